@@ -1,0 +1,25 @@
+# velmora_layer(<name> DEPENDS <lower layers> [LIBS <system libraries>])
+# One folder, one static library: every .cpp of the folder, headers included as "<layer>/File.h".
+function(velmora_layer name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_library(velmora_${name} STATIC ${sources})
+  target_include_directories(velmora_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  foreach(dep IN LISTS ARG_DEPENDS)
+    target_link_libraries(velmora_${name} PUBLIC velmora_${dep})
+  endforeach()
+  if(ARG_LIBS)
+    target_link_libraries(velmora_${name} PUBLIC ${ARG_LIBS})
+  endif()
+endfunction()
+
+# velmora_layer_tests(<layer> [LIBS <extra libraries>])
+# One test executable per layer folder of tests/, registered test by test with CTest.
+function(velmora_layer_tests layer)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_executable(test_${layer} ${sources})
+  target_link_libraries(test_${layer} PRIVATE velmora_${layer} velmora_test_support ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(test_${layer} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "VELMORA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+endfunction()
