@@ -1,0 +1,164 @@
+#include "foundation/CTraceFile.h"
+
+#include "foundation/SafeFileName.h"
+#include "platform/XdgFolders.h"
+
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kFailure = 0x80004005;
+
+struct FileList
+{
+    std::mutex mutex;
+    std::vector<std::weak_ptr<CTraceFile>> files;
+    uint32_t nextId = 1;
+};
+
+FileList& List()
+{
+    static FileList list;
+    return list;
+}
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<CTraceFile> CTraceFile::OpenShared(const CWideString& name)
+{
+    if (name.IsEmpty()) {
+        return nullptr;
+    }
+    FileList& list = List();
+    std::lock_guard lock(list.mutex);
+    std::erase_if(list.files, [](const std::weak_ptr<CTraceFile>& f) { return f.expired(); });
+    for (const auto& weak : list.files) {
+        if (auto file = weak.lock(); file && file->m_name.CompareNoCase(name) == 0) {
+            return file;
+        }
+    }
+    std::shared_ptr<CTraceFile> file(new CTraceFile(name, list.nextId++));
+    list.files.push_back(file);
+    file->Create();
+    return file;
+}
+
+std::shared_ptr<CTraceFile> CTraceFile::AddRefExisting(uint32_t id)
+{
+    FileList& list = List();
+    std::lock_guard lock(list.mutex);
+    for (const auto& weak : list.files) {
+        if (auto file = weak.lock(); file && file->m_id == id) {
+            return file;
+        }
+    }
+    return nullptr;
+}
+
+CTraceFile::CTraceFile(const CWideString& name, uint32_t id) : m_name(name), m_id(id) {}
+
+CTraceFile::~CTraceFile()
+{
+    if (m_fd >= 0) {
+        ::fsync(m_fd);
+        ::close(m_fd);
+    }
+}
+
+void CTraceFile::Create()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+    m_fd = ::open(m_name.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    m_bytesWritten = 0;
+}
+
+bool CTraceFile::IsOpen() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_fd >= 0;
+}
+
+void CTraceFile::SetSizeLimit(uint32_t bytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_sizeLimit = bytes;
+}
+
+uint32_t CTraceFile::WriteLine(const CWideString& text)
+{
+    if (text.IsEmpty()) {
+        return 0;
+    }
+    std::u16string lines(text.View());
+    lines += u"\n\n";
+    std::u16string crlf;
+    crlf.reserve(lines.size() + 8);
+    for (char16_t c : lines) {
+        if (c == u'\n') {
+            crlf += u"\r\n";
+        } else if (c != u'\r') {
+            crlf.push_back(c);
+        }
+    }
+    const std::string bytes = CWideString(std::u16string_view(crlf)).ToUtf8();
+
+    std::lock_guard lock(m_mutex);
+    if (m_fd < 0) {
+        return kFailure;
+    }
+    m_bytesWritten += bytes.size();
+    if (m_bytesWritten > m_sizeLimit) {
+        ::close(m_fd);
+        m_fd = ::open(m_name.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        m_bytesWritten = bytes.size();
+        if (m_fd < 0) {
+            return kFailure;
+        }
+    }
+    return WriteAll(m_fd, bytes) ? 0 : kFailure;
+}
+
+namespace {
+
+CWideString InStateFolder(const std::string& fileName)
+{
+    const std::filesystem::path folder = platform::StateFolder();
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return CWideString::FromUtf8((folder / fileName).string());
+}
+
+} // namespace
+
+CWideString DeviceTraceFilePath()
+{
+    return InStateFolder("DeviceControlTraceLog.txt");
+}
+
+CWideString ConnectionTraceFilePath(const CWideString& connectionName)
+{
+    return InStateFolder(MakeSafeFileName(connectionName).ToUtf8() + "_TraceLog.txt");
+}
