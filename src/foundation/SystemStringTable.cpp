@@ -1,0 +1,105 @@
+#include "foundation/SystemStringTable.h"
+
+#include "foundation/TextTableHost.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+std::atomic<BuiltInStringTableSource> g_source{nullptr};
+std::atomic<bool> g_firstLookup{true};
+
+// Made on first use, so that a lookup from any static initialiser finds them.
+StringTable& Table()
+{
+    static StringTable g_SystemStringTable;
+    return g_SystemStringTable;
+}
+
+// Guards selection and the first-lookup fallback; lookups take no lock.
+std::recursive_mutex& SelectLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+uint32_t Select(int languageIndex)
+{
+    std::lock_guard lock(SelectLock());
+    uint32_t result = StringTable::kFail;
+    const BuiltInStringTableSource source = g_source.load();
+    const std::span<const StringTableEntry> entries =
+        source ? source(languageIndex) : std::span<const StringTableEntry>();
+    if (!entries.empty()) {
+        result = Table().SetEntries(entries);
+    }
+
+    const std::filesystem::path folder = GetTextTableFolder();
+    if (folder.empty()) {
+        return result;
+    }
+    const std::filesystem::path path = folder / kSystemStringTableFileName;
+    std::error_code error;
+    if (std::filesystem::exists(path, error)) {
+        result = Table().LoadFromFile(path);
+        if (result & 0x80000000u) {
+            ShowTextTableMessage(
+                CWideString(u"Failed to override system string table from file:\n%s", PathToWideString(path)),
+                u"System String Table Error", true);
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+void SetBuiltInSystemStringTables(BuiltInStringTableSource source)
+{
+    g_source.store(source);
+}
+
+uint32_t LoadSystemStringOverride(int languageIndex)
+{
+    return Select(languageIndex);
+}
+
+const char16_t* GetSystemString(uint32_t id)
+{
+    if (g_firstLookup.load(std::memory_order_acquire)) {
+        std::lock_guard lock(SelectLock());
+        if (g_firstLookup.load(std::memory_order_relaxed)) {
+            if (!Table().IsLoaded()) {
+                Select(0);
+            }
+            g_firstLookup.store(false, std::memory_order_release);
+        }
+    }
+    return Table().GetString(id);
+}
+
+bool DumpSystemStringTable(const std::filesystem::path& path)
+{
+    const std::filesystem::path target =
+        path.empty() ? [] {
+            const std::filesystem::path folder = GetTextTableFolder();
+            return folder.empty() ? folder : folder / kSystemStringTableFileName;
+        }()
+                     : path;
+    std::error_code error;
+    if (!target.empty() && std::filesystem::exists(target, error) &&
+        !AskTextTableQuestion(u"Dumping system string table - file already exists.  Overwrite?",
+                              u"System String Table")) {
+        return false;
+    }
+    const bool written = Table().DumpToFile(target);
+    if (!written) {
+        ShowTextTableMessage(u"Failed to dump system string table", u"System String Table", true);
+    }
+    return written;
+}
+
+const StringTable& GetSystemStringTable()
+{
+    return Table();
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The built-in text tables of every language: the system texts (ids 10000 to 10626) and the message
+// texts (ids 0 to 1373). The arrays are made on first use and never change; the foundation's tables
+// copy them when a language is selected.
+
+#include "foundation/StringTable.h"
+
+#include <cstdint>
+#include <span>
+
+inline constexpr uint32_t kSystemStringCount = 627;
+inline constexpr uint32_t kMessageStringCount = 1374;
+
+// Makes the system and message tables of the foundation select from these arrays. Call once at start-up,
+// before the first selection or lookup.
+void InstallBuiltInTextTables();
+
+// The system texts of a language index in their common order; empty for an index without a system
+// table (8 to 11, 15 and above, negative ones).
+std::span<const StringTableEntry> GetBuiltInSystemStrings(int languageIndex);
+// The message texts of a language index in their slot order; English for an index without its own.
+std::span<const StringTableEntry> GetBuiltInMessageStrings(int languageIndex);
+
+// The arrays of each language.
+std::span<const StringTableEntry> SystemStringTable_English();
+std::span<const StringTableEntry> MessageStrings_English();
