@@ -64,7 +64,8 @@ bool CByteWriter::WriteString(const char16_t* text, uint32_t n)
     if (n == 0) {
         return true;
     }
-    if (n > std::numeric_limits<uint32_t>::max() / 2) {
+    // The whole field must fit into the buffer's 32-bit length; checked before anything is allocated.
+    if (n > (std::numeric_limits<uint32_t>::max() - m_target->GetLength()) / 2) {
         return false;
     }
     try {
