@@ -28,3 +28,18 @@ struct GUID
 
     friend bool operator==(const GUID&, const GUID&) = default;
 };
+
+// A time zone's rules as the system describes them: biases in minutes (UTC = local + bias), names
+// zero-terminated within their 32 units, and the yearly switch dates.
+struct TIME_ZONE_INFORMATION
+{
+    int32_t Bias = 0;
+    char16_t StandardName[32] = {};
+    SYSTEMTIME StandardDate;
+    int32_t StandardBias = 0;
+    char16_t DaylightName[32] = {};
+    SYSTEMTIME DaylightDate;
+    int32_t DaylightBias = 0;
+
+    friend bool operator==(const TIME_ZONE_INFORMATION&, const TIME_ZONE_INFORMATION&) = default;
+};

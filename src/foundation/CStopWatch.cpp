@@ -1,0 +1,107 @@
+#include "foundation/CStopWatch.h"
+
+#include <algorithm>
+#include <chrono>
+
+uint32_t GetTickCountMs()
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+CStopWatch::CStopWatch(TickSource ticks) : m_ticks(std::move(ticks)) {}
+
+CStopWatch::CStopWatch(const CStopWatch& other) : m_ticks(other.m_ticks)
+{
+    std::lock_guard guard(other.m_lock);
+    m_state = other.m_state;
+}
+
+CStopWatch& CStopWatch::operator=(const CStopWatch& other)
+{
+    if (this != &other) {
+        State state;
+        {
+            std::lock_guard guard(other.m_lock);
+            state = other.m_state;
+        }
+        std::lock_guard guard(m_lock);
+        m_state = state;
+    }
+    return *this;
+}
+
+uint32_t CStopWatch::Now() const
+{
+    return m_ticks ? m_ticks() : GetTickCountMs();
+}
+
+uint32_t CStopWatch::ElapsedLocked() const
+{
+    const uint32_t end = m_state.running ? Now() : m_state.stop;
+    return end - m_state.start; // unsigned: right across the wrap of the counter
+}
+
+void CStopWatch::Start()
+{
+    std::lock_guard guard(m_lock);
+    m_state.start = m_state.stop = Now();
+    m_state.running = true;
+}
+
+void CStopWatch::Stop()
+{
+    std::lock_guard guard(m_lock);
+    if (!m_state.running) {
+        return;
+    }
+    m_state.running = false;
+    m_state.stop = Now();
+    const uint32_t elapsed = ElapsedLocked();
+    m_state.total += elapsed;
+    m_state.runs += 1;
+    m_state.minimum = std::min(m_state.minimum, elapsed);
+    m_state.maximum = std::max(m_state.maximum, elapsed);
+}
+
+uint32_t CStopWatch::GetElapsedMs() const
+{
+    std::lock_guard guard(m_lock);
+    return ElapsedLocked();
+}
+
+void CStopWatch::Reset()
+{
+    std::lock_guard guard(m_lock);
+    m_state = State();
+}
+
+bool CStopWatch::IsRunning() const
+{
+    std::lock_guard guard(m_lock);
+    return m_state.running;
+}
+
+uint32_t CStopWatch::GetMaximumMs() const
+{
+    std::lock_guard guard(m_lock);
+    return m_state.maximum;
+}
+
+uint32_t CStopWatch::GetMinimumMs() const
+{
+    std::lock_guard guard(m_lock);
+    return m_state.minimum;
+}
+
+double CStopWatch::GetTotalMs() const
+{
+    std::lock_guard guard(m_lock);
+    return m_state.total;
+}
+
+double CStopWatch::GetRuns() const
+{
+    std::lock_guard guard(m_lock);
+    return m_state.runs;
+}
