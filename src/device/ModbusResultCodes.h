@@ -1,6 +1,5 @@
 #pragma once
-// Result codes of the Modbus channel and its messages (facility 0x0101), and the transports' read
-// time-outs that the transaction loop tells apart from other read failures.
+// Result codes of the Modbus channel and its messages (facility 0x0101).
 
 #include <cstdint>
 
@@ -34,8 +33,3 @@ inline constexpr uint32_t kMbSlaveBusy = 0x81010006; // "Modbus Exception - Slav
 // Success-class results of the device search.
 inline constexpr uint32_t kMbSearchCancelled = 0x01010173; // "search cancelled."
 inline constexpr uint32_t kMbSearchNotFound = 0x01010174;  // "search device not found."
-
-// Read time-outs of the serial, modem and TCP/IP transports.
-inline constexpr uint32_t kSerialReadTimeout = 0x81000006;
-inline constexpr uint32_t kModemReadTimeout = 0x81090012;
-inline constexpr uint32_t kIpReadTimeout = 0x810A0005;
