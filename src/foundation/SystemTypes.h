@@ -28,3 +28,19 @@ struct GUID
 
     friend bool operator==(const GUID&, const GUID&) = default;
 };
+
+// The time-zone record of the original platform, as log set-ups store it. Biases are minutes with
+// UTC = local + bias; a transition date with year 0 is a rule: month, weekday and occurrence in wDay
+// (1 to 4, 5 for the last), at wHour:wMinute local time. Both months 0: no daylight saving.
+struct TIME_ZONE_INFORMATION
+{
+    int32_t Bias = 0;
+    char16_t StandardName[32] = {};
+    SYSTEMTIME StandardDate;
+    int32_t StandardBias = 0;
+    char16_t DaylightName[32] = {};
+    SYSTEMTIME DaylightDate;
+    int32_t DaylightBias = 0;
+
+    friend bool operator==(const TIME_ZONE_INFORMATION&, const TIME_ZONE_INFORMATION&) = default;
+};
