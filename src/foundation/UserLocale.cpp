@@ -88,6 +88,19 @@ bool IsPatternLetter(char16_t c)
 
 } // namespace
 
+UserLocaleInfo::UserLocaleInfo()
+    : decimalSeparator(u"."), listSeparator(u","), thousandSeparator(u","), nativeDigits(u"0123456789"),
+      shortDatePattern(u"M/d/yyyy"), timePattern(u"h:mm:ss tt"), amDesignator(u"AM"),
+      pmDesignator(u"PM"), monthNames{u"January",   u"February", u"March",    u"April",
+                                      u"May",       u"June",     u"July",     u"August",
+                                      u"September", u"October",  u"November", u"December"},
+      abbreviatedMonthNames{u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+                            u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"},
+      dayNames{u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday"},
+      abbreviatedDayNames{u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"}
+{
+}
+
 UserLocaleInfo GetUserLocale()
 {
     std::lock_guard lock(LocaleMutex());

@@ -11,24 +11,21 @@
 
 struct UserLocaleInfo
 {
-    std::u16string decimalSeparator = u".";
-    std::u16string listSeparator = u",";
-    std::u16string thousandSeparator = u",";
-    std::u16string nativeDigits = u"0123456789";
-    std::u16string shortDatePattern = u"M/d/yyyy";
-    std::u16string timePattern = u"h:mm:ss tt";
-    std::u16string amDesignator = u"AM";
-    std::u16string pmDesignator = u"PM";
-    std::array<std::u16string, 12> monthNames = {u"January",   u"February", u"March",    u"April",
-                                                 u"May",       u"June",     u"July",     u"August",
-                                                 u"September", u"October",  u"November", u"December"};
-    std::array<std::u16string, 12> abbreviatedMonthNames = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
-                                                            u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
-    // Sunday first.
-    std::array<std::u16string, 7> dayNames = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
-                                              u"Thursday", u"Friday", u"Saturday"};
-    std::array<std::u16string, 7> abbreviatedDayNames = {u"Sun", u"Mon", u"Tue", u"Wed",
-                                                         u"Thu", u"Fri", u"Sat"};
+    // The defaults: the program's built-in locale (English, United States).
+    UserLocaleInfo();
+
+    std::u16string decimalSeparator;
+    std::u16string listSeparator;
+    std::u16string thousandSeparator;
+    std::u16string nativeDigits;
+    std::u16string shortDatePattern;
+    std::u16string timePattern;
+    std::u16string amDesignator;
+    std::u16string pmDesignator;
+    std::array<std::u16string, 12> monthNames;
+    std::array<std::u16string, 12> abbreviatedMonthNames;
+    std::array<std::u16string, 7> dayNames; // Sunday first
+    std::array<std::u16string, 7> abbreviatedDayNames;
 };
 
 UserLocaleInfo GetUserLocale();
