@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -36,6 +38,11 @@ struct ZoneCase
     SYSTEMTIME local;         // with daylight saving
     SYSTEMTIME localIgnoring; // standard time all year
 };
+
+void PrintTo(const ZoneCase& c, std::ostream* out)
+{
+    *out << c.zone << "@" << Text(c.utc);
+}
 
 class TimeZoneConversion : public testing::TestWithParam<ZoneCase>
 {
@@ -72,7 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
         ZoneCase{"Australia/Sydney", Make(2030, 7, 1, 12), Make(2030, 7, 1, 22), Make(2030, 7, 1, 22)},
         ZoneCase{"Australia/Sydney", Make(2106, 2, 7, 6, 28, 15), Make(2106, 2, 7, 17, 28, 15),
                  Make(2106, 2, 7, 16, 28, 15)},
-        ZoneCase{"UTC", Make(2030, 7, 1, 12), Make(2030, 7, 1, 12), Make(2030, 7, 1, 12)}));
+        ZoneCase{"UTC", Make(2030, 7, 1, 12), Make(2030, 7, 1, 12), Make(2030, 7, 1, 12)}),
+    [](const testing::TestParamInfo<ZoneCase>& info) {
+        std::string name = info.param.zone;
+        for (char& c : name) {
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return name + "_" + std::to_string(info.param.utc.wYear) + "_" + std::to_string(info.index);
+    });
 
 TEST(TimeZone, RoundTripsInEveryZone)
 {
@@ -106,6 +120,7 @@ TEST(TimeZone, TransitionHoursOf2030)
     EXPECT_TRUE(IsDaylightSavingTime(Make(2030, 10, 27, 2, 30)));
     EXPECT_FALSE(IsDaylightSavingTime(Make(2030, 10, 27, 3, 0)));
     EXPECT_TRUE(IsDaylightSavingTime(Make(2050, 7, 1, 12)));
+    EXPECT_TRUE(HasDaylightSaving());
 }
 
 TEST(TimeZone, SouthernDaylightSavingSpansTheNewYear)
