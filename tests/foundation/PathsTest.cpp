@@ -120,8 +120,9 @@ TEST(Paths, ProgramAndEnvironment)
     EXPECT_EQ(Utf8(GetFileNameFromPath(program)), "test_foundation");
     EXPECT_TRUE(FolderExists(GetProgramFolder()));
     EXPECT_EQ(GetModuleFilePath(reinterpret_cast<const void*>(&GetProgramFolder)), program);
-    const CWideString libc = GetModuleFilePath(reinterpret_cast<const void*>(&std::fopen));
-    EXPECT_NE(Utf8(libc).find("libc"), std::string::npos) << Utf8(libc);
+    const CWideString library = GetModuleFilePath(reinterpret_cast<const void*>(&std::fopen));
+    EXPECT_NE(Utf8(library).find(".so"), std::string::npos)
+        << Utf8(library); // the C library (or a sanitizer's)
     EXPECT_TRUE(GetModuleVersionString(reinterpret_cast<const void*>(&std::fopen)).IsEmpty());
 
     const CWideString version = GetProgramVersionString();
