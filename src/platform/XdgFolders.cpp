@@ -46,6 +46,11 @@ std::filesystem::path ConfigFolder()
     return FromEnvironment("XDG_CONFIG_HOME", HomeFolder() / ".config") / "Tarnix";
 }
 
+std::filesystem::path DataFolder()
+{
+    return FromEnvironment("XDG_DATA_HOME", HomeFolder() / ".local" / "share");
+}
+
 std::filesystem::path DocumentsFolder()
 {
     const std::filesystem::path home = HomeFolder();
