@@ -14,6 +14,7 @@
 #include <new>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace platform {
@@ -55,9 +56,27 @@ struct CachedFile
 {
     FileStamp stamp;
     FilePtr file;
+    std::shared_ptr<const std::string> text;
+    // File times tick coarsely and a freed inode number comes back at once, so two quick rewrites of
+    // the same size can carry the same stamp. A stamp is trusted alone only once the file has been
+    // unchanged for a while; until then the content is compared too.
+    bool settled = false;
 };
 
-// Parsed files by path; a file is parsed again when its stamp changes.
+constexpr time_t kSettleSeconds = 2;
+
+bool IsSettled(const FileStamp& stamp)
+{
+    if (!stamp.exists) {
+        return true;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const timespec& newest = stamp.changed.tv_sec > stamp.modified.tv_sec ? stamp.changed : stamp.modified;
+    return now.tv_sec - newest.tv_sec >= kSettleSeconds;
+}
+
+// Parsed files by path; a file is parsed again when its stamp or its content changes.
 std::mutex g_cacheMutex;
 std::map<std::string, CachedFile> g_cache;
 
@@ -95,9 +114,7 @@ uint32_t LoadFile(const std::filesystem::path& path, RegistryHive hive, bool use
     const std::string key = path.string();
     FileDescriptor fd(::open(key.c_str(), O_RDONLY | O_CLOEXEC));
     FileStamp stamp;
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (fd.Get() < 0) {
         if (errno != ENOENT && errno != ENOTDIR) {
             return Win32ErrorFromErrno(errno);
@@ -114,28 +131,32 @@ uint32_t LoadFile(const std::filesystem::path& path, RegistryHive hive, bool use
         }
         stamp = StampOf(st);
     }
+    CachedFile cached;
     if (useCache) {
         std::lock_guard lock(g_cacheMutex);
         const auto it = g_cache.find(key);
         if (it != g_cache.end() && it->second.stamp == stamp) {
-            out = it->second.file;
-            return ERROR_SUCCESS;
+            if (it->second.settled) {
+                out = it->second.file;
+                return ERROR_SUCCESS;
+            }
+            cached = it->second;
         }
     }
     try {
-        std::string text;
+        auto text = std::make_shared<std::string>();
         if (stamp.exists) {
             // Bounded: never more than the limit, even when the file grows while we read.
-            text.resize(static_cast<size_t>(st.st_size) + 1);
+            text->resize(static_cast<size_t>(st.st_size) + 1);
             size_t used = 0;
             while (true) {
-                if (used == text.size()) {
-                    if (text.size() > kRegistryMaxFileBytes) {
+                if (used == text->size()) {
+                    if (text->size() > kRegistryMaxFileBytes) {
                         return ERROR_REGISTRY_CORRUPT;
                     }
-                    text.resize(std::min<size_t>(text.size() * 2, kRegistryMaxFileBytes + 1));
+                    text->resize(std::min<size_t>(text->size() * 2, kRegistryMaxFileBytes + 1));
                 }
-                const ssize_t n = ::read(fd.Get(), text.data() + used, text.size() - used);
+                const ssize_t n = ::read(fd.Get(), text->data() + used, text->size() - used);
                 if (n < 0) {
                     if (errno == EINTR) {
                         continue;
@@ -147,12 +168,14 @@ uint32_t LoadFile(const std::filesystem::path& path, RegistryHive hive, bool use
                 }
                 used += static_cast<size_t>(n);
             }
-            text.resize(used);
+            text->resize(used);
         }
-        auto file = std::make_shared<const RegistryFile>(RegistryFile::Parse(text, hive));
+        FilePtr file = cached.file && cached.text && *cached.text == *text
+                           ? cached.file
+                           : std::make_shared<const RegistryFile>(RegistryFile::Parse(*text, hive));
         {
             std::lock_guard lock(g_cacheMutex);
-            g_cache[key] = CachedFile{stamp, file};
+            g_cache[key] = CachedFile{stamp, file, std::move(text), IsSettled(stamp)};
         }
         out = std::move(file);
         return ERROR_SUCCESS;
@@ -220,9 +243,7 @@ uint32_t ReplaceFile(const std::filesystem::path& path, RegistryHive hive, const
     if (fd.Get() < 0) {
         return Win32ErrorFromErrno(errno);
     }
-    struct stat st
-    {
-    };
+    struct stat st = {};
     mode_t mode = hive == RegistryHive::CurrentUser ? 0600 : 0644;
     if (::stat(path.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
@@ -286,16 +307,15 @@ uint32_t ModifyHive(RegistryHive hive, const std::function<uint32_t(RegistryFile
         if (result != ERROR_SUCCESS || !changed) {
             return result;
         }
-        result = ReplaceFile(path, hive, edited->Serialise(hive));
+        auto text = std::make_shared<const std::string>(edited->Serialise(hive));
+        result = ReplaceFile(path, hive, *text);
         if (result != ERROR_SUCCESS) {
             return result;
         }
-        struct stat st
-        {
-        };
+        struct stat st = {};
         std::lock_guard cacheLock(g_cacheMutex);
         if (::stat(path.c_str(), &st) == 0) {
-            g_cache[path.string()] = CachedFile{StampOf(st), std::move(edited)};
+            g_cache[path.string()] = CachedFile{StampOf(st), std::move(edited), std::move(text), false};
         } else {
             g_cache.erase(path.string());
         }
