@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace platform {
 
@@ -405,18 +407,6 @@ std::string Utf16LeLossyToUtf8(std::string_view bytes)
     return out;
 }
 
-std::string JoinLines(const std::vector<std::string_view>& lines, size_t first, size_t last)
-{
-    std::string out;
-    for (size_t k = first; k <= last; ++k) {
-        if (k > first) {
-            out += '\n';
-        }
-        out += lines[k];
-    }
-    return out;
-}
-
 } // namespace
 
 std::string FoldName(std::string_view utf8)
@@ -520,9 +510,9 @@ bool Utf16LeToUtf8(std::span<const uint8_t> bytes, std::string& text)
     return true;
 }
 
-RegistryFile RegistryFile::Parse(std::string_view text, RegistryHive hive)
+bool RegistryFile::Parse(std::string_view text, RegistryHive hive, RegistryFile& file)
 {
-    RegistryFile file;
+    file = RegistryFile();
     std::string converted;
     if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF &&
         static_cast<unsigned char>(text[1]) == 0xFE) {
@@ -533,25 +523,37 @@ RegistryFile RegistryFile::Parse(std::string_view text, RegistryHive hive)
         text.remove_prefix(3);
     }
 
-    std::vector<std::string_view> lines;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
+    size_t position = 0;
+    // The next line without its end; false at the end of the text.
+    const auto nextLine = [&](std::string_view& line) {
+        if (position >= text.size()) {
+            return false;
+        }
+        size_t end = text.find('\n', position);
         if (end == std::string_view::npos) {
             end = text.size();
         }
-        std::string_view line = text.substr(start, end - start);
+        line = text.substr(position, end - position);
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
-        lines.push_back(line);
-        start = end + 1;
-    }
+        position = end + 1;
+        return true;
+    };
 
+    // Lookups while reading, so that repeated sections and values merge in linear time.
+    std::unordered_map<std::string, size_t> sectionIndex;
+    std::vector<std::unordered_map<std::string, size_t>> valueIndex;
+    size_t items = 0;
     int current = -1;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view trimmed = Trim(lines[i]);
+    std::string_view line;
+    while (nextLine(line)) {
+        const std::string_view trimmed = Trim(line);
         if (trimmed.empty()) {
             continue;
+        }
+        if (++items > kRegistryMaxFileItems) {
+            return false;
         }
         if (trimmed.front() == '[') {
             Section section;
@@ -576,42 +578,50 @@ RegistryFile RegistryFile::Parse(std::string_view text, RegistryHive hive)
                 ok = false;
             }
             if (ok) {
-                const std::string fold = FoldName(path);
-                const auto same = std::find_if(file.m_sections.begin(), file.m_sections.end(),
-                                               [&](const Section& s) { return !s.raw && s.fold == fold; });
-                if (same != file.m_sections.end()) {
-                    current = static_cast<int>(same - file.m_sections.begin());
+                std::string fold = FoldName(path);
+                const auto same = sectionIndex.find(fold);
+                if (same != sectionIndex.end()) {
+                    current = static_cast<int>(same->second);
                     continue;
                 }
+                sectionIndex.emplace(fold, file.m_sections.size());
                 section.path = std::move(path);
-                section.fold = fold;
+                section.fold = std::move(fold);
             } else {
                 section.raw = true;
-                section.header.assign(lines[i]);
+                section.header.assign(line);
             }
             file.m_sections.push_back(std::move(section));
+            valueIndex.emplace_back();
             current = static_cast<int>(file.m_sections.size()) - 1;
             continue;
         }
 
         // One logical line: hex data may go on over lines that end with "\".
-        size_t last = i;
         std::string name;
         std::string_view data;
         const bool named = trimmed.front() != ';' && ParseNamePart(trimmed, name, data);
+        std::string raw(line);
         std::string logical;
         if (named && StartsWithNoCase(data, "hex")) {
             logical.assign(trimmed);
-            while (!logical.empty() && logical.back() == '\\' && last + 1 < lines.size()) {
+            while (!logical.empty() && logical.back() == '\\') {
+                // A section header ends the value even after a stray "\".
+                const size_t mark = position;
+                std::string_view more;
+                if (!nextLine(more) || (!Trim(more).empty() && Trim(more).front() == '[')) {
+                    position = mark;
+                    break;
+                }
                 logical.pop_back();
-                logical += Trim(lines[++last]);
+                logical += Trim(more);
+                raw += '\n';
+                raw += more;
             }
         }
-        const std::string raw = JoinLines(lines, i, last);
-        i = last;
 
         if (current < 0) {
-            file.m_preamble.push_back(raw);
+            file.m_preamble.push_back(std::move(raw));
             continue;
         }
         Section& section = file.m_sections[current];
@@ -627,18 +637,19 @@ RegistryFile RegistryFile::Parse(std::string_view text, RegistryHive hive)
             }
         }
         if (entry.isValue) {
-            const auto same = std::find_if(section.entries.begin(), section.entries.end(),
-                                           [&](const Entry& e) { return e.isValue && e.fold == entry.fold; });
-            if (same != section.entries.end()) {
-                same->value = std::move(entry.value);
+            auto& index = valueIndex[current];
+            const auto same = index.find(entry.fold);
+            if (same != index.end()) {
+                section.entries[same->second].value = std::move(entry.value);
                 continue;
             }
+            index.emplace(entry.fold, section.entries.size());
         } else {
-            entry.raw = raw;
+            entry.raw = std::move(raw);
         }
         section.entries.push_back(std::move(entry));
     }
-    return file;
+    return true;
 }
 
 std::string RegistryFile::Serialise(RegistryHive hive) const
@@ -714,17 +725,19 @@ const RegistryValue* RegistryFile::FindValue(std::string_view foldedPath, std::s
 
 void RegistryFile::CollectSubKeyNames(std::string_view foldedPath, std::vector<std::string>& names) const
 {
+    std::unordered_set<std::string> seen;
+    for (const std::string& name : names) {
+        seen.insert(FoldName(name));
+    }
     const std::string prefix = foldedPath.empty() ? std::string() : std::string(foldedPath) + '\\';
     for (const Section& s : m_sections) {
         if (s.raw || s.fold.size() <= prefix.size() || s.fold.compare(0, prefix.size(), prefix) != 0) {
             continue;
         }
         const std::string_view rest = std::string_view(s.path).substr(prefix.size());
-        const std::string name(rest.substr(0, rest.find('\\')));
-        const std::string fold = FoldName(name);
-        if (std::none_of(names.begin(), names.end(),
-                         [&](const std::string& n) { return FoldName(n) == fold; })) {
-            names.push_back(name);
+        std::string name(rest.substr(0, rest.find('\\')));
+        if (seen.insert(FoldName(name)).second) {
+            names.push_back(std::move(name));
         }
     }
 }
@@ -735,9 +748,12 @@ void RegistryFile::CollectValueNames(std::string_view foldedPath, std::vector<st
     if (!section) {
         return;
     }
+    std::unordered_set<std::string> seen;
+    for (const std::string& name : names) {
+        seen.insert(FoldName(name));
+    }
     for (const Entry& entry : section->entries) {
-        if (entry.isValue && std::none_of(names.begin(), names.end(),
-                                          [&](const std::string& n) { return FoldName(n) == entry.fold; })) {
+        if (entry.isValue && seen.insert(entry.fold).second) {
             names.push_back(entry.name);
         }
     }

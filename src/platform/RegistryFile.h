@@ -25,7 +25,8 @@ namespace platform {
 class RegistryFile
 {
 public:
-    static RegistryFile Parse(std::string_view text, RegistryHive hive);
+    // False for a file of more than kRegistryMaxFileItems lines; file is then empty.
+    static bool Parse(std::string_view text, RegistryHive hive, RegistryFile& file);
     std::string Serialise(RegistryHive hive) const;
 
     // Paths are normalised (NormaliseKeyPath); lookups take them folded (FoldName).

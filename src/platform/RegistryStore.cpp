@@ -170,9 +170,14 @@ uint32_t LoadFile(const std::filesystem::path& path, RegistryHive hive, bool use
             }
             text->resize(used);
         }
-        FilePtr file = cached.file && cached.text && *cached.text == *text
-                           ? cached.file
-                           : std::make_shared<const RegistryFile>(RegistryFile::Parse(*text, hive));
+        FilePtr file = cached.file;
+        if (!file || !cached.text || *cached.text != *text) {
+            auto parsed = std::make_shared<RegistryFile>();
+            if (!RegistryFile::Parse(*text, hive, *parsed)) {
+                return ERROR_REGISTRY_CORRUPT;
+            }
+            file = std::move(parsed);
+        }
         {
             std::lock_guard lock(g_cacheMutex);
             g_cache[key] = CachedFile{stamp, file, std::move(text), IsSettled(stamp)};

@@ -13,8 +13,9 @@
 // over the file, so a crash never leaves half a file and writers in other processes lose nothing.
 // Comments and lines the parser does not understand are kept as they stand.
 //
-// Bounds: a hive file above kRegistryMaxFileBytes is not read (ERROR_REGISTRY_CORRUPT, and writes are
-// refused so it is never overwritten); a value above kRegistryMaxValueBytes is neither read nor written.
+// Bounds: a hive file above kRegistryMaxFileBytes or kRegistryMaxFileItems is not read
+// (ERROR_REGISTRY_CORRUPT, and writes are refused so it is never overwritten); a value above
+// kRegistryMaxValueBytes is neither read nor written.
 
 #include "platform/Win32Errors.h"
 
@@ -46,7 +47,8 @@ inline constexpr uint32_t REG_QWORD = 11;
 inline constexpr size_t kRegistryMaxValueBytes = size_t{1} << 20;
 inline constexpr size_t kRegistryMaxKeyNameLength = 255;     // one name of a key path, UTF-16 units
 inline constexpr size_t kRegistryMaxValueNameLength = 16383; // UTF-16 units
-inline constexpr uint64_t kRegistryMaxFileBytes = uint64_t{16} << 20;
+inline constexpr uint64_t kRegistryMaxFileBytes = uint64_t{8} << 20;
+inline constexpr size_t kRegistryMaxFileItems = 100000; // sections, values, comments and other lines
 
 // The data as Win32 keeps it: REG_SZ is UTF-16LE with its terminating zero, REG_DWORD 4 bytes
 // little-endian, REG_QWORD 8, REG_MULTI_SZ zero-terminated UTF-16LE texts and a final zero.

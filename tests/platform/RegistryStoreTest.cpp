@@ -108,7 +108,8 @@ TEST_F(RegistryStoreTest, EveryTypeRoundTripsThroughAReadableFile)
     }
     const std::string text = ReadText(UserFile());
     EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Tarnix\\Velmora\\SystemSettings]"), std::string::npos);
-    const RegistryFile reparsed = RegistryFile::Parse(text, RegistryHive::CurrentUser);
+    RegistryFile reparsed;
+    ASSERT_TRUE(RegistryFile::Parse(text, RegistryHive::CurrentUser, reparsed));
     for (const Case& c : cases) {
         if (c.line) {
             EXPECT_NE(text.find(std::string(c.line) + "\n"), std::string::npos) << c.line << "\n" << text;
@@ -227,11 +228,17 @@ TEST_F(RegistryStoreTest, MalformedAndHugeLinesAreSkippedAndKept)
                               "[Software\\\\Empty\\Name]\n"
                               "\"InEmpty\"=dword:00000003\n"
                               "[HKEY_CURRENT_USER\\Software\\Tarnix\\Velmora\\SystemSettings]\n"
-                              "\"Later\"=dword:00000004\n");
+                              "\"Later\"=dword:00000004\n"
+                              "\"Stray\"=hex:01,\\\n"
+                              "[HKEY_CURRENT_USER\\Software\\Tarnix\\Velmora\\Other]\n"
+                              "\"InOther\"=dword:00000006\n");
     EXPECT_EQ(Get(RegistryHive::CurrentUser, kKey, "Good").data, Bytes({1, 0, 0, 0}));
     EXPECT_EQ(Get(RegistryHive::CurrentUser, kKey, "Later").data, Bytes({4, 0, 0, 0}));
+    // A header ends a hex list left open by a stray "\".
+    EXPECT_EQ(Get(RegistryHive::CurrentUser, "Software\\Tarnix\\Velmora\\Other", "InOther").data,
+              Bytes({6, 0, 0, 0}));
     for (const char* bad :
-         {"BadHex", "BadDword", "Unterminated", "BadEscape", "Huge", "InBroken", "InEmpty"}) {
+         {"Stray", "BadHex", "BadDword", "Unterminated", "BadEscape", "Huge", "InBroken", "InEmpty"}) {
         Get(RegistryHive::CurrentUser, kKey, bad, ERROR_FILE_NOT_FOUND);
     }
     EXPECT_EQ(RegistryStore::OpenKey(RegistryHive::CurrentUser, "Software\\Tarnix\\Velmora\\Broken"),
@@ -259,6 +266,20 @@ TEST_F(RegistryStoreTest, AnOversizedFileIsNeitherReadNorOverwritten)
     EXPECT_EQ(Set(RegistryHive::CurrentUser, "A", "x", REG_DWORD, Bytes({1, 0, 0, 0})),
               ERROR_REGISTRY_CORRUPT);
     EXPECT_EQ(std::filesystem::file_size(UserFile()), kRegistryMaxFileBytes + 1);
+}
+
+TEST_F(RegistryStoreTest, AFileOfTooManyLinesIsNeitherReadNorOverwritten)
+{
+    std::string text = "[HKEY_CURRENT_USER\\A]\n";
+    for (size_t i = 0; i < kRegistryMaxFileItems; ++i) {
+        text += "\"v" + std::to_string(i) + "\"=dword:1\n";
+    }
+    WriteText(UserFile(), text);
+    RegistryValue value;
+    EXPECT_EQ(RegistryStore::QueryValue(RegistryHive::CurrentUser, "A", "v1", value), ERROR_REGISTRY_CORRUPT);
+    EXPECT_EQ(Set(RegistryHive::CurrentUser, "A", "x", REG_DWORD, Bytes({1, 0, 0, 0})),
+              ERROR_REGISTRY_CORRUPT);
+    EXPECT_EQ(ReadText(UserFile()), text);
 }
 
 TEST_F(RegistryStoreTest, AnUnreadableHiveReportsItsError)
@@ -323,6 +344,19 @@ TEST_F(RegistryStoreTest, MachineDefaultsAreReadOnlyAndShadowedByTheWritableHive
     EXPECT_EQ(Get(RegistryHive::LocalMachine, comm, "Read Register TO").data, Bytes({0xe8, 3, 0, 0}));
     EXPECT_EQ(RegistryStore::DeleteValue(RegistryHive::LocalMachine, comm, "Read Register TO"),
               ERROR_ACCESS_DENIED);
+}
+
+TEST_F(RegistryStoreTest, MachineDefaultsAreFoundInTheXdgSystemFolders)
+{
+    ScopedEnvironment config("VELMORA_CONFIG_DIR", nullptr);
+    const std::string dirs =
+        "relative:" + (m_temp.Path() / "a").string() + ":" + (m_temp.Path() / "b").string();
+    ScopedEnvironment xdg("XDG_CONFIG_DIRS", dirs.c_str());
+    EXPECT_TRUE(RegistryStore::MachineDefaultsFile().empty());
+    WriteText(m_temp.Path() / "b" / "Tarnix" / "machine.reg", "");
+    EXPECT_EQ(RegistryStore::MachineDefaultsFile(), m_temp.Path() / "b" / "Tarnix" / "machine.reg");
+    WriteText(m_temp.Path() / "a" / "Tarnix" / "machine.reg", "");
+    EXPECT_EQ(RegistryStore::MachineDefaultsFile(), m_temp.Path() / "a" / "Tarnix" / "machine.reg");
 }
 
 // Each writer puts its own values into the same key at the same moment; a write that started from a
