@@ -3,12 +3,16 @@
 #include <cstdlib>
 #include <ctime>
 
-ScopedEnvironment::ScopedEnvironment(const char* name, const std::string& value) : m_name(name)
+ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : m_name(name)
 {
     if (const char* old = std::getenv(name)) {
         m_previous = old;
     }
-    setenv(name, value.c_str(), 1);
+    if (value) {
+        setenv(name, value, 1);
+    } else {
+        unsetenv(name);
+    }
     tzset();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Sets an environment variable for the lifetime of the object and restores the old value after.
-// TZ changes also reach the C library's time-zone cache.
+// Sets (or, with null, removes) an environment variable for the lifetime of the object and restores
+// the previous state afterwards. TZ changes also reach the C library's time-zone cache.
 
 #include <optional>
 #include <string>
@@ -8,7 +8,8 @@
 class ScopedEnvironment
 {
 public:
-    ScopedEnvironment(const char* name, const std::string& value);
+    ScopedEnvironment(const char* name, const char* value);
+    ScopedEnvironment(const char* name, const std::string& value) : ScopedEnvironment(name, value.c_str()) {}
     ~ScopedEnvironment();
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
