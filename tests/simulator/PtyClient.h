@@ -4,6 +4,8 @@
 
 #include "Bytes.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
