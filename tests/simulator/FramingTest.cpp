@@ -9,7 +9,10 @@ using namespace velsim;
 
 namespace {
 
-Bytes Ascii(const char* s) { return Bytes(s, s + std::strlen(s)); }
+Bytes Ascii(const char* s)
+{
+    return Bytes(s, s + std::strlen(s));
+}
 
 } // namespace
 
@@ -21,7 +24,8 @@ TEST(FramingTest, GoldenFramesOfOneRegisterRead)
     EXPECT_EQ(EncodeFrame(Framing::Rtu, adu), (Bytes{0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A}));
     EXPECT_EQ(EncodeFrame(Framing::Ascii, adu), Ascii(":010300000001FB\r\n"));
     adu.transactionId = 1;
-    EXPECT_EQ(EncodeFrame(Framing::Ip, adu), (Bytes{0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x01, 0x03, 0x00, 0x00, 0x00, 0x01}));
+    EXPECT_EQ(EncodeFrame(Framing::Ip, adu),
+              (Bytes{0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x01, 0x03, 0x00, 0x00, 0x00, 0x01}));
 }
 
 TEST(FramingTest, ChecksumsOfKnownFrames)
@@ -38,7 +42,8 @@ TEST(FramingTest, ChecksumsOfKnownFrames)
 TEST(FramingTest, DecodeRejectsDamagedFrames)
 {
     Adu adu;
-    EXPECT_EQ(DecodeFrame(Framing::Rtu, {0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0B}, adu), DecodeStatus::BadChecksum);
+    EXPECT_EQ(DecodeFrame(Framing::Rtu, {0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0B}, adu),
+              DecodeStatus::BadChecksum);
     EXPECT_EQ(DecodeFrame(Framing::Ascii, Ascii(":010300000001FC\r\n"), adu), DecodeStatus::BadChecksum);
     EXPECT_EQ(DecodeFrame(Framing::Ascii, Ascii(":010300000001FB\n"), adu), DecodeStatus::Malformed);
     // Lower-case digits are valid hex in a request.

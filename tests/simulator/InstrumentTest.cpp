@@ -57,7 +57,7 @@ TEST_F(InstrumentTest, SensorBlockDescribesThePortsAndParameters)
     InstallFixture();
     std::vector<uint16_t> block = m_master->Read(49300, 3);
     ASSERT_EQ(block.size(), 3u);
-    EXPECT_EQ(block[0], 1);                  // one port
+    EXPECT_EQ(block[0], 1);                             // one port
     EXPECT_EQ(uint32_t(block[1]) << 16 | block[2], 1u); // a sensor on port 1
     std::vector<uint16_t> port = m_master->Read(49303, 5);
     ASSERT_EQ(port.size(), 5u);
@@ -82,7 +82,7 @@ TEST_F(InstrumentTest, FamilyRegistersFollowTheDeviceType)
     InstallDefault(6); // level logger of the 47000 set
     EXPECT_EQ(m_master->Read(47000, 1), std::vector<uint16_t>{2});
     EXPECT_EQ(m_master->Read(47008, 10).size(), 10u); // scratch pad
-    InstallDefault(1); // level logger of the 40108 set
+    InstallDefault(1);                                // level logger of the 40108 set
     EXPECT_EQ(m_master->Read(40108, 1), std::vector<uint16_t>{2});
     uint8_t ex = 0;
     m_master->Read(47000, 1, &ex);
@@ -159,7 +159,7 @@ TEST_F(InstrumentTest, LogDownloadOnTheRegisterProtocol)
     Bytes data = m_master->ReadFileRegisters(0xF007, 3, 57);
     size_t header = DataHeaderSize(2);
     ASSERT_EQ(data.size(), header + 10 * DataRowSize(2));
-    EXPECT_EQ(GetU16(&data[2]), 1);      // device type in the site header
+    EXPECT_EQ(GetU16(&data[2]), 1);        // device type in the site header
     EXPECT_EQ(GetU32(&data[4]), 4242001u); // device serial
     EXPECT_EQ(GetU32(&data[header]), kMarch1);
 
@@ -323,7 +323,8 @@ TEST_F(InstrumentTest, AnswersNeverExceedThePacketSize)
     ASSERT_EQ(m_master->Write(49151, {3}), 0);
     ASSERT_EQ(m_master->Write(49150, {0xF007}), 0);
     uint8_t ex = 0;
-    EXPECT_EQ(m_master->ReadBlock(0, 506, false, &ex).size(), DataHeaderSize(2) + 10 * DataRowSize(2)); // asks 6 + 506 = 512
+    EXPECT_EQ(m_master->ReadBlock(0, 506, false, &ex).size(),
+              DataHeaderSize(2) + 10 * DataRowSize(2)); // asks 6 + 506 = 512
     EXPECT_EQ(ex, 0);
     m_master->ReadBlock(0, 507, false, &ex);
     EXPECT_EQ(ex, kIllegalValue);
@@ -364,7 +365,8 @@ TEST(ModelTableTest, NamesFamiliesAndUnknownIds)
         ManualClock clock;
         Instrument instrument(clock);
         std::string error;
-        EXPECT_TRUE(instrument.Install(InstrumentDescription::Defaults(type), error)) << type << ": " << error;
+        EXPECT_TRUE(instrument.Install(InstrumentDescription::Defaults(type), error))
+            << type << ": " << error;
         EXPECT_EQ(GetU16(&instrument.SlaveIdData()[5]), type);
     }
 }

@@ -52,7 +52,10 @@ protected:
     }
 
     // Holding register n read through libmodbus (PDU start = n - 40001).
-    int Read(uint16_t reg, int count, uint16_t* out) { return modbus_read_registers(m_ctx, reg - 40001, count, out); }
+    int Read(uint16_t reg, int count, uint16_t* out)
+    {
+        return modbus_read_registers(m_ctx, reg - 40001, count, out);
+    }
 
     // A fault for the next transaction(s) only.
     void NextFault(const std::string& spec)

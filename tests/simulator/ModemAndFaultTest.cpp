@@ -10,7 +10,10 @@ using namespace velsim;
 
 namespace {
 
-std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string Text(const Bytes& b)
+{
+    return std::string(b.begin(), b.end());
+}
 
 struct ModemLine
 {

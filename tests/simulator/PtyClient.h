@@ -38,7 +38,10 @@ public:
     }
     bool IsOpen() const { return m_fd >= 0; }
 
-    void Write(const velsim::Bytes& b) { ASSERT_EQ(::write(m_fd, b.data(), b.size()), static_cast<ssize_t>(b.size())); }
+    void Write(const velsim::Bytes& b)
+    {
+        ASSERT_EQ(::write(m_fd, b.data(), b.size()), static_cast<ssize_t>(b.size()));
+    }
     void Write(const std::string& s) { Write(velsim::Bytes(s.begin(), s.end())); }
 
     // Reads until `done` holds for what arrived or the time-out passes; returns what arrived.
@@ -48,7 +51,8 @@ public:
         auto deadline = std::chrono::steady_clock::now() + timeout;
         velsim::Bytes got;
         while (!done(got)) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) {
                 break;
             }

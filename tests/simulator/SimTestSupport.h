@@ -48,7 +48,8 @@ public:
         velsim::Adu adu;
         adu.unit = m_address;
         adu.pdu = pdu;
-        velsim::FrameAnswer a = m_host.Transact(velsim::Framing::Rtu, velsim::EncodeFrame(velsim::Framing::Rtu, adu));
+        velsim::FrameAnswer a =
+            m_host.Transact(velsim::Framing::Rtu, velsim::EncodeFrame(velsim::Framing::Rtu, adu));
         Reply r;
         if (a.bytes.empty()) {
             return r;
@@ -66,7 +67,8 @@ public:
     std::vector<uint16_t> Read(uint16_t reg, uint16_t count, uint8_t* exception = nullptr)
     {
         uint16_t start = static_cast<uint16_t>(reg - (reg >= 40001 ? 40001 : 30001));
-        Reply r = Send({static_cast<uint8_t>(reg >= 40001 ? 3 : 4), Hi(start), Lo(start), Hi(count), Lo(count)});
+        Reply r =
+            Send({static_cast<uint8_t>(reg >= 40001 ? 3 : 4), Hi(start), Lo(start), Hi(count), Lo(count)});
         if (exception) {
             *exception = r.exception;
         }
