@@ -3,36 +3,20 @@
 #include "foundation/CalendarTime.h"
 #include "support/ScopedEnvironment.h"
 
+#include "support/SystemTimes.h"
+
 #include <gtest/gtest.h>
-
-namespace {
-
-SYSTEMTIME At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
-{
-    SYSTEMTIME t;
-    t.wYear = static_cast<uint16_t>(y);
-    t.wMonth = static_cast<uint16_t>(mo);
-    t.wDay = static_cast<uint16_t>(d);
-    t.wHour = static_cast<uint16_t>(h);
-    t.wMinute = static_cast<uint16_t>(mi);
-    t.wSecond = static_cast<uint16_t>(s);
-    t.wMilliseconds = static_cast<uint16_t>(ms);
-    t.wDayOfWeek = static_cast<uint16_t>(GetDayOfWeek(y, d, mo));
-    return t;
-}
-
-} // namespace
 
 TEST(CDeviceTime, RoundTripsAcrossTheWholeRange)
 {
     struct Case { SYSTEMTIME time; uint32_t seconds; };
     const Case cases[] = {
-        {At(1970, 1, 1), 0u},
-        {At(2019, 12, 31, 23, 59, 59), 1577836799u},
-        {At(2020, 1, 1), 1577836800u},
-        {At(2026, 12, 16, 14, 46, 2), 1797432362u},
-        {At(2038, 1, 19, 3, 14, 8), 2147483648u},
-        {At(2106, 2, 7, 6, 28, 15), 0xFFFFFFFFu},
+        {MakeSystemTime(1970, 1, 1), 0u},
+        {MakeSystemTime(2019, 12, 31, 23, 59, 59), 1577836799u},
+        {MakeSystemTime(2020, 1, 1), 1577836800u},
+        {MakeSystemTime(2026, 12, 16, 14, 46, 2), 1797432362u},
+        {MakeSystemTime(2038, 1, 19, 3, 14, 8), 2147483648u},
+        {MakeSystemTime(2106, 2, 7, 6, 28, 15), 0xFFFFFFFFu},
     };
     for (const Case& c : cases) {
         const CDeviceTime t(c.time);
@@ -44,11 +28,11 @@ TEST(CDeviceTime, RoundTripsAcrossTheWholeRange)
 
 TEST(CDeviceTime, OutOfRangeTimesClampToTheEnds)
 {
-    EXPECT_TRUE(CDeviceTime(At(1969, 12, 31, 23)).IsZero());
-    const CDeviceTime late(At(2200, 1, 1));
+    EXPECT_TRUE(CDeviceTime(MakeSystemTime(1969, 12, 31, 23)).IsZero());
+    const CDeviceTime late(MakeSystemTime(2200, 1, 1));
     EXPECT_EQ(late.GetSeconds(), CDeviceTime::kLastSeconds);
     EXPECT_TRUE(late.IsAtUpperLimit());
-    SYSTEMTIME invalid = At(2026, 2, 30);
+    SYSTEMTIME invalid = MakeSystemTime(2026, 2, 30);
     EXPECT_TRUE(CDeviceTime(invalid).IsZero());
 }
 
@@ -58,7 +42,7 @@ TEST(CDeviceTime, FractionsRoundToTheNearestMillisecond)
     const SYSTEMTIME almostNext = CDeviceTime(10, 65535).ToSystemTime();
     EXPECT_EQ(almostNext.wSecond, 11);
     EXPECT_EQ(almostNext.wMilliseconds, 0);
-    EXPECT_EQ(CDeviceTime(At(2026, 6, 1, 12, 0, 0, 500)).GetFraction(), 32768);
+    EXPECT_EQ(CDeviceTime(MakeSystemTime(2026, 6, 1, 12, 0, 0, 500)).GetFraction(), 32768);
     CDeviceTime fromSeconds;
     fromSeconds.FromSeconds(12.75);
     EXPECT_EQ(fromSeconds, CDeviceTime(12, 49152));
@@ -79,14 +63,14 @@ TEST(CDeviceTime, UpperLimitKnowsTheOldEndOfLogSentinel)
 
 TEST(CDeviceTime, ArithmeticAndComparison)
 {
-    const CDeviceTime start(At(2030, 3, 31, 23, 59, 59, 500));
+    const CDeviceTime start(MakeSystemTime(2030, 3, 31, 23, 59, 59, 500));
     const CDeviceTime next = start.AddMilliseconds(1500);
-    EXPECT_EQ(next.ToSystemTime(), At(2030, 4, 1, 0, 0, 1, 0));
+    EXPECT_EQ(next.ToSystemTime(), MakeSystemTime(2030, 4, 1, 0, 0, 1, 0));
     EXPECT_EQ(next.Difference(start).GetMilliseconds(), 1500);
     EXPECT_EQ(start.Difference(start).GetMilliseconds(), 0);
     EXPECT_TRUE(start < next);
     EXPECT_TRUE(next > start);
-    EXPECT_TRUE(start.IsEarlierThan(At(2031, 1, 1)));
+    EXPECT_TRUE(start.IsEarlierThan(MakeSystemTime(2031, 1, 1)));
     EXPECT_EQ(CDeviceTime::Last().AddMilliseconds(5000).GetSeconds(), CDeviceTime::kLastSeconds);
     EXPECT_TRUE(CDeviceTime(5, 0).AddMilliseconds(-10000).IsZero());
     const CDeviceTime now = CDeviceTime::Now();
@@ -119,7 +103,7 @@ TEST(CDeviceTime, WireFormInBothWordOrders)
 TEST(CDeviceTime, LocalTimeFollowsTheZoneRulesPast2038)
 {
     ScopedEnvironment tz("TZ", "Europe/Berlin");
-    const CDeviceTime summer(At(2045, 7, 1, 10, 0, 0));
+    const CDeviceTime summer(MakeSystemTime(2045, 7, 1, 10, 0, 0));
     EXPECT_EQ(summer.ToLocalSystemTime(false).wHour, 12);
     EXPECT_EQ(summer.ToLocalSystemTime(true).wHour, 11);
 }
