@@ -1,5 +1,7 @@
 #include "device/ModbusCommSettings.h"
 
+#include "foundation/CRegistryKey.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -89,9 +91,11 @@ Variables& TheVariables()
 // The one place that reads the key: true with the value when it holds a DWORD of that name.
 bool QueryModbusCommDword(const char16_t* name, uint32_t& value)
 {
-    (void)name;
-    (void)value;
-    return false;
+    CRegistryKey key;
+    if (key.Open(HKEY_LOCAL_MACHINE, kModbusCommKey, KEY_READ) != ERROR_SUCCESS) {
+        return false;
+    }
+    return key.QueryDWORDValue(name, value) == ERROR_SUCCESS;
 }
 
 uint32_t Read(Setting setting)

@@ -3,17 +3,24 @@
 // Report Slave ID and the device list. Request bytes are golden values computed apart from this code.
 
 #include "device/CModbusComm.h"
+#include "device/ModbusCommSettings.h"
 #include "device/ModbusResultCodes.h"
+#include "foundation/CRegistryKey.h"
 #include "foundation/ResultCodes.h"
 #include "support/FakeClock.h"
 #include "support/HexBytes.h"
+#include "support/ScopedEnvironment.h"
 #include "support/ScriptedTransport.h"
+#include "support/TempDir.h"
 #include "transport/TransportResultCodes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -51,12 +58,40 @@ Line::Responder RegisterMap(std::map<uint16_t, uint16_t> registers)
     };
 }
 
+// Settings the channel tests change, with their defaults.
+const std::pair<const char16_t*, uint32_t> kChangedSettings[] = {
+    {u"AutoWakeUpNetwork", 0}, {u"Debug Flags", 0}, {u"BusyRetryLimit", 60}, {u"BusyResponseDelay", 100}};
+
+void SetSetting(const char16_t* name, uint32_t value)
+{
+    CRegistryKey key;
+    ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, kModbusCommKey), 0u);
+    ASSERT_EQ(key.SetDWORDValue(name, value), 0u);
+}
+
 class Channel : public testing::Test
 {
 protected:
     void SetUp() override
     {
         line->SetClock(&clock);
+        MakeChannel();
+    }
+
+    void TearDown() override
+    {
+        // The getters keep the last value read for the whole process: leave the defaults in effect.
+        for (const auto& [name, value] : kChangedSettings) {
+            SetSetting(name, value);
+        }
+        GetAutoWakeUpNetwork();
+        IsChannelTraceEnabled();
+        GetBusyRetryLimit();
+        GetBusyResponseDelay();
+    }
+
+    void MakeChannel()
+    {
         channel = CModbusComm::Create(ModbusClock{clock.Ticks(), clock.Sleeper()});
         ASSERT_TRUE(channel);
         ASSERT_EQ(channel->AttachTransport(line->MakeFront()), 0u);
@@ -71,6 +106,9 @@ protected:
         return frames;
     }
 
+    TempDir temp;
+    ScopedEnvironment config{"VELMORA_CONFIG_DIR", (temp.Path() / "config").string()};
+    ScopedEnvironment state{"XDG_STATE_HOME", (temp.Path() / "state").string()};
     FakeClock clock;
     std::shared_ptr<Line> line = std::make_shared<Line>();
     std::shared_ptr<CModbusComm> channel;
@@ -398,6 +436,64 @@ TEST_F(Channel, WakeUpSendsReportSlaveIdToAddress200)
         EXPECT_EQ(clock.Sleeps(), c.sleeps);
         EXPECT_TRUE(line->Reads().empty());
     }
+}
+
+TEST_F(Channel, AutoWakeUpPrecedesTheFirstTransactionAndIdleOnes)
+{
+    SetSetting(u"AutoWakeUpNetwork", 1);
+    MakeChannel();
+    line->SetResponder(RegisterMap({{40001, 9}}));
+    ASSERT_EQ(channel->SetWakeUpThreshold(1, 1000), 0u);
+    ASSERT_EQ(channel->SetTransmissionMode(kModbusRtu), 0u);
+    uint16_t value = 0;
+    ASSERT_EQ(channel->ReadUShort(1, 40001, value, 500, 0), 0u);
+    EXPECT_EQ(WrittenHex(), (std::vector<std::string>{"C8 11 96 7C", "01 03 00 00 00 01 84 0A"}));
+    // 500 ms after the wake-up over TCP/IP, then the whole gap since that was traffic too.
+    EXPECT_EQ(clock.Sleeps(), (std::vector<uint32_t>{500, 30}));
+
+    // Busy enough: no wake-up; idle for the threshold: one again.
+    line->ClearEvents();
+    clock.Advance(999);
+    ASSERT_EQ(channel->ReadUShort(1, 40001, value, 500, 0), 0u);
+    EXPECT_EQ(line->WriteCount(), 1u);
+    line->ClearEvents();
+    clock.Advance(1000);
+    ASSERT_EQ(channel->ReadUShort(1, 40001, value, 500, 0), 0u);
+    EXPECT_EQ(line->WriteCount(), 2u);
+
+    // An address past the table uses 5000 ms; DisableAutoWakeUp ends it all.
+    ASSERT_EQ(channel->DisableAutoWakeUp(), 0u);
+    line->ClearEvents();
+    clock.Advance(100000);
+    ASSERT_EQ(channel->ReadUShort(1, 40001, value, 500, 0), 0u);
+    EXPECT_EQ(line->WriteCount(), 1u);
+}
+
+TEST_F(Channel, BusyLimitAndDelayComeFromTheSettings)
+{
+    SetSetting(u"BusyRetryLimit", 2);
+    SetSetting(u"BusyResponseDelay", 7);
+    MakeChannel();
+    const CByteBuffer busy = HexBytes("01 83 06 C1 32");
+    line->SetResponder([&](const CByteBuffer&) { return Line::Answer(busy); });
+    clock.ClearSleeps();
+    CByteBuffer data;
+    EXPECT_EQ(channel->ReadRegisters(1, 40001, 1, data, 500, 0), kMbSlaveBusy);
+    EXPECT_EQ(line->WriteCount(), 4u);
+    const std::vector<uint32_t> sleeps = clock.Sleeps();
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 7u), 4);
+}
+
+TEST_F(Channel, ChannelTraceFileIsSharedWithTheTransport)
+{
+    SetSetting(u"Debug Flags", 2);
+    MakeChannel();
+    const std::filesystem::path file = temp.Path() / "state" / "Velmora" / "Scripted_TraceLog.txt";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("MobusComm Attached"), std::string::npos);
+    EXPECT_NE(line->AttachedTraceId(), 0xFFFFFFFFu);
 }
 
 TEST_F(Channel, TransactionInAnUnknownModeFails)

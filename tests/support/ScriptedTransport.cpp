@@ -25,7 +25,11 @@ public:
     uint32_t PurgeOutput() override { return 0; }
     uint32_t PurgeAll() override { return m_line->Purge(); }
     uint32_t GetType() const override { return m_line->GetType(); }
-    uint32_t AttachTraceLog(uint32_t) override { return 0; }
+    uint32_t AttachTraceLog(uint32_t id) override
+    {
+        m_line->SetAttachedTraceId(id);
+        return 0;
+    }
     uint32_t DetachTraceLog() override { return 0; }
     uint32_t OpenTraceLog(const CWideString&) override { return 0; }
     uint32_t CloseTraceLog() override { return 0; }

@@ -10,6 +10,7 @@
 #include "foundation/CByteBuffer.h"
 #include "transport/IIOAbstract.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -70,6 +71,10 @@ public:
     // Reads yield this many times before they return, to give other threads a chance to interleave.
     void SetReadYields(int yields) { m_readYields = yields; }
 
+    // The trace file id the channel handed to AttachTraceLog; 0xFFFFFFFF before.
+    uint32_t AttachedTraceId() const { return m_traceId; }
+    void SetAttachedTraceId(uint32_t id) { m_traceId = id; }
+
     std::vector<Event> Events() const;
     std::vector<CByteBuffer> Writes() const;
     std::vector<Event> Reads() const;
@@ -89,6 +94,7 @@ private:
     Responder m_responder;
     FakeClock* m_clock = nullptr;
     int m_readYields = 0;
+    std::atomic<uint32_t> m_traceId{0xFFFFFFFF};
     Reply m_pending;
     bool m_hasPending = false;
     std::vector<Event> m_events;
