@@ -29,8 +29,9 @@ struct GUID
     friend bool operator==(const GUID&, const GUID&) = default;
 };
 
-// A time zone's rules as the system describes them: biases in minutes (UTC = local + bias), names
-// zero-terminated within their 32 units, and the yearly switch dates.
+// The time-zone record of the original platform, as log set-ups store it. Biases are minutes with
+// UTC = local + bias; a transition date with year 0 is a rule: month, weekday and occurrence in wDay
+// (1 to 4, 5 for the last), at wHour:wMinute local time. Both months 0: no daylight saving.
 struct TIME_ZONE_INFORMATION
 {
     int32_t Bias = 0;

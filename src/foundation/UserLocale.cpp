@@ -2,12 +2,37 @@
 
 #include "foundation/TextConversion.h"
 
-#include <clocale>
+#include <cstdlib>
 #include <langinfo.h>
 #include <locale.h>
 #include <mutex>
+#include <string_view>
 
 namespace {
+
+// The locale name that decides one category, after the POSIX precedence of the variables.
+std::string_view EffectiveLocaleName(const char* category)
+{
+    for (const char* name : {"LC_ALL", category, "LANG"}) {
+        if (const char* value = std::getenv(name); value && *value) {
+            return value;
+        }
+    }
+    return "C";
+}
+
+bool IsPortableLocale(std::string_view name)
+{
+    return name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0;
+}
+
+// Sets target from a locale item when the item is not empty.
+void Take(std::u16string& target, locale_t locale, nl_item item)
+{
+    if (const char* value = nl_langinfo_l(item, locale); value && *value) {
+        target = Utf8ToUtf16(value);
+    }
+}
 
 UserLocaleInfo ReadFromEnvironment()
 {
@@ -16,11 +41,30 @@ UserLocaleInfo ReadFromEnvironment()
     if (locale == static_cast<locale_t>(0)) {
         return info;
     }
-    if (const char* radix = nl_langinfo_l(RADIXCHAR, locale); radix && *radix) {
-        info.decimalSeparator = Utf8ToUtf16(radix);
-    }
+    Take(info.decimalSeparator, locale, RADIXCHAR);
+    Take(info.thousandSeparator, locale, THOUSEP);
     // Locales that write decimals with a comma separate lists with a semicolon.
     info.listSeparator = info.decimalSeparator == u"," ? u";" : u",";
+
+    // The portable locale's patterns are not what a user expects to read; keep the defaults there.
+    if (!IsPortableLocale(EffectiveLocaleName("LC_TIME"))) {
+        if (const char* format = nl_langinfo_l(D_FMT, locale); format && *format) {
+            info.shortDatePattern = PatternFromStrftime(format);
+        }
+        if (const char* format = nl_langinfo_l(T_FMT, locale); format && *format) {
+            info.timePattern = PatternFromStrftime(format);
+        }
+        Take(info.amDesignator, locale, AM_STR);
+        Take(info.pmDesignator, locale, PM_STR);
+        for (int i = 0; i < 12; ++i) {
+            Take(info.monthNames[i], locale, static_cast<nl_item>(MON_1 + i));
+            Take(info.abbreviatedMonthNames[i], locale, static_cast<nl_item>(ABMON_1 + i));
+        }
+        for (int i = 0; i < 7; ++i) {
+            Take(info.dayNames[i], locale, static_cast<nl_item>(DAY_1 + i));
+            Take(info.abbreviatedDayNames[i], locale, static_cast<nl_item>(ABDAY_1 + i));
+        }
+    }
     freelocale(locale);
     return info;
 }
@@ -37,7 +81,25 @@ UserLocaleInfo& Current()
     return current;
 }
 
+bool IsPatternLetter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
 } // namespace
+
+UserLocaleInfo::UserLocaleInfo()
+    : decimalSeparator(u"."), listSeparator(u","), thousandSeparator(u","), nativeDigits(u"0123456789"),
+      shortDatePattern(u"M/d/yyyy"), timePattern(u"h:mm:ss tt"), amDesignator(u"AM"),
+      pmDesignator(u"PM"), monthNames{u"January",   u"February", u"March",    u"April",
+                                      u"May",       u"June",     u"July",     u"August",
+                                      u"September", u"October",  u"November", u"December"},
+      abbreviatedMonthNames{u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+                            u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"},
+      dayNames{u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday"},
+      abbreviatedDayNames{u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"}
+{
+}
 
 UserLocaleInfo GetUserLocale()
 {
@@ -55,4 +117,135 @@ char16_t GetUserDecimalSeparator()
 {
     const UserLocaleInfo info = GetUserLocale();
     return info.decimalSeparator.empty() ? u'.' : info.decimalSeparator[0];
+}
+
+std::u16string PatternFromStrftime(const std::string& pattern)
+{
+    std::u16string out;
+    std::u16string literal;
+    auto flushLiteral = [&] {
+        if (literal.empty()) {
+            return;
+        }
+        // Letters would read as tokens, so literal text goes in quotes ('' is one quote).
+        bool needsQuotes = false;
+        for (char16_t c : literal) {
+            needsQuotes = needsQuotes || IsPatternLetter(c) || c == u'\'';
+        }
+        if (needsQuotes) {
+            out += u'\'';
+            for (char16_t c : literal) {
+                out += c;
+                if (c == u'\'') {
+                    out += u'\'';
+                }
+            }
+            out += u'\'';
+        } else {
+            out += literal;
+        }
+        literal.clear();
+    };
+    auto token = [&](std::u16string_view text) {
+        flushLiteral();
+        out += text;
+    };
+
+    const std::u16string wide = Utf8ToUtf16(pattern);
+    for (size_t i = 0; i < wide.size(); ++i) {
+        if (wide[i] != u'%' || i + 1 >= wide.size()) {
+            literal += wide[i];
+            continue;
+        }
+        ++i;
+        bool noPadding = false;
+        // GNU flags, field widths and the E/O modifiers.
+        while (i < wide.size() &&
+               (wide[i] == u'-' || wide[i] == u'_' || wide[i] == u'0' || wide[i] == u'^' || wide[i] == u'#' ||
+                (wide[i] >= u'1' && wide[i] <= u'9') || wide[i] == u'E' || wide[i] == u'O')) {
+            noPadding = noPadding || wide[i] == u'-';
+            ++i;
+        }
+        if (i >= wide.size()) {
+            break;
+        }
+        switch (wide[i]) {
+        case u'd':
+            token(noPadding ? u"d" : u"dd");
+            break;
+        case u'e':
+            token(u"d");
+            break;
+        case u'm':
+            token(noPadding ? u"M" : u"MM");
+            break;
+        case u'y':
+            token(u"yy");
+            break;
+        case u'Y':
+            token(u"yyyy");
+            break;
+        case u'b':
+        case u'h':
+            token(u"MMM");
+            break;
+        case u'B':
+            token(u"MMMM");
+            break;
+        case u'a':
+            token(u"ddd");
+            break;
+        case u'A':
+            token(u"dddd");
+            break;
+        case u'H':
+            token(noPadding ? u"H" : u"HH");
+            break;
+        case u'k':
+            token(u"H");
+            break;
+        case u'I':
+            token(noPadding ? u"h" : u"hh");
+            break;
+        case u'l':
+            token(u"h");
+            break;
+        case u'M':
+            token(noPadding ? u"m" : u"mm");
+            break;
+        case u'S':
+            token(noPadding ? u"s" : u"ss");
+            break;
+        case u'p':
+        case u'P':
+            token(u"tt");
+            break;
+        case u'T':
+            token(u"HH:mm:ss");
+            break;
+        case u'R':
+            token(u"HH:mm");
+            break;
+        case u'D':
+            token(u"MM/dd/yy");
+            break;
+        case u'F':
+            token(u"yyyy-MM-dd");
+            break;
+        case u'r':
+            token(u"hh:mm:ss tt");
+            break;
+        case u'n':
+        case u't':
+            literal += u' ';
+            break;
+        case u'%':
+            literal += u'%';
+            break;
+        default:
+            break; // zone names and the like have no place in these patterns
+        }
+    }
+    flushLiteral();
+    return out;
 }

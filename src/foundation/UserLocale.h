@@ -1,13 +1,31 @@
 #pragma once
-// What the program takes from the user's locale. Read once from the process environment (LC_NUMERIC,
-// LC_TIME, LANG); a part that cannot be read keeps its default. Tests install their own values.
+// What the program takes from the user's locale. Read once from the process environment (LC_ALL,
+// LC_NUMERIC, LC_TIME, LANG); a part that cannot be read keeps its default, and the "C"/"POSIX"
+// locale keeps the defaults for its date and time patterns. Tests install their own values.
+//
+// Date and time patterns use the tokens of the original platform's locale formats: d dd ddd dddd,
+// M MM MMM MMMM, y yy yyyy, h hh H HH, m mm, s ss, t tt, and 'quoted' literal text.
 
+#include <array>
 #include <string>
 
 struct UserLocaleInfo
 {
-    std::u16string decimalSeparator = u".";
-    std::u16string listSeparator = u",";
+    // The defaults: the program's built-in locale (English, United States).
+    UserLocaleInfo();
+
+    std::u16string decimalSeparator;
+    std::u16string listSeparator;
+    std::u16string thousandSeparator;
+    std::u16string nativeDigits;
+    std::u16string shortDatePattern;
+    std::u16string timePattern;
+    std::u16string amDesignator;
+    std::u16string pmDesignator;
+    std::array<std::u16string, 12> monthNames;
+    std::array<std::u16string, 12> abbreviatedMonthNames;
+    std::array<std::u16string, 7> dayNames; // Sunday first
+    std::array<std::u16string, 7> abbreviatedDayNames;
 };
 
 UserLocaleInfo GetUserLocale();
@@ -16,3 +34,6 @@ void SetUserLocale(const UserLocaleInfo& info);
 
 // First character of the user's decimal separator.
 char16_t GetUserDecimalSeparator();
+
+// A POSIX strftime pattern ("%d.%m.%Y") in the pattern tokens above ("dd.MM.yyyy").
+std::u16string PatternFromStrftime(const std::string& pattern);

@@ -46,10 +46,16 @@ std::filesystem::path ConfigFolder()
     return FromEnvironment("XDG_CONFIG_HOME", HomeFolder() / ".config") / "Tarnix";
 }
 
+std::filesystem::path DataFolder()
+{
+    return FromEnvironment("XDG_DATA_HOME", HomeFolder() / ".local" / "share");
+}
+
 std::filesystem::path DocumentsFolder()
 {
     const std::filesystem::path home = HomeFolder();
-    const std::filesystem::path dirs = FromEnvironment("XDG_CONFIG_HOME", home / ".config") / "user-dirs.dirs";
+    const std::filesystem::path dirs =
+        FromEnvironment("XDG_CONFIG_HOME", home / ".config") / "user-dirs.dirs";
     std::ifstream in(dirs);
     std::string line;
     const std::string key = "XDG_DOCUMENTS_DIR=";

@@ -12,6 +12,9 @@ std::filesystem::path StateFolder();
 // $VELMORA_CONFIG_DIR when set, else $XDG_CONFIG_HOME/Tarnix (default ~/.config/Tarnix): the registry hives.
 std::filesystem::path ConfigFolder();
 
+// $XDG_DATA_HOME (default ~/.local/share): the user's own application data.
+std::filesystem::path DataFolder();
+
 // The user's documents folder: XDG_DOCUMENTS_DIR of user-dirs.dirs, else ~/Documents.
 std::filesystem::path DocumentsFolder();
 

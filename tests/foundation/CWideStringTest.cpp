@@ -42,7 +42,7 @@ TEST(CWideString, ToDoubleSwapsAUserCommaOnce)
 {
     const UserLocaleInfo saved = GetUserLocale();
     UserLocaleInfo comma;
-    comma.decimalSeparator = u",";
+    comma.decimalSeparator = std::u16string(u","); // not "= u\",\"": a false -Wrestrict of GCC 12
     SetUserLocale(comma);
     CWideString one(u"1,5");
     EXPECT_DOUBLE_EQ(one.ToDouble(), 1.5);

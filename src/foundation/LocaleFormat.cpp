@@ -1,0 +1,348 @@
+#include "foundation/LocaleFormat.h"
+
+#include "foundation/CalendarTime.h"
+#include "foundation/UserLocale.h"
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+std::u16string Number(unsigned value, int width)
+{
+    std::u16string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
+        value /= 10;
+    } while (value);
+    while (static_cast<int>(digits.size()) < width) {
+        digits.insert(digits.begin(), u'0');
+    }
+    return digits;
+}
+
+unsigned Hour12(unsigned hour)
+{
+    return hour % 12 == 0 ? 12 : hour % 12;
+}
+
+const std::u16string& Designator(const UserLocaleInfo& locale, unsigned hour)
+{
+    return hour < 12 ? locale.amDesignator : locale.pmDesignator;
+}
+
+std::u16string MonthName(const UserLocaleInfo& locale, unsigned month, bool full)
+{
+    if (month < 1 || month > 12) {
+        return {};
+    }
+    return full ? locale.monthNames[month - 1] : locale.abbreviatedMonthNames[month - 1];
+}
+
+// Renders a locale pattern; the token letters handled are given by the caller.
+template <typename Token> std::u16string RenderPattern(std::u16string_view pattern, Token token)
+{
+    std::u16string out;
+    for (size_t i = 0; i < pattern.size();) {
+        const char16_t c = pattern[i];
+        if (c == u'\'') {
+            ++i;
+            while (i < pattern.size()) {
+                if (pattern[i] == u'\'') {
+                    if (i + 1 < pattern.size() && pattern[i + 1] == u'\'') {
+                        out += u'\'';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                out += pattern[i++];
+            }
+            continue;
+        }
+        size_t run = 1;
+        while (i + run < pattern.size() && pattern[i + run] == c) {
+            ++run;
+        }
+        if (!token(c, run, out)) {
+            out.append(run, c);
+        }
+        i += run;
+    }
+    return out;
+}
+
+bool IsValidDate(const SYSTEMTIME& t)
+{
+    return t.wYear >= 1601 && t.wYear <= 30827 && t.wMonth >= 1 && t.wMonth <= 12 && t.wDay >= 1 &&
+           t.wDay <= GetDaysInMonth(t.wYear, t.wMonth);
+}
+
+bool IsValidClock(const SYSTEMTIME& t)
+{
+    return t.wHour < 24 && t.wMinute < 60 && t.wSecond < 60 && t.wMilliseconds < 1000;
+}
+
+std::u16string LocaleItem(uint32_t item, const UserLocaleInfo& locale)
+{
+    switch (item) {
+    case kLocaleListSeparator:
+        return locale.listSeparator;
+    case kLocaleDecimalSeparator:
+        return locale.decimalSeparator;
+    case kLocaleThousandSeparator:
+        return locale.thousandSeparator;
+    case kLocaleNativeDigits:
+        return locale.nativeDigits;
+    case kLocaleShortDate:
+        return locale.shortDatePattern;
+    case kLocaleTimeFormat:
+        return locale.timePattern;
+    case kLocaleAmDesignator:
+        return locale.amDesignator;
+    case kLocalePmDesignator:
+        return locale.pmDesignator;
+    default:
+        break;
+    }
+    if (item >= kLocaleDayName1 && item < kLocaleDayName1 + 7) {
+        return locale.dayNames[(item - kLocaleDayName1 + 1) % 7];
+    }
+    if (item >= kLocaleAbbrevDayName1 && item < kLocaleAbbrevDayName1 + 7) {
+        return locale.abbreviatedDayNames[(item - kLocaleAbbrevDayName1 + 1) % 7];
+    }
+    if (item >= kLocaleMonthName1 && item < kLocaleMonthName1 + 12) {
+        return locale.monthNames[item - kLocaleMonthName1];
+    }
+    if (item >= kLocaleAbbrevMonthName1 && item < kLocaleAbbrevMonthName1 + 12) {
+        return locale.abbreviatedMonthNames[item - kLocaleAbbrevMonthName1];
+    }
+    return {};
+}
+
+// Markers of the custom format's fields while the token replacements run (private-use characters,
+// which no format holds).
+enum Field : char16_t
+{
+    kYear4 = 0xE000,
+    kYear2,
+    kMonthFull,
+    kMonthAbbrev,
+    kMonth2,
+    kMonth1,
+    kDay2,
+    kDay1,
+    kHour24Pad,
+    kHour24,
+    kHour12Pad,
+    kHour12,
+    kMinute2,
+    kMinute1,
+    kSecond2,
+    kSecond1,
+    kAmPm,
+};
+
+bool ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to)
+{
+    bool any = false;
+    for (size_t at = text.find(from); at != std::u16string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+        any = true;
+    }
+    return any;
+}
+
+struct Choice
+{
+    std::u16string_view token;
+    char16_t field;
+};
+
+// The first token of the group that occurs is replaced everywhere; the rest of the group is skipped.
+int ReplaceFirstOf(std::u16string& text, std::initializer_list<Choice> group)
+{
+    int index = 0;
+    for (const Choice& choice : group) {
+        if (ReplaceAll(text, choice.token, std::u16string_view(&choice.field, 1))) {
+            return index;
+        }
+        ++index;
+    }
+    return -1;
+}
+
+} // namespace
+
+CWideString FormatDateLocale(const SYSTEMTIME& t)
+{
+    if (!IsValidDate(t)) {
+        return CWideString();
+    }
+    const UserLocaleInfo locale = GetUserLocale();
+    const std::u16string& pattern =
+        locale.shortDatePattern.empty() ? UserLocaleInfo().shortDatePattern : locale.shortDatePattern;
+    const int weekday = GetDayOfWeek(t.wYear, t.wDay, t.wMonth);
+    return CWideString(RenderPattern(pattern, [&](char16_t c, size_t run, std::u16string& out) {
+        switch (c) {
+        case u'd':
+            if (run <= 2) {
+                out += Number(t.wDay, static_cast<int>(run));
+            } else {
+                out += run == 3 ? locale.abbreviatedDayNames[weekday] : locale.dayNames[weekday];
+            }
+            return true;
+        case u'M':
+            out += run <= 2 ? Number(t.wMonth, static_cast<int>(run)) : MonthName(locale, t.wMonth, run > 3);
+            return true;
+        case u'y':
+            out += run == 1   ? Number(t.wYear % 100, 1)
+                   : run == 2 ? Number(t.wYear % 100, 2)
+                              : Number(t.wYear, 4);
+            return true;
+        case u'g':
+            out += u"A.D.";
+            return true;
+        default:
+            return false;
+        }
+    }));
+}
+
+CWideString FormatTimeLocale(const SYSTEMTIME& t)
+{
+    if (!IsValidClock(t)) {
+        return CWideString();
+    }
+    const UserLocaleInfo locale = GetUserLocale();
+    const std::u16string& pattern =
+        locale.timePattern.empty() ? UserLocaleInfo().timePattern : locale.timePattern;
+    return CWideString(RenderPattern(pattern, [&](char16_t c, size_t run, std::u16string& out) {
+        const int width = run >= 2 ? 2 : 1;
+        switch (c) {
+        case u'h':
+            out += Number(Hour12(t.wHour), width);
+            return true;
+        case u'H':
+            out += Number(t.wHour, width);
+            return true;
+        case u'm':
+            out += Number(t.wMinute, width);
+            return true;
+        case u's':
+            out += Number(t.wSecond, width);
+            return true;
+        case u't': {
+            const std::u16string& designator = Designator(locale, t.wHour);
+            out += run == 1 ? designator.substr(0, 1) : designator;
+            return true;
+        }
+        default:
+            return false;
+        }
+    }));
+}
+
+CWideString FormatDateTimeLocale(const SYSTEMTIME& time)
+{
+    return FormatDateLocale(time) + u" " + FormatTimeLocale(time);
+}
+
+CWideString GetLocaleInfoString(uint32_t item)
+{
+    item &= ~(kLocaleNoUserOverride | kLocaleUseCpAcp);
+    std::u16string text = LocaleItem(item, GetUserLocale());
+    if (text.empty()) {
+        text = LocaleItem(item, UserLocaleInfo());
+    }
+    return CWideString(std::u16string_view(text));
+}
+
+CWideString GetLocaleInfoText(uint32_t item)
+{
+    return GetLocaleInfoString(item);
+}
+
+CWideString FormatDateCustom(const char16_t* format, const SYSTEMTIME& t)
+{
+    if (!format) {
+        return CWideString();
+    }
+    std::u16string text(format);
+    ReplaceFirstOf(text, {{u"yyyy", kYear4}, {u"YYYY", kYear4}, {u"yy", kYear2}, {u"YY", kYear2}});
+    ReplaceFirstOf(text, {{u"MMMM", kMonthFull}, {u"MMM", kMonthAbbrev}, {u"MM", kMonth2}, {u"M", kMonth1}});
+    ReplaceFirstOf(text, {{u"DD", kDay2}, {u"dd", kDay2}, {u"D", kDay1}, {u"d", kDay1}});
+    ReplaceAll(text, u"ms", Number(t.wMilliseconds, 3));
+    const int hour =
+        ReplaceFirstOf(text, {{u"HH", kHour24Pad}, {u"H", kHour24}, {u"hh", kHour12Pad}, {u"h", kHour12}});
+    ReplaceFirstOf(text, {{u"mm", kMinute2}, {u"m", kMinute1}});
+    ReplaceFirstOf(text, {{u"ss", kSecond2}, {u"s", kSecond1}});
+    const char16_t amPm = kAmPm;
+    const bool hasDesignator = ReplaceAll(text, u"tt", std::u16string_view(&amPm, 1));
+    if (hour >= 2 && !hasDesignator) {
+        text += static_cast<char16_t>(kAmPm);
+    }
+
+    const UserLocaleInfo locale = GetUserLocale();
+    std::u16string out;
+    for (const char16_t c : text) {
+        switch (c) {
+        case kYear4:
+            out += Number(t.wYear, 4);
+            break;
+        case kYear2:
+            out += Number(t.wYear % 100, 2);
+            break;
+        case kMonthFull:
+            out += MonthName(locale, t.wMonth, true);
+            break;
+        case kMonthAbbrev:
+            out += MonthName(locale, t.wMonth, false);
+            break;
+        case kMonth2:
+            out += Number(t.wMonth, 2);
+            break;
+        case kMonth1:
+            out += Number(t.wMonth, 1);
+            break;
+        case kDay2:
+            out += Number(t.wDay, 2);
+            break;
+        case kDay1:
+            out += Number(t.wDay, 1);
+            break;
+        case kHour24Pad:
+            out += Number(t.wHour, 2);
+            break;
+        case kHour24:
+            out += Number(t.wHour, 1);
+            break;
+        case kHour12Pad:
+            out += Number(Hour12(t.wHour), 2);
+            break;
+        case kHour12:
+            out += Number(Hour12(t.wHour), 1);
+            break;
+        case kMinute2:
+            out += Number(t.wMinute, 2);
+            break;
+        case kMinute1:
+            out += Number(t.wMinute, 1);
+            break;
+        case kSecond2:
+            out += Number(t.wSecond, 2);
+            break;
+        case kSecond1:
+            out += Number(t.wSecond, 1);
+            break;
+        case kAmPm:
+            out += Designator(locale, t.wHour);
+            break;
+        default:
+            out += c;
+            break;
+        }
+    }
+    return CWideString(std::u16string_view(out));
+}

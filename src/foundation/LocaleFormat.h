@@ -1,0 +1,43 @@
+#pragma once
+// Date and time texts in the user's locale (foundation/UserLocale.h) and in the program's own custom
+// formats.
+
+#include "foundation/CWideString.h"
+#include "foundation/SystemTypes.h"
+
+#include <cstdint>
+
+// Locale items that GetLocaleInfoString answers (the original platform's numbers).
+inline constexpr uint32_t kLocaleListSeparator = 0x0C;
+inline constexpr uint32_t kLocaleDecimalSeparator = 0x0E;
+inline constexpr uint32_t kLocaleThousandSeparator = 0x0F;
+inline constexpr uint32_t kLocaleNativeDigits = 0x13;
+inline constexpr uint32_t kLocaleShortDate = 0x1F;
+inline constexpr uint32_t kLocaleAmDesignator = 0x28;
+inline constexpr uint32_t kLocalePmDesignator = 0x29;
+inline constexpr uint32_t kLocaleDayName1 = 0x2A;         // Monday .. 0x30 Sunday
+inline constexpr uint32_t kLocaleAbbrevDayName1 = 0x31;   // Monday .. 0x37 Sunday
+inline constexpr uint32_t kLocaleMonthName1 = 0x38;       // January .. 0x43 December
+inline constexpr uint32_t kLocaleAbbrevMonthName1 = 0x44; // January .. 0x4F December
+inline constexpr uint32_t kLocaleTimeFormat = 0x1003;
+// Flags that may be or-ed into an item; they change nothing here.
+inline constexpr uint32_t kLocaleNoUserOverride = 0x80000000;
+inline constexpr uint32_t kLocaleUseCpAcp = 0x40000000;
+
+// The locale's short date of the time's date fields; null when they do not form a date.
+CWideString FormatDateLocale(const SYSTEMTIME& time);
+// The locale's time format of the time's clock fields; null when they are out of range.
+CWideString FormatTimeLocale(const SYSTEMTIME& time);
+// FormatDateLocale, a blank, FormatTimeLocale.
+CWideString FormatDateTimeLocale(const SYSTEMTIME& time);
+
+// The text of a locale item. An item the locale leaves empty gives the built-in default for it (never
+// an error text: separators feed exported files); an item not listed above gives an empty text.
+CWideString GetLocaleInfoString(uint32_t item);
+CWideString GetLocaleInfoText(uint32_t item);
+
+// The time rendered with the program's own format tokens (yyyy YYYY yy YY, MMMM MMM MM M, DD dd D d,
+// ms, HH H hh h, mm m, ss s, tt), replaced wherever they occur: there is no quoting. Each group takes
+// only its first token present (yyyy before YYYY before yy ...). A 12-hour format without "tt" gets
+// the AM/PM designator appended. Month names and designators are the user locale's. Null for a null format.
+CWideString FormatDateCustom(const char16_t* format, const SYSTEMTIME& time);

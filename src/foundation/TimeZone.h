@@ -1,0 +1,46 @@
+#pragma once
+// UTC <-> local time after the system tz database (TZ, else /etc/localtime), read anew on every call,
+// so the rules of every year apply, past 2038 too. With ignore-DST set, local time is the zone's
+// standard time all year round.
+//
+// Ambiguous local times (the hour repeated when daylight saving ends) count as daylight time; local
+// times that do not exist (the hour skipped when it begins) are converted with the daylight offset.
+// A SYSTEMTIME that cannot be converted gives an all-zero SYSTEMTIME.
+
+#include "foundation/CWideString.h"
+#include "foundation/SystemTypes.h"
+
+#include <cstdint>
+
+// Results of GetTimeZoneInformation.
+inline constexpr uint32_t kTimeZoneIdUnknown = 0; // the zone has no daylight saving this year
+inline constexpr uint32_t kTimeZoneIdStandard = 1;
+inline constexpr uint32_t kTimeZoneIdDaylight = 2;
+
+SYSTEMTIME LocalToUtcSystemTime(const SYSTEMTIME& local, bool ignoreDst);
+SYSTEMTIME UtcToLocalSystemTime(const SYSTEMTIME& utc, bool ignoreDst);
+
+// True when the zone changes to and from daylight saving in the current year.
+bool HasDaylightSaving();
+// True when daylight saving is in force at that local time.
+bool IsDaylightSavingTime(const SYSTEMTIME& local);
+
+// The zone's rules for one year as the original platform's record (names are the zone abbreviations,
+// e.g. "CET" and "CEST"); true when the zone has daylight saving in that year.
+bool GetTimeZoneInformationForYear(int year, TIME_ZONE_INFORMATION& out);
+// The rules of the current year, and whether daylight saving is in force now (kTimeZoneId...).
+uint32_t GetTimeZoneInformation(TIME_ZONE_INFORMATION& out);
+// Turns the n-th-weekday rules of both transition dates into days of the year that the caller has
+// written into both dates. Without daylight saving (a month 0) both extra biases become 0.
+void ResolveTimeZoneTransitions(TIME_ZONE_INFORMATION& info);
+
+// The zone's abbreviation at that local time: the daylight one when daylight saving is in force and
+// not ignored, else the standard one.
+CWideString GetTimeZoneName(bool ignoreDst, const SYSTEMTIME& local);
+
+// The label shown next to times: "UTC" when times are shown in UTC; else the zone's name at that UTC
+// time, followed by " (" ignoreDstNote ")" when daylight saving is ignored. The caller passes the note
+// text in the user's language.
+CWideString GetTimeZoneLabel(const SYSTEMTIME& utc, bool useUtc, bool ignoreDst,
+                             const char16_t* ignoreDstNote);
+CWideString GetTimeZoneLabelNow(bool useUtc, bool ignoreDst, const char16_t* ignoreDstNote);

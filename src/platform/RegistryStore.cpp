@@ -1,0 +1,538 @@
+#include "platform/RegistryStore.h"
+
+#include "platform/RegistryFile.h"
+#include "platform/XdgFolders.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+struct FileStamp
+{
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileStamp& o) const
+    {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+FileStamp StampOf(const struct stat& st)
+{
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modified = st.st_mtim;
+    stamp.changed = st.st_ctim;
+    return stamp;
+}
+
+using FilePtr = std::shared_ptr<const RegistryFile>;
+
+struct CachedFile
+{
+    FileStamp stamp;
+    FilePtr file;
+    std::shared_ptr<const std::string> text;
+    // File times tick coarsely and a freed inode number comes back at once, so two quick rewrites of
+    // the same size can carry the same stamp. A stamp is trusted alone only once the file has been
+    // unchanged for a while; until then the content is compared too.
+    bool settled = false;
+};
+
+constexpr time_t kSettleSeconds = 2;
+
+bool IsSettled(const FileStamp& stamp)
+{
+    if (!stamp.exists) {
+        return true;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const timespec& newest = stamp.changed.tv_sec > stamp.modified.tv_sec ? stamp.changed : stamp.modified;
+    return now.tv_sec - newest.tv_sec >= kSettleSeconds;
+}
+
+// Parsed files by path; a file is parsed again when its stamp or its content changes.
+std::mutex g_cacheMutex;
+std::map<std::string, CachedFile> g_cache;
+
+// Writers of this process queue here before they queue on the file lock.
+std::mutex g_writeMutex;
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return m_fd; }
+    int Release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd;
+};
+
+// Reads and parses the hive file. A missing file is an empty hive. With useCache the parsed file is
+// reused while the file on disk is unchanged.
+uint32_t LoadFile(const std::filesystem::path& path, RegistryHive hive, bool useCache, FilePtr& out)
+{
+    const std::string key = path.string();
+    FileDescriptor fd(::open(key.c_str(), O_RDONLY | O_CLOEXEC));
+    FileStamp stamp;
+    struct stat st = {};
+    if (fd.Get() < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            return Win32ErrorFromErrno(errno);
+        }
+    } else {
+        if (::fstat(fd.Get(), &st) != 0) {
+            return Win32ErrorFromErrno(errno);
+        }
+        if (!S_ISREG(st.st_mode)) {
+            return ERROR_ACCESS_DENIED;
+        }
+        if (static_cast<uint64_t>(st.st_size) > kRegistryMaxFileBytes) {
+            return ERROR_REGISTRY_CORRUPT;
+        }
+        stamp = StampOf(st);
+    }
+    CachedFile cached;
+    if (useCache) {
+        std::lock_guard lock(g_cacheMutex);
+        const auto it = g_cache.find(key);
+        if (it != g_cache.end() && it->second.stamp == stamp) {
+            if (it->second.settled) {
+                out = it->second.file;
+                return ERROR_SUCCESS;
+            }
+            cached = it->second;
+        }
+    }
+    try {
+        auto text = std::make_shared<std::string>();
+        if (stamp.exists) {
+            // Bounded: never more than the limit, even when the file grows while we read.
+            text->resize(static_cast<size_t>(st.st_size) + 1);
+            size_t used = 0;
+            while (true) {
+                if (used == text->size()) {
+                    if (text->size() > kRegistryMaxFileBytes) {
+                        return ERROR_REGISTRY_CORRUPT;
+                    }
+                    text->resize(std::min<size_t>(text->size() * 2, kRegistryMaxFileBytes + 1));
+                }
+                const ssize_t n = ::read(fd.Get(), text->data() + used, text->size() - used);
+                if (n < 0) {
+                    if (errno == EINTR) {
+                        continue;
+                    }
+                    return Win32ErrorFromErrno(errno);
+                }
+                if (n == 0) {
+                    break;
+                }
+                used += static_cast<size_t>(n);
+            }
+            text->resize(used);
+        }
+        FilePtr file = cached.file;
+        if (!file || !cached.text || *cached.text != *text) {
+            auto parsed = std::make_shared<RegistryFile>();
+            if (!RegistryFile::Parse(*text, hive, *parsed)) {
+                return ERROR_REGISTRY_CORRUPT;
+            }
+            file = std::move(parsed);
+        }
+        {
+            std::lock_guard lock(g_cacheMutex);
+            g_cache[key] = CachedFile{stamp, file, std::move(text), IsSettled(stamp)};
+        }
+        out = std::move(file);
+        return ERROR_SUCCESS;
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
+// The read-only machine defaults, or null when there are none or they cannot be read.
+FilePtr LoadMachineDefaults()
+{
+    const std::filesystem::path path = RegistryStore::MachineDefaultsFile();
+    FilePtr file;
+    if (path.empty() || LoadFile(path, RegistryHive::LocalMachine, true, file) != ERROR_SUCCESS) {
+        return nullptr;
+    }
+    return file;
+}
+
+// The files a read consults, most important first.
+struct HiveFiles
+{
+    FilePtr writable;
+    FilePtr defaults;
+
+    bool KeyExists(std::string_view fold) const
+    {
+        return writable->KeyExists(fold) || (defaults && defaults->KeyExists(fold));
+    }
+};
+
+uint32_t LoadHive(RegistryHive hive, HiveFiles& files)
+{
+    const uint32_t result = LoadFile(RegistryStore::HiveFile(hive), hive, true, files.writable);
+    if (result != ERROR_SUCCESS) {
+        return result;
+    }
+    if (hive == RegistryHive::LocalMachine) {
+        files.defaults = LoadMachineDefaults();
+    }
+    return ERROR_SUCCESS;
+}
+
+uint32_t WriteAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Win32ErrorFromErrno(errno);
+        }
+        done += static_cast<size_t>(n);
+    }
+    return ERROR_SUCCESS;
+}
+
+// Replaces the hive file with text: a temporary file in the same folder, flushed, renamed over it.
+uint32_t ReplaceFile(const std::filesystem::path& path, RegistryHive hive, const std::string& text)
+{
+    std::string pattern = path.string() + ".tmp-XXXXXX";
+    FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (fd.Get() < 0) {
+        return Win32ErrorFromErrno(errno);
+    }
+    struct stat st = {};
+    mode_t mode = hive == RegistryHive::CurrentUser ? 0600 : 0644;
+    if (::stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    }
+    uint32_t result = ::fchmod(fd.Get(), mode) == 0 ? ERROR_SUCCESS : Win32ErrorFromErrno(errno);
+    if (result == ERROR_SUCCESS) {
+        result = WriteAll(fd.Get(), text);
+    }
+    if (result == ERROR_SUCCESS && ::fsync(fd.Get()) != 0) {
+        result = Win32ErrorFromErrno(errno);
+    }
+    if (::close(fd.Release()) != 0 && result == ERROR_SUCCESS) {
+        result = Win32ErrorFromErrno(errno);
+    }
+    if (result == ERROR_SUCCESS && ::rename(pattern.c_str(), path.c_str()) != 0) {
+        result = Win32ErrorFromErrno(errno);
+    }
+    if (result != ERROR_SUCCESS) {
+        ::unlink(pattern.c_str());
+        return result;
+    }
+    // The rename itself reaches the disk with the folder.
+    FileDescriptor folder(::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() >= 0) {
+        ::fsync(folder.Get());
+    }
+    return ERROR_SUCCESS;
+}
+
+// Runs change on the current content of the hive file under the hive's file lock and writes the file
+// when change reports a change. change returns a Win32 code; a failure writes nothing.
+uint32_t ModifyHive(RegistryHive hive, const std::function<uint32_t(RegistryFile&, bool&)>& change)
+{
+    const std::filesystem::path path = RegistryStore::HiveFile(hive);
+    std::lock_guard inProcess(g_writeMutex);
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) {
+        return Win32ErrorFromErrno(ec.value());
+    }
+    const std::string lockPath = path.string() + ".lock";
+    FileDescriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (lock.Get() < 0) {
+        return Win32ErrorFromErrno(errno);
+    }
+    while (::flock(lock.Get(), LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            return Win32ErrorFromErrno(errno);
+        }
+    }
+    // Another process may have written since our last read: start from what is on disk now.
+    FilePtr current;
+    uint32_t result = LoadFile(path, hive, false, current);
+    if (result != ERROR_SUCCESS) {
+        return result;
+    }
+    try {
+        auto edited = std::make_shared<RegistryFile>(*current);
+        bool changed = false;
+        result = change(*edited, changed);
+        if (result != ERROR_SUCCESS || !changed) {
+            return result;
+        }
+        auto text = std::make_shared<const std::string>(edited->Serialise(hive));
+        result = ReplaceFile(path, hive, *text);
+        if (result != ERROR_SUCCESS) {
+            return result;
+        }
+        struct stat st = {};
+        std::lock_guard cacheLock(g_cacheMutex);
+        if (::stat(path.c_str(), &st) == 0) {
+            g_cache[path.string()] = CachedFile{StampOf(st), std::move(edited), std::move(text), false};
+        } else {
+            g_cache.erase(path.string());
+        }
+        return ERROR_SUCCESS;
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
+// A valid key path, normalised and folded.
+struct KeyPath
+{
+    std::string path;
+    std::string fold;
+};
+
+uint32_t PrepareKey(std::string_view path, KeyPath& key)
+{
+    const uint32_t result = NormaliseKeyPath(path, key.path);
+    if (result == ERROR_SUCCESS) {
+        key.fold = FoldName(key.path);
+    }
+    return result;
+}
+
+} // namespace
+
+std::filesystem::path RegistryStore::HiveFile(RegistryHive hive)
+{
+    return ConfigFolder() / (hive == RegistryHive::CurrentUser ? "user.reg" : "machine.reg");
+}
+
+std::filesystem::path RegistryStore::MachineDefaultsFile()
+{
+    if (const char* file = std::getenv("VELMORA_MACHINE_DEFAULTS")) {
+        return file;
+    }
+    if (const char* over = std::getenv("VELMORA_CONFIG_DIR"); over && *over) {
+        return {};
+    }
+    const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+    const std::string list = dirs && *dirs ? dirs : "/etc/xdg";
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(':', start);
+        if (end == std::string::npos) {
+            end = list.size();
+        }
+        const std::string folder = list.substr(start, end - start);
+        // XDG: relative entries are invalid and ignored.
+        if (!folder.empty() && folder.front() == '/') {
+            std::filesystem::path candidate = std::filesystem::path(folder) / "Tarnix" / "machine.reg";
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(candidate, ec)) {
+                return candidate;
+            }
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+uint32_t RegistryStore::OpenKey(RegistryHive hive, std::string_view path)
+{
+    KeyPath key;
+    uint32_t result = PrepareKey(path, key);
+    HiveFiles files;
+    if (result != ERROR_SUCCESS || (result = LoadHive(hive, files)) != ERROR_SUCCESS) {
+        return result;
+    }
+    return files.KeyExists(key.fold) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
+uint32_t RegistryStore::CreateKey(RegistryHive hive, std::string_view path, bool* created)
+{
+    if (created) {
+        *created = false;
+    }
+    KeyPath key;
+    uint32_t result = PrepareKey(path, key);
+    if (result != ERROR_SUCCESS) {
+        return result;
+    }
+    const FilePtr defaults = hive == RegistryHive::LocalMachine ? LoadMachineDefaults() : nullptr;
+    bool added = false;
+    result = ModifyHive(hive, [&](RegistryFile& file, bool& changed) {
+        if (defaults && defaults->KeyExists(key.fold)) {
+            return ERROR_SUCCESS;
+        }
+        changed = added = file.AddKey(key.path);
+        return ERROR_SUCCESS;
+    });
+    if (created) {
+        *created = result == ERROR_SUCCESS && added;
+    }
+    return result;
+}
+
+uint32_t RegistryStore::QueryValue(RegistryHive hive, std::string_view path, std::string_view name,
+                                   RegistryValue& value)
+{
+    KeyPath key;
+    uint32_t result = PrepareKey(path, key);
+    if (result == ERROR_SUCCESS) {
+        result = CheckValueName(name);
+    }
+    HiveFiles files;
+    if (result != ERROR_SUCCESS || (result = LoadHive(hive, files)) != ERROR_SUCCESS) {
+        return result;
+    }
+    const std::string fold = FoldName(name);
+    const RegistryValue* found = files.writable->FindValue(key.fold, fold);
+    if (!found && files.defaults) {
+        found = files.defaults->FindValue(key.fold, fold);
+    }
+    if (!found) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    try {
+        value = *found;
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    return ERROR_SUCCESS;
+}
+
+uint32_t RegistryStore::SetValue(RegistryHive hive, std::string_view path, std::string_view name,
+                                 uint32_t type, std::span<const uint8_t> data)
+{
+    KeyPath key;
+    uint32_t result = PrepareKey(path, key);
+    if (result == ERROR_SUCCESS) {
+        result = CheckValueName(name);
+    }
+    if (result != ERROR_SUCCESS) {
+        return result;
+    }
+    if (data.size() > kRegistryMaxValueBytes) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    RegistryValue value;
+    value.type = type;
+    value.data.assign(data.begin(), data.end());
+    return ModifyHive(hive, [&](RegistryFile& file, bool& changed) {
+        changed = file.SetValue(key.path, name, value);
+        return ERROR_SUCCESS;
+    });
+}
+
+uint32_t RegistryStore::DeleteValue(RegistryHive hive, std::string_view path, std::string_view name)
+{
+    KeyPath key;
+    uint32_t result = PrepareKey(path, key);
+    if (result == ERROR_SUCCESS) {
+        result = CheckValueName(name);
+    }
+    if (result != ERROR_SUCCESS) {
+        return result;
+    }
+    const std::string fold = FoldName(name);
+    const FilePtr defaults = hive == RegistryHive::LocalMachine ? LoadMachineDefaults() : nullptr;
+    return ModifyHive(hive, [&](RegistryFile& file, bool& changed) {
+        changed = file.DeleteValue(key.fold, fold);
+        if (changed) {
+            return ERROR_SUCCESS;
+        }
+        return defaults && defaults->FindValue(key.fold, fold) ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+    });
+}
+
+uint32_t RegistryStore::GetSubKeyNames(RegistryHive hive, std::string_view path,
+                                       std::vector<std::string>& names)
+{
+    KeyPath key;
+    uint32_t result = PrepareKey(path, key);
+    HiveFiles files;
+    if (result != ERROR_SUCCESS || (result = LoadHive(hive, files)) != ERROR_SUCCESS) {
+        return result;
+    }
+    if (!files.KeyExists(key.fold)) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    std::vector<std::string> found;
+    files.writable->CollectSubKeyNames(key.fold, found);
+    if (files.defaults) {
+        files.defaults->CollectSubKeyNames(key.fold, found);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const std::string& a, const std::string& b) { return FoldName(a) < FoldName(b); });
+    names = std::move(found);
+    return ERROR_SUCCESS;
+}
+
+uint32_t RegistryStore::GetValueNames(RegistryHive hive, std::string_view path,
+                                      std::vector<std::string>& names)
+{
+    KeyPath key;
+    uint32_t result = PrepareKey(path, key);
+    HiveFiles files;
+    if (result != ERROR_SUCCESS || (result = LoadHive(hive, files)) != ERROR_SUCCESS) {
+        return result;
+    }
+    if (!files.KeyExists(key.fold)) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    std::vector<std::string> found;
+    files.writable->CollectValueNames(key.fold, found);
+    if (files.defaults) {
+        files.defaults->CollectValueNames(key.fold, found);
+    }
+    names = std::move(found);
+    return ERROR_SUCCESS;
+}
+
+} // namespace platform

@@ -1,0 +1,175 @@
+#include "foundation/LocaleFormat.h"
+#include "foundation/CalendarTime.h"
+#include "foundation/TextConversion.h"
+#include "foundation/UserLocale.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+SYSTEMTIME Make(int year, int month, int day, int hour, int minute, int second, int ms)
+{
+    SYSTEMTIME t;
+    t.wYear = static_cast<uint16_t>(year);
+    t.wMonth = static_cast<uint16_t>(month);
+    t.wDay = static_cast<uint16_t>(day);
+    t.wDayOfWeek = static_cast<uint16_t>(GetDayOfWeek(year, day, month));
+    t.wHour = static_cast<uint16_t>(hour);
+    t.wMinute = static_cast<uint16_t>(minute);
+    t.wSecond = static_cast<uint16_t>(second);
+    t.wMilliseconds = static_cast<uint16_t>(ms);
+    return t;
+}
+
+// Installs the built-in (English, United States) locale for one test.
+class LocaleFormat : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_saved = GetUserLocale();
+        SetUserLocale(UserLocaleInfo());
+    }
+    void TearDown() override { SetUserLocale(m_saved); }
+
+    const SYSTEMTIME m_afternoon = Make(2009, 3, 7, 14, 5, 9, 7);
+
+private:
+    UserLocaleInfo m_saved;
+};
+
+std::u16string Custom(const char16_t* format, const SYSTEMTIME& t)
+{
+    return std::u16string(FormatDateCustom(format, t).View());
+}
+
+} // namespace
+
+TEST_F(LocaleFormat, CustomFormatTokens)
+{
+    struct Case
+    {
+        const char16_t* format;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {u"dd/MM/yyyy", u"07/03/2009"},
+        {u"d.M.yy", u"7.3.09"},
+        {u"yyyy-MM-dd HH:mm:ss.ms", u"2009-03-07 14:05:09.007"},
+        {u"h:mm tt", u"2:05 PM"},
+        {u"h:mm", u"2:05PM"},
+        {u"hh:mm:ss", u"02:05:09PM"},
+        {u"H:m:s", u"14:5:9"},
+        {u"YYYY/DD", u"2009/07"},
+        {u"YY D", u"09 7"},
+        {u"MMMM d, yyyy", u"March 7, 2009"},
+        {u"MMM-dd", u"Mar-07"},
+        // Only the first token of a group is replaced; the month placeholders survive the minutes.
+        {u"MM mm", u"03 05"},
+        {u"yyyy yy", u"2009 yy"},
+        {u"HH hh", u"14 hh"},
+        // No quoting: letters of words are tokens too.
+        {u"ssss", u"0909"},
+        {u"-- [Q] --", u"-- [Q] --"},
+        {u"Not here", u"Not 2erePM"},
+        {u"", u""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Custom(c.format, m_afternoon), c.expected) << Utf16ToUtf8(c.format);
+    }
+    EXPECT_TRUE(FormatDateCustom(nullptr, m_afternoon).IsNull());
+}
+
+TEST_F(LocaleFormat, CustomFormatTwelveHourClock)
+{
+    EXPECT_EQ(Custom(u"h:mm tt", Make(2030, 1, 1, 0, 7, 0, 0)), u"12:07 AM");
+    EXPECT_EQ(Custom(u"h:mm tt", Make(2030, 1, 1, 12, 0, 0, 0)), u"12:00 PM");
+    EXPECT_EQ(Custom(u"hh tt", Make(2030, 1, 1, 9, 0, 0, 0)), u"09 AM");
+    // Dates past 2038 and at the end of the device time range.
+    EXPECT_EQ(Custom(u"yyyy-MM-dd HH:mm:ss", Make(2106, 2, 7, 6, 28, 15, 0)), u"2106-02-07 06:28:15");
+}
+
+TEST_F(LocaleFormat, CustomFormatUsesTheLocaleNames)
+{
+    UserLocaleInfo german;
+    german.monthNames[2] = u"M\u00E4rz";
+    german.amDesignator = u"vorm.";
+    german.pmDesignator = u"nachm.";
+    SetUserLocale(german);
+    EXPECT_EQ(Custom(u"d. MMMM yyyy, h tt", m_afternoon), u"7. M\u00E4rz 2009, 2 nachm.");
+}
+
+TEST_F(LocaleFormat, LocaleDateAndTime)
+{
+    EXPECT_EQ(FormatDateLocale(m_afternoon), u"3/7/2009");
+    EXPECT_EQ(FormatTimeLocale(m_afternoon), u"2:05:09 PM");
+    EXPECT_EQ(FormatDateTimeLocale(m_afternoon), u"3/7/2009 2:05:09 PM");
+
+    UserLocaleInfo other;
+    other.shortDatePattern = u"dd.MM.yy 'KW' ddd";
+    other.timePattern = u"HH:mm:ss";
+    SetUserLocale(other);
+    EXPECT_EQ(FormatDateLocale(m_afternoon), u"07.03.09 KW Sat");
+    EXPECT_EQ(FormatTimeLocale(m_afternoon), u"14:05:09");
+    EXPECT_EQ(FormatDateLocale(Make(2106, 2, 7, 6, 28, 15, 0)), u"07.02.06 KW Sun");
+
+    SYSTEMTIME bad = m_afternoon;
+    bad.wMonth = 13;
+    EXPECT_TRUE(FormatDateLocale(bad).IsNull());
+    bad = m_afternoon;
+    bad.wHour = 24;
+    EXPECT_TRUE(FormatTimeLocale(bad).IsNull());
+}
+
+TEST_F(LocaleFormat, LocaleItemsFallBackToDefaults)
+{
+    UserLocaleInfo semicolon;
+    semicolon.listSeparator = u";";
+    semicolon.decimalSeparator = u",";
+    SetUserLocale(semicolon);
+    EXPECT_EQ(GetLocaleInfoString(kLocaleListSeparator), u";");
+    EXPECT_EQ(GetLocaleInfoString(kLocaleDecimalSeparator | kLocaleNoUserOverride), u",");
+
+    // An item the locale could not supply is the default, never an error text in the data.
+    UserLocaleInfo broken;
+    broken.listSeparator.clear();
+    broken.shortDatePattern.clear();
+    SetUserLocale(broken);
+    EXPECT_EQ(GetLocaleInfoString(kLocaleListSeparator), u",");
+    EXPECT_EQ(GetLocaleInfoString(kLocaleShortDate), u"M/d/yyyy");
+    EXPECT_EQ(FormatDateLocale(m_afternoon), u"3/7/2009");
+
+    EXPECT_EQ(GetLocaleInfoString(kLocaleNativeDigits), u"0123456789");
+    EXPECT_EQ(GetLocaleInfoString(kLocaleDayName1), u"Monday");
+    EXPECT_EQ(GetLocaleInfoString(kLocaleDayName1 + 6), u"Sunday");
+    EXPECT_EQ(GetLocaleInfoString(kLocaleAbbrevMonthName1 + 11), u"Dec");
+    EXPECT_EQ(GetLocaleInfoText(kLocaleTimeFormat), u"h:mm:ss tt");
+    EXPECT_TRUE(GetLocaleInfoString(0x7777).IsEmpty());
+}
+
+TEST(UserLocale, PatternsFromStrftime)
+{
+    struct Case
+    {
+        const char* posix;
+        const char16_t* pattern;
+    };
+    const Case cases[] = {
+        {"%d.%m.%Y", u"dd.MM.yyyy"},
+        {"%m/%d/%y", u"MM/dd/yy"},
+        {"%Y-%m-%d", u"yyyy-MM-dd"},
+        {"%T", u"HH:mm:ss"},
+        {"%I:%M:%S %p", u"hh:mm:ss tt"},
+        {"%e %B %Y", u"d MMMM yyyy"},
+        {"%-d/%-m/%Y", u"d/M/yyyy"},
+        {"%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5", u"yyyy\u5E74MM\u6708dd\u65E5"},
+        {"%H h %M", u"HH' h 'mm"},
+        {"%d'%m", u"dd''''MM"},
+        {"%r", u"hh:mm:ss tt"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PatternFromStrftime(c.posix), c.pattern) << c.posix;
+    }
+}

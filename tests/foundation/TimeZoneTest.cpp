@@ -1,0 +1,225 @@
+#include "foundation/TimeZone.h"
+#include "foundation/CalendarTime.h"
+#include "foundation/TextFormat.h"
+#include "support/ScopedEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <ostream>
+#include <string>
+
+namespace {
+
+SYSTEMTIME Make(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0)
+{
+    SYSTEMTIME t;
+    t.wYear = static_cast<uint16_t>(year);
+    t.wMonth = static_cast<uint16_t>(month);
+    t.wDay = static_cast<uint16_t>(day);
+    t.wDayOfWeek = static_cast<uint16_t>(GetDayOfWeek(year, day, month));
+    t.wHour = static_cast<uint16_t>(hour);
+    t.wMinute = static_cast<uint16_t>(minute);
+    t.wSecond = static_cast<uint16_t>(second);
+    t.wMilliseconds = static_cast<uint16_t>(ms);
+    return t;
+}
+
+std::string Text(const SYSTEMTIME& t)
+{
+    return FormatNarrowTextOf("%04u-%02u-%02u %02u:%02u:%02u.%03u", t.wYear, t.wMonth, t.wDay, t.wHour,
+                              t.wMinute, t.wSecond, t.wMilliseconds);
+}
+
+struct ZoneCase
+{
+    const char* zone;
+    SYSTEMTIME utc;
+    SYSTEMTIME local;         // with daylight saving
+    SYSTEMTIME localIgnoring; // standard time all year
+};
+
+void PrintTo(const ZoneCase& c, std::ostream* out)
+{
+    *out << c.zone << "@" << Text(c.utc);
+}
+
+class TimeZoneConversion : public testing::TestWithParam<ZoneCase>
+{
+};
+
+} // namespace
+
+TEST_P(TimeZoneConversion, BothDirections)
+{
+    const ZoneCase& c = GetParam();
+    ScopedEnvironment tz("TZ", c.zone);
+    EXPECT_EQ(Text(UtcToLocalSystemTime(c.utc, false)), Text(c.local));
+    EXPECT_EQ(Text(UtcToLocalSystemTime(c.utc, true)), Text(c.localIgnoring));
+    EXPECT_EQ(Text(LocalToUtcSystemTime(c.local, false)), Text(c.utc));
+    EXPECT_EQ(Text(LocalToUtcSystemTime(c.localIgnoring, true)), Text(c.utc));
+    EXPECT_EQ(UtcToLocalSystemTime(c.utc, false).wDayOfWeek, c.local.wDayOfWeek);
+}
+
+// Summer and winter of 2030, and dates past 2038 up to the last device time.
+INSTANTIATE_TEST_SUITE_P(
+    Zones, TimeZoneConversion,
+    testing::Values(
+        ZoneCase{"Europe/Berlin", Make(2030, 7, 1, 12), Make(2030, 7, 1, 14), Make(2030, 7, 1, 13)},
+        ZoneCase{"Europe/Berlin", Make(2030, 1, 15, 12), Make(2030, 1, 15, 13), Make(2030, 1, 15, 13)},
+        ZoneCase{"Europe/Berlin", Make(2040, 7, 1, 12, 0, 0, 250), Make(2040, 7, 1, 14, 0, 0, 250),
+                 Make(2040, 7, 1, 13, 0, 0, 250)},
+        ZoneCase{"Europe/Berlin", Make(2106, 2, 7, 6, 28, 15), Make(2106, 2, 7, 7, 28, 15),
+                 Make(2106, 2, 7, 7, 28, 15)},
+        ZoneCase{"America/New_York", Make(2030, 7, 1, 12), Make(2030, 7, 1, 8), Make(2030, 7, 1, 7)},
+        ZoneCase{"America/New_York", Make(2030, 7, 1, 16), Make(2030, 7, 1, 12), Make(2030, 7, 1, 11)},
+        ZoneCase{"America/New_York", Make(2030, 1, 15, 12), Make(2030, 1, 15, 7), Make(2030, 1, 15, 7)},
+        ZoneCase{"America/New_York", Make(2100, 7, 1, 12), Make(2100, 7, 1, 8), Make(2100, 7, 1, 7)},
+        ZoneCase{"Australia/Sydney", Make(2030, 1, 15, 12), Make(2030, 1, 15, 23), Make(2030, 1, 15, 22)},
+        ZoneCase{"Australia/Sydney", Make(2030, 7, 1, 12), Make(2030, 7, 1, 22), Make(2030, 7, 1, 22)},
+        ZoneCase{"Australia/Sydney", Make(2106, 2, 7, 6, 28, 15), Make(2106, 2, 7, 17, 28, 15),
+                 Make(2106, 2, 7, 16, 28, 15)},
+        ZoneCase{"UTC", Make(2030, 7, 1, 12), Make(2030, 7, 1, 12), Make(2030, 7, 1, 12)}),
+    [](const testing::TestParamInfo<ZoneCase>& info) {
+        std::string name = info.param.zone;
+        for (char& c : name) {
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return name + "_" + std::to_string(info.param.utc.wYear) + "_" + std::to_string(info.index);
+    });
+
+TEST(TimeZone, RoundTripsInEveryZone)
+{
+    const SYSTEMTIME times[] = {Make(1970, 1, 1), Make(2019, 12, 31, 23, 59, 59, 999),
+                                Make(2026, 12, 16, 14, 5, 9, 7), Make(2106, 2, 7, 6, 28, 15)};
+    for (const char* zone : {"Europe/Berlin", "America/New_York", "Australia/Sydney", "Asia/Kolkata"}) {
+        ScopedEnvironment tz("TZ", zone);
+        for (const SYSTEMTIME& utc : times) {
+            for (const bool ignore : {false, true}) {
+                const SYSTEMTIME local = UtcToLocalSystemTime(utc, ignore);
+                EXPECT_EQ(Text(LocalToUtcSystemTime(local, ignore)), Text(utc))
+                    << zone << " ignore " << ignore;
+            }
+        }
+    }
+}
+
+TEST(TimeZone, TransitionHoursOf2030)
+{
+    ScopedEnvironment tz("TZ", "Europe/Berlin");
+    // Daylight saving starts 2030-03-31 01:00 UTC and ends 2030-10-27 01:00 UTC.
+    EXPECT_EQ(Text(UtcToLocalSystemTime(Make(2030, 3, 31, 0, 59, 59), false)),
+              Text(Make(2030, 3, 31, 1, 59, 59)));
+    EXPECT_EQ(Text(UtcToLocalSystemTime(Make(2030, 3, 31, 1), false)), Text(Make(2030, 3, 31, 3)));
+    EXPECT_EQ(Text(UtcToLocalSystemTime(Make(2030, 10, 27, 0, 59, 59), false)),
+              Text(Make(2030, 10, 27, 2, 59, 59)));
+    EXPECT_EQ(Text(UtcToLocalSystemTime(Make(2030, 10, 27, 1), false)), Text(Make(2030, 10, 27, 2)));
+    // The skipped hour counts as daylight time, the repeated one as its first (daylight) pass.
+    EXPECT_EQ(Text(LocalToUtcSystemTime(Make(2030, 3, 31, 2, 30), false)), Text(Make(2030, 3, 31, 0, 30)));
+    EXPECT_EQ(Text(LocalToUtcSystemTime(Make(2030, 10, 27, 2, 30), false)), Text(Make(2030, 10, 27, 0, 30)));
+    EXPECT_TRUE(IsDaylightSavingTime(Make(2030, 10, 27, 2, 30)));
+    EXPECT_FALSE(IsDaylightSavingTime(Make(2030, 10, 27, 3, 0)));
+    EXPECT_TRUE(IsDaylightSavingTime(Make(2050, 7, 1, 12)));
+    EXPECT_TRUE(HasDaylightSaving());
+}
+
+TEST(TimeZone, SouthernDaylightSavingSpansTheNewYear)
+{
+    ScopedEnvironment tz("TZ", "Australia/Sydney");
+    EXPECT_TRUE(IsDaylightSavingTime(Make(2030, 1, 1, 12)));
+    EXPECT_TRUE(IsDaylightSavingTime(Make(2030, 12, 31, 12)));
+    EXPECT_FALSE(IsDaylightSavingTime(Make(2030, 7, 1, 12)));
+    // 2030-10-06 02:00 local standard time: clocks go to 03:00.
+    EXPECT_EQ(Text(UtcToLocalSystemTime(Make(2030, 10, 5, 16), false)), Text(Make(2030, 10, 6, 3)));
+}
+
+TEST(TimeZone, InformationOfAYear)
+{
+    struct Expected
+    {
+        const char* zone;
+        int32_t bias, daylightBias;
+        SYSTEMTIME daylightDate, standardDate; // month, weekday, occurrence, hour
+        const char16_t* standardName;
+        const char16_t* daylightName;
+    };
+    auto rule = [](int month, int occurrence, int hour) {
+        SYSTEMTIME t;
+        t.wMonth = static_cast<uint16_t>(month);
+        t.wDay = static_cast<uint16_t>(occurrence);
+        t.wHour = static_cast<uint16_t>(hour);
+        return t; // Sundays
+    };
+    const Expected cases[] = {
+        {"Europe/Berlin", -60, -60, rule(3, 5, 2), rule(10, 5, 3), u"CET", u"CEST"},
+        {"America/New_York", 300, -60, rule(3, 2, 2), rule(11, 1, 2), u"EST", u"EDT"},
+        {"Australia/Sydney", -600, -60, rule(10, 1, 2), rule(4, 1, 3), u"AEST", u"AEDT"},
+    };
+    for (const Expected& e : cases) {
+        ScopedEnvironment tz("TZ", e.zone);
+        TIME_ZONE_INFORMATION info;
+        ASSERT_TRUE(GetTimeZoneInformationForYear(2030, info)) << e.zone;
+        EXPECT_EQ(info.Bias, e.bias) << e.zone;
+        EXPECT_EQ(info.StandardBias, 0);
+        EXPECT_EQ(info.DaylightBias, e.daylightBias) << e.zone;
+        EXPECT_EQ(Text(info.DaylightDate), Text(e.daylightDate)) << e.zone;
+        EXPECT_EQ(Text(info.StandardDate), Text(e.standardDate)) << e.zone;
+        EXPECT_EQ(std::u16string(info.StandardName), e.standardName);
+        EXPECT_EQ(std::u16string(info.DaylightName), e.daylightName);
+    }
+    ScopedEnvironment tz("TZ", "Asia/Kolkata");
+    TIME_ZONE_INFORMATION india;
+    EXPECT_FALSE(GetTimeZoneInformationForYear(2030, india));
+    EXPECT_EQ(india.Bias, -330);
+    EXPECT_EQ(india.DaylightDate.wMonth, 0);
+    EXPECT_FALSE(HasDaylightSaving());
+    EXPECT_EQ(GetTimeZoneInformation(india), kTimeZoneIdUnknown);
+}
+
+TEST(TimeZone, ResolveTransitionRules)
+{
+    TIME_ZONE_INFORMATION info;
+    info.DaylightDate.wYear = 2013;
+    info.DaylightDate.wMonth = 3;
+    info.DaylightDate.wDay = 5; // last Sunday
+    info.StandardDate.wYear = 2013;
+    info.StandardDate.wMonth = 3;
+    info.StandardDate.wDay = 2; // second Sunday
+    info.DaylightBias = -60;
+    ResolveTimeZoneTransitions(info);
+    EXPECT_EQ(info.DaylightDate.wDay, 31);
+    EXPECT_EQ(info.StandardDate.wDay, 10);
+    EXPECT_EQ(info.DaylightBias, -60);
+
+    // The rules resolve right after 2020 too: last Sunday of March 2030 and 2100.
+    for (const auto& [year, day] : {std::pair{2030, 31}, std::pair{2100, 28}}) {
+        TIME_ZONE_INFORMATION later = info;
+        later.DaylightDate.wYear = later.StandardDate.wYear = static_cast<uint16_t>(year);
+        later.DaylightDate.wDay = 5;
+        later.StandardDate.wDay = 5;
+        ResolveTimeZoneTransitions(later);
+        EXPECT_EQ(later.DaylightDate.wDay, day) << year;
+    }
+
+    TIME_ZONE_INFORMATION none;
+    none.StandardBias = 5;
+    none.DaylightBias = -60;
+    none.DaylightDate.wMonth = 3;
+    ResolveTimeZoneTransitions(none);
+    EXPECT_EQ(none.StandardBias, 0);
+    EXPECT_EQ(none.DaylightBias, 0);
+}
+
+TEST(TimeZone, NamesAndLabels)
+{
+    ScopedEnvironment tz("TZ", "Europe/Berlin");
+    const SYSTEMTIME summerUtc = Make(2030, 7, 1, 12);
+    const SYSTEMTIME winterUtc = Make(2040, 1, 15, 12);
+    EXPECT_EQ(GetTimeZoneName(false, Make(2030, 7, 1, 14)), u"CEST");
+    EXPECT_EQ(GetTimeZoneName(true, Make(2030, 7, 1, 14)), u"CET");
+    EXPECT_EQ(GetTimeZoneLabel(summerUtc, false, false, u"Ignore DST"), u"CEST");
+    EXPECT_EQ(GetTimeZoneLabel(winterUtc, false, false, u"Ignore DST"), u"CET");
+    EXPECT_EQ(GetTimeZoneLabel(summerUtc, false, true, u"Ignore DST"), u"CET (Ignore DST)");
+    EXPECT_EQ(GetTimeZoneLabel(summerUtc, true, true, u"Ignore DST"), u"UTC");
+    EXPECT_EQ(GetTimeZoneLabel(summerUtc, false, true, nullptr), u"CET ()");
+}
