@@ -1,6 +1,7 @@
 #include "foundation/CTraceFile.h"
 
 #include "foundation/SafeFileName.h"
+#include "platform/AtomicFile.h"
 #include "platform/XdgFolders.h"
 
 #include <fcntl.h>
@@ -24,22 +25,6 @@ FileList& List()
 {
     static FileList list;
     return list;
-}
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -138,7 +123,7 @@ uint32_t CTraceFile::WriteLine(const CWideString& text)
             return kFailure;
         }
     }
-    return WriteAll(m_fd, bytes) ? 0 : kFailure;
+    return platform::WriteAll(m_fd, bytes) ? 0 : kFailure;
 }
 
 namespace {

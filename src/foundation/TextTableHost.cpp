@@ -1,5 +1,6 @@
 #include "foundation/TextTableHost.h"
 
+#include "foundation/IMessageSink.h"
 #include "foundation/TextConversion.h"
 
 #include <mutex>
@@ -31,15 +32,13 @@ std::filesystem::path GetTextTableFolder()
 
 void ShowTextTableMessage(const CWideString& text, const CWideString& caption, bool warning)
 {
-    if (const auto host = GetTextTableHost()) {
-        host->ShowMessage(text, caption, warning);
-    }
+    GetMessageSink().Show({text, caption, warning ? kMessageBoxIconWarning : kMessageBoxOk});
 }
 
 bool AskTextTableQuestion(const CWideString& text, const CWideString& caption)
 {
-    const auto host = GetTextTableHost();
-    return host && host->AskYesNo(text, caption);
+    const uint32_t style = kMessageBoxYesNo | kMessageBoxIconWarning | kMessageBoxDefaultButton2;
+    return GetMessageSink().Show({text, caption, style}) == kMessageBoxIdYes;
 }
 
 CWideString PathToWideString(const std::filesystem::path& path)

@@ -9,6 +9,25 @@
 
 namespace platform {
 
+bool WriteAll(int fd, std::string_view bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::error_code& error)
 {
     error.clear();
@@ -28,16 +47,8 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
         ::unlink(temporary.c_str());
         return false;
     };
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return fail(n < 0 ? errno : EIO);
-        }
-        done += static_cast<size_t>(n);
+    if (!WriteAll(fd, bytes)) {
+        return fail(errno);
     }
     // Keep the permissions of the file being replaced; new files get 0644.
     struct stat existing{};

@@ -11,4 +11,8 @@ namespace platform {
 // True on success; on failure the target is as it was and error says why.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::error_code& error);
 
+// Writes every byte to an open descriptor, going on after interrupted and partial writes; false (errno
+// set) when the descriptor refuses.
+bool WriteAll(int fd, std::string_view bytes);
+
 } // namespace platform

@@ -1,25 +1,9 @@
 #include "foundation/CalendarTime.h"
 #include "foundation/CTimeSpanMs.h"
 
+#include "support/SystemTimes.h"
+
 #include <gtest/gtest.h>
-
-namespace {
-
-SYSTEMTIME Make(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0)
-{
-    SYSTEMTIME t;
-    t.wYear = static_cast<uint16_t>(year);
-    t.wMonth = static_cast<uint16_t>(month);
-    t.wDay = static_cast<uint16_t>(day);
-    t.wDayOfWeek = static_cast<uint16_t>(GetDayOfWeek(year, day, month));
-    t.wHour = static_cast<uint16_t>(hour);
-    t.wMinute = static_cast<uint16_t>(minute);
-    t.wSecond = static_cast<uint16_t>(second);
-    t.wMilliseconds = static_cast<uint16_t>(ms);
-    return t;
-}
-
-} // namespace
 
 TEST(CalendarTime, DaysInMonth)
 {
@@ -53,36 +37,36 @@ TEST(CalendarTime, DayOfWeekIsRightInEveryYear)
 
 TEST(CalendarTime, FileTimeRoundTripsOverTheDeviceTimeRange)
 {
-    EXPECT_EQ(SystemTimeToFileTime64(Make(1970, 1, 1)), kFileTimeUnixEpoch);
-    const SYSTEMTIME times[] = {Make(1601, 1, 1),
-                                Make(1970, 1, 1),
-                                Make(2019, 12, 31, 23, 59, 59, 999),
-                                Make(2026, 12, 16, 14, 5, 9, 7),
-                                Make(2038, 1, 19, 3, 14, 8),
-                                Make(2106, 2, 7, 6, 28, 15)};
+    EXPECT_EQ(SystemTimeToFileTime64(MakeSystemTime(1970, 1, 1)), kFileTimeUnixEpoch);
+    const SYSTEMTIME times[] = {MakeSystemTime(1601, 1, 1),
+                                MakeSystemTime(1970, 1, 1),
+                                MakeSystemTime(2019, 12, 31, 23, 59, 59, 999),
+                                MakeSystemTime(2026, 12, 16, 14, 5, 9, 7),
+                                MakeSystemTime(2038, 1, 19, 3, 14, 8),
+                                MakeSystemTime(2106, 2, 7, 6, 28, 15)};
     for (const SYSTEMTIME& t : times) {
         const SYSTEMTIME back = FileTimeToSystemTimeValue(SystemTimeToFileTime64(t));
         EXPECT_TRUE(SystemTimeEqual(back, t)) << t.wYear;
     }
     // The last device time is u32 seconds after 1970.
-    EXPECT_EQ(SystemTimeToUnixTime(Make(2106, 2, 7, 6, 28, 15)), 4294967295LL);
-    EXPECT_TRUE(SystemTimeEqual(UnixTimeToSystemTime(4294967295LL), Make(2106, 2, 7, 6, 28, 15)));
+    EXPECT_EQ(SystemTimeToUnixTime(MakeSystemTime(2106, 2, 7, 6, 28, 15)), 4294967295LL);
+    EXPECT_TRUE(SystemTimeEqual(UnixTimeToSystemTime(4294967295LL), MakeSystemTime(2106, 2, 7, 6, 28, 15)));
 }
 
 TEST(CalendarTime, InvalidTimesConvertToZero)
 {
-    EXPECT_EQ(SystemTimeToFileTime64(Make(2030, 2, 30)), 0u);
-    EXPECT_EQ(SystemTimeToFileTime64(Make(2030, 1, 1, 24)), 0u);
+    EXPECT_EQ(SystemTimeToFileTime64(MakeSystemTime(2030, 2, 30)), 0u);
+    EXPECT_EQ(SystemTimeToFileTime64(MakeSystemTime(2030, 1, 1, 24)), 0u);
     EXPECT_EQ(SystemTimeToFileTime64(SYSTEMTIME{}), 0u);
     EXPECT_TRUE(SystemTimeEqual(FileTimeToSystemTimeValue(0x8000000000000000ULL), SYSTEMTIME{}));
     // An unconvertible time sorts as FILETIME 0.
-    EXPECT_TRUE(SystemTimeLess(Make(2030, 2, 30), Make(1601, 1, 1, 0, 0, 0, 1)));
+    EXPECT_TRUE(SystemTimeLess(MakeSystemTime(2030, 2, 30), MakeSystemTime(1601, 1, 1, 0, 0, 0, 1)));
 }
 
 TEST(CalendarTime, Comparisons)
 {
-    const SYSTEMTIME a = Make(2030, 6, 1, 10, 0, 0);
-    const SYSTEMTIME b = Make(2030, 6, 1, 10, 0, 1);
+    const SYSTEMTIME a = MakeSystemTime(2030, 6, 1, 10, 0, 0);
+    const SYSTEMTIME b = MakeSystemTime(2030, 6, 1, 10, 0, 1);
     EXPECT_TRUE(SystemTimeLess(a, b));
     EXPECT_TRUE(SystemTimeLessOrEqual(a, a));
     EXPECT_TRUE(SystemTimeGreater(b, a));
@@ -102,25 +86,25 @@ TEST(TimeSpan, ConstructionAndSpans)
     EXPECT_EQ(signedSpan.GetMilliseconds(), -3600000);
     EXPECT_DOUBLE_EQ(CTimeSpanMs(1500).GetTotalSeconds(), 1.5);
 
-    const SYSTEMTIME ten = Make(2030, 6, 1, 10, 0, 0);
-    const SYSTEMTIME tenOne = Make(2030, 6, 1, 10, 0, 1);
+    const SYSTEMTIME ten = MakeSystemTime(2030, 6, 1, 10, 0, 0);
+    const SYSTEMTIME tenOne = MakeSystemTime(2030, 6, 1, 10, 0, 1);
     EXPECT_EQ(GetSpanBetween(tenOne, ten).GetMilliseconds(), 1000);
     EXPECT_EQ(GetSpanBetween(ten, tenOne).GetMilliseconds(), -1000);
     EXPECT_EQ(GetAbsSpanBetween(ten, tenOne).GetMilliseconds(), 1000);
     // Across 2038 and up to the last device time.
-    EXPECT_EQ(GetSpanBetween(Make(2106, 2, 7, 6, 28, 15), Make(1970, 1, 1)).GetMilliseconds(),
+    EXPECT_EQ(GetSpanBetween(MakeSystemTime(2106, 2, 7, 6, 28, 15), MakeSystemTime(1970, 1, 1)).GetMilliseconds(),
               4294967295000LL);
 }
 
 TEST(TimeSpan, AddAndSubtractMilliseconds)
 {
-    const SYSTEMTIME end = AddMillisecondsToSystemTime(Make(2019, 12, 31, 23, 59, 59, 500), 700);
-    EXPECT_TRUE(SystemTimeEqual(end, Make(2020, 1, 1, 0, 0, 0, 200)));
+    const SYSTEMTIME end = AddMillisecondsToSystemTime(MakeSystemTime(2019, 12, 31, 23, 59, 59, 500), 700);
+    EXPECT_TRUE(SystemTimeEqual(end, MakeSystemTime(2020, 1, 1, 0, 0, 0, 200)));
     EXPECT_TRUE(
-        SystemTimeEqual(AddMillisecondsToSystemTime(Make(2030, 1, 1), 86400000LL * 365), Make(2031, 1, 1)));
-    EXPECT_TRUE(SystemTimeEqual(SubtractMillisecondsFromSystemTime(Make(2030, 3, 1), 1),
-                                Make(2030, 2, 28, 23, 59, 59, 999)));
-    EXPECT_TRUE(SystemTimeEqual(SubtractMillisecondsFromSystemTime(Make(1601, 1, 1), 1), SYSTEMTIME{}));
+        SystemTimeEqual(AddMillisecondsToSystemTime(MakeSystemTime(2030, 1, 1), 86400000LL * 365), MakeSystemTime(2031, 1, 1)));
+    EXPECT_TRUE(SystemTimeEqual(SubtractMillisecondsFromSystemTime(MakeSystemTime(2030, 3, 1), 1),
+                                MakeSystemTime(2030, 2, 28, 23, 59, 59, 999)));
+    EXPECT_TRUE(SystemTimeEqual(SubtractMillisecondsFromSystemTime(MakeSystemTime(1601, 1, 1), 1), SYSTEMTIME{}));
 }
 
 TEST(TimeSpan, SplitMilliseconds)

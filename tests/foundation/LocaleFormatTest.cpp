@@ -3,25 +3,13 @@
 #include "foundation/TextConversion.h"
 #include "foundation/UserLocale.h"
 
+#include "support/SystemTimes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-SYSTEMTIME Make(int year, int month, int day, int hour, int minute, int second, int ms)
-{
-    SYSTEMTIME t;
-    t.wYear = static_cast<uint16_t>(year);
-    t.wMonth = static_cast<uint16_t>(month);
-    t.wDay = static_cast<uint16_t>(day);
-    t.wDayOfWeek = static_cast<uint16_t>(GetDayOfWeek(year, day, month));
-    t.wHour = static_cast<uint16_t>(hour);
-    t.wMinute = static_cast<uint16_t>(minute);
-    t.wSecond = static_cast<uint16_t>(second);
-    t.wMilliseconds = static_cast<uint16_t>(ms);
-    return t;
-}
 
 // Installs the built-in (English, United States) locale for one test.
 class LocaleFormat : public testing::Test
@@ -34,7 +22,7 @@ protected:
     }
     void TearDown() override { SetUserLocale(m_saved); }
 
-    const SYSTEMTIME m_afternoon = Make(2009, 3, 7, 14, 5, 9, 7);
+    const SYSTEMTIME m_afternoon = MakeSystemTime(2009, 3, 7, 14, 5, 9, 7);
 
 private:
     UserLocaleInfo m_saved;
@@ -84,11 +72,11 @@ TEST_F(LocaleFormat, CustomFormatTokens)
 
 TEST_F(LocaleFormat, CustomFormatTwelveHourClock)
 {
-    EXPECT_EQ(Custom(u"h:mm tt", Make(2030, 1, 1, 0, 7, 0, 0)), u"12:07 AM");
-    EXPECT_EQ(Custom(u"h:mm tt", Make(2030, 1, 1, 12, 0, 0, 0)), u"12:00 PM");
-    EXPECT_EQ(Custom(u"hh tt", Make(2030, 1, 1, 9, 0, 0, 0)), u"09 AM");
+    EXPECT_EQ(Custom(u"h:mm tt", MakeSystemTime(2030, 1, 1, 0, 7, 0, 0)), u"12:07 AM");
+    EXPECT_EQ(Custom(u"h:mm tt", MakeSystemTime(2030, 1, 1, 12, 0, 0, 0)), u"12:00 PM");
+    EXPECT_EQ(Custom(u"hh tt", MakeSystemTime(2030, 1, 1, 9, 0, 0, 0)), u"09 AM");
     // Dates past 2038 and at the end of the device time range.
-    EXPECT_EQ(Custom(u"yyyy-MM-dd HH:mm:ss", Make(2106, 2, 7, 6, 28, 15, 0)), u"2106-02-07 06:28:15");
+    EXPECT_EQ(Custom(u"yyyy-MM-dd HH:mm:ss", MakeSystemTime(2106, 2, 7, 6, 28, 15, 0)), u"2106-02-07 06:28:15");
 }
 
 TEST_F(LocaleFormat, CustomFormatUsesTheLocaleNames)
@@ -113,7 +101,7 @@ TEST_F(LocaleFormat, LocaleDateAndTime)
     SetUserLocale(other);
     EXPECT_EQ(FormatDateLocale(m_afternoon), u"07.03.09 KW Sat");
     EXPECT_EQ(FormatTimeLocale(m_afternoon), u"14:05:09");
-    EXPECT_EQ(FormatDateLocale(Make(2106, 2, 7, 6, 28, 15, 0)), u"07.02.06 KW Sun");
+    EXPECT_EQ(FormatDateLocale(MakeSystemTime(2106, 2, 7, 6, 28, 15, 0)), u"07.02.06 KW Sun");
 
     SYSTEMTIME bad = m_afternoon;
     bad.wMonth = 13;

@@ -3,6 +3,8 @@
 #include "foundation/TextFormat.h"
 #include "support/ScopedEnvironment.h"
 
+#include "support/SystemTimes.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -10,20 +12,6 @@
 #include <string>
 
 namespace {
-
-SYSTEMTIME Make(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0)
-{
-    SYSTEMTIME t;
-    t.wYear = static_cast<uint16_t>(year);
-    t.wMonth = static_cast<uint16_t>(month);
-    t.wDay = static_cast<uint16_t>(day);
-    t.wDayOfWeek = static_cast<uint16_t>(GetDayOfWeek(year, day, month));
-    t.wHour = static_cast<uint16_t>(hour);
-    t.wMinute = static_cast<uint16_t>(minute);
-    t.wSecond = static_cast<uint16_t>(second);
-    t.wMilliseconds = static_cast<uint16_t>(ms);
-    return t;
-}
 
 std::string Text(const SYSTEMTIME& t)
 {
@@ -65,21 +53,21 @@ TEST_P(TimeZoneConversion, BothDirections)
 INSTANTIATE_TEST_SUITE_P(
     Zones, TimeZoneConversion,
     testing::Values(
-        ZoneCase{"Europe/Berlin", Make(2030, 7, 1, 12), Make(2030, 7, 1, 14), Make(2030, 7, 1, 13)},
-        ZoneCase{"Europe/Berlin", Make(2030, 1, 15, 12), Make(2030, 1, 15, 13), Make(2030, 1, 15, 13)},
-        ZoneCase{"Europe/Berlin", Make(2040, 7, 1, 12, 0, 0, 250), Make(2040, 7, 1, 14, 0, 0, 250),
-                 Make(2040, 7, 1, 13, 0, 0, 250)},
-        ZoneCase{"Europe/Berlin", Make(2106, 2, 7, 6, 28, 15), Make(2106, 2, 7, 7, 28, 15),
-                 Make(2106, 2, 7, 7, 28, 15)},
-        ZoneCase{"America/New_York", Make(2030, 7, 1, 12), Make(2030, 7, 1, 8), Make(2030, 7, 1, 7)},
-        ZoneCase{"America/New_York", Make(2030, 7, 1, 16), Make(2030, 7, 1, 12), Make(2030, 7, 1, 11)},
-        ZoneCase{"America/New_York", Make(2030, 1, 15, 12), Make(2030, 1, 15, 7), Make(2030, 1, 15, 7)},
-        ZoneCase{"America/New_York", Make(2100, 7, 1, 12), Make(2100, 7, 1, 8), Make(2100, 7, 1, 7)},
-        ZoneCase{"Australia/Sydney", Make(2030, 1, 15, 12), Make(2030, 1, 15, 23), Make(2030, 1, 15, 22)},
-        ZoneCase{"Australia/Sydney", Make(2030, 7, 1, 12), Make(2030, 7, 1, 22), Make(2030, 7, 1, 22)},
-        ZoneCase{"Australia/Sydney", Make(2106, 2, 7, 6, 28, 15), Make(2106, 2, 7, 17, 28, 15),
-                 Make(2106, 2, 7, 16, 28, 15)},
-        ZoneCase{"UTC", Make(2030, 7, 1, 12), Make(2030, 7, 1, 12), Make(2030, 7, 1, 12)}),
+        ZoneCase{"Europe/Berlin", MakeSystemTime(2030, 7, 1, 12), MakeSystemTime(2030, 7, 1, 14), MakeSystemTime(2030, 7, 1, 13)},
+        ZoneCase{"Europe/Berlin", MakeSystemTime(2030, 1, 15, 12), MakeSystemTime(2030, 1, 15, 13), MakeSystemTime(2030, 1, 15, 13)},
+        ZoneCase{"Europe/Berlin", MakeSystemTime(2040, 7, 1, 12, 0, 0, 250), MakeSystemTime(2040, 7, 1, 14, 0, 0, 250),
+                 MakeSystemTime(2040, 7, 1, 13, 0, 0, 250)},
+        ZoneCase{"Europe/Berlin", MakeSystemTime(2106, 2, 7, 6, 28, 15), MakeSystemTime(2106, 2, 7, 7, 28, 15),
+                 MakeSystemTime(2106, 2, 7, 7, 28, 15)},
+        ZoneCase{"America/New_York", MakeSystemTime(2030, 7, 1, 12), MakeSystemTime(2030, 7, 1, 8), MakeSystemTime(2030, 7, 1, 7)},
+        ZoneCase{"America/New_York", MakeSystemTime(2030, 7, 1, 16), MakeSystemTime(2030, 7, 1, 12), MakeSystemTime(2030, 7, 1, 11)},
+        ZoneCase{"America/New_York", MakeSystemTime(2030, 1, 15, 12), MakeSystemTime(2030, 1, 15, 7), MakeSystemTime(2030, 1, 15, 7)},
+        ZoneCase{"America/New_York", MakeSystemTime(2100, 7, 1, 12), MakeSystemTime(2100, 7, 1, 8), MakeSystemTime(2100, 7, 1, 7)},
+        ZoneCase{"Australia/Sydney", MakeSystemTime(2030, 1, 15, 12), MakeSystemTime(2030, 1, 15, 23), MakeSystemTime(2030, 1, 15, 22)},
+        ZoneCase{"Australia/Sydney", MakeSystemTime(2030, 7, 1, 12), MakeSystemTime(2030, 7, 1, 22), MakeSystemTime(2030, 7, 1, 22)},
+        ZoneCase{"Australia/Sydney", MakeSystemTime(2106, 2, 7, 6, 28, 15), MakeSystemTime(2106, 2, 7, 17, 28, 15),
+                 MakeSystemTime(2106, 2, 7, 16, 28, 15)},
+        ZoneCase{"UTC", MakeSystemTime(2030, 7, 1, 12), MakeSystemTime(2030, 7, 1, 12), MakeSystemTime(2030, 7, 1, 12)}),
     [](const testing::TestParamInfo<ZoneCase>& info) {
         std::string name = info.param.zone;
         for (char& c : name) {
@@ -90,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TimeZone, RoundTripsInEveryZone)
 {
-    const SYSTEMTIME times[] = {Make(1970, 1, 1), Make(2019, 12, 31, 23, 59, 59, 999),
-                                Make(2026, 12, 16, 14, 5, 9, 7), Make(2106, 2, 7, 6, 28, 15)};
+    const SYSTEMTIME times[] = {MakeSystemTime(1970, 1, 1), MakeSystemTime(2019, 12, 31, 23, 59, 59, 999),
+                                MakeSystemTime(2026, 12, 16, 14, 5, 9, 7), MakeSystemTime(2106, 2, 7, 6, 28, 15)};
     for (const char* zone : {"Europe/Berlin", "America/New_York", "Australia/Sydney", "Asia/Kolkata"}) {
         ScopedEnvironment tz("TZ", zone);
         for (const SYSTEMTIME& utc : times) {
@@ -108,29 +96,29 @@ TEST(TimeZone, TransitionHoursOf2030)
 {
     ScopedEnvironment tz("TZ", "Europe/Berlin");
     // Daylight saving starts 2030-03-31 01:00 UTC and ends 2030-10-27 01:00 UTC.
-    EXPECT_EQ(Text(UtcToLocalSystemTime(Make(2030, 3, 31, 0, 59, 59), false)),
-              Text(Make(2030, 3, 31, 1, 59, 59)));
-    EXPECT_EQ(Text(UtcToLocalSystemTime(Make(2030, 3, 31, 1), false)), Text(Make(2030, 3, 31, 3)));
-    EXPECT_EQ(Text(UtcToLocalSystemTime(Make(2030, 10, 27, 0, 59, 59), false)),
-              Text(Make(2030, 10, 27, 2, 59, 59)));
-    EXPECT_EQ(Text(UtcToLocalSystemTime(Make(2030, 10, 27, 1), false)), Text(Make(2030, 10, 27, 2)));
+    EXPECT_EQ(Text(UtcToLocalSystemTime(MakeSystemTime(2030, 3, 31, 0, 59, 59), false)),
+              Text(MakeSystemTime(2030, 3, 31, 1, 59, 59)));
+    EXPECT_EQ(Text(UtcToLocalSystemTime(MakeSystemTime(2030, 3, 31, 1), false)), Text(MakeSystemTime(2030, 3, 31, 3)));
+    EXPECT_EQ(Text(UtcToLocalSystemTime(MakeSystemTime(2030, 10, 27, 0, 59, 59), false)),
+              Text(MakeSystemTime(2030, 10, 27, 2, 59, 59)));
+    EXPECT_EQ(Text(UtcToLocalSystemTime(MakeSystemTime(2030, 10, 27, 1), false)), Text(MakeSystemTime(2030, 10, 27, 2)));
     // The skipped hour counts as daylight time, the repeated one as its first (daylight) pass.
-    EXPECT_EQ(Text(LocalToUtcSystemTime(Make(2030, 3, 31, 2, 30), false)), Text(Make(2030, 3, 31, 0, 30)));
-    EXPECT_EQ(Text(LocalToUtcSystemTime(Make(2030, 10, 27, 2, 30), false)), Text(Make(2030, 10, 27, 0, 30)));
-    EXPECT_TRUE(IsDaylightSavingTime(Make(2030, 10, 27, 2, 30)));
-    EXPECT_FALSE(IsDaylightSavingTime(Make(2030, 10, 27, 3, 0)));
-    EXPECT_TRUE(IsDaylightSavingTime(Make(2050, 7, 1, 12)));
+    EXPECT_EQ(Text(LocalToUtcSystemTime(MakeSystemTime(2030, 3, 31, 2, 30), false)), Text(MakeSystemTime(2030, 3, 31, 0, 30)));
+    EXPECT_EQ(Text(LocalToUtcSystemTime(MakeSystemTime(2030, 10, 27, 2, 30), false)), Text(MakeSystemTime(2030, 10, 27, 0, 30)));
+    EXPECT_TRUE(IsDaylightSavingTime(MakeSystemTime(2030, 10, 27, 2, 30)));
+    EXPECT_FALSE(IsDaylightSavingTime(MakeSystemTime(2030, 10, 27, 3, 0)));
+    EXPECT_TRUE(IsDaylightSavingTime(MakeSystemTime(2050, 7, 1, 12)));
     EXPECT_TRUE(HasDaylightSaving());
 }
 
 TEST(TimeZone, SouthernDaylightSavingSpansTheNewYear)
 {
     ScopedEnvironment tz("TZ", "Australia/Sydney");
-    EXPECT_TRUE(IsDaylightSavingTime(Make(2030, 1, 1, 12)));
-    EXPECT_TRUE(IsDaylightSavingTime(Make(2030, 12, 31, 12)));
-    EXPECT_FALSE(IsDaylightSavingTime(Make(2030, 7, 1, 12)));
+    EXPECT_TRUE(IsDaylightSavingTime(MakeSystemTime(2030, 1, 1, 12)));
+    EXPECT_TRUE(IsDaylightSavingTime(MakeSystemTime(2030, 12, 31, 12)));
+    EXPECT_FALSE(IsDaylightSavingTime(MakeSystemTime(2030, 7, 1, 12)));
     // 2030-10-06 02:00 local standard time: clocks go to 03:00.
-    EXPECT_EQ(Text(UtcToLocalSystemTime(Make(2030, 10, 5, 16), false)), Text(Make(2030, 10, 6, 3)));
+    EXPECT_EQ(Text(UtcToLocalSystemTime(MakeSystemTime(2030, 10, 5, 16), false)), Text(MakeSystemTime(2030, 10, 6, 3)));
 }
 
 TEST(TimeZone, InformationOfAYear)
@@ -213,10 +201,10 @@ TEST(TimeZone, ResolveTransitionRules)
 TEST(TimeZone, NamesAndLabels)
 {
     ScopedEnvironment tz("TZ", "Europe/Berlin");
-    const SYSTEMTIME summerUtc = Make(2030, 7, 1, 12);
-    const SYSTEMTIME winterUtc = Make(2040, 1, 15, 12);
-    EXPECT_EQ(GetTimeZoneName(false, Make(2030, 7, 1, 14)), u"CEST");
-    EXPECT_EQ(GetTimeZoneName(true, Make(2030, 7, 1, 14)), u"CET");
+    const SYSTEMTIME summerUtc = MakeSystemTime(2030, 7, 1, 12);
+    const SYSTEMTIME winterUtc = MakeSystemTime(2040, 1, 15, 12);
+    EXPECT_EQ(GetTimeZoneName(false, MakeSystemTime(2030, 7, 1, 14)), u"CEST");
+    EXPECT_EQ(GetTimeZoneName(true, MakeSystemTime(2030, 7, 1, 14)), u"CET");
     EXPECT_EQ(GetTimeZoneLabel(summerUtc, false, false, u"Ignore DST"), u"CEST");
     EXPECT_EQ(GetTimeZoneLabel(winterUtc, false, false, u"Ignore DST"), u"CET");
     EXPECT_EQ(GetTimeZoneLabel(summerUtc, false, true, u"Ignore DST"), u"CET (Ignore DST)");

@@ -1,14 +1,15 @@
 #pragma once
-// A text-table host for tests: a chosen Translate folder, every message box recorded, questions answered
-// with a preset answer.
+// A text-table host for tests: a chosen Translate folder, and, while it lives, the message sink that
+// records every box and answers questions with a preset answer.
 
+#include "foundation/IMessageSink.h"
 #include "foundation/TextTableHost.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-class RecordingTextTableHost : public ITextTableHost
+class RecordingTextTableHost : public ITextTableHost, public IMessageSink
 {
 public:
     struct Box
@@ -19,20 +20,26 @@ public:
         bool warning = false;
     };
 
-    explicit RecordingTextTableHost(std::filesystem::path folder) : folder(std::move(folder)) {}
+    explicit RecordingTextTableHost(std::filesystem::path folder)
+        : folder(std::move(folder)), m_previousSink(SetMessageSink(this))
+    {
+    }
+    ~RecordingTextTableHost() override { SetMessageSink(m_previousSink); }
 
     std::filesystem::path GetTranslateFolder() override { return folder; }
-    void ShowMessage(const CWideString& text, const CWideString& caption, bool warning) override
+    int Show(const MessageBoxRequest& request) override
     {
-        boxes.push_back({std::u16string(text.View()), std::u16string(caption.View()), false, warning});
-    }
-    bool AskYesNo(const CWideString& text, const CWideString& caption) override
-    {
-        boxes.push_back({std::u16string(text.View()), std::u16string(caption.View()), true, true});
-        return answerYes;
+        const bool question = (request.style & kMessageBoxButtonMask) == kMessageBoxYesNo;
+        const bool warning = (request.style & kMessageBoxIconMask) == kMessageBoxIconWarning;
+        boxes.push_back({std::u16string(request.text.View()), std::u16string(request.caption.View()), question,
+                         warning});
+        return question ? (answerYes ? kMessageBoxIdYes : kMessageBoxIdNo) : kMessageBoxIdOk;
     }
 
     std::filesystem::path folder;
     bool answerYes = false;
     std::vector<Box> boxes;
+
+private:
+    IMessageSink* m_previousSink;
 };

@@ -1,0 +1,108 @@
+#include "foundation/DisplayTime.h"
+
+#include "foundation/LocaleFormat.h"
+#include "foundation/SystemSettings.h"
+#include "foundation/TextTables.h"
+#include "foundation/TimeZone.h"
+#include "foundation/UserLocale.h"
+
+namespace {
+
+constexpr uint32_t kIgnoresDaylightSavingNote = 10589;
+
+SYSTEMTIME DisplayTime(const SYSTEMTIME& utc)
+{
+    return GetUseUTC() ? utc : UtcToDisplayLocalTime(utc);
+}
+
+CWideString WithLabel(CWideString text, const SYSTEMTIME& utc, bool withLabel)
+{
+    if (withLabel) {
+        text += u" ";
+        text += GetTimeZoneLabel(utc);
+    }
+    return text;
+}
+
+CWideString DateText(const SYSTEMTIME& time, bool customAllowedWhenEmpty)
+{
+    const CWideString custom = GetCustomDateFormat();
+    if (GetUseCustomDateFormat() && (customAllowedWhenEmpty || !custom.IsEmpty())) {
+        return FormatDateCustom(custom.GetBuffer(), time);
+    }
+    return FormatDateLocale(time);
+}
+
+} // namespace
+
+SYSTEMTIME UtcToDisplayLocalTime(const SYSTEMTIME& utc)
+{
+    return UtcToLocalSystemTime(utc, GetIgnoreDST());
+}
+
+CWideString FormatDisplayDate(const SYSTEMTIME& utc, bool withLabel)
+{
+    return WithLabel(DateText(DisplayTime(utc), false), utc, withLabel);
+}
+
+CWideString FormatDisplayTime(const SYSTEMTIME& utc, bool withLabel)
+{
+    const SYSTEMTIME time = DisplayTime(utc);
+    const CWideString custom = GetCustomTimeFormat();
+    const CWideString text = GetUseCustomTimeFormat() && !custom.IsEmpty() ? FormatDateCustom(custom.GetBuffer(), time)
+                                                                           : FormatTimeLocale(time);
+    return WithLabel(text, utc, withLabel);
+}
+
+CWideString FormatDisplayDateTime(const SYSTEMTIME& utc, bool withLabel)
+{
+    CWideString text = FormatDisplayDate(utc, false);
+    text += u" ";
+    text += FormatDisplayTime(utc, false);
+    return WithLabel(text, utc, withLabel);
+}
+
+CWideString GetTimeZoneLabel(const SYSTEMTIME& utc)
+{
+    return GetTimeZoneLabel(utc, GetUseUTC(), GetIgnoreDST(), GetTableTextBuffer(kIgnoresDaylightSavingNote));
+}
+
+CWideString GetTimeZoneLabelNow()
+{
+    return GetTimeZoneLabelNow(GetUseUTC(), GetIgnoreDST(), GetTableTextBuffer(kIgnoresDaylightSavingNote));
+}
+
+CWideString FormatTimeStampForExport(const SYSTEMTIME& utc, bool withMilliseconds)
+{
+    const SYSTEMTIME time = DisplayTime(utc);
+    const CWideString date = DateText(time, true);
+
+    CWideString clock;
+    if (GetUseCustomTimeFormat()) {
+        CWideString format = GetCustomTimeFormat();
+        if (withMilliseconds && format.Find(u"ms") < 0) {
+            int at = format.Find(u"ss");
+            int length = 2;
+            if (at < 0) {
+                at = format.Find(u"s");
+                length = 1;
+            }
+            if (at >= 0) {
+                CWideString fraction(std::u16string_view(GetUserLocale().decimalSeparator));
+                fraction += u"ms";
+                format.Insert(at + length, fraction.GetBuffer());
+            }
+        }
+        clock = FormatDateCustom(format.GetBuffer(), time);
+    } else {
+        clock = FormatTimeLocale(time);
+    }
+
+    if (!GetShowDateAndTime()) {
+        return clock;
+    }
+    CWideString stamp = date;
+    stamp += GetTwoColsDateAndTime() ? GetCustomListSeparator() : CWideString(u" ");
+    stamp += clock;
+    return stamp;
+}

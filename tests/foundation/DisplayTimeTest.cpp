@@ -1,0 +1,80 @@
+#include "foundation/CalendarTime.h"
+#include "foundation/DisplayTime.h"
+#include "foundation/SystemSettings.h"
+#include "foundation/UserLocale.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DisplayTimeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetSystemSettingsCache();
+        m_savedLocale = GetUserLocale();
+        UserLocaleInfo locale;
+        locale.decimalSeparator = u",";
+        locale.listSeparator = u";";
+        SetUserLocale(locale);
+    }
+    void TearDown() override
+    {
+        SetUserLocale(m_savedLocale);
+        ResetSystemSettingsCache();
+    }
+
+    static SYSTEMTIME Utc()
+    {
+        SYSTEMTIME t{2030, 7, 0, 15, 12, 5, 9, 7};
+        t.wDayOfWeek = static_cast<uint16_t>(GetDayOfWeek(2030, 15, 7));
+        return t;
+    }
+
+    TempDir m_temp;
+    ScopedEnvironment m_config{"VELMORA_CONFIG_DIR", m_temp.Path().c_str()};
+    ScopedEnvironment m_defaults{"VELMORA_MACHINE_DEFAULTS", nullptr};
+    ScopedEnvironment m_tz{"TZ", "Europe/Berlin"};
+    UserLocaleInfo m_savedLocale;
+};
+
+} // namespace
+
+TEST_F(DisplayTimeTest, ExportTimeGetsMillisecondsAfterItsSeconds)
+{
+    ASSERT_EQ(SetUseCustomTimeFormat(true), 0u);
+    ASSERT_EQ(SetCustomTimeFormat(u"HH:mm:ss"), 0u);
+    ASSERT_EQ(SetShowDateAndTime(false), 0u);
+    ASSERT_EQ(SetUseUTC(true), 0u);
+    EXPECT_EQ(FormatTimeStampForExport(Utc(), true), u"12:05:09,007");
+    EXPECT_EQ(FormatTimeStampForExport(Utc(), false), u"12:05:09");
+    ASSERT_EQ(SetUseUTC(false), 0u);
+    EXPECT_EQ(FormatTimeStampForExport(Utc(), true), u"14:05:09,007");
+}
+
+TEST_F(DisplayTimeTest, TwoColumnsUseTheListSeparator)
+{
+    ASSERT_EQ(SetUseUTC(true), 0u);
+    ASSERT_EQ(SetUseCustomDateFormat(true), 0u);
+    ASSERT_EQ(SetCustomDateFormat(u"yyyy-MM-dd"), 0u);
+    ASSERT_EQ(SetUseCustomTimeFormat(true), 0u);
+    ASSERT_EQ(SetCustomTimeFormat(u"HH:mm"), 0u);
+    ASSERT_EQ(SetShowDateAndTime(true), 0u);
+    EXPECT_EQ(FormatTimeStampForExport(Utc(), false), u"2030-07-15 12:05");
+    ASSERT_EQ(SetTwoColsDateAndTime(true), 0u);
+    EXPECT_EQ(FormatTimeStampForExport(Utc(), false), u"2030-07-15;12:05");
+    EXPECT_EQ(FormatDisplayDateTime(Utc(), true), u"2030-07-15 12:05 UTC");
+}
+
+TEST_F(DisplayTimeTest, LabelNamesTheZoneAndTheIgnoredDaylightSaving)
+{
+    EXPECT_EQ(GetTimeZoneLabel(Utc()), u"CEST");
+    ASSERT_EQ(SetIgnoreDST(true), 0u);
+    const CWideString label = GetTimeZoneLabel(Utc());
+    EXPECT_EQ(label.Find(u"CET ("), 0) << label.ToUtf8();
+    ASSERT_EQ(SetUseUTC(true), 0u);
+    EXPECT_EQ(GetTimeZoneLabel(Utc()), u"UTC");
+}

@@ -1,0 +1,147 @@
+#include "SensorBank.h"
+
+#include "ModbusException.h"
+
+namespace velsim {
+
+SensorBank::SensorBank(RegisterBank& bank, const IClock& clock) : m_bank(bank), m_clock(clock) {}
+
+bool SensorBank::Install(const std::vector<SensorDescription>& sensors, std::string& error)
+{
+    m_sensors = sensors;
+    m_portCount = 0;
+    uint32_t mask = 0;
+    for (const SensorDescription& s : m_sensors) {
+        if (s.port < 1 || s.port > 32) {
+            error = "sensor port must be 1..32";
+            return false;
+        }
+        if (s.parameters.empty() || s.parameters.size() > kMaxParameters) {
+            error = "a sensor needs 1 to 10 parameters";
+            return false;
+        }
+        if (mask & (1u << (s.port - 1))) {
+            error = "two sensors on port " + std::to_string(s.port);
+            return false;
+        }
+        mask |= 1u << (s.port - 1);
+        m_portCount = std::max<uint16_t>(m_portCount, s.port);
+    }
+    m_bank.Define(kConnectionBlock, 3, false);
+    m_bank.Set(kConnectionBlock, m_portCount);
+    m_bank.SetU32(kConnectionBlock + 1, mask);
+    for (uint16_t port = 1; port <= m_portCount; ++port) {
+        uint16_t rec = static_cast<uint16_t>(kPortRecords + 5 * (port - 1));
+        m_bank.Define(rec, 5, false);
+        m_bank.Define(CommandRegisterOf(port), 1, true);
+        const SensorDescription* s = Find(port);
+        // Port words: sensor type, reserved, command register, parameter count, block offset.
+        m_bank.Set(rec, s ? s->sensorType : 0);
+        m_bank.Set(static_cast<uint16_t>(rec + 3), s ? static_cast<uint16_t>(s->parameters.size()) : 0);
+        m_bank.Set(static_cast<uint16_t>(rec + 4), static_cast<uint16_t>(BaseOf(port) - 40000));
+    }
+    for (const SensorDescription& s : m_sensors) {
+        uint16_t base = BaseOf(s.port);
+        m_bank.Define(base, kHeaderSize, false);
+        m_bank.Define(static_cast<uint16_t>(base + 10), 6, true);  // user calibration dates
+        m_bank.Define(static_cast<uint16_t>(base + 19), 18, true); // alarm set-up
+        m_bank.Set(base, s.sensorType);
+        m_bank.SetU32(static_cast<uint16_t>(base + 1), s.serial);
+        m_bank.SetTime(static_cast<uint16_t>(base + 4), s.lastFactoryCal);
+        m_bank.SetTime(static_cast<uint16_t>(base + 7), s.nextFactoryCal);
+        m_bank.SetTime(static_cast<uint16_t>(base + 10), s.lastUserCal);
+        m_bank.SetTime(static_cast<uint16_t>(base + 13), s.nextUserCal);
+        m_bank.Set(static_cast<uint16_t>(base + 16), s.warmupMs);
+        m_bank.Set(static_cast<uint16_t>(base + 17), s.fastestMs);
+        m_bank.Set(static_cast<uint16_t>(base + 18), static_cast<uint16_t>(s.parameters.size()));
+        m_bank.Set(static_cast<uint16_t>(base + 19), 1);
+        const float highest = 3.4028235e38f;
+        for (uint16_t off : {21, 23, 25, 27}) {
+            m_bank.SetF32(static_cast<uint16_t>(base + off), off == 21 || off == 25 ? highest : -highest);
+        }
+        for (uint16_t off : {29, 31, 33, 35}) {
+            m_bank.SetF32(static_cast<uint16_t>(base + off), off == 31 || off == 35 ? -highest : highest);
+        }
+        for (size_t k = 0; k < s.parameters.size(); ++k) {
+            const ParameterDescription& p = s.parameters[k];
+            uint16_t block = static_cast<uint16_t>(base + kHeaderSize + kParameterBlockSize * k);
+            m_bank.Define(block, kParameterBlockSize, false);
+            m_bank.Define(static_cast<uint16_t>(block + 3), 1, true);
+            m_bank.Define(static_cast<uint16_t>(block + 5), 2, true);
+            m_bank.SetF32(block, p.value);
+            m_bank.Set(static_cast<uint16_t>(block + 2), p.parameterId);
+            m_bank.Set(static_cast<uint16_t>(block + 3), p.unitId);
+            m_bank.Set(static_cast<uint16_t>(block + 4), p.quality);
+            m_bank.SetF32(static_cast<uint16_t>(block + 5), p.sentinel);
+            m_bank.Set(static_cast<uint16_t>(block + 7), p.unitsMask);
+        }
+    }
+    return true;
+}
+
+const SensorDescription* SensorBank::Find(uint16_t port) const
+{
+    for (const SensorDescription& s : m_sensors) {
+        if (s.port == port) {
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+bool SensorBank::Channel(uint16_t port, uint16_t parameter, ChannelHeader& header, float& value) const
+{
+    const SensorDescription* s = Find(port);
+    if (!s || parameter < 1 || parameter > s->parameters.size()) {
+        return false;
+    }
+    uint16_t base = BaseOf(port);
+    uint16_t block = static_cast<uint16_t>(base + kHeaderSize + kParameterBlockSize * (parameter - 1));
+    header.sensorType = m_bank.Get(base);
+    header.sensorSerial = m_bank.GetU32(static_cast<uint16_t>(base + 1));
+    header.parameterId = m_bank.Get(static_cast<uint16_t>(block + 2));
+    header.unitId = m_bank.Get(static_cast<uint16_t>(block + 3));
+    value = m_bank.GetF32(block);
+    return true;
+}
+
+bool SensorBank::HandleWrite(uint16_t reg)
+{
+    for (uint16_t port = 1; port <= m_portCount; ++port) {
+        if (reg != CommandRegisterOf(port)) {
+            continue;
+        }
+        uint16_t word = m_bank.Get(reg);
+        m_bank.Set(reg, 0);
+        const SensorDescription* s = Find(port);
+        if (word == 0 || word == 1) { // start and end of a command sequence
+            return true;
+        }
+        if (!s) {
+            throw ModbusException{kNoSensorOnPort};
+        }
+        uint16_t base = BaseOf(port);
+        switch (word) {
+        case 0xE000: // calibration mode on: readings report "calibrating"
+        case 0xE002: // off again
+            for (size_t k = 0; k < s->parameters.size(); ++k) {
+                uint16_t block = static_cast<uint16_t>(base + kHeaderSize + kParameterBlockSize * k);
+                m_bank.Set(static_cast<uint16_t>(block + 4), word == 0xE000 ? 6 : s->parameters[k].quality);
+            }
+            break;
+        case 0xE001: // calibration committed now
+            m_bank.SetTime(static_cast<uint16_t>(base + 10), m_clock.Now());
+            break;
+        case 0xE003:
+        case 0xE004:
+            break;
+        default:
+            throw ModbusException{kIllegalFieldValue};
+        }
+        m_commands.emplace_back(port, word);
+        return true;
+    }
+    return false;
+}
+
+} // namespace velsim

@@ -1,0 +1,60 @@
+#pragma once
+// The sensors of the instrument as registers: the sensor connection block (49300 on), one port
+// record per port and per sensor a 37-register header plus one 8-register block per parameter.
+
+#include "Description.h"
+#include "LogBlocks.h"
+#include "RegisterBank.h"
+
+#include <vector>
+
+namespace velsim {
+
+// What a log needs to know about a logged channel.
+class IChannelSource
+{
+public:
+    virtual ~IChannelSource() = default;
+    // False when no sensor on that port has that parameter number.
+    virtual bool Channel(uint16_t port, uint16_t parameter, ChannelHeader& header, float& value) const = 0;
+};
+
+class SensorBank : public IChannelSource
+{
+public:
+    static constexpr uint16_t kConnectionBlock = 49300;
+    static constexpr uint16_t kPortRecords = 49303;
+    static constexpr uint16_t kFirstSensorBase = 43000;
+    static constexpr uint16_t kSensorStride = 120;
+    static constexpr uint16_t kHeaderSize = 37;
+    static constexpr uint16_t kParameterBlockSize = 8;
+    static constexpr size_t kMaxParameters = 10;
+
+    SensorBank(RegisterBank& bank, const IClock& clock);
+
+    // Lays the sensors into the bank; false with a reason for an unusable description.
+    bool Install(const std::vector<SensorDescription>& sensors, std::string& error);
+
+    bool Channel(uint16_t port, uint16_t parameter, ChannelHeader& header, float& value) const override;
+    // Whether a written register is a port command register; then runs the command word.
+    bool HandleWrite(uint16_t reg);
+
+    static uint16_t BaseOf(uint16_t port)
+    {
+        return static_cast<uint16_t>(kFirstSensorBase + kSensorStride * (port - 1));
+    }
+    static uint16_t CommandRegisterOf(uint16_t port) { return static_cast<uint16_t>(49305 + 5 * (port - 1)); }
+    const std::vector<SensorDescription>& Sensors() const { return m_sensors; }
+    const std::vector<std::pair<uint16_t, uint16_t>>& CommandsSeen() const { return m_commands; }
+
+private:
+    const SensorDescription* Find(uint16_t port) const;
+
+    RegisterBank& m_bank;
+    const IClock& m_clock;
+    std::vector<SensorDescription> m_sensors;
+    uint16_t m_portCount = 0;
+    std::vector<std::pair<uint16_t, uint16_t>> m_commands; // port, command word
+};
+
+} // namespace velsim
