@@ -629,6 +629,32 @@ TEST_F(Channel, WriteFileBlockChecksOnlyTheShapeOfItsAnswer)
     EXPECT_EQ(line->Reads().size(), 1u);
 }
 
+TEST_F(Channel, ExtendedFileSetupSendsTheRecordAndTakesBackTheAnswer)
+{
+    TWFileSetupRecord_s record;
+    record.command = 1;
+    record.fileNumber = 7;
+    record.size = 0x100;
+    record.startTime = CDeviceTime(0x5F5E1000, 0x8000);
+    record.stopTime = CDeviceTime(0x5F5E1E10, 0);
+    // The instrument answers with the size it found and a later stop time.
+    line->Queue(Line::Answer(Rtu("01 66 00 01 00 07 00 01 23 45 5F 5E 10 00 80 00 FF FF FF FF 00 01")));
+    ASSERT_EQ(channel->SendExtendedFileSetup(1, record, 2000, 0), 0u);
+    EXPECT_EQ(WrittenHex().back(), "01 66 00 01 00 07 00 00 01 00 5F 5E 10 00 80 00 5F 5E 1E 10 00 00 41 4C");
+    EXPECT_EQ(record.command, 1);
+    EXPECT_EQ(record.fileNumber, 7);
+    EXPECT_EQ(record.size, 0x12345u);
+    EXPECT_EQ(record.startTime, CDeviceTime(0x5F5E1000, 0x8000));
+    EXPECT_EQ(record.stopTime, CDeviceTime(0xFFFFFFFF, 1));
+
+    // A failed transaction leaves the record alone.
+    const TWFileSetupRecord_s before = record;
+    line->Queue(Line::Answer(HexBytes("01 E6 02 EB A1")));
+    EXPECT_EQ(channel->SendExtendedFileSetup(1, record, 2000, 0), kMbExceptionBase + 2);
+    EXPECT_EQ(record, before);
+    EXPECT_EQ(channel->SendExtendedFileSetup(256, record, 2000, 0), kMbInvalidModbusAddress);
+}
+
 TEST_F(Channel, ReadLogDirectoryRecordHandsOnTheWholeRecord)
 {
     CByteBuffer answer = HexBytes("01 67");
