@@ -2,12 +2,15 @@
 
 #include "device/ModbusCommSettings.h"
 #include "device/ModbusResultCodes.h"
+#include "device/Catalogue.h"
+#include "device/TWDirectoryRecord.h"
 #include "foundation/ByteFormat.h"
 #include "foundation/CByteReader.h"
 #include "foundation/CByteWriter.h"
 #include "foundation/CProgressStatus.h"
 #include "foundation/CTraceFile.h"
 #include "foundation/ResultCodes.h"
+#include "transport/CIPComm.h"
 #include "transport/CSerialComm.h"
 #include "transport/TransportResultCodes.h"
 
@@ -50,6 +53,11 @@ std::unique_ptr<TWTools::IIOAbstract> CopyFront(TWTools::IIOAbstract& transport,
     case TWTools::kTransportTypeSerial:
         if (TWTools::CSerialComm* serial = transport.AsSerial()) {
             return std::make_unique<TWTools::CSerialComm>(*serial);
+        }
+        return nullptr;
+    case TWTools::kTransportTypeIP:
+        if (TWTools::CIPComm* ip = transport.AsIP()) {
+            return std::make_unique<TWTools::CIPComm>(*ip);
         }
         return nullptr;
     default:
@@ -844,6 +852,24 @@ uint32_t CModbusComm::ReadLogDirectoryRecordBytes(uint16_t address, uint16_t rec
     });
 }
 
+uint32_t CModbusComm::ReadLogDirectoryRecord(uint16_t address, uint16_t recordIndex, TWDirectoryRecord_s& record,
+                                             uint32_t timeoutMs, uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        CByteBuffer bytes;
+        uint32_t result = ReadLogDirectoryRecordBytes(address, recordIndex, bytes, timeoutMs, retries);
+        if (result != 0) {
+            return result;
+        }
+        TWDirectoryRecord_s parsed;
+        result = parsed.Decode(bytes, 2);
+        if (result == 0) {
+            record = parsed;
+        }
+        return result;
+    });
+}
+
 // Report Slave ID ---------------------------------------------------------------------------------
 
 uint32_t CModbusComm::SendReportSlaveId(uint16_t address, uint32_t timeoutMs, uint16_t retries,
@@ -925,6 +951,61 @@ uint32_t CModbusComm::CheckSerialProcedure(TWTools::CSerialComm*& serial) const
     }
     serial = m_transport->AsSerial();
     return serial ? 0 : kMbInvalidConnectionType;
+}
+
+uint32_t CModbusComm::SearchForDevice(TWCommSettings_s& found, uint16_t firstAddress, CProgressStatus* progress)
+{
+    return Guarded([&]() -> uint32_t {
+        TWTools::CSerialComm* serial = nullptr;
+        uint32_t failure = CheckSerialProcedure(serial);
+        if (failure != 0) {
+            return failure;
+        }
+        if (progress) {
+            const uint32_t addresses = firstAddress <= 247 ? 248u - firstAddress : 0u;
+            progress->SetTotal(addresses * kCombinationsPerAddress);
+            progress->GetStopWatch().Start();
+        }
+        uint32_t result = kMbSearchNotFound;
+        for (uint32_t address = firstAddress; address <= 247 && result == kMbSearchNotFound && failure == 0;
+             ++address) {
+            ForEachLineSetting([&](uint32_t baud, uint32_t dataBits, uint32_t parity, uint32_t stopBits,
+                                   uint32_t mode) {
+                if (!(dataBits == 0 && mode == kModbusRtu)) {
+                    if ((failure = SetTransmissionMode(mode)) != 0 ||
+                        (failure = serial->SetPortConfiguration(baud, dataBits, parity, stopBits)) != 0 ||
+                        (failure = SendWakeUpLocked(kWakeUpAddress)) != 0) {
+                        return false;
+                    }
+                    TWSlaveIdRecord_s record;
+                    if (ReportSlaveId(static_cast<uint16_t>(address), record, 150, 0) == 0) {
+                        found.address = static_cast<uint16_t>(address);
+                        found.baudIndex = baud;
+                        found.dataBitsIndex = dataBits;
+                        found.parityIndex = parity;
+                        found.stopBitsIndex = stopBits;
+                        found.framingIndex = mode;
+                        result = 0;
+                    }
+                }
+                if (progress) {
+                    progress->IncrementCount();
+                    if (progress->IsCancelled() && result != 0) {
+                        result = kMbSearchCancelled;
+                    }
+                }
+                return result == kMbSearchNotFound;
+            });
+        }
+        if (failure != 0) {
+            return failure;
+        }
+        if (progress) {
+            progress->GetStopWatch().Stop();
+        }
+        // The port stays at the last combination tried.
+        return result;
+    });
 }
 
 uint32_t CModbusComm::BroadcastCommSettingsAllRates(CProgressStatus* progress)

@@ -38,6 +38,8 @@
 
 class CModbusComm;
 class CProgressStatus;
+struct TWCommSettings_s;
+struct TWDirectoryRecord_s;
 
 // The time the channel waits with: a millisecond tick counter and a sleep. Empty members use the
 // system's monotonic clock and a real sleep.
@@ -167,6 +169,10 @@ public:
     // Function 102: sends the record and refills it from the answer; the record changes only on success.
     uint32_t SendExtendedFileSetup(uint16_t address, TWFileSetupRecord_s& record, uint32_t timeoutMs,
                                    uint16_t retries);
+    // Function 103: one log directory record, decoded as a 224-byte block; the record changes only on
+    // success.
+    uint32_t ReadLogDirectoryRecord(uint16_t address, uint16_t recordIndex, TWDirectoryRecord_s& record,
+                                    uint32_t timeoutMs, uint16_t retries);
     // Function 103: the 224 bytes of one log directory record.
     uint32_t ReadLogDirectoryRecordBytes(uint16_t address, uint16_t recordIndex, CByteBuffer& record,
                                          uint32_t timeoutMs, uint16_t retries);
@@ -183,6 +189,11 @@ public:
     // Both need a serial transport without extra response time (kMbInvalidConnectionType otherwise),
     // hold the channel for their whole run and count and honour the progress object (may be null).
 
+    // Looks for an instrument from the first address up to 247, at every serial setting and framing
+    // (9600 to 57600 baud), with a wake-up and a Report Slave ID of 150 ms each. 0 with the settings
+    // found, kMbSearchNotFound, kMbSearchCancelled, or the failure of a step. The port stays at the
+    // last setting tried.
+    uint32_t SearchForDevice(TWCommSettings_s& found, uint16_t firstAddress, CProgressStatus* progress);
     // Resets the communication settings of every instrument on the line: at every framing and serial
     // setting, a line feed and a broadcast of 18 to register 49201. Ends with the port at 19200 baud,
     // 8 data bits, even parity, one stop bit, RTU (unless a step failed: then at once, where it was).

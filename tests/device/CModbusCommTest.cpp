@@ -5,6 +5,7 @@
 #include "device/CModbusComm.h"
 #include "device/ModbusCommSettings.h"
 #include "device/ModbusResultCodes.h"
+#include "device/TWDirectoryRecord.h"
 #include "foundation/CRegistryKey.h"
 #include "foundation/ResultCodes.h"
 #include "support/FakeClock.h"
@@ -671,6 +672,32 @@ TEST_F(Channel, ReadLogDirectoryRecordHandsOnTheWholeRecord)
     ASSERT_EQ(data.GetLength(), 224u);
     EXPECT_EQ(data.GetData()[223], 223);
     EXPECT_EQ(channel->ReadLogDirectoryRecordBytes(256, 5, data, 2000, 0), kMbInvalidModbusAddress);
+}
+
+TEST_F(Channel, ReadLogDirectoryRecordDecodesTheLongBlock)
+{
+    // Version 2, file 7, status 3, log name "AB"; everything else zero.
+    std::vector<uint8_t> block(224, 0);
+    block[1] = 2;
+    block[3] = 7;
+    block[5] = 3;
+    block[7] = 'A';
+    block[9] = 'B';
+    CByteBuffer answer = HexBytes("01 67");
+    answer.Append(block.data(), 224);
+    CMBMsg::AppendCrc16(answer);
+    line->Queue(Line::Answer(answer));
+    TWDirectoryRecord_s record;
+    ASSERT_EQ(channel->ReadLogDirectoryRecord(1, 3, record, 2000, 0), 0u);
+    EXPECT_EQ(WrittenHex().back().substr(0, 11), "01 67 00 03");
+    EXPECT_EQ(record.recordFormatVersion, 2);
+    EXPECT_EQ(record.fileNumber, 7);
+    EXPECT_EQ(record.status, 3u);
+    EXPECT_EQ(record.logName, CWideString(u"AB"));
+
+    line->Queue(Line::Silence());
+    EXPECT_EQ(channel->ReadLogDirectoryRecord(1, 4, record, 2000, 0), TWTools::kIPReadTimeout);
+    EXPECT_EQ(record.fileNumber, 7);
 }
 
 // Report Slave ID --------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // server built on libmodbus, and the serial-line procedures against a scripted far end.
 
 #include "device/CModbusComm.h"
+#include "device/Catalogue.h"
 #include "device/ModbusResultCodes.h"
 #include "foundation/CProgressStatus.h"
 #include "foundation/ResultCodes.h"
@@ -301,10 +302,155 @@ TEST_F(LineProcedures, CancelledBroadcastStillEndsAtTheDefaults)
     EXPECT_EQ(dataBits, 1u);
 }
 
+
+// The device search against a far end that answers Report Slave ID requests on the pty: with an
+// exception to every request but the n-th one to the instrument's address, which gets its record.
+class SearchLine : public SerialLine
+{
+protected:
+    void SetUp() override
+    {
+        SerialLine::SetUp();
+        farEnd = std::thread([this] { Serve(); });
+        Open(pty.SlavePath(), ModbusClock{clock.Ticks(), [this](uint32_t ms) {
+                                              clock.Sleep(ms);
+                                              WaitUntilTaken();
+                                          }});
+    }
+    void TearDown() override
+    {
+        SerialLine::TearDown();
+        stop = true;
+        farEnd.join();
+    }
+
+    static std::string Framed(CByteBuffer rtu, bool ascii)
+    {
+        CMBMsg::AppendCrc16(rtu);
+        if (!ascii) {
+            return ToText(rtu);
+        }
+        char lrc[2];
+        CMBMsg::CalcLrc(rtu, lrc);
+        std::string hex = ToHex(rtu);
+        std::erase(hex, ' ');
+        return ":" + hex.substr(0, hex.size() - 4) + std::string(lrc, 2) + "\r\n";
+    }
+
+    void Serve()
+    {
+        std::string pending;
+        while (!stop) {
+            pollfd p{pty.MasterFd(), POLLIN, 0};
+            if (poll(&p, 1, 20) > 0) {
+                char bytes[256];
+                const ssize_t n = ::read(pty.MasterFd(), bytes, sizeof bytes);
+                if (n > 0) {
+                    pending.append(bytes, static_cast<size_t>(n));
+                }
+            }
+            // Report Slave ID frames: 4 bytes in RTU, ":" to LF in ASCII.
+            for (;;) {
+                size_t size = 0;
+                const bool ascii = !pending.empty() && pending[0] == ':';
+                if (ascii) {
+                    const size_t end = pending.find('\n');
+                    size = end == std::string::npos ? 0 : end + 1;
+                } else {
+                    size = pending.size() >= 4 ? 4 : 0;
+                }
+                if (size == 0) {
+                    break;
+                }
+                const std::string frame = pending.substr(0, size);
+                pending.erase(0, size);
+                const uint8_t address =
+                    ascii ? CMBMsg::HexPairToByte(frame.c_str() + 1) : static_cast<uint8_t>(frame[0]);
+                if (address != 200) {
+                    ++attempts;
+                    std::string answer;
+                    if (address == instrument && attempts == answerAt) {
+                        answer = Framed(HexBytes(std::string("05 11 17 ") +
+                                                 "57 FF 01 54 57 00 05 00 7B 00 C9 00 03 00 04 00 01 23 45 02 00 00 01"),
+                                        ascii);
+                    } else {
+                        CByteBuffer exception = HexBytes("00 91 01");
+                        exception.GetData()[0] = address;
+                        answer = Framed(exception, ascii);
+                    }
+                    pty.Write(answer);
+                }
+                std::lock_guard guard(lock);
+                taken += size;
+                tookFrame.notify_all();
+            }
+        }
+    }
+    void WaitUntilTaken()
+    {
+        uint32_t written = 0, read = 0, alsoRead = 0;
+        serial.GetStatistics(written, read, alsoRead);
+        std::unique_lock guard(lock);
+        tookFrame.wait_for(guard, std::chrono::seconds(5), [&] { return taken >= written; });
+    }
+
+    PtyPair pty;
+    FakeClock clock;
+    std::mutex lock;
+    std::condition_variable tookFrame;
+    size_t taken = 0;
+    std::atomic<int> attempts{0};
+    uint8_t instrument = 5;
+    int answerAt = 8;
+    std::atomic<bool> stop{false};
+    std::thread farEnd;
+};
+
+TEST_F(SearchLine, FindsTheInstrumentAtTheSettingItAnswered)
+{
+    CProgressStatus progress;
+    TWCommSettings_s found;
+    ASSERT_EQ(channel->SearchForDevice(found, 5, &progress), 0u);
+    // Six ASCII attempts at 7 data bits, then 8 data bits, even parity, one stop bit: RTU, then ASCII.
+    EXPECT_EQ(found.address, 5);
+    EXPECT_EQ(found.baudIndex, 5u);
+    EXPECT_EQ(found.dataBitsIndex, 1u);
+    EXPECT_EQ(found.parityIndex, 0u);
+    EXPECT_EQ(found.stopBitsIndex, 0u);
+    EXPECT_EQ(found.framingIndex, 1u);
+    EXPECT_EQ(attempts.load(), 8);
+    EXPECT_EQ(progress.GetTotal(), (248u - 5) * 96);
+    EXPECT_EQ(progress.GetCount(), 14u);
+}
+
+TEST_F(SearchLine, NobodyFromAddress247)
+{
+    instrument = 0;
+    CProgressStatus progress;
+    TWCommSettings_s found;
+    EXPECT_EQ(channel->SearchForDevice(found, 247, &progress), kMbSearchNotFound);
+    EXPECT_EQ(attempts.load(), 72);
+    EXPECT_EQ(progress.GetCount(), 96u);
+    EXPECT_EQ(found, TWCommSettings_s());
+}
+
+TEST_F(SearchLine, CancelBeforeAnAnswer)
+{
+    CProgressStatus progress;
+    progress.SetCancel(1);
+    TWCommSettings_s found;
+    EXPECT_EQ(channel->SearchForDevice(found, 1, &progress), kMbSearchCancelled);
+    EXPECT_EQ(progress.GetCount(), 1u);
+    EXPECT_EQ(attempts.load(), 0);
+    EXPECT_EQ(channel->SearchForDevice(found, 248, nullptr), kMbSearchNotFound);
+}
+
 TEST_F(LineProcedures, ProceduresNeedASerialLineWithoutExtraResponseTime)
 {
     ASSERT_EQ(channel->SetTransmissionDelay(10), 0u);
     EXPECT_EQ(channel->BroadcastDefaultCommSettings(nullptr), kMbInvalidConnectionType);
+    TWCommSettings_s found;
+    EXPECT_EQ(channel->SearchForDevice(found, 1, nullptr), kMbInvalidConnectionType);
     auto other = CModbusComm::Create();
     EXPECT_EQ(other->BroadcastCommSettingsAllRates(nullptr), kMbNoConnection);
     auto line = std::make_shared<ScriptedLine>();
