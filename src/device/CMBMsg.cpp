@@ -1,5 +1,6 @@
 #include "device/CMBMsg.h"
 
+#include "device/ModbusRecords.h"
 #include "device/ModbusResultCodes.h"
 #include "foundation/CByteWriter.h"
 #include "foundation/ResultCodes.h"
@@ -238,6 +239,20 @@ uint32_t CMBMsg::BuildWriteFileBlockRequest(uint16_t address, uint32_t offset, c
     const bool ok = writer.WriteUInt8(static_cast<uint8_t>(address)) &&
                     writer.WriteUInt8(kFnWriteFileBlock) && writer.WriteUInt32(offset) &&
                     writer.WriteUInt16(static_cast<uint16_t>(data.GetLength())) && m_request.Append(data);
+    return ok ? FinishRequest() : kOutOfMemory;
+}
+
+uint32_t CMBMsg::BuildExtendedFileSetupRequest(const TWFileSetupRecord_s& record, uint16_t address,
+                                               bool highWordFirst)
+{
+    BeginRequest(address);
+    if (address < 1 || address > 247) {
+        return kMbInvalidDeviceAddress;
+    }
+    CByteWriter writer(m_request);
+    writer.SetHighWordFirst(highWordFirst);
+    const bool ok = writer.WriteUInt8(static_cast<uint8_t>(address)) &&
+                    writer.WriteUInt8(kFnExtendedFileSetup) && record.Write(writer);
     return ok ? FinishRequest() : kOutOfMemory;
 }
 

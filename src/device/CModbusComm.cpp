@@ -2,15 +2,21 @@
 
 #include "device/ModbusCommSettings.h"
 #include "device/ModbusResultCodes.h"
+#include "device/Catalogue.h"
+#include "device/TWDirectoryRecord.h"
 #include "foundation/ByteFormat.h"
 #include "foundation/CByteReader.h"
 #include "foundation/CByteWriter.h"
+#include "foundation/CProgressStatus.h"
 #include "foundation/CTraceFile.h"
 #include "foundation/ResultCodes.h"
+#include "transport/CIPComm.h"
+#include "transport/CSerialComm.h"
 #include "transport/TransportResultCodes.h"
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <new>
 #include <thread>
 
@@ -36,6 +42,52 @@ bool SplitRegister(uint16_t registerNumber, uint16_t& kind, uint16_t& offset)
     kind = registerNumber / 10000;
     offset = static_cast<uint16_t>(registerNumber - kind * 10000);
     return (kind == 3 || kind == 4) && offset != 0;
+}
+
+// A new front of the transport's own class sharing its implementation. known tells whether the type
+// is one the channel can copy at all.
+std::unique_ptr<TWTools::IIOAbstract> CopyFront(TWTools::IIOAbstract& transport, bool withHid, bool& known)
+{
+    known = true;
+    switch (transport.GetType()) {
+    case TWTools::kTransportTypeSerial:
+        if (TWTools::CSerialComm* serial = transport.AsSerial()) {
+            return std::make_unique<TWTools::CSerialComm>(*serial);
+        }
+        return nullptr;
+    case TWTools::kTransportTypeIP:
+        if (TWTools::CIPComm* ip = transport.AsIP()) {
+            return std::make_unique<TWTools::CIPComm>(*ip);
+        }
+        return nullptr;
+    default:
+        (void)withHid;
+        known = false;
+        return nullptr;
+    }
+}
+
+// The serial settings a line procedure walks through, innermost last; 96 combinations.
+constexpr uint32_t kFirstSearchBaud = 5; // 9600
+constexpr uint32_t kLastSearchBaud = 8;  // 57600
+constexpr uint32_t kCombinationsPerAddress = 96;
+
+template <typename F> bool ForEachLineSetting(F&& visit)
+{
+    for (uint32_t baud = kFirstSearchBaud; baud <= kLastSearchBaud; ++baud) {
+        for (uint32_t dataBits = 0; dataBits <= 1; ++dataBits) {
+            for (uint32_t parity = 0; parity <= 2; ++parity) {
+                for (uint32_t stopBits = 0; stopBits <= 1; ++stopBits) {
+                    for (uint32_t mode = kModbusRtu; mode <= kModbusAscii; ++mode) {
+                        if (!visit(baud, dataBits, parity, stopBits, mode)) {
+                            return false;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -144,6 +196,37 @@ uint32_t CModbusComm::AttachTransport(std::unique_ptr<TWTools::IIOAbstract> tran
     });
 }
 
+uint32_t CModbusComm::AttachConnectionTransport(TWTools::IIOAbstract& transport)
+{
+    try {
+        bool known = false;
+        std::unique_ptr<TWTools::IIOAbstract> copy = CopyFront(transport, true, known);
+        if (!known) {
+            return kFailure;
+        }
+        if (!copy) {
+            return 0;
+        }
+        return AttachTransport(std::move(copy));
+    } catch (...) {
+        return kMbUnexpectedException;
+    }
+}
+
+std::unique_ptr<TWTools::IIOAbstract> CModbusComm::GetTransportCopy() const
+{
+    try {
+        std::lock_guard guard(m_lock);
+        if (!m_transport) {
+            return nullptr;
+        }
+        bool known = false;
+        return CopyFront(*m_transport, false, known);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 uint32_t CModbusComm::ReleaseTransport()
 {
     return Guarded([&]() -> uint32_t {
@@ -175,8 +258,15 @@ uint32_t CModbusComm::SetTransmissionMode(uint32_t mode)
 {
     return Guarded([&]() -> uint32_t {
         if (m_transport && m_transport->GetType() == TWTools::kTransportTypeSerial) {
-            if (!m_transport->AsSerial()) {
+            TWTools::CSerialComm* serial = m_transport->AsSerial();
+            if (!serial) {
                 return kMbInvalidConnectionType;
+            }
+            // RTU and Modbus-IP frames end on silence; ASCII ones (and unknown modes) on the line feed.
+            const uint32_t result =
+                (mode == kModbusRtu || mode == kModbusIp) ? serial->SetModeRTU() : serial->SetModeASCII(0x0A);
+            if (result != 0) {
+                return result;
             }
         }
         m_mode = mode;
@@ -279,7 +369,18 @@ uint32_t CModbusComm::CharacterTime(uint32_t bytes) const
 {
     std::lock_guard guard(m_lock);
     uint32_t baud = kDefaultBaud;
-    (void)m_transport;
+    if (m_transport && m_transport->GetType() == TWTools::kTransportTypeSerial) {
+        if (TWTools::CSerialComm* serial = m_transport->AsSerial()) {
+            uint32_t baudIndex = 0;
+            uint32_t dataBits = 0;
+            uint32_t parity = 0;
+            uint32_t stopBits = 0;
+            if (serial->GetPortConfiguration(baudIndex, dataBits, parity, stopBits) == 0 &&
+                baudIndex < std::size(TWTools::kSerialBaudRates)) {
+                baud = TWTools::kSerialBaudRates[baudIndex];
+            }
+        }
+    }
     return static_cast<uint32_t>(static_cast<uint64_t>(bytes) * 10000 / baud);
 }
 
@@ -705,6 +806,33 @@ uint32_t CModbusComm::WriteFileBlock(uint16_t address, uint32_t offset, const CB
     });
 }
 
+uint32_t CModbusComm::SendExtendedFileSetup(uint16_t address, TWFileSetupRecord_s& record, uint32_t timeoutMs,
+                                            uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        if (address > 255) {
+            return kMbInvalidModbusAddress;
+        }
+        uint32_t result = m_message.BuildExtendedFileSetupRequest(record, address, m_highWordFirst);
+        if (result == 0) {
+            result = TransactLocked(timeoutMs, retries);
+        }
+        if (result != 0) {
+            return result;
+        }
+        CByteBuffer data;
+        m_message.GetResponseData(data);
+        CByteReader reader(data);
+        reader.SetHighWordFirst(m_highWordFirst);
+        TWFileSetupRecord_s answered;
+        result = answered.Read(reader);
+        if (result == 0) {
+            record = answered;
+        }
+        return result;
+    });
+}
+
 uint32_t CModbusComm::ReadLogDirectoryRecordBytes(uint16_t address, uint16_t recordIndex, CByteBuffer& record,
                                                   uint32_t timeoutMs, uint16_t retries)
 {
@@ -719,6 +847,24 @@ uint32_t CModbusComm::ReadLogDirectoryRecordBytes(uint16_t address, uint16_t rec
         }
         if (result == 0) {
             m_message.GetResponseData(record);
+        }
+        return result;
+    });
+}
+
+uint32_t CModbusComm::ReadLogDirectoryRecord(uint16_t address, uint16_t recordIndex, TWDirectoryRecord_s& record,
+                                             uint32_t timeoutMs, uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        CByteBuffer bytes;
+        uint32_t result = ReadLogDirectoryRecordBytes(address, recordIndex, bytes, timeoutMs, retries);
+        if (result != 0) {
+            return result;
+        }
+        TWDirectoryRecord_s parsed;
+        result = parsed.Decode(bytes, 2);
+        if (result == 0) {
+            record = parsed;
         }
         return result;
     });
@@ -788,6 +934,141 @@ uint32_t CModbusComm::ReportSlaveId(uint16_t address, TWSlaveIdRecord_s& record,
         }
         parsed.maxBaudId = static_cast<uint32_t>(baudCode) + 5;
         record = parsed;
+        return 0;
+    });
+}
+
+// Serial-line procedures --------------------------------------------------------------------------
+
+uint32_t CModbusComm::CheckSerialProcedure(TWTools::CSerialComm*& serial) const
+{
+    serial = nullptr;
+    if (!m_transport) {
+        return kMbNoConnection;
+    }
+    if (m_transport->GetType() != TWTools::kTransportTypeSerial || m_extraResponseMs > 0) {
+        return kMbInvalidConnectionType;
+    }
+    serial = m_transport->AsSerial();
+    return serial ? 0 : kMbInvalidConnectionType;
+}
+
+uint32_t CModbusComm::SearchForDevice(TWCommSettings_s& found, uint16_t firstAddress, CProgressStatus* progress)
+{
+    return Guarded([&]() -> uint32_t {
+        TWTools::CSerialComm* serial = nullptr;
+        uint32_t failure = CheckSerialProcedure(serial);
+        if (failure != 0) {
+            return failure;
+        }
+        if (progress) {
+            const uint32_t addresses = firstAddress <= 247 ? 248u - firstAddress : 0u;
+            progress->SetTotal(addresses * kCombinationsPerAddress);
+            progress->GetStopWatch().Start();
+        }
+        uint32_t result = kMbSearchNotFound;
+        for (uint32_t address = firstAddress; address <= 247 && result == kMbSearchNotFound && failure == 0;
+             ++address) {
+            ForEachLineSetting([&](uint32_t baud, uint32_t dataBits, uint32_t parity, uint32_t stopBits,
+                                   uint32_t mode) {
+                if (!(dataBits == 0 && mode == kModbusRtu)) {
+                    if ((failure = SetTransmissionMode(mode)) != 0 ||
+                        (failure = serial->SetPortConfiguration(baud, dataBits, parity, stopBits)) != 0 ||
+                        (failure = SendWakeUpLocked(kWakeUpAddress)) != 0) {
+                        return false;
+                    }
+                    TWSlaveIdRecord_s record;
+                    if (ReportSlaveId(static_cast<uint16_t>(address), record, 150, 0) == 0) {
+                        found.address = static_cast<uint16_t>(address);
+                        found.baudIndex = baud;
+                        found.dataBitsIndex = dataBits;
+                        found.parityIndex = parity;
+                        found.stopBitsIndex = stopBits;
+                        found.framingIndex = mode;
+                        result = 0;
+                    }
+                }
+                if (progress) {
+                    progress->IncrementCount();
+                    if (progress->IsCancelled() && result != 0) {
+                        result = kMbSearchCancelled;
+                    }
+                }
+                return result == kMbSearchNotFound;
+            });
+        }
+        if (failure != 0) {
+            return failure;
+        }
+        if (progress) {
+            progress->GetStopWatch().Stop();
+        }
+        // The port stays at the last combination tried.
+        return result;
+    });
+}
+
+uint32_t CModbusComm::BroadcastCommSettingsAllRates(CProgressStatus* progress)
+{
+    return Guarded([&]() -> uint32_t {
+        TWTools::CSerialComm* serial = nullptr;
+        uint32_t result = CheckSerialProcedure(serial);
+        if (result != 0) {
+            return result;
+        }
+        if (progress) {
+            progress->SetTotal(kCombinationsPerAddress);
+            progress->GetStopWatch().Start();
+        }
+        SendWakeUpLocked(kWakeUpAddress);
+        const CByteBuffer lineFeed(reinterpret_cast<const uint8_t*>("\n"), 1);
+        const bool completed = ForEachLineSetting(
+            [&](uint32_t baud, uint32_t dataBits, uint32_t parity, uint32_t stopBits, uint32_t mode) {
+                // Seven data bits carry no RTU frame.
+                if (!(dataBits == 0 && mode == kModbusRtu)) {
+                    if ((result = SetTransmissionMode(mode)) != 0 ||
+                        (result = serial->SetPortConfiguration(baud, dataBits, parity, stopBits)) != 0) {
+                        return false;
+                    }
+                    m_transport->Write(lineFeed, 1);
+                    Sleep(100);
+                    if ((result = WriteUShortAt(0, 49201, 18, 0, 0)) != 0) {
+                        return false;
+                    }
+                    Sleep(200);
+                }
+                if (progress) {
+                    progress->IncrementCount();
+                    if (progress->IsCancelled()) {
+                        return false;
+                    }
+                }
+                return true;
+            });
+        if (result != 0) {
+            // A failed step leaves the port where it was.
+            return result;
+        }
+        (void)completed;
+        if (progress) {
+            progress->GetStopWatch().Stop();
+        }
+        SetTransmissionMode(kModbusRtu);
+        return serial->SetPortConfiguration(6, 1, 0, 0);
+    });
+}
+
+uint32_t CModbusComm::BroadcastDefaultCommSettings(CProgressStatus* progress)
+{
+    return Guarded([&]() -> uint32_t {
+        uint32_t result = BroadcastCommSettingsAllRates(progress);
+        if (result != 0) {
+            return result;
+        }
+        if ((result = WriteUShortAt(0, 49200, 1, 0, 0)) != 0) {
+            return result;
+        }
+        Sleep(300);
         return 0;
     });
 }

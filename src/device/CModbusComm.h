@@ -38,6 +38,8 @@
 
 class CModbusComm;
 class CProgressStatus;
+struct TWCommSettings_s;
+struct TWDirectoryRecord_s;
 
 // The time the channel waits with: a millisecond tick counter and a sleep. Empty members use the
 // system's monotonic clock and a real sleep.
@@ -70,12 +72,19 @@ public:
 
     // Life and transport --------------------------------------------------------------------------
 
+    // Makes the channel's own front over the connection's implementation (a copy of the front of the
+    // transport's type) and attaches it. kFailure for a type the channel does not know; 0 with nothing
+    // attached when the transport is not the front its type names.
+    uint32_t AttachConnectionTransport(TWTools::IIOAbstract& transport);
     // Takes a transport front of the channel's own. Null: kNullArgument. The same object again: 0.
     // Another one attached: kMbConnectionMismatch (the given front is dropped).
     uint32_t AttachTransport(std::unique_ptr<TWTools::IIOAbstract> transport);
     // Deletes the channel's front (its reference on the connection goes with it); 0.
     uint32_t ReleaseTransport();
     bool HasTransport() const;
+    // A new front sharing the channel's connection (serial, modem, TCP/IP), owned by the caller; null
+    // without transport or for another type.
+    std::unique_ptr<TWTools::IIOAbstract> GetTransportCopy() const;
     // kMbNoConnection without transport, else the transport's type.
     uint32_t GetConnectionType(uint32_t& type) const;
 
@@ -157,6 +166,13 @@ public:
     // Function 101: at most 65535 bytes (kMbInvalidWriteData beyond); empty data sends nothing.
     uint32_t WriteFileBlock(uint16_t address, uint32_t offset, const CByteBuffer& data, uint32_t timeoutMs,
                             uint16_t retries);
+    // Function 102: sends the record and refills it from the answer; the record changes only on success.
+    uint32_t SendExtendedFileSetup(uint16_t address, TWFileSetupRecord_s& record, uint32_t timeoutMs,
+                                   uint16_t retries);
+    // Function 103: one log directory record, decoded as a 224-byte block; the record changes only on
+    // success.
+    uint32_t ReadLogDirectoryRecord(uint16_t address, uint16_t recordIndex, TWDirectoryRecord_s& record,
+                                    uint32_t timeoutMs, uint16_t retries);
     // Function 103: the 224 bytes of one log directory record.
     uint32_t ReadLogDirectoryRecordBytes(uint16_t address, uint16_t recordIndex, CByteBuffer& record,
                                          uint32_t timeoutMs, uint16_t retries);
@@ -169,6 +185,22 @@ public:
     // record changes only on success.
     uint32_t ReportSlaveId(uint16_t address, TWSlaveIdRecord_s& record, uint32_t timeoutMs, uint16_t retries);
 
+    // Serial-line procedures -------------------------------------------------------------------
+    // Both need a serial transport without extra response time (kMbInvalidConnectionType otherwise),
+    // hold the channel for their whole run and count and honour the progress object (may be null).
+
+    // Looks for an instrument from the first address up to 247, at every serial setting and framing
+    // (9600 to 57600 baud), with a wake-up and a Report Slave ID of 150 ms each. 0 with the settings
+    // found, kMbSearchNotFound, kMbSearchCancelled, or the failure of a step. The port stays at the
+    // last setting tried.
+    uint32_t SearchForDevice(TWCommSettings_s& found, uint16_t firstAddress, CProgressStatus* progress);
+    // Resets the communication settings of every instrument on the line: at every framing and serial
+    // setting, a line feed and a broadcast of 18 to register 49201. Ends with the port at 19200 baud,
+    // 8 data bits, even parity, one stop bit, RTU (unless a step failed: then at once, where it was).
+    uint32_t BroadcastCommSettingsAllRates(CProgressStatus* progress);
+    // The same, then a broadcast of 1 to register 49200 and 300 ms for the instruments to apply it.
+    uint32_t BroadcastDefaultCommSettings(CProgressStatus* progress);
+
 private:
     template <typename F> uint32_t Guarded(F&& operation);
     template <typename F> uint32_t Guarded(F&& operation) const;
@@ -176,6 +208,7 @@ private:
     uint32_t Transact(uint32_t timeoutMs, uint16_t retries);
     uint32_t TransactLocked(uint32_t timeoutMs, uint16_t retries);
     uint32_t SendWakeUpLocked(uint16_t address);
+    uint32_t CheckSerialProcedure(TWTools::CSerialComm*& serial) const;
     uint32_t ReadTyped(uint16_t address, uint16_t registerNumber, uint16_t count, CByteBuffer& data,
                        uint32_t timeoutMs, uint16_t retries);
     void Sleep(uint32_t ms) const;

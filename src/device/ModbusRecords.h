@@ -1,8 +1,13 @@
 #pragma once
 // Records that the Modbus channel fills or sends: register field lists, the identification record of
-// Report Slave ID.
+// Report Slave ID, the file set-up record of vendor function 102.
+
+#include "foundation/CDeviceTime.h"
 
 #include <cstdint>
+
+class CByteReader;
+class CByteWriter;
 
 // One field of a register block read: fields of one list lie back to back in the register map.
 struct RegisterField_s
@@ -32,4 +37,25 @@ struct TWSlaveIdRecord_s
     void Clear() { *this = TWSlaveIdRecord_s(); }
 
     friend bool operator==(const TWSlaveIdRecord_s&, const TWSlaveIdRecord_s&) = default;
+};
+
+// The file request of vendor function 102, sent and returned filled. On the wire (20 bytes): command,
+// file number (u16 each), size (u32 in word order), start and stop time (six bytes each: seconds in
+// word order, then the fraction).
+struct TWFileSetupRecord_s
+{
+    static constexpr uint32_t kWireSize = 20;
+
+    uint16_t command = 0;
+    uint16_t fileNumber = 0;
+    uint32_t size = 0;
+    CDeviceTime startTime;
+    CDeviceTime stopTime;
+
+    // False when the buffer could not grow (then it holds a part of the record).
+    bool Write(CByteWriter& writer) const;
+    // 0, or kBufferOverrun for the first field that is not there.
+    uint32_t Read(CByteReader& reader);
+
+    friend bool operator==(const TWFileSetupRecord_s&, const TWFileSetupRecord_s&) = default;
 };

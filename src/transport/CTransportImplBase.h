@@ -46,6 +46,7 @@ protected:
     void SetLastError(uint32_t error) { m_lastError.store(error); }
     void AddStatistic(int index, uint32_t n) { m_statistics[index].fetch_add(n); }
     void ClearStatistics();
+    void ClearStatistic(int index) { m_statistics[index].store(0); }
 
     // Starts a trace line at the level; continue with << and end with kTraceEnd.
     CTraceStream& Trace(uint32_t level = 1) { return m_trace << TraceLevel{level}; }

@@ -3,6 +3,7 @@
 // separate script (CRC-16/MODBUS, LRC as the two's complement of the byte sum), not with this code.
 
 #include "device/CMBMsg.h"
+#include "device/ModbusRecords.h"
 #include "device/ModbusResultCodes.h"
 #include "support/HexBytes.h"
 
@@ -60,6 +61,19 @@ const RequestCase kRequests[] = {
      [](CMBMsg& m) { return m.BuildWriteFileBlockRequest(1, 0x00000010, HexBytes("AA BB CC"), true); },
      "01 65 00 00 00 10 00 03 AA BB CC 41 E7", ":0165000000100003AABBCC56",
      "00 01 00 00 00 0B 01 65 00 00 00 10 00 03 AA BB CC", 10},
+    {"extended file setup",
+     [](CMBMsg& m) {
+         TWFileSetupRecord_s record;
+         record.command = 1;
+         record.fileNumber = 7;
+         record.size = 0x100;
+         record.startTime = CDeviceTime(0x5F5E1000, 0x8000);
+         record.stopTime = CDeviceTime(0x5F5E1E10, 0);
+         return m.BuildExtendedFileSetupRequest(record, 1, true);
+     },
+     "01 66 00 01 00 07 00 00 01 00 5F 5E 10 00 80 00 5F 5E 1E 10 00 00 41 4C",
+     ":016600010007000001005F5E100080005F5E1E10000058",
+     "00 01 00 00 00 16 01 66 00 01 00 07 00 00 01 00 5F 5E 10 00 80 00 5F 5E 1E 10 00 00", 24},
     {"read log directory record", [](CMBMsg& m) { return m.BuildReadLogDirRecordRequest(1, 5); },
      "01 67 00 05 70 04", ":0167000593", "00 01 00 00 00 04 01 67 00 05", 228},
 };
@@ -158,6 +172,9 @@ TEST(CMBMsg, BuildersRefuseBadArgumentsInTheirOrder)
          kMbInvalidDeviceAddress},
         {"file block write address 256",
          [&](CMBMsg& m) { return m.BuildWriteFileBlockRequest(256, 0, two, true); }, kMbInvalidModbusAddress},
+        {"file setup address 0",
+         [](CMBMsg& m) { return m.BuildExtendedFileSetupRequest(TWFileSetupRecord_s(), 0, true); },
+         kMbInvalidDeviceAddress},
         {"log dir address 248", [](CMBMsg& m) { return m.BuildReadLogDirRecordRequest(248, 0); },
          kMbInvalidDeviceAddress},
     };

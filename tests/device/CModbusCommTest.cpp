@@ -5,6 +5,7 @@
 #include "device/CModbusComm.h"
 #include "device/ModbusCommSettings.h"
 #include "device/ModbusResultCodes.h"
+#include "device/TWDirectoryRecord.h"
 #include "foundation/CRegistryKey.h"
 #include "foundation/ResultCodes.h"
 #include "support/FakeClock.h"
@@ -629,6 +630,32 @@ TEST_F(Channel, WriteFileBlockChecksOnlyTheShapeOfItsAnswer)
     EXPECT_EQ(line->Reads().size(), 1u);
 }
 
+TEST_F(Channel, ExtendedFileSetupSendsTheRecordAndTakesBackTheAnswer)
+{
+    TWFileSetupRecord_s record;
+    record.command = 1;
+    record.fileNumber = 7;
+    record.size = 0x100;
+    record.startTime = CDeviceTime(0x5F5E1000, 0x8000);
+    record.stopTime = CDeviceTime(0x5F5E1E10, 0);
+    // The instrument answers with the size it found and a later stop time.
+    line->Queue(Line::Answer(Rtu("01 66 00 01 00 07 00 01 23 45 5F 5E 10 00 80 00 FF FF FF FF 00 01")));
+    ASSERT_EQ(channel->SendExtendedFileSetup(1, record, 2000, 0), 0u);
+    EXPECT_EQ(WrittenHex().back(), "01 66 00 01 00 07 00 00 01 00 5F 5E 10 00 80 00 5F 5E 1E 10 00 00 41 4C");
+    EXPECT_EQ(record.command, 1);
+    EXPECT_EQ(record.fileNumber, 7);
+    EXPECT_EQ(record.size, 0x12345u);
+    EXPECT_EQ(record.startTime, CDeviceTime(0x5F5E1000, 0x8000));
+    EXPECT_EQ(record.stopTime, CDeviceTime(0xFFFFFFFF, 1));
+
+    // A failed transaction leaves the record alone.
+    const TWFileSetupRecord_s before = record;
+    line->Queue(Line::Answer(HexBytes("01 E6 02 EB A1")));
+    EXPECT_EQ(channel->SendExtendedFileSetup(1, record, 2000, 0), kMbExceptionBase + 2);
+    EXPECT_EQ(record, before);
+    EXPECT_EQ(channel->SendExtendedFileSetup(256, record, 2000, 0), kMbInvalidModbusAddress);
+}
+
 TEST_F(Channel, ReadLogDirectoryRecordHandsOnTheWholeRecord)
 {
     CByteBuffer answer = HexBytes("01 67");
@@ -645,6 +672,32 @@ TEST_F(Channel, ReadLogDirectoryRecordHandsOnTheWholeRecord)
     ASSERT_EQ(data.GetLength(), 224u);
     EXPECT_EQ(data.GetData()[223], 223);
     EXPECT_EQ(channel->ReadLogDirectoryRecordBytes(256, 5, data, 2000, 0), kMbInvalidModbusAddress);
+}
+
+TEST_F(Channel, ReadLogDirectoryRecordDecodesTheLongBlock)
+{
+    // Version 2, file 7, status 3, log name "AB"; everything else zero.
+    std::vector<uint8_t> block(224, 0);
+    block[1] = 2;
+    block[3] = 7;
+    block[5] = 3;
+    block[7] = 'A';
+    block[9] = 'B';
+    CByteBuffer answer = HexBytes("01 67");
+    answer.Append(block.data(), 224);
+    CMBMsg::AppendCrc16(answer);
+    line->Queue(Line::Answer(answer));
+    TWDirectoryRecord_s record;
+    ASSERT_EQ(channel->ReadLogDirectoryRecord(1, 3, record, 2000, 0), 0u);
+    EXPECT_EQ(WrittenHex().back().substr(0, 11), "01 67 00 03");
+    EXPECT_EQ(record.recordFormatVersion, 2);
+    EXPECT_EQ(record.fileNumber, 7);
+    EXPECT_EQ(record.status, 3u);
+    EXPECT_EQ(record.logName, CWideString(u"AB"));
+
+    line->Queue(Line::Silence());
+    EXPECT_EQ(channel->ReadLogDirectoryRecord(1, 4, record, 2000, 0), TWTools::kIPReadTimeout);
+    EXPECT_EQ(record.fileNumber, 7);
 }
 
 // Report Slave ID --------------------------------------------------------------------------------
