@@ -308,8 +308,8 @@ uint32_t CTWLogFileCfg::SetLinearSettings(const LogIntervalSetting& settings)
     if (m_logType != kLogTypeLinear && m_logType != kLogTypeFastLinear) {
         return kLogInvalidType;
     }
-    const bool fits = m_logType == kLogTypeLinear ? IsWholeMinutes(settings.intervalMs)
-                                                  : settings.intervalMs <= kMinuteMs;
+    const bool fits =
+        m_logType == kLogTypeLinear ? IsWholeMinutes(settings.intervalMs) : settings.intervalMs <= kMinuteMs;
     if (!fits) {
         return kLogInvalidInterval;
     }
@@ -656,8 +656,9 @@ uint32_t CTWLogFileCfg::SetNewLogGuid(const GUID& guid)
 {
     std::lock_guard lock(m_lock);
     m_logGuid = guid;
-    return GuardLogOperation(
-        [&] { return AddOrReplaceMetaTagLocked(LogMetaTag(kMetaTagLogGuid, CVariant(CGuid(guid).ToString()))); });
+    return GuardLogOperation([&] {
+        return AddOrReplaceMetaTagLocked(LogMetaTag(kMetaTagLogGuid, CVariant(CGuid(guid).ToString())));
+    });
 }
 
 } // namespace TWSystem

@@ -290,7 +290,8 @@ uint32_t CTWLogFileCfg::BuildCfgBlockLocked(CByteBuffer& buffer) const
         ok = WriteSetting(writer, m_logarithmic);
         break;
     case kLogTypeLinearAverage:
-        ok = writer.WriteUInt32(m_linearAverage.durationS) && writer.WriteUInt32(m_linearAverage.logIntervalMs) &&
+        ok = writer.WriteUInt32(m_linearAverage.durationS) &&
+             writer.WriteUInt32(m_linearAverage.logIntervalMs) &&
              writer.WriteUInt16(m_linearAverage.samplesAveraged) &&
              writer.WriteUInt16(m_linearAverage.sampleIntervalS);
         break;
@@ -319,11 +320,14 @@ uint32_t CTWLogFileCfg::BuildCfgBlockLocked(CByteBuffer& buffer) const
         return kLogUnexpected;
     }
 
-    ok = ok && writer.WriteUInt16(kSectionVersion) && writer.WriteUInt16(static_cast<uint16_t>(m_channels.GetCount()));
+    ok = ok && writer.WriteUInt16(kSectionVersion) &&
+         writer.WriteUInt16(static_cast<uint16_t>(m_channels.GetCount()));
     for (const LogChannelRef& channel : m_channels) {
-        ok = ok && writer.WriteUInt16(channel.sensorConnection) && writer.WriteUInt16(channel.parameterNumber);
+        ok =
+            ok && writer.WriteUInt16(channel.sensorConnection) && writer.WriteUInt16(channel.parameterNumber);
     }
-    ok = ok && writer.WriteUInt16(kSectionVersion) && writer.WriteUInt16(static_cast<uint16_t>(m_metaTags.GetCount()));
+    ok = ok && writer.WriteUInt16(kSectionVersion) &&
+         writer.WriteUInt16(static_cast<uint16_t>(m_metaTags.GetCount()));
     if (!ok || m_channels.GetCount() > 0xFFFF || m_metaTags.GetCount() > 0xFFFF) {
         return ok ? kLogUnexpected : kOutOfMemory;
     }
@@ -391,8 +395,8 @@ uint32_t CTWLogFileCfg::ParseCfgBlockLocked(const CByteBuffer& buffer)
     }
     m_startTime = start;
 
-    const bool standardOnly = logType == kLogTypeLinear || logType == kLogTypeFastLinear ||
-                              logType == kLogTypeLogarithmic;
+    const bool standardOnly =
+        logType == kLogTypeLinear || logType == kLogTypeFastLinear || logType == kLogTypeLogarithmic;
     if (standardOnly ? m_configMode != kConfigModeStandard : m_configMode > kConfigModeExtended) {
         return kLogBadFormatVersion;
     }
@@ -431,9 +435,11 @@ uint32_t CTWLogFileCfg::ParseCfgBlockLocked(const CByteBuffer& buffer)
     }
     case kLogTypeEvent: {
         auto readFloat = [&](float& field) { return result = reader.ReadFloat(field), result == kResultOk; };
-        if (read32(m_event.durationS) && read32(m_event.sampleIntervalMs) && read16(m_event.samplesPerDefaultLog) &&
-            read16(m_event.channelWordA) && read16(m_event.channelWordB) && read16(m_event.flags)) {
-            readFloat(m_event.highTrigger) && readFloat(m_event.lowTrigger) && readFloat(m_event.changeTrigger);
+        if (read32(m_event.durationS) && read32(m_event.sampleIntervalMs) &&
+            read16(m_event.samplesPerDefaultLog) && read16(m_event.channelWordA) &&
+            read16(m_event.channelWordB) && read16(m_event.flags)) {
+            readFloat(m_event.highTrigger) && readFloat(m_event.lowTrigger) &&
+                readFloat(m_event.changeTrigger);
         }
         break;
     }
@@ -476,8 +482,8 @@ uint32_t CTWLogFileCfg::ParseCfgBlockLocked(const CByteBuffer& buffer)
             for (uint16_t i = 0; i < tagCount; ++i) {
                 CWideString name;
                 uint16_t type = 0, length = 0;
-                if ((result = ReadFixedText(reader, kMaxMetaTagNameLength, name)) != kResultOk || !read16(type) ||
-                    !read16(length)) {
+                if ((result = ReadFixedText(reader, kMaxMetaTagNameLength, name)) != kResultOk ||
+                    !read16(type) || !read16(length)) {
                     return result;
                 }
                 if (!IsStoredType(type)) {
@@ -493,8 +499,8 @@ uint32_t CTWLogFileCfg::ParseCfgBlockLocked(const CByteBuffer& buffer)
                 if (!fits || !IsValidMetaTagName(name)) {
                     Skip(reader, length);
                     AppendErrorLog(CWideString(
-                        u"Log configuration \"%s\": meta tag \"%s\" skipped - value type %u, length %u", m_name,
-                        name, static_cast<unsigned>(type), static_cast<unsigned>(length)));
+                        u"Log configuration \"%s\": meta tag \"%s\" skipped - value type %u, length %u",
+                        m_name, name, static_cast<unsigned>(type), static_cast<unsigned>(length)));
                     continue;
                 }
                 CVariant value;

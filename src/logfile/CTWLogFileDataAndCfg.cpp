@@ -432,10 +432,12 @@ uint32_t CTWLogFileDataAndCfg::WriteDataBlock(CByteBuffer& buffer) const
         if (!version1) {
             ok = ok && writer.WriteString(site.text3, 32) && writer.WriteGuid(site.guid2);
         }
-        ok = ok && writer.WriteUInt16(static_cast<uint16_t>(n)) && writer.WriteUInt16(static_cast<uint16_t>(rowSize));
+        ok = ok && writer.WriteUInt16(static_cast<uint16_t>(n)) &&
+             writer.WriteUInt16(static_cast<uint16_t>(rowSize));
         for (const LogChannelHeader& header : m_channelHeaders) {
-            ok = ok && writer.WriteUInt16(header.sensorTypeId) && writer.WriteUInt32(header.sensorSerialNumber) &&
-                 writer.WriteUInt16(header.parameterId) && writer.WriteUInt16(header.unitId);
+            ok = ok && writer.WriteUInt16(header.sensorTypeId) &&
+                 writer.WriteUInt32(header.sensorSerialNumber) && writer.WriteUInt16(header.parameterId) &&
+                 writer.WriteUInt16(header.unitId);
         }
         if (!ok) {
             return kOutOfMemory;
@@ -470,7 +472,8 @@ uint32_t CTWLogFileDataAndCfg::ParseDataBlock(const CByteBuffer& block, const CW
                                               uint32_t lastOsError)
 {
     // The headers are decoded from a reader over their own bytes; the rows straight from the block.
-    const uint32_t headerBytes = std::min<uint32_t>(block.GetLength(), LogDataSiteHeader::kVersion2Size + kCountsSize);
+    const uint32_t headerBytes =
+        std::min<uint32_t>(block.GetLength(), LogDataSiteHeader::kVersion2Size + kCountsSize);
     CByteReader headerReader(block.GetData(), headerBytes);
     uint16_t channelCount = 0;
     uint16_t rowSize = 0;
@@ -485,8 +488,8 @@ uint32_t CTWLogFileDataAndCfg::ParseDataBlock(const CByteBuffer& block, const CW
     m_rowSize = rowSize;
     // A row must hold the time and every cell; a longer row is read at its own stride.
     if (channelCount == 0 || rowSize == 0 || rowSize < RowSizeFor(channelCount)) {
-        AppendErrorLog(CWideString(u"Error - 0 size col cnt or row byte cnt in data blk chnl header: %s - %08X", path,
-                                   kLogBadData));
+        AppendErrorLog(CWideString(
+            u"Error - 0 size col cnt or row byte cnt in data blk chnl header: %s - %08X", path, kLogBadData));
         return kLogBadData;
     }
     const uint32_t channelBytes = kChannelHeaderSize * channelCount;
@@ -501,16 +504,16 @@ uint32_t CTWLogFileDataAndCfg::ParseDataBlock(const CByteBuffer& block, const CW
     const uint32_t rowsStart = headerSize + channelBytes;
     const uint32_t rowCount = (block.GetLength() - rowsStart) / rowSize;
     if (!m_rows.SetSize(rowCount)) {
-        LogLine(u"Failed to extract data block data rows from log file: %s - %08X - LE: %d", path, kOutOfMemory,
-                lastOsError);
+        LogLine(u"Failed to extract data block data rows from log file: %s - %08X - LE: %d", path,
+                kOutOfMemory, lastOsError);
         return kOutOfMemory;
     }
     const uint8_t* bytes = block.GetData() + rowsStart;
     for (uint32_t k = 0; k < rowCount; ++k, bytes += rowSize) {
         if (!DecodeRow(bytes, channelCount, m_rows[k])) {
             m_rows.RemoveAll();
-            LogLine(u"Failed to extract data block data rows from log file: %s - %08X - LE: %d", path, kOutOfMemory,
-                    lastOsError);
+            LogLine(u"Failed to extract data block data rows from log file: %s - %08X - LE: %d", path,
+                    kOutOfMemory, lastOsError);
             return kOutOfMemory;
         }
     }
@@ -590,8 +593,9 @@ uint32_t CTWLogFileDataAndCfg::OpenDataCursor(const CWideString& path)
         m_channelCount = channelCount;
         m_rowSize = rowSize;
         if (channelCount == 0 || rowSize == 0 || rowSize < RowSizeFor(channelCount)) {
-            AppendErrorLog(CWideString(u"Error - 0 size col cnt or row byte cnt in data blk chnl header: %s - %08X",
-                                       path, kLogBadData));
+            AppendErrorLog(
+                CWideString(u"Error - 0 size col cnt or row byte cnt in data blk chnl header: %s - %08X",
+                            path, kLogBadData));
             return kLogBadData;
         }
         const uint32_t channelBytes = kChannelHeaderSize * channelCount;

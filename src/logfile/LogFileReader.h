@@ -48,13 +48,13 @@ public:
 
     CWideString GetCreatorUserName() const;
     CWideString GetCreatorComputerName() const;
-    uint64_t GetCreationTime() const;   // FILETIME
-    uint32_t GetLastOsError() const;     // Win32 error number of the last failed file operation
+    uint64_t GetCreationTime() const; // FILETIME
+    uint32_t GetLastOsError() const;  // Win32 error number of the last failed file operation
     bool IsTaggedText() const;
     uint32_t GetConfigurationSize() const;
     uint32_t GetNotesSize() const;
     uint32_t GetDataSize() const;
-    uint64_t GetDataStart() const;      // 0 in tagged-text form
+    uint64_t GetDataStart() const; // 0 in tagged-text form
     uint64_t GetDataReadPosition() const;
 
     // Closes the file, frees names and buffers, zeroes the rest.

@@ -33,7 +33,7 @@ public:
 
     int16_t GetValueAsInt16() const { return static_cast<int16_t>(m_value.GetWord()); }
     uint32_t GetValueAsUInt32() const { return static_cast<uint32_t>(m_value.GetLong()); }
-    float GetValueAsFloat() const { return m_value.GetFloat(); }   // 0 unless float or double
+    float GetValueAsFloat() const { return m_value.GetFloat(); }    // 0 unless float or double
     double GetValueAsDouble() const { return m_value.GetDouble(); } // 0 unless float or double
     // The owned text of a text value; null for every other kind.
     const char16_t* GetValueBlob() const { return m_value.GetString(); }

@@ -97,8 +97,8 @@ public:
         }
         SkipSpace(rest);
         int64_t version = 0;
-        return Literal(rest, "Version=") && Number(rest, version) && Literal(rest, ",") && Literal(rest, "Size=") &&
-               Number(rest, size);
+        return Literal(rest, "Version=") && Number(rest, version) && Literal(rest, ",") &&
+               Literal(rest, "Size=") && Number(rest, size);
     }
 
     bool ReadBytes(int64_t size, CByteBuffer& block)
@@ -260,7 +260,8 @@ uint32_t ReadTaggedTextLog(const CWideString& path, CByteBuffer& configuration, 
     if (!file.LineHasTag("</TarnixLogFile>")) {
         return fail(kLogNoEndMarker);
     }
-    const uint64_t sum = static_cast<uint64_t>(configuration.GetLength()) + notes.GetLength() + data.GetLength();
+    const uint64_t sum =
+        static_cast<uint64_t>(configuration.GetLength()) + notes.GetLength() + data.GetLength();
     if (totalSize < 0 || sum != static_cast<uint64_t>(totalSize)) {
         return fail(kLogBadSize);
     }

@@ -22,7 +22,9 @@ bool StagedFile::Open(const std::filesystem::path& target)
         errno = EBUSY;
         return false;
     }
-    struct stat existing{};
+    struct stat existing
+    {
+    };
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) {
         errno = EISDIR;

@@ -43,9 +43,12 @@ TEST(CTWLogFileCfg, SamplingSettersCheckTheirRanges)
         uint32_t expected;
     };
     const Case linearCases[] = {
-        {kLogTypeLinear, 1, 60000, 0},      {kLogTypeLinear, 1, 90000, kLogInvalidInterval},
-        {kLogTypeLinear, 1, 0, kLogInvalidInterval}, {kLogTypeFastLinear, 1, 90000, kLogInvalidInterval},
-        {kLogTypeFastLinear, 1, 500, 0},    {kLogTypeFastLinear, 1, 60000, 0},
+        {kLogTypeLinear, 1, 60000, 0},
+        {kLogTypeLinear, 1, 90000, kLogInvalidInterval},
+        {kLogTypeLinear, 1, 0, kLogInvalidInterval},
+        {kLogTypeFastLinear, 1, 90000, kLogInvalidInterval},
+        {kLogTypeFastLinear, 1, 500, 0},
+        {kLogTypeFastLinear, 1, 60000, 0},
         {kLogTypeLogarithmic, 1, 120000, kLogInvalidType},
     };
     for (const Case& c : linearCases) {

@@ -237,8 +237,8 @@ TEST_F(ConfigurationBlockTest, ParserAcceptsShortMetaSectionsAndRefusesWhatItCan
     EXPECT_EQ(parse(otherMeta), 0u);
 
     Bytes stepsMode1 = front;
-    stepsMode1[71] = 4;  // step linear
-    stepsMode1[73] = 1;  // mode 1
+    stepsMode1[71] = 4; // step linear
+    stepsMode1[73] = 1; // mode 1
     stepsMode1[80] = 0x80;
     stepsMode1[81] = 0x03;
     EXPECT_EQ(parse(stepsMode1), kLogUnexpected);
@@ -287,14 +287,15 @@ TEST_F(ConfigurationBlockTest, ParserAcceptsShortMetaSectionsAndRefusesWhatItCan
 
 TEST_F(ConfigurationBlockTest, ATagWhoseLengthDisagreesIsSteppedOverWhole)
 {
-    const Bytes block = WithTags(OneChannelLinearBlock(1),
-                                 {
-                                     TagRecord(u"LogFileNum", 3, 4, {0, 7, 0xAA, 0xBB}), // u16 claiming 4 bytes
-                                     TagRecord(u"SiteName", 9, 6, {0, 'L', 0, 'a', 0, 'k'}),
-                                     TagRecord(u"Odd", 9, 3, {0, 'x', 0}),
-                                     TagRecord(u"", 5, 4, {0, 0, 0, 1}), // no name: cannot be kept
-                                     TagRecord(u"DeviceSerialNum", 5, 4, {0, 1, 0xE2, 0x40}),
-                                 });
+    const Bytes block =
+        WithTags(OneChannelLinearBlock(1),
+                 {
+                     TagRecord(u"LogFileNum", 3, 4, {0, 7, 0xAA, 0xBB}), // u16 claiming 4 bytes
+                     TagRecord(u"SiteName", 9, 6, {0, 'L', 0, 'a', 0, 'k'}),
+                     TagRecord(u"Odd", 9, 3, {0, 'x', 0}),
+                     TagRecord(u"", 5, 4, {0, 0, 0, 1}), // no name: cannot be kept
+                     TagRecord(u"DeviceSerialNum", 5, 4, {0, 1, 0xE2, 0x40}),
+                 });
     CTWLogFileCfg cfg;
     ASSERT_EQ(cfg.ParseCfgBlock(ToBuffer(block)), 0u);
     const CDynArray<LogMetaTag> tags = cfg.GetMetaTags();
@@ -313,15 +314,14 @@ TEST_F(ConfigurationBlockTest, ATagWhoseLengthDisagreesIsSteppedOverWhole)
 TEST_F(ConfigurationBlockTest, VersionOneTakesTheLogGuidFromItsTag)
 {
     CGuid guid(kGuid);
-    const Bytes withTag =
-        WithTags(OneChannelLinearBlock(1), {TagRecord(u"LogGUID", 9, 76, [&] {
-                                                Bytes b;
-                                                const CWideString text = guid.ToString();
-                                                for (char16_t c : text.View()) {
-                                                    AppendBE16(b, c);
-                                                }
-                                                return b;
-                                            }())});
+    const Bytes withTag = WithTags(OneChannelLinearBlock(1), {TagRecord(u"LogGUID", 9, 76, [&] {
+                                       Bytes b;
+                                       const CWideString text = guid.ToString();
+                                       for (char16_t c : text.View()) {
+                                           AppendBE16(b, c);
+                                       }
+                                       return b;
+                                   }())});
     CTWLogFileCfg cfg;
     ASSERT_EQ(cfg.ParseCfgBlock(ToBuffer(withTag)), 0u);
     EXPECT_EQ(cfg.GetLogGuid(), kGuid);
@@ -344,7 +344,8 @@ TEST_F(ConfigurationBlockTest, BuilderRefusesWhatTheBlockCannotHold)
     cfg.SetLogName(CWideString(u"Name"));
 
     std::u16string longText(40000, u'x');
-    cfg.AddOrReplaceMetaTag(LogMetaTag(CWideString(u"Notes"), CVariant(CWideString(std::u16string_view(longText)))));
+    cfg.AddOrReplaceMetaTag(
+        LogMetaTag(CWideString(u"Notes"), CVariant(CWideString(std::u16string_view(longText)))));
     EXPECT_EQ(cfg.BuildCfgBlock(block), kLogUnexpected);
     EXPECT_TRUE(block.IsEmpty());
     cfg.AddOrReplaceMetaTag(LogMetaTag(CWideString(u"Notes"), CVariant(u"short")));

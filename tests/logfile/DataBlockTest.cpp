@@ -209,7 +209,8 @@ TEST_F(DataBlockTest, HeadersAndRowsAsOlderInstrumentsWriteThem)
     ASSERT_EQ(strided.GetDataValue(1, 0, cell), 0u);
     EXPECT_EQ(cell, (LogDataValue{2.0f, 1}));
     CTWLogFileDataAndCfg stridedCursor;
-    ASSERT_EQ(stridedCursor.OpenDataCursor(WriteLog(Version1Block({{0, 1, 1, 1, 1}}, wide, 1), "wide2.vml")), 0u);
+    ASSERT_EQ(stridedCursor.OpenDataCursor(WriteLog(Version1Block({{0, 1, 1, 1, 1}}, wide, 1), "wide2.vml")),
+              0u);
     ASSERT_EQ(stridedCursor.GetDataValue(1, 0, cell), 0u);
     EXPECT_EQ(cell, (LogDataValue{2.0f, 1}));
 }

@@ -20,8 +20,8 @@ using namespace logtest;
 
 namespace {
 
-const Bytes kMagic = {'T', 'a', 'r', 'n', 'i', 'x', ' ', 'L', 'o', 'g', ' ', 'F', 'i', 'l', 'e',
-                      ' ', 'V', 'e', 'r', 's', 'i', 'o', 'n', ' ', '2', 0};
+const Bytes kMagic = {'T', 'a', 'r', 'n', 'i', 'x', ' ', 'L', 'o', 'g', ' ', 'F', 'i',
+                      'l', 'e', ' ', 'V', 'e', 'r', 's', 'i', 'o', 'n', ' ', '2', 0};
 
 Bytes NameField(const std::u16string& name)
 {
@@ -36,12 +36,13 @@ Bytes NameField(const std::u16string& name)
 }
 
 // A container laid out by hand; the name fields are given whole so that tests can bend them.
-Bytes BuildContainer(const Bytes& nameFields, const Bytes& configuration, const Bytes& notes, const Bytes& data,
-                     uint64_t creation = 0x01D9000000000000ULL)
+Bytes BuildContainer(const Bytes& nameFields, const Bytes& configuration, const Bytes& notes,
+                     const Bytes& data, uint64_t creation = 0x01D9000000000000ULL)
 {
     const uint64_t start = 58 + nameFields.size();
     const uint64_t cfgPos = configuration.empty() ? 0 : start;
-    const uint64_t notesPos = notes.empty() ? 0 : start + (configuration.empty() ? 0 : 8 + configuration.size());
+    const uint64_t notesPos =
+        notes.empty() ? 0 : start + (configuration.empty() ? 0 : 8 + configuration.size());
     const uint64_t dataPos =
         data.empty() ? 0 : (notesPos ? notesPos + 16 + notes.size() : start + 8 + configuration.size());
     Bytes out = kMagic;
@@ -211,7 +212,7 @@ TEST_F(LogFileContainerTest, ReadsSizesByTheirLow32Bits)
     Bytes file = BuildContainer(StandardNames(), Filled(12, 1), Filled(9, 2), Filled(20, 3));
     const size_t cfgPos = LE64At(file, 26);
     const size_t dataPos = LE64At(file, 42);
-    file[cfgPos + 5] = 0x7F;  // high half of the configuration size
+    file[cfgPos + 5] = 0x7F;   // high half of the configuration size
     file[dataPos + 15] = 0x01; // high half of the data size
     WriteBytes(File("high.vml"), file);
     LogFileReader reader;

@@ -27,7 +27,8 @@ std::string Hex(const Bytes& bytes, size_t from, size_t n, bool lower = false)
 
 std::string Section(const std::string& tag, const Bytes& bytes, size_t pairsPerLine, const char* eol)
 {
-    std::string out = "<" + tag + ">" + eol + "<Hdr> Version=1,Size=" + std::to_string(bytes.size()) + " </Hdr>" + eol;
+    std::string out =
+        "<" + tag + ">" + eol + "<Hdr> Version=1,Size=" + std::to_string(bytes.size()) + " </Hdr>" + eol;
     if (!bytes.empty()) {
         out += std::string("<Bytes>") + eol;
         for (size_t i = 0; i < bytes.size(); i += pairsPerLine) {
@@ -42,10 +43,11 @@ std::string Section(const std::string& tag, const Bytes& bytes, size_t pairsPerL
 std::string TaggedText(const Bytes& cfg, const Bytes& notes, const Bytes& data, size_t pairsPerLine = 32,
                        const char* eol = "\r\n")
 {
-    return std::string("<TarnixLogFile>") + eol + "<Hdr> Version=1,Size=" +
-           std::to_string(cfg.size() + notes.size() + data.size()) + " </Hdr>" + eol +
-           Section("Configuration", cfg, pairsPerLine, eol) + Section("Notes", notes, pairsPerLine, eol) +
-           Section("LogData", data, pairsPerLine, eol) + "</TarnixLogFile>" + eol;
+    return std::string("<TarnixLogFile>") + eol +
+           "<Hdr> Version=1,Size=" + std::to_string(cfg.size() + notes.size() + data.size()) + " </Hdr>" +
+           eol + Section("Configuration", cfg, pairsPerLine, eol) +
+           Section("Notes", notes, pairsPerLine, eol) + Section("LogData", data, pairsPerLine, eol) +
+           "</TarnixLogFile>" + eol;
 }
 
 Bytes Filled(size_t n, uint8_t first)
@@ -144,12 +146,14 @@ TEST_F(TaggedTextLogTest, AcceptsTheFormsTheOlderProgramAndEditorsLeave)
         {"one pair per line", TaggedText(cfg, {}, data, 1)},
         {"49 pairs: a line of 98 characters", TaggedText(cfg, {}, data, 49)},
         {"text around the first tag", "junk <TarnixLogFile> more\r\n" + TaggedText(cfg, {}, data).substr(17)},
-        {"a skipped line of 99 characters", [&] {
+        {"a skipped line of 99 characters",
+         [&] {
              std::string t = TaggedText(cfg, {}, data);
              t.insert(t.find("<Configuration>"), std::string(99, 'x') + "\r\n");
              return t;
          }()},
-        {"no blank after <Hdr>", [&] {
+        {"no blank after <Hdr>",
+         [&] {
              std::string t = TaggedText(cfg, {}, data);
              t.replace(t.find("<Hdr> "), 6, "<Hdr>");
              return t;
@@ -200,12 +204,13 @@ TEST_F(TaggedTextLogTest, MalformedFilesGiveTheCodeOfTheirSection)
         {"empty configuration", TaggedText({}, notes, data), kLogBadConfiguration},
         {"a line of 100 characters", replaced(Hex(cfg, 0, 32) + "\r\n" + Hex(cfg, 32, 18), longLine),
          kLogBadConfiguration},
-        {"a skipped line of 100 characters", replaced("<Configuration>", std::string(100, 'x') + "\r\n<Configuration>"),
-         kLogBadConfiguration},
+        {"a skipped line of 100 characters",
+         replaced("<Configuration>", std::string(100, 'x') + "\r\n<Configuration>"), kLogBadConfiguration},
         {"odd digit count", replaced(Hex(cfg, 32, 18), Hex(cfg, 32, 18).substr(0, 35)), kLogBadConfiguration},
         {"a pair that is no hexadecimal byte", replaced(Hex(cfg, 32, 18), "G" + Hex(cfg, 32, 18).substr(1)),
          kLogBadConfiguration},
-        {"more bytes on a line than announced", replaced(Hex(notes, 0, 5), Hex(notes, 0, 5) + "AA"), kLogBadNotes},
+        {"more bytes on a line than announced", replaced(Hex(notes, 0, 5), Hex(notes, 0, 5) + "AA"),
+         kLogBadNotes},
         {"notes without </Bytes>", replaced("</Bytes>\r\n</Notes>", "</Notes>"), kLogBadNotes},
         {"size beyond the file", replaced("Size=20 </Hdr>", "Size=2000000 </Hdr>"), kLogBadData},
         {"ends before </LogData>", good.substr(0, good.find("</LogData>")), kLogBadData},
@@ -218,7 +223,8 @@ TEST_F(TaggedTextLogTest, MalformedFilesGiveTheCodeOfTheirSection)
     }
     EXPECT_EQ(ReadTaggedTextLog(CWideString(), m_cfg, m_notes, m_data), kNullArgument);
     EXPECT_EQ(ReadTaggedTextLog(CWideString(u""), m_cfg, m_notes, m_data), kLogInvalidPath);
-    EXPECT_EQ(ReadTaggedTextLog(PathText(m_dir.Path() / "none.vml"), m_cfg, m_notes, m_data), kLogFileMissing);
+    EXPECT_EQ(ReadTaggedTextLog(PathText(m_dir.Path() / "none.vml"), m_cfg, m_notes, m_data),
+              kLogFileMissing);
 
     // Through the container reader, a file of neither form gives the tagged-text code.
     WriteText(m_path, "hello\n");
