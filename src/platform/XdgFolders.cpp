@@ -49,8 +49,7 @@ std::filesystem::path ConfigFolder()
 std::filesystem::path DocumentsFolder()
 {
     const std::filesystem::path home = HomeFolder();
-    const std::filesystem::path dirs =
-        FromEnvironment("XDG_CONFIG_HOME", home / ".config") / "user-dirs.dirs";
+    const std::filesystem::path dirs = FromEnvironment("XDG_CONFIG_HOME", home / ".config") / "user-dirs.dirs";
     std::ifstream in(dirs);
     std::string line;
     const std::string key = "XDG_DOCUMENTS_DIR=";
