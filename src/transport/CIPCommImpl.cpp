@@ -200,37 +200,42 @@ void CIPCommImpl::ReadThread(uint32_t openTimeoutMs)
 uint32_t CIPCommImpl::ConnectSocket(uint32_t openTimeoutMs)
 {
     Trace() << u"Opening the socket connection" << kTraceEnd;
-    std::lock_guard lock(m_socketLock);
-    if (m_socket.IsOpen()) {
+    if (SocketOpen()) {
         return kIPSocketExists;
     }
-    int error = m_socket.Create();
+    // Connected outside the socket lock, so that IsOpen does not wait for a slow connect.
+    platform::TcpSocket socket;
+    int error = socket.Create();
     if (error != 0) {
         SetLastError(static_cast<uint32_t>(error));
         Trace() << u"Failed to create socket, LE: " << static_cast<uint32_t>(error) << kTraceEnd;
         return kIPCreateSocketError;
     }
-    error = m_socket.BindAny();
+    error = socket.BindAny();
     if (error != 0) {
         SetLastError(static_cast<uint32_t>(error));
         Trace() << u"Failed to bind socket, LE: " << static_cast<uint32_t>(error) << kTraceEnd;
-        m_socket.Close();
         return kIPBindError;
     }
     if (m_addresses.IsEmpty()) {
-        m_socket.Close();
         return kIPInvalidAddress;
     }
-    error = m_socket.Connect(m_addresses[0], m_port, openTimeoutMs);
+    error = socket.Connect(m_addresses[0], m_port, openTimeoutMs);
     if (error != 0) {
         SetLastError(static_cast<uint32_t>(error));
         Trace() << u"Failed to connect socket, LE: " << static_cast<uint32_t>(error) << kTraceEnd;
-        m_socket.Close();
         return kIPConnectError;
     }
-    error = m_socket.SetNoDelay();
+    error = socket.SetNoDelay();
     if (error != 0) {
         SetLastError(static_cast<uint32_t>(error));
+    }
+    {
+        std::lock_guard lock(m_socketLock);
+        if (m_socket.IsOpen()) {
+            return kIPSocketExists;
+        }
+        m_socket = std::move(socket);
     }
     {
         std::lock_guard buffers(m_bufferLock);
