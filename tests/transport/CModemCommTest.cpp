@@ -228,6 +228,17 @@ TEST_F(ModemCommTest, RemoteHangUpEndsTheReadAndTheNextWrite)
     EXPECT_EQ(result, kModemPortClosed);
     EXPECT_EQ(modem.Write(Bytes(":010300000001FB\r\n"), 600000), kModemPortClosed);
     EXPECT_FALSE(modem.IsOpen());
+
+    // Opening again places a new call: a dropped one is never reported as open.
+    FakeAtModem second;
+    platform::ModemDefinition other;
+    other.name = "Second Modem";
+    other.devicePath = second.Path();
+    other.escapeGuardMs = 5;
+    platform::SetConfiguredModems({other});
+    ASSERT_EQ(modem.Open(kNumber, u"Second Modem", 5000), 0u);
+    EXPECT_TRUE(modem.IsOpen());
+    EXPECT_TRUE(second.WaitForCommand("ATDT5551234"));
     EXPECT_EQ(modem.Close(), 0u);
 }
 
