@@ -26,7 +26,7 @@
 // - Empties out first, then appends bytes as they come. Returns 0 when the read is complete: count
 //   bytes arrived, or, in the framings that know messages, one whole message (serial ASCII mode: the
 //   end-of-message byte; serial RTU mode: silence for the inter-character time-out after the first byte;
-//   TCP/IP ASCII framing, modem and USB-HID: ":" ... CR LF).
+//   TCP/IP ASCII framing and modem: ":" ... CR LF; USB-HID: ":" ... LF, whatever the count).
 // - Waits at most timeoutMs in total (serial reads may overrun it by one inter-character time-out),
 //   then returns the transport's time-out code. A non-zero cancel word of *cancel ends it with the
 //   transport's cancel code; a null cancel means no cancel flag. The bytes received so far stay in out
