@@ -1,5 +1,6 @@
 #include "transport/CIPCommImpl.h"
 
+#include "foundation/ErrorTexts.h"
 #include "foundation/ByteFormat.h"
 #include "foundation/CStopWatch.h"
 #include "foundation/ResultCodes.h"
@@ -175,7 +176,7 @@ void CIPCommImpl::ReadThread(uint32_t openTimeoutMs)
             if (error != 0) {
                 SetLastError(static_cast<uint32_t>(error));
                 Trace() << u"Socket read thread - socket error: " << static_cast<uint32_t>(error) << u"\n"
-                        << SystemErrorText(static_cast<uint32_t>(error)) << kTraceEnd;
+                        << GetSystemErrorText(error) << kTraceEnd;
                 break;
             }
             if (got == 0) {
@@ -564,7 +565,7 @@ uint32_t CIPCommImpl::SetFramingMode(uint16_t mode)
 
 CWideString CIPCommImpl::GetLastErrorText() const
 {
-    return SystemErrorText(GetLastErrorCode());
+    return GetSystemErrorText(static_cast<int>(GetLastErrorCode()));
 }
 
 CWideString CIPCommImpl::GetName() const

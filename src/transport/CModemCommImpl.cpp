@@ -1,5 +1,6 @@
 #include "transport/CModemCommImpl.h"
 
+#include "foundation/ErrorTexts.h"
 #include "foundation/ByteFormat.h"
 #include "foundation/CStopWatch.h"
 #include "foundation/ResultCodes.h"
@@ -527,7 +528,7 @@ uint32_t CModemCommImpl::Close()
 
 CWideString CModemCommImpl::GetLastErrorText() const
 {
-    return SystemErrorText(GetLastErrorCode());
+    return GetSystemErrorText(static_cast<int>(GetLastErrorCode()));
 }
 
 CWideString CModemCommImpl::GetName() const
