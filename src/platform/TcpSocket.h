@@ -1,0 +1,47 @@
+#pragma once
+// An IPv4 TCP client socket over POSIX sockets, and host-name lookup through getaddrinfo.
+// Calls return 0 or an errno value. Sends never raise SIGPIPE (MSG_NOSIGNAL). Shutdown wakes a thread
+// that is blocked in Receive on the same socket; Close is for when no other thread uses it any more.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The IPv4 addresses of a host name, in the resolver's order, each packed with its first octet in the
+// lowest byte (10.1.2.3 -> 0x0302010A). 0, or the getaddrinfo code (EAI_*) of the failure.
+int ResolveIPv4(const std::string& name, std::vector<uint32_t>& addresses);
+
+class TcpSocket
+{
+public:
+    TcpSocket() = default;
+    ~TcpSocket();
+    TcpSocket(const TcpSocket&) = delete;
+    TcpSocket& operator=(const TcpSocket&) = delete;
+    TcpSocket(TcpSocket&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    TcpSocket& operator=(TcpSocket&& other) noexcept;
+
+    int Create();
+    // Binds to any local address and port.
+    int BindAny();
+    // Connects to an address packed as ResolveIPv4 gives it; ETIMEDOUT after timeoutMs.
+    int Connect(uint32_t address, uint16_t port, uint32_t timeoutMs);
+    int SetNoDelay();
+
+    // Blocks until bytes come; got 0 means the peer closed the connection (or Shutdown was called).
+    int Receive(uint8_t* bytes, size_t n, size_t& got);
+    // One send call; sent may be less than n.
+    int Send(const uint8_t* bytes, size_t n, size_t& sent);
+
+    void Shutdown();
+    int Close();
+    bool IsOpen() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace platform

@@ -1,0 +1,81 @@
+#pragma once
+// The implementation behind CIPComm fronts. The caller's operations hold the main lock; the socket
+// read thread never takes it: it uses the socket lock for the socket and the buffer lock for the two
+// buffers. Lock order: main lock, then socket lock or buffer lock, then the trace stream's lock.
+
+#include "foundation/CByteBuffer.h"
+#include "foundation/CDynArray.h"
+#include "foundation/CProgressStatus.h"
+#include "platform/TcpSocket.h"
+#include "transport/CTransportImplBase.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace TWTools {
+
+class CIPCommImpl : public CTransportImplBase
+{
+public:
+    static constexpr uint32_t kTag = MakeTag("IPCO");
+    static constexpr uint16_t kFramingAscii = 1;
+
+    CIPCommImpl();
+    ~CIPCommImpl() override;
+
+    uint32_t Open(const CWideString& address, uint16_t port, uint32_t openTimeoutMs);
+    uint32_t Close();
+    bool IsOpen() const;
+    bool IsSameConnection(const CWideString& address, uint16_t port) const;
+
+    uint32_t Write(const CByteBuffer& bytes);
+    uint32_t Read(uint32_t count, CByteBuffer& out, uint32_t timeoutMs, CProgressStatus* cancel);
+    uint32_t PurgeInput();
+    uint32_t SetFramingMode(uint16_t mode);
+
+    CWideString GetLastErrorText() const;
+    CWideString GetName() const override;
+
+    // Longest run of bytes kept while waiting for the line feed of an ASCII message.
+    static constexpr uint32_t kMaxStagingBytes = 65536;
+
+private:
+    void ReadThread(uint32_t openTimeoutMs);
+    uint32_t ConnectSocket(uint32_t openTimeoutMs);
+    void CloseSocket();
+    bool SocketOpen() const;
+    void ReceiveStep(const uint8_t* bytes, uint32_t n);
+    bool AsciiCheck();
+    void MoveExpanded(const uint8_t* bytes, uint32_t n);
+    void EmptyBuffers();
+    bool TakeBytes(CByteBuffer& out, uint32_t n);
+    bool TakeAsciiMessage(CByteBuffer& out);
+    CWideString Render(const CByteBuffer& bytes) const;
+
+    CWideString m_address;
+    uint16_t m_port = 0;
+    CDynArray<uint32_t> m_addresses;
+    std::atomic<uint16_t> m_framingMode{kFramingAscii};
+
+    mutable std::mutex m_socketLock;
+    platform::TcpSocket m_socket;
+
+    std::thread m_readThread;
+    std::atomic<bool> m_threadRunning{false};
+
+    std::mutex m_openLock;
+    std::condition_variable m_openDone;
+    bool m_openDoneFlag = false;
+    uint32_t m_connectResult;
+
+    std::mutex m_bufferLock;
+    std::condition_variable m_dataEvent;
+    uint64_t m_dataSequence = 0;
+    CByteBuffer m_receive;
+    CByteBuffer m_staging;
+};
+
+} // namespace TWTools
