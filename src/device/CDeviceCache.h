@@ -40,7 +40,8 @@ public:
     bool staticStale = true;
     uint32_t refreshInterval;
     CStopWatch age;
-    CStopWatch clockReference; // restarted whenever the cached clock is taken from or written to the instrument
+    CStopWatch
+        clockReference; // restarted whenever the cached clock is taken from or written to the instrument
 
     CDeviceTime deviceClock;
     CDeviceTime manufactureDate;

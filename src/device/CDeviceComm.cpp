@@ -60,9 +60,9 @@ void CSensorCache::ReleaseSensorConnections()
 // Life -------------------------------------------------------------------------------------------------
 
 CDeviceComm::CDeviceComm(const TWSlaveIdRecord_s& record, TickSource ticks)
-    : m_retryCount(GetRetryCountSetting()), m_readTimeout(GetReadRegisterTO()), m_writeTimeout(GetWriteRegisterTO()),
-      m_transferStatus(std::make_unique<CTransferStatus>(ticks)), m_progress(ticks), m_record(record),
-      m_cache(std::make_unique<CDeviceCache>(ticks))
+    : m_retryCount(GetRetryCountSetting()), m_readTimeout(GetReadRegisterTO()),
+      m_writeTimeout(GetWriteRegisterTO()), m_transferStatus(std::make_unique<CTransferStatus>(ticks)),
+      m_progress(ticks), m_record(record), m_cache(std::make_unique<CDeviceCache>(ticks))
 {
     m_record.maxPacketSize = ClampPacketSize(GetMaxPacketSizeBytes());
     if (IsDeviceTraceEnabled()) {
@@ -133,7 +133,8 @@ std::shared_ptr<CModbusComm> CDeviceComm::GetModbusComm() const
 
 // Channel ----------------------------------------------------------------------------------------------
 
-uint32_t CDeviceComm::Attach(uint16_t address, const TWSlaveIdRecord_s& record, std::shared_ptr<CModbusComm> channel)
+uint32_t CDeviceComm::Attach(uint16_t address, const TWSlaveIdRecord_s& record,
+                             std::shared_ptr<CModbusComm> channel)
 {
     if (const uint32_t result = CheckObject(); result != 0) {
         return result;
@@ -163,7 +164,8 @@ uint32_t CDeviceComm::Attach(uint16_t address, const TWSlaveIdRecord_s& record, 
                 uint16_t version = 0;
                 result = Channel().ReadUShort(m_address, reg, version, m_readTimeout, m_retryCount);
                 if (result != 0) {
-                    Trace(1) << u" - failed to get probe register map ver, EC: " << kTraceHex << result << kTraceEnd;
+                    Trace(1) << u" - failed to get probe register map ver, EC: " << kTraceHex << result
+                             << kTraceEnd;
                     return result;
                 }
                 m_probeMapVersion = version;
@@ -257,7 +259,9 @@ uint32_t CDeviceComm::InitRegisterMap()
         const uint16_t map = m_record.registerMapVersion;
         const uint16_t type = m_record.deviceTypeId;
         const uint16_t probe = m_probeMapVersion;
-        const auto set = [this](RegisterEntry entry, uint16_t reg) { m_registers[static_cast<size_t>(entry)] = reg; };
+        const auto set = [this](RegisterEntry entry, uint16_t reg) {
+            m_registers[static_cast<size_t>(entry)] = reg;
+        };
         using E = RegisterEntry;
         set(E::DeviceTypeId, 49001);
         set(E::SerialNumber, 49002);
@@ -324,10 +328,11 @@ uint32_t CDeviceComm::BuildSensorCache()
         m_sensorCache->ReleaseSensorConnections();
 
         CByteBuffer block;
-        uint32_t result = Channel().ReadRegisters(m_address, Reg(RegisterEntry::SensorConnectionBlock), 3, block,
-                                                  m_readTimeout, m_retryCount);
+        uint32_t result = Channel().ReadRegisters(m_address, Reg(RegisterEntry::SensorConnectionBlock), 3,
+                                                  block, m_readTimeout, m_retryCount);
         if (result != 0) {
-            Trace(1) << u" - failed to read the reserved register block(3) - " << kTraceHex << result << kTraceEnd;
+            Trace(1) << u" - failed to read the reserved register block(3) - " << kTraceHex << result
+                     << kTraceEnd;
             return result;
         }
         // Block reads take the first register as the high word, whatever the channel's word order.
@@ -349,10 +354,11 @@ uint32_t CDeviceComm::BuildSensorCache()
             for (uint16_t i = 0; i < kPortRecordRegisters * count; ++i) {
                 fields.Add(RegisterField_s{static_cast<uint16_t>(kFirstPortRecordRegister + i), 1});
             }
-            result = Channel().ReadRegisterBlock(m_address, records, m_readTimeout, m_retryCount, PacketSize(), fields);
+            result = Channel().ReadRegisterBlock(m_address, records, m_readTimeout, m_retryCount,
+                                                 PacketSize(), fields);
             if (result != 0) {
-                Trace(1) << u" - failed to read the reserved register block - sensor connections - " << kTraceHex
-                         << result << kTraceEnd;
+                Trace(1) << u" - failed to read the reserved register block - sensor connections - "
+                         << kTraceHex << result << kTraceEnd;
                 return result;
             }
         }
@@ -477,8 +483,8 @@ uint32_t CDeviceComm::GetDeviceTypeId(uint16_t& typeId) const
 {
     return Guarded(false, [&]() -> uint32_t {
         typeId = m_record.deviceTypeId;
-        Trace(3) << u" - read device id from cache: " << typeId << u" "
-                                                  << GetDeviceModelName(typeId) << kTraceEnd;
+        Trace(3) << u" - read device id from cache: " << typeId << u" " << GetDeviceModelName(typeId)
+                 << kTraceEnd;
         return 0;
     });
 }
@@ -487,8 +493,7 @@ uint32_t CDeviceComm::GetSerialNumber(uint32_t& serialNumber) const
 {
     return Guarded(false, [&]() -> uint32_t {
         serialNumber = m_record.serialNumber;
-        Trace(3) << u" - read serial number from cache: " << serialNumber
-                                                  << kTraceEnd;
+        Trace(3) << u" - read serial number from cache: " << serialNumber << kTraceEnd;
         return 0;
     });
 }
@@ -610,7 +615,8 @@ uint32_t CDeviceComm::SendDeviceCommand(uint16_t command)
             return Channel().WriteUShortAt(m_address, reg, command, m_writeTimeout, m_retryCount);
         }
         // Older maps take a command only inside a started sequence; the sequence's end writes 0.
-        CCmdSequenceWrapper sequence(m_channel.get(), reg, m_address, m_writeTimeout, m_readTimeout, m_retryCount);
+        CCmdSequenceWrapper sequence(m_channel.get(), reg, m_address, m_writeTimeout, m_readTimeout,
+                                     m_retryCount);
         uint32_t result = sequence.Run();
         if (result == 0) {
             result = sequence.WriteCommandRegister(command, m_writeTimeout, m_retryCount);

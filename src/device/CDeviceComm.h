@@ -160,7 +160,8 @@ public:
     // Attaches to the channel at the address (1..247) with the instrument's record, reads the probe
     // register map version (family classes), resets the cache and fills the register table. A failed
     // probe read is returned with the channel kept; the caller drops the device then.
-    virtual uint32_t Attach(uint16_t address, const TWSlaveIdRecord_s& record, std::shared_ptr<CModbusComm> channel);
+    virtual uint32_t Attach(uint16_t address, const TWSlaveIdRecord_s& record,
+                            std::shared_ptr<CModbusComm> channel);
     // Leaves the given channel (and its device list); another channel than the one attached changes
     // nothing. kNullArgument for null.
     virtual uint32_t Detach(CModbusComm* channel);
@@ -261,7 +262,8 @@ public:
     uint32_t GetPercentBatteryUsed(uint16_t& percent);
     uint32_t GetPercentMemoryUsed(uint16_t& percent);
     uint32_t GetCurrentState(CDeviceTime& time, uint32_t& status, uint16_t& percentBatteryUsed,
-                             uint16_t& percentMemoryUsed, uint16_t& activeFileNumber, uint32_t& activeFileStatus);
+                             uint16_t& percentMemoryUsed, uint16_t& activeFileNumber,
+                             uint32_t& activeFileStatus);
     // A log is ready, pending, running or suspended; false on any failure.
     bool IsLoggingActive(bool useCache);
 
@@ -358,10 +360,12 @@ private:
     template <typename T, typename Read>
     uint32_t GetValue(T& out, T CDeviceCache::*field, bool statusValue, const char16_t* words,
                       const char16_t* readVerb, const char16_t* failureVerb, Read&& read);
-    template <typename T> uint32_t ReadProbeRegister(RegisterEntry entry, T& value, const char16_t* readingText,
-                                                     const char16_t* failureText);
-    uint32_t ParseStatusBlock(const CByteBuffer& data, CDeviceTime& clock, uint32_t& status, uint32_t& usedBattery,
-                              uint32_t& usedMemory, uint16_t& activeFile, uint32_t& activeStatus) const;
+    template <typename T>
+    uint32_t ReadProbeRegister(RegisterEntry entry, T& value, const char16_t* readingText,
+                               const char16_t* failureText);
+    uint32_t ParseStatusBlock(const CByteBuffer& data, CDeviceTime& clock, uint32_t& status,
+                              uint32_t& usedBattery, uint32_t& usedMemory, uint16_t& activeFile,
+                              uint32_t& activeStatus) const;
     uint32_t ChangeSoftwareRegisterBit(uint32_t bit, bool enable);
     template <typename F> uint32_t RunTransfer(F&& flow);
     uint32_t WriteNoteRecord(uint16_t fileNumber, const CByteBuffer& noteBody);

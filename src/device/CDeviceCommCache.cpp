@@ -16,9 +16,9 @@ constexpr uint32_t kSlaveIdCheckIntervalMs = 5000;
 
 // The identity, names, totals and status block: 49000..49107, and the GUID from map version 3.
 constexpr RegisterField_s kReservedBlock[] = {
-    {49000, 1}, {49001, 1},  {49002, 2},  {49004, 3}, {49007, 1}, {49008, 1}, {49009, 1}, {49010, 1},
-    {49011, 2}, {49013, 2},  {49015, 3},  {49018, 1}, {49019, 32}, {49051, 32}, {49083, 4}, {49087, 4},
-    {49091, 4}, {49095, 2},  {49097, 3},  {49100, 2}, {49102, 2}, {49104, 2}, {49106, 1}, {49107, 1}};
+    {49000, 1}, {49001, 1}, {49002, 2}, {49004, 3}, {49007, 1},  {49008, 1},  {49009, 1}, {49010, 1},
+    {49011, 2}, {49013, 2}, {49015, 3}, {49018, 1}, {49019, 32}, {49051, 32}, {49083, 4}, {49087, 4},
+    {49091, 4}, {49095, 2}, {49097, 3}, {49100, 2}, {49102, 2},  {49104, 2},  {49106, 1}, {49107, 1}};
 constexpr RegisterField_s kGuidField{49108, 8};
 constexpr RegisterField_s kCommControlBlock[] = {{49201, 1}, {49202, 1}, {49203, 1}};
 
@@ -66,7 +66,8 @@ uint32_t CDeviceComm::UpdateCache()
         uint32_t result =
             Channel().ReadRegisterBlock(m_address, data, m_readTimeout, m_retryCount, PacketSize(), fields);
         if (result != 0) {
-            Trace(1) << u" - failed to read the reserved register block - " << kTraceHex << result << kTraceEnd;
+            Trace(1) << u" - failed to read the reserved register block - " << kTraceHex << result
+                     << kTraceEnd;
             return result;
         }
 
@@ -92,9 +93,12 @@ uint32_t CDeviceComm::UpdateCache()
             (result = reader.ReadUInt32(cache.totalLogMemory)) != 0 ||
             (result = reader.ReadUInt32(cache.totalBatteryTicks)) != 0 ||
             (result = reader.ReadDeviceTime(cache.batteryInstallDate)) != 0 ||
-            (result = reader.ReadUInt16(unused)) != 0 || (result = reader.ReadString(32, cache.deviceName)) != 0 ||
-            (result = reader.ReadString(32, cache.siteName)) != 0 || (result = reader.ReadDouble(cache.latitude)) != 0 ||
-            (result = reader.ReadDouble(cache.longitude)) != 0 || (result = reader.ReadDouble(cache.elevation)) != 0 ||
+            (result = reader.ReadUInt16(unused)) != 0 ||
+            (result = reader.ReadString(32, cache.deviceName)) != 0 ||
+            (result = reader.ReadString(32, cache.siteName)) != 0 ||
+            (result = reader.ReadDouble(cache.latitude)) != 0 ||
+            (result = reader.ReadDouble(cache.longitude)) != 0 ||
+            (result = reader.ReadDouble(cache.elevation)) != 0 ||
             (result = reader.ReadUInt32(cache.softwareRegister)) != 0 ||
             (result = reader.ReadDeviceTime(cache.deviceClock)) != 0 ||
             (result = reader.ReadUInt32(cache.deviceStatus)) != 0 ||
@@ -123,20 +127,23 @@ uint32_t CDeviceComm::UpdateCache()
             commFields.Add(field);
         }
         CByteBuffer comm;
-        result = Channel().ReadRegisterBlock(m_address, comm, m_readTimeout, m_retryCount, PacketSize(), commFields);
+        result = Channel().ReadRegisterBlock(m_address, comm, m_readTimeout, m_retryCount, PacketSize(),
+                                             commFields);
         if (result != 0) {
-            Trace(1) << u" - failed to read the comm control register block - " << kTraceHex << result << kTraceEnd;
+            Trace(1) << u" - failed to read the comm control register block - " << kTraceHex << result
+                     << kTraceEnd;
             return result;
         }
         CByteReader commReader(comm);
         commReader.SetHighWordFirst(true);
         uint16_t settings = 0;
-        if ((result = commReader.ReadUInt16(settings)) != 0 || (result = commReader.ReadUInt16(cache.eom)) != 0 ||
+        if ((result = commReader.ReadUInt16(settings)) != 0 ||
+            (result = commReader.ReadUInt16(cache.eom)) != 0 ||
             (result = commReader.ReadUInt16(cache.eos)) != 0) {
             return result;
         }
-        DecodeCommSettingsWord(settings, cache.transmissionMode, cache.baudId, cache.dataBitsId, cache.parityId,
-                               cache.stopBitsId);
+        DecodeCommSettingsWord(settings, cache.transmissionMode, cache.baudId, cache.dataBitsId,
+                               cache.parityId, cache.stopBitsId);
         // The instrument sleeps after EOS ms of silence: wake it up after that long.
         Channel().SetWakeUpThreshold(m_address, cache.eos);
         Trace(1) << u" Cache Initialized" << kTraceEnd;
@@ -153,8 +160,8 @@ uint32_t CDeviceComm::RefreshStatusCache()
             return 0;
         }
         CByteBuffer data;
-        uint32_t result =
-            Channel().ReadRegisters(m_address, Reg(RegisterEntry::DeviceClock), 11, data, m_readTimeout, m_retryCount);
+        uint32_t result = Channel().ReadRegisters(m_address, Reg(RegisterEntry::DeviceClock), 11, data,
+                                                  m_readTimeout, m_retryCount);
         if (result != 0) {
             Trace(1) << u" - failed to read register block - " << kTraceHex << result << kTraceEnd;
             return result;
@@ -195,8 +202,8 @@ uint32_t CDeviceComm::SetCacheRefreshInterval(uint32_t ms)
     }
     try {
         std::lock_guard guard(m_lock);
-        Trace(1) << u" cache refresh interval changed from " << m_cache->refreshInterval << u" to " << ms << u"(ms)"
-                 << kTraceEnd;
+        Trace(1) << u" cache refresh interval changed from " << m_cache->refreshInterval << u" to " << ms
+                 << u"(ms)" << kTraceEnd;
         m_cache->refreshInterval = ms;
         return 0;
     } catch (...) {
@@ -211,8 +218,8 @@ uint32_t CDeviceComm::SetLogDirCacheRefreshInterval(uint32_t ms)
     }
     try {
         std::lock_guard guard(m_lock);
-        Trace(1) << u" log dir cache refresh interval changed from " << m_cache->logDirectoryInterval << u" to " << ms
-                 << u"(ms)" << kTraceEnd;
+        Trace(1) << u" log dir cache refresh interval changed from " << m_cache->logDirectoryInterval
+                 << u" to " << ms << u"(ms)" << kTraceEnd;
         m_cache->logDirectoryInterval = ms;
         return 0;
     } catch (...) {
@@ -233,15 +240,16 @@ uint32_t CDeviceComm::UpdateSlaveId()
         }
         if (record.serialNumber != m_record.serialNumber || record.deviceTypeId != m_record.deviceTypeId) {
             m_cache->deviceChanged = true;
-            Trace(1) << u" - device changed, id: " << record.deviceTypeId << u" serial: " << record.serialNumber
-                     << kTraceEnd;
+            Trace(1) << u" - device changed, id: " << record.deviceTypeId << u" serial: "
+                     << record.serialNumber << kTraceEnd;
             return kDevChanged;
         }
         record.maxPacketSize = ClampPacket(record.maxPacketSize);
         m_record = record;
         m_cache->slaveIdCheckAge.Start();
         result = InitRegisterMap();
-        Trace(1) << (result == 0 ? u" Slave id updated successfully" : u" Slave id update failed") << kTraceEnd;
+        Trace(1) << (result == 0 ? u" Slave id updated successfully" : u" Slave id update failed")
+                 << kTraceEnd;
         return result;
     });
 }

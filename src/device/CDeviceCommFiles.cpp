@@ -106,10 +106,11 @@ uint32_t CDeviceComm::ReturnFileTransferToIdle(uint16_t fileNumber)
 {
     return Guarded(true, [&]() -> uint32_t {
         TWFileSetupRecord_s record = SetupRecord(kCmdIdle, fileNumber, 0);
-        const uint32_t result = Channel().SendExtendedFileSetup(m_address, record, GetFileWriteCmdTO(), m_retryCount);
+        const uint32_t result =
+            Channel().SendExtendedFileSetup(m_address, record, GetFileWriteCmdTO(), m_retryCount);
         if (result != 0) {
-            Trace(1) << u" - failed extended file setup write cmd, return to idle - error: " << kTraceHex << result
-                     << kTraceEnd;
+            Trace(1) << u" - failed extended file setup write cmd, return to idle - error: " << kTraceHex
+                     << result << kTraceEnd;
         }
         return result;
     });
@@ -130,7 +131,8 @@ uint32_t CDeviceComm::FileReadTransfer(TWFileSetupRecord_s& record, CByteBuffer&
                  << commandTimeout << u" Retry: " << m_retryCount << kTraceEnd;
         uint32_t result = Channel().SendExtendedFileSetup(m_address, record, commandTimeout, m_retryCount);
         if (result != 0) {
-            Trace(1) << u" - failed extended file setup read cmd - error: " << kTraceHex << result << kTraceEnd;
+            Trace(1) << u" - failed extended file setup read cmd - error: " << kTraceHex << result
+                     << kTraceEnd;
             return result;
         }
         if (m_progress.IsCancelled()) {
@@ -147,7 +149,8 @@ uint32_t CDeviceComm::FileReadTransfer(TWFileSetupRecord_s& record, CByteBuffer&
             return result;
         }
         // The long answer form echoes offset and count and ends with one byte that is not file data.
-        const uint32_t blockSize = std::min<uint32_t>(CMBMsg::CalcMaxDataBytes(100, PacketSize(), mode, 2), 0xFFFF);
+        const uint32_t blockSize =
+            std::min<uint32_t>(CMBMsg::CalcMaxDataBytes(100, PacketSize(), mode, 2), 0xFFFF);
         if (blockSize == 0) {
             ReturnFileTransferToIdle(fileNumber);
             return kDevMaxPacketExceeded;
@@ -171,7 +174,8 @@ uint32_t CDeviceComm::FileReadTransfer(TWFileSetupRecord_s& record, CByteBuffer&
                 break;
             }
             CByteBuffer block;
-            result = Channel().ReadFileBlock(m_address, offset, count, block, GetFileReadBlkTO(), m_retryCount, 2);
+            result =
+                Channel().ReadFileBlock(m_address, offset, count, block, GetFileReadBlkTO(), m_retryCount, 2);
             if (m_progress.IsCancelled()) {
                 Trace(1) << u" - Read File Xfer cancelled" << kTraceEnd;
                 result = kDevCancelled;
@@ -229,13 +233,15 @@ uint32_t CDeviceComm::FileWriteTransfer(TWFileSetupRecord_s& record, const CByte
             Trace(1) << u" - failed to get protocol mode - hr: " << kTraceHex << result << kTraceEnd;
             return result;
         }
-        const uint32_t blockSize = std::min<uint32_t>(CMBMsg::CalcMaxDataBytes(101, PacketSize(), mode, 1), 0xFFFF);
+        const uint32_t blockSize =
+            std::min<uint32_t>(CMBMsg::CalcMaxDataBytes(101, PacketSize(), mode, 1), 0xFFFF);
         if (blockSize == 0) {
             return kDevMaxPacketExceeded;
         }
         result = Channel().SendExtendedFileSetup(m_address, record, commandTimeout, m_retryCount);
         if (result != 0) {
-            Trace(1) << u" - failed extended file setup write cmd - error: " << kTraceHex << result << kTraceEnd;
+            Trace(1) << u" - failed extended file setup write cmd - error: " << kTraceHex << result
+                     << kTraceEnd;
             return result;
         }
         if (m_progress.IsCancelled()) {
@@ -274,7 +280,8 @@ uint32_t CDeviceComm::ReadFileRegisterProtocol(uint16_t fileNumber, CByteBuffer&
             return kFailure;
         }
         Trace(1) << u" - starting read file.\n\tFile Id: " << fileNumber << kTraceEnd;
-        CFileCmdSeq sequence(m_address, m_writeTimeout, m_channel.get(), fileNumber, m_readTimeout, m_retryCount);
+        CFileCmdSeq sequence(m_address, m_writeTimeout, m_channel.get(), fileNumber, m_readTimeout,
+                             m_retryCount);
         sequence.SetStatusObjects(m_transferStatus.get(), &m_progress);
         sequence.SetTrace(m_trace);
         uint32_t result = sequence.Begin();
@@ -303,7 +310,8 @@ uint32_t CDeviceComm::WriteFileRegisterProtocol(uint16_t fileNumber, const CByte
         }
         Trace(1) << u" - starting write file.\n\tFile Id: " << fileNumber << u" #Bytes: " << data.GetLength()
                  << kTraceEnd;
-        CFileCmdSeq sequence(m_address, m_writeTimeout, m_channel.get(), fileNumber, m_readTimeout, m_retryCount);
+        CFileCmdSeq sequence(m_address, m_writeTimeout, m_channel.get(), fileNumber, m_readTimeout,
+                             m_retryCount);
         sequence.SetStatusObjects(m_transferStatus.get(), &m_progress);
         sequence.SetTrace(m_trace);
         uint32_t result = sequence.Begin();
@@ -357,8 +365,8 @@ uint32_t CDeviceComm::WriteNoteToLog(uint16_t fileNumber, const CByteBuffer& not
 
 uint32_t CDeviceComm::WriteNoteRecord(uint16_t fileNumber, const CByteBuffer& noteBody)
 {
-    Trace(1) << u" - starting write file note\n\tFile: " << fileNumber << u"\n\tNote: " << noteBody.GetLength()
-             << u" bytes" << kTraceEnd;
+    Trace(1) << u" - starting write file note\n\tFile: " << fileNumber << u"\n\tNote: "
+             << noteBody.GetLength() << u" bytes" << kTraceEnd;
     // Asked as the instrument's own software does; the note goes to the log given either way.
     uint16_t active = 0;
     GetActiveLogFileNumber(active, true);
@@ -368,7 +376,8 @@ uint32_t CDeviceComm::WriteNoteRecord(uint16_t fileNumber, const CByteBuffer& no
         TWFileSetupRecord_s record = SetupRecord(kCmdWriteNote, fileNumber, noteBody.GetLength());
         result = FileWriteTransfer(record, noteBody);
     } else {
-        CFileCmdSeq sequence(m_address, m_writeTimeout, m_channel.get(), fileNumber, m_readTimeout, m_retryCount);
+        CFileCmdSeq sequence(m_address, m_writeTimeout, m_channel.get(), fileNumber, m_readTimeout,
+                             m_retryCount);
         sequence.SetStatusObjects(m_transferStatus.get(), &m_progress);
         sequence.SetTrace(m_trace);
         result = sequence.Begin();
@@ -402,16 +411,18 @@ void CDeviceComm::TraceDirectoryRecord(const TWDirectoryRecord_s& record)
     logId.FromGuid(record.logId);
     siteId.FromGuid(record.siteId);
     Trace(3) << u"\tFile#: " << record.fileNumber << u"\n\tType                : "
-             << GetLogTypeNameOrUnknown(static_cast<uint16_t>(record.logType)) << u"\n\tStatus              : "
-             << GetLogStatusName(static_cast<uint16_t>(record.status)) << u"\n\tNote Size           : "
-             << record.noteSize << u"\n\tStart Time(UTC)     : " << record.startTime.ToSystemTime()
-             << u"\n\tSched Stop Time(UTC): " << record.scheduledStopTime.ToSystemTime()
-             << u"\n\tData Stop Time (UTC): " << record.dataStopTime.ToSystemTime() << u"\n\tLog Name            : "
-             << record.logName << u"\n\tLog Id              : " << logId << u"\n\tSite Name           : "
-             << record.siteName << u"\n\tSite Id             : " << siteId << u"\n\tLongitude           : "
-             << record.longitude << u"\n\tLatitude            : " << record.latitude << u"\n\tAltitude            : "
-             << record.altitude << u"\n\tFile Used Size      : " << record.fileUsedSize << u"\n\tMax File Data recs  : "
-             << record.maxFileDataRecords << u"\n\tFile used data recs : " << record.fileUsedDataRecords << kTraceEnd;
+             << GetLogTypeNameOrUnknown(static_cast<uint16_t>(record.logType))
+             << u"\n\tStatus              : " << GetLogStatusName(static_cast<uint16_t>(record.status))
+             << u"\n\tNote Size           : " << record.noteSize << u"\n\tStart Time(UTC)     : "
+             << record.startTime.ToSystemTime() << u"\n\tSched Stop Time(UTC): "
+             << record.scheduledStopTime.ToSystemTime() << u"\n\tData Stop Time (UTC): "
+             << record.dataStopTime.ToSystemTime() << u"\n\tLog Name            : " << record.logName
+             << u"\n\tLog Id              : " << logId << u"\n\tSite Name           : " << record.siteName
+             << u"\n\tSite Id             : " << siteId << u"\n\tLongitude           : " << record.longitude
+             << u"\n\tLatitude            : " << record.latitude << u"\n\tAltitude            : "
+             << record.altitude << u"\n\tFile Used Size      : " << record.fileUsedSize
+             << u"\n\tMax File Data recs  : " << record.maxFileDataRecords << u"\n\tFile used data recs : "
+             << record.fileUsedDataRecords << kTraceEnd;
 }
 
 uint32_t CDeviceComm::ExtractLogDirectory(CDynArray<TWDirectoryRecord_s>& records, const CByteBuffer& file)
@@ -516,17 +527,19 @@ uint32_t CDeviceComm::ReadLogDirectoryRecord(uint16_t fileNumber, TWDirectoryRec
         uint32_t result = 0;
         if (m_record.registerMapVersion < 3) {
             Trace(1) << u" - using SIS 1 read dir rec" << kTraceEnd;
-            result = RunTransfer([&]() { return ReadLogDirectoryRecordRegisterProtocol(fileNumber, record); });
+            result =
+                RunTransfer([&]() { return ReadLogDirectoryRecordRegisterProtocol(fileNumber, record); });
         } else {
             TWDirectoryRecord_s read;
-            result = Channel().ReadLogDirectoryRecord(m_address, fileNumber, read, m_writeTimeout, m_retryCount);
+            result =
+                Channel().ReadLogDirectoryRecord(m_address, fileNumber, read, m_writeTimeout, m_retryCount);
             if (result == 0) {
                 record = read;
             }
         }
         if (result != 0) {
-            Trace(1) << u" - failed to read directory record for file: " << fileNumber << u" " << kTraceHex << result
-                     << kTraceEnd;
+            Trace(1) << u" - failed to read directory record for file: " << fileNumber << u" " << kTraceHex
+                     << result << kTraceEnd;
             return result;
         }
         TraceDirectoryRecord(record);
@@ -539,7 +552,8 @@ uint32_t CDeviceComm::ReadLogDirectoryRecordRegisterProtocol(uint16_t fileNumber
     record.Reset();
     return Guarded(true, [&]() -> uint32_t {
         Trace(1) << u" - starting internal read log dir rec SIS1.\n\tFile Id: " << fileNumber << kTraceEnd;
-        CFileCmdSeq sequence(m_address, m_writeTimeout, m_channel.get(), fileNumber, m_readTimeout, m_retryCount);
+        CFileCmdSeq sequence(m_address, m_writeTimeout, m_channel.get(), fileNumber, m_readTimeout,
+                             m_retryCount);
         sequence.SetStatusObjects(m_transferStatus.get(), &m_progress);
         sequence.SetTrace(m_trace);
         uint32_t result = sequence.Begin();
@@ -549,7 +563,8 @@ uint32_t CDeviceComm::ReadLogDirectoryRecordRegisterProtocol(uint16_t fileNumber
             return result;
         }
         if ((result = sequence.SendReadLogDirRecordCmd()) != 0) {
-            Trace(1) << u" - failed to send log dir read record cmd - error: " << kTraceHex << result << kTraceEnd;
+            Trace(1) << u" - failed to send log dir read record cmd - error: " << kTraceHex << result
+                     << kTraceEnd;
             return result;
         }
         CByteBuffer file;

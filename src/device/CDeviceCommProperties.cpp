@@ -86,7 +86,8 @@ uint32_t CDeviceComm::GetValue(T& out, T CDeviceCache::*field, bool statusValue,
         }
         const uint32_t result = read(out);
         if (result != 0) {
-            Trace(1) << u" - failed to " << failureVerb << u" " << words << u" - " << kTraceHex << result << kTraceEnd;
+            Trace(1) << u" - failed to " << failureVerb << u" " << words << u" - " << kTraceHex << result
+                     << kTraceEnd;
             return result;
         }
         Trace(3) << u" - " << readVerb << u" " << words << u": ";
@@ -100,10 +101,11 @@ uint32_t CDeviceComm::GetValue(T& out, T CDeviceCache::*field, bool statusValue,
 
 uint32_t CDeviceComm::GetManufactureDate(CDeviceTime& date)
 {
-    return GetValue(date, &CDeviceCache::manufactureDate, false, u"mfg date", u"read", u"read", [&](CDeviceTime& v) {
-        return ReadDeviceTimeRegisters(Channel(), m_address, Reg(RegisterEntry::ManufactureDate), v, m_readTimeout,
-                                       m_retryCount);
-    });
+    return GetValue(
+        date, &CDeviceCache::manufactureDate, false, u"mfg date", u"read", u"read", [&](CDeviceTime& v) {
+            return ReadDeviceTimeRegisters(Channel(), m_address, Reg(RegisterEntry::ManufactureDate), v,
+                                           m_readTimeout, m_retryCount);
+        });
 }
 
 uint32_t CDeviceComm::GetMaxLogs(uint16_t& maxLogs)
@@ -115,17 +117,19 @@ uint32_t CDeviceComm::GetMaxLogs(uint16_t& maxLogs)
 
 uint32_t CDeviceComm::GetDeviceName(CWideString& name)
 {
-    return GetValue(name, &CDeviceCache::deviceName, false, u"device name", u"read", u"read", [&](CWideString& v) {
-        return Channel().ReadString(m_address, Reg(RegisterEntry::DeviceName), 32, v, m_readTimeout, m_retryCount);
-    });
+    return GetValue(name, &CDeviceCache::deviceName, false, u"device name", u"read", u"read",
+                    [&](CWideString& v) {
+                        return Channel().ReadString(m_address, Reg(RegisterEntry::DeviceName), 32, v,
+                                                    m_readTimeout, m_retryCount);
+                    });
 }
 
 uint32_t CDeviceComm::GetSiteName(CWideString& name)
 {
     return GetValue(name, &CDeviceCache::siteName, false, u"device site name", u"read", u"read",
                     [&](CWideString& v) {
-                        return Channel().ReadString(m_address, Reg(RegisterEntry::SiteName), 32, v, m_readTimeout,
-                                                    m_retryCount);
+                        return Channel().ReadString(m_address, Reg(RegisterEntry::SiteName), 32, v,
+                                                    m_readTimeout, m_retryCount);
                     });
 }
 
@@ -133,8 +137,9 @@ uint32_t CDeviceComm::GetBatteryInstallDate(CDeviceTime& date)
 {
     return GetValue(date, &CDeviceCache::batteryInstallDate, false, u"battery install date", u"read", u"read",
                     [&](CDeviceTime& v) {
-                        return ReadDeviceTimeRegisters(Channel(), m_address, Reg(RegisterEntry::BatteryInstallDate),
-                                                       v, m_readTimeout, m_retryCount);
+                        return ReadDeviceTimeRegisters(Channel(), m_address,
+                                                       Reg(RegisterEntry::BatteryInstallDate), v,
+                                                       m_readTimeout, m_retryCount);
                     });
 }
 
@@ -149,10 +154,10 @@ uint32_t CDeviceComm::GetTotalBatteryTicks(uint32_t& ticks)
 
 uint32_t CDeviceComm::GetTotalLogMemory(uint32_t& bytes)
 {
-    return GetValue(bytes, &CDeviceCache::totalLogMemory, false, u"total data log memory size", u"read", u"get",
-                    [&](uint32_t& v) {
-                        return Channel().ReadULong(m_address, Reg(RegisterEntry::TotalLogMemory), v, m_readTimeout,
-                                                   m_retryCount);
+    return GetValue(bytes, &CDeviceCache::totalLogMemory, false, u"total data log memory size", u"read",
+                    u"get", [&](uint32_t& v) {
+                        return Channel().ReadULong(m_address, Reg(RegisterEntry::TotalLogMemory), v,
+                                                   m_readTimeout, m_retryCount);
                     });
 }
 
@@ -173,8 +178,8 @@ uint32_t CDeviceComm::GetCoordinates(double& latitude, double& longitude, double
             latitude = m_cache->latitude;
             longitude = m_cache->longitude;
             elevation = m_cache->elevation;
-            Trace(3) << u" - read device coordinates from cache:\n\tLat: " << latitude << u" Long: " << longitude
-                     << u" Alt: " << elevation << kTraceEnd;
+            Trace(3) << u" - read device coordinates from cache:\n\tLat: " << latitude << u" Long: "
+                     << longitude << u" Alt: " << elevation << kTraceEnd;
             return 0;
         }
         const struct
@@ -193,8 +198,8 @@ uint32_t CDeviceComm::GetCoordinates(double& latitude, double& longitude, double
                 return result;
             }
         }
-        Trace(3) << u" - read device coordinates:\n\tLat: " << latitude << u" Long: " << longitude << u" Alt: "
-                 << elevation << kTraceEnd;
+        Trace(3) << u" - read device coordinates:\n\tLat: " << latitude << u" Long: " << longitude
+                 << u" Alt: " << elevation << kTraceEnd;
         return 0;
     });
 }
@@ -203,9 +208,11 @@ uint32_t CDeviceComm::GetCoordinates(double& latitude, double& longitude, double
 
 uint32_t CDeviceComm::GetDeviceStatus(uint32_t& status)
 {
-    return GetValue(status, &CDeviceCache::deviceStatus, true, u"device status", u"get", u"get", [&](uint32_t& v) {
-        return Channel().ReadULong(m_address, Reg(RegisterEntry::DeviceStatus), v, m_readTimeout, m_retryCount);
-    });
+    return GetValue(status, &CDeviceCache::deviceStatus, true, u"device status", u"get", u"get",
+                    [&](uint32_t& v) {
+                        return Channel().ReadULong(m_address, Reg(RegisterEntry::DeviceStatus), v,
+                                                   m_readTimeout, m_retryCount);
+                    });
 }
 
 uint32_t CDeviceComm::GetUsedBatteryTicks(uint32_t& ticks)
@@ -221,8 +228,8 @@ uint32_t CDeviceComm::GetUsedLogMemory(uint32_t& bytes)
 {
     return GetValue(bytes, &CDeviceCache::usedLogMemory, true, u"used data log memory size", u"read", u"get",
                     [&](uint32_t& v) {
-                        return Channel().ReadULong(m_address, Reg(RegisterEntry::UsedLogMemory), v, m_readTimeout,
-                                                   m_retryCount);
+                        return Channel().ReadULong(m_address, Reg(RegisterEntry::UsedLogMemory), v,
+                                                   m_readTimeout, m_retryCount);
                     });
 }
 
@@ -261,8 +268,8 @@ uint32_t CDeviceComm::GetActiveLogStatus(uint32_t& status, bool useCache)
             Trace(3) << u" - read active log status: " << status << u" from cache" << kTraceEnd;
         } else {
             uint16_t value = 0;
-            const uint32_t result = Channel().ReadUShort(m_address, Reg(RegisterEntry::ActiveLogStatus), value,
-                                                         m_readTimeout, m_retryCount);
+            const uint32_t result = Channel().ReadUShort(m_address, Reg(RegisterEntry::ActiveLogStatus),
+                                                         value, m_readTimeout, m_retryCount);
             if (result != 0) {
                 Trace(1) << u" - failed to get active log file status - " << kTraceHex << result << kTraceEnd;
                 return result;
@@ -294,8 +301,8 @@ uint32_t CDeviceComm::SetDeviceName(const CWideString& name)
 uint32_t CDeviceComm::SetSiteName(const CWideString& name)
 {
     return Guarded(true, [&]() -> uint32_t {
-        const uint32_t result = Channel().WriteString(m_address, Reg(RegisterEntry::SiteName), name, m_writeTimeout,
-                                                      m_retryCount);
+        const uint32_t result = Channel().WriteString(m_address, Reg(RegisterEntry::SiteName), name,
+                                                      m_writeTimeout, m_retryCount);
         if (result != 0) {
             Trace(1) << u" - failed to set device site name - " << kTraceHex << result << kTraceEnd;
             return result;
@@ -317,8 +324,10 @@ uint32_t CDeviceComm::SetCoordinates(double latitude, double longitude, double e
             const char16_t* failure;
         } writes[] = {
             {RegisterEntry::Latitude, latitude, &m_cache->latitude, u" - failed to set device latitude - "},
-            {RegisterEntry::Longitude, longitude, &m_cache->longitude, u" - failed to set device longitude - "},
-            {RegisterEntry::Elevation, elevation, &m_cache->elevation, u" - failed to set device altitude - "}};
+            {RegisterEntry::Longitude, longitude, &m_cache->longitude,
+             u" - failed to set device longitude - "},
+            {RegisterEntry::Elevation, elevation, &m_cache->elevation,
+             u" - failed to set device altitude - "}};
         for (const auto& write : writes) {
             const uint32_t result =
                 Channel().WriteDouble(m_address, Reg(write.entry), write.value, m_writeTimeout, m_retryCount);
@@ -338,8 +347,8 @@ uint32_t CDeviceComm::SetCoordinates(double latitude, double longitude, double e
 uint32_t CDeviceComm::SetBatteryInstallDate(const CDeviceTime& date)
 {
     return Guarded(true, [&]() -> uint32_t {
-        const uint32_t result = WriteDeviceTimeRegisters(Channel(), m_address, Reg(RegisterEntry::BatteryInstallDate),
-                                                         date, m_writeTimeout, m_retryCount);
+        const uint32_t result = WriteDeviceTimeRegisters(
+            Channel(), m_address, Reg(RegisterEntry::BatteryInstallDate), date, m_writeTimeout, m_retryCount);
         if (result != 0) {
             Trace(1) << u" - failed to set battery install date - " << kTraceHex << result << kTraceEnd;
             return result;
@@ -353,8 +362,8 @@ uint32_t CDeviceComm::SetBatteryInstallDate(const CDeviceTime& date)
 uint32_t CDeviceComm::SetDeviceTime(const CDeviceTime& time)
 {
     return Guarded(true, [&]() -> uint32_t {
-        const uint32_t result = WriteDeviceTimeRegisters(Channel(), m_address, Reg(RegisterEntry::DeviceClock), time,
-                                                         m_writeTimeout, m_retryCount);
+        const uint32_t result = WriteDeviceTimeRegisters(
+            Channel(), m_address, Reg(RegisterEntry::DeviceClock), time, m_writeTimeout, m_retryCount);
         if (result != 0) {
             Trace(1) << u" - failed to set device time - " << kTraceHex << result << kTraceEnd;
             return result;
@@ -394,8 +403,8 @@ uint32_t CDeviceComm::GetDeviceTime(CDeviceTime& time)
                      << m_cache->deviceClock.ToSystemTime() << u" Offset: " << offset << kTraceEnd;
             return 0;
         }
-        const uint32_t result = ReadDeviceTimeRegisters(Channel(), m_address, Reg(RegisterEntry::DeviceClock), time,
-                                                        m_readTimeout, m_retryCount);
+        const uint32_t result = ReadDeviceTimeRegisters(Channel(), m_address, Reg(RegisterEntry::DeviceClock),
+                                                        time, m_readTimeout, m_retryCount);
         if (result != 0) {
             Trace(1) << u" - failed to read device time - " << kTraceHex << result << kTraceEnd;
             return result;
@@ -497,10 +506,10 @@ uint32_t CDeviceComm::GetCurrentState(CDeviceTime& time, uint32_t& status, uint1
     activeFileStatus = 0;
     return Guarded(true, [&]() -> uint32_t {
         const auto trace = [&](const char16_t* heading, uint32_t level) {
-            Trace(level) << heading << u"\n\tDevice Time: " << time.ToSystemTime() << u"\n\tDevice Status: " << status
-                         << u"\n\t%Batt Used: " << percentBatteryUsed << u"\n\t%Mem Used: " << percentMemoryUsed
-                         << u"\n\tActive File#: " << activeFileNumber << u"\n\tActive File Status: "
-                         << activeFileStatus << u"\n"
+            Trace(level) << heading << u"\n\tDevice Time: " << time.ToSystemTime() << u"\n\tDevice Status: "
+                         << status << u"\n\t%Batt Used: " << percentBatteryUsed << u"\n\t%Mem Used: "
+                         << percentMemoryUsed << u"\n\tActive File#: " << activeFileNumber
+                         << u"\n\tActive File Status: " << activeFileStatus << u"\n"
                          << kTraceEnd;
         };
         if (m_cache->initialised) {
@@ -526,7 +535,8 @@ uint32_t CDeviceComm::GetCurrentState(CDeviceTime& time, uint32_t& status, uint1
         }
         uint32_t usedBattery = 0;
         uint32_t usedMemory = 0;
-        result = ParseStatusBlock(data, time, status, usedBattery, usedMemory, activeFileNumber, activeFileStatus);
+        result =
+            ParseStatusBlock(data, time, status, usedBattery, usedMemory, activeFileNumber, activeFileStatus);
         if (result != 0) {
             return result;
         }
@@ -577,8 +587,8 @@ uint32_t CDeviceComm::ChangeSoftwareRegisterBit(uint32_t bit, bool enable)
         if (m_cache->initialised) {
             value = m_cache->softwareRegister;
         } else {
-            const uint32_t result = Channel().ReadULong(m_address, Reg(RegisterEntry::SoftwareRegister), value,
-                                                        m_readTimeout, m_retryCount);
+            const uint32_t result = Channel().ReadULong(m_address, Reg(RegisterEntry::SoftwareRegister),
+                                                        value, m_readTimeout, m_retryCount);
             if (result != 0) {
                 Trace(1) << u" - failed to read software register - " << kTraceHex << result << kTraceEnd;
                 return result;
@@ -589,8 +599,8 @@ uint32_t CDeviceComm::ChangeSoftwareRegisterBit(uint32_t bit, bool enable)
         if (result != 0) {
             return result;
         }
-        Trace(1) << (enable ? u" - software register bit enabled: " : u" - software register bit disabled: ") << bit
-                 << kTraceEnd;
+        Trace(1) << (enable ? u" - software register bit enabled: " : u" - software register bit disabled: ")
+                 << bit << kTraceEnd;
         return 0;
     });
 }
@@ -623,8 +633,8 @@ uint32_t CDeviceComm::GetSoftwareRegisterBit(uint32_t bit, bool& enabled)
         const uint32_t mask = 1u << bit;
         if (m_cache->initialised) {
             enabled = (m_cache->softwareRegister & mask) != 0;
-            Trace(3) << u" - read software bit from cache: " << bit << (enabled ? u" - Enabled" : u" - Disabled")
-                     << kTraceEnd;
+            Trace(3) << u" - read software bit from cache: " << bit
+                     << (enabled ? u" - Enabled" : u" - Disabled") << kTraceEnd;
             return 0;
         }
         uint32_t value = 0;
@@ -633,7 +643,8 @@ uint32_t CDeviceComm::GetSoftwareRegisterBit(uint32_t bit, bool& enabled)
             return result;
         }
         enabled = (value & mask) != 0;
-        Trace(3) << u" - read software bit: " << bit << (enabled ? u" - Enabled" : u" - Disabled") << kTraceEnd;
+        Trace(3) << u" - read software bit: " << bit << (enabled ? u" - Enabled" : u" - Disabled")
+                 << kTraceEnd;
         return 0;
     });
 }
@@ -678,7 +689,8 @@ uint32_t CDeviceComm::ReadProbeRegister(RegisterEntry entry, T& value, const cha
 
 uint32_t CDeviceComm::GetRegisterMapTemplateVersion(uint16_t& version)
 {
-    return ReadProbeRegister(RegisterEntry::ProbeRegisterMapVersion, version, u" - reading register map template ver",
+    return ReadProbeRegister(RegisterEntry::ProbeRegisterMapVersion, version,
+                             u" - reading register map template ver",
                              u" - failed to get registry map ver, EC: ");
 }
 
@@ -690,13 +702,15 @@ uint32_t CDeviceComm::GetExternalVoltage(uint16_t& value)
 
 uint32_t CDeviceComm::GetInternalBatteryVoltage(uint16_t& value)
 {
-    return ReadProbeRegister(RegisterEntry::InternalBatteryVoltage, value, u" - reading internal battery voltage",
+    return ReadProbeRegister(RegisterEntry::InternalBatteryVoltage, value,
+                             u" - reading internal battery voltage",
                              u" - failed to get internal battery voltage, EC: ");
 }
 
 uint32_t CDeviceComm::GetTotalMeasurementCount(uint32_t& value)
 {
-    return ReadProbeRegister(RegisterEntry::TotalMeasurementCounter, value, u" - reading total measurement counter",
+    return ReadProbeRegister(RegisterEntry::TotalMeasurementCounter, value,
+                             u" - reading total measurement counter",
                              u" - failed to get total measurement counter, EC: ");
 }
 

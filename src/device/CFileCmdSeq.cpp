@@ -16,10 +16,11 @@ namespace TWSystem {
 
 // CCmdSequenceWrapper ------------------------------------------------------------------------------
 
-CCmdSequenceWrapper::CCmdSequenceWrapper(CModbusComm* channel, uint16_t commandRegister, uint16_t deviceAddress,
-                                         uint32_t writeTimeoutMs, uint32_t readTimeoutMs, uint16_t retries)
-    : m_channel(channel), m_commandRegister(commandRegister), m_deviceAddress(deviceAddress), m_retries(retries),
-      m_writeTimeout(writeTimeoutMs), m_readTimeout(readTimeoutMs)
+CCmdSequenceWrapper::CCmdSequenceWrapper(CModbusComm* channel, uint16_t commandRegister,
+                                         uint16_t deviceAddress, uint32_t writeTimeoutMs,
+                                         uint32_t readTimeoutMs, uint16_t retries)
+    : m_channel(channel), m_commandRegister(commandRegister), m_deviceAddress(deviceAddress),
+      m_retries(retries), m_writeTimeout(writeTimeoutMs), m_readTimeout(readTimeoutMs)
 {
 }
 
@@ -69,8 +70,10 @@ uint32_t CCmdSequenceWrapper::SendCommand(uint16_t command)
 
 CFileCmdSeq::CFileCmdSeq(uint16_t deviceAddress, uint32_t writeTimeoutMs, CModbusComm* channel,
                          uint16_t fileNumber, uint32_t readTimeoutMs, uint16_t retries)
-    : CCmdSequenceWrapper(channel, kFileCommandRegister, deviceAddress, writeTimeoutMs, readTimeoutMs, retries),
-      m_fileNumber(fileNumber), m_blockReadTimeout(GetFileReadBlkTO()), m_blockWriteTimeout(GetFileWriteBlkTO())
+    : CCmdSequenceWrapper(channel, kFileCommandRegister, deviceAddress, writeTimeoutMs, readTimeoutMs,
+                          retries),
+      m_fileNumber(fileNumber), m_blockReadTimeout(GetFileReadBlkTO()),
+      m_blockWriteTimeout(GetFileWriteBlkTO())
 {
 }
 
@@ -225,7 +228,8 @@ uint32_t CFileCmdSeq::ReadTransferSize(uint32_t& size)
     if (IsCancelled()) {
         return kDevCancelled;
     }
-    const uint32_t result = m_channel->ReadULong(m_deviceAddress, kFileSizeRegister, size, m_readTimeout, m_retries);
+    const uint32_t result =
+        m_channel->ReadULong(m_deviceAddress, kFileSizeRegister, size, m_readTimeout, m_retries);
     return result != 0 ? Failed(u"Failed read xfer size - ", result) : 0;
 }
 
@@ -256,8 +260,8 @@ uint32_t CFileCmdSeq::WriteStartStopTimes(const CDeviceTime& start, const CDevic
         return Failed(u"Failed write start time - ", result);
     }
     m_startTime = start;
-    result = WriteDeviceTimeRegisters(*m_channel, m_deviceAddress, kFileStopTimeRegister, stop, m_writeTimeout,
-                                      m_retries);
+    result = WriteDeviceTimeRegisters(*m_channel, m_deviceAddress, kFileStopTimeRegister, stop,
+                                      m_writeTimeout, m_retries);
     if (result != 0) {
         return Failed(u"Failed write stop time - ", result);
     }
@@ -354,8 +358,8 @@ uint32_t CFileCmdSeq::ReadFileData(uint16_t packetSize, CByteBuffer& data)
             return finish(kDevCancelled);
         }
         CByteBuffer block;
-        const uint32_t result = m_channel->ReadFileBlock(m_deviceAddress, offset, count, block,
-                                                         m_blockReadTimeout, m_retries, 1);
+        const uint32_t result =
+            m_channel->ReadFileBlock(m_deviceAddress, offset, count, block, m_blockReadTimeout, m_retries, 1);
         if (IsCancelled()) {
             TraceBlockLoop(u"- Read File Xfer cancelled", 0, false);
             return finish(kDevCancelled);

@@ -22,9 +22,10 @@ void CTransferStatus::SetBytesDone(uint32_t bytesDone)
 {
     std::lock_guard guard(m_lock);
     m_bytesDone = bytesDone;
-    m_percent = m_totalBytes == 0
-                    ? 0
-                    : static_cast<uint16_t>(std::trunc(static_cast<double>(bytesDone) / m_totalBytes * 100.0 + 0.5));
+    m_percent =
+        m_totalBytes == 0
+            ? 0
+            : static_cast<uint16_t>(std::trunc(static_cast<double>(bytesDone) / m_totalBytes * 100.0 + 0.5));
 }
 
 void CTransferStatus::SetStage(uint32_t stage)

@@ -41,7 +41,8 @@ std::shared_ptr<CDeviceComm> ConstructDeviceComm(const TWSlaveIdRecord_s& record
 }
 
 uint32_t CreateDeviceComm(const std::shared_ptr<CModbusComm>& channel, uint16_t address,
-                          std::shared_ptr<CDeviceComm>& device, uint32_t timeoutMs, uint16_t retries, TickSource ticks)
+                          std::shared_ptr<CDeviceComm>& device, uint32_t timeoutMs, uint16_t retries,
+                          TickSource ticks)
 {
     device.reset();
     if (!channel) {
@@ -54,7 +55,8 @@ uint32_t CreateDeviceComm(const std::shared_ptr<CModbusComm>& channel, uint16_t 
             return kMbNoConnection;
         }
         TWSlaveIdRecord_s record;
-        if (const uint32_t result = channel->ReportSlaveId(address, record, timeoutMs, retries); result != 0) {
+        if (const uint32_t result = channel->ReportSlaveId(address, record, timeoutMs, retries);
+            result != 0) {
             return result;
         }
         std::shared_ptr<CDeviceComm> created = ConstructDeviceComm(record, std::move(ticks));

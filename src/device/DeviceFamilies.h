@@ -18,7 +18,8 @@ constexpr uint32_t FamilyTag(const char (&text)[5])
 {
     return static_cast<uint32_t>(static_cast<uint8_t>(text[0])) << 24 |
            static_cast<uint32_t>(static_cast<uint8_t>(text[1])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 8 | static_cast<uint32_t>(static_cast<uint8_t>(text[3]));
+           static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(text[3]));
 }
 
 inline constexpr uint32_t kOvrinTag = FamilyTag("OVRN");
@@ -50,7 +51,10 @@ public:
     ~CFamilyDeviceComm() override { m_familyTag = 0; }
 
 protected:
-    CFamilyDeviceComm(const TWSlaveIdRecord_s& record, TickSource ticks) : CDeviceComm(record, std::move(ticks)) {}
+    CFamilyDeviceComm(const TWSlaveIdRecord_s& record, TickSource ticks)
+        : CDeviceComm(record, std::move(ticks))
+    {
+    }
     // True for a live device object of the family.
     static bool HasFamilyTag(const CDeviceComm* device, uint32_t tag)
     {
@@ -103,7 +107,10 @@ class CBlueToothSkellet : public CFamilyDeviceComm
 {
 public:
     explicit CBlueToothSkellet(const TWSlaveIdRecord_s& record, TickSource ticks = {});
-    static bool IsBlueToothSkellet(const CDeviceComm* device) { return HasFamilyTag(device, kBlueToothSkelletTag); }
+    static bool IsBlueToothSkellet(const CDeviceComm* device)
+    {
+        return HasFamilyTag(device, kBlueToothSkelletTag);
+    }
     std::shared_ptr<CBlueToothSkellet> AsBlueToothSkellet() override
     {
         return Self<CBlueToothSkellet>(kBlueToothSkelletTag);

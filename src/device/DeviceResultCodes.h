@@ -17,10 +17,10 @@ inline constexpr uint32_t kDevInvalidSensorPort = 0x8101015D;   // "invalid sens
 inline constexpr uint32_t kDevInvalidBitNumber = 0x81010163;    // "invalid bit number."
 inline constexpr uint32_t kDevNoActiveLog = 0x81010164;         // "no active log"
 inline constexpr uint32_t kDevUnexpectedExceptionCdc = 0x8101016E; // "unexpected exception CDC."
-inline constexpr uint32_t kDevNoApplication = 0x81010171;       // "no application firmware running."
-inline constexpr uint32_t kDevChanged = 0x81010176;             // "device changed."
-inline constexpr uint32_t kDevInvalidObject = 0x81010178;       // "Invalid device this ptr."
-inline constexpr uint32_t kDevNotSupported = 0x81010186;        // "The requested feature is not supported."
+inline constexpr uint32_t kDevNoApplication = 0x81010171;          // "no application firmware running."
+inline constexpr uint32_t kDevChanged = 0x81010176;                // "device changed."
+inline constexpr uint32_t kDevInvalidObject = 0x81010178;          // "Invalid device this ptr."
+inline constexpr uint32_t kDevNotSupported = 0x81010186; // "The requested feature is not supported."
 
 // Success-class: the instrument runs its boot code; the device object exists for a firmware load.
 inline constexpr uint32_t kDevBootCodeRunning = 0x01010170;

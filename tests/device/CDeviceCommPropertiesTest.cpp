@@ -120,7 +120,8 @@ TEST_F(Properties, ANameIsCachedAsTheInstrumentKeepsIt)
     ASSERT_TRUE(device);
     const CWideString longName(u"A name of forty characters, cut at 32..");
     ASSERT_EQ(device->SetDeviceName(longName), 0u);
-    const std::u16string stored = host.With([](velsim::Instrument& i) { return i.Bank().GetText(49019, 32); });
+    const std::u16string stored =
+        host.With([](velsim::Instrument& i) { return i.Bank().GetText(49019, 32); });
     CWideString cached;
     ASSERT_EQ(device->GetDeviceName(cached), 0u);
     EXPECT_EQ(cached, CWideString(stored));
@@ -140,10 +141,9 @@ TEST_F(Properties, ACoordinateWriteThatFailsHalfWayLeavesTheCacheAsTheInstrument
     host.Faults().Add(velsim::FaultRule{velsim::FaultKind::Exception, 4, next + 1, 1, 16});
 
     EXPECT_EQ(device->SetCoordinates(10.0, 20.0, 30.0), kMbExceptionBase + 4);
-    const double onInstrument[3] = {
-        host.With([](velsim::Instrument& i) { return i.Bank().GetF64(49083); }),
-        host.With([](velsim::Instrument& i) { return i.Bank().GetF64(49087); }),
-        host.With([](velsim::Instrument& i) { return i.Bank().GetF64(49091); })};
+    const double onInstrument[3] = {host.With([](velsim::Instrument& i) { return i.Bank().GetF64(49083); }),
+                                    host.With([](velsim::Instrument& i) { return i.Bank().GetF64(49087); }),
+                                    host.With([](velsim::Instrument& i) { return i.Bank().GetF64(49091); })};
     double cached[3] = {};
     ASSERT_EQ(device->GetCoordinates(cached[0], cached[1], cached[2]), 0u);
     EXPECT_DOUBLE_EQ(onInstrument[0], 10.0);
@@ -262,7 +262,7 @@ TEST_F(Properties, SetDeviceTimeWithNoteNotesTheSyncInTheActiveLog)
         ASSERT_FALSE(notes.empty());
         const velsim::Bytes& record = notes.back();
         ASSERT_GE(record.size(), 8u + 4 + 16 + 2);
-        EXPECT_EQ(record[7], 0);                                   // a user note
+        EXPECT_EQ(record[7], 0); // a user note
         EXPECT_EQ(velsim::Bytes(record.begin() + 8, record.begin() + 12), (velsim::Bytes{0, 2, 18, 0}));
         const uint16_t year = static_cast<uint16_t>(record[12] << 8 | record[13]);
         EXPECT_EQ(year, CDeviceTime(before, 0).GetYear());

@@ -234,32 +234,32 @@ TEST_P(RegisterTable, FamilyAndMapVersionChooseTheRegisters)
     EXPECT_EQ(device->GetRegisterNumber(c.entry), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RegisterTable,
-    testing::Values(RegisterCase{7, 3, RegisterEntry::DeviceGuid, 49108}, RegisterCase{7, 2, RegisterEntry::DeviceGuid, 0},
-                    RegisterCase{7, 3, RegisterEntry::MeasurementCacheTimeout, 49463},
-                    RegisterCase{14, 3, RegisterEntry::MeasurementCacheTimeout, 0},
-                    RegisterCase{7, 2, RegisterEntry::MeasurementCacheTimeout, 0},
-                    RegisterCase{7, 1, RegisterEntry::AnalogParameterNumber, 40115},
-                    RegisterCase{7, 2, RegisterEntry::AnalogParameterNumber, 49502},
-                    RegisterCase{7, 3, RegisterEntry::ExternalVoltage, 0},
-                    RegisterCase{1, 3, RegisterEntry::ExternalVoltage, 40109},
-                    RegisterCase{1, 3, RegisterEntry::ScratchPad, 40120},
-                    RegisterCase{1, 2, RegisterEntry::MeasurementCacheTimeout, 0},
-                    RegisterCase{6, 2, RegisterEntry::MeasurementCacheTimeout, 47007},
-                    RegisterCase{6, 3, RegisterEntry::MeasurementCacheTimeout, 49463},
-                    RegisterCase{6, 3, RegisterEntry::ScratchPad, 47008},
-                    RegisterCase{3, 3, RegisterEntry::TotalBatteryCounter, 40113},
-                    RegisterCase{9, 3, RegisterEntry::TotalBatteryCounter, 47005},
-                    RegisterCase{5, 3, RegisterEntry::ScratchPad, 47008},
-                    RegisterCase{5, 3, RegisterEntry::TotalMeasurementCounter, 47003},
-                    RegisterCase{11, 3, RegisterEntry::TotalBatteryCounter, 40113},
-                    RegisterCase{11, 2, RegisterEntry::MeasurementCacheTimeout, 0},
-                    RegisterCase{0x8001, 3, RegisterEntry::ExternalVoltage, 47001},
-                    RegisterCase{0x8001, 3, RegisterEntry::InternalBatteryVoltage, 0},
-                    RegisterCase{12, 3, RegisterEntry::ProbeRegisterMapVersion, 47000},
-                    RegisterCase{18, 3, RegisterEntry::ExternalVoltage, 47004},
-                    RegisterCase{13, 3, RegisterEntry::ProbeRegisterMapVersion, 0}));
+INSTANTIATE_TEST_SUITE_P(Cases, RegisterTable,
+                         testing::Values(RegisterCase{7, 3, RegisterEntry::DeviceGuid, 49108},
+                                         RegisterCase{7, 2, RegisterEntry::DeviceGuid, 0},
+                                         RegisterCase{7, 3, RegisterEntry::MeasurementCacheTimeout, 49463},
+                                         RegisterCase{14, 3, RegisterEntry::MeasurementCacheTimeout, 0},
+                                         RegisterCase{7, 2, RegisterEntry::MeasurementCacheTimeout, 0},
+                                         RegisterCase{7, 1, RegisterEntry::AnalogParameterNumber, 40115},
+                                         RegisterCase{7, 2, RegisterEntry::AnalogParameterNumber, 49502},
+                                         RegisterCase{7, 3, RegisterEntry::ExternalVoltage, 0},
+                                         RegisterCase{1, 3, RegisterEntry::ExternalVoltage, 40109},
+                                         RegisterCase{1, 3, RegisterEntry::ScratchPad, 40120},
+                                         RegisterCase{1, 2, RegisterEntry::MeasurementCacheTimeout, 0},
+                                         RegisterCase{6, 2, RegisterEntry::MeasurementCacheTimeout, 47007},
+                                         RegisterCase{6, 3, RegisterEntry::MeasurementCacheTimeout, 49463},
+                                         RegisterCase{6, 3, RegisterEntry::ScratchPad, 47008},
+                                         RegisterCase{3, 3, RegisterEntry::TotalBatteryCounter, 40113},
+                                         RegisterCase{9, 3, RegisterEntry::TotalBatteryCounter, 47005},
+                                         RegisterCase{5, 3, RegisterEntry::ScratchPad, 47008},
+                                         RegisterCase{5, 3, RegisterEntry::TotalMeasurementCounter, 47003},
+                                         RegisterCase{11, 3, RegisterEntry::TotalBatteryCounter, 40113},
+                                         RegisterCase{11, 2, RegisterEntry::MeasurementCacheTimeout, 0},
+                                         RegisterCase{0x8001, 3, RegisterEntry::ExternalVoltage, 47001},
+                                         RegisterCase{0x8001, 3, RegisterEntry::InternalBatteryVoltage, 0},
+                                         RegisterCase{12, 3, RegisterEntry::ProbeRegisterMapVersion, 47000},
+                                         RegisterCase{18, 3, RegisterEntry::ExternalVoltage, 47004},
+                                         RegisterCase{13, 3, RegisterEntry::ProbeRegisterMapVersion, 0}));
 
 TEST_F(DeviceCore, AttachReadsTheProbeMapVersionOfAFamily)
 {
@@ -330,7 +330,8 @@ TEST_F(DeviceCore, SensorCacheRefusesMoreThan32Ports)
     Install(Instrument(1));
     auto device = Connect();
     ASSERT_TRUE(device);
-    for (const auto& [ports, expected] : {std::pair<uint16_t, uint32_t>{33, kDevInvalidSensorPort}, {32, 0}}) {
+    for (const auto& [ports, expected] :
+         {std::pair<uint16_t, uint32_t>{33, kDevInvalidSensorPort}, {32, 0}}) {
         host.With([&, count = ports](velsim::Instrument& i) {
             i.Bank().Define(49303, 5 * 32, false);
             i.Bank().Set(49300, count);

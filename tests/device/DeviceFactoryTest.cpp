@@ -36,15 +36,43 @@ struct FactoryCase
     uint32_t familyTag;
 };
 
-constexpr FactoryCase kFactoryCases[] = {
-    {0, 0},           {1, kPellixTag},      {2, kPellixTag},   {3, kBrannocTag},  {4, kPellixTag},
-    {5, kOvrinTag},   {6, kPellixTag},      {7, 0},            {8, kPellixTag},   {9, kBrannocTag},
-    {10, kOvrinTag},  {11, kKestivTag},     {12, kZephalTag},  {13, kBlueToothSkelletTag},
-    {14, 0},          {15, kPellixTag},     {16, kPellixTag},  {17, kBrannocTag}, {18, kGravlockTag},
-    {19, kZephalTag}, {20, kZephalTag},     {21, kGravlockTag}, {22, 0},          {23, 0},
-    {24, kZephalTag}, {25, 0},              {26, 0},           {27, 0},           {28, 0},
-    {29, 0},          {30, kPellixTag},     {31, kZephalTag},  {100, 0},          {102, 0},
-    {0x8000, kQuenbyTag}, {0x8001, kQuenbyTag}, {0x8002, kQuenbyTag}};
+constexpr FactoryCase kFactoryCases[] = {{0, 0},
+                                         {1, kPellixTag},
+                                         {2, kPellixTag},
+                                         {3, kBrannocTag},
+                                         {4, kPellixTag},
+                                         {5, kOvrinTag},
+                                         {6, kPellixTag},
+                                         {7, 0},
+                                         {8, kPellixTag},
+                                         {9, kBrannocTag},
+                                         {10, kOvrinTag},
+                                         {11, kKestivTag},
+                                         {12, kZephalTag},
+                                         {13, kBlueToothSkelletTag},
+                                         {14, 0},
+                                         {15, kPellixTag},
+                                         {16, kPellixTag},
+                                         {17, kBrannocTag},
+                                         {18, kGravlockTag},
+                                         {19, kZephalTag},
+                                         {20, kZephalTag},
+                                         {21, kGravlockTag},
+                                         {22, 0},
+                                         {23, 0},
+                                         {24, kZephalTag},
+                                         {25, 0},
+                                         {26, 0},
+                                         {27, 0},
+                                         {28, 0},
+                                         {29, 0},
+                                         {30, kPellixTag},
+                                         {31, kZephalTag},
+                                         {100, 0},
+                                         {102, 0},
+                                         {0x8000, kQuenbyTag},
+                                         {0x8001, kQuenbyTag},
+                                         {0x8002, kQuenbyTag}};
 
 class Factory : public SimDeviceTest
 {

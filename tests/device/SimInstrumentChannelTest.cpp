@@ -69,7 +69,8 @@ protected:
             TWDirectoryRecord_s record;
             ASSERT_EQ(record.Parse(bytes + 4 + i * recordSize, recordSize, version), 0u);
             EXPECT_EQ(record.fileNumber, 10 + i);
-            EXPECT_EQ(record.logName, CWideString(u"Log " + std::u16string(1, static_cast<char16_t>(u'A' + i))));
+            EXPECT_EQ(record.logName,
+                      CWideString(u"Log " + std::u16string(1, static_cast<char16_t>(u'A' + i))));
         }
     }
 
