@@ -49,16 +49,19 @@ uint32_t CreateDeviceComm(const std::shared_ptr<CModbusComm>& channel, uint16_t 
         return kNullArgument;
     }
     try {
-        // No other transaction and no other factory may come between identification and listing.
-        const auto hold = channel->Hold();
-        if (!channel->HasTransport()) {
-            return kMbNoConnection;
-        }
         TWSlaveIdRecord_s record;
-        if (const uint32_t result = channel->ReportSlaveId(address, record, timeoutMs, retries);
-            result != 0) {
-            return result;
+        {
+            const auto hold = channel->Hold();
+            if (!channel->HasTransport()) {
+                return kMbNoConnection;
+            }
+            if (const uint32_t result = channel->ReportSlaveId(address, record, timeoutMs, retries);
+                result != 0) {
+                return result;
+            }
         }
+        // Attach takes the device's lock and then the channel's, the order every device operation keeps;
+        // so the channel is not held across it.
         std::shared_ptr<CDeviceComm> created = ConstructDeviceComm(record, std::move(ticks));
         if (!created) {
             return kOutOfMemory;

@@ -16,7 +16,7 @@ namespace TWSystem {
 // cannot be allocated.
 std::shared_ptr<CDeviceComm> ConstructDeviceComm(const TWSlaveIdRecord_s& record, TickSource ticks = {});
 
-// Holds the channel from the Report Slave ID to the listing. 0 with the device, or kDevBootCodeRunning
+// Identifies the instrument (holding the channel), constructs, attaches and lists. 0 with the device, or kDevBootCodeRunning
 // (a success) with the device of an instrument that runs its boot code; otherwise a failure and no
 // device: kNullArgument without channel, kMbNoConnection without transport, the identification's or
 // Attach's failure, kOutOfMemory.
