@@ -1,8 +1,8 @@
 #include "device/CModbusComm.h"
 
+#include "device/Catalogue.h"
 #include "device/ModbusCommSettings.h"
 #include "device/ModbusResultCodes.h"
-#include "device/Catalogue.h"
 #include "device/TWDirectoryRecord.h"
 #include "foundation/ByteFormat.h"
 #include "foundation/CByteReader.h"
@@ -25,6 +25,7 @@ namespace {
 constexpr uint16_t kDefaultWakeUpThresholdMs = 5000;
 constexpr uint16_t kWakeUpAddress = 200;
 constexpr uint32_t kDefaultBaud = 19200;
+constexpr uint32_t kGapRefreshMs = 100;
 
 bool IsReadTimeout(uint32_t code)
 {
@@ -104,7 +105,7 @@ std::shared_ptr<CModbusComm> CModbusComm::Create(ModbusClock clock)
 CModbusComm::CModbusComm(ModbusClock clock)
     : m_clock(std::move(clock)), m_autoWakeUp(GetAutoWakeUpNetwork() != 0),
       m_busyResponseDelay(GetBusyResponseDelay()), m_busyRetryLimit(GetBusyRetryLimit()),
-      m_lastTraffic(m_clock.ticks)
+      m_lastTraffic(m_clock.ticks), m_gapAge(m_clock.ticks)
 {
     m_wakeUpThreshold.fill(kDefaultWakeUpThresholdMs);
 }
@@ -410,6 +411,16 @@ uint32_t CModbusComm::SendWakeUpLocked(uint16_t address)
     return 0;
 }
 
+uint32_t CModbusComm::TakeInterMessageGap()
+{
+    if (!m_gapKnown || m_gapAge.GetElapsedMs() >= kGapRefreshMs) {
+        m_gap = GetInterMsgDelayTO();
+        m_gapAge.Start();
+        m_gapKnown = true;
+    }
+    return m_gap;
+}
+
 uint32_t CModbusComm::Transact(uint32_t timeoutMs, uint16_t retries)
 {
     return Guarded([&]() { return TransactLocked(timeoutMs, retries); });
@@ -451,7 +462,7 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries)
             ++busyRetries;
             busy = false;
         }
-        const uint32_t gap = GetInterMsgDelayTO();
+        const uint32_t gap = TakeInterMessageGap();
         if (HadTraffic() && m_lastTraffic.GetElapsedMs() < gap) {
             Sleep(gap);
         }
@@ -852,8 +863,9 @@ uint32_t CModbusComm::ReadLogDirectoryRecordBytes(uint16_t address, uint16_t rec
     });
 }
 
-uint32_t CModbusComm::ReadLogDirectoryRecord(uint16_t address, uint16_t recordIndex, TWDirectoryRecord_s& record,
-                                             uint32_t timeoutMs, uint16_t retries)
+uint32_t CModbusComm::ReadLogDirectoryRecord(uint16_t address, uint16_t recordIndex,
+                                             TWDirectoryRecord_s& record, uint32_t timeoutMs,
+                                             uint16_t retries)
 {
     return Guarded([&]() -> uint32_t {
         CByteBuffer bytes;
@@ -953,7 +965,8 @@ uint32_t CModbusComm::CheckSerialProcedure(TWTools::CSerialComm*& serial) const
     return serial ? 0 : kMbInvalidConnectionType;
 }
 
-uint32_t CModbusComm::SearchForDevice(TWCommSettings_s& found, uint16_t firstAddress, CProgressStatus* progress)
+uint32_t CModbusComm::SearchForDevice(TWCommSettings_s& found, uint16_t firstAddress,
+                                      CProgressStatus* progress)
 {
     return Guarded([&]() -> uint32_t {
         TWTools::CSerialComm* serial = nullptr;
@@ -969,33 +982,33 @@ uint32_t CModbusComm::SearchForDevice(TWCommSettings_s& found, uint16_t firstAdd
         uint32_t result = kMbSearchNotFound;
         for (uint32_t address = firstAddress; address <= 247 && result == kMbSearchNotFound && failure == 0;
              ++address) {
-            ForEachLineSetting([&](uint32_t baud, uint32_t dataBits, uint32_t parity, uint32_t stopBits,
-                                   uint32_t mode) {
-                if (!(dataBits == 0 && mode == kModbusRtu)) {
-                    if ((failure = SetTransmissionMode(mode)) != 0 ||
-                        (failure = serial->SetPortConfiguration(baud, dataBits, parity, stopBits)) != 0 ||
-                        (failure = SendWakeUpLocked(kWakeUpAddress)) != 0) {
-                        return false;
+            ForEachLineSetting(
+                [&](uint32_t baud, uint32_t dataBits, uint32_t parity, uint32_t stopBits, uint32_t mode) {
+                    if (!(dataBits == 0 && mode == kModbusRtu)) {
+                        if ((failure = SetTransmissionMode(mode)) != 0 ||
+                            (failure = serial->SetPortConfiguration(baud, dataBits, parity, stopBits)) != 0 ||
+                            (failure = SendWakeUpLocked(kWakeUpAddress)) != 0) {
+                            return false;
+                        }
+                        TWSlaveIdRecord_s record;
+                        if (ReportSlaveId(static_cast<uint16_t>(address), record, 150, 0) == 0) {
+                            found.address = static_cast<uint16_t>(address);
+                            found.baudIndex = baud;
+                            found.dataBitsIndex = dataBits;
+                            found.parityIndex = parity;
+                            found.stopBitsIndex = stopBits;
+                            found.framingIndex = mode;
+                            result = 0;
+                        }
                     }
-                    TWSlaveIdRecord_s record;
-                    if (ReportSlaveId(static_cast<uint16_t>(address), record, 150, 0) == 0) {
-                        found.address = static_cast<uint16_t>(address);
-                        found.baudIndex = baud;
-                        found.dataBitsIndex = dataBits;
-                        found.parityIndex = parity;
-                        found.stopBitsIndex = stopBits;
-                        found.framingIndex = mode;
-                        result = 0;
+                    if (progress) {
+                        progress->IncrementCount();
+                        if (progress->IsCancelled() && result != 0) {
+                            result = kMbSearchCancelled;
+                        }
                     }
-                }
-                if (progress) {
-                    progress->IncrementCount();
-                    if (progress->IsCancelled() && result != 0) {
-                        result = kMbSearchCancelled;
-                    }
-                }
-                return result == kMbSearchNotFound;
-            });
+                    return result == kMbSearchNotFound;
+                });
         }
         if (failure != 0) {
             return failure;

@@ -211,6 +211,10 @@ private:
     uint32_t CheckSerialProcedure(TWTools::CSerialComm*& serial) const;
     uint32_t ReadTyped(uint16_t address, uint16_t registerNumber, uint16_t count, CByteBuffer& data,
                        uint32_t timeoutMs, uint16_t retries);
+    // "InterMsgDelay TO" for the next attempt. A read of the settings store costs tens of microseconds
+    // (it checks the file), so while transactions follow each other a value read less than 100 ms
+    // before is used again; an edited value takes effect within that time.
+    uint32_t TakeInterMessageGap();
     void Sleep(uint32_t ms) const;
     bool HadTraffic() const { return m_lastTraffic.IsRunning(); }
     void TraceFailure(const char16_t* what, uint32_t code);
@@ -227,6 +231,9 @@ private:
     std::unique_ptr<TWTools::IIOAbstract> m_transport;
     CMBMsg m_message;
     CStopWatch m_lastTraffic;
+    CStopWatch m_gapAge;
+    uint32_t m_gap = 0;
+    bool m_gapKnown = false;
     CTraceStream m_trace;
     std::array<uint16_t, 248> m_wakeUpThreshold;
     std::vector<IChannelDevice*> m_devices;

@@ -60,8 +60,11 @@ Line::Responder RegisterMap(std::map<uint16_t, uint16_t> registers)
 }
 
 // Settings the channel tests change, with their defaults.
-const std::pair<const char16_t*, uint32_t> kChangedSettings[] = {
-    {u"AutoWakeUpNetwork", 0}, {u"Debug Flags", 0}, {u"BusyRetryLimit", 60}, {u"BusyResponseDelay", 100}};
+const std::pair<const char16_t*, uint32_t> kChangedSettings[] = {{u"AutoWakeUpNetwork", 0},
+                                                                 {u"Debug Flags", 0},
+                                                                 {u"BusyRetryLimit", 60},
+                                                                 {u"BusyResponseDelay", 100},
+                                                                 {u"InterMsgDelay TO", 30}};
 
 void SetSetting(const char16_t* name, uint32_t value)
 {
@@ -89,6 +92,7 @@ protected:
         IsChannelTraceEnabled();
         GetBusyRetryLimit();
         GetBusyResponseDelay();
+        GetInterMsgDelayTO();
     }
 
     void MakeChannel()
@@ -408,6 +412,19 @@ TEST_F(Channel, ANewFrameRightAfterTrafficWaitsTheWholeGap)
     clock.Advance(30);
     ASSERT_EQ(channel->ReadUShort(1, 40001, value, 500, 0), 0u);
     EXPECT_TRUE(clock.Sleeps().empty());
+}
+
+TEST_F(Channel, AChangedGapAppliesWithin100Milliseconds)
+{
+    line->SetResponder(RegisterMap({{40001, 1}}));
+    uint16_t value = 0;
+    ASSERT_EQ(channel->ReadUShort(1, 40001, value, 500, 0), 0u);
+    SetSetting(u"InterMsgDelay TO", 90);
+    clock.Advance(20);
+    ASSERT_EQ(channel->ReadUShort(1, 40001, value, 500, 0), 0u); // 30 read 20 ms ago
+    clock.Advance(60);                                           // 30 + 60 + 20 = 110 ms since
+    ASSERT_EQ(channel->ReadUShort(1, 40001, value, 500, 0), 0u);
+    EXPECT_EQ(clock.Sleeps(), (std::vector<uint32_t>{30, 90}));
 }
 
 TEST_F(Channel, WakeUpSendsReportSlaveIdToAddress200)

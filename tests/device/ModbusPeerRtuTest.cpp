@@ -302,7 +302,6 @@ TEST_F(LineProcedures, CancelledBroadcastStillEndsAtTheDefaults)
     EXPECT_EQ(dataBits, 1u);
 }
 
-
 // The device search against a far end that answers Report Slave ID requests on the pty: with an
 // exception to every request but the n-th one to the instrument's address, which gets its record.
 class SearchLine : public SerialLine
@@ -370,9 +369,10 @@ protected:
                     ++attempts;
                     std::string answer;
                     if (address == instrument && attempts == answerAt) {
-                        answer = Framed(HexBytes(std::string("05 11 17 ") +
-                                                 "57 FF 01 54 57 00 05 00 7B 00 C9 00 03 00 04 00 01 23 45 02 00 00 01"),
-                                        ascii);
+                        answer = Framed(
+                            HexBytes(std::string("05 11 17 ") +
+                                     "57 FF 01 54 57 00 05 00 7B 00 C9 00 03 00 04 00 01 23 45 02 00 00 01"),
+                            ascii);
                     } else {
                         CByteBuffer exception = HexBytes("00 91 01");
                         exception.GetData()[0] = address;
