@@ -10,8 +10,8 @@
 #include "foundation/CProgressStatus.h"
 #include "foundation/CTraceFile.h"
 #include "foundation/ResultCodes.h"
-#include "transport/CIPComm.h"
 #include "transport/CSerialComm.h"
+#include "transport/TransportCopy.h"
 #include "transport/TransportResultCodes.h"
 
 #include <algorithm>
@@ -45,27 +45,10 @@ bool SplitRegister(uint16_t registerNumber, uint16_t& kind, uint16_t& offset)
     return (kind == 3 || kind == 4) && offset != 0;
 }
 
-// A new front of the transport's own class sharing its implementation. known tells whether the type
-// is one the channel can copy at all.
-std::unique_ptr<TWTools::IIOAbstract> CopyFront(TWTools::IIOAbstract& transport, bool withHid, bool& known)
+bool IsKnownTransportType(uint32_t type)
 {
-    known = true;
-    switch (transport.GetType()) {
-    case TWTools::kTransportTypeSerial:
-        if (TWTools::CSerialComm* serial = transport.AsSerial()) {
-            return std::make_unique<TWTools::CSerialComm>(*serial);
-        }
-        return nullptr;
-    case TWTools::kTransportTypeIP:
-        if (TWTools::CIPComm* ip = transport.AsIP()) {
-            return std::make_unique<TWTools::CIPComm>(*ip);
-        }
-        return nullptr;
-    default:
-        (void)withHid;
-        known = false;
-        return nullptr;
-    }
+    return type == TWTools::kTransportTypeSerial || type == TWTools::kTransportTypeModem ||
+           type == TWTools::kTransportTypeIP || type == TWTools::kTransportTypeHid;
 }
 
 // The serial settings a line procedure walks through, innermost last; 96 combinations.
@@ -200,11 +183,10 @@ uint32_t CModbusComm::AttachTransport(std::unique_ptr<TWTools::IIOAbstract> tran
 uint32_t CModbusComm::AttachConnectionTransport(TWTools::IIOAbstract& transport)
 {
     try {
-        bool known = false;
-        std::unique_ptr<TWTools::IIOAbstract> copy = CopyFront(transport, true, known);
-        if (!known) {
+        if (!IsKnownTransportType(transport.GetType())) {
             return kFailure;
         }
+        std::unique_ptr<TWTools::IIOAbstract> copy = TWTools::CopyTransportByType(transport);
         if (!copy) {
             return 0;
         }
@@ -218,11 +200,10 @@ std::unique_ptr<TWTools::IIOAbstract> CModbusComm::GetTransportCopy() const
 {
     try {
         std::lock_guard guard(m_lock);
-        if (!m_transport) {
+        if (!m_transport || m_transport->GetType() == TWTools::kTransportTypeHid) {
             return nullptr;
         }
-        bool known = false;
-        return CopyFront(*m_transport, false, known);
+        return TWTools::CopyTransportByType(*m_transport);
     } catch (...) {
         return nullptr;
     }

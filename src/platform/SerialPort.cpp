@@ -176,7 +176,7 @@ int SerialPort::GetCarrier(bool& present) const
     return 0;
 }
 
-int SerialPort::Read(uint8_t* bytes, size_t n, int timeoutMs, size_t& read)
+int SerialPort::Read(uint8_t* bytes, size_t n, int timeoutMs, size_t& read, int wakeFd)
 {
     read = 0;
     if (m_fd < 0) {
@@ -188,8 +188,9 @@ int SerialPort::Read(uint8_t* bytes, size_t n, int timeoutMs, size_t& read)
     const bool limited = timeoutMs >= 0;
     const auto deadline = Clock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
     for (;;) {
-        pollfd p{m_fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, Remaining(limited, deadline));
+        pollfd fds[2] = {{m_fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        const int ready = ::poll(fds, wakeFd >= 0 ? 2 : 1, Remaining(limited, deadline));
+        const pollfd& p = fds[0];
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;
@@ -198,6 +199,9 @@ int SerialPort::Read(uint8_t* bytes, size_t n, int timeoutMs, size_t& read)
         }
         if (ready == 0) {
             return 0;
+        }
+        if (wakeFd >= 0 && fds[1].revents) {
+            return ECANCELED;
         }
         if (p.revents & POLLNVAL) {
             return EBADF;
@@ -220,7 +224,7 @@ int SerialPort::Read(uint8_t* bytes, size_t n, int timeoutMs, size_t& read)
     }
 }
 
-int SerialPort::Write(const uint8_t* bytes, size_t n, int timeoutMs, size_t& written)
+int SerialPort::Write(const uint8_t* bytes, size_t n, int timeoutMs, size_t& written, int wakeFd)
 {
     written = 0;
     if (m_fd < 0) {
@@ -244,10 +248,14 @@ int SerialPort::Write(const uint8_t* bytes, size_t n, int timeoutMs, size_t& wri
         if (left == 0) {
             return ETIMEDOUT;
         }
-        pollfd p{m_fd, POLLOUT, 0};
-        const int ready = ::poll(&p, 1, left);
+        pollfd fds[2] = {{m_fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
+        const int ready = ::poll(fds, wakeFd >= 0 ? 2 : 1, left);
+        const pollfd& p = fds[0];
         if (ready < 0 && errno != EINTR) {
             return errno;
+        }
+        if (ready > 0 && wakeFd >= 0 && fds[1].revents) {
+            return ECANCELED;
         }
         if (ready > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) && !(p.revents & POLLOUT)) {
             return EIO;

@@ -69,11 +69,12 @@ public:
     int GetCarrier(bool& present) const;
 
     // Reads what is there, up to n bytes, waiting at most timeoutMs (negative: no limit) for the first
-    // byte. read is the number of bytes (0 after a silent time-out). EIO when the line hung up.
-    int Read(uint8_t* bytes, size_t n, int timeoutMs, size_t& read);
+    // byte. read is the number of bytes (0 after a silent time-out). EIO when the line hung up;
+    // ECANCELED when wakeFd (if not -1) became readable first.
+    int Read(uint8_t* bytes, size_t n, int timeoutMs, size_t& read, int wakeFd = -1);
     // Writes all n bytes unless timeoutMs (negative: no limit) passes first; written tells how many.
-    // ETIMEDOUT when the time-out cut it short.
-    int Write(const uint8_t* bytes, size_t n, int timeoutMs, size_t& written);
+    // ETIMEDOUT when the time-out cut it short, ECANCELED when wakeFd became readable.
+    int Write(const uint8_t* bytes, size_t n, int timeoutMs, size_t& written, int wakeFd = -1);
 
     int FlushInput();
     int FlushOutput();

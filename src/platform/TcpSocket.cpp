@@ -41,6 +41,16 @@ TcpSocket::~TcpSocket()
     Close();
 }
 
+TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
 int TcpSocket::Create()
 {
     if (m_fd >= 0) {

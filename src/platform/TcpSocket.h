@@ -21,6 +21,8 @@ public:
     ~TcpSocket();
     TcpSocket(const TcpSocket&) = delete;
     TcpSocket& operator=(const TcpSocket&) = delete;
+    TcpSocket(TcpSocket&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    TcpSocket& operator=(TcpSocket&& other) noexcept;
 
     int Create();
     // Binds to any local address and port.

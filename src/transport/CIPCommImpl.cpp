@@ -1,5 +1,6 @@
 #include "transport/CIPCommImpl.h"
 
+#include "foundation/ErrorTexts.h"
 #include "foundation/ByteFormat.h"
 #include "foundation/CStopWatch.h"
 #include "foundation/ResultCodes.h"
@@ -175,7 +176,7 @@ void CIPCommImpl::ReadThread(uint32_t openTimeoutMs)
             if (error != 0) {
                 SetLastError(static_cast<uint32_t>(error));
                 Trace() << u"Socket read thread - socket error: " << static_cast<uint32_t>(error) << u"\n"
-                        << SystemErrorText(static_cast<uint32_t>(error)) << kTraceEnd;
+                        << GetSystemErrorText(error) << kTraceEnd;
                 break;
             }
             if (got == 0) {
@@ -200,37 +201,42 @@ void CIPCommImpl::ReadThread(uint32_t openTimeoutMs)
 uint32_t CIPCommImpl::ConnectSocket(uint32_t openTimeoutMs)
 {
     Trace() << u"Opening the socket connection" << kTraceEnd;
-    std::lock_guard lock(m_socketLock);
-    if (m_socket.IsOpen()) {
+    if (SocketOpen()) {
         return kIPSocketExists;
     }
-    int error = m_socket.Create();
+    // Connected outside the socket lock, so that IsOpen does not wait for a slow connect.
+    platform::TcpSocket socket;
+    int error = socket.Create();
     if (error != 0) {
         SetLastError(static_cast<uint32_t>(error));
         Trace() << u"Failed to create socket, LE: " << static_cast<uint32_t>(error) << kTraceEnd;
         return kIPCreateSocketError;
     }
-    error = m_socket.BindAny();
+    error = socket.BindAny();
     if (error != 0) {
         SetLastError(static_cast<uint32_t>(error));
         Trace() << u"Failed to bind socket, LE: " << static_cast<uint32_t>(error) << kTraceEnd;
-        m_socket.Close();
         return kIPBindError;
     }
     if (m_addresses.IsEmpty()) {
-        m_socket.Close();
         return kIPInvalidAddress;
     }
-    error = m_socket.Connect(m_addresses[0], m_port, openTimeoutMs);
+    error = socket.Connect(m_addresses[0], m_port, openTimeoutMs);
     if (error != 0) {
         SetLastError(static_cast<uint32_t>(error));
         Trace() << u"Failed to connect socket, LE: " << static_cast<uint32_t>(error) << kTraceEnd;
-        m_socket.Close();
         return kIPConnectError;
     }
-    error = m_socket.SetNoDelay();
+    error = socket.SetNoDelay();
     if (error != 0) {
         SetLastError(static_cast<uint32_t>(error));
+    }
+    {
+        std::lock_guard lock(m_socketLock);
+        if (m_socket.IsOpen()) {
+            return kIPSocketExists;
+        }
+        m_socket = std::move(socket);
     }
     {
         std::lock_guard buffers(m_bufferLock);
@@ -559,7 +565,7 @@ uint32_t CIPCommImpl::SetFramingMode(uint16_t mode)
 
 CWideString CIPCommImpl::GetLastErrorText() const
 {
-    return SystemErrorText(GetLastErrorCode());
+    return GetSystemErrorText(static_cast<int>(GetLastErrorCode()));
 }
 
 CWideString CIPCommImpl::GetName() const

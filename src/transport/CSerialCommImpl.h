@@ -9,7 +9,6 @@
 #include "transport/CTransportImplBase.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>

@@ -1,5 +1,7 @@
 #include "transport/CTransportImplBase.h"
 
+#include "foundation/ErrorTexts.h"
+
 #include <cstring>
 #include <string>
 
@@ -61,19 +63,9 @@ void CTransportImplBase::ClearStatistics()
     }
 }
 
-CWideString SystemErrorText(uint32_t error)
-{
-    if (error == 0 || error > 0x7FFFFFFF || !strerrorname_np(static_cast<int>(error))) {
-        return CWideString();
-    }
-    char buffer[500];
-    const char* text = strerror_r(static_cast<int>(error), buffer, sizeof buffer);
-    return text && *text ? CWideString::FromUtf8(text) : CWideString();
-}
-
 CWideString FormatLastErrorText(uint32_t error)
 {
-    CWideString message = SystemErrorText(error);
+    CWideString message = error > 0x7FFFFFFF ? CWideString() : GetSystemErrorText(static_cast<int>(error));
     message.Replace(u'\n', u' ');
     std::u16string text = FormatTextOf(u"LE: %u (%s)", error, message.IsNull() ? u"" : message.GetBuffer());
     const auto blank = [](char16_t c) { return c <= u' '; };

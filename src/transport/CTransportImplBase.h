@@ -63,8 +63,6 @@ private:
     std::atomic<uint32_t> m_statistics[3] = {0, 0, 0};
 };
 
-// The system's message for an errno value; empty when it has none.
-CWideString SystemErrorText(uint32_t error);
 // "LE: %u (%s)" with the message's line feeds turned into blanks, trimmed of blanks and control
 // characters at both ends.
 CWideString FormatLastErrorText(uint32_t error);

@@ -26,7 +26,7 @@
 // - Empties out first, then appends bytes as they come. Returns 0 when the read is complete: count
 //   bytes arrived, or, in the framings that know messages, one whole message (serial ASCII mode: the
 //   end-of-message byte; serial RTU mode: silence for the inter-character time-out after the first byte;
-//   TCP/IP ASCII framing, modem and USB-HID: ":" ... CR LF).
+//   TCP/IP ASCII framing and modem: ":" ... CR LF; USB-HID: ":" ... LF, whatever the count).
 // - Waits at most timeoutMs in total (serial reads may overrun it by one inter-character time-out),
 //   then returns the transport's time-out code. A non-zero cancel word of *cancel ends it with the
 //   transport's cancel code; a null cancel means no cancel flag. The bytes received so far stay in out
@@ -44,7 +44,7 @@
 //   used from different threads; the implementation serialises their operations (the modem serialises
 //   reads and writes with each other), so a Read holds the connection for up to its time-out.
 // - Close may come from another thread while a read runs: the serial and USB-HID reads end as cancelled
-//   at their next step, the TCP/IP and modem reads with their closed-port code.
+//   at their next step, a modem read with its closed-port code; a TCP/IP Close waits for the read.
 // - Trace lines go to the attached trace file (AttachTraceLog with the id of an open shared CTraceFile,
 //   or OpenTraceLog with a path). GetName is display text ("COM 3", "Phone-5551234", "10.0.0.5-502",
 //   "HID"); it goes into a path only through ConnectionTraceFilePath, which makes it a safe file name.

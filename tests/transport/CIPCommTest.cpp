@@ -303,6 +303,7 @@ TEST(CIPComm, RefusedAndUnansweredConnectsFailWithinTheOpenTimeOut)
 
     LoopbackServer server([](int s) { LoopbackServer::WaitForClose(s); });
     EXPECT_EQ(ip.Open(u"localhost", server.Port()), 0u) << "a failed open leaves it re-openable";
+    ip.Close();
 }
 
 TEST(CIPComm, TraceLinesOfAConnection)

@@ -1,0 +1,34 @@
+#include "platform/WakeEvent.h"
+
+#include <cstdint>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace platform {
+
+WakeEvent::WakeEvent() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+WakeEvent::~WakeEvent()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+void WakeEvent::Signal()
+{
+    const uint64_t one = 1;
+    if (m_fd >= 0) {
+        (void)!::write(m_fd, &one, sizeof one);
+    }
+}
+
+void WakeEvent::Reset()
+{
+    uint64_t count = 0;
+    if (m_fd >= 0) {
+        (void)!::read(m_fd, &count, sizeof count);
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,143 @@
+#include "platform/ModemCall.h"
+
+#include "support/FakeAtModem.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+using platform::CallCause;
+using platform::CallState;
+
+namespace {
+
+struct Events
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::pair<CallState, CallCause>> seen;
+
+    platform::ModemCall::EventHandler Handler()
+    {
+        return [this](CallState state, CallCause cause) {
+            {
+                std::lock_guard guard(lock);
+                seen.emplace_back(state, cause);
+            }
+            changed.notify_all();
+        };
+    }
+
+    bool WaitFor(CallState state)
+    {
+        std::unique_lock guard(lock);
+        return changed.wait_for(guard, std::chrono::seconds(10), [&] {
+            for (const auto& event : seen) {
+                if (event.first == state) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+
+    std::vector<std::pair<CallState, CallCause>> All()
+    {
+        std::lock_guard guard(lock);
+        return seen;
+    }
+};
+
+platform::ModemDefinition Definition(const std::string& path)
+{
+    platform::ModemDefinition modem;
+    modem.name = "fake";
+    modem.devicePath = path;
+    modem.escapeGuardMs = 5;
+    modem.commandTimeoutMs = 1000;
+    return modem;
+}
+
+} // namespace
+
+TEST(ModemCall, ConnectRaisesTheCallStatesAndALostLineIsReported)
+{
+    FakeAtModem fake;
+    Events events;
+    platform::ModemCall call;
+    const platform::DialResult result =
+        call.Dial(Definition(fake.Path()), "555 1234", 5000, events.Handler());
+    ASSERT_EQ(result.outcome, platform::DialOutcome::Connected);
+    EXPECT_EQ(result.rate, 9600u);
+    EXPECT_EQ(result.response, "CONNECT 9600");
+    const auto commands = fake.Commands();
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_EQ(commands[0], "ATZ");
+    EXPECT_EQ(commands[1], "AT&FE0V1X4&C1&D2");
+    EXPECT_EQ(commands[2], "ATDT5551234");
+
+    fake.DropCarrier();
+    ASSERT_TRUE(events.WaitFor(CallState::Disconnected));
+    call.HangUp();
+    const auto seen = events.All();
+    const std::vector<std::pair<CallState, CallCause>> expected = {
+        {CallState::Connecting, CallCause::None},
+        {CallState::Connected, CallCause::None},
+        {CallState::Disconnected, CallCause::LineHungUp},
+        {CallState::Idle, CallCause::None},
+    };
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(ModemCall, LocalHangUpEscapesToCommandModeWithoutDtr)
+{
+    FakeAtModem fake;
+    Events events;
+    platform::ModemCall call;
+    ASSERT_EQ(call.Dial(Definition(fake.Path()), "1", 5000, events.Handler()).outcome,
+              platform::DialOutcome::Connected);
+    call.HangUp();
+    EXPECT_TRUE(fake.WaitForCommand("ATH0"));
+    EXPECT_EQ(events.All().back().first, CallState::Idle);
+    EXPECT_EQ(events.All()[events.All().size() - 2],
+              std::make_pair(CallState::Disconnected, CallCause::LocalHangUp));
+}
+
+TEST(ModemCall, FailuresOfTheDialAndOfTheModem)
+{
+    struct Case
+    {
+        FakeAtModem::Answer answer;
+        platform::DialOutcome outcome;
+        CallCause cause;
+    };
+    const Case cases[] = {
+        {FakeAtModem::Answer::Busy, platform::DialOutcome::Failed, CallCause::Busy},
+        {FakeAtModem::Answer::NoCarrier, platform::DialOutcome::Failed, CallCause::NoCarrier},
+        {FakeAtModem::Answer::NoDialTone, platform::DialOutcome::Failed, CallCause::NoDialTone},
+        {FakeAtModem::Answer::Silent, platform::DialOutcome::TimedOut, CallCause::TimedOut},
+    };
+    for (const Case& c : cases) {
+        FakeAtModem fake;
+        fake.SetAnswer(c.answer);
+        Events events;
+        platform::ModemCall call;
+        const auto result = call.Dial(Definition(fake.Path()), "5551234", 300, events.Handler());
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.cause, c.cause);
+        const auto seen = events.All();
+        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_EQ(seen[1], std::make_pair(CallState::Disconnected, c.cause));
+        EXPECT_EQ(seen[2].first, CallState::Idle);
+    }
+
+    PtyPair silent;
+    platform::ModemDefinition quiet = Definition(silent.SlavePath());
+    quiet.commandTimeoutMs = 100;
+    platform::ModemCall call;
+    EXPECT_EQ(call.Dial(quiet, "1", 5000, nullptr).outcome, platform::DialOutcome::NotResponding);
+    EXPECT_EQ(call.Dial(Definition("/nonexistent/tty"), "1", 5000, nullptr).outcome,
+              platform::DialOutcome::OpenFailed);
+    EXPECT_EQ(call.Dial(quiet, "1;ATZ", 5000, nullptr).outcome, platform::DialOutcome::InvalidNumber);
+}
