@@ -7,6 +7,7 @@
 #include "foundation/ByteFormat.h"
 #include "foundation/CByteReader.h"
 #include "foundation/CByteWriter.h"
+#include "foundation/CDeviceTime.h"
 #include "foundation/CProgressStatus.h"
 #include "foundation/CTraceFile.h"
 #include "foundation/ResultCodes.h"
@@ -91,6 +92,8 @@ CModbusComm::CModbusComm(ModbusClock clock)
       m_lastTraffic(m_clock.ticks), m_gapAge(m_clock.ticks)
 {
     m_wakeUpThreshold.fill(kDefaultWakeUpThresholdMs);
+    // Every serial read of the channel ends RTU frames on the silence the settings give.
+    InstallSerialTimingSetting();
 }
 
 CModbusComm::~CModbusComm()
@@ -599,6 +602,20 @@ uint32_t CModbusComm::ReadDouble(uint16_t address, uint16_t registerNumber, doub
     });
 }
 
+uint32_t CModbusComm::ReadDeviceTime(uint16_t address, uint16_t registerNumber, CDeviceTime& value,
+                                     uint32_t timeoutMs, uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        value.Set(0, 0);
+        CByteBuffer data;
+        const uint32_t result = ReadTyped(address, registerNumber, 3, data, timeoutMs, retries);
+        if (result == 0) {
+            value.FromBytes(data.GetData(), m_highWordFirst);
+        }
+        return result;
+    });
+}
+
 uint32_t CModbusComm::ReadString(uint16_t address, uint16_t registerNumber, uint16_t count, CWideString& text,
                                  uint32_t timeoutMs, uint16_t retries)
 {
@@ -733,6 +750,20 @@ uint32_t CModbusComm::WriteDouble(uint16_t address, uint16_t registerNumber, dou
             return kOutOfMemory;
         }
         return WriteRegisters(address, registerNumber, 4, data, timeoutMs, retries);
+    });
+}
+
+uint32_t CModbusComm::WriteDeviceTime(uint16_t address, uint16_t registerNumber, const CDeviceTime& value,
+                                      uint32_t timeoutMs, uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        CByteBuffer data;
+        CByteWriter writer(data);
+        writer.SetHighWordFirst(m_highWordFirst);
+        if (!writer.WriteUInt32(value.GetSeconds()) || !writer.WriteUInt16(value.GetFraction())) {
+            return kOutOfMemory;
+        }
+        return WriteRegisters(address, registerNumber, 3, data, timeoutMs, retries);
     });
 }
 

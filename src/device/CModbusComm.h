@@ -36,6 +36,7 @@
 #include <mutex>
 #include <vector>
 
+class CDeviceTime;
 class CModbusComm;
 class CProgressStatus;
 struct TWCommSettings_s;
@@ -134,6 +135,9 @@ public:
                        uint16_t retries);
     uint32_t ReadDouble(uint16_t address, uint16_t registerNumber, double& value, uint32_t timeoutMs,
                         uint16_t retries);
+    // Three registers: the seconds (two, high word first), then the fraction. Zeroed first.
+    uint32_t ReadDeviceTime(uint16_t address, uint16_t registerNumber, CDeviceTime& value, uint32_t timeoutMs,
+                            uint16_t retries);
     // count registers as count UTF-16 characters; zero characters are skipped. Emptied first.
     uint32_t ReadString(uint16_t address, uint16_t registerNumber, uint16_t count, CWideString& text,
                         uint32_t timeoutMs, uint16_t retries);
@@ -153,6 +157,8 @@ public:
                         uint16_t retries);
     uint32_t WriteDouble(uint16_t address, uint16_t registerNumber, double value, uint32_t timeoutMs,
                          uint16_t retries);
+    uint32_t WriteDeviceTime(uint16_t address, uint16_t registerNumber, const CDeviceTime& value,
+                             uint32_t timeoutMs, uint16_t retries);
     // Always 32 registers: the text's first 32 characters, zero-padded.
     uint32_t WriteString(uint16_t address, uint16_t registerNumber, const CWideString& text,
                          uint32_t timeoutMs, uint16_t retries);

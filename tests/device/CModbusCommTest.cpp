@@ -191,6 +191,28 @@ TEST_F(Channel, TypedReadsDecodeHighWordFirst)
     EXPECT_EQ(text, CWideString(u"A\u0442"));
 }
 
+TEST_F(Channel, DeviceTimeTakesThreeRegisters)
+{
+    line->Queue(Line::Answer(Rtu("01 03 06 65 4E 2A 80 80 00")));
+    CDeviceTime time(1, 1);
+    ASSERT_EQ(channel->ReadDeviceTime(1, 49001, time, 500, 0), 0u);
+    EXPECT_EQ(time, CDeviceTime(0x654E2A80, 0x8000));
+    EXPECT_EQ(WrittenHex().back().substr(0, 17), "01 03 23 28 00 03");
+
+    // Two registers are not a time: the value stays zero.
+    line->Queue(Line::Answer(Rtu("01 03 04 65 4E 2A 80")));
+    EXPECT_EQ(channel->ReadDeviceTime(1, 49001, time, 500, 0), kBufferOverrun);
+    EXPECT_TRUE(time.IsZero());
+
+    line->SetResponder([](const CByteBuffer& frame) {
+        CByteBuffer answer(frame.GetData(), 6);
+        CMBMsg::AppendCrc16(answer);
+        return Line::Answer(answer);
+    });
+    ASSERT_EQ(channel->WriteDeviceTime(1, 49001, CDeviceTime(0xFFFFFFFF, 0x0102), 500, 0), 0u);
+    EXPECT_EQ(WrittenHex().back().substr(0, 38), "01 10 23 28 00 03 06 FF FF FF FF 01 02");
+}
+
 TEST_F(Channel, RegisterNumbersMapToFunctionAndStart)
 {
     CByteBuffer data;
