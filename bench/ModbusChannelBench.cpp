@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -137,6 +138,7 @@ void BM_LibmodbusTcp(benchmark::State& state)
 
 void BM_ChannelRtu(benchmark::State& state)
 {
+    SetInterMsgDelay(0);
     platform::SetExtraSerialPortPaths({RtuPeer().SlavePath()});
     TWTools::CSerialComm serial;
     if (serial.Open(platform::kFirstExtraSerialPort) != 0) {
@@ -165,11 +167,66 @@ void BM_LibmodbusRtu(benchmark::State& state)
     modbus_free(ctx);
 }
 
-// Five runs each, medians reported: the figures of a loopback depend on what else the machine does.
-BENCHMARK(BM_ChannelTcp)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LibmodbusTcp)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ChannelRtu)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LibmodbusRtu)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+// Nine short runs each, interleaved at random with the others (see main), medians reported: the
+// figures of a loopback depend on what else the machine does, and both clients should see the same.
+// The channel's own cost: a transport that answers at once from memory (no wire, no thread).
+class EchoTransport : public TWTools::IIOAbstract
+{
+public:
+    EchoTransport()
+    {
+        std::vector<uint8_t> answer{1, 3, 2 * kRegisters};
+        answer.resize(3 + 2 * kRegisters, 0x5A);
+        m_answer.Assign(answer.data(), static_cast<uint32_t>(answer.size()));
+        CMBMsg::AppendCrc16(m_answer);
+    }
+    bool IsValid() const override { return true; }
+    uint32_t Close() override { return 0; }
+    bool IsOpen() const override { return true; }
+    uint32_t GetRefCount() const override { return 1; }
+    uint32_t Write(const CByteBuffer&, uint32_t) override { return 0; }
+    uint32_t Read(uint32_t, CByteBuffer& out, uint32_t, CProgressStatus*) override
+    {
+        out = m_answer;
+        return 0;
+    }
+    uint32_t PurgeInput() override { return 0; }
+    uint32_t PurgeOutput() override { return 0; }
+    uint32_t PurgeAll() override { return 0; }
+    uint32_t GetType() const override { return TWTools::kTransportTypeHid; }
+    uint32_t AttachTraceLog(uint32_t) override { return 0; }
+    uint32_t DetachTraceLog() override { return 0; }
+    uint32_t OpenTraceLog(const CWideString&) override { return 0; }
+    uint32_t CloseTraceLog() override { return 0; }
+    bool IsTraceLogOpen() const override { return false; }
+    uint32_t GetLastErrorCode() const override { return 0; }
+    CWideString GetLastErrorText() const override { return CWideString(); }
+    uint32_t GetStatistics(uint32_t& a, uint32_t& b, uint32_t& c) const override
+    {
+        a = b = c = 0;
+        return 0;
+    }
+    uint32_t ResetStatistics() override { return 0; }
+    void Release() override {}
+
+private:
+    CByteBuffer m_answer;
+};
+
+void BM_ChannelOwnCost(benchmark::State& state)
+{
+    SetInterMsgDelay(0);
+    auto channel = CModbusComm::Create();
+    channel->AttachTransport(std::make_unique<EchoTransport>());
+    channel->SetTransmissionMode(kModbusRtu);
+    ChannelReads(state, *channel);
+}
+
+BENCHMARK(BM_ChannelOwnCost)->MinTime(0.5);
+BENCHMARK(BM_ChannelTcp)->UseRealTime()->MinTime(0.5)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LibmodbusTcp)->UseRealTime()->MinTime(0.5)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ChannelRtu)->UseRealTime()->MinTime(0.5)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LibmodbusRtu)->UseRealTime()->MinTime(0.5)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ChannelTcpDefaultGap)->UseRealTime()->Iterations(30);
 
 // The console report, keeping the transactions per second of every benchmark for the summary.
@@ -216,7 +273,12 @@ int main(int argc, char** argv)
     }
     setenv("VELMORA_CONFIG_DIR", folder, 1);
 
-    benchmark::Initialize(&argc, argv);
+    // Repetitions interleaved at random unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nTransactions per second (medians), 100 holding registers a read:\n");

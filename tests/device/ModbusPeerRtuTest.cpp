@@ -474,7 +474,10 @@ TEST_F(SearchLine, CancelBeforeAnAnswer)
     EXPECT_EQ(channel->SearchForDevice(found, 1, &progress), kMbSearchCancelled);
     EXPECT_EQ(progress.GetCount(), 1u);
     EXPECT_EQ(attempts.load(), 0);
-    EXPECT_EQ(channel->SearchForDevice(found, 248, nullptr), kMbSearchNotFound);
+    // Past the last address there is nothing to try, and nothing to count.
+    CProgressStatus none;
+    EXPECT_EQ(channel->SearchForDevice(found, 248, &none), kMbSearchNotFound);
+    EXPECT_EQ(none.GetTotal(), 0u);
 }
 
 TEST_F(LineProcedures, ProceduresNeedASerialLineWithoutExtraResponseTime)
