@@ -3,6 +3,7 @@
 
 #include "foundation/SystemTypes.h"
 
+#include <compare>
 #include <cstdint>
 
 class CTimeSpanMs

@@ -1,0 +1,96 @@
+#include "LogFileExercise.h"
+#include "LogFileTestSupport.h"
+
+#include "logfile/LogFileResults.h"
+#include "logfile/LogFileWriter.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace logtest;
+
+namespace {
+
+class LogFileRobustnessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TWSystem::CTWLogFileDataAndCfg log;
+        FillLinearConfiguration(log);
+        log.SetMetaTagValue(9, CVariant(u"North"));
+        log.SetMetaTagValue(5, CVariant(uint32_t{123456}));
+        FillSmallData(log);
+        CByteBuffer cfg, data;
+        ASSERT_EQ(log.BuildCfgBlock(cfg), 0u);
+        ASSERT_EQ(log.WriteDataBlock(data), 0u);
+        const Bytes notes = {8, 0x65, 0x53, 0xF1, 0x1E, 0, 0, 3, 8, 0x65, 0x53, 0xF1, 0x2E, 0, 0, 4};
+        const auto path = m_dir.Path() / "valid.vml";
+        LogFileWriter writer;
+        ASSERT_EQ(writer.Create(PathText(path)), 0u);
+        ASSERT_EQ(writer.WriteConfiguration(cfg.GetLength(), cfg.GetData()), 0u);
+        ASSERT_EQ(writer.AppendNotes(static_cast<uint32_t>(notes.size()), notes.data()), 0u);
+        ASSERT_EQ(writer.AppendData(data.GetLength(), data.GetData()), 0u);
+        ASSERT_EQ(writer.Close(), 0u);
+        m_valid = ReadBytes(path);
+    }
+
+    ExerciseResult Exercise(const Bytes& bytes)
+    {
+        WriteBytes(m_path, bytes);
+        return ExerciseLogFile(PathText(m_path));
+    }
+
+    TempDir m_dir;
+    TempDir m_state;
+    ScopedEnvironment m_stateHome{"XDG_STATE_HOME", m_state.Path().string()};
+    std::filesystem::path m_path = m_dir.Path() / "broken.vml";
+    Bytes m_valid;
+};
+
+} // namespace
+
+TEST_F(LogFileRobustnessTest, TheValidFileReadsEveryWay)
+{
+    const ExerciseResult r = Exercise(m_valid);
+    EXPECT_EQ(r.open, 0u);
+    EXPECT_EQ(r.configuration, 0u);
+    EXPECT_EQ(r.notes, 0u);
+    EXPECT_EQ(r.full, 0u);
+    EXPECT_EQ(r.cursor, 0u);
+    EXPECT_EQ(r.rows, 3u);
+}
+
+TEST_F(LogFileRobustnessTest, EveryTruncatedPrefixGivesResultCodes)
+{
+    for (size_t n = 0; n < m_valid.size(); ++n) {
+        const ExerciseResult r = Exercise(Bytes(m_valid.begin(), m_valid.begin() + n));
+        // A prefix keeps the header's section table, so at least one section runs past the end.
+        const bool someFailure = LogFailed(r.open) || LogFailed(r.configuration) || LogFailed(r.notes) ||
+                                 LogFailed(r.full) || LogFailed(r.cursor);
+        EXPECT_TRUE(someFailure) << n;
+    }
+}
+
+TEST_F(LogFileRobustnessTest, CorruptedBytesGiveResultCodes)
+{
+    for (size_t i = 0; i < m_valid.size(); ++i) {
+        for (const uint8_t value : {uint8_t{0x00}, uint8_t{0xFF}, uint8_t(m_valid[i] ^ 0x80)}) {
+            Bytes bytes = m_valid;
+            bytes[i] = value;
+            Exercise(bytes); // must return, whatever it finds
+        }
+    }
+    // Every section position pointing at every offset of the file.
+    for (const size_t table : {26u, 34u, 42u}) {
+        for (size_t target = 0; target < m_valid.size() + 20; target += 3) {
+            Bytes bytes = m_valid;
+            for (int b = 0; b < 8; ++b) {
+                bytes[table + b] = static_cast<uint8_t>(target >> (8 * b));
+            }
+            Exercise(bytes);
+        }
+    }
+    SUCCEED();
+}
