@@ -1,17 +1,18 @@
 #include "device/CModbusComm.h"
 
+#include "device/Catalogue.h"
 #include "device/ModbusCommSettings.h"
 #include "device/ModbusResultCodes.h"
-#include "device/Catalogue.h"
 #include "device/TWDirectoryRecord.h"
 #include "foundation/ByteFormat.h"
 #include "foundation/CByteReader.h"
 #include "foundation/CByteWriter.h"
+#include "foundation/CDeviceTime.h"
 #include "foundation/CProgressStatus.h"
 #include "foundation/CTraceFile.h"
 #include "foundation/ResultCodes.h"
-#include "transport/CIPComm.h"
 #include "transport/CSerialComm.h"
+#include "transport/TransportCopy.h"
 #include "transport/TransportResultCodes.h"
 
 #include <algorithm>
@@ -25,6 +26,7 @@ namespace {
 constexpr uint16_t kDefaultWakeUpThresholdMs = 5000;
 constexpr uint16_t kWakeUpAddress = 200;
 constexpr uint32_t kDefaultBaud = 19200;
+constexpr uint32_t kGapRefreshMs = 100;
 
 bool IsReadTimeout(uint32_t code)
 {
@@ -44,27 +46,10 @@ bool SplitRegister(uint16_t registerNumber, uint16_t& kind, uint16_t& offset)
     return (kind == 3 || kind == 4) && offset != 0;
 }
 
-// A new front of the transport's own class sharing its implementation. known tells whether the type
-// is one the channel can copy at all.
-std::unique_ptr<TWTools::IIOAbstract> CopyFront(TWTools::IIOAbstract& transport, bool withHid, bool& known)
+bool IsKnownTransportType(uint32_t type)
 {
-    known = true;
-    switch (transport.GetType()) {
-    case TWTools::kTransportTypeSerial:
-        if (TWTools::CSerialComm* serial = transport.AsSerial()) {
-            return std::make_unique<TWTools::CSerialComm>(*serial);
-        }
-        return nullptr;
-    case TWTools::kTransportTypeIP:
-        if (TWTools::CIPComm* ip = transport.AsIP()) {
-            return std::make_unique<TWTools::CIPComm>(*ip);
-        }
-        return nullptr;
-    default:
-        (void)withHid;
-        known = false;
-        return nullptr;
-    }
+    return type == TWTools::kTransportTypeSerial || type == TWTools::kTransportTypeModem ||
+           type == TWTools::kTransportTypeIP || type == TWTools::kTransportTypeHid;
 }
 
 // The serial settings a line procedure walks through, innermost last; 96 combinations.
@@ -104,9 +89,11 @@ std::shared_ptr<CModbusComm> CModbusComm::Create(ModbusClock clock)
 CModbusComm::CModbusComm(ModbusClock clock)
     : m_clock(std::move(clock)), m_autoWakeUp(GetAutoWakeUpNetwork() != 0),
       m_busyResponseDelay(GetBusyResponseDelay()), m_busyRetryLimit(GetBusyRetryLimit()),
-      m_lastTraffic(m_clock.ticks)
+      m_lastTraffic(m_clock.ticks), m_gapAge(m_clock.ticks)
 {
     m_wakeUpThreshold.fill(kDefaultWakeUpThresholdMs);
+    // Every serial read of the channel ends RTU frames on the silence the settings give.
+    InstallSerialTimingSetting();
 }
 
 CModbusComm::~CModbusComm()
@@ -199,11 +186,10 @@ uint32_t CModbusComm::AttachTransport(std::unique_ptr<TWTools::IIOAbstract> tran
 uint32_t CModbusComm::AttachConnectionTransport(TWTools::IIOAbstract& transport)
 {
     try {
-        bool known = false;
-        std::unique_ptr<TWTools::IIOAbstract> copy = CopyFront(transport, true, known);
-        if (!known) {
+        if (!IsKnownTransportType(transport.GetType())) {
             return kFailure;
         }
+        std::unique_ptr<TWTools::IIOAbstract> copy = TWTools::CopyTransportByType(transport);
         if (!copy) {
             return 0;
         }
@@ -217,11 +203,10 @@ std::unique_ptr<TWTools::IIOAbstract> CModbusComm::GetTransportCopy() const
 {
     try {
         std::lock_guard guard(m_lock);
-        if (!m_transport) {
+        if (!m_transport || m_transport->GetType() == TWTools::kTransportTypeHid) {
             return nullptr;
         }
-        bool known = false;
-        return CopyFront(*m_transport, false, known);
+        return TWTools::CopyTransportByType(*m_transport);
     } catch (...) {
         return nullptr;
     }
@@ -410,6 +395,16 @@ uint32_t CModbusComm::SendWakeUpLocked(uint16_t address)
     return 0;
 }
 
+uint32_t CModbusComm::TakeInterMessageGap()
+{
+    if (!m_gapKnown || m_gapAge.GetElapsedMs() >= kGapRefreshMs) {
+        m_gap = GetInterMsgDelayTO();
+        m_gapAge.Start();
+        m_gapKnown = true;
+    }
+    return m_gap;
+}
+
 uint32_t CModbusComm::Transact(uint32_t timeoutMs, uint16_t retries)
 {
     return Guarded([&]() { return TransactLocked(timeoutMs, retries); });
@@ -451,7 +446,7 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries)
             ++busyRetries;
             busy = false;
         }
-        const uint32_t gap = GetInterMsgDelayTO();
+        const uint32_t gap = TakeInterMessageGap();
         if (HadTraffic() && m_lastTraffic.GetElapsedMs() < gap) {
             Sleep(gap);
         }
@@ -607,6 +602,20 @@ uint32_t CModbusComm::ReadDouble(uint16_t address, uint16_t registerNumber, doub
     });
 }
 
+uint32_t CModbusComm::ReadDeviceTime(uint16_t address, uint16_t registerNumber, CDeviceTime& value,
+                                     uint32_t timeoutMs, uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        value.Set(0, 0);
+        CByteBuffer data;
+        const uint32_t result = ReadTyped(address, registerNumber, 3, data, timeoutMs, retries);
+        if (result == 0) {
+            value.FromBytes(data.GetData(), m_highWordFirst);
+        }
+        return result;
+    });
+}
+
 uint32_t CModbusComm::ReadString(uint16_t address, uint16_t registerNumber, uint16_t count, CWideString& text,
                                  uint32_t timeoutMs, uint16_t retries)
 {
@@ -744,6 +753,20 @@ uint32_t CModbusComm::WriteDouble(uint16_t address, uint16_t registerNumber, dou
     });
 }
 
+uint32_t CModbusComm::WriteDeviceTime(uint16_t address, uint16_t registerNumber, const CDeviceTime& value,
+                                      uint32_t timeoutMs, uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        CByteBuffer data;
+        CByteWriter writer(data);
+        writer.SetHighWordFirst(m_highWordFirst);
+        if (!writer.WriteUInt32(value.GetSeconds()) || !writer.WriteUInt16(value.GetFraction())) {
+            return kOutOfMemory;
+        }
+        return WriteRegisters(address, registerNumber, 3, data, timeoutMs, retries);
+    });
+}
+
 uint32_t CModbusComm::WriteString(uint16_t address, uint16_t registerNumber, const CWideString& text,
                                   uint32_t timeoutMs, uint16_t retries)
 {
@@ -852,8 +875,9 @@ uint32_t CModbusComm::ReadLogDirectoryRecordBytes(uint16_t address, uint16_t rec
     });
 }
 
-uint32_t CModbusComm::ReadLogDirectoryRecord(uint16_t address, uint16_t recordIndex, TWDirectoryRecord_s& record,
-                                             uint32_t timeoutMs, uint16_t retries)
+uint32_t CModbusComm::ReadLogDirectoryRecord(uint16_t address, uint16_t recordIndex,
+                                             TWDirectoryRecord_s& record, uint32_t timeoutMs,
+                                             uint16_t retries)
 {
     return Guarded([&]() -> uint32_t {
         CByteBuffer bytes;
@@ -953,7 +977,8 @@ uint32_t CModbusComm::CheckSerialProcedure(TWTools::CSerialComm*& serial) const
     return serial ? 0 : kMbInvalidConnectionType;
 }
 
-uint32_t CModbusComm::SearchForDevice(TWCommSettings_s& found, uint16_t firstAddress, CProgressStatus* progress)
+uint32_t CModbusComm::SearchForDevice(TWCommSettings_s& found, uint16_t firstAddress,
+                                      CProgressStatus* progress)
 {
     return Guarded([&]() -> uint32_t {
         TWTools::CSerialComm* serial = nullptr;
@@ -969,33 +994,33 @@ uint32_t CModbusComm::SearchForDevice(TWCommSettings_s& found, uint16_t firstAdd
         uint32_t result = kMbSearchNotFound;
         for (uint32_t address = firstAddress; address <= 247 && result == kMbSearchNotFound && failure == 0;
              ++address) {
-            ForEachLineSetting([&](uint32_t baud, uint32_t dataBits, uint32_t parity, uint32_t stopBits,
-                                   uint32_t mode) {
-                if (!(dataBits == 0 && mode == kModbusRtu)) {
-                    if ((failure = SetTransmissionMode(mode)) != 0 ||
-                        (failure = serial->SetPortConfiguration(baud, dataBits, parity, stopBits)) != 0 ||
-                        (failure = SendWakeUpLocked(kWakeUpAddress)) != 0) {
-                        return false;
+            ForEachLineSetting(
+                [&](uint32_t baud, uint32_t dataBits, uint32_t parity, uint32_t stopBits, uint32_t mode) {
+                    if (!(dataBits == 0 && mode == kModbusRtu)) {
+                        if ((failure = SetTransmissionMode(mode)) != 0 ||
+                            (failure = serial->SetPortConfiguration(baud, dataBits, parity, stopBits)) != 0 ||
+                            (failure = SendWakeUpLocked(kWakeUpAddress)) != 0) {
+                            return false;
+                        }
+                        TWSlaveIdRecord_s record;
+                        if (ReportSlaveId(static_cast<uint16_t>(address), record, 150, 0) == 0) {
+                            found.address = static_cast<uint16_t>(address);
+                            found.baudIndex = baud;
+                            found.dataBitsIndex = dataBits;
+                            found.parityIndex = parity;
+                            found.stopBitsIndex = stopBits;
+                            found.framingIndex = mode;
+                            result = 0;
+                        }
                     }
-                    TWSlaveIdRecord_s record;
-                    if (ReportSlaveId(static_cast<uint16_t>(address), record, 150, 0) == 0) {
-                        found.address = static_cast<uint16_t>(address);
-                        found.baudIndex = baud;
-                        found.dataBitsIndex = dataBits;
-                        found.parityIndex = parity;
-                        found.stopBitsIndex = stopBits;
-                        found.framingIndex = mode;
-                        result = 0;
+                    if (progress) {
+                        progress->IncrementCount();
+                        if (progress->IsCancelled() && result != 0) {
+                            result = kMbSearchCancelled;
+                        }
                     }
-                }
-                if (progress) {
-                    progress->IncrementCount();
-                    if (progress->IsCancelled() && result != 0) {
-                        result = kMbSearchCancelled;
-                    }
-                }
-                return result == kMbSearchNotFound;
-            });
+                    return result == kMbSearchNotFound;
+                });
         }
         if (failure != 0) {
             return failure;

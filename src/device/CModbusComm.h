@@ -36,6 +36,7 @@
 #include <mutex>
 #include <vector>
 
+class CDeviceTime;
 class CModbusComm;
 class CProgressStatus;
 struct TWCommSettings_s;
@@ -137,6 +138,9 @@ public:
                        uint16_t retries);
     uint32_t ReadDouble(uint16_t address, uint16_t registerNumber, double& value, uint32_t timeoutMs,
                         uint16_t retries);
+    // Three registers: the seconds (two, high word first), then the fraction. Zeroed first.
+    uint32_t ReadDeviceTime(uint16_t address, uint16_t registerNumber, CDeviceTime& value, uint32_t timeoutMs,
+                            uint16_t retries);
     // count registers as count UTF-16 characters; zero characters are skipped. Emptied first.
     uint32_t ReadString(uint16_t address, uint16_t registerNumber, uint16_t count, CWideString& text,
                         uint32_t timeoutMs, uint16_t retries);
@@ -156,6 +160,8 @@ public:
                         uint16_t retries);
     uint32_t WriteDouble(uint16_t address, uint16_t registerNumber, double value, uint32_t timeoutMs,
                          uint16_t retries);
+    uint32_t WriteDeviceTime(uint16_t address, uint16_t registerNumber, const CDeviceTime& value,
+                             uint32_t timeoutMs, uint16_t retries);
     // Always 32 registers: the text's first 32 characters, zero-padded.
     uint32_t WriteString(uint16_t address, uint16_t registerNumber, const CWideString& text,
                          uint32_t timeoutMs, uint16_t retries);
@@ -214,6 +220,10 @@ private:
     uint32_t CheckSerialProcedure(TWTools::CSerialComm*& serial) const;
     uint32_t ReadTyped(uint16_t address, uint16_t registerNumber, uint16_t count, CByteBuffer& data,
                        uint32_t timeoutMs, uint16_t retries);
+    // "InterMsgDelay TO" for the next attempt. A read of the settings store costs tens of microseconds
+    // (it checks the file), so while transactions follow each other a value read less than 100 ms
+    // before is used again; an edited value takes effect within that time.
+    uint32_t TakeInterMessageGap();
     void Sleep(uint32_t ms) const;
     bool HadTraffic() const { return m_lastTraffic.IsRunning(); }
     void TraceFailure(const char16_t* what, uint32_t code);
@@ -230,6 +240,9 @@ private:
     std::unique_ptr<TWTools::IIOAbstract> m_transport;
     CMBMsg m_message;
     CStopWatch m_lastTraffic;
+    CStopWatch m_gapAge;
+    uint32_t m_gap = 0;
+    bool m_gapKnown = false;
     CTraceStream m_trace;
     std::array<uint16_t, 248> m_wakeUpThreshold;
     std::vector<IChannelDevice*> m_devices;

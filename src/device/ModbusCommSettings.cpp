@@ -1,6 +1,7 @@
 #include "device/ModbusCommSettings.h"
 
 #include "foundation/CRegistryKey.h"
+#include "transport/SerialTimingSetting.h"
 
 #include <array>
 #include <atomic>
@@ -217,4 +218,15 @@ uint32_t GetBusyResponseDelay()
 uint32_t GetBusyRetryLimit()
 {
     return Read(kBusyRetryLimit);
+}
+
+void InstallSerialTimingSetting()
+{
+    TWTools::SetRtuInterCharacterTimeoutSource([]() -> std::optional<uint32_t> {
+        uint32_t value = 0;
+        if (QueryModbusCommDword(u"RTUInterCharacter TO", value)) {
+            return value;
+        }
+        return std::nullopt;
+    });
 }

@@ -34,3 +34,8 @@ uint32_t GetSuspendLogDuringDownload(); // "Suspend Log During Download", 0 (non
 uint32_t GetAutoWakeUpNetwork();        // "AutoWakeUpNetwork", 0 (non-zero: on)
 uint32_t GetBusyResponseDelay();        // "BusyResponseDelay", 100
 uint32_t GetBusyRetryLimit();           // "BusyRetryLimit", 60
+
+// "RTUInterCharacter TO" of the serial transport: the silence that ends an RTU frame. The transport
+// cannot read settings itself; this makes it read the value from the key at every use (250 ms when
+// the value cannot be read). Every channel installs it; calling it again does no harm.
+void InstallSerialTimingSetting();

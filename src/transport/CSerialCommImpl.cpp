@@ -345,10 +345,14 @@ uint32_t CSerialCommImpl::Read(uint32_t count, CByteBuffer& out, uint32_t timeou
             m_timeouts.readConstant != 0
                 ? m_timeouts.readConstant
                 : std::max<uint32_t>(1, timeoutMs - std::min(timeoutMs, packet.GetElapsedMs()));
-        uint8_t byte = 0;
+        // RTU answers have a known length: take what has arrived, up to what is still missing. ASCII
+        // reads go byte by byte so that nothing after the end of the message is taken.
+        uint8_t block[256];
+        const size_t want =
+            m_mode == kModeAscii ? 1 : std::min<size_t>(sizeof block, count - std::min(count, out.GetLength()));
         size_t got = 0;
         const int error =
-            m_serial.Read(&byte, 1, static_cast<int>(std::min<uint32_t>(wait, 0x7FFFFFFF)), got);
+            m_serial.Read(block, std::max<size_t>(want, 1), static_cast<int>(std::min<uint32_t>(wait, 0x7FFFFFFF)), got);
         if (error != 0) {
             RecordError(error);
             Trace() << u"Error Read  - " << FormatLastErrorText(static_cast<uint32_t>(error)) << kTraceEnd;
@@ -367,14 +371,14 @@ uint32_t CSerialCommImpl::Read(uint32_t count, CByteBuffer& out, uint32_t timeou
             complete = m_mode == kModeRtu;
             continue;
         }
-        if (!out.Append(&byte, 1)) {
+        if (!out.Append(block, static_cast<uint32_t>(got))) {
             result = kOutOfMemory;
             break;
         }
-        AddStatistic(1, 1);
-        AddStatistic(2, 1);
+        AddStatistic(1, static_cast<uint32_t>(got));
+        AddStatistic(2, static_cast<uint32_t>(got));
         if (m_mode == kModeAscii) {
-            complete = byte == m_endOfMessage;
+            complete = block[got - 1] == m_endOfMessage;
         } else {
             complete = out.GetLength() >= count;
         }
@@ -466,7 +470,8 @@ void CSerialCommImpl::Drain()
     uint8_t block[kDrainBlock];
     while (discarded < kDrainMaxBytes && watch.GetElapsedMs() < kDrainMaxMs) {
         size_t got = 0;
-        if (m_serial.Read(block, sizeof block, 1, got) != 0 || got == 0) {
+        // Only what the driver holds already: waiting here would cost every transaction that long.
+        if (m_serial.Read(block, sizeof block, 0, got) != 0 || got == 0) {
             break;
         }
         discarded += static_cast<uint32_t>(got);

@@ -60,8 +60,11 @@ Line::Responder RegisterMap(std::map<uint16_t, uint16_t> registers)
 }
 
 // Settings the channel tests change, with their defaults.
-const std::pair<const char16_t*, uint32_t> kChangedSettings[] = {
-    {u"AutoWakeUpNetwork", 0}, {u"Debug Flags", 0}, {u"BusyRetryLimit", 60}, {u"BusyResponseDelay", 100}};
+const std::pair<const char16_t*, uint32_t> kChangedSettings[] = {{u"AutoWakeUpNetwork", 0},
+                                                                 {u"Debug Flags", 0},
+                                                                 {u"BusyRetryLimit", 60},
+                                                                 {u"BusyResponseDelay", 100},
+                                                                 {u"InterMsgDelay TO", 30}};
 
 void SetSetting(const char16_t* name, uint32_t value)
 {
@@ -89,6 +92,7 @@ protected:
         IsChannelTraceEnabled();
         GetBusyRetryLimit();
         GetBusyResponseDelay();
+        GetInterMsgDelayTO();
     }
 
     void MakeChannel()
@@ -185,6 +189,28 @@ TEST_F(Channel, TypedReadsDecodeHighWordFirst)
     CWideString text(u"old");
     EXPECT_EQ(channel->ReadString(1, 30001, 3, text, 500, 0), 0u);
     EXPECT_EQ(text, CWideString(u"A\u0442"));
+}
+
+TEST_F(Channel, DeviceTimeTakesThreeRegisters)
+{
+    line->Queue(Line::Answer(Rtu("01 03 06 65 4E 2A 80 80 00")));
+    CDeviceTime time(1, 1);
+    ASSERT_EQ(channel->ReadDeviceTime(1, 49001, time, 500, 0), 0u);
+    EXPECT_EQ(time, CDeviceTime(0x654E2A80, 0x8000));
+    EXPECT_EQ(WrittenHex().back().substr(0, 17), "01 03 23 28 00 03");
+
+    // Two registers are not a time: the value stays zero.
+    line->Queue(Line::Answer(Rtu("01 03 04 65 4E 2A 80")));
+    EXPECT_EQ(channel->ReadDeviceTime(1, 49001, time, 500, 0), kBufferOverrun);
+    EXPECT_TRUE(time.IsZero());
+
+    line->SetResponder([](const CByteBuffer& frame) {
+        CByteBuffer answer(frame.GetData(), 6);
+        CMBMsg::AppendCrc16(answer);
+        return Line::Answer(answer);
+    });
+    ASSERT_EQ(channel->WriteDeviceTime(1, 49001, CDeviceTime(0xFFFFFFFF, 0x0102), 500, 0), 0u);
+    EXPECT_EQ(WrittenHex().back().substr(0, 38), "01 10 23 28 00 03 06 FF FF FF FF 01 02");
 }
 
 TEST_F(Channel, RegisterNumbersMapToFunctionAndStart)
@@ -408,6 +434,19 @@ TEST_F(Channel, ANewFrameRightAfterTrafficWaitsTheWholeGap)
     clock.Advance(30);
     ASSERT_EQ(channel->ReadUShort(1, 40001, value, 500, 0), 0u);
     EXPECT_TRUE(clock.Sleeps().empty());
+}
+
+TEST_F(Channel, AChangedGapAppliesWithin100Milliseconds)
+{
+    line->SetResponder(RegisterMap({{40001, 1}}));
+    uint16_t value = 0;
+    ASSERT_EQ(channel->ReadUShort(1, 40001, value, 500, 0), 0u);
+    SetSetting(u"InterMsgDelay TO", 90);
+    clock.Advance(20);
+    ASSERT_EQ(channel->ReadUShort(1, 40001, value, 500, 0), 0u); // 30 read 20 ms ago
+    clock.Advance(60);                                           // 30 + 60 + 20 = 110 ms since
+    ASSERT_EQ(channel->ReadUShort(1, 40001, value, 500, 0), 0u);
+    EXPECT_EQ(clock.Sleeps(), (std::vector<uint32_t>{30, 90}));
 }
 
 TEST_F(Channel, WakeUpSendsReportSlaveIdToAddress200)

@@ -3,8 +3,10 @@
 
 #include "device/CModbusComm.h"
 #include "device/Catalogue.h"
+#include "device/ModbusCommSettings.h"
 #include "device/ModbusResultCodes.h"
 #include "foundation/CProgressStatus.h"
+#include "foundation/CRegistryKey.h"
 #include "foundation/ResultCodes.h"
 #include "peers/LibmodbusPeer.h"
 #include "platform/SerialPortTable.h"
@@ -14,6 +16,8 @@
 #include "support/ScopedEnvironment.h"
 #include "support/ScriptedTransport.h"
 #include "support/TempDir.h"
+#include "transport/CIPComm.h"
+#include "transport/CModemComm.h"
 #include "transport/CSerialComm.h"
 #include "transport/SerialTimingSetting.h"
 #include "transport/TransportResultCodes.h"
@@ -40,13 +44,14 @@ protected:
     void SetUp() override
     {
         // A short silence ends RTU answers that are shorter than expected (the libmodbus slave id).
-        TWTools::SetRtuInterCharacterTimeoutSource([] { return std::optional<uint32_t>(30); });
+        CRegistryKey key;
+        ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, kModbusCommKey), 0u);
+        ASSERT_EQ(key.SetDWORDValue(u"RTUInterCharacter TO", 30), 0u);
     }
     void TearDown() override
     {
         channel.reset();
         serial.Release();
-        TWTools::SetRtuInterCharacterTimeoutSource({});
     }
 
     void Open(const std::string& path, ModbusClock clock = {})
@@ -168,6 +173,33 @@ TEST_F(LibmodbusRtu, CharacterTimeFollowsTheBaudRate)
     EXPECT_EQ(channel->CharacterTime(28), 29u);
     ASSERT_EQ(serial.SetPortConfiguration(9, 1, 0, 0), 0u); // 115200
     EXPECT_EQ(channel->CharacterTime(1024), 88u);
+}
+
+TEST_F(LibmodbusRtu, SerialSilenceComesFromTheSettings)
+{
+    EXPECT_EQ(TWTools::ReadRtuInterCharacterTimeoutMs(), 30u);
+    CRegistryKey key;
+    ASSERT_EQ(key.Open(HKEY_LOCAL_MACHINE, kModbusCommKey), 0u);
+    ASSERT_EQ(key.DeleteValue(u"RTUInterCharacter TO"), 0u);
+    EXPECT_EQ(TWTools::ReadRtuInterCharacterTimeoutMs(), 250u);
+}
+
+TEST(ChannelTransport, ModemAndTcpFrontsAreCopiedByType)
+{
+    TWTools::CModemComm modem;
+    TWTools::CIPComm ip;
+    for (TWTools::IIOAbstract* front : std::initializer_list<TWTools::IIOAbstract*>{&modem, &ip}) {
+        auto channel = CModbusComm::Create();
+        ASSERT_EQ(channel->AttachConnectionTransport(*front), 0u);
+        EXPECT_EQ(front->GetRefCount(), 2u);
+        auto copy = channel->GetTransportCopy();
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->GetType(), front->GetType());
+        EXPECT_EQ(front->GetRefCount(), 3u);
+        copy.reset();
+        channel.reset();
+        EXPECT_EQ(front->GetRefCount(), 1u);
+    }
 }
 
 TEST(ChannelTransport, UnknownTransportTypeIsRefused)
@@ -302,7 +334,6 @@ TEST_F(LineProcedures, CancelledBroadcastStillEndsAtTheDefaults)
     EXPECT_EQ(dataBits, 1u);
 }
 
-
 // The device search against a far end that answers Report Slave ID requests on the pty: with an
 // exception to every request but the n-th one to the instrument's address, which gets its record.
 class SearchLine : public SerialLine
@@ -370,9 +401,10 @@ protected:
                     ++attempts;
                     std::string answer;
                     if (address == instrument && attempts == answerAt) {
-                        answer = Framed(HexBytes(std::string("05 11 17 ") +
-                                                 "57 FF 01 54 57 00 05 00 7B 00 C9 00 03 00 04 00 01 23 45 02 00 00 01"),
-                                        ascii);
+                        answer = Framed(
+                            HexBytes(std::string("05 11 17 ") +
+                                     "57 FF 01 54 57 00 05 00 7B 00 C9 00 03 00 04 00 01 23 45 02 00 00 01"),
+                            ascii);
                     } else {
                         CByteBuffer exception = HexBytes("00 91 01");
                         exception.GetData()[0] = address;
@@ -442,7 +474,10 @@ TEST_F(SearchLine, CancelBeforeAnAnswer)
     EXPECT_EQ(channel->SearchForDevice(found, 1, &progress), kMbSearchCancelled);
     EXPECT_EQ(progress.GetCount(), 1u);
     EXPECT_EQ(attempts.load(), 0);
-    EXPECT_EQ(channel->SearchForDevice(found, 248, nullptr), kMbSearchNotFound);
+    // Past the last address there is nothing to try, and nothing to count.
+    CProgressStatus none;
+    EXPECT_EQ(channel->SearchForDevice(found, 248, &none), kMbSearchNotFound);
+    EXPECT_EQ(none.GetTotal(), 0u);
 }
 
 TEST_F(LineProcedures, ProceduresNeedASerialLineWithoutExtraResponseTime)
