@@ -9,9 +9,9 @@
 
 #include <new>
 
-namespace TWSystem {
+using namespace TWSystem;
 
-std::shared_ptr<CDeviceComm> ConstructDeviceComm(const TWSlaveIdRecord_s& record, TickSource ticks)
+std::shared_ptr<TWSystem::CDeviceComm> ConstructDeviceComm(const TWSlaveIdRecord_s& record, TickSource ticks)
 {
     try {
         switch (GetDeviceFamily(record.deviceTypeId)) {
@@ -82,5 +82,3 @@ uint32_t CreateDeviceComm(const std::shared_ptr<CModbusComm>& channel, uint16_t 
         return kDevUnexpectedException;
     }
 }
-
-} // namespace TWSystem

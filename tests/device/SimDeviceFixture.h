@@ -52,9 +52,8 @@ protected:
     std::shared_ptr<TWSystem::CDeviceComm> Connect(uint32_t expected = 0)
     {
         std::shared_ptr<TWSystem::CDeviceComm> device;
-        EXPECT_EQ(TWSystem::CreateDeviceComm(channel,
-                                             host.With([](velsim::Instrument& i) { return i.Address(); }),
-                                             device, 500, 1, deviceClock.Ticks()),
+        EXPECT_EQ(CreateDeviceComm(channel, host.With([](velsim::Instrument& i) { return i.Address(); }),
+                                   device, 500, 1, deviceClock.Ticks()),
                   expected);
         line->ClearRequests();
         return device;
