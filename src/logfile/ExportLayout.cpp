@@ -27,7 +27,8 @@ constexpr uint32_t kTextSeconds = 10140;
 
 constexpr size_t kFlushSize = 1 << 16;
 
-ExportLayout g_layout;
+// Per thread: an export on one thread never sees the widths another one is loading.
+thread_local ExportLayout g_layout;
 
 uint32_t ReadWidth(const CRegistryKey& key, const char16_t* name, uint32_t fallback)
 {
@@ -147,11 +148,13 @@ uint32_t ExportFile::Open(const CWideString& path, bool csv)
     m_result = 0;
     m_csv = csv;
     m_buffer.clear();
+    m_buffer.reserve(2 * kFlushSize);
     if (path.IsEmpty() || !m_file.Open(std::filesystem::path(path.ToUtf8()))) {
         return kLogOpenFailed;
     }
     if (csv) {
-        m_separator = GetCustomListSeparator().View();
+        m_separator.clear();
+        AppendNarrow(m_separator, GetCustomListSeparator().View());
     } else {
         m_buffer = "\xFF\xFE";
     }
@@ -190,21 +193,45 @@ bool ExportFile::WriteText(std::u16string_view text)
         return true;
     }
     if (m_csv) {
-        size_t start = 0;
-        for (size_t at = text.find(u"%,"); at != std::u16string_view::npos; at = text.find(u"%,", start)) {
-            AppendNarrow(m_buffer, text.substr(start, at - start));
-            AppendNarrow(m_buffer, m_separator);
-            start = at + 2;
+        const size_t n = text.size();
+        for (size_t i = 0; i < n;) {
+            // Runs of plain ASCII are copied as they are: the bulk of every data line.
+            size_t j = i;
+            while (j < n && text[j] < 0x80 && text[j] != u'%' && text[j] != u'\n') {
+                ++j;
+            }
+            if (j > i) {
+                const size_t at = m_buffer.size();
+                m_buffer.resize(at + (j - i));
+                for (size_t k = i; k < j; ++k) {
+                    m_buffer[at + (k - i)] = static_cast<char>(text[k]);
+                }
+                i = j;
+            } else if (text[i] == u'%' && i + 1 < n && text[i + 1] == u',') {
+                m_buffer += m_separator;
+                i += 2;
+            } else if (text[i] < 0x80) {
+                AppendNarrow(m_buffer, text.substr(i, 1));
+                ++i;
+            } else {
+                while (j < n && text[j] >= 0x80) {
+                    ++j;
+                }
+                AppendNarrow(m_buffer, text.substr(i, j - i));
+                i = j;
+            }
         }
-        AppendNarrow(m_buffer, text.substr(start));
     } else {
+        size_t at = m_buffer.size();
+        m_buffer.resize(at + 2 * text.size() +
+                        2 * static_cast<size_t>(std::count(text.begin(), text.end(), u'\n')));
         for (char16_t c : text) {
             if (c == u'\n') {
-                m_buffer.append("\r\0\n\0", 4);
-            } else {
-                m_buffer.push_back(static_cast<char>(c & 0xFF));
-                m_buffer.push_back(static_cast<char>(c >> 8));
+                m_buffer[at++] = '\r';
+                m_buffer[at++] = '\0';
             }
+            m_buffer[at++] = static_cast<char>(c & 0xFF);
+            m_buffer[at++] = static_cast<char>(c >> 8);
         }
     }
     return m_buffer.size() < kFlushSize || Flush();

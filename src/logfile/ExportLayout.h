@@ -7,8 +7,8 @@
 // UTF-8 with the list separator in place of every "%," and CR LF line ends. The output is written to a
 // temporary file beside the target and put in its place only when every write succeeded.
 //
-// The layout values are process-wide; LoadExportLayout refreshes them at the start of every export.
-// Exports run one at a time (the callers hold the application's log-file lock).
+// LoadExportLayout refreshes the layout values at the start of every export; they belong to the
+// calling thread, so exports on two threads do not disturb each other.
 
 #include "foundation/CDynArray.h"
 #include "foundation/CWideString.h"
@@ -75,7 +75,7 @@ private:
 
     platform::StagedFile m_file;
     bool m_csv = false;
-    std::u16string m_separator;
+    std::string m_separator; // UTF-8
     std::string m_buffer;
     uint32_t m_result = 0;
 };

@@ -59,6 +59,6 @@ CWideString FormatDataCellText(const LogDataValue& value, uint16_t parameterId);
 uint32_t GetParameterDecimals(uint16_t parameterId);
 
 // The contact lines after the sensor-error warning of the data section (an installation setting;
-// none by default). Each is written with an indent of six blanks.
+// none by default), set at start-up. Each is written with an indent of six blanks.
 void SetExportSupportContactLines(const CDynArray<CWideString>& lines);
 const CDynArray<CWideString>& GetExportSupportContactLines();

@@ -230,6 +230,15 @@ TEST_F(ExportTest, TextExportHasItsSectionsAndWidths)
     EXPECT_EQ(lines[heading - 1], std::string(28, ' ') + "Elapsed Time     " + std::string(19, ' ') +
                                       "SN#: 654321     " + std::string(19, ' ') + "SN#: 654321     ");
     EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(83, '*')), 2);
+    EXPECT_EQ(lines.back(), "      Tarnix Technical Support can be reached at...");
+
+    // The contact lines of the installation follow the warning.
+    CDynArray<CWideString> contact;
+    contact.Add(CWideString(u"support@example.com"));
+    SetExportSupportContactLines(contact);
+    ASSERT_EQ(Export(log, "log.txt", EXPORT_DATA), 0u);
+    SetExportSupportContactLines({});
+    EXPECT_EQ(TextExportLines(Dir() / "log.txt").back(), "      support@example.com");
 }
 
 TEST_F(ExportTest, CsvExportUsesTheListSeparatorAndItsHeaderLines)
