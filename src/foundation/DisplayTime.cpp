@@ -88,7 +88,7 @@ CWideString FormatTimeStampForExport(const SYSTEMTIME& utc, bool withMillisecond
                 length = 1;
             }
             if (at >= 0) {
-                CWideString fraction(std::u16string_view(GetUserLocale().decimalSeparator));
+                CWideString fraction(std::u16string_view(GetUserLocale()->decimalSeparator));
                 fraction += u"ms";
                 format.Insert(at + length, fraction.GetBuffer());
             }

@@ -180,7 +180,8 @@ CWideString FormatDateLocale(const SYSTEMTIME& t)
     if (!IsValidDate(t)) {
         return CWideString();
     }
-    const UserLocaleInfo locale = GetUserLocale();
+    const auto snapshot = GetUserLocale();
+    const UserLocaleInfo& locale = *snapshot;
     const std::u16string& pattern =
         locale.shortDatePattern.empty() ? UserLocaleInfo().shortDatePattern : locale.shortDatePattern;
     const int weekday = GetDayOfWeek(t.wYear, t.wDay, t.wMonth);
@@ -215,7 +216,8 @@ CWideString FormatTimeLocale(const SYSTEMTIME& t)
     if (!IsValidClock(t)) {
         return CWideString();
     }
-    const UserLocaleInfo locale = GetUserLocale();
+    const auto snapshot = GetUserLocale();
+    const UserLocaleInfo& locale = *snapshot;
     const std::u16string& pattern =
         locale.timePattern.empty() ? UserLocaleInfo().timePattern : locale.timePattern;
     return CWideString(RenderPattern(pattern, [&](char16_t c, size_t run, std::u16string& out) {
@@ -252,7 +254,7 @@ CWideString FormatDateTimeLocale(const SYSTEMTIME& time)
 CWideString GetLocaleInfoString(uint32_t item)
 {
     item &= ~(kLocaleNoUserOverride | kLocaleUseCpAcp);
-    std::u16string text = LocaleItem(item, GetUserLocale());
+    std::u16string text = LocaleItem(item, *GetUserLocale());
     if (text.empty()) {
         text = LocaleItem(item, UserLocaleInfo());
     }
@@ -284,7 +286,8 @@ CWideString FormatDateCustom(const char16_t* format, const SYSTEMTIME& t)
         text += static_cast<char16_t>(kAmPm);
     }
 
-    const UserLocaleInfo locale = GetUserLocale();
+    const auto snapshot = GetUserLocale();
+    const UserLocaleInfo& locale = *snapshot;
     std::u16string out;
     for (const char16_t c : text) {
         switch (c) {

@@ -236,7 +236,7 @@ void EnsureParamCfgsLoaded()
 
 CWideString LocaleListSeparator()
 {
-    return CWideString(std::u16string_view(GetUserLocale().listSeparator));
+    return CWideString(std::u16string_view(GetUserLocale()->listSeparator));
 }
 
 } // namespace

@@ -75,9 +75,10 @@ std::mutex& LocaleMutex()
     return mutex;
 }
 
-UserLocaleInfo& Current()
+std::shared_ptr<const UserLocaleInfo>& Current()
 {
-    static UserLocaleInfo current = ReadFromEnvironment();
+    static std::shared_ptr<const UserLocaleInfo> current =
+        std::make_shared<const UserLocaleInfo>(ReadFromEnvironment());
     return current;
 }
 
@@ -101,7 +102,7 @@ UserLocaleInfo::UserLocaleInfo()
 {
 }
 
-UserLocaleInfo GetUserLocale()
+std::shared_ptr<const UserLocaleInfo> GetUserLocale()
 {
     std::lock_guard lock(LocaleMutex());
     return Current();
@@ -110,13 +111,13 @@ UserLocaleInfo GetUserLocale()
 void SetUserLocale(const UserLocaleInfo& info)
 {
     std::lock_guard lock(LocaleMutex());
-    Current() = info;
+    Current() = std::make_shared<const UserLocaleInfo>(info);
 }
 
 char16_t GetUserDecimalSeparator()
 {
-    const UserLocaleInfo info = GetUserLocale();
-    return info.decimalSeparator.empty() ? u'.' : info.decimalSeparator[0];
+    const auto info = GetUserLocale();
+    return info->decimalSeparator.empty() ? u'.' : info->decimalSeparator[0];
 }
 
 std::u16string PatternFromStrftime(const std::string& pattern)

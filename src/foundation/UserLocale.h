@@ -7,6 +7,7 @@
 // M MM MMM MMMM, y yy yyyy, h hh H HH, m mm, s ss, t tt, and 'quoted' literal text.
 
 #include <array>
+#include <memory>
 #include <string>
 
 struct UserLocaleInfo
@@ -28,7 +29,8 @@ struct UserLocaleInfo
     std::array<std::u16string, 7> abbreviatedDayNames;
 };
 
-UserLocaleInfo GetUserLocale();
+// The current values; a snapshot that a later SetUserLocale does not change.
+std::shared_ptr<const UserLocaleInfo> GetUserLocale();
 // Replaces the process-wide values (tests, and a locale chosen in the program).
 void SetUserLocale(const UserLocaleInfo& info);
 

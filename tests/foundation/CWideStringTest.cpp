@@ -40,7 +40,7 @@ TEST(CWideString, ToUInt32)
 
 TEST(CWideString, ToDoubleSwapsAUserCommaOnce)
 {
-    const UserLocaleInfo saved = GetUserLocale();
+    const UserLocaleInfo saved = *GetUserLocale();
     UserLocaleInfo comma;
     comma.decimalSeparator = std::u16string(u","); // not "= u\",\"": a false -Wrestrict of GCC 12
     SetUserLocale(comma);

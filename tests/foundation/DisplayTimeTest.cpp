@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         ResetSystemSettingsCache();
-        m_savedLocale = GetUserLocale();
+        m_savedLocale = *GetUserLocale();
         UserLocaleInfo locale;
         locale.decimalSeparator = u",";
         locale.listSeparator = u";";

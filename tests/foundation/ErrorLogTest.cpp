@@ -29,7 +29,7 @@ class ErrorLog : public testing::Test
 protected:
     void SetUp() override
     {
-        m_savedLocale = GetUserLocale();
+        m_savedLocale = *GetUserLocale();
         UserLocaleInfo iso;
         iso.shortDatePattern = u"yyyy-MM-dd";
         iso.timePattern = u"HH:mm:ss";

@@ -17,7 +17,7 @@ class LocaleFormat : public testing::Test
 protected:
     void SetUp() override
     {
-        m_saved = GetUserLocale();
+        m_saved = *GetUserLocale();
         SetUserLocale(UserLocaleInfo());
     }
     void TearDown() override { SetUserLocale(m_saved); }

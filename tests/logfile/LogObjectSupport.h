@@ -175,7 +175,7 @@ protected:
     void SetUp() override
     {
         ResetSystemSettingsCache();
-        m_savedLocale = GetUserLocale();
+        m_savedLocale = *GetUserLocale();
         SetUserLocale(UserLocaleInfo());
         ASSERT_EQ(SetUseCustomDateFormat(true), 0u);
         ASSERT_EQ(SetCustomDateFormat(u"yyyy-MM-dd"), 0u);
