@@ -109,6 +109,9 @@ public:
     uint32_t AddDevice(IChannelDevice* device);
     uint32_t DetachDevice(IChannelDevice* device);
     uint32_t GetDeviceCount() const;
+    // Holds the channel for a run of operations that no other caller may come between (the device
+    // factory: identification to listing).
+    std::unique_lock<std::recursive_mutex> Hold() const { return std::unique_lock(m_lock); }
 
     // Transactions -------------------------------------------------------------------------------
 

@@ -1,0 +1,396 @@
+#pragma once
+// The device object: every operation on one connected instrument goes through it. The factory
+// (DeviceFactory.h) creates one per identified instrument, of the class of the instrument's family,
+// and attaches it to the Modbus channel at the instrument's address.
+//
+// Contract
+// - Every operation returns 0 or a result code (DeviceResultCodes.h, the channel's codes). An
+//   exception inside an operation gives kDevUnexpectedException (kDevUnexpectedExceptionCdc for the
+//   probe-block readings); nothing throws out of the object.
+// - Operations that talk to the instrument check, in this order: a valid object (kDevInvalidObject),
+//   a channel attached (kMbNoConnection), the instrument not swapped (kDevChanged) and, unless said
+//   otherwise, the application firmware running (kDevNoApplication).
+// - Any thread may call any operation. Each holds the device's re-entrant lock for its whole run, the
+//   Modbus transactions included, so the device lock is always taken before the channel's. A file
+//   transfer holds it too; its progress (GetTransferStatus) and CancelFileTransfer have locks of
+//   their own and may be used from another thread meanwhile.
+// - Objects are shared: std::shared_ptr owns them. The device holds a reference on its channel; the
+//   channel lists the device without owning it, and the device leaves the list when it goes.
+// - Values come from the device cache when it is initialised (UpdateCache): static values for the
+//   whole connection, the status block for one refresh interval; otherwise from the instrument.
+
+#include "device/CDeviceCache.h"
+#include "device/CModbusComm.h"
+#include "device/CTransferStatus.h"
+#include "device/DeviceRecords.h"
+#include "device/ModbusRecords.h"
+#include "device/TWDirectoryRecord.h"
+#include "foundation/CByteBuffer.h"
+#include "foundation/CDeviceTime.h"
+#include "foundation/CDynArray.h"
+#include "foundation/CLockedFlag.h"
+#include "foundation/CProgressStatus.h"
+#include "foundation/CStopWatch.h"
+#include "foundation/CTraceStream.h"
+#include "foundation/CWideString.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class CTraceFile;
+
+namespace TWSystem {
+
+class CSensorConnection;
+class CPellixComm;
+class CBrannocComm;
+class COvrinComm;
+class CZephalComm;
+class CQuenbyComm;
+class CKestivComm;
+class CBlueToothSkellet;
+class CGravlockComm;
+class ISensor_Zephal;
+class ISensor_ConductivityPTL;
+class ISensor_PressureTempLevel;
+class ISensor_pHORP;
+class ISensor_PressureTemp;
+
+inline constexpr uint32_t kDeviceTag = 0x44435452; // 'DCTR'
+
+// The common registers of an instrument, as entries of the device's register-number table. A number
+// of 0 means the instrument has no such register.
+enum class RegisterEntry : uint8_t
+{
+    DeviceTypeId,
+    SerialNumber,
+    ManufactureDate,
+    Reserved49007,
+    Reserved49008,
+    Reserved49009,
+    MaxLogs,
+    TotalLogMemory,
+    TotalBatteryTicks,
+    BatteryInstallDate,
+    DeviceCommand,
+    DeviceName,
+    SiteName,
+    DeviceGuid,
+    Latitude,
+    Longitude,
+    Elevation,
+    SoftwareRegister,
+    DeviceClock, // first register of the 11-register status block
+    DeviceStatus,
+    UsedBatteryTicks,
+    UsedLogMemory,
+    ActiveLogFileNumber,
+    ActiveLogStatus,
+    ModbusAddress,
+    SerialSettings,
+    Eom,
+    Eos,
+    NotUsed49204,
+    NotUsed49205,
+    GoodMessageCounter,
+    BadMessageCounter,
+    ExceptionMessageCounter,
+    SensorConnectionBlock,
+    SensorConnectionBlock2,
+    MeasurementCacheTimeout,
+    AnalogSensorNumber,
+    AnalogParameterNumber,
+    AnalogFullScale,
+    AnalogZeroScale,
+    // The family's registers: set by the family classes, never by InitRegisterMap.
+    ProbeRegisterMapVersion,
+    ScratchPad,
+    ExternalVoltage,
+    InternalBatteryVoltage,
+    TotalMeasurementCounter,
+    TotalBatteryCounter,
+    Count
+};
+
+// Device status bits.
+inline constexpr uint32_t kStatusPowerManagementDisabled = 0x100;
+inline constexpr uint32_t kStatusOffline = 0x200;
+
+// Device command words of the device command register.
+inline constexpr uint16_t kDeviceCmdGoOffline = 0xD009;
+inline constexpr uint16_t kDeviceCmdGoOnline = 0xD00A;
+
+// Device file numbers.
+inline constexpr uint16_t kLogDirectoryFile = 65001;
+
+// The port records of the instrument's sensor connection block and the connections made to them.
+struct CSensorCache
+{
+    // Detaches and drops every connection and forgets the port records.
+    void ReleaseSensorConnections();
+    void Clear() { ReleaseSensorConnections(); }
+
+    uint32_t built = 0;
+    uint16_t portCount = 0;
+    uint32_t connectedPortsMask = 0; // bit k: a sensor on port k + 1
+    CDynArray<TWSensorPortInfo_s> ports;
+    CDynArray<std::shared_ptr<CSensorConnection>> connections;
+};
+
+class CDeviceComm : public IChannelDevice, public std::enable_shared_from_this<CDeviceComm>
+{
+public:
+    // Unattached, with the record's packet size replaced by the "Max Packet Size Bytes" setting. The
+    // tick source times the cache and the transfers (empty: the system's clock).
+    explicit CDeviceComm(const TWSlaveIdRecord_s& record, TickSource ticks = {});
+    ~CDeviceComm() override;
+    CDeviceComm(const CDeviceComm&) = delete;
+    CDeviceComm& operator=(const CDeviceComm&) = delete;
+
+    // True for a live device object.
+    static bool IsDeviceComm(const CDeviceComm* device);
+    // The channel attached, or null.
+    std::shared_ptr<CModbusComm> GetModbusComm() const;
+
+    // Channel ---------------------------------------------------------------------------------------
+
+    // Attaches to the channel at the address (1..247) with the instrument's record, reads the probe
+    // register map version (family classes), resets the cache and fills the register table. A failed
+    // probe read is returned with the channel kept; the caller drops the device then.
+    virtual uint32_t Attach(uint16_t address, const TWSlaveIdRecord_s& record,
+                            std::shared_ptr<CModbusComm> channel);
+    // Leaves the given channel (and its device list); another channel than the one attached changes
+    // nothing. kNullArgument for null.
+    virtual uint32_t Detach(CModbusComm* channel);
+    // IChannelDevice: the channel itself goes away.
+    void Detach(CModbusComm& channel) override;
+    bool GetAttachedAddress(uint16_t& address) const override;
+
+    virtual uint32_t InitRegisterMap();
+    uint16_t GetRegisterNumber(RegisterEntry entry) const;
+
+    // Reads the sensor connection block and the port records into the sensor cache.
+    virtual uint32_t BuildSensorCache();
+    // The sensor cache as last built (empty before).
+    CSensorCache GetSensorCache() const;
+    // Shares the trace file (module "CDeviceComm"); a stream that has a file keeps it. 0.
+    virtual uint32_t SetTraceLog(const CTraceFile* traceFile);
+
+    // Family casts and sensor interfaces (null unless the device is of that family) ------------------
+
+    uint32_t GetFamilyTag() const { return m_familyTag; }
+    virtual std::shared_ptr<CBrannocComm> AsBrannocComm();
+    virtual std::shared_ptr<CPellixComm> AsPellixComm();
+    virtual std::shared_ptr<COvrinComm> AsOvrinComm();
+    virtual std::shared_ptr<CZephalComm> AsZephalComm();
+    virtual std::shared_ptr<CQuenbyComm> AsQuenbyComm();
+    virtual std::shared_ptr<CKestivComm> AsKestivComm();
+    virtual std::shared_ptr<CBlueToothSkellet> AsBlueToothSkellet();
+    virtual std::shared_ptr<CGravlockComm> AsGravlockComm();
+    virtual ISensor_Zephal* GetZephalInterface();
+    virtual ISensor_ConductivityPTL* GetConductivityPTLInterface();
+    virtual ISensor_PressureTempLevel* GetPressureTempLevelInterface();
+    virtual ISensor_pHORP* GetPHORPInterface();
+    virtual ISensor_PressureTemp* GetPressureTempInterface();
+
+    // Identification and object settings (no transaction) -------------------------------------------
+    // The getters check the channel and the device-changed flag, not the firmware.
+
+    uint32_t GetSlaveIdRecord(TWSlaveIdRecord_s& record) const;
+    uint32_t GetDeviceTypeId(uint16_t& typeId) const;
+    uint32_t GetSerialNumber(uint32_t& serialNumber) const;
+    uint32_t GetFirmwareVersion(uint16_t& version) const;
+    uint32_t GetBootVersion(uint16_t& version) const;
+    uint32_t GetHardwareVersion(uint16_t& version) const;
+    uint32_t GetRegisterMapVersion(uint16_t& version) const;
+    uint32_t GetMaxBaudRateId(uint32_t& baudId) const;
+    uint32_t GetMaxPacketSize(uint16_t& bytes) const;
+    // 255 for an unattached device; takes no lock.
+    uint16_t GetDeviceAddress() const;
+    uint16_t GetRetryCount() const;
+    uint32_t SetRetryCount(uint16_t retries);
+    // Lowers the packet size: kDevInvalidParameter unless 20 <= bytes <= 1024 and not above the current.
+    uint32_t SetPacketSizeLimit(uint16_t bytes);
+    uint16_t GetProbeRegisterMapVersion() const;
+
+    // Device commands and online state ----------------------------------------------------------------
+
+    // One command word to the device command register (a command sequence below register map 3).
+    uint32_t SendDeviceCommand(uint16_t command);
+    virtual uint32_t SetOffline();
+    virtual uint32_t SetOnline();
+    // FALSE unless the status read succeeds; its result is returned.
+    virtual uint32_t IsOffline(bool& offline);
+    virtual uint32_t IsOnline(bool& online);
+
+    // Properties -------------------------------------------------------------------------------------
+
+    uint32_t GetManufactureDate(CDeviceTime& date);
+    uint32_t GetMaxLogs(uint16_t& maxLogs);
+    uint32_t GetDeviceName(CWideString& name);
+    uint32_t GetSiteName(CWideString& name);
+    uint32_t GetBatteryInstallDate(CDeviceTime& date);
+    uint32_t GetTotalBatteryTicks(uint32_t& ticks);
+    uint32_t GetTotalLogMemory(uint32_t& bytes);
+    uint32_t GetSoftwareRegister(uint32_t& value);
+    uint32_t GetCoordinates(double& latitude, double& longitude, double& elevation);
+
+    uint32_t GetDeviceStatus(uint32_t& status);
+    uint32_t GetUsedBatteryTicks(uint32_t& ticks);
+    uint32_t GetUsedLogMemory(uint32_t& bytes);
+    // kDevNoActiveLog (with the value set) when no log is active.
+    uint32_t GetActiveLogFileNumber(uint16_t& fileNumber, bool useCache);
+    uint32_t GetActiveLogStatus(uint32_t& status, bool useCache);
+
+    // The instrument keeps 32 characters of a name; so does the cache.
+    uint32_t SetDeviceName(const CWideString& name);
+    uint32_t SetSiteName(const CWideString& name);
+    // Latitude, longitude, elevation in this order; the cache follows each write that succeeded.
+    uint32_t SetCoordinates(double latitude, double longitude, double elevation);
+    uint32_t SetBatteryInstallDate(const CDeviceTime& date);
+    uint32_t SetDeviceTime(const CDeviceTime& time);
+    uint32_t SetSoftwareRegister(uint32_t value);
+
+    // From the cache: the cached clock advanced by the time since it was read, without a transaction.
+    uint32_t GetDeviceTime(CDeviceTime& time);
+    // Sets the clock to the current UTC time and, when asked, notes the manual time sync in the active
+    // log (that note's result is not reported).
+    uint32_t SetDeviceTimeWithNote(bool writeNote);
+    uint32_t GetPercentBatteryUsed(uint16_t& percent);
+    uint32_t GetPercentMemoryUsed(uint16_t& percent);
+    uint32_t GetCurrentState(CDeviceTime& time, uint32_t& status, uint16_t& percentBatteryUsed,
+                             uint16_t& percentMemoryUsed, uint16_t& activeFileNumber,
+                             uint32_t& activeFileStatus);
+    // A log is ready, pending, running or suspended; false on any failure.
+    bool IsLoggingActive(bool useCache);
+
+    // Bits 0..31 of the software register (kDevInvalidBitNumber beyond).
+    uint32_t EnableSoftwareRegisterBit(uint32_t bit);
+    uint32_t DisableSoftwareRegisterBit(uint32_t bit);
+    uint32_t SetSoftwareRegisterBit(uint32_t bit, bool enable);
+    uint32_t GetSoftwareRegisterBit(uint32_t bit, bool& enabled);
+
+    // Probe-block readings of the family registers; kDevNotSupported where the family has none.
+    virtual uint32_t GetRegisterMapTemplateVersion(uint16_t& version);
+    virtual uint32_t GetExternalVoltage(uint16_t& value);
+    virtual uint32_t GetInternalBatteryVoltage(uint16_t& value);
+    virtual uint32_t GetTotalMeasurementCount(uint32_t& value);
+    virtual uint32_t GetTotalBatteryCount(uint32_t& value);
+
+    // Cache ------------------------------------------------------------------------------------------
+
+    // Reads the identity, names, totals and status block in one block read and the communication
+    // settings; an instrument of another type or serial number marks the device changed.
+    virtual uint32_t UpdateCache();
+    // Re-reads the status block once it is older than the refresh interval or stale. Called under the
+    // device lock by the getters.
+    uint32_t RefreshStatusCache();
+    virtual uint32_t SetCacheRefreshInterval(uint32_t ms);
+    virtual uint32_t SetLogDirCacheRefreshInterval(uint32_t ms);
+    // Reads the identification record again; another instrument's record marks the device changed and
+    // leaves the record as it was.
+    virtual uint32_t UpdateSlaveId();
+    // At most every 5000 ms: the serial number on the line is still the device's.
+    uint32_t CheckDeviceChanged();
+    bool IsCacheInitialised() const;
+    bool IsDeviceChanged() const;
+
+    // File transfers ---------------------------------------------------------------------------------
+    // Below register map 3 through the file command registers, from 3 on through function 102 set-up
+    // records; blocks with functions 100 and 101 of the largest size that fits the packet size.
+
+    // Progress of the running (or last) transfer; readable from any thread while a transfer runs.
+    CTransferStatus& GetTransferStatus() { return *m_transferStatus; }
+    CProgressStatus& GetProgressStatus() { return m_progress; }
+    // Ends the running transfer with kDevCancelled at its next block; takes no device lock.
+    void CancelFileTransfer() { m_progress.SetCancel(1); }
+    bool IsTransferActive() const { return m_transferActive.Get(); }
+    uint32_t GetTransferStage() const { return m_transferStage.load(); }
+
+    // A whole device file by the path the register map version selects.
+    uint32_t ReadDeviceFile(CByteBuffer& data, uint16_t fileNumber);
+    uint32_t WriteDeviceFile(uint16_t fileNumber, const CByteBuffer& data);
+    // Function 102 transfers; kDevUnknownFileError for a command word of the other direction. A failed
+    // read leaves data empty. Both return the instrument to idle once the set-up was accepted.
+    uint32_t FileReadTransfer(TWFileSetupRecord_s& record, CByteBuffer& data);
+    uint32_t FileWriteTransfer(TWFileSetupRecord_s& record, const CByteBuffer& data);
+    uint32_t ReturnFileTransferToIdle(uint16_t fileNumber);
+    // The register-protocol halves; kFailure from register map version 3 on.
+    uint32_t ReadFileRegisterProtocol(uint16_t fileNumber, CByteBuffer& data);
+    uint32_t WriteFileRegisterProtocol(uint16_t fileNumber, const CByteBuffer& data);
+
+    // Notes: the body of a user note record (from its sub-header 00 02 on), as the instrument appends it
+    // to the notes of a log.
+    uint32_t WriteNoteToActiveLog(const CByteBuffer& noteBody);
+    uint32_t WriteNoteToLog(uint16_t fileNumber, const CByteBuffer& noteBody);
+
+    // Log directory: the directory file (65001), kept in the cache while it cannot have changed.
+    uint32_t ReadLogDirectory(CDynArray<TWDirectoryRecord_s>& records, bool useCache);
+    uint32_t ReadLogDirectoryRecord(uint16_t fileNumber, TWDirectoryRecord_s& record, bool useCache);
+    // Parses a directory file: u16 version (1 or 2), u16 count, count records of 190 or 224 bytes.
+    uint32_t ExtractLogDirectory(CDynArray<TWDirectoryRecord_s>& records, const CByteBuffer& file);
+    uint32_t ReadLogDirectoryRecordRegisterProtocol(uint16_t fileNumber, TWDirectoryRecord_s& record);
+
+protected:
+    void SetRegisterNumber(RegisterEntry entry, uint16_t registerNumber);
+    CTraceStream& Trace(uint32_t level) const;
+
+    // 0 for a valid object, else kDevInvalidObject.
+    uint32_t CheckObject() const;
+    // Channel, device changed and (when asked) application firmware, in this order.
+    uint32_t CheckState(bool needApplication) const;
+    // The object check, the device lock, the state checks and the exception guard around body.
+    template <typename F> uint32_t Guarded(bool needApplication, F&& body);
+    template <typename F> uint32_t Guarded(bool needApplication, F&& body) const;
+
+    uint32_t m_tag = kDeviceTag;
+    uint32_t m_familyTag = 0;
+
+private:
+    using RegisterTable = std::array<uint16_t, static_cast<size_t>(RegisterEntry::Count)>;
+
+    uint16_t Reg(RegisterEntry entry) const { return m_registers[static_cast<size_t>(entry)]; }
+    CModbusComm& Channel() const { return *m_channel; }
+
+    // A getter of a cached value: from the cache field when initialised (status values after a status
+    // refresh), else by read; the trace lines say "<verb> <words>".
+    template <typename T, typename Read>
+    uint32_t GetValue(T& out, T CDeviceCache::*field, bool statusValue, const char16_t* words,
+                      const char16_t* readVerb, const char16_t* failureVerb, Read&& read);
+    template <typename T>
+    uint32_t ReadProbeRegister(RegisterEntry entry, T& value, const char16_t* readingText,
+                               const char16_t* failureText);
+    uint32_t ParseStatusBlock(const CByteBuffer& data, CDeviceTime& clock, uint32_t& status,
+                              uint32_t& usedBattery, uint32_t& usedMemory, uint16_t& activeFile,
+                              uint32_t& activeStatus) const;
+    uint32_t ChangeSoftwareRegisterBit(uint32_t bit, bool enable);
+    template <typename F> uint32_t RunTransfer(F&& flow);
+    uint32_t WriteNoteRecord(uint16_t fileNumber, const CByteBuffer& noteBody);
+    uint32_t ReadLogDirectoryLocked(CDynArray<TWDirectoryRecord_s>& records, bool useCache);
+    void TraceDirectoryRecord(const TWDirectoryRecord_s& record);
+    uint16_t PacketSize() const { return m_record.maxPacketSize; }
+
+    std::shared_ptr<CModbusComm> m_channel;
+    std::atomic<uint16_t> m_attachedAddress{255};
+    uint16_t m_address = 0;
+    uint16_t m_retryCount;
+    uint16_t m_probeMapVersion = 0;
+    RegisterTable m_registers{};
+    uint32_t m_readTimeout;
+    uint32_t m_writeTimeout;
+    std::atomic<uint32_t> m_transferStage{0};
+    CLockedFlag m_transferActive;
+    mutable std::recursive_mutex m_lock;
+    std::recursive_mutex m_transferLock;
+    std::unique_ptr<CTransferStatus> m_transferStatus;
+    CProgressStatus m_progress;
+    TWSlaveIdRecord_s m_record;
+    std::unique_ptr<CDeviceCache> m_cache;
+    std::unique_ptr<CSensorCache> m_sensorCache;
+    mutable CTraceStream m_trace;
+};
+
+} // namespace TWSystem

@@ -1,0 +1,77 @@
+#include "device/DeviceModels.h"
+
+namespace TWSystem {
+
+namespace {
+
+struct ModelRow
+{
+    uint16_t id;
+    const char16_t* name;
+    DeviceFamily family;
+};
+
+// Searched in order; the first row also answers for ids not listed.
+constexpr ModelRow kModels[] = {
+    {0, u"Unknown", DeviceFamily::Plain},
+    {1, u"Pellix P5", DeviceFamily::Pellix},
+    {2, u"Pellix P7", DeviceFamily::Pellix},
+    {3, u"Brannoc B5", DeviceFamily::Brannoc},
+    {4, u"Pellix P3", DeviceFamily::Pellix},
+    {5, u"Ovrin O2", DeviceFamily::Ovrin},
+    {6, u"Pellix P2", DeviceFamily::Pellix},
+    {7, u"Ovrin O6", DeviceFamily::Plain},
+    {8, u"Pellix P1", DeviceFamily::Pellix},
+    {9, u"Brannoc B1", DeviceFamily::Brannoc},
+    {10, u"Ovrin O1", DeviceFamily::Ovrin},
+    {11, u"Kestiv K5", DeviceFamily::Kestiv},
+    {12, u"Zephal", DeviceFamily::Zephal},
+    {13, u"BlueTooth Skellet", DeviceFamily::BlueTooth},
+    {14, u"Zephal LR", DeviceFamily::Plain},
+    {15, u"Dravik D1", DeviceFamily::Pellix},
+    {16, u"Dravik D2", DeviceFamily::Pellix},
+    {17, u"Dravik Brannoc", DeviceFamily::Brannoc},
+    {18, u"Ovrin O4", DeviceFamily::Gravlock},
+    {19, u"Zephal Tovrek", DeviceFamily::Zephal},
+    {20, u"Universal Olvar", DeviceFamily::Zephal},
+    {21, u"Tamsk MP", DeviceFamily::Gravlock},
+    {22, u"Tamsk Battery Pack", DeviceFamily::Plain},
+    {23, u"Zephal OEM", DeviceFamily::Plain},
+    {24, u"Tamsk Olvar", DeviceFamily::Zephal},
+    {25, u"Kresh", DeviceFamily::Plain},
+    {26, u"Veydra", DeviceFamily::Plain},
+    {27, u"", DeviceFamily::Plain},
+    {28, u"", DeviceFamily::Plain},
+    {29, u"", DeviceFamily::Plain},
+    {30, u"Pellix P4", DeviceFamily::Pellix},
+    {31, u"Zephal-X", DeviceFamily::Zephal},
+    {100, u"Lomrin L1", DeviceFamily::Plain},
+    {102, u"Lomrin L2", DeviceFamily::Plain},
+    {0x8000, u"Quenby ACL", DeviceFamily::Quenby},
+    {0x8001, u"Quenby AC", DeviceFamily::Quenby},
+    {0x8002, u"Quenby DCL", DeviceFamily::Quenby},
+};
+
+const ModelRow& Find(uint16_t deviceTypeId)
+{
+    for (const ModelRow& row : kModels) {
+        if (row.id == deviceTypeId) {
+            return row;
+        }
+    }
+    return kModels[0];
+}
+
+} // namespace
+
+const char16_t* GetDeviceModelName(uint16_t deviceTypeId)
+{
+    return Find(deviceTypeId).name;
+}
+
+DeviceFamily GetDeviceFamily(uint16_t deviceTypeId)
+{
+    return Find(deviceTypeId).family;
+}
+
+} // namespace TWSystem
