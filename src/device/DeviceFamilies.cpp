@@ -103,12 +103,4 @@ CKestivComm::CKestivComm(const TWSlaveIdRecord_s& record, TickSource ticks)
     m_familyTag = kKestivTag;
 }
 
-CGravlockComm::CGravlockComm(const TWSlaveIdRecord_s& record, TickSource ticks)
-    : CFamilyDeviceComm(record, std::move(ticks))
-{
-    SetRegisterNumber(RegisterEntry::ProbeRegisterMapVersion, 47000);
-    SetRegisterNumber(RegisterEntry::ExternalVoltage, 47004);
-    m_familyTag = kGravlockTag;
-}
-
 } // namespace TWSystem
