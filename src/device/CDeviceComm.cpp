@@ -150,6 +150,7 @@ uint32_t CDeviceComm::Attach(uint16_t address, const TWSlaveIdRecord_s& record,
         return result;
     }
     try {
+        std::lock_guard guard(m_lock);
         Trace(1) << u" Attaching communication link using device address: " << address << kTraceEnd;
         if (!channel) {
             return kNullArgument;
@@ -157,7 +158,6 @@ uint32_t CDeviceComm::Attach(uint16_t address, const TWSlaveIdRecord_s& record,
         if (address < 1 || address > 247) {
             return kMbInvalidDeviceAddress;
         }
-        std::lock_guard guard(m_lock);
         if (m_channel) {
             return kFailure;
         }
@@ -200,11 +200,11 @@ uint32_t CDeviceComm::Detach(CModbusComm* channel)
         return result;
     }
     try {
+        std::lock_guard guard(m_lock);
         Trace(1) << u" Deattaching communication link using device address: " << m_address << kTraceEnd;
         if (!channel) {
             return kNullArgument;
         }
-        std::lock_guard guard(m_lock);
         if (channel != m_channel.get()) {
             return 0;
         }

@@ -5,7 +5,6 @@
 
 #include "device/CDeviceCommInternal.h"
 #include "device/DeviceNotes.h"
-#include "device/DeviceTimeRegisters.h"
 #include "device/ModbusCommSettings.h"
 #include "foundation/CByteReader.h"
 #include "foundation/Paths.h"
@@ -101,11 +100,11 @@ uint32_t CDeviceComm::GetValue(T& out, T CDeviceCache::*field, bool statusValue,
 
 uint32_t CDeviceComm::GetManufactureDate(CDeviceTime& date)
 {
-    return GetValue(
-        date, &CDeviceCache::manufactureDate, false, u"mfg date", u"read", u"read", [&](CDeviceTime& v) {
-            return ReadDeviceTimeRegisters(Channel(), m_address, Reg(RegisterEntry::ManufactureDate), v,
-                                           m_readTimeout, m_retryCount);
-        });
+    return GetValue(date, &CDeviceCache::manufactureDate, false, u"mfg date", u"read", u"read",
+                    [&](CDeviceTime& v) {
+                        return Channel().ReadDeviceTime(m_address, Reg(RegisterEntry::ManufactureDate), v,
+                                                        m_readTimeout, m_retryCount);
+                    });
 }
 
 uint32_t CDeviceComm::GetMaxLogs(uint16_t& maxLogs)
@@ -137,9 +136,8 @@ uint32_t CDeviceComm::GetBatteryInstallDate(CDeviceTime& date)
 {
     return GetValue(date, &CDeviceCache::batteryInstallDate, false, u"battery install date", u"read", u"read",
                     [&](CDeviceTime& v) {
-                        return ReadDeviceTimeRegisters(Channel(), m_address,
-                                                       Reg(RegisterEntry::BatteryInstallDate), v,
-                                                       m_readTimeout, m_retryCount);
+                        return Channel().ReadDeviceTime(m_address, Reg(RegisterEntry::BatteryInstallDate), v,
+                                                        m_readTimeout, m_retryCount);
                     });
 }
 
@@ -347,8 +345,8 @@ uint32_t CDeviceComm::SetCoordinates(double latitude, double longitude, double e
 uint32_t CDeviceComm::SetBatteryInstallDate(const CDeviceTime& date)
 {
     return Guarded(true, [&]() -> uint32_t {
-        const uint32_t result = WriteDeviceTimeRegisters(
-            Channel(), m_address, Reg(RegisterEntry::BatteryInstallDate), date, m_writeTimeout, m_retryCount);
+        const uint32_t result = Channel().WriteDeviceTime(m_address, Reg(RegisterEntry::BatteryInstallDate),
+                                                          date, m_writeTimeout, m_retryCount);
         if (result != 0) {
             Trace(1) << u" - failed to set battery install date - " << kTraceHex << result << kTraceEnd;
             return result;
@@ -362,8 +360,8 @@ uint32_t CDeviceComm::SetBatteryInstallDate(const CDeviceTime& date)
 uint32_t CDeviceComm::SetDeviceTime(const CDeviceTime& time)
 {
     return Guarded(true, [&]() -> uint32_t {
-        const uint32_t result = WriteDeviceTimeRegisters(
-            Channel(), m_address, Reg(RegisterEntry::DeviceClock), time, m_writeTimeout, m_retryCount);
+        const uint32_t result = Channel().WriteDeviceTime(m_address, Reg(RegisterEntry::DeviceClock), time,
+                                                          m_writeTimeout, m_retryCount);
         if (result != 0) {
             Trace(1) << u" - failed to set device time - " << kTraceHex << result << kTraceEnd;
             return result;
@@ -403,8 +401,8 @@ uint32_t CDeviceComm::GetDeviceTime(CDeviceTime& time)
                      << m_cache->deviceClock.ToSystemTime() << u" Offset: " << offset << kTraceEnd;
             return 0;
         }
-        const uint32_t result = ReadDeviceTimeRegisters(Channel(), m_address, Reg(RegisterEntry::DeviceClock),
-                                                        time, m_readTimeout, m_retryCount);
+        const uint32_t result = Channel().ReadDeviceTime(m_address, Reg(RegisterEntry::DeviceClock), time,
+                                                         m_readTimeout, m_retryCount);
         if (result != 0) {
             Trace(1) << u" - failed to read device time - " << kTraceHex << result << kTraceEnd;
             return result;

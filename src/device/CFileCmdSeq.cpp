@@ -4,7 +4,6 @@
 #include "device/CModbusComm.h"
 #include "device/CTransferStatus.h"
 #include "device/DeviceResultCodes.h"
-#include "device/DeviceTimeRegisters.h"
 #include "device/ModbusCommSettings.h"
 #include "device/ModbusResultCodes.h"
 #include "foundation/CProgressStatus.h"
@@ -254,14 +253,14 @@ uint32_t CFileCmdSeq::WriteStartStopTimes(const CDeviceTime& start, const CDevic
     if (IsCancelled()) {
         return kDevCancelled;
     }
-    uint32_t result = WriteDeviceTimeRegisters(*m_channel, m_deviceAddress, kFileStartTimeRegister, start,
-                                               m_writeTimeout, m_retries);
+    uint32_t result =
+        m_channel->WriteDeviceTime(m_deviceAddress, kFileStartTimeRegister, start, m_writeTimeout, m_retries);
     if (result != 0) {
         return Failed(u"Failed write start time - ", result);
     }
     m_startTime = start;
-    result = WriteDeviceTimeRegisters(*m_channel, m_deviceAddress, kFileStopTimeRegister, stop,
-                                      m_writeTimeout, m_retries);
+    result =
+        m_channel->WriteDeviceTime(m_deviceAddress, kFileStopTimeRegister, stop, m_writeTimeout, m_retries);
     if (result != 0) {
         return Failed(u"Failed write stop time - ", result);
     }

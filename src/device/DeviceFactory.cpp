@@ -10,9 +10,9 @@
 
 #include <new>
 
-namespace TWSystem {
+using namespace TWSystem;
 
-std::shared_ptr<CDeviceComm> ConstructDeviceComm(const TWSlaveIdRecord_s& record, TickSource ticks)
+std::shared_ptr<TWSystem::CDeviceComm> ConstructDeviceComm(const TWSlaveIdRecord_s& record, TickSource ticks)
 {
     try {
         switch (GetDeviceFamily(record.deviceTypeId)) {
@@ -50,16 +50,19 @@ uint32_t CreateDeviceComm(const std::shared_ptr<CModbusComm>& channel, uint16_t 
         return kNullArgument;
     }
     try {
-        // No other transaction and no other factory may come between identification and listing.
-        const auto hold = channel->Hold();
-        if (!channel->HasTransport()) {
-            return kMbNoConnection;
-        }
         TWSlaveIdRecord_s record;
-        if (const uint32_t result = channel->ReportSlaveId(address, record, timeoutMs, retries);
-            result != 0) {
-            return result;
+        {
+            const auto hold = channel->Hold();
+            if (!channel->HasTransport()) {
+                return kMbNoConnection;
+            }
+            if (const uint32_t result = channel->ReportSlaveId(address, record, timeoutMs, retries);
+                result != 0) {
+                return result;
+            }
         }
+        // Attach takes the device's lock and then the channel's, the order every device operation keeps;
+        // so the channel is not held across it.
         std::shared_ptr<CDeviceComm> created = ConstructDeviceComm(record, std::move(ticks));
         if (!created) {
             return kOutOfMemory;
@@ -80,5 +83,3 @@ uint32_t CreateDeviceComm(const std::shared_ptr<CModbusComm>& channel, uint16_t 
         return kDevUnexpectedException;
     }
 }
-
-} // namespace TWSystem

@@ -1,7 +1,5 @@
 #include "device/DeviceModels.h"
 
-namespace TWSystem {
-
 namespace {
 
 struct ModelRow
@@ -73,5 +71,3 @@ DeviceFamily GetDeviceFamily(uint16_t deviceTypeId)
 {
     return Find(deviceTypeId).family;
 }
-
-} // namespace TWSystem

@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-namespace TWSystem {
-
 enum class DeviceFamily
 {
     Plain, // the plain CDeviceComm
@@ -23,5 +21,3 @@ enum class DeviceFamily
 const char16_t* GetDeviceModelName(uint16_t deviceTypeId);
 // The family of the id; Plain for an id without a family class of its own (and for unknown ids).
 DeviceFamily GetDeviceFamily(uint16_t deviceTypeId);
-
-} // namespace TWSystem

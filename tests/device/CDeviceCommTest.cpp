@@ -6,10 +6,15 @@
 
 #include "device/DeviceFamilies.h"
 #include "device/DeviceResultCodes.h"
+#include "device/ModbusCommSettings.h"
 #include "device/ModbusResultCodes.h"
+#include "foundation/CRegistryKey.h"
 #include "foundation/ResultCodes.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -339,6 +344,34 @@ TEST_F(DeviceCore, SensorCacheRefusesMoreThan32Ports)
         EXPECT_EQ(device->BuildSensorCache(), expected) << ports;
     }
     EXPECT_EQ(device->GetSensorCache().ports.GetCount(), 32u);
+}
+
+TEST_F(DeviceCore, TheDeviceTraceFileTakesOnlyLevelOneLines)
+{
+    const auto setDebugFlags = [](uint32_t value) {
+        CRegistryKey key;
+        ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, kModbusCommKey), 0u);
+        ASSERT_EQ(key.SetDWORDValue(u"Debug Flags", value), 0u);
+    };
+    setDebugFlags(1);
+    Install(Instrument(7));
+    {
+        auto device = Connect();
+        ASSERT_TRUE(device);
+        uint32_t serial = 0;
+        ASSERT_EQ(device->GetSerialNumber(serial), 0u);
+        ASSERT_EQ(device->SetOffline(), 0u);
+    }
+    // The setting is kept process-wide once read: leave it off for the other tests.
+    setDebugFlags(0);
+    IsDeviceTraceEnabled();
+
+    std::ifstream in(temp.Path() / "state" / "Velmora" / "DeviceControlTraceLog.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("New device created"), std::string::npos);
+    EXPECT_NE(text.str().find("Device: 1 - set offline"), std::string::npos);
+    EXPECT_EQ(text.str().find("read serial number from cache"), std::string::npos);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "device/DeviceResultCodes.h"
 #include "device/ModbusResultCodes.h"
 #include "foundation/ResultCodes.h"
+#include "support/ScriptedTransport.h"
 
 #include <gtest/gtest.h>
 
@@ -377,6 +378,104 @@ TEST_F(FileTransfer, DirectoryFileHeadersAreChecked)
         device->ExtractLogDirectory(records, CByteBuffer(two.data(), static_cast<uint32_t>(two.size()))), 0u);
     ASSERT_EQ(records.GetCount(), 2u);
     EXPECT_EQ(records[1].fileNumber, 7);
+}
+
+} // namespace
+
+namespace {
+
+// Function 102 transfers with an instrument that misreports: a scripted line in place of the test
+// instrument, which never does.
+class MisreportingInstrument : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        line->SetType(TWTools::kTransportTypeIP);
+        line->SetClock(&clock);
+        channel = CModbusComm::Create(ModbusClock{clock.Ticks(), clock.Sleeper()});
+        ASSERT_EQ(channel->AttachTransport(line->MakeFront()), 0u);
+        record.runIndicator = 0xFF;
+        record.deviceTypeId = 7;
+        record.registerMapVersion = 3;
+        record.maxPacketSize = 256;
+        device = std::make_shared<CDeviceComm>(record);
+        ASSERT_EQ(device->Attach(1, record, channel), 0u);
+    }
+
+    // Set-up records come back with the announced size; blocks with `extra` bytes more than asked.
+    void Answer(uint32_t announcedSize, uint16_t extra)
+    {
+        line->SetResponder([=](const CByteBuffer& frame) {
+            const uint8_t* f = frame.GetData();
+            CByteBuffer answer;
+            if (f[1] == 102) {
+                answer.Assign(f, 22);
+                uint8_t* a = answer.GetData();
+                if ((f[2] << 8 | f[3]) == kCmdReadFile) {
+                    a[6] = static_cast<uint8_t>(announcedSize >> 24);
+                    a[7] = static_cast<uint8_t>(announcedSize >> 16);
+                    a[8] = static_cast<uint8_t>(announcedSize >> 8);
+                    a[9] = static_cast<uint8_t>(announcedSize);
+                }
+            } else if (f[1] == 100) {
+                const uint16_t count = static_cast<uint16_t>((f[6] << 8 | f[7]) + extra);
+                answer.Assign(f, 6);
+                const uint8_t head[2] = {static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)};
+                answer.Append(head, 2);
+                const std::vector<uint8_t> data(count + 1u, 0x5A);
+                answer.Append(data.data(), static_cast<uint32_t>(data.size()));
+            }
+            CMBMsg::AppendCrc16(answer);
+            return ScriptedLine::Message(answer);
+        });
+    }
+
+    std::vector<uint16_t> SetupCommands() const
+    {
+        std::vector<uint16_t> words;
+        for (const CByteBuffer& frame : line->Writes()) {
+            if (frame.GetData()[1] == 102) {
+                words.push_back(static_cast<uint16_t>(frame.GetData()[2] << 8 | frame.GetData()[3]));
+            }
+        }
+        return words;
+    }
+
+    TempDir temp;
+    ScopedEnvironment config{"VELMORA_CONFIG_DIR", (temp.Path() / "config").string()};
+    FakeClock clock;
+    std::shared_ptr<ScriptedLine> line = std::make_shared<ScriptedLine>();
+    std::shared_ptr<CModbusComm> channel;
+    TWSlaveIdRecord_s record;
+    std::shared_ptr<CDeviceComm> device;
+};
+
+TEST_F(MisreportingInstrument, AHugeAnnouncedSizeIsRefusedAndTheInstrumentReturnedToIdle)
+{
+    Answer(0xFFFFFFF0u, 0);
+    CByteBuffer file;
+    EXPECT_EQ(device->ReadDeviceFile(file, kLogDirectoryFile), kDevFileTooLarge);
+    EXPECT_EQ(SetupCommands(), (std::vector<uint16_t>{kCmdReadFile, kCmdIdle}));
+    EXPECT_EQ(file.GetLength(), 0u);
+}
+
+TEST_F(MisreportingInstrument, ABlockLongerThanAskedEndsTheReadWithNothingKept)
+{
+    Answer(100, 3);
+    CByteBuffer file;
+    EXPECT_EQ(device->ReadDeviceFile(file, kLogDirectoryFile), kMbInvalidResponseLength);
+    EXPECT_EQ(SetupCommands(), (std::vector<uint16_t>{kCmdReadFile, kCmdIdle}));
+    EXPECT_EQ(file.GetLength(), 0u);
+    EXPECT_EQ(device->GetTransferStatus().GetStage(), kMbInvalidResponseLength);
+}
+
+TEST_F(MisreportingInstrument, AnAnnouncedSizeWithinBoundsIsRead)
+{
+    Answer(600, 0);
+    CByteBuffer file;
+    EXPECT_EQ(device->ReadDeviceFile(file, kLogDirectoryFile), 0u);
+    EXPECT_EQ(file.GetLength(), 600u);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "support/ScopedEnvironment.h"
 #include "support/SimTransport.h"
 #include "support/TempDir.h"
+#include "texts/Texts.h"
 
 #include "Description.h"
 #include "InstrumentHost.h"
@@ -21,6 +22,9 @@
 class SimDeviceTest : public testing::Test
 {
 protected:
+    // Directory records are traced with their catalogue names.
+    static void SetUpTestSuite() { InstallBuiltInTextTables(); }
+
     static velsim::InstrumentDescription Instrument(uint16_t typeId, uint16_t registerMap = 3,
                                                     uint16_t packetSize = 1024)
     {
@@ -48,9 +52,8 @@ protected:
     std::shared_ptr<TWSystem::CDeviceComm> Connect(uint32_t expected = 0)
     {
         std::shared_ptr<TWSystem::CDeviceComm> device;
-        EXPECT_EQ(TWSystem::CreateDeviceComm(channel,
-                                             host.With([](velsim::Instrument& i) { return i.Address(); }),
-                                             device, 500, 1, deviceClock.Ticks()),
+        EXPECT_EQ(CreateDeviceComm(channel, host.With([](velsim::Instrument& i) { return i.Address(); }),
+                                   device, 500, 1, deviceClock.Ticks()),
                   expected);
         line->ClearRequests();
         return device;
