@@ -375,8 +375,8 @@ public:
     uint32_t ReadSensorFloat(uint32_t port, uint16_t offset, float& value);
     uint32_t WriteSensorFloat(uint32_t port, uint16_t offset, float value);
     // A fresh reading, or with useCached the one kept; quality 0x100 when there is none.
-    uint32_t ReadSensorValue(uint32_t port, uint16_t parameter, float& value, uint16_t& quality, uint16_t& unitId,
-                             bool useCached);
+    uint32_t ReadSensorValue(uint32_t port, uint16_t parameter, float& value, uint16_t& quality,
+                             uint16_t& unitId, bool useCached);
     // The unit ids the parameter may be switched to, ascending.
     uint32_t GetSupportedUnits(uint32_t port, uint16_t parameter, CDynArray<uint16_t>& units);
     // The family's own sensor view for every port of a single-sensor family (not referenced);
@@ -453,7 +453,6 @@ private:
     void ReleaseAnalogHold();
 
     std::unique_ptr<SavedAnalogScaling_s> m_analogHold;
-
 
 protected:
     void SetRegisterNumber(RegisterEntry entry, uint16_t registerNumber);

@@ -40,7 +40,8 @@ bool CDeviceComm::SupportsAnalogOutput()
             return 0;
         }
         uint16_t config = 0;
-        const uint32_t result = Channel().ReadUShort(m_address, kIoConfigRegister, config, m_readTimeout, m_retryCount);
+        const uint32_t result =
+            Channel().ReadUShort(m_address, kIoConfigRegister, config, m_readTimeout, m_retryCount);
         if (result != 0) {
             Trace(1) << u" - failed to get IO Cfg register - " << kTraceHex << result << kTraceEnd;
             return result;
@@ -60,7 +61,8 @@ bool CDeviceComm::SupportsAnalogEnable()
             return 0;
         }
         uint16_t config = 0;
-        const uint32_t result = Channel().ReadUShort(m_address, kIoConfigRegister, config, m_readTimeout, m_retryCount);
+        const uint32_t result =
+            Channel().ReadUShort(m_address, kIoConfigRegister, config, m_readTimeout, m_retryCount);
         if (result != 0) {
             Trace(1) << u" - failed to get IO Cfg register - " << kTraceHex << result << kTraceEnd;
             return result;
@@ -79,10 +81,11 @@ uint32_t CDeviceComm::EnableAnalogOutput(uint32_t disable)
         if (m_record.registerMapVersion < 2) {
             return kDevNotSupported;
         }
-        const uint32_t result = Channel().WriteUShortAt(m_address, kAnalogDisabledRegister, disable != 0 ? 1 : 0,
-                                                        m_writeTimeout, m_retryCount);
+        const uint32_t result = Channel().WriteUShortAt(m_address, kAnalogDisabledRegister,
+                                                        disable != 0 ? 1 : 0, m_writeTimeout, m_retryCount);
         if (result != 0) {
-            Trace(1) << u" - failed to enable/disabled analog output, EC: " << kTraceHex << result << kTraceEnd;
+            Trace(1) << u" - failed to enable/disabled analog output, EC: " << kTraceHex << result
+                     << kTraceEnd;
             return result;
         }
         Trace(1) << u" - success" << kTraceEnd;
@@ -120,12 +123,13 @@ uint32_t CDeviceComm::SetAnalogParameter(uint16_t sensorNumber, uint16_t paramet
             result = Channel().WriteUShortAt(m_address, Reg(RegisterEntry::AnalogSensorNumber), sensorNumber,
                                              m_writeTimeout, m_retryCount);
             if (result != 0) {
-                Trace(1) << u" - failed to set analog sensor number, EC: " << kTraceHex << result << kTraceEnd;
+                Trace(1) << u" - failed to set analog sensor number, EC: " << kTraceHex << result
+                         << kTraceEnd;
                 return result;
             }
         }
-        result = Channel().WriteUShortAt(m_address, Reg(RegisterEntry::AnalogParameterNumber), parameterNumber,
-                                         m_writeTimeout, m_retryCount);
+        result = Channel().WriteUShortAt(m_address, Reg(RegisterEntry::AnalogParameterNumber),
+                                         parameterNumber, m_writeTimeout, m_retryCount);
         if (result != 0) {
             Trace(1) << u" - failed to set analog parameter number, EC: " << kTraceHex << result << kTraceEnd;
             return result;
@@ -146,7 +150,8 @@ uint32_t CDeviceComm::GetAnalogParameter(uint16_t& sensorNumber, uint16_t& param
             result = Channel().ReadUShort(m_address, Reg(RegisterEntry::AnalogSensorNumber), sensorNumber,
                                           m_readTimeout, m_retryCount);
             if (result != 0) {
-                Trace(1) << u" - failed to get analog sensor number, EC: " << kTraceHex << result << kTraceEnd;
+                Trace(1) << u" - failed to get analog sensor number, EC: " << kTraceHex << result
+                         << kTraceEnd;
                 return result;
             }
         }
@@ -172,7 +177,8 @@ uint32_t CDeviceComm::SetAnalogScaling(float fullScale, float zeroScale)
         const uint16_t fullRegister = Reg(RegisterEntry::AnalogFullScale);
         const uint16_t zeroRegister = Reg(RegisterEntry::AnalogZeroScale);
         // The zero scale out of the way first, so that the new full scale never meets the old zero.
-        uint32_t result = Channel().WriteFloat(m_address, zeroRegister, kLowestFloat, m_writeTimeout, m_retryCount);
+        uint32_t result =
+            Channel().WriteFloat(m_address, zeroRegister, kLowestFloat, m_writeTimeout, m_retryCount);
         if (result != 0) {
             Trace(1) << u" - failed to zap analog zero scale, EC: " << kTraceHex << result << kTraceEnd;
             return result;
@@ -222,7 +228,8 @@ uint32_t CDeviceComm::GetAnalogScaling(float& fullScale, float& zeroScale)
 uint32_t CDeviceComm::HoldAnalog(bool zeroEnd)
 {
     return Guarded(true, [&]() -> uint32_t {
-        Trace(1) << (zeroEnd ? u" - starting analog zero hold" : u" - starting analog full scale hold") << kTraceEnd;
+        Trace(1) << (zeroEnd ? u" - starting analog zero hold" : u" - starting analog full scale hold")
+                 << kTraceEnd;
         if (m_analogHold) {
             return kDevAnalogHoldActive;
         }

@@ -44,7 +44,8 @@ uint32_t CDeviceComm::RunDeviceCommand(uint16_t command)
     if (m_record.registerMapVersion >= 3) {
         return Channel().WriteUShortAt(m_address, reg, command, m_writeTimeout, m_retryCount);
     }
-    CCmdSequenceWrapper sequence(m_channel.get(), reg, m_address, m_writeTimeout, m_readTimeout, m_retryCount);
+    CCmdSequenceWrapper sequence(m_channel.get(), reg, m_address, m_writeTimeout, m_readTimeout,
+                                 m_retryCount);
     uint32_t result = sequence.Run();
     if (result == 0) {
         result = sequence.WriteCommandRegister(command, m_writeTimeout, m_retryCount);
@@ -88,7 +89,8 @@ uint32_t CDeviceComm::EnablePowerManagement()
         }
         const uint32_t result = RunDeviceCommand(kCmdEnablePowerManagement);
         if (result != 0) {
-            Trace(1) << u" - failed to enable device power manangement - " << kTraceHex << result << kTraceEnd;
+            Trace(1) << u" - failed to enable device power manangement - " << kTraceHex << result
+                     << kTraceEnd;
             return result;
         }
         m_cache->deviceStatus &= ~kStatusPowerManagementDisabled;
@@ -105,7 +107,8 @@ uint32_t CDeviceComm::DisablePowerManagement()
         }
         const uint32_t result = RunDeviceCommand(kCmdDisablePowerManagement);
         if (result != 0) {
-            Trace(1) << u" - failed to disable device power manangement - " << kTraceHex << result << kTraceEnd;
+            Trace(1) << u" - failed to disable device power manangement - " << kTraceHex << result
+                     << kTraceEnd;
             return result;
         }
         m_cache->deviceStatus |= kStatusPowerManagementDisabled;
@@ -142,14 +145,17 @@ uint32_t CDeviceComm::RestoreFactoryDefaults()
         }
         const uint16_t reg = Reg(RegisterEntry::DeviceCommand);
         if (m_record.registerMapVersion < 3) {
-            if ((result = Channel().WriteUShortAt(m_address, reg, kCmdStart, m_writeTimeout, m_retryCount)) != 0) {
+            if ((result = Channel().WriteUShortAt(m_address, reg, kCmdStart, m_writeTimeout, m_retryCount)) !=
+                0) {
                 return result;
             }
         }
         // The instrument takes its time and must not get the command twice.
-        result = Channel().WriteUShortAt(m_address, reg, kCmdRestoreFactoryDefaults, GetFactoryRestoreTO(), 0);
+        result =
+            Channel().WriteUShortAt(m_address, reg, kCmdRestoreFactoryDefaults, GetFactoryRestoreTO(), 0);
         if (result != 0) {
-            Trace(1) << u" - failed command to restore factory defaults - " << kTraceHex << result << kTraceEnd;
+            Trace(1) << u" - failed command to restore factory defaults - " << kTraceHex << result
+                     << kTraceEnd;
             return result;
         }
         m_address = 1;
@@ -189,8 +195,8 @@ uint32_t CDeviceComm::SetDeviceAddress(uint16_t address)
         if (address < 1 || address > 247) {
             return kMbInvalidDeviceAddress;
         }
-        const uint32_t result = WriteUShort(m_channel.get(), m_address, Reg(RegisterEntry::ModbusAddress), address,
-                                            m_writeTimeout, m_retryCount);
+        const uint32_t result = WriteUShort(m_channel.get(), m_address, Reg(RegisterEntry::ModbusAddress),
+                                            address, m_writeTimeout, m_retryCount);
         if (result != 0) {
             Trace(1) << u" - failed to set device address - " << kTraceHex << result << kTraceEnd;
             return result;
@@ -226,8 +232,8 @@ uint32_t CDeviceComm::SetCommSettings(uint32_t mode, uint32_t baudId, uint32_t d
         if (stopBitsId > 1) {
             return kDevInvalidStopBitsId;
         }
-        const uint16_t word = static_cast<uint16_t>(mode | (baudId - kFirstWordBaudId) << 1 | dataBitsId << 4 |
-                                                    parityId << 5 | stopBitsId << 7);
+        const uint16_t word = static_cast<uint16_t>(mode | (baudId - kFirstWordBaudId) << 1 |
+                                                    dataBitsId << 4 | parityId << 5 | stopBitsId << 7);
         const uint32_t result = Channel().WriteUShortAt(m_address, Reg(RegisterEntry::SerialSettings), word,
                                                         m_writeTimeout, m_retryCount);
         if (result != 0) {
@@ -247,21 +253,22 @@ uint32_t CDeviceComm::SetCommSettings(uint32_t mode, uint32_t baudId, uint32_t d
     });
 }
 
-uint32_t CDeviceComm::GetCommSettings(uint32_t& mode, uint32_t& baudId, uint32_t& dataBitsId, uint32_t& parityId,
-                                      uint32_t& stopBitsId)
+uint32_t CDeviceComm::GetCommSettings(uint32_t& mode, uint32_t& baudId, uint32_t& dataBitsId,
+                                      uint32_t& parityId, uint32_t& stopBitsId)
 {
     return Guarded(false, [&]() -> uint32_t {
         CDeviceCache& cache = *m_cache;
         if (!cache.initialised) {
             uint16_t word = 0;
-            const uint32_t result =
-                Channel().ReadUShort(m_address, Reg(RegisterEntry::SerialSettings), word, m_readTimeout, m_retryCount);
+            const uint32_t result = Channel().ReadUShort(m_address, Reg(RegisterEntry::SerialSettings), word,
+                                                         m_readTimeout, m_retryCount);
             if (result != 0) {
-                Trace(1) << u" - failed to read the communication register - " << kTraceHex << result << kTraceEnd;
+                Trace(1) << u" - failed to read the communication register - " << kTraceHex << result
+                         << kTraceEnd;
                 return result;
             }
-            DecodeCommSettingsWord(word, cache.transmissionMode, cache.baudId, cache.dataBitsId, cache.parityId,
-                                   cache.stopBitsId);
+            DecodeCommSettingsWord(word, cache.transmissionMode, cache.baudId, cache.dataBitsId,
+                                   cache.parityId, cache.stopBitsId);
         }
         mode = cache.transmissionMode;
         baudId = cache.baudId;
@@ -269,8 +276,8 @@ uint32_t CDeviceComm::GetCommSettings(uint32_t& mode, uint32_t& baudId, uint32_t
         parityId = cache.parityId;
         stopBitsId = cache.stopBitsId;
         Trace(3) << u" - read serial cfg from cache:\n\tMode: " << mode << u"\n\tBaudId: " << baudId
-                 << u"\n\tDataBitsId: " << dataBitsId << u"\n\tParityBitsId: " << parityId << u"\n\tStopBitsId: "
-                 << stopBitsId << kTraceEnd;
+                 << u"\n\tDataBitsId: " << dataBitsId << u"\n\tParityBitsId: " << parityId
+                 << u"\n\tStopBitsId: " << stopBitsId << kTraceEnd;
         return 0;
     });
 }
@@ -285,7 +292,8 @@ uint32_t CDeviceComm::GetEom(uint16_t& eom)
             Trace(3) << u" - read EOM from cache: " << eom << kTraceEnd;
             return 0;
         }
-        const uint32_t result = Channel().ReadUShort(m_address, Reg(RegisterEntry::Eom), eom, m_readTimeout, m_retryCount);
+        const uint32_t result =
+            Channel().ReadUShort(m_address, Reg(RegisterEntry::Eom), eom, m_readTimeout, m_retryCount);
         if (result != 0) {
             Trace(1) << u" - failed to read EOM - " << kTraceHex << result << kTraceEnd;
             return result;
@@ -303,7 +311,8 @@ uint32_t CDeviceComm::GetEos(uint16_t& eos)
             Trace(3) << u" - read EOS from cache: " << eos << kTraceEnd;
             return 0;
         }
-        const uint32_t result = Channel().ReadUShort(m_address, Reg(RegisterEntry::Eos), eos, m_readTimeout, m_retryCount);
+        const uint32_t result =
+            Channel().ReadUShort(m_address, Reg(RegisterEntry::Eos), eos, m_readTimeout, m_retryCount);
         if (result != 0) {
             Trace(1) << u" - failed to read EOS - " << kTraceHex << result << kTraceEnd;
             return result;
@@ -316,8 +325,8 @@ uint32_t CDeviceComm::GetEos(uint16_t& eos)
 uint32_t CDeviceComm::SetEom(uint16_t eom)
 {
     return Guarded(false, [&]() -> uint32_t {
-        const uint32_t result =
-            WriteUShort(m_channel.get(), m_address, Reg(RegisterEntry::Eom), eom, m_writeTimeout, m_retryCount);
+        const uint32_t result = WriteUShort(m_channel.get(), m_address, Reg(RegisterEntry::Eom), eom,
+                                            m_writeTimeout, m_retryCount);
         if (result != 0) {
             Trace(1) << u" - failed to set EOM - " << kTraceHex << result << kTraceEnd;
             return result;
@@ -339,7 +348,8 @@ uint32_t CDeviceComm::SetEos(uint16_t ms)
         // An instrument that sleeps before its answer can arrive is never heard.
         const uint16_t floor = static_cast<uint16_t>(std::max(m_readTimeout, m_writeTimeout) + extra);
         const uint16_t value = std::max(ms, floor);
-        result = WriteUShort(m_channel.get(), m_address, Reg(RegisterEntry::Eos), value, m_writeTimeout, m_retryCount);
+        result = WriteUShort(m_channel.get(), m_address, Reg(RegisterEntry::Eos), value, m_writeTimeout,
+                             m_retryCount);
         if (result != 0) {
             Trace(1) << u" - failed to set EOS - " << kTraceHex << result << kTraceEnd;
             return result;
@@ -383,8 +393,8 @@ uint32_t CDeviceComm::GetBadMessageCount(uint16_t& count)
 uint32_t CDeviceComm::GetExceptionMessageCount(uint16_t& count)
 {
     return Guarded(false, [&]() -> uint32_t {
-        const uint32_t result = Channel().ReadUShort(m_address, Reg(RegisterEntry::ExceptionMessageCounter), count,
-                                                     m_readTimeout, m_retryCount);
+        const uint32_t result = Channel().ReadUShort(m_address, Reg(RegisterEntry::ExceptionMessageCounter),
+                                                     count, m_readTimeout, m_retryCount);
         if (result != 0) {
             Trace(1) << u" - failed to read exception msg counter - " << kTraceHex << result << kTraceEnd;
             return result;
@@ -405,7 +415,8 @@ bool CDeviceComm::SupportsSdi12()
             return 0;
         }
         uint16_t config = 0;
-        const uint32_t result = Channel().ReadUShort(m_address, kIoConfigRegister, config, m_readTimeout, m_retryCount);
+        const uint32_t result =
+            Channel().ReadUShort(m_address, kIoConfigRegister, config, m_readTimeout, m_retryCount);
         if (result != 0) {
             Trace(1) << u" - failed to get IO Cfg register - " << kTraceHex << result << kTraceEnd;
             return result;
@@ -425,7 +436,8 @@ bool CDeviceComm::SupportsDataLogging()
             return 0;
         }
         uint16_t config = 0;
-        const uint32_t result = Channel().ReadUShort(m_address, kIoConfigRegister, config, m_readTimeout, m_retryCount);
+        const uint32_t result =
+            Channel().ReadUShort(m_address, kIoConfigRegister, config, m_readTimeout, m_retryCount);
         if (result != 0) {
             Trace(1) << u" - failed to get IO Cfg register - " << kTraceHex << result << kTraceEnd;
             return result;
@@ -483,7 +495,8 @@ uint32_t CDeviceComm::WriteScratchPad(CByteBuffer& data)
                 return kOutOfMemory;
             }
         }
-        const uint32_t result = channel->WriteRegisters(address, reg, kScratchPadRegisters, data, timeout, retries);
+        const uint32_t result =
+            channel->WriteRegisters(address, reg, kScratchPadRegisters, data, timeout, retries);
         if (result != 0) {
             Trace(1) << u" - failed to write scratch pad register - " << kTraceHex << result << kTraceEnd;
         }

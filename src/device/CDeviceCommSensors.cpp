@@ -28,8 +28,9 @@ bool IsPort(uint32_t port)
 // Device types whose family class carries one sensor view for all its ports.
 bool HasFamilySensorView(uint16_t type)
 {
-    return (type >= 1 && type <= 6) || (type >= 8 && type <= 12) || (type >= 15 && type <= 17) || type == 19 ||
-           type == 20 || type == 24 || type == 30 || type == 31 || (type >= 0x8000 && type <= 0x8002);
+    return (type >= 1 && type <= 6) || (type >= 8 && type <= 12) || (type >= 15 && type <= 17) ||
+           type == 19 || type == 20 || type == 24 || type == 30 || type == 31 ||
+           (type >= 0x8000 && type <= 0x8002);
 }
 
 bool IsMultiSensorSonde(uint16_t type)
@@ -65,7 +66,8 @@ void CDeviceComm::AttachSensorConnections()
         }
         cache.connections.Add(connection);
     }
-    Trace(1) << (complete && last == 0 ? u" Sensor cache initialized" : u" Sensor cache initialization failed")
+    Trace(1) << (complete && last == 0 ? u" Sensor cache initialized"
+                                       : u" Sensor cache initialization failed")
              << kTraceEnd;
 }
 
@@ -385,8 +387,8 @@ uint32_t CDeviceComm::ReadSensorValue(uint32_t port, uint16_t parameter, float& 
             Trace(1) << u" - failed to get sensor reading, EC: " << kTraceHex << result << kTraceEnd;
             return result;
         }
-        Trace(3) << u" - success, Value: " << value << u" Qual:" << GetSensorStatusName(quality) << u" UnitId: "
-                 << GetUnitAbbreviation(unitId) << kTraceEnd;
+        Trace(3) << u" - success, Value: " << value << u" Qual:" << GetSensorStatusName(quality)
+                 << u" UnitId: " << GetUnitAbbreviation(unitId) << kTraceEnd;
         return 0;
     });
 }

@@ -62,7 +62,8 @@ CDynArray<RegisterField_s> ToFields(const CDynArray<RegisterRange_s>& ranges)
 uint32_t DecodeAlarmFields(CByteReader& reader, SensorAlarmConfig_s& alarms)
 {
     uint32_t result = 0;
-    (result = reader.ReadUInt16(alarms.enableBits)) == 0 && (result = reader.ReadFloat(alarms.highAlarmSet)) == 0 &&
+    (result = reader.ReadUInt16(alarms.enableBits)) == 0 &&
+        (result = reader.ReadFloat(alarms.highAlarmSet)) == 0 &&
         (result = reader.ReadFloat(alarms.highAlarmReset)) == 0 &&
         (result = reader.ReadFloat(alarms.highWarnSet)) == 0 &&
         (result = reader.ReadFloat(alarms.highWarnReset)) == 0 &&
@@ -262,7 +263,8 @@ uint32_t CSensorConnection::ReadSensorHeaderLocked()
     reader.SetHighWordFirst(true);
     uint16_t unused = 0;
     (result = reader.ReadUInt16(header.sensorTypeId)) == 0 &&
-        (result = reader.ReadUInt32(header.sensorSerialNumber)) == 0 && (result = reader.ReadUInt16(unused)) == 0 &&
+        (result = reader.ReadUInt32(header.sensorSerialNumber)) == 0 &&
+        (result = reader.ReadUInt16(unused)) == 0 &&
         (result = reader.ReadDeviceTime(header.lastFactoryCal)) == 0 &&
         (result = reader.ReadDeviceTime(header.nextFactoryCal)) == 0 &&
         (result = reader.ReadDeviceTime(header.lastUserCal)) == 0 &&
@@ -446,8 +448,10 @@ uint32_t CSensorConnection::DecodeParameterBlock(uint16_t parameter, CByteReader
     reading.parameterNumber = parameter;
     reading.value = 0.0f;
     uint32_t result = 0;
-    (result = reader.ReadFloat(reading.value)) == 0 && (result = reader.ReadUInt16(reading.parameterId)) == 0 &&
-        (result = reader.ReadUInt16(reading.unitId)) == 0 && (result = reader.ReadUInt16(reading.quality)) == 0 &&
+    (result = reader.ReadFloat(reading.value)) == 0 &&
+        (result = reader.ReadUInt16(reading.parameterId)) == 0 &&
+        (result = reader.ReadUInt16(reading.unitId)) == 0 &&
+        (result = reader.ReadUInt16(reading.quality)) == 0 &&
         (result = reader.ReadFloat(reading.sentinelValue)) == 0 &&
         (result = reader.ReadUInt16(reading.supportedUnits)) == 0;
     if (result != 0) {
@@ -506,8 +510,8 @@ uint32_t CSensorConnection::GetNextFactoryCalDate(CDeviceTime& date)
     });
 }
 
-uint32_t CSensorConnection::ReadUserCalDate(uint16_t offset, bool& stale, CDeviceTime& cached, CDeviceTime& date,
-                                            const char16_t* failureText)
+uint32_t CSensorConnection::ReadUserCalDate(uint16_t offset, bool& stale, CDeviceTime& cached,
+                                            CDeviceTime& date, const char16_t* failureText)
 {
     uint32_t result = EnsureHeader();
     if (result != 0) {
@@ -695,11 +699,12 @@ uint32_t CSensorConnection::GetValue(uint16_t parameter, float& value, uint16_t&
 
 // Writing ----------------------------------------------------------------------------------------------
 
-uint32_t CSensorConnection::SendCommand(uint16_t command, const char16_t* failureText, const char16_t* successText)
+uint32_t CSensorConnection::SendCommand(uint16_t command, const char16_t* failureText,
+                                        const char16_t* successText)
 {
     return Locked(true, [&]() -> uint32_t {
-        const uint32_t result = WriteUShort(m_channel.get(), DeviceAddress(), m_portInfo.commandRegister, command,
-                                            GetWriteRegisterTO(), Retries());
+        const uint32_t result = WriteUShort(m_channel.get(), DeviceAddress(), m_portInfo.commandRegister,
+                                            command, GetWriteRegisterTO(), Retries());
         if (result != 0) {
             Trace(1) << failureText << kTraceHex << result << kTraceEnd;
             return result;
@@ -721,8 +726,8 @@ uint32_t CSensorConnection::CalModeOff()
 
 uint32_t CSensorConnection::UpdateCalibration()
 {
-    const uint32_t result =
-        SendCommand(kSensorCmdUpdateCalibration, u" - failed to update calibration - ", u" - calibration updated");
+    const uint32_t result = SendCommand(kSensorCmdUpdateCalibration, u" - failed to update calibration - ",
+                                        u" - calibration updated");
     if (result == 0) {
         // The instrument dates the committed calibration itself.
         Locked(false, [&]() -> uint32_t {
@@ -752,8 +757,8 @@ uint32_t CSensorConnection::EnableCalContinuous()
         uint32_t result = m_device->SetOffline();
         if (result == 0) {
             const uint32_t writeTimeout = GetWriteRegisterTO();
-            CCmdSequenceWrapper sequence(m_channel.get(), m_portInfo.commandRegister, DeviceAddress(), writeTimeout,
-                                         GetReadRegisterTO(), Retries());
+            CCmdSequenceWrapper sequence(m_channel.get(), m_portInfo.commandRegister, DeviceAddress(),
+                                         writeTimeout, GetReadRegisterTO(), Retries());
             result = sequence.Run();
             if (result == 0) {
                 result = sequence.WriteCommandRegister(kSensorCmdRestoreCalDefaults, writeTimeout, Retries());
@@ -791,10 +796,10 @@ void CSensorConnection::StoreAlarms(const SensorAlarmConfig_s& config, const cha
     m_header.alarms = config;
     Trace(1) << title << u"     Enable Bits:    " << config.enableBits << u"\n     Hi Alarm Set:   "
              << config.highAlarmSet << u"\n     Hi Alarm Reset: " << config.highAlarmReset
-             << u"\n     Hi Warn Set:    " << config.highWarnSet << u"\n     Hi Warn Reset:  " << config.highWarnReset
-             << u"\n     Lo Warn Reset:  " << config.lowWarnReset << u"\n     Lo Warn Set:    " << config.lowWarnSet
-             << u"\n     Lo Alarm Reset: " << config.lowAlarmReset << u"\n     Lo Alarm Set:   "
-             << config.lowAlarmSet << kTraceEnd;
+             << u"\n     Hi Warn Set:    " << config.highWarnSet << u"\n     Hi Warn Reset:  "
+             << config.highWarnReset << u"\n     Lo Warn Reset:  " << config.lowWarnReset
+             << u"\n     Lo Warn Set:    " << config.lowWarnSet << u"\n     Lo Alarm Reset: "
+             << config.lowAlarmReset << u"\n     Lo Alarm Set:   " << config.lowAlarmSet << kTraceEnd;
 }
 
 uint32_t CSensorConnection::SetAlarmConfig(const SensorAlarmConfig_s& config)
@@ -809,7 +814,8 @@ uint32_t CSensorConnection::SetAlarmConfig(const SensorAlarmConfig_s& config)
         const uint32_t timeout = GetWriteRegisterTO();
         const uint16_t retries = Retries();
         const auto writeFloat = [&](uint16_t offset, float value) {
-            return m_channel->WriteFloat(address, static_cast<uint16_t>(Base() + offset), value, timeout, retries);
+            return m_channel->WriteFloat(address, static_cast<uint16_t>(Base() + offset), value, timeout,
+                                         retries);
         };
         // Neutral resets first, so that no set point meets a reset of the old set-up on the way.
         writeFloat(kHighAlarmResetOffset, kLowestFloat);
@@ -881,7 +887,8 @@ uint32_t CSensorConnection::SetUnits(uint16_t parameter, uint16_t unitId)
         if (m_header.readings[parameter - 1u].unitId == unitId) {
             return 0;
         }
-        result = m_channel->WriteUShortAt(DeviceAddress(), static_cast<uint16_t>(BlockRegister(parameter) + kUnitOffset),
+        result = m_channel->WriteUShortAt(DeviceAddress(),
+                                          static_cast<uint16_t>(BlockRegister(parameter) + kUnitOffset),
                                           unitId, GetWriteRegisterTO(), Retries());
         if (result != 0) {
             Trace(1) << u" - failed to set units id on param#:" << parameter << u" - " << kTraceHex << result
@@ -889,8 +896,8 @@ uint32_t CSensorConnection::SetUnits(uint16_t parameter, uint16_t unitId)
             return result;
         }
         if ((result = ReadSensorHeaderLocked()) != 0) {
-            Trace(1) << u" - failed to update sensor cache after changing units on param#:" << parameter << u" - "
-                     << kTraceHex << result << kTraceEnd;
+            Trace(1) << u" - failed to update sensor cache after changing units on param#:" << parameter
+                     << u" - " << kTraceHex << result << kTraceEnd;
             return result;
         }
         if ((result = ReadParameterBlockLocked(parameter)) != 0) {
@@ -910,11 +917,12 @@ uint32_t CSensorConnection::SetSentinelValue(uint16_t parameter, float sentinel)
         if (result != 0) {
             return result;
         }
-        result = m_channel->WriteFloat(DeviceAddress(), static_cast<uint16_t>(BlockRegister(parameter) + kSentinelOffset),
+        result = m_channel->WriteFloat(DeviceAddress(),
+                                       static_cast<uint16_t>(BlockRegister(parameter) + kSentinelOffset),
                                        sentinel, GetWriteRegisterTO(), Retries());
         if (result != 0) {
-            Trace(1) << u" - failed to set sentinel val on param#:" << parameter << u" - " << kTraceHex << result
-                     << kTraceEnd;
+            Trace(1) << u" - failed to set sentinel val on param#:" << parameter << u" - " << kTraceHex
+                     << result << kTraceEnd;
             return result;
         }
         m_header.readings[parameter - 1u].sentinelValue = sentinel;
@@ -928,8 +936,8 @@ uint32_t CSensorConnection::SetSentinelValue(uint16_t parameter, float sentinel)
 uint32_t CSensorConnection::ReadUShortAtOffset(uint16_t offset, uint16_t& value)
 {
     return Locked(true, [&]() -> uint32_t {
-        const uint32_t result = m_channel->ReadUShort(DeviceAddress(), static_cast<uint16_t>(Base() + offset), value,
-                                                      GetReadRegisterTO(), Retries());
+        const uint32_t result = m_channel->ReadUShort(DeviceAddress(), static_cast<uint16_t>(Base() + offset),
+                                                      value, GetReadRegisterTO(), Retries());
         if (result != 0) {
             Trace(1) << u" Failed to read USHORT value at sensor offset: " << offset << u", port: " << m_port
                      << u" - " << kTraceHex << result << kTraceEnd;
@@ -941,8 +949,8 @@ uint32_t CSensorConnection::ReadUShortAtOffset(uint16_t offset, uint16_t& value)
 uint32_t CSensorConnection::WriteUShortAtOffset(uint16_t offset, uint16_t value)
 {
     return Locked(true, [&]() -> uint32_t {
-        const uint32_t result = m_channel->WriteUShortAt(DeviceAddress(), static_cast<uint16_t>(Base() + offset),
-                                                         value, GetWriteRegisterTO(), Retries());
+        const uint32_t result = m_channel->WriteUShortAt(
+            DeviceAddress(), static_cast<uint16_t>(Base() + offset), value, GetWriteRegisterTO(), Retries());
         if (result != 0) {
             Trace(1) << u" Failed to write USHORT value at sensor offset: " << offset << u", port: " << m_port
                      << u" - " << kTraceHex << result << kTraceEnd;
@@ -954,8 +962,8 @@ uint32_t CSensorConnection::WriteUShortAtOffset(uint16_t offset, uint16_t value)
 uint32_t CSensorConnection::ReadFloatAtOffset(uint16_t offset, float& value)
 {
     return Locked(true, [&]() -> uint32_t {
-        const uint32_t result = m_channel->ReadFloat(DeviceAddress(), static_cast<uint16_t>(Base() + offset), value,
-                                                     GetReadRegisterTO(), Retries());
+        const uint32_t result = m_channel->ReadFloat(DeviceAddress(), static_cast<uint16_t>(Base() + offset),
+                                                     value, GetReadRegisterTO(), Retries());
         if (result != 0) {
             Trace(1) << u" Failed to read FLOAT value at sensor offset: " << offset << u", port: " << m_port
                      << u" - " << kTraceHex << result << kTraceEnd;
@@ -967,8 +975,8 @@ uint32_t CSensorConnection::ReadFloatAtOffset(uint16_t offset, float& value)
 uint32_t CSensorConnection::WriteFloatAtOffset(uint16_t offset, float value)
 {
     return Locked(true, [&]() -> uint32_t {
-        const uint32_t result = m_channel->WriteFloat(DeviceAddress(), static_cast<uint16_t>(Base() + offset), value,
-                                                      GetWriteRegisterTO(), Retries());
+        const uint32_t result = m_channel->WriteFloat(DeviceAddress(), static_cast<uint16_t>(Base() + offset),
+                                                      value, GetWriteRegisterTO(), Retries());
         if (result != 0) {
             Trace(1) << u" Failed to write FLOAT value at sensor offset: " << offset << u", port: " << m_port
                      << u" - " << kTraceHex << result << kTraceEnd;

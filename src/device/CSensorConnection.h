@@ -26,11 +26,11 @@
 //   are read in one transfer on first use of a cached parameter value and kept until the next
 //   complete read. A single block read refreshes only its own reading.
 
+#include "device/DeviceRecords.h"
 #include "device/SensorReading.h"
 #include "foundation/CDeviceTime.h"
 #include "foundation/CDynArray.h"
 #include "foundation/CTraceStream.h"
-#include "device/DeviceRecords.h"
 
 #include <atomic>
 #include <cstdint>

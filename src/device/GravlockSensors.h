@@ -17,7 +17,9 @@ class CGravlockComm;
 class CSondeSensor
 {
 public:
-    CSondeSensor(CGravlockComm* owner, uint32_t port, uint32_t tag) : m_owner(owner), m_port(port), m_tag(tag) {}
+    CSondeSensor(CGravlockComm* owner, uint32_t port, uint32_t tag) : m_owner(owner), m_port(port), m_tag(tag)
+    {
+    }
     virtual ~CSondeSensor() { m_tag = 0; }
     CSondeSensor(const CSondeSensor&) = delete;
     CSondeSensor& operator=(const CSondeSensor&) = delete;

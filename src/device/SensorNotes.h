@@ -12,5 +12,5 @@
 inline constexpr uint8_t kUserNoteMeasCacheTimeoutSubtype = 9;
 
 // False when the buffer cannot grow (the body is then not to be sent).
-bool BuildMeasCacheTimeoutNoteBody(uint32_t serialNumber, uint16_t cacheTimeoutMs, const CWideString& userName,
-                                   CByteBuffer& body);
+bool BuildMeasCacheTimeoutNoteBody(uint32_t serialNumber, uint16_t cacheTimeoutMs,
+                                   const CWideString& userName, CByteBuffer& body);

@@ -11,7 +11,8 @@ inline constexpr uint32_t kDevInvalidIndex = 0x8101016B;           // "invalid i
 inline constexpr uint32_t kDevInvalidAlarmSetpoint = 0x81010166;   // "invalid alarm setpoint."
 inline constexpr uint32_t kDevInvalidSensorHeader = 0x8101017C;    // "Invalid sensor header blk size."
 inline constexpr uint32_t kDevInvalidSensorBlock = 0x8101017D;     // "Invalid sensor parameter blk size."
-inline constexpr uint32_t kDevSensorTypeUnknown = 0x8101018E; // "Sensor type is not recognized by this version of software."
+inline constexpr uint32_t kDevSensorTypeUnknown =
+    0x8101018E; // "Sensor type is not recognized by this version of software."
 
 inline constexpr uint32_t kDevInvalidBaudId = 0x8101014C;     // "invalid baud rate id."
 inline constexpr uint32_t kDevInvalidDataBitsId = 0x8101014D; // "invalid data bits id."
