@@ -81,6 +81,15 @@ public:
     explicit COvrinComm(const TWSlaveIdRecord_s& record, TickSource ticks = {});
     static bool IsOvrinComm(const CDeviceComm* device) { return HasFamilyTag(device, kOvrinTag); }
     std::shared_ptr<COvrinComm> AsOvrinComm() override { return Self<COvrinComm>(kOvrinTag); }
+    ISensor_ConductivityPTL* GetConductivityPTLInterface() override { return this; }
+    // The type-10 sonde has no pressure and level parameters.
+    ISensor_PressureTempLevel* GetPressureTempLevelInterface() override
+    {
+        return IsOvrinComm(this) && m_hasPressureLevel ? this : nullptr;
+    }
+
+private:
+    bool m_hasPressureLevel;
 };
 
 class CPellixComm : public CFamilyDeviceComm, public ISensor_PressureTempLevel
@@ -92,6 +101,7 @@ public:
     explicit CPellixComm(const TWSlaveIdRecord_s& record, TickSource ticks = {});
     static bool IsPellixComm(const CDeviceComm* device) { return HasFamilyTag(device, kPellixTag); }
     std::shared_ptr<CPellixComm> AsPellixComm() override { return Self<CPellixComm>(kPellixTag); }
+    ISensor_PressureTempLevel* GetPressureTempLevelInterface() override { return this; }
 };
 
 class CBrannocComm : public CFamilyDeviceComm, public ISensor_PressureTemp
@@ -103,6 +113,7 @@ public:
     explicit CBrannocComm(const TWSlaveIdRecord_s& record, TickSource ticks = {});
     static bool IsBrannocComm(const CDeviceComm* device) { return HasFamilyTag(device, kBrannocTag); }
     std::shared_ptr<CBrannocComm> AsBrannocComm() override { return Self<CBrannocComm>(kBrannocTag); }
+    ISensor_PressureTemp* GetPressureTempInterface() override { return this; }
 };
 
 class CQuenbyComm : public CFamilyDeviceComm, public ISensor_PressureTemp
@@ -139,6 +150,7 @@ public:
     explicit CZephalComm(const TWSlaveIdRecord_s& record, TickSource ticks = {});
     static bool IsZephalComm(const CDeviceComm* device) { return HasFamilyTag(device, kZephalTag); }
     std::shared_ptr<CZephalComm> AsZephalComm() override { return Self<CZephalComm>(kZephalTag); }
+    ISensor_Zephal* GetZephalInterface() override { return this; }
 };
 
 class CKestivComm : public CFamilyDeviceComm, public ISensor_FlowHeadTemp

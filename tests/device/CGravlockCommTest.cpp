@@ -137,4 +137,33 @@ TEST_F(Sonde, EveryFamilyHandsOutItsOwnSensorView)
     EXPECT_EQ(sensor, nullptr);
 }
 
+TEST_F(Sonde, TheFamiliesAnswerTheViewsByKindTheyOffer)
+{
+    struct Case
+    {
+        uint16_t type;
+        bool zephal, conductivity, pressureTempLevel, pressureTemp;
+    };
+    const Case cases[] = {
+        {5, false, true, true, false},
+        {10, false, true, false, false}, // type 10: no pressure or level
+        {1, false, false, true, false},
+        {3, false, false, false, true},
+        {12, true, false, false, false},
+        {0x8000, false, false, false, false}, // reached through GetSensorInterface only
+        {11, false, false, false, false},
+        {13, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        Install(Instrument(c.type));
+        auto device = Connect();
+        ASSERT_TRUE(device) << c.type;
+        EXPECT_EQ(device->GetZephalInterface() != nullptr, c.zephal) << c.type;
+        EXPECT_EQ(device->GetConductivityPTLInterface() != nullptr, c.conductivity) << c.type;
+        EXPECT_EQ(device->GetPressureTempLevelInterface() != nullptr, c.pressureTempLevel) << c.type;
+        EXPECT_EQ(device->GetPressureTempInterface() != nullptr, c.pressureTemp) << c.type;
+        EXPECT_EQ(device->GetPHORPInterface(), nullptr);
+    }
+}
+
 } // namespace

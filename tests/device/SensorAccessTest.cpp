@@ -5,11 +5,13 @@
 
 #include "SimDeviceFixture.h"
 
+#include "device/CMBMsg.h"
 #include "device/CSensorConnection.h"
 #include "device/DeviceResultCodes.h"
 #include "device/ModbusResultCodes.h"
 #include "device/SensorResultCodes.h"
 #include "foundation/ResultCodes.h"
+#include "support/ScriptedTransport.h"
 
 #include <gtest/gtest.h>
 
@@ -505,6 +507,56 @@ TEST_F(SensorAccess, MeasurementCacheTimeoutIsNotedInTheActiveLog)
     auto older = Open(TwoSensors(1, 2));
     EXPECT_EQ(older->GetMeasurementCacheTimeout(ms), kDevNotSupported);
     EXPECT_EQ(older->SetMeasurementCacheTimeout(100), kDevNotSupported);
+}
+
+// An instrument whose sensor header answer is short: a scripted line in place of the test
+// instrument, which always answers in full.
+TEST(ShortSensorHeader, IsRefusedAndLeavesTheHeaderToBeReadAgain)
+{
+    TempDir temp;
+    ScopedEnvironment config{"VELMORA_CONFIG_DIR", (temp.Path() / "config").string()};
+    FakeClock clock;
+    auto line = std::make_shared<ScriptedLine>();
+    line->SetType(TWTools::kTransportTypeIP);
+    line->SetClock(&clock);
+    uint32_t headerReads = 0;
+    line->SetResponder([&](const CByteBuffer& frame) {
+        const uint8_t* f = frame.GetData();
+        const uint16_t reg = static_cast<uint16_t>((f[2] << 8 | f[3]) + 40001);
+        uint16_t count = static_cast<uint16_t>(f[4] << 8 | f[5]);
+        std::vector<uint16_t> words(count, 0);
+        if (reg == 49300) {
+            words = {1, 0, 1}; // one port, a sensor on it
+        } else if (reg == 49303) {
+            words = {4, 0, 49305, 2, 3000};
+        } else if (reg == 43000) {
+            ++headerReads;
+            words.resize(36); // one register short
+        }
+        CByteBuffer answer;
+        const uint8_t head[3] = {f[0], 3, static_cast<uint8_t>(2 * words.size())};
+        answer.Append(head, 3);
+        for (const uint16_t w : words) {
+            const uint8_t bytes[2] = {static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w)};
+            answer.Append(bytes, 2);
+        }
+        CMBMsg::AppendCrc16(answer);
+        return ScriptedLine::Message(answer);
+    });
+    auto channel = CModbusComm::Create(ModbusClock{clock.Ticks(), clock.Sleeper()});
+    ASSERT_EQ(channel->AttachTransport(line->MakeFront()), 0u);
+    TWSlaveIdRecord_s record;
+    record.runIndicator = 0xFF;
+    record.deviceTypeId = 7;
+    record.registerMapVersion = 3;
+    record.maxPacketSize = 256;
+    CDeviceComm device(record);
+    ASSERT_EQ(device.Attach(1, record, channel), 0u);
+
+    uint16_t id = 0;
+    EXPECT_EQ(device.GetSensorId(1, id), kDevInvalidSensorHeader);
+    EXPECT_EQ(device.GetSensorId(1, id), kDevInvalidSensorHeader);
+    EXPECT_EQ(headerReads, 2u);
 }
 
 } // namespace
