@@ -498,7 +498,8 @@ uint32_t CDeviceComm::WriteScratchPad(CByteBuffer& data)
         const uint32_t result =
             channel->WriteRegisters(address, reg, kScratchPadRegisters, data, timeout, retries);
         if (result != 0) {
-            Trace(1) << u" - failed to write scratch pad register - " << kTraceHex << result << kTraceEnd;
+            m_trace << TraceLevel{1} << u"Device: " << address
+                    << u" - failed to write scratch pad register - " << kTraceHex << result << kTraceEnd;
         }
         return result;
     } catch (...) {

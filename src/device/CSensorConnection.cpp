@@ -309,13 +309,13 @@ uint32_t CSensorConnection::EnsureHeader()
     return m_headerValid ? 0 : ReadSensorHeaderLocked();
 }
 
-uint32_t CSensorConnection::ParameterBlockTimeout(uint32_t parameters)
+uint32_t CSensorConnection::ParameterBlockTimeout(uint32_t parameters, bool allBlocks)
 {
     uint32_t timeout = static_cast<uint32_t>(m_header.warmupTime) + m_header.fastestSampleRate;
     if (m_deviceTypeId <= 4) {
         timeout = 1000;
     }
-    if (parameters > 1) {
+    if (allBlocks) {
         // An instrument that keeps no measurement cache measures every parameter for the read.
         uint16_t mapVersion = 0;
         uint16_t cacheTimeout = 0;
@@ -351,7 +351,7 @@ uint32_t CSensorConnection::ReadParameterBlockLocked(uint16_t parameter)
     if ((result = m_device->GetMaxPacketSize(packetSize)) != 0) {
         return result;
     }
-    const uint32_t timeout = ParameterBlockTimeout(1);
+    const uint32_t timeout = ParameterBlockTimeout(1, false);
     const uint16_t address = DeviceAddress();
     CByteBuffer data;
     result = m_channel->ReadRegisterBlock(address, data, timeout, Retries(), packetSize, ToFields(ranges));
@@ -406,7 +406,7 @@ uint32_t CSensorConnection::ReadAllParameterBlocksLocked()
     if ((result = m_device->GetMaxPacketSize(packetSize)) != 0) {
         return result;
     }
-    const uint32_t timeout = ParameterBlockTimeout(count);
+    const uint32_t timeout = ParameterBlockTimeout(count, true);
     const uint16_t address = DeviceAddress();
     CByteBuffer data;
     result = m_channel->ReadRegisterBlock(address, data, timeout, Retries(), packetSize, fields);

@@ -198,7 +198,7 @@ private:
     uint32_t ReadUserCalDate(uint16_t offset, bool& stale, CDeviceTime& cached, CDeviceTime& date,
                              const char16_t* failureText);
     uint32_t SendCommand(uint16_t command, const char16_t* failureText, const char16_t* successText);
-    uint32_t ParameterBlockTimeout(uint32_t parameters);
+    uint32_t ParameterBlockTimeout(uint32_t parameters, bool allBlocks);
     uint16_t DeviceAddress() const;
     uint16_t Retries() const;
     uint16_t Base() const { return m_portInfo.sensorBlockBaseRegister; }
