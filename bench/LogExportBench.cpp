@@ -1,0 +1,225 @@
+// Load and CSV export of a log of 1,000,000 rows x 8 channels, beside a bare fprintf loop that writes
+// the same data lines. Each benchmark reports its peak resident memory (VmHWM, reset before it runs).
+//
+//   build/bench/bench/velmora_bench_logexport [--benchmark_...]
+//
+// Runs in a temporary folder of its own (settings, error log and files); nothing of the user's is read
+// or written.
+
+#include "foundation/CDeviceTime.h"
+#include "foundation/SystemSettings.h"
+#include "logfile/CTWLogFile.h"
+#include "logfile/LogExport.h"
+#include "texts/Texts.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <malloc.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kRows = 1000000;
+constexpr uint16_t kChannels = 8;
+constexpr uint32_t kStart = 1767225600; // 2026-01-01 00:00:00 UTC
+
+std::filesystem::path g_folder;
+std::filesystem::path g_log;
+std::filesystem::path g_export;
+std::filesystem::path g_baseline;
+
+CWideString PathText(const std::filesystem::path& path)
+{
+    return CWideString::FromUtf8(path.string());
+}
+
+float ValueOf(uint32_t row, uint16_t channel)
+{
+    return 10.0f + static_cast<float>(row % 1000) * 0.001f * static_cast<float>(channel + 1);
+}
+
+// Peak resident memory since the last reset, in MiB.
+double PeakMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+// Hands freed memory back first, so that the peak is that of the benchmark and not of what ran before.
+void ResetPeak()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void MakeLog()
+{
+    TWSystem::CTWLogFile log;
+    log.SetLogType(kLogTypeLinear, kConfigModeStandard);
+    log.SetLogName(u"Bench");
+    log.SetNotesSize(4096);
+    log.SetLinearSettings(LogIntervalSetting{1000, 0});
+    CDynArray<LogChannelHeader> headers;
+    for (uint16_t c = 0; c < kChannels; ++c) {
+        log.AddChannel(1, static_cast<uint16_t>(c + 1));
+        headers.Add(LogChannelHeader{c, 3, static_cast<uint16_t>(c + 1), 1, 100000u + c});
+    }
+    LogDataSiteHeader site;
+    site.siteName = u"Bench site";
+    log.SetDataHeaders(site, headers);
+    CDynArray<TWSystem::CTWLogFileDataRow> rows;
+    rows.SetSize(kRows);
+    for (uint32_t k = 0; k < kRows; ++k) {
+        TWSystem::CTWLogFileDataRow& row = rows[k];
+        row.SetTime(CDeviceTime(kStart + k, 0));
+        row.SetCellCount(kChannels);
+        for (uint16_t c = 0; c < kChannels; ++c) {
+            row.SetValue(c, LogDataValue{ValueOf(k, c), 0});
+        }
+    }
+    log.SetDataRows(rows);
+    log.SetFilePath(PathText(g_log));
+    if (log.Save() != 0) {
+        std::cerr << "could not write the benchmark log\n";
+        std::exit(1);
+    }
+}
+
+void BM_LoadLog(benchmark::State& state)
+{
+    ResetPeak();
+    for (auto _ : state) {
+        TWSystem::CTWLogFile log;
+        if (log.Load(PathText(g_log), kLoadFull) != 0 || log.GetDataRowCount() != kRows) {
+            state.SkipWithError("load failed");
+        }
+        benchmark::DoNotOptimize(log.GetDataRowCount());
+    }
+    state.counters["peak_MiB"] = PeakMiB();
+    state.counters["rows"] = kRows;
+}
+
+void BM_ExportCsv(benchmark::State& state)
+{
+    TWSystem::CTWLogFile log;
+    if (log.Load(PathText(g_log), kLoadFull) != 0) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    ResetPeak();
+    const uint32_t flags =
+        EXPORT_FILE_INFO | EXPORT_DEVICE_INFO | EXPORT_LOG_CONFIG | EXPORT_NOTES | EXPORT_DATA;
+    for (auto _ : state) {
+        if (log.ExportAsText(PathText(g_export), flags, kExportWholeLogStart, kExportWholeLogEnd) != 0) {
+            state.SkipWithError("export failed");
+        }
+    }
+    state.counters["peak_MiB"] = PeakMiB();
+    state.counters["MiB_written"] =
+        static_cast<double>(std::filesystem::file_size(g_export)) / (1024.0 * 1024.0);
+}
+
+// The data lines of the export written directly: calendar conversion and one fprintf per row.
+void BM_FprintfBaseline(benchmark::State& state)
+{
+    ResetPeak();
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(g_baseline.c_str(), "wb");
+        if (!file) {
+            state.SkipWithError("cannot write");
+            return;
+        }
+        for (uint32_t k = 0; k < kRows; ++k) {
+            const std::time_t seconds = kStart + k;
+            std::tm t{};
+            gmtime_r(&seconds, &t);
+            std::fprintf(
+                file,
+                "%04d-%02d-%02d %02d:%02d:%02d    ;% 12.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;"
+                "% 30.3f;% 30.3f;\r\n",
+                t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
+                static_cast<double>(k), ValueOf(k, 0), ValueOf(k, 1), ValueOf(k, 2), ValueOf(k, 3),
+                ValueOf(k, 4), ValueOf(k, 5), ValueOf(k, 6), ValueOf(k, 7));
+        }
+        std::fclose(file);
+    }
+    state.counters["peak_MiB"] = PeakMiB();
+    state.counters["MiB_written"] =
+        static_cast<double>(std::filesystem::file_size(g_baseline)) / (1024.0 * 1024.0);
+}
+
+// Whether the baseline wrote what the export wrote for the rows (so the two times compare).
+bool BaselineMatchesExport()
+{
+    std::ifstream exported(g_export, std::ios::binary);
+    std::ifstream baseline(g_baseline, std::ios::binary);
+    std::string line;
+    while (std::getline(exported, line) && line.rfind("2026-01-01 00:00:00", 0) != 0) {
+    }
+    std::string expected;
+    uint32_t matched = 0;
+    do {
+        if (!std::getline(baseline, expected) || expected != line) {
+            break;
+        }
+        ++matched;
+    } while (std::getline(exported, line) && matched < kRows);
+    return matched == kRows;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    char pattern[] = "/tmp/velmora-bench-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        return 1;
+    }
+    g_folder = pattern;
+    g_log = g_folder / "bench.vml";
+    g_export = g_folder / "bench.csv";
+    g_baseline = g_folder / "baseline.csv";
+    setenv("VELMORA_CONFIG_DIR", g_folder.c_str(), 1);
+    setenv("XDG_STATE_HOME", g_folder.c_str(), 1);
+    setenv("TZ", "UTC", 1);
+    tzset();
+    InstallBuiltInTextTables();
+    SetUseCustomDateFormat(true);
+    SetCustomDateFormat(u"yyyy-MM-dd");
+    SetUseCustomTimeFormat(true);
+    SetCustomTimeFormat(u"HH:mm:ss");
+    SetUseUTC(true);
+    SetCustomListSeparator(u";");
+    MakeLog();
+    std::cout << "log: " << kRows << " rows x " << kChannels << " channels, "
+              << std::filesystem::file_size(g_log) / (1024 * 1024) << " MiB\n";
+
+    benchmark::RegisterBenchmark("FprintfBaseline", BM_FprintfBaseline)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("LoadLog", BM_LoadLog)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("ExportCsv", BM_ExportCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::cout << "baseline text equals the export's data rows: " << (BaselineMatchesExport() ? "yes" : "no")
+              << "\n";
+    std::error_code error;
+    std::filesystem::remove_all(g_folder, error);
+    return 0;
+}

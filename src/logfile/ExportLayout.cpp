@@ -1,0 +1,351 @@
+#include "logfile/ExportLayout.h"
+
+#include "foundation/CRegistryKey.h"
+#include "foundation/CTimeSpanMs.h"
+#include "foundation/CalendarTime.h"
+#include "foundation/DisplayTime.h"
+#include "foundation/Paths.h"
+#include "foundation/SystemSettings.h"
+#include "foundation/TextTables.h"
+#include "logfile/LogFileResults.h"
+#include "platform/Win32Errors.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+constexpr uint32_t kTextDate = 10000;
+constexpr uint32_t kTextTime = 10109;
+constexpr uint32_t kTextTimeUtc = 10110;
+constexpr uint32_t kTextDateAndTime = 10111;
+constexpr uint32_t kTextDateAndTimeUtc = 10112;
+constexpr uint32_t kTextDays = 10134;
+constexpr uint32_t kTextHours = 10136;
+constexpr uint32_t kTextMinutes = 10138;
+constexpr uint32_t kTextSeconds = 10140;
+
+constexpr size_t kFlushSize = 1 << 16;
+
+// Per thread: an export on one thread never sees the widths another one is loading.
+thread_local ExportLayout g_layout;
+
+uint32_t ReadWidth(const CRegistryKey& key, const char16_t* name, uint32_t fallback)
+{
+    uint32_t value = 0;
+    if (key.QueryDWORDValue(name, value) != ERROR_SUCCESS) {
+        return fallback;
+    }
+    return std::min(value, kMaxExportColumnWidth);
+}
+
+uint16_t ComputeTimeStampWidth()
+{
+    size_t widest = 0;
+    for (int month = 1; month <= 12; ++month) {
+        for (int day = 1; day <= GetDaysInMonth(2006, month); ++day) {
+            for (int hour = 0; hour < 24; hour += 6) {
+                SYSTEMTIME time;
+                time.wYear = 2006;
+                time.wMonth = static_cast<uint16_t>(month);
+                time.wDay = static_cast<uint16_t>(day);
+                time.wDayOfWeek = static_cast<uint16_t>(GetDayOfWeek(2006, day, month));
+                time.wHour = static_cast<uint16_t>(hour);
+                time.wMinute = 59;
+                time.wSecond = 59;
+                time.wMilliseconds = 999;
+                widest = std::max<size_t>(widest, FormatTimeStampForExport(time, true).GetLength());
+                widest = std::max<size_t>(widest, FormatTimeStampForExport(time, false).GetLength());
+            }
+        }
+    }
+    return static_cast<uint16_t>(std::min<size_t>(widest, 0xFFFF));
+}
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// UTF-16 to UTF-8 with CR LF line ends; unpaired surrogates become U+FFFD.
+void AppendNarrow(std::string& out, std::u16string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'\n') {
+            out += "\r\n";
+        } else if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                   text[i + 1] <= 0xDFFF) {
+            AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            AppendUtf8(out, 0xFFFD);
+        } else {
+            AppendUtf8(out, c);
+        }
+    }
+}
+
+std::u16string Blanks(uint32_t n)
+{
+    return std::u16string(n, u' ');
+}
+
+} // namespace
+
+void LoadExportLayout()
+{
+    g_layout.timeStampWidth = 0;
+    g_layout.chnlColWidth = 30;
+    g_layout.sectionBrkWidth = 110;
+    g_layout.elapsedTimeColWidth = 10;
+    CRegistryKey key;
+    if (key.Open(HKEY_CURRENT_USER, kDataViewSettingsKeyPath, KEY_READ) == ERROR_SUCCESS) {
+        g_layout.chnlColWidth = ReadWidth(key, u"ChnlColWidth", g_layout.chnlColWidth);
+        g_layout.sectionBrkWidth = ReadWidth(key, u"SectionBrkWidth", g_layout.sectionBrkWidth);
+        g_layout.elapsedTimeColWidth = ReadWidth(key, u"ElapsedTimeColWidth", g_layout.elapsedTimeColWidth);
+    }
+    g_layout.paramCfgs.RemoveAll();
+    GetParamCfgs(g_layout.paramCfgs);
+    g_layout.localeId = GetLocaleId();
+    g_layout.timeStampWidth = ComputeTimeStampWidth();
+}
+
+const ExportLayout& GetExportLayout()
+{
+    return g_layout;
+}
+
+bool IsCsvExportPath(const CWideString& path)
+{
+    return GetFileExtension(path).CompareNoCase(u"csv") == 0;
+}
+
+ExportFile::~ExportFile()
+{
+    Discard();
+}
+
+uint32_t ExportFile::Open(const CWideString& path, bool csv)
+{
+    Discard();
+    m_result = 0;
+    m_csv = csv;
+    m_buffer.clear();
+    m_buffer.reserve(2 * kFlushSize);
+    if (path.IsEmpty() || !m_file.Open(std::filesystem::path(path.ToUtf8()))) {
+        return kLogOpenFailed;
+    }
+    if (csv) {
+        m_separator.clear();
+        AppendNarrow(m_separator, GetCustomListSeparator().View());
+    } else {
+        m_buffer = "\xFF\xFE";
+    }
+    return kResultOk;
+}
+
+void ExportFile::Fail()
+{
+    if (m_result == 0) {
+        m_result = platform::HResultFromWin32(platform::Win32ErrorFromErrno(errno));
+        if (m_result == 0) {
+            m_result = kFailure;
+        }
+    }
+}
+
+bool ExportFile::Flush()
+{
+    if (m_result != 0) {
+        return false;
+    }
+    if (!m_buffer.empty() && !m_file.Write(m_buffer.data(), m_buffer.size())) {
+        Fail();
+        return false;
+    }
+    m_buffer.clear();
+    return true;
+}
+
+bool ExportFile::WriteText(std::u16string_view text)
+{
+    if (m_result != 0 || !m_file.IsOpen()) {
+        return false;
+    }
+    if (text.empty()) {
+        return true;
+    }
+    if (m_csv) {
+        const size_t n = text.size();
+        for (size_t i = 0; i < n;) {
+            // Runs of plain ASCII are copied as they are: the bulk of every data line.
+            size_t j = i;
+            while (j < n && text[j] < 0x80 && text[j] != u'%' && text[j] != u'\n') {
+                ++j;
+            }
+            if (j > i) {
+                const size_t at = m_buffer.size();
+                m_buffer.resize(at + (j - i));
+                for (size_t k = i; k < j; ++k) {
+                    m_buffer[at + (k - i)] = static_cast<char>(text[k]);
+                }
+                i = j;
+            } else if (text[i] == u'%' && i + 1 < n && text[i + 1] == u',') {
+                m_buffer += m_separator;
+                i += 2;
+            } else if (text[i] < 0x80) {
+                AppendNarrow(m_buffer, text.substr(i, 1));
+                ++i;
+            } else {
+                while (j < n && text[j] >= 0x80) {
+                    ++j;
+                }
+                AppendNarrow(m_buffer, text.substr(i, j - i));
+                i = j;
+            }
+        }
+    } else {
+        size_t at = m_buffer.size();
+        m_buffer.resize(at + 2 * text.size() +
+                        2 * static_cast<size_t>(std::count(text.begin(), text.end(), u'\n')));
+        for (char16_t c : text) {
+            if (c == u'\n') {
+                m_buffer[at++] = '\r';
+                m_buffer[at++] = '\0';
+            }
+            m_buffer[at++] = static_cast<char>(c & 0xFF);
+            m_buffer[at++] = static_cast<char>(c >> 8);
+        }
+    }
+    return m_buffer.size() < kFlushSize || Flush();
+}
+
+uint32_t ExportFile::Commit()
+{
+    if (!m_file.IsOpen()) {
+        return m_result != 0 ? m_result : kLogOpenFailed;
+    }
+    if (!Flush() || !m_file.Commit()) {
+        Fail();
+        Discard();
+        return m_result;
+    }
+    return kResultOk;
+}
+
+void ExportFile::Discard()
+{
+    m_file.Discard();
+    m_buffer.clear();
+}
+
+uint32_t OpenExportFile(const CWideString& path, ExportFile& file)
+{
+    return file.Open(path, IsCsvExportPath(path));
+}
+
+bool WriteExportLine(ExportFile& file, const CWideString& text)
+{
+    return file.WriteText(text.View());
+}
+
+bool WriteExportLine(ExportFile& file, std::u16string_view text)
+{
+    return file.WriteText(text);
+}
+
+bool WriteExportLines(ExportFile& file, const std::vector<CWideString>& lines)
+{
+    bool ok = true;
+    for (const CWideString& line : lines) {
+        ok = file.WriteText(line.View()) && ok;
+    }
+    return ok;
+}
+
+bool WriteSectionBreak(ExportFile& file)
+{
+    std::u16string line(GetExportLayout().sectionBrkWidth, u'_');
+    line += u'\n';
+    return file.WriteText(line);
+}
+
+CWideString BuildTimeColumnHeading(bool csv)
+{
+    const bool utc = GetUseUTC();
+    const uint32_t timeOnly = utc ? kTextTimeUtc : kTextTime;
+    CWideString heading =
+        GetTableText(GetShowDateAndTime() ? (utc ? kTextDateAndTimeUtc : kTextDateAndTime) : timeOnly);
+    if (!csv) {
+        return PadTextRight(heading, GetExportLayout().timeStampWidth);
+    }
+    if (GetTwoColsDateAndTime()) {
+        heading = GetTableText(kTextDate) + u"%," + GetTableText(timeOnly);
+    }
+    return heading;
+}
+
+CWideString FormatElapsedMilliseconds64(uint64_t milliseconds)
+{
+    const MillisecondParts parts = SplitMilliseconds64(static_cast<int64_t>(milliseconds));
+    CWideString text(u"%s: %I64d %s: %02I64d %s: %02I64d %s: %02I64d", GetTableText(kTextDays), parts.days,
+                     GetTableText(kTextHours), parts.hours, GetTableText(kTextMinutes), parts.minutes,
+                     GetTableText(kTextSeconds), parts.seconds);
+    if (parts.milliseconds > 0) {
+        text += CWideString(u".%03I64d", parts.milliseconds);
+    }
+    return text;
+}
+
+CWideString FormatElapsedMilliseconds(uint32_t milliseconds)
+{
+    return FormatElapsedMilliseconds64(milliseconds);
+}
+
+CWideString FormatElapsedSeconds(uint32_t seconds)
+{
+    CWideString text(u"%s: %u ", GetTableText(kTextDays), seconds / 86400);
+    text += CWideString(u"%s: %02u ", GetTableText(kTextHours), seconds % 86400 / 3600);
+    text += CWideString(u"%s: %02u ", GetTableText(kTextMinutes), seconds % 3600 / 60);
+    text += CWideString(u"%s: %02u ", GetTableText(kTextSeconds), seconds % 60);
+    return text;
+}
+
+CWideString PadTextRight(const CWideString& text, uint32_t width)
+{
+    const uint32_t length = static_cast<uint32_t>(text.GetLength());
+    if (length >= width) {
+        return text;
+    }
+    std::u16string padded(text.View());
+    padded += Blanks(width - length);
+    return CWideString(std::u16string_view(padded));
+}
+
+CWideString PadTextLeft(const CWideString& text, uint32_t width)
+{
+    const uint32_t length = static_cast<uint32_t>(text.GetLength());
+    if (length >= width) {
+        return text;
+    }
+    std::u16string padded = Blanks(width - length);
+    padded += text.View();
+    return CWideString(std::u16string_view(padded));
+}

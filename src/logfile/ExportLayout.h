@@ -1,0 +1,106 @@
+#pragma once
+// What every section of a log export shares: the layout settings, the output file and its line
+// writer, the section break, the time column heading and the elapsed-time texts.
+//
+// Lines are UTF-16 texts that carry their own "\n" line ends and "%," wherever a CSV column boundary
+// belongs. A text export is UTF-16LE with one byte-order mark and CR LF line ends; a CSV export is
+// UTF-8 with the list separator in place of every "%," and CR LF line ends. The output is written to a
+// temporary file beside the target and put in its place only when every write succeeded.
+//
+// LoadExportLayout refreshes the layout values at the start of every export; they belong to the
+// calling thread, so exports on two threads do not disturb each other.
+
+#include "foundation/CDynArray.h"
+#include "foundation/CWideString.h"
+#include "foundation/ParamCfg.h"
+#include "platform/StagedFile.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr char16_t kDataViewSettingsKeyPath[] = u"Software\\Tarnix\\Velmora\\Data View Settings";
+
+struct ExportLayout
+{
+    uint32_t chnlColWidth = 30;
+    uint32_t sectionBrkWidth = 110;
+    uint32_t elapsedTimeColWidth = 10;
+    // The widest time stamp the current date, time, UTC and language settings can give.
+    uint16_t timeStampWidth = 0;
+    CDynArray<ParamCfg_s> paramCfgs;
+    uint32_t localeId = 1033;
+};
+
+// Widths above this come from a damaged setting; they are cut to it.
+inline constexpr uint32_t kMaxExportColumnWidth = 1024;
+
+// Defaults, then ChnlColWidth, SectionBrkWidth and ElapsedTimeColWidth (REG_DWORD) from the "Data View
+// Settings" key, the parameter display records and the locale id; recomputes the time-stamp width.
+void LoadExportLayout();
+const ExportLayout& GetExportLayout();
+
+// True when the extension of the path (after its last ".") is "csv" in any case.
+bool IsCsvExportPath(const CWideString& path);
+
+// The output of one export. Writes are buffered and checked: the first failure is kept, later
+// writes do nothing, and Commit then discards the file and returns that failure.
+class ExportFile
+{
+public:
+    ExportFile() = default;
+    ~ExportFile(); // discards a file not committed
+    ExportFile(const ExportFile&) = delete;
+    ExportFile& operator=(const ExportFile&) = delete;
+
+    // Starts the temporary file beside path; a text export begins with the byte-order mark.
+    // 0x81020004 when it cannot be created.
+    uint32_t Open(const CWideString& path, bool csv);
+    bool IsOpen() const { return m_file.IsOpen(); }
+    bool IsCsv() const { return m_csv; }
+
+    // The bytes of one line in the file's encoding; false once a write failed.
+    bool WriteText(std::u16string_view text);
+
+    // Flushes and puts the file in place of the target: 0, or the first write failure (0x8007nnnn),
+    // after which the target is as it was before Open.
+    uint32_t Commit();
+    void Discard();
+    // 0 while every write succeeded.
+    uint32_t GetResult() const { return m_result; }
+
+private:
+    bool Flush();
+    void Fail();
+
+    platform::StagedFile m_file;
+    bool m_csv = false;
+    std::string m_separator; // UTF-8
+    std::string m_buffer;
+    uint32_t m_result = 0;
+};
+
+// Opens the output of an export of the path's mode (IsCsvExportPath).
+uint32_t OpenExportFile(const CWideString& path, ExportFile& file);
+// One text with its own line ends; an empty text writes nothing. False when a write failed.
+bool WriteExportLine(ExportFile& file, const CWideString& text);
+bool WriteExportLine(ExportFile& file, std::u16string_view text);
+// Each line in order; empty lines write nothing.
+bool WriteExportLines(ExportFile& file, const std::vector<CWideString>& lines);
+// SectionBrkWidth underscores and a line end.
+bool WriteSectionBreak(ExportFile& file);
+
+// "Date and Time", "Date and Time (UTC)", "Time" or "Time (UTC)" by the settings; padded to the
+// time-stamp width in text mode; in CSV mode with two date and time columns "Date" and the time
+// heading in two columns.
+CWideString BuildTimeColumnHeading(bool csv);
+
+// "Days: 1 hrs: 01 mins: 01 secs: 01.001" (the milliseconds only when there are some).
+CWideString FormatElapsedMilliseconds(uint32_t milliseconds);
+CWideString FormatElapsedMilliseconds64(uint64_t milliseconds);
+// "Days: 0 hrs: 01 mins: 00 secs: 00 " (with its trailing blank).
+CWideString FormatElapsedSeconds(uint32_t seconds);
+
+// Blanks up to width characters after (PadRight) or before (PadLeft) the text; longer texts stay.
+CWideString PadTextRight(const CWideString& text, uint32_t width);
+CWideString PadTextLeft(const CWideString& text, uint32_t width);

@@ -1,0 +1,377 @@
+// The data section of a log export: record count, sensors, time zone, column headers, one line per
+// row and the warning after rows with internal sensor errors.
+
+#include "logfile/LogExport.h"
+
+#include "device/Catalogue.h"
+#include "foundation/CTimeSpanMs.h"
+#include "foundation/CalendarTime.h"
+#include "foundation/DisplayTime.h"
+#include "foundation/SystemSettings.h"
+#include "foundation/TextTables.h"
+#include "logfile/CTWLogFile.h"
+#include "logfile/ExportLayout.h"
+#include "logfile/LogFileResults.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TWSystem::CTWLogFile;
+
+constexpr uint32_t kTextUnknown = 10045;
+constexpr uint32_t kTextLogData = 10084;
+constexpr uint32_t kTextRecordCount = 10085;
+constexpr uint32_t kTextSensors = 10088;
+constexpr uint32_t kTextElapsedTime = 10115;
+constexpr uint32_t kTextTimeZone = 10585;
+constexpr uint32_t kTextCorrected = 10615;
+
+constexpr uint16_t kTagLevelReferenceVal = 22;
+constexpr uint16_t kTagBaroAdjustedValues = 34;
+constexpr uint16_t kParameterHidden = 5001;
+constexpr uint16_t kParameterBaroAdjustment = 5000;
+constexpr uint16_t kParameterShownForBaroAdjustment = 16;
+constexpr uint32_t kStatusSensorError = 3;
+constexpr uint32_t kDefaultDecimals = 6;
+
+struct ElapsedUnit
+{
+    uint32_t textId;
+    double millisecondsPerUnit;
+};
+
+// By the ElapsedTimeUnits value; months and years are the Gregorian calendar's averages.
+constexpr std::array<ElapsedUnit, 8> kElapsedUnits = {{
+    {10130, 0.001},
+    {10129, 1.0},
+    {10128, 1000.0},
+    {10126, 60000.0},
+    {10124, 3600000.0},
+    {10122, 86400000.0},
+    {10120, 2629746000.0},
+    {10118, 31556952000.0},
+}};
+
+// printf's "% W.Df" of a finite or infinite value: the blank sign flag, right-aligned in width.
+void AppendFixed(std::u16string& out, double value, uint32_t width, uint32_t decimals)
+{
+    char stack[128];
+    std::vector<char> heap;
+    char* first = stack + 1;
+    char* last = stack + sizeof stack;
+    std::to_chars_result written =
+        std::to_chars(first, last, value, std::chars_format::fixed, static_cast<int>(decimals));
+    if (written.ec != std::errc()) {
+        heap.resize(decimals + 400);
+        first = heap.data() + 1;
+        last = heap.data() + heap.size();
+        written = std::to_chars(first, last, value, std::chars_format::fixed, static_cast<int>(decimals));
+    }
+    if (*first != '-') {
+        *--first = ' ';
+    }
+    const size_t length = static_cast<size_t>(written.ptr - first);
+    if (length < width) {
+        out.append(width - length, u' ');
+    }
+    for (const char* c = first; c != written.ptr; ++c) {
+        out.push_back(static_cast<char16_t>(*c));
+    }
+}
+
+void AppendCell(std::u16string& out, const LogDataValue& cell, double value, uint32_t decimals,
+                const std::array<CWideString, 9>& labels)
+{
+    const uint32_t width = GetExportLayout().chnlColWidth;
+    const uint32_t status = cell.status & 0xFFFF;
+    if (status < kStatusSensorError) {
+        AppendFixed(out, value, width, decimals);
+        return;
+    }
+    const CWideString& label = labels[std::min<uint32_t>(status, 8)];
+    const int64_t n = static_cast<int64_t>(width) - (label.GetLength() + 3);
+    if (n > 0) {
+        AppendFixed(out, value, static_cast<uint32_t>(n), decimals);
+        out += u" (";
+        out += label.View();
+        out += u')';
+        return;
+    }
+    const std::u16string text = FormatTextOf(u"%g (%s)", value, label);
+    if (text.size() < width) {
+        out.append(width - text.size(), u' ');
+    }
+    out += text;
+}
+
+// The status abbreviations of statuses 0 to 7, then "Unknown" for every status above.
+std::array<CWideString, 9> StatusLabels()
+{
+    std::array<CWideString, 9> labels;
+    for (uint16_t status = 0; status < 8; ++status) {
+        labels[status] = GetSensorStatusAbbreviation(status);
+    }
+    labels[8] = GetTableText(kTextUnknown);
+    return labels;
+}
+
+// A header cell of exactly width characters: cut at its end or padded on the left.
+std::u16string HeaderCell(const CWideString& text, uint32_t width)
+{
+    std::u16string cell(text.View().substr(0, width));
+    cell.insert(0, width - cell.size(), u' ');
+    return cell;
+}
+
+bool ShowMilliseconds(const CTWLogFile& log)
+{
+    switch (log.GetLogType()) {
+    case kLogTypeLogarithmic:
+        return true;
+    case kLogTypeFastLinear: {
+        LogIntervalSetting linear;
+        return log.GetLinearSettings(linear) == kResultOk && linear.intervalMs < 1000;
+    }
+    case kLogTypeStepLinear: {
+        CDynArray<LogIntervalSetting> steps;
+        uint32_t logarithmic = 0;
+        if (log.GetSteps(steps, logarithmic) != kResultOk) {
+            return false;
+        }
+        return logarithmic != 0 || std::any_of(steps.begin(), steps.end(), [](const LogIntervalSetting& s) {
+                   return s.intervalMs < 1000;
+               });
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+uint32_t GetParameterDecimals(uint16_t parameterId)
+{
+    for (const ParamCfg_s& record : GetExportLayout().paramCfgs) {
+        if (record.paramId == parameterId) {
+            return record.decimals;
+        }
+    }
+    return kDefaultDecimals;
+}
+
+CWideString FormatDataCellText(const LogDataValue& value, uint16_t parameterId)
+{
+    std::u16string cell;
+    AppendCell(cell, value, value.value, GetParameterDecimals(parameterId), StatusLabels());
+    return CWideString(std::u16string_view(cell));
+}
+
+uint32_t ExportDataSection(ExportFile& file, const CTWLogFile& log, uint32_t flags, const SYSTEMTIME& start,
+                           const SYSTEMTIME& end)
+{
+    if (!(flags & EXPORT_DATA)) {
+        return kNullArgument;
+    }
+    const ExportLayout& layout = GetExportLayout();
+    const bool csv = file.IsCsv();
+    const bool twoColumns = GetTwoColsDateAndTime();
+    const bool elapsed = GetShowElapsedTime();
+    const ElapsedUnit& unit = kElapsedUnits[std::min<uint32_t>(GetElapsedTimeUnits(), 7)];
+    const uint32_t width = layout.chnlColWidth;
+
+    const uint32_t rowCount = log.GetDataRowCount();
+    CDeviceTime firstTime;
+    CDeviceTime lastTime;
+    const bool haveRows = rowCount > 0 && log.GetFirstDataTime(firstTime) == kResultOk &&
+                          log.GetLastDataTime(lastTime) == kResultOk;
+    const bool whole = IsWholeLogInterval(start, end);
+    CDeviceTime from(start);
+    CDeviceTime to(end);
+    if (!whole && haveRows) {
+        from = from < firstTime ? firstTime : from;
+        to = lastTime < to ? lastTime : to;
+    }
+
+    CDynArray<LogChannelHeader> headers;
+    log.GetChannelHeaders(headers);
+    // Barometrically adjusted logs show the level with its offset.
+    int offsetChannel = -1;
+    double levelOffset = 0.0;
+    LogMetaTag tag;
+    if (log.GetMetaTagValue(kTagBaroAdjustedValues, tag) == kResultOk && tag.Value().GetLong() == 1) {
+        for (uint32_t c = 0; c < headers.GetCount() && offsetChannel < 0; ++c) {
+            if (headers[c].parameterId == 4 || headers[c].parameterId == 5) {
+                offsetChannel = static_cast<int>(c);
+            }
+        }
+        if (offsetChannel >= 0) {
+            if (log.GetMetaTagByName(u"LevelOffset", tag) == kResultOk ||
+                log.GetMetaTagValue(kTagLevelReferenceVal, tag) == kResultOk) {
+                levelOffset = tag.GetValueAsDouble();
+            }
+        }
+    }
+    const bool baroTag = log.GetMetaTagValue(kTagBaroAdjustedValues, tag) == kResultOk;
+
+    if (!csv) {
+        WriteSectionBreak(file);
+    }
+    WriteExportLine(file, CWideString(u"%s:\n", GetTableText(kTextLogData)));
+    WriteExportLine(
+        file, CWideString(csv ? u"%s%%,%u\n\n" : u"%s: %u\n", GetTableText(kTextRecordCount), rowCount));
+
+    std::vector<const LogChannelHeader*> sensors;
+    for (const LogChannelHeader& header : headers) {
+        if (std::none_of(sensors.begin(), sensors.end(), [&](const LogChannelHeader* known) {
+                return known->sensorSerialNumber == header.sensorSerialNumber;
+            })) {
+            sensors.push_back(&header);
+        }
+    }
+    WriteExportLine(file, CWideString(csv ? u"%s%%,%u\n\n" : u"%s: %u\n", GetTableText(kTextSensors),
+                                      static_cast<uint32_t>(sensors.size())));
+    for (size_t k = 0; k < sensors.size(); ++k) {
+        WriteExportLine(file, CWideString(csv ? u" ,%u,%u,%s\n\n" : u"\t%u - %u: %s\n",
+                                          static_cast<uint32_t>(k + 1), sensors[k]->sensorSerialNumber,
+                                          GetSensorTypeName(sensors[k]->sensorTypeId)));
+    }
+
+    if (!GetUseUTC() && haveRows && !firstTime.IsZero()) {
+        const CWideString firstZone = GetTimeZoneLabel(firstTime.ToSystemTime());
+        const CWideString lastZone = GetTimeZoneLabel(lastTime.ToSystemTime());
+        WriteExportLine(file,
+                        firstZone == lastZone
+                            ? CWideString(u"%s: %s", GetTableText(kTextTimeZone), firstZone)
+                            : CWideString(u"%s: %s/%s", GetTableText(kTextTimeZone), firstZone, lastZone));
+    }
+    WriteExportLine(file, std::u16string_view(u"\n\n"));
+
+    // Column headers. Every column, cells included, is followed by the separator, so that header rows
+    // and data rows have the same columns.
+    const std::u16string separator = csv ? u"%," : u"     ";
+    const CWideString timeHeading = BuildTimeColumnHeading(csv);
+    const CWideString elapsedLabel = GetTableText(kTextElapsedTime);
+    const uint32_t elapsedWidth =
+        std::max<uint32_t>(layout.elapsedTimeColWidth, static_cast<uint32_t>(elapsedLabel.GetLength()));
+    std::u16string timeIndent;
+    std::u16string elapsedIndent;
+    if (csv) {
+        timeIndent = twoColumns ? u"%,%," : u"%,";
+        elapsedIndent = u"%,";
+    } else {
+        timeIndent = std::u16string(static_cast<size_t>(timeHeading.GetLength()), u' ') + separator;
+        elapsedIndent = std::u16string(elapsedWidth, u' ') + separator;
+    }
+    const std::u16string fullIndent = timeIndent + (elapsed ? elapsedIndent : u"");
+    const std::u16string elapsedNamed =
+        timeIndent + (elapsed ? HeaderCell(elapsedLabel, elapsedWidth) + separator : u"");
+
+    std::u16string sensorRow = fullIndent;
+    std::u16string serialRow = baroTag ? fullIndent : elapsedNamed;
+    std::u16string correctionRow = elapsedNamed;
+    std::u16string headingRow(timeHeading.View());
+    headingRow += separator;
+    if (elapsed) {
+        headingRow += HeaderCell(GetTableText(unit.textId), elapsedWidth) + separator;
+    }
+    std::vector<uint32_t> columns;
+    std::vector<uint32_t> decimals;
+    for (uint32_t c = 0; c < headers.GetCount(); ++c) {
+        const LogChannelHeader& header = headers[c];
+        if (header.parameterId == kParameterHidden) {
+            continue;
+        }
+        columns.push_back(c);
+        decimals.push_back(GetParameterDecimals(header.parameterId));
+        sensorRow +=
+            HeaderCell(CWideString(u"Sensor: %-12s", GetSensorTypeName(header.sensorTypeId)), width) +
+            separator;
+        serialRow += HeaderCell(CWideString(u"SN#: %06u", header.sensorSerialNumber), width) + separator;
+        const bool corrected = header.parameterId >= 2 && header.parameterId <= 5;
+        correctionRow +=
+            HeaderCell(corrected ? GetTableText(kTextCorrected) : CWideString(), width) + separator;
+        const uint16_t shown = header.parameterId == kParameterBaroAdjustment
+                                   ? kParameterShownForBaroAdjustment
+                                   : header.parameterId;
+        headingRow +=
+            HeaderCell(CWideString(u"%s (%s)", GetParameterName(shown), GetUnitAbbreviation(header.unitId)),
+                       width) +
+            separator;
+    }
+    WriteExportLine(file, sensorRow + u"\n");
+    WriteExportLine(file, serialRow + u"\n");
+    if (baroTag) {
+        WriteExportLine(file, correctionRow + u"\n");
+    }
+    WriteExportLine(file, headingRow + u"\n");
+
+    const bool milliseconds = ShowMilliseconds(log);
+    const std::array<CWideString, 9> labels = StatusLabels();
+    bool sensorError = false;
+    bool haveBase = false;
+    SYSTEMTIME base{};
+    std::u16string line;
+    TWSystem::CTWLogFileDataRow row;
+    for (uint32_t k = 0; k < rowCount && file.GetResult() == kResultOk; ++k) {
+        if (log.GetDataRow(k, row) != kResultOk) {
+            continue;
+        }
+        const CDeviceTime time = row.GetTime();
+        if (!whole && (time < from || to < time)) {
+            continue;
+        }
+        const SYSTEMTIME utc = time.ToSystemTime();
+        line.assign(PadTextRight(FormatTimeStampForExport(utc, milliseconds), layout.timeStampWidth).View());
+        line += separator;
+        if (elapsed) {
+            if (!haveBase || SystemTimeLess(utc, base)) {
+                base = utc;
+                haveBase = true;
+            }
+            const double span = static_cast<double>(GetAbsSpanBetween(utc, base).GetMilliseconds());
+            AppendFixed(line, span / unit.millisecondsPerUnit, elapsedWidth, 3);
+            line += separator;
+        }
+        for (size_t i = 0; i < columns.size(); ++i) {
+            LogDataValue cell;
+            if (!row.GetValue(columns[i], cell)) {
+                continue;
+            }
+            double value = cell.value;
+            if (static_cast<int>(columns[i]) == offsetChannel && levelOffset != 0.0) {
+                value += levelOffset;
+            }
+            AppendCell(line, cell, value, decimals[i], labels);
+            line += separator;
+            sensorError = sensorError || (cell.status & 0xFFFF) == kStatusSensorError;
+        }
+        line += u'\n';
+        WriteExportLine(file, line);
+    }
+    WriteExportLine(file, std::u16string_view(u"\n"));
+
+    if (sensorError) {
+        const std::u16string stars = std::u16string(83, u'*') + u"\n";
+        WriteExportLine(file, stars);
+        WriteExportLine(file, stars);
+        WriteExportLine(
+            file, std::u16string_view(
+                      u"Note: The data log indicates that there were internal sensor measurement errors.\n"));
+        WriteExportLine(file, std::u16string_view(
+                                  u"      In all probability - this indicates a faulty probe or sensor.\n"));
+        WriteExportLine(
+            file, std::u16string_view(
+                      u"      Please return this unit to Tarnix service as soon as possible for repair.\n"));
+        WriteExportLine(file, std::u16string_view(u"      Tarnix Technical Support can be reached at...\n"));
+        for (const CWideString& contact : GetExportSupportContactLines()) {
+            WriteExportLine(file, u"      " + std::u16string(contact.View()) + u"\n");
+        }
+    }
+    return kResultOk;
+}
