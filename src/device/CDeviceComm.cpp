@@ -5,6 +5,7 @@
 
 #include "device/CDeviceCommInternal.h"
 #include "device/CFileCmdSeq.h"
+#include "device/CSensorConnection.h"
 #include "device/DeviceModels.h"
 #include "device/ModbusCommSettings.h"
 #include "device/ModbusResultCodes.h"
@@ -53,6 +54,11 @@ void CSensorCache::ReleaseSensorConnections()
     built = 0;
     portCount = 0;
     connectedPortsMask = 0;
+    for (const std::shared_ptr<CSensorConnection>& connection : connections) {
+        if (CSensorConnection::IsValid(connection.get())) {
+            connection->Detach();
+        }
+    }
     connections.RemoveAll();
     ports.RemoveAll();
 }
@@ -79,11 +85,15 @@ CDeviceComm::~CDeviceComm()
 {
     try {
         std::lock_guard guard(m_lock);
+        ReleaseAnalogHold();
         if (m_channel) {
             // Still listed: leave the list while the channel can ask for our address.
             m_channel->DetachDevice(this);
             m_attachedAddress = 255;
             m_channel.reset();
+        }
+        if (m_sensorCache) {
+            m_sensorCache->Clear();
         }
         m_sensorCache.reset();
         m_trace.DetachFile();
@@ -386,7 +396,7 @@ uint32_t CDeviceComm::BuildSensorCache()
             m_sensorCache->ports.Add(port);
         }
         m_sensorCache->built = 1;
-        Trace(1) << u" Sensor cache initialized" << kTraceEnd;
+        AttachSensorConnections();
         return 0;
     });
 }
@@ -407,6 +417,7 @@ uint32_t CDeviceComm::SetTraceLog(const CTraceFile* traceFile)
         if (traceFile && !m_trace.IsFileOpen()) {
             m_trace.AttachFile(traceFile->GetId(), u"CDeviceComm");
         }
+        CopyTraceToSensorConnections();
         return 0;
     } catch (...) {
         return kDevUnexpectedException;

@@ -58,6 +58,8 @@ class ISensor_ConductivityPTL;
 class ISensor_PressureTempLevel;
 class ISensor_pHORP;
 class ISensor_PressureTemp;
+class ISensor_Interface;
+struct SensorAlarmConfig_s;
 
 inline constexpr uint32_t kDeviceTag = 0x44435452; // 'DCTR'
 
@@ -333,6 +335,124 @@ public:
     // Parses a directory file: u16 version (1 or 2), u16 count, count records of 190 or 224 bytes.
     uint32_t ExtractLogDirectory(CDynArray<TWDirectoryRecord_s>& records, const CByteBuffer& file);
     uint32_t ReadLogDirectoryRecordRegisterProtocol(uint16_t fileNumber, TWDirectoryRecord_s& record);
+
+    // Sensors, device commands and communication settings, analog output ---------------------------
+    // Sensor operations take the port (1..32) first and forward to the port's sensor connection
+    // (CSensorConnection.h) under the device lock; the sensor cache is built on first use.
+
+    uint32_t GetSensorPortInfo(uint32_t port, TWSensorPortInfo_s& info);
+    uint32_t GetSensorCount(uint16_t& count);
+    uint32_t GetSensorConnectionStatus(uint32_t& mask);
+    uint32_t GetActiveSensorPorts(CDynArray<uint16_t>& ports);
+    uint32_t GetSensorId(uint32_t port, uint16_t& sensorTypeId);
+    uint32_t GetSensorSerialNumber(uint32_t port, uint32_t& serialNumber);
+    uint32_t RefreshSensorHeader(uint32_t port);
+    uint32_t RefreshSensorParameter(uint32_t port, uint16_t parameter);
+    uint32_t EnableSensorCalContinuous(uint32_t port);
+    virtual uint32_t SensorCalModeOn(uint32_t port);
+    virtual uint32_t SensorCalModeOff(uint32_t port);
+    virtual uint32_t UpdateSensorCalibration(uint32_t port);
+    virtual uint32_t RestoreSensorCalDefaults(uint32_t port);
+    virtual uint32_t RestoreSensorFactoryDefaults(uint32_t port);
+    uint32_t GetSensorLastFactoryCalDate(uint32_t port, CDeviceTime& date);
+    uint32_t GetSensorNextFactoryCalDate(uint32_t port, CDeviceTime& date);
+    uint32_t GetSensorLastUserCalDate(uint32_t port, CDeviceTime& date);
+    uint32_t GetSensorNextUserCalDate(uint32_t port, CDeviceTime& date);
+    uint32_t GetSensorWarmupTime(uint32_t port, uint16_t& ms);
+    uint32_t GetSensorFastestSampleRate(uint32_t port, uint16_t& ms);
+    uint32_t GetSensorAlarmParameter(uint32_t port, uint16_t& parameter);
+    uint32_t SetSensorAlarmParameter(uint32_t port, uint16_t parameter);
+    uint32_t SetSensorAlarmConfig(uint32_t port, const SensorAlarmConfig_s& config);
+    uint32_t GetSensorAlarmConfig(uint32_t port, SensorAlarmConfig_s& config);
+    uint32_t GetSensorParameterCount(uint32_t port, uint16_t& count);
+    uint32_t GetSensorParameterId(uint32_t port, uint16_t parameter, uint16_t& parameterId);
+    uint32_t GetParameterUnits(uint32_t port, uint16_t parameter, uint16_t& unitId);
+    uint32_t SetParameterUnits(uint32_t port, uint16_t parameter, uint16_t unitId);
+    uint32_t GetParameterSentinelValue(uint32_t port, uint16_t parameter, float& sentinel);
+    uint32_t SetParameterSentinelValue(uint32_t port, uint16_t parameter, float sentinel);
+    uint32_t ReadSensorUShort(uint32_t port, uint16_t offset, uint16_t& value);
+    uint32_t WriteSensorUShort(uint32_t port, uint16_t offset, uint16_t value);
+    uint32_t ReadSensorFloat(uint32_t port, uint16_t offset, float& value);
+    uint32_t WriteSensorFloat(uint32_t port, uint16_t offset, float value);
+    // A fresh reading, or with useCached the one kept; quality 0x100 when there is none.
+    uint32_t ReadSensorValue(uint32_t port, uint16_t parameter, float& value, uint16_t& quality,
+                             uint16_t& unitId, bool useCached);
+    // The unit ids the parameter may be switched to, ascending.
+    uint32_t GetSupportedUnits(uint32_t port, uint16_t parameter, CDynArray<uint16_t>& units);
+    // The family's own sensor view for every port of a single-sensor family (not referenced);
+    // kDevSensorTypeUnknown for a device type outside the known ones.
+    virtual uint32_t GetSensorInterface(uint32_t port, uint32_t kind, ISensor_Interface*& sensor);
+    // The instrument's measurement cache time-out (ms); kDevNotSupported without its register.
+    uint32_t GetMeasurementCacheTimeout(uint16_t& ms);
+    uint32_t SetMeasurementCacheTimeout(uint16_t ms);
+
+    uint32_t ClearDeviceStatus();
+    uint32_t ClearMessageCounters();
+    uint32_t EnablePowerManagement();
+    uint32_t DisablePowerManagement();
+    uint32_t IsPowerManagementEnabled(bool& enabled);
+    // Factory settings on the instrument: address 1 and, on a serial line, 19200 8E1 RTU on both ends.
+    virtual uint32_t RestoreFactoryDefaults();
+    uint32_t SetDeviceAddress(uint16_t address);
+    // Mode 0 RTU, 1 ASCII; baud ids 5..8; data bits 0 seven, 1 eight (RTU needs eight); parity 0 even,
+    // 1 odd, 2 none; stop bits 0 one, 1 two. The line of this end is not changed.
+    uint32_t SetCommSettings(uint32_t mode, uint32_t baudId, uint32_t dataBitsId, uint32_t parityId,
+                             uint32_t stopBitsId);
+    uint32_t GetCommSettings(uint32_t& mode, uint32_t& baudId, uint32_t& dataBitsId, uint32_t& parityId,
+                             uint32_t& stopBitsId);
+    uint32_t GetEom(uint16_t& eom);
+    uint32_t GetEos(uint16_t& eos);
+    uint32_t SetEom(uint16_t eom);
+    // Raised to the channel's longest time-out first.
+    uint32_t SetEos(uint16_t ms);
+    uint32_t GetGoodMessageCount(uint32_t& count);
+    uint32_t GetBadMessageCount(uint16_t& count);
+    uint32_t GetExceptionMessageCount(uint16_t& count);
+    bool SupportsSdi12();
+    bool SupportsDataLogging();
+    bool HasScratchPadRegister() const;
+    // Exactly 20 bytes: the buffer is padded with zeros or cut to that in place. Takes no device lock.
+    uint32_t WriteScratchPad(CByteBuffer& data);
+    uint32_t ClearScratchPad();
+
+    // The 4-20 mA output. A hold writes an extreme scaling and keeps the scaling it replaced until
+    // ClearAnalogHold writes it back; the device restores it before it goes.
+    bool SupportsAnalogOutput();
+    bool SupportsAnalogEnable();
+    uint32_t EnableAnalogOutput(uint32_t disable);
+    uint32_t GetAnalogOutputState(uint32_t& disabled);
+    uint32_t SetAnalogParameter(uint16_t sensorNumber, uint16_t parameterNumber);
+    uint32_t GetAnalogParameter(uint16_t& sensorNumber, uint16_t& parameterNumber);
+    uint32_t SetAnalogScaling(float fullScale, float zeroScale);
+    uint32_t GetAnalogScaling(float& fullScale, float& zeroScale);
+    uint32_t HoldAnalogZeroScale();
+    uint32_t HoldAnalogFullScale();
+    uint32_t ClearAnalogHold();
+    bool IsAnalogHoldActive() const;
+
+    struct SavedAnalogScaling_s
+    {
+        float zeroScale = 0.0f;
+        float fullScale = 0.0f;
+    };
+
+protected:
+    // The port's connection, borrowed while the caller holds the device lock.
+    uint32_t FindSensorConnection(uint32_t port, CSensorConnection*& connection);
+    // The family's sensor view, for GetSensorInterface; null in the base class.
+    virtual ISensor_Interface* GetOwnSensorInterface() { return nullptr; }
+
+private:
+    template <typename F> uint32_t WithSensor(uint32_t port, F&& call);
+    // Attaches one connection per connected port of a freshly read sensor cache.
+    void AttachSensorConnections();
+    void CopyTraceToSensorConnections();
+    uint32_t RunDeviceCommand(uint16_t command);
+    uint32_t HoldAnalog(bool zeroEnd);
+    // Writes the scaling a hold replaced back before the device goes.
+    void ReleaseAnalogHold();
+
+    std::unique_ptr<SavedAnalogScaling_s> m_analogHold;
 
 protected:
     void SetRegisterNumber(RegisterEntry entry, uint16_t registerNumber);

@@ -1,5 +1,6 @@
 #include "device/DeviceFactory.h"
 
+#include "device/CGravlockComm.h"
 #include "device/CModbusComm.h"
 #include "device/DeviceFamilies.h"
 #include "device/DeviceModels.h"

@@ -41,7 +41,7 @@ void CFamilyDeviceComm::StoreFamilyRegisters(const FamilyRegisterSet& set, bool 
 // Each family constructor stores its register numbers, then its tag.
 
 COvrinComm::COvrinComm(const TWSlaveIdRecord_s& record, TickSource ticks)
-    : CFamilyDeviceComm(record, std::move(ticks))
+    : CFamilyDeviceComm(record, std::move(ticks)), m_hasPressureLevel(record.deviceTypeId == 5)
 {
     // The scratch pad stays with InitRegisterMap (47008 from probe map version 2).
     StoreFamilyRegisters(k47000Set, true, false);
@@ -101,14 +101,6 @@ CKestivComm::CKestivComm(const TWSlaveIdRecord_s& record, TickSource ticks)
 {
     StoreFamilyRegisters(k40108Set, false, false);
     m_familyTag = kKestivTag;
-}
-
-CGravlockComm::CGravlockComm(const TWSlaveIdRecord_s& record, TickSource ticks)
-    : CFamilyDeviceComm(record, std::move(ticks))
-{
-    SetRegisterNumber(RegisterEntry::ProbeRegisterMapVersion, 47000);
-    SetRegisterNumber(RegisterEntry::ExternalVoltage, 47004);
-    m_familyTag = kGravlockTag;
 }
 
 } // namespace TWSystem

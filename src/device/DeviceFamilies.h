@@ -5,9 +5,10 @@
 //
 // Family tags (first character in the most significant byte): OVRN multiparameter sondes, PLXN level
 // and pressure loggers, BRNC barometric loggers, QNBY control units, BTSK Bluetooth cable, ZPHL optical
-// dissolved-oxygen probes, KSTV flow logger, GRVL multi-sensor sonde.
+// dissolved-oxygen probes, KSTV flow logger, GRVL multi-sensor sonde (CGravlockComm.h).
 
 #include "device/CDeviceComm.h"
+#include "device/ISensor_Interface.h"
 
 #include <cstdint>
 #include <memory>
@@ -71,32 +72,55 @@ protected:
     }
 };
 
-class COvrinComm : public CFamilyDeviceComm
+class COvrinComm : public CFamilyDeviceComm, public ISensor_ConductivityPTL
 {
+protected:
+    ISensor_Interface* GetOwnSensorInterface() override { return this; }
+
 public:
     explicit COvrinComm(const TWSlaveIdRecord_s& record, TickSource ticks = {});
     static bool IsOvrinComm(const CDeviceComm* device) { return HasFamilyTag(device, kOvrinTag); }
     std::shared_ptr<COvrinComm> AsOvrinComm() override { return Self<COvrinComm>(kOvrinTag); }
+    ISensor_ConductivityPTL* GetConductivityPTLInterface() override { return this; }
+    // The type-10 sonde has no pressure and level parameters.
+    ISensor_PressureTempLevel* GetPressureTempLevelInterface() override
+    {
+        return IsOvrinComm(this) && m_hasPressureLevel ? this : nullptr;
+    }
+
+private:
+    bool m_hasPressureLevel;
 };
 
-class CPellixComm : public CFamilyDeviceComm
+class CPellixComm : public CFamilyDeviceComm, public ISensor_PressureTempLevel
 {
+protected:
+    ISensor_Interface* GetOwnSensorInterface() override { return this; }
+
 public:
     explicit CPellixComm(const TWSlaveIdRecord_s& record, TickSource ticks = {});
     static bool IsPellixComm(const CDeviceComm* device) { return HasFamilyTag(device, kPellixTag); }
     std::shared_ptr<CPellixComm> AsPellixComm() override { return Self<CPellixComm>(kPellixTag); }
+    ISensor_PressureTempLevel* GetPressureTempLevelInterface() override { return this; }
 };
 
-class CBrannocComm : public CFamilyDeviceComm
+class CBrannocComm : public CFamilyDeviceComm, public ISensor_PressureTemp
 {
+protected:
+    ISensor_Interface* GetOwnSensorInterface() override { return this; }
+
 public:
     explicit CBrannocComm(const TWSlaveIdRecord_s& record, TickSource ticks = {});
     static bool IsBrannocComm(const CDeviceComm* device) { return HasFamilyTag(device, kBrannocTag); }
     std::shared_ptr<CBrannocComm> AsBrannocComm() override { return Self<CBrannocComm>(kBrannocTag); }
+    ISensor_PressureTemp* GetPressureTempInterface() override { return this; }
 };
 
-class CQuenbyComm : public CFamilyDeviceComm
+class CQuenbyComm : public CFamilyDeviceComm, public ISensor_PressureTemp
 {
+protected:
+    ISensor_Interface* GetOwnSensorInterface() override { return this; }
+
 public:
     explicit CQuenbyComm(const TWSlaveIdRecord_s& record, TickSource ticks = {});
     static bool IsQuenbyComm(const CDeviceComm* device) { return HasFamilyTag(device, kQuenbyTag); }
@@ -117,26 +141,26 @@ public:
     }
 };
 
-class CZephalComm : public CFamilyDeviceComm
+class CZephalComm : public CFamilyDeviceComm, public ISensor_Zephal
 {
+protected:
+    ISensor_Interface* GetOwnSensorInterface() override { return this; }
+
 public:
     explicit CZephalComm(const TWSlaveIdRecord_s& record, TickSource ticks = {});
     static bool IsZephalComm(const CDeviceComm* device) { return HasFamilyTag(device, kZephalTag); }
     std::shared_ptr<CZephalComm> AsZephalComm() override { return Self<CZephalComm>(kZephalTag); }
+    ISensor_Zephal* GetZephalInterface() override { return this; }
 };
 
-class CKestivComm : public CFamilyDeviceComm
+class CKestivComm : public CFamilyDeviceComm, public ISensor_FlowHeadTemp
 {
+protected:
+    ISensor_Interface* GetOwnSensorInterface() override { return this; }
+
 public:
     explicit CKestivComm(const TWSlaveIdRecord_s& record, TickSource ticks = {});
     std::shared_ptr<CKestivComm> AsKestivComm() override { return Self<CKestivComm>(kKestivTag); }
-};
-
-class CGravlockComm : public CFamilyDeviceComm
-{
-public:
-    explicit CGravlockComm(const TWSlaveIdRecord_s& record, TickSource ticks = {});
-    std::shared_ptr<CGravlockComm> AsGravlockComm() override { return Self<CGravlockComm>(kGravlockTag); }
 };
 
 } // namespace TWSystem

@@ -113,7 +113,10 @@ TEST_F(Factory, FamilyCastsAndTestsAnswerOnlyForTheirFamily)
     EXPECT_TRUE(CPellixComm::IsPellixComm(device.get()));
     EXPECT_FALSE(CBrannocComm::IsBrannocComm(device.get()));
     EXPECT_FALSE(CBrannocComm::IsBrannocComm(nullptr));
-    EXPECT_EQ(device->GetPressureTempLevelInterface(), nullptr);
+    // The level logger's own sensor view; it has no other.
+    EXPECT_EQ(device->GetPressureTempLevelInterface(),
+              static_cast<ISensor_PressureTempLevel*>(static_cast<CPellixComm*>(device.get())));
+    EXPECT_EQ(device->GetPressureTempInterface(), nullptr);
 }
 
 TEST_F(Factory, BootCodeGivesTheWarningWithTheObject)

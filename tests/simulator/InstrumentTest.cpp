@@ -6,6 +6,8 @@
 #include "ModelTable.h"
 #include "SimTestSupport.h"
 
+#include <bit>
+
 using namespace velsim;
 using simtest::LoadFixture;
 using simtest::Master;
@@ -75,6 +77,24 @@ TEST_F(InstrumentTest, SensorBlockDescribesThePortsAndParameters)
     // The unit id is writable, the parameter id is not.
     EXPECT_EQ(m_master->Write(static_cast<uint16_t>(base + 37 + 8 + 3), {2}), 0);
     EXPECT_EQ(m_master->Write(static_cast<uint16_t>(base + 37 + 8 + 2), {2}), kWriteReadOnly);
+}
+
+TEST_F(InstrumentTest, AChangedUnitIdReportsTheValueInTheNewUnit)
+{
+    InstallFixture();
+    const uint16_t base = static_cast<uint16_t>(40000 + m_master->Read(49303, 5)[4]);
+    const uint16_t block = static_cast<uint16_t>(base + 37 + 8); // temperature, 9.75 C
+    auto value = [&] {
+        std::vector<uint16_t> w = m_master->Read(block, 2);
+        return std::bit_cast<float>(uint32_t(w[0]) << 16 | w[1]);
+    };
+    ASSERT_EQ(m_master->Write(static_cast<uint16_t>(block + 3), {2}), 0); // fahrenheit
+    EXPECT_NEAR(value(), 49.55f, 1e-4);
+    ASSERT_EQ(m_master->Write(static_cast<uint16_t>(block + 3), {3}), 0); // kelvin
+    EXPECT_NEAR(value(), 282.9f, 1e-3);
+    // A unit of another quantity: the instrument cannot convert and keeps the number.
+    ASSERT_EQ(m_master->Write(static_cast<uint16_t>(block + 3), {35}), 0);
+    EXPECT_NEAR(value(), 282.9f, 1e-3);
 }
 
 TEST_F(InstrumentTest, FamilyRegistersFollowTheDeviceType)

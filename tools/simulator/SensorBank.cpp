@@ -2,7 +2,65 @@
 
 #include "ModbusException.h"
 
+#include <optional>
+
 namespace velsim {
+
+namespace {
+
+// How many of a unit make one of its quantity's base unit (PSI for pressures, the metre for lengths).
+struct UnitFactor
+{
+    uint16_t unit;
+    double perBase;
+};
+constexpr UnitFactor kUnitFactors[] = {
+    {17, 1.0},      {18, 6894.757}, {19, 6.894757}, {20, 0.06894757}, {21, 68.94757},   {22, 51.71493},
+    {23, 2.036021}, {24, 70.30696}, {25, 27.68068}, {26, 51.71493},   {27, 0.06804596}, {33, 1000.0},
+    {34, 100.0},    {35, 1.0},      {36, 0.001},    {37, 39.37008},   {38, 3.280840}};
+
+std::optional<double> PerBaseUnit(uint16_t unit)
+{
+    for (const UnitFactor& f : kUnitFactors) {
+        if (f.unit == unit) {
+            return f.perBase;
+        }
+    }
+    return std::nullopt;
+}
+
+// Celsius, fahrenheit, kelvin: unit ids 1 to 3.
+bool IsTemperature(uint16_t unit)
+{
+    return unit >= 1 && unit <= 3;
+}
+
+double ToCelsius(uint16_t unit, double v)
+{
+    return unit == 2 ? (v - 32.0) * 5.0 / 9.0 : unit == 3 ? v - 273.15 : v;
+}
+
+double FromCelsius(uint16_t unit, double c)
+{
+    return unit == 2 ? c * 9.0 / 5.0 + 32.0 : unit == 3 ? c + 273.15 : c;
+}
+
+// The value in the new unit; none when the two units are not of one quantity the instrument knows.
+std::optional<double> Convert(double value, uint16_t from, uint16_t to)
+{
+    if (IsTemperature(from) && IsTemperature(to)) {
+        return FromCelsius(to, ToCelsius(from, value));
+    }
+    std::optional<double> f = PerBaseUnit(from);
+    std::optional<double> t = PerBaseUnit(to);
+    // Pressures (17..27) and lengths (33..38) do not mix.
+    if (!f || !t || (from < 33) != (to < 33)) {
+        return std::nullopt;
+    }
+    return value / *f * *t;
+}
+
+} // namespace
 
 SensorBank::SensorBank(RegisterBank& bank, const IClock& clock) : m_bank(bank), m_clock(clock) {}
 
@@ -39,6 +97,14 @@ bool SensorBank::Install(const std::vector<SensorDescription>& sensors, std::str
         m_bank.Set(rec, s ? s->sensorType : 0);
         m_bank.Set(static_cast<uint16_t>(rec + 3), s ? static_cast<uint16_t>(s->parameters.size()) : 0);
         m_bank.Set(static_cast<uint16_t>(rec + 4), static_cast<uint16_t>(BaseOf(port) - 40000));
+    }
+    m_units.clear();
+    for (const SensorDescription& s : m_sensors) {
+        std::vector<uint16_t> units;
+        for (const ParameterDescription& p : s.parameters) {
+            units.push_back(p.unitId);
+        }
+        m_units.push_back(units);
     }
     for (const SensorDescription& s : m_sensors) {
         uint16_t base = BaseOf(s.port);
@@ -107,6 +173,21 @@ bool SensorBank::Channel(uint16_t port, uint16_t parameter, ChannelHeader& heade
 
 bool SensorBank::HandleWrite(uint16_t reg)
 {
+    for (size_t i = 0; i < m_sensors.size(); ++i) {
+        uint16_t first = static_cast<uint16_t>(BaseOf(m_sensors[i].port) + kHeaderSize);
+        if (reg < first || reg >= first + kParameterBlockSize * m_units[i].size() ||
+            (reg - first) % kParameterBlockSize != 3) {
+            continue;
+        }
+        size_t k = (reg - first) / kParameterBlockSize;
+        uint16_t block = static_cast<uint16_t>(first + kParameterBlockSize * k);
+        uint16_t to = m_bank.Get(reg);
+        if (auto converted = Convert(m_bank.GetF32(block), m_units[i][k], to)) {
+            m_bank.SetF32(block, static_cast<float>(*converted));
+        }
+        m_units[i][k] = to;
+        return true;
+    }
     for (uint16_t port = 1; port <= m_portCount; ++port) {
         if (reg != CommandRegisterOf(port)) {
             continue;

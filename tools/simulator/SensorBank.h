@@ -36,7 +36,8 @@ public:
     bool Install(const std::vector<SensorDescription>& sensors, std::string& error);
 
     bool Channel(uint16_t port, uint16_t parameter, ChannelHeader& header, float& value) const override;
-    // Whether a written register is a port command register; then runs the command word.
+    // Whether a written register is a port command register (then runs the command word) or a unit
+    // id (then reports the value in the new unit, where the instrument knows both units).
     bool HandleWrite(uint16_t reg);
 
     static uint16_t BaseOf(uint16_t port)
@@ -55,6 +56,7 @@ private:
     std::vector<SensorDescription> m_sensors;
     uint16_t m_portCount = 0;
     std::vector<std::pair<uint16_t, uint16_t>> m_commands; // port, command word
+    std::vector<std::vector<uint16_t>> m_units;             // per sensor and parameter, as last reported
 };
 
 } // namespace velsim
