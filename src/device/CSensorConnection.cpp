@@ -112,6 +112,17 @@ template <typename F> uint32_t CSensorConnection::Locked(bool needDevice, F&& bo
     }
 }
 
+template <typename T> uint32_t CSensorConnection::ReadHeaderField(T& out, T SensorHeaderCache::*field)
+{
+    return Locked(true, [&]() -> uint32_t {
+        const uint32_t result = EnsureHeader();
+        if (result == 0) {
+            out = m_header.*field;
+        }
+        return result;
+    });
+}
+
 uint16_t CSensorConnection::DeviceAddress() const
 {
     return m_device && CDeviceComm::IsDeviceComm(m_device) && m_channel ? m_device->GetDeviceAddress() : 255;
@@ -468,46 +479,22 @@ uint32_t CSensorConnection::DecodeParameterBlock(uint16_t parameter, CByteReader
 
 uint32_t CSensorConnection::GetSensorId(uint16_t& sensorTypeId)
 {
-    return Locked(true, [&]() -> uint32_t {
-        const uint32_t result = EnsureHeader();
-        if (result == 0) {
-            sensorTypeId = m_header.sensorTypeId;
-        }
-        return result;
-    });
+    return ReadHeaderField(sensorTypeId, &SensorHeaderCache::sensorTypeId);
 }
 
 uint32_t CSensorConnection::GetSerialNumber(uint32_t& serialNumber)
 {
-    return Locked(true, [&]() -> uint32_t {
-        const uint32_t result = EnsureHeader();
-        if (result == 0) {
-            serialNumber = m_header.sensorSerialNumber;
-        }
-        return result;
-    });
+    return ReadHeaderField(serialNumber, &SensorHeaderCache::sensorSerialNumber);
 }
 
 uint32_t CSensorConnection::GetLastFactoryCalDate(CDeviceTime& date)
 {
-    return Locked(true, [&]() -> uint32_t {
-        const uint32_t result = EnsureHeader();
-        if (result == 0) {
-            date = m_header.lastFactoryCal;
-        }
-        return result;
-    });
+    return ReadHeaderField(date, &SensorHeaderCache::lastFactoryCal);
 }
 
 uint32_t CSensorConnection::GetNextFactoryCalDate(CDeviceTime& date)
 {
-    return Locked(true, [&]() -> uint32_t {
-        const uint32_t result = EnsureHeader();
-        if (result == 0) {
-            date = m_header.nextFactoryCal;
-        }
-        return result;
-    });
+    return ReadHeaderField(date, &SensorHeaderCache::nextFactoryCal);
 }
 
 uint32_t CSensorConnection::ReadUserCalDate(uint16_t offset, bool& stale, CDeviceTime& cached,
@@ -550,57 +537,27 @@ uint32_t CSensorConnection::GetNextUserCalDate(CDeviceTime& date)
 
 uint32_t CSensorConnection::GetWarmupTime(uint16_t& ms)
 {
-    return Locked(true, [&]() -> uint32_t {
-        const uint32_t result = EnsureHeader();
-        if (result == 0) {
-            ms = m_header.warmupTime;
-        }
-        return result;
-    });
+    return ReadHeaderField(ms, &SensorHeaderCache::warmupTime);
 }
 
 uint32_t CSensorConnection::GetFastestSampleRate(uint16_t& ms)
 {
-    return Locked(true, [&]() -> uint32_t {
-        const uint32_t result = EnsureHeader();
-        if (result == 0) {
-            ms = m_header.fastestSampleRate;
-        }
-        return result;
-    });
+    return ReadHeaderField(ms, &SensorHeaderCache::fastestSampleRate);
 }
 
 uint32_t CSensorConnection::GetAlarmParameter(uint16_t& parameter)
 {
-    return Locked(true, [&]() -> uint32_t {
-        const uint32_t result = EnsureHeader();
-        if (result == 0) {
-            parameter = m_header.alarmParameter;
-        }
-        return result;
-    });
+    return ReadHeaderField(parameter, &SensorHeaderCache::alarmParameter);
 }
 
 uint32_t CSensorConnection::GetParameterCount(uint16_t& count)
 {
-    return Locked(true, [&]() -> uint32_t {
-        const uint32_t result = EnsureHeader();
-        if (result == 0) {
-            count = m_header.parameterCount;
-        }
-        return result;
-    });
+    return ReadHeaderField(count, &SensorHeaderCache::parameterCount);
 }
 
 uint32_t CSensorConnection::GetAlarmConfig(SensorAlarmConfig_s& config)
 {
-    return Locked(true, [&]() -> uint32_t {
-        const uint32_t result = EnsureHeader();
-        if (result == 0) {
-            config = m_header.alarms;
-        }
-        return result;
-    });
+    return ReadHeaderField(config, &SensorHeaderCache::alarms);
 }
 
 // Parameter values -------------------------------------------------------------------------------------

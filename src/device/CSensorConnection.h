@@ -190,6 +190,8 @@ private:
 
     // The object check, the device lock, the device-and-channel check and the exception guard.
     template <typename F> uint32_t Locked(bool needDevice, F&& body);
+    // One field of the header, read from the sensor first when the cache does not hold it.
+    template <typename T> uint32_t ReadHeaderField(T& out, T SensorHeaderCache::*field);
     uint32_t ReadSensorHeaderLocked();
     uint32_t EnsureHeader();
     uint32_t EnsureParameters(uint16_t parameter);
