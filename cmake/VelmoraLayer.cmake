@@ -29,7 +29,13 @@ function(velmora_layer_tests layer)
     return()
   endif()
   add_executable(test_${layer} ${sources})
-  target_link_libraries(test_${layer} PRIVATE velmora_${layer} velmora_test_support ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(test_${layer} DISCOVERY_MODE PRE_TEST
+  target_link_libraries(test_${layer} PRIVATE velmora_${layer} velmora_test_support ${ARG_LIBS} GTest::gtest)
+  velmora_discover_tests(test_${layer})
+endfunction()
+
+# velmora_discover_tests(<test executable>)
+# Registers every test of the executable with CTest; tests find their fixtures through VELMORA_TEST_DATA.
+function(velmora_discover_tests target)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "VELMORA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
 endfunction()
