@@ -1,13 +1,14 @@
 #include "support/ScriptedTransport.h"
 
 #include "support/FakeClock.h"
+#include "support/FakeTransportFront.h"
 #include "transport/TransportResultCodes.h"
 
 #include <algorithm>
 
 namespace {
 
-class ScriptedFront : public TWTools::IIOAbstract
+class ScriptedFront : public FakeTransportFront
 {
 public:
     explicit ScriptedFront(std::shared_ptr<ScriptedLine> line) : m_line(std::move(line)) {}
@@ -30,20 +31,7 @@ public:
         m_line->SetAttachedTraceId(id);
         return 0;
     }
-    uint32_t DetachTraceLog() override { return 0; }
-    uint32_t OpenTraceLog(const CWideString&) override { return 0; }
-    uint32_t CloseTraceLog() override { return 0; }
-    bool IsTraceLogOpen() const override { return false; }
-    uint32_t GetLastErrorCode() const override { return 0; }
-    CWideString GetLastErrorText() const override { return CWideString(); }
-    uint32_t GetStatistics(uint32_t& a, uint32_t& b, uint32_t& c) const override
-    {
-        a = b = c = 0;
-        return 0;
-    }
-    uint32_t ResetStatistics() override { return 0; }
     CWideString GetName() const override { return CWideString(u"Scripted"); }
-    void Release() override {}
 
 private:
     std::shared_ptr<ScriptedLine> m_line;

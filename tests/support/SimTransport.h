@@ -9,6 +9,7 @@
 //     channel->AttachTransport(line->MakeFront());
 
 #include "foundation/CByteBuffer.h"
+#include "support/FakeTransportFront.h"
 #include "transport/IIOAbstract.h"
 #include "transport/TransportResultCodes.h"
 
@@ -140,7 +141,7 @@ private:
 
 namespace simline_detail {
 
-class SimFront : public TWTools::IIOAbstract
+class SimFront : public FakeTransportFront
 {
 public:
     explicit SimFront(std::shared_ptr<SimLine> line) : m_line(std::move(line)) {}
@@ -166,21 +167,7 @@ public:
         return 0;
     }
     uint32_t GetType() const override { return m_line->GetType(); }
-    uint32_t AttachTraceLog(uint32_t) override { return 0; }
-    uint32_t DetachTraceLog() override { return 0; }
-    uint32_t OpenTraceLog(const CWideString&) override { return 0; }
-    uint32_t CloseTraceLog() override { return 0; }
-    bool IsTraceLogOpen() const override { return false; }
-    uint32_t GetLastErrorCode() const override { return 0; }
-    CWideString GetLastErrorText() const override { return CWideString(); }
-    uint32_t GetStatistics(uint32_t& a, uint32_t& b, uint32_t& c) const override
-    {
-        a = b = c = 0;
-        return 0;
-    }
-    uint32_t ResetStatistics() override { return 0; }
     CWideString GetName() const override { return CWideString(u"Test instrument"); }
-    void Release() override {}
 
 private:
     std::shared_ptr<SimLine> m_line;
