@@ -1,5 +1,6 @@
 #include "foundation/CTraceStream.h"
 #include "support/TempDir.h"
+#include "support/TestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,6 @@
 #include <thread>
 
 namespace {
-
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 CWideString PathText(const std::filesystem::path& path)
 {
@@ -35,7 +28,7 @@ TEST(CTraceStream, LineHasHeaderIndentedTextAndEmptyLine)
         trace << TraceLevel{1} << u"Port: " << uint32_t{3} << u" Purging input buffer" << kTraceEnd;
         trace << TraceLevel{1} << u"a\nb" << kTraceEnd;
     }
-    const std::string text = ReadAll(path);
+    const std::string text = ReadFile(path);
     const std::regex expected(
         "Module: CSerialCommImpl Time: \\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{1,3} Thread: \\d+\r\n"
         "   Port: 3 Purging input buffer\r\n\r\n"
@@ -51,7 +44,7 @@ TEST(CTraceStream, EmptyModuleStartsWithTimeAndHexAppliesToOneValue)
     ASSERT_EQ(trace.OpenFile(PathText(path), CWideString()), 0u);
     trace << TraceLevel{1} << kTraceHex << uint16_t{10} << u"x" << kTraceHex << 1.0 << u"|" << 1.0 << kTraceEnd;
     trace.DetachFile();
-    const std::string text = ReadAll(path);
+    const std::string text = ReadFile(path);
     EXPECT_EQ(text.rfind("Time: ", 0), 0u) << text;
     EXPECT_NE(text.find("   000Ax000000003FF00000|1\r\n"), std::string::npos) << text;
 }
@@ -69,7 +62,7 @@ TEST(CTraceStream, LineAboveThresholdIsDroppedAndBlocksNoOne)
     other.join();
     trace.ClearLine();
     trace.DetachFile();
-    const std::string text = ReadAll(path);
+    const std::string text = ReadFile(path);
     EXPECT_EQ(text.find("hidden"), std::string::npos);
     EXPECT_EQ(text.find("unfinished"), std::string::npos);
     EXPECT_NE(text.find("   other thread\r\n"), std::string::npos);
@@ -104,7 +97,7 @@ TEST(CTraceFile, StartsOverWhenPastItsLimit)
     EXPECT_EQ(file->WriteLine(u"first line of forty characters ........"), 0u);
     EXPECT_EQ(file->WriteLine(u"second"), 0u);
     EXPECT_EQ(file->WriteLine(u"third line that passes the limit ......."), 0u);
-    EXPECT_EQ(ReadAll(path), "third line that passes the limit .......\r\n\r\n");
+    EXPECT_EQ(ReadFile(path), "third line that passes the limit .......\r\n\r\n");
 }
 
 TEST(TraceFilePaths, ConnectionNamesBecomeSafeFileNames)

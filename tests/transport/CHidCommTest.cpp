@@ -1,5 +1,6 @@
 #include "transport/CHidComm.h"
 
+#include "support/TestBytes.h"
 #include "support/FakeHidDevice.h"
 #include "support/TempDir.h"
 #include "transport/TransportResultCodes.h"
@@ -13,11 +14,6 @@
 using namespace TWTools;
 
 namespace {
-
-std::string Text(const CByteBuffer& buffer)
-{
-    return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
-}
 
 class HidCommTest : public ::testing::Test
 {

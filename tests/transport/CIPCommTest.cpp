@@ -1,6 +1,7 @@
 #include "transport/CIPComm.h"
 
 #include "foundation/CTraceFile.h"
+#include "support/TestBytes.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 #include "transport/IPAddress.h"
@@ -24,24 +25,6 @@ using namespace TWTools;
 namespace {
 
 const CWideString kLoopback(u"127.0.0.1");
-
-CByteBuffer Bytes(const std::string& text)
-{
-    return CByteBuffer(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
-}
-
-std::string Text(const CByteBuffer& buffer)
-{
-    return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
-}
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Waits until the transport has received n raw bytes in total.
 void WaitForRawBytes(const CIPComm& ip, uint32_t n)

@@ -3,6 +3,7 @@
 #include "foundation/CTraceFile.h"
 #include "platform/ModemCall.h"
 #include "platform/XdgFolders.h"
+#include "support/TestBytes.h"
 #include "support/FakeAtModem.h"
 #include "support/PtyPair.h"
 #include "support/TempDir.h"
@@ -20,24 +21,6 @@ namespace {
 
 const CWideString kNumber(u"555-1234");
 const CWideString kModem(u"Test Modem");
-
-CByteBuffer Bytes(const std::string& text)
-{
-    return CByteBuffer(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
-}
-
-std::string Text(const CByteBuffer& buffer)
-{
-    return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
-}
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class ModemCommTest : public ::testing::Test
 {

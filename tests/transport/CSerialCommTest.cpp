@@ -2,6 +2,7 @@
 
 #include "platform/SerialPort.h"
 #include "platform/SerialPortTable.h"
+#include "support/TestBytes.h"
 #include "support/PtyPair.h"
 #include "support/TempDir.h"
 #include "transport/SerialTimingSetting.h"
@@ -21,24 +22,6 @@ using namespace TWTools;
 namespace {
 
 constexpr uint16_t kPty = platform::kFirstExtraSerialPort;
-
-CByteBuffer Bytes(const std::string& text)
-{
-    return CByteBuffer(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
-}
-
-std::string Text(const CByteBuffer& buffer)
-{
-    return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
-}
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class SerialCommTest : public ::testing::Test
 {
