@@ -473,6 +473,8 @@ private:
     using RegisterTable = std::array<uint16_t, static_cast<size_t>(RegisterEntry::Count)>;
 
     uint16_t Reg(RegisterEntry entry) const { return m_registers[static_cast<size_t>(entry)]; }
+    // Whether the I/O configuration register has a feature bit set; called with the device lock held.
+    uint32_t ReadIoFeature(uint16_t featureBit, bool& present);
     CModbusComm& Channel() const { return *m_channel; }
 
     // A getter of a cached value: from the cache field when initialised (status values after a status

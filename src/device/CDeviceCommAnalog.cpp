@@ -14,8 +14,6 @@ namespace TWSystem {
 
 namespace {
 
-constexpr uint16_t kIoConfigRegister = 49500;
-constexpr uint16_t kIoAnalogOutput = 0x2;
 constexpr uint16_t kAnalogDisabledRegister = 49507;
 
 constexpr float kLowestFloat = std::numeric_limits<float>::lowest();
@@ -39,15 +37,7 @@ bool CDeviceComm::SupportsAnalogOutput()
             supported = true;
             return 0;
         }
-        uint16_t config = 0;
-        const uint32_t result =
-            Channel().ReadUShort(m_address, kIoConfigRegister, config, m_readTimeout, m_retryCount);
-        if (result != 0) {
-            Trace(1) << u" - failed to get IO Cfg register - " << kTraceHex << result << kTraceEnd;
-            return result;
-        }
-        supported = (config & kIoAnalogOutput) != 0;
-        return 0;
+        return ReadIoFeature(kIoAnalogOutput, supported);
     });
     return supported;
 }
@@ -60,15 +50,7 @@ bool CDeviceComm::SupportsAnalogEnable()
         if (m_record.registerMapVersion < 2) {
             return 0;
         }
-        uint16_t config = 0;
-        const uint32_t result =
-            Channel().ReadUShort(m_address, kIoConfigRegister, config, m_readTimeout, m_retryCount);
-        if (result != 0) {
-            Trace(1) << u" - failed to get IO Cfg register - " << kTraceHex << result << kTraceEnd;
-            return result;
-        }
-        supported = (config & kIoAnalogOutput) != 0;
-        return 0;
+        return ReadIoFeature(kIoAnalogOutput, supported);
     });
     return supported;
 }

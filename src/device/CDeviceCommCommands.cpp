@@ -25,9 +25,6 @@ constexpr uint16_t kCmdEnablePowerManagement = 0xD008;
 constexpr uint16_t kCmdClearDeviceStatus = 0xD00B;
 constexpr uint16_t kCmdRestoreFactoryDefaults = 0xD00C;
 
-constexpr uint16_t kIoConfigRegister = 49500;
-constexpr uint16_t kIoSdi12 = 0x1;
-constexpr uint16_t kIoDataLogging = 0x4;
 
 constexpr uint32_t kScratchPadBytes = 20;
 constexpr uint16_t kScratchPadRegisters = 10;
@@ -406,6 +403,18 @@ uint32_t CDeviceComm::GetExceptionMessageCount(uint16_t& count)
 
 // I/O configuration ------------------------------------------------------------------------------------
 
+uint32_t CDeviceComm::ReadIoFeature(uint16_t featureBit, bool& present)
+{
+    uint16_t config = 0;
+    const uint32_t result = Channel().ReadUShort(m_address, kIoConfigRegister, config, m_readTimeout, m_retryCount);
+    if (result != 0) {
+        Trace(1) << u" - failed to get IO Cfg register - " << kTraceHex << result << kTraceEnd;
+        return result;
+    }
+    present = (config & featureBit) != 0;
+    return 0;
+}
+
 bool CDeviceComm::SupportsSdi12()
 {
     bool supported = false;
@@ -414,15 +423,7 @@ bool CDeviceComm::SupportsSdi12()
             supported = true;
             return 0;
         }
-        uint16_t config = 0;
-        const uint32_t result =
-            Channel().ReadUShort(m_address, kIoConfigRegister, config, m_readTimeout, m_retryCount);
-        if (result != 0) {
-            Trace(1) << u" - failed to get IO Cfg register - " << kTraceHex << result << kTraceEnd;
-            return result;
-        }
-        supported = (config & kIoSdi12) != 0;
-        return 0;
+        return ReadIoFeature(kIoSdi12, supported);
     });
     return supported;
 }
@@ -435,15 +436,7 @@ bool CDeviceComm::SupportsDataLogging()
             supported = true;
             return 0;
         }
-        uint16_t config = 0;
-        const uint32_t result =
-            Channel().ReadUShort(m_address, kIoConfigRegister, config, m_readTimeout, m_retryCount);
-        if (result != 0) {
-            Trace(1) << u" - failed to get IO Cfg register - " << kTraceHex << result << kTraceEnd;
-            return result;
-        }
-        supported = (config & kIoDataLogging) != 0;
-        return 0;
+        return ReadIoFeature(kIoDataLogging, supported);
     });
     return supported;
 }

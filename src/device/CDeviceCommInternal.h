@@ -1,10 +1,16 @@
 #pragma once
-// Shared by the source files of CDeviceComm: the entry guard of its operations.
+// Shared by the source files of CDeviceComm: the entry guard of its operations and the feature bits of
+// the I/O configuration register.
 
 #include "device/CDeviceComm.h"
 #include "device/DeviceResultCodes.h"
 
 namespace TWSystem {
+
+inline constexpr uint16_t kIoConfigRegister = 49500;
+inline constexpr uint16_t kIoSdi12 = 0x1;
+inline constexpr uint16_t kIoAnalogOutput = 0x2;
+inline constexpr uint16_t kIoDataLogging = 0x4;
 
 template <typename F> uint32_t CDeviceComm::Guarded(bool needApplication, F&& body)
 {

@@ -123,6 +123,18 @@ template <typename T> uint32_t CSensorConnection::ReadHeaderField(T& out, T Sens
     });
 }
 
+template <typename T>
+uint32_t CSensorConnection::ReadParameterField(uint16_t parameter, T& out, T SensorReading::*field)
+{
+    return Locked(true, [&]() -> uint32_t {
+        const uint32_t result = EnsureParameters(parameter);
+        if (result == 0) {
+            out = m_header.readings[parameter - 1u].*field;
+        }
+        return result;
+    });
+}
+
 uint16_t CSensorConnection::DeviceAddress() const
 {
     return m_device && CDeviceComm::IsDeviceComm(m_device) && m_channel ? m_device->GetDeviceAddress() : 255;
@@ -577,46 +589,22 @@ uint32_t CSensorConnection::EnsureParameters(uint16_t parameter)
 
 uint32_t CSensorConnection::GetParameterId(uint16_t parameter, uint16_t& parameterId)
 {
-    return Locked(true, [&]() -> uint32_t {
-        const uint32_t result = EnsureParameters(parameter);
-        if (result == 0) {
-            parameterId = m_header.readings[parameter - 1u].parameterId;
-        }
-        return result;
-    });
+    return ReadParameterField(parameter, parameterId, &SensorReading::parameterId);
 }
 
 uint32_t CSensorConnection::GetUnits(uint16_t parameter, uint16_t& unitId)
 {
-    return Locked(true, [&]() -> uint32_t {
-        const uint32_t result = EnsureParameters(parameter);
-        if (result == 0) {
-            unitId = m_header.readings[parameter - 1u].unitId;
-        }
-        return result;
-    });
+    return ReadParameterField(parameter, unitId, &SensorReading::unitId);
 }
 
 uint32_t CSensorConnection::GetSentinelValue(uint16_t parameter, float& sentinel)
 {
-    return Locked(true, [&]() -> uint32_t {
-        const uint32_t result = EnsureParameters(parameter);
-        if (result == 0) {
-            sentinel = m_header.readings[parameter - 1u].sentinelValue;
-        }
-        return result;
-    });
+    return ReadParameterField(parameter, sentinel, &SensorReading::sentinelValue);
 }
 
 uint32_t CSensorConnection::GetSupportedUnitsMask(uint16_t parameter, uint16_t& mask)
 {
-    return Locked(true, [&]() -> uint32_t {
-        const uint32_t result = EnsureParameters(parameter);
-        if (result == 0) {
-            mask = m_header.readings[parameter - 1u].supportedUnits;
-        }
-        return result;
-    });
+    return ReadParameterField(parameter, mask, &SensorReading::supportedUnits);
 }
 
 uint32_t CSensorConnection::GetValue(uint16_t parameter, float& value, uint16_t& quality, uint16_t& unitId,

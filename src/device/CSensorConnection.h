@@ -192,6 +192,8 @@ private:
     template <typename F> uint32_t Locked(bool needDevice, F&& body);
     // One field of the header, read from the sensor first when the cache does not hold it.
     template <typename T> uint32_t ReadHeaderField(T& out, T SensorHeaderCache::*field);
+    // One field of a parameter's block, read from the sensor first when the cache does not hold it.
+    template <typename T> uint32_t ReadParameterField(uint16_t parameter, T& out, T SensorReading::*field);
     uint32_t ReadSensorHeaderLocked();
     uint32_t EnsureHeader();
     uint32_t EnsureParameters(uint16_t parameter);
