@@ -25,7 +25,6 @@ constexpr uint16_t kCmdEnablePowerManagement = 0xD008;
 constexpr uint16_t kCmdClearDeviceStatus = 0xD00B;
 constexpr uint16_t kCmdRestoreFactoryDefaults = 0xD00C;
 
-
 constexpr uint32_t kScratchPadBytes = 20;
 constexpr uint16_t kScratchPadRegisters = 10;
 
