@@ -31,7 +31,14 @@ std::span<const StringTableEntry> GetBuiltInSystemStrings(int languageIndex)
     }
 }
 
-std::span<const StringTableEntry> GetBuiltInMessageStrings(int /*languageIndex*/)
+std::span<const StringTableEntry> GetBuiltInMessageStrings(int languageIndex)
 {
-    return MessageStrings_English();
+    switch (languageIndex) {
+    case 1:
+        return MessageStrings_Japanese();
+    case 14:
+        return MessageStrings_Russian();
+    default:
+        return MessageStrings_English();
+    }
 }
