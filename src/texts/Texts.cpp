@@ -14,9 +14,10 @@ void InstallBuiltInTextTables()
 std::span<const StringTableEntry> GetBuiltInSystemStrings(int languageIndex)
 {
     switch (languageIndex) {
+    case 2: // French
+        return SystemStringTable_French();
     case 0:  // English
     case 1:  // Japanese
-    case 2:  // French
     case 3:  // Portuguese
     case 4:  // Spanish
     case 5:  // German

@@ -1,0 +1,255 @@
+#include "texts/Texts.h"
+
+#include "foundation/SystemStringTable.h"
+#include "foundation/TextTables.h"
+
+#include "support/RecordingTextTableHost.h"
+#include "support/TempDir.h"
+#include "support/Utf16File.h"
+
+#include "TextTableChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using TableFunction = std::span<const StringTableEntry> (*)();
+
+struct CodeRange
+{
+    char16_t first;
+    char16_t last;
+};
+
+// What sets one translated system table apart from the English one.
+struct Language
+{
+    const char* name;
+    int index;
+    TableFunction table;
+    // The rows that are the English text unchanged, and how many they are.
+    const char* englishRows;
+    size_t englishCount;
+    // Besides ASCII, the only characters the table uses.
+    std::u16string_view otherLetters;
+    std::vector<CodeRange> otherScripts;
+    // The short range names that give the range in metres; the others keep the English feet figure.
+    const char* metreShortNames;
+    // The brand rows; no value for a table that names the sensor by its kind in both rows.
+    std::optional<std::u16string> brandRow10248;
+    std::optional<std::u16string> brandRow10294;
+    std::u16string productRow10581;
+};
+
+constexpr const char* kShortRangeNames =
+    "10254-10264, 10266-10271, 10273-10276, 10284-10286, 10288-10293, 10295-10297";
+
+const std::u16string kLongBrand = u"Olvar Dissolved Oxygen (Olvar)";
+const std::u16string kShortBrand = u"Olvar";
+const std::u16string kEnglishProduct = u"Virtual Pryvel";
+
+const Language kLanguages[] = {
+    {"French",
+     2,
+     &SystemStringTable_French,
+     "10000, 10013, 10022, 10024, 10029-10030, 10058, 10061-10063, 10068-10070, 10095, 10104-10105, "
+     "10125-10126, 10130, 10142, 10220-10230, 10241-10248, 10272, 10287, 10294, 10304-10305, 10315-10316, "
+     "10325-10330, 10343, 10347-10348, 10353, 10356-10365, 10367-10370, 10375, 10383-10487, 10495-10502, "
+     "10524-10544, 10547-10548, 10554, 10557-10558, 10564-10565, 10569, 10572-10573, 10575-10585, 10587, "
+     "10590-10626",
+     264,
+     u"àèéêû°µ",
+     {},
+     kShortRangeNames,
+     kLongBrand,
+     kShortBrand,
+     kEnglishProduct},
+};
+
+void PrintTo(const Language& language, std::ostream* out)
+{
+    *out << language.name;
+}
+
+std::string NameOf(const ::testing::TestParamInfo<Language>& info)
+{
+    return info.param.name;
+}
+
+std::u16string TextOf(std::span<const StringTableEntry> entries, uint32_t id)
+{
+    for (const StringTableEntry& e : entries) {
+        if (e.id == id) {
+            return std::u16string(e.text.View());
+        }
+    }
+    ADD_FAILURE() << "no row " << id;
+    return {};
+}
+
+std::string Narrow(std::u16string_view text)
+{
+    std::string narrow;
+    for (const char16_t c : text) {
+        narrow += c < 0x80 ? static_cast<char>(c) : '?';
+    }
+    return narrow;
+}
+
+// The figure of a text that stands before the unit ("3.5" of "(3.5m/11.5ft)" for "m/").
+std::u16string FigureBefore(const std::u16string& text, const std::string& unit)
+{
+    const std::string narrow = Narrow(text);
+    std::smatch match;
+    EXPECT_TRUE(std::regex_search(narrow, match, std::regex("([0-9]+(\\.[0-9]+)?)" + unit))) << narrow;
+    const std::string figure = match.size() > 1 ? match[1].str() : std::string();
+    return std::u16string(figure.begin(), figure.end());
+}
+
+// Whether the text holds the figure as a whole number, not as a part of a longer one.
+bool HoldsFigure(const std::u16string& text, const std::u16string& figure)
+{
+    auto isNumberPart = [](char16_t c) { return (c >= u'0' && c <= u'9') || c == u'.'; };
+    for (size_t at = text.find(figure); at != std::u16string::npos; at = text.find(figure, at + 1)) {
+        const size_t end = at + figure.size();
+        if ((at == 0 || !isNumberPart(text[at - 1])) && (end == text.size() || !isNumberPart(text[end]))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class SystemStringTables : public ::testing::TestWithParam<Language>
+{
+protected:
+    std::span<const StringTableEntry> Table() const { return GetParam().table(); }
+    std::map<uint32_t, std::u16string> english = RowsById(SystemStringTable_English());
+};
+
+TEST_P(SystemStringTables, HoldEveryIdOnceInTheCommonOrderWithSoundTexts)
+{
+    const auto table = Table();
+    const auto englishTable = SystemStringTable_English();
+    ASSERT_EQ(table.size(), kSystemStringCount);
+    for (size_t i = 0; i < table.size(); ++i) {
+        ASSERT_EQ(table[i].id, englishTable[i].id) << "position " << i;
+        const std::u16string_view text = table[i].text.View();
+        EXPECT_FALSE(text.empty()) << table[i].id;
+        EXPECT_EQ(text.find_first_of(u"\t\r\n"), std::u16string_view::npos) << table[i].id;
+        const bool englishHasPercent = englishTable[i].text.View().find(u'%') != std::u16string_view::npos;
+        EXPECT_EQ(text.find(u'%') != std::u16string_view::npos, englishHasPercent) << table[i].id;
+    }
+}
+
+TEST_P(SystemStringTables, KeepExactlyTheListedRowsInEnglish)
+{
+    const std::set<uint32_t> listed = ParseIdRanges(GetParam().englishRows);
+    ASSERT_EQ(listed.size(), GetParam().englishCount);
+    std::set<uint32_t> unchanged;
+    for (const StringTableEntry& e : Table()) {
+        if (e.text.View() == english.at(e.id)) {
+            unchanged.insert(e.id);
+        }
+    }
+    EXPECT_EQ(unchanged, listed);
+}
+
+TEST_P(SystemStringTables, CarryTheSharedFixedRows)
+{
+    const auto rows = RowsById(Table());
+    EXPECT_EQ(rows.at(10545), u"Alpha");
+    EXPECT_EQ(rows.at(10546), u"Beta");
+    EXPECT_EQ(rows.at(10581), GetParam().productRow10581);
+    EXPECT_NE(rows.at(10581).find(u"Pryvel"), std::u16string::npos);
+
+    const Language& language = GetParam();
+    if (language.brandRow10248) {
+        EXPECT_EQ(rows.at(10248), *language.brandRow10248);
+        EXPECT_EQ(rows.at(10294), *language.brandRow10294);
+    } else {
+        EXPECT_EQ(rows.at(10248), rows.at(10294));
+        EXPECT_EQ(rows.at(10248).find(u"Olvar"), std::u16string::npos);
+    }
+}
+
+TEST_P(SystemStringTables, GiveShortRangeNamesWithoutGaugeMarkInTheirUnit)
+{
+    const auto rows = RowsById(Table());
+    const std::set<uint32_t> metreNames = ParseIdRanges(GetParam().metreShortNames);
+    for (const uint32_t id : ParseIdRanges(kShortRangeNames)) {
+        const std::u16string& text = rows.at(id);
+        EXPECT_EQ(text.find(u"(G)"), std::u16string::npos) << id;
+        EXPECT_EQ(text.find(u"(A)"), std::u16string::npos) << id;
+        const std::u16string metres = FigureBefore(english.at(id - 46), "m/");
+        const std::u16string feet = FigureBefore(english.at(id), "ft");
+        if (metreNames.contains(id)) {
+            EXPECT_TRUE(HoldsFigure(text, metres)) << id << " " << Narrow(text);
+            EXPECT_FALSE(HoldsFigure(text, feet)) << id << " " << Narrow(text);
+        } else {
+            EXPECT_TRUE(HoldsFigure(text, feet)) << id << " " << Narrow(text);
+            EXPECT_FALSE(HoldsFigure(text, metres)) << id << " " << Narrow(text);
+        }
+    }
+}
+
+TEST_P(SystemStringTables, UseOnlyTheCharactersOfTheirScript)
+{
+    const Language& language = GetParam();
+    for (const StringTableEntry& e : Table()) {
+        for (const char16_t c : e.text.View()) {
+            bool allowed = c >= 0x20 && c < 0x7F;
+            allowed = allowed || language.otherLetters.find(c) != std::u16string_view::npos;
+            for (const CodeRange& r : language.otherScripts) {
+                allowed = allowed || (c >= r.first && c <= r.last);
+            }
+            EXPECT_TRUE(allowed) << e.id << " U+" << std::hex << static_cast<int>(c);
+        }
+    }
+}
+
+TEST_P(SystemStringTables, AreLoadedForTheirLanguageAndDumpedInTheCommonOrder)
+{
+    TempDir dir;
+    auto host = std::make_shared<RecordingTextTableHost>(dir.Path());
+    InstallBuiltInTextTables();
+    SetTextTableHost(host);
+    ASSERT_EQ(LoadSystemStringOverride(GetParam().index), 0u);
+    EXPECT_EQ(std::u16string(GetSystemString(10545)), u"Alpha");
+    EXPECT_EQ(std::u16string(GetSystemString(10001)), TextOf(Table(), 10001));
+
+    ASSERT_TRUE(DumpSystemStringTable());
+    const std::u16string dump = ReadUtf16File(dir.Path() / kSystemStringTableFileName);
+    std::vector<std::u16string> lines;
+    size_t start = 1; // after the byte-order mark
+    for (size_t end; (end = dump.find(u"\r\n", start)) != std::u16string::npos; start = end + 2) {
+        lines.push_back(dump.substr(start, end - start));
+    }
+    EXPECT_EQ(start, dump.size());
+    ASSERT_EQ(lines.size(), 627u);
+    EXPECT_EQ(lines[252].substr(0, 6), u"10616\t");
+    EXPECT_EQ(lines[0], u"10000\t" + TextOf(Table(), 10000));
+    EXPECT_TRUE(host->boxes.empty());
+    SetTextTableHost(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SystemStringTables, ::testing::ValuesIn(kLanguages), NameOf);
+
+// The languages that the settings value "LocaleId" selects at start-up, by their language index.
+TEST(SystemStringTablesByLocale, ShowTheBrandRowsOfTheirLanguage)
+{
+    InstallBuiltInTextTables();
+    SetTextTableHost(nullptr);
+
+    ASSERT_EQ(LoadSystemStringOverride(2), 0u); // "LocaleId" 1036
+    EXPECT_EQ(std::u16string(GetSystemString(10029)), u"Bytes");
+    EXPECT_EQ(std::u16string(GetSystemString(10248)), kLongBrand);
+    EXPECT_NE(std::u16string(GetSystemString(10001)), u"Report Date");
+}
+
+} // namespace
