@@ -16,10 +16,11 @@ std::span<const StringTableEntry> GetBuiltInSystemStrings(int languageIndex)
     switch (languageIndex) {
     case 2: // French
         return SystemStringTable_French();
+    case 4: // Spanish
+        return SystemStringTable_Spanish();
     case 0:  // English
     case 1:  // Japanese
     case 3:  // Portuguese
-    case 4:  // Spanish
     case 5:  // German
     case 6:  // Chinese_CHS
     case 7:  // Italian

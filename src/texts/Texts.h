@@ -24,4 +24,5 @@ std::span<const StringTableEntry> GetBuiltInMessageStrings(int languageIndex);
 // The arrays of each language.
 std::span<const StringTableEntry> SystemStringTable_English();
 std::span<const StringTableEntry> SystemStringTable_French();
+std::span<const StringTableEntry> SystemStringTable_Spanish();
 std::span<const StringTableEntry> MessageStrings_English();

@@ -27,6 +27,20 @@ struct CodeRange
     char16_t last;
 };
 
+// A character that a row of a table holds in a given place; id 0 stands for any row.
+struct CharacterFact
+{
+    enum Place
+    {
+        Opens,
+        Ends,
+        Within
+    };
+    uint32_t id;
+    char16_t character;
+    Place place;
+};
+
 // What sets one translated system table apart from the English one.
 struct Language
 {
@@ -45,6 +59,11 @@ struct Language
     std::optional<std::u16string> brandRow10248;
     std::optional<std::u16string> brandRow10294;
     std::u16string productRow10581;
+    std::vector<CharacterFact> characterFacts = {};
+    // Rows that share one text.
+    std::vector<std::vector<uint32_t>> sameTextGroups = {};
+    // Short names that are not abbreviated: each the same text as the name 32 ids lower.
+    const char* unabbreviatedShortNames = "";
 };
 
 constexpr const char* kShortRangeNames =
@@ -70,6 +89,21 @@ const Language kLanguages[] = {
      kLongBrand,
      kShortBrand,
      kEnglishProduct},
+    {"Spanish",
+     4,
+     &SystemStringTable_Spanish,
+     "10046, 10068, 10072, 10087, 10104-10106, 10130, 10135-10138, 10141-10142, 10220-10230, 10232-10233, "
+     "10242-10248, 10253, 10265, 10272, 10278-10279, 10287, 10294, 10315-10316, 10325-10330, 10332, "
+     "10347-10349, 10357-10365, 10367-10370, 10375, 10385-10445, 10447-10487, 10498, 10524-10544, "
+     "10547-10554, 10557-10567, 10569-10573, 10575-10585, 10587-10626",
+     266,
+     u"áíóúñ¿°µ",
+     {},
+     kShortRangeNames,
+     kLongBrand,
+     kShortBrand,
+     kEnglishProduct,
+     {{10039, u'¿', CharacterFact::Opens}}},
 };
 
 void PrintTo(const Language& language, std::ostream* out)
@@ -210,6 +244,39 @@ TEST_P(SystemStringTables, UseOnlyTheCharactersOfTheirScript)
             }
             EXPECT_TRUE(allowed) << e.id << " U+" << std::hex << static_cast<int>(c);
         }
+    }
+}
+
+TEST_P(SystemStringTables, HoldTheCharactersAndSharedTextsOfTheirLanguage)
+{
+    const auto rows = RowsById(Table());
+    for (const CharacterFact& fact : GetParam().characterFacts) {
+        bool found = false;
+        for (const auto& [id, text] : rows) {
+            if (fact.id != 0 && id != fact.id) {
+                continue;
+            }
+            switch (fact.place) {
+            case CharacterFact::Opens:
+                found = found || text.front() == fact.character;
+                break;
+            case CharacterFact::Ends:
+                found = found || text.back() == fact.character;
+                break;
+            case CharacterFact::Within:
+                found = found || text.find(fact.character) != std::u16string::npos;
+                break;
+            }
+        }
+        EXPECT_TRUE(found) << fact.id << " U+" << std::hex << static_cast<int>(fact.character);
+    }
+    for (const std::vector<uint32_t>& group : GetParam().sameTextGroups) {
+        for (const uint32_t id : group) {
+            EXPECT_EQ(rows.at(id), rows.at(group.front())) << id;
+        }
+    }
+    for (const uint32_t id : ParseIdRanges(GetParam().unabbreviatedShortNames)) {
+        EXPECT_EQ(rows.at(id), rows.at(id - 32)) << id;
     }
 }
 
