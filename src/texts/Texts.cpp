@@ -18,10 +18,11 @@ std::span<const StringTableEntry> GetBuiltInSystemStrings(int languageIndex)
         return SystemStringTable_French();
     case 4: // Spanish
         return SystemStringTable_Spanish();
+    case 5: // German
+        return SystemStringTable_German();
     case 0:  // English
     case 1:  // Japanese
     case 3:  // Portuguese
-    case 5:  // German
     case 6:  // Chinese_CHS
     case 7:  // Italian
     case 12: // Danish

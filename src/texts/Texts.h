@@ -25,4 +25,5 @@ std::span<const StringTableEntry> GetBuiltInMessageStrings(int languageIndex);
 std::span<const StringTableEntry> SystemStringTable_English();
 std::span<const StringTableEntry> SystemStringTable_French();
 std::span<const StringTableEntry> SystemStringTable_Spanish();
+std::span<const StringTableEntry> SystemStringTable_German();
 std::span<const StringTableEntry> MessageStrings_English();
