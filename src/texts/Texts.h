@@ -26,4 +26,5 @@ std::span<const StringTableEntry> SystemStringTable_English();
 std::span<const StringTableEntry> SystemStringTable_French();
 std::span<const StringTableEntry> SystemStringTable_Spanish();
 std::span<const StringTableEntry> SystemStringTable_German();
+std::span<const StringTableEntry> SystemStringTable_Italian();
 std::span<const StringTableEntry> MessageStrings_English();
