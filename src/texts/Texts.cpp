@@ -22,11 +22,12 @@ std::span<const StringTableEntry> GetBuiltInSystemStrings(int languageIndex)
         return SystemStringTable_German();
     case 7: // Italian
         return SystemStringTable_Italian();
+    case 12: // Danish
+        return SystemStringTable_Danish();
     case 0:  // English
     case 1:  // Japanese
     case 3:  // Portuguese
     case 6:  // Chinese_CHS
-    case 12: // Danish
     case 13: // Chinese_CHT
     case 14: // Russian
         return SystemStringTable_English();

@@ -27,4 +27,5 @@ std::span<const StringTableEntry> SystemStringTable_French();
 std::span<const StringTableEntry> SystemStringTable_Spanish();
 std::span<const StringTableEntry> SystemStringTable_German();
 std::span<const StringTableEntry> SystemStringTable_Italian();
+std::span<const StringTableEntry> SystemStringTable_Danish();
 std::span<const StringTableEntry> MessageStrings_English();
