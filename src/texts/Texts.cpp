@@ -24,9 +24,10 @@ std::span<const StringTableEntry> GetBuiltInSystemStrings(int languageIndex)
         return SystemStringTable_Italian();
     case 12: // Danish
         return SystemStringTable_Danish();
+    case 3: // Portuguese
+        return SystemStringTable_Portuguese();
     case 0:  // English
     case 1:  // Japanese
-    case 3:  // Portuguese
     case 6:  // Chinese_CHS
     case 13: // Chinese_CHT
     case 14: // Russian
