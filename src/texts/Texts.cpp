@@ -26,11 +26,12 @@ std::span<const StringTableEntry> GetBuiltInSystemStrings(int languageIndex)
         return SystemStringTable_Danish();
     case 3: // Portuguese
         return SystemStringTable_Portuguese();
+    case 14: // Russian
+        return SystemStringTable_Russian();
     case 0:  // English
     case 1:  // Japanese
     case 6:  // Chinese_CHS
     case 13: // Chinese_CHT
-    case 14: // Russian
         return SystemStringTable_English();
     default:
         return {};

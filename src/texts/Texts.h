@@ -29,4 +29,5 @@ std::span<const StringTableEntry> SystemStringTable_German();
 std::span<const StringTableEntry> SystemStringTable_Italian();
 std::span<const StringTableEntry> SystemStringTable_Danish();
 std::span<const StringTableEntry> SystemStringTable_Portuguese();
+std::span<const StringTableEntry> SystemStringTable_Russian();
 std::span<const StringTableEntry> MessageStrings_English();
