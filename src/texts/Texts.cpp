@@ -28,8 +28,9 @@ std::span<const StringTableEntry> GetBuiltInSystemStrings(int languageIndex)
         return SystemStringTable_Portuguese();
     case 14: // Russian
         return SystemStringTable_Russian();
+    case 1: // Japanese
+        return SystemStringTable_Japanese();
     case 0:  // English
-    case 1:  // Japanese
     case 6:  // Chinese_CHS
     case 13: // Chinese_CHT
         return SystemStringTable_English();

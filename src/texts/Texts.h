@@ -30,4 +30,5 @@ std::span<const StringTableEntry> SystemStringTable_Italian();
 std::span<const StringTableEntry> SystemStringTable_Danish();
 std::span<const StringTableEntry> SystemStringTable_Portuguese();
 std::span<const StringTableEntry> SystemStringTable_Russian();
+std::span<const StringTableEntry> SystemStringTable_Japanese();
 std::span<const StringTableEntry> MessageStrings_English();

@@ -73,6 +73,9 @@ const std::u16string kLongBrand = u"Olvar Dissolved Oxygen (Olvar)";
 const std::u16string kShortBrand = u"Olvar";
 const std::u16string kEnglishProduct = u"Virtual Pryvel";
 
+constexpr CodeRange kKana = {u'\u3040', u'\u30FF'};
+constexpr CodeRange kIdeographs = {u'\u4E00', u'\u9FFF'};
+
 const Language kLanguages[] = {
     {"French",
      2,
@@ -181,6 +184,26 @@ const Language kLanguages[] = {
      kShortBrand,
      kEnglishProduct,
      {{10056, u'№', CharacterFact::Within}}},
+    {"Japanese",
+     1,
+     &SystemStringTable_Japanese,
+     "10002-10003, 10005, 10011-10014, 10039, 10048-10049, 10056, 10063, 10096, 10102, 10104-10105, 10110, "
+     "10129-10130, 10142, 10167-10169, 10180-10183, 10185, 10187-10206, 10208-10253, 10265, 10272, "
+     "10277-10283, 10287, 10294, 10298, 10302-10303, 10306-10332, 10338-10362, 10375, 10385-10502, 10511, "
+     "10513-10514, 10522, 10524-10544, 10547-10548, 10554, 10557-10558, 10563-10565, 10569, 10572-10573, "
+     "10575-10585, 10587, 10590-10626",
+     364,
+     u"°µ（）２\u3000",
+     {kKana, kIdeographs},
+     kShortRangeNames,
+     kLongBrand,
+     kShortBrand,
+     kEnglishProduct,
+     {{10366, u'２', CharacterFact::Within},
+      {0, u'\u3000', CharacterFact::Within},
+      {0, u'（', CharacterFact::Within},
+      {0, u'）', CharacterFact::Within}},
+     {{10087, 10088}, {10117, 10118, 10131}}},
 };
 
 void PrintTo(const Language& language, std::ostream* out)
