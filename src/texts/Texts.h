@@ -31,4 +31,6 @@ std::span<const StringTableEntry> SystemStringTable_Danish();
 std::span<const StringTableEntry> SystemStringTable_Portuguese();
 std::span<const StringTableEntry> SystemStringTable_Russian();
 std::span<const StringTableEntry> SystemStringTable_Japanese();
+std::span<const StringTableEntry> SystemStringTable_Chinese_CHS();
+std::span<const StringTableEntry> SystemStringTable_Chinese_CHT();
 std::span<const StringTableEntry> MessageStrings_English();

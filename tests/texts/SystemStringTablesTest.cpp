@@ -204,6 +204,40 @@ const Language kLanguages[] = {
       {0, u'（', CharacterFact::Within},
       {0, u'）', CharacterFact::Within}},
      {{10087, 10088}, {10117, 10118, 10131}}},
+    {"Chinese_CHS",
+     6,
+     &SystemStringTable_Chinese_CHS,
+     "10029-10030, 10056, 10072, 10104-10105, 10130, 10142, 10220-10230, 10232-10233, 10241-10248, 10272, "
+     "10278-10279, 10287, 10294, 10315-10316, 10325-10330, 10347-10349, 10357-10362, 10375, 10387-10400, "
+     "10402-10462, 10464-10486, 10522, 10524-10544, 10547-10548, 10554, 10557-10558, 10564-10565, 10569, "
+     "10572-10573, 10575-10585, 10587, 10590-10626",
+     231,
+     u"°µ？",
+     {kIdeographs},
+     kShortRangeNames,
+     kLongBrand,
+     kShortBrand,
+     kEnglishProduct,
+     {{10039, u'？', CharacterFact::Ends}},
+     {},
+     "10331-10333, 10336-10348, 10350-10358, 10362"},
+    {"Chinese_CHT",
+     13,
+     &SystemStringTable_Chinese_CHT,
+     "10029-10030, 10056, 10072, 10104-10105, 10130-10132, 10134, 10142, 10220-10225, 10227-10230, "
+     "10232-10233, 10241-10247, 10278-10279, 10287, 10315-10316, 10325-10330, 10347-10349, 10357-10362, "
+     "10375, 10387-10400, 10402-10462, 10464-10486, 10522-10544, 10547-10548, 10554, 10557-10558, "
+     "10564-10565, 10569, 10572-10573, 10575-10585, 10587, 10590-10626",
+     231,
+     u"°µ？",
+     {kIdeographs},
+     "10260, 10288-10293",
+     kShortBrand,
+     kLongBrand,
+     kEnglishProduct,
+     {{10039, u'？', CharacterFact::Ends}},
+     {},
+     "10331-10333, 10336-10348, 10350-10356"},
 };
 
 void PrintTo(const Language& language, std::ostream* out)
@@ -407,6 +441,43 @@ TEST_P(SystemStringTables, AreLoadedForTheirLanguageAndDumpedInTheCommonOrder)
 
 INSTANTIATE_TEST_SUITE_P(Languages, SystemStringTables, ::testing::ValuesIn(kLanguages), NameOf);
 
+TEST(ChineseSystemStringTables, SimplifiedTableIsTheTraditionalOneButForItsOwnRows)
+{
+    const auto simplified = RowsById(SystemStringTable_Chinese_CHS());
+    const auto traditional = RowsById(SystemStringTable_Chinese_CHT());
+    size_t agreeing = 0;
+    for (const auto& [id, text] : simplified) {
+        agreeing += text == traditional.at(id) ? 1 : 0;
+    }
+    EXPECT_EQ(agreeing, 574u);
+    // The rows written in simplified characters.
+    for (const uint32_t id :
+         ParseIdRanges("10549-10553, 10559-10563, 10566-10568, 10570, 10571, 10586, 10588")) {
+        EXPECT_NE(simplified.at(id), traditional.at(id)) << id;
+    }
+}
+
+TEST(ChineseSystemStringTables, WriteShortUnitsAndStatusWordsInFull)
+{
+    const auto simplified = RowsById(SystemStringTable_Chinese_CHS());
+    std::set<std::u16string> unitWords;
+    for (const uint32_t id : ParseIdRanges("10117-10129")) {
+        unitWords.insert(simplified.at(id));
+    }
+    for (const uint32_t id : ParseIdRanges("10131-10141")) {
+        EXPECT_TRUE(unitWords.contains(simplified.at(id))) << id;
+    }
+    for (const TableFunction table : {&SystemStringTable_Chinese_CHS, &SystemStringTable_Chinese_CHT}) {
+        const auto rows = RowsById(table());
+        for (const uint32_t id : ParseIdRanges("10495-10502")) {
+            const std::u16string& text = rows.at(id);
+            EXPECT_EQ(text.find_first_of(u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"),
+                      std::u16string::npos)
+                << id;
+        }
+    }
+}
+
 // The languages that the settings value "LocaleId" selects at start-up, by their language index.
 TEST(SystemStringTablesByLocale, ShowTheBrandRowsOfTheirLanguage)
 {
@@ -417,6 +488,18 @@ TEST(SystemStringTablesByLocale, ShowTheBrandRowsOfTheirLanguage)
     EXPECT_EQ(std::u16string(GetSystemString(10029)), u"Bytes");
     EXPECT_EQ(std::u16string(GetSystemString(10248)), kLongBrand);
     EXPECT_NE(std::u16string(GetSystemString(10001)), u"Report Date");
+
+    ASSERT_EQ(LoadSystemStringOverride(3), 0u); // "LocaleId" 1046 and 2070
+    EXPECT_EQ(std::u16string(GetSystemString(10248)).find(u"Olvar"), std::u16string::npos);
+    EXPECT_EQ(std::u16string(GetSystemString(10248)), std::u16string(GetSystemString(10294)));
+
+    ASSERT_EQ(LoadSystemStringOverride(13), 0u); // "LocaleId" 1028
+    EXPECT_EQ(std::u16string(GetSystemString(10248)), kShortBrand);
+    EXPECT_EQ(std::u16string(GetSystemString(10294)), kLongBrand);
+
+    ASSERT_EQ(LoadSystemStringOverride(6), 0u); // "LocaleId" 2052
+    EXPECT_EQ(std::u16string(GetSystemString(10549)), u"高警报");
+    EXPECT_EQ(std::u16string(GetSystemString(10037)), u"已停用");
 }
 
 } // namespace
