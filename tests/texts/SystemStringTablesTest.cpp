@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <regex>
 #include <string>
@@ -64,6 +65,8 @@ struct Language
     std::vector<std::vector<uint32_t>> sameTextGroups = {};
     // Short names that are not abbreviated: each the same text as the name 32 ids lower.
     const char* unabbreviatedShortNames = "";
+    // Short labels that open the long name they abbreviate (short id, long id).
+    std::vector<std::pair<uint32_t, uint32_t>> shortLabelsOfLongNames = {};
 };
 
 constexpr const char* kShortRangeNames =
@@ -122,7 +125,11 @@ const Language kLanguages[] = {
      kShortRangeNames,
      kLongBrand,
      kShortBrand,
-     kEnglishProduct},
+     kEnglishProduct,
+     {},
+     {},
+     "",
+     {{10336, 10304}, {10337, 10305}}},
     {"Italian",
      7,
      &SystemStringTable_Italian,
@@ -153,7 +160,11 @@ const Language kLanguages[] = {
      kShortRangeNames,
      kLongBrand,
      kShortBrand,
-     kEnglishProduct},
+     kEnglishProduct,
+     {},
+     {},
+     "",
+     {{10336, 10304}, {10337, 10305}}},
     {"Portuguese",
      3,
      &SystemStringTable_Portuguese,
@@ -293,6 +304,33 @@ bool HoldsFigure(const std::u16string& text, const std::u16string& figure)
     return false;
 }
 
+// The figures of a text: the numbers that stand alone or open a bracket or a fraction ("5", "3.5" and
+// "11.5" of "Pressure/Temp 5 PSIG (3.5m/11.5ft)"), not the digits of a formula such as "NO3-".
+std::vector<std::u16string> FiguresOf(std::u16string_view text)
+{
+    auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    std::vector<std::u16string> figures;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool opens =
+            i == 0 || std::u16string_view(u" (/（").find(text[i - 1]) != std::u16string_view::npos;
+        if (!isDigit(text[i]) || !opens) {
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && isDigit(text[end])) {
+            ++end;
+        }
+        if (end + 1 < text.size() && text[end] == u'.' && isDigit(text[end + 1])) {
+            for (++end; end < text.size() && isDigit(text[end]); ++end) {
+            }
+        }
+        figures.emplace_back(text.substr(i, end - i));
+        i = end - 1;
+    }
+    std::sort(figures.begin(), figures.end());
+    return figures;
+}
+
 class SystemStringTables : public ::testing::TestWithParam<Language>
 {
 protected:
@@ -343,6 +381,16 @@ TEST_P(SystemStringTables, CarryTheSharedFixedRows)
     } else {
         EXPECT_EQ(rows.at(10248), rows.at(10294));
         EXPECT_EQ(rows.at(10248).find(u"Olvar"), std::u16string::npos);
+    }
+}
+
+TEST_P(SystemStringTables, KeepTheFiguresOfTheEnglishRows)
+{
+    const std::set<uint32_t> shortRangeNames = ParseIdRanges(kShortRangeNames);
+    for (const StringTableEntry& e : Table()) {
+        if (!shortRangeNames.contains(e.id)) {
+            EXPECT_EQ(FiguresOf(e.text.View()), FiguresOf(english.at(e.id))) << e.id;
+        }
     }
 }
 
@@ -411,6 +459,9 @@ TEST_P(SystemStringTables, HoldTheCharactersAndSharedTextsOfTheirLanguage)
     }
     for (const uint32_t id : ParseIdRanges(GetParam().unabbreviatedShortNames)) {
         EXPECT_EQ(rows.at(id), rows.at(id - 32)) << id;
+    }
+    for (const auto& [shortId, longId] : GetParam().shortLabelsOfLongNames) {
+        EXPECT_TRUE(rows.at(longId).starts_with(rows.at(shortId))) << shortId;
     }
 }
 
