@@ -1,7 +1,10 @@
 #include "texts/Texts.h"
 #include "texts/TranslatedTable.h"
 
-// The Chinese (simplified) system texts: the translated rows; the rest are taken from the English table. The table is written in traditional characters, the script of the traditional table, but for its alarm, battery, memory and time-zone rows.
+// The Chinese (simplified) system texts. Only the rows this table translates are written here; the rows it
+// keeps in English are named by id and taken from the English table. The table is written in traditional
+// characters, as it always has been, but for its alarm, battery, memory, offline and time-zone rows; short
+// names are written in full.
 
 namespace {
 

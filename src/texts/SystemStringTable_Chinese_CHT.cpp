@@ -1,7 +1,10 @@
 #include "texts/Texts.h"
 #include "texts/TranslatedTable.h"
 
-// The Chinese (traditional) system texts: the translated rows; the rest are taken from the English table.
+// The Chinese (traditional) system texts. Only the rows this table translates are written here; the rows it
+// keeps in English are named by id and taken from the English table. Most short range names keep the feet
+// figures of their English rows, and the two brand rows hold the short and the spelled-out form the other
+// way round from English.
 
 namespace {
 

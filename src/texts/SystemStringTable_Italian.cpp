@@ -1,7 +1,9 @@
 #include "texts/Texts.h"
 #include "texts/TranslatedTable.h"
 
-// The Italian system texts: the translated rows; the rest are taken from the English table.
+// The Italian system texts. Only the rows this table translates are written here; the rows it keeps in
+// English are named by id and taken from the English table. The short names 10284-10286 keep the feet
+// figures of their English rows.
 
 namespace {
 

@@ -1,7 +1,8 @@
 #include "texts/Texts.h"
 #include "texts/TranslatedTable.h"
 
-// The Japanese system texts: the translated rows; the rest are taken from the English table. Singular and plural share one text.
+// The Japanese system texts. Only the rows this table translates are written here; the rows it keeps in
+// English are named by id and taken from the English table. Singular and plural forms share one text.
 
 namespace {
 

@@ -1,7 +1,9 @@
 #include "texts/Texts.h"
 #include "texts/TranslatedTable.h"
 
-// The Portuguese system texts: the translated rows; the rest are taken from the English table.
+// The Portuguese system texts. Only the rows this table translates are written here; the rows it keeps in
+// English are named by id and taken from the English table. The short range names keep the feet figures of
+// their English rows, and both brand rows name the sensor by its kind.
 
 namespace {
 

@@ -1,7 +1,9 @@
 #include "texts/Texts.h"
 #include "texts/TranslatedTable.h"
 
-// The Russian system texts: the translated rows; the rest are taken from the English table.
+// The Russian system texts. Only the rows this table translates are written here; the rows it keeps in
+// English are named by id and taken from the English table. The flow short names 10288-10293 stay English;
+// 10260 keeps its feet figure.
 
 namespace {
 

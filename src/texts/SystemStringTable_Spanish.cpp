@@ -1,7 +1,8 @@
 #include "texts/Texts.h"
 #include "texts/TranslatedTable.h"
 
-// The Spanish system texts: the translated rows; the rest are taken from the English table.
+// The Spanish system texts. Only the rows this table translates are written here; the rows it keeps in
+// English are named by id and taken from the English table.
 
 namespace {
 
@@ -336,7 +337,7 @@ constexpr BuiltInText kTexts[] = {
     {10495, u"NOR"},
     {10496, u"CU"},
     {10497, u"CF"},
-    {10499, u"CAL"},
+    {10499, u"CALT"},
     {10500, u"DES"},
     {10501, u"CALB"},
     {10502, u"DESC"},
