@@ -278,19 +278,6 @@ std::u16string FigureBefore(const std::u16string& text, const std::string& unit)
     return std::u16string(figure.begin(), figure.end());
 }
 
-// Whether the text holds the figure as a whole number, not as a part of a longer one.
-bool HoldsFigure(const std::u16string& text, const std::u16string& figure)
-{
-    auto isNumberPart = [](char16_t c) { return (c >= u'0' && c <= u'9') || c == u'.'; };
-    for (size_t at = text.find(figure); at != std::u16string::npos; at = text.find(figure, at + 1)) {
-        const size_t end = at + figure.size();
-        if ((at == 0 || !isNumberPart(text[at - 1])) && (end == text.size() || !isNumberPart(text[end]))) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The figures of a text: the numbers that stand alone or open a bracket or a fraction ("5", "3.5" and
 // "11.5" of "Pressure/Temp 5 PSIG (3.5m/11.5ft)"), not the digits of a formula such as "NO3-".
 std::vector<std::u16string> FiguresOf(std::u16string_view text)
@@ -316,6 +303,12 @@ std::vector<std::u16string> FiguresOf(std::u16string_view text)
     }
     std::sort(figures.begin(), figures.end());
     return figures;
+}
+
+bool HoldsFigure(const std::u16string& text, const std::u16string& figure)
+{
+    const std::vector<std::u16string> figures = FiguresOf(text);
+    return std::ranges::find(figures, figure) != figures.end();
 }
 
 class SystemStringTables : public ::testing::TestWithParam<Language>
