@@ -281,7 +281,7 @@ TEST_F(BuiltInTextTables, OverrideChangesOnlyTheIdsItNames)
     EXPECT_EQ(std::u16string(GetSystemString(10625)), u"Unknown");
     EXPECT_EQ(std::u16string(GetSystemString(9999)), u"");
     EXPECT_EQ(std::u16string(GetMessageString(41).View()), u"D'accord");
-    EXPECT_EQ(std::u16string(GetMessageString(42).View()), u"Cancel");
+    EXPECT_EQ(std::u16string(GetMessageString(42).View()), u"Abbrechen");
     EXPECT_EQ(GetMessageStringTable().GetCount(), 1374u);
     EXPECT_EQ(GetSystemStringTable().GetCount(), 627u);
 }

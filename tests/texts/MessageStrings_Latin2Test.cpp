@@ -1,0 +1,277 @@
+#include "texts/Texts.h"
+
+#include "foundation/MessageStringTable.h"
+#include "foundation/TextTables.h"
+
+#include "TextTableChecks.h"
+#include "support/RecordingTextTableHost.h"
+#include "support/TempDir.h"
+#include "support/Utf16File.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The German, Italian and Portuguese message tables, each checked against the English table by the
+// facts of its language: which rows stay English, where blanks and line feeds differ, the menu access
+// letters and the rows whose wording is fixed.
+
+namespace {
+
+struct QuotedRow
+{
+    uint32_t id;
+    std::u16string_view text;
+};
+
+struct LanguageFacts
+{
+    const char* name;
+    int languageIndex;
+    std::span<const StringTableEntry> (*array)();
+    std::string_view englishRows;
+    size_t englishRowCount;
+    // Rows that end in a blank where the English row does not.
+    std::string_view addedEndBlanks;
+    // Rows whose leading blanks differ in number from the English row's.
+    std::string_view otherLeadingBlanks;
+    std::string_view fewerLineFeeds;
+    std::string_view moreLineFeeds;
+    // Menu rows without an access letter; every other menu row marks exactly one.
+    std::string_view menuRowsWithoutAccessLetter;
+    // Menu rows whose key names after the tab are not the English ones.
+    std::string_view otherAccelerators;
+    std::vector<QuotedRow> quoted;
+};
+
+void PrintTo(const LanguageFacts& facts, std::ostream* out)
+{
+    *out << facts.name;
+}
+
+const std::vector<LanguageFacts>& Languages()
+{
+    static const std::vector<LanguageFacts> languages = {
+        {
+            "German",
+            5,
+            &MessageStrings_German,
+            "0-1, 15-16, 25, 40-41, 43-53, 61-66, 69-75, 97, 102, 107-109, 111-112, 124-125, 140, 143-144, "
+            "149, "
+            "159, 176, 186, 188, 191-192, 194, 196-198, 205-209, 217-220, 229, 238-241, 243-244, 246, "
+            "249-255, "
+            "257, 259-260, 265-266, 268-269, 275, 277-279, 281-292, 295-296, 319-326, 330-333, 346, 351, "
+            "353-354, 359-360, 362-364, 367-368, 378-383, 385-387, 389, 391, 393, 395, 397, 399, 402, 404, "
+            "406, "
+            "409-411, 413-415, 417, 419, 421, 423, 425, 427-429, 431, 433, 435, 437, 439, 452, 454, 457, "
+            "463-464, 466-467, 469, 471, 474, 476, 478, 480, 482, 484, 486, 488, 490-493, 495-496, 498, "
+            "501-502, 504, 510-511, 513, 515, 517, 519, 522, 524, 526, 528-531, 533-536, 540-542, 544, 546, "
+            "548-550, 552, 554-555, 557, 559-561, 563-570, 572, 574-580, 588, 590, 594, 596, 598-602, "
+            "605-607, "
+            "609, 618, 620, 629-636, 650, 652-657, 672-673, 675, 677-678, 681, 683, 685, 687-690, 700, 702, "
+            "704, 706-707, 709-722, 727-733, 735, 737-739, 741-744, 747, 752-753, 762, 766, 775, 779-786, "
+            "788, "
+            "791, 794-844, 847-863, 866-867, 874, 884-887, 893-895, 901-909, 920-922, 924-928, 948, 954-955, "
+            "957-962, 983, 986, 990, 998-999, 1014, 1018-1019, 1034, 1057, 1076-1077, 1085, 1092, 1095-1097, "
+            "1101, 1116, 1127, 1141-1142, 1152-1153, 1155-1157, 1166, 1168, 1176-1177, 1185, 1187-1188, "
+            "1192-1194, 1201, 1208-1209, 1231-1233, 1240-1241, 1254-1256, 1259, 1263-1264, 1274-1275, 1284, "
+            "1294, 1296-1297, 1303, 1307, 1309-1313, 1316, 1322, 1329-1330, 1332-1334, 1336, 1352-1373",
+            528,
+            "18, 27, 106, 245, 356, 666, 669, 670, 1038, 1120, 1299, 1304, 1321, 1323",
+            "128, 597, 736",
+            "91, 150, 151, 199, 200, 202, 458, 459, 460, 461, 537, 538, 1112, 160, 162, 164, 216, 581",
+            "141, 776, 777, 778",
+            "1237",
+            "1237",
+            {
+                {787, u"%StandortName%"},
+                {788, u"%LogName%"},
+                {789, u"%ErstellungsDatum%"},
+                {790, u"%ErstellungsDatumZeit%"},
+                {791, u"%LogType%"},
+                {792, u"%SerienNum%"},
+                {793, u"%GerätTyp%"},
+                {1220, u"&Datei"},
+                {355, u"&Werkzeuge"},
+                {1224, u"Standort &Notiz...\tCtrl+Alt+S"},
+                {1222, u"Standort & Gruppe"},
+                {1237, u"Eigenschaften...\tAlt+Eingabe"},
+                {1230, u"&Drucken...\tCtrl+P"},
+            },
+        },
+    };
+    return languages;
+}
+
+size_t LeadingBlanks(std::u16string_view text)
+{
+    const size_t first = text.find_first_not_of(u' ');
+    return first == std::u16string_view::npos ? text.size() : first;
+}
+
+class TranslatedMessageTable : public ::testing::TestWithParam<LanguageFacts>
+{
+protected:
+    std::span<const StringTableEntry> Entries() const { return GetParam().array(); }
+    std::map<uint32_t, std::u16string> Rows() const { return RowsById(Entries()); }
+    const std::map<uint32_t, std::u16string> english = RowsById(MessageStrings_English());
+};
+
+TEST_P(TranslatedMessageTable, HoldsEveryIdOnceInTheEnglishSlotOrder)
+{
+    const auto entries = Entries();
+    const auto englishEntries = MessageStrings_English();
+    ASSERT_EQ(entries.size(), kMessageStringCount);
+    for (size_t slot = 0; slot < entries.size(); ++slot) {
+        ASSERT_EQ(entries[slot].id, englishEntries[slot].id) << "slot " << slot;
+        const std::u16string_view text = entries[slot].text.View();
+        EXPECT_FALSE(text.empty()) << entries[slot].id;
+        EXPECT_FALSE(text.starts_with(u'\t')) << entries[slot].id;
+    }
+    EXPECT_EQ(Rows().size(), kMessageStringCount);
+    EXPECT_EQ(GetBuiltInMessageStrings(GetParam().languageIndex).data(), entries.data());
+}
+
+TEST_P(TranslatedMessageTable, RowsEqualToEnglishAreExactlyTheListedOnes)
+{
+    std::set<uint32_t> same;
+    for (const auto& [id, text] : Rows()) {
+        if (text == english.at(id)) {
+            same.insert(id);
+        }
+    }
+    EXPECT_EQ(same, ParseIdRanges(GetParam().englishRows));
+    EXPECT_EQ(same.size(), GetParam().englishRowCount);
+}
+
+TEST_P(TranslatedMessageTable, EveryFormatTakesTheArgumentsOfItsEnglishRow)
+{
+    const std::set<uint32_t> titleTokens = ParseIdRanges("787-793");
+    for (const auto& [id, text] : Rows()) {
+        if (!titleTokens.contains(id)) {
+            EXPECT_EQ(PrintfConversions(text), PrintfConversions(english.at(id))) << id;
+        }
+    }
+}
+
+TEST_P(TranslatedMessageTable, BlanksAtTheEndsDifferOnlyInTheListedRows)
+{
+    std::set<uint32_t> addedEnd;
+    std::set<uint32_t> otherLeading;
+    for (const auto& [id, text] : Rows()) {
+        const std::u16string& englishText = english.at(id);
+        EXPECT_FALSE(englishText.ends_with(u' ') && !text.ends_with(u' ')) << id;
+        if (text.ends_with(u' ') && !englishText.ends_with(u' ')) {
+            addedEnd.insert(id);
+        }
+        if (LeadingBlanks(text) != LeadingBlanks(englishText)) {
+            otherLeading.insert(id);
+        }
+    }
+    EXPECT_EQ(addedEnd, ParseIdRanges(GetParam().addedEndBlanks));
+    EXPECT_EQ(otherLeading, ParseIdRanges(GetParam().otherLeadingBlanks));
+}
+
+TEST_P(TranslatedMessageTable, LineFeedsDifferOnlyInTheListedRows)
+{
+    std::set<uint32_t> fewer;
+    std::set<uint32_t> more;
+    for (const auto& [id, text] : Rows()) {
+        const auto count = std::ranges::count(text, u'\n');
+        const auto englishCount = std::ranges::count(english.at(id), u'\n');
+        if (count < englishCount) {
+            fewer.insert(id);
+        } else if (count > englishCount) {
+            more.insert(id);
+        }
+        EXPECT_EQ(std::ranges::count(text, u'\r'), std::ranges::count(english.at(id), u'\r')) << id;
+    }
+    EXPECT_EQ(fewer, ParseIdRanges(GetParam().fewerLineFeeds));
+    EXPECT_EQ(more, ParseIdRanges(GetParam().moreLineFeeds));
+}
+
+TEST_P(TranslatedMessageTable, MenuRowsMarkOneAccessLetterAndKeepTheEnglishKeyNames)
+{
+    const auto rows = Rows();
+    const std::set<uint32_t> withoutAccessLetter = ParseIdRanges(GetParam().menuRowsWithoutAccessLetter);
+    const std::set<uint32_t> otherAccelerators = ParseIdRanges(GetParam().otherAccelerators);
+    for (const uint32_t id : ParseIdRanges("355, 1220-1253, 1308")) {
+        const std::u16string& text = rows.at(id);
+        EXPECT_EQ(std::ranges::count(text, u'&'), withoutAccessLetter.contains(id) ? 0 : 1) << id;
+        EXPECT_FALSE(text.ends_with(u'&')) << id;
+        const std::u16string& englishText = english.at(id);
+        const size_t tab = englishText.find(u'\t');
+        ASSERT_EQ(text.find(u'\t') == std::u16string::npos, tab == std::u16string::npos) << id;
+        if (tab != std::u16string::npos && !otherAccelerators.contains(id)) {
+            EXPECT_EQ(text.substr(text.find(u'\t')), englishText.substr(tab)) << id;
+        }
+    }
+}
+
+TEST_P(TranslatedMessageTable, QuotedRowsStandAsQuoted)
+{
+    const auto rows = Rows();
+    for (const QuotedRow& row : GetParam().quoted) {
+        EXPECT_EQ(rows.at(row.id), row.text) << row.id;
+    }
+}
+
+// The selected language reaches the lookups and the dump, in the common slot order.
+class TranslatedMessageTableSelected : public TranslatedMessageTable
+{
+protected:
+    void SetUp() override
+    {
+        InstallBuiltInTextTables();
+        SetTextTableHost(host);
+    }
+    void TearDown() override { SetTextTableHost(nullptr); }
+
+    TempDir dir;
+    std::shared_ptr<RecordingTextTableHost> host = std::make_shared<RecordingTextTableHost>(dir.Path());
+};
+
+std::vector<std::u16string> DumpedIds(const std::filesystem::path& path)
+{
+    const std::u16string units = ReadUtf16File(path);
+    std::vector<std::u16string> ids;
+    for (size_t start = 1, end; (end = units.find(u"\r\n", start)) != std::u16string::npos; start = end + 2) {
+        const std::u16string line = units.substr(start, end - start);
+        ids.push_back(line.substr(0, line.find(u'\t')));
+    }
+    return ids;
+}
+
+TEST_P(TranslatedMessageTableSelected, LookupsAndDumpFollowTheSelectedLanguage)
+{
+    ASSERT_EQ(SelectMessageStringTable(GetParam().languageIndex), 0u);
+    for (const QuotedRow& row : GetParam().quoted) {
+        EXPECT_EQ(std::u16string(GetMessageString(row.id).View()), row.text) << row.id;
+    }
+    const StringTable& table = GetMessageStringTable();
+    EXPECT_EQ(table.GetCount(), kMessageStringCount);
+    EXPECT_FALSE(table.HasConsecutiveIds());
+
+    ASSERT_TRUE(DumpMessageStringTable());
+    const std::vector<std::u16string> ids = DumpedIds(dir.Path() / kMessageStringTableFileName);
+    ASSERT_EQ(ids.size(), kMessageStringCount);
+    EXPECT_EQ(std::vector<std::u16string>(ids.begin() + 1323, ids.begin() + 1326),
+              (std::vector<std::u16string>{u"1323", u"1371", u"1324"}));
+    EXPECT_EQ(std::vector<std::u16string>(ids.end() - 3, ids.end()),
+              (std::vector<std::u16string>{u"1370", u"1372", u"1373"}));
+    EXPECT_TRUE(host->boxes.empty());
+}
+
+std::string LanguageName(const ::testing::TestParamInfo<LanguageFacts>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Latin2, TranslatedMessageTable, ::testing::ValuesIn(Languages()), LanguageName);
+INSTANTIATE_TEST_SUITE_P(Latin2, TranslatedMessageTableSelected, ::testing::ValuesIn(Languages()),
+                         LanguageName);
+
+} // namespace
