@@ -36,6 +36,8 @@ std::span<const StringTableEntry> GetBuiltInMessageStrings(int languageIndex)
     switch (languageIndex) {
     case 5:
         return MessageStrings_German();
+    case 7:
+        return MessageStrings_Italian();
     default:
         return MessageStrings_English();
     }

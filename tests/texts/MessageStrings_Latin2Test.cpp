@@ -102,8 +102,66 @@ const std::vector<LanguageFacts>& Languages()
                 {1230, u"&Drucken...\tCtrl+P"},
             },
         },
+        {
+            "Italian",
+            7,
+            &MessageStrings_Italian,
+            "0-1, 8, 15-16, 25, 39-41, 43-53, 61-66, 69-75, 94, 97-98, 102, 107-109, 111-112, 116-119, 140, "
+            "142-144, 149, 159, 176, 186, 188, 191-192, 194, 196-198, 205-209, 217-225, 227, 229, 236-241, "
+            "243-244, 246, 249-255, 257, 259-260, 265-266, 268-269, 275, 277-279, 281-293, 295-296, 298, "
+            "319-326, 330-333, 343, 346-347, 351, 353-354, 359-360, 362-364, 367-370, 372-376, 378-383, "
+            "385-439, "
+            "451-454, 457, 463-464, 466-467, 469, 471, 474, 476, 478, 480-482, 484, 486, 488-493, 495-498, "
+            "501-502, 504-505, 510-519, 522, 524, 526, 528-531, 533-536, 540-542, 544, 546, 548-550, 552, "
+            "554-555, 557-561, 563-570, 572, 574-580, 588, 590, 594, 596, 598-602, 605-607, 609, 611, "
+            "614-615, "
+            "617-618, 620, 625, 629-636, 639, 650, 652-657, 669-670, 672-673, 675, 677-683, 685-690, 700, "
+            "702, "
+            "704, 706-707, 709-722, 727-733, 735, 737-744, 747, 752-753, 762, 766, 775, 779-786, 794-839, "
+            "841-863, 866-867, 878-879, 883-887, 892-897, 901-909, 911, 920-922, 924-928, 935-938, 943, "
+            "954-955, "
+            "957-962, 983, 985-986, 990, 998-999, 1012-1024, 1034, 1057, 1060, 1076, 1078-1089, 1092, "
+            "1095-1097, "
+            "1101, 1110, 1116, 1127, 1138, 1141-1142, 1146, 1152-1153, 1155-1157, 1166, 1168, 1176-1177, "
+            "1184-1185, 1187-1188, 1192-1194, 1201, 1208-1209, 1211-1212, 1220, 1232-1233, 1239-1241, 1243, "
+            "1246, 1249-1256, 1259, 1263-1264, 1266, 1268, 1274-1275, 1281, 1284-1287, 1294, 1296-1297, "
+            "1303, "
+            "1306-1317, 1319-1320, 1322, 1327-1334, 1336-1337, 1352-1373",
+            664,
+            "539, 726, 898-900, 948, 974, 1067, 1071, 1108, 1126",
+            "122-125, 128, 129, 258, 276, 350, 736, 1299, 1300",
+            "4-6, 79, 81, 91, 141, 150, 151, 153-156, 160, 162, 164, 199, 200, 202, 226, 340, 440-449, "
+            "458-461, 472, "
+            "507, 537, 538, 581, 583, 584, 918, 1109, 1112, 1203",
+            "",
+            "1237",
+            "1225",
+            {
+                {787, u"%NomeDelSito%"},
+                {788, u"%NomeDelLog%"},
+                {789, u"%DataDiCreazione%"},
+                {790, u"%OraDiCreazione%"},
+                {791, u"%TipoDiLog%"},
+                {792, u"%NumSeriale%"},
+                {793, u"%TipoDiSonda%"},
+                {297, u"inserire un valore per l'EOS della sonda tra 5 e 10"},
+                {1221, u"&Nuovo"},
+                {1230, u"&Stampa...\tCtrl+P"},
+                {1231, u"E&sci"},
+                {1237, u"Propeietà...\tAlt+Enter"},
+                {1225, u"&Log Note...\tCtrl+Alt+"},
+                {1238, u"&Vedi"},
+                {300, u"Impostazioni sito"},
+                {874, u"Nome sito: %s"},
+            },
+        },
     };
     return languages;
+}
+
+const LanguageFacts& FactsOf(std::string_view name)
+{
+    return *std::ranges::find(Languages(), name, &LanguageFacts::name);
 }
 
 size_t LeadingBlanks(std::u16string_view text)
@@ -216,6 +274,28 @@ TEST_P(TranslatedMessageTable, QuotedRowsStandAsQuoted)
     const auto rows = Rows();
     for (const QuotedRow& row : GetParam().quoted) {
         EXPECT_EQ(rows.at(row.id), row.text) << row.id;
+    }
+}
+
+// Italian lists its English rows only by their longest stretches; each is a whole run of English rows.
+TEST(ItalianMessageTable, LongestEnglishStretchesAreWholeRuns)
+{
+    const auto italian = RowsById(MessageStrings_Italian());
+    const auto english = RowsById(MessageStrings_English());
+    const std::pair<uint32_t, uint32_t> stretches[] = {{794, 839}, {841, 863},   {1352, 1373}, {709, 722},
+                                                       {281, 293}, {1012, 1024}, {1078, 1089}, {1306, 1317}};
+    for (const auto& [first, last] : stretches) {
+        for (uint32_t id = first; id <= last; ++id) {
+            EXPECT_EQ(italian.at(id), english.at(id)) << id;
+        }
+        EXPECT_NE(italian.at(first - 1), english.at(first - 1)) << first;
+        if (last < 1373) {
+            EXPECT_NE(italian.at(last + 1), english.at(last + 1)) << last;
+        }
+    }
+    // The texts that lose their line breaks lose every one of them.
+    for (const uint32_t id : ParseIdRanges(FactsOf("Italian").fewerLineFeeds)) {
+        EXPECT_EQ(italian.at(id).find(u'\n'), std::u16string::npos) << id;
     }
 }
 
