@@ -34,6 +34,8 @@ std::span<const StringTableEntry> GetBuiltInSystemStrings(int languageIndex)
 std::span<const StringTableEntry> GetBuiltInMessageStrings(int languageIndex)
 {
     switch (languageIndex) {
+    case 3:
+        return MessageStrings_Portuguese();
     case 5:
         return MessageStrings_German();
     case 7:

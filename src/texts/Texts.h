@@ -26,3 +26,4 @@ std::span<const StringTableEntry> SystemStringTable_English();
 std::span<const StringTableEntry> MessageStrings_English();
 std::span<const StringTableEntry> MessageStrings_German();
 std::span<const StringTableEntry> MessageStrings_Italian();
+std::span<const StringTableEntry> MessageStrings_Portuguese();

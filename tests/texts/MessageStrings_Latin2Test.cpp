@@ -155,6 +155,59 @@ const std::vector<LanguageFacts>& Languages()
                 {874, u"Nome sito: %s"},
             },
         },
+        {
+            "Portuguese",
+            3,
+            &MessageStrings_Portuguese,
+            "25, 39, 41, 52, 65-66, 75, 94, 98, 116-119, 129, 142, 144, 284-288, 291-292, 297-298, 330, 332, "
+            "343, 347, 369-370, 398-439, 464, 466-467, 469, 471, 474, 476, 478, 480-482, 484, 486, 490-491, "
+            "493, "
+            "496-498, 502, 504-505, 510-519, 522, 524, 526, 528, 530, 533-536, 540, 542, 544, 546, 548-550, "
+            "552, "
+            "554-555, 557, 559, 561, 564-570, 572, 574, 576, 588, 590, 594, 596, 598, 600-602, 611, 614, "
+            "617-618, 634, 639, 652, 669-670, 685-686, 690, 700, 709, 717-719, 727-729, 733, 738-740, 744, "
+            "762, "
+            "775, 795-798, 800-802, 816-833, 835-837, 839-840, 845-846, 866, 878, 883-884, 893, 896-897, "
+            "902-904, 906-909, 911, 920-922, 948, 954, 1013-1021, 1060, 1076, 1092, 1096-1097, 1146, 1152, "
+            "1184, "
+            "1211-1212, 1239, 1241, 1254, 1268, 1281, 1285-1287, 1319-1320, 1327-1328, 1330, 1337, 1363-1373",
+            268,
+            "80, 164, 183, 197-198, 200, 204-208, 226, 232, 237, 247-248, 281, 337, 339-340, 376, 440-443, "
+            "445-448, 450, 458, 520, 585, 604-605, 625, 644-645, 668, 675, 684, 702, 750, 752-754, 758, 760, "
+            "767, 769, 773, 780-781, 784, 849, 916-917, 926-927, 931-933, 936, 938, 940-944, 962-965, 973, "
+            "988, "
+            "990-993, 1000-1004, 1006-1007, 1009-1012, 1023-1028, 1031, 1033, 1036, 1038-1047, 1051, "
+            "1053-1054, "
+            "1057, 1059, 1061, 1063, 1065, 1070, 1075, 1079-1080, 1090, 1093, 1095, 1102-1104, 1108, 1117, "
+            "1119, "
+            "1129-1130, 1134-1135, 1140, 1143, 1148, 1150-1151, 1154, 1158-1160, 1162, 1164-1165, 1167-1171, "
+            "1173, 1175-1176, 1178, 1181-1182, 1186-1188, 1196, 1198, 1204-1207, 1214-1217, 1273, 1278, "
+            "1283, "
+            "1291, 1295-1296, 1299-1300, 1309, 1314, 1325, 1341, 1350",
+            "",
+            "",
+            "",
+            "",
+            "",
+            {
+                {787, u"%Nome Local%"},
+                {788, u"%Nome do Registro%"},
+                {789, u"%Data de Criação%"},
+                {790, u"%Hora da Criação%"},
+                {791, u"%Tipo de Registro%"},
+                {792, u"%Num.Série%"},
+                {793, u"%Tipo de Instrumento%"},
+                {1233, u"Cor&tar\tCtrl+X"},
+                {1234, u"&Copiar\tCtrl+C"},
+                {1235, u"&Colar\tCtrl+V"},
+                {1246, u"&Configuração da Comunicação"},
+                {1248, u"&Configuração dos Grãficos"},
+                {1249, u"&Configuração da Visualização"},
+                {1250, u"&Configuração da Visualização de Dados"},
+                {1239, u"&Home"},
+                {1241, u"&Sensor"},
+            },
+        },
     };
     return languages;
 }
@@ -297,6 +350,27 @@ TEST(ItalianMessageTable, LongestEnglishStretchesAreWholeRuns)
     for (const uint32_t id : ParseIdRanges(FactsOf("Italian").fewerLineFeeds)) {
         EXPECT_EQ(italian.at(id).find(u'\n'), std::u16string::npos) << id;
     }
+}
+
+// Beyond Latin-1 the Portuguese texts use only the right single quotation mark and the en dash, each in
+// its own rows.
+TEST(PortugueseMessageTable, CharactersBeyondLatin1StandInTheirRows)
+{
+    std::set<uint32_t> quotationMarks;
+    std::set<uint32_t> enDashes;
+    for (const auto& [id, text] : RowsById(MessageStrings_Portuguese())) {
+        for (const char16_t c : text) {
+            if (c == u'\u2019') {
+                quotationMarks.insert(id);
+            } else if (c == u'\u2013') {
+                enDashes.insert(id);
+            } else {
+                EXPECT_LE(c, 0xFF) << id;
+            }
+        }
+    }
+    EXPECT_EQ(quotationMarks, ParseIdRanges("198, 622, 627, 640-643, 645, 1120, 1131, 1137"));
+    EXPECT_EQ(enDashes, ParseIdRanges("755, 849, 1049, 1290, 1291"));
 }
 
 // The selected language reaches the lookups and the dump, in the common slot order.
