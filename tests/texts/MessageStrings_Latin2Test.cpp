@@ -1,12 +1,9 @@
 #include "texts/Texts.h"
 
 #include "foundation/MessageStringTable.h"
-#include "foundation/TextTables.h"
 
 #include "TextTableChecks.h"
-#include "support/RecordingTextTableHost.h"
-#include "support/TempDir.h"
-#include "support/Utf16File.h"
+#include "TextTableSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -374,30 +371,9 @@ TEST(PortugueseMessageTable, CharactersBeyondLatin1StandInTheirRows)
 }
 
 // The selected language reaches the lookups and the dump, in the common slot order.
-class TranslatedMessageTableSelected : public TranslatedMessageTable
+class TranslatedMessageTableSelected : public TranslatedMessageTable, protected TextTableSandbox
 {
-protected:
-    void SetUp() override
-    {
-        InstallBuiltInTextTables();
-        SetTextTableHost(host);
-    }
-    void TearDown() override { SetTextTableHost(nullptr); }
-
-    TempDir dir;
-    std::shared_ptr<RecordingTextTableHost> host = std::make_shared<RecordingTextTableHost>(dir.Path());
 };
-
-std::vector<std::u16string> DumpedIds(const std::filesystem::path& path)
-{
-    const std::u16string units = ReadUtf16File(path);
-    std::vector<std::u16string> ids;
-    for (size_t start = 1, end; (end = units.find(u"\r\n", start)) != std::u16string::npos; start = end + 2) {
-        const std::u16string line = units.substr(start, end - start);
-        ids.push_back(line.substr(0, line.find(u'\t')));
-    }
-    return ids;
-}
 
 TEST_P(TranslatedMessageTableSelected, LookupsAndDumpFollowTheSelectedLanguage)
 {
@@ -410,7 +386,10 @@ TEST_P(TranslatedMessageTableSelected, LookupsAndDumpFollowTheSelectedLanguage)
     EXPECT_FALSE(table.HasConsecutiveIds());
 
     ASSERT_TRUE(DumpMessageStringTable());
-    const std::vector<std::u16string> ids = DumpedIds(dir.Path() / kMessageStringTableFileName);
+    std::vector<std::u16string> ids;
+    for (const std::u16string& line : DumpLines(dir.Path() / kMessageStringTableFileName)) {
+        ids.push_back(IdOfLine(line));
+    }
     ASSERT_EQ(ids.size(), kMessageStringCount);
     EXPECT_EQ(std::vector<std::u16string>(ids.begin() + 1323, ids.begin() + 1326),
               (std::vector<std::u16string>{u"1323", u"1371", u"1324"}));
