@@ -889,6 +889,7 @@ constexpr TextIdRange kEnglishRows[] = {
     {1316, 1316}, {1322, 1322}, {1329, 1330}, {1332, 1334}, {1336, 1336}, {1352, 1373},
 };
 
+// Each id is either written above or one of the 528 English rows.
 static_assert(std::size(kTexts) + 528 == kMessageStringCount);
 
 } // namespace

@@ -188,6 +188,7 @@ constexpr BuiltInText kTexts[] = {
     {294, u"Inserire per i tentativi un valore tra 1 e 10."},
     {297, u"inserire un valore per l'EOS della sonda tra 5 e 10"},
     {299, u"Aggiungi sito"},
+    // Id 300 takes the title of the site settings and id 874 its own text, so each id stands once.
     {300, u"Impostazioni sito"},
     {301, u"File del database non trovato."},
     {302, u"Impossibile creare il file."},
@@ -751,6 +752,7 @@ constexpr TextIdRange kEnglishRows[] = {
     {1322, 1322}, {1327, 1334}, {1336, 1337}, {1352, 1373},
 };
 
+// Each id is either written above or one of the 664 English rows.
 static_assert(std::size(kTexts) + 664 == kMessageStringCount);
 
 } // namespace

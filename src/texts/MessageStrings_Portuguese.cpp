@@ -998,6 +998,7 @@ constexpr BuiltInText kTexts[] = {
     {1230, u"&Imprimir...\tCtrl+P"},
     {1231, u"&Sair"},
     {1232, u"&Editar"},
+    // C is taken by Copiar and Colar.
     {1233, u"Cor&tar\tCtrl+X"},
     {1234, u"&Copiar\tCtrl+C"},
     {1235, u"&Colar\tCtrl+V"},
@@ -1137,6 +1138,7 @@ constexpr TextIdRange kEnglishRows[] = {
     {1285, 1287}, {1319, 1320}, {1327, 1328}, {1330, 1330}, {1337, 1337}, {1363, 1373},
 };
 
+// Each id is either written above or one of the 268 English rows.
 static_assert(std::size(kTexts) + 268 == kMessageStringCount);
 
 } // namespace
