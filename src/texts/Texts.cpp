@@ -31,7 +31,12 @@ std::span<const StringTableEntry> GetBuiltInSystemStrings(int languageIndex)
     }
 }
 
-std::span<const StringTableEntry> GetBuiltInMessageStrings(int /*languageIndex*/)
+std::span<const StringTableEntry> GetBuiltInMessageStrings(int languageIndex)
 {
-    return MessageStrings_English();
+    switch (languageIndex) {
+    case 6:
+        return MessageStrings_Chinese_CHS();
+    default:
+        return MessageStrings_English();
+    }
 }

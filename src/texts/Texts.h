@@ -24,3 +24,4 @@ std::span<const StringTableEntry> GetBuiltInMessageStrings(int languageIndex);
 // The arrays of each language.
 std::span<const StringTableEntry> SystemStringTable_English();
 std::span<const StringTableEntry> MessageStrings_English();
+std::span<const StringTableEntry> MessageStrings_Chinese_CHS();
