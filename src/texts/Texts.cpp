@@ -36,6 +36,8 @@ std::span<const StringTableEntry> GetBuiltInMessageStrings(int languageIndex)
     switch (languageIndex) {
     case 6:
         return MessageStrings_Chinese_CHS();
+    case 13:
+        return MessageStrings_Chinese_CHT();
     default:
         return MessageStrings_English();
     }

@@ -25,3 +25,4 @@ std::span<const StringTableEntry> GetBuiltInMessageStrings(int languageIndex);
 std::span<const StringTableEntry> SystemStringTable_English();
 std::span<const StringTableEntry> MessageStrings_English();
 std::span<const StringTableEntry> MessageStrings_Chinese_CHS();
+std::span<const StringTableEntry> MessageStrings_Chinese_CHT();
