@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <utility>
 
 namespace {
 
@@ -37,8 +36,7 @@ struct ChineseTableFacts
     const char* fewerLineFeeds;
     // Rows whose English text ends with a line feed and whose own text does not.
     const char* lostClosingLineFeed;
-    // Rows that begin with a blank, when not those of English (empty: they are English's, with the
-    // rows that begin with " (null)").
+    // Rows that begin with a blank.
     const char* beginWithBlank;
     std::vector<QuotedRow> quoted;
     // Row 368 formatted as the service layer does: parameter number 7, sensor slot 2.
@@ -76,7 +74,8 @@ const std::vector<ChineseTableFacts>& Tables()
          "240-241, 787-793",
          "918",
          "216",
-         "",
+         "122-125, 128-129, 252-253, 258, 260-264, 267-274, 276, 291, 348, 350, 575, 685, 736, 754, "
+         "1026-1028, 1299-1300",
          {
              {240, u"阶段 %d <新>"},
              {241, u"阶段 %d"},
@@ -171,9 +170,9 @@ protected:
 TEST_P(ChineseMessageTable, HoldsEveryIdOnceInTheEnglishSlotOrderAndNoEmptyRow)
 {
     ASSERT_EQ(entries.size(), kMessageStringCount);
-    const auto english = MessageStrings_English();
+    const auto englishEntries = MessageStrings_English();
     for (size_t slot = 0; slot < entries.size(); ++slot) {
-        ASSERT_EQ(entries[slot].id, english[slot].id) << "slot " << slot;
+        ASSERT_EQ(entries[slot].id, englishEntries[slot].id) << "slot " << slot;
         EXPECT_FALSE(entries[slot].text.View().empty()) << entries[slot].id;
     }
     EXPECT_EQ(rows.size(), kMessageStringCount);
@@ -225,29 +224,13 @@ TEST_P(ChineseMessageTable, KeepsTheLineStructureOfEnglishButForTheListedRows)
 
 TEST_P(ChineseMessageTable, RowsBeginWithBlanksOnlyWhereListed)
 {
-    std::set<uint32_t> englishBlank;
-    for (const auto& [id, text] : english) {
-        if (text.starts_with(u' ')) {
-            englishBlank.insert(id);
-        }
-    }
-    ASSERT_EQ(englishBlank.size(), 31u);
-    std::set<uint32_t> expected = ParseIdRanges(facts.beginWithBlank);
-    if (expected.empty()) {
-        expected = englishBlank;
-        for (const auto& [id, text] : rows) {
-            if (text == u" (null)") {
-                expected.insert(id);
-            }
-        }
-    }
     std::set<uint32_t> blank;
     for (const auto& [id, text] : rows) {
         if (text.starts_with(u' ')) {
             blank.insert(id);
         }
     }
-    EXPECT_EQ(blank, expected);
+    EXPECT_EQ(blank, ParseIdRanges(facts.beginWithBlank));
 }
 
 TEST_P(ChineseMessageTable, MenuRowsMarkOneChineseAccessLetterAndKeepTheEnglishKeys)
