@@ -27,3 +27,7 @@ std::span<const StringTableEntry> MessageStrings_English();
 std::span<const StringTableEntry> MessageStrings_German();
 std::span<const StringTableEntry> MessageStrings_Italian();
 std::span<const StringTableEntry> MessageStrings_Portuguese();
+std::span<const StringTableEntry> MessageStrings_Japanese();
+std::span<const StringTableEntry> MessageStrings_Russian();
+std::span<const StringTableEntry> MessageStrings_Chinese_CHS();
+std::span<const StringTableEntry> MessageStrings_Chinese_CHT();
