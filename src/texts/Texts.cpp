@@ -35,6 +35,7 @@ std::span<const StringTableEntry> GetBuiltInMessageStrings(int languageIndex)
 {
     switch (languageIndex) {
     case 4: return MessageStrings_Spanish();
+    case 12: return MessageStrings_Danish();
     default: return MessageStrings_English();
     }
 }

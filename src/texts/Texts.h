@@ -30,5 +30,6 @@ std::vector<std::u16string> BuiltInTitleTokenSpellings(uint32_t tokenId);
 
 // The arrays of each language.
 std::span<const StringTableEntry> SystemStringTable_English();
+std::span<const StringTableEntry> MessageStrings_Danish();
 std::span<const StringTableEntry> MessageStrings_English();
 std::span<const StringTableEntry> MessageStrings_Spanish();

@@ -31,7 +31,7 @@ struct LanguageFacts
     const char* emptyRows;
     // Rows whose printf conversions differ from the English row's (the title tokens 787 to 793 always may).
     const char* otherPlaceholders;
-    const char* rowsEndingInOneBlank;
+    const char* rowsEndingInBlanks;
     const char* rowsEndingInTwoBlanks;
     const char* rowsBeginningWithBlanks;
     const char* fewerLineFeeds;
@@ -42,6 +42,31 @@ struct LanguageFacts
 };
 
 const LanguageFacts kLanguages[] = {
+    {"Danish", 12, &MessageStrings_Danish,
+     "8, 25, 39, 41, 52, 61-66, 71, 75, 109, 144, 221-225, 227, 236-237, 239-241, 243, 260, 269, 279, 281-282, "
+     "284-292, 295-296, 331-332, 346, 353-354, 360, 362-364, 367-370, 372-376, 378-383, 385, 387, 389, 391, 393, "
+     "395, 397, 399, 402, 404, 406, 409-411, 413-415, 417, 419, 421, 423, 425, 427-429, 431, 433, 435, 437, 439, "
+     "452, 454, 457, 461, 463-464, 466-467, 469, 471, 474, 476, 478, 480, 482, 484, 486, 488-493, 495-496, 498, "
+     "501-502, 504, 510-511, 513, 515, 517, 519, 522, 524, 526, 528-531, 533-536, 540-542, 544, 546, 548-550, 552, "
+     "554-555, 557-559, 561, 563-570, 572, 574-580, 588, 590, 594, 596, 598-602, 605, 609, 611, 615, 618, 625, "
+     "632, 634-636, 650, 657, 672, 675, 677-680, 682-683, 685, 690, 700, 702, 704, 707, 709-722, 727-733, 735, "
+     "737-744, 747, 752-753, 766, 775, 783-784, 786, 791, 795-803, 809, 816-839, 841-844, 847-863, 866-867, 879, "
+     "884, 892-893, 902-903, 906-909, 920-922, 926-928, 935-938, 943, 948, 954, 961-962, 985, 998-999, 1013-1019, "
+     "1034, 1057, 1076-1077, 1085, 1090, 1092, 1095-1097, 1110, 1116, 1138, 1153, 1184, 1193, 1231, 1233, 1241, "
+     "1263-1264, 1266, 1268, 1285, 1303, 1311, 1322, 1329-1331, 1334, 1336, 1354-1356, 1359-1373",
+     390, "", "38, 318",
+     "22, 24, 59, 68, 79-80, 83, 85-90, 92-96, 100, 110, 112, 114, 118, 120-121, 135-139, 141, 147, 158, 160, "
+     "167-168, 174, 179-180, 183-185, 189-191, 198, 201, 214, 235, 249, 261-264, 270-274, 301, 303-306, 310-311, "
+     "313, 315, 317, 335, 349-350, 356, 371, 377, 388, 390, 396, 401, 405, 407-408, 416, 420, 422, 424, 426, 430, "
+     "432, 434, 436, 438, 449, 451, 453, 472, 494, 500, 503, 505, 545, 556, 562, 571, 581, 587, 589, 592-593, 595, "
+     "604, 621, 628, 638, 641-643, 645, 647, 649, 658, 660-664, 670, 676, 686, 699, 705, 708, 724-725, 736, "
+     "756-757, 761-762, 764, 774, 864, 875-877, 880-881, 896, 899, 910, 967, 969, 977, 1022, 1084, 1099-1100, "
+     "1108-1109, 1112, 1124, 1131, 1134, 1148, 1154, 1156, 1161, 1170, 1210, 1227, 1262, 1288, 1292, 1295, 1312, "
+     "1326, 1346, 1352, 1357",
+     "198, 249, 645, 705, 1112, 1131", "252, 253, 258, 260, 262, 268, 269, 348",
+     "4, 5, 6, 10, 79, 81, 91, 95, 141, 150, 151, 153, 154, 155, 156, 160, 162, 164, 199, 200, 202, 216, 226, "
+     "440-449, 458, 459, 460, 472, 507, 537, 538, 581, 583, 584, 918, 1112, 1203",
+     "", "1237, 1252", "1225, 1230"},
     {"Spanish", 4, &MessageStrings_Spanish, "0-239, 241-691, 693-745, 747-966, 968-1373", 1370, "", "", "", "",
      "122-125, 128-129, 252-253, 258, 260-264, 267-274, 276, 348, 350, 736, 1026-1028, 1299-1300", "", "", "",
      ""},
@@ -135,22 +160,23 @@ TEST_P(LatinTable, PlaceholdersFollowTheEnglishRows)
 
 TEST_P(LatinTable, BlanksAtTheEndsAreExactlyTheListedOnes)
 {
-    std::set<uint32_t> oneBlank;
+    std::set<uint32_t> endingInBlanks;
     std::set<uint32_t> twoBlanks;
     std::set<uint32_t> leading;
     for (const auto& [id, text] : rows) {
         const size_t trailing = TrailingBlanks(text);
         EXPECT_LE(trailing, 2u) << id;
-        if (trailing == 1) {
-            oneBlank.insert(id);
-        } else if (trailing == 2) {
+        if (trailing > 0) {
+            endingInBlanks.insert(id);
+        }
+        if (trailing == 2) {
             twoBlanks.insert(id);
         }
         if (!text.empty() && text.front() == u' ') {
             leading.insert(id);
         }
     }
-    EXPECT_EQ(oneBlank, ParseIdRanges(GetParam().rowsEndingInOneBlank));
+    EXPECT_EQ(endingInBlanks, ParseIdRanges(GetParam().rowsEndingInBlanks));
     EXPECT_EQ(twoBlanks, ParseIdRanges(GetParam().rowsEndingInTwoBlanks));
     EXPECT_EQ(leading, ParseIdRanges(GetParam().rowsBeginningWithBlanks));
 }
@@ -219,14 +245,57 @@ INSTANTIATE_TEST_SUITE_P(Languages, LatinTable, ::testing::ValuesIn(kLanguages),
 
 namespace {
 
+// Where a quoted text must stand in its row.
+enum class Place { Whole, Start, End, Inside, Nowhere };
+
 struct QuotedRow
 {
     int languageIndex;
     uint32_t id;
     std::u16string text;
+    Place place = Place::Whole;
 };
 
 const QuotedRow kQuotedRows[] = {
+    {12, 0, u"Error"},
+    {12, 38, u"%u of %u bytes"},
+    {12, 318, u"Behage postere en v\u00E6rdi nemlig opstemthed imellem %0.2f og %0.2f."},
+    {12, 19, u"%d%%", Place::End},
+    {12, 20, u"%d%%", Place::End},
+    {12, 124, u"Offline"},
+    {12, 125, u"Online"},
+    {12, 129, u"On"},
+    {12, 787, u"%LokalitetNavn%"},
+    {12, 788, u"%LogNavn%"},
+    {12, 789, u"%LavDato%"},
+    {12, 790, u"%LavDatoTid%"},
+    {12, 791, u"%LogType%"},
+    {12, 792, u"%SerieNum%"},
+    {12, 793, u"%InstrumentType%"},
+    {12, 262, u" M", Place::Start},
+    {12, 440, u"E:", Place::Start},
+    {12, 448, u"W:", Place::Start},
+    {12, 246, u".", Place::End},
+    {12, 1020, u":", Place::Nowhere},
+    {12, 1021, u":", Place::Nowhere},
+    {12, 1202, u":", Place::Nowhere},
+    {12, 1056, u"Komma ("},
+    {12, 335, u" og ", Place::Inside},
+    {12, 782, u" og ", Place::Inside},
+    {12, 335, u"&", Place::Nowhere},
+    {12, 782, u"&", Place::Nowhere},
+    {12, 384, u"\u2026", Place::End},
+    {12, 1220, u"&Fil"},
+    {12, 1221, u"&Ny"},
+    {12, 1223, u"&Lokalitet"},
+    {12, 1226, u"&Tilslut"},
+    {12, 1222, u"Lokalitet & Gruppe"},
+    {12, 1229, u"Eksport til & tekst"},
+    {12, 1237, u"Egenskaber...\tAlt+Enter"},
+    {12, 1252, u"Velmora og Hj\u00E6lp"},
+    {12, 1224, u"\u2026\tCtrl+Alt+S", Place::End},
+    {12, 1225, u"\u2026\tCtrl+Alt+", Place::End},
+    {12, 1230, u"\u2026\tCTRL+P", Place::End},
     {4, 240, u"NOT Used"},
     {4, 692, u"Start Polling"},
     {4, 746,
@@ -256,10 +325,46 @@ protected:
 TEST_F(SelectedLanguage, QuotedRowsStandAsQuoted)
 {
     for (const QuotedRow& row : kQuotedRows) {
+        SCOPED_TRACE(testing::Message() << "language " << row.languageIndex << ", row " << row.id);
         ASSERT_EQ(SelectMessageStringTable(row.languageIndex), 0u);
-        EXPECT_EQ(std::u16string(GetMessageString(row.id).View()), row.text)
-            << "language " << row.languageIndex << ", row " << row.id;
+        const std::u16string text(GetMessageString(row.id).View());
+        switch (row.place) {
+        case Place::Whole: EXPECT_EQ(text, row.text); break;
+        case Place::Start: EXPECT_TRUE(text.starts_with(row.text)); break;
+        case Place::End: EXPECT_TRUE(text.ends_with(row.text)); break;
+        case Place::Inside: EXPECT_NE(text.find(row.text), std::u16string::npos); break;
+        case Place::Nowhere: EXPECT_EQ(text.find(row.text), std::u16string::npos); break;
+        }
     }
+}
+
+namespace {
+
+// A message formatted from the selected table with the English row's arguments, shown in a box.
+std::u16string ShownMessage(const RecordingTextTableHost& host, uint32_t id, const auto&... args)
+{
+    ShowInfoMessageBox(CWideString(GetMessageStringBuffer(id), args...).View().data());
+    return host.boxes.empty() ? std::u16string() : host.boxes.back().text;
+}
+
+} // namespace
+
+TEST_F(SelectedLanguage, DanishElevationPromptShowsTheBoundsWithoutTheUnit)
+{
+    ASSERT_EQ(SelectMessageStringTable(12), 0u);
+    EXPECT_EQ(ShownMessage(*host, 318, -3000.0, 30000.0, u"ft"),
+              u"Behage postere en v\u00E6rdi nemlig opstemthed imellem -3000.00 og 30000.00.");
+}
+
+TEST_F(SelectedLanguage, DanishUploadProgressShowsTheDigitsOfEnglish)
+{
+    const uint32_t sent = 4294967295u;
+    const uint32_t total = 65536u;
+    ASSERT_EQ(SelectMessageStringTable(0), 0u);
+    const std::u16string english = ShownMessage(*host, 38, sent, total);
+    ASSERT_EQ(SelectMessageStringTable(12), 0u);
+    EXPECT_EQ(ShownMessage(*host, 38, sent, total), english);
+    EXPECT_EQ(english, u"4294967295 of 65536 bytes");
 }
 
 TEST(TitleTokenSpellings, ListEveryTablesTokenOnceUpperCasedEnglishFirst)
