@@ -32,4 +32,5 @@ std::vector<std::u16string> BuiltInTitleTokenSpellings(uint32_t tokenId);
 std::span<const StringTableEntry> SystemStringTable_English();
 std::span<const StringTableEntry> MessageStrings_Danish();
 std::span<const StringTableEntry> MessageStrings_English();
+std::span<const StringTableEntry> MessageStrings_French();
 std::span<const StringTableEntry> MessageStrings_Spanish();

@@ -67,6 +67,14 @@ const LanguageFacts kLanguages[] = {
      "4, 5, 6, 10, 79, 81, 91, 95, 141, 150, 151, 153, 154, 155, 156, 160, 162, 164, 199, 200, 202, 216, 226, "
      "440-449, 458, 459, 460, 472, 507, 537, 538, 581, 583, 584, 918, 1112, 1203",
      "", "1237, 1252", "1225, 1230"},
+    {"French", 2, &MessageStrings_French,
+     "16, 41, 65, 67, 69, 71, 97, 219, 240-241, 244, 278, 331-332, 542, 566-569, 700, 709, 717-718, 727-728, 733, "
+     "738, 795-803, 811-812, 814, 816-837, 839-840, 845-846, 866, 886, 893-895, 901-904, 906-909, 920-922, 954, "
+     "959, 961, 995, 998-999, 1037, 1057, 1067, 1092, 1095-1097, 1128, 1141-1142, 1146, 1201, 1211-1212, 1218, "
+     "1223, 1264, 1294, 1303, 1307, 1330, 1358-1373",
+     124, "0", "368", "935, 967, 1073, 1171", "",
+     "128-129, 252-253, 258, 260-264, 267-274, 276, 280-281, 348, 350, 736, 1026-1028, 1299-1300",
+     "79, 81, 91, 141, 160, 162, 164, 199, 200, 202, 461, 584, 1203", "582, 767, 931, 953", "1237", ""},
     {"Spanish", 4, &MessageStrings_Spanish, "0-239, 241-691, 693-745, 747-966, 968-1373", 1370, "", "", "", "",
      "122-125, 128-129, 252-253, 258, 260-264, 267-274, 276, 348, 350, 736, 1026-1028, 1299-1300", "", "", "",
      ""},
@@ -257,6 +265,35 @@ struct QuotedRow
 };
 
 const QuotedRow kQuotedRows[] = {
+    {2, 0, u""},
+    {2, 368, u"Impossible de lire les unit\u00E9s accept\u00E9es par le param\u00E8tre num\u00E9ro %d !"},
+    {2, 787, u"%Nom de site%"},
+    {2, 788, u"%Nom d'enregistrement%"},
+    {2, 789, u"%Date de cr\u00E9ation%"},
+    {2, 790, u"%Date et heure de cr\u00E9ation%"},
+    {2, 791, u"%Type d'enregistrement%"},
+    {2, 792, u"%N\u00B0 de s\u00E9rie%"},
+    {2, 793, u"%Type de sonde%"},
+    {2, 767,
+     u"Impossible d'effacer, la sonde connect\u00E9e ayant un enregistrement en cours ou en pause pour ce "
+     u"site\n\"%s\""},
+    {2, 931, u"R\u00E9glage\n de l'horloge"},
+    {2, 953, u"R\u00E9initialisation\naux valeurs usine"},
+    {2, 582, u"\n", Place::Start},
+    {2, 583, u"\n", Place::Start},
+    {2, 1232, u"Editio&n"},
+    {2, 1233, u"&Couper\tCtrl+X"},
+    {2, 1234, u"&Copier\tCtrl+C"},
+    {2, 1235, u"&Coller\tCtrl+V"},
+    {2, 1237, u"Propri\u00E9t\u00E9s...\tAlt+Enter"},
+    {2, 1224, u"N&ote sur un Site \tCtrl+Alt+S"},
+    {2, 1225, u"Note sur un &Enregistrement \tCtrl+Alt+L"},
+    {2, 1026, u"      T", Place::Start},
+    {2, 1027, u"      T", Place::Start},
+    {2, 1028, u"      T", Place::Start},
+    {2, 1299, u"    M", Place::Start},
+    {2, 1300, u"    A", Place::Start},
+    {2, 755, u" \u2013 ", Place::Inside},
     {12, 0, u"Error"},
     {12, 38, u"%u of %u bytes"},
     {12, 318, u"Behage postere en v\u00E6rdi nemlig opstemthed imellem %0.2f og %0.2f."},
@@ -367,6 +404,25 @@ TEST_F(SelectedLanguage, DanishUploadProgressShowsTheDigitsOfEnglish)
     EXPECT_EQ(english, u"4294967295 of 65536 bytes");
 }
 
+TEST_F(SelectedLanguage, FrenchUnitsMessageShowsTheParameterNumberAndNoSensorSlot)
+{
+    ASSERT_EQ(SelectMessageStringTable(2), 0u);
+    EXPECT_EQ(ShownMessage(*host, 368, 7, 3),
+              u"Impossible de lire les unit\u00E9s accept\u00E9es par le param\u00E8tre num\u00E9ro 7 !");
+    EXPECT_EQ(std::u16string(GetMessageString(0).View()), std::u16string(GetMessageString(1374).View()));
+}
+
+TEST(FrenchTable, StaysWithinLatin1ButForTheEnDashOf755)
+{
+    for (const StringTableEntry& e : MessageStrings_French()) {
+        for (const char16_t c : e.text.View()) {
+            if (c > 0xFF) {
+                EXPECT_TRUE(e.id == 755 && c == u'\u2013') << e.id;
+            }
+        }
+    }
+}
+
 TEST(TitleTokenSpellings, ListEveryTablesTokenOnceUpperCasedEnglishFirst)
 {
     const int languages[] = {0, 1, 2, 3, 4, 5, 6, 7, 12, 13, 14};
@@ -385,6 +441,10 @@ TEST(TitleTokenSpellings, ListEveryTablesTokenOnceUpperCasedEnglishFirst)
     }
     EXPECT_EQ(BuiltInTitleTokenSpellings(787).front(), u"%SITENAME%");
     EXPECT_EQ(BuiltInTitleTokenSpellings(793).front(), u"%DEVICETYPE%");
+    // A French default title and a Danish one are recognised as the site-name token.
+    const std::vector<std::u16string> siteName = BuiltInTitleTokenSpellings(787);
+    EXPECT_TRUE(std::ranges::find(siteName, u"%NOM DE SITE%") != siteName.end());
+    EXPECT_TRUE(std::ranges::find(siteName, u"%LOKALITETNAVN%") != siteName.end());
     for (const uint32_t id : {0u, 786u, 794u, 1373u}) {
         EXPECT_TRUE(BuiltInTitleTokenSpellings(id).empty()) << id;
     }
