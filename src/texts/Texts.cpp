@@ -34,10 +34,14 @@ std::span<const StringTableEntry> GetBuiltInSystemStrings(int languageIndex)
 std::span<const StringTableEntry> GetBuiltInMessageStrings(int languageIndex)
 {
     switch (languageIndex) {
-    case 2: return MessageStrings_French();
-    case 4: return MessageStrings_Spanish();
-    case 12: return MessageStrings_Danish();
-    default: return MessageStrings_English();
+    case 2:
+        return MessageStrings_French();
+    case 4:
+        return MessageStrings_Spanish();
+    case 12:
+        return MessageStrings_Danish();
+    default:
+        return MessageStrings_English();
     }
 }
 

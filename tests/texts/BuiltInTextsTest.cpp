@@ -8,6 +8,8 @@
 #include "support/TempDir.h"
 #include "support/Utf16File.h"
 
+#include "SelectedTextTables.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -179,19 +181,7 @@ TEST(BuiltInTexts, SampleTextsStandAsWritten)
     }
 }
 
-class BuiltInTextTables : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        InstallBuiltInTextTables();
-        SetTextTableHost(host);
-    }
-    void TearDown() override { SetTextTableHost(nullptr); }
-
-    TempDir dir;
-    std::shared_ptr<RecordingTextTableHost> host = std::make_shared<RecordingTextTableHost>(dir.Path());
-};
+using BuiltInTextTables = SelectedTextTables;
 
 TEST_F(BuiltInTextTables, MessageLookupsFollowTheSlotOrder)
 {

@@ -9,6 +9,7 @@
 #include "support/TempDir.h"
 #include "support/Utf16File.h"
 
+#include "SelectedTextTables.h"
 #include "TextTableChecks.h"
 
 #include <gtest/gtest.h>
@@ -41,44 +42,82 @@ struct LanguageFacts
     const char* otherAcceleratorTexts;
 };
 
+// clang-format off
 const LanguageFacts kLanguages[] = {
-    {"Danish", 12, &MessageStrings_Danish,
-     "8, 25, 39, 41, 52, 61-66, 71, 75, 109, 144, 221-225, 227, 236-237, 239-241, 243, 260, 269, 279, 281-282, "
-     "284-292, 295-296, 331-332, 346, 353-354, 360, 362-364, 367-370, 372-376, 378-383, 385, 387, 389, 391, 393, "
-     "395, 397, 399, 402, 404, 406, 409-411, 413-415, 417, 419, 421, 423, 425, 427-429, 431, 433, 435, 437, 439, "
-     "452, 454, 457, 461, 463-464, 466-467, 469, 471, 474, 476, 478, 480, 482, 484, 486, 488-493, 495-496, 498, "
-     "501-502, 504, 510-511, 513, 515, 517, 519, 522, 524, 526, 528-531, 533-536, 540-542, 544, 546, 548-550, 552, "
-     "554-555, 557-559, 561, 563-570, 572, 574-580, 588, 590, 594, 596, 598-602, 605, 609, 611, 615, 618, 625, "
-     "632, 634-636, 650, 657, 672, 675, 677-680, 682-683, 685, 690, 700, 702, 704, 707, 709-722, 727-733, 735, "
-     "737-744, 747, 752-753, 766, 775, 783-784, 786, 791, 795-803, 809, 816-839, 841-844, 847-863, 866-867, 879, "
-     "884, 892-893, 902-903, 906-909, 920-922, 926-928, 935-938, 943, 948, 954, 961-962, 985, 998-999, 1013-1019, "
-     "1034, 1057, 1076-1077, 1085, 1090, 1092, 1095-1097, 1110, 1116, 1138, 1153, 1184, 1193, 1231, 1233, 1241, "
-     "1263-1264, 1266, 1268, 1285, 1303, 1311, 1322, 1329-1331, 1334, 1336, 1354-1356, 1359-1373",
-     390, "", "38, 318",
-     "22, 24, 59, 68, 79-80, 83, 85-90, 92-96, 100, 110, 112, 114, 118, 120-121, 135-139, 141, 147, 158, 160, "
-     "167-168, 174, 179-180, 183-185, 189-191, 198, 201, 214, 235, 249, 261-264, 270-274, 301, 303-306, 310-311, "
-     "313, 315, 317, 335, 349-350, 356, 371, 377, 388, 390, 396, 401, 405, 407-408, 416, 420, 422, 424, 426, 430, "
-     "432, 434, 436, 438, 449, 451, 453, 472, 494, 500, 503, 505, 545, 556, 562, 571, 581, 587, 589, 592-593, 595, "
-     "604, 621, 628, 638, 641-643, 645, 647, 649, 658, 660-664, 670, 676, 686, 699, 705, 708, 724-725, 736, "
-     "756-757, 761-762, 764, 774, 864, 875-877, 880-881, 896, 899, 910, 967, 969, 977, 1022, 1084, 1099-1100, "
-     "1108-1109, 1112, 1124, 1131, 1134, 1148, 1154, 1156, 1161, 1170, 1210, 1227, 1262, 1288, 1292, 1295, 1312, "
-     "1326, 1346, 1352, 1357",
-     "198, 249, 645, 705, 1112, 1131", "252, 253, 258, 260, 262, 268, 269, 348",
-     "4, 5, 6, 10, 79, 81, 91, 95, 141, 150, 151, 153, 154, 155, 156, 160, 162, 164, 199, 200, 202, 216, 226, "
-     "440-449, 458, 459, 460, 472, 507, 537, 538, 581, 583, 584, 918, 1112, 1203",
-     "", "1237, 1252", "1225, 1230"},
-    {"French", 2, &MessageStrings_French,
-     "16, 41, 65, 67, 69, 71, 97, 219, 240-241, 244, 278, 331-332, 542, 566-569, 700, 709, 717-718, 727-728, 733, "
-     "738, 795-803, 811-812, 814, 816-837, 839-840, 845-846, 866, 886, 893-895, 901-904, 906-909, 920-922, 954, "
-     "959, 961, 995, 998-999, 1037, 1057, 1067, 1092, 1095-1097, 1128, 1141-1142, 1146, 1201, 1211-1212, 1218, "
-     "1223, 1264, 1294, 1303, 1307, 1330, 1358-1373",
-     124, "0", "368", "935, 967, 1073, 1171", "",
-     "128-129, 252-253, 258, 260-264, 267-274, 276, 280-281, 348, 350, 736, 1026-1028, 1299-1300",
-     "79, 81, 91, 141, 160, 162, 164, 199, 200, 202, 461, 584, 1203", "582, 767, 931, 953", "1237", ""},
-    {"Spanish", 4, &MessageStrings_Spanish, "0-239, 241-691, 693-745, 747-966, 968-1373", 1370, "", "", "", "",
-     "122-125, 128-129, 252-253, 258, 260-264, 267-274, 276, 348, 350, 736, 1026-1028, 1299-1300", "", "", "",
-     ""},
+    {.name = "Danish",
+     .languageIndex = 12,
+     .table = &MessageStrings_Danish,
+     .englishRows =
+         "8, 25, 39, 41, 52, 61-66, 71, 75, 109, 144, 221-225, 227, 236-237, 239-241, 243, 260, 269, 279, "
+         "281-282, 284-292, 295-296, 331-332, 346, 353-354, 360, 362-364, 367-370, 372-376, 378-383, 385, "
+         "387, 389, 391, 393, 395, 397, 399, 402, 404, 406, 409-411, 413-415, 417, 419, 421, 423, 425, "
+         "427-429, 431, 433, 435, 437, 439, 452, 454, 457, 461, 463-464, 466-467, 469, 471, 474, 476, 478, "
+         "480, 482, 484, 486, 488-493, 495-496, 498, 501-502, 504, 510-511, 513, 515, 517, 519, 522, 524, "
+         "526, 528-531, 533-536, 540-542, 544, 546, 548-550, 552, 554-555, 557-559, 561, 563-570, 572, "
+         "574-580, 588, 590, 594, 596, 598-602, 605, 609, 611, 615, 618, 625, 632, 634-636, 650, 657, 672, "
+         "675, 677-680, 682-683, 685, 690, 700, 702, 704, 707, 709-722, 727-733, 735, 737-744, 747, "
+         "752-753, 766, 775, 783-784, 786, 791, 795-803, 809, 816-839, 841-844, 847-863, 866-867, 879, "
+         "884, 892-893, 902-903, 906-909, 920-922, 926-928, 935-938, 943, 948, 954, 961-962, 985, 998-999, "
+         "1013-1019, 1034, 1057, 1076-1077, 1085, 1090, 1092, 1095-1097, 1110, 1116, 1138, 1153, 1184, "
+         "1193, 1231, 1233, 1241, 1263-1264, 1266, 1268, 1285, 1303, 1311, 1322, 1329-1331, 1334, 1336, "
+         "1354-1356, 1359-1373",
+     .englishRowCount = 390,
+     .emptyRows = "",
+     .otherPlaceholders = "38, 318",
+     .rowsEndingInBlanks =
+         "22, 24, 59, 68, 79-80, 83, 85-90, 92-96, 100, 110, 112, 114, 118, 120-121, 135-139, 141, 147, "
+         "158, 160, 167-168, 174, 179-180, 183-185, 189-191, 198, 201, 214, 235, 249, 261-264, 270-274, "
+         "301, 303-306, 310-311, 313, 315, 317, 335, 349-350, 356, 371, 377, 388, 390, 396, 401, 405, "
+         "407-408, 416, 420, 422, 424, 426, 430, 432, 434, 436, 438, 449, 451, 453, 472, 494, 500, 503, "
+         "505, 545, 556, 562, 571, 581, 587, 589, 592-593, 595, 604, 621, 628, 638, 641-643, 645, 647, "
+         "649, 658, 660-664, 670, 676, 686, 699, 705, 708, 724-725, 736, 756-757, 761-762, 764, 774, 864, "
+         "875-877, 880-881, 896, 899, 910, 967, 969, 977, 1022, 1084, 1099-1100, 1108-1109, 1112, 1124, "
+         "1131, 1134, 1148, 1154, 1156, 1161, 1170, 1210, 1227, 1262, 1288, 1292, 1295, 1312, 1326, 1346, "
+         "1352, 1357",
+     .rowsEndingInTwoBlanks = "198, 249, 645, 705, 1112, 1131",
+     .rowsBeginningWithBlanks = "252, 253, 258, 260, 262, 268, 269, 348",
+     .fewerLineFeeds =
+         "4, 5, 6, 10, 79, 81, 91, 95, 141, 150, 151, 153, 154, 155, 156, 160, 162, 164, 199, 200, 202, "
+         "216, 226, 440-449, 458, 459, 460, 472, 507, 537, 538, 581, 583, 584, 918, 1112, 1203",
+     .moreLineFeeds = "",
+     .menuRowsWithoutAmpersand = "1237, 1252",
+     .otherAcceleratorTexts = "1225, 1230"},
+    {.name = "French",
+     .languageIndex = 2,
+     .table = &MessageStrings_French,
+     .englishRows =
+         "16, 41, 65, 67, 69, 71, 97, 219, 240-241, 244, 278, 331-332, 542, 566-569, 700, 709, 717-718, "
+         "727-728, 733, 738, 795-803, 811-812, 814, 816-837, 839-840, 845-846, 866, 886, 893-895, 901-904, "
+         "906-909, 920-922, 954, 959, 961, 995, 998-999, 1037, 1057, 1067, 1092, 1095-1097, 1128, "
+         "1141-1142, 1146, 1201, 1211-1212, 1218, 1223, 1264, 1294, 1303, 1307, 1330, 1358-1373",
+     .englishRowCount = 124,
+     .emptyRows = "0",
+     .otherPlaceholders = "368",
+     .rowsEndingInBlanks = "935, 967, 1073, 1171",
+     .rowsEndingInTwoBlanks = "",
+     .rowsBeginningWithBlanks =
+         "128-129, 252-253, 258, 260-264, 267-274, 276, 280-281, 348, 350, 736, 1026-1028, 1299-1300",
+     .fewerLineFeeds = "79, 81, 91, 141, 160, 162, 164, 199, 200, 202, 461, 584, 1203",
+     .moreLineFeeds = "582, 767, 931, 953",
+     .menuRowsWithoutAmpersand = "1237",
+     .otherAcceleratorTexts = ""},
+    {.name = "Spanish",
+     .languageIndex = 4,
+     .table = &MessageStrings_Spanish,
+     .englishRows = "0-239, 241-691, 693-745, 747-966, 968-1373",
+     .englishRowCount = 1370,
+     .emptyRows = "",
+     .otherPlaceholders = "",
+     .rowsEndingInBlanks = "",
+     .rowsEndingInTwoBlanks = "",
+     .rowsBeginningWithBlanks =
+         "122-125, 128-129, 252-253, 258, 260-264, 267-274, 276, 348, 350, 736, 1026-1028, 1299-1300",
+     .fewerLineFeeds = "",
+     .moreLineFeeds = "",
+     .menuRowsWithoutAmpersand = "",
+     .otherAcceleratorTexts = ""},
 };
+// clang-format on
 
 void PrintTo(const LanguageFacts& facts, std::ostream* os)
 {
@@ -183,6 +222,7 @@ TEST_P(LatinTable, BlanksAtTheEndsAreExactlyTheListedOnes)
         if (!text.empty() && text.front() == u' ') {
             leading.insert(id);
         }
+        EXPECT_FALSE(text.starts_with(u'\t')) << id;
     }
     EXPECT_EQ(endingInBlanks, ParseIdRanges(GetParam().rowsEndingInBlanks));
     EXPECT_EQ(twoBlanks, ParseIdRanges(GetParam().rowsEndingInTwoBlanks));
@@ -224,7 +264,8 @@ TEST_P(LatinTable, MenuRowsMarkOneAccessLetterAndKeepTheEnglishKeyNames)
         EXPECT_EQ(text.substr(ownTab), reference.substr(tab)) << id;
     }
     for (const uint32_t id : otherKeys) {
-        EXPECT_NE(rows.at(id).substr(rows.at(id).rfind(u'\t')), english.at(id).substr(english.at(id).find(u'\t')))
+        EXPECT_NE(rows.at(id).substr(rows.at(id).rfind(u'\t')),
+                  english.at(id).substr(english.at(id).find(u'\t')))
             << id;
     }
 }
@@ -246,7 +287,8 @@ TEST_P(LatinTable, DumpListsTheSlotOrder)
     ASSERT_EQ(ids.size(), kMessageStringCount);
     EXPECT_EQ(std::vector(ids.begin() + 1323, ids.begin() + 1326),
               (std::vector<std::u16string>{u"1323", u"1371", u"1324"}));
-    EXPECT_EQ(std::vector(ids.end() - 3, ids.end()), (std::vector<std::u16string>{u"1370", u"1372", u"1373"}));
+    EXPECT_EQ(std::vector(ids.end() - 3, ids.end()),
+              (std::vector<std::u16string>{u"1370", u"1372", u"1373"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LatinTable, ::testing::ValuesIn(kLanguages), NameOf);
@@ -254,7 +296,14 @@ INSTANTIATE_TEST_SUITE_P(Languages, LatinTable, ::testing::ValuesIn(kLanguages),
 namespace {
 
 // Where a quoted text must stand in its row.
-enum class Place { Whole, Start, End, Inside, Nowhere };
+enum class Place
+{
+    Whole,
+    Start,
+    End,
+    Inside,
+    Nowhere
+};
 
 struct QuotedRow
 {
@@ -343,19 +392,7 @@ const QuotedRow kQuotedRows[] = {
     {4, 792, u"%SerialNum%"},
 };
 
-class SelectedLanguage : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        InstallBuiltInTextTables();
-        SetTextTableHost(host);
-    }
-    void TearDown() override { SetTextTableHost(nullptr); }
-
-    TempDir dir;
-    std::shared_ptr<RecordingTextTableHost> host = std::make_shared<RecordingTextTableHost>(dir.Path());
-};
+using SelectedLanguage = SelectedTextTables;
 
 } // namespace
 
@@ -366,11 +403,21 @@ TEST_F(SelectedLanguage, QuotedRowsStandAsQuoted)
         ASSERT_EQ(SelectMessageStringTable(row.languageIndex), 0u);
         const std::u16string text(GetMessageString(row.id).View());
         switch (row.place) {
-        case Place::Whole: EXPECT_EQ(text, row.text); break;
-        case Place::Start: EXPECT_TRUE(text.starts_with(row.text)); break;
-        case Place::End: EXPECT_TRUE(text.ends_with(row.text)); break;
-        case Place::Inside: EXPECT_NE(text.find(row.text), std::u16string::npos); break;
-        case Place::Nowhere: EXPECT_EQ(text.find(row.text), std::u16string::npos); break;
+        case Place::Whole:
+            EXPECT_EQ(text, row.text);
+            break;
+        case Place::Start:
+            EXPECT_TRUE(text.starts_with(row.text));
+            break;
+        case Place::End:
+            EXPECT_TRUE(text.ends_with(row.text));
+            break;
+        case Place::Inside:
+            EXPECT_NE(text.find(row.text), std::u16string::npos);
+            break;
+        case Place::Nowhere:
+            EXPECT_EQ(text.find(row.text), std::u16string::npos);
+            break;
         }
     }
 }
