@@ -1156,7 +1156,7 @@ constexpr BuiltInText kTexts[] = {
     {1249, u"Paramètres de la vue &Accueil"},
     {1250, u"Paramètres de la vue des &données"},
     {1251, u"&Aide"},
-    {1252, u"&Aide de Velmora"},
+    {1252, u"Aide de &Velmora"},
     {1253, u"&A propos de Velmora"},
     {1254, u"Accueil"},
     {1255, u"Enregistrement"},
