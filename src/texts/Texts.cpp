@@ -34,12 +34,20 @@ std::span<const StringTableEntry> GetBuiltInSystemStrings(int languageIndex)
 std::span<const StringTableEntry> GetBuiltInMessageStrings(int languageIndex)
 {
     switch (languageIndex) {
+    case 1:
+        return MessageStrings_Japanese();
     case 2:
         return MessageStrings_French();
     case 4:
         return MessageStrings_Spanish();
+    case 6:
+        return MessageStrings_Chinese_CHS();
     case 12:
         return MessageStrings_Danish();
+    case 13:
+        return MessageStrings_Chinese_CHT();
+    case 14:
+        return MessageStrings_Russian();
     default:
         return MessageStrings_English();
     }

@@ -34,3 +34,7 @@ std::span<const StringTableEntry> MessageStrings_Danish();
 std::span<const StringTableEntry> MessageStrings_English();
 std::span<const StringTableEntry> MessageStrings_French();
 std::span<const StringTableEntry> MessageStrings_Spanish();
+std::span<const StringTableEntry> MessageStrings_Japanese();
+std::span<const StringTableEntry> MessageStrings_Russian();
+std::span<const StringTableEntry> MessageStrings_Chinese_CHS();
+std::span<const StringTableEntry> MessageStrings_Chinese_CHT();

@@ -193,6 +193,7 @@ TEST_F(BuiltInTextTables, MessageLookupsFollowTheSlotOrder)
         EXPECT_EQ(table.GetLastId(), 1373u);
         EXPECT_FALSE(table.HasConsecutiveIds());
     }
+    ASSERT_EQ(SelectMessageStringTable(0), 0u);
     EXPECT_EQ(std::u16string(GetMessageString(1371).View()),
               u"Specific gravity is derived from measured water density.");
     EXPECT_EQ(std::u16string(GetMessageString(1324).View()),

@@ -1,13 +1,13 @@
 // The model table and the device factory: the class of every device type id, boot code, failures
 // that leave nothing behind, the listing on the channel and the family casts.
 
-#include "SimDeviceFixture.h"
+#include "support/SimDeviceFixture.h"
 
-#include "device/CMBMsg.h"
-#include "device/DeviceFamilies.h"
+#include "modbus/CMBMsg.h"
+#include "families/DeviceFamilies.h"
 #include "device/DeviceModels.h"
 #include "device/DeviceResultCodes.h"
-#include "device/ModbusResultCodes.h"
+#include "modbus/ModbusResultCodes.h"
 #include "foundation/ResultCodes.h"
 #include "support/HexBytes.h"
 #include "support/ScriptedTransport.h"

@@ -1,10 +1,10 @@
 // The multi-sensor sonde and its four sensor objects, and the sensor view every family hands out
 // through GetSensorInterface.
 
-#include "SimDeviceFixture.h"
+#include "support/SimDeviceFixture.h"
 
-#include "device/CGravlockComm.h"
-#include "device/DeviceFamilies.h"
+#include "families/CGravlockComm.h"
+#include "families/DeviceFamilies.h"
 #include "device/DeviceResultCodes.h"
 #include "device/SensorResultCodes.h"
 #include "foundation/ResultCodes.h"

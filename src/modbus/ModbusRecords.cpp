@@ -1,4 +1,4 @@
-#include "device/ModbusRecords.h"
+#include "modbus/ModbusRecords.h"
 
 #include "foundation/CByteReader.h"
 #include "foundation/CByteWriter.h"
@@ -27,4 +27,14 @@ uint32_t TWFileSetupRecord_s::Read(CByteReader& reader)
         return result;
     }
     return 0;
+}
+
+void TWCommSettings_s::SetDefaults()
+{
+    address = 1;
+    baudIndex = 6;
+    dataBitsIndex = 1;
+    parityIndex = 0;
+    stopBitsIndex = 0;
+    framingIndex = 0;
 }

@@ -1,9 +1,8 @@
-#include "device/CModbusComm.h"
+#include "modbus/CModbusComm.h"
 
-#include "device/Catalogue.h"
-#include "device/ModbusCommSettings.h"
-#include "device/ModbusResultCodes.h"
-#include "device/TWDirectoryRecord.h"
+#include "modbus/ModbusCommSettings.h"
+#include "modbus/ModbusResultCodes.h"
+#include "modbus/TWDirectoryRecord.h"
 #include "foundation/ByteFormat.h"
 #include "foundation/CByteReader.h"
 #include "foundation/CByteWriter.h"

@@ -1,4 +1,4 @@
-#include "device/CGravlockComm.h"
+#include "families/CGravlockComm.h"
 
 #include "foundation/ResultCodes.h"
 

@@ -2,10 +2,10 @@
 // time-outs, busy answers, broadcasts, wake-up, gaps), register access, vendor functions 100 to 103,
 // Report Slave ID and the device list. Request bytes are golden values computed apart from this code.
 
-#include "device/CModbusComm.h"
-#include "device/ModbusCommSettings.h"
-#include "device/ModbusResultCodes.h"
-#include "device/TWDirectoryRecord.h"
+#include "modbus/CModbusComm.h"
+#include "modbus/ModbusCommSettings.h"
+#include "modbus/ModbusResultCodes.h"
+#include "modbus/TWDirectoryRecord.h"
 #include "foundation/CRegistryKey.h"
 #include "foundation/ResultCodes.h"
 #include "support/FakeClock.h"

@@ -1,6 +1,6 @@
 // The communication-layer settings read from the machine key at every call.
 
-#include "device/ModbusCommSettings.h"
+#include "modbus/ModbusCommSettings.h"
 #include "foundation/CRegistryKey.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"

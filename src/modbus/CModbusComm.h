@@ -20,8 +20,8 @@
 // - Register numbers: 30001..39999 input registers (function 4, read only), 40001..49999 holding
 //   registers (functions 3 and 16); 32-bit and floating-point values high word first.
 
-#include "device/CMBMsg.h"
-#include "device/ModbusRecords.h"
+#include "modbus/CMBMsg.h"
+#include "modbus/ModbusRecords.h"
 #include "foundation/CByteBuffer.h"
 #include "foundation/CDynArray.h"
 #include "foundation/CStopWatch.h"

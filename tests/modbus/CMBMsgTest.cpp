@@ -2,9 +2,9 @@
 // exception answers and the capacity and length tables. The CRC and LRC values were computed with a
 // separate script (CRC-16/MODBUS, LRC as the two's complement of the byte sum), not with this code.
 
-#include "device/CMBMsg.h"
-#include "device/ModbusRecords.h"
-#include "device/ModbusResultCodes.h"
+#include "modbus/CMBMsg.h"
+#include "modbus/ModbusRecords.h"
+#include "modbus/ModbusResultCodes.h"
 #include "support/HexBytes.h"
 
 #include <gtest/gtest.h>

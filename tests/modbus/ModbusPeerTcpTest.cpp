@@ -1,8 +1,8 @@
 // The channel over the TCP/IP transport against an independent Modbus TCP server built on libmodbus.
 
-#include "device/CModbusComm.h"
-#include "device/ModbusCommSettings.h"
-#include "device/ModbusResultCodes.h"
+#include "modbus/CModbusComm.h"
+#include "modbus/ModbusCommSettings.h"
+#include "modbus/ModbusResultCodes.h"
 #include "foundation/CRegistryKey.h"
 #include "peers/LibmodbusPeer.h"
 #include "support/HexBytes.h"

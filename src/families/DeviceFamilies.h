@@ -8,7 +8,7 @@
 // dissolved-oxygen probes, KSTV flow logger, GRVL multi-sensor sonde (CGravlockComm.h).
 
 #include "device/CDeviceComm.h"
-#include "device/ISensor_Interface.h"
+#include "families/ISensor_Interface.h"
 
 #include <cstdint>
 #include <memory>

@@ -59,3 +59,20 @@ struct TWFileSetupRecord_s
 
     friend bool operator==(const TWFileSetupRecord_s&, const TWFileSetupRecord_s&) = default;
 };
+
+// The serial settings of an instrument as the device search finds them.
+struct TWCommSettings_s
+{
+    TWCommSettings_s() { SetDefaults(); }
+    // Address 1, 19200 baud, 8 data bits, even parity, 1 stop bit, Modbus-RTU.
+    void SetDefaults();
+
+    uint16_t address = 1;
+    uint32_t baudIndex = 6;
+    uint32_t dataBitsIndex = 1;
+    uint32_t parityIndex = 0;
+    uint32_t stopBitsIndex = 0;
+    uint32_t framingIndex = 0;
+
+    friend bool operator==(const TWCommSettings_s&, const TWCommSettings_s&) = default;
+};

@@ -1,8 +1,8 @@
 // The channel in Modbus ASCII over a real serial transport against an independent server: pymodbus
 // with its ASCII framer, on a pseudo-terminal.
 
-#include "device/CModbusComm.h"
-#include "device/ModbusResultCodes.h"
+#include "modbus/CModbusComm.h"
+#include "modbus/ModbusResultCodes.h"
 #include "peers/PymodbusAsciiPeer.h"
 #include "platform/SerialPortTable.h"
 #include "support/ScopedEnvironment.h"

@@ -3,8 +3,8 @@
 // channel's waits and for the device's cache and transfer timing, and a settings folder of its own.
 
 #include "device/CDeviceComm.h"
-#include "device/CModbusComm.h"
-#include "device/DeviceFactory.h"
+#include "modbus/CModbusComm.h"
+#include "families/DeviceFactory.h"
 #include "support/FakeClock.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SimTransport.h"

@@ -1,4 +1,4 @@
-#include "device/ModbusCommSettings.h"
+#include "modbus/ModbusCommSettings.h"
 
 #include "foundation/CRegistryKey.h"
 #include "transport/SerialTimingSetting.h"

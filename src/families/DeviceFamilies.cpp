@@ -1,4 +1,4 @@
-#include "device/DeviceFamilies.h"
+#include "families/DeviceFamilies.h"
 
 #include <initializer_list>
 

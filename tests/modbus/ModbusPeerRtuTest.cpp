@@ -1,10 +1,9 @@
 // The channel over a real serial transport on a pseudo-terminal, against an independent Modbus RTU
 // server built on libmodbus, and the serial-line procedures against a scripted far end.
 
-#include "device/CModbusComm.h"
-#include "device/Catalogue.h"
-#include "device/ModbusCommSettings.h"
-#include "device/ModbusResultCodes.h"
+#include "modbus/CModbusComm.h"
+#include "modbus/ModbusCommSettings.h"
+#include "modbus/ModbusResultCodes.h"
 #include "foundation/CProgressStatus.h"
 #include "foundation/CRegistryKey.h"
 #include "foundation/ResultCodes.h"

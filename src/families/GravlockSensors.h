@@ -4,7 +4,7 @@
 // pH/ORP (port 4). Each is a sensor view of its port on the owning sonde, which creates them, owns
 // them and deletes them with itself; callers get borrowed pointers.
 
-#include "device/ISensor_Interface.h"
+#include "families/ISensor_Interface.h"
 
 #include <cstdint>
 

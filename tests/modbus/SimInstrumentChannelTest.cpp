@@ -2,10 +2,10 @@
 // a device file downloaded block by block with vendor function 100 by either transfer path (command
 // registers below register map 3, function 102 set-up records from 3 on).
 
-#include "device/CMBMsg.h"
-#include "device/CModbusComm.h"
-#include "device/ModbusRecords.h"
-#include "device/TWDirectoryRecord.h"
+#include "modbus/CMBMsg.h"
+#include "modbus/CModbusComm.h"
+#include "modbus/ModbusRecords.h"
+#include "modbus/TWDirectoryRecord.h"
 #include "support/FakeClock.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SimTransport.h"

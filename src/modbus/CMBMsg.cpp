@@ -1,7 +1,7 @@
-#include "device/CMBMsg.h"
+#include "modbus/CMBMsg.h"
 
-#include "device/ModbusRecords.h"
-#include "device/ModbusResultCodes.h"
+#include "modbus/ModbusRecords.h"
+#include "modbus/ModbusResultCodes.h"
 #include "foundation/CByteWriter.h"
 #include "foundation/ResultCodes.h"
 

@@ -1,11 +1,11 @@
-#include "device/DeviceFactory.h"
+#include "families/DeviceFactory.h"
 
-#include "device/CGravlockComm.h"
-#include "device/CModbusComm.h"
-#include "device/DeviceFamilies.h"
+#include "families/CGravlockComm.h"
+#include "modbus/CModbusComm.h"
+#include "families/DeviceFamilies.h"
 #include "device/DeviceModels.h"
 #include "device/DeviceResultCodes.h"
-#include "device/ModbusResultCodes.h"
+#include "modbus/ModbusResultCodes.h"
 #include "foundation/ResultCodes.h"
 
 #include <new>

@@ -3,8 +3,8 @@
 // sensor port 1 to 4, handed out as its sensor views. The objects live exactly as long as the device;
 // the pointers given out are borrowed and carry no reference.
 
-#include "device/DeviceFamilies.h"
-#include "device/GravlockSensors.h"
+#include "families/DeviceFamilies.h"
+#include "families/GravlockSensors.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "device/TWDirectoryRecord.h"
+#include "modbus/TWDirectoryRecord.h"
 
 #include "foundation/ResultCodes.h"
 
