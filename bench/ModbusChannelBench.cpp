@@ -6,8 +6,8 @@
 // gap between messages, which instruments on serial lines need, it cannot pass about 33 transactions
 // a second; BM_ChannelTcpDefaultGap shows that figure.
 
-#include "device/CModbusComm.h"
-#include "device/ModbusCommSettings.h"
+#include "modbus/CModbusComm.h"
+#include "modbus/ModbusCommSettings.h"
 #include "foundation/CRegistryKey.h"
 #include "peers/LibmodbusPeer.h"
 #include "platform/SerialPortTable.h"

@@ -1,6 +1,6 @@
 #include "device/CDeviceCache.h"
 
-#include "device/ModbusCommSettings.h"
+#include "modbus/ModbusCommSettings.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // supported file types, and the flag that the instrument on the line is no longer the one identified.
 // Owned by one device object and used under its lock; only the stopwatches have locks of their own.
 
-#include "device/TWDirectoryRecord.h"
+#include "modbus/TWDirectoryRecord.h"
 #include "foundation/CDeviceTime.h"
 #include "foundation/CDynArray.h"
 #include "foundation/CStopWatch.h"

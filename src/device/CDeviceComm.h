@@ -20,11 +20,11 @@
 //   whole connection, the status block for one refresh interval; otherwise from the instrument.
 
 #include "device/CDeviceCache.h"
-#include "device/CModbusComm.h"
+#include "modbus/CModbusComm.h"
 #include "device/CTransferStatus.h"
 #include "device/DeviceRecords.h"
-#include "device/ModbusRecords.h"
-#include "device/TWDirectoryRecord.h"
+#include "modbus/ModbusRecords.h"
+#include "modbus/TWDirectoryRecord.h"
 #include "foundation/CByteBuffer.h"
 #include "foundation/CDeviceTime.h"
 #include "foundation/CDynArray.h"

@@ -4,7 +4,7 @@
 #include "device/CDeviceComm.h"
 
 #include "device/CDeviceCommInternal.h"
-#include "device/ModbusResultCodes.h"
+#include "modbus/ModbusResultCodes.h"
 #include "foundation/CByteReader.h"
 #include "foundation/ResultCodes.h"
 

@@ -5,10 +5,10 @@
 
 #include "device/CDeviceCommInternal.h"
 #include "device/CFileCmdSeq.h"
-#include "device/CMBMsg.h"
+#include "modbus/CMBMsg.h"
 #include "device/Catalogue.h"
-#include "device/ModbusCommSettings.h"
-#include "device/ModbusResultCodes.h"
+#include "modbus/ModbusCommSettings.h"
+#include "modbus/ModbusResultCodes.h"
 #include "foundation/ResultCodes.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 
 #include "device/CDeviceCommInternal.h"
 #include "device/DeviceNotes.h"
-#include "device/ModbusCommSettings.h"
+#include "modbus/ModbusCommSettings.h"
 #include "foundation/CByteReader.h"
 #include "foundation/Paths.h"
 #include "foundation/ResultCodes.h"

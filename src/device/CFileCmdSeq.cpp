@@ -1,11 +1,11 @@
 #include "device/CFileCmdSeq.h"
 
-#include "device/CMBMsg.h"
-#include "device/CModbusComm.h"
+#include "modbus/CMBMsg.h"
+#include "modbus/CModbusComm.h"
 #include "device/CTransferStatus.h"
 #include "device/DeviceResultCodes.h"
-#include "device/ModbusCommSettings.h"
-#include "device/ModbusResultCodes.h"
+#include "modbus/ModbusCommSettings.h"
+#include "modbus/ModbusResultCodes.h"
 #include "foundation/CProgressStatus.h"
 #include "foundation/ResultCodes.h"
 

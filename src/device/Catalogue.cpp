@@ -565,16 +565,6 @@ int ClassifySpecCondCurve(CDynArray<float>& coefficients, float referenceTempera
                : 1;
 }
 
-void TWCommSettings_s::SetDefaults()
-{
-    address = 1;
-    baudIndex = 6;
-    dataBitsIndex = 1;
-    parityIndex = 0;
-    stopBitsIndex = 0;
-    framingIndex = 0;
-}
-
 const char16_t* GetBaudRateName(uint32_t baudIndex)
 {
     return NameAt(kBaudRateNames, baudIndex);

@@ -4,6 +4,7 @@
 // report all of these as numbers; the names come from the system text table of the active language,
 // so only text ids are kept here.
 
+#include "modbus/ModbusRecords.h"
 #include "foundation/CDynArray.h"
 #include "foundation/CWideString.h"
 
@@ -94,23 +95,6 @@ inline constexpr float kDefaultSpecCondTempCoefficient = 0.0191f;
 // with other settings. Comparisons are exact.
 int ClassifySpecCondCurve(CDynArray<float>& coefficients, float referenceTemperature,
                           float temperatureCoefficient);
-
-// The serial settings of an instrument as the device search finds them.
-struct TWCommSettings_s
-{
-    TWCommSettings_s() { SetDefaults(); }
-    // Address 1, 19200 baud, 8 data bits, even parity, 1 stop bit, Modbus-RTU.
-    void SetDefaults();
-
-    uint16_t address = 1;
-    uint32_t baudIndex = 6;
-    uint32_t dataBitsIndex = 1;
-    uint32_t parityIndex = 0;
-    uint32_t stopBitsIndex = 0;
-    uint32_t framingIndex = 0;
-
-    friend bool operator==(const TWCommSettings_s&, const TWCommSettings_s&) = default;
-};
 
 // Names of the index values of TWCommSettings_s; null for an index outside the list.
 inline constexpr uint32_t kBaudRateCount = 13;

@@ -1,7 +1,7 @@
 // The 4-20 mA output against the test instrument: the order of the scaling writes, holds at either end
 // and their release, the output switch and the parameter by register map version.
 
-#include "SimDeviceFixture.h"
+#include "support/SimDeviceFixture.h"
 
 #include "device/DeviceResultCodes.h"
 #include "device/SensorResultCodes.h"

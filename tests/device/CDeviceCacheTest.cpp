@@ -1,10 +1,10 @@
 // The device cache against the test instrument: the blocks UpdateCache reads and nothing more, what it
 // keeps, the swapped-instrument checks, the slave-id update and the log directory's staleness.
 
-#include "SimDeviceFixture.h"
+#include "support/SimDeviceFixture.h"
 
 #include "device/DeviceResultCodes.h"
-#include "device/ModbusResultCodes.h"
+#include "modbus/ModbusResultCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // cache without transactions, the status refresh interval, the clock between refreshes, setters that
 // keep the cache equal to the instrument, the active log, percentages and software register bits.
 
-#include "SimDeviceFixture.h"
+#include "support/SimDeviceFixture.h"
 
 #include "device/DeviceNotes.h"
 #include "device/DeviceResultCodes.h"
-#include "device/ModbusResultCodes.h"
+#include "modbus/ModbusResultCodes.h"
 
 #include <gtest/gtest.h>
 

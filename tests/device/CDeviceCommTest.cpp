@@ -2,12 +2,11 @@
 // order, the register-number table by family and map version, device commands and the online state,
 // the sensor cache and the probe-block readings.
 
-#include "SimDeviceFixture.h"
+#include "support/SimDeviceFixture.h"
 
-#include "device/DeviceFamilies.h"
 #include "device/DeviceResultCodes.h"
-#include "device/ModbusCommSettings.h"
-#include "device/ModbusResultCodes.h"
+#include "modbus/ModbusCommSettings.h"
+#include "modbus/ModbusResultCodes.h"
 #include "foundation/CRegistryKey.h"
 #include "foundation/ResultCodes.h"
 

@@ -3,12 +3,12 @@
 // that are shorter or longer than asked. The block sizes on a real line are in DeviceFileTransferTest.
 
 #include "device/CFileCmdSeq.h"
-#include "device/CMBMsg.h"
-#include "device/CModbusComm.h"
+#include "modbus/CMBMsg.h"
+#include "modbus/CModbusComm.h"
 #include "device/CTransferStatus.h"
 #include "device/DeviceResultCodes.h"
-#include "device/ModbusCommSettings.h"
-#include "device/ModbusResultCodes.h"
+#include "modbus/ModbusCommSettings.h"
+#include "modbus/ModbusResultCodes.h"
 #include "foundation/CProgressStatus.h"
 #include "foundation/ResultCodes.h"
 #include "support/FakeClock.h"

@@ -2,10 +2,10 @@
 // the wire and the ids that do not fit it, the EOS floor, the address change, power management, the
 // factory defaults, message counters, the I/O configuration queries and the scratch pad.
 
-#include "SimDeviceFixture.h"
+#include "support/SimDeviceFixture.h"
 
 #include "device/DeviceResultCodes.h"
-#include "device/ModbusResultCodes.h"
+#include "modbus/ModbusResultCodes.h"
 #include "device/SensorResultCodes.h"
 #include "foundation/ResultCodes.h"
 

@@ -2,12 +2,12 @@
 // command sequence around them, writes read back, cancel from another thread while the transfer holds
 // the device, progress, notes into the active log and the log directory.
 
-#include "SimDeviceFixture.h"
+#include "support/SimDeviceFixture.h"
 
 #include "device/CFileCmdSeq.h"
-#include "device/CMBMsg.h"
+#include "modbus/CMBMsg.h"
 #include "device/DeviceResultCodes.h"
-#include "device/ModbusResultCodes.h"
+#include "modbus/ModbusResultCodes.h"
 #include "foundation/ResultCodes.h"
 #include "support/ScriptedTransport.h"
 

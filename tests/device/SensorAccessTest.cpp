@@ -3,12 +3,12 @@
 // units, calibration commands, the user calibration dates, alarm set-up and the bounds on what a
 // sensor header may announce.
 
-#include "SimDeviceFixture.h"
+#include "support/SimDeviceFixture.h"
 
-#include "device/CMBMsg.h"
+#include "modbus/CMBMsg.h"
 #include "device/CSensorConnection.h"
 #include "device/DeviceResultCodes.h"
-#include "device/ModbusResultCodes.h"
+#include "modbus/ModbusResultCodes.h"
 #include "device/SensorResultCodes.h"
 #include "foundation/ResultCodes.h"
 #include "support/ScriptedTransport.h"

@@ -3,11 +3,8 @@
 #include "foundation/SystemStringTable.h"
 #include "foundation/TextTables.h"
 
-#include "support/RecordingTextTableHost.h"
-#include "support/TempDir.h"
-#include "support/Utf16File.h"
-
 #include "TextTableChecks.h"
+#include "TextTableSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -447,27 +444,22 @@ TEST_P(SystemStringTables, HoldTheCharactersAndSharedTextsOfTheirLanguage)
 
 TEST_P(SystemStringTables, AreLoadedForTheirLanguageAndDumpedInTheCommonOrder)
 {
-    TempDir dir;
-    auto host = std::make_shared<RecordingTextTableHost>(dir.Path());
-    InstallBuiltInTextTables();
-    SetTextTableHost(host);
+    TextTableSandbox sandbox;
     ASSERT_EQ(LoadSystemStringOverride(GetParam().index), 0u);
     EXPECT_EQ(std::u16string(GetSystemString(10545)), u"Alpha");
     EXPECT_EQ(std::u16string(GetSystemString(10001)), TextOf(Table(), 10001));
 
     ASSERT_TRUE(DumpSystemStringTable());
-    const std::u16string dump = ReadUtf16File(dir.Path() / kSystemStringTableFileName);
-    std::vector<std::u16string> lines;
-    size_t start = 1; // after the byte-order mark
-    for (size_t end; (end = dump.find(u"\r\n", start)) != std::u16string::npos; start = end + 2) {
-        lines.push_back(dump.substr(start, end - start));
-    }
-    EXPECT_EQ(start, dump.size());
+    const auto lines = DumpLines(sandbox.dir.Path() / kSystemStringTableFileName);
     ASSERT_EQ(lines.size(), 627u);
-    EXPECT_EQ(lines[252].substr(0, 6), u"10616\t");
-    EXPECT_EQ(lines[0], u"10000\t" + TextOf(Table(), 10000));
-    EXPECT_TRUE(host->boxes.empty());
-    SetTextTableHost(nullptr);
+    EXPECT_EQ(IdOfLine(lines[252]), u"10616");
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const StringTableEntry& e = Table()[i];
+        const std::string id = std::to_string(e.id);
+        EXPECT_EQ(lines[i], std::u16string(id.begin(), id.end()) + u"\t" + std::u16string(e.text.View()))
+            << i;
+    }
+    EXPECT_TRUE(sandbox.host->boxes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SystemStringTables, ::testing::ValuesIn(kLanguages), NameOf);
@@ -512,8 +504,7 @@ TEST(ChineseSystemStringTables, WriteShortUnitsAndStatusWordsInFull)
 // The languages that the settings value "LocaleId" selects at start-up, by their language index.
 TEST(SystemStringTablesByLocale, ShowTheBrandRowsOfTheirLanguage)
 {
-    InstallBuiltInTextTables();
-    SetTextTableHost(nullptr);
+    TextTableSandbox sandbox;
 
     ASSERT_EQ(LoadSystemStringOverride(2), 0u); // "LocaleId" 1036
     EXPECT_EQ(std::u16string(GetSystemString(10029)), u"Bytes");

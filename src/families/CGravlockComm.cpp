@@ -1,0 +1,86 @@
+#include "families/CGravlockComm.h"
+
+#include "foundation/ResultCodes.h"
+
+#include <new>
+
+namespace TWSystem {
+
+namespace {
+
+// A sensor object that cannot be had stays null; the device works without it.
+template <typename T, typename... Args> std::unique_ptr<T> MakeSensor(Args&&... args)
+{
+    return std::unique_ptr<T>(new (std::nothrow) T(std::forward<Args>(args)...));
+}
+
+} // namespace
+
+CGravlockComm::CGravlockComm(const TWSlaveIdRecord_s& record, TickSource ticks)
+    : CFamilyDeviceComm(record, std::move(ticks))
+{
+    SetRegisterNumber(RegisterEntry::ProbeRegisterMapVersion, 47000);
+    SetRegisterNumber(RegisterEntry::ExternalVoltage, 47004);
+    m_familyTag = kGravlockTag;
+    m_olvar = MakeSensor<COlvarSensor>(this, 1u, kOlvarSensorTag);
+    m_ovr1 = MakeSensor<COVR1Sensor>(this, 2u, kOvr1SensorTag);
+    m_level = MakeSensor<CLevelSensor>(this, 3u, kLevelSensorTag);
+    m_phOrp = MakeSensor<CPHORPSensor>(this, m_level.get(), 4u, kPhOrpSensorTag);
+}
+
+CGravlockComm::~CGravlockComm()
+{
+    m_familyTag = 0;
+    m_olvar.reset();
+    m_ovr1.reset();
+    m_level.reset();
+    m_phOrp.reset();
+}
+
+ISensor_Zephal* CGravlockComm::GetZephalInterface()
+{
+    return m_olvar.get();
+}
+
+ISensor_ConductivityPTL* CGravlockComm::GetConductivityPTLInterface()
+{
+    return m_ovr1.get();
+}
+
+ISensor_PressureTempLevel* CGravlockComm::GetPressureTempLevelInterface()
+{
+    return m_level.get();
+}
+
+ISensor_pHORP* CGravlockComm::GetPHORPInterface()
+{
+    return m_phOrp.get();
+}
+
+uint32_t CGravlockComm::GetSensorInterface(uint32_t port, uint32_t /*kind*/, ISensor_Interface*& sensor)
+{
+    ISensor_Interface* found = nullptr;
+    switch (port) {
+    case 1:
+        found = m_olvar.get();
+        break;
+    case 2:
+        found = m_ovr1.get();
+        break;
+    case 3:
+        found = m_level.get();
+        break;
+    case 4:
+        found = m_phOrp.get();
+        break;
+    default:
+        break;
+    }
+    if (!found) {
+        return kFailure;
+    }
+    sensor = found;
+    return 0;
+}
+
+} // namespace TWSystem

@@ -1,0 +1,1098 @@
+#include "modbus/CModbusComm.h"
+
+#include "modbus/ModbusCommSettings.h"
+#include "modbus/ModbusResultCodes.h"
+#include "modbus/TWDirectoryRecord.h"
+#include "foundation/ByteFormat.h"
+#include "foundation/CByteReader.h"
+#include "foundation/CByteWriter.h"
+#include "foundation/CDeviceTime.h"
+#include "foundation/CProgressStatus.h"
+#include "foundation/CTraceFile.h"
+#include "foundation/ResultCodes.h"
+#include "transport/CSerialComm.h"
+#include "transport/TransportCopy.h"
+#include "transport/TransportResultCodes.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <new>
+#include <thread>
+
+namespace {
+
+constexpr uint16_t kDefaultWakeUpThresholdMs = 5000;
+constexpr uint16_t kWakeUpAddress = 200;
+constexpr uint32_t kDefaultBaud = 19200;
+constexpr uint32_t kGapRefreshMs = 100;
+
+bool IsReadTimeout(uint32_t code)
+{
+    return code == TWTools::kSerialReadTimeout || code == TWTools::kModemReadTimeout ||
+           code == TWTools::kIPReadTimeout;
+}
+
+// Kind and 1-based offset of a register number: 3 input registers, 4 holding registers; false for a
+// number outside both tables (40000 and 30000 included).
+bool SplitRegister(uint16_t registerNumber, uint16_t& kind, uint16_t& offset)
+{
+    if (registerNumber < 30001 || registerNumber > 49999) {
+        return false;
+    }
+    kind = registerNumber / 10000;
+    offset = static_cast<uint16_t>(registerNumber - kind * 10000);
+    return (kind == 3 || kind == 4) && offset != 0;
+}
+
+bool IsKnownTransportType(uint32_t type)
+{
+    return type == TWTools::kTransportTypeSerial || type == TWTools::kTransportTypeModem ||
+           type == TWTools::kTransportTypeIP || type == TWTools::kTransportTypeHid;
+}
+
+// The serial settings a line procedure walks through, innermost last; 96 combinations.
+constexpr uint32_t kFirstSearchBaud = 5; // 9600
+constexpr uint32_t kLastSearchBaud = 8;  // 57600
+constexpr uint32_t kCombinationsPerAddress = 96;
+
+template <typename F> bool ForEachLineSetting(F&& visit)
+{
+    for (uint32_t baud = kFirstSearchBaud; baud <= kLastSearchBaud; ++baud) {
+        for (uint32_t dataBits = 0; dataBits <= 1; ++dataBits) {
+            for (uint32_t parity = 0; parity <= 2; ++parity) {
+                for (uint32_t stopBits = 0; stopBits <= 1; ++stopBits) {
+                    for (uint32_t mode = kModbusRtu; mode <= kModbusAscii; ++mode) {
+                        if (!visit(baud, dataBits, parity, stopBits, mode)) {
+                            return false;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<CModbusComm> CModbusComm::Create(ModbusClock clock)
+{
+    try {
+        return std::make_shared<CModbusComm>(std::move(clock));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+CModbusComm::CModbusComm(ModbusClock clock)
+    : m_clock(std::move(clock)), m_autoWakeUp(GetAutoWakeUpNetwork() != 0),
+      m_busyResponseDelay(GetBusyResponseDelay()), m_busyRetryLimit(GetBusyRetryLimit()),
+      m_lastTraffic(m_clock.ticks), m_gapAge(m_clock.ticks)
+{
+    m_wakeUpThreshold.fill(kDefaultWakeUpThresholdMs);
+    // Every serial read of the channel ends RTU frames on the silence the settings give.
+    InstallSerialTimingSetting();
+}
+
+CModbusComm::~CModbusComm()
+{
+    // Devices still listed forget the channel; they must not call back into it from here.
+    std::vector<IChannelDevice*> devices;
+    {
+        std::lock_guard guard(m_lock);
+        devices.swap(m_devices);
+    }
+    for (IChannelDevice* device : devices) {
+        try {
+            device->Detach(*this);
+        } catch (...) {
+        }
+    }
+    std::lock_guard guard(m_lock);
+    m_transport.reset();
+    m_message.Clear();
+}
+
+template <typename F> uint32_t CModbusComm::Guarded(F&& operation)
+{
+    try {
+        std::lock_guard guard(m_lock);
+        return operation();
+    } catch (...) {
+        return kMbUnexpectedException;
+    }
+}
+
+template <typename F> uint32_t CModbusComm::Guarded(F&& operation) const
+{
+    try {
+        std::lock_guard guard(m_lock);
+        return operation();
+    } catch (...) {
+        return kMbUnexpectedException;
+    }
+}
+
+void CModbusComm::Sleep(uint32_t ms) const
+{
+    if (ms == 0) {
+        return;
+    }
+    if (m_clock.sleep) {
+        m_clock.sleep(ms);
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+}
+
+void CModbusComm::TraceFailure(const char16_t* what, uint32_t code)
+{
+    m_trace << TraceLevel{1} << u"Device: " << static_cast<uint32_t>(m_message.GetDeviceAddress()) << u" - "
+            << what << u" - EC: " << kTraceHex << code << kTraceEnd;
+}
+
+// Life and transport ------------------------------------------------------------------------------
+
+uint32_t CModbusComm::AttachTransport(std::unique_ptr<TWTools::IIOAbstract> transport)
+{
+    if (!transport) {
+        return kNullArgument;
+    }
+    return Guarded([&]() -> uint32_t {
+        if (m_transport) {
+            if (m_transport.get() == transport.get()) {
+                transport.release(); // the same front again: it stays ours, once
+                return 0;
+            }
+            return kMbConnectionMismatch;
+        }
+        m_transport = std::move(transport);
+        if (IsChannelTraceEnabled()) {
+            m_trace.OpenFile(ConnectionTraceFilePath(m_transport->GetName()), u"CModbusComm");
+            if (m_trace.IsFileOpen()) {
+                m_trace.SetThreshold(3);
+                m_trace << TraceLevel{1} << u"MobusComm Attached" << kTraceEnd;
+                m_transport->AttachTraceLog(m_trace.GetFileId());
+            } else {
+                m_trace.DetachFile();
+            }
+        }
+        return 0;
+    });
+}
+
+uint32_t CModbusComm::AttachConnectionTransport(TWTools::IIOAbstract& transport)
+{
+    try {
+        if (!IsKnownTransportType(transport.GetType())) {
+            return kFailure;
+        }
+        std::unique_ptr<TWTools::IIOAbstract> copy = TWTools::CopyTransportByType(transport);
+        if (!copy) {
+            return 0;
+        }
+        return AttachTransport(std::move(copy));
+    } catch (...) {
+        return kMbUnexpectedException;
+    }
+}
+
+std::unique_ptr<TWTools::IIOAbstract> CModbusComm::GetTransportCopy() const
+{
+    try {
+        std::lock_guard guard(m_lock);
+        if (!m_transport || m_transport->GetType() == TWTools::kTransportTypeHid) {
+            return nullptr;
+        }
+        return TWTools::CopyTransportByType(*m_transport);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+uint32_t CModbusComm::ReleaseTransport()
+{
+    return Guarded([&]() -> uint32_t {
+        m_transport.reset();
+        return 0;
+    });
+}
+
+bool CModbusComm::HasTransport() const
+{
+    std::lock_guard guard(m_lock);
+    return m_transport != nullptr;
+}
+
+uint32_t CModbusComm::GetConnectionType(uint32_t& type) const
+{
+    return Guarded([&]() -> uint32_t {
+        if (!m_transport) {
+            return kMbNoConnection;
+        }
+        type = m_transport->GetType();
+        return 0;
+    });
+}
+
+// Settings ----------------------------------------------------------------------------------------
+
+uint32_t CModbusComm::SetTransmissionMode(uint32_t mode)
+{
+    return Guarded([&]() -> uint32_t {
+        if (m_transport && m_transport->GetType() == TWTools::kTransportTypeSerial) {
+            TWTools::CSerialComm* serial = m_transport->AsSerial();
+            if (!serial) {
+                return kMbInvalidConnectionType;
+            }
+            // RTU and Modbus-IP frames end on silence; ASCII ones (and unknown modes) on the line feed.
+            const uint32_t result =
+                (mode == kModbusRtu || mode == kModbusIp) ? serial->SetModeRTU() : serial->SetModeASCII(0x0A);
+            if (result != 0) {
+                return result;
+            }
+        }
+        m_mode = mode;
+        return 0;
+    });
+}
+
+uint32_t CModbusComm::GetTransmissionMode(uint32_t& mode) const
+{
+    return Guarded([&]() -> uint32_t {
+        mode = m_mode;
+        return 0;
+    });
+}
+
+uint32_t CModbusComm::SetTransmissionDelay(uint16_t ms)
+{
+    return Guarded([&]() -> uint32_t {
+        m_extraResponseMs = ms;
+        return 0;
+    });
+}
+
+uint32_t CModbusComm::GetTransmissionDelay(uint16_t& ms) const
+{
+    return Guarded([&]() -> uint32_t {
+        ms = m_extraResponseMs;
+        return 0;
+    });
+}
+
+uint32_t CModbusComm::DisableAutoWakeUp()
+{
+    return Guarded([&]() -> uint32_t {
+        m_autoWakeUp = false;
+        return 0;
+    });
+}
+
+uint32_t CModbusComm::SetWakeUpThreshold(uint16_t address, uint16_t ms)
+{
+    return Guarded([&]() -> uint32_t {
+        if (address >= m_wakeUpThreshold.size()) {
+            return kMbInvalidModbusAddress;
+        }
+        m_wakeUpThreshold[address] = ms;
+        return 0;
+    });
+}
+
+// Device list -------------------------------------------------------------------------------------
+
+uint32_t CModbusComm::AddDevice(IChannelDevice* device)
+{
+    if (!device) {
+        return kNullArgument;
+    }
+    return Guarded([&]() -> uint32_t {
+        m_devices.push_back(device);
+        return 0;
+    });
+}
+
+uint32_t CModbusComm::DetachDevice(IChannelDevice* device)
+{
+    return Guarded([&]() -> uint32_t {
+        const auto entry = std::find(m_devices.begin(), m_devices.end(), device);
+        if (entry == m_devices.end()) {
+            return 0;
+        }
+        uint16_t address = 0;
+        if (device && device->GetAttachedAddress(address)) {
+            if (address > 255) {
+                return kMbInvalidModbusAddress;
+            }
+            if (address < m_wakeUpThreshold.size()) {
+                // Nobody speaks to this address any more: no wake-up for it until a device sets one.
+                m_wakeUpThreshold[address] = 0xFFFF;
+            }
+        }
+        m_devices.erase(entry);
+        return 0;
+    });
+}
+
+uint32_t CModbusComm::GetDeviceCount() const
+{
+    std::lock_guard guard(m_lock);
+    return static_cast<uint32_t>(m_devices.size());
+}
+
+// Transactions ------------------------------------------------------------------------------------
+
+bool CModbusComm::IsTransportTimeoutCode(uint32_t code)
+{
+    return code == TWTools::kModemReadTimeout || code == TWTools::kIPReadTimeout;
+}
+
+uint32_t CModbusComm::CharacterTime(uint32_t bytes) const
+{
+    std::lock_guard guard(m_lock);
+    uint32_t baud = kDefaultBaud;
+    if (m_transport && m_transport->GetType() == TWTools::kTransportTypeSerial) {
+        if (TWTools::CSerialComm* serial = m_transport->AsSerial()) {
+            uint32_t baudIndex = 0;
+            uint32_t dataBits = 0;
+            uint32_t parity = 0;
+            uint32_t stopBits = 0;
+            if (serial->GetPortConfiguration(baudIndex, dataBits, parity, stopBits) == 0 &&
+                baudIndex < std::size(TWTools::kSerialBaudRates)) {
+                baud = TWTools::kSerialBaudRates[baudIndex];
+            }
+        }
+    }
+    return static_cast<uint32_t>(static_cast<uint64_t>(bytes) * 10000 / baud);
+}
+
+uint32_t CModbusComm::SendWakeUp(uint16_t address)
+{
+    return Guarded([&]() { return SendWakeUpLocked(address); });
+}
+
+uint32_t CModbusComm::SendWakeUpLocked(uint16_t address)
+{
+    if (!m_transport) {
+        return kMbNoConnection;
+    }
+    // A message of its own, so the channel's request and its transaction id stay as they are.
+    CMBMsg wakeUp;
+    wakeUp.BuildReportSlaveIdRequest(address);
+    const int sendings = m_mode == kModbusAscii ? 2 : 1;
+    const uint32_t waitMs = m_transport->GetType() == TWTools::kTransportTypeIP ? 500 : 250;
+    for (int i = 0; i < sendings; ++i) {
+        CByteBuffer frame;
+        if (wakeUp.BuildFrame(m_mode, frame) == 0) {
+            m_transport->Write(frame, 0);
+        }
+        Sleep(waitMs);
+    }
+    m_lastTraffic.Start();
+    return 0;
+}
+
+uint32_t CModbusComm::TakeInterMessageGap()
+{
+    if (!m_gapKnown || m_gapAge.GetElapsedMs() >= kGapRefreshMs) {
+        m_gap = GetInterMsgDelayTO();
+        m_gapAge.Start();
+        m_gapKnown = true;
+    }
+    return m_gap;
+}
+
+uint32_t CModbusComm::Transact(uint32_t timeoutMs, uint16_t retries)
+{
+    return Guarded([&]() { return TransactLocked(timeoutMs, retries); });
+}
+
+uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries)
+{
+    if (!m_transport) {
+        return kMbNoConnection;
+    }
+    const uint16_t address = m_message.GetDeviceAddress();
+    const uint32_t threshold =
+        address < m_wakeUpThreshold.size() ? m_wakeUpThreshold[address] : kDefaultWakeUpThresholdMs;
+    if (m_autoWakeUp && (!HadTraffic() || m_lastTraffic.GetElapsedMs() >= threshold)) {
+        SendWakeUpLocked(kWakeUpAddress);
+    }
+
+    CByteBuffer frame;
+    uint32_t result = m_message.BuildFrame(m_mode, frame);
+    if (result != 0) {
+        return result;
+    }
+    uint32_t expected = 0;
+    result = m_message.GetExpectedResponseLength(m_mode, expected);
+    if (result != 0) {
+        return result;
+    }
+    const uint32_t readTimeout = timeoutMs + m_extraResponseMs + CharacterTime(expected);
+
+    uint32_t attempts = 0;
+    uint32_t busyRetries = 0;
+    bool busy = false;
+    CByteBuffer answer;
+    for (;;) {
+        if (attempts > retries && !(busy && busyRetries <= m_busyRetryLimit)) {
+            break;
+        }
+        if (busy) {
+            ++busyRetries;
+            busy = false;
+        }
+        const uint32_t gap = TakeInterMessageGap();
+        if (HadTraffic() && m_lastTraffic.GetElapsedMs() < gap) {
+            Sleep(gap);
+        }
+        m_transport->PurgeAll();
+
+        result = m_transport->Write(frame, 0);
+        if (result != 0) {
+            TraceFailure(u"frame write failed", result);
+            ++attempts;
+            continue;
+        }
+        m_lastTraffic.Start();
+        if (m_message.IsNoAnswer()) {
+            return result;
+        }
+
+        result = m_transport->Read(expected, answer, readTimeout, nullptr);
+        if (result != 0 && !IsReadTimeout(result)) {
+            TraceFailure(u"answer read failed", result);
+            ++attempts;
+            continue;
+        }
+        // Report Slave ID answers have one fixed length: a time-out is no answer.
+        if (result != 0 && m_message.IsFixedLength()) {
+            TraceFailure(u"no slave id answer", result);
+            ++attempts;
+            continue;
+        }
+        if (answer.IsEmpty()) {
+            if (result == 0) {
+                result = kMbInvalidResponseLength;
+            }
+            TraceFailure(u"no answer", result);
+            ++attempts;
+            continue;
+        }
+        m_lastTraffic.Start();
+        result = m_message.SetResponse(answer);
+        if (result != 0) {
+            TraceFailure(u"answer refused", result);
+            ++attempts;
+            continue;
+        }
+        if (!m_message.IsException()) {
+            return 0;
+        }
+        result = m_message.GetExceptionCode();
+        if (result != kMbSlaveBusy) {
+            TraceFailure(u"exception answer", result);
+            return result;
+        }
+        Sleep(m_busyResponseDelay);
+        busy = true;
+        ++attempts;
+    }
+    TraceFailure(u"transaction failed", result);
+    return result;
+}
+
+// Register access ---------------------------------------------------------------------------------
+
+uint32_t CModbusComm::ReadRegisters(uint16_t address, uint16_t registerNumber, uint16_t count,
+                                    CByteBuffer& data, uint32_t timeoutMs, uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        data.Free();
+        if (count == 0) {
+            return 0;
+        }
+        if (address > 255) {
+            return kMbInvalidModbusAddress;
+        }
+        uint16_t kind = 0;
+        uint16_t offset = 0;
+        if (!SplitRegister(registerNumber, kind, offset)) {
+            return kMbInvalidDataAddress;
+        }
+        m_lastReadCount = count;
+        uint32_t result = m_message.BuildReadRequest(address, offset, count, kind == 3 ? 4 : 3);
+        if (result == 0) {
+            result = TransactLocked(timeoutMs, retries);
+        }
+        if (result == 0) {
+            m_message.GetResponseData(data);
+        }
+        return result;
+    });
+}
+
+uint32_t CModbusComm::ReadTyped(uint16_t address, uint16_t registerNumber, uint16_t count, CByteBuffer& data,
+                                uint32_t timeoutMs, uint16_t retries)
+{
+    uint32_t result = ReadRegisters(address, registerNumber, count, data, timeoutMs, retries);
+    // An instrument may answer with fewer registers than asked; never decode what did not come.
+    if (result == 0 && data.GetLength() < 2u * count) {
+        result = kBufferOverrun;
+    }
+    return result;
+}
+
+uint32_t CModbusComm::ReadUShort(uint16_t address, uint16_t registerNumber, uint16_t& value,
+                                 uint32_t timeoutMs, uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        CByteBuffer data;
+        uint32_t result = ReadTyped(address, registerNumber, 1, data, timeoutMs, retries);
+        if (result == 0) {
+            CByteReader reader(data);
+            result = reader.ReadUInt16(value);
+        }
+        return result;
+    });
+}
+
+uint32_t CModbusComm::ReadULong(uint16_t address, uint16_t registerNumber, uint32_t& value,
+                                uint32_t timeoutMs, uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        CByteBuffer data;
+        uint32_t result = ReadTyped(address, registerNumber, 2, data, timeoutMs, retries);
+        if (result == 0) {
+            CByteReader reader(data);
+            reader.SetHighWordFirst(m_highWordFirst);
+            result = reader.ReadUInt32(value);
+        }
+        return result;
+    });
+}
+
+uint32_t CModbusComm::ReadFloat(uint16_t address, uint16_t registerNumber, float& value, uint32_t timeoutMs,
+                                uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        CByteBuffer data;
+        const uint32_t result = ReadTyped(address, registerNumber, 2, data, timeoutMs, retries);
+        if (result == 0) {
+            value = BytesToFloat(data.GetData(), m_highWordFirst);
+        }
+        return result;
+    });
+}
+
+uint32_t CModbusComm::ReadDouble(uint16_t address, uint16_t registerNumber, double& value, uint32_t timeoutMs,
+                                 uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        CByteBuffer data;
+        const uint32_t result = ReadTyped(address, registerNumber, 4, data, timeoutMs, retries);
+        if (result == 0) {
+            value = BytesToDouble(data.GetData(), m_highWordFirst);
+        }
+        return result;
+    });
+}
+
+uint32_t CModbusComm::ReadDeviceTime(uint16_t address, uint16_t registerNumber, CDeviceTime& value,
+                                     uint32_t timeoutMs, uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        value.Set(0, 0);
+        CByteBuffer data;
+        const uint32_t result = ReadTyped(address, registerNumber, 3, data, timeoutMs, retries);
+        if (result == 0) {
+            value.FromBytes(data.GetData(), m_highWordFirst);
+        }
+        return result;
+    });
+}
+
+uint32_t CModbusComm::ReadString(uint16_t address, uint16_t registerNumber, uint16_t count, CWideString& text,
+                                 uint32_t timeoutMs, uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        text.Clear();
+        CByteBuffer data;
+        const uint32_t result = ReadTyped(address, registerNumber, count, data, timeoutMs, retries);
+        if (result == 0) {
+            text = BytesToString(data.GetData(), count);
+        }
+        return result;
+    });
+}
+
+uint32_t CModbusComm::ReadRegisterBlock(uint16_t address, CByteBuffer& data, uint32_t timeoutMs,
+                                        uint16_t retries, uint16_t packetSize,
+                                        const CDynArray<RegisterField_s>& fields)
+{
+    return Guarded([&]() -> uint32_t {
+        if (address > 255) {
+            return kMbInvalidDeviceAddress;
+        }
+        data.Free();
+        const uint32_t maxBytes = CMBMsg::CalcMaxDataBytes(3, packetSize, m_mode, 0);
+        const uint32_t maxRegisters = std::min<uint32_t>(maxBytes / 2, 125);
+        uint32_t type = 0;
+        uint32_t result = GetConnectionType(type);
+        if (result != 0) {
+            return result;
+        }
+        const uint32_t n = fields.GetCount();
+        uint32_t i = 0;
+        while (i < n) {
+            if (2u * fields[i].count > maxBytes) {
+                return kMbBlockReadMinimum;
+            }
+            uint32_t total = fields[i].count;
+            uint32_t end = i + 1;
+            while (end < n && total + fields[end].count <= maxRegisters) {
+                total += fields[end].count;
+                ++end;
+            }
+            // Off a serial line a request of the same size as the last one goes out one field shorter.
+            if (type != TWTools::kTransportTypeSerial && total == m_lastReadCount && end - i > 1) {
+                --end;
+                total -= fields[end].count;
+            }
+            CByteBuffer part;
+            result = ReadRegisters(address, fields[i].registerNumber, static_cast<uint16_t>(total), part,
+                                   timeoutMs, retries);
+            if (result != 0) {
+                return result;
+            }
+            if (!data.Append(part)) {
+                return kOutOfMemory;
+            }
+            i = end;
+        }
+        return 0;
+    });
+}
+
+uint32_t CModbusComm::WriteRegisters(uint16_t address, uint16_t registerNumber, uint16_t count,
+                                     const CByteBuffer& data, uint32_t timeoutMs, uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        if (address > 255) {
+            return kMbInvalidModbusAddress;
+        }
+        uint16_t kind = 0;
+        uint16_t offset = 0;
+        if (!SplitRegister(registerNumber, kind, offset) || kind != 4) {
+            return kMbInvalidDataAddress;
+        }
+        if (count > 60) {
+            return kMbInvalidRegisterCount;
+        }
+        const uint32_t result = m_message.BuildWriteRequest(address, offset, count, data);
+        return result != 0 ? result : TransactLocked(timeoutMs, retries);
+    });
+}
+
+uint32_t CModbusComm::WriteUShortAt(uint16_t address, uint16_t registerNumber, uint16_t value,
+                                    uint32_t timeoutMs, uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        CByteBuffer data;
+        CByteWriter writer(data);
+        if (!writer.WriteUInt16(value)) {
+            return kOutOfMemory;
+        }
+        return WriteRegisters(address, registerNumber, 1, data, timeoutMs, retries);
+    });
+}
+
+uint32_t CModbusComm::WriteULong(uint16_t address, uint16_t registerNumber, uint32_t value,
+                                 uint32_t timeoutMs, uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        CByteBuffer data;
+        CByteWriter writer(data);
+        writer.SetHighWordFirst(m_highWordFirst);
+        if (!writer.WriteUInt32(value)) {
+            return kOutOfMemory;
+        }
+        return WriteRegisters(address, registerNumber, 2, data, timeoutMs, retries);
+    });
+}
+
+uint32_t CModbusComm::WriteFloat(uint16_t address, uint16_t registerNumber, float value, uint32_t timeoutMs,
+                                 uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        CByteBuffer data;
+        CByteWriter writer(data);
+        writer.SetHighWordFirst(m_highWordFirst);
+        if (!writer.WriteFloat(value)) {
+            return kOutOfMemory;
+        }
+        return WriteRegisters(address, registerNumber, 2, data, timeoutMs, retries);
+    });
+}
+
+uint32_t CModbusComm::WriteDouble(uint16_t address, uint16_t registerNumber, double value, uint32_t timeoutMs,
+                                  uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        CByteBuffer data;
+        CByteWriter writer(data);
+        writer.SetHighWordFirst(m_highWordFirst);
+        if (!writer.WriteDouble(value)) {
+            return kOutOfMemory;
+        }
+        return WriteRegisters(address, registerNumber, 4, data, timeoutMs, retries);
+    });
+}
+
+uint32_t CModbusComm::WriteDeviceTime(uint16_t address, uint16_t registerNumber, const CDeviceTime& value,
+                                      uint32_t timeoutMs, uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        CByteBuffer data;
+        CByteWriter writer(data);
+        writer.SetHighWordFirst(m_highWordFirst);
+        if (!writer.WriteUInt32(value.GetSeconds()) || !writer.WriteUInt16(value.GetFraction())) {
+            return kOutOfMemory;
+        }
+        return WriteRegisters(address, registerNumber, 3, data, timeoutMs, retries);
+    });
+}
+
+uint32_t CModbusComm::WriteString(uint16_t address, uint16_t registerNumber, const CWideString& text,
+                                  uint32_t timeoutMs, uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        CByteBuffer data;
+        CByteWriter writer(data);
+        if (!writer.WriteString(text, 32)) {
+            return kOutOfMemory;
+        }
+        return WriteRegisters(address, registerNumber, 32, data, timeoutMs, retries);
+    });
+}
+
+uint32_t WriteUShort(CModbusComm* channel, uint16_t address, uint16_t registerNumber, uint16_t value,
+                     uint32_t timeoutMs, uint16_t retries)
+{
+    if (!channel) {
+        return kNullArgument;
+    }
+    return channel->WriteUShortAt(address, registerNumber, value, timeoutMs, retries);
+}
+
+// Vendor functions --------------------------------------------------------------------------------
+
+uint32_t CModbusComm::ReadFileBlock(uint16_t address, uint32_t offset, uint16_t byteCount, CByteBuffer& data,
+                                    uint32_t timeoutMs, uint16_t retries, uint16_t blockFormat)
+{
+    return Guarded([&]() -> uint32_t {
+        data.Free();
+        if (byteCount == 0) {
+            return 0;
+        }
+        if (address > 255) {
+            return kMbInvalidModbusAddress;
+        }
+        uint32_t result =
+            m_message.BuildReadFileBlockRequest(address, offset, byteCount, blockFormat, m_highWordFirst);
+        if (result == 0) {
+            result = TransactLocked(timeoutMs, retries);
+        }
+        if (result == 0) {
+            m_message.GetResponseData(data);
+        }
+        return result;
+    });
+}
+
+uint32_t CModbusComm::WriteFileBlock(uint16_t address, uint32_t offset, const CByteBuffer& data,
+                                     uint32_t timeoutMs, uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        if (data.IsEmpty()) {
+            return 0;
+        }
+        if (address > 255) {
+            return kMbInvalidModbusAddress;
+        }
+        const uint32_t result = m_message.BuildWriteFileBlockRequest(address, offset, data, m_highWordFirst);
+        return result != 0 ? result : TransactLocked(timeoutMs, retries);
+    });
+}
+
+uint32_t CModbusComm::SendExtendedFileSetup(uint16_t address, TWFileSetupRecord_s& record, uint32_t timeoutMs,
+                                            uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        if (address > 255) {
+            return kMbInvalidModbusAddress;
+        }
+        uint32_t result = m_message.BuildExtendedFileSetupRequest(record, address, m_highWordFirst);
+        if (result == 0) {
+            result = TransactLocked(timeoutMs, retries);
+        }
+        if (result != 0) {
+            return result;
+        }
+        CByteBuffer data;
+        m_message.GetResponseData(data);
+        CByteReader reader(data);
+        reader.SetHighWordFirst(m_highWordFirst);
+        TWFileSetupRecord_s answered;
+        result = answered.Read(reader);
+        if (result == 0) {
+            record = answered;
+        }
+        return result;
+    });
+}
+
+uint32_t CModbusComm::ReadLogDirectoryRecordBytes(uint16_t address, uint16_t recordIndex, CByteBuffer& record,
+                                                  uint32_t timeoutMs, uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        record.Free();
+        if (address > 255) {
+            return kMbInvalidModbusAddress;
+        }
+        uint32_t result = m_message.BuildReadLogDirRecordRequest(address, recordIndex);
+        if (result == 0) {
+            result = TransactLocked(timeoutMs, retries);
+        }
+        if (result == 0) {
+            m_message.GetResponseData(record);
+        }
+        return result;
+    });
+}
+
+uint32_t CModbusComm::ReadLogDirectoryRecord(uint16_t address, uint16_t recordIndex,
+                                             TWDirectoryRecord_s& record, uint32_t timeoutMs,
+                                             uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        CByteBuffer bytes;
+        uint32_t result = ReadLogDirectoryRecordBytes(address, recordIndex, bytes, timeoutMs, retries);
+        if (result != 0) {
+            return result;
+        }
+        TWDirectoryRecord_s parsed;
+        result = parsed.Decode(bytes, 2);
+        if (result == 0) {
+            record = parsed;
+        }
+        return result;
+    });
+}
+
+// Report Slave ID ---------------------------------------------------------------------------------
+
+uint32_t CModbusComm::SendReportSlaveId(uint16_t address, uint32_t timeoutMs, uint16_t retries,
+                                        CByteBuffer& data)
+{
+    return Guarded([&]() -> uint32_t {
+        data.Free();
+        if (address > 255) {
+            return kMbInvalidDeviceAddress;
+        }
+        uint32_t result = m_message.BuildReportSlaveIdRequest(address);
+        if (result == 0) {
+            result = TransactLocked(timeoutMs, retries);
+        }
+        if (result == 0) {
+            m_message.GetResponseData(data);
+        }
+        return result;
+    });
+}
+
+uint32_t CModbusComm::ReportSlaveId(uint16_t address, TWSlaveIdRecord_s& record, uint32_t timeoutMs,
+                                    uint16_t retries)
+{
+    return Guarded([&]() -> uint32_t {
+        if (address > 255) {
+            return kMbInvalidModbusAddress;
+        }
+        CByteBuffer data;
+        uint32_t result = SendReportSlaveId(address, timeoutMs, retries, data);
+        if (result != 0) {
+            return result;
+        }
+        if (data.GetLength() != 23) {
+            return kMbSlaveIdFormat;
+        }
+        // 0x57, run indicator, format 1, signature 0x5457, then the identification words.
+        CByteReader reader(data);
+        reader.SetHighWordFirst(m_highWordFirst);
+        uint8_t slaveId = 0;
+        uint8_t format = 0;
+        uint16_t signature = 0;
+        TWSlaveIdRecord_s parsed;
+        if ((result = reader.ReadUInt8(slaveId)) != 0 ||
+            (result = reader.ReadUInt8(parsed.runIndicator)) != 0 ||
+            (result = reader.ReadUInt8(format)) != 0 || (result = reader.ReadUInt16(signature)) != 0) {
+            return result;
+        }
+        if (slaveId != 0x57 || signature != 0x5457 || format != 1) {
+            return kMbSlaveIdFormat;
+        }
+        uint16_t baudCode = 0;
+        if ((result = reader.ReadUInt16(parsed.deviceTypeId)) != 0 ||
+            (result = reader.ReadUInt16(parsed.firmwareVersion)) != 0 ||
+            (result = reader.ReadUInt16(parsed.bootVersion)) != 0 ||
+            (result = reader.ReadUInt16(parsed.hardwareVersion)) != 0 ||
+            (result = reader.ReadUInt16(parsed.registerMapVersion)) != 0 ||
+            (result = reader.ReadUInt32(parsed.serialNumber)) != 0 ||
+            (result = reader.ReadUInt16(parsed.maxPacketSize)) != 0 ||
+            (result = reader.ReadUInt16(baudCode)) != 0) {
+            return result;
+        }
+        parsed.maxBaudId = static_cast<uint32_t>(baudCode) + 5;
+        record = parsed;
+        return 0;
+    });
+}
+
+// Serial-line procedures --------------------------------------------------------------------------
+
+uint32_t CModbusComm::CheckSerialProcedure(TWTools::CSerialComm*& serial) const
+{
+    serial = nullptr;
+    if (!m_transport) {
+        return kMbNoConnection;
+    }
+    if (m_transport->GetType() != TWTools::kTransportTypeSerial || m_extraResponseMs > 0) {
+        return kMbInvalidConnectionType;
+    }
+    serial = m_transport->AsSerial();
+    return serial ? 0 : kMbInvalidConnectionType;
+}
+
+uint32_t CModbusComm::SearchForDevice(TWCommSettings_s& found, uint16_t firstAddress,
+                                      CProgressStatus* progress)
+{
+    return Guarded([&]() -> uint32_t {
+        TWTools::CSerialComm* serial = nullptr;
+        uint32_t failure = CheckSerialProcedure(serial);
+        if (failure != 0) {
+            return failure;
+        }
+        if (progress) {
+            const uint32_t addresses = firstAddress <= 247 ? 248u - firstAddress : 0u;
+            progress->SetTotal(addresses * kCombinationsPerAddress);
+            progress->GetStopWatch().Start();
+        }
+        uint32_t result = kMbSearchNotFound;
+        for (uint32_t address = firstAddress; address <= 247 && result == kMbSearchNotFound && failure == 0;
+             ++address) {
+            ForEachLineSetting(
+                [&](uint32_t baud, uint32_t dataBits, uint32_t parity, uint32_t stopBits, uint32_t mode) {
+                    if (!(dataBits == 0 && mode == kModbusRtu)) {
+                        if ((failure = SetTransmissionMode(mode)) != 0 ||
+                            (failure = serial->SetPortConfiguration(baud, dataBits, parity, stopBits)) != 0 ||
+                            (failure = SendWakeUpLocked(kWakeUpAddress)) != 0) {
+                            return false;
+                        }
+                        TWSlaveIdRecord_s record;
+                        if (ReportSlaveId(static_cast<uint16_t>(address), record, 150, 0) == 0) {
+                            found.address = static_cast<uint16_t>(address);
+                            found.baudIndex = baud;
+                            found.dataBitsIndex = dataBits;
+                            found.parityIndex = parity;
+                            found.stopBitsIndex = stopBits;
+                            found.framingIndex = mode;
+                            result = 0;
+                        }
+                    }
+                    if (progress) {
+                        progress->IncrementCount();
+                        if (progress->IsCancelled() && result != 0) {
+                            result = kMbSearchCancelled;
+                        }
+                    }
+                    return result == kMbSearchNotFound;
+                });
+        }
+        if (failure != 0) {
+            return failure;
+        }
+        if (progress) {
+            progress->GetStopWatch().Stop();
+        }
+        // The port stays at the last combination tried.
+        return result;
+    });
+}
+
+uint32_t CModbusComm::BroadcastCommSettingsAllRates(CProgressStatus* progress)
+{
+    return Guarded([&]() -> uint32_t {
+        TWTools::CSerialComm* serial = nullptr;
+        uint32_t result = CheckSerialProcedure(serial);
+        if (result != 0) {
+            return result;
+        }
+        if (progress) {
+            progress->SetTotal(kCombinationsPerAddress);
+            progress->GetStopWatch().Start();
+        }
+        SendWakeUpLocked(kWakeUpAddress);
+        const CByteBuffer lineFeed(reinterpret_cast<const uint8_t*>("\n"), 1);
+        const bool completed = ForEachLineSetting(
+            [&](uint32_t baud, uint32_t dataBits, uint32_t parity, uint32_t stopBits, uint32_t mode) {
+                // Seven data bits carry no RTU frame.
+                if (!(dataBits == 0 && mode == kModbusRtu)) {
+                    if ((result = SetTransmissionMode(mode)) != 0 ||
+                        (result = serial->SetPortConfiguration(baud, dataBits, parity, stopBits)) != 0) {
+                        return false;
+                    }
+                    m_transport->Write(lineFeed, 1);
+                    Sleep(100);
+                    if ((result = WriteUShortAt(0, 49201, 18, 0, 0)) != 0) {
+                        return false;
+                    }
+                    Sleep(200);
+                }
+                if (progress) {
+                    progress->IncrementCount();
+                    if (progress->IsCancelled()) {
+                        return false;
+                    }
+                }
+                return true;
+            });
+        if (result != 0) {
+            // A failed step leaves the port where it was.
+            return result;
+        }
+        (void)completed;
+        if (progress) {
+            progress->GetStopWatch().Stop();
+        }
+        SetTransmissionMode(kModbusRtu);
+        return serial->SetPortConfiguration(6, 1, 0, 0);
+    });
+}
+
+uint32_t CModbusComm::BroadcastDefaultCommSettings(CProgressStatus* progress)
+{
+    return Guarded([&]() -> uint32_t {
+        uint32_t result = BroadcastCommSettingsAllRates(progress);
+        if (result != 0) {
+            return result;
+        }
+        if ((result = WriteUShortAt(0, 49200, 1, 0, 0)) != 0) {
+            return result;
+        }
+        Sleep(300);
+        return 0;
+    });
+}
