@@ -273,7 +273,7 @@ constexpr BuiltInText kTexts[] = {
     {10336, u"Breite"},
     {10337, u"Länge"},
     {10338, u"Höhe"},
-    {10344, u"Wasserdichte"},
+    {10344, u"Wasserd."},
     {10345, u"Spez.Gew."},
     {10346, u"Luftdruck"},
     {10355, u"Trübung"},
