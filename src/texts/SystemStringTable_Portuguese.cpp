@@ -84,7 +84,7 @@ constexpr BuiltInText kTexts[] = {
     {10082, u"Nota"},
     {10083, u"Notas"},
     {10084, u"Dados do registro"},
-    {10085, u"Contagem de registros"},
+    {10085, u"Número de entradas"},
     {10086, u"Canal"},
     {10088, u"Sensores"},
     {10090, u"Parâmetros"},

@@ -90,7 +90,7 @@ constexpr BuiltInText kTexts[] = {
     {10082, u"Nota"},
     {10083, u"Notas"},
     {10084, u"Datos del registro"},
-    {10085, u"Número de registros"},
+    {10085, u"Número de entradas"},
     {10086, u"Canal"},
     {10088, u"Sensores"},
     {10089, u"Parámetro"},
