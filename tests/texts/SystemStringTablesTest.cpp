@@ -501,6 +501,34 @@ TEST(ChineseSystemStringTables, WriteShortUnitsAndStatusWordsInFull)
     }
 }
 
+TEST(RussianSystemStringTable, WritesLatinLettersOnlyInTechnicalAbbreviations)
+{
+    const std::set<std::u16string> abbreviations = {u"PSIG", u"PSIA", u"PSI", u"PCTD", u"DO",    u"pH",
+                                                    u"ORP",  u"UTC",  u"TDS", u"DTW",  u"SE",    u"DST",
+                                                    u"NO",   u"NH",   u"Cl",  u"C",    u"Alpha", u"Beta"};
+    const auto english = RowsById(SystemStringTable_English());
+    auto isLatin = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+    for (const StringTableEntry& e : SystemStringTable_Russian()) {
+        const std::u16string_view text = e.text.View();
+        if (text == english.at(e.id)) {
+            continue;
+        }
+        for (size_t i = 0; i < text.size();) {
+            if (!isLatin(text[i])) {
+                ++i;
+                continue;
+            }
+            size_t end = i;
+            while (end < text.size() && isLatin(text[end])) {
+                ++end;
+            }
+            const std::u16string word(text.substr(i, end - i));
+            EXPECT_TRUE(abbreviations.contains(word)) << e.id << " " << Narrow(word);
+            i = end;
+        }
+    }
+}
+
 // The languages that the settings value "LocaleId" selects at start-up, by their language index.
 TEST(SystemStringTablesByLocale, ShowTheBrandRowsOfTheirLanguage)
 {
