@@ -75,6 +75,7 @@ struct Language
 
 constexpr CodeRange kKana = {u'\u3040', u'\u30FF'};
 constexpr CodeRange kIdeographs = {u'\u4E00', u'\u9FFF'};
+constexpr CodeRange kCyrillic = {u'\u0400', u'\u04FF'};
 
 const Language kLanguages[] = {
     {
@@ -229,7 +230,7 @@ const Language kLanguages[] = {
             "10547-10585, 10587, 10590-10626",
         .englishCount = 244,
         .otherLetters = u"№°µ",
-        .otherScripts = {{u'\u0400', u'\u04FF'}},
+        .otherScripts = {kCyrillic},
         .metreShortNames = "10254-10259, 10261-10264, 10266-10271, 10273-10276, 10284-10286, 10295-10297",
         .characterFacts = {{10056, u'№', CharacterFact::Within}},
     },
