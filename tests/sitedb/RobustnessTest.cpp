@@ -7,12 +7,15 @@
 #include "sitedb/CPersistSiteCoordinateUnit.h"
 #include "sitedb/CPersistWizard2.h"
 #include "sitedb/CRealTimeGraphProperties.h"
+#include "sitedb/ClassRegistry.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 #include "texts/Texts.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sys/stat.h>
 
@@ -208,6 +211,34 @@ TEST_F(RobustnessTest, PasswordThatCannotBeProtectedIsNotWritten)
     const auto path = m_temp.Path() / "VelmoraCopyConnection.dat";
     EXPECT_EQ(SaveObjectToFile(path, record), kArchiveFileUnwritable);
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// The fuzz target's seeds: a selector byte (the root's place in the class registry) and a golden file.
+TEST_F(RobustnessTest, FuzzSeedsAreGoldenFilesThatLoad)
+{
+    const char* data = std::getenv("VELMORA_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    const std::filesystem::path folder = std::filesystem::path(data) / "fuzz" / "archive_reader";
+    const auto classes = GetRegisteredClasses();
+    for (const GoldenFile& golden : GoldenFiles()) {
+        const std::unique_ptr<CObject> root = golden.make();
+        const auto selector = static_cast<uint8_t>(&root->GetRuntimeClass() - classes.data());
+        const auto path = folder / (std::string(golden.name) + ".seed");
+        if (std::getenv("VELMORA_WRITE_FIXTURES")) {
+            std::filesystem::create_directories(folder);
+            const Bytes bytes = ArchiveBytes().Byte(selector).Append(StoreBytes(*root));
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        }
+        std::ifstream in(path, std::ios::binary);
+        const std::string seed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(seed.size(), 1u) << path;
+        EXPECT_EQ(static_cast<uint8_t>(seed[0]), selector) << golden.name;
+        const auto fresh = golden.fresh();
+        EXPECT_EQ(LoadObjectFromBytes({reinterpret_cast<const uint8_t*>(seed.data()) + 1, seed.size() - 1},
+                                      golden.fileName, *fresh),
+                  kArchiveFileOk)
+            << golden.name;
+    }
 }
 
 } // namespace
