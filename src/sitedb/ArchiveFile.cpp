@@ -32,7 +32,9 @@ uint32_t ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& 
         }
         return cause == EISDIR ? kArchiveFileIsFolder : kArchiveFileCannotOpen;
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     uint32_t result = kArchiveFileOk;
     if (::fstat(fd, &info) != 0) {
         result = kArchiveFileCannotOpen;

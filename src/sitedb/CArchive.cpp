@@ -61,12 +61,30 @@ void CArchive::Take(void* bytes, std::size_t n)
 // The scalars are stored little-endian, which is also the byte order of the machines we build for.
 static_assert(std::endian::native == std::endian::little);
 
-void CArchive::WriteByte(uint8_t value) { Put(&value, 1); }
-void CArchive::WriteWord(uint16_t value) { Put(&value, 2); }
-void CArchive::WriteDWord(uint32_t value) { Put(&value, 4); }
-void CArchive::WriteFloat(float value) { Put(&value, 4); }
-void CArchive::WriteDouble(double value) { Put(&value, 8); }
-void CArchive::WriteBytes(std::span<const uint8_t> bytes) { Put(bytes.data(), bytes.size()); }
+void CArchive::WriteByte(uint8_t value)
+{
+    Put(&value, 1);
+}
+void CArchive::WriteWord(uint16_t value)
+{
+    Put(&value, 2);
+}
+void CArchive::WriteDWord(uint32_t value)
+{
+    Put(&value, 4);
+}
+void CArchive::WriteFloat(float value)
+{
+    Put(&value, 4);
+}
+void CArchive::WriteDouble(double value)
+{
+    Put(&value, 8);
+}
+void CArchive::WriteBytes(std::span<const uint8_t> bytes)
+{
+    Put(bytes.data(), bytes.size());
+}
 
 uint8_t CArchive::ReadByte()
 {

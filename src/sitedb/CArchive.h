@@ -24,7 +24,8 @@
 class CArchiveException : public std::exception
 {
 public:
-    enum class Cause {
+    enum class Cause
+    {
         EndOfFile,       // the input ended before a value was complete
         BadClass,        // a class name that no class answers to, or a class the field does not take
         BadSchema,       // a fixed-schema class found another number, or a record version it refuses
@@ -120,9 +121,14 @@ private:
     int m_depth = 0;
 };
 
+// Reads an archive string in either of its forms.
+inline void ReadArchiveString(CArchive& archive, CWideString& text)
+{
+    text = archive.ReadString();
+}
+
 // The element type of an object array: the null references a file holds stay in their places.
-template <class T>
-using ObjectArray = std::vector<std::unique_ptr<T>>;
+template <class T> using ObjectArray = std::vector<std::unique_ptr<T>>;
 
 // Stores count and references, or reads them appending to items; every element must be of one of
 // the accepted classes, each of which must be a T.

@@ -73,8 +73,9 @@ void CConnectionParams::SetDefaults()
 bool CConnectionParams::IsFactoryDefaultSerial() const
 {
     return baudIndex == kFactoryBaudIndex && dataBitsIndex == kFactoryDataBitsIndex &&
-           parityIndex == kFactoryParityIndex && stopBitsIndex == kFactoryStopBitsIndex && dtr == kFactoryDtr &&
-           rts == kFactoryRts && deviceAddress == kFactoryDeviceAddress && transmissionModeIndex == kFactoryModeIndex;
+           parityIndex == kFactoryParityIndex && stopBitsIndex == kFactoryStopBitsIndex &&
+           dtr == kFactoryDtr && rts == kFactoryRts && deviceAddress == kFactoryDeviceAddress &&
+           transmissionModeIndex == kFactoryModeIndex;
 }
 
 void CConnectionParams::SetFactoryDefaultSerial()

@@ -86,9 +86,10 @@ void CGraphProperties::Serialize(CArchive& archive)
 {
     const CRuntimeClass* channelClass = &RuntimeClassNamed("CGraphChannelProperties");
     uint32_t* const before[] = {&timeAxisScale, &timeAxisGridLines};
-    uint32_t* const after[] = {&legend,         &dataPoints,       &dataPanel,           &textColour,
-                               &gridLineColour, &plotAreaFill,     &plotAreaColour,      &backgroundFill,
-                               &backgroundColour, &gradientStartColour, &gradientEndColour, &gradientDirection};
+    uint32_t* const after[] = {
+        &legend,           &dataPoints,          &dataPanel,         &textColour,
+        &gridLineColour,   &plotAreaFill,        &plotAreaColour,    &backgroundFill,
+        &backgroundColour, &gradientStartColour, &gradientEndColour, &gradientDirection};
     if (archive.IsStoring()) {
         archive.WriteWord(kVersion);
         archive.WriteString(title);

@@ -4,8 +4,7 @@
 
 namespace {
 
-template <class T>
-void CopyObjects(const ObjectArray<T>& from, ObjectArray<T>& to)
+template <class T> void CopyObjects(const ObjectArray<T>& from, ObjectArray<T>& to)
 {
     to.clear();
     to.reserve(from.size());
@@ -15,8 +14,7 @@ void CopyObjects(const ObjectArray<T>& from, ObjectArray<T>& to)
 }
 
 // The first connection of that name, ignoring case; null when none.
-template <class Connections>
-auto FindConnection(Connections& connections, const CWideString& connectionName)
+template <class Connections> auto FindConnection(Connections& connections, const CWideString& connectionName)
 {
     for (auto& connection : connections) {
         if (connection && connection->name.CompareNoCase(connectionName) == 0) {
@@ -239,7 +237,8 @@ void CLocation::Serialize(CArchive& archive)
     legacyEntries.clear();
     const uint32_t legacyCount = archive.ReadDWord();
     if (legacyCount > CArchive::kMaxCollectionCount) {
-        throw CArchiveException(CArchiveException::Cause::BoundExceeded, "legacy entry count above its limit");
+        throw CArchiveException(CArchiveException::Cause::BoundExceeded,
+                                "legacy entry count above its limit");
     }
     archive.Require(static_cast<std::size_t>(legacyCount) * kLegacyEntryBytes, "legacy entries");
     legacyEntries.reserve(legacyCount);

@@ -7,7 +7,8 @@
 
 namespace {
 
-enum LogTypeId : uint16_t {
+enum LogTypeId : uint16_t
+{
     kLinear = 1,
     kLinearAverage = 2,
     kFastLinear = 3,
@@ -28,7 +29,8 @@ constexpr uint32_t kNoTimeField = 0xFFFFFFFF;
 
 bool IsLevelParameterId(uint16_t id)
 {
-    return id == kParameterDepth || id == kParameterLevelDepthToWater || id == kParameterLevelSurfaceElevation;
+    return id == kParameterDepth || id == kParameterLevelDepthToWater ||
+           id == kParameterLevelSurfaceElevation;
 }
 
 template <class T>
@@ -295,7 +297,8 @@ void CLogConfigurationData_s::CopySteps(const std::vector<std::unique_ptr<LogInt
 
 void CLogConfigurationData_s::SetStartTime(const COleDateTime& time)
 {
-    startTime.SetDateTime(time.GetYear(), time.GetMonth(), time.GetDay(), time.GetHour(), time.GetMinute(), 0);
+    startTime.SetDateTime(time.GetYear(), time.GetMonth(), time.GetDay(), time.GetHour(), time.GetMinute(),
+                          0);
 }
 
 void CLogConfigurationData_s::SetStopTime(const COleDateTime& time)
@@ -339,8 +342,8 @@ void CLogConfigurationData_s::Serialize(CArchive& archive)
         archive.WriteString(logName);
         archive.WriteDWord(static_cast<uint32_t>(parameters.size()));
         for (const auto& parameter : parameters) {
-            for (uint16_t value : {parameter->sensorConnection, parameter->parameterNumber, parameter->parameterId,
-                                   parameter->unitsId}) {
+            for (uint16_t value : {parameter->sensorConnection, parameter->parameterNumber,
+                                   parameter->parameterId, parameter->unitsId}) {
                 archive.WriteWord(value);
             }
         }
@@ -348,14 +351,16 @@ void CLogConfigurationData_s::Serialize(CArchive& archive)
     } else {
         version = archive.ReadDWord();
         if (version != kVersion) {
-            throw CArchiveException(CArchiveException::Cause::BadSchema, "wizard record of an unknown version");
+            throw CArchiveException(CArchiveException::Cause::BadSchema,
+                                    "wizard record of an unknown version");
         }
         site.Serialize(archive);
         logGuid = archive.ReadString();
         logName = archive.ReadString();
         const uint32_t count = archive.ReadDWord();
         if (count > CArchive::kMaxCollectionCount) {
-            throw CArchiveException(CArchiveException::Cause::BoundExceeded, "parameter count above its limit");
+            throw CArchiveException(CArchiveException::Cause::BoundExceeded,
+                                    "parameter count above its limit");
         }
         archive.Require(static_cast<std::size_t>(count) * kStoredParameterBytes, "parameter list");
         parameters.clear();
@@ -413,7 +418,8 @@ void CLogConfigurationData_s::SerializeLogTypeSettings(CArchive& archive)
         } else {
             const uint32_t count = archive.ReadDWord();
             if (count > CArchive::kMaxCollectionCount) {
-                throw CArchiveException(CArchiveException::Cause::BoundExceeded, "step count above its limit");
+                throw CArchiveException(CArchiveException::Cause::BoundExceeded,
+                                        "step count above its limit");
             }
             archive.Require(static_cast<std::size_t>(count) * kStoredStepBytes, "step list");
             for (uint32_t i = 0; i < count; ++i) {

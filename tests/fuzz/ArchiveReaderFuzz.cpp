@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto classes = GetRegisteredClasses();
     const std::size_t choice = data[0] % (classes.size() + 1);
     const bool olderConnections = choice == classes.size();
-    const CRuntimeClass& rootClass = olderConnections ? *FindRuntimeClass("CConnectionHeader") : classes[choice];
+    const CRuntimeClass& rootClass =
+        olderConnections ? *FindRuntimeClass("CConnectionHeader") : classes[choice];
     const std::u16string fileName = olderConnections ? u"Connections.dat" : u"fuzz.dat";
 
     const std::unique_ptr<CObject> root = rootClass.create();

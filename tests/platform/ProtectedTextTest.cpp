@@ -34,7 +34,9 @@ TEST_F(ProtectedTextTest, KeyFileIsPrivate)
 {
     std::string stored;
     ASSERT_TRUE(platform::ProtectText("x", stored));
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat((m_temp.Path() / "config" / "protect.key").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(info.st_size, 32);

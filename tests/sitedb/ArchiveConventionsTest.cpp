@@ -61,7 +61,9 @@ TEST(ArchiveStringTest, SingleByteTextIsDecodedWithTheLanguageCodePage)
     ScopedEnvironment config("VELMORA_CONFIG_DIR", temp.Path().string());
     ResetSystemSettingsCache();
     // "Stra\xdfe" in the western code page.
-    EXPECT_EQ(LoadText(ArchiveBytes().Byte(6).Ascii("Stra\xdf" "e")), u"Stra\u00dfe");
+    EXPECT_EQ(LoadText(ArchiveBytes().Byte(6).Ascii("Stra\xdf"
+                                                    "e")),
+              u"Stra\u00dfe");
     EXPECT_EQ(LoadText(ArchiveBytes().Byte(0)), u"");
     // The WORD form without the Unicode marker.
     EXPECT_EQ(LoadText(ArchiveBytes().Byte(0xFF).Word(2).Ascii("ab")), u"ab");
@@ -84,7 +86,7 @@ TEST(ArchiveStringTest, CodePagesOfTheLanguages)
     }
     const Bytes water = ArchiveBytes().Hex("90 85 88 CA"); // "水位" in Shift-JIS
     EXPECT_EQ(DecodeAnsiText(water, 932), u"\u6c34\u4f4d");
-    const Bytes broken = ArchiveBytes().Hex("41 81");      // a lead byte without its trail
+    const Bytes broken = ArchiveBytes().Hex("41 81"); // a lead byte without its trail
     EXPECT_EQ(DecodeAnsiText(broken, 932), u"A\uFFFD");
 }
 
@@ -205,8 +207,8 @@ TEST(ArchiveReferenceTest, RegistryHoldsTheTwentySixClasses)
 TEST(OleDateTimeTest, CalendarConversion)
 {
     const std::tuple<double, int, int, int, int, int, int> cases[] = {
-        {0.0, 1899, 12, 30, 0, 0, 0},     {25569.0, 1970, 1, 1, 0, 0, 0},  {2.5, 1900, 1, 1, 12, 0, 0},
-        {-1.25, 1899, 12, 29, 6, 0, 0},   {45658.75, 2025, 1, 1, 18, 0, 0}, {50424.0, 2038, 1, 19, 0, 0, 0},
+        {0.0, 1899, 12, 30, 0, 0, 0},       {25569.0, 1970, 1, 1, 0, 0, 0},   {2.5, 1900, 1, 1, 12, 0, 0},
+        {-1.25, 1899, 12, 29, 6, 0, 0},     {45658.75, 2025, 1, 1, 18, 0, 0}, {50424.0, 2038, 1, 19, 0, 0, 0},
         {2958465.0, 9999, 12, 31, 0, 0, 0},
     };
     for (const auto& [date, y, mo, d, h, mi, s] : cases) {

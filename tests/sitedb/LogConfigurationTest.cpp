@@ -14,9 +14,10 @@ protected:
     ScopedEnvironment m_tz{"TZ", "UTC"};
 };
 
-const char kDefaultConfiguration[] = "01 00 FF FE FF 00 00 10 00 00 01 00 01 00 01 00"
-                                     " 00 00 00 00 00 00 00 00 40 F8 D8 40 00 00"
-                                     " 01 00 04 00 FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF 03 00 00 00";
+const char kDefaultConfiguration[] =
+    "01 00 FF FE FF 00 00 10 00 00 01 00 01 00 01 00"
+    " 00 00 00 00 00 00 00 00 40 F8 D8 40 00 00"
+    " 01 00 04 00 FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF 03 00 00 00";
 
 TEST_F(LogConfigurationTest, DefaultConfigurationBytes)
 {
@@ -96,7 +97,8 @@ TEST_F(LogConfigurationTest, MetaTagsOfEveryTypeRoundTrip)
     for (uint32_t i = 0; i < tags.size(); ++i) {
         EXPECT_EQ(loaded.metaTags[i].Name(), tags[i].first);
         EXPECT_EQ(loaded.metaTags[i].Value().GetType(), tags[i].second.GetType());
-        EXPECT_EQ(loaded.metaTags[i].Value().ToString(), tags[i].second.ToString()) << CWideString(tags[i].first).ToUtf8();
+        EXPECT_EQ(loaded.metaTags[i].Value().ToString(), tags[i].second.ToString())
+            << CWideString(tags[i].first).ToUtf8();
     }
 }
 
@@ -109,9 +111,9 @@ TEST_F(LogConfigurationTest, TagsWithoutStoredValueAndUnknownNames)
     bytes.resize(bytes.size() - 2); // replace the tag count
     ArchiveBytes tags;
     tags.Word(3);
-    tags.Text(u"LogGUID").Word(13);             // a GUID: no stored value
-    tags.Text(u"NotATag").Word(3).Word(99);     // dropped
-    tags.Text(u"DeviceName").Word(8);           // a wide character: no stored value
+    tags.Text(u"LogGUID").Word(13);         // a GUID: no stored value
+    tags.Text(u"NotATag").Word(3).Word(99); // dropped
+    tags.Text(u"DeviceName").Word(8);       // a wide character: no stored value
     ArchiveBytes whole;
     whole.Append(bytes).Append(tags);
 

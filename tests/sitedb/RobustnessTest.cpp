@@ -25,12 +25,11 @@ struct GoldenFile
 {
     const char* name;
     std::u16string fileName;
-    std::function<std::unique_ptr<CObject>()> make; // a filled root to store
+    std::function<std::unique_ptr<CObject>()> make;  // a filled root to store
     std::function<std::unique_ptr<CObject>()> fresh; // an empty root to load into
 };
 
-template <class T>
-std::unique_ptr<CObject> Fresh()
+template <class T> std::unique_ptr<CObject> Fresh()
 {
     return std::make_unique<T>();
 }
@@ -92,8 +91,10 @@ std::vector<GoldenFile> GoldenFiles()
         {"sites", u"Locations.dat", &Sites, &Fresh<CLocationHeader>},
         {"graphs", u"Default Graph Settings.vmgt", &Graphs, &Fresh<CGraphStackProperties>},
         {"wizard", u"LgCfgWizard.dat", &Wizard, &Fresh<CPersistWizard2>},
-        {"level", u"LevelCfgWizard.dat", &Fresh<CLevelConfigurationData_s>, &Fresh<CLevelConfigurationData_s>},
-        {"units", u"SiteCfgUnitData.dat", &Fresh<CPersistSiteCoordinateUnit>, &Fresh<CPersistSiteCoordinateUnit>},
+        {"level", u"LevelCfgWizard.dat", &Fresh<CLevelConfigurationData_s>,
+         &Fresh<CLevelConfigurationData_s>},
+        {"units", u"SiteCfgUnitData.dat", &Fresh<CPersistSiteCoordinateUnit>,
+         &Fresh<CPersistSiteCoordinateUnit>},
         {"log", u"log.cfg", &LogObject, &Fresh<CDataLog>},
     };
 }
@@ -128,19 +129,36 @@ TEST_F(RobustnessTest, EveryPrefixOfEachFileFailsCleanly)
 
 TEST_F(RobustnessTest, HugeCountsFailBeforeAllocating)
 {
-    const std::tuple<const char*, std::u16string, Bytes, std::function<std::unique_ptr<CObject>()>> cases[] = {
-        {"connection count", u"Connections2.dat", ArchiveBytes().DWord(0xFFFFFFF0), &Fresh<CConnectionHeader>},
-        {"older array count", u"Connections.dat", ArchiveBytes().Hex("FF FF FF FF FF 0F"), &Fresh<CConnectionHeader>},
-        {"site count", u"Locations.dat", ArchiveBytes().Hex("FF FF 00 00 10 00"), &Fresh<CLocationHeader>},
-        {"legacy entries", u"Locations.dat",
-         ArchiveBytes().Word(1).NewClass(1, "CLocation").Word(7).Text(u"").Double(0).Double(0).Double(0)
-             .DWord(0).Text(u"").DWord(0).Text(u"").DWord(10).DWord(0x7FFFFFFF),
-         &Fresh<CLocationHeader>},
-        {"graph count", u"x.graph", ArchiveBytes().Word(1).DWord(1).Hex("FF FF 00 01 00 00"), &Fresh<CGraphStackProperties>},
-        {"text length", u"Locations.dat",
-         ArchiveBytes().Word(1).NewClass(1, "CLocation").Word(7).Hex("FF FE FF FF FF FF FF FF FF 7F"),
-         &Fresh<CLocationHeader>},
-    };
+    const std::tuple<const char*, std::u16string, Bytes, std::function<std::unique_ptr<CObject>()>> cases[] =
+        {
+            {"connection count", u"Connections2.dat", ArchiveBytes().DWord(0xFFFFFFF0),
+             &Fresh<CConnectionHeader>},
+            {"older array count", u"Connections.dat", ArchiveBytes().Hex("FF FF FF FF FF 0F"),
+             &Fresh<CConnectionHeader>},
+            {"site count", u"Locations.dat", ArchiveBytes().Hex("FF FF 00 00 10 00"),
+             &Fresh<CLocationHeader>},
+            {"legacy entries", u"Locations.dat",
+             ArchiveBytes()
+                 .Word(1)
+                 .NewClass(1, "CLocation")
+                 .Word(7)
+                 .Text(u"")
+                 .Double(0)
+                 .Double(0)
+                 .Double(0)
+                 .DWord(0)
+                 .Text(u"")
+                 .DWord(0)
+                 .Text(u"")
+                 .DWord(10)
+                 .DWord(0x7FFFFFFF),
+             &Fresh<CLocationHeader>},
+            {"graph count", u"x.graph", ArchiveBytes().Word(1).DWord(1).Hex("FF FF 00 01 00 00"),
+             &Fresh<CGraphStackProperties>},
+            {"text length", u"Locations.dat",
+             ArchiveBytes().Word(1).NewClass(1, "CLocation").Word(7).Hex("FF FE FF FF FF FF FF FF FF 7F"),
+             &Fresh<CLocationHeader>},
+        };
     for (const auto& [what, fileName, bytes, fresh] : cases) {
         const auto root = fresh();
         std::string error;
@@ -227,7 +245,8 @@ TEST_F(RobustnessTest, FuzzSeedsAreGoldenFilesThatLoad)
         if (std::getenv("VELMORA_WRITE_FIXTURES")) {
             std::filesystem::create_directories(folder);
             const Bytes bytes = ArchiveBytes().Byte(selector).Append(StoreBytes(*root));
-            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         }
         std::ifstream in(path, std::ios::binary);
         const std::string seed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

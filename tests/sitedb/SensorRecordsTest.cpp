@@ -92,7 +92,8 @@ TEST(TextLineFileTest, AppendsUtf8LinesWithCrLf)
     const CWideString file = CWideString::FromUtf8(path.string());
     EXPECT_EQ(AppendTextLineToFile(file, u"Zeit,Pegel \u00b0C"), 1);
     EXPECT_EQ(AppendTextLineToFile(file, u"2"), 1);
-    EXPECT_EQ(ReadFile(path), "Zeit,Pegel \xc2\xb0" "C\r\n2\r\n");
+    EXPECT_EQ(ReadFile(path), "Zeit,Pegel \xc2\xb0"
+                              "C\r\n2\r\n");
     EXPECT_EQ(AppendTextLineToFile(CWideString::FromUtf8((temp.Path() / "no" / "x.csv").string()), u"x"), 0);
 }
 

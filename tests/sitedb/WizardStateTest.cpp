@@ -244,7 +244,7 @@ TEST_F(WizardStateTest, LogTypeVersionComesFromTheSupportedFileTypes)
 
 TEST(LevelModeTest, ModesMapToLevelParameters)
 {
-    const std::pair<uint16_t, uint16_t> cases[] = {{0, 3}, {3, 3}, {4, 4}, {5, 5}, {6, 3},
+    const std::pair<uint16_t, uint16_t> cases[] = {{0, 3}, {3, 3}, {4, 4}, {5, 5},     {6, 3},
                                                    {7, 5}, {8, 5}, {9, 3}, {0xFFFF, 3}};
     for (const auto& [mode, parameter] : cases) {
         EXPECT_EQ(LevelModeToParameterId(mode), parameter) << mode;
