@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <initializer_list>
 #include <memory>
@@ -104,7 +105,17 @@ private:
     const CRuntimeClass& ReadClassReference(uint32_t tag);
     const CRuntimeClass& ReadNewClass();
     void Put(const void* bytes, std::size_t n);
-    void Take(void* bytes, std::size_t n);
+    [[noreturn]] static void ThrowEndOfFile();
+    template <class T> T Take()
+    {
+        if (sizeof(T) > GetRemaining()) {
+            ThrowEndOfFile();
+        }
+        T value;
+        std::memcpy(&value, m_in.data() + m_position, sizeof(T));
+        m_position += sizeof(T);
+        return value;
+    }
 
     bool m_storing;
     std::u16string m_fileName;
@@ -155,6 +166,17 @@ void SerializeObjectArray(CArchive& archive, ObjectArray<T>& items,
         object.release();
         items.emplace_back(element);
     }
+}
+
+// Deep copies of the elements; null references stay null.
+template <class T> ObjectArray<T> CopyObjectArray(const ObjectArray<T>& items)
+{
+    ObjectArray<T> copy;
+    copy.reserve(items.size());
+    for (const auto& item : items) {
+        copy.push_back(item ? std::make_unique<T>(*item) : nullptr);
+    }
+    return copy;
 }
 
 // A list of texts: count, then each text.

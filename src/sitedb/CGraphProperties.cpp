@@ -24,10 +24,7 @@ CGraphProperties& CGraphProperties::operator=(const CGraphProperties& other)
     version = other.version;
     title = other.title;
     showTitle = other.showTitle;
-    channels.clear();
-    for (const auto& channel : other.channels) {
-        channels.push_back(channel ? std::make_unique<CGraphChannelProperties>(*channel) : nullptr);
-    }
+    channels = CopyObjectArray(other.channels);
     timeAxisScale = other.timeAxisScale;
     timeAxisGridLines = other.timeAxisGridLines;
     displayedRecords = other.displayedRecords;

@@ -4,15 +4,6 @@
 
 namespace {
 
-template <class T> void CopyObjects(const ObjectArray<T>& from, ObjectArray<T>& to)
-{
-    to.clear();
-    to.reserve(from.size());
-    for (const auto& item : from) {
-        to.push_back(item ? std::make_unique<T>(*item) : nullptr);
-    }
-}
-
 // The first connection of that name, ignoring case; null when none.
 template <class Connections> auto FindConnection(Connections& connections, const CWideString& connectionName)
 {
@@ -71,10 +62,10 @@ CLocation& CLocation::operator=(const CLocation& other)
     legacyEntries = other.legacyEntries;
     reserved5 = other.reserved5;
     elevationUnit = other.elevationUnit;
-    CopyObjects(other.notes, notes);
-    CopyObjects(other.connections, connections);
+    notes = CopyObjectArray(other.notes);
+    connections = CopyObjectArray(other.connections);
     photo = other.photo;
-    CopyObjects(other.logFiles, logFiles);
+    logFiles = CopyObjectArray(other.logFiles);
     connectionIds = other.connectionIds;
     return *this;
 }

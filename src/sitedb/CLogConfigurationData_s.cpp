@@ -5,6 +5,8 @@
 #include "sitedb/ClassRegistry.h"
 #include "sitedb/SupportedFileTypesSource.h"
 
+#include <algorithm>
+
 namespace {
 
 enum LogTypeId : uint16_t
@@ -209,65 +211,56 @@ uint16_t CLogConfigurationData_s::GetParameterIdForKey(uint16_t parameterNumber)
     return id;
 }
 
-bool CLogConfigurationData_s::HasLevelParameter() const
+bool CLogConfigurationData_s::HasParameterWithId(std::initializer_list<uint16_t> ids) const
 {
     for (const auto& parameter : parameters) {
-        if (IsLevelParameterId(parameter->parameterId)) {
+        if (std::find(ids.begin(), ids.end(), parameter->parameterId) != ids.end()) {
             return true;
         }
     }
     return false;
+}
+
+bool CLogConfigurationData_s::HasLevelParameter() const
+{
+    return FindLevelParameter() != nullptr;
 }
 
 bool CLogConfigurationData_s::HasLevelReferenceParameter() const
 {
-    for (const auto& parameter : parameters) {
-        if (parameter->parameterId == kParameterLevelDepthToWater ||
-            parameter->parameterId == kParameterLevelSurfaceElevation) {
-            return true;
-        }
-    }
-    return false;
+    return HasParameterWithId({kParameterLevelDepthToWater, kParameterLevelSurfaceElevation});
 }
 
 bool CLogConfigurationData_s::HasTdsParameter() const
 {
-    for (const auto& parameter : parameters) {
-        if (parameter->parameterId == kParameterTds) {
-            return true;
-        }
-    }
-    return false;
+    return HasParameterWithId({kParameterTds});
 }
 
 bool CLogConfigurationData_s::HasSpecificConductivityParameter() const
 {
+    return HasParameterWithId({kParameterSpecificConductivity});
+}
+
+const WizardParameter_s* CLogConfigurationData_s::FindLevelParameter() const
+{
     for (const auto& parameter : parameters) {
-        if (parameter->parameterId == kParameterSpecificConductivity) {
-            return true;
+        if (IsLevelParameterId(parameter->parameterId)) {
+            return parameter.get();
         }
     }
-    return false;
+    return nullptr;
 }
 
 uint16_t CLogConfigurationData_s::GetLevelParameterUnit() const
 {
-    for (const auto& parameter : parameters) {
-        if (IsLevelParameterId(parameter->parameterId)) {
-            return parameter->unitsId;
-        }
-    }
-    return 0;
+    const WizardParameter_s* parameter = FindLevelParameter();
+    return parameter ? parameter->unitsId : 0;
 }
 
 uint16_t CLogConfigurationData_s::GetLevelParameterSensor() const
 {
-    for (const auto& parameter : parameters) {
-        if (IsLevelParameterId(parameter->parameterId)) {
-            return parameter->parameterNumber;
-        }
-    }
-    return 0;
+    const WizardParameter_s* parameter = FindLevelParameter();
+    return parameter ? parameter->parameterNumber : 0;
 }
 
 int CLogConfigurationData_s::AddStep(const LogIntervalSetting& step)

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -137,5 +138,7 @@ public:
     CDynArray<SupportedFileType_s> supportedFileTypes;
 
 private:
+    bool HasParameterWithId(std::initializer_list<uint16_t> ids) const;
+    const WizardParameter_s* FindLevelParameter() const;
     void SerializeLogTypeSettings(CArchive& archive);
 };
