@@ -82,14 +82,17 @@ uint32_t ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& 
 uint32_t LoadObjectFromBytes(std::span<const uint8_t> bytes, const std::u16string& fileName, CObject& root,
                              std::string* error)
 {
+    if (bytes.size() > kMaxArchiveFileSize) {
+        SetError(error, "file too large");
+        return kArchiveFileUnreadable;
+    }
     try {
         CArchive archive(bytes, fileName);
         root.Serialize(archive);
         return kArchiveFileOk;
-    } catch (const CArchiveException& e) {
+    } catch (const std::exception& e) {
+        // Damage found by the archive, or memory running out on a file that passed its bounds.
         SetError(error, e.what());
-    } catch (const std::bad_alloc&) {
-        SetError(error, "out of memory");
     }
     return kArchiveFileUnreadable;
 }
@@ -101,10 +104,8 @@ uint32_t StoreObjectToBytes(CObject& root, std::vector<uint8_t>& bytes, std::str
         root.Serialize(archive);
         bytes = archive.GetStoredBytes();
         return kArchiveFileOk;
-    } catch (const CArchiveException& e) {
+    } catch (const std::exception& e) {
         SetError(error, e.what());
-    } catch (const std::bad_alloc&) {
-        SetError(error, "out of memory");
     }
     return kArchiveFileUnwritable;
 }

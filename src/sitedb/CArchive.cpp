@@ -162,7 +162,10 @@ CWideString CArchive::ReadString()
     }
     std::span<const uint8_t> bytes = ReadBytes(static_cast<std::size_t>(byteCount));
     if (!unicode) {
-        return DecodeAnsiText(bytes, GetAnsiCodePage());
+        if (m_ansiCodePage == 0) {
+            m_ansiCodePage = GetAnsiCodePage(); // once per file: it reads the settings
+        }
+        return DecodeAnsiText(bytes, m_ansiCodePage);
     }
     std::u16string units(static_cast<std::size_t>(length), u'\0');
     std::memcpy(units.data(), bytes.data(), bytes.size());

@@ -128,6 +128,7 @@ private:
     // Load numbering: the class of each index, or null for an index taken by an object.
     std::vector<const CRuntimeClass*> m_loadedEntries;
 
+    uint32_t m_ansiCodePage = 0; // not yet known
     uint32_t m_nextIndex = 1;
     int m_depth = 0;
 };
