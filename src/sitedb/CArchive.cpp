@@ -77,10 +77,6 @@ void CArchive::WriteDouble(double value)
 {
     Put(&value, 8);
 }
-void CArchive::WriteBytes(std::span<const uint8_t> bytes)
-{
-    Put(bytes.data(), bytes.size());
-}
 
 uint8_t CArchive::ReadByte()
 {

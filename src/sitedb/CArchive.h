@@ -72,7 +72,6 @@ public:
     void WriteLong(int32_t value) { WriteDWord(static_cast<uint32_t>(value)); }
     void WriteFloat(float value);
     void WriteDouble(double value);
-    void WriteBytes(std::span<const uint8_t> bytes);
 
     uint8_t ReadByte();
     uint16_t ReadWord();
@@ -82,8 +81,8 @@ public:
     double ReadDouble();
     std::span<const uint8_t> ReadBytes(std::size_t n);
 
-    // Archive strings: always stored as UTF-16 with the Unicode marker; read in either form (see
-    // ArchiveString.h for the single-byte form).
+    // Archive strings: always stored as UTF-16 with the Unicode marker; read in either form, the
+    // single-byte one decoded with the code page of the program's language (AnsiCodePage.h).
     void WriteString(const CWideString& text);
     CWideString ReadString();
 
