@@ -162,13 +162,13 @@ TEST(ArchiveReferenceTest, IndexesFrom0x7FFFTakeTheLongForm)
     // Channels take class index 1 and objects 2 to 0x7FFF; the note class then gets index 0x8000.
     constexpr int kChannels = 0x7FFE;
     CArchive archive;
-    CGraphChannelProperties channel;
+    std::vector<CGraphChannelProperties> channels(kChannels + 1);
     for (int i = 0; i < kChannels; ++i) {
-        archive.WriteObject(&channel);
+        archive.WriteObject(&channels[i]);
     }
     CLocationNote note;
     archive.WriteObject(&note);
-    archive.WriteObject(&channel);
+    archive.WriteObject(&channels.back());
     CLocationNote second;
     archive.WriteObject(&second);
     const Bytes bytes = archive.GetStoredBytes();
