@@ -95,6 +95,9 @@ std::string ToBase64(const std::vector<unsigned char>& bytes)
 
 bool FromBase64(std::string_view text, std::vector<unsigned char>& bytes)
 {
+    if (text.empty()) {
+        return false; // nothing sealed is ever empty
+    }
     bytes.resize(text.size());
     size_t length = 0;
     const char* end = nullptr;
