@@ -41,7 +41,6 @@ public:
     uint32_t WriteScanSchedule(CDynArray<uint32_t>& flags);
 
 protected:
-    uint32_t OwnFamilyTag() const override { return kBlueToothSkelletTag; }
     const char16_t* TracePrefix() const override { return u"BlueToothSK Device: "; }
 
 private:

@@ -1,7 +1,6 @@
 #include "families/CFamilyDeviceComm.h"
 
 #include "device/DeviceModels.h"
-#include "families/CFamilyDeviceCommInternal.h"
 #include "logfile/ActiveLogNote.h"
 #include "families/FamilyMetaTagIds.h"
 #include "logfile/CTWLogFileCfg.h"
@@ -84,27 +83,23 @@ uint32_t CFamilyDeviceComm::GetFloatSetting(uint16_t reg, float& value, const ch
                                             const char16_t* failureText)
 {
     value = 0.0f;
-    return FamilyOperation([&]() -> uint32_t {
-        FamilyTrace() << actionText << kTraceEnd;
-        if (const uint32_t result = ReadFloatRegister(reg, value, failureText); result != 0) {
-            return result;
-        }
-        FamilyTrace(3) << u" - success: " << value << kTraceEnd;
-        return 0;
-    });
+    FamilyTrace() << actionText << kTraceEnd;
+    if (const uint32_t result = ReadFloatRegister(reg, value, failureText); result != 0) {
+        return result;
+    }
+    FamilyTrace(3) << u" - success: " << value << kTraceEnd;
+    return 0;
 }
 
 uint32_t CFamilyDeviceComm::SetFloatSetting(uint16_t reg, float value, const char16_t* actionText,
                                             const char16_t* failureText)
 {
-    return FamilyOperation([&]() -> uint32_t {
-        FamilyTrace() << actionText << value << kTraceEnd;
-        if (const uint32_t result = WriteFloatRegister(reg, value, failureText); result != 0) {
-            return result;
-        }
-        FamilyTrace() << u" - success" << kTraceEnd;
-        return 0;
-    });
+    FamilyTrace() << actionText << value << kTraceEnd;
+    if (const uint32_t result = WriteFloatRegister(reg, value, failureText); result != 0) {
+        return result;
+    }
+    FamilyTrace() << u" - success" << kTraceEnd;
+    return 0;
 }
 
 uint32_t CFamilyDeviceComm::WriteNote(uint32_t createResult, const CTWStdNote& note)

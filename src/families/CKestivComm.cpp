@@ -54,7 +54,7 @@ CKestivComm::CKestivComm(const TWSlaveIdRecord_s& record, TickSource ticks)
 
 uint32_t CKestivComm::ZeroPressure()
 {
-    return FamilyOperation([&]() -> uint32_t {
+    return Operation([&]() -> uint32_t {
         if (const uint32_t result = SensorCalModeOn(kCalibrationPort); result != 0) {
             return TraceFailure(u" - failed to set sensor to Cal-Continuous mode, EC: ", result);
         }
@@ -85,7 +85,7 @@ uint32_t CKestivComm::ZeroPressure()
 
 uint32_t CKestivComm::RestorePressureFactoryCal()
 {
-    return FamilyOperation([&]() -> uint32_t {
+    return Operation([&]() -> uint32_t {
         const uint32_t serial = PortOneSerialNumber();
         if (const uint32_t result = SensorCalModeOn(kCalibrationPort); result != 0) {
             return TraceFailure(u" - failed to set sensor to Cal-Continuous mode, EC: ", result);
@@ -112,7 +112,7 @@ uint32_t CKestivComm::RestorePressureFactoryCal()
 
 uint32_t CKestivComm::ResetLevelReference()
 {
-    return FamilyOperation([&]() -> uint32_t {
+    return Operation([&]() -> uint32_t {
         FamilyTrace() << u" - resetting head reference to factory defaults" << kTraceEnd;
         if (const uint32_t result = ClearReferences(u" - failed to reset head Reference, EC: ",
                                                     u" - failed to reset head pressure reference, EC: ");
@@ -127,7 +127,7 @@ uint32_t CKestivComm::ResetLevelReference()
 
 uint32_t CKestivComm::SetLevelReference(float reference)
 {
-    return FamilyOperation([&]() -> uint32_t {
+    return Operation([&]() -> uint32_t {
         FamilyTrace() << u" - setting level reference: " << reference << kTraceEnd;
         uint16_t parameterId = 0;
         if (const uint32_t result = ReadLevelParameterId(parameterId); result != 0) {
@@ -142,13 +142,16 @@ uint32_t CKestivComm::SetLevelReference(float reference)
 
 uint32_t CKestivComm::GetLevelReference(float& reference)
 {
-    return GetFloatSetting(Facts().levelReferenceRegister, reference, u" - reading level reference",
-                           u" - failed to get Flow Ref, EC: ");
+    reference = 0.0f;
+    return Operation([&]() -> uint32_t {
+        return GetFloatSetting(Facts().levelReferenceRegister, reference, u" - reading level reference",
+                               u" - failed to get Flow Ref, EC: ");
+    });
 }
 
 uint32_t CKestivComm::SetLevelMode(uint16_t /*mode*/)
 {
-    return FamilyOperation([]() -> uint32_t { return kSensorFeatureNotSupported; });
+    return HasFamilyTag(this, kKestivTag) ? kSensorFeatureNotSupported : kDevInvalidObject;
 }
 
 uint32_t CKestivComm::GetLevelMode(uint32_t& mode)
@@ -163,7 +166,7 @@ uint32_t CKestivComm::GetLevelMode(uint32_t& mode)
 
 uint32_t CKestivComm::LogLevelReferenceNote()
 {
-    return FamilyOperation([&]() -> uint32_t {
+    return Operation([&]() -> uint32_t {
         if (!IsLoggingActive(true)) {
             return kFailure;
         }
@@ -192,7 +195,7 @@ uint32_t CKestivComm::LogLevelReferenceNote()
 
 uint32_t CKestivComm::SetFlowCoefficients(const FlowCoefficients_s& coefficients)
 {
-    return FamilyOperation([&]() -> uint32_t {
+    return Operation([&]() -> uint32_t {
         FamilyTrace() << u" - setting flow coefficients to... K0: " << coefficients.k0 << u" K1:" << coefficients.k1
                       << u" K2:" << coefficients.k2 << u" K3:" << coefficients.k3 << u" K4:" << coefficients.k4
                       << u" N:" << coefficients.n << kTraceEnd;
@@ -210,7 +213,7 @@ uint32_t CKestivComm::SetFlowCoefficients(const FlowCoefficients_s& coefficients
 uint32_t CKestivComm::GetFlowCoefficients(FlowCoefficients_s& coefficients)
 {
     coefficients = FlowCoefficients_s{};
-    return FamilyOperation([&]() -> uint32_t {
+    return Operation([&]() -> uint32_t {
         FamilyTrace() << u" - reading formula coefficients" << kTraceEnd;
         for (const CoefficientRow& row : kCoefficients) {
             if (const uint32_t result = ReadFloatRegister(row.reg, coefficients.*row.field, row.getFailure);
@@ -251,7 +254,7 @@ uint32_t CKestivComm::FillHeadReferenceTags(CTWLogFileCfg& cfg)
 
 uint32_t CKestivComm::FillLogMetaTags(CTWLogFileCfg& cfg)
 {
-    return FamilyOperation(
+    return Operation(
         [&]() -> uint32_t {
             if (const uint32_t result = CFamilyDeviceComm::FillLogMetaTags(cfg); result != 0) {
                 return result;

@@ -10,7 +10,7 @@
 
 namespace TWSystem {
 
-class CKestivComm : public CLevelFamilyComm<ISensor_FlowHeadTemp>
+class CKestivComm : public CLevelFamilyComm<ISensor_FlowHeadTemp, kKestivTag>
 {
 public:
     explicit CKestivComm(const TWSlaveIdRecord_s& record, TickSource ticks = {});
@@ -60,7 +60,6 @@ public:
     }
 
 protected:
-    uint32_t OwnFamilyTag() const override { return kKestivTag; }
     const char16_t* TracePrefix() const override { return u"Kestiv Device: "; }
 
 private:

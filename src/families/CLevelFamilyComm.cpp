@@ -18,9 +18,9 @@ constexpr uint32_t kCalibrationPort = 1;
 
 // Pressure ---------------------------------------------------------------------------------------------
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::WritePressureOffset(float offset)
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::WritePressureOffset(float offset)
 {
-    return this->FamilyOperation([&]() -> uint32_t {
+    return this->Operation([&]() -> uint32_t {
         this->FamilyTrace() << u" - writing pressure offset: " << offset << kTraceEnd;
         if (const uint32_t result = this->WriteFloatRegister(m_facts.pressureOffsetRegister, offset,
                                                              u" - failed to write Pressure Offset, EC: ");
@@ -32,7 +32,7 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::WritePressureOf
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetPressureOffset(float offset)
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::SetPressureOffset(float offset)
 {
     return LevelOperation([&]() -> uint32_t {
         this->FamilyTrace() << u" - setting pressure offset to: " << offset << kTraceEnd;
@@ -55,7 +55,7 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetPressureOffs
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::GetPressureOffset(float& offset)
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::GetPressureOffset(float& offset)
 {
     offset = 0.0f;
     return LevelOperation([&]() -> uint32_t {
@@ -64,7 +64,7 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::GetPressureOffs
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::ZeroPressure()
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::ZeroPressure()
 {
     return LevelOperation([&]() -> uint32_t {
         if (const uint32_t result = this->SensorCalModeOn(kCalibrationPort); result != 0) {
@@ -93,7 +93,7 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::ZeroPressure()
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::RestorePressureFactoryCal()
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::RestorePressureFactoryCal()
 {
     return LevelOperation([&]() -> uint32_t {
         const uint32_t serial = this->PortOneSerialNumber();
@@ -120,7 +120,7 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::RestorePressure
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::LogZeroPressureNote()
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::LogZeroPressureNote()
 {
     return LevelOperation([&]() -> uint32_t {
         if (!this->IsLoggingActive(true)) {
@@ -137,24 +137,24 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::LogZeroPressure
 
 // Level ------------------------------------------------------------------------------------------------
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::GetLevelUnits(uint16_t& unitId)
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::GetLevelUnits(uint16_t& unitId)
 {
     return this->GetUnitsOf(this->Parameters().level, unitId);
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetLevelUnits(uint16_t unitId)
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::SetLevelUnits(uint16_t unitId)
 {
     return this->SetUnitsOf(this->Parameters().level, unitId);
 }
 
-template <class Interface>
-uint32_t CLevelFamilyComm<Interface>::ReadLevel(float& value, uint16_t& quality, uint16_t& unitId,
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::ReadLevel(float& value, uint16_t& quality, uint16_t& unitId,
                                                 uint32_t cachedOnly)
 {
     return this->ReadParameter(this->Parameters().level, value, quality, unitId, cachedOnly);
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::ReadDepthOfProbe(float& depth)
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::ReadDepthOfProbe(float& depth)
 {
     uint16_t depthUnit = 0;
     float pressure = 0.0f;
@@ -162,8 +162,8 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::ReadDepthOfProb
     return ReadDepthOfProbeEx(depth, depthUnit, pressure, pressureUnit);
 }
 
-template <class Interface>
-uint32_t CLevelFamilyComm<Interface>::ReadDepthOfProbeEx(float& depth, uint16_t& depthUnitId, float& pressure,
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::ReadDepthOfProbeEx(float& depth, uint16_t& depthUnitId, float& pressure,
                                                          uint16_t& pressureUnitId)
 {
     depth = 0.0f;
@@ -200,7 +200,7 @@ uint32_t CLevelFamilyComm<Interface>::ReadDepthOfProbeEx(float& depth, uint16_t&
         kDepthOfProbeException);
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::ReadLevelParameterId(uint16_t& parameterId)
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::ReadLevelParameterId(uint16_t& parameterId)
 {
     if (const uint32_t result = this->GetSensorParameterId(1, this->Parameters().level, parameterId);
         result != 0) {
@@ -209,8 +209,8 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::ReadLevelParame
     return 0;
 }
 
-template <class Interface>
-uint32_t CLevelFamilyComm<Interface>::WriteLevelReference(float reference, const char16_t* failureText)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::WriteLevelReference(float reference, const char16_t* failureText)
 {
     uint16_t warmup = 0;
     if (const uint32_t result = this->GetSensorWarmupTime(1, warmup); result != 0) {
@@ -235,7 +235,7 @@ uint32_t CLevelFamilyComm<Interface>::WriteLevelReference(float reference, const
     return 0;
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetLevelReference(float reference)
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::SetLevelReference(float reference)
 {
     return LevelOperation([&]() -> uint32_t {
         this->FamilyTrace() << u" - setting level reference: " << reference << kTraceEnd;
@@ -250,7 +250,7 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetLevelReferen
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::GetLevelReference(float& reference)
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::GetLevelReference(float& reference)
 {
     reference = 0.0f;
     return LevelOperation([&]() -> uint32_t {
@@ -259,7 +259,7 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::GetLevelReferen
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetPressureReference(float reference)
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::SetPressureReference(float reference)
 {
     return LevelOperation([&]() -> uint32_t {
         this->FamilyTrace() << u" - setting pressure reference: " << reference << kTraceEnd;
@@ -267,7 +267,7 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetPressureRefe
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::GetPressureReference(float& reference)
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::GetPressureReference(float& reference)
 {
     reference = 0.0f;
     return LevelOperation([&]() -> uint32_t {
@@ -276,7 +276,7 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::GetPressureRefe
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetLevelMode(uint16_t mode)
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::SetLevelMode(uint16_t mode)
 {
     return LevelOperation([&]() -> uint32_t {
         this->FamilyTrace() << u" - setting level mode: " << mode << kTraceEnd;
@@ -292,7 +292,7 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetLevelMode(ui
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::GetLevelMode(uint32_t& mode)
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::GetLevelMode(uint32_t& mode)
 {
     mode = kLevelModeDepth;
     return LevelOperation([&]() -> uint32_t {
@@ -311,7 +311,7 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::GetLevelMode(ui
 
 // Specific gravity -------------------------------------------------------------------------------------
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetSpecificGravity(float gravity)
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::SetSpecificGravity(float gravity)
 {
     return LevelOperation([&]() -> uint32_t {
         if (const uint32_t result = this->SetFloatSetting(m_facts.specificGravityRegister, gravity,
@@ -331,7 +331,7 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetSpecificGrav
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::GetSpecificGravity(float& gravity)
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::GetSpecificGravity(float& gravity)
 {
     gravity = 0.0f;
     return LevelOperation([&]() -> uint32_t {
@@ -340,7 +340,7 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::GetSpecificGrav
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetDynamicSGFactor(float factor)
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::SetDynamicSGFactor(float factor)
 {
     return LevelOperation([&]() -> uint32_t {
         if (m_facts.dynamicGravityRegister == 0) {
@@ -360,8 +360,8 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetDynamicSGFac
     });
 }
 
-template <class Interface>
-uint32_t CLevelFamilyComm<Interface>::SetDynamicSGLocation(double latitudeDegrees, double elevationMeters)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::SetDynamicSGLocation(double latitudeDegrees, double elevationMeters)
 {
     return LevelOperation([&]() -> uint32_t {
         if (m_facts.dynamicGravityRegister == 0) {
@@ -373,7 +373,7 @@ uint32_t CLevelFamilyComm<Interface>::SetDynamicSGLocation(double latitudeDegree
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::GetDynamicSGFactor(float& factor)
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::GetDynamicSGFactor(float& factor)
 {
     factor = 0.0f;
     return LevelOperation([&]() -> uint32_t {
@@ -391,15 +391,15 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::GetDynamicSGFac
     });
 }
 
-template <class Interface> bool CLevelFamilyComm<Interface>::IsDynamicSGSupported()
+template <class Interface, uint32_t Tag> bool CLevelFamilyComm<Interface, Tag>::IsDynamicSGSupported()
 {
     return m_facts.dynamicGravitySupported;
 }
 
 // References -------------------------------------------------------------------------------------------
 
-template <class Interface>
-uint32_t CLevelFamilyComm<Interface>::ClearReferences(const char16_t* referenceFailure,
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::ClearReferences(const char16_t* referenceFailure,
                                                       const char16_t* pressureReferenceFailure)
 {
     if (const uint32_t result = this->WriteFloatRegister(m_facts.levelReferenceRegister, 0.0f, referenceFailure);
@@ -409,8 +409,8 @@ uint32_t CLevelFamilyComm<Interface>::ClearReferences(const char16_t* referenceF
     return this->WriteFloatRegister(m_facts.levelPressureReferenceRegister, 0.0f, pressureReferenceFailure);
 }
 
-template <class Interface>
-void CLevelFamilyComm<Interface>::NoteFactoryRestore(uint32_t serialNumber, uint32_t restoreKind)
+template <class Interface, uint32_t Tag>
+void CLevelFamilyComm<Interface, Tag>::NoteFactoryRestore(uint32_t serialNumber, uint32_t restoreKind)
 {
     if (this->IsLoggingActive(true)) {
         CTWUserNote_RestoreFactoryCal_Sensor note;
@@ -418,7 +418,7 @@ void CLevelFamilyComm<Interface>::NoteFactoryRestore(uint32_t serialNumber, uint
     }
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::ResetLevelReference()
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::ResetLevelReference()
 {
     return LevelOperation([&]() -> uint32_t {
         this->FamilyTrace() << u" - resetting level reference to factory defaults" << kTraceEnd;
@@ -433,7 +433,7 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::ResetLevelRefer
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::LogLevelReferenceNote()
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::LogLevelReferenceNote()
 {
     return LevelOperation([&]() -> uint32_t {
         if (!this->IsLoggingActive(true)) {
@@ -464,40 +464,40 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::LogLevelReferen
 
 // Calibration mode -------------------------------------------------------------------------------------
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::SensorCalModeOn(uint32_t port)
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::SensorCalModeOn(uint32_t port)
 {
     return this->EnableSensorCalContinuous(port);
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::SensorCalModeOff(uint32_t /*port*/)
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::SensorCalModeOff(uint32_t /*port*/)
 {
     return this->SetOnline();
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::UpdateSensorCalibration(uint32_t /*port*/)
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::UpdateSensorCalibration(uint32_t /*port*/)
 {
     return 0;
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::RestoreSensorCalDefaults(uint32_t /*port*/)
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::RestoreSensorCalDefaults(uint32_t /*port*/)
 {
     return 0;
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::RestoreSensorFactoryDefaults(uint32_t /*port*/)
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::RestoreSensorFactoryDefaults(uint32_t /*port*/)
 {
     return 0;
 }
 
 // Meta tags --------------------------------------------------------------------------------------------
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::FillOwnTags(CTWLogFileCfg& /*cfg*/)
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::FillOwnTags(CTWLogFileCfg& /*cfg*/)
 {
     return 0;
 }
 
-template <class Interface>
-uint32_t CLevelFamilyComm<Interface>::FillPressureTags(CTWLogFileCfg& cfg, uint16_t depthUnitTag,
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::FillPressureTags(CTWLogFileCfg& cfg, uint16_t depthUnitTag,
                                                        bool depthUnitFirst)
 {
     float offset = 0.0f;
@@ -532,9 +532,9 @@ uint32_t CLevelFamilyComm<Interface>::FillPressureTags(CTWLogFileCfg& cfg, uint1
     return 0;
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::FillLogMetaTags(CTWLogFileCfg& cfg)
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::FillLogMetaTags(CTWLogFileCfg& cfg)
 {
-    return this->FamilyOperation(
+    return this->Operation(
         [&]() -> uint32_t {
             if (const uint32_t result = Base::FillLogMetaTags(cfg); result != 0) {
                 return result;
@@ -602,8 +602,8 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::FillLogMetaTags
         kDevUnexpectedException);
 }
 
-template class CLevelFamilyComm<ISensor_PressureTempLevel>;
-template class CLevelFamilyComm<ISensor_ConductivityPTL>;
-template class CLevelFamilyComm<ISensor_FlowHeadTemp>;
+template class CLevelFamilyComm<ISensor_PressureTempLevel, kPellixTag>;
+template class CLevelFamilyComm<ISensor_ConductivityPTL, kOvrinTag>;
+template class CLevelFamilyComm<ISensor_FlowHeadTemp, kKestivTag>;
 
 } // namespace TWSystem

@@ -30,9 +30,9 @@ struct LevelFamilyFacts_s
     bool depthUnitWithoutGravity = false;        // the depth unit is reported also when the gravity is 0
 };
 
-template <class Interface> class CLevelFamilyComm : public CSensorFamilyComm<Interface>
+template <class Interface, uint32_t Tag> class CLevelFamilyComm : public CSensorFamilyComm<Interface, Tag>
 {
-    using Base = CSensorFamilyComm<Interface>;
+    using Base = CSensorFamilyComm<Interface, Tag>;
 
 public:
     using Base::FillLogMetaTags;
@@ -112,11 +112,11 @@ private:
     LevelFamilyFacts_s m_facts;
 };
 
-template <class Interface>
+template <class Interface, uint32_t Tag>
 template <typename F>
-uint32_t CLevelFamilyComm<Interface>::LevelOperation(F&& body, uint32_t exceptionCode)
+uint32_t CLevelFamilyComm<Interface, Tag>::LevelOperation(F&& body, uint32_t exceptionCode)
 {
-    return this->FamilyOperation(
+    return this->Operation(
         [&]() -> uint32_t { return HasPressureAndLevel() ? body() : kSensorFeatureNotSupported; },
         exceptionCode);
 }

@@ -8,7 +8,7 @@
 
 namespace TWSystem {
 
-class CQuenbyComm : public CSensorFamilyComm<ISensor_PressureTemp>
+class CQuenbyComm : public CSensorFamilyComm<ISensor_PressureTemp, kQuenbyTag>
 {
 public:
     explicit CQuenbyComm(const TWSlaveIdRecord_s& record, TickSource ticks = {});
@@ -20,8 +20,6 @@ public:
     // kFailure, adding nothing: no log set-up can be written to a control unit.
     uint32_t FillLogMetaTags(CTWLogFileCfg& cfg) override;
 
-protected:
-    uint32_t OwnFamilyTag() const override { return kQuenbyTag; }
 };
 
 } // namespace TWSystem
