@@ -9,7 +9,9 @@
 #include "families/COvrinComm.h"
 #include "families/CPellixComm.h"
 #include "families/FamilyResultCodes.h"
+#include "logfile/CTWLogFileCfg.h"
 #include "logfile/CTWUserNotes.h"
+#include "logfile/LogMetaTag.h"
 #include "modbus/ModbusResultCodes.h"
 #include "foundation/ResultCodes.h"
 
@@ -214,6 +216,15 @@ TEST_F(LevelFamily, SondeGravitySwitchesTheDynamicFactorOff)
     }
     // The factor's note, then the gravity's.
     EXPECT_EQ(subtypes, (std::vector<uint32_t>{10, 11}));
+
+    // A log set up now records the fixed gravity, not the factor.
+    CTWLogFileCfg cfg;
+    ASSERT_EQ(cfg.AddChannel(1, 3), 0u);
+    ASSERT_EQ(sonde->FillLogMetaTags(cfg), 0u);
+    LogMetaTag tag;
+    EXPECT_NE(cfg.GetMetaTagValue(37, tag), 0u);
+    ASSERT_EQ(cfg.GetMetaTagValue(19, tag), 0u);
+    EXPECT_EQ(tag.GetValueAsFloat(), 1.0f);
 }
 
 TEST_F(LevelFamily, SondeDynamicGravityFromThePlace)
