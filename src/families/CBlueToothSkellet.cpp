@@ -76,8 +76,8 @@ uint32_t CBlueToothSkellet::ReadScanSchedule(CDynArray<uint32_t>& flags)
     return FamilyOperation(kBlueToothSkelletTag, [&]() -> uint32_t {
         FamilyTrace() << u" - reading scan schedule." << kTraceEnd;
         CByteBuffer data;
-        if (const uint32_t result = AttachedChannel().ReadRegisters(ModbusAddress(), kScanScheduleRegister,
-                                                                    m_scheduleWords, data, ReadTimeout(), Retries());
+        if (const uint32_t result = AttachedChannel().ReadRegisters(
+                ModbusAddress(), kScanScheduleRegister, m_scheduleWords, data, ReadTimeout(), Retries());
             result != 0) {
             return TraceFailure(u" - failed to read scan schedule blk - EC: ", result);
         }
@@ -116,7 +116,8 @@ uint32_t CBlueToothSkellet::WriteScanSchedule(CDynArray<uint32_t>& flags)
         FamilyTrace() << u" - writing scan schedule: " << FormatWords(words) << kTraceEnd;
         for (uint32_t i = 0; i < words.GetCount(); ++i) {
             const uint32_t result = AttachedChannel().WriteUShortAt(
-                ModbusAddress(), static_cast<uint16_t>(kScanScheduleRegister + i), words[i], WriteTimeout(), Retries());
+                ModbusAddress(), static_cast<uint16_t>(kScanScheduleRegister + i), words[i], WriteTimeout(),
+                Retries());
             if (result != 0) {
                 FamilyTrace() << u" - failed to write scan schedule record: " << i << u" - EC: " << kTraceHex
                               << result << kTraceEnd;

@@ -24,7 +24,10 @@ public:
 
     explicit CBlueToothSkellet(const TWSlaveIdRecord_s& record, TickSource ticks = {});
 
-    static bool IsBlueToothSkellet(const CDeviceComm* device) { return HasFamilyTag(device, kBlueToothSkelletTag); }
+    static bool IsBlueToothSkellet(const CDeviceComm* device)
+    {
+        return HasFamilyTag(device, kBlueToothSkelletTag);
+    }
     std::shared_ptr<CBlueToothSkellet> AsBlueToothSkellet() override
     {
         return Self<CBlueToothSkellet>(kBlueToothSkelletTag);

@@ -20,7 +20,6 @@ public:
     using CSensorFamilyComm::FillLogMetaTags;
     // The frame's tags and the two counters (each only when it can be read).
     uint32_t FillLogMetaTags(CTWLogFileCfg& cfg) override;
-
 };
 
 } // namespace TWSystem

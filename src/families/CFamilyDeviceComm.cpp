@@ -1,8 +1,8 @@
 #include "families/CFamilyDeviceComm.h"
 
 #include "device/DeviceModels.h"
-#include "logfile/ActiveLogNote.h"
 #include "families/FamilyMetaTagIds.h"
+#include "logfile/ActiveLogNote.h"
 #include "logfile/CTWLogFileCfg.h"
 
 namespace TWSystem {
@@ -54,21 +54,23 @@ uint32_t CFamilyDeviceComm::TraceFailure(const char16_t* text, uint32_t code) co
 
 uint32_t CFamilyDeviceComm::ReadFloatRegister(uint16_t reg, float& value, const char16_t* failureText)
 {
-    const uint32_t result = AttachedChannel().ReadFloat(ModbusAddress(), reg, value, ReadTimeout(), Retries());
+    const uint32_t result =
+        AttachedChannel().ReadFloat(ModbusAddress(), reg, value, ReadTimeout(), Retries());
     return result == 0 ? 0 : TraceFailure(failureText, result);
 }
 
 uint32_t CFamilyDeviceComm::WriteFloatRegister(uint16_t reg, float value, const char16_t* failureText,
                                                uint32_t timeoutMs)
 {
-    const uint32_t result = AttachedChannel().WriteFloat(ModbusAddress(), reg, value,
-                                                         timeoutMs != 0 ? timeoutMs : WriteTimeout(), Retries());
+    const uint32_t result = AttachedChannel().WriteFloat(
+        ModbusAddress(), reg, value, timeoutMs != 0 ? timeoutMs : WriteTimeout(), Retries());
     return result == 0 ? 0 : TraceFailure(failureText, result);
 }
 
 uint32_t CFamilyDeviceComm::ReadUShortRegister(uint16_t reg, uint16_t& value, const char16_t* failureText)
 {
-    const uint32_t result = AttachedChannel().ReadUShort(ModbusAddress(), reg, value, ReadTimeout(), Retries());
+    const uint32_t result =
+        AttachedChannel().ReadUShort(ModbusAddress(), reg, value, ReadTimeout(), Retries());
     return result == 0 ? 0 : TraceFailure(failureText, result);
 }
 

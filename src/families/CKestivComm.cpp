@@ -90,8 +90,8 @@ uint32_t CKestivComm::RestorePressureFactoryCal()
         if (const uint32_t result = SensorCalModeOn(kCalibrationPort); result != 0) {
             return TraceFailure(u" - failed to set sensor to Cal-Continuous mode, EC: ", result);
         }
-        if (const uint32_t result =
-                WriteFloatRegister(Facts().pressureOffsetRegister, 0.0f, u" - failed to set Pressure Offset, EC: ");
+        if (const uint32_t result = WriteFloatRegister(Facts().pressureOffsetRegister, 0.0f,
+                                                       u" - failed to set Pressure Offset, EC: ");
             result != 0) {
             SensorCalModeOff(kCalibrationPort);
             return result;
@@ -187,8 +187,8 @@ uint32_t CKestivComm::LogLevelReferenceNote()
         GetFlowChannel1Units(flowUnit);
         GetPressureUnits(pressureUnit);
         CTWUserNote_Calibrate_SetNewHeadRef note;
-        return WriteNote(note.Create(PortOneSerialNumber(), reference, depth, pressureReference, offset, temperature,
-                                     flowUnit, pressureUnit, temperatureUnit),
+        return WriteNote(note.Create(PortOneSerialNumber(), reference, depth, pressureReference, offset,
+                                     temperature, flowUnit, pressureUnit, temperatureUnit),
                          note);
     });
 }
@@ -196,9 +196,9 @@ uint32_t CKestivComm::LogLevelReferenceNote()
 uint32_t CKestivComm::SetFlowCoefficients(const FlowCoefficients_s& coefficients)
 {
     return Operation([&]() -> uint32_t {
-        FamilyTrace() << u" - setting flow coefficients to... K0: " << coefficients.k0 << u" K1:" << coefficients.k1
-                      << u" K2:" << coefficients.k2 << u" K3:" << coefficients.k3 << u" K4:" << coefficients.k4
-                      << u" N:" << coefficients.n << kTraceEnd;
+        FamilyTrace() << u" - setting flow coefficients to... K0: " << coefficients.k0 << u" K1:"
+                      << coefficients.k1 << u" K2:" << coefficients.k2 << u" K3:" << coefficients.k3
+                      << u" K4:" << coefficients.k4 << u" N:" << coefficients.n << kTraceEnd;
         for (const CoefficientRow& row : kCoefficients) {
             if (const uint32_t result = WriteFloatRegister(row.reg, coefficients.*row.field, row.setFailure);
                 result != 0) {
@@ -229,7 +229,8 @@ uint32_t CKestivComm::GetFlowCoefficients(FlowCoefficients_s& coefficients)
 uint32_t CKestivComm::FillHeadReferenceTags(CTWLogFileCfg& cfg)
 {
     bool reminder = false;
-    if (const uint32_t result = GetSoftwareRegisterBit(kSoftwareBitLevelReferenceReminder, reminder); result != 0) {
+    if (const uint32_t result = GetSoftwareRegisterBit(kSoftwareBitLevelReferenceReminder, reminder);
+        result != 0) {
         return result;
     }
     if (reminder) {
@@ -260,7 +261,8 @@ uint32_t CKestivComm::FillLogMetaTags(CTWLogFileCfg& cfg)
                 return result;
             }
             FillCounterTags(cfg);
-            if (const uint32_t result = FillPressureTags(cfg, kMetaTagLogSetupHeadUnitId, false); result != 0) {
+            if (const uint32_t result = FillPressureTags(cfg, kMetaTagLogSetupHeadUnitId, false);
+                result != 0) {
                 return result;
             }
             float gravity = 0.0f;

@@ -52,8 +52,14 @@ public:
     // The flow logger's sensor takes the instrument's own calibration commands.
     uint32_t SensorCalModeOn(uint32_t port) override { return CDeviceComm::SensorCalModeOn(port); }
     uint32_t SensorCalModeOff(uint32_t port) override { return CDeviceComm::SensorCalModeOff(port); }
-    uint32_t UpdateSensorCalibration(uint32_t port) override { return CDeviceComm::UpdateSensorCalibration(port); }
-    uint32_t RestoreSensorCalDefaults(uint32_t port) override { return CDeviceComm::RestoreSensorCalDefaults(port); }
+    uint32_t UpdateSensorCalibration(uint32_t port) override
+    {
+        return CDeviceComm::UpdateSensorCalibration(port);
+    }
+    uint32_t RestoreSensorCalDefaults(uint32_t port) override
+    {
+        return CDeviceComm::RestoreSensorCalDefaults(port);
+    }
     uint32_t RestoreSensorFactoryDefaults(uint32_t port) override
     {
         return CDeviceComm::RestoreSensorFactoryDefaults(port);

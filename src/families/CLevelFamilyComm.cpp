@@ -18,7 +18,8 @@ constexpr uint32_t kCalibrationPort = 1;
 
 // Pressure ---------------------------------------------------------------------------------------------
 
-template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::WritePressureOffset(float offset)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::WritePressureOffset(float offset)
 {
     return this->Operation([&]() -> uint32_t {
         this->FamilyTrace() << u" - writing pressure offset: " << offset << kTraceEnd;
@@ -32,7 +33,8 @@ template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Ta
     });
 }
 
-template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::SetPressureOffset(float offset)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::SetPressureOffset(float offset)
 {
     return LevelOperation([&]() -> uint32_t {
         this->FamilyTrace() << u" - setting pressure offset to: " << offset << kTraceEnd;
@@ -55,7 +57,8 @@ template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Ta
     });
 }
 
-template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::GetPressureOffset(float& offset)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::GetPressureOffset(float& offset)
 {
     offset = 0.0f;
     return LevelOperation([&]() -> uint32_t {
@@ -93,7 +96,8 @@ template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Ta
     });
 }
 
-template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::RestorePressureFactoryCal()
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::RestorePressureFactoryCal()
 {
     return LevelOperation([&]() -> uint32_t {
         const uint32_t serial = this->PortOneSerialNumber();
@@ -137,24 +141,27 @@ template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Ta
 
 // Level ------------------------------------------------------------------------------------------------
 
-template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::GetLevelUnits(uint16_t& unitId)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::GetLevelUnits(uint16_t& unitId)
 {
     return this->GetUnitsOf(this->Parameters().level, unitId);
 }
 
-template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::SetLevelUnits(uint16_t unitId)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::SetLevelUnits(uint16_t unitId)
 {
     return this->SetUnitsOf(this->Parameters().level, unitId);
 }
 
 template <class Interface, uint32_t Tag>
 uint32_t CLevelFamilyComm<Interface, Tag>::ReadLevel(float& value, uint16_t& quality, uint16_t& unitId,
-                                                uint32_t cachedOnly)
+                                                     uint32_t cachedOnly)
 {
     return this->ReadParameter(this->Parameters().level, value, quality, unitId, cachedOnly);
 }
 
-template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::ReadDepthOfProbe(float& depth)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::ReadDepthOfProbe(float& depth)
 {
     uint16_t depthUnit = 0;
     float pressure = 0.0f;
@@ -163,8 +170,8 @@ template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Ta
 }
 
 template <class Interface, uint32_t Tag>
-uint32_t CLevelFamilyComm<Interface, Tag>::ReadDepthOfProbeEx(float& depth, uint16_t& depthUnitId, float& pressure,
-                                                         uint16_t& pressureUnitId)
+uint32_t CLevelFamilyComm<Interface, Tag>::ReadDepthOfProbeEx(float& depth, uint16_t& depthUnitId,
+                                                              float& pressure, uint16_t& pressureUnitId)
 {
     depth = 0.0f;
     depthUnitId = 0;
@@ -185,11 +192,13 @@ uint32_t CLevelFamilyComm<Interface, Tag>::ReadDepthOfProbeEx(float& depth, uint
                 return 0;
             }
             uint16_t quality = 0;
-            if (const uint32_t result = this->ReadPressure(pressure, quality, pressureUnitId, 0); result != 0) {
+            if (const uint32_t result = this->ReadPressure(pressure, quality, pressureUnitId, 0);
+                result != 0) {
                 return result;
             }
             double meters = 0.0;
-            if (const uint32_t result = ConvertPressureToDepth(pressureUnitId, pressure, gravity, depthUnit, meters);
+            if (const uint32_t result =
+                    ConvertPressureToDepth(pressureUnitId, pressure, gravity, depthUnit, meters);
                 result != 0) {
                 return result;
             }
@@ -200,7 +209,8 @@ uint32_t CLevelFamilyComm<Interface, Tag>::ReadDepthOfProbeEx(float& depth, uint
         kDepthOfProbeException);
 }
 
-template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::ReadLevelParameterId(uint16_t& parameterId)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::ReadLevelParameterId(uint16_t& parameterId)
 {
     if (const uint32_t result = this->GetSensorParameterId(1, this->Parameters().level, parameterId);
         result != 0) {
@@ -235,7 +245,8 @@ uint32_t CLevelFamilyComm<Interface, Tag>::WriteLevelReference(float reference, 
     return 0;
 }
 
-template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::SetLevelReference(float reference)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::SetLevelReference(float reference)
 {
     return LevelOperation([&]() -> uint32_t {
         this->FamilyTrace() << u" - setting level reference: " << reference << kTraceEnd;
@@ -250,7 +261,8 @@ template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Ta
     });
 }
 
-template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::GetLevelReference(float& reference)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::GetLevelReference(float& reference)
 {
     reference = 0.0f;
     return LevelOperation([&]() -> uint32_t {
@@ -259,7 +271,8 @@ template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Ta
     });
 }
 
-template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::SetPressureReference(float reference)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::SetPressureReference(float reference)
 {
     return LevelOperation([&]() -> uint32_t {
         this->FamilyTrace() << u" - setting pressure reference: " << reference << kTraceEnd;
@@ -267,16 +280,19 @@ template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Ta
     });
 }
 
-template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::GetPressureReference(float& reference)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::GetPressureReference(float& reference)
 {
     reference = 0.0f;
     return LevelOperation([&]() -> uint32_t {
         return this->GetFloatSetting(m_facts.levelPressureReferenceRegister, reference,
-                                     u" - reading pressure reference", u" - failed to get Pressure Ref, EC: ");
+                                     u" - reading pressure reference",
+                                     u" - failed to get Pressure Ref, EC: ");
     });
 }
 
-template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::SetLevelMode(uint16_t mode)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::SetLevelMode(uint16_t mode)
 {
     return LevelOperation([&]() -> uint32_t {
         this->FamilyTrace() << u" - setting level mode: " << mode << kTraceEnd;
@@ -292,7 +308,8 @@ template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Ta
     });
 }
 
-template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::GetLevelMode(uint32_t& mode)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::GetLevelMode(uint32_t& mode)
 {
     mode = kLevelModeDepth;
     return LevelOperation([&]() -> uint32_t {
@@ -311,11 +328,13 @@ template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Ta
 
 // Specific gravity -------------------------------------------------------------------------------------
 
-template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::SetSpecificGravity(float gravity)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::SetSpecificGravity(float gravity)
 {
     return LevelOperation([&]() -> uint32_t {
-        if (const uint32_t result = this->SetFloatSetting(m_facts.specificGravityRegister, gravity,
-                                                          u" - setting SG to: ", u" - failed to set SG, EC: ");
+        if (const uint32_t result =
+                this->SetFloatSetting(m_facts.specificGravityRegister, gravity, u" - setting SG to: ",
+                                      u" - failed to set SG, EC: ");
             result != 0) {
             return result;
         }
@@ -331,7 +350,8 @@ template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Ta
     });
 }
 
-template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::GetSpecificGravity(float& gravity)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::GetSpecificGravity(float& gravity)
 {
     gravity = 0.0f;
     return LevelOperation([&]() -> uint32_t {
@@ -340,7 +360,8 @@ template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Ta
     });
 }
 
-template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::SetDynamicSGFactor(float factor)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::SetDynamicSGFactor(float factor)
 {
     return LevelOperation([&]() -> uint32_t {
         if (m_facts.dynamicGravityRegister == 0) {
@@ -361,7 +382,8 @@ template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Ta
 }
 
 template <class Interface, uint32_t Tag>
-uint32_t CLevelFamilyComm<Interface, Tag>::SetDynamicSGLocation(double latitudeDegrees, double elevationMeters)
+uint32_t CLevelFamilyComm<Interface, Tag>::SetDynamicSGLocation(double latitudeDegrees,
+                                                                double elevationMeters)
 {
     return LevelOperation([&]() -> uint32_t {
         if (m_facts.dynamicGravityRegister == 0) {
@@ -369,11 +391,13 @@ uint32_t CLevelFamilyComm<Interface, Tag>::SetDynamicSGLocation(double latitudeD
         }
         this->FamilyTrace() << u" - setting dynamic SG - Lat(deg) : " << latitudeDegrees << u" Elev(m): "
                             << elevationMeters << kTraceEnd;
-        return SetDynamicSGFactor(static_cast<float>(GetLocalGravityFactor(elevationMeters, latitudeDegrees)));
+        return SetDynamicSGFactor(
+            static_cast<float>(GetLocalGravityFactor(elevationMeters, latitudeDegrees)));
     });
 }
 
-template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::GetDynamicSGFactor(float& factor)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::GetDynamicSGFactor(float& factor)
 {
     factor = 0.0f;
     return LevelOperation([&]() -> uint32_t {
@@ -400,9 +424,10 @@ template <class Interface, uint32_t Tag> bool CLevelFamilyComm<Interface, Tag>::
 
 template <class Interface, uint32_t Tag>
 uint32_t CLevelFamilyComm<Interface, Tag>::ClearReferences(const char16_t* referenceFailure,
-                                                      const char16_t* pressureReferenceFailure)
+                                                           const char16_t* pressureReferenceFailure)
 {
-    if (const uint32_t result = this->WriteFloatRegister(m_facts.levelReferenceRegister, 0.0f, referenceFailure);
+    if (const uint32_t result =
+            this->WriteFloatRegister(m_facts.levelReferenceRegister, 0.0f, referenceFailure);
         result != 0) {
         return result;
     }
@@ -456,49 +481,55 @@ template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Ta
         GetLevelUnits(levelUnit);
         this->GetPressureUnits(pressureUnit);
         CTWUserNote_Calibrate_SetNewLevelRef note;
-        return this->WriteNote(note.Create(this->PortOneSerialNumber(), reference, depth, pressureReference, offset,
-                                           temperature, levelUnit, pressureUnit, temperatureUnit),
+        return this->WriteNote(note.Create(this->PortOneSerialNumber(), reference, depth, pressureReference,
+                                           offset, temperature, levelUnit, pressureUnit, temperatureUnit),
                                note);
     });
 }
 
 // Calibration mode -------------------------------------------------------------------------------------
 
-template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::SensorCalModeOn(uint32_t port)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::SensorCalModeOn(uint32_t port)
 {
     return this->EnableSensorCalContinuous(port);
 }
 
-template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::SensorCalModeOff(uint32_t /*port*/)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::SensorCalModeOff(uint32_t /*port*/)
 {
     return this->SetOnline();
 }
 
-template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::UpdateSensorCalibration(uint32_t /*port*/)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::UpdateSensorCalibration(uint32_t /*port*/)
 {
     return 0;
 }
 
-template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::RestoreSensorCalDefaults(uint32_t /*port*/)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::RestoreSensorCalDefaults(uint32_t /*port*/)
 {
     return 0;
 }
 
-template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::RestoreSensorFactoryDefaults(uint32_t /*port*/)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::RestoreSensorFactoryDefaults(uint32_t /*port*/)
 {
     return 0;
 }
 
 // Meta tags --------------------------------------------------------------------------------------------
 
-template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::FillOwnTags(CTWLogFileCfg& /*cfg*/)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::FillOwnTags(CTWLogFileCfg& /*cfg*/)
 {
     return 0;
 }
 
 template <class Interface, uint32_t Tag>
 uint32_t CLevelFamilyComm<Interface, Tag>::FillPressureTags(CTWLogFileCfg& cfg, uint16_t depthUnitTag,
-                                                       bool depthUnitFirst)
+                                                            bool depthUnitFirst)
 {
     float offset = 0.0f;
     if (const uint32_t result = GetPressureOffset(offset); result != 0) {
@@ -508,7 +539,8 @@ uint32_t CLevelFamilyComm<Interface, Tag>::FillPressureTags(CTWLogFileCfg& cfg, 
     float temperature = 0.0f;
     uint16_t quality = 0;
     uint16_t temperatureUnit = 0;
-    if (const uint32_t result = this->ReadTemperature(temperature, quality, temperatureUnit, 0); result != 0) {
+    if (const uint32_t result = this->ReadTemperature(temperature, quality, temperatureUnit, 0);
+        result != 0) {
         return result;
     }
     cfg.SetMetaTag(kMetaTagLevelRefTemp, temperature);
@@ -532,7 +564,8 @@ uint32_t CLevelFamilyComm<Interface, Tag>::FillPressureTags(CTWLogFileCfg& cfg, 
     return 0;
 }
 
-template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::FillLogMetaTags(CTWLogFileCfg& cfg)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::FillLogMetaTags(CTWLogFileCfg& cfg)
 {
     return this->Operation(
         [&]() -> uint32_t {
@@ -552,8 +585,9 @@ template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Ta
             const uint16_t levelParameter = this->Parameters().level;
             bool logsLevel = false;
             for (const LogChannelRef& channel : cfg.GetChannels()) {
-                logsLevel = logsLevel || (channel.parameterNumber == levelParameter &&
-                                          (m_facts.levelChannelOnAnyConnection || channel.sensorConnection == 1));
+                logsLevel =
+                    logsLevel || (channel.parameterNumber == levelParameter &&
+                                  (m_facts.levelChannelOnAnyConnection || channel.sensorConnection == 1));
             }
             if (!logsLevel) {
                 return 0;
@@ -572,7 +606,8 @@ template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Ta
                 return 0;
             }
             bool reminder = false;
-            if (const uint32_t result = this->GetSoftwareRegisterBit(kSoftwareBitLevelReferenceReminder, reminder);
+            if (const uint32_t result =
+                    this->GetSoftwareRegisterBit(kSoftwareBitLevelReferenceReminder, reminder);
                 result != 0) {
                 return result;
             }

@@ -87,7 +87,10 @@ protected:
     ~CLevelFamilyComm() override = default;
 
     const LevelFamilyFacts_s& Facts() const { return m_facts; }
-    bool HasPressureAndLevel() const { return this->Parameters().pressure != 0 && this->Parameters().level != 0; }
+    bool HasPressureAndLevel() const
+    {
+        return this->Parameters().pressure != 0 && this->Parameters().level != 0;
+    }
     // A pressure or level operation: the family shape, and kSensorFeatureNotSupported without a
     // transaction on an instrument without pressure and level parameters.
     template <typename F>

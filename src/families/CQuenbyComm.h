@@ -19,7 +19,6 @@ public:
     using CSensorFamilyComm::FillLogMetaTags;
     // kFailure, adding nothing: no log set-up can be written to a control unit.
     uint32_t FillLogMetaTags(CTWLogFileCfg& cfg) override;
-
 };
 
 } // namespace TWSystem

@@ -3,9 +3,9 @@
 
 #include "FamilyFixture.h"
 
+#include "device/DeviceResultCodes.h"
 #include "families/CBlueToothSkellet.h"
 #include "families/CPellixComm.h"
-#include "device/DeviceResultCodes.h"
 #include "modbus/ModbusResultCodes.h"
 
 #include <gtest/gtest.h>
@@ -89,8 +89,9 @@ TEST_F(BlueToothCable, TheFirstFailedScheduleWriteStopsTheRest)
     EXPECT_EQ(writes.back().reg, 47005);
     EXPECT_EQ(RegisterWord(47004), 0x0001);
     EXPECT_EQ(RegisterWord(47006), 0u);
-    EXPECT_NE(TraceText().find("BlueToothSK Device: 1 - failed to write scan schedule record: 2 - EC: 81010082"),
-              std::string::npos);
+    EXPECT_NE(
+        TraceText().find("BlueToothSK Device: 1 - failed to write scan schedule record: 2 - EC: 81010082"),
+        std::string::npos);
 }
 
 TEST_F(BlueToothCable, ThePassKeyGoesToTheCableButNotIntoTheTrace)

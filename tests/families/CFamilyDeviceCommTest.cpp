@@ -3,6 +3,8 @@
 
 #include "FamilyFixture.h"
 
+#include "device/DeviceResultCodes.h"
+#include "device/SensorResultCodes.h"
 #include "families/CBlueToothSkellet.h"
 #include "families/CBrannocComm.h"
 #include "families/CKestivComm.h"
@@ -11,8 +13,6 @@
 #include "families/CQuenbyComm.h"
 #include "families/CZephalComm.h"
 #include "families/FamilyResultCodes.h"
-#include "device/DeviceResultCodes.h"
-#include "device/SensorResultCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -163,8 +163,9 @@ TEST_F(FamilyFrame, TheProbeBlockFollowsTheModel)
         uint16_t externalVoltage;
         uint16_t totalBatteryCounter;
     };
-    for (const Case c : {Case{1, 40109, 40113}, Case{6, 47001, 47005}, Case{3, 40109, 40113}, Case{9, 47001, 47005},
-                         Case{5, 47001, 47005}, Case{11, 40109, 40113}, Case{0x8000, 47001, 0}}) {
+    for (const Case c :
+         {Case{1, 40109, 40113}, Case{6, 47001, 47005}, Case{3, 40109, 40113}, Case{9, 47001, 47005},
+          Case{5, 47001, 47005}, Case{11, 40109, 40113}, Case{0x8000, 47001, 0}}) {
         SCOPED_TRACE(c.type);
         Install(Instrument(c.type));
         auto device = Connect();

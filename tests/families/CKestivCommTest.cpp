@@ -3,10 +3,10 @@
 
 #include "FamilyFixture.h"
 
+#include "device/DeviceResultCodes.h"
 #include "families/CKestivComm.h"
 #include "families/FamilyMetaTagIds.h"
 #include "families/FamilyResultCodes.h"
-#include "device/DeviceResultCodes.h"
 #include "logfile/CTWLogFileCfg.h"
 #include "logfile/CTWUserNotes.h"
 #include "logfile/LogMetaTag.h"
@@ -66,8 +66,8 @@ TEST_F(FlowLogger, AFailedCoefficientStopsTheRest)
     ASSERT_TRUE(kestiv);
     TraceDevice(*kestiv);
     // The instrument refuses every write from the fourth on.
-    host.Faults().Add(velsim::FaultRule{velsim::FaultKind::Exception, 4, host.Faults().Transactions() + 3,
-                                        UINT64_MAX, 16});
+    host.Faults().Add(
+        velsim::FaultRule{velsim::FaultKind::Exception, 4, host.Faults().Transactions() + 3, UINT64_MAX, 16});
 
     EXPECT_EQ(kestiv->SetFlowCoefficients(Flow{1, 2, 3, 4, 5, 6}), kMbExceptionBase + 4);
 

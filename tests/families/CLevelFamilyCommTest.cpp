@@ -9,11 +9,11 @@
 #include "families/COvrinComm.h"
 #include "families/CPellixComm.h"
 #include "families/FamilyResultCodes.h"
+#include "foundation/ResultCodes.h"
 #include "logfile/CTWLogFileCfg.h"
 #include "logfile/CTWUserNotes.h"
 #include "logfile/LogMetaTag.h"
 #include "modbus/ModbusResultCodes.h"
-#include "foundation/ResultCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +134,8 @@ TEST_F(LevelFamily, LevelModeOutsideThreeToFiveReadsAsDepth)
         uint16_t stored;
         uint32_t reported;
     };
-    for (const Case c : {Case{0, 3}, Case{2, 3}, Case{3, 3}, Case{4, 4}, Case{5, 5}, Case{6, 3}, Case{65535, 3}}) {
+    for (const Case c :
+         {Case{0, 3}, Case{2, 3}, Case{3, 3}, Case{4, 4}, Case{5, 5}, Case{6, 3}, Case{65535, 3}}) {
         SetRegisterWord(40056, c.stored);
         uint32_t mode = 0;
         ASSERT_EQ(logger->GetLevelMode(mode), 0u) << c.stored;
