@@ -20,15 +20,12 @@ public:
     using CLevelFamilyComm::FillLogMetaTags;
     uint32_t FillLogMetaTags(CTWLogFileCfg& cfg) override;
 
-    uint32_t ZeroPressure() override;
-    uint32_t RestorePressureFactoryCal() override;
     // Only for a head parameter (catalogue id 27); no calibration mode.
     uint32_t SetLevelReference(float reference) override;
     uint32_t GetLevelReference(float& reference) override;
     uint32_t SetLevelMode(uint16_t mode) override;
     uint32_t GetLevelMode(uint32_t& mode) override;
     uint32_t ResetLevelReference() override;
-    uint32_t LogLevelReferenceNote() override;
 
     uint32_t GetFlowChannel1SerialNumber() override { return DeviceSerialNumber(); }
     uint32_t GetFlowChannel2SerialNumber() override { return DeviceSerialNumber(); }
@@ -67,6 +64,9 @@ public:
 
 protected:
     const char16_t* TracePrefix() const override { return u"Kestiv Device: "; }
+
+    // A head reference, with its depth in the first flow channel's unit.
+    std::unique_ptr<CTWReferenceNote> NewReferenceNote(uint16_t& depthUnit) override;
 
 private:
     static constexpr uint16_t kFlow1Parameter = 4;

@@ -83,6 +83,9 @@ template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Ta
         if (const uint32_t result = this->WriteFloatRegister(m_facts.pressureOffsetRegister, pressure,
                                                              u" - failed to set Pressure Offset, EC: ");
             result != 0) {
+            if (m_facts.onlineAfterFailedZero) {
+                this->SetOnline();
+            }
             this->SensorCalModeOff(kCalibrationPort);
             return result;
         }
@@ -114,12 +117,12 @@ uint32_t CLevelFamilyComm<Interface, Tag>::RestorePressureFactoryCal()
         if (const uint32_t result = this->SensorCalModeOff(kCalibrationPort); result != 0) {
             return this->TraceFailure(u" - failed to set pressure offset value, EC: ", result);
         }
-        if (const uint32_t result = ClearReferences(u" - failed to reset Level Reference, EC: ",
-                                                    u" - failed to reset Level Pressure Reference, EC: ");
+        if (const uint32_t result =
+                ClearReferences(m_facts.referenceResetFailure, m_facts.pressureReferenceResetFailure);
             result != 0) {
             return result;
         }
-        NoteFactoryRestore(serial, kRestoredLevelReference);
+        NoteFactoryRestore(serial, m_facts.referenceRestoreKind);
         return 0;
     });
 }
@@ -471,20 +474,26 @@ template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Ta
         float temperature = 0.0f;
         uint16_t quality = 0;
         uint16_t temperatureUnit = 0;
-        uint16_t levelUnit = 0;
+        uint16_t depthUnit = 0;
         uint16_t pressureUnit = 0;
         GetLevelReference(reference);
         ReadDepthOfProbe(depth);
         GetPressureReference(pressureReference);
         GetPressureOffset(offset);
         this->ReadTemperature(temperature, quality, temperatureUnit, 0);
-        GetLevelUnits(levelUnit);
+        std::unique_ptr<CTWReferenceNote> note = NewReferenceNote(depthUnit);
         this->GetPressureUnits(pressureUnit);
-        CTWUserNote_Calibrate_SetNewLevelRef note;
-        return this->WriteNote(note.Create(this->PortOneSerialNumber(), reference, depth, pressureReference,
-                                           offset, temperature, levelUnit, pressureUnit, temperatureUnit),
-                               note);
+        return this->WriteNote(note->Create(this->PortOneSerialNumber(), reference, depth, pressureReference, offset,
+                                            temperature, depthUnit, pressureUnit, temperatureUnit),
+                               *note);
     });
+}
+
+template <class Interface, uint32_t Tag>
+std::unique_ptr<CTWReferenceNote> CLevelFamilyComm<Interface, Tag>::NewReferenceNote(uint16_t& depthUnit)
+{
+    GetLevelUnits(depthUnit);
+    return std::make_unique<CTWUserNote_Calibrate_SetNewLevelRef>();
 }
 
 // Calibration mode -------------------------------------------------------------------------------------

@@ -178,6 +178,25 @@ TEST_F(FlowLogger, MetaTagsCarryTheHeadState)
     EXPECT_FLOAT_EQ(tag.GetValueAsFloat(), 2.5f);
 }
 
+TEST_F(FlowLogger, ZeroPressureWritesTheReadingInCalibrationMode)
+{
+    auto kestiv = ConnectAs<CKestivComm>(Kestiv());
+    ASSERT_TRUE(kestiv);
+    TraceDevice(*kestiv);
+
+    ASSERT_EQ(kestiv->ZeroPressure(), 0u);
+    EXPECT_FLOAT_EQ(RegisterFloat(40102), 10.0f);
+    EXPECT_EQ(PortCommands(), (std::vector<uint16_t>{0xE000, 0xE002}));
+    EXPECT_TRUE(DeviceCommands().empty());
+    EXPECT_EQ(TraceText().find("Kestiv Device: 1 - success"), std::string::npos);
+
+    // A refused offset write sends the instrument online besides leaving calibration mode.
+    host.With([](velsim::Instrument& i) { i.Bank().Define(40102, 2, false); });
+    EXPECT_EQ(kestiv->ZeroPressure(), kMbExceptionBase + 0x82);
+    EXPECT_EQ(DeviceCommands(), std::vector<uint16_t>{kDeviceCmdGoOnline});
+    EXPECT_EQ(PortCommands(), (std::vector<uint16_t>{0xE000, 0xE002, 0xE000, 0xE002}));
+}
+
 TEST_F(FlowLogger, FlowChannelsAreParametersFourAndFive)
 {
     auto kestiv = ConnectAs<CKestivComm>(Kestiv());
