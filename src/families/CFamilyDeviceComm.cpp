@@ -89,7 +89,7 @@ uint32_t CFamilyDeviceComm::GetFloatSetting(uint16_t reg, float& value, const ch
     if (const uint32_t result = ReadFloatRegister(reg, value, failureText); result != 0) {
         return result;
     }
-    FamilyTrace(3) << u" - success: " << value << kTraceEnd;
+    FamilyTrace(3) << u" - success" << kTraceEnd;
     return 0;
 }
 
