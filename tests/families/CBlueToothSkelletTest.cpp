@@ -14,6 +14,14 @@ namespace {
 
 using namespace TWSystem;
 
+// A cable whose family tag a test may overwrite.
+class RetaggedCable : public CBlueToothSkellet
+{
+public:
+    using CBlueToothSkellet::CBlueToothSkellet;
+    void SetFamilyTag(uint32_t tag) { m_familyTag = tag; }
+};
+
 class BlueToothCable : public FamilyTest
 {
 protected:
@@ -124,19 +132,25 @@ TEST_F(BlueToothCable, BatteryVoltageInMillivolts)
     EXPECT_EQ(millivolts, 3712u);
 }
 
-TEST_F(BlueToothCable, CableOperationsRefuseAnotherFamily)
+TEST_F(BlueToothCable, CableOperationsRefuseAnObjectWithAnotherFamilyTag)
 {
-    Install(Logger(1));
-    auto logger = Connect();
-    ASSERT_TRUE(logger);
-    // The cable's operations on an object that is not a cable (the static type lies).
-    auto* notACable = static_cast<CBlueToothSkellet*>(static_cast<CDeviceComm*>(logger.get()));
+    Install(Instrument(13));
+    TWSlaveIdRecord_s record;
+    ASSERT_EQ(channel->ReportSlaveId(1, record, 500, 1), 0u);
+    auto cable = std::make_shared<RetaggedCable>(record);
+    ASSERT_EQ(cable->Attach(1, record, channel), 0u);
+    cable->SetFamilyTag(kPellixTag);
+    line->ClearRequests();
+
     uint16_t value = 0;
     CDynArray<uint32_t> flags;
-    EXPECT_EQ(notACable->ReadBatteryVoltage(value), kDevInvalidObject);
-    EXPECT_EQ(notACable->WritePasskey(1), kDevInvalidObject);
-    EXPECT_EQ(notACable->ReadScanSchedule(flags), kDevInvalidObject);
-    EXPECT_TRUE(Writes().empty());
+    EXPECT_EQ(cable->ReadBatteryVoltage(value), kDevInvalidObject);
+    EXPECT_EQ(cable->ReadPasskey(value), kDevInvalidObject);
+    EXPECT_EQ(cable->WritePasskey(1), kDevInvalidObject);
+    EXPECT_EQ(cable->ReadScanSchedule(flags), kDevInvalidObject);
+    EXPECT_EQ(cable->WriteScanSchedule(flags), kDevInvalidObject);
+    EXPECT_FALSE(cable->AsBlueToothSkellet());
+    EXPECT_EQ(line->RequestCount(), 0u);
 }
 
 } // namespace

@@ -35,6 +35,14 @@ class FamilyFrame : public FamilyTest
 {
 };
 
+// A barometric logger whose device tag a test may overwrite.
+class TaggedBrannoc : public CBrannocComm
+{
+public:
+    using CBrannocComm::CBrannocComm;
+    void SetDeviceTag(uint32_t tag) { m_tag = tag; }
+};
+
 // Which casts of slots 3 to 10 answer the object itself, by view kind.
 struct CastCase
 {
@@ -87,14 +95,14 @@ TEST_F(FamilyFrame, StaticTestsAnswerOnlyForALiveObjectOfTheFamily)
     EXPECT_FALSE(CBrannocComm::IsBrannocComm(nullptr));
     EXPECT_FALSE(CBlueToothSkellet::IsBlueToothSkellet(barometric.get()));
 
-    // A destroyed object keeps neither tag.
+    // A wrong device tag fails the test although the family tag holds.
     TWSlaveIdRecord_s record;
     ASSERT_EQ(barometric->GetSlaveIdRecord(record), 0u);
-    alignas(CBrannocComm) unsigned char storage[sizeof(CBrannocComm)];
-    auto* gone = new (storage) CBrannocComm(record);
-    ASSERT_TRUE(CBrannocComm::IsBrannocComm(gone));
-    gone->~CBrannocComm();
-    EXPECT_FALSE(CBrannocComm::IsBrannocComm(reinterpret_cast<CDeviceComm*>(storage)));
+    TaggedBrannoc forged(record);
+    ASSERT_TRUE(CBrannocComm::IsBrannocComm(&forged));
+    forged.SetDeviceTag(0);
+    EXPECT_FALSE(CBrannocComm::IsBrannocComm(&forged));
+    EXPECT_EQ(forged.GetFamilyTag(), kBrannocTag);
 }
 
 TEST_F(FamilyFrame, CastsOfOtherFamiliesAreNullAndAddNoReference)
