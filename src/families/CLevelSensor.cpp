@@ -23,23 +23,14 @@ constexpr uint16_t kLevelPressureReferenceOffset = SensorBlockOffset(40106);
 
 } // namespace
 
-uint32_t CLevelSensor::CheckObject() const
+uint32_t CLevelSensor::CheckSensor() const
 {
     return IsUsable(kLevelSensorTag) ? 0 : kDevInvalidObject;
 }
 
-uint32_t CLevelSensor::SensorSerialNumber() const
-{
-    uint32_t serial = 0;
-    if (CheckObject() != 0 || GetDevice()->GetSensorSerialNumber(GetPortNumber(), serial) != 0) {
-        return 0;
-    }
-    return serial;
-}
-
 template <typename F> uint32_t CLevelSensor::Operation(F&& body, uint32_t exceptionCode)
 {
-    if (const uint32_t result = CheckObject(); result != 0) {
+    if (const uint32_t result = CheckSensor(); result != 0) {
         return result;
     }
     return GetDevice()->SensorOperation(std::forward<F>(body), exceptionCode);
@@ -56,9 +47,9 @@ uint32_t CLevelSensor::TraceFailure(const char16_t* text, uint32_t code) const
     return code;
 }
 
-uint32_t CLevelSensor::WriteBlockFloat(uint16_t offset, float value, const char16_t* failureText)
+uint32_t CLevelSensor::WriteTracedFloat(uint16_t offset, float value, const char16_t* failureText)
 {
-    const uint32_t result = GetDevice()->WriteSensorFloat(GetPortNumber(), offset, value);
+    const uint32_t result = WriteBlockFloat(offset, value);
     return result == 0 ? 0 : TraceFailure(failureText, result);
 }
 
@@ -68,7 +59,8 @@ uint32_t CLevelSensor::GetTracedFloat(uint16_t offset, float& value, const char1
     value = 0.0f;
     return Operation([&]() -> uint32_t {
         Trace() << actionText << kTraceEnd;
-        if (const uint32_t result = GetDevice()->ReadSensorFloat(GetPortNumber(), offset, value); result != 0) {
+        if (const uint32_t result = GetDevice()->ReadSensorFloat(GetPortNumber(), offset, value);
+            result != 0) {
             return TraceFailure(failureText, result);
         }
         Trace(3) << u" - success" << kTraceEnd;
@@ -90,64 +82,47 @@ void CLevelSensor::NoteFactoryRestore(uint32_t serialNumber, uint32_t restoreKin
 
 uint32_t CLevelSensor::ReadTemperature(float& value, uint16_t& quality, uint16_t& unitId, uint32_t cachedOnly)
 {
-    if (const uint32_t result = CheckObject(); result != 0) {
-        return result;
-    }
-    return GetDevice()->ReadSensorValue(GetPortNumber(), kTemperatureParameter, value, quality, unitId,
-                                        cachedOnly != 0);
+    return ReadPortValue(kTemperatureParameter, value, quality, unitId, cachedOnly);
 }
 
 uint32_t CLevelSensor::GetTemperatureUnits(uint16_t& unitId)
 {
-    const uint32_t result = CheckObject();
-    return result != 0 ? result : GetDevice()->GetParameterUnits(GetPortNumber(), kTemperatureParameter, unitId);
+    return GetPortUnits(kTemperatureParameter, unitId);
 }
 
 uint32_t CLevelSensor::SetTemperatureUnits(uint16_t unitId)
 {
-    const uint32_t result = CheckObject();
-    return result != 0 ? result : GetDevice()->SetParameterUnits(GetPortNumber(), kTemperatureParameter, unitId);
+    return SetPortUnits(kTemperatureParameter, unitId);
 }
 
 uint32_t CLevelSensor::GetPressureUnits(uint16_t& unitId)
 {
-    const uint32_t result = CheckObject();
-    return result != 0 ? result : GetDevice()->GetParameterUnits(GetPortNumber(), kPressureParameter, unitId);
+    return GetPortUnits(kPressureParameter, unitId);
 }
 
 uint32_t CLevelSensor::SetPressureUnits(uint16_t unitId)
 {
-    const uint32_t result = CheckObject();
-    return result != 0 ? result : GetDevice()->SetParameterUnits(GetPortNumber(), kPressureParameter, unitId);
+    return SetPortUnits(kPressureParameter, unitId);
 }
 
 uint32_t CLevelSensor::ReadPressure(float& value, uint16_t& quality, uint16_t& unitId, uint32_t cachedOnly)
 {
-    if (const uint32_t result = CheckObject(); result != 0) {
-        return result;
-    }
-    return GetDevice()->ReadSensorValue(GetPortNumber(), kPressureParameter, value, quality, unitId,
-                                        cachedOnly != 0);
+    return ReadPortValue(kPressureParameter, value, quality, unitId, cachedOnly);
 }
 
 uint32_t CLevelSensor::GetLevelUnits(uint16_t& unitId)
 {
-    const uint32_t result = CheckObject();
-    return result != 0 ? result : GetDevice()->GetParameterUnits(GetPortNumber(), kLevelParameter, unitId);
+    return GetPortUnits(kLevelParameter, unitId);
 }
 
 uint32_t CLevelSensor::SetLevelUnits(uint16_t unitId)
 {
-    const uint32_t result = CheckObject();
-    return result != 0 ? result : GetDevice()->SetParameterUnits(GetPortNumber(), kLevelParameter, unitId);
+    return SetPortUnits(kLevelParameter, unitId);
 }
 
 uint32_t CLevelSensor::ReadLevel(float& value, uint16_t& quality, uint16_t& unitId, uint32_t cachedOnly)
 {
-    if (const uint32_t result = CheckObject(); result != 0) {
-        return result;
-    }
-    return GetDevice()->ReadSensorValue(GetPortNumber(), kLevelParameter, value, quality, unitId, cachedOnly != 0);
+    return ReadPortValue(kLevelParameter, value, quality, unitId, cachedOnly);
 }
 
 // Pressure ---------------------------------------------------------------------------------------------
@@ -157,7 +132,7 @@ uint32_t CLevelSensor::WritePressureOffset(float offset)
     return Operation([&]() -> uint32_t {
         Trace() << u" - writing pressure offset: " << offset << kTraceEnd;
         if (const uint32_t result =
-                WriteBlockFloat(kPressureOffsetOffset, offset, u" - failed to write Pressure Offset, EC: ");
+                WriteTracedFloat(kPressureOffsetOffset, offset, u" - failed to write Pressure Offset, EC: ");
             result != 0) {
             return result;
         }
@@ -247,12 +222,12 @@ uint32_t CLevelSensor::RestorePressureFactoryCal()
             return TraceFailure(u" - failed to set pressure offset value, EC: ", result);
         }
         if (const uint32_t result =
-                WriteBlockFloat(kLevelReferenceOffset, 0.0f, u" - failed to reset Level Reference, EC: ");
+                WriteTracedFloat(kLevelReferenceOffset, 0.0f, u" - failed to reset Level Reference, EC: ");
             result != 0) {
             return result;
         }
-        if (const uint32_t result = WriteBlockFloat(kLevelPressureReferenceOffset, 0.0f,
-                                                    u" - failed to reset Level Pressure Reference, EC: ");
+        if (const uint32_t result = WriteTracedFloat(kLevelPressureReferenceOffset, 0.0f,
+                                                     u" - failed to reset Level Pressure Reference, EC: ");
             result != 0) {
             return result;
         }
@@ -317,7 +292,8 @@ uint32_t CLevelSensor::SetLevelReference(float reference)
         }
         Trace() << u" - setting level reference: " << reference << kTraceEnd;
         uint16_t parameterId = 0;
-        if (const uint32_t result = owner.GetSensorParameterId(port, kLevelParameter, parameterId); result != 0) {
+        if (const uint32_t result = owner.GetSensorParameterId(port, kLevelParameter, parameterId);
+            result != 0) {
             return TraceFailure(u" - failed to get level parameter id, EC: ", result);
         }
         if (parameterId != kLevelModeDepthToWater && parameterId != kLevelModeSurfaceElevation) {
@@ -414,7 +390,8 @@ uint32_t CLevelSensor::SetSpecificGravity(float gravity)
     return Operation([&]() -> uint32_t {
         CGravlockComm& owner = *GetDevice();
         Trace() << u" - setting SG to: " << gravity << kTraceEnd;
-        if (const uint32_t result = WriteBlockFloat(kSpecificGravityOffset, gravity, u" - failed to set SG, EC: ");
+        if (const uint32_t result =
+                WriteTracedFloat(kSpecificGravityOffset, gravity, u" - failed to set SG, EC: ");
             result != 0) {
             return result;
         }
@@ -444,12 +421,12 @@ uint32_t CLevelSensor::ResetLevelReference()
     return Operation([&]() -> uint32_t {
         Trace() << u" - resetting level reference to factory defaults" << kTraceEnd;
         if (const uint32_t result =
-                WriteBlockFloat(kLevelReferenceOffset, 0.0f, u" - failed to reset Level Reference, EC: ");
+                WriteTracedFloat(kLevelReferenceOffset, 0.0f, u" - failed to reset Level Reference, EC: ");
             result != 0) {
             return result;
         }
-        if (const uint32_t result = WriteBlockFloat(kLevelPressureReferenceOffset, 0.0f,
-                                                    u" - failed to reset Level Pressure Reference, EC: ");
+        if (const uint32_t result = WriteTracedFloat(kLevelPressureReferenceOffset, 0.0f,
+                                                     u" - failed to reset Level Pressure Reference, EC: ");
             result != 0) {
             return result;
         }

@@ -64,17 +64,19 @@ public:
     // The pressure offset, traced; no calibration mode of its own.
     uint32_t WritePressureOffset(float offset);
 
+protected:
+    uint32_t CheckSensor() const override;
+
 private:
     uint16_t Port() const { return static_cast<uint16_t>(GetPortNumber()); }
-    uint32_t CheckObject() const;
-    uint32_t SensorSerialNumber() const;
     // The tag check, then body under the owner's lock once its channel is there.
     template <typename F> uint32_t Operation(F&& body, uint32_t exceptionCode = kDevUnexpectedExceptionCdc);
     CTraceStream& Trace(uint32_t level = 1) const;
     uint32_t TraceFailure(const char16_t* text, uint32_t code) const;
     // A traced float of the sensor block: the action line, the read, then the failure or " - success".
-    uint32_t GetTracedFloat(uint16_t offset, float& value, const char16_t* actionText, const char16_t* failureText);
-    uint32_t WriteBlockFloat(uint16_t offset, float value, const char16_t* failureText);
+    uint32_t GetTracedFloat(uint16_t offset, float& value, const char16_t* actionText,
+                            const char16_t* failureText);
+    uint32_t WriteTracedFloat(uint16_t offset, float value, const char16_t* failureText);
     // Writes the note while a log is active; its result is not the caller's.
     void NoteFactoryRestore(uint32_t serialNumber, uint32_t restoreKind);
 };

@@ -36,76 +36,47 @@ bool ConductivityParameter(uint32_t number, uint16_t& parameter)
 
 } // namespace
 
-uint32_t COVR1Sensor::CheckObject() const
+uint32_t COVR1Sensor::CheckSensor() const
 {
     return IsUsable(kOvr1SensorTag) && CDeviceComm::IsDeviceComm(GetDevice()) ? 0 : kDevInvalidObject;
-}
-
-uint32_t COVR1Sensor::ReadBlockFloat(uint16_t offset, float& value)
-{
-    const uint32_t result = CheckObject();
-    return result != 0 ? result : GetDevice()->ReadSensorFloat(GetPortNumber(), offset, value);
-}
-
-uint32_t COVR1Sensor::WriteBlockFloat(uint16_t offset, float value)
-{
-    const uint32_t result = CheckObject();
-    return result != 0 ? result : GetDevice()->WriteSensorFloat(GetPortNumber(), offset, value);
 }
 
 // Temperature and conductivity readings ----------------------------------------------------------------
 
 uint32_t COVR1Sensor::ReadTemperature(float& value, uint16_t& quality, uint16_t& unitId, uint32_t cachedOnly)
 {
-    const uint32_t result = CheckObject();
-    return result != 0 ? result
-                       : GetDevice()->ReadSensorValue(GetPortNumber(), kTemperatureParameter, value, quality,
-                                                      unitId, cachedOnly != 0);
+    return ReadPortValue(kTemperatureParameter, value, quality, unitId, cachedOnly);
 }
 
 uint32_t COVR1Sensor::GetTemperatureUnits(uint16_t& unitId)
 {
-    const uint32_t result = CheckObject();
-    return result != 0 ? result : GetDevice()->GetParameterUnits(GetPortNumber(), kTemperatureParameter, unitId);
+    return GetPortUnits(kTemperatureParameter, unitId);
 }
 
 uint32_t COVR1Sensor::SetTemperatureUnits(uint16_t unitId)
 {
-    const uint32_t result = CheckObject();
-    return result != 0 ? result : GetDevice()->SetParameterUnits(GetPortNumber(), kTemperatureParameter, unitId);
+    return SetPortUnits(kTemperatureParameter, unitId);
 }
 
-uint32_t COVR1Sensor::ReadConductivityParam(uint32_t number, float& value, uint16_t& quality, uint16_t& unitId,
-                                            uint32_t cachedOnly)
+uint32_t COVR1Sensor::ReadConductivityParam(uint32_t number, float& value, uint16_t& quality,
+                                            uint16_t& unitId, uint32_t cachedOnly)
 {
-    if (const uint32_t result = CheckObject(); result != 0) {
-        return result;
-    }
     uint16_t parameter = 0;
-    if (!ConductivityParameter(number, parameter)) {
-        return kInvalidArgument;
-    }
-    return GetDevice()->ReadSensorValue(GetPortNumber(), parameter, value, quality, unitId, cachedOnly != 0);
+    return ConductivityParameter(number, parameter)
+               ? ReadPortValue(parameter, value, quality, unitId, cachedOnly)
+               : kInvalidArgument;
 }
 
 uint32_t COVR1Sensor::GetConductivityParamUnits(uint32_t number, uint16_t& unitId)
 {
-    if (const uint32_t result = CheckObject(); result != 0) {
-        return result;
-    }
     uint16_t parameter = 0;
-    return ConductivityParameter(number, parameter) ? GetDevice()->GetParameterUnits(GetPortNumber(), parameter, unitId)
-                                                    : kInvalidArgument;
+    return ConductivityParameter(number, parameter) ? GetPortUnits(parameter, unitId) : kInvalidArgument;
 }
 
 uint32_t COVR1Sensor::SetConductivityParamUnits(uint32_t number, uint16_t unitId)
 {
-    if (const uint32_t result = CheckObject(); result != 0) {
-        return result;
-    }
     uint16_t parameter = 0;
-    return ConductivityParameter(number, parameter) ? GetDevice()->SetParameterUnits(GetPortNumber(), parameter, unitId)
-                                                    : kInvalidArgument;
+    return ConductivityParameter(number, parameter) ? SetPortUnits(parameter, unitId) : kInvalidArgument;
 }
 
 // Set-up values ----------------------------------------------------------------------------------------
@@ -140,16 +111,18 @@ uint32_t COVR1Sensor::GetCellOffset(float& offset)
     return ReadBlockFloat(kCellOffsetOffset, offset);
 }
 
-uint32_t COVR1Sensor::GetSpecCondCoefficients(float& referenceTemperature, float& alpha, CDynArray<float>& beta)
+uint32_t COVR1Sensor::GetSpecCondCoefficients(float& referenceTemperature, float& alpha,
+                                              CDynArray<float>& beta)
 {
-    if (const uint32_t result = CheckObject(); result != 0) {
+    if (const uint32_t result = CheckSensor(); result != 0) {
         return result;
     }
     beta.RemoveAll();
     if (!beta.SetSize(kSpecCondCoefficientCount)) {
         return kOutOfMemory;
     }
-    if (const uint32_t result = ReadBlockFloat(kReferenceTemperatureOffset, referenceTemperature); result != 0) {
+    if (const uint32_t result = ReadBlockFloat(kReferenceTemperatureOffset, referenceTemperature);
+        result != 0) {
         return result;
     }
     if (const uint32_t result = ReadBlockFloat(kAlphaOffset, alpha); result != 0) {
@@ -165,7 +138,8 @@ uint32_t COVR1Sensor::GetSpecCondCoefficients(float& referenceTemperature, float
 
 uint32_t COVR1Sensor::WriteCompensation(float referenceTemperature, float alpha, const float* beta)
 {
-    if (const uint32_t result = WriteBlockFloat(kReferenceTemperatureOffset, referenceTemperature); result != 0) {
+    if (const uint32_t result = WriteBlockFloat(kReferenceTemperatureOffset, referenceTemperature);
+        result != 0) {
         return result;
     }
     if (const uint32_t result = WriteBlockFloat(kAlphaOffset, alpha); result != 0) {
@@ -196,52 +170,117 @@ uint32_t COVR1Sensor::SetSpecCondCoefficients(float referenceTemperature, float 
 
 uint32_t COVR1Sensor::GetConductivitySensorSerialNumber()
 {
-    uint32_t serial = 0;
-    if (CheckObject() != 0 || GetDevice()->GetSensorSerialNumber(GetPortNumber(), serial) != 0) {
-        return 0;
-    }
-    return serial;
+    return SensorSerialNumber();
 }
 
 // Pressure and level: the level sensor's -------------------------------------------------------------
 
-uint32_t COVR1Sensor::GetPressureUnits(uint16_t& /*unitId*/) { return kFailure; }
-uint32_t COVR1Sensor::SetPressureUnits(uint16_t /*unitId*/) { return kFailure; }
+uint32_t COVR1Sensor::GetPressureUnits(uint16_t& /*unitId*/)
+{
+    return kFailure;
+}
+uint32_t COVR1Sensor::SetPressureUnits(uint16_t /*unitId*/)
+{
+    return kFailure;
+}
 uint32_t COVR1Sensor::ReadPressure(float& /*value*/, uint16_t& /*quality*/, uint16_t& /*unitId*/,
                                    uint32_t /*cachedOnly*/)
 {
     return kFailure;
 }
-uint32_t COVR1Sensor::SetPressureOffset(float /*offset*/) { return kFailure; }
-uint32_t COVR1Sensor::GetPressureOffset(float& /*offset*/) { return kFailure; }
-uint32_t COVR1Sensor::ZeroPressure() { return kFailure; }
-uint32_t COVR1Sensor::RestorePressureFactoryCal() { return kFailure; }
-uint32_t COVR1Sensor::LogZeroPressureNote() { return kFailure; }
-uint32_t COVR1Sensor::GetLevelUnits(uint16_t& /*unitId*/) { return kFailure; }
-uint32_t COVR1Sensor::SetLevelUnits(uint16_t /*unitId*/) { return kFailure; }
+uint32_t COVR1Sensor::SetPressureOffset(float /*offset*/)
+{
+    return kFailure;
+}
+uint32_t COVR1Sensor::GetPressureOffset(float& /*offset*/)
+{
+    return kFailure;
+}
+uint32_t COVR1Sensor::ZeroPressure()
+{
+    return kFailure;
+}
+uint32_t COVR1Sensor::RestorePressureFactoryCal()
+{
+    return kFailure;
+}
+uint32_t COVR1Sensor::LogZeroPressureNote()
+{
+    return kFailure;
+}
+uint32_t COVR1Sensor::GetLevelUnits(uint16_t& /*unitId*/)
+{
+    return kFailure;
+}
+uint32_t COVR1Sensor::SetLevelUnits(uint16_t /*unitId*/)
+{
+    return kFailure;
+}
 uint32_t COVR1Sensor::ReadLevel(float& /*value*/, uint16_t& /*quality*/, uint16_t& /*unitId*/,
                                 uint32_t /*cachedOnly*/)
 {
     return kFailure;
 }
-uint32_t COVR1Sensor::ReadDepthOfProbe(float& /*depth*/) { return kFailure; }
+uint32_t COVR1Sensor::ReadDepthOfProbe(float& /*depth*/)
+{
+    return kFailure;
+}
 uint32_t COVR1Sensor::ReadDepthOfProbeEx(float& /*depth*/, uint16_t& /*depthUnitId*/, float& /*pressure*/,
                                          uint16_t& /*pressureUnitId*/)
 {
     return kFailure;
 }
-uint32_t COVR1Sensor::SetLevelReference(float /*reference*/) { return kFailure; }
-uint32_t COVR1Sensor::GetLevelReference(float& /*reference*/) { return kFailure; }
-uint32_t COVR1Sensor::SetPressureReference(float /*reference*/) { return kFailure; }
-uint32_t COVR1Sensor::GetPressureReference(float& /*reference*/) { return kFailure; }
-uint32_t COVR1Sensor::SetLevelMode(uint16_t /*mode*/) { return kFailure; }
-uint32_t COVR1Sensor::GetLevelMode(uint32_t& /*mode*/) { return kFailure; }
-uint32_t COVR1Sensor::SetSpecificGravity(float /*gravity*/) { return kFailure; }
-uint32_t COVR1Sensor::GetSpecificGravity(float& /*gravity*/) { return kFailure; }
-uint32_t COVR1Sensor::SetDynamicSGFactor(float /*factor*/) { return kFailure; }
-uint32_t COVR1Sensor::SetDynamicSGLocation(double /*latitudeDegrees*/, double /*elevationMeters*/) { return kFailure; }
-uint32_t COVR1Sensor::GetDynamicSGFactor(float& /*factor*/) { return kFailure; }
-uint32_t COVR1Sensor::ResetLevelReference() { return kFailure; }
-uint32_t COVR1Sensor::LogLevelReferenceNote() { return kFailure; }
+uint32_t COVR1Sensor::SetLevelReference(float /*reference*/)
+{
+    return kFailure;
+}
+uint32_t COVR1Sensor::GetLevelReference(float& /*reference*/)
+{
+    return kFailure;
+}
+uint32_t COVR1Sensor::SetPressureReference(float /*reference*/)
+{
+    return kFailure;
+}
+uint32_t COVR1Sensor::GetPressureReference(float& /*reference*/)
+{
+    return kFailure;
+}
+uint32_t COVR1Sensor::SetLevelMode(uint16_t /*mode*/)
+{
+    return kFailure;
+}
+uint32_t COVR1Sensor::GetLevelMode(uint32_t& /*mode*/)
+{
+    return kFailure;
+}
+uint32_t COVR1Sensor::SetSpecificGravity(float /*gravity*/)
+{
+    return kFailure;
+}
+uint32_t COVR1Sensor::GetSpecificGravity(float& /*gravity*/)
+{
+    return kFailure;
+}
+uint32_t COVR1Sensor::SetDynamicSGFactor(float /*factor*/)
+{
+    return kFailure;
+}
+uint32_t COVR1Sensor::SetDynamicSGLocation(double /*latitudeDegrees*/, double /*elevationMeters*/)
+{
+    return kFailure;
+}
+uint32_t COVR1Sensor::GetDynamicSGFactor(float& /*factor*/)
+{
+    return kFailure;
+}
+uint32_t COVR1Sensor::ResetLevelReference()
+{
+    return kFailure;
+}
+uint32_t COVR1Sensor::LogLevelReferenceNote()
+{
+    return kFailure;
+}
 
 } // namespace TWSystem

@@ -68,7 +68,8 @@ public:
     uint32_t SetCellOffset(float offset) override;
     uint32_t GetCellOffset(float& offset) override;
     // Exactly eight curve coefficients; the first failed read stops, the values before it stay.
-    uint32_t GetSpecCondCoefficients(float& referenceTemperature, float& alpha, CDynArray<float>& beta) override;
+    uint32_t GetSpecCondCoefficients(float& referenceTemperature, float& alpha,
+                                     CDynArray<float>& beta) override;
     // The two values and eight zero coefficients.
     uint32_t SetSpecCondLinear(float referenceTemperature, float alpha) override;
     // A curve shorter than eight is padded with 0.0; coefficients past the eighth are not written.
@@ -77,12 +78,16 @@ public:
     uint32_t GetConductivitySensorSerialNumber() override;
     uint16_t GetConductivitySensorPort() override { return static_cast<uint16_t>(GetPortNumber()); }
     // The sensor keeps no calibration note: 0, nothing written.
-    uint32_t LogConductivityCalNote(float /*referenceTemperature*/, float /*coefficient*/) override { return 0; }
+    uint32_t LogConductivityCalNote(float /*referenceTemperature*/, float /*coefficient*/) override
+    {
+        return 0;
+    }
+
+protected:
+    // An owner carrying the device tag, and the object's own tag.
+    uint32_t CheckSensor() const override;
 
 private:
-    uint32_t CheckObject() const;
-    uint32_t ReadBlockFloat(uint16_t offset, float& value);
-    uint32_t WriteBlockFloat(uint16_t offset, float value);
     // The reference temperature, alpha and eight coefficients, stopping at the first failure.
     uint32_t WriteCompensation(float referenceTemperature, float alpha, const float* beta);
 };

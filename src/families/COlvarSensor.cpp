@@ -9,14 +9,14 @@ CDeviceComm* COlvarSensor::ZephalDevice() const
     return GetDevice();
 }
 
-uint32_t COlvarSensor::CheckZephalObject() const
+uint32_t COlvarSensor::CheckSensor() const
 {
     return IsUsable(kOlvarSensorTag) && CDeviceComm::IsDeviceComm(GetDevice()) ? 0 : kDevInvalidObject;
 }
 
 uint32_t COlvarSensor::IsSensorPresent()
 {
-    return PortSerialNumber() != 0 ? 1 : 0;
+    return SensorSerialNumber() != 0 ? 1 : 0;
 }
 
 uint32_t COlvarSensor::ReadStoredValue(Value which, float& value)

@@ -34,7 +34,7 @@ bool IsSegment(uint16_t segment)
 
 } // namespace
 
-uint32_t CPHORPSensor::CheckObject() const
+uint32_t CPHORPSensor::CheckSensor() const
 {
     const bool levelUsable =
         m_levelSensor && static_cast<const void*>(m_levelSensor) != static_cast<const void*>(this);
@@ -43,59 +43,27 @@ uint32_t CPHORPSensor::CheckObject() const
 
 uint32_t CPHORPSensor::ReadTemperature(float& value, uint16_t& quality, uint16_t& unitId, uint32_t cachedOnly)
 {
-    const uint32_t result = CheckObject();
+    const uint32_t result = CheckSensor();
     return result != 0 ? result : m_levelSensor->ReadTemperature(value, quality, unitId, cachedOnly);
 }
 
 uint32_t CPHORPSensor::GetTemperatureUnits(uint16_t& unitId)
 {
-    const uint32_t result = CheckObject();
+    const uint32_t result = CheckSensor();
     return result != 0 ? result : m_levelSensor->GetTemperatureUnits(unitId);
 }
 
 uint32_t CPHORPSensor::SetTemperatureUnits(uint16_t unitId)
 {
-    const uint32_t result = CheckObject();
+    const uint32_t result = CheckSensor();
     return result != 0 ? result : m_levelSensor->SetTemperatureUnits(unitId);
-}
-
-uint32_t CPHORPSensor::Read(uint16_t parameter, float& value, uint16_t& quality, uint16_t& unitId,
-                            uint32_t cachedOnly)
-{
-    const uint32_t result = CheckObject();
-    return result != 0 ? result
-                       : GetDevice()->ReadSensorValue(GetPortNumber(), parameter, value, quality, unitId,
-                                                      cachedOnly != 0);
-}
-
-uint32_t CPHORPSensor::GetUnits(uint16_t parameter, uint16_t& unitId)
-{
-    const uint32_t result = CheckObject();
-    return result != 0 ? result : GetDevice()->GetParameterUnits(GetPortNumber(), parameter, unitId);
-}
-
-uint32_t CPHORPSensor::SetUnits(uint16_t parameter, uint16_t unitId)
-{
-    const uint32_t result = CheckObject();
-    return result != 0 ? result : GetDevice()->SetParameterUnits(GetPortNumber(), parameter, unitId);
-}
-
-uint32_t CPHORPSensor::ReadBlockFloat(uint16_t offset, float& value)
-{
-    const uint32_t result = CheckObject();
-    return result != 0 ? result : GetDevice()->ReadSensorFloat(GetPortNumber(), offset, value);
-}
-
-uint32_t CPHORPSensor::WriteBlockFloat(uint16_t offset, float value)
-{
-    const uint32_t result = CheckObject();
-    return result != 0 ? result : GetDevice()->WriteSensorFloat(GetPortNumber(), offset, value);
 }
 
 uint32_t CPHORPSensor::ReadPoint(const uint16_t (&offsets)[3], CalPoint_s& values)
 {
-    for (const auto& [offset, value] : {std::pair{offsets[0], &values.value}, std::pair{offsets[1], &values.millivolts},
-                                        std::pair{offsets[2], &values.temperature}}) {
+    for (const auto& [offset, value] :
+         {std::pair{offsets[0], &values.value}, std::pair{offsets[1], &values.millivolts},
+          std::pair{offsets[2], &values.temperature}}) {
         if (const uint32_t result = ReadBlockFloat(offset, *value); result != 0) {
             return result;
         }
@@ -105,8 +73,9 @@ uint32_t CPHORPSensor::ReadPoint(const uint16_t (&offsets)[3], CalPoint_s& value
 
 uint32_t CPHORPSensor::WritePoint(const uint16_t (&offsets)[3], const CalPoint_s& values)
 {
-    for (const auto& [offset, value] : {std::pair{offsets[0], values.value}, std::pair{offsets[1], values.millivolts},
-                                        std::pair{offsets[2], values.temperature}}) {
+    for (const auto& [offset, value] :
+         {std::pair{offsets[0], values.value}, std::pair{offsets[1], values.millivolts},
+          std::pair{offsets[2], values.temperature}}) {
         if (const uint32_t result = WriteBlockFloat(offset, value); result != 0) {
             return result;
         }
@@ -116,119 +85,98 @@ uint32_t CPHORPSensor::WritePoint(const uint16_t (&offsets)[3], const CalPoint_s
 
 uint32_t CPHORPSensor::ReadPH(float& value, uint16_t& quality, uint16_t& unitId, uint32_t cachedOnly)
 {
-    return Read(kPhParameter, value, quality, unitId, cachedOnly);
+    return ReadPortValue(kPhParameter, value, quality, unitId, cachedOnly);
 }
 
-uint32_t CPHORPSensor::ReadPHMillivolts(float& value, uint16_t& quality, uint16_t& unitId, uint32_t cachedOnly)
+uint32_t CPHORPSensor::ReadPHMillivolts(float& value, uint16_t& quality, uint16_t& unitId,
+                                        uint32_t cachedOnly)
 {
-    return Read(kPhMillivoltsParameter, value, quality, unitId, cachedOnly);
+    return ReadPortValue(kPhMillivoltsParameter, value, quality, unitId, cachedOnly);
 }
 
 uint32_t CPHORPSensor::ReadORP(float& value, uint16_t& quality, uint16_t& unitId, uint32_t cachedOnly)
 {
-    return Read(kOrpParameter, value, quality, unitId, cachedOnly);
+    return ReadPortValue(kOrpParameter, value, quality, unitId, cachedOnly);
 }
 
 uint32_t CPHORPSensor::GetPHUnits(uint16_t& unitId)
 {
-    return GetUnits(kPhParameter, unitId);
+    return GetPortUnits(kPhParameter, unitId);
 }
 
 uint32_t CPHORPSensor::SetPHUnits(uint16_t unitId)
 {
-    return SetUnits(kPhParameter, unitId);
+    return SetPortUnits(kPhParameter, unitId);
 }
 
 uint32_t CPHORPSensor::GetPHMillivoltsUnits(uint16_t& unitId)
 {
-    return GetUnits(kPhMillivoltsParameter, unitId);
+    return GetPortUnits(kPhMillivoltsParameter, unitId);
 }
 
 uint32_t CPHORPSensor::SetPHMillivoltsUnits(uint16_t unitId)
 {
-    return SetUnits(kPhMillivoltsParameter, unitId);
+    return SetPortUnits(kPhMillivoltsParameter, unitId);
 }
 
 uint32_t CPHORPSensor::GetORPUnits(uint16_t& unitId)
 {
-    return GetUnits(kOrpParameter, unitId);
+    return GetPortUnits(kOrpParameter, unitId);
 }
 
 uint32_t CPHORPSensor::SetORPUnits(uint16_t unitId)
 {
-    return SetUnits(kOrpParameter, unitId);
+    return SetPortUnits(kOrpParameter, unitId);
 }
 
 uint32_t CPHORPSensor::GetPHCalPointCount(uint16_t& count)
 {
-    const uint32_t result = CheckObject();
-    return result != 0 ? result : GetDevice()->ReadSensorUShort(GetPortNumber(), kPhPointCountOffset, count);
+    return ReadBlockUShort(kPhPointCountOffset, count);
 }
 
 uint32_t CPHORPSensor::SetPHCalPointCount(uint16_t count)
 {
-    const uint32_t result = CheckObject();
-    return result != 0 ? result : GetDevice()->WriteSensorUShort(GetPortNumber(), kPhPointCountOffset, count);
+    return WriteBlockUShort(kPhPointCountOffset, count);
 }
 
 uint32_t CPHORPSensor::GetPHCalPoint(uint16_t point, CalPoint_s& values)
 {
-    if (const uint32_t result = CheckObject(); result != 0) {
-        return result;
-    }
     return IsPoint(point) ? ReadPoint(kPhPointOffsets[point - 1], values) : kDevInvalidParameter;
 }
 
 uint32_t CPHORPSensor::SetPHCalPoint(uint16_t point, const CalPoint_s& values)
 {
-    if (const uint32_t result = CheckObject(); result != 0) {
-        return result;
-    }
     return IsPoint(point) ? WritePoint(kPhPointOffsets[point - 1], values) : kDevInvalidParameter;
 }
 
 uint32_t CPHORPSensor::GetPHCalSlope(uint16_t segment, float& slope)
 {
-    if (const uint32_t result = CheckObject(); result != 0) {
-        return result;
-    }
     return IsSegment(segment) ? ReadBlockFloat(kPhSlopeOffsets[segment - 1], slope) : kDevInvalidParameter;
 }
 
 uint32_t CPHORPSensor::SetPHCalSlope(uint16_t segment, float slope)
 {
-    if (const uint32_t result = CheckObject(); result != 0) {
-        return result;
-    }
     return IsSegment(segment) ? WriteBlockFloat(kPhSlopeOffsets[segment - 1], slope) : kDevInvalidParameter;
 }
 
 uint32_t CPHORPSensor::GetPHCalOffset(uint16_t segment, float& offset)
 {
-    if (const uint32_t result = CheckObject(); result != 0) {
-        return result;
-    }
     return IsSegment(segment) ? ReadBlockFloat(kPhOffsetOffsets[segment - 1], offset) : kDevInvalidParameter;
 }
 
 uint32_t CPHORPSensor::SetPHCalOffset(uint16_t segment, float offset)
 {
-    if (const uint32_t result = CheckObject(); result != 0) {
-        return result;
-    }
     return IsSegment(segment) ? WriteBlockFloat(kPhOffsetOffsets[segment - 1], offset) : kDevInvalidParameter;
 }
 
 uint32_t CPHORPSensor::GetORPCalWord(uint16_t& word)
 {
-    const uint32_t result = CheckObject();
-    return result != 0 ? result : GetDevice()->ReadSensorUShort(GetPortNumber(), kOrpCalWordOffset, word);
+    return ReadBlockUShort(kOrpCalWordOffset, word);
 }
 
 uint32_t CPHORPSensor::SetORPCalWord(uint16_t word)
 {
-    const uint32_t result = CheckObject();
-    return result != 0 ? result : GetDevice()->WriteSensorUShort(GetPortNumber(), kOrpCalWordOffset, word);
+    return WriteBlockUShort(kOrpCalWordOffset, word);
 }
 
 uint32_t CPHORPSensor::GetORPCalPoint(CalPoint_s& values)
@@ -263,11 +211,7 @@ uint32_t CPHORPSensor::SetORPCalOffset(float offset)
 
 uint32_t CPHORPSensor::GetPHORPSensorSerialNumber()
 {
-    uint32_t serial = 0;
-    if (CheckObject() != 0 || GetDevice()->GetSensorSerialNumber(GetPortNumber(), serial) != 0) {
-        return 0;
-    }
-    return serial;
+    return SensorSerialNumber();
 }
 
 } // namespace TWSystem

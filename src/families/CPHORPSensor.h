@@ -30,7 +30,8 @@ public:
     uint32_t SetTemperatureUnits(uint16_t unitId) override;
 
     uint32_t ReadPH(float& value, uint16_t& quality, uint16_t& unitId, uint32_t cachedOnly) override;
-    uint32_t ReadPHMillivolts(float& value, uint16_t& quality, uint16_t& unitId, uint32_t cachedOnly) override;
+    uint32_t ReadPHMillivolts(float& value, uint16_t& quality, uint16_t& unitId,
+                              uint32_t cachedOnly) override;
     uint32_t ReadORP(float& value, uint16_t& quality, uint16_t& unitId, uint32_t cachedOnly) override;
     uint32_t GetPHUnits(uint16_t& unitId) override;
     uint32_t SetPHUnits(uint16_t unitId) override;
@@ -58,13 +59,11 @@ public:
     uint32_t GetPHORPSensorSerialNumber() override;
     uint16_t GetPHORPSensorPort() override { return static_cast<uint16_t>(GetPortNumber()); }
 
+protected:
+    // The tag, and a level sensor that is another object.
+    uint32_t CheckSensor() const override;
+
 private:
-    uint32_t CheckObject() const;
-    uint32_t Read(uint16_t parameter, float& value, uint16_t& quality, uint16_t& unitId, uint32_t cachedOnly);
-    uint32_t GetUnits(uint16_t parameter, uint16_t& unitId);
-    uint32_t SetUnits(uint16_t parameter, uint16_t unitId);
-    uint32_t ReadBlockFloat(uint16_t offset, float& value);
-    uint32_t WriteBlockFloat(uint16_t offset, float value);
     // The three values of a calibration point from its first offset on, stopping at the first failure.
     uint32_t ReadPoint(const uint16_t (&offsets)[3], CalPoint_s& values);
     uint32_t WritePoint(const uint16_t (&offsets)[3], const CalPoint_s& values);

@@ -38,6 +38,21 @@ public:
 protected:
     // An owner is there and the object carries the tag.
     bool IsUsable(uint32_t tag) const { return m_owner && m_tag == tag; }
+    // 0 when the object may reach its sensor, else the object's refusal.
+    virtual uint32_t CheckSensor() const = 0;
+
+    // The owner's per-port sensor access for this port, after CheckSensor: a reading, the unit and a
+    // unit change of a parameter, and the values of the port's sensor block.
+    uint32_t ReadPortValue(uint16_t parameter, float& value, uint16_t& quality, uint16_t& unitId,
+                           uint32_t cachedOnly);
+    uint32_t GetPortUnits(uint16_t parameter, uint16_t& unitId);
+    uint32_t SetPortUnits(uint16_t parameter, uint16_t unitId);
+    uint32_t ReadBlockFloat(uint16_t offset, float& value);
+    uint32_t WriteBlockFloat(uint16_t offset, float value);
+    uint32_t ReadBlockUShort(uint16_t offset, uint16_t& value);
+    uint32_t WriteBlockUShort(uint16_t offset, uint16_t value);
+    // The serial number of the port's sensor; 0 for a refused object or an unreadable serial.
+    uint32_t SensorSerialNumber() const;
 
 private:
     CGravlockComm* m_owner;

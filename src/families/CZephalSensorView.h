@@ -40,7 +40,10 @@ public:
     uint32_t GetSensorState(uint32_t& state) override;
 
     // The probe register of a stored value (40118 on, two registers each).
-    static uint16_t ValueRegister(Value which) { return static_cast<uint16_t>(40118 + 2 * static_cast<uint16_t>(which)); }
+    static uint16_t ValueRegister(Value which)
+    {
+        return static_cast<uint16_t>(40118 + 2 * static_cast<uint16_t>(which));
+    }
     // The state the status word of a good oxygen reading stands for.
     static uint32_t StateOfStatus(uint16_t status);
 

@@ -113,7 +113,8 @@ TEST_F(OvrinConductivity, TheMethodCodeFollowsTheCurve)
         ASSERT_EQ(sonde->SetSpecCondCoefficients(c.referenceTemperature, c.alpha, c.curve), 0u);
         CTWLogFileCfg cfg = ConfigurationRecording(5);
         ASSERT_EQ(sonde->FillLogMetaTags(cfg), 0u);
-        EXPECT_EQ(Tag(cfg, kMetaTagSpecificConductivityMethod).Value().GetWord(), c.method) << c.referenceTemperature;
+        EXPECT_EQ(Tag(cfg, kMetaTagSpecificConductivityMethod).Value().GetWord(), c.method)
+            << c.referenceTemperature;
     }
 }
 

@@ -7,8 +7,8 @@
 #include "device/DeviceRecords.h"
 #include "device/DeviceResultCodes.h"
 #include "families/CGravlockComm.h"
-#include "logfile/CTWLogFileCfg.h"
 #include "foundation/ResultCodes.h"
+#include "logfile/CTWLogFileCfg.h"
 #include "modbus/ModbusResultCodes.h"
 
 #include <gtest/gtest.h>
@@ -103,9 +103,10 @@ TEST_F(SondeSensors, TheObjectsAnswerTheirKindsAndCasts)
         ASSERT_EQ(device->GetSensorInterface(c.port, 0, sensor), 0u);
         ASSERT_TRUE(sensor);
         EXPECT_EQ(sensor->GetInterfaceKind(), c.kind);
-        const void* casts[] = {sensor->AsTemperature(),     sensor->AsPressureTemp(), sensor->AsPressureTempLevel(),
-                               sensor->AsKind3Interface(),  sensor->AsConductivityPTL(), sensor->AsZephal(),
-                               sensor->AsFlowHeadTemp(),    sensor->AsPHORP()};
+        const void* casts[] = {sensor->AsTemperature(),       sensor->AsPressureTemp(),
+                               sensor->AsPressureTempLevel(), sensor->AsKind3Interface(),
+                               sensor->AsConductivityPTL(),   sensor->AsZephal(),
+                               sensor->AsFlowHeadTemp(),      sensor->AsPHORP()};
         for (int slot = 3; slot <= 10; ++slot) {
             const bool answered = std::find(c.casts.begin(), c.casts.end(), slot) != c.casts.end();
             EXPECT_EQ(casts[slot - 3] != nullptr, answered) << "port " << c.port << " slot " << slot;
@@ -144,7 +145,8 @@ TEST_F(SondeSensors, SpecificGravitySwitchesTheDynamicGravityOffAndReturnsThatWr
     EXPECT_EQ(RegisterWord(47003), 0u);
 
     // A refused 47003 write is the result, though the gravity was stored.
-    host.Faults().Add(velsim::FaultRule{velsim::FaultKind::Exception, 4, host.Faults().Transactions() + 1, 1, 16});
+    host.Faults().Add(
+        velsim::FaultRule{velsim::FaultKind::Exception, 4, host.Faults().Transactions() + 1, 1, 16});
     EXPECT_EQ(level->SetSpecificGravity(1.5f), kMbExceptionBase + 4);
     EXPECT_FLOAT_EQ(RegisterFloat(static_cast<uint16_t>(base[3] + 99)), 1.5f);
 }
@@ -237,8 +239,9 @@ TEST_F(SondeSensors, PHPointsAndSegmentsLieInTheirTables)
     SetRegisterFloat(static_cast<uint16_t>(b + 128), 21.0f);
     ISensor_pHORP::CalPoint_s point;
     ASSERT_EQ(ph->GetPHCalPoint(2, point), 0u);
-    EXPECT_EQ(ReadRegisters(), (std::vector<uint16_t>{static_cast<uint16_t>(b + 124), static_cast<uint16_t>(b + 126),
-                                                      static_cast<uint16_t>(b + 128)}));
+    EXPECT_EQ(ReadRegisters(),
+              (std::vector<uint16_t>{static_cast<uint16_t>(b + 124), static_cast<uint16_t>(b + 126),
+                                     static_cast<uint16_t>(b + 128)}));
     EXPECT_FLOAT_EQ(point.value, 7.0f);
     EXPECT_FLOAT_EQ(point.millivolts, -3.5f);
     EXPECT_FLOAT_EQ(point.temperature, 21.0f);
@@ -315,7 +318,8 @@ TEST_F(SondeSensors, SerialNumbersAnswerZeroForAWrongObject)
     EXPECT_NE(sonde->GetOvr1Sensor()->GetConductivitySensorSerialNumber(), 0u);
     EXPECT_NE(sonde->GetOlvarSensor()->GetZephalSensorSerialNumber(), 0u);
     EXPECT_EQ(sonde->GetOlvarSensor()->IsSensorPresent(), 1u);
-    host.Faults().Add(velsim::FaultRule{velsim::FaultKind::Exception, 4, host.Faults().Transactions(), 10, 3});
+    host.Faults().Add(
+        velsim::FaultRule{velsim::FaultKind::Exception, 4, host.Faults().Transactions(), 10, 3});
     ASSERT_EQ(device->RefreshSensorHeader(4), kMbExceptionBase + 4);
     EXPECT_EQ(sonde->GetPhOrpSensor()->GetPHORPSensorSerialNumber(), 0u);
 }
@@ -357,8 +361,9 @@ TEST_F(SondeSensors, ConductivityShortCurveIsPaddedAndTheValuesHaveTheirOffsets)
     ASSERT_EQ(conductivity->SetTDSFactor(0.65f), 0u);
     ASSERT_EQ(conductivity->SetCellConstant(1.1f), 0u);
     ASSERT_EQ(conductivity->SetCellOffset(-0.5f), 0u);
-    EXPECT_EQ(PortTraffic(2), (Strings{"+131:20", "+133:0.02", "+135:1.5", "+137:-0.25", "+139:0", "+141:0", "+143:0",
-                                       "+145:0", "+147:0", "+149:0", "+151:0.65", "+129:1.1", "+127:-0.5"}));
+    EXPECT_EQ(PortTraffic(2),
+              (Strings{"+131:20", "+133:0.02", "+135:1.5", "+137:-0.25", "+139:0", "+141:0", "+143:0",
+                       "+145:0", "+147:0", "+149:0", "+151:0.65", "+129:1.1", "+127:-0.5"}));
 }
 
 TEST_F(SondeSensors, ConductivityHasNoPressureOrLevel)

@@ -41,7 +41,10 @@ protected:
     }
 
     // The oxygen parameter's status word on port 1 (header 37 registers, status at +4).
-    void SetOxygenStatus(uint16_t base, uint16_t status) { SetRegisterWord(static_cast<uint16_t>(base + 41), status); }
+    void SetOxygenStatus(uint16_t base, uint16_t status)
+    {
+        SetRegisterWord(static_cast<uint16_t>(base + 41), status);
+    }
 
     std::shared_ptr<CDeviceComm> device;
 };
@@ -76,7 +79,8 @@ TEST_F(Zephal, ARefusedDefaultLeavesTheLiveValue)
 {
     auto probe = Probe();
     ASSERT_TRUE(probe);
-    host.Faults().Add(velsim::FaultRule{velsim::FaultKind::Exception, 2, host.Faults().Transactions(), 1, 16});
+    host.Faults().Add(
+        velsim::FaultRule{velsim::FaultKind::Exception, 2, host.Faults().Transactions(), 1, 16});
     EXPECT_EQ(probe->SetDefaultSalinity(35.0f), kMbExceptionBase + 2);
     EXPECT_TRUE(WritesTo(40118).empty());
 }
@@ -130,7 +134,8 @@ TEST_F(Zephal, SensorStateFollowsTheOxygenReading)
         EXPECT_EQ(state, c.state) << c.status;
     }
     // No sensor on the port: not detected, and that is an answer.
-    host.Faults().Add(velsim::FaultRule{velsim::FaultKind::Exception, 0x94, host.Faults().Transactions(), 1, 3});
+    host.Faults().Add(
+        velsim::FaultRule{velsim::FaultKind::Exception, 0x94, host.Faults().Transactions(), 1, 3});
     uint32_t state = 99;
     EXPECT_EQ(oxygen->GetSensorState(state), 0u);
     EXPECT_EQ(state, ISensor_Zephal::kStateNotDetected);
@@ -160,7 +165,9 @@ TEST_F(Zephal, FactoryCalibrationDueNowIsExpired)
     CDeviceTime now;
     ASSERT_EQ(device->GetDeviceTime(now), 0u);
     const auto setDue = [&](uint32_t seconds) {
-        host.With([&](velsim::Instrument& i) { i.Bank().SetTime(static_cast<uint16_t>(base + 7), {seconds, 0}); });
+        host.With([&](velsim::Instrument& i) {
+            i.Bank().SetTime(static_cast<uint16_t>(base + 7), {seconds, 0});
+        });
         ASSERT_EQ(device->RefreshSensorHeader(1), 0u);
     };
     setDue(now.GetSeconds());
