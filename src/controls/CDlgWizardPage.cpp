@@ -1,0 +1,152 @@
+#include "controls/CDlgWizardPage.h"
+
+#include "controls/CTWDlgWizardFrame.h"
+
+#include <QKeyEvent>
+
+#include <array>
+
+namespace {
+
+struct WizardAccelerator
+{
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int command;
+};
+
+// The accelerator table of every wizard page.
+const std::array<WizardAccelerator, 5> kWizardAccelerators = {{
+    {Qt::Key_Left, Qt::AltModifier, kWizardCommandBack},
+    {Qt::Key_Right, Qt::AltModifier, kWizardCommandNext},
+    {Qt::Key_Escape, Qt::NoModifier, kWizardCommandCancel},
+    {Qt::Key_Return, Qt::AltModifier, kWizardCommandFinish},
+    {Qt::Key_Enter, Qt::AltModifier, kWizardCommandFinish},
+}};
+
+int AcceleratorCommand(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    for (const WizardAccelerator& accelerator : kWizardAccelerators) {
+        if (accelerator.key == key.key() && accelerator.modifiers == modifiers) {
+            return accelerator.command;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+CDlgWizardPage::CDlgWizardPage(QWidget* parent) : CTWDialog(parent) {}
+
+bool CDlgWizardPage::OnSetActive(int)
+{
+    return true;
+}
+
+bool CDlgWizardPage::OnKillActive(int)
+{
+    return true;
+}
+
+bool CDlgWizardPage::OnWizardNext()
+{
+    return true;
+}
+
+bool CDlgWizardPage::OnWizardBack()
+{
+    return true;
+}
+
+bool CDlgWizardPage::QueryCancel()
+{
+    return true;
+}
+
+bool CDlgWizardPage::QueryFinish()
+{
+    return true;
+}
+
+bool CDlgWizardPage::OnWizardFinish()
+{
+    return true;
+}
+
+bool CDlgWizardPage::OnWizardCancel()
+{
+    return true;
+}
+
+bool CDlgWizardPage::PreTranslateMessage(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && m_frame) {
+        if (const int command = AcceleratorCommand(*static_cast<QKeyEvent*>(event))) {
+            m_frame->OnCommand(command);
+            return true;
+        }
+    }
+    return CTWDialog::PreTranslateMessage(event);
+}
+
+bool CDlgWizardPage::HasFrameWindow() const
+{
+    return m_frame && m_frame->HasWindow();
+}
+
+void CDlgWizardPage::EnableNextButton()
+{
+    if (HasFrameWindow()) {
+        m_frame->EnableNextButton();
+    }
+}
+
+void CDlgWizardPage::DisableNextButton()
+{
+    if (HasFrameWindow()) {
+        m_frame->DisableNextButton();
+    }
+}
+
+void CDlgWizardPage::EnableBackButton()
+{
+    if (HasFrameWindow()) {
+        m_frame->EnableBackButton();
+    }
+}
+
+void CDlgWizardPage::DisableBackButton()
+{
+    if (HasFrameWindow()) {
+        m_frame->DisableBackButton();
+    }
+}
+
+void CDlgWizardPage::EnableFinishButton()
+{
+    if (HasFrameWindow()) {
+        m_frame->EnableFinishButton();
+    }
+}
+
+void CDlgWizardPage::DisableFinishButton()
+{
+    if (HasFrameWindow()) {
+        m_frame->DisableFinishButton();
+    }
+}
+
+void CDlgWizardPage::EnableCancelButton()
+{
+    if (HasFrameWindow()) {
+        m_frame->EnableCancelButton();
+    }
+}
+
+void CDlgWizardPage::DisableCancelButton()
+{
+    if (HasFrameWindow()) {
+        m_frame->DisableCancelButton();
+    }
+}
