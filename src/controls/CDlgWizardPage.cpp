@@ -39,6 +39,13 @@ int AcceleratorCommand(const QKeyEvent& key)
 
 CDlgWizardPage::CDlgWizardPage(QWidget* parent) : CTWDialog(parent) {}
 
+CDlgWizardPage::~CDlgWizardPage()
+{
+    if (m_frame) {
+        m_frame->ForgetPage(this);
+    }
+}
+
 bool CDlgWizardPage::OnSetActive(int)
 {
     return true;

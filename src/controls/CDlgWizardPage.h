@@ -17,6 +17,7 @@ class CDlgWizardPage : public CTWDialog
 
 public:
     explicit CDlgWizardPage(QWidget* parent = nullptr);
+    ~CDlgWizardPage() override;
 
     // The page protocol; every answer is TRUE unless a page says otherwise.
     virtual bool OnSetActive(int direction);  // the page has just become active; the answer is ignored

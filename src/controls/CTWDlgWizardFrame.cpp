@@ -38,6 +38,25 @@ CTWDlgWizardFrame::CTWDlgWizardFrame(QWidget* parent)
     }
 }
 
+CTWDlgWizardFrame::~CTWDlgWizardFrame()
+{
+    for (CDlgWizardPage* page : findChildren<CDlgWizardPage*>(QString(), Qt::FindDirectChildrenOnly)) {
+        page->m_frame = nullptr;
+        page->setParent(nullptr);
+    }
+    for (CDlgWizardPage* page : m_pages) {
+        page->m_frame = nullptr;
+    }
+}
+
+void CTWDlgWizardFrame::ForgetPage(CDlgWizardPage* page)
+{
+    m_pages.removeAll(page);
+    if (m_activePage == page) {
+        m_activePage = nullptr;
+    }
+}
+
 bool CTWDlgWizardFrame::OnCommand(int id)
 {
     switch (id) {

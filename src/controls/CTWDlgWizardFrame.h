@@ -25,6 +25,8 @@ class CTWDlgWizardFrame : public CTWDialog
 
 public:
     explicit CTWDlgWizardFrame(QWidget* parent = nullptr);
+    // Hands the pages back to their owner.
+    ~CTWDlgWizardFrame() override;
 
     virtual bool CanFinish();
     virtual bool CanCancel();
@@ -66,6 +68,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    friend class CDlgWizardPage;
+
+    void ForgetPage(CDlgWizardPage* page);
     void OnFinish();
     void OnCancelCommand();
     void OnNext();
