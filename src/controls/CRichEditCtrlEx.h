@@ -6,8 +6,6 @@
 
 class CRichEditCtrlEx : public QTextEdit
 {
-    Q_OBJECT
-
 public:
     using QTextEdit::QTextEdit;
 };
