@@ -39,7 +39,7 @@ Qt::PenStyle PenStyleOf(int penStyle)
 } // namespace
 
 CLabel::CLabel(QWidget* parent)
-    : QLabel(parent), m_textColor(palette().color(QPalette::WindowText)), m_font(font())
+    : QLabel(parent), m_textColor(palette().color(QPalette::WindowText))
 {
     connect(&m_blinkTimer, &QTimer::timeout, this, [this] {
         m_blinkPhase = !m_blinkPhase;
@@ -53,6 +53,11 @@ void CLabel::RedrawWithParent(QWidget* control)
         control->repaint();
         RedrawControlInParent(control);
     }
+}
+
+QFont CLabel::CurrentFont() const
+{
+    return m_font.value_or(font());
 }
 
 CLabel& CLabel::Redrawn()
@@ -93,32 +98,27 @@ CLabel& CLabel::SetText(const QString& text)
 
 CLabel& CLabel::SetFontBold(bool bold)
 {
-    m_font.setWeight(bold ? QFont::Bold : QFont::Normal);
-    return Redrawn();
+    return ChangeFont([&](QFont& changed) { changed.setWeight(bold ? QFont::Bold : QFont::Normal); });
 }
 
 CLabel& CLabel::SetFontName(const QString& face)
 {
-    m_font.setFamily(face.left(kMaxFaceNameLength));
-    return Redrawn();
+    return ChangeFont([&](QFont& changed) { changed.setFamily(face.left(kMaxFaceNameLength)); });
 }
 
 CLabel& CLabel::SetFontUnderline(bool underline)
 {
-    m_font.setUnderline(underline);
-    return Redrawn();
+    return ChangeFont([&](QFont& changed) { changed.setUnderline(underline); });
 }
 
 CLabel& CLabel::SetFontItalic(bool italic)
 {
-    m_font.setItalic(italic);
-    return Redrawn();
+    return ChangeFont([&](QFont& changed) { changed.setItalic(italic); });
 }
 
 CLabel& CLabel::SetFontSize(int points)
 {
-    m_font.setPointSize(points);
-    return Redrawn();
+    return ChangeFont([&](QFont& changed) { changed.setPointSize(points); });
 }
 
 void CLabel::UpdateFrame()
@@ -309,7 +309,7 @@ void CLabel::paintEvent(QPaintEvent*)
     if (m_blinkMode == 1 && !m_blinkPhase) {
         textColor = m_backgroundBrush ? *m_backgroundBrush : QColor(0, 0, 0);
     }
-    painter.setFont(m_font);
+    painter.setFont(CurrentFont());
     painter.setPen(textColor);
     const int flags = TextFlags(rawText);
     QString shown = rawText;

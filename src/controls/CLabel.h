@@ -84,6 +84,15 @@ protected:
 
 private:
     CLabel& Redrawn();
+    QFont CurrentFont() const;
+    template <typename Change>
+    CLabel& ChangeFont(Change change)
+    {
+        QFont changed = CurrentFont();
+        change(changed);
+        m_font = changed;
+        return Redrawn();
+    }
     void UpdateFrame();
     int TextFlags(const QString& text) const;
     void StartBlinking(int mode);
@@ -91,7 +100,8 @@ private:
     QColor m_textColor;
     QColor m_secondColor{255, 255, 255};
     std::optional<QColor> m_backgroundBrush;
-    QFont m_font;
+    // Until a font setter runs, the label follows its own widget font.
+    std::optional<QFont> m_font;
     bool m_blinkPhase = false;
     QTimer m_blinkTimer;
     int m_linkKind = kNoLink;

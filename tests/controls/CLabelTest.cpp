@@ -109,6 +109,24 @@ TEST(LabelTextTest, TransparentLabelShowsItsParent)
     EXPECT_EQ(PixelOf(image, 50, 55), std::make_tuple(250, 250, 250));
 }
 
+TEST(LabelTextTest, FollowsItsWidgetFontUntilAFontSetterRuns)
+{
+    CLabel follows;
+    CLabel bolded;
+    CLabel reference;
+    for (CLabel* label : {&follows, &bolded, &reference}) {
+        WhiteLabel(*label, "Depth");
+    }
+    QFont large = follows.font();
+    large.setPixelSize(30);
+    follows.setFont(large);
+    reference.SetLogFont(large);
+    EXPECT_EQ(Rendered(follows), Rendered(reference));
+    bolded.SetFontBold(true);
+    bolded.setFont(large); // a set font stays
+    EXPECT_NE(Rendered(bolded), Rendered(reference));
+}
+
 TEST(LabelTextTest, BorderPenFollowsTheSecondText)
 {
     CLabel label;

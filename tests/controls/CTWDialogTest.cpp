@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -178,6 +180,29 @@ TEST(CTWDialogKeysTest, EnterPressesTheDefaultButtonOnlyInATopLevelDialog)
         QTest::keyClick(edit, Qt::Key_Escape);
         EXPECT_EQ(dialog.isVisible(), embedded);
     }
+}
+
+TEST(CTWDialogCentringTest, ADialogWithAParentIsCentredOverItAndTakesItsIcon)
+{
+    QWidget parent;
+    parent.setGeometry(100, 100, 400, 300);
+    QPixmap iconPicture(16, 16);
+    iconPicture.fill(Qt::red);
+    parent.setWindowIcon(QIcon(iconPicture));
+    CTWDialog dialog(&parent);
+    dialog.resize(200, 100);
+    ASSERT_TRUE(dialog.Create(&parent));
+    const QRect parentFrame = parent.frameGeometry();
+    const QRect own = dialog.frameGeometry();
+    EXPECT_EQ(own.left(), parentFrame.left() + parentFrame.width() / 2 - own.width() / 2);
+    EXPECT_EQ(own.top(), parentFrame.top() + parentFrame.height() / 2 - own.height() / 2);
+    EXPECT_FALSE(dialog.windowIcon().isNull());
+
+    CTWDialog orphan;
+    orphan.move(7, 9);
+    ASSERT_TRUE(orphan.Create(nullptr));
+    EXPECT_EQ(orphan.pos(), QPoint(7, 9));
+    EXPECT_TRUE(orphan.windowIcon().cacheKey() == QApplication::windowIcon().cacheKey());
 }
 
 TEST(CTWDialogListTest, EveryLiveDialogIsListed)
