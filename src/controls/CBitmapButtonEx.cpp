@@ -6,7 +6,7 @@
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 
-CBitmapButtonEx::CBitmapButtonEx(QWidget* parent) : QPushButton(parent)
+CBitmapButtonEx::CBitmapButtonEx(QWidget* parent) : CHoverButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
 }
@@ -17,7 +17,7 @@ bool CBitmapButtonEx::LoadBitmaps(int normalId, int hotId, int pressedId, int di
         m_sets[set] = {LoadBitmapResource(normalId), LoadBitmapResource(hotId), LoadBitmapResource(pressedId),
                        LoadBitmapResource(disabledId)};
     }
-    m_bitmapSize = m_sets[0][kNormal].size();
+    m_bitmapSize = m_sets[0][kLookNormal].size();
     setFixedSize(m_dpi.ScaleSize(m_bitmapSize));
     m_alternate = false;
     update();
@@ -26,7 +26,7 @@ bool CBitmapButtonEx::LoadBitmaps(int normalId, int hotId, int pressedId, int di
 
 void CBitmapButtonEx::SetAlternateImage(bool alternate)
 {
-    m_alternate = alternate && !m_sets[1][kNormal].isNull();
+    m_alternate = alternate && !m_sets[1][kLookNormal].isNull();
     update();
 }
 
@@ -45,25 +45,14 @@ void CBitmapButtonEx::SetCaption(const QString& caption)
     update();
 }
 
-CBitmapButtonEx::State CBitmapButtonEx::CurrentState() const
-{
-    if (!isEnabled()) {
-        return kDisabled;
-    }
-    if (isDown()) {
-        return kPressed;
-    }
-    return m_hover ? kHot : kNormal;
-}
-
 void CBitmapButtonEx::paintEvent(QPaintEvent* event)
 {
-    if (m_sets[0][kNormal].isNull()) {
+    if (m_sets[0][kLookNormal].isNull()) {
         QPushButton::paintEvent(event);
         return;
     }
     QPainter painter(this);
-    const QPixmap& bitmap = m_sets[m_alternate ? 1 : 0][CurrentState()];
+    const QPixmap& bitmap = m_sets[m_alternate ? 1 : 0][CurrentLook()];
     if (!bitmap.isNull()) {
         painter.drawPixmap(QRect(QPoint(0, 0), m_dpi.ScaleSize(m_bitmapSize)), bitmap);
     }
@@ -77,18 +66,4 @@ void CBitmapButtonEx::paintEvent(QPaintEvent* event)
         option.rect = rect().adjusted(m_dpi.ScaleX(2), m_dpi.ScaleY(2), -m_dpi.ScaleX(2), -m_dpi.ScaleY(2));
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }
-}
-
-void CBitmapButtonEx::enterEvent(QEnterEvent* event)
-{
-    m_hover = true;
-    update();
-    QPushButton::enterEvent(event);
-}
-
-void CBitmapButtonEx::leaveEvent(QEvent* event)
-{
-    m_hover = false;
-    update();
-    QPushButton::leaveEvent(event);
 }

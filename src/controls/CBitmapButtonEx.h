@@ -5,13 +5,13 @@
 // drawn as a plain push button.
 
 #include "controls/CDpiTools.h"
+#include "controls/CHoverButton.h"
 
 #include <QPixmap>
-#include <QPushButton>
 
 #include <array>
 
-class CBitmapButtonEx : public QPushButton
+class CBitmapButtonEx : public CHoverButton
 {
     Q_OBJECT
 
@@ -31,25 +31,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
-    enum State
-    {
-        kNormal,
-        kHot,
-        kPressed,
-        kDisabled
-    };
-    using BitmapSet = std::array<QPixmap, 4>;
-
-    State CurrentState() const;
+    using BitmapSet = std::array<QPixmap, 4>; // by Look
 
     CDpiTools m_dpi;
     std::array<BitmapSet, 2> m_sets;
     QSize m_bitmapSize;
-    bool m_hover = false;
     bool m_alternate = false;
     QString m_toolTip;
     QString m_caption;

@@ -97,63 +97,49 @@ bool CDlgWizardPage::PreTranslateMessage(QEvent* event)
     return CTWDialog::PreTranslateMessage(event);
 }
 
-bool CDlgWizardPage::HasFrameWindow() const
+void CDlgWizardPage::CallFrame(void (CTWDlgWizardFrame::*operation)())
 {
-    return m_frame && m_frame->HasWindow();
+    if (m_frame && m_frame->HasWindow()) {
+        (m_frame->*operation)();
+    }
 }
 
 void CDlgWizardPage::EnableNextButton()
 {
-    if (HasFrameWindow()) {
-        m_frame->EnableNextButton();
-    }
+    CallFrame(&CTWDlgWizardFrame::EnableNextButton);
 }
 
 void CDlgWizardPage::DisableNextButton()
 {
-    if (HasFrameWindow()) {
-        m_frame->DisableNextButton();
-    }
+    CallFrame(&CTWDlgWizardFrame::DisableNextButton);
 }
 
 void CDlgWizardPage::EnableBackButton()
 {
-    if (HasFrameWindow()) {
-        m_frame->EnableBackButton();
-    }
+    CallFrame(&CTWDlgWizardFrame::EnableBackButton);
 }
 
 void CDlgWizardPage::DisableBackButton()
 {
-    if (HasFrameWindow()) {
-        m_frame->DisableBackButton();
-    }
+    CallFrame(&CTWDlgWizardFrame::DisableBackButton);
 }
 
 void CDlgWizardPage::EnableFinishButton()
 {
-    if (HasFrameWindow()) {
-        m_frame->EnableFinishButton();
-    }
+    CallFrame(&CTWDlgWizardFrame::EnableFinishButton);
 }
 
 void CDlgWizardPage::DisableFinishButton()
 {
-    if (HasFrameWindow()) {
-        m_frame->DisableFinishButton();
-    }
+    CallFrame(&CTWDlgWizardFrame::DisableFinishButton);
 }
 
 void CDlgWizardPage::EnableCancelButton()
 {
-    if (HasFrameWindow()) {
-        m_frame->EnableCancelButton();
-    }
+    CallFrame(&CTWDlgWizardFrame::EnableCancelButton);
 }
 
 void CDlgWizardPage::DisableCancelButton()
 {
-    if (HasFrameWindow()) {
-        m_frame->DisableCancelButton();
-    }
+    CallFrame(&CTWDlgWizardFrame::DisableCancelButton);
 }

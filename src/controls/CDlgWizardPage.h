@@ -4,12 +4,9 @@
 // page press Back, Next, Cancel and Finish of its frame, each only while that button is enabled.
 
 #include "controls/CTWDialog.h"
+#include "controls/WizardIds.h"
 
 class CTWDlgWizardFrame;
-
-// Directions of a page change: the ids of the Next and Back buttons.
-inline constexpr int kWizardForward = 10223;
-inline constexpr int kWizardBackward = 10224;
 
 class CDlgWizardPage : public CTWDialog
 {
@@ -49,7 +46,7 @@ public:
 private:
     friend class CTWDlgWizardFrame;
 
-    bool HasFrameWindow() const;
+    void CallFrame(void (CTWDlgWizardFrame::*operation)());
 
     bool m_skip = false;
     CTWDlgWizardFrame* m_frame = nullptr;

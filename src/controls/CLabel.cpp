@@ -180,18 +180,21 @@ CLabel& CLabel::FlashBackground(bool on)
     return *this;
 }
 
-CLabel& CLabel::SetLink(bool on, bool notify)
+CLabel& CLabel::SetLinkKind(int kind, bool on, bool notify)
 {
-    m_linkKind = on ? kWebLink : kNoLink;
+    m_linkKind = on ? kind : kNoLink;
     m_notify = notify;
     return *this;
 }
 
+CLabel& CLabel::SetLink(bool on, bool notify)
+{
+    return SetLinkKind(kWebLink, on, notify);
+}
+
 CLabel& CLabel::SetMailLink(bool on, bool notify)
 {
-    m_linkKind = on ? kMailLink : kNoLink;
-    m_notify = notify;
-    return *this;
+    return SetLinkKind(kMailLink, on, notify);
 }
 
 CLabel& CLabel::SetLinkCursor(const QCursor& cursor)

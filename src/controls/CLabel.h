@@ -84,6 +84,7 @@ protected:
 
 private:
     CLabel& Redrawn();
+    CLabel& SetLinkKind(int kind, bool on, bool notify);
     QFont CurrentFont() const;
     template <typename Change>
     CLabel& ChangeFont(Change change)

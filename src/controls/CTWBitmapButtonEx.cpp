@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-CTWBitmapButtonEx::CTWBitmapButtonEx(QWidget* parent) : QPushButton(parent)
+CTWBitmapButtonEx::CTWBitmapButtonEx(QWidget* parent) : CHoverButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
 }
@@ -18,7 +18,7 @@ bool CTWBitmapButtonEx::LoadBitmaps(int normalId, int hotId, int pressedId, int 
     m_bitmaps = {LoadBitmapResource(normalId), LoadBitmapResource(hotId), LoadBitmapResource(pressedId),
                  LoadBitmapResource(disabledId)};
     const int dpi = int(std::lround(ScreenLogicalDpi().width()));
-    const QSize bitmap = m_bitmaps[kNormal].size();
+    const QSize bitmap = m_bitmaps[kLookNormal].size();
     setFixedSize(MulDiv(dpi, bitmap.width(), 96), MulDiv(dpi, bitmap.height(), 96));
     m_bitmapsLoaded = true;
     update();
@@ -49,7 +49,7 @@ bool CTWBitmapButtonEx::SetStateFonts(bool bold)
     for (QFont& stateFont : fonts) {
         stateFont.setWeight(bold ? QFont::Bold : QFont::Normal);
     }
-    return SetFonts(fonts[kNormal], fonts[kHot], fonts[kPressed], fonts[kDisabled]);
+    return SetFonts(fonts[kLookNormal], fonts[kLookHot], fonts[kLookPressed], fonts[kLookDisabled]);
 }
 
 void CTWBitmapButtonEx::ShowPressed()
@@ -79,24 +79,13 @@ QString CTWBitmapButtonEx::FitCaption(const QFontMetrics& metrics, QString capti
     return caption;
 }
 
-CTWBitmapButtonEx::State CTWBitmapButtonEx::CurrentState() const
-{
-    if (!isEnabled()) {
-        return kDisabled;
-    }
-    if (isDown() || m_latched) {
-        return kPressed;
-    }
-    return m_hover ? kHot : kNormal;
-}
-
 void CTWBitmapButtonEx::paintEvent(QPaintEvent*)
 {
     if (!m_bitmapsLoaded) {
         return;
     }
     QPainter painter(this);
-    const State state = CurrentState();
+    const Look state = CurrentLook(m_latched);
     if (m_bitmaps[state].width() >= 1 && m_bitmaps[state].height() >= 1) {
         painter.drawPixmap(rect(), m_bitmaps[state]);
     }
@@ -116,18 +105,4 @@ void CTWBitmapButtonEx::paintEvent(QPaintEvent*)
                     int(std::trunc((height() - textSize.height()) * 0.5)), textSize.width(), textSize.height());
     painter.setPen(m_coloredCaption ? m_colors[state] : palette().color(QPalette::ButtonText));
     painter.drawText(box, Qt::AlignVCenter | Qt::TextDontClip, caption);
-}
-
-void CTWBitmapButtonEx::enterEvent(QEnterEvent* event)
-{
-    m_hover = true;
-    update();
-    QPushButton::enterEvent(event);
-}
-
-void CTWBitmapButtonEx::leaveEvent(QEvent* event)
-{
-    m_hover = false;
-    update();
-    QPushButton::leaveEvent(event);
 }

@@ -2,15 +2,16 @@
 // A bitmap button that draws its own text over the state bitmap, with a caption colour and font per
 // state, and that can be latched in the pressed look (while a long command runs, for one).
 
+#include "controls/CHoverButton.h"
+
 #include <QFont>
 #include <QPixmap>
-#include <QPushButton>
 
 #include <array>
 
 class QFontMetrics;
 
-class CTWBitmapButtonEx : public QPushButton
+class CTWBitmapButtonEx : public CHoverButton
 {
     Q_OBJECT
 
@@ -36,25 +37,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
-    enum State
-    {
-        kNormal,
-        kHot,
-        kPressed,
-        kDisabled
-    };
-    State CurrentState() const;
-
+    // Each by Look.
     std::array<QPixmap, 4> m_bitmaps;
     std::array<QColor, 4> m_colors;
     std::array<QFont, 4> m_fonts;
     bool m_bitmapsLoaded = false;
     bool m_coloredCaption = false;
     bool m_stateFonts = false;
-    bool m_hover = false;
     bool m_latched = false;
 };

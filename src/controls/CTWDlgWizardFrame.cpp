@@ -375,58 +375,49 @@ bool CTWDlgWizardFrame::IsLastActive() const
     return m_activePage && m_pages.indexOf(m_activePage) == m_pages.size() - 1;
 }
 
-void CTWDlgWizardFrame::EnableNextButton()
+void CTWDlgWizardFrame::SetButtonEnabled(CBitmapButtonEx* button, bool enabled)
 {
     if (HasWindow()) {
-        m_next->setEnabled(!IsLastActive());
+        button->setEnabled(enabled);
     }
+}
+
+void CTWDlgWizardFrame::EnableNextButton()
+{
+    SetButtonEnabled(m_next, !IsLastActive());
 }
 
 void CTWDlgWizardFrame::DisableNextButton()
 {
-    if (HasWindow()) {
-        m_next->setEnabled(false);
-    }
+    SetButtonEnabled(m_next, false);
 }
 
 void CTWDlgWizardFrame::EnableBackButton()
 {
-    if (HasWindow()) {
-        m_back->setEnabled(m_activePage && m_pages.indexOf(m_activePage) != 0);
-    }
+    SetButtonEnabled(m_back, m_activePage && m_pages.indexOf(m_activePage) != 0);
 }
 
 void CTWDlgWizardFrame::DisableBackButton()
 {
-    if (HasWindow()) {
-        m_back->setEnabled(false);
-    }
+    SetButtonEnabled(m_back, false);
 }
 
 void CTWDlgWizardFrame::EnableFinishButton()
 {
-    if (HasWindow()) {
-        m_finish->setEnabled(true);
-    }
+    SetButtonEnabled(m_finish, true);
 }
 
 void CTWDlgWizardFrame::DisableFinishButton()
 {
-    if (HasWindow()) {
-        m_finish->setEnabled(false);
-    }
+    SetButtonEnabled(m_finish, false);
 }
 
 void CTWDlgWizardFrame::EnableCancelButton()
 {
-    if (HasWindow()) {
-        m_cancel->setEnabled(true);
-    }
+    SetButtonEnabled(m_cancel, true);
 }
 
 void CTWDlgWizardFrame::DisableCancelButton()
 {
-    if (HasWindow()) {
-        m_cancel->setEnabled(false);
-    }
+    SetButtonEnabled(m_cancel, false);
 }

@@ -6,18 +6,11 @@
 
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CTWDialog.h"
+#include "controls/WizardIds.h"
 
 #include <QList>
 
 class CDlgWizardPage;
-
-inline constexpr int kIdWizardNext = 10223;
-inline constexpr int kIdWizardBack = 10224;
-// Commands of the pages' accelerators.
-inline constexpr int kWizardCommandBack = 32779;
-inline constexpr int kWizardCommandNext = 32778;
-inline constexpr int kWizardCommandCancel = 40006;
-inline constexpr int kWizardCommandFinish = 40007;
 
 class CTWDlgWizardFrame : public CTWDialog
 {
@@ -76,6 +69,7 @@ private:
     void OnNext();
     void OnBack();
     void PressIfEnabled(CBitmapButtonEx* button);
+    void SetButtonEnabled(CBitmapButtonEx* button, bool enabled);
     int GetNextPageIndex() const;
     int GetPrevPageIndex() const;
     bool AttachPage(CDlgWizardPage* page);
