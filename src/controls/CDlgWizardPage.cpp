@@ -86,7 +86,7 @@ bool CDlgWizardPage::OnWizardCancel()
     return true;
 }
 
-bool CDlgWizardPage::PreTranslateMessage(QEvent* event)
+bool CDlgWizardPage::PreTranslateMessage(QWidget* receiver, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && m_frame) {
         if (const int command = AcceleratorCommand(*static_cast<QKeyEvent*>(event))) {
@@ -94,7 +94,7 @@ bool CDlgWizardPage::PreTranslateMessage(QEvent* event)
             return true;
         }
     }
-    return CTWDialog::PreTranslateMessage(event);
+    return CTWDialog::PreTranslateMessage(receiver, event);
 }
 
 void CDlgWizardPage::CallFrame(void (CTWDlgWizardFrame::*operation)())

@@ -26,7 +26,7 @@ public:
     virtual bool OnWizardFinish();            // for derived frames, before closing with Finish
     virtual bool OnWizardCancel();            // for derived frames, before closing with Cancel
 
-    bool PreTranslateMessage(QEvent* event) override;
+    bool PreTranslateMessage(QWidget* receiver, QEvent* event) override;
 
     CTWDlgWizardFrame* GetWizardFrame() const { return m_frame; }
     // A skipped page is passed over by navigation and not asked by Finish or Cancel.

@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +34,7 @@ public:
             return false;
         }
         for (auto* widget = static_cast<QWidget*>(watched); widget; widget = widget->parentWidget()) {
-            if (auto* dialog = qobject_cast<CTWDialog*>(widget); dialog && dialog->PreTranslateMessage(event)) {
+            if (auto* dialog = qobject_cast<CTWDialog*>(widget); dialog && dialog->PreTranslateMessage(static_cast<QWidget*>(watched), event)) {
                 return true;
             }
             if (widget->isWindow()) {
@@ -426,14 +428,33 @@ QWidget* CTWDialog::GetMainWindow()
     return nullptr;
 }
 
-bool CTWDialog::PreTranslateMessage(QEvent* event)
+namespace {
+
+bool IsEditableMultiLineText(const QWidget* widget)
 {
-    if (event->type() != QEvent::KeyPress) {
+    if (const auto* rich = qobject_cast<const QTextEdit*>(widget)) {
+        return !rich->isReadOnly();
+    }
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) {
+        return !plain->isReadOnly();
+    }
+    return false;
+}
+
+} // namespace
+
+bool CTWDialog::PreTranslateMessage(QWidget* receiver, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !(IsEmbedded() || m_swallowKeys)) {
         return false;
     }
     const int key = static_cast<QKeyEvent*>(event)->key();
-    const bool enterOrEscape = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
-    return enterOrEscape && (IsEmbedded() || m_swallowKeys);
+    if (key == Qt::Key_Escape) {
+        return true;
+    }
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    // The editor sits inside a text view's viewport; its parent is the view itself.
+    return enter && !IsEditableMultiLineText(receiver) && !IsEditableMultiLineText(receiver->parentWidget());
 }
 
 PixelRect CTWDialog::ClientRectOf(const QWidget* control) const

@@ -87,9 +87,10 @@ public:
     // Every live dialog, oldest first.
     static const std::vector<CTWDialog*>& GetDialogList();
 
-    // Sees every key press for this dialog or its controls before they do, innermost dialog first;
-    // TRUE consumes it.
-    virtual bool PreTranslateMessage(QEvent* event);
+    // Sees every key press for this dialog or its controls before the receiver does, innermost dialog
+    // first; TRUE consumes it. An embedded page swallows Enter and Escape, except Enter typed into an
+    // editable multi-line text.
+    virtual bool PreTranslateMessage(QWidget* receiver, QEvent* event);
 
 protected:
     // Runs once, when the window is made: copies the parent's icon and centres the dialog.

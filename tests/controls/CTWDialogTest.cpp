@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -43,6 +44,16 @@ TEST_F(CTWDialogTest, TrackSizesClampTheRequestedSize)
     EXPECT_EQ(dialog.GetWindowSize(), QSize(400, 300));
     ASSERT_TRUE(dialog.SetWindowSize(900, 900));
     EXPECT_EQ(dialog.GetWindowSize(), QSize(600, 500));
+}
+
+TEST(CTWDialogScaledTest, ScaledClientSizeUsesTheScreenFactors)
+{
+    ScopedScreenDpi dpi(120, 144);
+    CTWDialog dialog;
+    ASSERT_TRUE(dialog.Create(nullptr));
+    ASSERT_TRUE(dialog.SetClientSizeScaled(100, 80));
+    EXPECT_EQ(dialog.GetClientSize(), QSize(125, 120));
+    EXPECT_FALSE(dialog.SetClientSizeScaled(0, 80));
 }
 
 TEST_F(CTWDialogTest, DocksControlsOnEveryResize)
@@ -180,6 +191,23 @@ TEST(CTWDialogKeysTest, EnterPressesTheDefaultButtonOnlyInATopLevelDialog)
         QTest::keyClick(edit, Qt::Key_Escape);
         EXPECT_EQ(dialog.isVisible(), embedded);
     }
+}
+
+TEST(CTWDialogKeysTest, AnEmbeddedPageLeavesEnterToAnEditableMultiLineText)
+{
+    QWidget host;
+    CTWDialog page;
+    ASSERT_TRUE(page.CreateChild(&host));
+    auto* notes = new QPlainTextEdit(&page);
+    host.show();
+    QTest::keyClicks(notes, "a");
+    QTest::keyClick(notes->viewport(), Qt::Key_Return);
+    QTest::keyClick(notes, Qt::Key_Return);
+    QTest::keyClicks(notes, "b");
+    EXPECT_EQ(notes->toPlainText(), QString("a\n\nb"));
+    notes->setReadOnly(true);
+    QTest::keyClick(notes, Qt::Key_Return);
+    EXPECT_EQ(notes->toPlainText(), QString("a\n\nb"));
 }
 
 TEST(CTWDialogCentringTest, ADialogWithAParentIsCentredOverItAndTakesItsIcon)

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <QPixmap>
+#include <QWidget>
+
 namespace {
 
 TEST(DockLayoutTest, GroupsTakeTheirStripsInTheOrderAdded)
@@ -122,6 +126,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, BackgroundBitmapTest,
                              BackgroundCase{QSize(100, 50), {5, 0, 85, 120}, QRect(5, 0, 200, 120)},
                              // Only wider: exact width, height by the whole factor.
                              BackgroundCase{QSize(100, 50), {0, 0, 330, 40}, QRect(0, 0, 330, 150)}));
+
+TEST(DpiToolsTest, DrawsABitmapScaledByTheFactorsWithoutSmoothing)
+{
+    QPixmap bitmap(4, 2);
+    bitmap.fill(QColor(10, 20, 30));
+    QImage target(20, 20, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    QPainter painter(&target);
+    EXPECT_TRUE(CDpiTools(QSizeF(144, 144), 96).DrawScaledBitmap(2, 3, painter, bitmap));
+    painter.end();
+    EXPECT_EQ(target.pixelColor(2, 3), QColor(10, 20, 30));
+    EXPECT_EQ(target.pixelColor(7, 5), QColor(10, 20, 30));
+    EXPECT_EQ(target.pixelColor(8, 5), QColor(Qt::white));
+    EXPECT_EQ(target.pixelColor(7, 6), QColor(Qt::white));
+}
+
+TEST(DpiToolsTest, ScalesAWindowKeepingItsPosition)
+{
+    QWidget window;
+    window.setGeometry(10, 20, 100, 50);
+    CDpiTools(QSizeF(120, 192), 96).ScaleWindowSize(&window);
+    EXPECT_EQ(window.geometry(), QRect(10, 20, 125, 100));
+}
 
 TEST(DpiToolsTest, MulDivRoundsHalfAwayFromZero)
 {

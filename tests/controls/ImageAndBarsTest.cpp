@@ -89,6 +89,26 @@ TEST(CImageExtTest, ALabelAnchoredOutsideTheControlIsNotDrawn)
     EXPECT_NE(Rendered(inside), Rendered(plain));
 }
 
+TEST(CImageExtTest, ACentredLabelSitsInTheBoxAroundItsAnchor)
+{
+    CImageExt centred;
+    CImageExt leftAligned;
+    for (CImageExt* image : {&centred, &leftAligned}) {
+        image->SetBitmapResource(90004);
+        image->resize(120, 40);
+    }
+    CImageLabel label;
+    label.m_text = "Well";
+    label.m_width = 100;
+    label.m_y = 5;
+    label.m_x = 50; // centred: the box runs from 0 to 100
+    centred.AddLabel(label);
+    label.m_alignment = CImageLabel::kAlignLeft;
+    label.m_x = 0;
+    leftAligned.AddLabel(label);
+    EXPECT_EQ(Rendered(centred), Rendered(leftAligned));
+}
+
 TEST(LevelModeDiagramTest, ElevationShowsItsDiagramWithThreeCaptions)
 {
     ScopedScreenDpi dpi(96, 96);
