@@ -86,8 +86,7 @@ private:
     CLabel& Redrawn();
     CLabel& SetLinkKind(int kind, bool on, bool notify);
     QFont CurrentFont() const;
-    template <typename Change>
-    CLabel& ChangeFont(Change change)
+    template <typename Change> CLabel& ChangeFont(Change change)
     {
         QFont changed = CurrentFont();
         change(changed);

@@ -354,7 +354,8 @@ void CTWDlgWizardFrame::OnCancel()
 void CTWDlgWizardFrame::ClosePages()
 {
     for (CDlgWizardPage* page : m_pages) {
-        QMetaObject::invokeMethod(page, [page] { page->close(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            page, [page] { page->close(); }, Qt::QueuedConnection);
     }
     m_pages.clear();
     m_wrapAround = false;

@@ -1,5 +1,5 @@
-#include "ControlsTestSupport.h"
 #include "controls/CLabel.h"
+#include "ControlsTestSupport.h"
 #include "controls/ControlIds.h"
 
 #include <gtest/gtest.h>
@@ -188,7 +188,8 @@ TEST(LabelLinkTest, WebAndMailLinksOpenThroughTheDesktop)
     mail.resize(100, 20);
     mail.SetText("support@example.org").SetMailLink(true, false);
     QTest::mouseClick(&mail, Qt::LeftButton);
-    EXPECT_EQ(opened.urls, (QList<QUrl>{QUrl("https://example.org/velmora"), QUrl("mailto:support@example.org")}));
+    EXPECT_EQ(opened.urls,
+              (QList<QUrl>{QUrl("https://example.org/velmora"), QUrl("mailto:support@example.org")}));
 }
 
 TEST(LabelLinkTest, AnUnsafeTargetOpensNothingWhenClicked)
@@ -235,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkCase{CLabel::kWebLink, "", "/usr/bin/xterm", nullptr},
                     LinkCase{CLabel::kWebLink, "", "smb://host/share", nullptr},
                     LinkCase{CLabel::kWebLink, "http://", "x", nullptr},
-                    LinkCase{CLabel::kMailLink, "https://example.org", "a.b@example.org", "mailto:a.b@example.org"},
+                    LinkCase{CLabel::kMailLink, "https://example.org", "a.b@example.org",
+                             "mailto:a.b@example.org"},
                     LinkCase{CLabel::kMailLink, "", "a@example.org?attach=/home/u/.ssh/id_rsa", nullptr},
                     LinkCase{CLabel::kMailLink, "", "a@example.org,b@example.org", nullptr},
                     LinkCase{CLabel::kMailLink, "", "not an address", nullptr},
