@@ -38,7 +38,7 @@ Qt::PenStyle PenStyleOf(int penStyle)
 
 } // namespace
 
-CLabel::CLabel(QWidget* parent) : QLabel(parent), m_textColor(palette().color(QPalette::WindowText))
+CLabel::CLabel(QWidget* parent) : QLabel(parent)
 {
     connect(&m_blinkTimer, &QTimer::timeout, this, [this] {
         m_blinkPhase = !m_blinkPhase;
@@ -308,7 +308,7 @@ void CLabel::paintEvent(QPaintEvent*)
             DrawGradientFill(painter, client, m_backgroundColor, m_gradientEnd, kGradientBands);
         }
     }
-    QColor textColor = m_textColor;
+    QColor textColor = m_textColor.value_or(palette().color(QPalette::WindowText));
     if (m_blinkMode == 1 && !m_blinkPhase) {
         textColor = m_backgroundBrush ? *m_backgroundBrush : QColor(0, 0, 0);
     }

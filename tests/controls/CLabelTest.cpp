@@ -127,6 +127,30 @@ TEST(LabelTextTest, FollowsItsWidgetFontUntilAFontSetterRuns)
     EXPECT_NE(Rendered(bolded), Rendered(reference));
 }
 
+TEST(LabelTextTest, TextTakesThePalettesColourUntilOneIsSet)
+{
+    CLabel label;
+    label.resize(120, 40);
+    label.SetBkColor(Qt::white).SetText("Depth");
+    QPalette colours = label.palette();
+    colours.setColor(QPalette::WindowText, QColor(0, 0, 250));
+    label.setPalette(colours);
+    const auto hasColour = [](const QImage& image, const QColor& colour) {
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y) == colour) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(hasColour(Rendered(label), QColor(0, 0, 250)));
+    label.SetTextColor(QColor(250, 0, 0));
+    EXPECT_TRUE(hasColour(Rendered(label), QColor(250, 0, 0)));
+    EXPECT_FALSE(hasColour(Rendered(label), QColor(0, 0, 250)));
+}
+
 TEST(LabelTextTest, BorderPenFollowsTheSecondText)
 {
     CLabel label;
