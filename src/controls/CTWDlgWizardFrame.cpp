@@ -291,10 +291,10 @@ void CTWDlgWizardFrame::OnBack()
     FocusActivePage();
 }
 
-bool CTWDlgWizardFrame::CanFinish()
+bool CTWDlgWizardFrame::AllPagesAgree(bool (CDlgWizardPage::*query)())
 {
     for (CDlgWizardPage* page : m_pages) {
-        if (!page->IsSkipped() && !page->QueryFinish()) {
+        if (!page->IsSkipped() && !(page->*query)()) {
             SetActivePage(page, kWizardBackward);
             return false;
         }
@@ -302,15 +302,14 @@ bool CTWDlgWizardFrame::CanFinish()
     return true;
 }
 
+bool CTWDlgWizardFrame::CanFinish()
+{
+    return AllPagesAgree(&CDlgWizardPage::QueryFinish);
+}
+
 bool CTWDlgWizardFrame::CanCancel()
 {
-    for (CDlgWizardPage* page : m_pages) {
-        if (!page->IsSkipped() && !page->QueryCancel()) {
-            SetActivePage(page, kWizardBackward);
-            return false;
-        }
-    }
-    return true;
+    return AllPagesAgree(&CDlgWizardPage::QueryCancel);
 }
 
 void CTWDlgWizardFrame::OnFinish()
