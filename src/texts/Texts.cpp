@@ -36,6 +36,10 @@ std::span<const StringTableEntry> GetBuiltInMessageStrings(int languageIndex)
     switch (languageIndex) {
     case 1:
         return MessageStrings_Japanese();
+    case 6:
+        return MessageStrings_Chinese_CHS();
+    case 13:
+        return MessageStrings_Chinese_CHT();
     case 14:
         return MessageStrings_Russian();
     default:

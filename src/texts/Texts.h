@@ -26,3 +26,5 @@ std::span<const StringTableEntry> SystemStringTable_English();
 std::span<const StringTableEntry> MessageStrings_English();
 std::span<const StringTableEntry> MessageStrings_Japanese();
 std::span<const StringTableEntry> MessageStrings_Russian();
+std::span<const StringTableEntry> MessageStrings_Chinese_CHS();
+std::span<const StringTableEntry> MessageStrings_Chinese_CHT();
