@@ -14,18 +14,6 @@ constexpr char16_t kTestKey[] = u"Software\\Tarnix\\Velmora\\Test";
 class RegistryHandlerTest : public StoreTest
 {
 protected:
-    static void PutDword(RegistryRoot root, const char16_t* key, const char16_t* name, uint32_t value)
-    {
-        CRegistryKey k;
-        ASSERT_EQ(k.Create(root, key), ERROR_SUCCESS);
-        ASSERT_EQ(k.SetDWORDValue(name, value), ERROR_SUCCESS);
-    }
-    static void PutText(RegistryRoot root, const char16_t* key, const char16_t* name, const CWideString& text)
-    {
-        CRegistryKey k;
-        ASSERT_EQ(k.Create(root, key), ERROR_SUCCESS);
-        ASSERT_EQ(k.SetStringValue(name, text.GetBuffer()), ERROR_SUCCESS);
-    }
     static void CreateKey(RegistryRoot root, const char16_t* key)
     {
         CRegistryKey k;
