@@ -162,4 +162,27 @@ TEST_F(RegistryHandlerTest, SubKeysAreAppended)
     EXPECT_EQ(names, (std::vector<CWideString>{u"kept", u"One", u"Two"}));
 }
 
+TEST_F(RegistryHandlerTest, ATwoHiveWriteCountsWhenEitherHiveTookIt)
+{
+    // A folder in place of a hive file makes every write to that hive fail.
+    const fs::path machineHive = platform::RegistryStore::HiveFile(platform::RegistryHive::LocalMachine);
+    fs::remove(machineHive);
+    fs::create_directories(machineHive);
+    EXPECT_TRUE(handler.SetCommSerialPort(4));
+    EXPECT_EQ(handler.GetCommSerialPort(), 4u);
+    fs::remove(machineHive);
+
+    const fs::path userHive = platform::RegistryStore::HiveFile(platform::RegistryHive::CurrentUser);
+    fs::remove(userHive);
+    fs::create_directories(userHive);
+    EXPECT_TRUE(handler.SetCommSerialPort(5));
+    EXPECT_EQ(handler.GetCommSerialPort(), 5u);
+
+    fs::remove(machineHive);
+    fs::create_directories(machineHive);
+    EXPECT_FALSE(handler.SetCommSerialPort(6));
+    EXPECT_NE(handler.SetDwordValueBoth(kCommKeyPath, u"Serial Port", 6), kHiveWritten);
+    EXPECT_EQ(handler.SetStringValue(HKEY_CURRENT_USER, kTestKey, u"Text", u"x"), -1);
+}
+
 } // namespace
