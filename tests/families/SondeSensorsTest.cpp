@@ -9,7 +9,10 @@
 #include "families/CGravlockComm.h"
 #include "foundation/ResultCodes.h"
 #include "logfile/CTWLogFileCfg.h"
+#include "logfile/CTWUserNotes.h"
 #include "modbus/ModbusResultCodes.h"
+
+#include "ModbusException.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +229,47 @@ TEST_F(SondeSensors, LevelSensorTracesToTheOwnersStream)
     EXPECT_NE(TraceText().find("Level Sensor: 1 - setting pressure reference: 4"), std::string::npos)
         << TraceText();
     EXPECT_TRUE(Writes().empty());
+}
+
+TEST_F(SondeSensors, ZeroPressureWritesTheReadingInCalibrationMode)
+{
+    float pressure = 0.0f;
+    uint16_t quality = 0;
+    uint16_t unit = 0;
+    ASSERT_EQ(device->ReadSensorValue(3, 1, pressure, quality, unit, false), 0u);
+    line->ClearRequests();
+    ASSERT_EQ(sonde->GetLevelSensor()->ZeroPressure(), 0u);
+    char offset[32];
+    std::snprintf(offset, sizeof offset, "+101:%g", pressure);
+    EXPECT_EQ(PortTraffic(3), (Strings{"cmd:E000", offset, "cmd:E001", "cmd:E002"}));
+}
+
+TEST_F(SondeSensors, AFailedOffsetWriteEndsCalibrationModeAndIsTheResult)
+{
+    // The offset registers are read-only here.
+    host.With(
+        [&](velsim::Instrument& i) { i.Bank().Define(static_cast<uint16_t>(base[3] + 101), 2, false); });
+    EXPECT_EQ(sonde->GetLevelSensor()->SetPressureOffset(2.5f), kMbExceptionBase + velsim::kWriteReadOnly);
+    EXPECT_EQ(PortTraffic(3), (Strings{"cmd:E000", "+101:2.5", "cmd:E002"}));
+    EXPECT_FLOAT_EQ(RegisterFloat(static_cast<uint16_t>(base[3] + 101)), 0.0f);
+}
+
+TEST_F(SondeSensors, ANewSpecificGravityIsNotedInARunningLog)
+{
+    velsim::InstrumentDescription desc = Instrument(18);
+    AddRunningLog(desc);
+    Install(desc);
+    device = Connect();
+    ASSERT_TRUE(device);
+    sonde = device->AsGravlockComm();
+    ASSERT_TRUE(sonde);
+    ASSERT_EQ(sonde->GetLevelSensor()->SetSpecificGravity(1.03f), 0u);
+    const auto notes = UserNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    const auto* note = dynamic_cast<const CTWUserNote_NewSpecificGravity*>(notes[0].get());
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->GetFields().serialNumber, sonde->GetLevelSensor()->GetLevelSensorSerialNumber());
+    EXPECT_FLOAT_EQ(note->GetFields().value, 1.03f);
 }
 
 // pH/ORP -----------------------------------------------------------------------------------------------
