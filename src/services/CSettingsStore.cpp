@@ -23,10 +23,17 @@ constexpr char16_t kHomeViewKey[] = u"Software\\Tarnix\\Velmora\\Home View Setti
 constexpr char16_t kDataViewKey[] = u"Software\\Tarnix\\Velmora\\Data View Settings";
 constexpr char16_t kToolsKey[] = u"Software\\Tarnix\\Tools";
 
-constexpr std::array<const char16_t*, 11> kSettingTextNames = {
-    u"WindowPos",          u"LoggingListColumnWidth", u"SiteListColumnWidth", u"SelectedLocation",
-    u"SelectedLog",        u"SelectedNodeType",       u"WizardLogType",       u"LastDownloadMode",
-    u"LastDownloadStartTime", u"LastDownloadEndTime", u"LastHomeDataDisplayDecimal"};
+constexpr std::array<const char16_t*, 11> kSettingTextNames = {u"WindowPos",
+                                                               u"LoggingListColumnWidth",
+                                                               u"SiteListColumnWidth",
+                                                               u"SelectedLocation",
+                                                               u"SelectedLog",
+                                                               u"SelectedNodeType",
+                                                               u"WizardLogType",
+                                                               u"LastDownloadMode",
+                                                               u"LastDownloadStartTime",
+                                                               u"LastDownloadEndTime",
+                                                               u"LastHomeDataDisplayDecimal"};
 constexpr int kUnknownSettingId = -99;
 
 constexpr std::array<const char16_t*, 4> kDisplayUnitKeys = {u"TimeDisplayMode", u"TemperatureUnit",
@@ -49,9 +56,15 @@ bool HasLetter(const std::u16string& text)
     return false;
 }
 
-int ToInt(const std::u16string& text) { return CWideString(text).ToInt(); }
+int ToInt(const std::u16string& text)
+{
+    return CWideString(text).ToInt();
+}
 
-CWideString FolderText(const std::filesystem::path& folder) { return CWideString::FromUtf8((folder / "").string()); }
+CWideString FolderText(const std::filesystem::path& folder)
+{
+    return CWideString::FromUtf8((folder / "").string());
+}
 
 CWideString WorkingSubFolder(uint32_t (*folderOf)(std::filesystem::path&))
 {
@@ -103,7 +116,9 @@ CWideString DecimalText(int64_t value)
 
 } // namespace
 
-CSettingsStore::CSettingsStore(CWinRegistryHandler& registry) : m_registry(registry), m_connections(registry) {}
+CSettingsStore::CSettingsStore(CWinRegistryHandler& registry) : m_registry(registry), m_connections(registry)
+{
+}
 
 int CSettingsStore::WriteSettingById(int id, const CWideString& text)
 {
@@ -262,11 +277,13 @@ int CSettingsStore::GetSelectedNode(CWideString& location, CWideString& log, uin
 
 int CSettingsStore::SetLastDownload(uint32_t mode, const COleDateTime& start, const COleDateTime& end)
 {
-    if (const int result = WriteSettingById(kSettingLastDownloadMode, DecimalText(static_cast<int32_t>(mode)));
+    if (const int result =
+            WriteSettingById(kSettingLastDownloadMode, DecimalText(static_cast<int32_t>(mode)));
         result != 0) {
         return result;
     }
-    if (const int result = WriteSettingById(kSettingLastDownloadStartTime, FormatDateTimeText(start)); result != 0) {
+    if (const int result = WriteSettingById(kSettingLastDownloadStartTime, FormatDateTimeText(start));
+        result != 0) {
         return result;
     }
     return WriteSettingById(kSettingLastDownloadEndTime, FormatDateTimeText(end));
@@ -307,12 +324,30 @@ int CSettingsStore::GetWorkingDirectory(CWideString& path)
     return 0;
 }
 
-CWideString CSettingsStore::GetWorkingDirectoryWithSlash() { return WorkingSubFolder(::GetWorkingDirectory); }
-CWideString CSettingsStore::GetSiteDataFolder() { return WorkingSubFolder(::GetSiteDataFolder); }
-CWideString CSettingsStore::GetExportedDataFolder() { return WorkingSubFolder(::GetExportedDataFolder); }
-CWideString CSettingsStore::GetConfigurationFolderPath() { return WorkingSubFolder(::GetConfigurationFolder); }
-CWideString CSettingsStore::GetFirmwareFolder() { return WorkingSubFolder(::GetFirmwareFolder); }
-CWideString CSettingsStore::GetManualsFolder() { return WorkingSubFolder(::GetManualsFolder); }
+CWideString CSettingsStore::GetWorkingDirectoryWithSlash()
+{
+    return WorkingSubFolder(::GetWorkingDirectory);
+}
+CWideString CSettingsStore::GetSiteDataFolder()
+{
+    return WorkingSubFolder(::GetSiteDataFolder);
+}
+CWideString CSettingsStore::GetExportedDataFolder()
+{
+    return WorkingSubFolder(::GetExportedDataFolder);
+}
+CWideString CSettingsStore::GetConfigurationFolderPath()
+{
+    return WorkingSubFolder(::GetConfigurationFolder);
+}
+CWideString CSettingsStore::GetFirmwareFolder()
+{
+    return WorkingSubFolder(::GetFirmwareFolder);
+}
+CWideString CSettingsStore::GetManualsFolder()
+{
+    return WorkingSubFolder(::GetManualsFolder);
+}
 
 int CSettingsStore::SetWizardLogType(uint16_t logType)
 {
@@ -367,12 +402,13 @@ int CSettingsStore::GetToolsMenuItems(std::vector<ToolsMenuItem_s>& items)
         CWideString keyPath;
         keyPath.Format(u"%s\\%s", kToolsKey, tool);
         ToolsMenuItem_s item;
-        const std::array<std::pair<const char16_t*, CWideString*>, 6> values = {{{u"MenuName", &item.menuName},
-                                                                               {u"MenuShortCut", &item.menuShortCut},
-                                                                               {u"MenuTip", &item.menuTip},
-                                                                               {u"Path", &item.path},
-                                                                               {u"ToolName", &item.toolName},
-                                                                               {u"ToolType", &item.toolType}}};
+        const std::array<std::pair<const char16_t*, CWideString*>, 6> values = {
+            {{u"MenuName", &item.menuName},
+             {u"MenuShortCut", &item.menuShortCut},
+             {u"MenuTip", &item.menuTip},
+             {u"Path", &item.path},
+             {u"ToolName", &item.toolName},
+             {u"ToolType", &item.toolType}}};
         bool complete = true;
         for (const auto& [name, field] : values) {
             complete = complete &&
@@ -388,7 +424,8 @@ int CSettingsStore::GetToolsMenuItems(std::vector<ToolsMenuItem_s>& items)
 
 int CSettingsStore::GetServicePack(uint32_t& servicePack)
 {
-    return m_registry.GetDwordValue(HKEY_LOCAL_MACHINE, kVelmoraKeyPath, u"Service Pack", servicePack) ? 1 : 0;
+    return m_registry.GetDwordValue(HKEY_LOCAL_MACHINE, kVelmoraKeyPath, u"Service Pack", servicePack) ? 1
+                                                                                                       : 0;
 }
 
 // System settings.
@@ -607,7 +644,10 @@ int CSettingsStore::SetPromptConnectAtStart(uint32_t value)
     return 1;
 }
 
-bool CSettingsStore::GetAppendLogFiles() { return ::GetAppendLogFiles(); }
+bool CSettingsStore::GetAppendLogFiles()
+{
+    return ::GetAppendLogFiles();
+}
 
 int CSettingsStore::SetAppendLogFiles(bool value)
 {
@@ -615,7 +655,10 @@ int CSettingsStore::SetAppendLogFiles(bool value)
     return 1;
 }
 
-uint32_t CSettingsStore::GetDisableSplash() { return ReadValue(kGeneralSettingsKeyPath, u"DisableSplash", 0); }
+uint32_t CSettingsStore::GetDisableSplash()
+{
+    return ReadValue(kGeneralSettingsKeyPath, u"DisableSplash", 0);
+}
 
 int CSettingsStore::SetDisableSplash(uint32_t value)
 {
@@ -633,24 +676,42 @@ int CSettingsStore::SetDisableRealTimeGraphToolBar(uint32_t value)
     return WriteValue(kSettingsKey, u"DisableRealTimeGraphToolBar", value);
 }
 
-int CSettingsStore::GetShowFileInfo(uint32_t& value) { return ReadFoundValue(kDataViewKey, u"ShowFileInfo", 1, value); }
-int CSettingsStore::SetShowFileInfo(uint32_t value) { return WriteValue(kDataViewKey, u"ShowFileInfo", value); }
+int CSettingsStore::GetShowFileInfo(uint32_t& value)
+{
+    return ReadFoundValue(kDataViewKey, u"ShowFileInfo", 1, value);
+}
+int CSettingsStore::SetShowFileInfo(uint32_t value)
+{
+    return WriteValue(kDataViewKey, u"ShowFileInfo", value);
+}
 
 int CSettingsStore::GetShowDeviceInfo(uint32_t& value)
 {
     return ReadFoundValue(kDataViewKey, u"ShowDeviceInfo", 1, value);
 }
 
-int CSettingsStore::SetShowDeviceInfo(uint32_t value) { return WriteValue(kDataViewKey, u"ShowDeviceInfo", value); }
-int CSettingsStore::GetShowLogCfg(uint32_t& value) { return ReadFoundValue(kDataViewKey, u"ShowLogCfg", 1, value); }
-int CSettingsStore::SetShowLogCfg(uint32_t value) { return WriteValue(kDataViewKey, u"ShowLogCfg", value); }
+int CSettingsStore::SetShowDeviceInfo(uint32_t value)
+{
+    return WriteValue(kDataViewKey, u"ShowDeviceInfo", value);
+}
+int CSettingsStore::GetShowLogCfg(uint32_t& value)
+{
+    return ReadFoundValue(kDataViewKey, u"ShowLogCfg", 1, value);
+}
+int CSettingsStore::SetShowLogCfg(uint32_t value)
+{
+    return WriteValue(kDataViewKey, u"ShowLogCfg", value);
+}
 
 int CSettingsStore::GetShowLogNotes(uint32_t& value)
 {
     return ReadFoundValue(kDataViewKey, u"ShowLogNotes", 1, value);
 }
 
-int CSettingsStore::SetShowLogNotes(uint32_t value) { return WriteValue(kDataViewKey, u"ShowLogNotes", value); }
+int CSettingsStore::SetShowLogNotes(uint32_t value)
+{
+    return WriteValue(kDataViewKey, u"ShowLogNotes", value);
+}
 
 int CSettingsStore::GetShowElapsedTime(bool& value)
 {
@@ -679,9 +740,8 @@ int CSettingsStore::SetShowDateAndTime(bool value)
 int CSettingsStore::GetDisplayParameters(ParameterSettingArray<CParameterDisplaySetting_st>& settings)
 {
     CWideString stored;
-    const int result = m_registry.GetStringValue(HKEY_CURRENT_USER, kHomeViewKey, u"DisplayParameters", stored) == 0
-                           ? 1
-                           : 0;
+    const int result =
+        m_registry.GetStringValue(HKEY_CURRENT_USER, kHomeViewKey, u"DisplayParameters", stored) == 0 ? 1 : 0;
     std::u16string text = result == 1 ? std::u16string(stored.View()) : std::u16string();
     text += u',';
     // Pairs "id,shown": the id must be a number; a shown flag other than 0 or 1 counts as 1.
@@ -699,8 +759,9 @@ int CSettingsStore::GetDisplayParameters(ParameterSettingArray<CParameterDisplay
             continue;
         }
         const auto parameterId = static_cast<uint16_t>(ToInt(id));
-        const bool known = std::any_of(settings.begin(), settings.end(),
-                                       [&](const auto& setting) { return setting && setting->parameterId == parameterId; });
+        const bool known = std::any_of(settings.begin(), settings.end(), [&](const auto& setting) {
+            return setting && setting->parameterId == parameterId;
+        });
         if (known) {
             continue;
         }
@@ -716,7 +777,10 @@ int CSettingsStore::SetDisplayParameters(const CWideString& text)
     return m_registry.SetStringValue(HKEY_CURRENT_USER, kHomeViewKey, u"DisplayParameters", text);
 }
 
-uint32_t CSettingsStore::GetDefaultPollUpdateRate() { return ReadValue(kHomeViewKey, u"DefaultPollUpdateRate", 5); }
+uint32_t CSettingsStore::GetDefaultPollUpdateRate()
+{
+    return ReadValue(kHomeViewKey, u"DefaultPollUpdateRate", 5);
+}
 
 int CSettingsStore::SetDefaultPollUpdateRate(uint32_t seconds)
 {
@@ -724,9 +788,18 @@ int CSettingsStore::SetDefaultPollUpdateRate(uint32_t seconds)
     return 1;
 }
 
-int CSettingsStore::GetCacheSize(uint32_t& size) { return ReadFoundValue(kHomeViewKey, u"CacheSize", 1000, size); }
-int CSettingsStore::SetCacheSize(uint32_t size) { return WriteValue(kHomeViewKey, u"CacheSize", size); }
-int CSettingsStore::GetCacheSize2(uint32_t& size) { return ReadFoundValue(kHomeViewKey, u"CacheSize", 100, size); }
+int CSettingsStore::GetCacheSize(uint32_t& size)
+{
+    return ReadFoundValue(kHomeViewKey, u"CacheSize", 1000, size);
+}
+int CSettingsStore::SetCacheSize(uint32_t size)
+{
+    return WriteValue(kHomeViewKey, u"CacheSize", size);
+}
+int CSettingsStore::GetCacheSize2(uint32_t& size)
+{
+    return ReadFoundValue(kHomeViewKey, u"CacheSize", 100, size);
+}
 
 uint32_t CSettingsStore::GetMyDataGraphViewHeight()
 {
@@ -753,7 +826,8 @@ int CSettingsStore::SetMyDataTreeCtrlWidth(uint32_t percent)
 int CSettingsStore::GetDataViewSettings(DataViewSettings_s& settings)
 {
     CWideString separator;
-    if (m_registry.GetStringValue(HKEY_CURRENT_USER, kGeneralSettingsKeyPath, u"ListSeparator", separator) == 0 &&
+    if (m_registry.GetStringValue(HKEY_CURRENT_USER, kGeneralSettingsKeyPath, u"ListSeparator", separator) ==
+            0 &&
         static_cast<size_t>(separator.GetLength()) <= kMaxListSeparatorLength) {
         settings.listSeparator = separator;
     } else {
@@ -867,15 +941,24 @@ int CSettingsStore::LoadCopiedConnection(CConnectionParams& connection)
     return LoadObjectFromBytes(bytes, kCopiedConnectionFile, connection) == kArchiveFileOk ? 1 : 0;
 }
 
-int CSettingsStore::GetDataLogViewMode(uint32_t& value) { return ReadFoundValue(kSettingsKey, u"DataLogViewMode", 0, value); }
-int CSettingsStore::SetDataLogViewMode(uint32_t value) { return WriteValue(kSettingsKey, u"DataLogViewMode", value); }
+int CSettingsStore::GetDataLogViewMode(uint32_t& value)
+{
+    return ReadFoundValue(kSettingsKey, u"DataLogViewMode", 0, value);
+}
+int CSettingsStore::SetDataLogViewMode(uint32_t value)
+{
+    return WriteValue(kSettingsKey, u"DataLogViewMode", value);
+}
 
 int CSettingsStore::GetFirstActivation(uint32_t& value)
 {
     return ReadFoundValue(kSettingsKey, u"First Activation", 0, value);
 }
 
-int CSettingsStore::SetFirstActivation(uint32_t value) { return WriteValue(kSettingsKey, u"First Activation", value); }
+int CSettingsStore::SetFirstActivation(uint32_t value)
+{
+    return WriteValue(kSettingsKey, u"First Activation", value);
+}
 
 CWideString CSettingsStore::GetFeedbackEmailAddress()
 {
@@ -888,7 +971,10 @@ CWideString CSettingsStore::GetFeedbackEmailAddress()
     return u"";
 }
 
-uint32_t CSettingsStore::GetSelectedFeedbackType() { return ReadValue(kSettingsKey, u"SelectedFeedbackType", 0); }
+uint32_t CSettingsStore::GetSelectedFeedbackType()
+{
+    return ReadValue(kSettingsKey, u"SelectedFeedbackType", 0);
+}
 
 int CSettingsStore::SetSelectedFeedbackType(uint32_t value)
 {
@@ -897,8 +983,14 @@ int CSettingsStore::SetSelectedFeedbackType(uint32_t value)
 
 // The default and saved connections.
 
-void CSettingsStore::ResetDefaultConnection() { m_connections.ResetDefaultConnection(); }
-CConnectionParams CSettingsStore::GetDefaultConnection() { return m_connections.GetDefaultConnection(); }
+void CSettingsStore::ResetDefaultConnection()
+{
+    m_connections.ResetDefaultConnection();
+}
+CConnectionParams CSettingsStore::GetDefaultConnection()
+{
+    return m_connections.GetDefaultConnection();
+}
 
 bool CSettingsStore::SetDefaultConnection(const CConnectionParams& connection)
 {
@@ -915,6 +1007,15 @@ int CSettingsStore::FindSavedConnection(const CWideString& idText, CConnectionPa
     return m_connections.FindSavedConnection(idText, connection);
 }
 
-int CSettingsStore::SaveConnection(const CConnectionParams& connection) { return m_connections.SaveConnection(connection); }
-int CSettingsStore::SaveConnection2(const CConnectionParams& connection) { return m_connections.SaveConnection(connection); }
-int CSettingsStore::DeleteSavedConnection(const CWideString& idText) { return m_connections.DeleteSavedConnection(idText); }
+int CSettingsStore::SaveConnection(const CConnectionParams& connection)
+{
+    return m_connections.SaveConnection(connection);
+}
+int CSettingsStore::SaveConnection2(const CConnectionParams& connection)
+{
+    return m_connections.SaveConnection(connection);
+}
+int CSettingsStore::DeleteSavedConnection(const CWideString& idText)
+{
+    return m_connections.DeleteSavedConnection(idText);
+}

@@ -87,8 +87,7 @@ bool IsPlainRelativeName(const std::u16string& name)
 
 } // namespace
 
-template <class Change>
-int CSiteStore::ChangeDatabase(Change change)
+template <class Change> int CSiteStore::ChangeDatabase(Change change)
 {
     std::lock_guard lock(m_lock);
     CLocationHeader database;
@@ -101,8 +100,7 @@ int CSiteStore::ChangeDatabase(Change change)
     return WriteDatabase(database);
 }
 
-template <class Change>
-int CSiteStore::ChangeDatabaseFlag(Change change)
+template <class Change> int CSiteStore::ChangeDatabaseFlag(Change change)
 {
     return ChangeDatabase([&](CLocationHeader& database) {
                change(database);
@@ -246,9 +244,9 @@ int CSiteStore::DeleteSite(const CWideString& siteName, uint8_t deletePhoto)
     if (const int result = ReadDatabase(database); result != kStoreOk) {
         return result;
     }
-    const auto found = std::find_if(database.locations.begin(), database.locations.end(), [&](const auto& record) {
-        return record && record->name.CompareNoCase(siteName) == 0;
-    });
+    const auto found =
+        std::find_if(database.locations.begin(), database.locations.end(),
+                     [&](const auto& record) { return record && record->name.CompareNoCase(siteName) == 0; });
     if (found == database.locations.end()) {
         return kStoreRecordNotFound;
     }
@@ -265,9 +263,9 @@ int CSiteStore::DeleteSite(const CWideString& siteName, uint8_t deletePhoto)
 
 void CSiteStore::DeleteSitePhoto(const CLocationHeader& database, const CWideString& photo)
 {
-    const bool shared = std::any_of(database.locations.begin(), database.locations.end(), [&](const auto& record) {
-        return record && record->photo.CompareNoCase(photo) == 0;
-    });
+    const bool shared =
+        std::any_of(database.locations.begin(), database.locations.end(),
+                    [&](const auto& record) { return record && record->photo.CompareNoCase(photo) == 0; });
     const std::u16string name(photo.View());
     if (shared || photo.CompareNoCase(kDefaultSitePicture) == 0 || !IsPlainRelativeName(name)) {
         return;
@@ -506,7 +504,8 @@ int CSiteStore::IsNameInAnySiteList(const CWideString& connectionId)
     return 0;
 }
 
-int CSiteStore::AddLogFileToSite(const CWideString& siteName, const CLocationLogFile& logFile, uint8_t createSite)
+int CSiteStore::AddLogFileToSite(const CWideString& siteName, const CLocationLogFile& logFile,
+                                 uint8_t createSite)
 {
     const CWideString name = siteName.IsEmpty() ? CWideString(kDefaultSiteName) : siteName;
     std::lock_guard lock(m_lock);

@@ -34,8 +34,10 @@ public:
     int UpdateSiteConnection(const CWideString& siteName, const CWideString& oldConnectionName,
                              const CConnectionParams& connection) override;
     int IsNameInAnySiteList(const CWideString& connectionId) override;
-    int AddLogFileToSite(const CWideString& siteName, const CLocationLogFile& logFile, uint8_t createSite) override;
-    int RemoveLogFilesFromSite(const CWideString& siteName, const std::vector<CWideString>& fileNames) override;
+    int AddLogFileToSite(const CWideString& siteName, const CLocationLogFile& logFile,
+                         uint8_t createSite) override;
+    int RemoveLogFilesFromSite(const CWideString& siteName,
+                               const std::vector<CWideString>& fileNames) override;
     int RemoveLogFileFromSite(const CWideString& siteName, const CWideString& fileName) override;
     int LoadSiteCoordinateUnits(CPersistSiteCoordinateUnit& units) override;
     int SaveSiteCoordinateUnits(const CPersistSiteCoordinateUnit& units) override;
@@ -50,11 +52,9 @@ private:
     int AddDefaultSite(CLocationHeader& database);
     // Reads, lets change alter the working header and writes it when change returns kStoreOk; a
     // non-zero result of the read or of change is returned.
-    template <class Change>
-    int ChangeDatabase(Change change);
+    template <class Change> int ChangeDatabase(Change change);
     // The same for the true/false operations: 1 only when the write succeeded.
-    template <class Change>
-    int ChangeDatabaseFlag(Change change);
+    template <class Change> int ChangeDatabaseFlag(Change change);
     void DeleteSitePhoto(const CLocationHeader& database, const CWideString& photo);
 
     std::recursive_mutex m_lock;

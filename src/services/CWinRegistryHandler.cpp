@@ -36,8 +36,14 @@ HiveRead ReadDword(RegistryRoot root, const char16_t* keyPath, const char16_t* n
     return key.QueryDWORDValue(name, out) == ERROR_SUCCESS ? HiveRead::Read : HiveRead::ValueMissing;
 }
 
-bool Equal(const CWideString& a, const CWideString& b) { return a.CompareNoCase(b) == 0; }
-bool Equal(uint32_t a, uint32_t b) { return a == b; }
+bool Equal(const CWideString& a, const CWideString& b)
+{
+    return a.CompareNoCase(b) == 0;
+}
+bool Equal(uint32_t a, uint32_t b)
+{
+    return a == b;
+}
 
 // HKCU first; HKLM fills in when HKCU lacks the value; the status says what each hive held.
 template <class T, class Reader>
@@ -67,8 +73,7 @@ bool FoundValue(int status)
     return status == kBothHivesEqual || status == kOneHiveHasValue || status == kHivesDiffer;
 }
 
-template <class Writer>
-int WriteBothHives(Writer write)
+template <class Writer> int WriteBothHives(Writer write)
 {
     const int user = write(HKEY_CURRENT_USER);
     const int machine = write(HKEY_LOCAL_MACHINE);
@@ -81,8 +86,9 @@ int WriteTextToHive(RegistryRoot root, const char16_t* keyPath, const char16_t* 
     if (key.Create(root, keyPath) != ERROR_SUCCESS) {
         return kHiveKeyNotCreated;
     }
-    return key.SetStringValue(name, text.IsNull() ? u"" : text.GetBuffer()) == ERROR_SUCCESS ? kHiveWritten
-                                                                                              : kHiveValueNotSet;
+    return key.SetStringValue(name, text.IsNull() ? u"" : text.GetBuffer()) == ERROR_SUCCESS
+               ? kHiveWritten
+               : kHiveValueNotSet;
 }
 
 int WriteDwordToHive(RegistryRoot root, const char16_t* keyPath, const char16_t* name, uint32_t value)
@@ -134,7 +140,8 @@ bool CWinRegistryHandler::GetDwordValue(RegistryRoot root, const char16_t* keyPa
     return ReadDword(root, keyPath, name, value) == HiveRead::Read;
 }
 
-bool CWinRegistryHandler::EnumSubKeys(RegistryRoot root, const char16_t* keyPath, std::vector<CWideString>& names)
+bool CWinRegistryHandler::EnumSubKeys(RegistryRoot root, const char16_t* keyPath,
+                                      std::vector<CWideString>& names)
 {
     CRegistryKey key;
     if (key.Open(root, keyPath, KEY_READ) != ERROR_SUCCESS) {
@@ -150,7 +157,8 @@ bool CWinRegistryHandler::EnumSubKeys(RegistryRoot root, const char16_t* keyPath
     return true;
 }
 
-int CWinRegistryHandler::SetStringValueBoth(const char16_t* keyPath, const char16_t* name, const CWideString& text)
+int CWinRegistryHandler::SetStringValueBoth(const char16_t* keyPath, const char16_t* name,
+                                            const CWideString& text)
 {
     return WriteBothHives([&](RegistryRoot root) { return WriteTextToHive(root, keyPath, name, text); });
 }
@@ -183,18 +191,24 @@ CWideString CWinRegistryHandler::GetCommText(const char16_t* name, const char16_
 }
 
 // The Comm values and their defaults.
-#define VELMORA_COMM_DWORD(Field, valueName, defaultValue)                                                         \
-    bool CWinRegistryHandler::SetComm##Field(uint32_t value)                                                       \
-    {                                                                                                              \
-        return SetDwordValueBoth(kCommKeyPath, valueName, value) == 0;                                             \
-    }                                                                                                              \
-    uint32_t CWinRegistryHandler::GetComm##Field() { return GetCommDword(valueName, defaultValue); }
-#define VELMORA_COMM_TEXT(Field, valueName, defaultValue)                                                          \
-    bool CWinRegistryHandler::SetComm##Field(const CWideString& value)                                             \
-    {                                                                                                              \
-        return SetStringValueBoth(kCommKeyPath, valueName, value) == 0;                                            \
-    }                                                                                                              \
-    CWideString CWinRegistryHandler::GetComm##Field() { return GetCommText(valueName, defaultValue); }
+#define VELMORA_COMM_DWORD(Field, valueName, defaultValue)                                                   \
+    bool CWinRegistryHandler::SetComm##Field(uint32_t value)                                                 \
+    {                                                                                                        \
+        return SetDwordValueBoth(kCommKeyPath, valueName, value) == 0;                                       \
+    }                                                                                                        \
+    uint32_t CWinRegistryHandler::GetComm##Field()                                                           \
+    {                                                                                                        \
+        return GetCommDword(valueName, defaultValue);                                                        \
+    }
+#define VELMORA_COMM_TEXT(Field, valueName, defaultValue)                                                    \
+    bool CWinRegistryHandler::SetComm##Field(const CWideString& value)                                       \
+    {                                                                                                        \
+        return SetStringValueBoth(kCommKeyPath, valueName, value) == 0;                                      \
+    }                                                                                                        \
+    CWideString CWinRegistryHandler::GetComm##Field()                                                        \
+    {                                                                                                        \
+        return GetCommText(valueName, defaultValue);                                                         \
+    }
 
 VELMORA_COMM_DWORD(ConnectionMethod, u"Connection Method", 1)
 VELMORA_COMM_DWORD(DeviceAddress, u"Device Address", 1)
@@ -256,10 +270,22 @@ void CWinRegistryHandler::WriteGeneralSwitch(const char16_t* name, uint32_t valu
     }
 }
 
-uint32_t CWinRegistryHandler::ReadRestrictTimeSync() { return ReadGeneralSwitch(u"RestrictTimeSync", 1); }
-uint32_t CWinRegistryHandler::ReadHideDataQuality() { return ReadGeneralSwitch(u"HideDataQuality", 0); }
-void CWinRegistryHandler::WriteRestrictTimeSync(uint32_t value) { WriteGeneralSwitch(u"RestrictTimeSync", value); }
-void CWinRegistryHandler::WriteHideDataQuality(uint32_t value) { WriteGeneralSwitch(u"HideDataQuality", value); }
+uint32_t CWinRegistryHandler::ReadRestrictTimeSync()
+{
+    return ReadGeneralSwitch(u"RestrictTimeSync", 1);
+}
+uint32_t CWinRegistryHandler::ReadHideDataQuality()
+{
+    return ReadGeneralSwitch(u"HideDataQuality", 0);
+}
+void CWinRegistryHandler::WriteRestrictTimeSync(uint32_t value)
+{
+    WriteGeneralSwitch(u"RestrictTimeSync", value);
+}
+void CWinRegistryHandler::WriteHideDataQuality(uint32_t value)
+{
+    WriteGeneralSwitch(u"HideDataQuality", value);
+}
 
 CWinRegistryHandler& GetRegistryHandler()
 {

@@ -35,7 +35,8 @@ public:
     virtual ~CWinRegistryHandler() = default;
 
     // 0 written as REG_SZ (the key created when missing); -1 key not created; -2 value not set.
-    int SetStringValue(RegistryRoot root, const char16_t* keyPath, const char16_t* name, const CWideString& text);
+    int SetStringValue(RegistryRoot root, const char16_t* keyPath, const char16_t* name,
+                       const CWideString& text);
     // 0 read; -1 key not opened; -2 value missing, not a text or too long. text changes only on 0.
     int GetStringValue(RegistryRoot root, const char16_t* keyPath, const char16_t* name, CWideString& text);
     bool SetDwordValue(RegistryRoot root, const char16_t* keyPath, const char16_t* name, uint32_t value);

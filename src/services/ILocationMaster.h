@@ -84,7 +84,8 @@ public:
     virtual int AddLogFileToSite(const CWideString& siteName, const CLocationLogFile& logFile,
                                  uint8_t createSite) = 0;
     // bool.
-    virtual int RemoveLogFilesFromSite(const CWideString& siteName, const std::vector<CWideString>& fileNames) = 0;
+    virtual int RemoveLogFilesFromSite(const CWideString& siteName,
+                                       const std::vector<CWideString>& fileNames) = 0;
     virtual int RemoveLogFileFromSite(const CWideString& siteName, const CWideString& fileName) = 0;
 
     // code: "SiteCfgUnitData.dat" in the per-user application-data folder (-1 without it); a damaged

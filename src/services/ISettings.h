@@ -12,9 +12,9 @@
 
 #include "foundation/CWideString.h"
 #include "services/SettingsRecords.h"
-#include "sitedb/COleDateTime.h"
 #include "sitedb/CConnectionParams.h"
 #include "sitedb/CObject.h"
+#include "sitedb/COleDateTime.h"
 
 #include <array>
 #include <cstdint>
@@ -64,7 +64,7 @@ public:
     virtual int GetWizardLogType(uint16_t& logType) = 0;
     // 1 the copied log set-up exists, 0 not, -1 without the private temporary folder; path is its path.
     virtual int GetCopiedLogPath(CWideString& path) = 0;
-    virtual int SetNumberDisplayDigits(uint32_t digits) = 0; // 0
+    virtual int SetNumberDisplayDigits(uint32_t digits) = 0;  // 0
     virtual int GetNumberDisplayDigits(uint32_t& digits) = 0; // 0; default 3
     // HKLM "Software\Tarnix\Tools": one entry per sub-key with a menu name, path, tool name and type;
     // 0 (items unchanged) when the key cannot be listed, else 1.
@@ -105,11 +105,11 @@ public:
     virtual int SetLargeFontForLogSensorList(uint32_t value) = 0;
     virtual uint32_t GetPromptConnectAtStart() = 0; // default 1
     virtual int SetPromptConnectAtStart(uint32_t value) = 0;
-    virtual bool GetAppendLogFiles() = 0;              // system setting
-    virtual int SetAppendLogFiles(bool value) = 0;     // 1
-    virtual uint32_t GetDisableSplash() = 0; // default 0
+    virtual bool GetAppendLogFiles() = 0;          // system setting
+    virtual int SetAppendLogFiles(bool value) = 0; // 1
+    virtual uint32_t GetDisableSplash() = 0;       // default 0
     virtual int SetDisableSplash(uint32_t value) = 0;
-    virtual uint32_t GetDisableRealTimeGraphToolBar() = 0; // default 1
+    virtual uint32_t GetDisableRealTimeGraphToolBar() = 0;          // default 1
     virtual int SetDisableRealTimeGraphToolBar(uint32_t value) = 0; // write
 
     // Data View Settings show flags: found getters (default 1) and write setters.
@@ -131,8 +131,8 @@ public:
     // (ids with letters are skipped, a shown flag other than 0 or 1 reads as 1). 1 read, 0 not.
     virtual int GetDisplayParameters(ParameterSettingArray<CParameterDisplaySetting_st>& settings) = 0;
     virtual int SetDisplayParameters(const CWideString& text) = 0; // text write result
-    virtual uint32_t GetDefaultPollUpdateRate() = 0; // seconds; default 5
-    virtual int SetDefaultPollUpdateRate(uint32_t seconds) = 0; // 1
+    virtual uint32_t GetDefaultPollUpdateRate() = 0;               // seconds; default 5
+    virtual int SetDefaultPollUpdateRate(uint32_t seconds) = 0;    // 1
     // "CacheSize": found getters with the defaults 1000 and 100.
     virtual int GetCacheSize(uint32_t& size) = 0;
     virtual int SetCacheSize(uint32_t size) = 0; // write
@@ -167,7 +167,7 @@ public:
     virtual int SetFirstActivation(uint32_t value) = 0;
     // "SoftwareSuggestionsEmailId", else the installation's address (HKLM Settings), else empty.
     virtual CWideString GetFeedbackEmailAddress() = 0;
-    virtual uint32_t GetSelectedFeedbackType() = 0; // default 0
+    virtual uint32_t GetSelectedFeedbackType() = 0;          // default 0
     virtual int SetSelectedFeedbackType(uint32_t value) = 0; // write
 
     // The default connection (the "Comm" values of both hives) and the saved connections of

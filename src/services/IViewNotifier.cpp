@@ -6,6 +6,12 @@ namespace {
 std::atomic<IViewNotifier*> g_notifier{nullptr};
 }
 
-void InstallViewNotifier(IViewNotifier* notifier) { g_notifier.store(notifier); }
+void InstallViewNotifier(IViewNotifier* notifier)
+{
+    g_notifier.store(notifier);
+}
 
-IViewNotifier* GetViewNotifier() { return g_notifier.load(); }
+IViewNotifier* GetViewNotifier()
+{
+    return g_notifier.load();
+}

@@ -33,7 +33,9 @@ bool GetPrivateTempFolder(std::filesystem::path& folder)
     if (::mkdir(path.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) {
         return false;
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) {
         return false;
     }
@@ -51,10 +53,10 @@ bool WritePrivateFile(const std::filesystem::path& path, std::span<const uint8_t
     if (fd < 0) {
         return false;
     }
-    const bool written = ::fchmod(fd, kPrivateFileMode) == 0 &&
-                         platform::WriteAll(fd, std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                                 bytes.size())) &&
-                         ::fsync(fd) == 0;
+    const bool written =
+        ::fchmod(fd, kPrivateFileMode) == 0 &&
+        platform::WriteAll(fd, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) &&
+        ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
@@ -69,7 +71,9 @@ bool ReadPrivateFile(const std::filesystem::path& path, std::vector<uint8_t>& by
     if (fd < 0) {
         return false;
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxPrivateFileBytes;
     if (ok) {
         bytes.resize(static_cast<size_t>(info.st_size));

@@ -27,11 +27,9 @@ struct CParameterColorSetting_st
 };
 
 // The callers own the records of these arrays.
-template <class T>
-using ParameterSettingArray = std::vector<std::unique_ptr<T>>;
+template <class T> using ParameterSettingArray = std::vector<std::unique_ptr<T>>;
 
-template <class T>
-void FreeParameterSettingArray(ParameterSettingArray<T>& settings)
+template <class T> void FreeParameterSettingArray(ParameterSettingArray<T>& settings)
 {
     settings.clear();
 }

@@ -64,7 +64,9 @@ int WriteStoreFile(const std::filesystem::path& path, CObject& root)
 
 int CheckOutputFilePath(const std::filesystem::path& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(path.c_str(), &info) != 0) {
         return kStoreFileNotFound;
     }

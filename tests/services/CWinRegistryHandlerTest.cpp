@@ -1,7 +1,7 @@
 #include "StoreTestSupport.h"
 
-#include "services/CWinRegistryHandler.h"
 #include "platform/RegistryStore.h"
+#include "services/CWinRegistryHandler.h"
 
 #include <sys/stat.h>
 
@@ -137,7 +137,9 @@ TEST_F(RegistryHandlerTest, TheLinkPasswordIsNeverStoredPlain)
         EXPECT_EQ(text.find("secret"), std::string::npos);
         EXPECT_EQ(text.find(std::string("s\0e\0c\0r\0e\0t", 11)), std::string::npos);
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat((HiveFolder() / "protect.key").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(handler.GetCommLinkPassword(), u"secret");

@@ -157,7 +157,9 @@ TEST_F(SavedConnectionsTest, TheCopiedConnectionIsPrivate)
     connection.linkPassword = u"hidden";
     EXPECT_EQ(store.SaveCopiedConnection(connection), 1);
     EXPECT_EQ(store.GetCopiedConnectionPath(path), 1);
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(file.parent_path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
@@ -209,7 +211,8 @@ TEST_F(SavedConnectionsTest, ToolsMenuEntriesNeedTheirValues)
     EXPECT_EQ(store.GetToolsMenuItems(items), 0);
     EXPECT_EQ(items.size(), 1u);
 
-    auto putTool = [](const char16_t* tool, std::initializer_list<std::pair<const char16_t*, const char16_t*>> values) {
+    auto putTool = [](const char16_t* tool,
+                      std::initializer_list<std::pair<const char16_t*, const char16_t*>> values) {
         CRegistryKey key;
         CWideString path;
         path.Format(u"Software\\Tarnix\\Tools\\%s", tool);
@@ -218,12 +221,23 @@ TEST_F(SavedConnectionsTest, ToolsMenuEntriesNeedTheirValues)
             ASSERT_EQ(key.SetStringValue(name, text), ERROR_SUCCESS);
         }
     };
-    putTool(u"A Calc", {{u"MenuName", u"Calculator"}, {u"MenuShortCut", u""}, {u"MenuTip", u""},
-                        {u"Path", u"/usr/bin/calc"}, {u"ToolName", u"calc"}, {u"ToolType", u"exe"}});
-    putTool(u"B NoTip", {{u"MenuName", u"No tip"}, {u"MenuShortCut", u""}, {u"Path", u"/bin/x"},
-                         {u"ToolName", u"x"}, {u"ToolType", u"exe"}});
-    putTool(u"C NoPath", {{u"MenuName", u"No path"}, {u"MenuShortCut", u""}, {u"MenuTip", u"t"},
-                          {u"Path", u""}, {u"ToolName", u"x"}, {u"ToolType", u"exe"}});
+    putTool(u"A Calc", {{u"MenuName", u"Calculator"},
+                        {u"MenuShortCut", u""},
+                        {u"MenuTip", u""},
+                        {u"Path", u"/usr/bin/calc"},
+                        {u"ToolName", u"calc"},
+                        {u"ToolType", u"exe"}});
+    putTool(u"B NoTip", {{u"MenuName", u"No tip"},
+                         {u"MenuShortCut", u""},
+                         {u"Path", u"/bin/x"},
+                         {u"ToolName", u"x"},
+                         {u"ToolType", u"exe"}});
+    putTool(u"C NoPath", {{u"MenuName", u"No path"},
+                          {u"MenuShortCut", u""},
+                          {u"MenuTip", u"t"},
+                          {u"Path", u""},
+                          {u"ToolName", u"x"},
+                          {u"ToolType", u"exe"}});
     EXPECT_EQ(store.GetToolsMenuItems(items), 1);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].menuName, u"Calculator");

@@ -114,7 +114,8 @@ TEST_F(SecondaryServicesTest, ExportLinesAreAppended)
     EXPECT_EQ(exportData.AppendExportLine(path, u"1,2"), kStoreOk);
     EXPECT_EQ(exportData.AppendExportLine(path, u"3,4"), kStoreOk);
     EXPECT_EQ(Content(file), "head\n1,2\n3,4\n");
-    EXPECT_EQ(exportData.AppendExportLine(CWideString::FromUtf8(WorkingFolder().string()), u"x"), kStorePathIsFolder);
+    EXPECT_EQ(exportData.AppendExportLine(CWideString::FromUtf8(WorkingFolder().string()), u"x"),
+              kStorePathIsFolder);
 }
 
 TEST_F(SecondaryServicesTest, TheSiteImagesFolderIsMade)

@@ -149,11 +149,8 @@ struct DisplayParameterCase
 };
 
 const DisplayParameterCase kDisplayParameterCases[] = {
-    {u"5,0,7,1,x,1,5,0", {{5, 0}, {7, 1}}},
-    {u"9", {{9, 1}}},
-    {u"3,7,4,", {{3, 1}, {4, 1}}},
-    {u"12,a,,1,13,0", {{12, 1}, {13, 0}}},
-    {u"", {}},
+    {u"5,0,7,1,x,1,5,0", {{5, 0}, {7, 1}}}, {u"9", {{9, 1}}}, {u"3,7,4,", {{3, 1}, {4, 1}}},
+    {u"12,a,,1,13,0", {{12, 1}, {13, 0}}},  {u"", {}},
 };
 
 TEST_F(SettingsStoreTest, DisplayParametersAreParsedInPairs)
@@ -333,7 +330,8 @@ TEST_F(SettingsStoreTest, ObjectFilesAndWorkingFolders)
     CWideString folder;
     EXPECT_EQ(settings.GetWorkingDirectory(folder), 0);
     EXPECT_EQ(folder, CWideString::FromUtf8((WorkingFolder() / "").string()));
-    EXPECT_EQ(settings.GetSiteDataFolder(), CWideString::FromUtf8((WorkingFolder() / "Site Data" / "").string()));
+    EXPECT_EQ(settings.GetSiteDataFolder(),
+              CWideString::FromUtf8((WorkingFolder() / "Site Data" / "").string()));
     EXPECT_TRUE(fs::is_directory(WorkingFolder() / "Site Data"));
 }
 

@@ -140,23 +140,27 @@ struct DuplicateCase
 const DuplicateCase kDuplicateCases[] = {
     {"group named like a site's group", [](CSiteStore& s) { return s.AddSiteGroup(u"hills"); }},
     {"group named like a group record", [](CSiteStore& s) { return s.AddSiteGroup(u"HILLS"); }},
-    {"site named like a site", [](CSiteStore& s) {
+    {"site named like a site",
+     [](CSiteStore& s) {
          CLocation site;
          site.name = u"north";
          return s.AddSiteRecord(site);
      }},
     {"rename to a group in use", [](CSiteStore& s) { return s.RenameSiteGroup(u"Other", u"hills"); }},
-    {"connection named like one of the site", [](CSiteStore& s) {
+    {"connection named like one of the site",
+     [](CSiteStore& s) {
          CConnectionParams connection;
          connection.name = u"MODEM";
          return s.AddSiteConnection(u"North", connection);
      }},
-    {"connection renamed in letter case only", [](CSiteStore& s) {
+    {"connection renamed in letter case only",
+     [](CSiteStore& s) {
          CConnectionParams connection;
          connection.name = u"MODEM";
          return s.UpdateSiteConnection(u"North", u"Modem", connection);
      }},
-    {"log file filed twice", [](CSiteStore& s) {
+    {"log file filed twice",
+     [](CSiteStore& s) {
          CLocationLogFile file;
          file.fileName = u"A.VML";
          return s.AddLogFileToSite(u"North", file, 0);
