@@ -31,7 +31,24 @@ std::span<const StringTableEntry> GetBuiltInSystemStrings(int languageIndex)
     }
 }
 
-std::span<const StringTableEntry> GetBuiltInMessageStrings(int /*languageIndex*/)
+std::span<const StringTableEntry> GetBuiltInMessageStrings(int languageIndex)
 {
-    return MessageStrings_English();
+    switch (languageIndex) {
+    case 1:
+        return MessageStrings_Japanese();
+    case 3:
+        return MessageStrings_Portuguese();
+    case 5:
+        return MessageStrings_German();
+    case 6:
+        return MessageStrings_Chinese_CHS();
+    case 7:
+        return MessageStrings_Italian();
+    case 13:
+        return MessageStrings_Chinese_CHT();
+    case 14:
+        return MessageStrings_Russian();
+    default:
+        return MessageStrings_English();
+    }
 }

@@ -24,3 +24,10 @@ std::span<const StringTableEntry> GetBuiltInMessageStrings(int languageIndex);
 // The arrays of each language.
 std::span<const StringTableEntry> SystemStringTable_English();
 std::span<const StringTableEntry> MessageStrings_English();
+std::span<const StringTableEntry> MessageStrings_German();
+std::span<const StringTableEntry> MessageStrings_Italian();
+std::span<const StringTableEntry> MessageStrings_Portuguese();
+std::span<const StringTableEntry> MessageStrings_Japanese();
+std::span<const StringTableEntry> MessageStrings_Russian();
+std::span<const StringTableEntry> MessageStrings_Chinese_CHS();
+std::span<const StringTableEntry> MessageStrings_Chinese_CHT();
