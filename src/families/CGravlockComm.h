@@ -3,7 +3,7 @@
 // sensor port 1 to 4, handed out as its sensor views. The objects live exactly as long as the device;
 // the pointers given out are borrowed and carry no reference.
 
-#include "families/DeviceFamilies.h"
+#include "families/CFamilyDeviceComm.h"
 #include "families/GravlockSensors.h"
 
 #include <cstdint>
@@ -41,6 +41,9 @@ public:
     COVR1Sensor* GetOvr1Sensor() const { return m_ovr1.get(); }
     CLevelSensor* GetLevelSensor() const { return m_level.get(); }
     CPHORPSensor* GetPhOrpSensor() const { return m_phOrp.get(); }
+
+protected:
+    uint32_t OwnFamilyTag() const override { return kGravlockTag; }
 
 private:
     std::unique_ptr<COlvarSensor> m_olvar;

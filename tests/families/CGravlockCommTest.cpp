@@ -4,7 +4,7 @@
 #include "support/SimDeviceFixture.h"
 
 #include "families/CGravlockComm.h"
-#include "families/DeviceFamilies.h"
+#include "families/CFamilyDeviceComm.h"
 #include "device/DeviceResultCodes.h"
 #include "device/SensorResultCodes.h"
 #include "foundation/ResultCodes.h"

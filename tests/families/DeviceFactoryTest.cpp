@@ -4,7 +4,9 @@
 #include "support/SimDeviceFixture.h"
 
 #include "modbus/CMBMsg.h"
-#include "families/DeviceFamilies.h"
+#include "families/CBrannocComm.h"
+#include "families/COvrinComm.h"
+#include "families/CPellixComm.h"
 #include "device/DeviceModels.h"
 #include "device/DeviceResultCodes.h"
 #include "modbus/ModbusResultCodes.h"
