@@ -50,8 +50,8 @@ uint16_t CapPercent(uint16_t percent)
 
 } // namespace
 
-CMVeskServices::CMVeskServices(ServicesSleep sleep, CSlaveIdDiscovery& discovery)
-    : m_sleep(std::move(sleep)), m_discovery(discovery)
+CMVeskServices::CMVeskServices(ModbusClock clock, CSlaveIdDiscovery& discovery)
+    : m_clock(std::move(clock)), m_discovery(discovery)
 {
 }
 

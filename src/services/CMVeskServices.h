@@ -20,6 +20,7 @@
 #include "foundation/CProgressStatus.h"
 #include "foundation/CWideString.h"
 #include "foundation/SystemTypes.h"
+#include "modbus/CModbusComm.h"
 #include "modbus/ModbusRecords.h"
 #include "modbus/TWDirectoryRecord.h"
 #include "services/CSensor_s.h"
@@ -32,14 +33,12 @@
 #include "transport/IIOAbstract.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 class CLocation;
 class CLogConfigurationData_s;
-class CModbusComm;
 class ISettings;
 class ITraceLog;
 
@@ -53,14 +52,12 @@ class CGravlockComm;
 class ISensor_PressureTempLevel;
 } // namespace TWSystem
 
-// The wait of a serial connect before it talks to the instrument; empty: a real sleep.
-using ServicesSleep = std::function<void(uint32_t ms)>;
-
 class CMVeskServices
 {
 public:
-    explicit CMVeskServices(ServicesSleep sleep = {},
-                            CSlaveIdDiscovery& discovery = CSlaveIdDiscovery::Process());
+    // The clock of the channels made here and of the wait of a serial connect (tests pass one that
+    // takes no time); the discovery settings of the process unless given others.
+    explicit CMVeskServices(ModbusClock clock = {}, CSlaveIdDiscovery& discovery = CSlaveIdDiscovery::Process());
     virtual ~CMVeskServices();
     CMVeskServices(const CMVeskServices&) = delete;
     CMVeskServices& operator=(const CMVeskServices&) = delete;
@@ -259,7 +256,7 @@ private:
     uint32_t OpenLineChannel(uint16_t serialPort);
     uint32_t ReadDisplayDate(uint32_t (TWSystem::CDeviceComm::*read)(CDeviceTime&), COleDateTime& date);
 
-    ServicesSleep m_sleep;
+    ModbusClock m_clock;
     CSlaveIdDiscovery& m_discovery;
     mutable std::recursive_mutex m_lock;
     std::unique_ptr<TWTools::IIOAbstract> m_transport;

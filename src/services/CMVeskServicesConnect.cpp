@@ -307,7 +307,7 @@ uint32_t CMVeskServices::ConnectDevice(const CConnectionParams& connection, TWSl
     }
     uint32_t result = 0;
     if (!m_channel) {
-        m_channel = CModbusComm::Create();
+        m_channel = CModbusComm::Create(m_clock);
         if (!m_channel) {
             return kNullArgument;
         }
@@ -329,8 +329,8 @@ uint32_t CMVeskServices::ConnectDevice(const CConnectionParams& connection, TWSl
             m_channel->SendWakeUp(kWakeUpAddress);
         }
         m_wakeUpPending = false;
-        if (m_sleep) {
-            m_sleep(kSerialSettleMs);
+        if (m_clock.sleep) {
+            m_clock.sleep(kSerialSettleMs);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(kSerialSettleMs));
         }
@@ -444,7 +444,7 @@ uint32_t CMVeskServices::OpenLineChannel(uint16_t serialPort)
         ReleaseConnection();
         return result;
     }
-    m_channel = CModbusComm::Create();
+    m_channel = CModbusComm::Create(m_clock);
     if (!m_channel) {
         ReleaseConnection();
         return kNullArgument;
