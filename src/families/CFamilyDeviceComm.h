@@ -122,13 +122,7 @@ protected:
         return std::static_pointer_cast<T>(shared_from_this());
     }
 
-<<<<<<< HEAD
     // The family's trace prefix.
-=======
-    // The family's tag and trace prefix, for the operations below.
-    // 0 for the frame alone.
-    virtual uint32_t OwnFamilyTag() const { return 0; }
->>>>>>> wip/facade
     virtual const char16_t* TracePrefix() const { return u"Device: "; }
 
     // One family operation: kDevInvalidObject unless the device tag and the calling class's own family
