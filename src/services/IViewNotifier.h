@@ -22,6 +22,8 @@ public:
     virtual void PostLifelinePacketReceived() = 0;
     // Once, when a heartbeat reading shows the connection lost: the main view disconnects.
     virtual void PostDeviceDisconnected() = 0;
+    // The device's site changed: the main view refreshes whether its site commands are enabled.
+    virtual void UpdateSiteCommandState() = 0;
 };
 
 // Installs the notifier (not owned; null removes it). The application installs it before the store

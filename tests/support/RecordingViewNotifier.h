@@ -43,6 +43,12 @@ public:
         m_changed.notify_all();
     }
 
+    void UpdateSiteCommandState() override
+    {
+        std::lock_guard lock(m_lock);
+        ++siteCommandStateUpdates;
+    }
+
     int LifelinePackets()
     {
         std::lock_guard lock(m_lock);
@@ -66,6 +72,7 @@ public:
     int dashboardRefills = 0;
     int lifelinePackets = 0;
     int deviceDisconnects = 0;
+    int siteCommandStateUpdates = 0;
 
 private:
     std::mutex m_lock;
