@@ -135,6 +135,10 @@ public:
     uint32_t ClearDeviceStatus();
     uint32_t GetMaxLogs(uint16_t& maxLogs);
     uint32_t SetSiteInfo(const CWideString& name, double latitude, double longitude, double elevation);
+    // After a connect: adds the instrument's site to the site database when missing, and asks which
+    // side to update when the stored coordinates differ. 0; -1 a site could not be created or changed,
+    // or the database could not be loaded; -99 no instrument ready.
+    int UpdateSiteAfterConnect();
     uint32_t SetDeviceOnline();
     uint32_t SetDeviceOffline();
     uint32_t PutDeviceBackOnline(uint32_t unused);
