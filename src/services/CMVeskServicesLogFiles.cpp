@@ -206,8 +206,8 @@ uint32_t CMVeskServices::BuildDataLogFromFile(CLogConfigurationData_s& record, c
         CDataLogConfiguration& config = dataLog.configuration;
         config.logName = log.GetLogName();
         config.logType = static_cast<uint16_t>(log.GetLogType());
-        config.configurationId = log.GetConfigMode();
         config.sampling.logType = config.logType;
+        config.sampling.logTypeVersion = log.GetConfigMode();
         const CDeviceTime start = log.GetStartTime();
         config.sampling.startTime = COleDateTime(UtcToDisplayTime(start.ToSystemTime()));
         config.flags = (log.GetWrap() ? kLogFlagWrap : 0u) | (log.GetFlagBit1() ? kLogFlagLevelReference : 0u);
@@ -237,7 +237,7 @@ uint32_t CMVeskServices::BuildLogFileFromDataLog(const CLogConfigurationData_s& 
     CDataLogConfiguration config;
     BuildDeviceLogConfig(config, record);
     CTWLogFile log;
-    uint32_t result = log.SetLogType(config.logType, config.configurationId);
+    uint32_t result = log.SetLogType(config.logType, config.sampling.logTypeVersion);
     if (result == 0) {
         result = log.SetLogName(config.logName);
     }
@@ -267,5 +267,6 @@ uint32_t CMVeskServices::BuildLogFileFromDataLog(const CLogConfigurationData_s& 
         }
     }
     log.MergeMetaTags(config.metaTags);
-    return log.SaveAs(path, true, true);
+    // A set-up has neither notes nor data yet: a configuration-only file.
+    return log.SaveAs(path, false, false);
 }
