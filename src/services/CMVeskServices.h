@@ -21,6 +21,7 @@
 #include "foundation/CProgressStatus.h"
 #include "foundation/CWideString.h"
 #include "foundation/SystemTypes.h"
+#include "logfile/CTWLogFileDataAndCfg.h"
 #include "modbus/CModbusComm.h"
 #include "modbus/ModbusRecords.h"
 #include "modbus/TWDirectoryRecord.h"
@@ -53,6 +54,17 @@ class CQuenbyComm;
 class CGravlockComm;
 class ISensor_PressureTempLevel;
 } // namespace TWSystem
+
+// What the log summary tells of a log file besides its channels and rows.
+struct LogFileSummary_s
+{
+    CWideString siteName;
+    CWideString logName;
+    SYSTEMTIME creationTime{}; // UTC
+    uint32_t deviceSerialNumber = 0;
+    uint16_t deviceTypeId = 0;
+    uint32_t logType = 0;
+};
 
 class CMVeskServices
 {
@@ -215,6 +227,16 @@ public:
     virtual uint32_t AppendLogFiles(const CWideString& target, const CWideString& appended, CWideString& result);
     virtual uint32_t ExportLogFile(const CWideString& outputPath, const CWideString& logPath);
     virtual uint32_t GetLogFileLastRecordTime(const CWideString& path, SYSTEMTIME& utc);
+    // The channel headers and rows of a log file, a level column raised by the log's level offset when
+    // the log references its level that way.
+    virtual uint32_t GetLogFileSummary(const CWideString& path, std::vector<LogChannelHeader>& channels,
+                                       std::vector<TWSystem::CTWLogFileDataRow>& rows, LogFileSummary_s& summary);
+    // The time of the last row (the zero device time without rows) and, when the data's site is the
+    // given one (case ignored), the match flag set.
+    virtual uint32_t FindLogFileRecordByTime(const CWideString& path, const CWideString& siteName, bool& match,
+                                             COleDateTime& lastRowTime);
+    // The data's site header, its site name from the log's tags when the header has none.
+    virtual uint32_t GetLogFileDataInfo(const CWideString& path, LogDataSiteHeader& header);
     virtual uint32_t ReadSdi12ConfigurationFile(CWideString& path);
     virtual uint32_t ReadSdi12ParameterCount(const CWideString& path, uint16_t& count);
     virtual uint32_t ReadSdi12ParameterList(const CWideString& path, char16_t& address,

@@ -5,6 +5,7 @@
 #include "services/CMVeskServices.h"
 
 #include "foundation/CGuid.h"
+#include "device/Catalogue.h"
 #include "foundation/Paths.h"
 #include "foundation/ResultCodes.h"
 #include "logfile/CTWLogFile.h"
@@ -20,6 +21,9 @@ using TWSystem::CTWLogFile;
 namespace {
 
 constexpr uint16_t kEventCompareToLastLogged = EventLogSetting::kCompareToLastLogged;
+constexpr uint16_t kMetaTagLevelReferenceMode = 20;
+constexpr uint16_t kMetaTagLevelOffset = 35;
+constexpr int16_t kLevelReferenceByOffset = 1;
 
 LogIntervalSetting FirstInterval(const CLogType& sampling)
 {
@@ -192,6 +196,94 @@ uint32_t CMVeskServices::GetLogFileLastRecordTime(const CWideString& path, SYSTE
         utc = last.ToSystemTime();
     }
     return result;
+}
+
+uint32_t CMVeskServices::GetLogFileSummary(const CWideString& path, std::vector<LogChannelHeader>& channels,
+                                           std::vector<TWSystem::CTWLogFileDataRow>& rows, LogFileSummary_s& summary)
+{
+    CTWLogFile log;
+    uint32_t result = log.Load(path, kLoadCursor);
+    if (result & 0x80000000u) {
+        return result;
+    }
+    float levelOffset = 0.0f;
+    LogMetaTag mode, offset;
+    if (log.GetMetaTagValue(kMetaTagLevelReferenceMode, mode) == 0 &&
+        mode.GetValueAsInt16() == kLevelReferenceByOffset && log.GetMetaTagValue(kMetaTagLevelOffset, offset) == 0) {
+        levelOffset = offset.GetValueAsFloat();
+    }
+    LogDataSiteHeader site;
+    result = log.GetSiteHeader(site);
+    summary.siteName = site.siteName;
+    summary.logName = log.GetLogName();
+    summary.creationTime = log.GetCreateDateTime().ToSystemTime();
+    summary.deviceSerialNumber = site.deviceSerialNumber;
+    summary.deviceTypeId = site.deviceTypeId;
+    summary.logType = log.GetLogType();
+
+    int levelColumn = -1;
+    for (uint16_t k = 0; k < log.GetChannelCount(); ++k) {
+        LogChannelHeader header;
+        if ((result = log.GetChannelHeader(k, header)) != 0) {
+            break;
+        }
+        if (IsLevelParameter(header.parameterId)) {
+            levelColumn = k;
+        }
+        channels.push_back(header);
+    }
+    for (uint32_t k = 0; k < log.GetDataRowCount(); ++k) {
+        TWSystem::CTWLogFileDataRow row;
+        if ((result = log.GetDataRow(k, row)) != 0) {
+            continue;
+        }
+        LogDataValue cell;
+        if (levelColumn >= 0 && levelOffset != 0.0f && row.GetValue(levelColumn, cell) != 0) {
+            cell.value += levelOffset;
+            row.SetValue(levelColumn, cell);
+        }
+        rows.push_back(row);
+    }
+    return result;
+}
+
+uint32_t CMVeskServices::FindLogFileRecordByTime(const CWideString& path, const CWideString& siteName, bool& match,
+                                                 COleDateTime& lastRowTime)
+{
+    CTWLogFile log;
+    uint32_t result = log.Load(path, kLoadCursor);
+    if (result & 0x80000000u) {
+        return result;
+    }
+    LogDataSiteHeader site;
+    result = log.GetSiteHeader(site);
+    CDeviceTime last;
+    const uint32_t rowCount = log.GetDataRowCount();
+    if (rowCount > 0) {
+        log.GetDataRowTime(rowCount - 1, last);
+    }
+    if (siteName.CompareNoCase(site.siteName) == 0) {
+        match = true;
+    }
+    lastRowTime = COleDateTime(last.ToSystemTime());
+    return result;
+}
+
+uint32_t CMVeskServices::GetLogFileDataInfo(const CWideString& path, LogDataSiteHeader& header)
+{
+    CTWLogFile log;
+    uint32_t result = log.Load(path, kLoadCursor);
+    if (result & 0x80000000u) {
+        return result;
+    }
+    if ((result = log.GetSiteHeader(header)) != 0) {
+        return result;
+    }
+    if (header.siteName.IsEmpty()) {
+        CWideString guid;
+        log.GetSiteName(header.siteName, guid);
+    }
+    return 0;
 }
 
 uint32_t CMVeskServices::BuildDataLogFromFile(CLogConfigurationData_s& record, const CWideString& path)

@@ -230,4 +230,77 @@ TEST_F(ServicesLogFiles, LogCommandsReachTheInstrument)
     EXPECT_EQ(status, 14); // stopped
 }
 
+TEST_F(ServicesLogFiles, SummaryRaisesTheLevelColumnByTheOffsetOfAnOffsetReference)
+{
+    velsim::InstrumentDescription desc = Instrument(1);
+    desc.sensors.at(0).parameters.at(2).parameterId = 4; // depth to water: a level column
+    Serve(desc);
+    ASSERT_EQ(ConnectTcp(), 0u);
+    const CWideString plain = Path(m_temp.Path() / "plain.vml");
+    ASSERT_EQ(services.DownloadLogFile(1, plain) & 0x80000000u, 0u);
+    services.Disconnect();
+
+    struct Case
+    {
+        uint16_t referenceMode;
+        float expectedRaise;
+    };
+    for (const Case& c : {Case{1, 0.5f}, Case{3, 0.0f}}) {
+        SCOPED_TRACE(c.referenceMode);
+        const CWideString tagged = Path(m_temp.Path() / "tagged.vml");
+        {
+            TWSystem::CTWLogFile log;
+            ASSERT_EQ(log.Load(plain, kLoadFull) & 0x80000000u, 0u);
+            ASSERT_EQ(log.SetMetaTagValue(20, CVariant(c.referenceMode)), 0u);
+            ASSERT_EQ(log.SetMetaTagValue(35, CVariant(0.5f)), 0u);
+            ASSERT_EQ(log.SaveAs(tagged, true, true), 0u);
+        }
+        std::vector<LogChannelHeader> plainChannels, channels;
+        std::vector<TWSystem::CTWLogFileDataRow> plainRows, rows;
+        LogFileSummary_s plainSummary, summary;
+        ASSERT_EQ(services.GetLogFileSummary(plain, plainChannels, plainRows, plainSummary), 0u);
+        ASSERT_EQ(services.GetLogFileSummary(tagged, channels, rows, summary), 0u);
+        ASSERT_EQ(channels.size(), 3u);
+        ASSERT_EQ(rows.size(), 24u);
+        EXPECT_EQ(summary.logName.ToUtf8(), "Demo log");
+        EXPECT_EQ(summary.logType, 1u);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            LogDataValue before, after, pressureBefore, pressureAfter;
+            plainRows[r].GetValue(2, before);
+            rows[r].GetValue(2, after);
+            plainRows[r].GetValue(0, pressureBefore);
+            rows[r].GetValue(0, pressureAfter);
+            EXPECT_FLOAT_EQ(after.value, before.value + c.expectedRaise);
+            EXPECT_FLOAT_EQ(pressureAfter.value, pressureBefore.value);
+        }
+    }
+}
+
+TEST_F(ServicesLogFiles, SiteAndLastRowOfALogFile)
+{
+    Serve(Instrument(1));
+    ASSERT_EQ(ConnectTcp(), 0u);
+    const CWideString file = Path(m_temp.Path() / "site.vml");
+    ASSERT_EQ(services.DownloadLogFile(1, file) & 0x80000000u, 0u);
+    services.Disconnect();
+
+    bool match = false;
+    COleDateTime last;
+    ASSERT_EQ(services.FindLogFileRecordByTime(file, u"Elsewhere", match, last), 0u);
+    EXPECT_FALSE(match);
+    ASSERT_EQ(services.FindLogFileRecordByTime(file, u"TEST SITE", match, last), 0u);
+    EXPECT_TRUE(match);
+    SYSTEMTIME lastUtc{};
+    ASSERT_EQ(services.GetLogFileLastRecordTime(file, lastUtc), 0u);
+    EXPECT_EQ(last, COleDateTime(lastUtc));
+
+    LogDataSiteHeader header;
+    ASSERT_EQ(services.GetLogFileDataInfo(file, header), 0u);
+    EXPECT_EQ(header.siteName.ToUtf8(), "Test site");
+
+    const std::filesystem::path exported = m_temp.Path() / "export.csv";
+    EXPECT_EQ(services.ExportLogFile(Path(exported), file), 0u);
+    EXPECT_GT(std::filesystem::file_size(exported), 0u);
+}
+
 } // namespace
