@@ -22,6 +22,8 @@ public:
     virtual void PostLifelinePacketReceived() = 0;
     // Once, when a heartbeat reading shows the connection lost: the main view disconnects.
     virtual void PostDeviceDisconnected() = 0;
+    // Shows (true) or restores (false) the wait cursor around a long device operation.
+    virtual void SetWaitCursor(bool on) = 0;
 };
 
 // Installs the notifier (not owned; null removes it). The application installs it before the store

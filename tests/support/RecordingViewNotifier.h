@@ -43,6 +43,12 @@ public:
         m_changed.notify_all();
     }
 
+    void SetWaitCursor(bool on) override
+    {
+        std::lock_guard lock(m_lock);
+        waitCursorChanges.push_back(on);
+    }
+
     int LifelinePackets()
     {
         std::lock_guard lock(m_lock);
@@ -66,6 +72,7 @@ public:
     int dashboardRefills = 0;
     int lifelinePackets = 0;
     int deviceDisconnects = 0;
+    std::vector<bool> waitCursorChanges;
 
 private:
     std::mutex m_lock;
