@@ -77,7 +77,9 @@ uint32_t CMVesk::Initialize()
         if (Failed(result)) {
             m_services.reset();
             ShowErrorBox(u"Failed to initialize connection services object");
+            return result;
         }
+        SetSupportedFileTypesSource(&m_supportedTypesSource);
         return result;
     } catch (...) {
         m_services.reset();
@@ -89,6 +91,9 @@ uint32_t CMVesk::Uninitialize()
 {
     // A heartbeat left running would read through a deleted services object.
     StopHeartbeat();
+    if (GetSupportedFileTypesSource() == &m_supportedTypesSource) {
+        SetSupportedFileTypesSource(nullptr);
+    }
     if (m_services) {
         m_services->Shutdown();
         m_services.reset();

@@ -22,12 +22,14 @@
 #include "modbus/ModbusRecords.h"
 #include "modbus/TWDirectoryRecord.h"
 #include "services/CDeviceParameterUnit_s.h"
+#include "services/CMVeskServices.h"
 #include "services/CSensor_s.h"
 #include "services/HeartbeatSnapshot_s.h"
 #include "sitedb/CConnectionParams.h"
 #include "sitedb/CLevelConfigurationData_s.h"
 #include "sitedb/COleDateTime.h"
 #include "sitedb/CSensorPortParameter_s.h"
+#include "sitedb/SupportedFileTypesSource.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -38,7 +40,6 @@
 #include <thread>
 #include <vector>
 
-class CMVeskServices;
 class IViewNotifier;
 
 // Makes the services object of Initialize (tests give one with a clock that takes no time).
@@ -155,6 +156,42 @@ public:
     uint32_t CheckNewLogAllowed(uint16_t& newLogNumber);
     uint32_t SaveLevelConfiguration(const CLevelConfigurationData_s& level);
     uint32_t CancelDownload();
+    uint32_t StartLog(uint16_t fileNumber);
+    // Asks first; 0 without stopping when the user declines; 0x8301009f for a log that cannot stop.
+    uint32_t StopLog(uint16_t fileNumber);
+    uint32_t SuspendLog(uint16_t fileNumber);
+    uint32_t ResumeLog(uint16_t fileNumber);
+    uint32_t RestartLog(uint16_t fileNumber);
+    uint32_t DeleteLog(uint16_t fileNumber);
+    uint32_t RestoreLog(uint16_t fileNumber);
+    uint32_t GetLogFileStatus(uint16_t fileNumber, uint16_t& status);
+    uint32_t GetSupportedLogTypes(CDynArray<SupportedFileType_s>& types);
+    bool IsLogTypeSupported(uint16_t logType);
+    uint32_t GetLogConfiguration(uint16_t fileNumber, CLogConfigurationData_s& record);
+    uint32_t ReadLogConfigurationFile(uint16_t fileNumber, const CWideString& path);
+    uint32_t GetLogConfigurationFromFile(CLogConfigurationData_s& record, const CWideString& path);
+    // A signed status: -99 not ready, -1 failed (after its box), 12 failed while a log runs (no box),
+    // 1 to 5 the new log's status, else 0.
+    int WriteLogConfiguration(uint16_t fileNumber, CLogConfigurationData_s& record);
+    uint32_t WriteLogFileNote(uint16_t fileNumber, const CWideString& text);
+    uint32_t DownloadLogFile(uint16_t fileNumber, const CWideString& path);
+    uint32_t DownloadLogFileRange(uint16_t fileNumber, const COleDateTime& start, const COleDateTime& end,
+                                  const CWideString& path);
+    uint32_t DownloadLogFileSince(uint16_t fileNumber, const COleDateTime& start, const CWideString& path);
+    uint32_t GetDownloadInfo(uint16_t& percent, uint32_t& totalBytes, uint32_t& bytesDone, double& secondsLeft,
+                             uint32_t& stage, uint32_t& result);
+    // Needs only the connection (boot code too): -99 not connected, -1 failed, 0 done.
+    int UpdateFirmware(const CWideString& path);
+    uint32_t ReadSdi12Configuration(uint16_t* address, std::vector<CSensorPortParameter_s>& pairs);
+    uint32_t WriteSdi12Configuration(char16_t address, const std::vector<CSensorPortParameter_s>& pairs);
+
+    // Log files on disk, under the program's log-file lock; no instrument needed ----------------------------
+
+    uint32_t GetLogFileDataInfo(const CWideString& path, LogDataSiteHeader& header);
+    uint32_t GetLogFileSummary(const CWideString& path, std::vector<LogChannelHeader>& channels,
+                               std::vector<TWSystem::CTWLogFileDataRow>& rows, LogFileSummary_s& summary);
+    // No box: the error text goes back to the caller.
+    uint32_t ExportLogFile(const CWideString& outputPath, const CWideString& logPath, CWideString& errorText);
 
     // Sensors, level and analog output ---------------------------------------------------------------------
 
@@ -245,7 +282,19 @@ private:
     void ClearLists();
     template <typename Read> double ReadCoordinate(Read&& read);
 
+    // The wizard records' road to the instrument's supported log types.
+    class SupportedTypesSource : public ISupportedFileTypesSource
+    {
+    public:
+        explicit SupportedTypesSource(CMVesk& facade) : m_facade(facade) {}
+        bool ReadSupportedFileTypes(CDynArray<SupportedFileType_s>& fileTypes) override;
+
+    private:
+        CMVesk& m_facade;
+    };
+
     ServicesFactory m_makeServices;
+    SupportedTypesSource m_supportedTypesSource{*this};
     mutable std::mutex m_identityLock; // the connection and slave-id copies
     CConnectionParams m_currentConnection;
     std::unique_ptr<CMVeskServices> m_services;

@@ -15,11 +15,13 @@
 // - Message boxes go through IMessageSink, also from worker threads; the connect boxes are shown with
 //   the lock held, so other callers wait for the answer.
 
+#include "device/CDeviceCache.h"
 #include "device/CDeviceComm.h"
 #include "foundation/CDynArray.h"
 #include "foundation/CProgressStatus.h"
 #include "foundation/CWideString.h"
 #include "foundation/SystemTypes.h"
+#include "logfile/CTWLogFileDataAndCfg.h"
 #include "modbus/CModbusComm.h"
 #include "modbus/ModbusRecords.h"
 #include "modbus/TWDirectoryRecord.h"
@@ -44,6 +46,7 @@ class ITraceLog;
 
 namespace TWSystem {
 class CBrannocComm;
+class CFamilyDeviceComm;
 class CPellixComm;
 class COvrinComm;
 class CZephalComm;
@@ -51,6 +54,17 @@ class CQuenbyComm;
 class CGravlockComm;
 class ISensor_PressureTempLevel;
 } // namespace TWSystem
+
+// What the log summary tells of a log file besides its channels and rows.
+struct LogFileSummary_s
+{
+    CWideString siteName;
+    CWideString logName;
+    SYSTEMTIME creationTime{}; // UTC
+    uint32_t deviceSerialNumber = 0;
+    uint16_t deviceTypeId = 0;
+    uint32_t logType = 0;
+};
 
 class CMVeskServices
 {
@@ -167,14 +181,70 @@ public:
 
     // Logs ---------------------------------------------------------------------------------------------
 
+    virtual uint32_t StartLog(uint16_t fileNumber);
+    virtual uint32_t StopLog(uint16_t fileNumber);
+    virtual uint32_t SuspendLog(uint16_t fileNumber);
+    virtual uint32_t ResumeLog(uint16_t fileNumber);
+    virtual uint32_t RestartLog(uint16_t fileNumber);
+    virtual uint32_t DeleteLog(uint16_t fileNumber);
+    virtual uint32_t RestoreLog(uint16_t fileNumber);
+    virtual uint32_t GetLogFileStatus(uint16_t fileNumber, uint16_t& status);
     virtual uint32_t ReadLogDirectory(CDynArray<TWDirectoryRecord_s>& records, bool useCache);
     virtual uint32_t ReadLogDirectoryRecord(uint16_t fileNumber, TWDirectoryRecord_s& record, bool useCache);
+    // The set-up of a log on the instrument as the wizard's record, through a temporary ".vml".
+    virtual uint32_t GetLogConfiguration(uint16_t fileNumber, CLogConfigurationData_s& record);
+    // Applies the record's units and level set-up, stamps its identity and programs it as the log.
+    virtual uint32_t WriteLogConfiguration(uint16_t fileNumber, CLogConfigurationData_s& record);
     virtual uint32_t SaveLevelConfiguration(CLevelConfigurationData_s level);
+    virtual uint32_t ReadLogConfigurationFile(uint16_t fileNumber, const CWideString& path);
+    // Programs the configuration of a ".vml" with the given LogGUID (its working copy stays in the
+    // temporary folder).
+    virtual uint32_t WriteLogConfigurationFromFile(uint16_t fileNumber, const CWideString& path,
+                                                   const CWideString& logGuid);
     // The lowest free log number from 1 to 999; kServiceMaxLog when all are taken.
     virtual uint32_t CheckNewLogAllowed(uint16_t& newLogNumber);
     virtual uint32_t GetActiveLogFileNumber(uint16_t& fileNumber);
     virtual uint32_t GetActiveLogStatus(uint16_t& status);
+    // Downloads into a ".vml"; a failed download leaves no file at the path. Dates are display times;
+    // an invalid one is refused with kInvalidArgument. "Since" reads to the end of the log.
+    virtual uint32_t DownloadLogFile(uint16_t fileNumber, const CWideString& path);
+    virtual uint32_t DownloadLogFileRange(uint16_t fileNumber, const COleDateTime& start, const COleDateTime& end,
+                                          const CWideString& path);
+    virtual uint32_t DownloadLogFileSince(uint16_t fileNumber, const COleDateTime& start, const CWideString& path);
+    virtual uint32_t WriteLogFileNote(uint16_t fileNumber, const CWideString& text);
+    virtual uint32_t GetSupportedLogTypes(CDynArray<SupportedFileType_s>& types);
+    virtual uint32_t UpdateFirmware(CWideString path);
+    // Progress of the running transfer, without the lock (a worker holds it for the transfer).
+    virtual uint32_t GetTransferStatus(uint16_t& percent, uint32_t& totalBytes, uint32_t& bytesDone,
+                                       uint32_t& stage, double& secondsLeft, uint32_t& result);
+    virtual uint32_t GetDownloadInfo(uint16_t& percent, uint32_t& totalBytes, uint32_t& bytesDone,
+                                     double& secondsLeft, uint32_t& stage, uint32_t& result);
     virtual uint32_t CancelTransfer();
+
+    // Log and SDI-12 files on disk: no lock, no instrument (but BuildDataLogFromFile asks a connected
+    // instrument for its parameters' names and units).
+    virtual uint32_t GetLogFileHeaderText(const CWideString& path, CWideString& logGuidText);
+    virtual uint32_t AppendLogFiles(const CWideString& target, const CWideString& appended, CWideString& result);
+    virtual uint32_t ExportLogFile(const CWideString& outputPath, const CWideString& logPath);
+    virtual uint32_t GetLogFileLastRecordTime(const CWideString& path, SYSTEMTIME& utc);
+    // The channel headers and rows of a log file, a level column raised by the log's level offset when
+    // the log references its level that way.
+    virtual uint32_t GetLogFileSummary(const CWideString& path, std::vector<LogChannelHeader>& channels,
+                                       std::vector<TWSystem::CTWLogFileDataRow>& rows, LogFileSummary_s& summary);
+    // The time of the last row (the zero device time without rows) and, when the data's site is the
+    // given one (case ignored), the match flag set.
+    virtual uint32_t FindLogFileRecordByTime(const CWideString& path, const CWideString& siteName, bool& match,
+                                             COleDateTime& lastRowTime);
+    // The data's site header, its site name from the log's tags when the header has none.
+    virtual uint32_t GetLogFileDataInfo(const CWideString& path, LogDataSiteHeader& header);
+    virtual uint32_t ReadSdi12ConfigurationFile(CWideString& path);
+    virtual uint32_t ReadSdi12ParameterCount(const CWideString& path, uint16_t& count);
+    virtual uint32_t ReadSdi12ParameterList(const CWideString& path, char16_t& address,
+                                            std::vector<CSensorPortParameter_s>& list);
+    // A pair the file cannot hold fails the whole write before anything is sent.
+    virtual uint32_t WriteSdi12Configuration(char16_t address, const std::vector<CSensorPortParameter_s>& list);
+    virtual uint32_t BuildDataLogFromFile(CLogConfigurationData_s& record, const CWideString& path);
+    virtual uint32_t BuildLogFileFromDataLog(const CLogConfigurationData_s& record, const CWideString& path);
     // Identity of the instrument and, for a level log, its current level reference settings.
     uint32_t FillLogHeaderInfo(CLogConfigurationData_s& record);
 
@@ -254,6 +324,10 @@ private:
     void ReleaseConnection();
     // The temporary channel of a search or reset on the port, or the open one.
     uint32_t OpenLineChannel(uint16_t serialPort);
+    // A new empty file "log..." in the private temporary folder; empty (after a box) when none can be made.
+    CWideString MakeTempFileName();
+    TWSystem::CFamilyDeviceComm* Family() const;
+    uint32_t Download(uint16_t fileNumber, const CDeviceTime& start, const CDeviceTime& stop, const CWideString& path);
     uint32_t ReadDisplayDate(uint32_t (TWSystem::CDeviceComm::*read)(CDeviceTime&), COleDateTime& date);
 
     ModbusClock m_clock;

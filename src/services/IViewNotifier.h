@@ -24,6 +24,8 @@ public:
     virtual void PostDeviceDisconnected() = 0;
     // The device's site changed: the main view refreshes whether its site commands are enabled.
     virtual void UpdateSiteCommandState() = 0;
+    // Shows (true) or restores (false) the wait cursor around a long device operation.
+    virtual void SetWaitCursor(bool on) = 0;
 };
 
 // Installs the notifier (not owned; null removes it). The application installs it before the store

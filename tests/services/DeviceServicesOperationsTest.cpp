@@ -411,4 +411,57 @@ TEST_F(ServicesOperations, GetActiveSensorsListsTheInstrumentSensors)
     EXPECT_FALSE(parameters[0].unitText.IsEmpty());
 }
 
+TEST_F(ServicesOperations, TransmissionModeAndDelayGoIntoTheCurrentConnection)
+{
+    Serve(Instrument(1));
+    ASSERT_EQ(ConnectTcp(), 0u);
+    services.SetTransmissionMode(7);
+    EXPECT_EQ(services.GetCurrentConnection().transmissionModeIndex, 7u);
+    ASSERT_EQ(services.SetTransmissionMode(2), 0u);
+    ASSERT_EQ(services.SetTransmissionDelay(40), 0u);
+    EXPECT_EQ(services.GetCurrentConnection().transmissionDelay, 40u);
+}
+
+TEST_F(ServicesOperations, TheMultiSensorSondeSwitchesItsDynamicGravityOnByRegister)
+{
+    Serve(Instrument(18));
+    ASSERT_EQ(ConnectTcp(), 0u);
+    ASSERT_EQ(services.SetDynamicSpecificGravityFactor(0.5f), 0u);
+    uint16_t value = host.With([](velsim::Instrument& i) { return i.ReadRegisters(47003, 1).at(0); });
+    EXPECT_EQ(value, 1);
+    float factor = 0;
+    EXPECT_EQ(services.GetDynamicSpecificGravityFactor(factor), kServiceInvalidDeviceType);
+}
+
+TEST_F(ServicesOperations, AnInstrumentWithoutLogsHasNoDirectoryRecords)
+{
+    velsim::InstrumentDescription desc = Instrument(1);
+    desc.device.maxLogs = 0;
+    desc.logs.clear();
+    Serve(desc);
+    ASSERT_EQ(ConnectTcp(), 0u);
+    TWDirectoryRecord_s record;
+    EXPECT_EQ(services.ReadLogDirectoryRecord(1, record, false), kServiceLogTypeNotSupported);
+}
+
+TEST_F(ServicesOperations, EveryLogNumberTakenRefusesANewLog)
+{
+    velsim::InstrumentDescription desc = Instrument(1);
+    velsim::LogDescription templateLog = desc.logs.front();
+    templateLog.generatedRows = 0;
+    templateLog.notes.clear();
+    templateLog.channels.resize(1);
+    desc.logs.clear();
+    desc.device.maxLogs = 999;
+    for (uint16_t number = 1; number <= 999; ++number) {
+        templateLog.fileNumber = number;
+        desc.logs.push_back(templateLog);
+    }
+    Serve(desc);
+    ASSERT_EQ(ConnectTcp(), 0u);
+    uint16_t next = 1234;
+    EXPECT_EQ(services.CheckNewLogAllowed(next), kServiceMaxLog);
+    EXPECT_EQ(next, 1234);
+}
+
 } // namespace

@@ -1,4 +1,4 @@
-#include "FacadeTestSupport.h"
+#include "ConnectedUtilitiesSupport.h"
 
 #include "services/FirmwareFiles.h"
 
@@ -113,7 +113,7 @@ TEST(FirmwareFileList, SortIsHighestFirstAndStable)
     EXPECT_TRUE(list.empty());
 }
 
-using FirmwareUpToDateTest = FacadeTest;
+using FirmwareUpToDateTest = ConnectedUtilitiesTest;
 
 TEST_F(FirmwareUpToDateTest, ComparesWithTheNewestImageForTheConnectedHardware)
 {

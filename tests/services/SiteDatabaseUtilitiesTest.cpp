@@ -1,4 +1,4 @@
-#include "FacadeTestSupport.h"
+#include "ConnectedUtilitiesSupport.h"
 
 #include "services/ServiceResultCodes.h"
 #include "services/SiteDatabaseUtilities.h"
@@ -9,12 +9,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SiteUtilitiesTest : public FacadeTest
+class SiteUtilitiesTest : public ConnectedUtilitiesTest
 {
 protected:
     void SetUp() override
     {
-        FacadeTest::SetUp();
+        ConnectedUtilitiesTest::SetUp();
         // The trash of this test lives in its own data folder.
         fs::create_directories(Trash());
     }
@@ -41,14 +41,6 @@ protected:
     {
         CLocation site;
         return Sites().GetSite(name, site) == kStoreOk;
-    }
-    std::vector<CWideString> BoxTexts() const
-    {
-        std::vector<CWideString> texts;
-        for (const MessageBoxRequest& request : sink.Requests()) {
-            texts.push_back(request.text);
-        }
-        return texts;
     }
 };
 

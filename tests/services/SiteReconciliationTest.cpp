@@ -1,4 +1,4 @@
-#include "FacadeTestSupport.h"
+#include "ConnectedUtilitiesSupport.h"
 
 #include "services/StoreResultCodes.h"
 #include "sitedb/UnitsAndTimes.h"
@@ -11,7 +11,7 @@ namespace {
 
 constexpr double kMetresPerFoot = 0.3048;
 
-class SiteReconciliationTest : public FacadeTest
+class SiteReconciliationTest : public ConnectedUtilitiesTest
 {
 protected:
     void ConnectToWell(uint16_t logStatus = 14)
@@ -53,14 +53,6 @@ protected:
         return site;
     }
 
-    std::vector<CWideString> BoxTexts() const
-    {
-        std::vector<CWideString> texts;
-        for (const MessageBoxRequest& request : sink.Requests()) {
-            texts.push_back(request.text);
-        }
-        return texts;
-    }
     bool WholeTreeRefreshPosted() const
     {
         return std::any_of(notifier.treeRequests.begin(), notifier.treeRequests.end(),

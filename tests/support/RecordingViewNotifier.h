@@ -49,6 +49,12 @@ public:
         ++siteCommandStateUpdates;
     }
 
+    void SetWaitCursor(bool on) override
+    {
+        std::lock_guard lock(m_lock);
+        waitCursorChanges.push_back(on);
+    }
+
     int LifelinePackets()
     {
         std::lock_guard lock(m_lock);
@@ -73,6 +79,7 @@ public:
     int lifelinePackets = 0;
     int deviceDisconnects = 0;
     int siteCommandStateUpdates = 0;
+    std::vector<bool> waitCursorChanges;
 
 private:
     std::mutex m_lock;
