@@ -122,7 +122,8 @@ int CMVesk::UpdateSiteAfterConnect()
         DeviceSite device;
         device.name = GetSiteName();
         // Without the instrument's coordinates there is nothing to compare or store.
-        if (FacadeFailed(m_services->GetDevice()->GetCoordinates(device.latitude, device.longitude, device.elevation))) {
+        if (FacadeFailed(m_services->GetDevice()->GetCoordinates(device.latitude, device.longitude,
+                                                                 device.elevation))) {
             return 0;
         }
         ILocationMaster* sites = GetLocationMasterInterface();
@@ -148,15 +149,15 @@ int CMVesk::UpdateSiteAfterConnect()
             }
             const uint16_t logStatus = GetLastDeviceStatus();
             if (logStatus == kLogRunning || logStatus == kLogSuspended) {
-                if (MessageBoxFormat(kMessageBoxYesNo | kMessageBoxIconQuestion, kTextSiteMismatchWhileLogging) ==
-                        kMessageBoxIdYes &&
+                if (MessageBoxFormat(kMessageBoxYesNo | kMessageBoxIconQuestion,
+                                     kTextSiteMismatchWhileLogging) == kMessageBoxIdYes &&
                     StoreChangedSite(*sites, *site) != 0) {
                     result = kSiteChangeFailed;
                 }
                 continue;
             }
-            const int answer =
-                MessageBoxFormat(kMessageBoxYesNoCancel | kMessageBoxIconQuestion, kTextSiteMismatchChooseSide);
+            const int answer = MessageBoxFormat(kMessageBoxYesNoCancel | kMessageBoxIconQuestion,
+                                                kTextSiteMismatchChooseSide);
             if (answer == kMessageBoxIdYes) {
                 if (StoreChangedSite(*sites, *site) != 0) {
                     result = kSiteChangeFailed;

@@ -120,9 +120,8 @@ int ScanFirmwareFiles(const CMVesk& device, uint16_t deviceType, FirmwareFileLis
 
 void SortFirmwareFileList(FirmwareFileList& list)
 {
-    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
-        return a->firmwareVersion > b->firmwareVersion;
-    });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const auto& a, const auto& b) { return a->firmwareVersion > b->firmwareVersion; });
 }
 
 int FreeFirmwareFileList(FirmwareFileList& list)

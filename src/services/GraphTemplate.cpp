@@ -25,9 +25,9 @@ struct DefaultColour
 };
 
 constexpr std::array kDefaultColours = {
-    DefaultColour{1, 0xDCFF},    DefaultColour{2, 0xF08C00},  DefaultColour{3, 0xF03200},
-    DefaultColour{4, 0x808000},  DefaultColour{5, 0xBBBB00},  DefaultColour{9, 0xFFFF00},
-    DefaultColour{10, 0xFF00FF}, DefaultColour{11, 0x80},     DefaultColour{12, 0x70E9},
+    DefaultColour{1, 0xDCFF},    DefaultColour{2, 0xF08C00}, DefaultColour{3, 0xF03200},
+    DefaultColour{4, 0x808000},  DefaultColour{5, 0xBBBB00}, DefaultColour{9, 0xFFFF00},
+    DefaultColour{10, 0xFF00FF}, DefaultColour{11, 0x80},    DefaultColour{12, 0x70E9},
     DefaultColour{13, 0x8080},   DefaultColour{14, 0xFA},
 };
 
@@ -56,8 +56,9 @@ ParameterSettingArray<Record> CompleteParameterRecords(Read&& read, MakeDefault&
         records.clear();
     }
     for (uint16_t id : CatalogueParameterIds()) {
-        const bool present = std::any_of(records.begin(), records.end(),
-                                         [id](const auto& record) { return record && record->parameterId == id; });
+        const bool present = std::any_of(records.begin(), records.end(), [id](const auto& record) {
+            return record && record->parameterId == id;
+        });
         if (!present) {
             records.push_back(std::make_unique<Record>(makeDefault(id)));
         }
@@ -180,10 +181,13 @@ void BuildParameterDisplaySettings()
     }
     auto records = CompleteParameterRecords<CParameterDisplaySetting_st>(
         [settings](auto& out) { return settings->GetDisplayParameters(out) != 0; },
-        [](uint16_t id) { return CParameterDisplaySetting_st{id, 1}; });
+        [](uint16_t id) {
+            return CParameterDisplaySetting_st{id, 1};
+        });
     CWideString text;
     for (const auto& record : records) {
-        text += CWideString(u"%d,%d,", static_cast<int>(record->parameterId), static_cast<int>(record->shown));
+        text +=
+            CWideString(u"%d,%d,", static_cast<int>(record->parameterId), static_cast<int>(record->shown));
     }
     settings->SetDisplayParameters(text);
 }
@@ -196,7 +200,9 @@ void BuildParameterDigitSettings()
     }
     auto records = CompleteParameterRecords<CParameterDigitSetting_st>(
         [settings](auto& out) { return settings->GetParameterConfigs(out) != 0; },
-        [](uint16_t id) { return CParameterDigitSetting_st{id, kDefaultDigits}; });
+        [](uint16_t id) {
+            return CParameterDigitSetting_st{id, kDefaultDigits};
+        });
     settings->SetParameterConfigs(records);
 }
 
@@ -208,7 +214,9 @@ void BuildParameterColorSettings()
     }
     auto records = CompleteParameterRecords<CParameterColorSetting_st>(
         [settings](auto& out) { return settings->GetParameterConfigs2(out) != 0; },
-        [](uint16_t id) { return CParameterColorSetting_st{id, DefaultParameterColour(id)}; });
+        [](uint16_t id) {
+            return CParameterColorSetting_st{id, DefaultParameterColour(id)};
+        });
     settings->SetParameterConfigs2(records);
 }
 

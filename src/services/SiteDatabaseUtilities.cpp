@@ -49,12 +49,14 @@ std::optional<fs::path> FileInsideFolder(const fs::path& folder, CWideString sto
 }
 
 // True when a site other than the named one files that log.
-bool FiledByAnotherSite(const CLocationHeader& database, const CWideString& siteName, const CWideString& fileName)
+bool FiledByAnotherSite(const CLocationHeader& database, const CWideString& siteName,
+                        const CWideString& fileName)
 {
     return std::any_of(database.locations.begin(), database.locations.end(), [&](const auto& site) {
         return site->name.CompareNoCase(siteName) != 0 &&
-               std::any_of(site->logFiles.begin(), site->logFiles.end(),
-                           [&](const auto& logFile) { return logFile->fileName.CompareNoCase(fileName) == 0; });
+               std::any_of(site->logFiles.begin(), site->logFiles.end(), [&](const auto& logFile) {
+                   return logFile->fileName.CompareNoCase(fileName) == 0;
+               });
     });
 }
 
@@ -131,8 +133,9 @@ int GetSiteGroupNames(std::vector<CWideString>& names)
         }
         CWideString group = record->group;
         group.Trim();
-        const bool known = std::any_of(names.begin(), names.end(),
-                                       [&](const CWideString& name) { return name.CompareNoCase(group) == 0; });
+        const bool known = std::any_of(names.begin(), names.end(), [&](const CWideString& name) {
+            return name.CompareNoCase(group) == 0;
+        });
         if (!known) {
             names.push_back(group);
         }
@@ -142,8 +145,9 @@ int GetSiteGroupNames(std::vector<CWideString>& names)
 
 void SortSiteList(std::vector<CLocation*>& sites)
 {
-    std::stable_sort(sites.begin(), sites.end(),
-                     [](const CLocation* a, const CLocation* b) { return a->name.CompareNoCase(b->name) < 0; });
+    std::stable_sort(sites.begin(), sites.end(), [](const CLocation* a, const CLocation* b) {
+        return a->name.CompareNoCase(b->name) < 0;
+    });
 }
 
 int DeleteSiteWithFiles(CMVesk& device, const CWideString& siteName)
@@ -199,7 +203,8 @@ void RemoveUnsupportedLogParameters(CMVesk& device, CLogConfigurationData_s* con
         const WizardParameter_s& parameter = *config->GetParameterAt(index);
         const bool supported =
             device.GetSensorParameterList(parameter.sensorConnection, parameter.parameterNumber) &&
-            device.HasDeviceParameterUnit(parameter.sensorConnection, parameter.parameterNumber, parameter.unitsId);
+            device.HasDeviceParameterUnit(parameter.sensorConnection, parameter.parameterNumber,
+                                          parameter.unitsId);
         if (supported) {
             ++index;
         } else {

@@ -119,7 +119,8 @@ int GetOsDescription(CWideString& productName, CWideString& servicePack)
     return GetOsDescription("/etc/os-release", productName, servicePack);
 }
 
-int GetOsDescription(const std::filesystem::path& osRelease, CWideString& productName, CWideString& servicePack)
+int GetOsDescription(const std::filesystem::path& osRelease, CWideString& productName,
+                     CWideString& servicePack)
 {
     std::ifstream in(osRelease);
     if (!in) {

@@ -29,17 +29,13 @@ TEST(FirmwareImageHeader, FieldsAndTheirConditions)
         bool valid;
     };
     const Case cases[] = {
-        {":0C0000F0000100CA00000005", true},
-        {":0C0000F0000100ca00000005", true},
-        {":0C0000F0000100CA00050005", true},
-        {":0C0000F0000000CA00000005", false}, // no device type
-        {":0C0000F0000100000000005", false},  // too short
-        {":0C0000F00001000000000005", false}, // no version
-        {":0C0000F0000100CA00060005", false}, // highest below lowest
-        {":0C0000F00001 0CA00000005", false},
-        {":0C0000F1000100CA00000005", false}, // another record type
-        {":100000F0000100CA00000005", false},
-        {"0C0000F0000100CA00000005", false},
+        {":0C0000F0000100CA00000005", true},  {":0C0000F0000100ca00000005", true},
+        {":0C0000F0000100CA00050005", true},  {":0C0000F0000000CA00000005", false}, // no device type
+        {":0C0000F0000100000000005", false},                                        // too short
+        {":0C0000F00001000000000005", false},                                       // no version
+        {":0C0000F0000100CA00060005", false},                                       // highest below lowest
+        {":0C0000F00001 0CA00000005", false}, {":0C0000F1000100CA00000005", false}, // another record type
+        {":100000F0000100CA00000005", false}, {"0C0000F0000100CA00000005", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -75,8 +71,8 @@ TEST_F(FirmwareFolderTest, TypeOneImagesFitTheirRevisionsAndTheFirstHardwareStop
     const Entries both = {{"v202.bin", 0xCA}, {"v203.bin", 0xCB}};
     const Entries oldOnly = {{"v202.bin", 0xCA}};
     const Entries none = {};
-    const std::pair<uint16_t, Entries> byRevision[] = {{0, both},    {1, oldOnly}, {2, both},
-                                                       {5, both},    {6, none}};
+    const std::pair<uint16_t, Entries> byRevision[] = {
+        {0, both}, {1, oldOnly}, {2, both}, {5, both}, {6, none}};
     for (const auto& [revision, expected] : byRevision) {
         SCOPED_TRACE(revision);
         EXPECT_EQ(Scan(1, revision), expected);
@@ -102,9 +98,10 @@ TEST_F(FirmwareFolderTest, MissingFolderListsNothing)
 TEST(FirmwareFileList, SortIsHighestFirstAndStable)
 {
     FirmwareFileList list;
-    for (auto [name, version] : std::vector<std::pair<const char16_t*, uint32_t>>{
-             {u"a", 3}, {u"b", 5}, {u"c", 5}, {u"d", 4}}) {
-        list.push_back(std::make_unique<CFirmwareFileInformation_s>(CFirmwareFileInformation_s{name, version}));
+    for (auto [name, version] :
+         std::vector<std::pair<const char16_t*, uint32_t>>{{u"a", 3}, {u"b", 5}, {u"c", 5}, {u"d", 4}}) {
+        list.push_back(
+            std::make_unique<CFirmwareFileInformation_s>(CFirmwareFileInformation_s{name, version}));
     }
     SortFirmwareFileList(list);
     EXPECT_EQ(Entries(list),

@@ -40,7 +40,8 @@ protected:
     void StoreColour(uint16_t parameterId, uint32_t colour)
     {
         ParameterSettingArray<CParameterColorSetting_st> colours;
-        colours.push_back(std::make_unique<CParameterColorSetting_st>(CParameterColorSetting_st{parameterId, colour}));
+        colours.push_back(
+            std::make_unique<CParameterColorSetting_st>(CParameterColorSetting_st{parameterId, colour}));
         ASSERT_EQ(Settings().SetParameterConfigs2(colours), 1);
     }
     fs::path TemplateFile() const { return WorkingFolder() / "Templates" / "Default Graph Settings.vmgt"; }
@@ -60,7 +61,8 @@ TEST_F(GraphTemplateTest, DisplaySettingsOnEmptySettingsListEveryCatalogueParame
     BuildParameterDisplaySettings();
 
     CRegistryKey key;
-    ASSERT_EQ(key.Open(HKEY_CURRENT_USER, u"Software\\Tarnix\\Velmora\\Home View Settings", KEY_READ), ERROR_SUCCESS);
+    ASSERT_EQ(key.Open(HKEY_CURRENT_USER, u"Software\\Tarnix\\Velmora\\Home View Settings", KEY_READ),
+              ERROR_SUCCESS);
     CWideString text;
     ASSERT_EQ(key.QueryStringValue(u"DisplayParameters", text), ERROR_SUCCESS);
     std::u16string expected;

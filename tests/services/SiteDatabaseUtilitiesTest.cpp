@@ -19,7 +19,8 @@ protected:
         fs::create_directories(Trash());
     }
     fs::path Trash() const { return m_temp.Path() / "data" / "Trash" / "files"; }
-    void AddSite(const char16_t* name, std::vector<const char16_t*> logFiles = {}, const char16_t* group = u"")
+    void AddSite(const char16_t* name, std::vector<const char16_t*> logFiles = {},
+                 const char16_t* group = u"")
     {
         CLocation site;
         site.name = name;
@@ -56,7 +57,8 @@ TEST_F(SiteUtilitiesTest, SiteOfTheInstrumentWithARunningLogIsNotDeleted)
 
     EXPECT_EQ(DeleteSiteWithFiles(facade, u"TEST SITE"), 0);
     EXPECT_EQ(BoxTexts(),
-              std::vector<CWideString>{u"Cannot delete site \"TEST SITE\" since a running / suspended log exists for it"});
+              std::vector<CWideString>{
+                  u"Cannot delete site \"TEST SITE\" since a running / suspended log exists for it"});
     EXPECT_TRUE(fs::exists(SiteData() / "run.vml"));
     EXPECT_TRUE(HasSite(u"Test site"));
     EXPECT_EQ(facade.GetSiteName(), u"Test site");
@@ -103,7 +105,8 @@ TEST_F(SiteUtilitiesTest, LogFiledByAnotherSiteStays)
 
 TEST_F(SiteUtilitiesTest, StoredNamesReachNothingOutsideSiteData)
 {
-    const fs::path outside = fs::path(GetSettingsInterface()->GetWorkingDirectoryWithSlash().ToUtf8()) / "x.vml";
+    const fs::path outside =
+        fs::path(GetSettingsInterface()->GetWorkingDirectoryWithSlash().ToUtf8()) / "x.vml";
     Touch(outside);
     Touch(SiteData() / "sub" / "in.vml");
     const std::string absolute = (m_temp.Path() / "abs.vml").string();
@@ -207,7 +210,8 @@ TEST_F(SiteUtilitiesTest, LogParametersTheInstrumentCannotLogAreRemoved)
     ASSERT_EQ(facade.CopyDeviceParameterUnits(units), 0u);
     ASSERT_FALSE(units.empty());
     const CDeviceParameterUnit_s& known = units.front();
-    const WizardParameter_s supported{known.sensorPort, 0, known.parameterNumber, known.parameterId, known.unitId};
+    const WizardParameter_s supported{known.sensorPort, 0, known.parameterNumber, known.parameterId,
+                                      known.unitId};
     WizardParameter_s otherPort = supported;
     otherPort.sensorConnection = 9;
     WizardParameter_s otherParameter = supported;

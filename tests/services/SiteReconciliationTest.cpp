@@ -106,8 +106,9 @@ TEST_F(SiteReconciliationTest, AnsweringNoSendsTheStoredValuesInMetres)
     sink.SetAnswer(kMessageBoxIdNo);
     EXPECT_EQ(facade.UpdateSiteAfterConnect(), 0);
     ASSERT_EQ(sink.Requests().size(), 1u);
-    EXPECT_EQ(sink.Requests()[0].text, u"The device site does not match the site database.\nClick Yes to update the "
-                                       u"database.\nClick No to update the device.\nClick Cancel to do nothing.");
+    EXPECT_EQ(sink.Requests()[0].text,
+              u"The device site does not match the site database.\nClick Yes to update the "
+              u"database.\nClick No to update the device.\nClick Cancel to do nothing.");
     EXPECT_EQ(sink.Requests()[0].style, kMessageBoxYesNoCancel | kMessageBoxIconQuestion);
 
     EXPECT_NEAR(facade.GetAltitude(), 20.0, 1e-3);
@@ -158,7 +159,8 @@ TEST_F(SiteReconciliationTest, UnreadableCoordinatesAskAndStoreNothing)
     const uint64_t before = host.Faults().Transactions();
     ASSERT_EQ(facade.GetSiteName(), u"Well 1");
     const uint64_t nameReads = host.Faults().Transactions() - before;
-    host.Faults().Add(velsim::FaultRule{velsim::FaultKind::Exception, 2, host.Faults().Transactions() + nameReads});
+    host.Faults().Add(
+        velsim::FaultRule{velsim::FaultKind::Exception, 2, host.Faults().Transactions() + nameReads});
 
     EXPECT_EQ(facade.UpdateSiteAfterConnect(), 0);
     EXPECT_TRUE(sink.Requests().empty());

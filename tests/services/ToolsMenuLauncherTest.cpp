@@ -59,13 +59,14 @@ protected:
 TEST_F(ToolsMenuLauncherTest, ApplicationStartsWithExactlyItsArgumentsAndNoReader)
 {
     const fs::path out = m_temp.Path() / "args.txt";
-    const fs::path script = WriteScript(m_temp.Path() / "tool dir" / "print args.sh",
-                                        "out=\"$1\"; shift\n"
-                                        "stdout=$(readlink /proc/$$/fd/1)\n"
-                                        "{ echo \"$stdout\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; }"
-                                        " > \"$out.tmp\"\n"
-                                        "echo written\n"
-                                        "mv \"$out.tmp\" \"$out\"\n");
+    const fs::path script =
+        WriteScript(m_temp.Path() / "tool dir" / "print args.sh",
+                    "out=\"$1\"; shift\n"
+                    "stdout=$(readlink /proc/$$/fd/1)\n"
+                    "{ echo \"$stdout\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; }"
+                    " > \"$out.tmp\"\n"
+                    "echo written\n"
+                    "mv \"$out.tmp\" \"$out\"\n");
     const std::string commandLine =
         "  \"" + script.string() + "\" \"" + out.string() + "\" \"two words\" plain \"say \"\"\"hi\"\"\"\"  ";
     ToolsMenuItem_s item = Item(u"application", CWideString::FromUtf8(commandLine));
@@ -87,7 +88,8 @@ TEST_F(ToolsMenuLauncherTest, WholePlugInRunsItsThreeExportsInOrder)
 {
     ToolsMenuItem_s item = Item(u"dll", CWideString::FromUtf8(VELMORA_TEST_PLUGIN));
     LaunchToolsMenuItem(&item);
-    EXPECT_EQ(Lines(CallsFile()), (std::vector<std::string>{"PLC_Initialize", "PLC_Launch", "PLC_Uninitialize"}));
+    EXPECT_EQ(Lines(CallsFile()),
+              (std::vector<std::string>{"PLC_Initialize", "PLC_Launch", "PLC_Uninitialize"}));
     EXPECT_TRUE(sink.Requests().empty());
 }
 
@@ -117,12 +119,15 @@ TEST_F(ToolsMenuLauncherTest, CapturedOutputMustBeExactlyZero)
         const char* output;
         int result;
     };
-    const Case cases[] = {{"printf 0", 1}, {"echo 0", 0}, {"printf 00", 0}, {"printf ''", 0}, {"printf 0 >&2", 1}};
+    const Case cases[] = {
+        {"printf 0", 1}, {"echo 0", 0}, {"printf 00", 0}, {"printf ''", 0}, {"printf 0 >&2", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
-        const fs::path script = WriteScript(m_temp.Path() / "answer dir" / "answer.sh", std::string(c.output) + "\n");
-        EXPECT_EQ(RunProcessAndCaptureOutput(CWideString::FromUtf8("\"" + script.string() + "\""), u"\"a b\""),
-                  c.result);
+        const fs::path script =
+            WriteScript(m_temp.Path() / "answer dir" / "answer.sh", std::string(c.output) + "\n");
+        EXPECT_EQ(
+            RunProcessAndCaptureOutput(CWideString::FromUtf8("\"" + script.string() + "\""), u"\"a b\""),
+            c.result);
     }
     EXPECT_EQ(RunProcessAndCaptureOutput(CWideString::FromUtf8((m_temp.Path() / "none").string()), u""), 0);
 }
