@@ -3,6 +3,7 @@
 #include "foundation/IMessageSink.h"
 #include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
+#include "services/CMVeskWrappers.h"
 #include "services/ILocationMaster.h"
 #include "services/ISettings.h"
 #include "services/IViewNotifier.h"
@@ -231,6 +232,26 @@ int FindSensorPortParameterIndex(uint16_t parameterId, CSensorPortParameter_s* o
             out->parameterName = entry.parameterName;
         }
         return 1;
+    }
+    return 0;
+}
+
+int GetDeviceLogTypeInfo(CMVesk& device, uint16_t logType, uint16_t* info)
+{
+    if (!device.IsDeviceReady()) {
+        return 0;
+    }
+    CDynArray<SupportedFileType_s> types;
+    if (FacadeFailed(device.GetSupportedLogTypes(types))) {
+        return 0;
+    }
+    for (uint32_t i = 0; i < types.GetCount(); ++i) {
+        if (types[i].logType == logType) {
+            if (info) {
+                *info = types[i].version;
+            }
+            return 1;
+        }
     }
     return 0;
 }

@@ -229,6 +229,23 @@ TEST_F(SiteUtilitiesTest, LogParametersTheInstrumentCannotLogAreRemoved)
     EXPECT_EQ(*config.GetParameterAt(1), supported);
 }
 
+TEST_F(SiteUtilitiesTest, LogTypeSupportOfTheConnectedInstrument)
+{
+    uint16_t info = 77;
+    EXPECT_EQ(GetDeviceLogTypeInfo(facade, 2, &info), 0); // not connected
+    EXPECT_EQ(info, 77);
+
+    velsim::InstrumentDescription desc = Instrument(1);
+    desc.device.logTypes = {1, 2};
+    ConnectTo(desc);
+    EXPECT_EQ(GetDeviceLogTypeInfo(facade, 2, &info), 1);
+    EXPECT_EQ(info, 1);
+    info = 77;
+    EXPECT_EQ(GetDeviceLogTypeInfo(facade, 3, &info), 0);
+    EXPECT_EQ(info, 77);
+    EXPECT_TRUE(sink.Requests().empty());
+}
+
 TEST(SensorPortParameters, FoundByParameterId)
 {
     CSensorPortParameter_s first;
