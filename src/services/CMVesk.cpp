@@ -1,7 +1,7 @@
 // Life cycle of the facade, the error report, connecting and disconnecting, the factory restore and
 // the direct reads that bypass the services lock.
 
-#include "services/CMVesk.h"
+#include "services/CMVeskWrappers.h"
 
 #include "device/CDeviceComm.h"
 #include "device/DeviceModels.h"
@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr uint32_t kUnexpected = 0x8000FFFF;
 constexpr uint32_t kMaxSerialNumber = 999999;
 
 constexpr uint32_t kTextOriginalError = 369;
@@ -27,11 +26,6 @@ constexpr uint32_t kTextBootCodeRunning = 371;
 constexpr uint32_t kTextUnableToDisconnect = 379;
 constexpr uint32_t kTextUnableToReadLevel = 392;
 constexpr uint32_t kTextUnableToRestoreDefaults = 597;
-
-bool Failed(uint32_t code)
-{
-    return static_cast<int32_t>(code) < 0;
-}
 
 // A code read as a signed number: what the coordinate reads return instead of a value.
 double CodeAsDouble(uint32_t code)
@@ -74,7 +68,7 @@ uint32_t CMVesk::Initialize()
     try {
         m_services = m_makeServices();
         uint32_t result = m_services->Initialize();
-        if (Failed(result)) {
+        if (FacadeFailed(result)) {
             m_services.reset();
             ShowErrorBox(u"Failed to initialize connection services object");
             return result;
@@ -156,7 +150,7 @@ void CMVesk::ReportError(const CWideString& text, uint32_t code, uint32_t boxTyp
         return;
     }
     CWideString boxText = text;
-    if (Failed(code)) {
+    if (FacadeFailed(code)) {
         CWideString codeText;
         ErrorCodeToText(code, codeText);
         CWideString line;
@@ -184,7 +178,7 @@ uint32_t CMVesk::Connect(const CConnectionParams& connection)
             std::lock_guard lock(m_identityLock);
             m_slaveId = slaveId;
         }
-        if (Failed(result)) {
+        if (FacadeFailed(result)) {
             ReportError(LoadMessageText(kTextUnableToConnect), result, kMessageBoxIconError, false);
             return result;
         }
@@ -218,7 +212,7 @@ uint32_t CMVesk::Disconnect()
         m_polling = false;
         StopHeartbeat();
         uint32_t result = m_services ? m_services->Disconnect() : 0u;
-        if (Failed(result)) {
+        if (FacadeFailed(result)) {
             ReportError(LoadMessageText(kTextUnableToDisconnect), result, kMessageBoxIconError, true);
             return result;
         }
@@ -236,14 +230,14 @@ uint32_t CMVesk::RestoreFactoryDefaults()
     }
     try {
         uint32_t result = m_services->RestoreFactoryDefaults();
-        if (Failed(result)) {
+        if (FacadeFailed(result)) {
             ReportError(LoadMessageText(kTextUnableToRestoreDefaults), result, kMessageBoxIconError, true);
         }
         ClearLists();
         RefreshSensorList();
         return result;
     } catch (...) {
-        return kUnexpected;
+        return kFacadeUnexpected;
     }
 }
 
@@ -254,10 +248,11 @@ template <typename Read> double CMVesk::ReadCoordinate(Read&& read)
     }
     try {
         double coordinates[3] = {0.0, 0.0, 0.0};
-        uint32_t result = m_services->GetDevice()->GetCoordinates(coordinates[0], coordinates[1], coordinates[2]);
-        return Failed(result) ? 0.0 : read(coordinates);
+        uint32_t result =
+            m_services->GetDevice()->GetCoordinates(coordinates[0], coordinates[1], coordinates[2]);
+        return FacadeFailed(result) ? 0.0 : read(coordinates);
     } catch (...) {
-        return CodeAsDouble(kUnexpected);
+        return CodeAsDouble(kFacadeUnexpected);
     }
 }
 
@@ -284,7 +279,7 @@ CWideString CMVesk::GetSiteName()
     try {
         CWideString name;
         uint32_t result = m_services->GetDevice()->GetSiteName(name);
-        if (Failed(result)) {
+        if (FacadeFailed(result)) {
             ReportError(u"Failed to read site name.", result, kMessageBoxIconError, true);
             return u"";
         }
@@ -303,7 +298,7 @@ COleDateTime CMVesk::GetManufactureDate()
     try {
         CDeviceTime time;
         uint32_t result = m_services->GetDevice()->GetManufactureDate(time);
-        if (Failed(result)) {
+        if (FacadeFailed(result)) {
             ReportError(u"Failed to read manufacture date.", result, kMessageBoxIconError, true);
             return COleDateTime(1970, 1, 1, 0, 0, 0);
         }
@@ -324,7 +319,7 @@ uint32_t CMVesk::ReadTdsFactor(float* factor)
             return kServiceInvalidDeviceType;
         }
         uint32_t result = sonde->GetConductivityPTLInterface()->GetTDSFactor(*factor);
-        if (Failed(result)) {
+        if (FacadeFailed(result)) {
             ReportError(u"Failed to read TDS factor.", result, kMessageBoxIconError, true);
         }
         return result;
@@ -344,7 +339,7 @@ uint32_t CMVesk::WriteTdsFactor(float factor)
             return kServiceInvalidDeviceType;
         }
         uint32_t result = sonde->GetConductivityPTLInterface()->SetTDSFactor(factor);
-        if (Failed(result)) {
+        if (FacadeFailed(result)) {
             ReportError(u"Failed to write TDS factor.", result, kMessageBoxIconError, true);
         }
         return result;
@@ -365,7 +360,7 @@ uint32_t CMVesk::ReadLevel(float* level, uint16_t* unitId)
         }
         uint16_t quality = 0;
         uint32_t result = sensor->ReadLevel(*level, quality, *unitId, 0);
-        if (Failed(result)) {
+        if (FacadeFailed(result)) {
             ReportError(LoadMessageText(kTextUnableToReadLevel), result, kMessageBoxIconError, true);
         }
         return result;

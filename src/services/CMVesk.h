@@ -146,7 +146,8 @@ public:
     bool GetSoftwareBit();
     uint32_t ClearLevelReferenceReminder();
 
-    // Data logs ----------------------------------------------------------------------------------------------
+    // Data logs
+    // ----------------------------------------------------------------------------------------------
 
     // Running (12) or suspended (13).
     bool IsLogActive();
@@ -178,8 +179,8 @@ public:
     uint32_t DownloadLogFileRange(uint16_t fileNumber, const COleDateTime& start, const COleDateTime& end,
                                   const CWideString& path);
     uint32_t DownloadLogFileSince(uint16_t fileNumber, const COleDateTime& start, const CWideString& path);
-    uint32_t GetDownloadInfo(uint16_t& percent, uint32_t& totalBytes, uint32_t& bytesDone, double& secondsLeft,
-                             uint32_t& stage, uint32_t& result);
+    uint32_t GetDownloadInfo(uint16_t& percent, uint32_t& totalBytes, uint32_t& bytesDone,
+                             double& secondsLeft, uint32_t& stage, uint32_t& result);
     // Needs only the connection (boot code too): -99 not connected, -1 failed, 0 done.
     int UpdateFirmware(const CWideString& path);
     uint32_t ReadSdi12Configuration(uint16_t* address, std::vector<CSensorPortParameter_s>& pairs);
@@ -196,7 +197,8 @@ public:
     // Sensors, level and analog output ---------------------------------------------------------------------
 
     uint32_t ReadPressureReading(float& value, uint16_t& unitId);
-    uint32_t ReadSensorValue(uint16_t port, uint16_t parameter, float& value, uint16_t& quality, uint16_t& unitId);
+    uint32_t ReadSensorValue(uint16_t port, uint16_t parameter, float& value, uint16_t& quality,
+                             uint16_t& unitId);
     // The sample rate of sensor port 1, or the failing code.
     uint32_t GetFastestSampleRate();
     uint32_t GetSpecificGravity(float& value);
@@ -229,7 +231,8 @@ public:
     uint32_t Calibrate(uint32_t first, uint32_t second);
     uint32_t GetSensorData(std::vector<CSensor_s>& sensors);
 
-    // Sensor, parameter and unit lists -----------------------------------------------------------------------
+    // Sensor, parameter and unit lists
+    // -----------------------------------------------------------------------
 
     uint32_t RefreshSensorList();
     uint32_t CopySensorList(std::vector<CSensor_s>& out) const;
@@ -249,8 +252,8 @@ private:
     // How a wrapper turns the services result into its own.
     enum class Outcome
     {
-        PassCode,    // the services result unchanged
-        ZeroOrCode,  // 0 on success, the failing code after the box
+        PassCode,     // the services result unchanged
+        ZeroOrCode,   // 0 on success, the failing code after the box
         ZeroOrUnknown // 0 on success, 0x830100a5 after the box
     };
     struct SpecialText

@@ -64,15 +64,16 @@ uint32_t CMVesk::CancelSearch()
 
 uint32_t CMVesk::ReadSlaveId()
 {
-    return Wrap({.needsReady = false, .textId = 575, .exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
-        TWSlaveIdRecord_s slaveId;
-        uint32_t result = s.ReadSlaveId(slaveId);
-        if (!FacadeFailed(result)) {
-            std::lock_guard lock(m_identityLock);
-            m_slaveId = slaveId;
-        }
-        return result;
-    });
+    return Wrap({.needsReady = false, .textId = 575, .exceptionCode = kFacadeUnexpected},
+                [&](CMVeskServices& s) {
+                    TWSlaveIdRecord_s slaveId;
+                    uint32_t result = s.ReadSlaveId(slaveId);
+                    if (!FacadeFailed(result)) {
+                        std::lock_guard lock(m_identityLock);
+                        m_slaveId = slaveId;
+                    }
+                    return result;
+                });
 }
 
 int CMVesk::RefreshSlaveId()
@@ -83,8 +84,8 @@ int CMVesk::RefreshSlaveId()
     return SlaveId().runIndicator == TWSlaveIdRecord_s::kApplicationRunning ? 2 : 1;
 }
 
-uint32_t CMVesk::GetSerialConfiguration(uint16_t& mode, uint16_t& baudIndex, uint16_t& dataBits, uint16_t& parity,
-                                        uint16_t& stopBits)
+uint32_t CMVesk::GetSerialConfiguration(uint16_t& mode, uint16_t& baudIndex, uint16_t& dataBits,
+                                        uint16_t& parity, uint16_t& stopBits)
 {
     return Wrap({.textId = 864, .exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
         return s.GetSerialConfiguration(mode, baudIndex, dataBits, parity, stopBits);
@@ -167,8 +168,9 @@ uint32_t CMVesk::SetDeviceName(const CWideString& name)
 
 bool CMVesk::GetDeviceTime(SYSTEMTIME& utc)
 {
-    uint32_t result = Wrap({.needsReady = false, .outcome = Outcome::PassCode, .exceptionCode = kServiceUnknownError},
-                           [&](CMVeskServices& s) { return s.GetDeviceTime(utc); });
+    uint32_t result =
+        Wrap({.needsReady = false, .outcome = Outcome::PassCode, .exceptionCode = kServiceUnknownError},
+             [&](CMVeskServices& s) { return s.GetDeviceTime(utc); });
     return result == 0;
 }
 

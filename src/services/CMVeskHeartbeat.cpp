@@ -1,7 +1,7 @@
 // The heartbeat: a worker that reads the instrument's state at a fixed interval while connected,
 // keeps the last reading and tells the main view after each one, or once when the line is lost.
 
-#include "services/CMVesk.h"
+#include "services/CMVeskWrappers.h"
 
 #include "foundation/CRegistryKey.h"
 #include "modbus/ModbusResultCodes.h"
@@ -36,11 +36,6 @@ constexpr StatusBitText kStatusBitTexts[] = {
 constexpr uint32_t kTextNoErrorsOrWarnings = 450;
 constexpr uint32_t kTextErrorWarningCounts = 358;
 constexpr const char16_t* kSeparator = u"\n----------------------------------------";
-
-bool Failed(uint32_t code)
-{
-    return static_cast<int32_t>(code) < 0;
-}
 
 } // namespace
 
@@ -118,7 +113,7 @@ bool CMVesk::ReadHeartbeat(IViewNotifier* notifier)
         uint32_t result = m_services->GetCurrentState(reading.deviceTime, reading.deviceStatus,
                                                       reading.batteryUsedPercent, reading.memoryUsedPercent,
                                                       reading.activeFileNumber, reading.activeFileStatus);
-        if (!Failed(result)) {
+        if (!FacadeFailed(result)) {
             std::lock_guard lock(m_facadeLock);
             reading.pcTime = CDeviceTime::Now();
             m_lastReading = reading;

@@ -116,7 +116,8 @@ uint32_t CMVesk::StopLog(uint16_t fileNumber)
         if (status < kStatusReady || status > kStatusSuspended) {
             return kServiceInvalidStatus;
         }
-        if (MessageBoxFormat(kMessageBoxYesNo | kMessageBoxIconQuestion, kTextStopLogQuestion) != kMessageBoxIdYes) {
+        if (MessageBoxFormat(kMessageBoxYesNo | kMessageBoxIconQuestion, kTextStopLogQuestion) !=
+            kMessageBoxIdYes) {
             return 0;
         }
         uint32_t result = Wrap({.textId = 473,
@@ -238,7 +239,8 @@ bool CMVesk::IsLogTypeSupported(uint16_t logType)
 bool CMVesk::SupportedTypesSource::ReadSupportedFileTypes(CDynArray<SupportedFileType_s>& fileTypes)
 {
     try {
-        return m_facade.IsDeviceReady() && !FacadeFailed(m_facade.m_services->GetSupportedLogTypes(fileTypes));
+        return m_facade.IsDeviceReady() &&
+               !FacadeFailed(m_facade.m_services->GetSupportedLogTypes(fileTypes));
     } catch (...) {
         return false;
     }
@@ -267,15 +269,11 @@ uint32_t CMVesk::ReadLogConfigurationFile(uint16_t fileNumber, const CWideString
 
 uint32_t CMVesk::GetLogConfigurationFromFile(CLogConfigurationData_s& record, const CWideString& path)
 {
-    return Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kServiceUnknownError}, [&](CMVeskServices& s) {
-        uint32_t result = s.BuildDataLogFromFile(record, path);
-        if (FacadeFailed(result)) {
-            CWideString text;
-            text.Format(LoadMessageText(kTextConfigurationFromFile).GetBuffer(), path);
-            ReportError(text, result, kMessageBoxIconError, true);
-        }
-        return result;
-    });
+    return Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kServiceUnknownError},
+                [&](CMVeskServices& s) {
+                    return ReportFormattedFailure(s.BuildDataLogFromFile(record, path),
+                                                  kTextConfigurationFromFile, path);
+                });
 }
 
 int CMVesk::WriteLogConfiguration(uint16_t fileNumber, CLogConfigurationData_s& record)
@@ -339,13 +337,16 @@ uint32_t CMVesk::DownloadLogFileSince(uint16_t fileNumber, const COleDateTime& s
                 [&](CMVeskServices& s) { return s.DownloadLogFileSince(fileNumber, start, path); });
 }
 
-uint32_t CMVesk::GetDownloadInfo(uint16_t& percent, uint32_t& totalBytes, uint32_t& bytesDone, double& secondsLeft,
-                                 uint32_t& stage, uint32_t& result)
+uint32_t CMVesk::GetDownloadInfo(uint16_t& percent, uint32_t& totalBytes, uint32_t& bytesDone,
+                                 double& secondsLeft, uint32_t& stage, uint32_t& result)
 {
     if (!m_connected) {
         return kServiceInvalidDeviceType;
     }
-    return Wrap({.needsReady = false, .textId = 587, .outcome = Outcome::ZeroOrCode, .exceptionCode = kFacadeUnexpected},
+    return Wrap({.needsReady = false,
+                 .textId = 587,
+                 .outcome = Outcome::ZeroOrCode,
+                 .exceptionCode = kFacadeUnexpected},
                 [&](CMVeskServices& s) {
                     return s.GetDownloadInfo(percent, totalBytes, bytesDone, secondsLeft, stage, result);
                 });
@@ -409,7 +410,8 @@ uint32_t CMVesk::WriteSdi12Configuration(char16_t address, const std::vector<CSe
                 [&](CMVeskServices& s) { return s.WriteSdi12Configuration(address, pairs); });
 }
 
-// Log files on disk ------------------------------------------------------------------------------------------
+// Log files on disk
+// ------------------------------------------------------------------------------------------
 
 uint32_t CMVesk::GetLogFileDataInfo(const CWideString& path, LogDataSiteHeader& header)
 {
@@ -442,7 +444,8 @@ uint32_t CMVesk::GetLogFileSummary(const CWideString& path, std::vector<LogChann
     }
 }
 
-uint32_t CMVesk::ExportLogFile(const CWideString& outputPath, const CWideString& logPath, CWideString& errorText)
+uint32_t CMVesk::ExportLogFile(const CWideString& outputPath, const CWideString& logPath,
+                               CWideString& errorText)
 {
     errorText = u"";
     if (!m_services) {
@@ -463,7 +466,8 @@ uint32_t CMVesk::ExportLogFile(const CWideString& outputPath, const CWideString&
         }
         return 0;
     }
-    errorText = LoadMessageText(result == kServiceCreateCommObjectFailed ? kTextInternalError : kTextUnableToExport);
+    errorText =
+        LoadMessageText(result == kServiceCreateCommObjectFailed ? kTextInternalError : kTextUnableToExport);
     CWideString codeLine;
     codeLine.Format(LoadMessageText(kTextExportCodeLine).GetBuffer(), result);
     errorText += codeLine;

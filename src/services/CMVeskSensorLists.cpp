@@ -180,7 +180,8 @@ bool CMVesk::HasDeviceParameterUnit(uint16_t sensorPort, uint16_t parameterNumbe
     std::vector<CDeviceParameterUnit_s> units;
     CopyDeviceParameterUnits(units);
     for (const CDeviceParameterUnit_s& unit : units) {
-        if (unit.sensorPort == sensorPort && unit.parameterNumber == parameterNumber && unit.unitId == unitId) {
+        if (unit.sensorPort == sensorPort && unit.parameterNumber == parameterNumber &&
+            unit.unitId == unitId) {
             return true;
         }
     }

@@ -13,10 +13,15 @@ constexpr uint32_t kTextSupportedUnits = 368;
 constexpr uint32_t kTextSetParameterUnit = 365;
 constexpr uint32_t kTextSentinelValue = 617;
 
-// The wrappers without a check rely on the services' own connection test and hold literal texts.
-void ReportLiteral(const char16_t* text, uint32_t code)
+// The analog wrappers make no check (the services test the connection) and hold literal texts: the
+// services result on success, 0x830100a5 after the box.
+uint32_t ReportLiteralFailure(uint32_t result, const char16_t* text)
 {
-    CMVesk::ReportError(text, code, kMessageBoxIconError, true);
+    if (!FacadeFailed(result)) {
+        return result;
+    }
+    CMVesk::ReportError(text, result, kMessageBoxIconError, true);
+    return kServiceUnknownError;
 }
 
 } // namespace
@@ -30,8 +35,9 @@ uint32_t CMVesk::ReadPressureReading(float& value, uint16_t& unitId)
 uint32_t CMVesk::ReadSensorValue(uint16_t port, uint16_t parameter, float& value, uint16_t& quality,
                                  uint16_t& unitId)
 {
-    return Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kFacadeUnexpected},
-                [&](CMVeskServices& s) { return s.ReadSensorValue(port, parameter, value, quality, unitId); });
+    return Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
+        return s.ReadSensorValue(port, parameter, value, quality, unitId);
+    });
 }
 
 uint32_t CMVesk::GetFastestSampleRate()
@@ -75,12 +81,8 @@ uint32_t CMVesk::GetDynamicSpecificGravityFactor(float& factor)
 {
     return Wrap({.needsReady = false, .outcome = Outcome::PassCode, .exceptionCode = kServiceUnknownError},
                 [&](CMVeskServices& s) {
-                    uint32_t result = s.GetDynamicSpecificGravityFactor(factor);
-                    if (FacadeFailed(result)) {
-                        ReportLiteral(u"Unable to get dynamic specific gravity factor.", result);
-                        return kServiceUnknownError;
-                    }
-                    return result;
+                    return ReportLiteralFailure(s.GetDynamicSpecificGravityFactor(factor),
+                                                u"Unable to get dynamic specific gravity factor.");
                 });
 }
 
@@ -88,12 +90,8 @@ uint32_t CMVesk::EnableAnalogOutput()
 {
     return Wrap({.needsReady = false, .outcome = Outcome::PassCode, .exceptionCode = kServiceUnknownError},
                 [&](CMVeskServices& s) {
-                    uint32_t result = s.EnableAnalogOutput();
-                    if (FacadeFailed(result)) {
-                        ReportLiteral(u"Unable to set Analog Output state.", result);
-                        return kServiceUnknownError;
-                    }
-                    return result;
+                    return ReportLiteralFailure(s.EnableAnalogOutput(),
+                                                u"Unable to set Analog Output state.");
                 });
 }
 
@@ -101,26 +99,19 @@ uint32_t CMVesk::DisableAnalogOutput()
 {
     return Wrap({.needsReady = false, .outcome = Outcome::PassCode, .exceptionCode = kServiceUnknownError},
                 [&](CMVeskServices& s) {
-                    uint32_t result = s.DisableAnalogOutput();
-                    if (FacadeFailed(result)) {
-                        ReportLiteral(u"Unable to set Analog Output state.", result);
-                        return kServiceUnknownError;
-                    }
-                    return result;
+                    return ReportLiteralFailure(s.DisableAnalogOutput(),
+                                                u"Unable to set Analog Output state.");
                 });
 }
 
 uint32_t CMVesk::GetAnalogOutputState()
 {
     uint32_t state = 0;
-    uint32_t result = Wrap({.needsReady = false, .outcome = Outcome::PassCode, .exceptionCode = kServiceUnknownError},
-                           [&](CMVeskServices& s) {
-                               uint32_t read = s.GetAnalogOutputState(state);
-                               if (FacadeFailed(read)) {
-                                   ReportLiteral(u"Unable to get Analog Output state.", read);
-                               }
-                               return read;
-                           });
+    uint32_t result = Wrap(
+        {.needsReady = false, .outcome = Outcome::PassCode, .exceptionCode = kServiceUnknownError},
+        [&](CMVeskServices& s) {
+            return ReportLiteralFailure(s.GetAnalogOutputState(state), u"Unable to get Analog Output state.");
+        });
     return FacadeFailed(result) ? 0u : state;
 }
 
@@ -169,40 +160,26 @@ uint32_t CMVesk::ClearAnalogHold()
 uint32_t CMVesk::GetSupportedUnits(uint16_t port, uint16_t parameter, CDynArray<uint16_t>& units)
 {
     return Wrap({.exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
-        uint32_t result = s.GetSupportedUnits(port, parameter, units);
-        if (FacadeFailed(result)) {
-            CWideString text;
-            text.Format(LoadMessageText(kTextSupportedUnits).GetBuffer(), parameter, port);
-            ReportError(text, result, kMessageBoxIconError, true);
-        }
-        return result;
+        return ReportFormattedFailure(s.GetSupportedUnits(port, parameter, units), kTextSupportedUnits,
+                                      parameter, port);
     });
 }
 
 uint32_t CMVesk::SetParameterUnit(CSensorPortParameter_s parameter)
 {
     return Wrap({.exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
-        uint32_t result = s.SetParameterUnit(parameter.sensorPort, parameter.parameterNumber, parameter.unitId);
-        if (FacadeFailed(result)) {
-            CWideString text;
-            text.Format(LoadMessageText(kTextSetParameterUnit).GetBuffer(), parameter.parameterNumber);
-            ReportError(text, result, kMessageBoxIconError, true);
-        }
-        return result;
+        return ReportFormattedFailure(
+            s.SetParameterUnit(parameter.sensorPort, parameter.parameterNumber, parameter.unitId),
+            kTextSetParameterUnit, parameter.parameterNumber);
     });
 }
 
 uint32_t CMVesk::SetSentinelValue(CSensorPortParameter_s parameter)
 {
     return Wrap({.exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
-        uint32_t result =
-            s.SetSentinelValue(parameter.sensorPort, parameter.parameterNumber, parameter.sentinelValue);
-        if (FacadeFailed(result)) {
-            CWideString text;
-            text.Format(LoadMessageText(kTextSentinelValue).GetBuffer(), parameter.parameterNumber);
-            ReportError(text, result, kMessageBoxIconError, true);
-        }
-        return result;
+        return ReportFormattedFailure(
+            s.SetSentinelValue(parameter.sensorPort, parameter.parameterNumber, parameter.sentinelValue),
+            kTextSentinelValue, parameter.parameterNumber);
     });
 }
 
@@ -212,14 +189,9 @@ uint32_t CMVesk::GetSentinelValue(CSensorPortParameter_s* parameter)
         return kServiceInvalidParameter;
     }
     return Wrap({.exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
-        uint32_t result =
-            s.GetSentinelValue(parameter->sensorPort, parameter->parameterNumber, parameter->sentinelValue);
-        if (FacadeFailed(result)) {
-            CWideString text;
-            text.Format(LoadMessageText(kTextSentinelValue).GetBuffer(), parameter->parameterNumber);
-            ReportError(text, result, kMessageBoxIconError, true);
-        }
-        return result;
+        return ReportFormattedFailure(
+            s.GetSentinelValue(parameter->sensorPort, parameter->parameterNumber, parameter->sentinelValue),
+            kTextSentinelValue, parameter->parameterNumber);
     });
 }
 

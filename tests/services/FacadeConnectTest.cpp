@@ -31,7 +31,8 @@ TEST_F(FacadeConnect, ASilentInstrumentShowsTheTimeOutWhenConnecting)
     EXPECT_FALSE(facade.IsConnected());
     std::vector<std::string> boxes = BoxTexts();
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back(), "Unable to connect to device.\nOriginal Error: [81000006] SerialComm - read timeout");
+    EXPECT_EQ(boxes.back(),
+              "Unable to connect to device.\nOriginal Error: [81000006] SerialComm - read timeout");
     EXPECT_EQ(sink.Requests().back().style, kMessageBoxIconError);
 }
 
@@ -101,7 +102,8 @@ TEST_F(FacadeConnect, BootCodeConnectsAloneWithItsBoxAndNoReadiness)
     Serve(desc);
 
     EXPECT_EQ(facade.Connect(TcpConnection()), kServiceBootCodeRunning);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Connected to device but no firmware found to be running."});
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{"Connected to device but no firmware found to be running."});
     EXPECT_TRUE(facade.IsConnected());
     EXPECT_FALSE(facade.IsDeviceReady());
     const uint64_t frames = host.Frames();
@@ -233,7 +235,8 @@ TEST_P(FacadeCalibrate, NoActiveLogCountsAsSuccess)
 {
     const CalibrateCase& c = GetParam();
     CalibratingServices::backOnlineChecks = 0;
-    CMVesk calibrating([this, &c] { return std::make_unique<CalibratingServices>(discovery, c.servicesResult); });
+    CMVesk calibrating(
+        [this, &c] { return std::make_unique<CalibratingServices>(discovery, c.servicesResult); });
     ASSERT_EQ(calibrating.Initialize(), 0u);
     Serve(Instrument());
     ASSERT_EQ(calibrating.Connect(TcpConnection()), 0u);

@@ -87,7 +87,8 @@ TEST_P(FacadeLostLine, PostsOneDisconnectAndMakesNoFurtherRequest)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FacadeLostLine,
-                         testing::Values(LostLineCase{"ServerStopped", true}, LostLineCase{"LineDropped", false}),
+                         testing::Values(LostLineCase{"ServerStopped", true},
+                                         LostLineCase{"LineDropped", false}),
                          [](const testing::TestParamInfo<LostLineCase>& info) { return info.param.name; });
 
 TEST_F(FacadeHeartbeat, ABusyAnswerPostsNothingAndTheReadingsGoOn)
@@ -140,7 +141,8 @@ TEST_F(FacadeHeartbeat, TheIntervalIsChosenByTheLineUnlessConfigured)
 
     // The settings store's own key (one word) is not the heartbeat's.
     CRegistryKey general;
-    ASSERT_EQ(general.Create(HKEY_CURRENT_USER, u"Software\\Tarnix\\Velmora\\General Settings"), ERROR_SUCCESS);
+    ASSERT_EQ(general.Create(HKEY_CURRENT_USER, u"Software\\Tarnix\\Velmora\\General Settings"),
+              ERROR_SUCCESS);
     ASSERT_EQ(general.SetDWORDValue(u"DashboardInterval", 1234), ERROR_SUCCESS);
     EXPECT_EQ(CMVesk::HeartbeatIntervalFor(kConnectionSerial), 5000u);
 
@@ -176,20 +178,21 @@ TEST_P(FacadeStatusAlarms, TextAndResultFollowTheStatusBits)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FacadeStatusAlarms,
-    testing::Values(AlarmCase{"HighAlarmAndBit9", 0x0201,
-                              "Error(s): 1, Warning(s): 0\n----------------------------------------\n E: Sensor High Alarm",
-                              2},
-                    AlarmCase{"LowBatteryAndMemory", 0x6000,
-                              "Error(s): 0, Warning(s): 2\n----------------------------------------"
-                              "\n W: Low Battery\n W: Low Memory",
-                              1},
-                    AlarmCase{"ErrorsBeforeWarnings", 0x0C12,
-                              "Error(s): 2, Warning(s): 2\n----------------------------------------"
-                              "\n E: Device Reset Occurred\n E: Device Malfunction"
-                              "\n----------------------------------------"
-                              "\n W: Sensor High Warning\n W: Sensor Calibration Warning",
-                              2},
-                    AlarmCase{"Nothing", 0, "No Errors or Warnings", 0}),
+    testing::Values(
+        AlarmCase{
+            "HighAlarmAndBit9", 0x0201,
+            "Error(s): 1, Warning(s): 0\n----------------------------------------\n E: Sensor High Alarm", 2},
+        AlarmCase{"LowBatteryAndMemory", 0x6000,
+                  "Error(s): 0, Warning(s): 2\n----------------------------------------"
+                  "\n W: Low Battery\n W: Low Memory",
+                  1},
+        AlarmCase{"ErrorsBeforeWarnings", 0x0C12,
+                  "Error(s): 2, Warning(s): 2\n----------------------------------------"
+                  "\n E: Device Reset Occurred\n E: Device Malfunction"
+                  "\n----------------------------------------"
+                  "\n W: Sensor High Warning\n W: Sensor Calibration Warning",
+                  2},
+        AlarmCase{"Nothing", 0, "No Errors or Warnings", 0}),
     [](const testing::TestParamInfo<AlarmCase>& info) { return info.param.name; });
 
 } // namespace

@@ -164,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FacadeExport,
     testing::Values(ExportCase{"EmptyDataSection", 0x01020082, 0x01020082, "Empty data section!"},
                     ExportCase{"OtherWarning", 0x010200A9, 0, ""}, ExportCase{"Done", 0, 0, ""},
-                    ExportCase{"InternalError", 0x83010097, 0x83010097, "Internal error!\nOriginal Error: [83010097]"},
+                    ExportCase{"InternalError", 0x83010097, 0x83010097,
+                               "Internal error!\nOriginal Error: [83010097]"},
                     ExportCase{"Failed", 0x81020002, kServiceUnknownError,
                                "Unable to export log.\nOriginal Error: [81020002]"}),
     [](const testing::TestParamInfo<ExportCase>& info) { return info.param.name; });
@@ -194,7 +195,8 @@ TEST_F(FacadeLogs, FirmwareUpdateNeedsTheConnectionOnly)
     // Not ready, yet the update runs: here it fails on the missing image, with its box.
     EXPECT_EQ(facade.UpdateFirmware(Path(m_temp.Path() / "missing.bin")), -1);
     ASSERT_EQ(sink.Requests().size(), 2u);
-    EXPECT_EQ(BoxTexts().back().rfind("Device update failed.\nOriginal Error: [", 0), 0u) << BoxTexts().back();
+    EXPECT_EQ(BoxTexts().back().rfind("Device update failed.\nOriginal Error: [", 0), 0u)
+        << BoxTexts().back();
 }
 
 } // namespace

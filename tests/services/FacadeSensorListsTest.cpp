@@ -61,7 +61,8 @@ TEST_F(FacadeSensorLists, ConnectBuildsParameterAndUnitRecordsInTheInstrumentsOr
     for (size_t i = 0; i < units.size(); ++i) {
         const uint16_t parameterNumber = static_cast<uint16_t>(i / 2 + 1);
         const uint16_t parameterId = desc.sensors[0].parameters[i / 2].parameterId;
-        const uint16_t unitId = static_cast<uint16_t>(GetParameterFirstUnitId(parameterId) + bits[i / 2][i % 2]);
+        const uint16_t unitId =
+            static_cast<uint16_t>(GetParameterFirstUnitId(parameterId) + bits[i / 2][i % 2]);
         EXPECT_EQ(units[i].deviceTypeId, 1) << i;
         EXPECT_EQ(units[i].sensorPort, 1) << i;
         EXPECT_EQ(units[i].parameterNumber, parameterNumber) << i;

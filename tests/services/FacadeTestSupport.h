@@ -41,7 +41,9 @@ protected:
     // Services whose channel waits and serial settling take no time; read time-outs stay real.
     ServicesFactory FastServices()
     {
-        return [this] { return std::make_unique<CMVeskServices>(ModbusClock{{}, [](uint32_t) {}}, discovery); };
+        return [this] {
+            return std::make_unique<CMVeskServices>(ModbusClock{{}, [](uint32_t) {}}, discovery);
+        };
     }
 
     static velsim::InstrumentDescription Instrument(uint16_t typeId = 1)
@@ -90,7 +92,8 @@ protected:
     static void SetDashboardInterval(uint32_t ms)
     {
         CRegistryKey key;
-        ASSERT_EQ(key.Create(HKEY_CURRENT_USER, u"Software\\Tarnix\\Vel-mora\\General Settings"), ERROR_SUCCESS);
+        ASSERT_EQ(key.Create(HKEY_CURRENT_USER, u"Software\\Tarnix\\Vel-mora\\General Settings"),
+                  ERROR_SUCCESS);
         ASSERT_EQ(key.SetDWORDValue(u"DashboardInterval", ms), ERROR_SUCCESS);
     }
     static void SetModbusCommValue(const char16_t* name, uint32_t value)
