@@ -215,6 +215,10 @@ void Instrument::InstallFamilyRegisters()
         b.Set(47001, d.internalBattery);
         b.Define(47002, 10, true);
     }
+    if (family == Family::Gravlock) {
+        // The switch of the dynamic specific gravity, which the sonde works out itself.
+        b.Define(47003, 1, true);
+    }
     FamilyRegisters r = FamilyRegistersOf(d.typeId, d.probeMap);
     auto fixed = [&](uint16_t reg, uint16_t count) {
         if (reg) {
