@@ -122,8 +122,9 @@ void LibmodbusPeer::SetInput(int n, uint16_t value)
 void LibmodbusPeer::Reply(const uint8_t* query, int length)
 {
     std::lock_guard guard(m_lock);
-    modbus_reply(m_ctx, query, length, m_mapping);
+    // Counted before the answer leaves, so a client that has its answer always sees its request counted.
     ++m_requests;
+    modbus_reply(m_ctx, query, length, m_mapping);
     m_requested.notify_all();
 }
 
