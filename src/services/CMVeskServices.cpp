@@ -175,17 +175,21 @@ uint32_t CMVeskServices::ReadRegisterValue(uint16_t address, uint16_t registerNu
         case 1:
         case 2:
         case 7:
-            result = m_channel->ReadUShort(address, registerNumber, value.u16, kRegisterReadTimeoutMs, retries);
+            result =
+                m_channel->ReadUShort(address, registerNumber, value.u16, kRegisterReadTimeoutMs, retries);
             break;
         case 3:
         case 4:
-            result = m_channel->ReadULong(address, registerNumber, value.u32, kRegisterReadTimeoutMs, retries);
+            result =
+                m_channel->ReadULong(address, registerNumber, value.u32, kRegisterReadTimeoutMs, retries);
             break;
         case 5:
-            result = m_channel->ReadFloat(address, registerNumber, value.f32, kRegisterReadTimeoutMs, retries);
+            result =
+                m_channel->ReadFloat(address, registerNumber, value.f32, kRegisterReadTimeoutMs, retries);
             break;
         case 6:
-            result = m_channel->ReadDouble(address, registerNumber, value.f64, kRegisterReadTimeoutMs, retries);
+            result =
+                m_channel->ReadDouble(address, registerNumber, value.f64, kRegisterReadTimeoutMs, retries);
             break;
         case 8:
             result = m_channel->ReadString(address, registerNumber, count, value.text, kRegisterReadTimeoutMs,
@@ -269,12 +273,13 @@ uint32_t CMVeskServices::GetSerialConfiguration(uint16_t& mode, uint16_t& baudIn
 }
 
 uint32_t CMVeskServices::GetCurrentState(COleDateTime& deviceTime, uint32_t& status, uint16_t& batteryPercent,
-                                         uint16_t& memoryPercent, uint16_t& activeLog, uint32_t& activeLogStatus)
+                                         uint16_t& memoryPercent, uint16_t& activeLog,
+                                         uint32_t& activeLogStatus)
 {
     return Checked([&] {
         CDeviceTime time;
-        uint32_t result =
-            m_device->GetCurrentState(time, status, batteryPercent, memoryPercent, activeLog, activeLogStatus);
+        uint32_t result = m_device->GetCurrentState(time, status, batteryPercent, memoryPercent, activeLog,
+                                                    activeLogStatus);
         if (result == 0) {
             deviceTime = DeviceTimeToDisplay(time);
         }
@@ -492,11 +497,12 @@ uint32_t CMVeskServices::SetDeviceAddress(uint16_t address)
     });
 }
 
-uint32_t CMVeskServices::ChangeCommSettings(uint32_t mode, uint32_t baudIndex, uint32_t dataBits, uint32_t parity,
-                                            uint32_t stopBits)
+uint32_t CMVeskServices::ChangeCommSettings(uint32_t mode, uint32_t baudIndex, uint32_t dataBits,
+                                            uint32_t parity, uint32_t stopBits)
 {
     return Checked([&] {
-        uint32_t result = m_device->SetCommSettings(mode, baudIndex + kBaudIndexOffset, dataBits, parity, stopBits);
+        uint32_t result =
+            m_device->SetCommSettings(mode, baudIndex + kBaudIndexOffset, dataBits, parity, stopBits);
         if (result != 0) {
             return result;
         }

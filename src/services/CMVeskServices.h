@@ -71,7 +71,8 @@ class CMVeskServices
 public:
     // The clock of the channels made here and of the wait of a serial connect (tests pass one that
     // takes no time); the discovery settings of the process unless given others.
-    explicit CMVeskServices(ModbusClock clock = {}, CSlaveIdDiscovery& discovery = CSlaveIdDiscovery::Process());
+    explicit CMVeskServices(ModbusClock clock = {},
+                            CSlaveIdDiscovery& discovery = CSlaveIdDiscovery::Process());
     virtual ~CMVeskServices();
     CMVeskServices(const CMVeskServices&) = delete;
     CMVeskServices& operator=(const CMVeskServices&) = delete;
@@ -208,9 +209,10 @@ public:
     // Downloads into a ".vml"; a failed download leaves no file at the path. Dates are display times;
     // an invalid one is refused with kInvalidArgument. "Since" reads to the end of the log.
     virtual uint32_t DownloadLogFile(uint16_t fileNumber, const CWideString& path);
-    virtual uint32_t DownloadLogFileRange(uint16_t fileNumber, const COleDateTime& start, const COleDateTime& end,
+    virtual uint32_t DownloadLogFileRange(uint16_t fileNumber, const COleDateTime& start,
+                                          const COleDateTime& end, const CWideString& path);
+    virtual uint32_t DownloadLogFileSince(uint16_t fileNumber, const COleDateTime& start,
                                           const CWideString& path);
-    virtual uint32_t DownloadLogFileSince(uint16_t fileNumber, const COleDateTime& start, const CWideString& path);
     virtual uint32_t WriteLogFileNote(uint16_t fileNumber, const CWideString& text);
     virtual uint32_t GetSupportedLogTypes(CDynArray<SupportedFileType_s>& types);
     virtual uint32_t UpdateFirmware(CWideString path);
@@ -224,17 +226,19 @@ public:
     // Log and SDI-12 files on disk: no lock, no instrument (but BuildDataLogFromFile asks a connected
     // instrument for its parameters' names and units).
     virtual uint32_t GetLogFileHeaderText(const CWideString& path, CWideString& logGuidText);
-    virtual uint32_t AppendLogFiles(const CWideString& target, const CWideString& appended, CWideString& result);
+    virtual uint32_t AppendLogFiles(const CWideString& target, const CWideString& appended,
+                                    CWideString& result);
     virtual uint32_t ExportLogFile(const CWideString& outputPath, const CWideString& logPath);
     virtual uint32_t GetLogFileLastRecordTime(const CWideString& path, SYSTEMTIME& utc);
     // The channel headers and rows of a log file, a level column raised by the log's level offset when
     // the log references its level that way.
     virtual uint32_t GetLogFileSummary(const CWideString& path, std::vector<LogChannelHeader>& channels,
-                                       std::vector<TWSystem::CTWLogFileDataRow>& rows, LogFileSummary_s& summary);
+                                       std::vector<TWSystem::CTWLogFileDataRow>& rows,
+                                       LogFileSummary_s& summary);
     // The time of the last row (the zero device time without rows) and, when the data's site is the
     // given one (case ignored), the match flag set.
-    virtual uint32_t FindLogFileRecordByTime(const CWideString& path, const CWideString& siteName, bool& match,
-                                             COleDateTime& lastRowTime);
+    virtual uint32_t FindLogFileRecordByTime(const CWideString& path, const CWideString& siteName,
+                                             bool& match, COleDateTime& lastRowTime);
     // The data's site header, its site name from the log's tags when the header has none.
     virtual uint32_t GetLogFileDataInfo(const CWideString& path, LogDataSiteHeader& header);
     virtual uint32_t ReadSdi12ConfigurationFile(CWideString& path);
@@ -242,7 +246,8 @@ public:
     virtual uint32_t ReadSdi12ParameterList(const CWideString& path, char16_t& address,
                                             std::vector<CSensorPortParameter_s>& list);
     // A pair the file cannot hold fails the whole write before anything is sent.
-    virtual uint32_t WriteSdi12Configuration(char16_t address, const std::vector<CSensorPortParameter_s>& list);
+    virtual uint32_t WriteSdi12Configuration(char16_t address,
+                                             const std::vector<CSensorPortParameter_s>& list);
     virtual uint32_t BuildDataLogFromFile(CLogConfigurationData_s& record, const CWideString& path);
     virtual uint32_t BuildLogFileFromDataLog(const CLogConfigurationData_s& record, const CWideString& path);
     // Identity of the instrument and, for a level log, its current level reference settings.
@@ -327,7 +332,8 @@ private:
     // A new empty file "log..." in the private temporary folder; empty (after a box) when none can be made.
     CWideString MakeTempFileName();
     TWSystem::CFamilyDeviceComm* Family() const;
-    uint32_t Download(uint16_t fileNumber, const CDeviceTime& start, const CDeviceTime& stop, const CWideString& path);
+    uint32_t Download(uint16_t fileNumber, const CDeviceTime& start, const CDeviceTime& stop,
+                      const CWideString& path);
     uint32_t ReadDisplayDate(uint32_t (TWSystem::CDeviceComm::*read)(CDeviceTime&), COleDateTime& date);
 
     ModbusClock m_clock;

@@ -176,8 +176,9 @@ uint32_t CMVeskServices::WriteLogConfiguration(uint16_t fileNumber, CLogConfigur
         }
         if (record.HasLevelParameter()) {
             const CLevelConfigurationData_s& level = record.levelSetup;
-            result = level.waterType == 6 ? SetDynamicSpecificGravityFactor(level.dynamicSpecificGravityFactor)
-                                          : SetSpecificGravity(level.specificGravity);
+            result = level.waterType == 6
+                         ? SetDynamicSpecificGravityFactor(level.dynamicSpecificGravityFactor)
+                         : SetSpecificGravity(level.specificGravity);
             if (result == 0) {
                 result = SetLevelMeasurementMode(level.measurementMode);
             }
@@ -392,7 +393,8 @@ uint32_t CMVeskServices::ReadSdi12ParameterList(const CWideString& path, char16_
     return 0;
 }
 
-uint32_t CMVeskServices::WriteSdi12Configuration(char16_t address, const std::vector<CSensorPortParameter_s>& list)
+uint32_t CMVeskServices::WriteSdi12Configuration(char16_t address,
+                                                 const std::vector<CSensorPortParameter_s>& list)
 {
     CSdi12ConfigFile file;
     uint32_t result = file.SetAddress(address);
