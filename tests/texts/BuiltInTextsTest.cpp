@@ -159,9 +159,7 @@ TEST(BuiltInTexts, SampleTextsStandAsWritten)
     }
 }
 
-class BuiltInTextTables : public ::testing::Test, protected TextTableSandbox
-{
-};
+using BuiltInTextTables = SelectedTextTables;
 
 TEST_F(BuiltInTextTables, MessageLookupsFollowTheSlotOrder)
 {

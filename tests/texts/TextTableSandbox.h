@@ -31,6 +31,11 @@ public:
     std::shared_ptr<RecordingTextTableHost> host = std::make_shared<RecordingTextTableHost>(dir.Path());
 };
 
+// The sandbox as a test fixture.
+class SelectedTextTables : public ::testing::Test, protected TextTableSandbox
+{
+};
+
 // The lines of a dump, without the byte-order mark and the CR LF line ends.
 inline std::vector<std::u16string> DumpLines(const std::filesystem::path& path)
 {
