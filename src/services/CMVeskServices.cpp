@@ -105,8 +105,14 @@ bool CMVeskServices::MapReadingKindToParameter(uint32_t kind, uint16_t& paramete
 
 std::shared_ptr<CDeviceComm> CMVeskServices::GetDevice() const
 {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(m_deviceLock);
     return m_device;
+}
+
+void CMVeskServices::SetDevice(std::shared_ptr<CDeviceComm> device)
+{
+    std::lock_guard lock(m_deviceLock);
+    m_device = std::move(device);
 }
 
 CConnectionParams CMVeskServices::GetCurrentConnection() const

@@ -87,7 +87,8 @@ public:
     TWSystem::ISensor_PressureTempLevel* GetSensorInterface();
     // Reading kind 1 temperature -> parameter 2, 2 pressure -> 1, 3 to 5 level -> 3; else 0xFFFF, false.
     static bool MapReadingKindToParameter(uint32_t kind, uint16_t& parameter);
-    // The device object, for the facade's direct reads (the device serialises them itself).
+    // The device object, for the facade's direct reads and the transfer progress and cancel (the device
+    // serialises them itself). Takes no services lock, so it answers while a download holds it.
     std::shared_ptr<TWSystem::CDeviceComm> GetDevice() const;
 
     // Connection -------------------------------------------------------------------------------------
@@ -307,6 +308,9 @@ public:
     virtual uint32_t GetDynamicSpecificGravityFactor(float& factor);
     virtual uint32_t SetDynamicSpecificGravityFactor(float factor);
 
+    // The services lock, for a caller (the heartbeat) that reads several values as one state.
+    std::unique_lock<std::recursive_mutex> Hold() const { return std::unique_lock(m_lock); }
+
     // The settings of the current connection and the identification of the current instrument: the
     // last ones made, also after a disconnect.
     CConnectionParams GetCurrentConnection() const;
@@ -327,6 +331,7 @@ private:
     uint32_t FallBackToCommonSettings(CConnectionParams& connection, TWSlaveIdRecord_s& slaveId,
                                       uint32_t failure);
     void ReleaseConnection();
+    void SetDevice(std::shared_ptr<TWSystem::CDeviceComm> device);
     // The temporary channel of a search or reset on the port, or the open one.
     uint32_t OpenLineChannel(uint16_t serialPort);
     // A new empty file "log..." in the private temporary folder; empty (after a box) when none can be made.
@@ -339,6 +344,8 @@ private:
     ModbusClock m_clock;
     CSlaveIdDiscovery& m_discovery;
     mutable std::recursive_mutex m_lock;
+    // Guards only the device pointer, for the readers that must not wait for the services lock.
+    mutable std::mutex m_deviceLock;
     std::unique_ptr<TWTools::IIOAbstract> m_transport;
     std::shared_ptr<CModbusComm> m_channel;
     std::shared_ptr<TWSystem::CDeviceComm> m_device;

@@ -363,11 +363,13 @@ uint32_t CMVeskServices::CreateDeviceObject()
     if (!m_channel) {
         return kFailure;
     }
-    uint32_t result = CreateDeviceComm(m_channel, m_connection.deviceAddress, m_device, GetReadRegisterTO(),
+    std::shared_ptr<TWSystem::CDeviceComm> device;
+    uint32_t result = CreateDeviceComm(m_channel, m_connection.deviceAddress, device, GetReadRegisterTO(),
                                        m_connection.retryCount);
     if (result & 0x80000000u) {
         return result;
     }
+    SetDevice(device);
     m_brannoc = m_device->AsBrannocComm();
     m_pellix = m_device->AsPellixComm();
     m_ovrin = m_device->AsOvrinComm();
@@ -415,7 +417,7 @@ void CMVeskServices::ReleaseConnection()
         m_zephal.reset();
         m_quenby.reset();
         m_gravlock.reset();
-        m_device.reset();
+        SetDevice(nullptr);
         if (m_channel) {
             if (m_linkLoggedIn && m_channel->WriteUShortAt(kLinkAddress, kLinkCommandRegister,
                                                            kLinkLogoutCommand, kLinkTimeoutMs, 1) != 0) {

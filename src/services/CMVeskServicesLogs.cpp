@@ -81,8 +81,7 @@ uint32_t CMVeskServices::CancelTransfer()
     if (!device) {
         return kServiceDeviceNotConnected;
     }
-    device->CancelFileTransfer();
-    return 0;
+    return device->CancelFileTransfer();
 }
 
 uint32_t CMVeskServices::SaveLevelConfiguration(CLevelConfigurationData_s level)

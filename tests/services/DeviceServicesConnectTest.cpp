@@ -96,7 +96,8 @@ TEST_F(ServicesConnect, PasswordLengthDecidesTheLoginBlock)
         SCOPED_TRACE(CWideString(c.password).ToUtf8());
         CaseInstrument instrument(clock);
         ASSERT_NO_FATAL_FAILURE(ConnectToCase(instrument, Instrument(1), c.password, c.linkPassword));
-        auto requests = instrument.host.WithLink([](const velsim::TelemetryLink& link) { return link.Requests(); });
+        auto requests =
+            instrument.host.WithLink([](const velsim::TelemetryLink& link) { return link.Requests(); });
         ASSERT_EQ(requests.size(), c.loginWrites);
         if (c.loginWrites) {
             EXPECT_EQ(requests[0].data, LoginBlock(c.sent));
