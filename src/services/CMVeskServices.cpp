@@ -11,9 +11,9 @@
 #include "foundation/ResultCodes.h"
 #include "modbus/CModbusComm.h"
 #include "services/CMVeskSecondaryServices.h"
+#include "services/ServiceDates.h"
 #include "services/ServiceResultCodes.h"
 #include "sitedb/CLocation.h"
-#include "sitedb/UnitsAndTimes.h"
 #include "transport/CSerialComm.h"
 
 #include <algorithm>
@@ -26,22 +26,6 @@ namespace {
 constexpr uint32_t kLevelReminderBit = 31;
 constexpr uint32_t kRegisterReadTimeoutMs = 500;
 constexpr uint32_t kBaudIndexOffset = 5;
-
-COleDateTime DeviceTimeToDisplay(const CDeviceTime& time)
-{
-    return COleDateTime(UtcToDisplayTime(time.ToSystemTime()));
-}
-
-// False for an invalid date, which is refused rather than written as some other time.
-bool DisplayToDeviceTime(const COleDateTime& date, CDeviceTime& time)
-{
-    SYSTEMTIME local;
-    if (!date.IsValid() || !date.GetAsSystemTime(local)) {
-        return false;
-    }
-    time = CDeviceTime(DisplayTimeToUtc(local));
-    return true;
-}
 
 uint16_t CapPercent(uint16_t percent)
 {
@@ -287,7 +271,7 @@ uint32_t CMVeskServices::GetCurrentState(COleDateTime& deviceTime, uint32_t& sta
         uint32_t result = m_device->GetCurrentState(time, status, batteryPercent, memoryPercent, activeLog,
                                                     activeLogStatus);
         if (result == 0) {
-            deviceTime = DeviceTimeToDisplay(time);
+            deviceTime = DeviceTimeToDisplayDate(time);
         }
         return result;
     });
@@ -319,7 +303,7 @@ uint32_t CMVeskServices::ReadDisplayDate(uint32_t (CDeviceComm::*read)(CDeviceTi
         CDeviceTime time;
         uint32_t result = ((*m_device).*read)(time);
         if (result == 0) {
-            date = DeviceTimeToDisplay(time);
+            date = DeviceTimeToDisplayDate(time);
         }
         return result;
     });
@@ -422,7 +406,7 @@ uint32_t CMVeskServices::SetDeviceTime(const COleDateTime& date)
 {
     return Checked([&] {
         CDeviceTime time;
-        if (!DisplayToDeviceTime(date, time)) {
+        if (!DisplayDateToDeviceTime(date, time)) {
             return kInvalidArgument;
         }
         return m_device->SetDeviceTime(time);
@@ -443,7 +427,7 @@ uint32_t CMVeskServices::SetBatteryInstallDate(const COleDateTime& date)
 {
     return Checked([&] {
         CDeviceTime time;
-        if (!DisplayToDeviceTime(date, time)) {
+        if (!DisplayDateToDeviceTime(date, time)) {
             return kInvalidArgument;
         }
         return m_device->SetBatteryInstallDate(time);

@@ -11,9 +11,9 @@
 #include "logfile/CTWLogFile.h"
 #include "logfile/LogExport.h"
 #include "services/ISettings.h"
+#include "services/ServiceDates.h"
 #include "sitedb/CDataLog.h"
 #include "sitedb/CLogConfigurationData_s.h"
-#include "sitedb/UnitsAndTimes.h"
 #include "sitedb/WizardLogConversion.h"
 
 using TWSystem::CTWLogFile;
@@ -305,7 +305,7 @@ uint32_t CMVeskServices::BuildDataLogFromFile(CLogConfigurationData_s& record, c
         config.sampling.logType = config.logType;
         config.sampling.logTypeVersion = log.GetConfigMode();
         const CDeviceTime start = log.GetStartTime();
-        config.sampling.startTime = COleDateTime(UtcToDisplayTime(start.ToSystemTime()));
+        config.sampling.startTime = DeviceTimeToDisplayDate(start);
         config.flags =
             (log.GetWrap() ? kLogFlagWrap : 0u) | (log.GetFlagBit1() ? kLogFlagLevelReference : 0u);
         if ((result = ReadSampling(log, config.sampling)) != 0) {
@@ -340,12 +340,11 @@ uint32_t CMVeskServices::BuildLogFileFromDataLog(const CLogConfigurationData_s& 
         result = log.SetLogName(config.logName);
     }
     CDeviceTime start;
-    SYSTEMTIME local;
     if (result == 0) {
-        if (!config.sampling.startTime.IsValid() || !config.sampling.startTime.GetAsSystemTime(local)) {
+        if (!DisplayDateToDeviceTime(config.sampling.startTime, start)) {
             return kInvalidArgument;
         }
-        result = log.SetStartTime(CDeviceTime(DisplayTimeToUtc(local)));
+        result = log.SetStartTime(start);
     }
     if (result == 0 && (config.logType == 1 || config.logType == 2)) {
         result = log.SetWrap((config.flags & kLogFlagWrap) != 0);

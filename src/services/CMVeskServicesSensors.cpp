@@ -10,9 +10,9 @@
 #include "families/ISensor_Interface.h"
 #include "foundation/ResultCodes.h"
 #include "modbus/CModbusComm.h"
+#include "services/ServiceDates.h"
 #include "services/ServiceResultCodes.h"
 #include "sitedb/MessageTexts.h"
-#include "sitedb/UnitsAndTimes.h"
 
 using TWSystem::ISensor_PressureTempLevel;
 
@@ -37,7 +37,7 @@ COleDateTime DisplayDate(uint32_t readResult, const CDeviceTime& time)
     if (readResult != 0) {
         return COleDateTime(0.0, COleDateTime::kInvalid);
     }
-    return COleDateTime(UtcToDisplayTime(time.ToSystemTime()));
+    return DeviceTimeToDisplayDate(time);
 }
 
 } // namespace

@@ -14,9 +14,9 @@
 #include "logfile/CTWLogFile.h"
 #include "logfile/MetaTagIds.h"
 #include "services/PrivateTempFolder.h"
+#include "services/ServiceDates.h"
 #include "sitedb/CLogConfigurationData_s.h"
 #include "sitedb/MessageTexts.h"
-#include "sitedb/UnitsAndTimes.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -55,17 +55,6 @@ bool RemoveFile(const CWideString& path)
     std::error_code error;
     std::filesystem::remove(ToPath(path), error);
     return !error;
-}
-
-// A display time as a device time; false for an invalid date.
-bool ToDeviceTime(const COleDateTime& date, CDeviceTime& time)
-{
-    SYSTEMTIME local;
-    if (!date.IsValid() || !date.GetAsSystemTime(local)) {
-        return false;
-    }
-    time = CDeviceTime(DisplayTimeToUtc(local));
-    return true;
 }
 
 } // namespace
@@ -288,7 +277,7 @@ uint32_t CMVeskServices::DownloadLogFileRange(uint16_t fileNumber, const COleDat
 {
     return Checked([&] {
         CDeviceTime from, to;
-        if (!ToDeviceTime(start, from) || !ToDeviceTime(end, to)) {
+        if (!DisplayDateToDeviceTime(start, from) || !DisplayDateToDeviceTime(end, to)) {
             return kInvalidArgument;
         }
         return Download(fileNumber, from, to, path);
@@ -300,7 +289,7 @@ uint32_t CMVeskServices::DownloadLogFileSince(uint16_t fileNumber, const COleDat
 {
     return Checked([&] {
         CDeviceTime from;
-        if (!ToDeviceTime(start, from)) {
+        if (!DisplayDateToDeviceTime(start, from)) {
             return kInvalidArgument;
         }
         return Download(fileNumber, from, CDeviceTime::Last(), path);

@@ -34,23 +34,33 @@ protected:
         }
         return true;
     }
+
+    // An instrument whose log takes a while to download: each block answer waits 50 ms.
+    void ConnectToSlowLog()
+    {
+        velsim::InstrumentDescription desc = Instrument(1);
+        desc.logs.front().generatedRows = 600;
+        Serve(desc);
+        velsim::FaultRule slow;
+        std::string error;
+        ASSERT_TRUE(velsim::FaultPlan::Parse("delay:50,fn=100", slow, error)) << error;
+        host.Faults().Add(slow);
+        ASSERT_EQ(ConnectTcp(), 0u);
+    }
+    std::future<uint32_t> StartDownload(const std::filesystem::path& target)
+    {
+        return std::async(std::launch::async, [this, target] {
+            return services.DownloadLogFile(1, CWideString::FromUtf8(target.string()));
+        });
+    }
 };
 
 TEST_F(ServicesThreads, ADownloadIsFollowedFromAnotherThreadWhileItHoldsTheLock)
 {
-    velsim::InstrumentDescription desc = Instrument(1);
-    desc.logs.front().generatedRows = 600;
-    Serve(desc);
-    velsim::FaultRule slow;
-    std::string error;
-    ASSERT_TRUE(velsim::FaultPlan::Parse("delay:50,fn=100", slow, error)) << error;
-    host.Faults().Add(slow);
-    ASSERT_EQ(ConnectTcp(), 0u);
+    ASSERT_NO_FATAL_FAILURE(ConnectToSlowLog());
     const std::filesystem::path target = m_temp.Path() / "followed.vml";
 
-    auto download = std::async(std::launch::async, [&] {
-        return services.DownloadLogFile(1, CWideString::FromUtf8(target.string()));
-    });
+    auto download = StartDownload(target);
     // The status answers while the download runs in the log's blocks: it takes no services lock.
     std::shared_ptr<TWSystem::CDeviceComm> device = services.GetDevice();
     uint16_t percent = 0;
@@ -66,19 +76,10 @@ TEST_F(ServicesThreads, ADownloadIsFollowedFromAnotherThreadWhileItHoldsTheLock)
 
 TEST_F(ServicesThreads, ADownloadIsCancelledFromAnotherThread)
 {
-    velsim::InstrumentDescription desc = Instrument(1);
-    desc.logs.front().generatedRows = 600;
-    Serve(desc);
-    velsim::FaultRule slow;
-    std::string error;
-    ASSERT_TRUE(velsim::FaultPlan::Parse("delay:50,fn=100", slow, error)) << error;
-    host.Faults().Add(slow);
-    ASSERT_EQ(ConnectTcp(), 0u);
+    ASSERT_NO_FATAL_FAILURE(ConnectToSlowLog());
     const std::filesystem::path target = m_temp.Path() / "cancelled.vml";
 
-    auto download = std::async(std::launch::async, [&] {
-        return services.DownloadLogFile(1, CWideString::FromUtf8(target.string()));
-    });
+    auto download = StartDownload(target);
     std::shared_ptr<TWSystem::CDeviceComm> device = services.GetDevice();
     ASSERT_TRUE(Eventually([&] { return device->IsTransferActive() && device->GetTransferStage() >= 2; }));
     EXPECT_EQ(services.CancelTransfer(), 0u);
