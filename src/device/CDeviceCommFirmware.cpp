@@ -161,8 +161,7 @@ uint32_t CDeviceComm::FlashFirmwareRegisterProtocol(const CByteBuffer& image, ui
     }
     Trace(1) << u" - in boot code - starting flash update SIS 1&2" << kTraceEnd;
     CFileCmdSeq sequence(m_address, m_writeTimeout, m_channel.get(), kFirmwareFile, m_readTimeout, m_retryCount);
-    sequence.SetStatusObjects(m_transferStatus.get(), &m_progress);
-    sequence.SetTrace(m_trace);
+    AttachTransferStatus(sequence);
     uint32_t result = sequence.Begin();
     if (result != 0) {
         Trace(1) << u" - Failed to init write file xfer command - " << kTraceHex << result << kTraceEnd;

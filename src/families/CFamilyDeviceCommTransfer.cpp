@@ -205,7 +205,7 @@ uint32_t CFamilyDeviceComm::ReadConfigurationBlock(uint16_t fileNumber, CByteBuf
     uint32_t result = 0;
     if (RegisterMapVersion() < 3) {
         CFileCmdSeq sequence(ModbusAddress(), WriteTimeout(), &AttachedChannel(), fileNumber, ReadTimeout(), Retries());
-        sequence.SetStatusObjects(&GetTransferStatus(), &GetProgressStatus());
+        AttachTransferStatus(sequence);
         result = sequence.Begin();
         if (result != 0) {
             Trace(1) << u" - Failed to init file xfer command - " << kTraceHex << result << kTraceEnd;
@@ -387,7 +387,7 @@ uint32_t CFamilyDeviceComm::SendConfigurationBlock(uint16_t fileNumber, const CB
         return FileWriteTransfer(record, block);
     }
     CFileCmdSeq sequence(ModbusAddress(), WriteTimeout(), &AttachedChannel(), fileNumber, ReadTimeout(), Retries());
-    sequence.SetStatusObjects(&GetTransferStatus(), &GetProgressStatus());
+    AttachTransferStatus(sequence);
     uint32_t result = sequence.Begin();
     if (result != 0) {
         Trace(1) << u" - Failed to init file xfer command - " << kTraceHex << result << kTraceEnd;

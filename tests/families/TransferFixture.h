@@ -83,16 +83,6 @@ protected:
         return words;
     }
 
-    // The command words of the function 102 set-up records, in order.
-    std::vector<uint16_t> SetupCommands() const
-    {
-        std::vector<uint16_t> words;
-        for (const SimLine::Request& r : RequestsOf(102)) {
-            words.push_back(r.Word(1));
-        }
-        return words;
-    }
-
     // The request PDUs of one function, each as bytes after the function code.
     std::vector<velsim::Bytes> Pdus(uint8_t function) const
     {
