@@ -8,8 +8,7 @@
 
 namespace {
 
-// The language indexes that have tables of their own, English first. Until a language's translated
-// arrays are in, its index shows the English texts.
+// The language indexes that have tables of their own, English first.
 constexpr int kLanguagesWithTables[] = {0, 1, 2, 3, 4, 5, 6, 7, 12, 13, 14};
 
 constexpr uint32_t kFirstTitleTokenId = 787;
@@ -25,10 +24,32 @@ void InstallBuiltInTextTables()
 
 std::span<const StringTableEntry> GetBuiltInSystemStrings(int languageIndex)
 {
-    if (std::ranges::find(kLanguagesWithTables, languageIndex) == std::end(kLanguagesWithTables)) {
+    switch (languageIndex) {
+    case 0:
+        return SystemStringTable_English();
+    case 1:
+        return SystemStringTable_Japanese();
+    case 2:
+        return SystemStringTable_French();
+    case 3:
+        return SystemStringTable_Portuguese();
+    case 4:
+        return SystemStringTable_Spanish();
+    case 5:
+        return SystemStringTable_German();
+    case 6:
+        return SystemStringTable_Chinese_CHS();
+    case 7:
+        return SystemStringTable_Italian();
+    case 12:
+        return SystemStringTable_Danish();
+    case 13:
+        return SystemStringTable_Chinese_CHT();
+    case 14:
+        return SystemStringTable_Russian();
+    default:
         return {};
     }
-    return SystemStringTable_English();
 }
 
 std::span<const StringTableEntry> GetBuiltInMessageStrings(int languageIndex)

@@ -30,6 +30,16 @@ std::vector<std::u16string> BuiltInTitleTokenSpellings(uint32_t tokenId);
 
 // The arrays of each language.
 std::span<const StringTableEntry> SystemStringTable_English();
+std::span<const StringTableEntry> SystemStringTable_French();
+std::span<const StringTableEntry> SystemStringTable_Spanish();
+std::span<const StringTableEntry> SystemStringTable_German();
+std::span<const StringTableEntry> SystemStringTable_Italian();
+std::span<const StringTableEntry> SystemStringTable_Danish();
+std::span<const StringTableEntry> SystemStringTable_Portuguese();
+std::span<const StringTableEntry> SystemStringTable_Russian();
+std::span<const StringTableEntry> SystemStringTable_Japanese();
+std::span<const StringTableEntry> SystemStringTable_Chinese_CHS();
+std::span<const StringTableEntry> SystemStringTable_Chinese_CHT();
 std::span<const StringTableEntry> MessageStrings_Danish();
 std::span<const StringTableEntry> MessageStrings_English();
 std::span<const StringTableEntry> MessageStrings_German();
