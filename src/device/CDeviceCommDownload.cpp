@@ -66,8 +66,9 @@ uint32_t CDeviceComm::SuspendActiveLogForDownload(uint16_t& activeLog, bool& sus
 // Register protocol: one command sequence for all three blocks ------------------------------------------
 
 uint32_t CDeviceComm::DownloadLogRegisterProtocol(uint16_t fileNumber, CByteBuffer& cfg, CByteBuffer& notes,
-                                                  CByteBuffer& data, bool readCfg, bool readNotes, bool readData,
-                                                  bool allNotes, const CDeviceTime& start, const CDeviceTime& stop)
+                                                  CByteBuffer& data, bool readCfg, bool readNotes,
+                                                  bool readData, bool allNotes, const CDeviceTime& start,
+                                                  const CDeviceTime& stop)
 {
     cfg.Free();
     notes.Free();
@@ -230,7 +231,8 @@ uint32_t CDeviceComm::ReadLogBlock(const LogBlockSteps& steps, CFileCmdSeq& sequ
     m_transferStage = steps.stage;
     // A failed read keeps what arrived before the failure.
     if ((result = sequence.ReadFileData(PacketSize(), block)) != 0) {
-        Trace(1) << steps.readFailure << kTraceHex << result << u" data length: " << block.GetLength() << kTraceEnd;
+        Trace(1) << steps.readFailure << kTraceHex << result << u" data length: " << block.GetLength()
+                 << kTraceEnd;
         return result;
     }
     Trace(1) << steps.success << kTraceEnd;
@@ -263,7 +265,8 @@ uint32_t CDeviceComm::DownloadLogExtended(uint16_t fileNumber, CByteBuffer& cfg,
             TWFileSetupRecord_s record;
             record.command = kCmdReadCfg;
             record.fileNumber = fileNumber;
-            result = ReadLogBlockExtended(kStageConfiguration, record, cfg, u" - failed to read cfg file - error: ");
+            result = ReadLogBlockExtended(kStageConfiguration, record, cfg,
+                                          u" - failed to read cfg file - error: ");
             if (result != 0) {
                 return result;
             }
@@ -274,9 +277,9 @@ uint32_t CDeviceComm::DownloadLogExtended(uint16_t fileNumber, CByteBuffer& cfg,
         if (readNotes) {
             const CDeviceTime notesStart = allNotes ? CDeviceTime() : start;
             const CDeviceTime notesStop = allNotes ? CDeviceTime::Last() : stop;
-            result = ReadLogBlockExtended(kStageNotes,
-                                          blockRecord(kCmdReadNotes, kCmdReadNotesInterval, notesStart, notesStop),
-                                          notes, u" - failed to read notes file - error: ");
+            result = ReadLogBlockExtended(
+                kStageNotes, blockRecord(kCmdReadNotes, kCmdReadNotesInterval, notesStart, notesStop), notes,
+                u" - failed to read notes file - error: ");
             if (result != 0) {
                 return result;
             }
@@ -285,8 +288,9 @@ uint32_t CDeviceComm::DownloadLogExtended(uint16_t fileNumber, CByteBuffer& cfg,
             return kDevCancelled;
         }
         if (readData) {
-            result = ReadLogBlockExtended(kStageData, blockRecord(kCmdReadData, kCmdReadDataInterval, start, stop),
-                                          data, u" - failed to read data file - error: ");
+            result =
+                ReadLogBlockExtended(kStageData, blockRecord(kCmdReadData, kCmdReadDataInterval, start, stop),
+                                     data, u" - failed to read data file - error: ");
         }
         return result;
     });

@@ -76,7 +76,8 @@ TEST_F(DiskFileTransfer, DiskFilesThatCannotBeHadAreReported)
     EXPECT_EQ(device->WriteDiskFileToDevice(kSdi12File, Path("missing.bin")), kInvalidArgument);
     std::filesystem::create_directories(temp.Path() / "folder");
     EXPECT_EQ(device->ReadDeviceFileToDisk(kSdi12File, Path("folder")), kDevUnknownWriteError);
-    EXPECT_EQ(device->ReadDeviceFileToDisk(kSdi12File, Path("no-such-folder/file.bin")), kDevUnknownWriteError);
+    EXPECT_EQ(device->ReadDeviceFileToDisk(kSdi12File, Path("no-such-folder/file.bin")),
+              kDevUnknownWriteError);
 }
 
 } // namespace

@@ -44,13 +44,14 @@ protected:
 
     // Type 1 with its model sensor; log 3 "Spring" (stopped unless said) and log 5 "Summer", both with
     // rows and a note of 2024.
-    static velsim::InstrumentDescription TwoLogs(uint16_t registerMap, uint16_t status3 = 14, uint16_t status5 = 14)
+    static velsim::InstrumentDescription TwoLogs(uint16_t registerMap, uint16_t status3 = 14,
+                                                 uint16_t status5 = 14)
     {
         velsim::InstrumentDescription desc = Instrument(1, registerMap);
         desc.device.maxLogs = 16;
         desc.logs.clear();
-        for (const auto& [number, name, status, day] :
-             {std::tuple{uint16_t{3}, u"Spring", status3, 0u}, std::tuple{uint16_t{5}, u"Summer", status5, 90u}}) {
+        for (const auto& [number, name, status, day] : {std::tuple{uint16_t{3}, u"Spring", status3, 0u},
+                                                        std::tuple{uint16_t{5}, u"Summer", status5, 90u}}) {
             velsim::LogDescription log;
             log.fileNumber = number;
             log.name = name;
