@@ -7,15 +7,16 @@
 #include "foundation/ErrorTexts.h"
 #include "foundation/ResultCodes.h"
 #include "modbus/ModbusResultCodes.h"
+#include "platform/ModemCall.h"
 #include "platform/XdgFolders.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <algorithm>
-#include <chrono>
 #include <string>
 #include <thread>
 
@@ -94,19 +95,10 @@ TEST_F(ServicesConnect, PasswordLengthDecidesTheLoginBlock)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(CWideString(c.password).ToUtf8());
-        velsim::InstrumentHost caseHost{clock};
-        velsim::SimServer caseServer{caseHost};
-        if (c.linkPassword) {
-            caseHost.EnableLink(c.linkPassword);
-        }
-        std::string error;
-        ASSERT_TRUE(caseHost.Install(Instrument(1), error)) << error;
-        ASSERT_TRUE(caseServer.Start({}, error)) << error;
-        CConnectionParams connection = TcpConnection(c.password);
-        connection.ipPort = caseServer.Port();
-        TWSlaveIdRecord_s id;
-        ASSERT_EQ(services.Connect(connection, id), 0u);
-        auto requests = caseHost.WithLink([](const velsim::TelemetryLink& link) { return link.Requests(); });
+        CaseInstrument instrument(clock);
+        ASSERT_NO_FATAL_FAILURE(ConnectToCase(instrument, Instrument(1), c.password, c.linkPassword));
+        auto requests =
+            instrument.host.WithLink([](const velsim::TelemetryLink& link) { return link.Requests(); });
         ASSERT_EQ(requests.size(), c.loginWrites);
         if (c.loginWrites) {
             EXPECT_EQ(requests[0].data, LoginBlock(c.sent));
@@ -214,6 +206,37 @@ TEST_F(ServicesConnect, AnInstrumentInItsBootCodeConnectsWithTheWarning)
     EXPECT_EQ(maxLogs, 0); // not read from an instrument without its application
 }
 
+TEST_F(ServicesConnect, AModemCallCarriesTheConnection)
+{
+    velsim::ServerOptions options;
+    options.line = velsim::ServerOptions::Line::Pty;
+    options.framing = velsim::Framing::Ascii;
+    options.modem = true;
+    options.modemOptions.guardMs = 5;
+    Serve(Instrument(1), options);
+    platform::ModemDefinition modem;
+    modem.name = "Sim Modem";
+    modem.devicePath = server.PtyPath();
+    modem.escapeGuardMs = 5;
+    modem.commandTimeoutMs = 1000;
+    platform::SetConfiguredModems({modem});
+
+    CConnectionParams connection;
+    connection.connectionMethod = kConnectionModem;
+    connection.modemName = u"Sim Modem";
+    connection.phoneNumber = u"555-1234";
+    connection.transmissionModeIndex = 1;
+    connection.deviceAddress = 1;
+    connection.retryCount = 1;
+    TWSlaveIdRecord_s id;
+    EXPECT_EQ(services.Connect(connection, id), 0u);
+    EXPECT_EQ(id.deviceTypeId, 1);
+    uint32_t serial = 0;
+    EXPECT_EQ(services.GetSerialNumber(serial), 0u);
+    EXPECT_EQ(services.Disconnect(), 0u);
+    platform::SetConfiguredModems({});
+}
+
 TEST_F(ServicesConnect, AnUnknownConnectionMethodIsRefused)
 {
     CConnectionParams connection;
@@ -265,7 +288,9 @@ TEST_F(ServicesConnect, ResetBroadcastsTheFactorySettingsAndEndsNotConnected)
     Serve(desc, options);
     CSlaveIdDiscovery ownDiscovery;
     CMVeskServices pausing(
-        ModbusClock{{}, [](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 10u))); }},
+        ModbusClock{
+            {},
+            [](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 10u))); }},
         ownDiscovery);
 
     EXPECT_EQ(pausing.ResetAllDeviceComm(kFirstExtraPort), 0u);
