@@ -13,8 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include "SimProcess.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -26,8 +26,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -53,69 +51,6 @@ std::filesystem::path WorkFolder()
     }();
     return folder;
 }
-
-// velmora-sim as a child process, until destroyed; Ready() gives the line it printed.
-class SimProcess
-{
-public:
-    explicit SimProcess(std::vector<std::string> args)
-    {
-        int out[2];
-        if (pipe(out) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        args.insert(args.begin(), VELMORA_SIM_PATH);
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, VELMORA_SIM_PATH, &actions, nullptr, argv.data(), environ) != 0) {
-            m_pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        m_out = fdopen(out[0], "r");
-    }
-    ~SimProcess()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (m_out) {
-            fclose(m_out);
-        }
-    }
-    SimProcess(const SimProcess&) = delete;
-    SimProcess& operator=(const SimProcess&) = delete;
-
-    // The rest of the first "READY <kind>" line, e.g. "/dev/pts/4 rtu" or "127.0.0.1:40213".
-    std::string Ready(const std::string& kind)
-    {
-        char line[512];
-        const std::string prefix = "READY " + kind + " ";
-        while (m_out && std::fgets(line, sizeof line, m_out)) {
-            std::string text(line);
-            if (text.rfind(prefix, 0) == 0) {
-                text = text.substr(prefix.size());
-                while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
-                    text.pop_back();
-                }
-                return text;
-            }
-        }
-        return {};
-    }
-
-private:
-    pid_t m_pid = -1;
-    FILE* m_out = nullptr;
-};
 
 // One whole download through the device object; the figures go to the state's counters.
 void Download(benchmark::State& state, const std::shared_ptr<CModbusComm>& channel, bool paced)
@@ -161,10 +96,12 @@ void Download(benchmark::State& state, const std::shared_ptr<CModbusComm>& chann
 
 void BM_DownloadSerial19200(benchmark::State& state)
 {
-    SimProcess sim({"--description", (WorkFolder() / "instrument.txt").string(), "--serial", "--baud",
-                    std::to_string(kBaud)});
-    const std::string ready = sim.Ready("pty");
-    const std::string pty = ready.substr(0, ready.find(' '));
+    velsim::SimProcess sim(VELMORA_SIM_PATH, {"--description", (WorkFolder() / "instrument.txt").string(),
+                                              "--serial", "--baud", std::to_string(kBaud)});
+    // "READY pty /dev/pts/4 rtu"
+    const std::string ready = sim.WaitForLine("READY pty ");
+    const std::string path = ready.empty() ? std::string() : ready.substr(10);
+    const std::string pty = path.substr(0, path.find(' '));
     if (pty.empty()) {
         state.SkipWithError("velmora-sim did not start");
         return;
@@ -185,8 +122,9 @@ void BM_DownloadSerial19200(benchmark::State& state)
 
 void BM_DownloadModbusIp(benchmark::State& state)
 {
-    SimProcess sim({"--description", (WorkFolder() / "instrument.txt").string(), "--tcp", "0"});
-    const std::string ready = sim.Ready("tcp");
+    velsim::SimProcess sim(VELMORA_SIM_PATH,
+                           {"--description", (WorkFolder() / "instrument.txt").string(), "--tcp", "0"});
+    const std::string ready = sim.WaitForLine("READY tcp ");
     const size_t colon = ready.rfind(':');
     if (colon == std::string::npos) {
         state.SkipWithError("velmora-sim did not start");

@@ -39,7 +39,6 @@ uint16_t ClampPacketSize(uint16_t bytes)
     return std::clamp(bytes, kMinPacketSize, kMaxPacketSize);
 }
 
-
 CDeviceTime AdvanceDeviceTime(const CDeviceTime& time, uint32_t ms)
 {
     // In 1/65536 s, so the fraction carries into the seconds exactly.

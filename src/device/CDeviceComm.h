@@ -592,7 +592,10 @@ private:
     uint32_t SwitchToBootCode();
     uint32_t FinishFlash();
     // The identification copy changed: the lock-free cancel test follows it.
-    void RecordChanged() { m_applicationRunning = m_record.runIndicator == TWSlaveIdRecord_s::kApplicationRunning; }
+    void RecordChanged()
+    {
+        m_applicationRunning = m_record.runIndicator == TWSlaveIdRecord_s::kApplicationRunning;
+    }
     void Sleep(uint32_t ms) const;
     uint32_t ReadLogDirectoryLocked(CDynArray<TWDirectoryRecord_s>& records, bool useCache);
     void TraceDirectoryRecord(const TWDirectoryRecord_s& record);

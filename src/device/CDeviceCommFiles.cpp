@@ -101,10 +101,11 @@ uint32_t CDeviceComm::ReturnFileTransferToIdle(uint16_t fileNumber)
 uint32_t CDeviceComm::SendIdleRecord(uint16_t fileNumber)
 {
     TWFileSetupRecord_s record = SetupRecord(kCmdIdle, fileNumber, 0);
-    const uint32_t result = Channel().SendExtendedFileSetup(m_address, record, GetFileWriteCmdTO(), m_retryCount);
+    const uint32_t result =
+        Channel().SendExtendedFileSetup(m_address, record, GetFileWriteCmdTO(), m_retryCount);
     if (result != 0) {
-        Trace(1) << u" - failed extended file setup write cmd, return to idle - error: " << kTraceHex << result
-                 << kTraceEnd;
+        Trace(1) << u" - failed extended file setup write cmd, return to idle - error: " << kTraceHex
+                 << result << kTraceEnd;
     }
     return result;
 }
@@ -369,8 +370,8 @@ uint32_t CDeviceComm::GetSupportedFileTypes(CDynArray<SupportedFileType_s>& type
             types = cache.fileTypes;
             Trace(1) << u" - supported log types from cache: " << kTraceEnd;
             for (const SupportedFileType_s& type : types) {
-                Trace(1) << u"Type: " << GetLogTypeNameOrUnknown(static_cast<uint16_t>(type.logType)) << u" Ver:"
-                         << type.version << kTraceEnd;
+                Trace(1) << u"Type: " << GetLogTypeNameOrUnknown(static_cast<uint16_t>(type.logType))
+                         << u" Ver:" << type.version << kTraceEnd;
             }
             return 0;
         }
@@ -381,7 +382,9 @@ uint32_t CDeviceComm::GetSupportedFileTypes(CDynArray<SupportedFileType_s>& type
             return result;
         }
         const uint8_t* bytes = file.GetData();
-        const auto word = [bytes](uint32_t offset) { return static_cast<uint16_t>(bytes[offset] << 8 | bytes[offset + 1]); };
+        const auto word = [bytes](uint32_t offset) {
+            return static_cast<uint16_t>(bytes[offset] << 8 | bytes[offset + 1]);
+        };
         if (file.GetLength() < 4) {
             Trace(1) << u" - invalid size" << kTraceEnd;
             return kDevInvalidLogTypeFile;

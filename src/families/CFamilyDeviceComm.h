@@ -67,7 +67,10 @@ inline constexpr FamilyRegisterSet k40108Set{40108, 40109, 40110, 40111, 40113, 
 class CFamilyDeviceComm : public CDeviceComm
 {
 public:
-    CFamilyDeviceComm(const TWSlaveIdRecord_s& record, TickSource ticks) : CDeviceComm(record, std::move(ticks)) {}
+    CFamilyDeviceComm(const TWSlaveIdRecord_s& record, TickSource ticks)
+        : CDeviceComm(record, std::move(ticks))
+    {
+    }
     ~CFamilyDeviceComm() override { m_familyTag = 0; }
 
     // Adds the instrument's meta tags to a log configuration before it is programmed: a new LogGUID
@@ -82,7 +85,8 @@ public:
     // range, and the file gets an all-notes note last.
     uint32_t ReadLogFile(uint16_t fileNumber, const CDeviceTime& start, const CDeviceTime& stop,
                          const CWideString& path, bool writeDownloadNote, bool readData, bool allNotes);
-    uint32_t ReadLogFileAll(uint16_t fileNumber, const CWideString& path, bool writeDownloadNote, bool readData);
+    uint32_t ReadLogFileAll(uint16_t fileNumber, const CWideString& path, bool writeDownloadNote,
+                            bool readData);
     // The LogGUID of the log's configuration (zeros when it has none).
     uint32_t ReadLogGuid(uint16_t fileNumber, GUID& guid);
 
@@ -166,7 +170,8 @@ private:
     // The log's configuration block; an empty one fails.
     uint32_t ReadConfigurationBlock(uint16_t fileNumber, CByteBuffer& block);
     uint32_t DownloadBlocks(uint16_t fileNumber, const CDeviceTime& start, const CDeviceTime& stop,
-                            bool readData, bool allNotes, CByteBuffer& cfg, CByteBuffer& notes, CByteBuffer& data);
+                            bool readData, bool allNotes, CByteBuffer& cfg, CByteBuffer& notes,
+                            CByteBuffer& data);
     uint32_t WriteDownloadNote(uint16_t fileNumber, const CDeviceTime& start, const CDeviceTime& stop);
     uint32_t SendConfigurationBlock(uint16_t fileNumber, const CByteBuffer& block);
     void WriteFactoryCalExpiredNotes(uint16_t fileNumber);

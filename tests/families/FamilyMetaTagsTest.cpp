@@ -112,8 +112,8 @@ TEST_F(FamilyMetaTags, EachFamilyAddsItsTags)
             const uint16_t counter = device->GetRegisterNumber(RegisterEntry::TotalBatteryCounter);
             line->SetHook([this, counter](const SimLine::Request& r) {
                 if (r.Function() == 3 && r.Word(1) == counter - 40001) {
-                    host.Faults().Add(
-                        velsim::FaultRule{velsim::FaultKind::Exception, 2, host.Faults().Transactions(), 1, 3});
+                    host.Faults().Add(velsim::FaultRule{velsim::FaultKind::Exception, 2,
+                                                        host.Faults().Transactions(), 1, 3});
                 }
             });
         } else {

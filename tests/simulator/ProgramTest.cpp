@@ -1,5 +1,6 @@
 // velmora-sim as a process: it prints where it listens once it is ready, and libmodbus reads it.
 
+#include "SimProcess.h"
 #include "SimTestSupport.h"
 
 #include <modbus/modbus.h>
@@ -13,86 +14,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
-
-class SimProcess
-{
-public:
-    explicit SimProcess(std::vector<std::string> args)
-    {
-        int out[2];
-        if (pipe(out) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        args.insert(args.begin(), VELMORA_SIM_PATH);
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, VELMORA_SIM_PATH, &actions, nullptr, argv.data(), environ) != 0) {
-            m_pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        m_out = out[0];
-    }
-    ~SimProcess()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-        }
-        if (m_out >= 0) {
-            close(m_out);
-        }
-    }
-
-    // Output up to and including a line that starts with `prefix`; empty on time-out.
-    std::string WaitForLine(const std::string& prefix)
-    {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            size_t pos = 0;
-            while ((pos = m_text.find('\n', pos)) != std::string::npos) {
-                size_t start = m_text.rfind('\n', pos - 1);
-                start = start == std::string::npos ? 0 : start + 1;
-                if (m_text.compare(start, prefix.size(), prefix) == 0) {
-                    return m_text.substr(start, pos - start);
-                }
-                ++pos;
-            }
-            pollfd p{m_out, POLLIN, 0};
-            if (poll(&p, 1, 1000) > 0) {
-                char buf[256];
-                ssize_t n = read(m_out, buf, sizeof buf);
-                if (n <= 0) {
-                    break;
-                }
-                m_text.append(buf, static_cast<size_t>(n));
-            }
-        }
-        return "";
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_out = -1;
-    std::string m_text;
-};
 
 } // namespace
 
 TEST(ProgramTest, ReportsItsPortAndAnswersLibmodbus)
 {
-    SimProcess sim({"--description", simtest::FixturePath("pellix.desc"), "--tcp", "0"});
+    velsim::SimProcess sim(VELMORA_SIM_PATH,
+                           {"--description", simtest::FixturePath("pellix.desc"), "--tcp", "0"});
     std::string ready = sim.WaitForLine("READY tcp 127.0.0.1:");
     ASSERT_FALSE(ready.empty());
     int port = std::stoi(ready.substr(ready.rfind(':') + 1));
@@ -108,7 +37,7 @@ TEST(ProgramTest, ReportsItsPortAndAnswersLibmodbus)
 
 TEST(ProgramTest, PrintsThePseudoTerminalOfTheSerialLine)
 {
-    SimProcess sim({"--type", "12", "--serial", "--ascii"});
+    velsim::SimProcess sim(VELMORA_SIM_PATH, {"--type", "12", "--serial", "--ascii"});
     std::string ready = sim.WaitForLine("READY pty ");
     ASSERT_FALSE(ready.empty());
     EXPECT_NE(ready.find("/dev/pts/"), std::string::npos);
