@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 
 namespace {
@@ -28,6 +29,10 @@ protected:
         velsim::InstrumentDescription desc = Instrument();
         desc.logs.at(0).status = status;
         desc.logs.at(0).generatedRows = generatedRows;
+        if (status == kRunning) {
+            // A running log fills rows from its start on: a recent start keeps them few.
+            desc.logs.at(0).start = velsim::DeviceTime{static_cast<uint32_t>(std::time(nullptr)) - 600, 0};
+        }
         SetDashboardInterval(60000);
         Serve(desc);
         ASSERT_EQ(facade.Connect(TcpConnection()), 0u);
