@@ -29,7 +29,7 @@ CBlueToothSkellet::CBlueToothSkellet(const TWSlaveIdRecord_s& record, TickSource
 uint32_t CBlueToothSkellet::ReadBatteryVoltage(uint16_t& millivolts)
 {
     millivolts = 0;
-    return FamilyOperation([&]() -> uint32_t {
+    return FamilyOperation(kBlueToothSkelletTag, [&]() -> uint32_t {
         FamilyTrace() << u" - reading battery voltage" << kTraceEnd;
         if (const uint32_t result = ReadUShortRegister(kBatteryVoltageRegister, millivolts,
                                                        u" - failed to read battery voltage, EC: ");
@@ -44,7 +44,7 @@ uint32_t CBlueToothSkellet::ReadBatteryVoltage(uint16_t& millivolts)
 uint32_t CBlueToothSkellet::ReadPasskey(uint16_t& passkey)
 {
     passkey = 0;
-    return FamilyOperation([&]() -> uint32_t {
+    return FamilyOperation(kBlueToothSkelletTag, [&]() -> uint32_t {
         FamilyTrace() << u" - reading passkey" << kTraceEnd;
         if (const uint32_t result =
                 ReadUShortRegister(kPasskeyRegister, passkey, u" - failed to read passkey, EC: ");
@@ -58,7 +58,7 @@ uint32_t CBlueToothSkellet::ReadPasskey(uint16_t& passkey)
 
 uint32_t CBlueToothSkellet::WritePasskey(uint16_t passkey)
 {
-    return FamilyOperation([&]() -> uint32_t {
+    return FamilyOperation(kBlueToothSkelletTag, [&]() -> uint32_t {
         // The key opens the cable to anyone in range: it stays out of the trace files.
         FamilyTrace() << u" - writing passkey: ****" << kTraceEnd;
         if (const uint32_t result =
@@ -73,11 +73,11 @@ uint32_t CBlueToothSkellet::WritePasskey(uint16_t passkey)
 
 uint32_t CBlueToothSkellet::ReadScanSchedule(CDynArray<uint32_t>& flags)
 {
-    return FamilyOperation([&]() -> uint32_t {
+    return FamilyOperation(kBlueToothSkelletTag, [&]() -> uint32_t {
         FamilyTrace() << u" - reading scan schedule." << kTraceEnd;
         CByteBuffer data;
-        if (const uint32_t result = AttachedChannel().ReadRegisters(ModbusAddress(), kScanScheduleRegister,
-                                                                    m_scheduleWords, data, ReadTimeout(), Retries());
+        if (const uint32_t result = AttachedChannel().ReadRegisters(
+                ModbusAddress(), kScanScheduleRegister, m_scheduleWords, data, ReadTimeout(), Retries());
             result != 0) {
             return TraceFailure(u" - failed to read scan schedule blk - EC: ", result);
         }
@@ -99,7 +99,7 @@ uint32_t CBlueToothSkellet::ReadScanSchedule(CDynArray<uint32_t>& flags)
 
 uint32_t CBlueToothSkellet::WriteScanSchedule(CDynArray<uint32_t>& flags)
 {
-    return FamilyOperation([&]() -> uint32_t {
+    return FamilyOperation(kBlueToothSkelletTag, [&]() -> uint32_t {
         if (flags.GetCount() < SlotCount() && !flags.SetSize(SlotCount())) {
             return kOutOfMemory;
         }
@@ -116,7 +116,8 @@ uint32_t CBlueToothSkellet::WriteScanSchedule(CDynArray<uint32_t>& flags)
         FamilyTrace() << u" - writing scan schedule: " << FormatWords(words) << kTraceEnd;
         for (uint32_t i = 0; i < words.GetCount(); ++i) {
             const uint32_t result = AttachedChannel().WriteUShortAt(
-                ModbusAddress(), static_cast<uint16_t>(kScanScheduleRegister + i), words[i], WriteTimeout(), Retries());
+                ModbusAddress(), static_cast<uint16_t>(kScanScheduleRegister + i), words[i], WriteTimeout(),
+                Retries());
             if (result != 0) {
                 FamilyTrace() << u" - failed to write scan schedule record: " << i << u" - EC: " << kTraceHex
                               << result << kTraceEnd;

@@ -24,7 +24,10 @@ public:
 
     explicit CBlueToothSkellet(const TWSlaveIdRecord_s& record, TickSource ticks = {});
 
-    static bool IsBlueToothSkellet(const CDeviceComm* device) { return HasFamilyTag(device, kBlueToothSkelletTag); }
+    static bool IsBlueToothSkellet(const CDeviceComm* device)
+    {
+        return HasFamilyTag(device, kBlueToothSkelletTag);
+    }
     std::shared_ptr<CBlueToothSkellet> AsBlueToothSkellet() override
     {
         return Self<CBlueToothSkellet>(kBlueToothSkelletTag);
@@ -41,7 +44,6 @@ public:
     uint32_t WriteScanSchedule(CDynArray<uint32_t>& flags);
 
 protected:
-    uint32_t OwnFamilyTag() const override { return kBlueToothSkelletTag; }
     const char16_t* TracePrefix() const override { return u"BlueToothSK Device: "; }
 
 private:

@@ -15,7 +15,7 @@ CBrannocComm::CBrannocComm(const TWSlaveIdRecord_s& record, TickSource ticks)
 
 uint32_t CBrannocComm::FillLogMetaTags(CTWLogFileCfg& cfg)
 {
-    return FamilyOperation(
+    return Operation(
         [&]() -> uint32_t {
             if (const uint32_t result = CFamilyDeviceComm::FillLogMetaTags(cfg); result != 0) {
                 return result;

@@ -8,7 +8,7 @@
 
 namespace TWSystem {
 
-class CBrannocComm : public CSensorFamilyComm<ISensor_PressureTemp>
+class CBrannocComm : public CSensorFamilyComm<ISensor_PressureTemp, kBrannocTag>
 {
 public:
     explicit CBrannocComm(const TWSlaveIdRecord_s& record, TickSource ticks = {});
@@ -20,9 +20,6 @@ public:
     using CSensorFamilyComm::FillLogMetaTags;
     // The frame's tags and the two counters (each only when it can be read).
     uint32_t FillLogMetaTags(CTWLogFileCfg& cfg) override;
-
-protected:
-    uint32_t OwnFamilyTag() const override { return kBrannocTag; }
 };
 
 } // namespace TWSystem

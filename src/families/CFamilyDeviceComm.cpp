@@ -1,9 +1,8 @@
 #include "families/CFamilyDeviceComm.h"
 
 #include "device/DeviceModels.h"
-#include "families/CFamilyDeviceCommInternal.h"
-#include "logfile/ActiveLogNote.h"
 #include "families/FamilyMetaTagIds.h"
+#include "logfile/ActiveLogNote.h"
 #include "logfile/CTWLogFileCfg.h"
 
 namespace TWSystem {
@@ -50,21 +49,23 @@ uint32_t CFamilyDeviceComm::TraceFailure(const char16_t* text, uint32_t code) co
 
 uint32_t CFamilyDeviceComm::ReadFloatRegister(uint16_t reg, float& value, const char16_t* failureText)
 {
-    const uint32_t result = AttachedChannel().ReadFloat(ModbusAddress(), reg, value, ReadTimeout(), Retries());
+    const uint32_t result =
+        AttachedChannel().ReadFloat(ModbusAddress(), reg, value, ReadTimeout(), Retries());
     return result == 0 ? 0 : TraceFailure(failureText, result);
 }
 
 uint32_t CFamilyDeviceComm::WriteFloatRegister(uint16_t reg, float value, const char16_t* failureText,
                                                uint32_t timeoutMs)
 {
-    const uint32_t result = AttachedChannel().WriteFloat(ModbusAddress(), reg, value,
-                                                         timeoutMs != 0 ? timeoutMs : WriteTimeout(), Retries());
+    const uint32_t result = AttachedChannel().WriteFloat(
+        ModbusAddress(), reg, value, timeoutMs != 0 ? timeoutMs : WriteTimeout(), Retries());
     return result == 0 ? 0 : TraceFailure(failureText, result);
 }
 
 uint32_t CFamilyDeviceComm::ReadUShortRegister(uint16_t reg, uint16_t& value, const char16_t* failureText)
 {
-    const uint32_t result = AttachedChannel().ReadUShort(ModbusAddress(), reg, value, ReadTimeout(), Retries());
+    const uint32_t result =
+        AttachedChannel().ReadUShort(ModbusAddress(), reg, value, ReadTimeout(), Retries());
     return result == 0 ? 0 : TraceFailure(failureText, result);
 }
 
@@ -79,27 +80,23 @@ uint32_t CFamilyDeviceComm::GetFloatSetting(uint16_t reg, float& value, const ch
                                             const char16_t* failureText)
 {
     value = 0.0f;
-    return FamilyOperation([&]() -> uint32_t {
-        FamilyTrace() << actionText << kTraceEnd;
-        if (const uint32_t result = ReadFloatRegister(reg, value, failureText); result != 0) {
-            return result;
-        }
-        FamilyTrace(3) << u" - success: " << value << kTraceEnd;
-        return 0;
-    });
+    FamilyTrace() << actionText << kTraceEnd;
+    if (const uint32_t result = ReadFloatRegister(reg, value, failureText); result != 0) {
+        return result;
+    }
+    FamilyTrace(3) << u" - success" << kTraceEnd;
+    return 0;
 }
 
 uint32_t CFamilyDeviceComm::SetFloatSetting(uint16_t reg, float value, const char16_t* actionText,
                                             const char16_t* failureText)
 {
-    return FamilyOperation([&]() -> uint32_t {
-        FamilyTrace() << actionText << value << kTraceEnd;
-        if (const uint32_t result = WriteFloatRegister(reg, value, failureText); result != 0) {
-            return result;
-        }
-        FamilyTrace() << u" - success" << kTraceEnd;
-        return 0;
-    });
+    FamilyTrace() << actionText << value << kTraceEnd;
+    if (const uint32_t result = WriteFloatRegister(reg, value, failureText); result != 0) {
+        return result;
+    }
+    FamilyTrace() << u" - success" << kTraceEnd;
+    return 0;
 }
 
 uint32_t CFamilyDeviceComm::WriteNote(uint32_t createResult, const CTWStdNote& note)

@@ -122,33 +122,34 @@ protected:
         return std::static_pointer_cast<T>(shared_from_this());
     }
 
-    // The family's tag and trace prefix, for the operations below.
-    // 0 for the frame alone.
-    virtual uint32_t OwnFamilyTag() const { return 0; }
+    // The family's trace prefix.
     virtual const char16_t* TracePrefix() const { return u"Device: "; }
 
-    // One family operation: kDevInvalidObject unless both tags hold, then body under the device lock
-    // once the channel is there; an exception gives `exceptionCode`. Defined in
-    // CFamilyDeviceCommInternal.h for the family sources.
+    // One family operation: kDevInvalidObject unless the device tag and the calling class's own family
+    // tag hold, then body under the device lock once the channel is there; an exception gives
+    // `exceptionCode`. Defined in CFamilyDeviceCommInternal.h for the family sources.
     template <typename F>
-    uint32_t FamilyOperation(F&& body, uint32_t exceptionCode = kDevUnexpectedExceptionCdc);
+    uint32_t FamilyOperation(uint32_t familyTag, F&& body,
+                             uint32_t exceptionCode = kDevUnexpectedExceptionCdc);
 
     // A line with the family's prefix and the address; end it with kTraceEnd.
     CTraceStream& FamilyTrace(uint32_t level = 1) const { return Trace(level, TracePrefix()); }
     // The failure line "<text><code in hex>" of a step; returns the code.
     uint32_t TraceFailure(const char16_t* text, uint32_t code) const;
 
-    // Register steps, called inside FamilyOperation: the Modbus access with the device's time-out and
-    // retries; a failure is traced with `failureText` and returned.
+    // Steps of an operation, called inside FamilyOperation. Register steps: the Modbus access with the
+    // device's time-out and retries; a failure is traced with `failureText` and returned.
     uint32_t ReadFloatRegister(uint16_t reg, float& value, const char16_t* failureText);
     uint32_t WriteFloatRegister(uint16_t reg, float value, const char16_t* failureText,
                                 uint32_t timeoutMs = 0);
     uint32_t ReadUShortRegister(uint16_t reg, uint16_t& value, const char16_t* failureText);
     uint32_t WriteUShortRegister(uint16_t reg, uint16_t value, const char16_t* failureText);
 
-    // Whole traced register operations: the action line, the access, then the failure or " - success".
-    uint32_t GetFloatSetting(uint16_t reg, float& value, const char16_t* actionText, const char16_t* failureText);
-    uint32_t SetFloatSetting(uint16_t reg, float value, const char16_t* actionText, const char16_t* failureText);
+    // A traced register setting: the action line, the access, then the failure or " - success".
+    uint32_t GetFloatSetting(uint16_t reg, float& value, const char16_t* actionText,
+                             const char16_t* failureText);
+    uint32_t SetFloatSetting(uint16_t reg, float value, const char16_t* actionText,
+                             const char16_t* failureText);
 
     // A user note into the active log unless it could not be made (createResult, returned then). The
     // callers make notes only while IsLoggingActive.

@@ -6,9 +6,10 @@
 
 namespace TWSystem {
 
-template <typename F> uint32_t CFamilyDeviceComm::FamilyOperation(F&& body, uint32_t exceptionCode)
+template <typename F>
+uint32_t CFamilyDeviceComm::FamilyOperation(uint32_t familyTag, F&& body, uint32_t exceptionCode)
 {
-    if (!HasFamilyTag(this, OwnFamilyTag())) {
+    if (!HasFamilyTag(this, familyTag)) {
         return kDevInvalidObject;
     }
     return Guarded(false, [&]() -> uint32_t {

@@ -42,9 +42,6 @@ public:
     CLevelSensor* GetLevelSensor() const { return m_level.get(); }
     CPHORPSensor* GetPhOrpSensor() const { return m_phOrp.get(); }
 
-protected:
-    uint32_t OwnFamilyTag() const override { return kGravlockTag; }
-
 private:
     std::unique_ptr<COlvarSensor> m_olvar;
     std::unique_ptr<COVR1Sensor> m_ovr1;

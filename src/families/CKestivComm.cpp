@@ -11,7 +11,6 @@ namespace TWSystem {
 namespace {
 
 constexpr uint16_t kHeadParameterId = 27;
-constexpr uint32_t kCalibrationPort = 1;
 
 constexpr SensorParameterNumbers_s kKestivParameters{1, 2, 3};
 
@@ -21,6 +20,10 @@ constexpr LevelFamilyFacts_s kKestivFacts{
     .levelReferenceRegister = 40104,
     .levelPressureReferenceRegister = 40106,
     .depthUnitWithoutGravity = true,
+    .onlineAfterFailedZero = true,
+    .referenceResetFailure = u" - failed to reset head reference, EC: ",
+    .pressureReferenceResetFailure = u" - failed to reset head pressure reference, EC: ",
+    .referenceRestoreKind = kRestoredHeadReference,
 };
 
 // The flow formula's coefficients: one float each, in writing order.
@@ -52,67 +55,9 @@ CKestivComm::CKestivComm(const TWSlaveIdRecord_s& record, TickSource ticks)
     m_familyTag = kKestivTag;
 }
 
-uint32_t CKestivComm::ZeroPressure()
-{
-    return FamilyOperation([&]() -> uint32_t {
-        if (const uint32_t result = SensorCalModeOn(kCalibrationPort); result != 0) {
-            return TraceFailure(u" - failed to set sensor to Cal-Continuous mode, EC: ", result);
-        }
-        float pressure = 0.0f;
-        uint16_t quality = 0;
-        uint16_t unit = 0;
-        if (const uint32_t result = ReadPressure(pressure, quality, unit, 0); result != 0) {
-            SensorCalModeOff(kCalibrationPort);
-            return TraceFailure(u" - failed to get pressure value, EC: ", result);
-        }
-        if (const uint32_t result = WriteFloatRegister(Facts().pressureOffsetRegister, pressure,
-                                                       u" - failed to set Pressure Offset, EC: ");
-            result != 0) {
-            // The instrument goes back online as well as out of calibration mode.
-            SetOnline();
-            SensorCalModeOff(kCalibrationPort);
-            return result;
-        }
-        if (IsLoggingActive(true)) {
-            LogZeroPressureNote();
-        }
-        if (const uint32_t result = SensorCalModeOff(kCalibrationPort); result != 0) {
-            return TraceFailure(u" - failed to set pressure offset value, EC: ", result);
-        }
-        return 0;
-    });
-}
-
-uint32_t CKestivComm::RestorePressureFactoryCal()
-{
-    return FamilyOperation([&]() -> uint32_t {
-        const uint32_t serial = PortOneSerialNumber();
-        if (const uint32_t result = SensorCalModeOn(kCalibrationPort); result != 0) {
-            return TraceFailure(u" - failed to set sensor to Cal-Continuous mode, EC: ", result);
-        }
-        if (const uint32_t result =
-                WriteFloatRegister(Facts().pressureOffsetRegister, 0.0f, u" - failed to set Pressure Offset, EC: ");
-            result != 0) {
-            SensorCalModeOff(kCalibrationPort);
-            return result;
-        }
-        NoteFactoryRestore(serial, kRestoredPressureOffset);
-        if (const uint32_t result = SensorCalModeOff(kCalibrationPort); result != 0) {
-            return TraceFailure(u" - failed to set pressure offset value, EC: ", result);
-        }
-        if (const uint32_t result = ClearReferences(u" - failed to reset head reference, EC: ",
-                                                    u" - failed to reset head pressure reference, EC: ");
-            result != 0) {
-            return result;
-        }
-        NoteFactoryRestore(serial, kRestoredHeadReference);
-        return 0;
-    });
-}
-
 uint32_t CKestivComm::ResetLevelReference()
 {
-    return FamilyOperation([&]() -> uint32_t {
+    return Operation([&]() -> uint32_t {
         FamilyTrace() << u" - resetting head reference to factory defaults" << kTraceEnd;
         if (const uint32_t result = ClearReferences(u" - failed to reset head Reference, EC: ",
                                                     u" - failed to reset head pressure reference, EC: ");
@@ -127,7 +72,7 @@ uint32_t CKestivComm::ResetLevelReference()
 
 uint32_t CKestivComm::SetLevelReference(float reference)
 {
-    return FamilyOperation([&]() -> uint32_t {
+    return Operation([&]() -> uint32_t {
         FamilyTrace() << u" - setting level reference: " << reference << kTraceEnd;
         uint16_t parameterId = 0;
         if (const uint32_t result = ReadLevelParameterId(parameterId); result != 0) {
@@ -142,13 +87,16 @@ uint32_t CKestivComm::SetLevelReference(float reference)
 
 uint32_t CKestivComm::GetLevelReference(float& reference)
 {
-    return GetFloatSetting(Facts().levelReferenceRegister, reference, u" - reading level reference",
-                           u" - failed to get Flow Ref, EC: ");
+    reference = 0.0f;
+    return Operation([&]() -> uint32_t {
+        return GetFloatSetting(Facts().levelReferenceRegister, reference, u" - reading level reference",
+                               u" - failed to get Flow Ref, EC: ");
+    });
 }
 
 uint32_t CKestivComm::SetLevelMode(uint16_t /*mode*/)
 {
-    return FamilyOperation([]() -> uint32_t { return kSensorFeatureNotSupported; });
+    return HasFamilyTag(this, kKestivTag) ? kSensorFeatureNotSupported : kDevInvalidObject;
 }
 
 uint32_t CKestivComm::GetLevelMode(uint32_t& mode)
@@ -161,41 +109,18 @@ uint32_t CKestivComm::GetLevelMode(uint32_t& mode)
     return 0;
 }
 
-uint32_t CKestivComm::LogLevelReferenceNote()
+std::unique_ptr<CTWReferenceNote> CKestivComm::NewReferenceNote(uint16_t& depthUnit)
 {
-    return FamilyOperation([&]() -> uint32_t {
-        if (!IsLoggingActive(true)) {
-            return kFailure;
-        }
-        float reference = 0.0f;
-        float depth = 0.0f;
-        float pressureReference = 0.0f;
-        float offset = 0.0f;
-        float temperature = 0.0f;
-        uint16_t quality = 0;
-        uint16_t temperatureUnit = 0;
-        uint16_t flowUnit = 0;
-        uint16_t pressureUnit = 0;
-        GetLevelReference(reference);
-        ReadDepthOfProbe(depth);
-        GetPressureReference(pressureReference);
-        GetPressureOffset(offset);
-        ReadTemperature(temperature, quality, temperatureUnit, 0);
-        GetFlowChannel1Units(flowUnit);
-        GetPressureUnits(pressureUnit);
-        CTWUserNote_Calibrate_SetNewHeadRef note;
-        return WriteNote(note.Create(PortOneSerialNumber(), reference, depth, pressureReference, offset, temperature,
-                                     flowUnit, pressureUnit, temperatureUnit),
-                         note);
-    });
+    GetFlowChannel1Units(depthUnit);
+    return std::make_unique<CTWUserNote_Calibrate_SetNewHeadRef>();
 }
 
 uint32_t CKestivComm::SetFlowCoefficients(const FlowCoefficients_s& coefficients)
 {
-    return FamilyOperation([&]() -> uint32_t {
-        FamilyTrace() << u" - setting flow coefficients to... K0: " << coefficients.k0 << u" K1:" << coefficients.k1
-                      << u" K2:" << coefficients.k2 << u" K3:" << coefficients.k3 << u" K4:" << coefficients.k4
-                      << u" N:" << coefficients.n << kTraceEnd;
+    return Operation([&]() -> uint32_t {
+        FamilyTrace() << u" - setting flow coefficients to... K0: " << coefficients.k0 << u" K1:"
+                      << coefficients.k1 << u" K2:" << coefficients.k2 << u" K3:" << coefficients.k3
+                      << u" K4:" << coefficients.k4 << u" N:" << coefficients.n << kTraceEnd;
         for (const CoefficientRow& row : kCoefficients) {
             if (const uint32_t result = WriteFloatRegister(row.reg, coefficients.*row.field, row.setFailure);
                 result != 0) {
@@ -210,7 +135,7 @@ uint32_t CKestivComm::SetFlowCoefficients(const FlowCoefficients_s& coefficients
 uint32_t CKestivComm::GetFlowCoefficients(FlowCoefficients_s& coefficients)
 {
     coefficients = FlowCoefficients_s{};
-    return FamilyOperation([&]() -> uint32_t {
+    return Operation([&]() -> uint32_t {
         FamilyTrace() << u" - reading formula coefficients" << kTraceEnd;
         for (const CoefficientRow& row : kCoefficients) {
             if (const uint32_t result = ReadFloatRegister(row.reg, coefficients.*row.field, row.getFailure);
@@ -226,7 +151,8 @@ uint32_t CKestivComm::GetFlowCoefficients(FlowCoefficients_s& coefficients)
 uint32_t CKestivComm::FillHeadReferenceTags(CTWLogFileCfg& cfg)
 {
     bool reminder = false;
-    if (const uint32_t result = GetSoftwareRegisterBit(kSoftwareBitLevelReferenceReminder, reminder); result != 0) {
+    if (const uint32_t result = GetSoftwareRegisterBit(kSoftwareBitLevelReferenceReminder, reminder);
+        result != 0) {
         return result;
     }
     if (reminder) {
@@ -251,13 +177,14 @@ uint32_t CKestivComm::FillHeadReferenceTags(CTWLogFileCfg& cfg)
 
 uint32_t CKestivComm::FillLogMetaTags(CTWLogFileCfg& cfg)
 {
-    return FamilyOperation(
+    return Operation(
         [&]() -> uint32_t {
             if (const uint32_t result = CFamilyDeviceComm::FillLogMetaTags(cfg); result != 0) {
                 return result;
             }
             FillCounterTags(cfg);
-            if (const uint32_t result = FillPressureTags(cfg, kMetaTagLogSetupHeadUnitId, false); result != 0) {
+            if (const uint32_t result = FillPressureTags(cfg, kMetaTagLogSetupHeadUnitId, false);
+                result != 0) {
                 return result;
             }
             float gravity = 0.0f;

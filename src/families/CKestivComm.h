@@ -10,7 +10,7 @@
 
 namespace TWSystem {
 
-class CKestivComm : public CLevelFamilyComm<ISensor_FlowHeadTemp>
+class CKestivComm : public CLevelFamilyComm<ISensor_FlowHeadTemp, kKestivTag>
 {
 public:
     explicit CKestivComm(const TWSlaveIdRecord_s& record, TickSource ticks = {});
@@ -20,15 +20,12 @@ public:
     using CLevelFamilyComm::FillLogMetaTags;
     uint32_t FillLogMetaTags(CTWLogFileCfg& cfg) override;
 
-    uint32_t ZeroPressure() override;
-    uint32_t RestorePressureFactoryCal() override;
     // Only for a head parameter (catalogue id 27); no calibration mode.
     uint32_t SetLevelReference(float reference) override;
     uint32_t GetLevelReference(float& reference) override;
     uint32_t SetLevelMode(uint16_t mode) override;
     uint32_t GetLevelMode(uint32_t& mode) override;
     uint32_t ResetLevelReference() override;
-    uint32_t LogLevelReferenceNote() override;
 
     uint32_t GetFlowChannel1SerialNumber() override { return DeviceSerialNumber(); }
     uint32_t GetFlowChannel2SerialNumber() override { return DeviceSerialNumber(); }
@@ -52,16 +49,24 @@ public:
     // The flow logger's sensor takes the instrument's own calibration commands.
     uint32_t SensorCalModeOn(uint32_t port) override { return CDeviceComm::SensorCalModeOn(port); }
     uint32_t SensorCalModeOff(uint32_t port) override { return CDeviceComm::SensorCalModeOff(port); }
-    uint32_t UpdateSensorCalibration(uint32_t port) override { return CDeviceComm::UpdateSensorCalibration(port); }
-    uint32_t RestoreSensorCalDefaults(uint32_t port) override { return CDeviceComm::RestoreSensorCalDefaults(port); }
+    uint32_t UpdateSensorCalibration(uint32_t port) override
+    {
+        return CDeviceComm::UpdateSensorCalibration(port);
+    }
+    uint32_t RestoreSensorCalDefaults(uint32_t port) override
+    {
+        return CDeviceComm::RestoreSensorCalDefaults(port);
+    }
     uint32_t RestoreSensorFactoryDefaults(uint32_t port) override
     {
         return CDeviceComm::RestoreSensorFactoryDefaults(port);
     }
 
 protected:
-    uint32_t OwnFamilyTag() const override { return kKestivTag; }
     const char16_t* TracePrefix() const override { return u"Kestiv Device: "; }
+
+    // A head reference, with its depth in the first flow channel's unit.
+    std::unique_ptr<CTWReferenceNote> NewReferenceNote(uint16_t& depthUnit) override;
 
 private:
     static constexpr uint16_t kFlow1Parameter = 4;

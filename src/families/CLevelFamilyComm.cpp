@@ -18,9 +18,10 @@ constexpr uint32_t kCalibrationPort = 1;
 
 // Pressure ---------------------------------------------------------------------------------------------
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::WritePressureOffset(float offset)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::WritePressureOffset(float offset)
 {
-    return this->FamilyOperation([&]() -> uint32_t {
+    return this->Operation([&]() -> uint32_t {
         this->FamilyTrace() << u" - writing pressure offset: " << offset << kTraceEnd;
         if (const uint32_t result = this->WriteFloatRegister(m_facts.pressureOffsetRegister, offset,
                                                              u" - failed to write Pressure Offset, EC: ");
@@ -32,7 +33,8 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::WritePressureOf
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetPressureOffset(float offset)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::SetPressureOffset(float offset)
 {
     return LevelOperation([&]() -> uint32_t {
         this->FamilyTrace() << u" - setting pressure offset to: " << offset << kTraceEnd;
@@ -55,7 +57,8 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetPressureOffs
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::GetPressureOffset(float& offset)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::GetPressureOffset(float& offset)
 {
     offset = 0.0f;
     return LevelOperation([&]() -> uint32_t {
@@ -64,7 +67,7 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::GetPressureOffs
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::ZeroPressure()
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::ZeroPressure()
 {
     return LevelOperation([&]() -> uint32_t {
         if (const uint32_t result = this->SensorCalModeOn(kCalibrationPort); result != 0) {
@@ -80,6 +83,9 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::ZeroPressure()
         if (const uint32_t result = this->WriteFloatRegister(m_facts.pressureOffsetRegister, pressure,
                                                              u" - failed to set Pressure Offset, EC: ");
             result != 0) {
+            if (m_facts.onlineAfterFailedZero) {
+                this->SetOnline();
+            }
             this->SensorCalModeOff(kCalibrationPort);
             return result;
         }
@@ -93,7 +99,8 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::ZeroPressure()
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::RestorePressureFactoryCal()
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::RestorePressureFactoryCal()
 {
     return LevelOperation([&]() -> uint32_t {
         const uint32_t serial = this->PortOneSerialNumber();
@@ -110,17 +117,17 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::RestorePressure
         if (const uint32_t result = this->SensorCalModeOff(kCalibrationPort); result != 0) {
             return this->TraceFailure(u" - failed to set pressure offset value, EC: ", result);
         }
-        if (const uint32_t result = ClearReferences(u" - failed to reset Level Reference, EC: ",
-                                                    u" - failed to reset Level Pressure Reference, EC: ");
+        if (const uint32_t result =
+                ClearReferences(m_facts.referenceResetFailure, m_facts.pressureReferenceResetFailure);
             result != 0) {
             return result;
         }
-        NoteFactoryRestore(serial, kRestoredLevelReference);
+        NoteFactoryRestore(serial, m_facts.referenceRestoreKind);
         return 0;
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::LogZeroPressureNote()
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::LogZeroPressureNote()
 {
     return LevelOperation([&]() -> uint32_t {
         if (!this->IsLoggingActive(true)) {
@@ -137,24 +144,27 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::LogZeroPressure
 
 // Level ------------------------------------------------------------------------------------------------
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::GetLevelUnits(uint16_t& unitId)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::GetLevelUnits(uint16_t& unitId)
 {
     return this->GetUnitsOf(this->Parameters().level, unitId);
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetLevelUnits(uint16_t unitId)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::SetLevelUnits(uint16_t unitId)
 {
     return this->SetUnitsOf(this->Parameters().level, unitId);
 }
 
-template <class Interface>
-uint32_t CLevelFamilyComm<Interface>::ReadLevel(float& value, uint16_t& quality, uint16_t& unitId,
-                                                uint32_t cachedOnly)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::ReadLevel(float& value, uint16_t& quality, uint16_t& unitId,
+                                                     uint32_t cachedOnly)
 {
     return this->ReadParameter(this->Parameters().level, value, quality, unitId, cachedOnly);
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::ReadDepthOfProbe(float& depth)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::ReadDepthOfProbe(float& depth)
 {
     uint16_t depthUnit = 0;
     float pressure = 0.0f;
@@ -162,9 +172,9 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::ReadDepthOfProb
     return ReadDepthOfProbeEx(depth, depthUnit, pressure, pressureUnit);
 }
 
-template <class Interface>
-uint32_t CLevelFamilyComm<Interface>::ReadDepthOfProbeEx(float& depth, uint16_t& depthUnitId, float& pressure,
-                                                         uint16_t& pressureUnitId)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::ReadDepthOfProbeEx(float& depth, uint16_t& depthUnitId,
+                                                              float& pressure, uint16_t& pressureUnitId)
 {
     depth = 0.0f;
     depthUnitId = 0;
@@ -185,11 +195,13 @@ uint32_t CLevelFamilyComm<Interface>::ReadDepthOfProbeEx(float& depth, uint16_t&
                 return 0;
             }
             uint16_t quality = 0;
-            if (const uint32_t result = this->ReadPressure(pressure, quality, pressureUnitId, 0); result != 0) {
+            if (const uint32_t result = this->ReadPressure(pressure, quality, pressureUnitId, 0);
+                result != 0) {
                 return result;
             }
             double meters = 0.0;
-            if (const uint32_t result = ConvertPressureToDepth(pressureUnitId, pressure, gravity, depthUnit, meters);
+            if (const uint32_t result =
+                    ConvertPressureToDepth(pressureUnitId, pressure, gravity, depthUnit, meters);
                 result != 0) {
                 return result;
             }
@@ -200,7 +212,8 @@ uint32_t CLevelFamilyComm<Interface>::ReadDepthOfProbeEx(float& depth, uint16_t&
         kDepthOfProbeException);
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::ReadLevelParameterId(uint16_t& parameterId)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::ReadLevelParameterId(uint16_t& parameterId)
 {
     if (const uint32_t result = this->GetSensorParameterId(1, this->Parameters().level, parameterId);
         result != 0) {
@@ -209,8 +222,8 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::ReadLevelParame
     return 0;
 }
 
-template <class Interface>
-uint32_t CLevelFamilyComm<Interface>::WriteLevelReference(float reference, const char16_t* failureText)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::WriteLevelReference(float reference, const char16_t* failureText)
 {
     uint16_t warmup = 0;
     if (const uint32_t result = this->GetSensorWarmupTime(1, warmup); result != 0) {
@@ -235,7 +248,8 @@ uint32_t CLevelFamilyComm<Interface>::WriteLevelReference(float reference, const
     return 0;
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetLevelReference(float reference)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::SetLevelReference(float reference)
 {
     return LevelOperation([&]() -> uint32_t {
         this->FamilyTrace() << u" - setting level reference: " << reference << kTraceEnd;
@@ -250,7 +264,8 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetLevelReferen
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::GetLevelReference(float& reference)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::GetLevelReference(float& reference)
 {
     reference = 0.0f;
     return LevelOperation([&]() -> uint32_t {
@@ -259,7 +274,8 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::GetLevelReferen
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetPressureReference(float reference)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::SetPressureReference(float reference)
 {
     return LevelOperation([&]() -> uint32_t {
         this->FamilyTrace() << u" - setting pressure reference: " << reference << kTraceEnd;
@@ -267,16 +283,19 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetPressureRefe
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::GetPressureReference(float& reference)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::GetPressureReference(float& reference)
 {
     reference = 0.0f;
     return LevelOperation([&]() -> uint32_t {
         return this->GetFloatSetting(m_facts.levelPressureReferenceRegister, reference,
-                                     u" - reading pressure reference", u" - failed to get Pressure Ref, EC: ");
+                                     u" - reading pressure reference",
+                                     u" - failed to get Pressure Ref, EC: ");
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetLevelMode(uint16_t mode)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::SetLevelMode(uint16_t mode)
 {
     return LevelOperation([&]() -> uint32_t {
         this->FamilyTrace() << u" - setting level mode: " << mode << kTraceEnd;
@@ -292,7 +311,8 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetLevelMode(ui
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::GetLevelMode(uint32_t& mode)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::GetLevelMode(uint32_t& mode)
 {
     mode = kLevelModeDepth;
     return LevelOperation([&]() -> uint32_t {
@@ -311,11 +331,13 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::GetLevelMode(ui
 
 // Specific gravity -------------------------------------------------------------------------------------
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetSpecificGravity(float gravity)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::SetSpecificGravity(float gravity)
 {
     return LevelOperation([&]() -> uint32_t {
-        if (const uint32_t result = this->SetFloatSetting(m_facts.specificGravityRegister, gravity,
-                                                          u" - setting SG to: ", u" - failed to set SG, EC: ");
+        if (const uint32_t result =
+                this->SetFloatSetting(m_facts.specificGravityRegister, gravity, u" - setting SG to: ",
+                                      u" - failed to set SG, EC: ");
             result != 0) {
             return result;
         }
@@ -331,7 +353,8 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetSpecificGrav
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::GetSpecificGravity(float& gravity)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::GetSpecificGravity(float& gravity)
 {
     gravity = 0.0f;
     return LevelOperation([&]() -> uint32_t {
@@ -340,7 +363,8 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::GetSpecificGrav
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetDynamicSGFactor(float factor)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::SetDynamicSGFactor(float factor)
 {
     return LevelOperation([&]() -> uint32_t {
         if (m_facts.dynamicGravityRegister == 0) {
@@ -360,8 +384,9 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::SetDynamicSGFac
     });
 }
 
-template <class Interface>
-uint32_t CLevelFamilyComm<Interface>::SetDynamicSGLocation(double latitudeDegrees, double elevationMeters)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::SetDynamicSGLocation(double latitudeDegrees,
+                                                                double elevationMeters)
 {
     return LevelOperation([&]() -> uint32_t {
         if (m_facts.dynamicGravityRegister == 0) {
@@ -369,11 +394,13 @@ uint32_t CLevelFamilyComm<Interface>::SetDynamicSGLocation(double latitudeDegree
         }
         this->FamilyTrace() << u" - setting dynamic SG - Lat(deg) : " << latitudeDegrees << u" Elev(m): "
                             << elevationMeters << kTraceEnd;
-        return SetDynamicSGFactor(static_cast<float>(GetLocalGravityFactor(elevationMeters, latitudeDegrees)));
+        return SetDynamicSGFactor(
+            static_cast<float>(GetLocalGravityFactor(elevationMeters, latitudeDegrees)));
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::GetDynamicSGFactor(float& factor)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::GetDynamicSGFactor(float& factor)
 {
     factor = 0.0f;
     return LevelOperation([&]() -> uint32_t {
@@ -391,26 +418,27 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::GetDynamicSGFac
     });
 }
 
-template <class Interface> bool CLevelFamilyComm<Interface>::IsDynamicSGSupported()
+template <class Interface, uint32_t Tag> bool CLevelFamilyComm<Interface, Tag>::IsDynamicSGSupported()
 {
     return m_facts.dynamicGravitySupported;
 }
 
 // References -------------------------------------------------------------------------------------------
 
-template <class Interface>
-uint32_t CLevelFamilyComm<Interface>::ClearReferences(const char16_t* referenceFailure,
-                                                      const char16_t* pressureReferenceFailure)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::ClearReferences(const char16_t* referenceFailure,
+                                                           const char16_t* pressureReferenceFailure)
 {
-    if (const uint32_t result = this->WriteFloatRegister(m_facts.levelReferenceRegister, 0.0f, referenceFailure);
+    if (const uint32_t result =
+            this->WriteFloatRegister(m_facts.levelReferenceRegister, 0.0f, referenceFailure);
         result != 0) {
         return result;
     }
     return this->WriteFloatRegister(m_facts.levelPressureReferenceRegister, 0.0f, pressureReferenceFailure);
 }
 
-template <class Interface>
-void CLevelFamilyComm<Interface>::NoteFactoryRestore(uint32_t serialNumber, uint32_t restoreKind)
+template <class Interface, uint32_t Tag>
+void CLevelFamilyComm<Interface, Tag>::NoteFactoryRestore(uint32_t serialNumber, uint32_t restoreKind)
 {
     if (this->IsLoggingActive(true)) {
         CTWUserNote_RestoreFactoryCal_Sensor note;
@@ -418,7 +446,7 @@ void CLevelFamilyComm<Interface>::NoteFactoryRestore(uint32_t serialNumber, uint
     }
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::ResetLevelReference()
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::ResetLevelReference()
 {
     return LevelOperation([&]() -> uint32_t {
         this->FamilyTrace() << u" - resetting level reference to factory defaults" << kTraceEnd;
@@ -433,7 +461,7 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::ResetLevelRefer
     });
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::LogLevelReferenceNote()
+template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Tag>::LogLevelReferenceNote()
 {
     return LevelOperation([&]() -> uint32_t {
         if (!this->IsLoggingActive(true)) {
@@ -446,59 +474,71 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::LogLevelReferen
         float temperature = 0.0f;
         uint16_t quality = 0;
         uint16_t temperatureUnit = 0;
-        uint16_t levelUnit = 0;
+        uint16_t depthUnit = 0;
         uint16_t pressureUnit = 0;
         GetLevelReference(reference);
         ReadDepthOfProbe(depth);
         GetPressureReference(pressureReference);
         GetPressureOffset(offset);
         this->ReadTemperature(temperature, quality, temperatureUnit, 0);
-        GetLevelUnits(levelUnit);
+        std::unique_ptr<CTWReferenceNote> note = NewReferenceNote(depthUnit);
         this->GetPressureUnits(pressureUnit);
-        CTWUserNote_Calibrate_SetNewLevelRef note;
-        return this->WriteNote(note.Create(this->PortOneSerialNumber(), reference, depth, pressureReference, offset,
-                                           temperature, levelUnit, pressureUnit, temperatureUnit),
-                               note);
+        return this->WriteNote(note->Create(this->PortOneSerialNumber(), reference, depth, pressureReference, offset,
+                                            temperature, depthUnit, pressureUnit, temperatureUnit),
+                               *note);
     });
+}
+
+template <class Interface, uint32_t Tag>
+std::unique_ptr<CTWReferenceNote> CLevelFamilyComm<Interface, Tag>::NewReferenceNote(uint16_t& depthUnit)
+{
+    GetLevelUnits(depthUnit);
+    return std::make_unique<CTWUserNote_Calibrate_SetNewLevelRef>();
 }
 
 // Calibration mode -------------------------------------------------------------------------------------
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::SensorCalModeOn(uint32_t port)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::SensorCalModeOn(uint32_t port)
 {
     return this->EnableSensorCalContinuous(port);
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::SensorCalModeOff(uint32_t /*port*/)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::SensorCalModeOff(uint32_t /*port*/)
 {
     return this->SetOnline();
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::UpdateSensorCalibration(uint32_t /*port*/)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::UpdateSensorCalibration(uint32_t /*port*/)
 {
     return 0;
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::RestoreSensorCalDefaults(uint32_t /*port*/)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::RestoreSensorCalDefaults(uint32_t /*port*/)
 {
     return 0;
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::RestoreSensorFactoryDefaults(uint32_t /*port*/)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::RestoreSensorFactoryDefaults(uint32_t /*port*/)
 {
     return 0;
 }
 
 // Meta tags --------------------------------------------------------------------------------------------
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::FillOwnTags(CTWLogFileCfg& /*cfg*/)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::FillOwnTags(CTWLogFileCfg& /*cfg*/)
 {
     return 0;
 }
 
-template <class Interface>
-uint32_t CLevelFamilyComm<Interface>::FillPressureTags(CTWLogFileCfg& cfg, uint16_t depthUnitTag,
-                                                       bool depthUnitFirst)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::FillPressureTags(CTWLogFileCfg& cfg, uint16_t depthUnitTag,
+                                                            bool depthUnitFirst)
 {
     float offset = 0.0f;
     if (const uint32_t result = GetPressureOffset(offset); result != 0) {
@@ -508,7 +548,8 @@ uint32_t CLevelFamilyComm<Interface>::FillPressureTags(CTWLogFileCfg& cfg, uint1
     float temperature = 0.0f;
     uint16_t quality = 0;
     uint16_t temperatureUnit = 0;
-    if (const uint32_t result = this->ReadTemperature(temperature, quality, temperatureUnit, 0); result != 0) {
+    if (const uint32_t result = this->ReadTemperature(temperature, quality, temperatureUnit, 0);
+        result != 0) {
         return result;
     }
     cfg.SetMetaTag(kMetaTagLevelRefTemp, temperature);
@@ -532,9 +573,10 @@ uint32_t CLevelFamilyComm<Interface>::FillPressureTags(CTWLogFileCfg& cfg, uint1
     return 0;
 }
 
-template <class Interface> uint32_t CLevelFamilyComm<Interface>::FillLogMetaTags(CTWLogFileCfg& cfg)
+template <class Interface, uint32_t Tag>
+uint32_t CLevelFamilyComm<Interface, Tag>::FillLogMetaTags(CTWLogFileCfg& cfg)
 {
-    return this->FamilyOperation(
+    return this->Operation(
         [&]() -> uint32_t {
             if (const uint32_t result = Base::FillLogMetaTags(cfg); result != 0) {
                 return result;
@@ -552,8 +594,9 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::FillLogMetaTags
             const uint16_t levelParameter = this->Parameters().level;
             bool logsLevel = false;
             for (const LogChannelRef& channel : cfg.GetChannels()) {
-                logsLevel = logsLevel || (channel.parameterNumber == levelParameter &&
-                                          (m_facts.levelChannelOnAnyConnection || channel.sensorConnection == 1));
+                logsLevel =
+                    logsLevel || (channel.parameterNumber == levelParameter &&
+                                  (m_facts.levelChannelOnAnyConnection || channel.sensorConnection == 1));
             }
             if (!logsLevel) {
                 return 0;
@@ -572,7 +615,8 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::FillLogMetaTags
                 return 0;
             }
             bool reminder = false;
-            if (const uint32_t result = this->GetSoftwareRegisterBit(kSoftwareBitLevelReferenceReminder, reminder);
+            if (const uint32_t result =
+                    this->GetSoftwareRegisterBit(kSoftwareBitLevelReferenceReminder, reminder);
                 result != 0) {
                 return result;
             }
@@ -602,8 +646,8 @@ template <class Interface> uint32_t CLevelFamilyComm<Interface>::FillLogMetaTags
         kDevUnexpectedException);
 }
 
-template class CLevelFamilyComm<ISensor_PressureTempLevel>;
-template class CLevelFamilyComm<ISensor_ConductivityPTL>;
-template class CLevelFamilyComm<ISensor_FlowHeadTemp>;
+template class CLevelFamilyComm<ISensor_PressureTempLevel, kPellixTag>;
+template class CLevelFamilyComm<ISensor_ConductivityPTL, kOvrinTag>;
+template class CLevelFamilyComm<ISensor_FlowHeadTemp, kKestivTag>;
 
 } // namespace TWSystem

@@ -8,8 +8,11 @@
 #include "families/CSensorFamilyComm.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace TWSystem {
+
+class CTWReferenceNote;
 
 // Restore kinds of the restore-factory-calibration note.
 inline constexpr uint32_t kRestoredPressureOffset = 0;
@@ -28,11 +31,16 @@ struct LevelFamilyFacts_s
     bool dynamicGravitySupported = false;        // the model uses that factor
     bool levelChannelOnAnyConnection = false;    // meta tags: a level channel of any sensor connection counts
     bool depthUnitWithoutGravity = false;        // the depth unit is reported also when the gravity is 0
+    bool onlineAfterFailedZero = false;          // a failed zero-offset write also sends the device online
+    // The factory restore: what its reference resets are called in the trace, and the note's kind.
+    const char16_t* referenceResetFailure = u" - failed to reset Level Reference, EC: ";
+    const char16_t* pressureReferenceResetFailure = u" - failed to reset Level Pressure Reference, EC: ";
+    uint32_t referenceRestoreKind = kRestoredLevelReference;
 };
 
-template <class Interface> class CLevelFamilyComm : public CSensorFamilyComm<Interface>
+template <class Interface, uint32_t Tag> class CLevelFamilyComm : public CSensorFamilyComm<Interface, Tag>
 {
-    using Base = CSensorFamilyComm<Interface>;
+    using Base = CSensorFamilyComm<Interface, Tag>;
 
 public:
     using Base::FillLogMetaTags;
@@ -87,11 +95,16 @@ protected:
     ~CLevelFamilyComm() override = default;
 
     const LevelFamilyFacts_s& Facts() const { return m_facts; }
-    bool HasPressureAndLevel() const { return this->Parameters().pressure != 0 && this->Parameters().level != 0; }
+    bool HasPressureAndLevel() const
+    {
+        return this->Parameters().pressure != 0 && this->Parameters().level != 0;
+    }
     // A pressure or level operation: the family shape, and kSensorFeatureNotSupported without a
     // transaction on an instrument without pressure and level parameters.
     template <typename F>
     uint32_t LevelOperation(F&& body, uint32_t exceptionCode = kDevUnexpectedExceptionCdc);
+    // The note of a new reference, and the unit (read here) that it gives the depth in: the level's.
+    virtual std::unique_ptr<CTWReferenceNote> NewReferenceNote(uint16_t& depthUnit);
     // The family's own meta tags between the counters and the pressure tags; 0 here.
     virtual uint32_t FillOwnTags(CTWLogFileCfg& cfg);
     // Writes 0.0 to both level references; the failure texts name what was reset.
@@ -112,11 +125,11 @@ private:
     LevelFamilyFacts_s m_facts;
 };
 
-template <class Interface>
+template <class Interface, uint32_t Tag>
 template <typename F>
-uint32_t CLevelFamilyComm<Interface>::LevelOperation(F&& body, uint32_t exceptionCode)
+uint32_t CLevelFamilyComm<Interface, Tag>::LevelOperation(F&& body, uint32_t exceptionCode)
 {
-    return this->FamilyOperation(
+    return this->Operation(
         [&]() -> uint32_t { return HasPressureAndLevel() ? body() : kSensorFeatureNotSupported; },
         exceptionCode);
 }

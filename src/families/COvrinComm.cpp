@@ -39,7 +39,7 @@ COvrinComm::COvrinComm(const TWSlaveIdRecord_s& record, TickSource ticks)
                        HasPressureLevel(record.deviceTypeId) ? kWithPressureLevel : kConductivityOnly,
                        OvrinFacts(record.deviceTypeId)),
       m_conductivityParameters(HasPressureLevel(record.deviceTypeId) ? kConductivityAfterLevel
-                                                                      : kConductivityAroundTemperature)
+                                                                     : kConductivityAroundTemperature)
 {
     // The scratch pad stays with InitRegisterMap (47008 from probe map version 2).
     StoreFamilyRegisters(k47000Set, true, false);

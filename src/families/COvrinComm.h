@@ -11,7 +11,7 @@
 
 namespace TWSystem {
 
-class COvrinComm : public CLevelFamilyComm<ISensor_ConductivityPTL>
+class COvrinComm : public CLevelFamilyComm<ISensor_ConductivityPTL, kOvrinTag>
 {
 public:
     explicit COvrinComm(const TWSlaveIdRecord_s& record, TickSource ticks = {});
@@ -26,7 +26,6 @@ public:
     }
 
 protected:
-    uint32_t OwnFamilyTag() const override { return kOvrinTag; }
     const char16_t* TracePrefix() const override { return u"Ovrin Device: "; }
     // A dynamic specific gravity in use replaces the fixed one in the log's tags.
     uint32_t FillOwnTags(CTWLogFileCfg& cfg) override;

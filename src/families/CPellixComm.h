@@ -8,7 +8,7 @@
 
 namespace TWSystem {
 
-class CPellixComm : public CLevelFamilyComm<ISensor_PressureTempLevel>
+class CPellixComm : public CLevelFamilyComm<ISensor_PressureTempLevel, kPellixTag>
 {
 public:
     explicit CPellixComm(const TWSlaveIdRecord_s& record, TickSource ticks = {});
@@ -18,7 +18,6 @@ public:
     ISensor_PressureTempLevel* GetPressureTempLevelInterface() override { return this; }
 
 protected:
-    uint32_t OwnFamilyTag() const override { return kPellixTag; }
     const char16_t* TracePrefix() const override { return u"Pellix Device: "; }
 };
 

@@ -8,7 +8,7 @@
 
 namespace TWSystem {
 
-class CQuenbyComm : public CSensorFamilyComm<ISensor_PressureTemp>
+class CQuenbyComm : public CSensorFamilyComm<ISensor_PressureTemp, kQuenbyTag>
 {
 public:
     explicit CQuenbyComm(const TWSlaveIdRecord_s& record, TickSource ticks = {});
@@ -19,9 +19,6 @@ public:
     using CSensorFamilyComm::FillLogMetaTags;
     // kFailure, adding nothing: no log set-up can be written to a control unit.
     uint32_t FillLogMetaTags(CTWLogFileCfg& cfg) override;
-
-protected:
-    uint32_t OwnFamilyTag() const override { return kQuenbyTag; }
 };
 
 } // namespace TWSystem

@@ -19,7 +19,8 @@ struct SensorParameterNumbers_s
     uint16_t level = 0;
 };
 
-template <class Interface> class CSensorFamilyComm : public CFamilyDeviceComm, public Interface
+// Tag is the family's own tag, which every operation checks.
+template <class Interface, uint32_t Tag> class CSensorFamilyComm : public CFamilyDeviceComm, public Interface
 {
 public:
     using CFamilyDeviceComm::FillLogMetaTags;
@@ -45,6 +46,11 @@ protected:
     ~CSensorFamilyComm() override = default;
 
     ISensor_Interface* GetOwnSensorInterface() override { return this; }
+    // FamilyOperation with the family's tag.
+    template <typename F> uint32_t Operation(F&& body, uint32_t exceptionCode = kDevUnexpectedExceptionCdc)
+    {
+        return FamilyOperation(Tag, std::forward<F>(body), exceptionCode);
+    }
     const SensorParameterNumbers_s& Parameters() const { return m_parameters; }
 
     // A live reading, the unit or a unit change of a parameter of port 1; kSensorFeatureNotSupported

@@ -23,7 +23,6 @@ public:
 
 protected:
     ISensor_Interface* GetOwnSensorInterface() override { return this; }
-    uint32_t OwnFamilyTag() const override { return kZephalTag; }
 };
 
 } // namespace TWSystem

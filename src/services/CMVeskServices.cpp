@@ -11,9 +11,9 @@
 #include "foundation/ResultCodes.h"
 #include "modbus/CModbusComm.h"
 #include "services/CMVeskSecondaryServices.h"
+#include "services/ServiceDates.h"
 #include "services/ServiceResultCodes.h"
 #include "sitedb/CLocation.h"
-#include "sitedb/UnitsAndTimes.h"
 #include "transport/CSerialComm.h"
 
 #include <algorithm>
@@ -26,22 +26,6 @@ namespace {
 constexpr uint32_t kLevelReminderBit = 31;
 constexpr uint32_t kRegisterReadTimeoutMs = 500;
 constexpr uint32_t kBaudIndexOffset = 5;
-
-COleDateTime DeviceTimeToDisplay(const CDeviceTime& time)
-{
-    return COleDateTime(UtcToDisplayTime(time.ToSystemTime()));
-}
-
-// False for an invalid date, which is refused rather than written as some other time.
-bool DisplayToDeviceTime(const COleDateTime& date, CDeviceTime& time)
-{
-    SYSTEMTIME local;
-    if (!date.IsValid() || !date.GetAsSystemTime(local)) {
-        return false;
-    }
-    time = CDeviceTime(DisplayTimeToUtc(local));
-    return true;
-}
 
 uint16_t CapPercent(uint16_t percent)
 {
@@ -105,8 +89,14 @@ bool CMVeskServices::MapReadingKindToParameter(uint32_t kind, uint16_t& paramete
 
 std::shared_ptr<CDeviceComm> CMVeskServices::GetDevice() const
 {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(m_deviceLock);
     return m_device;
+}
+
+void CMVeskServices::SetDevice(std::shared_ptr<CDeviceComm> device)
+{
+    std::lock_guard lock(m_deviceLock);
+    m_device = std::move(device);
 }
 
 CConnectionParams CMVeskServices::GetCurrentConnection() const
@@ -175,17 +165,21 @@ uint32_t CMVeskServices::ReadRegisterValue(uint16_t address, uint16_t registerNu
         case 1:
         case 2:
         case 7:
-            result = m_channel->ReadUShort(address, registerNumber, value.u16, kRegisterReadTimeoutMs, retries);
+            result =
+                m_channel->ReadUShort(address, registerNumber, value.u16, kRegisterReadTimeoutMs, retries);
             break;
         case 3:
         case 4:
-            result = m_channel->ReadULong(address, registerNumber, value.u32, kRegisterReadTimeoutMs, retries);
+            result =
+                m_channel->ReadULong(address, registerNumber, value.u32, kRegisterReadTimeoutMs, retries);
             break;
         case 5:
-            result = m_channel->ReadFloat(address, registerNumber, value.f32, kRegisterReadTimeoutMs, retries);
+            result =
+                m_channel->ReadFloat(address, registerNumber, value.f32, kRegisterReadTimeoutMs, retries);
             break;
         case 6:
-            result = m_channel->ReadDouble(address, registerNumber, value.f64, kRegisterReadTimeoutMs, retries);
+            result =
+                m_channel->ReadDouble(address, registerNumber, value.f64, kRegisterReadTimeoutMs, retries);
             break;
         case 8:
             result = m_channel->ReadString(address, registerNumber, count, value.text, kRegisterReadTimeoutMs,
@@ -269,14 +263,15 @@ uint32_t CMVeskServices::GetSerialConfiguration(uint16_t& mode, uint16_t& baudIn
 }
 
 uint32_t CMVeskServices::GetCurrentState(COleDateTime& deviceTime, uint32_t& status, uint16_t& batteryPercent,
-                                         uint16_t& memoryPercent, uint16_t& activeLog, uint32_t& activeLogStatus)
+                                         uint16_t& memoryPercent, uint16_t& activeLog,
+                                         uint32_t& activeLogStatus)
 {
     return Checked([&] {
         CDeviceTime time;
-        uint32_t result =
-            m_device->GetCurrentState(time, status, batteryPercent, memoryPercent, activeLog, activeLogStatus);
+        uint32_t result = m_device->GetCurrentState(time, status, batteryPercent, memoryPercent, activeLog,
+                                                    activeLogStatus);
         if (result == 0) {
-            deviceTime = DeviceTimeToDisplay(time);
+            deviceTime = DeviceTimeToDisplayDate(time);
         }
         return result;
     });
@@ -308,7 +303,7 @@ uint32_t CMVeskServices::ReadDisplayDate(uint32_t (CDeviceComm::*read)(CDeviceTi
         CDeviceTime time;
         uint32_t result = ((*m_device).*read)(time);
         if (result == 0) {
-            date = DeviceTimeToDisplay(time);
+            date = DeviceTimeToDisplayDate(time);
         }
         return result;
     });
@@ -411,7 +406,7 @@ uint32_t CMVeskServices::SetDeviceTime(const COleDateTime& date)
 {
     return Checked([&] {
         CDeviceTime time;
-        if (!DisplayToDeviceTime(date, time)) {
+        if (!DisplayDateToDeviceTime(date, time)) {
             return kInvalidArgument;
         }
         return m_device->SetDeviceTime(time);
@@ -432,7 +427,7 @@ uint32_t CMVeskServices::SetBatteryInstallDate(const COleDateTime& date)
 {
     return Checked([&] {
         CDeviceTime time;
-        if (!DisplayToDeviceTime(date, time)) {
+        if (!DisplayDateToDeviceTime(date, time)) {
             return kInvalidArgument;
         }
         return m_device->SetBatteryInstallDate(time);
@@ -492,11 +487,12 @@ uint32_t CMVeskServices::SetDeviceAddress(uint16_t address)
     });
 }
 
-uint32_t CMVeskServices::ChangeCommSettings(uint32_t mode, uint32_t baudIndex, uint32_t dataBits, uint32_t parity,
-                                            uint32_t stopBits)
+uint32_t CMVeskServices::ChangeCommSettings(uint32_t mode, uint32_t baudIndex, uint32_t dataBits,
+                                            uint32_t parity, uint32_t stopBits)
 {
     return Checked([&] {
-        uint32_t result = m_device->SetCommSettings(mode, baudIndex + kBaudIndexOffset, dataBits, parity, stopBits);
+        uint32_t result =
+            m_device->SetCommSettings(mode, baudIndex + kBaudIndexOffset, dataBits, parity, stopBits);
         if (result != 0) {
             return result;
         }

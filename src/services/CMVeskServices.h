@@ -71,7 +71,8 @@ class CMVeskServices
 public:
     // The clock of the channels made here and of the wait of a serial connect (tests pass one that
     // takes no time); the discovery settings of the process unless given others.
-    explicit CMVeskServices(ModbusClock clock = {}, CSlaveIdDiscovery& discovery = CSlaveIdDiscovery::Process());
+    explicit CMVeskServices(ModbusClock clock = {},
+                            CSlaveIdDiscovery& discovery = CSlaveIdDiscovery::Process());
     virtual ~CMVeskServices();
     CMVeskServices(const CMVeskServices&) = delete;
     CMVeskServices& operator=(const CMVeskServices&) = delete;
@@ -86,7 +87,8 @@ public:
     TWSystem::ISensor_PressureTempLevel* GetSensorInterface();
     // Reading kind 1 temperature -> parameter 2, 2 pressure -> 1, 3 to 5 level -> 3; else 0xFFFF, false.
     static bool MapReadingKindToParameter(uint32_t kind, uint16_t& parameter);
-    // The device object, for the facade's direct reads (the device serialises them itself).
+    // The device object, for the facade's direct reads and the transfer progress and cancel (the device
+    // serialises them itself). Takes no services lock, so it answers while a download holds it.
     std::shared_ptr<TWSystem::CDeviceComm> GetDevice() const;
 
     // Connection -------------------------------------------------------------------------------------
@@ -208,9 +210,10 @@ public:
     // Downloads into a ".vml"; a failed download leaves no file at the path. Dates are display times;
     // an invalid one is refused with kInvalidArgument. "Since" reads to the end of the log.
     virtual uint32_t DownloadLogFile(uint16_t fileNumber, const CWideString& path);
-    virtual uint32_t DownloadLogFileRange(uint16_t fileNumber, const COleDateTime& start, const COleDateTime& end,
+    virtual uint32_t DownloadLogFileRange(uint16_t fileNumber, const COleDateTime& start,
+                                          const COleDateTime& end, const CWideString& path);
+    virtual uint32_t DownloadLogFileSince(uint16_t fileNumber, const COleDateTime& start,
                                           const CWideString& path);
-    virtual uint32_t DownloadLogFileSince(uint16_t fileNumber, const COleDateTime& start, const CWideString& path);
     virtual uint32_t WriteLogFileNote(uint16_t fileNumber, const CWideString& text);
     virtual uint32_t GetSupportedLogTypes(CDynArray<SupportedFileType_s>& types);
     virtual uint32_t UpdateFirmware(CWideString path);
@@ -224,17 +227,19 @@ public:
     // Log and SDI-12 files on disk: no lock, no instrument (but BuildDataLogFromFile asks a connected
     // instrument for its parameters' names and units).
     virtual uint32_t GetLogFileHeaderText(const CWideString& path, CWideString& logGuidText);
-    virtual uint32_t AppendLogFiles(const CWideString& target, const CWideString& appended, CWideString& result);
+    virtual uint32_t AppendLogFiles(const CWideString& target, const CWideString& appended,
+                                    CWideString& result);
     virtual uint32_t ExportLogFile(const CWideString& outputPath, const CWideString& logPath);
     virtual uint32_t GetLogFileLastRecordTime(const CWideString& path, SYSTEMTIME& utc);
     // The channel headers and rows of a log file, a level column raised by the log's level offset when
     // the log references its level that way.
     virtual uint32_t GetLogFileSummary(const CWideString& path, std::vector<LogChannelHeader>& channels,
-                                       std::vector<TWSystem::CTWLogFileDataRow>& rows, LogFileSummary_s& summary);
+                                       std::vector<TWSystem::CTWLogFileDataRow>& rows,
+                                       LogFileSummary_s& summary);
     // The time of the last row (the zero device time without rows) and, when the data's site is the
     // given one (case ignored), the match flag set.
-    virtual uint32_t FindLogFileRecordByTime(const CWideString& path, const CWideString& siteName, bool& match,
-                                             COleDateTime& lastRowTime);
+    virtual uint32_t FindLogFileRecordByTime(const CWideString& path, const CWideString& siteName,
+                                             bool& match, COleDateTime& lastRowTime);
     // The data's site header, its site name from the log's tags when the header has none.
     virtual uint32_t GetLogFileDataInfo(const CWideString& path, LogDataSiteHeader& header);
     virtual uint32_t ReadSdi12ConfigurationFile(CWideString& path);
@@ -242,7 +247,8 @@ public:
     virtual uint32_t ReadSdi12ParameterList(const CWideString& path, char16_t& address,
                                             std::vector<CSensorPortParameter_s>& list);
     // A pair the file cannot hold fails the whole write before anything is sent.
-    virtual uint32_t WriteSdi12Configuration(char16_t address, const std::vector<CSensorPortParameter_s>& list);
+    virtual uint32_t WriteSdi12Configuration(char16_t address,
+                                             const std::vector<CSensorPortParameter_s>& list);
     virtual uint32_t BuildDataLogFromFile(CLogConfigurationData_s& record, const CWideString& path);
     virtual uint32_t BuildLogFileFromDataLog(const CLogConfigurationData_s& record, const CWideString& path);
     // Identity of the instrument and, for a level log, its current level reference settings.
@@ -302,6 +308,9 @@ public:
     virtual uint32_t GetDynamicSpecificGravityFactor(float& factor);
     virtual uint32_t SetDynamicSpecificGravityFactor(float factor);
 
+    // The services lock, for a caller (the heartbeat) that reads several values as one state.
+    std::unique_lock<std::recursive_mutex> Hold() const { return std::unique_lock(m_lock); }
+
     // The settings of the current connection and the identification of the current instrument: the
     // last ones made, also after a disconnect.
     CConnectionParams GetCurrentConnection() const;
@@ -322,17 +331,21 @@ private:
     uint32_t FallBackToCommonSettings(CConnectionParams& connection, TWSlaveIdRecord_s& slaveId,
                                       uint32_t failure);
     void ReleaseConnection();
+    void SetDevice(std::shared_ptr<TWSystem::CDeviceComm> device);
     // The temporary channel of a search or reset on the port, or the open one.
     uint32_t OpenLineChannel(uint16_t serialPort);
     // A new empty file "log..." in the private temporary folder; empty (after a box) when none can be made.
     CWideString MakeTempFileName();
     TWSystem::CFamilyDeviceComm* Family() const;
-    uint32_t Download(uint16_t fileNumber, const CDeviceTime& start, const CDeviceTime& stop, const CWideString& path);
+    uint32_t Download(uint16_t fileNumber, const CDeviceTime& start, const CDeviceTime& stop,
+                      const CWideString& path);
     uint32_t ReadDisplayDate(uint32_t (TWSystem::CDeviceComm::*read)(CDeviceTime&), COleDateTime& date);
 
     ModbusClock m_clock;
     CSlaveIdDiscovery& m_discovery;
     mutable std::recursive_mutex m_lock;
+    // Guards only the device pointer, for the readers that must not wait for the services lock.
+    mutable std::mutex m_deviceLock;
     std::unique_ptr<TWTools::IIOAbstract> m_transport;
     std::shared_ptr<CModbusComm> m_channel;
     std::shared_ptr<TWSystem::CDeviceComm> m_device;

@@ -258,8 +258,9 @@ uint32_t CMVeskServices::ConfigureChannelTransport(const CConnectionParams& conn
     if (!serial->IsOpen()) {
         return kFailure;
     }
-    uint32_t result = serial->SetPortConfiguration(connection.baudIndex + kBaudIndexOffset, connection.dataBitsIndex,
-                                                   connection.parityIndex, connection.stopBitsIndex);
+    uint32_t result =
+        serial->SetPortConfiguration(connection.baudIndex + kBaudIndexOffset, connection.dataBitsIndex,
+                                     connection.parityIndex, connection.stopBitsIndex);
     if (result != 0) {
         return result;
     }
@@ -286,8 +287,8 @@ uint32_t CMVeskServices::LoginToLink(const CConnectionParams& connection)
     uint32_t result = 0;
     {
         MaskedTraceScope mask(*m_transport);
-        result = m_channel->WriteRegisters(kLinkAddress, kLinkPasswordRegister, kLinkPasswordCharacters, block,
-                                           kLinkTimeoutMs, 0);
+        result = m_channel->WriteRegisters(kLinkAddress, kLinkPasswordRegister, kLinkPasswordCharacters,
+                                           block, kLinkTimeoutMs, 0);
         mask.Note(block.GetLength(), result);
     }
     if (result != 0) {
@@ -351,7 +352,8 @@ uint32_t CMVeskServices::ConnectDevice(const CConnectionParams& connection, TWSl
     }
     m_connection = connection;
     m_slaveId = slaveId;
-    m_slaveId.serialNumber = static_cast<uint32_t>(NormalizeSerialRange(static_cast<int32_t>(m_slaveId.serialNumber)));
+    m_slaveId.serialNumber =
+        static_cast<uint32_t>(NormalizeSerialRange(static_cast<int32_t>(m_slaveId.serialNumber)));
     return CreateDeviceObject();
 }
 
@@ -361,11 +363,13 @@ uint32_t CMVeskServices::CreateDeviceObject()
     if (!m_channel) {
         return kFailure;
     }
-    uint32_t result = CreateDeviceComm(m_channel, m_connection.deviceAddress, m_device, GetReadRegisterTO(),
+    std::shared_ptr<TWSystem::CDeviceComm> device;
+    uint32_t result = CreateDeviceComm(m_channel, m_connection.deviceAddress, device, GetReadRegisterTO(),
                                        m_connection.retryCount);
     if (result & 0x80000000u) {
         return result;
     }
+    SetDevice(device);
     m_brannoc = m_device->AsBrannocComm();
     m_pellix = m_device->AsPellixComm();
     m_ovrin = m_device->AsOvrinComm();
@@ -413,11 +417,10 @@ void CMVeskServices::ReleaseConnection()
         m_zephal.reset();
         m_quenby.reset();
         m_gravlock.reset();
-        m_device.reset();
+        SetDevice(nullptr);
         if (m_channel) {
-            if (m_linkLoggedIn &&
-                m_channel->WriteUShortAt(kLinkAddress, kLinkCommandRegister, kLinkLogoutCommand, kLinkTimeoutMs, 1) !=
-                    0) {
+            if (m_linkLoggedIn && m_channel->WriteUShortAt(kLinkAddress, kLinkCommandRegister,
+                                                           kLinkLogoutCommand, kLinkTimeoutMs, 1) != 0) {
                 ShowBox(u"Failed to logout from Lomrin", kMessageBoxOk);
             }
             m_channel->ReleaseTransport();

@@ -4,16 +4,16 @@
 
 #include "services/CMVeskServices.h"
 
-#include "foundation/CGuid.h"
 #include "device/Catalogue.h"
+#include "foundation/CGuid.h"
 #include "foundation/Paths.h"
 #include "foundation/ResultCodes.h"
 #include "logfile/CTWLogFile.h"
 #include "logfile/LogExport.h"
 #include "services/ISettings.h"
+#include "services/ServiceDates.h"
 #include "sitedb/CDataLog.h"
 #include "sitedb/CLogConfigurationData_s.h"
-#include "sitedb/UnitsAndTimes.h"
 #include "sitedb/WizardLogConversion.h"
 
 using TWSystem::CTWLogFile;
@@ -122,8 +122,9 @@ uint32_t WriteSampling(const CLogType& sampling, CTWLogFile& log)
     case 3:
         return log.SetLinearSettings(first);
     case 2:
-        return log.SetLinearAverageSettings(
-            {sampling.linearAverageSampleCount, sampling.linearAverageSecondCount, first.intervalMs, first.durationS});
+        return log.SetLinearAverageSettings({sampling.linearAverageSampleCount,
+                                             sampling.linearAverageSecondCount, first.intervalMs,
+                                             first.durationS});
     case 4:
         return log.SetSteps(sampling.intervals, sampling.stepLinearOption);
     case 5:
@@ -160,7 +161,8 @@ uint32_t CMVeskServices::GetLogFileHeaderText(const CWideString& path, CWideStri
     return result;
 }
 
-uint32_t CMVeskServices::AppendLogFiles(const CWideString& target, const CWideString& appended, CWideString& result)
+uint32_t CMVeskServices::AppendLogFiles(const CWideString& target, const CWideString& appended,
+                                        CWideString& result)
 {
     result = u"";
     try {
@@ -199,7 +201,8 @@ uint32_t CMVeskServices::GetLogFileLastRecordTime(const CWideString& path, SYSTE
 }
 
 uint32_t CMVeskServices::GetLogFileSummary(const CWideString& path, std::vector<LogChannelHeader>& channels,
-                                           std::vector<TWSystem::CTWLogFileDataRow>& rows, LogFileSummary_s& summary)
+                                           std::vector<TWSystem::CTWLogFileDataRow>& rows,
+                                           LogFileSummary_s& summary)
 {
     CTWLogFile log;
     uint32_t result = log.Load(path, kLoadCursor);
@@ -209,7 +212,8 @@ uint32_t CMVeskServices::GetLogFileSummary(const CWideString& path, std::vector<
     float levelOffset = 0.0f;
     LogMetaTag mode, offset;
     if (log.GetMetaTagValue(kMetaTagLevelReferenceMode, mode) == 0 &&
-        mode.GetValueAsInt16() == kLevelReferenceByOffset && log.GetMetaTagValue(kMetaTagLevelOffset, offset) == 0) {
+        mode.GetValueAsInt16() == kLevelReferenceByOffset &&
+        log.GetMetaTagValue(kMetaTagLevelOffset, offset) == 0) {
         levelOffset = offset.GetValueAsFloat();
     }
     LogDataSiteHeader site;
@@ -247,8 +251,8 @@ uint32_t CMVeskServices::GetLogFileSummary(const CWideString& path, std::vector<
     return result;
 }
 
-uint32_t CMVeskServices::FindLogFileRecordByTime(const CWideString& path, const CWideString& siteName, bool& match,
-                                                 COleDateTime& lastRowTime)
+uint32_t CMVeskServices::FindLogFileRecordByTime(const CWideString& path, const CWideString& siteName,
+                                                 bool& match, COleDateTime& lastRowTime)
 {
     CTWLogFile log;
     uint32_t result = log.Load(path, kLoadCursor);
@@ -301,8 +305,9 @@ uint32_t CMVeskServices::BuildDataLogFromFile(CLogConfigurationData_s& record, c
         config.sampling.logType = config.logType;
         config.sampling.logTypeVersion = log.GetConfigMode();
         const CDeviceTime start = log.GetStartTime();
-        config.sampling.startTime = COleDateTime(UtcToDisplayTime(start.ToSystemTime()));
-        config.flags = (log.GetWrap() ? kLogFlagWrap : 0u) | (log.GetFlagBit1() ? kLogFlagLevelReference : 0u);
+        config.sampling.startTime = DeviceTimeToDisplayDate(start);
+        config.flags =
+            (log.GetWrap() ? kLogFlagWrap : 0u) | (log.GetFlagBit1() ? kLogFlagLevelReference : 0u);
         if ((result = ReadSampling(log, config.sampling)) != 0) {
             return result;
         }
@@ -324,7 +329,8 @@ uint32_t CMVeskServices::BuildDataLogFromFile(CLogConfigurationData_s& record, c
     }
 }
 
-uint32_t CMVeskServices::BuildLogFileFromDataLog(const CLogConfigurationData_s& record, const CWideString& path)
+uint32_t CMVeskServices::BuildLogFileFromDataLog(const CLogConfigurationData_s& record,
+                                                 const CWideString& path)
 {
     CDataLogConfiguration config;
     BuildDeviceLogConfig(config, record);
@@ -334,12 +340,11 @@ uint32_t CMVeskServices::BuildLogFileFromDataLog(const CLogConfigurationData_s& 
         result = log.SetLogName(config.logName);
     }
     CDeviceTime start;
-    SYSTEMTIME local;
     if (result == 0) {
-        if (!config.sampling.startTime.IsValid() || !config.sampling.startTime.GetAsSystemTime(local)) {
+        if (!DisplayDateToDeviceTime(config.sampling.startTime, start)) {
             return kInvalidArgument;
         }
-        result = log.SetStartTime(CDeviceTime(DisplayTimeToUtc(local)));
+        result = log.SetStartTime(start);
     }
     if (result == 0 && (config.logType == 1 || config.logType == 2)) {
         result = log.SetWrap((config.flags & kLogFlagWrap) != 0);

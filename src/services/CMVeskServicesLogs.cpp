@@ -27,7 +27,8 @@ uint32_t CMVeskServices::ReadLogDirectory(CDynArray<TWDirectoryRecord_s>& record
     return Checked([&] { return m_device->ReadLogDirectory(records, useCache); });
 }
 
-uint32_t CMVeskServices::ReadLogDirectoryRecord(uint16_t fileNumber, TWDirectoryRecord_s& record, bool useCache)
+uint32_t CMVeskServices::ReadLogDirectoryRecord(uint16_t fileNumber, TWDirectoryRecord_s& record,
+                                                bool useCache)
 {
     return Checked([&] {
         if (m_maxLogs == 0) {
@@ -80,8 +81,7 @@ uint32_t CMVeskServices::CancelTransfer()
     if (!device) {
         return kServiceDeviceNotConnected;
     }
-    device->CancelFileTransfer();
-    return 0;
+    return device->CancelFileTransfer();
 }
 
 uint32_t CMVeskServices::SaveLevelConfiguration(CLevelConfigurationData_s level)
@@ -143,8 +143,8 @@ uint32_t CMVeskServices::FillLogHeaderInfo(CLogConfigurationData_s& record)
             return result;
         }
         level.reservedValue = reference;
-        level.depthOfProbe =
-            ComputeWaterHeightFromPressure(pressure, pressureUnit, level.specificGravity, record.GetLevelParameterUnit());
+        level.depthOfProbe = ComputeWaterHeightFromPressure(pressure, pressureUnit, level.specificGravity,
+                                                            record.GetLevelParameterUnit());
         level.reservedWord = levelUnit;
         level.referencePressureOffset = offset;
         level.referencePressure = pressure;

@@ -10,9 +10,9 @@
 #include "families/ISensor_Interface.h"
 #include "foundation/ResultCodes.h"
 #include "modbus/CModbusComm.h"
+#include "services/ServiceDates.h"
 #include "services/ServiceResultCodes.h"
 #include "sitedb/MessageTexts.h"
-#include "sitedb/UnitsAndTimes.h"
 
 using TWSystem::ISensor_PressureTempLevel;
 
@@ -37,7 +37,7 @@ COleDateTime DisplayDate(uint32_t readResult, const CDeviceTime& time)
     if (readResult != 0) {
         return COleDateTime(0.0, COleDateTime::kInvalid);
     }
-    return COleDateTime(UtcToDisplayTime(time.ToSystemTime()));
+    return DeviceTimeToDisplayDate(time);
 }
 
 } // namespace
@@ -177,7 +177,8 @@ uint32_t CMVeskServices::GetSensorParameters(std::vector<CSensorPortParameter_s>
     });
 }
 
-uint32_t CMVeskServices::GetSensorParameterInfo(uint16_t port, uint16_t parameter, CSensorPortParameter_s& info)
+uint32_t CMVeskServices::GetSensorParameterInfo(uint16_t port, uint16_t parameter,
+                                                CSensorPortParameter_s& info)
 {
     return Checked([&] {
         info.sensorPort = port;
@@ -326,7 +327,8 @@ uint32_t CMVeskServices::GetLevelMeasurementMode(uint16_t& mode)
 
 uint32_t CMVeskServices::SetLevelMeasurementMode(uint16_t mode)
 {
-    return WithLevelInterface([&](ISensor_PressureTempLevel& s) { return s.SetLevelMode(NormalizeLevelMode(mode)); });
+    return WithLevelInterface(
+        [&](ISensor_PressureTempLevel& s) { return s.SetLevelMode(NormalizeLevelMode(mode)); });
 }
 
 uint32_t CMVeskServices::GetDynamicSpecificGravityFactor(float& factor)

@@ -14,9 +14,9 @@
 #include "logfile/CTWLogFile.h"
 #include "logfile/MetaTagIds.h"
 #include "services/PrivateTempFolder.h"
+#include "services/ServiceDates.h"
 #include "sitedb/CLogConfigurationData_s.h"
 #include "sitedb/MessageTexts.h"
-#include "sitedb/UnitsAndTimes.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -55,17 +55,6 @@ bool RemoveFile(const CWideString& path)
     std::error_code error;
     std::filesystem::remove(ToPath(path), error);
     return !error;
-}
-
-// A display time as a device time; false for an invalid date.
-bool ToDeviceTime(const COleDateTime& date, CDeviceTime& time)
-{
-    SYSTEMTIME local;
-    if (!date.IsValid() || !date.GetAsSystemTime(local)) {
-        return false;
-    }
-    time = CDeviceTime(DisplayTimeToUtc(local));
-    return true;
 }
 
 } // namespace
@@ -176,8 +165,9 @@ uint32_t CMVeskServices::WriteLogConfiguration(uint16_t fileNumber, CLogConfigur
         }
         if (record.HasLevelParameter()) {
             const CLevelConfigurationData_s& level = record.levelSetup;
-            result = level.waterType == 6 ? SetDynamicSpecificGravityFactor(level.dynamicSpecificGravityFactor)
-                                          : SetSpecificGravity(level.specificGravity);
+            result = level.waterType == 6
+                         ? SetDynamicSpecificGravityFactor(level.dynamicSpecificGravityFactor)
+                         : SetSpecificGravity(level.specificGravity);
             if (result == 0) {
                 result = SetLevelMeasurementMode(level.measurementMode);
             }
@@ -287,7 +277,7 @@ uint32_t CMVeskServices::DownloadLogFileRange(uint16_t fileNumber, const COleDat
 {
     return Checked([&] {
         CDeviceTime from, to;
-        if (!ToDeviceTime(start, from) || !ToDeviceTime(end, to)) {
+        if (!DisplayDateToDeviceTime(start, from) || !DisplayDateToDeviceTime(end, to)) {
             return kInvalidArgument;
         }
         return Download(fileNumber, from, to, path);
@@ -299,7 +289,7 @@ uint32_t CMVeskServices::DownloadLogFileSince(uint16_t fileNumber, const COleDat
 {
     return Checked([&] {
         CDeviceTime from;
-        if (!ToDeviceTime(start, from)) {
+        if (!DisplayDateToDeviceTime(start, from)) {
             return kInvalidArgument;
         }
         return Download(fileNumber, from, CDeviceTime::Last(), path);
@@ -392,7 +382,8 @@ uint32_t CMVeskServices::ReadSdi12ParameterList(const CWideString& path, char16_
     return 0;
 }
 
-uint32_t CMVeskServices::WriteSdi12Configuration(char16_t address, const std::vector<CSensorPortParameter_s>& list)
+uint32_t CMVeskServices::WriteSdi12Configuration(char16_t address,
+                                                 const std::vector<CSensorPortParameter_s>& list)
 {
     CSdi12ConfigFile file;
     uint32_t result = file.SetAddress(address);

@@ -2,6 +2,7 @@
 
 #include "foundation/ResultCodes.h"
 
+#include "support/FirmwareImageText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,43 +14,7 @@
 
 namespace {
 
-std::string Hex2(unsigned value)
-{
-    char text[3];
-    std::snprintf(text, sizeof text, "%02X", value & 0xFF);
-    return text;
-}
-
-// One record line: ":" + digits + checksum + CR LF.
-std::string Record(const std::string& digits)
-{
-    unsigned sum = 0;
-    for (size_t i = 0; i + 1 < digits.size(); i += 2) {
-        sum += static_cast<unsigned>(std::stoul(digits.substr(i, 2), nullptr, 16));
-    }
-    return ":" + digits + Hex2(0x100 - (sum & 0xFF)) + "\r\n";
-}
-
-std::string HeaderDigits(unsigned type, unsigned version, unsigned low, unsigned high, unsigned total)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "0C0000F0%04X%04X%04X%04X%08X", type, version, low, high, total);
-    return text;
-}
-
-constexpr size_t kHeaderLineLength = 37;
-
-// A header for the given type and versions, then the body lines; the total length is the file's.
-std::string Image(const std::vector<std::string>& body, unsigned type = 5, unsigned version = 0x0123,
-                  unsigned low = 1, unsigned high = 3, int lengthError = 0)
-{
-    std::string rest;
-    for (const std::string& line : body) {
-        rest += line;
-    }
-    const unsigned total = static_cast<unsigned>(kHeaderLineLength + rest.size() + lengthError);
-    return Record(HeaderDigits(type, version, low, high, total)) + rest;
-}
+using namespace firmware_text;
 
 const std::vector<std::string> kBody = {
     Record("10000000214601360121470136007EFE09D21901"),

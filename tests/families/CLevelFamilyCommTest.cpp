@@ -9,9 +9,11 @@
 #include "families/COvrinComm.h"
 #include "families/CPellixComm.h"
 #include "families/FamilyResultCodes.h"
-#include "logfile/CTWUserNotes.h"
-#include "modbus/ModbusResultCodes.h"
 #include "foundation/ResultCodes.h"
+#include "logfile/CTWLogFileCfg.h"
+#include "logfile/CTWUserNotes.h"
+#include "logfile/LogMetaTag.h"
+#include "modbus/ModbusResultCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +134,8 @@ TEST_F(LevelFamily, LevelModeOutsideThreeToFiveReadsAsDepth)
         uint16_t stored;
         uint32_t reported;
     };
-    for (const Case c : {Case{0, 3}, Case{2, 3}, Case{3, 3}, Case{4, 4}, Case{5, 5}, Case{6, 3}, Case{65535, 3}}) {
+    for (const Case c :
+         {Case{0, 3}, Case{2, 3}, Case{3, 3}, Case{4, 4}, Case{5, 5}, Case{6, 3}, Case{65535, 3}}) {
         SetRegisterWord(40056, c.stored);
         uint32_t mode = 0;
         ASSERT_EQ(logger->GetLevelMode(mode), 0u) << c.stored;
@@ -214,6 +217,15 @@ TEST_F(LevelFamily, SondeGravitySwitchesTheDynamicFactorOff)
     }
     // The factor's note, then the gravity's.
     EXPECT_EQ(subtypes, (std::vector<uint32_t>{10, 11}));
+
+    // A log set up now records the fixed gravity, not the factor.
+    CTWLogFileCfg cfg;
+    ASSERT_EQ(cfg.AddChannel(1, 3), 0u);
+    ASSERT_EQ(sonde->FillLogMetaTags(cfg), 0u);
+    LogMetaTag tag;
+    EXPECT_NE(cfg.GetMetaTagValue(37, tag), 0u);
+    ASSERT_EQ(cfg.GetMetaTagValue(19, tag), 0u);
+    EXPECT_EQ(tag.GetValueAsFloat(), 1.0f);
 }
 
 TEST_F(LevelFamily, SondeDynamicGravityFromThePlace)

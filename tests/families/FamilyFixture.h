@@ -44,7 +44,8 @@ protected:
     }
 
     // The instrument of the type with one sensor on port 1 carrying the parameters in order.
-    static velsim::InstrumentDescription WithSensor(uint16_t type, std::vector<velsim::ParameterDescription> parameters,
+    static velsim::InstrumentDescription WithSensor(uint16_t type,
+                                                    std::vector<velsim::ParameterDescription> parameters,
                                                     uint16_t warmupMs = 0, uint16_t fastestMs = 0)
     {
         velsim::InstrumentDescription desc = Instrument(type);
@@ -65,7 +66,8 @@ protected:
     static velsim::InstrumentDescription Logger(uint16_t type, uint16_t levelId = 4, uint16_t warmupMs = 0,
                                                 uint16_t fastestMs = 0)
     {
-        return WithSensor(type, {Parameter(2, 17, 10.0f), Parameter(1, 1, 11.5f), Parameter(levelId, 35, 7.0f)},
+        return WithSensor(type,
+                          {Parameter(2, 17, 10.0f), Parameter(1, 1, 11.5f), Parameter(levelId, 35, 7.0f)},
                           warmupMs, fastestMs);
     }
 

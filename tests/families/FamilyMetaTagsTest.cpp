@@ -6,9 +6,9 @@
 #include "families/CBrannocComm.h"
 #include "families/CQuenbyComm.h"
 #include "families/FamilyMetaTagIds.h"
+#include "foundation/ResultCodes.h"
 #include "logfile/CTWLogFileCfg.h"
 #include "logfile/LogMetaTag.h"
-#include "foundation/ResultCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -36,15 +36,48 @@ struct MetaTagCase
 };
 
 const MetaTagCase kCases[] = {
-    {"barometric logger, battery counter unreadable", 3, 0, false, {1, 1}, true, {260}, {259, 25, 28}, {}, {}},
+    {"barometric logger, battery counter unreadable",
+     3,
+     0,
+     false,
+     {1, 1},
+     true,
+     {260},
+     {259, 25, 28},
+     {},
+     {}},
     {"barometric logger", 3, 0, false, {1, 1}, false, {259, 260}, {25}, {}, {}},
-    {"level logger, new reference", 1, kReminderBit, true, {1, 3}, false,
-     {259, 260, 25, 28, 29, 24, 36, 23, 27, 18, 19, 22, 26}, {21}, uint16_t{1}, kReferenceSetBit},
-    {"level logger, reminder pending", 1, kReminderBit | kReferenceSetBit, false, {1, 3}, false,
-     {21, 22, 26}, {}, uint16_t{4}, kReminderBit},
+    {"level logger, new reference",
+     1,
+     kReminderBit,
+     true,
+     {1, 3},
+     false,
+     {259, 260, 25, 28, 29, 24, 36, 23, 27, 18, 19, 22, 26},
+     {21},
+     uint16_t{1},
+     kReferenceSetBit},
+    {"level logger, reminder pending",
+     1,
+     kReminderBit | kReferenceSetBit,
+     false,
+     {1, 3},
+     false,
+     {21, 22, 26},
+     {},
+     uint16_t{4},
+     kReminderBit},
     {"level logger, no reminder", 1, 0, false, {1, 3}, false, {18, 19, 22, 26}, {20, 21}, {}, 0u},
-    {"level logger, level channel on another connection", 1, kReminderBit, true, {2, 3}, false,
-     {25, 28, 29, 24, 36, 23, 27}, {18, 19, 20, 21, 22, 26}, {}, kReminderBit},
+    {"level logger, level channel on another connection",
+     1,
+     kReminderBit,
+     true,
+     {2, 3},
+     false,
+     {25, 28, 29, 24, 36, 23, 27},
+     {18, 19, 20, 21, 22, 26},
+     {},
+     kReminderBit},
     {"level logger, temperature channel only", 1, 0, false, {1, 2}, false, {25, 27}, {18, 19, 22}, {}, {}},
     {"sonde without pressure", 10, 0, false, {1, 2}, false, {259, 260}, {25, 28, 24, 18, 37}, {}, {}},
     // The sonde's dynamic factor (1.0 out of the box) stands in the log; the level tags follow.
@@ -60,7 +93,9 @@ TEST_F(FamilyMetaTags, EachFamilyAddsItsTags)
     for (const MetaTagCase& c : kCases) {
         SCOPED_TRACE(c.name);
         velsim::InstrumentDescription desc =
-            c.type == 10 ? Instrument(10) : (c.type == 3 ? WithSensor(3, {Parameter(16, 17, 14.6f), Parameter(1, 1, 9.0f)}) : Logger(c.type));
+            c.type == 10 ? Instrument(10)
+                         : (c.type == 3 ? WithSensor(3, {Parameter(16, 17, 14.6f), Parameter(1, 1, 9.0f)})
+                                        : Logger(c.type));
         desc.logs.clear();
         desc.device.software = c.softwareBefore;
         // Every channel names a sensor: the common tags read its sensor, parameter and unit.
@@ -77,7 +112,8 @@ TEST_F(FamilyMetaTags, EachFamilyAddsItsTags)
             const uint16_t counter = device->GetRegisterNumber(RegisterEntry::TotalBatteryCounter);
             line->SetHook([this, counter](const SimLine::Request& r) {
                 if (r.Function() == 3 && r.Word(1) == counter - 40001) {
-                    host.Faults().Add(velsim::FaultRule{velsim::FaultKind::Exception, 2, host.Faults().Transactions(), 1, 3});
+                    host.Faults().Add(
+                        velsim::FaultRule{velsim::FaultKind::Exception, 2, host.Faults().Transactions(), 1, 3});
                 }
             });
         } else {
@@ -106,7 +142,8 @@ TEST_F(FamilyMetaTags, EachFamilyAddsItsTags)
             EXPECT_EQ(tag.GetValueAsUInt32(), 1u);
         }
         if (c.softwareAfter) {
-            EXPECT_EQ(host.With([](velsim::Instrument& i) { return i.Bank().GetU32(49095); }), *c.softwareAfter);
+            EXPECT_EQ(host.With([](velsim::Instrument& i) { return i.Bank().GetU32(49095); }),
+                      *c.softwareAfter);
         }
     }
 }

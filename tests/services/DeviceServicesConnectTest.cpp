@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <algorithm>
-#include <chrono>
 #include <string>
 #include <thread>
 
@@ -94,19 +94,10 @@ TEST_F(ServicesConnect, PasswordLengthDecidesTheLoginBlock)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(CWideString(c.password).ToUtf8());
-        velsim::InstrumentHost caseHost{clock};
-        velsim::SimServer caseServer{caseHost};
-        if (c.linkPassword) {
-            caseHost.EnableLink(c.linkPassword);
-        }
-        std::string error;
-        ASSERT_TRUE(caseHost.Install(Instrument(1), error)) << error;
-        ASSERT_TRUE(caseServer.Start({}, error)) << error;
-        CConnectionParams connection = TcpConnection(c.password);
-        connection.ipPort = caseServer.Port();
-        TWSlaveIdRecord_s id;
-        ASSERT_EQ(services.Connect(connection, id), 0u);
-        auto requests = caseHost.WithLink([](const velsim::TelemetryLink& link) { return link.Requests(); });
+        CaseInstrument instrument(clock);
+        ASSERT_NO_FATAL_FAILURE(ConnectToCase(instrument, Instrument(1), c.password, c.linkPassword));
+        auto requests =
+            instrument.host.WithLink([](const velsim::TelemetryLink& link) { return link.Requests(); });
         ASSERT_EQ(requests.size(), c.loginWrites);
         if (c.loginWrites) {
             EXPECT_EQ(requests[0].data, LoginBlock(c.sent));
@@ -265,7 +256,9 @@ TEST_F(ServicesConnect, ResetBroadcastsTheFactorySettingsAndEndsNotConnected)
     Serve(desc, options);
     CSlaveIdDiscovery ownDiscovery;
     CMVeskServices pausing(
-        ModbusClock{{}, [](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 10u))); }},
+        ModbusClock{
+            {},
+            [](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 10u))); }},
         ownDiscovery);
 
     EXPECT_EQ(pausing.ResetAllDeviceComm(kFirstExtraPort), 0u);

@@ -167,7 +167,8 @@ TEST_F(ServicesLogFiles, DownloadsRefuseAnInvalidDate)
     Serve(Instrument(1));
     ASSERT_EQ(ConnectTcp(), 0u);
     const CWideString target = Path(m_temp.Path() / "since.vml");
-    EXPECT_EQ(services.DownloadLogFileSince(1, COleDateTime(0.0, COleDateTime::kInvalid), target), kInvalidArgument);
+    EXPECT_EQ(services.DownloadLogFileSince(1, COleDateTime(0.0, COleDateTime::kInvalid), target),
+              kInvalidArgument);
     // A start past 2020 reads to the end of the log.
     EXPECT_EQ(services.DownloadLogFileSince(1, COleDateTime(2021, 1, 1, 0, 0, 0), target) & 0x80000000u, 0u);
     TWSystem::CTWLogFile log;

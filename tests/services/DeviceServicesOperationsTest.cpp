@@ -59,7 +59,8 @@ TEST_F(ServicesOperations, EveryCheckedOperationRefusesANeverConnectedObject)
         {"GetSerialNumber", [&](CMVeskServices& s) { return s.GetSerialNumber(u32); }},
         {"SetDeviceOffline", [&](CMVeskServices& s) { return s.SetDeviceOffline(); }},
         {"SetDeviceOnline", [&](CMVeskServices& s) { return s.SetDeviceOnline(); }},
-        {"GetSerialConfiguration", [&](CMVeskServices& s) { return s.GetSerialConfiguration(a, b, c, d, e); }},
+        {"GetSerialConfiguration",
+         [&](CMVeskServices& s) { return s.GetSerialConfiguration(a, b, c, d, e); }},
         {"GetCurrentState", [&](CMVeskServices& s) { return s.GetCurrentState(date, u32, a, b, c, w); }},
         {"ClearDeviceStatus", [&](CMVeskServices& s) { return s.ClearDeviceStatus(); }},
         {"RestoreFactoryDefaults", [&](CMVeskServices& s) { return s.RestoreFactoryDefaults(); }},
@@ -73,7 +74,8 @@ TEST_F(ServicesOperations, EveryCheckedOperationRefusesANeverConnectedObject)
         {"GetSiteInfo", [&](CMVeskServices& s) { return s.GetSiteInfo(site); }},
         {"SetSiteInfo", [&](CMVeskServices& s) { return s.SetSiteInfo(site); }},
         {"GetDeviceTime", [&](CMVeskServices& s) { return s.GetDeviceTime(st); }},
-        {"SetDeviceTime", [&](CMVeskServices& s) { return s.SetDeviceTime(COleDateTime(2030, 1, 2, 3, 4, 5)); }},
+        {"SetDeviceTime",
+         [&](CMVeskServices& s) { return s.SetDeviceTime(COleDateTime(2030, 1, 2, 3, 4, 5)); }},
         {"GetDeviceStatus", [&](CMVeskServices& s) { return s.GetDeviceStatus(u32); }},
         {"GetBatteryInstallDate", [&](CMVeskServices& s) { return s.GetBatteryInstallDate(date); }},
         {"SetBatteryInstallDate", [&](CMVeskServices& s) { return s.SetBatteryInstallDate(date); }},
@@ -98,7 +100,8 @@ TEST_F(ServicesOperations, EveryCheckedOperationRefusesANeverConnectedObject)
         {"ClearLevelReferenceReminder", [&](CMVeskServices& s) { return s.ClearLevelReferenceReminder(); }},
         {"SetLevelReferenceReminder", [&](CMVeskServices& s) { return s.SetLevelReferenceReminder(); }},
         {"ReadLogDirectory", [&](CMVeskServices& s) { return s.ReadLogDirectory(directory, true); }},
-        {"ReadLogDirectoryRecord", [&](CMVeskServices& s) { return s.ReadLogDirectoryRecord(1, record, true); }},
+        {"ReadLogDirectoryRecord",
+         [&](CMVeskServices& s) { return s.ReadLogDirectoryRecord(1, record, true); }},
         {"SaveLevelConfiguration", [&](CMVeskServices& s) { return s.SaveLevelConfiguration(level); }},
         {"CheckNewLogAllowed", [&](CMVeskServices& s) { return s.CheckNewLogAllowed(u16); }},
         {"GetActiveLogFileNumber", [&](CMVeskServices& s) { return s.GetActiveLogFileNumber(u16); }},
@@ -113,7 +116,8 @@ TEST_F(ServicesOperations, EveryCheckedOperationRefusesANeverConnectedObject)
         {"Calibrate", [&](CMVeskServices& s) { return s.Calibrate(0, 0, 0); }},
         {"GetParameterCount", [&](CMVeskServices& s) { return s.GetParameterCount(1, u16); }},
         {"GetSensorParameters", [&](CMVeskServices& s) { return s.GetSensorParameters(parameters, true); }},
-        {"GetSensorParameterInfo", [&](CMVeskServices& s) { return s.GetSensorParameterInfo(1, 1, parameter); }},
+        {"GetSensorParameterInfo",
+         [&](CMVeskServices& s) { return s.GetSensorParameterInfo(1, 1, parameter); }},
         {"SetSentinelValue", [&](CMVeskServices& s) { return s.SetSentinelValue(1, 1, 0.0f); }},
         {"GetSentinelValue", [&](CMVeskServices& s) { return s.GetSentinelValue(1, 1, f); }},
         {"SetParameterUnit", [&](CMVeskServices& s) { return s.SetParameterUnit(1, 1, 19); }},
@@ -143,8 +147,10 @@ TEST_F(ServicesOperations, EveryCheckedOperationRefusesANeverConnectedObject)
         {"HoldAnalogZeroScale", [&](CMVeskServices& s) { return s.HoldAnalogZeroScale(); }},
         {"HoldAnalogFullScale", [&](CMVeskServices& s) { return s.HoldAnalogFullScale(); }},
         {"ClearAnalogHold", [&](CMVeskServices& s) { return s.ClearAnalogHold(); }},
-        {"GetDynamicSpecificGravityFactor", [&](CMVeskServices& s) { return s.GetDynamicSpecificGravityFactor(f); }},
-        {"SetDynamicSpecificGravityFactor", [&](CMVeskServices& s) { return s.SetDynamicSpecificGravityFactor(0.5f); }},
+        {"GetDynamicSpecificGravityFactor",
+         [&](CMVeskServices& s) { return s.GetDynamicSpecificGravityFactor(f); }},
+        {"SetDynamicSpecificGravityFactor",
+         [&](CMVeskServices& s) { return s.SetDynamicSpecificGravityFactor(0.5f); }},
         {"CheckConnected", [&](CMVeskServices& s) { return s.CheckConnected(0); }},
     };
     for (const CheckedOperation& op : operations) {
@@ -203,15 +209,8 @@ TEST_F(ServicesOperations, PercentagesAboveOneHundredAreCapped)
         velsim::InstrumentDescription desc = Instrument(1);
         desc.device.batteryTotal = 100;
         desc.device.batteryUsed = c.used;
-        velsim::InstrumentHost caseHost{clock};
-        velsim::SimServer caseServer{caseHost};
-        std::string error;
-        ASSERT_TRUE(caseHost.Install(desc, error)) << error;
-        ASSERT_TRUE(caseServer.Start({}, error)) << error;
-        CConnectionParams connection = TcpConnection();
-        connection.ipPort = caseServer.Port();
-        TWSlaveIdRecord_s id;
-        ASSERT_EQ(services.Connect(connection, id), 0u);
+        CaseInstrument instrument(clock);
+        ASSERT_NO_FATAL_FAILURE(ConnectToCase(instrument, desc));
         uint16_t percent = 0;
         ASSERT_EQ(services.GetBatteryUsedPercent(percent), 0u);
         EXPECT_EQ(percent, c.expected);
@@ -334,15 +333,8 @@ TEST_F(ServicesOperations, FillLogHeaderInfoComputesTheDepthOfProbeInPsiTerms)
         desc.sensors.at(0).parameters.at(0).value = c.pressure;
         desc.sensors.at(0).parameters.at(0).unitId = c.unit;
         desc.device.name = u"Well 7";
-        velsim::InstrumentHost caseHost{clock};
-        velsim::SimServer caseServer{caseHost};
-        std::string error;
-        ASSERT_TRUE(caseHost.Install(desc, error)) << error;
-        ASSERT_TRUE(caseServer.Start({}, error)) << error;
-        CConnectionParams connection = TcpConnection();
-        connection.ipPort = caseServer.Port();
-        TWSlaveIdRecord_s id;
-        ASSERT_EQ(services.Connect(connection, id), 0u);
+        CaseInstrument instrument(clock);
+        ASSERT_NO_FATAL_FAILURE(ConnectToCase(instrument, desc));
 
         CLogConfigurationData_s record;
         WizardParameter_s level;
@@ -358,7 +350,8 @@ TEST_F(ServicesOperations, FillLogHeaderInfoComputesTheDepthOfProbeInPsiTerms)
         EXPECT_EQ(record.levelSetup.referencePressureUnitId, c.unit);
         EXPECT_FLOAT_EQ(record.levelSetup.referencePressure, c.pressure);
         EXPECT_EQ(record.deviceName.ToUtf8(), "Well 7");
-        EXPECT_EQ(record.deviceSerialNumber.ToUtf8(), std::to_string(services.GetSlaveIdRecord().serialNumber));
+        EXPECT_EQ(record.deviceSerialNumber.ToUtf8(),
+                  std::to_string(services.GetSlaveIdRecord().serialNumber));
         services.Disconnect();
     }
 }
@@ -366,7 +359,7 @@ TEST_F(ServicesOperations, FillLogHeaderInfoComputesTheDepthOfProbeInPsiTerms)
 TEST_F(ServicesOperations, SaveLevelConfigurationWithModeThreeWritesGravityAndModeOnly)
 {
     velsim::InstrumentDescription desc = Instrument(1);
-    desc.device.software = 0x80000000u;                // the reminder is on
+    desc.device.software = 0x80000000u;                  // the reminder is on
     desc.sensors.at(0).parameters.at(2).parameterId = 4; // depth to water takes a reference
     Serve(desc);
     ASSERT_EQ(ConnectTcp(), 0u);

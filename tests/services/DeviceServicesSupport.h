@@ -87,6 +87,29 @@ protected:
         return services.Connect(c, id);
     }
 
+    // An instrument of its own on another TCP port, for tables whose cases each need a fresh one.
+    struct CaseInstrument
+    {
+        explicit CaseInstrument(const velsim::IClock& clock) : host(clock) {}
+        velsim::InstrumentHost host;
+        velsim::SimServer server{host};
+    };
+    // Serves the instrument, behind a telemetry link when linkPassword is given, and connects to it.
+    void ConnectToCase(CaseInstrument& instrument, const velsim::InstrumentDescription& desc,
+                       const char16_t* password = u"", const char* linkPassword = nullptr)
+    {
+        if (linkPassword) {
+            instrument.host.EnableLink(linkPassword);
+        }
+        std::string error;
+        ASSERT_TRUE(instrument.host.Install(desc, error)) << error;
+        ASSERT_TRUE(instrument.server.Start({}, error)) << error;
+        CConnectionParams connection = TcpConnection(password);
+        connection.ipPort = instrument.server.Port();
+        TWSlaveIdRecord_s id;
+        ASSERT_EQ(services.Connect(connection, id), 0u);
+    }
+
     std::vector<velsim::LinkRequest> LinkRequests()
     {
         return host.WithLink([](const velsim::TelemetryLink& link) { return link.Requests(); });
