@@ -47,6 +47,7 @@ namespace TWSystem {
 
 class CFileCmdSeq;
 struct LogCommand;
+struct LogBlockSteps;
 class CSensorConnection;
 class CPellixComm;
 class CBrannocComm;
@@ -547,6 +548,9 @@ protected:
     uint16_t RegisterMapVersion() const { return m_record.registerMapVersion; }
     CDeviceCache& Cache() { return *m_cache; }
     uint32_t WriteNoteRecord(uint16_t fileNumber, const CByteBuffer& noteBody);
+    // A file command sequence reports its progress and failures to the device's transfer status, sees
+    // its cancel word and traces into the device's trace.
+    void AttachTransferStatus(CFileCmdSeq& sequence);
 
     uint32_t m_tag = kDeviceTag;
     uint32_t m_familyTag = 0;
@@ -579,6 +583,8 @@ private:
                                const CDeviceTime& stop);
     uint32_t ReadLogDataBlock(CFileCmdSeq& sequence, CByteBuffer& data, const CDeviceTime& start,
                               const CDeviceTime& stop);
+    uint32_t ReadLogBlock(const LogBlockSteps& steps, CFileCmdSeq& sequence, CByteBuffer& block,
+                          const CDeviceTime& start, const CDeviceTime& stop);
     uint32_t ReadLogBlockExtended(uint32_t stage, TWFileSetupRecord_s record, CByteBuffer& block,
                                   const char16_t* failureText);
     // The return-to-idle record without the entry checks (the boot code runs no application).

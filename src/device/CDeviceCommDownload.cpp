@@ -66,8 +66,9 @@ uint32_t CDeviceComm::SuspendActiveLogForDownload(uint16_t& activeLog, bool& sus
 // Register protocol: one command sequence for all three blocks ------------------------------------------
 
 uint32_t CDeviceComm::DownloadLogRegisterProtocol(uint16_t fileNumber, CByteBuffer& cfg, CByteBuffer& notes,
-                                                  CByteBuffer& data, bool readCfg, bool readNotes, bool readData,
-                                                  bool allNotes, const CDeviceTime& start, const CDeviceTime& stop)
+                                                  CByteBuffer& data, bool readCfg, bool readNotes,
+                                                  bool readData, bool allNotes, const CDeviceTime& start,
+                                                  const CDeviceTime& stop)
 {
     cfg.Free();
     notes.Free();
@@ -76,8 +77,7 @@ uint32_t CDeviceComm::DownloadLogRegisterProtocol(uint16_t fileNumber, CByteBuff
         m_transferStatus->Start();
         CFileCmdSeq sequence(m_address, m_writeTimeout, m_channel.get(), fileNumber, m_readTimeout,
                              m_retryCount);
-        sequence.SetStatusObjects(m_transferStatus.get(), &m_progress);
-        sequence.SetTrace(m_trace);
+        AttachTransferStatus(sequence);
         uint32_t result = sequence.Begin();
         if (result != 0) {
             Trace(1) << u" - Failed to init read file xfer command - " << kTraceHex << result << kTraceEnd;
@@ -157,75 +157,85 @@ uint32_t CDeviceComm::ReadLogConfigurationBlock(CFileCmdSeq& sequence, CByteBuff
     return 0;
 }
 
+// The notes and the data block of the register path: the same steps with their own commands and texts.
+struct LogBlockSteps
+{
+    uint32_t stage;
+    uint32_t (CFileCmdSeq::*wholeCommand)();
+    uint32_t (CFileCmdSeq::*intervalCommand)();
+    const char16_t* commandFailure;
+    const char16_t* timesFailure;
+    const char16_t* intervalFailure;
+    const char16_t* readFailure; // the bytes received so far and the code follow
+    const char16_t* success;
+};
+
+namespace {
+
+constexpr LogBlockSteps kNotesSteps{kStageNotes,
+                                    &CFileCmdSeq::SendReadNotesCmd,
+                                    &CFileCmdSeq::SendReadNotesIntervalCmd,
+                                    u"\tFailed read notes cmd - EC: ",
+                                    u"\tFailed write intervals for notes xfer - EC: ",
+                                    u"\tFailed read notes interval cmd - EC: ",
+                                    u"\tFailed read notes - xfer EC: ",
+                                    u"Read log notes complete."};
+constexpr LogBlockSteps kDataSteps{kStageData,
+                                   &CFileCmdSeq::SendReadDataCmd,
+                                   &CFileCmdSeq::SendReadDataIntervalCmd,
+                                   u"\tFailed data xfer - read command, EC: ",
+                                   u"\tFailed data xfer - write interval registers EC: ",
+                                   u"\tFailed data xfer - read interval command, EC: ",
+                                   u"\tIncomplete data download - xfer EC: ",
+                                   u"Read log data complete."};
+
+} // namespace
+
 uint32_t CDeviceComm::ReadLogNotesBlock(CFileCmdSeq& sequence, CByteBuffer& notes, const CDeviceTime& start,
                                         const CDeviceTime& stop)
 {
-    uint32_t result = 0;
-    if (IsWholeRange(start, stop)) {
-        if ((result = sequence.SendReadNotesCmd()) != 0) {
-            Trace(1) << u"\tFailed read notes cmd - EC: " << kTraceHex << result << kTraceEnd;
-            return result;
-        }
-    } else {
-        if ((result = sequence.WriteStartStopTimes(start, stop)) != 0) {
-            Trace(1) << u"\tFailed write intervals for notes xfer - EC: " << kTraceHex << result << kTraceEnd;
-            return result;
-        }
-        if (IsCancelRequested()) {
-            return kDevCancelled;
-        }
-        if ((result = sequence.SendReadNotesIntervalCmd()) != 0) {
-            Trace(1) << u"\tFailed read notes interval cmd - EC: " << kTraceHex << result << kTraceEnd;
-            return result;
-        }
-    }
-    if (IsCancelRequested()) {
-        return kDevCancelled;
-    }
-    m_transferStage = kStageNotes;
-    if ((result = sequence.ReadFileData(PacketSize(), notes)) != 0) {
-        Trace(1) << u"\tFailed read notes - xfer EC: " << kTraceHex << result << kTraceEnd;
-        return result;
-    }
-    Trace(1) << u"Read log notes complete." << kTraceEnd;
-    return 0;
+    return ReadLogBlock(kNotesSteps, sequence, notes, start, stop);
 }
 
 uint32_t CDeviceComm::ReadLogDataBlock(CFileCmdSeq& sequence, CByteBuffer& data, const CDeviceTime& start,
                                        const CDeviceTime& stop)
 {
+    return ReadLogBlock(kDataSteps, sequence, data, start, stop);
+}
+
+uint32_t CDeviceComm::ReadLogBlock(const LogBlockSteps& steps, CFileCmdSeq& sequence, CByteBuffer& block,
+                                   const CDeviceTime& start, const CDeviceTime& stop)
+{
     uint32_t result = 0;
     if (IsWholeRange(start, stop)) {
-        if ((result = sequence.SendReadDataCmd()) != 0) {
-            Trace(1) << u"\tFailed data xfer - read command, EC: " << kTraceHex << result << kTraceEnd;
+        if ((result = (sequence.*steps.wholeCommand)()) != 0) {
+            Trace(1) << steps.commandFailure << kTraceHex << result << kTraceEnd;
             return result;
         }
     } else {
         if ((result = sequence.WriteStartStopTimes(start, stop)) != 0) {
-            Trace(1) << u"\tFailed data xfer - write interval registers EC: " << kTraceHex << result
-                     << kTraceEnd;
+            Trace(1) << steps.timesFailure << kTraceHex << result << kTraceEnd;
             return result;
         }
         if (IsCancelRequested()) {
             return kDevCancelled;
         }
-        if ((result = sequence.SendReadDataIntervalCmd()) != 0) {
-            Trace(1) << u"\tFailed data xfer - read interval command, EC: " << kTraceHex << result
-                     << kTraceEnd;
+        if ((result = (sequence.*steps.intervalCommand)()) != 0) {
+            Trace(1) << steps.intervalFailure << kTraceHex << result << kTraceEnd;
             return result;
         }
     }
     if (IsCancelRequested()) {
         return kDevCancelled;
     }
-    m_transferStage = kStageData;
+    m_transferStage = steps.stage;
     // A failed read keeps what arrived before the failure.
-    if ((result = sequence.ReadFileData(PacketSize(), data)) != 0) {
-        Trace(1) << u"\tIncomplete data download - data length: " << data.GetLength() << u" xfer EC: "
-                 << kTraceHex << result << kTraceEnd;
+    if ((result = sequence.ReadFileData(PacketSize(), block)) != 0) {
+        Trace(1) << steps.readFailure << kTraceHex << result << u" data length: " << block.GetLength()
+                 << kTraceEnd;
         return result;
     }
-    Trace(1) << u"Read log data complete." << kTraceEnd;
+    Trace(1) << steps.success << kTraceEnd;
     return 0;
 }
 
@@ -255,7 +265,8 @@ uint32_t CDeviceComm::DownloadLogExtended(uint16_t fileNumber, CByteBuffer& cfg,
             TWFileSetupRecord_s record;
             record.command = kCmdReadCfg;
             record.fileNumber = fileNumber;
-            result = ReadLogBlockExtended(kStageConfiguration, record, cfg, u" - failed to read cfg file - error: ");
+            result = ReadLogBlockExtended(kStageConfiguration, record, cfg,
+                                          u" - failed to read cfg file - error: ");
             if (result != 0) {
                 return result;
             }
@@ -266,9 +277,9 @@ uint32_t CDeviceComm::DownloadLogExtended(uint16_t fileNumber, CByteBuffer& cfg,
         if (readNotes) {
             const CDeviceTime notesStart = allNotes ? CDeviceTime() : start;
             const CDeviceTime notesStop = allNotes ? CDeviceTime::Last() : stop;
-            result = ReadLogBlockExtended(kStageNotes,
-                                          blockRecord(kCmdReadNotes, kCmdReadNotesInterval, notesStart, notesStop),
-                                          notes, u" - failed to read notes file - error: ");
+            result = ReadLogBlockExtended(
+                kStageNotes, blockRecord(kCmdReadNotes, kCmdReadNotesInterval, notesStart, notesStop), notes,
+                u" - failed to read notes file - error: ");
             if (result != 0) {
                 return result;
             }
@@ -277,8 +288,9 @@ uint32_t CDeviceComm::DownloadLogExtended(uint16_t fileNumber, CByteBuffer& cfg,
             return kDevCancelled;
         }
         if (readData) {
-            result = ReadLogBlockExtended(kStageData, blockRecord(kCmdReadData, kCmdReadDataInterval, start, stop),
-                                          data, u" - failed to read data file - error: ");
+            result =
+                ReadLogBlockExtended(kStageData, blockRecord(kCmdReadData, kCmdReadDataInterval, start, stop),
+                                     data, u" - failed to read data file - error: ");
         }
         return result;
     });

@@ -54,6 +54,12 @@ TWFileSetupRecord_s SetupRecord(uint16_t command, uint16_t fileNumber, uint32_t 
 
 } // namespace
 
+void CDeviceComm::AttachTransferStatus(CFileCmdSeq& sequence)
+{
+    sequence.SetStatusObjects(m_transferStatus.get(), &m_progress);
+    sequence.SetTrace(m_trace);
+}
+
 // Whole files ------------------------------------------------------------------------------------------
 
 uint32_t CDeviceComm::ReadDeviceFile(CByteBuffer& data, uint16_t fileNumber)
@@ -269,8 +275,7 @@ uint32_t CDeviceComm::ReadFileRegisterProtocol(uint16_t fileNumber, CByteBuffer&
         Trace(1) << u" - starting read file.\n\tFile Id: " << fileNumber << kTraceEnd;
         CFileCmdSeq sequence(m_address, m_writeTimeout, m_channel.get(), fileNumber, m_readTimeout,
                              m_retryCount);
-        sequence.SetStatusObjects(m_transferStatus.get(), &m_progress);
-        sequence.SetTrace(m_trace);
+        AttachTransferStatus(sequence);
         uint32_t result = sequence.Begin();
         if (result != 0) {
             Trace(1) << u" - Failed to init read file xver command - " << kTraceHex << result << kTraceEnd;
@@ -299,8 +304,7 @@ uint32_t CDeviceComm::WriteFileRegisterProtocol(uint16_t fileNumber, const CByte
                  << kTraceEnd;
         CFileCmdSeq sequence(m_address, m_writeTimeout, m_channel.get(), fileNumber, m_readTimeout,
                              m_retryCount);
-        sequence.SetStatusObjects(m_transferStatus.get(), &m_progress);
-        sequence.SetTrace(m_trace);
+        AttachTransferStatus(sequence);
         uint32_t result = sequence.Begin();
         if (result != 0) {
             Trace(1) << u" - Failed to init write file xfer command - " << kTraceHex << result << kTraceEnd;
@@ -453,8 +457,7 @@ uint32_t CDeviceComm::WriteNoteRecord(uint16_t fileNumber, const CByteBuffer& no
     } else {
         CFileCmdSeq sequence(m_address, m_writeTimeout, m_channel.get(), fileNumber, m_readTimeout,
                              m_retryCount);
-        sequence.SetStatusObjects(m_transferStatus.get(), &m_progress);
-        sequence.SetTrace(m_trace);
+        AttachTransferStatus(sequence);
         result = sequence.Begin();
         if (result != 0) {
             Trace(1) << u" - Failed to init note write command - " << kTraceHex << result << kTraceEnd;
@@ -633,8 +636,7 @@ uint32_t CDeviceComm::ReadLogDirectoryRecordRegisterProtocol(uint16_t fileNumber
         Trace(1) << u" - starting internal read log dir rec SIS1.\n\tFile Id: " << fileNumber << kTraceEnd;
         CFileCmdSeq sequence(m_address, m_writeTimeout, m_channel.get(), fileNumber, m_readTimeout,
                              m_retryCount);
-        sequence.SetStatusObjects(m_transferStatus.get(), &m_progress);
-        sequence.SetTrace(m_trace);
+        AttachTransferStatus(sequence);
         uint32_t result = sequence.Begin();
         if (result != 0) {
             Trace(1) << u" - Failed to init read log directory file xfer command - " << kTraceHex << result

@@ -84,10 +84,12 @@ uint32_t CDeviceComm::FlashFirmware(const CWideString& path)
             return result;
         }
         // Register map version and packet size are the boot code's now.
-        const uint32_t blockSize = std::min<uint32_t>(CMBMsg::CalcMaxDataBytes(101, PacketSize(), mode, 1), 0xFFFF);
+        const uint32_t blockSize =
+            std::min<uint32_t>(CMBMsg::CalcMaxDataBytes(101, PacketSize(), mode, 1), 0xFFFF);
         m_transferStatus->SetTotalBytes(bytes.GetLength());
-        const uint32_t result = m_record.registerMapVersion < 3 ? FlashFirmwareRegisterProtocol(bytes, blockSize)
-                                                                : FlashFirmwareExtended(bytes, blockSize);
+        const uint32_t result = m_record.registerMapVersion < 3
+                                    ? FlashFirmwareRegisterProtocol(bytes, blockSize)
+                                    : FlashFirmwareExtended(bytes, blockSize);
         Sleep(GetRebootToAppDelay());
         if (result != 0) {
             Trace(1) << u"Failed to update the device with new application firmware - " << kTraceHex << result
@@ -160,9 +162,9 @@ uint32_t CDeviceComm::FlashFirmwareRegisterProtocol(const CByteBuffer& image, ui
         return kDevInvalidFlashFile;
     }
     Trace(1) << u" - in boot code - starting flash update SIS 1&2" << kTraceEnd;
-    CFileCmdSeq sequence(m_address, m_writeTimeout, m_channel.get(), kFirmwareFile, m_readTimeout, m_retryCount);
-    sequence.SetStatusObjects(m_transferStatus.get(), &m_progress);
-    sequence.SetTrace(m_trace);
+    CFileCmdSeq sequence(m_address, m_writeTimeout, m_channel.get(), kFirmwareFile, m_readTimeout,
+                         m_retryCount);
+    AttachTransferStatus(sequence);
     uint32_t result = sequence.Begin();
     if (result != 0) {
         Trace(1) << u" - Failed to init write file xfer command - " << kTraceHex << result << kTraceEnd;
@@ -198,7 +200,8 @@ uint32_t CDeviceComm::FlashFirmwareExtended(const CByteBuffer& image, uint32_t b
     record.command = kCmdWriteFile;
     record.fileNumber = kFirmwareFile;
     record.size = image.GetLength();
-    uint32_t result = Channel().SendExtendedFileSetup(m_address, record, GetFileWriteCfgCmdTO(), m_retryCount);
+    uint32_t result =
+        Channel().SendExtendedFileSetup(m_address, record, GetFileWriteCfgCmdTO(), m_retryCount);
     if (result != 0) {
         Trace(1) << u" - failed extended file setup write cmd - error: " << kTraceHex << result << kTraceEnd;
         return result;
@@ -257,7 +260,8 @@ uint32_t CDeviceComm::FinishFlash()
     m_cache->Reset();
     m_sensorCache.reset();
     if (const uint32_t result = UpdateSlaveId(); result != 0) {
-        Trace(1) << u"Failed to update the slave id record after flash - " << kTraceHex << result << kTraceEnd;
+        Trace(1) << u"Failed to update the slave id record after flash - " << kTraceHex << result
+                 << kTraceEnd;
         return result;
     }
     uint16_t templateVersion = 0;

@@ -39,11 +39,11 @@ struct LogCommand
 
     uint16_t word;
     ActiveLog activeLog;
-    uint32_t activeStatus;  // kUnchanged or the new status of the cached active log
-    uint32_t recordStatus;  // kUnchanged or the new status of the log's cached directory record
-    bool marksCacheStale;   // the next status and directory reads go to the instrument
-    bool clearsReminder;    // software register bit 31 cleared afterwards
-    bool notesMemoryFirst;  // the memory-and-battery note ("LogMemAndBattOnStop") goes first
+    uint32_t activeStatus; // kUnchanged or the new status of the cached active log
+    uint32_t recordStatus; // kUnchanged or the new status of the log's cached directory record
+    bool marksCacheStale;  // the next status and directory reads go to the instrument
+    bool clearsReminder;   // software register bit 31 cleared afterwards
+    bool notesMemoryFirst; // the memory-and-battery note ("LogMemAndBattOnStop") goes first
     const char16_t* failureText;
     const char16_t* successWord;
 };
@@ -52,20 +52,36 @@ namespace {
 
 using Active = LogCommand::ActiveLog;
 
-constexpr LogCommand kStart{0xF010, Active::ThisLog, kLogRunning, kLogRunning, false, false,
-                                         false, u" - failed to start log - ", u" started"};
-constexpr LogCommand kRestart{0xF011, Active::Unchanged, kLogRunning, kLogRunning, false, false,
-                                           false, u" - failed to restart log - ", u" restarted"};
-constexpr LogCommand kSuspend{0xF012, Active::Unchanged, kLogSuspended, kLogSuspended, false,
-                                           false, false, u" - failed to suspend log - ", u" suspend"};
-constexpr LogCommand kResume{0xF013, Active::Unchanged, kLogRunning, kLogRunning, false, false,
-                                          false, u" - failed to resume log - ", u" resumed"};
-constexpr LogCommand kStop{0xF014, Active::None, 0, kLogStopped, false, true,
-                                        true, u" - failed to stop log - ", u" stopped"};
-constexpr LogCommand kDelete{kCmdDeleteLog, Active::Unchanged, kUnchanged, kUnchanged, true, true,
-                                          false, u" - failed to delete log - ", u" deleted"};
-constexpr LogCommand kRestore{0xF016, Active::Unchanged, kUnchanged, kLogStopped, false, false,
-                                           false, u" - failed to restore log - ", u" restored"};
+constexpr LogCommand kStart{0xF010,     Active::ThisLog, kLogRunning, kLogRunning,
+                            false,      false,           false,       u" - failed to start log - ",
+                            u" started"};
+constexpr LogCommand kRestart{0xF011,       Active::Unchanged,
+                              kLogRunning,  kLogRunning,
+                              false,        false,
+                              false,        u" - failed to restart log - ",
+                              u" restarted"};
+constexpr LogCommand kSuspend{0xF012,        Active::Unchanged,
+                              kLogSuspended, kLogSuspended,
+                              false,         false,
+                              false,         u" - failed to suspend log - ",
+                              u" suspend"};
+constexpr LogCommand kResume{0xF013,      Active::Unchanged,
+                             kLogRunning, kLogRunning,
+                             false,       false,
+                             false,       u" - failed to resume log - ",
+                             u" resumed"};
+constexpr LogCommand kStop{
+    0xF014, Active::None, 0, kLogStopped, false, true, true, u" - failed to stop log - ", u" stopped"};
+constexpr LogCommand kDelete{kCmdDeleteLog, Active::Unchanged,
+                             kUnchanged,    kUnchanged,
+                             true,          true,
+                             false,         u" - failed to delete log - ",
+                             u" deleted"};
+constexpr LogCommand kRestore{0xF016,      Active::Unchanged,
+                              kUnchanged,  kLogStopped,
+                              false,       false,
+                              false,       u" - failed to restore log - ",
+                              u" restored"};
 
 } // namespace
 

@@ -80,8 +80,8 @@ CVariant Float(float value)
 uint16_t PackCommSettings(uint32_t mode, uint32_t baudId, uint32_t dataBitsId, uint32_t parityId,
                           uint32_t stopBitsId)
 {
-    return static_cast<uint16_t>((mode & 1) | ((baudId - 5) & 7) << 1 | (dataBitsId & 1) << 4 | (parityId & 3) << 5 |
-                                 (stopBitsId & 1) << 7);
+    return static_cast<uint16_t>((mode & 1) | ((baudId - 5) & 7) << 1 | (dataBitsId & 1) << 4 |
+                                 (parityId & 3) << 5 | (stopBitsId & 1) << 7);
 }
 
 // Stops at the first failed store and keeps its code.
@@ -97,14 +97,16 @@ public:
         }
     }
     // A value read from the device: its failure ends the fill like a failed store.
-    template <typename T, typename Make> void SetRead(uint16_t id, uint32_t readResult, const T& value, Make make)
+    template <typename T, typename Make>
+    void SetRead(uint16_t id, uint32_t readResult, const T& value, Make make)
     {
         if (m_result == 0 && (m_result = readResult) == 0) {
             Set(id, make(value));
         }
     }
     // A value that may be missing: a failed read only skips the tag.
-    template <typename T, typename Make> void SetIfRead(uint16_t id, uint32_t readResult, const T& value, Make make)
+    template <typename T, typename Make>
+    void SetIfRead(uint16_t id, uint32_t readResult, const T& value, Make make)
     {
         if (readResult == 0) {
             Set(id, make(value));
@@ -164,8 +166,8 @@ uint32_t CFamilyDeviceComm::FillLogMetaTags(CTWLogFileCfg& cfg)
             uint32_t parityId = 0;
             uint32_t stopBitsId = 0;
             const uint32_t read = GetCommSettings(mode, baudId, dataBitsId, parityId, stopBitsId);
-            tags.SetIfRead(kTagDeviceCommCfg, read, PackCommSettings(mode, baudId, dataBitsId, parityId, stopBitsId),
-                           Word);
+            tags.SetIfRead(kTagDeviceCommCfg, read,
+                           PackCommSettings(mode, baudId, dataBitsId, parityId, stopBitsId), Word);
         }
         tags.Set(kTagDeviceTypeId, Word(record.deviceTypeId));
         tags.Set(kTagBootCodeRev, Word(record.bootVersion));
@@ -186,7 +188,8 @@ uint32_t CFamilyDeviceComm::FillLogMetaTags(CTWLogFileCfg& cfg)
         TIME_ZONE_INFORMATION zone;
         const uint32_t zoneState = GetTimeZoneInformation(zone);
         const char16_t* zoneName = zoneState == kTimeZoneIdDaylight ? zone.DaylightName : zone.StandardName;
-        tags.Set(kTagLogSetupTimeZone, Text(zoneName[0] != 0 ? CWideString(zoneName) : CWideString(u"Unknown")));
+        tags.Set(kTagLogSetupTimeZone,
+                 Text(zoneName[0] != 0 ? CWideString(zoneName) : CWideString(u"Unknown")));
         tags.Set(kTagLogSetupTimeZoneInfo, Text(FormatRecordAsHex(zone)));
         tags.Set(kTagLogSetupTimeZoneInfoState, DWordValue(zoneState));
         tags.Set(kTagLogType, Word(static_cast<uint16_t>(cfg.GetLogType())));

@@ -60,15 +60,16 @@ uint32_t SaveLogBlocks(const CWideString& path, const CByteBuffer& cfg, const CB
 
 // Download -------------------------------------------------------------------------------------------------
 
-uint32_t CFamilyDeviceComm::ReadLogFileAll(uint16_t fileNumber, const CWideString& path, bool writeDownloadNote,
-                                           bool readData)
+uint32_t CFamilyDeviceComm::ReadLogFileAll(uint16_t fileNumber, const CWideString& path,
+                                           bool writeDownloadNote, bool readData)
 {
-    return ReadLogFile(fileNumber, CDeviceTime(), CDeviceTime::Last(), path, writeDownloadNote, readData, true);
+    return ReadLogFile(fileNumber, CDeviceTime(), CDeviceTime::Last(), path, writeDownloadNote, readData,
+                       true);
 }
 
-uint32_t CFamilyDeviceComm::ReadLogFile(uint16_t fileNumber, const CDeviceTime& start, const CDeviceTime& stopTime,
-                                        const CWideString& path, bool writeDownloadNote, bool readData,
-                                        bool allNotes)
+uint32_t CFamilyDeviceComm::ReadLogFile(uint16_t fileNumber, const CDeviceTime& start,
+                                        const CDeviceTime& stopTime, const CWideString& path,
+                                        bool writeDownloadNote, bool readData, bool allNotes)
 {
     return Guarded(true, [&]() -> uint32_t {
         if (path.IsNull()) {
@@ -81,7 +82,8 @@ uint32_t CFamilyDeviceComm::ReadLogFile(uint16_t fileNumber, const CDeviceTime& 
         const CDeviceTime stop = stopTime.IsAtUpperLimit() ? CDeviceTime::Last() : stopTime;
         Trace(1) << u" - starting read log file. Id:" << fileNumber << kTraceEnd;
         if (!start.IsZero() || !stop.IsAtUpperLimit()) {
-            Trace(1) << u"\tStart: " << start.ToSystemTime() << u" Stop: " << stop.ToSystemTime() << kTraceEnd;
+            Trace(1) << u"\tStart: " << start.ToSystemTime() << u" Stop: " << stop.ToSystemTime()
+                     << kTraceEnd;
         }
         CByteBuffer cfg;
         CByteBuffer notes;
@@ -93,7 +95,10 @@ uint32_t CFamilyDeviceComm::ReadLogFile(uint16_t fileNumber, const CDeviceTime& 
             struct InProgress
             {
                 CFamilyDeviceComm& device;
-                explicit InProgress(CFamilyDeviceComm& d) : device(d) { device.TransferActiveFlag().Set(true); }
+                explicit InProgress(CFamilyDeviceComm& d) : device(d)
+                {
+                    device.TransferActiveFlag().Set(true);
+                }
                 ~InProgress()
                 {
                     device.SetTransferStage(0);
@@ -113,7 +118,8 @@ uint32_t CFamilyDeviceComm::ReadLogFile(uint16_t fileNumber, const CDeviceTime& 
             }
             GetTransferStatus().SetStage(result);
         }
-        Trace(1) << u"Read log file complete. Id: " << fileNumber << u" Result: " << kTraceHex << result << kTraceEnd;
+        Trace(1) << u"Read log file complete. Id: " << fileNumber << u" Result: " << kTraceHex << result
+                 << kTraceEnd;
         // A failed or cancelled transfer commits nothing: the path keeps what it held.
         if (result != 0) {
             return result;
@@ -132,7 +138,8 @@ uint32_t CFamilyDeviceComm::ReadLogFile(uint16_t fileNumber, const CDeviceTime& 
             // Marks the file as holding every note of the log; not reported when it cannot be done.
             CTWLogFile log;
             CTWUserNote_AllLogNotes note;
-            if (!Failed(log.Load(path, kLoadFull)) && note.Create() == 0 && log.AddNoteRecord(note.GetRecord()) == 0) {
+            if (!Failed(log.Load(path, kLoadFull)) && note.Create() == 0 &&
+                log.AddNoteRecord(note.GetRecord()) == 0) {
                 log.Save();
             }
         }
@@ -140,7 +147,8 @@ uint32_t CFamilyDeviceComm::ReadLogFile(uint16_t fileNumber, const CDeviceTime& 
     });
 }
 
-uint32_t CFamilyDeviceComm::WriteDownloadNote(uint16_t fileNumber, const CDeviceTime& start, const CDeviceTime& stop)
+uint32_t CFamilyDeviceComm::WriteDownloadNote(uint16_t fileNumber, const CDeviceTime& start,
+                                              const CDeviceTime& stop)
 {
     // 200 says "not read" in the note.
     uint16_t battery = kUnreadPercent;
@@ -167,9 +175,9 @@ uint32_t CFamilyDeviceComm::WriteDownloadNote(uint16_t fileNumber, const CDevice
     return 0;
 }
 
-uint32_t CFamilyDeviceComm::DownloadBlocks(uint16_t fileNumber, const CDeviceTime& start, const CDeviceTime& stop,
-                                           bool readData, bool allNotes, CByteBuffer& cfg, CByteBuffer& notes,
-                                           CByteBuffer& data)
+uint32_t CFamilyDeviceComm::DownloadBlocks(uint16_t fileNumber, const CDeviceTime& start,
+                                           const CDeviceTime& stop, bool readData, bool allNotes,
+                                           CByteBuffer& cfg, CByteBuffer& notes, CByteBuffer& data)
 {
     uint16_t activeLog = 0;
     bool suspended = false;
@@ -191,7 +199,8 @@ uint32_t CFamilyDeviceComm::DownloadBlocks(uint16_t fileNumber, const CDeviceTim
     } resume{*this, activeLog, suspended};
     GetTransferStatus().Start();
     if (RegisterMapVersion() < 3) {
-        return DownloadLogRegisterProtocol(fileNumber, cfg, notes, data, true, true, readData, allNotes, start, stop);
+        return DownloadLogRegisterProtocol(fileNumber, cfg, notes, data, true, true, readData, allNotes,
+                                           start, stop);
     }
     return DownloadLogExtended(fileNumber, cfg, notes, data, true, true, readData, allNotes, start, stop);
 }
@@ -204,8 +213,9 @@ uint32_t CFamilyDeviceComm::ReadConfigurationBlock(uint16_t fileNumber, CByteBuf
     SetTransferStage(kStageConfiguration);
     uint32_t result = 0;
     if (RegisterMapVersion() < 3) {
-        CFileCmdSeq sequence(ModbusAddress(), WriteTimeout(), &AttachedChannel(), fileNumber, ReadTimeout(), Retries());
-        sequence.SetStatusObjects(&GetTransferStatus(), &GetProgressStatus());
+        CFileCmdSeq sequence(ModbusAddress(), WriteTimeout(), &AttachedChannel(), fileNumber, ReadTimeout(),
+                             Retries());
+        AttachTransferStatus(sequence);
         result = sequence.Begin();
         if (result != 0) {
             Trace(1) << u" - Failed to init file xfer command - " << kTraceHex << result << kTraceEnd;
@@ -386,8 +396,9 @@ uint32_t CFamilyDeviceComm::SendConfigurationBlock(uint16_t fileNumber, const CB
         record.size = block.GetLength();
         return FileWriteTransfer(record, block);
     }
-    CFileCmdSeq sequence(ModbusAddress(), WriteTimeout(), &AttachedChannel(), fileNumber, ReadTimeout(), Retries());
-    sequence.SetStatusObjects(&GetTransferStatus(), &GetProgressStatus());
+    CFileCmdSeq sequence(ModbusAddress(), WriteTimeout(), &AttachedChannel(), fileNumber, ReadTimeout(),
+                         Retries());
+    AttachTransferStatus(sequence);
     uint32_t result = sequence.Begin();
     if (result != 0) {
         Trace(1) << u" - Failed to init file xfer command - " << kTraceHex << result << kTraceEnd;
@@ -423,7 +434,8 @@ void CFamilyDeviceComm::WriteFactoryCalExpiredNotes(uint16_t fileNumber)
     for (const uint16_t port : ports) {
         CDeviceTime due;
         uint32_t serial = 0;
-        if (GetSensorNextFactoryCalDate(port, due) != 0 || !(due < now) || GetSensorSerialNumber(port, serial) != 0) {
+        if (GetSensorNextFactoryCalDate(port, due) != 0 || !(due < now) ||
+            GetSensorSerialNumber(port, serial) != 0) {
             continue;
         }
         CTWUserNote_SensorFactoryCalExpired note;

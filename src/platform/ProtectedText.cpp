@@ -27,9 +27,12 @@ bool ReadKeyFile(const std::filesystem::path& path, Key& key)
     if (fd < 0) {
         return false;
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     size_t done = 0;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == static_cast<off_t>(key.size());
+    bool ok =
+        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == static_cast<off_t>(key.size());
     while (ok && done < key.size()) {
         const ssize_t n = ::read(fd, key.data() + done, key.size() - done);
         if (n < 0 && errno == EINTR) {
@@ -58,7 +61,8 @@ bool CreateKeyFile(const std::filesystem::path& path)
     }
     const bool written =
         ::fchmod(fd, 0600) == 0 &&
-        WriteAll(fd, std::string_view(reinterpret_cast<const char*>(key.data()), key.size())) && ::fsync(fd) == 0;
+        WriteAll(fd, std::string_view(reinterpret_cast<const char*>(key.data()), key.size())) &&
+        ::fsync(fd) == 0;
     ::close(fd);
     sodium_memzero(key.data(), key.size());
     const bool linked = written && ::link(temporary.c_str(), path.c_str()) == 0;
@@ -91,6 +95,9 @@ std::string ToBase64(const std::vector<unsigned char>& bytes)
 
 bool FromBase64(std::string_view text, std::vector<unsigned char>& bytes)
 {
+    if (text.empty()) {
+        return false; // nothing sealed is ever empty
+    }
     bytes.resize(text.size());
     size_t length = 0;
     const char* end = nullptr;
@@ -111,13 +118,14 @@ bool ProtectText(std::string_view plain, std::string& stored)
     if (!LoadKey(key)) {
         return false;
     }
-    std::vector<unsigned char> sealed(kMarker.size() + crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES +
-                                      plain.size());
+    std::vector<unsigned char> sealed(kMarker.size() + crypto_secretbox_NONCEBYTES +
+                                      crypto_secretbox_MACBYTES + plain.size());
     std::copy(kMarker.begin(), kMarker.end(), sealed.begin());
     unsigned char* nonce = sealed.data() + kMarker.size();
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(plain.data()),
-                          plain.size(), nonce, key.data());
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), nonce,
+                          key.data());
     sodium_memzero(key.data(), key.size());
     stored = ToBase64(sealed);
     return true;
@@ -141,8 +149,8 @@ UnprotectResult UnprotectText(std::string_view stored, std::string& plain)
     const unsigned char* box = nonce + crypto_secretbox_NONCEBYTES;
     const size_t boxLength = sealed.size() - kMarker.size() - crypto_secretbox_NONCEBYTES;
     std::string opened(boxLength - crypto_secretbox_MACBYTES, '\0');
-    const bool ok = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(opened.data()), box, boxLength,
-                                               nonce, key.data()) == 0;
+    const bool ok = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(opened.data()), box,
+                                               boxLength, nonce, key.data()) == 0;
     sodium_memzero(key.data(), key.size());
     if (!ok) {
         return UnprotectResult::NotOurs;

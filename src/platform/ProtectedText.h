@@ -13,7 +13,8 @@ namespace platform {
 // The Base64 text of the sealed secret; false when no key can be read or made.
 bool ProtectText(std::string_view plain, std::string& stored);
 
-enum class UnprotectResult {
+enum class UnprotectResult
+{
     Opened,       // the stored text was sealed with our key: plain holds the secret
     NotOurs,      // it is sealed, but not with our key (another user's file) or damaged: plain is empty
     NotProtected, // it is no sealed value at all: plain is the stored text itself

@@ -51,7 +51,6 @@ uint32_t CMVeskServices::Initialize()
         return kFailure;
     }
     m_settings = GetSettingsInterface();
-    m_traceLog = GetTraceLogInterface();
     return 0;
 }
 
@@ -60,7 +59,6 @@ uint32_t CMVeskServices::Shutdown()
     {
         std::lock_guard lock(m_lock);
         m_settings = nullptr;
-        m_traceLog = nullptr;
         ReleaseConnection();
     }
     ReleaseSecondaryServices();

@@ -42,7 +42,6 @@
 class CLocation;
 class CLogConfigurationData_s;
 class ISettings;
-class ITraceLog;
 
 namespace TWSystem {
 class CBrannocComm;
@@ -77,9 +76,9 @@ public:
     CMVeskServices(const CMVeskServices&) = delete;
     CMVeskServices& operator=(const CMVeskServices&) = delete;
 
-    // Makes the store object when there is none and takes its settings and trace interfaces.
+    // Makes the store object when there is none and takes its settings (the export sections).
     uint32_t Initialize();
-    // Forgets the store's interfaces, releases the connection and the store object; 0.
+    // Forgets the settings, releases the connection and the store object; 0.
     uint32_t Shutdown();
 
     // The level-capable sensor view of port 1 (sonde, level logger or multi-sensor sonde), or null.
@@ -356,7 +355,6 @@ private:
     std::shared_ptr<TWSystem::CQuenbyComm> m_quenby;
     std::shared_ptr<TWSystem::CGravlockComm> m_gravlock;
     ISettings* m_settings = nullptr;
-    ITraceLog* m_traceLog = nullptr;
     bool m_wakeUpPending = false;
     bool m_linkLoggedIn = false;
     TWSlaveIdRecord_s m_slaveId;

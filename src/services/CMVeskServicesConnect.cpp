@@ -116,7 +116,6 @@ uint32_t CMVeskServices::Connect(CConnectionParams& connection, TWSlaveIdRecord_
     m_wakeUpPending = true;
     m_linkLoggedIn = false; // a connection still open is closed without a logout
     ReleaseConnection();
-    m_wakeUpPending = true;
 
     uint32_t result = kFailure;
     switch (connection.connectionMethod) {

@@ -43,6 +43,30 @@ constexpr uint32_t kIniLineBuffer = 1000;
 constexpr char16_t kCopiedConnectionFile[] = u"VelmoraCopyConnection.dat";
 constexpr char16_t kCopiedLogFile[] = u"VelmoraCopyLog.vml";
 
+// DWORD values of HKCU with their defaults.
+constexpr RegistryDwordSetting kDisableCheckForSyncedClock{kGeneralSettingsKeyPath,
+                                                           u"DisableCheckForSyncedClock", 1};
+constexpr RegistryDwordSetting kLargeFontForLogSensorList{kGeneralSettingsKeyPath,
+                                                          u"LargeFontForLogSensorList", 0};
+constexpr RegistryDwordSetting kPromptConnectAtStart{kGeneralSettingsKeyPath, u"PromptConnectAtStart", 1};
+constexpr RegistryDwordSetting kDisableSplash{kGeneralSettingsKeyPath, u"DisableSplash", 0};
+constexpr RegistryDwordSetting kDisableRealTimeGraphToolBar{kSettingsKey, u"DisableRealTimeGraphToolBar", 1};
+constexpr RegistryDwordSetting kDefaultPollUpdateRate{kHomeViewKey, u"DefaultPollUpdateRate", 5};
+constexpr RegistryDwordSetting kMyDataGraphViewHeight{kSettingsKey, u"MyDataGraphViewHeight", 70};
+constexpr RegistryDwordSetting kMyDataTreeCtrlWidth{kSettingsKey, u"MyDataTreeCtrlWidth", 35};
+constexpr RegistryDwordSetting kSelectedFeedbackType{kSettingsKey, u"SelectedFeedbackType", 0};
+constexpr RegistryDwordSetting kShowFileInfo{kDataViewKey, u"ShowFileInfo", 1};
+constexpr RegistryDwordSetting kShowDeviceInfo{kDataViewKey, u"ShowDeviceInfo", 1};
+constexpr RegistryDwordSetting kShowLogCfg{kDataViewKey, u"ShowLogCfg", 1};
+constexpr RegistryDwordSetting kShowLogNotes{kDataViewKey, u"ShowLogNotes", 1};
+constexpr RegistryDwordSetting kCacheSize{kHomeViewKey, u"CacheSize", 1000};
+constexpr RegistryDwordSetting kCacheSize2{kHomeViewKey, u"CacheSize", 100};
+constexpr RegistryDwordSetting kPromptForCalibrationNote{kSettingsKey, u"PromptForCalibrationNote", 1};
+constexpr RegistryDwordSetting kPressureSensorCalibrateOption{kSettingsKey, u"PressureSensorCalibrateOption",
+                                                              0};
+constexpr RegistryDwordSetting kDataLogViewMode{kSettingsKey, u"DataLogViewMode", 0};
+constexpr RegistryDwordSetting kFirstActivation{kSettingsKey, u"First Activation", 0};
+
 constexpr uint32_t kMaxPercent = 99;
 constexpr size_t kMaxListSeparatorLength = 3;
 
@@ -590,57 +614,58 @@ int CSettingsStore::SetParameterConfigs2(const ParameterSettingArray<CParameterC
 
 // DWORD values.
 
-uint32_t CSettingsStore::ReadValue(const char16_t* key, const char16_t* name, uint32_t defaultValue)
+uint32_t CSettingsStore::ReadValue(const RegistryDwordSetting& setting)
 {
-    uint32_t value = defaultValue;
-    return m_registry.GetDwordValue(HKEY_CURRENT_USER, key, name, value) ? value : defaultValue;
+    uint32_t value = setting.defaultValue;
+    return m_registry.GetDwordValue(HKEY_CURRENT_USER, setting.key, setting.name, value)
+               ? value
+               : setting.defaultValue;
 }
 
-int CSettingsStore::ReadFoundValue(const char16_t* key, const char16_t* name, uint32_t defaultValue,
-                                   uint32_t& value)
+int CSettingsStore::ReadFoundValue(const RegistryDwordSetting& setting, uint32_t& value)
 {
-    if (m_registry.GetDwordValue(HKEY_CURRENT_USER, key, name, value)) {
+    if (m_registry.GetDwordValue(HKEY_CURRENT_USER, setting.key, setting.name, value)) {
         return 1;
     }
-    value = defaultValue;
+    value = setting.defaultValue;
     return 0;
 }
 
-int CSettingsStore::WriteValue(const char16_t* key, const char16_t* name, uint32_t value)
+int CSettingsStore::WriteValue(const RegistryDwordSetting& setting, uint32_t value)
 {
-    return m_registry.SetDwordValue(HKEY_CURRENT_USER, key, name, value) ? 1 : 0;
+    return m_registry.SetDwordValue(HKEY_CURRENT_USER, setting.key, setting.name, value) ? 1 : 0;
 }
 
 uint32_t CSettingsStore::GetDisableCheckForSyncedClock()
 {
-    return ReadValue(kGeneralSettingsKeyPath, u"DisableCheckForSyncedClock", 1);
+    return ReadValue(kDisableCheckForSyncedClock);
 }
 
 int CSettingsStore::SetDisableCheckForSyncedClock(uint32_t value)
 {
-    WriteValue(kGeneralSettingsKeyPath, u"DisableCheckForSyncedClock", value);
+    WriteValue(kDisableCheckForSyncedClock, value);
     return 1;
 }
 
 uint32_t CSettingsStore::GetLargeFontForLogSensorList()
 {
-    return ReadValue(kGeneralSettingsKeyPath, u"LargeFontForLogSensorList", 0);
+    return ReadValue(kLargeFontForLogSensorList);
 }
 
 int CSettingsStore::SetLargeFontForLogSensorList(uint32_t value)
 {
-    WriteValue(kGeneralSettingsKeyPath, u"LargeFontForLogSensorList", value);
+    WriteValue(kLargeFontForLogSensorList, value);
     return 1;
 }
 
 uint32_t CSettingsStore::GetPromptConnectAtStart()
 {
-    return ReadValue(kGeneralSettingsKeyPath, u"PromptConnectAtStart", 1);
+    return ReadValue(kPromptConnectAtStart);
 }
 
 int CSettingsStore::SetPromptConnectAtStart(uint32_t value)
 {
-    WriteValue(kGeneralSettingsKeyPath, u"PromptConnectAtStart", value);
+    WriteValue(kPromptConnectAtStart, value);
     return 1;
 }
 
@@ -657,60 +682,60 @@ int CSettingsStore::SetAppendLogFiles(bool value)
 
 uint32_t CSettingsStore::GetDisableSplash()
 {
-    return ReadValue(kGeneralSettingsKeyPath, u"DisableSplash", 0);
+    return ReadValue(kDisableSplash);
 }
 
 int CSettingsStore::SetDisableSplash(uint32_t value)
 {
-    WriteValue(kGeneralSettingsKeyPath, u"DisableSplash", value);
+    WriteValue(kDisableSplash, value);
     return 1;
 }
 
 uint32_t CSettingsStore::GetDisableRealTimeGraphToolBar()
 {
-    return ReadValue(kSettingsKey, u"DisableRealTimeGraphToolBar", 1);
+    return ReadValue(kDisableRealTimeGraphToolBar);
 }
 
 int CSettingsStore::SetDisableRealTimeGraphToolBar(uint32_t value)
 {
-    return WriteValue(kSettingsKey, u"DisableRealTimeGraphToolBar", value);
+    return WriteValue(kDisableRealTimeGraphToolBar, value);
 }
 
 int CSettingsStore::GetShowFileInfo(uint32_t& value)
 {
-    return ReadFoundValue(kDataViewKey, u"ShowFileInfo", 1, value);
+    return ReadFoundValue(kShowFileInfo, value);
 }
 int CSettingsStore::SetShowFileInfo(uint32_t value)
 {
-    return WriteValue(kDataViewKey, u"ShowFileInfo", value);
+    return WriteValue(kShowFileInfo, value);
 }
 
 int CSettingsStore::GetShowDeviceInfo(uint32_t& value)
 {
-    return ReadFoundValue(kDataViewKey, u"ShowDeviceInfo", 1, value);
+    return ReadFoundValue(kShowDeviceInfo, value);
 }
 
 int CSettingsStore::SetShowDeviceInfo(uint32_t value)
 {
-    return WriteValue(kDataViewKey, u"ShowDeviceInfo", value);
+    return WriteValue(kShowDeviceInfo, value);
 }
 int CSettingsStore::GetShowLogCfg(uint32_t& value)
 {
-    return ReadFoundValue(kDataViewKey, u"ShowLogCfg", 1, value);
+    return ReadFoundValue(kShowLogCfg, value);
 }
 int CSettingsStore::SetShowLogCfg(uint32_t value)
 {
-    return WriteValue(kDataViewKey, u"ShowLogCfg", value);
+    return WriteValue(kShowLogCfg, value);
 }
 
 int CSettingsStore::GetShowLogNotes(uint32_t& value)
 {
-    return ReadFoundValue(kDataViewKey, u"ShowLogNotes", 1, value);
+    return ReadFoundValue(kShowLogNotes, value);
 }
 
 int CSettingsStore::SetShowLogNotes(uint32_t value)
 {
-    return WriteValue(kDataViewKey, u"ShowLogNotes", value);
+    return WriteValue(kShowLogNotes, value);
 }
 
 int CSettingsStore::GetShowElapsedTime(bool& value)
@@ -779,48 +804,48 @@ int CSettingsStore::SetDisplayParameters(const CWideString& text)
 
 uint32_t CSettingsStore::GetDefaultPollUpdateRate()
 {
-    return ReadValue(kHomeViewKey, u"DefaultPollUpdateRate", 5);
+    return ReadValue(kDefaultPollUpdateRate);
 }
 
 int CSettingsStore::SetDefaultPollUpdateRate(uint32_t seconds)
 {
-    WriteValue(kHomeViewKey, u"DefaultPollUpdateRate", seconds);
+    WriteValue(kDefaultPollUpdateRate, seconds);
     return 1;
 }
 
 int CSettingsStore::GetCacheSize(uint32_t& size)
 {
-    return ReadFoundValue(kHomeViewKey, u"CacheSize", 1000, size);
+    return ReadFoundValue(kCacheSize, size);
 }
 int CSettingsStore::SetCacheSize(uint32_t size)
 {
-    return WriteValue(kHomeViewKey, u"CacheSize", size);
+    return WriteValue(kCacheSize, size);
 }
 int CSettingsStore::GetCacheSize2(uint32_t& size)
 {
-    return ReadFoundValue(kHomeViewKey, u"CacheSize", 100, size);
+    return ReadFoundValue(kCacheSize2, size);
 }
 
 uint32_t CSettingsStore::GetMyDataGraphViewHeight()
 {
-    const uint32_t percent = ReadValue(kSettingsKey, u"MyDataGraphViewHeight", 70);
-    return percent > kMaxPercent ? 70 : percent;
+    const uint32_t percent = ReadValue(kMyDataGraphViewHeight);
+    return percent > kMaxPercent ? kMyDataGraphViewHeight.defaultValue : percent;
 }
 
 int CSettingsStore::SetMyDataGraphViewHeight(uint32_t percent)
 {
-    return WriteValue(kSettingsKey, u"MyDataGraphViewHeight", percent);
+    return WriteValue(kMyDataGraphViewHeight, percent);
 }
 
 uint32_t CSettingsStore::GetMyDataTreeCtrlWidth()
 {
-    const uint32_t percent = ReadValue(kSettingsKey, u"MyDataTreeCtrlWidth", 35);
-    return percent > kMaxPercent ? 35 : percent;
+    const uint32_t percent = ReadValue(kMyDataTreeCtrlWidth);
+    return percent > kMaxPercent ? kMyDataTreeCtrlWidth.defaultValue : percent;
 }
 
 int CSettingsStore::SetMyDataTreeCtrlWidth(uint32_t percent)
 {
-    return WriteValue(kSettingsKey, u"MyDataTreeCtrlWidth", percent);
+    return WriteValue(kMyDataTreeCtrlWidth, percent);
 }
 
 int CSettingsStore::GetDataViewSettings(DataViewSettings_s& settings)
@@ -836,13 +861,16 @@ int CSettingsStore::GetDataViewSettings(DataViewSettings_s& settings)
     auto readDword = [&](const char16_t* key, const char16_t* name, uint32_t& field) {
         m_registry.GetDwordValue(HKEY_CURRENT_USER, key, name, field);
     };
+    auto readFlag = [&](const RegistryDwordSetting& setting, uint32_t& field) {
+        readDword(setting.key, setting.name, field);
+    };
     auto readText = [&](const char16_t* name, CWideString& field) {
         m_registry.GetStringValue(HKEY_CURRENT_USER, kGeneralSettingsKeyPath, name, field);
     };
-    readDword(kDataViewKey, u"ShowFileInfo", settings.showFileInformation);
-    readDword(kDataViewKey, u"ShowDeviceInfo", settings.showDeviceInformation);
-    readDword(kDataViewKey, u"ShowLogCfg", settings.showLogConfiguration);
-    readDword(kDataViewKey, u"ShowLogNotes", settings.showLogNotes);
+    readFlag(kShowFileInfo, settings.showFileInformation);
+    readFlag(kShowDeviceInfo, settings.showDeviceInformation);
+    readFlag(kShowLogCfg, settings.showLogConfiguration);
+    readFlag(kShowLogNotes, settings.showLogNotes);
     readDword(kGeneralSettingsKeyPath, u"ElapsedTime", settings.elapsedTime);
     readDword(kGeneralSettingsKeyPath, u"TimeFormat", settings.timeFormat);
     readText(u"CustomDateFormat", settings.customDateFormat);
@@ -858,18 +886,21 @@ int CSettingsStore::SetDataViewSettings(const DataViewSettings_s& settings)
     auto writeText = [&](const char16_t* name, const CWideString& text) {
         m_registry.SetStringValue(HKEY_CURRENT_USER, kGeneralSettingsKeyPath, name, text);
     };
+    auto writeDword = [&](const char16_t* name, uint32_t value) {
+        m_registry.SetDwordValue(HKEY_CURRENT_USER, kGeneralSettingsKeyPath, name, value);
+    };
     writeText(u"ListSeparator", settings.listSeparator);
-    WriteValue(kDataViewKey, u"ShowFileInfo", settings.showFileInformation);
-    WriteValue(kDataViewKey, u"ShowDeviceInfo", settings.showDeviceInformation);
-    WriteValue(kDataViewKey, u"ShowLogCfg", settings.showLogConfiguration);
-    WriteValue(kDataViewKey, u"ShowLogNotes", settings.showLogNotes);
-    WriteValue(kGeneralSettingsKeyPath, u"ElapsedTime", settings.elapsedTime);
-    WriteValue(kGeneralSettingsKeyPath, u"TimeFormat", settings.timeFormat);
+    WriteValue(kShowFileInfo, settings.showFileInformation);
+    WriteValue(kShowDeviceInfo, settings.showDeviceInformation);
+    WriteValue(kShowLogCfg, settings.showLogConfiguration);
+    WriteValue(kShowLogNotes, settings.showLogNotes);
+    writeDword(u"ElapsedTime", settings.elapsedTime);
+    writeDword(u"TimeFormat", settings.timeFormat);
     writeText(u"CustomDateFormat", settings.customDateFormat);
     writeText(u"CustomTimeFormat", settings.customTimeFormat);
-    WriteValue(kGeneralSettingsKeyPath, u"TwoColsDateAndTime", settings.twoColumnsDateAndTime);
-    WriteValue(kGeneralSettingsKeyPath, u"UseGMT", settings.useGmt);
-    WriteValue(kGeneralSettingsKeyPath, u"IgnoreDST", settings.ignoreDaylightSaving);
+    writeDword(u"TwoColsDateAndTime", settings.twoColumnsDateAndTime);
+    writeDword(u"UseGMT", settings.useGmt);
+    writeDword(u"IgnoreDST", settings.ignoreDaylightSaving);
     return 1;
 }
 
@@ -885,22 +916,22 @@ int CSettingsStore::SaveObjectToFile(const std::filesystem::path& path, CObject&
 
 int CSettingsStore::GetPromptForCalibrationNote(uint32_t& value)
 {
-    return ReadFoundValue(kSettingsKey, u"PromptForCalibrationNote", 1, value);
+    return ReadFoundValue(kPromptForCalibrationNote, value);
 }
 
 int CSettingsStore::SetPromptForCalibrationNote(uint32_t value)
 {
-    return WriteValue(kSettingsKey, u"PromptForCalibrationNote", value);
+    return WriteValue(kPromptForCalibrationNote, value);
 }
 
 int CSettingsStore::GetPressureSensorCalibrateOption(uint32_t& value)
 {
-    return ReadFoundValue(kSettingsKey, u"PressureSensorCalibrateOption", 0, value);
+    return ReadFoundValue(kPressureSensorCalibrateOption, value);
 }
 
 int CSettingsStore::SetPressureSensorCalibrateOption(uint32_t value)
 {
-    return WriteValue(kSettingsKey, u"PressureSensorCalibrateOption", value);
+    return WriteValue(kPressureSensorCalibrateOption, value);
 }
 
 // The copied connection.
@@ -943,21 +974,21 @@ int CSettingsStore::LoadCopiedConnection(CConnectionParams& connection)
 
 int CSettingsStore::GetDataLogViewMode(uint32_t& value)
 {
-    return ReadFoundValue(kSettingsKey, u"DataLogViewMode", 0, value);
+    return ReadFoundValue(kDataLogViewMode, value);
 }
 int CSettingsStore::SetDataLogViewMode(uint32_t value)
 {
-    return WriteValue(kSettingsKey, u"DataLogViewMode", value);
+    return WriteValue(kDataLogViewMode, value);
 }
 
 int CSettingsStore::GetFirstActivation(uint32_t& value)
 {
-    return ReadFoundValue(kSettingsKey, u"First Activation", 0, value);
+    return ReadFoundValue(kFirstActivation, value);
 }
 
 int CSettingsStore::SetFirstActivation(uint32_t value)
 {
-    return WriteValue(kSettingsKey, u"First Activation", value);
+    return WriteValue(kFirstActivation, value);
 }
 
 CWideString CSettingsStore::GetFeedbackEmailAddress()
@@ -973,12 +1004,12 @@ CWideString CSettingsStore::GetFeedbackEmailAddress()
 
 uint32_t CSettingsStore::GetSelectedFeedbackType()
 {
-    return ReadValue(kSettingsKey, u"SelectedFeedbackType", 0);
+    return ReadValue(kSelectedFeedbackType);
 }
 
 int CSettingsStore::SetSelectedFeedbackType(uint32_t value)
 {
-    return WriteValue(kSettingsKey, u"SelectedFeedbackType", value);
+    return WriteValue(kSelectedFeedbackType, value);
 }
 
 // The default and saved connections.

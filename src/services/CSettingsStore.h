@@ -24,6 +24,14 @@ enum SettingTextId : int
     kSettingLastHomeDataDisplayDecimal = 10,
 };
 
+// A DWORD value of the current user's registry and the default a missing value reads as.
+struct RegistryDwordSetting
+{
+    const char16_t* key;
+    const char16_t* name;
+    uint32_t defaultValue;
+};
+
 class CSettingsStore : public ISettings
 {
 public:
@@ -150,9 +158,9 @@ private:
     std::filesystem::path DisplayUnitsFile() const;
     // DWORD values of HKCU: the stored value or the default; 1 stored (out set) or 0 (out the
     // default); the write as 1 or 0.
-    uint32_t ReadValue(const char16_t* key, const char16_t* name, uint32_t defaultValue);
-    int ReadFoundValue(const char16_t* key, const char16_t* name, uint32_t defaultValue, uint32_t& value);
-    int WriteValue(const char16_t* key, const char16_t* name, uint32_t value);
+    uint32_t ReadValue(const RegistryDwordSetting& setting);
+    int ReadFoundValue(const RegistryDwordSetting& setting, uint32_t& value);
+    int WriteValue(const RegistryDwordSetting& setting, uint32_t value);
 
     CWinRegistryHandler& m_registry;
     CSavedConnections m_connections;

@@ -13,7 +13,7 @@
 inline constexpr char16_t kCommKeyPath[] = u"Software\\Tarnix\\Velmora\\Comm";
 inline constexpr char16_t kGeneralSettingsKeyPath[] = u"Software\\Tarnix\\Velmora\\General Settings";
 
-// Statuses of the two-hive reads. Found, FoundOneHive and FoundDifferent mean a value was read.
+// Statuses of the two-hive reads; kBothHivesEqual, kOneHiveHasValue and kHivesDiffer mean a value was read.
 inline constexpr int kBothHivesEqual = 0;
 inline constexpr int kNeitherHiveHasKey = 3;
 inline constexpr int kNeitherHiveHasValue = 5;

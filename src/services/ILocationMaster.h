@@ -34,8 +34,8 @@ public:
 
     // code: 1008 empty name, 1010 when any record carries the group already.
     virtual int AddSiteGroup(const CWideString& groupName) = 0;
-    // code: adds "Default Site" to the header (or, with null, to the database) when it has none and
-    // writes the database.
+    // code: adds "Default Site" to the caller's header when given and lacking it, and to the database
+    // when that lacks it (written; the views are told).
     virtual int EnsureDefaultSite(CLocationHeader* header) = 0;
     // code: 1 for an empty name or an unreadable database, 1010 when the site exists.
     virtual int AddSiteRecord(const CLocation& site) = 0;

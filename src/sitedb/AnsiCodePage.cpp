@@ -19,9 +19,9 @@ struct LocaleCodePage
 
 // Chinese is told apart by the whole locale id; the others by the primary language alone.
 constexpr std::array kCodePages = {
-    LocaleCodePage{0x0804, 0x04, 936, "CP936"},  LocaleCodePage{0x1004, 0x04, 936, "CP936"},
-    LocaleCodePage{0x0404, 0x04, 950, "CP950"},  LocaleCodePage{0x0C04, 0x04, 950, "CP950"},
-    LocaleCodePage{0x1404, 0x04, 950, "CP950"},  LocaleCodePage{0, 0x11, 932, "CP932"},
+    LocaleCodePage{0x0804, 0x04, 936, "CP936"}, LocaleCodePage{0x1004, 0x04, 936, "CP936"},
+    LocaleCodePage{0x0404, 0x04, 950, "CP950"}, LocaleCodePage{0x0C04, 0x04, 950, "CP950"},
+    LocaleCodePage{0x1404, 0x04, 950, "CP950"}, LocaleCodePage{0, 0x11, 932, "CP932"},
     LocaleCodePage{0, 0x19, 1251, "CP1251"},
 };
 constexpr uint32_t kWesternCodePage = 1252;

@@ -32,7 +32,9 @@ uint32_t ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& 
         }
         return cause == EISDIR ? kArchiveFileIsFolder : kArchiveFileCannotOpen;
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     uint32_t result = kArchiveFileOk;
     if (::fstat(fd, &info) != 0) {
         result = kArchiveFileCannotOpen;
@@ -80,14 +82,17 @@ uint32_t ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& 
 uint32_t LoadObjectFromBytes(std::span<const uint8_t> bytes, const std::u16string& fileName, CObject& root,
                              std::string* error)
 {
+    if (bytes.size() > kMaxArchiveFileSize) {
+        SetError(error, "file too large");
+        return kArchiveFileUnreadable;
+    }
     try {
         CArchive archive(bytes, fileName);
         root.Serialize(archive);
         return kArchiveFileOk;
-    } catch (const CArchiveException& e) {
+    } catch (const std::exception& e) {
+        // Damage found by the archive, or memory running out on a file that passed its bounds.
         SetError(error, e.what());
-    } catch (const std::bad_alloc&) {
-        SetError(error, "out of memory");
     }
     return kArchiveFileUnreadable;
 }
@@ -99,10 +104,8 @@ uint32_t StoreObjectToBytes(CObject& root, std::vector<uint8_t>& bytes, std::str
         root.Serialize(archive);
         bytes = archive.GetStoredBytes();
         return kArchiveFileOk;
-    } catch (const CArchiveException& e) {
+    } catch (const std::exception& e) {
         SetError(error, e.what());
-    } catch (const std::bad_alloc&) {
-        SetError(error, "out of memory");
     }
     return kArchiveFileUnwritable;
 }

@@ -36,6 +36,11 @@ CArchive::CArchive(std::span<const uint8_t> bytes, std::u16string fileName)
 {
 }
 
+void CArchive::ThrowEndOfFile()
+{
+    throw CArchiveException(Cause::EndOfFile, "unexpected end of file");
+}
+
 void CArchive::Put(const void* bytes, std::size_t n)
 {
     const auto* p = static_cast<const uint8_t*>(bytes);
@@ -49,64 +54,59 @@ void CArchive::Require(std::size_t n, const char* what)
     }
 }
 
-void CArchive::Take(void* bytes, std::size_t n)
-{
-    if (n > GetRemaining()) {
-        throw CArchiveException(Cause::EndOfFile, "unexpected end of file");
-    }
-    std::memcpy(bytes, m_in.data() + m_position, n);
-    m_position += n;
-}
-
 // The scalars are stored little-endian, which is also the byte order of the machines we build for.
 static_assert(std::endian::native == std::endian::little);
 
-void CArchive::WriteByte(uint8_t value) { Put(&value, 1); }
-void CArchive::WriteWord(uint16_t value) { Put(&value, 2); }
-void CArchive::WriteDWord(uint32_t value) { Put(&value, 4); }
-void CArchive::WriteFloat(float value) { Put(&value, 4); }
-void CArchive::WriteDouble(double value) { Put(&value, 8); }
-void CArchive::WriteBytes(std::span<const uint8_t> bytes) { Put(bytes.data(), bytes.size()); }
+void CArchive::WriteByte(uint8_t value)
+{
+    Put(&value, 1);
+}
+void CArchive::WriteWord(uint16_t value)
+{
+    Put(&value, 2);
+}
+void CArchive::WriteDWord(uint32_t value)
+{
+    Put(&value, 4);
+}
+void CArchive::WriteFloat(float value)
+{
+    Put(&value, 4);
+}
+void CArchive::WriteDouble(double value)
+{
+    Put(&value, 8);
+}
 
 uint8_t CArchive::ReadByte()
 {
-    uint8_t value;
-    Take(&value, 1);
-    return value;
+    return Take<uint8_t>();
 }
 
 uint16_t CArchive::ReadWord()
 {
-    uint16_t value;
-    Take(&value, 2);
-    return value;
+    return Take<uint16_t>();
 }
 
 uint32_t CArchive::ReadDWord()
 {
-    uint32_t value;
-    Take(&value, 4);
-    return value;
+    return Take<uint32_t>();
 }
 
 float CArchive::ReadFloat()
 {
-    float value;
-    Take(&value, 4);
-    return value;
+    return Take<float>();
 }
 
 double CArchive::ReadDouble()
 {
-    double value;
-    Take(&value, 8);
-    return value;
+    return Take<double>();
 }
 
 std::span<const uint8_t> CArchive::ReadBytes(std::size_t n)
 {
     if (n > GetRemaining()) {
-        throw CArchiveException(Cause::EndOfFile, "unexpected end of file");
+        ThrowEndOfFile();
     }
     std::span<const uint8_t> bytes = m_in.subspan(m_position, n);
     m_position += n;
@@ -158,7 +158,10 @@ CWideString CArchive::ReadString()
     }
     std::span<const uint8_t> bytes = ReadBytes(static_cast<std::size_t>(byteCount));
     if (!unicode) {
-        return DecodeAnsiText(bytes, GetAnsiCodePage());
+        if (m_ansiCodePage == 0) {
+            m_ansiCodePage = GetAnsiCodePage(); // once per file: it reads the settings
+        }
+        return DecodeAnsiText(bytes, m_ansiCodePage);
     }
     std::u16string units(static_cast<std::size_t>(length), u'\0');
     std::memcpy(units.data(), bytes.data(), bytes.size());

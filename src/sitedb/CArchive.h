@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <initializer_list>
 #include <memory>
@@ -24,7 +25,8 @@
 class CArchiveException : public std::exception
 {
 public:
-    enum class Cause {
+    enum class Cause
+    {
         EndOfFile,       // the input ended before a value was complete
         BadClass,        // a class name that no class answers to, or a class the field does not take
         BadSchema,       // a fixed-schema class found another number, or a record version it refuses
@@ -70,7 +72,6 @@ public:
     void WriteLong(int32_t value) { WriteDWord(static_cast<uint32_t>(value)); }
     void WriteFloat(float value);
     void WriteDouble(double value);
-    void WriteBytes(std::span<const uint8_t> bytes);
 
     uint8_t ReadByte();
     uint16_t ReadWord();
@@ -80,8 +81,8 @@ public:
     double ReadDouble();
     std::span<const uint8_t> ReadBytes(std::size_t n);
 
-    // Archive strings: always stored as UTF-16 with the Unicode marker; read in either form (see
-    // ArchiveString.h for the single-byte form).
+    // Archive strings: always stored as UTF-16 with the Unicode marker; read in either form, the
+    // single-byte one decoded with the code page of the program's language (AnsiCodePage.h).
     void WriteString(const CWideString& text);
     CWideString ReadString();
 
@@ -103,7 +104,17 @@ private:
     const CRuntimeClass& ReadClassReference(uint32_t tag);
     const CRuntimeClass& ReadNewClass();
     void Put(const void* bytes, std::size_t n);
-    void Take(void* bytes, std::size_t n);
+    [[noreturn]] static void ThrowEndOfFile();
+    template <class T> T Take()
+    {
+        if (sizeof(T) > GetRemaining()) {
+            ThrowEndOfFile();
+        }
+        T value;
+        std::memcpy(&value, m_in.data() + m_position, sizeof(T));
+        m_position += sizeof(T);
+        return value;
+    }
 
     bool m_storing;
     std::u16string m_fileName;
@@ -116,13 +127,19 @@ private:
     // Load numbering: the class of each index, or null for an index taken by an object.
     std::vector<const CRuntimeClass*> m_loadedEntries;
 
+    uint32_t m_ansiCodePage = 0; // not yet known
     uint32_t m_nextIndex = 1;
     int m_depth = 0;
 };
 
+// Reads an archive string in either of its forms.
+inline void ReadArchiveString(CArchive& archive, CWideString& text)
+{
+    text = archive.ReadString();
+}
+
 // The element type of an object array: the null references a file holds stay in their places.
-template <class T>
-using ObjectArray = std::vector<std::unique_ptr<T>>;
+template <class T> using ObjectArray = std::vector<std::unique_ptr<T>>;
 
 // Stores count and references, or reads them appending to items; every element must be of one of
 // the accepted classes, each of which must be a T.
@@ -149,6 +166,17 @@ void SerializeObjectArray(CArchive& archive, ObjectArray<T>& items,
         object.release();
         items.emplace_back(element);
     }
+}
+
+// Deep copies of the elements; null references stay null.
+template <class T> ObjectArray<T> CopyObjectArray(const ObjectArray<T>& items)
+{
+    ObjectArray<T> copy;
+    copy.reserve(items.size());
+    for (const auto& item : items) {
+        copy.push_back(item ? std::make_unique<T>(*item) : nullptr);
+    }
+    return copy;
 }
 
 // A list of texts: count, then each text.

@@ -3,8 +3,8 @@
 // none itself.
 
 #include "foundation/CWideString.h"
-#include "sitedb/COleDateTime.h"
 #include "sitedb/CObject.h"
+#include "sitedb/COleDateTime.h"
 
 #include <array>
 #include <cstdint>

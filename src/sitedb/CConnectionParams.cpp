@@ -50,18 +50,8 @@ void CConnectionParams::SetDefaults()
     idText = u"00000000-0000-0000-0000-000000000000";
     name = u"Default";
     connectionMethod = kConnectionSerial;
-    deviceAddress = kFactoryDeviceAddress;
-    retryCount = 3;
-    transmissionDelay = 0;
-    maxPacketSize = 1024;
     serialPort = 1;
-    baudIndex = kFactoryBaudIndex;
-    dataBitsIndex = kFactoryDataBitsIndex;
-    parityIndex = kFactoryParityIndex;
-    stopBitsIndex = kFactoryStopBitsIndex;
-    dtr = kFactoryDtr;
-    rts = kFactoryRts;
-    transmissionModeIndex = kFactoryModeIndex;
+    SetFactoryDefaultSerial();
     ipAddress = u"127.0.0.1";
     ipPort = 3001;
     modemName = u"";
@@ -73,8 +63,9 @@ void CConnectionParams::SetDefaults()
 bool CConnectionParams::IsFactoryDefaultSerial() const
 {
     return baudIndex == kFactoryBaudIndex && dataBitsIndex == kFactoryDataBitsIndex &&
-           parityIndex == kFactoryParityIndex && stopBitsIndex == kFactoryStopBitsIndex && dtr == kFactoryDtr &&
-           rts == kFactoryRts && deviceAddress == kFactoryDeviceAddress && transmissionModeIndex == kFactoryModeIndex;
+           parityIndex == kFactoryParityIndex && stopBitsIndex == kFactoryStopBitsIndex &&
+           dtr == kFactoryDtr && rts == kFactoryRts && deviceAddress == kFactoryDeviceAddress &&
+           transmissionModeIndex == kFactoryModeIndex;
 }
 
 void CConnectionParams::SetFactoryDefaultSerial()

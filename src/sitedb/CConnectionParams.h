@@ -36,19 +36,19 @@ public:
     // index outside its table shows as "?".
     CWideString GetDescription() const;
 
-    uint32_t defaultConnection;  // 1: the default connection, also kept in the "Comm" settings
-    CWideString idText;          // registry-form GUID; saved connections are found by it (case ignored)
+    uint32_t defaultConnection; // 1: the default connection, also kept in the "Comm" settings
+    CWideString idText;         // registry-form GUID; saved connections are found by it (case ignored)
     CWideString name;
-    uint32_t connectionMethod;   // kConnection...
+    uint32_t connectionMethod; // kConnection...
     uint16_t deviceAddress;
     uint16_t retryCount;
     uint32_t transmissionDelay;
     uint16_t maxPacketSize;
     uint32_t serialPort;
-    uint32_t baudIndex;          // 0 9600 .. 7 256000
-    uint32_t dataBitsIndex;      // 0 7, 1 8
-    uint32_t parityIndex;        // 0 even, 1 odd, 2 none
-    uint32_t stopBitsIndex;      // 0 one, 1 two
+    uint32_t baudIndex;     // 0 9600 .. 7 256000
+    uint32_t dataBitsIndex; // 0 7, 1 8
+    uint32_t parityIndex;   // 0 even, 1 odd, 2 none
+    uint32_t stopBitsIndex; // 0 one, 1 two
     uint32_t dtr;
     uint32_t rts;
     uint32_t transmissionModeIndex; // 0 RTU, 1 ASCII, 2 IP
@@ -56,8 +56,8 @@ public:
     uint16_t ipPort;
     CWideString modemName;
     CWideString phoneNumber;
-    CWideString linkPassword;    // plain in memory; sealed in every stored form
-    CWideString reserved;        // carried unchanged
+    CWideString linkPassword; // plain in memory; sealed in every stored form
+    CWideString reserved;     // carried unchanged
 };
 
 // Splits "a.b.c.d" into four numbers (leading digits of each part; missing parts and parts without

@@ -24,10 +24,7 @@ CGraphProperties& CGraphProperties::operator=(const CGraphProperties& other)
     version = other.version;
     title = other.title;
     showTitle = other.showTitle;
-    channels.clear();
-    for (const auto& channel : other.channels) {
-        channels.push_back(channel ? std::make_unique<CGraphChannelProperties>(*channel) : nullptr);
-    }
+    channels = CopyObjectArray(other.channels);
     timeAxisScale = other.timeAxisScale;
     timeAxisGridLines = other.timeAxisGridLines;
     displayedRecords = other.displayedRecords;
@@ -86,9 +83,10 @@ void CGraphProperties::Serialize(CArchive& archive)
 {
     const CRuntimeClass* channelClass = &RuntimeClassNamed("CGraphChannelProperties");
     uint32_t* const before[] = {&timeAxisScale, &timeAxisGridLines};
-    uint32_t* const after[] = {&legend,         &dataPoints,       &dataPanel,           &textColour,
-                               &gridLineColour, &plotAreaFill,     &plotAreaColour,      &backgroundFill,
-                               &backgroundColour, &gradientStartColour, &gradientEndColour, &gradientDirection};
+    uint32_t* const after[] = {
+        &legend,           &dataPoints,          &dataPanel,         &textColour,
+        &gridLineColour,   &plotAreaFill,        &plotAreaColour,    &backgroundFill,
+        &backgroundColour, &gradientStartColour, &gradientEndColour, &gradientDirection};
     if (archive.IsStoring()) {
         archive.WriteWord(kVersion);
         archive.WriteString(title);

@@ -4,19 +4,8 @@
 
 namespace {
 
-template <class T>
-void CopyObjects(const ObjectArray<T>& from, ObjectArray<T>& to)
-{
-    to.clear();
-    to.reserve(from.size());
-    for (const auto& item : from) {
-        to.push_back(item ? std::make_unique<T>(*item) : nullptr);
-    }
-}
-
 // The first connection of that name, ignoring case; null when none.
-template <class Connections>
-auto FindConnection(Connections& connections, const CWideString& connectionName)
+template <class Connections> auto FindConnection(Connections& connections, const CWideString& connectionName)
 {
     for (auto& connection : connections) {
         if (connection && connection->name.CompareNoCase(connectionName) == 0) {
@@ -73,10 +62,10 @@ CLocation& CLocation::operator=(const CLocation& other)
     legacyEntries = other.legacyEntries;
     reserved5 = other.reserved5;
     elevationUnit = other.elevationUnit;
-    CopyObjects(other.notes, notes);
-    CopyObjects(other.connections, connections);
+    notes = CopyObjectArray(other.notes);
+    connections = CopyObjectArray(other.connections);
     photo = other.photo;
-    CopyObjects(other.logFiles, logFiles);
+    logFiles = CopyObjectArray(other.logFiles);
     connectionIds = other.connectionIds;
     return *this;
 }
@@ -239,7 +228,8 @@ void CLocation::Serialize(CArchive& archive)
     legacyEntries.clear();
     const uint32_t legacyCount = archive.ReadDWord();
     if (legacyCount > CArchive::kMaxCollectionCount) {
-        throw CArchiveException(CArchiveException::Cause::BoundExceeded, "legacy entry count above its limit");
+        throw CArchiveException(CArchiveException::Cause::BoundExceeded,
+                                "legacy entry count above its limit");
     }
     archive.Require(static_cast<std::size_t>(legacyCount) * kLegacyEntryBytes, "legacy entries");
     legacyEntries.reserve(legacyCount);

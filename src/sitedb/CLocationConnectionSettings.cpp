@@ -32,8 +32,9 @@ void CLocationConnectionSettings::Serialize(CArchive& archive)
     connectionMethod = archive.ReadDWord();
     deviceAddress = archive.ReadWord();
     retryCount = archive.ReadWord();
-    for (uint32_t* value : {&transmissionDelay, &serialPort, &transmissionModeIndex, &baudIndex, &dataBitsIndex,
-                            &parityIndex, &stopBitsIndex, &dtr, &rts, &reserved1, &reserved2}) {
+    for (uint32_t* value :
+         {&transmissionDelay, &serialPort, &transmissionModeIndex, &baudIndex, &dataBitsIndex, &parityIndex,
+          &stopBitsIndex, &dtr, &rts, &reserved1, &reserved2}) {
         *value = archive.ReadDWord();
     }
     ipAddress = archive.ReadString();

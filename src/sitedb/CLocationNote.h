@@ -2,8 +2,8 @@
 // One note of a site, with the time it was made.
 
 #include "foundation/CWideString.h"
-#include "sitedb/COleDateTime.h"
 #include "sitedb/CObject.h"
+#include "sitedb/COleDateTime.h"
 
 #include <cstdint>
 

@@ -5,9 +5,12 @@
 #include "sitedb/ClassRegistry.h"
 #include "sitedb/SupportedFileTypesSource.h"
 
+#include <algorithm>
+
 namespace {
 
-enum LogTypeId : uint16_t {
+enum LogTypeId : uint16_t
+{
     kLinear = 1,
     kLinearAverage = 2,
     kFastLinear = 3,
@@ -28,7 +31,8 @@ constexpr uint32_t kNoTimeField = 0xFFFFFFFF;
 
 bool IsLevelParameterId(uint16_t id)
 {
-    return id == kParameterDepth || id == kParameterLevelDepthToWater || id == kParameterLevelSurfaceElevation;
+    return id == kParameterDepth || id == kParameterLevelDepthToWater ||
+           id == kParameterLevelSurfaceElevation;
 }
 
 template <class T>
@@ -207,65 +211,56 @@ uint16_t CLogConfigurationData_s::GetParameterIdForKey(uint16_t parameterNumber)
     return id;
 }
 
-bool CLogConfigurationData_s::HasLevelParameter() const
+bool CLogConfigurationData_s::HasParameterWithId(std::initializer_list<uint16_t> ids) const
 {
     for (const auto& parameter : parameters) {
-        if (IsLevelParameterId(parameter->parameterId)) {
+        if (std::find(ids.begin(), ids.end(), parameter->parameterId) != ids.end()) {
             return true;
         }
     }
     return false;
+}
+
+bool CLogConfigurationData_s::HasLevelParameter() const
+{
+    return FindLevelParameter() != nullptr;
 }
 
 bool CLogConfigurationData_s::HasLevelReferenceParameter() const
 {
-    for (const auto& parameter : parameters) {
-        if (parameter->parameterId == kParameterLevelDepthToWater ||
-            parameter->parameterId == kParameterLevelSurfaceElevation) {
-            return true;
-        }
-    }
-    return false;
+    return HasParameterWithId({kParameterLevelDepthToWater, kParameterLevelSurfaceElevation});
 }
 
 bool CLogConfigurationData_s::HasTdsParameter() const
 {
-    for (const auto& parameter : parameters) {
-        if (parameter->parameterId == kParameterTds) {
-            return true;
-        }
-    }
-    return false;
+    return HasParameterWithId({kParameterTds});
 }
 
 bool CLogConfigurationData_s::HasSpecificConductivityParameter() const
 {
+    return HasParameterWithId({kParameterSpecificConductivity});
+}
+
+const WizardParameter_s* CLogConfigurationData_s::FindLevelParameter() const
+{
     for (const auto& parameter : parameters) {
-        if (parameter->parameterId == kParameterSpecificConductivity) {
-            return true;
+        if (IsLevelParameterId(parameter->parameterId)) {
+            return parameter.get();
         }
     }
-    return false;
+    return nullptr;
 }
 
 uint16_t CLogConfigurationData_s::GetLevelParameterUnit() const
 {
-    for (const auto& parameter : parameters) {
-        if (IsLevelParameterId(parameter->parameterId)) {
-            return parameter->unitsId;
-        }
-    }
-    return 0;
+    const WizardParameter_s* parameter = FindLevelParameter();
+    return parameter ? parameter->unitsId : 0;
 }
 
 uint16_t CLogConfigurationData_s::GetLevelParameterSensor() const
 {
-    for (const auto& parameter : parameters) {
-        if (IsLevelParameterId(parameter->parameterId)) {
-            return parameter->parameterNumber;
-        }
-    }
-    return 0;
+    const WizardParameter_s* parameter = FindLevelParameter();
+    return parameter ? parameter->parameterNumber : 0;
 }
 
 int CLogConfigurationData_s::AddStep(const LogIntervalSetting& step)
@@ -295,7 +290,8 @@ void CLogConfigurationData_s::CopySteps(const std::vector<std::unique_ptr<LogInt
 
 void CLogConfigurationData_s::SetStartTime(const COleDateTime& time)
 {
-    startTime.SetDateTime(time.GetYear(), time.GetMonth(), time.GetDay(), time.GetHour(), time.GetMinute(), 0);
+    startTime.SetDateTime(time.GetYear(), time.GetMonth(), time.GetDay(), time.GetHour(), time.GetMinute(),
+                          0);
 }
 
 void CLogConfigurationData_s::SetStopTime(const COleDateTime& time)
@@ -339,8 +335,8 @@ void CLogConfigurationData_s::Serialize(CArchive& archive)
         archive.WriteString(logName);
         archive.WriteDWord(static_cast<uint32_t>(parameters.size()));
         for (const auto& parameter : parameters) {
-            for (uint16_t value : {parameter->sensorConnection, parameter->parameterNumber, parameter->parameterId,
-                                   parameter->unitsId}) {
+            for (uint16_t value : {parameter->sensorConnection, parameter->parameterNumber,
+                                   parameter->parameterId, parameter->unitsId}) {
                 archive.WriteWord(value);
             }
         }
@@ -348,14 +344,16 @@ void CLogConfigurationData_s::Serialize(CArchive& archive)
     } else {
         version = archive.ReadDWord();
         if (version != kVersion) {
-            throw CArchiveException(CArchiveException::Cause::BadSchema, "wizard record of an unknown version");
+            throw CArchiveException(CArchiveException::Cause::BadSchema,
+                                    "wizard record of an unknown version");
         }
         site.Serialize(archive);
         logGuid = archive.ReadString();
         logName = archive.ReadString();
         const uint32_t count = archive.ReadDWord();
         if (count > CArchive::kMaxCollectionCount) {
-            throw CArchiveException(CArchiveException::Cause::BoundExceeded, "parameter count above its limit");
+            throw CArchiveException(CArchiveException::Cause::BoundExceeded,
+                                    "parameter count above its limit");
         }
         archive.Require(static_cast<std::size_t>(count) * kStoredParameterBytes, "parameter list");
         parameters.clear();
@@ -413,7 +411,8 @@ void CLogConfigurationData_s::SerializeLogTypeSettings(CArchive& archive)
         } else {
             const uint32_t count = archive.ReadDWord();
             if (count > CArchive::kMaxCollectionCount) {
-                throw CArchiveException(CArchiveException::Cause::BoundExceeded, "step count above its limit");
+                throw CArchiveException(CArchiveException::Cause::BoundExceeded,
+                                        "step count above its limit");
             }
             archive.Require(static_cast<std::size_t>(count) * kStoredStepBytes, "step list");
             for (uint32_t i = 0; i < count; ++i) {

@@ -8,11 +8,12 @@
 #include "logfile/CTWLogFileCfg.h"
 #include "sitedb/CLevelConfigurationData_s.h"
 #include "sitedb/CLocation.h"
-#include "sitedb/COleDateTime.h"
 #include "sitedb/CObject.h"
+#include "sitedb/COleDateTime.h"
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -63,9 +64,9 @@ public:
     // The parameter id of the last record of that parameter number; 0 when none.
     uint16_t GetParameterIdForKey(uint16_t parameterNumber) const;
 
-    bool HasLevelParameter() const;          // parameter id 3, 4 or 5
-    bool HasLevelReferenceParameter() const; // 4 or 5
-    bool HasTdsParameter() const;            // 13
+    bool HasLevelParameter() const;                // parameter id 3, 4 or 5
+    bool HasLevelReferenceParameter() const;       // 4 or 5
+    bool HasTdsParameter() const;                  // 13
     bool HasSpecificConductivityParameter() const; // 10
     // Units id and parameter number of the first level parameter; 0 when none.
     uint16_t GetLevelParameterUnit() const;
@@ -137,5 +138,7 @@ public:
     CDynArray<SupportedFileType_s> supportedFileTypes;
 
 private:
+    bool HasParameterWithId(std::initializer_list<uint16_t> ids) const;
+    const WizardParameter_s* FindLevelParameter() const;
     void SerializeLogTypeSettings(CArchive& archive);
 };

@@ -3,8 +3,8 @@
 // stored form leaves it out; the classes exist so that archives naming them can be read.
 
 #include "foundation/CWideString.h"
-#include "sitedb/COleDateTime.h"
 #include "sitedb/CObject.h"
+#include "sitedb/COleDateTime.h"
 
 #include <cstdint>
 #include <vector>

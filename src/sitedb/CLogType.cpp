@@ -37,7 +37,8 @@ void CLogType::Serialize(CArchive& archive)
             archive.WriteWord(linearAverageSampleCount);
             archive.WriteWord(linearAverageSecondCount);
         } else if (logType == kEventLog) {
-            for (uint16_t value : {eventSampleCount, eventSensorConnection, eventParameterNumber, eventCheckBits}) {
+            for (uint16_t value :
+                 {eventSampleCount, eventSensorConnection, eventParameterNumber, eventCheckBits}) {
                 archive.WriteWord(value);
             }
             for (float threshold : eventThresholds) {
@@ -62,7 +63,8 @@ void CLogType::Serialize(CArchive& archive)
         linearAverageSampleCount = archive.ReadWord();
         linearAverageSecondCount = archive.ReadWord();
     } else if (logType == kEventLog) {
-        for (uint16_t* value : {&eventSampleCount, &eventSensorConnection, &eventParameterNumber, &eventCheckBits}) {
+        for (uint16_t* value :
+             {&eventSampleCount, &eventSensorConnection, &eventParameterNumber, &eventCheckBits}) {
             *value = archive.ReadWord();
         }
         for (float& threshold : eventThresholds) {

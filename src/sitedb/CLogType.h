@@ -4,8 +4,8 @@
 
 #include "foundation/CDynArray.h"
 #include "logfile/CTWLogFileCfg.h"
-#include "sitedb/COleDateTime.h"
 #include "sitedb/CObject.h"
+#include "sitedb/COleDateTime.h"
 
 #include <array>
 #include <cstdint>

@@ -86,8 +86,9 @@ COleDateTime COleDateTime::GetCurrentTime()
 
 bool COleDateTime::SetDateTime(int year, int month, int day, int hour, int minute, int second)
 {
-    if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || day > GetDaysInMonth(year, month) ||
-        hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) {
+    if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+        day > GetDaysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 59) {
         m_date = 0.0;
         m_status = kInvalid;
         return false;
@@ -126,12 +127,30 @@ int FieldOf(const COleDateTime& time, int Fields::*field)
 
 } // namespace
 
-int COleDateTime::GetYear() const { return FieldOf(*this, &Fields::year); }
-int COleDateTime::GetMonth() const { return FieldOf(*this, &Fields::month); }
-int COleDateTime::GetDay() const { return FieldOf(*this, &Fields::day); }
-int COleDateTime::GetHour() const { return FieldOf(*this, &Fields::hour); }
-int COleDateTime::GetMinute() const { return FieldOf(*this, &Fields::minute); }
-int COleDateTime::GetSecond() const { return FieldOf(*this, &Fields::second); }
+int COleDateTime::GetYear() const
+{
+    return FieldOf(*this, &Fields::year);
+}
+int COleDateTime::GetMonth() const
+{
+    return FieldOf(*this, &Fields::month);
+}
+int COleDateTime::GetDay() const
+{
+    return FieldOf(*this, &Fields::day);
+}
+int COleDateTime::GetHour() const
+{
+    return FieldOf(*this, &Fields::hour);
+}
+int COleDateTime::GetMinute() const
+{
+    return FieldOf(*this, &Fields::minute);
+}
+int COleDateTime::GetSecond() const
+{
+    return FieldOf(*this, &Fields::second);
+}
 
 void COleDateTime::Serialize(CArchive& archive)
 {

@@ -11,7 +11,12 @@ class CArchive;
 class COleDateTime
 {
 public:
-    enum Status : int32_t { kValid = 0, kInvalid = 1, kNull = 2 };
+    enum Status : int32_t
+    {
+        kValid = 0,
+        kInvalid = 1,
+        kNull = 2
+    };
 
     // 1899-12-30 00:00:00, valid.
     COleDateTime() = default;

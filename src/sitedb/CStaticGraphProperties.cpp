@@ -21,10 +21,7 @@ COlderGraphProperties& COlderGraphProperties::operator=(const COlderGraphPropert
     title = other.title;
     valueA = other.valueA;
     valuesBToG = other.valuesBToG;
-    channels.clear();
-    for (const auto& channel : other.channels) {
-        channels.push_back(channel ? std::make_unique<CGraphChannelProperties>(*channel) : nullptr);
-    }
+    channels = CopyObjectArray(other.channels);
     valuesHToN = other.valuesHToN;
     valueO = other.valueO;
     return *this;

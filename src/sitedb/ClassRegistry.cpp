@@ -29,8 +29,7 @@
 
 namespace {
 
-template <class T>
-std::unique_ptr<CObject> Create()
+template <class T> std::unique_ptr<CObject> Create()
 {
     return std::make_unique<T>();
 }

@@ -10,7 +10,8 @@ CWideString ProtectLinkPassword(const CWideString& password)
     }
     std::string stored;
     if (!platform::ProtectText(password.ToUtf8(), stored)) {
-        throw CArchiveException(CArchiveException::Cause::NoProtection, "the link password cannot be protected");
+        throw CArchiveException(CArchiveException::Cause::NoProtection,
+                                "the link password cannot be protected");
     }
     return CWideString::FromUtf8(stored);
 }

@@ -73,16 +73,6 @@ protected:
         }
         return words;
     }
-
-    // The command words of the function 102 set-up records, in order.
-    std::vector<uint16_t> SetupCommands() const
-    {
-        std::vector<uint16_t> words;
-        for (const SimLine::Request& r : RequestsOf(102)) {
-            words.push_back(r.Word(1));
-        }
-        return words;
-    }
 };
 
 TEST_F(FileTransfer, RegisterProtocolReadsInTheLargestBlocksAndNeverTheSameLengthTwice)

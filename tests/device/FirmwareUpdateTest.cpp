@@ -130,7 +130,8 @@ TEST_F(FirmwareUpdate, AnImageForAnotherDeviceIsRefusedBeforeAnythingIsWritten)
         unsigned low;
         unsigned high;
     };
-    for (const Case& c : {Case{"hardware 4 above the range", 1, 1, 3}, Case{"another device type", 2, 3, 5}}) {
+    for (const Case& c :
+         {Case{"hardware 4 above the range", 1, 1, 3}, Case{"another device type", 2, 3, 5}}) {
         SCOPED_TRACE(c.name);
         Install(Logger(2));
         auto device = Connect();

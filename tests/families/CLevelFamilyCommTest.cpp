@@ -168,6 +168,17 @@ TEST_F(LevelFamily, DepthOfProbeComesFromPressureAndGravity)
     EXPECT_EQ(pressureUnit, 0u);
 }
 
+TEST_F(LevelFamily, ADepthThatCannotBeComputedIsAFailureNotZero)
+{
+    // The pressure parameter reports a temperature unit: no depth can be had from it.
+    auto logger = ConnectAs<CPellixComm>(
+        WithSensor(1, {Parameter(2, 1, 10.0f), Parameter(1, 1, 11.5f), Parameter(4, 35, 7.0f)}));
+    ASSERT_TRUE(logger);
+    float depth = 9;
+    EXPECT_EQ(logger->ReadDepthOfProbe(depth), kInvalidArgument);
+    EXPECT_EQ(depth, 0.0f);
+}
+
 TEST_F(LevelFamily, FactoryRestoreClearsOffsetAndReferencesWithTwoNotes)
 {
     velsim::InstrumentDescription desc = Logger(1);

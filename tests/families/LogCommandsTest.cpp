@@ -62,8 +62,8 @@ TEST_F(LogCommands, EachCommandMovesTheCacheAsTheInstrumentMovesTheLog)
         uint32_t cachedRecordStatus;
     };
     const Case cases[] = {
-        {"restart", 14, &CDeviceComm::RestartLog, 12, 12},  {"suspend", 12, &CDeviceComm::SuspendLog, 13, 13},
-        {"resume", 13, &CDeviceComm::ResumeLog, 12, 12},    {"stop", 12, &CDeviceComm::StopLog, 14, 14},
+        {"restart", 14, &CDeviceComm::RestartLog, 12, 12}, {"suspend", 12, &CDeviceComm::SuspendLog, 13, 13},
+        {"resume", 13, &CDeviceComm::ResumeLog, 12, 12},   {"stop", 12, &CDeviceComm::StopLog, 14, 14},
         {"restore", 15, &CDeviceComm::RestoreLog, 14, 14},
     };
     for (const uint16_t map : {2, 3}) {
@@ -142,7 +142,8 @@ TEST_F(LogCommands, ADeleteThatTimesOutIsNotRepeated)
     ASSERT_TRUE(device);
     line->SetHook([this](const SimLine::Request& r) {
         if (r.Function() == 16 && r.Word(1) == kFileCommandRegister - 40001 && r.Word(6) == kCmdDeleteLog) {
-            host.Faults().Add(velsim::FaultRule{velsim::FaultKind::Silence, 0, host.Faults().Transactions(), 1, 16});
+            host.Faults().Add(
+                velsim::FaultRule{velsim::FaultKind::Silence, 0, host.Faults().Transactions(), 1, 16});
         }
     });
     EXPECT_EQ(device->DeleteLog(3), line->TimeoutCode());
@@ -254,7 +255,8 @@ TEST_F(LogCommands, AFailedDirectoryReadIsAskedForAgain)
     ASSERT_TRUE(device);
     CDynArray<TWDirectoryRecord_s> records;
     ASSERT_EQ(device->ReadLogDirectory(records, true), 0u);
-    host.Faults().Add(velsim::FaultRule{velsim::FaultKind::Exception, 4, host.Faults().Transactions(), 1, 100});
+    host.Faults().Add(
+        velsim::FaultRule{velsim::FaultKind::Exception, 4, host.Faults().Transactions(), 1, 100});
     EXPECT_NE(device->ReadLogDirectory(records, false), 0u);
     EXPECT_EQ(records.GetCount(), 0u);
     line->ClearRequests();

@@ -109,8 +109,8 @@ TEST_F(LogDownload, WholeLogOnTheFileSetupPath)
     ASSERT_GE(notes.GetCount(), 3u);
     bool hasDownloadNote = false;
     for (const CTWLogNotesRecord& note : notes) {
-        hasDownloadNote = hasDownloadNote || (note.GetNoteType() == kNoteUser &&
-                                              note.GetUserNoteSubtype() == kUserNoteDownload);
+        hasDownloadNote = hasDownloadNote ||
+                          (note.GetNoteType() == kNoteUser && note.GetUserNoteSubtype() == kUserNoteDownload);
     }
     EXPECT_TRUE(hasDownloadNote);
     const CTWLogNotesRecord& last = notes[notes.GetCount() - 1];
@@ -150,10 +150,10 @@ TEST_F(LogDownload, NewDataSinceATimeReadsTheIntervalToTheLastDeviceTime)
         ASSERT_TRUE(device);
         const std::filesystem::path path = Folder() / "summer.vml";
         ASSERT_EQ(device->ReadLogFile(5, CDeviceTime(1, 0), stop, Path(path), true, true, true), 0u);
-        EXPECT_EQ(SetupCommands(),
-                  (std::vector<uint16_t>{kCmdWriteNote, 0, kCmdReadCfg, 0, kCmdReadNotes, 0, kCmdReadDataInterval, 0}));
-        const velsim::Bytes expected = {0xF0, 0x08, 0x00, 0x05, 0, 0, 0, 0, 0x00, 0x00, 0x00,
-                                        0x01, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00};
+        EXPECT_EQ(SetupCommands(), (std::vector<uint16_t>{kCmdWriteNote, 0, kCmdReadCfg, 0, kCmdReadNotes, 0,
+                                                          kCmdReadDataInterval, 0}));
+        const velsim::Bytes expected = {0xF0, 0x08, 0x00, 0x05, 0,    0,    0,    0,    0x00, 0x00,
+                                        0x00, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00};
         EXPECT_EQ(Pdus(102).at(6), expected);
         CTWLogFile log;
         ASSERT_FALSE(log.Load(Path(path), kLoadFull) & 0x80000000u);
@@ -171,7 +171,8 @@ TEST_F(LogDownload, ARunningLogIsSuspendedForTheDownloadOnly)
         std::vector<uint16_t> expected;
     };
     const Case cases[] = {
-        {"running", 12,
+        {"running",
+         12,
          {kCmdWriteNote, 0, 0xF012, kCmdReadCfg, 0, kCmdReadNotes, 0, kCmdReadData, 0, 0xF013}},
         {"suspended by the user", 13, {kCmdWriteNote, 0, kCmdReadCfg, 0, kCmdReadNotes, 0, kCmdReadData, 0}},
     };
@@ -208,13 +209,15 @@ TEST_F(LogDownload, AFailedOrCancelledDownloadLeavesTheFileAsItWas)
         CancelDuringTheDownloadNote,
     };
     for (const uint16_t map : {1, 3}) {
-        for (const Stop stop : {Stop::DropFromTheThirdDataBlock, Stop::CancelDuringTheNotes, Stop::CancelDuringTheDownloadNote}) {
+        for (const Stop stop : {Stop::DropFromTheThirdDataBlock, Stop::CancelDuringTheNotes,
+                                Stop::CancelDuringTheDownloadNote}) {
             SCOPED_TRACE("map " + std::to_string(map) + " case " + std::to_string(static_cast<int>(stop)));
             velsim::InstrumentDescription desc = TwoLogs(map);
             desc.device.packetSize = 64; // many small blocks
             auto device = Open(desc);
             ASSERT_TRUE(device);
-            const std::filesystem::path folder = temp.Path() / ("case" + std::to_string(map) + std::to_string(static_cast<int>(stop)));
+            const std::filesystem::path folder =
+                temp.Path() / ("case" + std::to_string(map) + std::to_string(static_cast<int>(stop)));
             std::filesystem::create_directories(folder);
             const std::filesystem::path path = folder / "summer.vml";
             WriteText(path, "the older download");
@@ -223,13 +226,15 @@ TEST_F(LogDownload, AFailedOrCancelledDownloadLeavesTheFileAsItWas)
             int dataBlocks = 0;
             line->SetHook([&](const SimLine::Request& r) {
                 const bool setup = r.Function() == 102 && r.Word(1) != 0;
-                const bool command = r.Function() == 16 && r.Word(1) == kFileCommandRegister - 40001 && r.Word(6) > 2;
+                const bool command =
+                    r.Function() == 16 && r.Word(1) == kFileCommandRegister - 40001 && r.Word(6) > 2;
                 if (setup || command) {
                     block = setup ? r.Word(1) : r.Word(6);
                 }
                 if (r.Function() == 100 && block == kCmdReadData && stop == Stop::DropFromTheThirdDataBlock &&
                     ++dataBlocks == 3) {
-                    host.Faults().Add(velsim::FaultRule{velsim::FaultKind::DropAfter, 3, host.Faults().Transactions()});
+                    host.Faults().Add(
+                        velsim::FaultRule{velsim::FaultKind::DropAfter, 3, host.Faults().Transactions()});
                 }
                 if (r.Function() == 100 && block == kCmdReadNotes && stop == Stop::CancelDuringTheNotes) {
                     EXPECT_EQ(device->CancelFileTransfer(), 0u);

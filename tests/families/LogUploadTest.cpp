@@ -8,6 +8,10 @@
 #include "logfile/CTWLogFile.h"
 #include "logfile/CTWUserNotes.h"
 #include "logfile/LogFileReader.h"
+#include "platform/SerialPortTable.h"
+#include "transport/CSerialComm.h"
+
+#include "SimServer.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +81,8 @@ TEST_F(LogUpload, ALinearSetUpCarriesTheCommonTagsAndReadsBackAsSent)
         ASSERT_GE(ids.size(), 2u);
         EXPECT_EQ(ids[0], 16);
         EXPECT_EQ(ids[1], 1);
-        for (const uint16_t id : {3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 17, 53, 252, 253, 254, 256, 257, 258, 261, 262}) {
+        for (const uint16_t id :
+             {3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 17, 53, 252, 253, 254, 256, 257, 258, 261, 262}) {
             EXPECT_TRUE(Has(ids, id)) << "tag " << id;
         }
         // The measurement cache time-out register comes with register map 3.
@@ -107,7 +112,8 @@ TEST_F(LogUpload, ALinearSetUpCarriesTheCommonTagsAndReadsBackAsSent)
         CByteBuffer readBack;
         ASSERT_EQ(reader.GetConfiguration(readBack), 0u);
         reader.Close();
-        const velsim::Bytes stored = host.With([](velsim::Instrument& i) { return i.Logs().Find(7)->configBlock; });
+        const velsim::Bytes stored =
+            host.With([](velsim::Instrument& i) { return i.Logs().Find(7)->configBlock; });
         EXPECT_EQ(velsim::Bytes(readBack.GetData(), readBack.GetData() + readBack.GetLength()), stored);
 
         GUID guid{};
@@ -157,7 +163,8 @@ TEST_F(LogUpload, AnUnreadableMemoryLeavesOnlyItsTagOut)
     ASSERT_TRUE(device);
     line->SetHook([this](const SimLine::Request& r) {
         if (r.Function() == 3 && r.Word(1) == 49104 - 40001) {
-            host.Faults().Add(velsim::FaultRule{velsim::FaultKind::Exception, 4, host.Faults().Transactions(), 1, 3});
+            host.Faults().Add(
+                velsim::FaultRule{velsim::FaultKind::Exception, 4, host.Faults().Transactions(), 1, 3});
         }
     });
     CTWLogFile log;
@@ -167,6 +174,50 @@ TEST_F(LogUpload, AnUnreadableMemoryLeavesOnlyItsTagOut)
     EXPECT_FALSE(Has(ids, 257));
     EXPECT_TRUE(Has(ids, 258));
     EXPECT_TRUE(Has(ids, 59));
+}
+
+TEST_F(LogUpload, OnlyASerialLineStampsItsCommunicationSettings)
+{
+    const velsim::InstrumentDescription desc = TwoLogs(3);
+    {
+        // Modbus-IP: no line settings to record.
+        auto device = Open(desc, velsim::Framing::Ip);
+        ASSERT_TRUE(device);
+        CTWLogFile log;
+        Linear(log, 1);
+        ASSERT_EQ(device->FillLogMetaTags(log), 0u);
+        LogMetaTag tag;
+        EXPECT_NE(log.GetMetaTagValue(255, tag), 0u);
+    }
+    Install(desc);
+    velsim::SimServer server(host);
+    std::string error;
+    velsim::ServerOptions options;
+    options.line = velsim::ServerOptions::Line::Pty;
+    options.framing = velsim::Framing::Rtu;
+    ASSERT_TRUE(server.Start(options, error)) << error;
+    platform::SetExtraSerialPortPaths({server.PtyPath()});
+    TWTools::CSerialComm serial;
+    ASSERT_EQ(serial.Open(platform::kFirstExtraSerialPort), 0u);
+    std::shared_ptr<CModbusComm> serialChannel = CModbusComm::Create();
+    ASSERT_EQ(serialChannel->AttachConnectionTransport(serial), 0u);
+    ASSERT_EQ(serialChannel->SetTransmissionMode(kModbusRtu), 0u);
+    {
+        std::shared_ptr<CDeviceComm> device;
+        ASSERT_EQ(CreateDeviceComm(serialChannel, 1, device, 500, 3), 0u);
+        auto family = std::dynamic_pointer_cast<CFamilyDeviceComm>(device);
+        ASSERT_TRUE(family);
+        CTWLogFile log;
+        Linear(log, 1);
+        ASSERT_EQ(family->FillLogMetaTags(log), 0u);
+        LogMetaTag tag;
+        ASSERT_EQ(log.GetMetaTagValue(255, tag), 0u);
+        // 19200 baud, 8 data bits, even parity, 1 stop bit, RTU: the instrument's register as it holds it.
+        EXPECT_EQ(static_cast<uint16_t>(tag.GetValueAsInt16()), 0x0012);
+    }
+    serialChannel.reset();
+    serial.Close();
+    server.Stop();
 }
 
 TEST_F(LogUpload, MoreChannelsThanTagNamesAreRefusedBeforeAnyTag)

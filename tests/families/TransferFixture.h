@@ -44,13 +44,14 @@ protected:
 
     // Type 1 with its model sensor; log 3 "Spring" (stopped unless said) and log 5 "Summer", both with
     // rows and a note of 2024.
-    static velsim::InstrumentDescription TwoLogs(uint16_t registerMap, uint16_t status3 = 14, uint16_t status5 = 14)
+    static velsim::InstrumentDescription TwoLogs(uint16_t registerMap, uint16_t status3 = 14,
+                                                 uint16_t status5 = 14)
     {
         velsim::InstrumentDescription desc = Instrument(1, registerMap);
         desc.device.maxLogs = 16;
         desc.logs.clear();
-        for (const auto& [number, name, status, day] :
-             {std::tuple{uint16_t{3}, u"Spring", status3, 0u}, std::tuple{uint16_t{5}, u"Summer", status5, 90u}}) {
+        for (const auto& [number, name, status, day] : {std::tuple{uint16_t{3}, u"Spring", status3, 0u},
+                                                        std::tuple{uint16_t{5}, u"Summer", status5, 90u}}) {
             velsim::LogDescription log;
             log.fileNumber = number;
             log.name = name;
@@ -79,16 +80,6 @@ protected:
         std::vector<uint16_t> words;
         for (const Write& w : WritesTo(TWSystem::kFileCommandRegister)) {
             words.push_back(w.words.at(0));
-        }
-        return words;
-    }
-
-    // The command words of the function 102 set-up records, in order.
-    std::vector<uint16_t> SetupCommands() const
-    {
-        std::vector<uint16_t> words;
-        for (const SimLine::Request& r : RequestsOf(102)) {
-            words.push_back(r.Word(1));
         }
         return words;
     }

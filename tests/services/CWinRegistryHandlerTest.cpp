@@ -14,18 +14,6 @@ constexpr char16_t kTestKey[] = u"Software\\Tarnix\\Velmora\\Test";
 class RegistryHandlerTest : public StoreTest
 {
 protected:
-    static void PutDword(RegistryRoot root, const char16_t* key, const char16_t* name, uint32_t value)
-    {
-        CRegistryKey k;
-        ASSERT_EQ(k.Create(root, key), ERROR_SUCCESS);
-        ASSERT_EQ(k.SetDWORDValue(name, value), ERROR_SUCCESS);
-    }
-    static void PutText(RegistryRoot root, const char16_t* key, const char16_t* name, const CWideString& text)
-    {
-        CRegistryKey k;
-        ASSERT_EQ(k.Create(root, key), ERROR_SUCCESS);
-        ASSERT_EQ(k.SetStringValue(name, text.GetBuffer()), ERROR_SUCCESS);
-    }
     static void CreateKey(RegistryRoot root, const char16_t* key)
     {
         CRegistryKey k;
@@ -172,6 +160,29 @@ TEST_F(RegistryHandlerTest, SubKeysAreAppended)
     CreateKey(HKEY_LOCAL_MACHINE, u"Software\\Tarnix\\Velmora\\Test\\Two");
     EXPECT_TRUE(handler.EnumSubKeys(HKEY_LOCAL_MACHINE, kTestKey, names));
     EXPECT_EQ(names, (std::vector<CWideString>{u"kept", u"One", u"Two"}));
+}
+
+TEST_F(RegistryHandlerTest, ATwoHiveWriteCountsWhenEitherHiveTookIt)
+{
+    // A folder in place of a hive file makes every write to that hive fail.
+    const fs::path machineHive = platform::RegistryStore::HiveFile(platform::RegistryHive::LocalMachine);
+    fs::remove(machineHive);
+    fs::create_directories(machineHive);
+    EXPECT_TRUE(handler.SetCommSerialPort(4));
+    EXPECT_EQ(handler.GetCommSerialPort(), 4u);
+    fs::remove(machineHive);
+
+    const fs::path userHive = platform::RegistryStore::HiveFile(platform::RegistryHive::CurrentUser);
+    fs::remove(userHive);
+    fs::create_directories(userHive);
+    EXPECT_TRUE(handler.SetCommSerialPort(5));
+    EXPECT_EQ(handler.GetCommSerialPort(), 5u);
+
+    fs::remove(machineHive);
+    fs::create_directories(machineHive);
+    EXPECT_FALSE(handler.SetCommSerialPort(6));
+    EXPECT_NE(handler.SetDwordValueBoth(kCommKeyPath, u"Serial Port", 6), kHiveWritten);
+    EXPECT_EQ(handler.SetStringValue(HKEY_CURRENT_USER, kTestKey, u"Text", u"x"), -1);
 }
 
 } // namespace

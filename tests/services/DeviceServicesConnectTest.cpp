@@ -7,6 +7,7 @@
 #include "foundation/ErrorTexts.h"
 #include "foundation/ResultCodes.h"
 #include "modbus/ModbusResultCodes.h"
+#include "platform/ModemCall.h"
 #include "platform/XdgFolders.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,37 @@ TEST_F(ServicesConnect, AnInstrumentInItsBootCodeConnectsWithTheWarning)
     uint16_t maxLogs = 7;
     EXPECT_EQ(services.GetMaxLogs(maxLogs), 0u);
     EXPECT_EQ(maxLogs, 0); // not read from an instrument without its application
+}
+
+TEST_F(ServicesConnect, AModemCallCarriesTheConnection)
+{
+    velsim::ServerOptions options;
+    options.line = velsim::ServerOptions::Line::Pty;
+    options.framing = velsim::Framing::Ascii;
+    options.modem = true;
+    options.modemOptions.guardMs = 5;
+    Serve(Instrument(1), options);
+    platform::ModemDefinition modem;
+    modem.name = "Sim Modem";
+    modem.devicePath = server.PtyPath();
+    modem.escapeGuardMs = 5;
+    modem.commandTimeoutMs = 1000;
+    platform::SetConfiguredModems({modem});
+
+    CConnectionParams connection;
+    connection.connectionMethod = kConnectionModem;
+    connection.modemName = u"Sim Modem";
+    connection.phoneNumber = u"555-1234";
+    connection.transmissionModeIndex = 1;
+    connection.deviceAddress = 1;
+    connection.retryCount = 1;
+    TWSlaveIdRecord_s id;
+    EXPECT_EQ(services.Connect(connection, id), 0u);
+    EXPECT_EQ(id.deviceTypeId, 1);
+    uint32_t serial = 0;
+    EXPECT_EQ(services.GetSerialNumber(serial), 0u);
+    EXPECT_EQ(services.Disconnect(), 0u);
+    platform::SetConfiguredModems({});
 }
 
 TEST_F(ServicesConnect, AnUnknownConnectionMethodIsRefused)

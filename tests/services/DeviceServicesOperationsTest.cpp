@@ -5,6 +5,7 @@
 #include "DeviceServicesSupport.h"
 
 #include "foundation/ResultCodes.h"
+#include "services/CMVeskSecondaryServices.h"
 #include "sitedb/CLocation.h"
 #include "sitedb/CLogConfigurationData_s.h"
 
@@ -159,6 +160,17 @@ TEST_F(ServicesOperations, EveryCheckedOperationRefusesANeverConnectedObject)
     }
     EXPECT_FALSE(services.GetSoftwareBit());
     EXPECT_FALSE(services.IsConnected());
+}
+
+TEST_F(ServicesOperations, InitializeTakesTheStoreAndShutdownReleasesItWithTheConnection)
+{
+    ASSERT_EQ(services.Initialize(), 0u);
+    EXPECT_NE(GetSettingsInterface(), nullptr);
+    Serve(Instrument(1));
+    ASSERT_EQ(ConnectTcp(), 0u);
+    EXPECT_EQ(services.Shutdown(), 0u);
+    EXPECT_FALSE(services.IsConnected());
+    EXPECT_EQ(GetSettingsInterface(), nullptr);
 }
 
 TEST_F(ServicesOperations, OutputsThatStartAtZeroStayZeroWithoutAConnection)

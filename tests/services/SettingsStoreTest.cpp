@@ -17,18 +17,6 @@ constexpr char16_t kGeneralKey[] = u"Software\\Tarnix\\Velmora\\General Settings
 class SettingsStoreTest : public StoreTest
 {
 protected:
-    static void PutDword(RegistryRoot root, const char16_t* key, const char16_t* name, uint32_t value)
-    {
-        CRegistryKey k;
-        ASSERT_EQ(k.Create(root, key), ERROR_SUCCESS);
-        ASSERT_EQ(k.SetDWORDValue(name, value), ERROR_SUCCESS);
-    }
-    static void PutText(RegistryRoot root, const char16_t* key, const char16_t* name, const char16_t* text)
-    {
-        CRegistryKey k;
-        ASSERT_EQ(k.Create(root, key), ERROR_SUCCESS);
-        ASSERT_EQ(k.SetStringValue(name, text), ERROR_SUCCESS);
-    }
     static CWideString Text(const char16_t* key, const char16_t* name)
     {
         CRegistryKey k;

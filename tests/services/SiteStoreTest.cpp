@@ -85,6 +85,24 @@ TEST_F(SiteStoreTest, AnEmptyDatabaseGetsTheDefaultSite)
     EXPECT_EQ(StoredDatabase().locations.size(), 1u);
 }
 
+TEST_F(SiteStoreTest, TheDefaultSiteIsAddedWhereItIsMissing)
+{
+    WriteDatabase({Site(u"North")});
+    CLocationHeader header;
+    header.locations.push_back(std::make_unique<CLocation>(Site(u"South")));
+    EXPECT_EQ(store.EnsureDefaultSite(&header), kStoreOk);
+    ASSERT_EQ(header.locations.size(), 2u);
+    EXPECT_EQ(header.locations[1]->name, u"Default Site");
+    EXPECT_EQ(Names(), (std::vector<CWideString>{u"North", u"Default Site"}));
+    EXPECT_EQ(notifier.treeRequests.size(), 1u);
+
+    EXPECT_EQ(store.EnsureDefaultSite(nullptr), kStoreOk);
+    EXPECT_EQ(store.EnsureDefaultSite(&header), kStoreOk);
+    EXPECT_EQ(header.locations.size(), 2u);
+    EXPECT_EQ(notifier.treeRequests.size(), 1u);
+    EXPECT_EQ(notifier.dashboardRefills, 1);
+}
+
 TEST_F(SiteStoreTest, DamagedAndUnreadableDatabasesAreReportedAndKept)
 {
     fs::create_directories(ConfigurationFolder());

@@ -2,6 +2,7 @@
 // Each store test runs with registry hives, application data, a private runtime folder and a working
 // folder of its own, and the English message texts.
 
+#include "foundation/CRegistryKey.h"
 #include "foundation/MessageStringTable.h"
 #include "foundation/SystemSettings.h"
 #include "foundation/WorkingFolder.h"
@@ -42,6 +43,18 @@ protected:
     {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void PutDword(RegistryRoot root, const char16_t* key, const char16_t* name, uint32_t value)
+    {
+        CRegistryKey k;
+        ASSERT_EQ(k.Create(root, key), ERROR_SUCCESS);
+        ASSERT_EQ(k.SetDWORDValue(name, value), ERROR_SUCCESS);
+    }
+    static void PutText(RegistryRoot root, const char16_t* key, const char16_t* name, const CWideString& text)
+    {
+        CRegistryKey k;
+        ASSERT_EQ(k.Create(root, key), ERROR_SUCCESS);
+        ASSERT_EQ(k.SetStringValue(name, text.GetBuffer()), ERROR_SUCCESS);
     }
     static void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
     {

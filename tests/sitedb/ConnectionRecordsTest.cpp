@@ -19,7 +19,11 @@ const char16_t kNullGuid[] = u"00000000-0000-0000-0000-000000000000";
 ArchiveBytes DefaultRecordUpToPhone(uint32_t version)
 {
     ArchiveBytes b;
-    b.DWord(version).DWord(1).Text(kNullGuid).Text(u"Default").Hex("01 00 00 00, 01 00, 03 00, 00 00 00 00, 00 04");
+    b.DWord(version)
+        .DWord(1)
+        .Text(kNullGuid)
+        .Text(u"Default")
+        .Hex("01 00 00 00, 01 00, 03 00, 00 00 00 00, 00 04");
     for (uint32_t v : {1, 1, 1, 0, 0, 1, 1, 0}) {
         b.DWord(v);
     }
@@ -144,7 +148,8 @@ Bytes OlderConnectionFile()
     auto record = [&](std::u16string_view name, std::u16string_view id, uint32_t method, uint16_t address,
                       std::u16string_view ip) {
         b.Word(2).Text(name).DWord(method).Word(address).Word(5).DWord(20);
-        for (uint32_t v : {3, 1, 4, 0, 2, 1, 1, 1, 1000, 1000}) { // port, mode, baud, bits, parity, stop, DTR, RTS
+        for (uint32_t v :
+             {3, 1, 4, 0, 2, 1, 1, 1, 1000, 1000}) { // port, mode, baud, bits, parity, stop, DTR, RTS
             b.DWord(v);
         }
         b.Text(ip).Word(502).DWord(1).Text(id);
@@ -248,7 +253,8 @@ TEST(ParseIpAddressTest, SplitsAtDots)
     for (const auto& [text, a, b, c, d] : cases) {
         int out[4] = {-1, -1, -1, -1};
         ParseIpAddress(CWideString(text), out[0], out[1], out[2], out[3]);
-        EXPECT_EQ(std::vector<int>(out, out + 4), (std::vector<int>{a, b, c, d})) << CWideString(text).ToUtf8();
+        EXPECT_EQ(std::vector<int>(out, out + 4), (std::vector<int>{a, b, c, d}))
+            << CWideString(text).ToUtf8();
     }
 }
 

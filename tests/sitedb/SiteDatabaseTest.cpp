@@ -40,7 +40,8 @@ TEST_F(SiteDatabaseTest, DefaultSiteAloneIs119Bytes)
     header.locations.push_back(Site(u"Default Site"));
     const Bytes bytes = StoreBytes(header);
     EXPECT_EQ(bytes.size(), 119u);
-    EXPECT_BYTES(bytes, ArchiveBytes().Word(1).NewClass(1, "CLocation").Append(DefaultSiteFields(u"Default Site")));
+    EXPECT_BYTES(bytes,
+                 ArchiveBytes().Word(1).NewClass(1, "CLocation").Append(DefaultSiteFields(u"Default Site")));
 }
 
 TEST_F(SiteDatabaseTest, ObjectNumberingRunsThroughNestedObjects)

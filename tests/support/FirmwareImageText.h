@@ -52,7 +52,8 @@ inline std::vector<std::string> DataRecords(unsigned n)
     std::vector<std::string> lines;
     for (unsigned i = 0; i < n; ++i) {
         char digits[48];
-        std::snprintf(digits, sizeof digits, "10%04X00%08X%08X%08X%08X", (i * 16) & 0xFFFF, i, ~i, i * 7, i ^ 0x5A5A);
+        std::snprintf(digits, sizeof digits, "10%04X00%08X%08X%08X%08X", (i * 16) & 0xFFFF, i, ~i, i * 7,
+                      i ^ 0x5A5A);
         lines.push_back(Record(digits));
     }
     return lines;

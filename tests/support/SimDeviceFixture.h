@@ -85,6 +85,16 @@ protected:
         return out;
     }
 
+    // The command words of the function 102 set-up records, in order.
+    std::vector<uint16_t> SetupCommands() const
+    {
+        std::vector<uint16_t> words;
+        for (const SimLine::Request& r : RequestsOf(102)) {
+            words.push_back(r.Word(1));
+        }
+        return words;
+    }
+
     TempDir temp;
     ScopedEnvironment config{"VELMORA_CONFIG_DIR", (temp.Path() / "config").string()};
     ScopedEnvironment state{"XDG_STATE_HOME", (temp.Path() / "state").string()};
