@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 
 namespace {
@@ -28,6 +29,10 @@ protected:
         velsim::InstrumentDescription desc = Instrument();
         desc.logs.at(0).status = status;
         desc.logs.at(0).generatedRows = generatedRows;
+        if (status == kRunning) {
+            // A running log fills rows from its start on: a recent start keeps them few.
+            desc.logs.at(0).start = velsim::DeviceTime{static_cast<uint32_t>(std::time(nullptr)) - 600, 0};
+        }
         SetDashboardInterval(60000);
         Serve(desc);
         ASSERT_EQ(facade.Connect(TcpConnection()), 0u);
@@ -182,6 +187,50 @@ TEST_F(FacadeLogs, ExportAndSummaryOfMissingFiles)
     std::vector<TWSystem::CTWLogFileDataRow> rows;
     LogFileSummary_s summary;
     EXPECT_EQ(facade.GetLogFileSummary(missing, channels, rows, summary), kServiceInvalidInput);
+    EXPECT_TRUE(sink.Requests().empty());
+}
+
+TEST_F(FacadeLogs, DeleteKeepsTheWaitCursorAndRemovesTheLog)
+{
+    ConnectWithDemoLog(14);
+    EXPECT_EQ(facade.DeleteLog(1), 0u);
+    EXPECT_EQ(notifier.waitCursorChanges, (std::vector<bool>{true, true, false}));
+    CDynArray<TWDirectoryRecord_s> directory;
+    ASSERT_EQ(facade.ReadLogDirectory(directory, false), 0u);
+    for (uint32_t i = 0; i < directory.GetCount(); ++i) {
+        uint16_t status = 0;
+        ASSERT_EQ(facade.GetLogFileStatus(directory[i].fileNumber, status), 0u);
+        EXPECT_TRUE(directory[i].fileNumber != 1 || status != 14) << status;
+    }
+    EXPECT_TRUE(sink.Requests().empty());
+}
+
+TEST_F(FacadeLogs, AnExceptionForTheActiveLogReadsAsFileNumberZero)
+{
+    ConnectWithDemoLog(14);
+    FailEveryRequestWith(2);
+    uint16_t fileNumber = 7;
+    EXPECT_EQ(facade.GetActiveLogFileNumber(&fileNumber), 0u);
+    EXPECT_EQ(fileNumber, 0);
+    EXPECT_TRUE(sink.Requests().empty());
+}
+
+TEST_F(FacadeLogs, TheSdi12SetUpReadsItsAddressAndPairs)
+{
+    velsim::InstrumentDescription desc = Instrument();
+    desc.device.sdi12Address = u'3';
+    desc.device.sdi12Pairs = {{1, 1}, {1, 3}};
+    SetDashboardInterval(60000);
+    Serve(desc);
+    ASSERT_EQ(facade.Connect(TcpConnection()), 0u);
+
+    uint16_t address = 0;
+    std::vector<CSensorPortParameter_s> pairs;
+    ASSERT_EQ(facade.ReadSdi12Configuration(&address, pairs), 0u);
+    EXPECT_EQ(address, u'3');
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[1].sensorPort, 1);
+    EXPECT_EQ(pairs[1].parameterNumber, 3);
     EXPECT_TRUE(sink.Requests().empty());
 }
 
