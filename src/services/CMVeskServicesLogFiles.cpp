@@ -178,11 +178,14 @@ uint32_t CMVeskServices::AppendLogFiles(const CWideString& target, const CWideSt
 uint32_t CMVeskServices::ExportLogFile(const CWideString& outputPath, const CWideString& logPath)
 {
     CTWLogFile log;
-    uint32_t result = log.Load(logPath, kLoadFull);
-    if (result & 0x80000000u) {
-        return result;
+    const uint32_t loaded = log.Load(logPath, kLoadFull);
+    if (loaded & 0x80000000u) {
+        return loaded;
     }
-    return log.ExportAsText(outputPath, ExportSections(m_settings), kExportWholeLogStart, kExportWholeLogEnd);
+    const uint32_t exported =
+        log.ExportAsText(outputPath, ExportSections(m_settings), kExportWholeLogStart, kExportWholeLogEnd);
+    // A log without data exports its sections; the caller still has to hear that there were no rows.
+    return exported == 0 ? loaded : exported;
 }
 
 uint32_t CMVeskServices::GetLogFileLastRecordTime(const CWideString& path, SYSTEMTIME& utc)

@@ -12,6 +12,8 @@
 
 #include "FaultPlan.h"
 
+#include "logfile/LogFileResults.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -112,6 +114,18 @@ TEST_F(ServicesLogFiles, ASetUpReadWithoutAnInstrumentKeepsItsChannels)
     TWSystem::CTWLogFile log;
     ASSERT_EQ(log.Load(rebuilt, kLoadConfiguration), 0u);
     EXPECT_EQ(log.GetChannels().GetCount(), 3u);
+}
+
+TEST_F(ServicesLogFiles, ExportOfALogWithoutRowsSaysSo)
+{
+    Serve(Instrument(1));
+    ASSERT_EQ(ConnectTcp(), 0u);
+    const CWideString file = Path(m_temp.Path() / "setup.vml");
+    ASSERT_EQ(services.ReadLogConfigurationFile(1, file), 0u); // the set-up alone, no data rows
+    services.Disconnect();
+    const std::filesystem::path exported = m_temp.Path() / "export.txt";
+    EXPECT_EQ(services.ExportLogFile(Path(exported), file), kLogNoDataRows);
+    EXPECT_TRUE(std::filesystem::exists(exported));
 }
 
 TEST_F(ServicesLogFiles, WriteLogConfigurationFromFileStampsTheGivenGuid)
