@@ -146,9 +146,10 @@ TEST_F(ServicesConnect, TheTraceFileNeverHoldsThePassword)
 
     std::string trace = AllTraceText();
     ASSERT_NE(trace.find("Telemetry link login - 20 data bytes: ** ** **"), std::string::npos) << trace;
-    // The frames after the login are still traced; the password bytes (0x51) are not.
+    // The frames after the login are still traced; the password's characters (00 51 on the wire) are not.
+    // A lone "51" may be anything, a clock's seconds included, so the test looks for the character run.
     EXPECT_NE(trace.find("starting write"), std::string::npos);
-    EXPECT_EQ(trace.find("51 "), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("00 51 00 51"), std::string::npos) << trace;
 }
 
 TEST_F(ServicesConnect, SerialFallBackFromFactorySettingsGoesStraightToAsciiAndReportsWhatWorked)

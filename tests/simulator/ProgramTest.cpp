@@ -6,17 +6,7 @@
 #include <modbus/modbus.h>
 
 #include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-
-namespace {
-
-} // namespace
 
 TEST(ProgramTest, ReportsItsPortAndAnswersLibmodbus)
 {
@@ -46,7 +36,7 @@ TEST(ProgramTest, PrintsThePseudoTerminalOfTheSerialLine)
 
 TEST(ProgramTest, ATelemetryLinkInFrontAnswersOnlyAfterTheLogin)
 {
-    SimProcess sim({"--tcp", "0", "--link-password", "abc"});
+    velsim::SimProcess sim(VELMORA_SIM_PATH, {"--tcp", "0", "--link-password", "abc"});
     std::string ready = sim.WaitForLine("READY tcp 127.0.0.1:");
     ASSERT_FALSE(ready.empty());
     int port = std::stoi(ready.substr(ready.rfind(':') + 1));
