@@ -668,6 +668,10 @@ uint32_t CModbusComm::ReadRegisterBlock(uint16_t address, CByteBuffer& data, uin
             if (result != 0) {
                 return result;
             }
+            // A chunk of another length would shift every field after it.
+            if (part.GetLength() != 2u * total) {
+                return kBufferOverrun;
+            }
             if (!data.Append(part)) {
                 return kOutOfMemory;
             }

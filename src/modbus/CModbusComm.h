@@ -145,7 +145,8 @@ public:
     uint32_t ReadString(uint16_t address, uint16_t registerNumber, uint16_t count, CWideString& text,
                         uint32_t timeoutMs, uint16_t retries);
     // Every field of the list in as few requests as fit the packet size (bytes) and 125 registers; the
-    // answers' data appended in order (a failure keeps what the groups before it read).
+    // answers' data appended in order (a failure keeps what the groups before it read). An answer
+    // with more or fewer registers than its request asked for gives kBufferOverrun.
     uint32_t ReadRegisterBlock(uint16_t address, CByteBuffer& data, uint32_t timeoutMs, uint16_t retries,
                                uint16_t packetSize, const CDynArray<RegisterField_s>& fields);
 
