@@ -1,7 +1,7 @@
 #include "foundation/CTraceFile.h"
 
 #include "foundation/SafeFileName.h"
-#include "platform/AtomicFile.h"
+#include "platform/FileWrites.h"
 #include "platform/XdgFolders.h"
 
 #include <fcntl.h>

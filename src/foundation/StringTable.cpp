@@ -1,6 +1,7 @@
 #include "foundation/StringTable.h"
 
 #include "foundation/TextTableHost.h"
+#include "platform/StagedFile.h"
 
 #include <array>
 #include <fstream>
@@ -82,7 +83,7 @@ std::optional<uint32_t> ParseId(std::u16string_view field)
     return static_cast<uint32_t>(value);
 }
 
-bool WriteUnits(std::ofstream& out, std::u16string_view text)
+bool WriteUnits(platform::StagedFile& out, std::u16string_view text)
 {
     std::string bytes;
     bytes.reserve(text.size() * 2);
@@ -90,8 +91,7 @@ bool WriteUnits(std::ofstream& out, std::u16string_view text)
         bytes.push_back(static_cast<char>(c & 0xFF));
         bytes.push_back(static_cast<char>(c >> 8));
     }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    return out.Write(bytes.data(), bytes.size());
 }
 
 } // namespace
@@ -330,19 +330,12 @@ bool StringTable::DumpToFile(const std::filesystem::path& path) const
     if (path.empty() || !path.has_filename()) {
         return false;
     }
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    std::error_code error;
-    auto discard = [&] { std::filesystem::remove(temporary, error); };
-
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) {
+    platform::StagedFile out;
+    if (!out.Open(path)) {
         return false;
     }
-    if (!WriteUnits(out, std::u16string_view(&kByteOrderMark, 1)) || !out.flush()) {
+    if (!WriteUnits(out, std::u16string_view(&kByteOrderMark, 1))) {
         ShowTextTableMessage(u"Failed to write byte order marker", u"StringTable - DumpToFile", false);
-        out.close();
-        discard();
         return false;
     }
     std::u16string lines;
@@ -350,21 +343,10 @@ bool StringTable::DumpToFile(const std::filesystem::path& path) const
         lines += FormatTextOf(u"%u\t%s\r\n", entry.id, EscapeStringTableText(entry.text.View()));
         if (lines.size() >= 32768) {
             if (!WriteUnits(out, lines)) {
-                break;
+                return false;
             }
             lines.clear();
         }
     }
-    WriteUnits(out, lines);
-    out.close();
-    if (!out) {
-        discard();
-        return false;
-    }
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        discard();
-        return false;
-    }
-    return true;
+    return WriteUnits(out, lines) && out.Commit();
 }
