@@ -30,6 +30,19 @@ std::u16string_view Trim(std::u16string_view text)
     return text;
 }
 
+// A line of the file without its surrounding white space, except the blanks that end its text:
+// translated texts end with blanks ("Name: "), and a dumped table must read back as it was.
+std::u16string_view TrimLine(std::u16string_view line)
+{
+    while (!line.empty() && IsBlank(line.front())) {
+        line.remove_prefix(1);
+    }
+    while (!line.empty() && line.back() < u' ') {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
 // A letter that follows a backslash in one of the escapes.
 std::optional<char16_t> EscapedChar(char16_t letter)
 {
@@ -258,7 +271,7 @@ uint32_t StringTable::LoadFromFile(const std::filesystem::path& path)
     }
 
     auto applyLine = [this](std::u16string_view line) {
-        line = Trim(line);
+        line = TrimLine(line);
         const size_t tab = line.find(u'\t');
         if (line.empty() || tab == std::u16string_view::npos) {
             return;
