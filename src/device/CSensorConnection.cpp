@@ -265,7 +265,8 @@ uint32_t CSensorConnection::ReadSensorHeaderLocked()
     CByteBuffer data;
     result = m_channel->ReadRegisterBlock(address, data, GetReadRegisterTO(), Retries(), packetSize,
                                           ToFields(ranges));
-    if (result != 0) {
+    // An answer of another length than asked leaves the header short: the size check below says so.
+    if (result != 0 && result != kBufferOverrun) {
         Trace(1) << u" - Failed to read sensor header registers - port: " << m_port << u" - " << kTraceHex
                  << result << kTraceEnd;
         return result;
@@ -376,7 +377,7 @@ uint32_t CSensorConnection::ReadParameterBlockLocked(uint16_t parameter)
     const uint16_t address = DeviceAddress();
     CByteBuffer data;
     result = m_channel->ReadRegisterBlock(address, data, timeout, Retries(), packetSize, ToFields(ranges));
-    if (result != 0) {
+    if (result != 0 && result != kBufferOverrun) {
         Trace(1) << u" - Failed to read parameter blk for sensor - connection: " << m_port << u" Parameter: "
                  << parameter << u" - " << kTraceHex << result << kTraceEnd;
         return result;
@@ -431,7 +432,7 @@ uint32_t CSensorConnection::ReadAllParameterBlocksLocked()
     const uint16_t address = DeviceAddress();
     CByteBuffer data;
     result = m_channel->ReadRegisterBlock(address, data, timeout, Retries(), packetSize, fields);
-    if (result != 0) {
+    if (result != 0 && result != kBufferOverrun) {
         Trace(1) << u" - Failed to read complete parameter blk for sensor - connection: " << m_port << u" - "
                  << kTraceHex << result << kTraceEnd;
         return result;
