@@ -6,6 +6,7 @@
 #include "modbus/ModbusCommSettings.h"
 #include "modbus/ModbusResultCodes.h"
 #include "modbus/TWDirectoryRecord.h"
+#include "foundation/CProgressStatus.h"
 #include "foundation/CRegistryKey.h"
 #include "foundation/ResultCodes.h"
 #include "support/FakeClock.h"
@@ -647,6 +648,49 @@ TEST_F(Channel, BlockReadRefusesAnAnswerOfAnotherLengthThanAsked)
                   kBufferOverrun);
         EXPECT_EQ(ToHex(data), "00 01");
     }
+}
+
+TEST_F(Channel, ACancelledBlockReadSendsNoFurtherRequest)
+{
+    line->SetType(TWTools::kTransportTypeSerial);
+    line->SetResponder(RegisterMap({}));
+    CProgressStatus progress;
+    progress.SetCancel(1);
+    CByteBuffer data;
+    EXPECT_EQ(channel->ReadRegisterBlock(1, data, 500, 3, 9, Fields({{40001, 1}, {40002, 2}}), &progress),
+              kMbTransactionCancelled);
+    EXPECT_EQ(line->WriteCount(), 0u);
+}
+
+TEST_F(Channel, ACancelDuringAReadEndsTheReadAndTheBlock)
+{
+    line->SetType(TWTools::kTransportTypeSerial);
+    CProgressStatus progress;
+    const Line::Responder map = RegisterMap({{40001, 1}});
+    // The user cancels while the instrument has yet to answer the first request.
+    line->SetResponder([&](const CByteBuffer& frame) {
+        progress.SetCancel(1);
+        return map(frame);
+    });
+    CByteBuffer data;
+    EXPECT_EQ(channel->ReadRegisterBlock(1, data, 500, 3, 9, Fields({{40001, 1}, {40002, 2}}), &progress),
+              TWTools::kSerialReadCancelled);
+    EXPECT_EQ(line->WriteCount(), 1u); // neither retried nor followed by the next request
+    ASSERT_EQ(line->Reads().size(), 1u);
+    EXPECT_TRUE(line->Reads()[0].withCancel);
+}
+
+TEST_F(Channel, FileBlocksHandTheirProgressObjectToTheRead)
+{
+    CProgressStatus progress;
+    line->Queue(Line::Silence());
+    CByteBuffer data;
+    channel->ReadFileBlock(1, 0, 4, data, 500, 0, 1, &progress);
+    channel->WriteFileBlock(1, 0, HexBytes("01 02"), 500, 0, &progress);
+    const std::vector<Line::Event> reads = line->Reads();
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_TRUE(reads[0].withCancel);
+    EXPECT_TRUE(reads[1].withCancel);
 }
 
 TEST_F(Channel, TypedReadOfALongAnswerDecodesOnlyWhatWasAsked)
