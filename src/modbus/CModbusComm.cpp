@@ -1069,7 +1069,9 @@ uint32_t CModbusComm::BroadcastCommSettingsAllRates(CProgressStatus* progress)
                         (result = serial->SetPortConfiguration(baud, dataBits, parity, stopBits)) != 0) {
                         return false;
                     }
-                    m_transport->Write(lineFeed, 1);
+                    if ((result = m_transport->Write(lineFeed, 1)) != 0) {
+                        return false;
+                    }
                     Sleep(100);
                     if ((result = WriteUShortAt(0, 49201, 18, 0, 0)) != 0) {
                         return false;
