@@ -535,13 +535,15 @@ uint32_t CIPCommImpl::Write(const CByteBuffer& bytes)
 
 uint32_t CIPCommImpl::Close()
 {
-    std::lock_guard lock(m_mainLock);
-    Trace() << u"IPComm - IP: " << m_address << u" - closing connection" << kTraceEnd;
     {
-        // Shutting down wakes the read thread's receive; the thread closes the socket itself.
+        // Shutting down wakes the read thread's receive; the thread closes the socket itself. It comes
+        // before the main lock, which a read waiting for an answer holds: that read then ends as closed
+        // instead of holding up the close until its time-out.
         std::lock_guard socket(m_socketLock);
         m_socket.Shutdown();
     }
+    std::lock_guard lock(m_mainLock);
+    Trace() << u"IPComm - IP: " << m_address << u" - closing connection" << kTraceEnd;
     if (m_readThread.joinable()) {
         m_readThread.join();
     }
