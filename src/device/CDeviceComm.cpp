@@ -132,7 +132,7 @@ uint32_t CDeviceComm::CheckState(bool needApplication) const
     if (m_cache->deviceChanged) {
         return kDevChanged;
     }
-    if (needApplication && m_record.runIndicator != TWSlaveIdRecord_s::kApplicationRunning) {
+    if (needApplication && !m_record.IsApplicationRunning()) {
         return kDevNoApplication;
     }
     return 0;
@@ -181,7 +181,7 @@ uint32_t CDeviceComm::Attach(uint16_t address, const TWSlaveIdRecord_s& record,
         m_record.maxPacketSize = ClampPacketSize(record.maxPacketSize);
 
         uint32_t result = 0;
-        if (m_record.runIndicator == TWSlaveIdRecord_s::kApplicationRunning) {
+        if (m_record.IsApplicationRunning()) {
             if (const uint16_t reg = Reg(RegisterEntry::ProbeRegisterMapVersion); reg != 0) {
                 uint16_t version = 0;
                 result = Channel().ReadUShort(m_address, reg, version, m_readTimeout, m_retryCount);

@@ -1,12 +1,12 @@
 #include "foundation/CTraceStream.h"
 
+#include "platform/ProcessInfo.h"
+
 #include "foundation/TextConversion.h"
 #include "foundation/TextFormat.h"
 
 #include <bit>
 #include <ctime>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace {
 
@@ -256,7 +256,7 @@ std::u16string CTraceStream::BuildLine(const Line& line) const
         out += u" ";
     }
     out += u"Time: " + SystemTimeText(LocalNow());
-    out += FormatTextOf(u" Thread: %u", static_cast<uint32_t>(::syscall(SYS_gettid)));
+    out += FormatTextOf(u" Thread: %u", platform::CurrentThreadId());
     out += u"\n   ";
     for (char16_t c : line.text) {
         out.push_back(c);

@@ -1,6 +1,7 @@
 #include "platform/FileWrites.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
@@ -22,6 +23,22 @@ bool WriteAll(int fd, std::string_view bytes)
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+int OpenTruncated(const std::filesystem::path& path)
+{
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+void CloseFile(int fd, bool flush)
+{
+    if (fd < 0) {
+        return;
+    }
+    if (flush) {
+        ::fsync(fd);
+    }
+    ::close(fd);
 }
 
 } // namespace platform
