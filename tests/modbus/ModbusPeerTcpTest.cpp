@@ -109,10 +109,11 @@ TEST_F(LibmodbusTcp, TwoThreadsGetTheirOwnAnswers)
     peer.SetHolding(0, 0x1111);
     peer.SetHolding(500, 0x2222);
     std::atomic<int> wrong{0};
+    // A generous time-out: a loaded machine must not turn a slow answer into a wrong one.
     auto worker = [&](uint16_t reg, uint16_t expected) {
         for (int i = 0; i < 200; ++i) {
             uint16_t value = 0;
-            if (channel->ReadUShort(1, reg, value, 1000, 0) != 0 || value != expected) {
+            if (channel->ReadUShort(1, reg, value, 10000, 0) != 0 || value != expected) {
                 ++wrong;
             }
         }

@@ -14,13 +14,24 @@ int RecordingMessageSink::Show(const MessageBoxRequest& request)
 {
     std::lock_guard lock(m_mutex);
     m_requests.push_back(request);
-    return m_answer;
+    if (m_queuedAnswers.empty()) {
+        return m_answer;
+    }
+    const int answer = m_queuedAnswers.front();
+    m_queuedAnswers.pop_front();
+    return answer;
 }
 
 void RecordingMessageSink::SetAnswer(int answer)
 {
     std::lock_guard lock(m_mutex);
     m_answer = answer;
+}
+
+void RecordingMessageSink::QueueAnswers(std::initializer_list<int> answers)
+{
+    std::lock_guard lock(m_mutex);
+    m_queuedAnswers.insert(m_queuedAnswers.end(), answers);
 }
 
 std::vector<MessageBoxRequest> RecordingMessageSink::Requests() const

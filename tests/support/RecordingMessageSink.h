@@ -1,9 +1,11 @@
 #pragma once
-// A message-box sink for tests: records every request, answers with a set button, and is installed
-// for the lifetime of the object.
+// A message-box sink for tests: records every request, answers from a queue of buttons and, once the
+// queue is empty, with a set button; installed for the lifetime of the object.
 
 #include "foundation/IMessageSink.h"
 
+#include <deque>
+#include <initializer_list>
 #include <mutex>
 #include <vector>
 
@@ -18,11 +20,14 @@ public:
     int Show(const MessageBoxRequest& request) override;
 
     void SetAnswer(int answer);
+    // Answers for the next boxes, in order, before the set one.
+    void QueueAnswers(std::initializer_list<int> answers);
     std::vector<MessageBoxRequest> Requests() const;
 
 private:
     mutable std::mutex m_mutex;
     int m_answer;
+    std::deque<int> m_queuedAnswers;
     std::vector<MessageBoxRequest> m_requests;
     IMessageSink* m_previous = nullptr;
 };

@@ -4,8 +4,7 @@
 #include "foundation/SystemStringTable.h"
 #include "foundation/TextTables.h"
 
-#include "support/RecordingTextTableHost.h"
-#include "support/TempDir.h"
+#include "TextTableSandbox.h"
 #include "support/Utf16File.h"
 
 #include <gtest/gtest.h>
@@ -22,25 +21,6 @@ std::vector<uint32_t> IdsOf(std::span<const StringTableEntry> entries)
         ids.push_back(e.id);
     }
     return ids;
-}
-
-// The lines of a dump, without the byte-order mark and the CR LF line ends.
-std::vector<std::u16string> DumpLines(const std::filesystem::path& path)
-{
-    std::u16string units = ReadUtf16File(path);
-    EXPECT_EQ(units.substr(0, 1), u"\uFEFF");
-    std::vector<std::u16string> lines;
-    size_t start = 1;
-    for (size_t end; (end = units.find(u"\r\n", start)) != std::u16string::npos; start = end + 2) {
-        lines.push_back(units.substr(start, end - start));
-    }
-    EXPECT_EQ(start, units.size());
-    return lines;
-}
-
-std::u16string IdOfLine(const std::u16string& line)
-{
-    return line.substr(0, line.find(u'\t'));
 }
 
 } // namespace
@@ -179,19 +159,7 @@ TEST(BuiltInTexts, SampleTextsStandAsWritten)
     }
 }
 
-class BuiltInTextTables : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        InstallBuiltInTextTables();
-        SetTextTableHost(host);
-    }
-    void TearDown() override { SetTextTableHost(nullptr); }
-
-    TempDir dir;
-    std::shared_ptr<RecordingTextTableHost> host = std::make_shared<RecordingTextTableHost>(dir.Path());
-};
+using BuiltInTextTables = SelectedTextTables;
 
 TEST_F(BuiltInTextTables, MessageLookupsFollowTheSlotOrder)
 {
@@ -203,6 +171,7 @@ TEST_F(BuiltInTextTables, MessageLookupsFollowTheSlotOrder)
         EXPECT_EQ(table.GetLastId(), 1373u);
         EXPECT_FALSE(table.HasConsecutiveIds());
     }
+    ASSERT_EQ(SelectMessageStringTable(0), 0u);
     EXPECT_EQ(std::u16string(GetMessageString(1371).View()),
               u"Specific gravity is derived from measured water density.");
     EXPECT_EQ(std::u16string(GetMessageString(1324).View()),
@@ -281,7 +250,7 @@ TEST_F(BuiltInTextTables, OverrideChangesOnlyTheIdsItNames)
     EXPECT_EQ(std::u16string(GetSystemString(10625)), u"Unknown");
     EXPECT_EQ(std::u16string(GetSystemString(9999)), u"");
     EXPECT_EQ(std::u16string(GetMessageString(41).View()), u"D'accord");
-    EXPECT_EQ(std::u16string(GetMessageString(42).View()), u"Cancel");
+    EXPECT_EQ(std::u16string(GetMessageString(42).View()), u"Abbrechen");
     EXPECT_EQ(GetMessageStringTable().GetCount(), 1374u);
     EXPECT_EQ(GetSystemStringTable().GetCount(), 627u);
 }

@@ -1,0 +1,107 @@
+#include "app/QtPromptSink.h"
+
+#include "controls/WidgetTexts.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QThread>
+
+namespace {
+
+constexpr int kIdCancelAnswer = 2;
+constexpr int kIdAbort = 3;
+constexpr int kIdRetry = 4;
+constexpr int kIdIgnore = 5;
+
+QMessageBox::Icon IconForStyle(uint32_t style)
+{
+    switch (style & kMessageBoxIconMask) {
+    case kMessageBoxIconError:
+        return QMessageBox::Critical;
+    case kMessageBoxIconQuestion:
+        return QMessageBox::Question;
+    case kMessageBoxIconWarning:
+        return QMessageBox::Warning;
+    case kMessageBoxIconInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+std::vector<MessageBoxLayout::Button> ButtonsForStyle(uint32_t style)
+{
+    using B = QMessageBox;
+    switch (style & kMessageBoxButtonMask) {
+    case 1:
+        return {{B::Ok, kMessageBoxIdOk}, {B::Cancel, kIdCancelAnswer}};
+    case 2:
+        return {{B::Abort, kIdAbort}, {B::Retry, kIdRetry}, {B::Ignore, kIdIgnore}};
+    case 3:
+        return {{B::Yes, kMessageBoxIdYes}, {B::No, kMessageBoxIdNo}, {B::Cancel, kIdCancelAnswer}};
+    case kMessageBoxYesNo:
+        return {{B::Yes, kMessageBoxIdYes}, {B::No, kMessageBoxIdNo}};
+    case 5:
+        return {{B::Retry, kIdRetry}, {B::Cancel, kIdCancelAnswer}};
+    default:
+        return {{B::Ok, kMessageBoxIdOk}};
+    }
+}
+
+} // namespace
+
+MessageBoxLayout MessageBoxLayoutForStyle(uint32_t style)
+{
+    MessageBoxLayout layout;
+    layout.icon = IconForStyle(style);
+    layout.buttons = ButtonsForStyle(style);
+    const size_t wanted = (style >> 8) & 0x3; // default button 1, 2 or 3
+    layout.defaultIndex = wanted < layout.buttons.size() ? wanted : 0;
+    return layout;
+}
+
+int QtPromptSink::Show(const MessageBoxRequest& request)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) {
+        return DefaultMessageBoxAnswer(request.style);
+    }
+    if (QThread::currentThread() == application->thread()) {
+        return ShowOnUserInterfaceThread(request);
+    }
+    int answer = DefaultMessageBoxAnswer(request.style);
+    QMetaObject::invokeMethod(
+        application, [this, &request] { return ShowOnUserInterfaceThread(request); },
+        Qt::BlockingQueuedConnection, &answer);
+    return answer;
+}
+
+int QtPromptSink::ShowOnUserInterfaceThread(const MessageBoxRequest& request)
+{
+    const MessageBoxLayout layout = MessageBoxLayoutForStyle(request.style);
+    QMessageBox box(static_cast<QWidget*>(request.owner));
+    box.setIcon(layout.icon);
+    box.setWindowTitle(request.caption.IsEmpty() ? QString::fromUtf16(kDefaultPromptCaption)
+                                                 : ToQString(request.caption));
+    box.setText(ToQString(request.text));
+    QMessageBox::StandardButtons buttons;
+    for (const auto& button : layout.buttons) {
+        buttons |= button.button;
+    }
+    box.setStandardButtons(buttons);
+    box.setDefaultButton(layout.buttons[layout.defaultIndex].button);
+    box.exec();
+    const QAbstractButton* clicked = box.clickedButton();
+    for (const auto& button : layout.buttons) {
+        if (clicked == box.button(button.button)) {
+            return button.answer;
+        }
+    }
+    // Closed without pressing a button: Cancel when the box has one, else the default button.
+    for (const auto& button : layout.buttons) {
+        if (button.answer == kIdCancelAnswer) {
+            return button.answer;
+        }
+    }
+    return layout.buttons[layout.defaultIndex].answer;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The prompts of the running program as Qt dialogs. A call from another thread is handed to the
+// user-interface thread as a blocking queued call, so workers wait for the answer and never touch widgets.
+
+#include "controls/IPromptSink.h"
+
+#include <QMessageBox>
+#include <QString>
+
+#include <vector>
+
+inline constexpr char16_t kDefaultPromptCaption[] = u"Velmora\u00ae 5 Plus";
+
+// What a box of the platform's style bits shows: icon, the buttons in order with the answer each gives,
+// and which of them is the default.
+struct MessageBoxLayout
+{
+    struct Button
+    {
+        QMessageBox::StandardButton button;
+        int answer;
+    };
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    std::vector<Button> buttons;
+    size_t defaultIndex = 0;
+};
+
+MessageBoxLayout MessageBoxLayoutForStyle(uint32_t style);
+
+class QtPromptSink : public IPromptSink
+{
+public:
+    int Show(const MessageBoxRequest& request) override;
+
+private:
+    int ShowOnUserInterfaceThread(const MessageBoxRequest& request);
+};

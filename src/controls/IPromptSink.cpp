@@ -1,0 +1,51 @@
+#include "controls/IPromptSink.h"
+
+#include "controls/WidgetTexts.h"
+
+#include <atomic>
+
+namespace {
+
+// Without a prompt sink of its own, the user interface asks whatever box seam is installed.
+class BoxSeamPromptSink : public IPromptSink
+{
+public:
+    int Show(const MessageBoxRequest& request) override
+    {
+        IMessageSink& sink = GetMessageSink();
+        return &sink == this ? DefaultMessageBoxAnswer(request.style) : sink.Show(request);
+    }
+};
+
+std::atomic<IPromptSink*>& InstalledPromptSink()
+{
+    static std::atomic<IPromptSink*> sink{nullptr};
+    return sink;
+}
+
+} // namespace
+
+int IPromptSink::ShowBox(QWidget* owner, const QString& text, uint32_t style, const QString& caption)
+{
+    MessageBoxRequest request;
+    request.text = ToWideString(text);
+    if (!caption.isEmpty()) {
+        request.caption = ToWideString(caption);
+    }
+    request.style = style;
+    request.owner = owner;
+    return Show(request);
+}
+
+IPromptSink* SetPromptSink(IPromptSink* sink)
+{
+    SetMessageSink(sink);
+    return InstalledPromptSink().exchange(sink);
+}
+
+IPromptSink& GetPromptSink()
+{
+    static BoxSeamPromptSink fallback;
+    IPromptSink* sink = InstalledPromptSink().load();
+    return sink ? *sink : fallback;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The one seam through which the user interface prompts the user: message boxes now, the print, file,
+// folder and colour prompts as the dialogs that need them arrive. It extends the box seam of the layers
+// below, so one implementation answers both; the application installs a Qt one, tests a recording one.
+// Any thread may ask; an implementation that shows widgets runs them on the user-interface thread.
+
+#include "foundation/IMessageSink.h"
+
+#include <QString>
+
+class QWidget;
+
+class IPromptSink : public IMessageSink
+{
+public:
+    // A box over the owner window (null: no owner) with the platform's style bits; an empty caption takes
+    // the program's. Returns the pressed button (kMessageBoxId...).
+    int ShowBox(QWidget* owner, const QString& text, uint32_t style, const QString& caption = QString());
+};
+
+// Installs the sink (not owned; null removes it) for the user interface and as the box seam of the
+// layers below. Returns the previous one.
+IPromptSink* SetPromptSink(IPromptSink* sink);
+// The installed sink; without one, boxes go to the box seam of the layers below.
+IPromptSink& GetPromptSink();

@@ -1,0 +1,67 @@
+#include "controls/PopupSkin.h"
+
+#include "controls/BitmapResources.h"
+#include "controls/CBitmapButtonEx.h"
+#include "controls/CDpiTools.h"
+#include "controls/CImageExt.h"
+#include "controls/CLabel.h"
+#include "controls/WidgetTexts.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QEvent>
+#include <QPainter>
+#include <QRadioButton>
+
+namespace {
+
+constexpr uint32_t kOkToolTipText = 41;
+constexpr uint32_t kCancelToolTipText = 42;
+
+} // namespace
+
+CPopupSkin::CPopupSkin(QDialog* dialog)
+    : QObject(dialog), m_background(LoadBitmapResource(kPopupBackgroundBitmap))
+{
+}
+
+CPopupSkin* CPopupSkin::Apply(QDialog* dialog, CBitmapButtonEx* ok, CBitmapButtonEx* cancel,
+                              CImageExt* banner)
+{
+    if (!dialog) {
+        return nullptr;
+    }
+    auto* skin = new CPopupSkin(dialog);
+    dialog->installEventFilter(skin);
+    if (ok) {
+        ok->LoadBitmaps(396, 397, 396, 395, 0);
+        ok->SetToolTipText(MessageText(kOkToolTipText), true);
+    }
+    if (cancel) {
+        cancel->LoadBitmaps(274, 275, 274, 272, 0);
+        cancel->SetToolTipText(MessageText(kCancelToolTipText), true);
+    }
+    if (banner) {
+        banner->SetBitmapResource(kPopupBannerBitmap);
+    }
+    for (CLabel* label : dialog->findChildren<CLabel*>()) {
+        label->SetTransparent(true);
+    }
+    for (QWidget* check : dialog->findChildren<QCheckBox*>()) {
+        check->setAutoFillBackground(false);
+    }
+    for (QWidget* radio : dialog->findChildren<QRadioButton*>()) {
+        radio->setAutoFillBackground(false);
+    }
+    dialog->update();
+    return skin;
+}
+
+bool CPopupSkin::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint) {
+        QPainter painter(static_cast<QWidget*>(watched));
+        m_dpi.DrawScaledBitmap(0, 0, painter, m_background);
+    }
+    return false;
+}

@@ -1,0 +1,135 @@
+#include "controls/WidgetTexts.h"
+
+#include "controls/ControlIds.h"
+#include "sitedb/MessageTexts.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+QString ToQString(const CWideString& text)
+{
+    const std::u16string_view view = text.View();
+    return QString::fromUtf16(view.data(), qsizetype(view.size()));
+}
+
+CWideString ToWideString(const QString& text)
+{
+    return CWideString(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
+}
+
+QString MessageText(uint32_t id)
+{
+    return ToQString(LoadMessageText(id));
+}
+
+void SetControlText(QWidget* control, const QString& text)
+{
+    if (!control) {
+        return;
+    }
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        label->setText(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        button->setText(text);
+    } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
+        group->setTitle(text);
+    } else if (auto* line = qobject_cast<QLineEdit*>(control)) {
+        line->setText(text);
+    } else if (auto* edit = qobject_cast<QTextEdit*>(control)) {
+        edit->setPlainText(text);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
+        plain->setPlainText(text);
+    } else {
+        control->setWindowTitle(text);
+    }
+}
+
+void SetDlgItemTextWithSuffix(QWidget* parent, int controlId, const QString& text, int suffix)
+{
+    if (!parent || text.isEmpty()) {
+        return;
+    }
+    QString shown = text;
+    if (suffix == 1) {
+        shown += MessageText(kTextColon);
+    } else if (suffix == 2) {
+        shown += MessageText(kTextEllipsis);
+    }
+    SetControlText(FindControl<QWidget>(parent, controlId), shown);
+}
+
+void SetDlgItemTextById(QWidget* parent, int controlId, uint32_t textId, int suffix)
+{
+    SetDlgItemTextWithSuffix(parent, controlId, MessageText(textId), suffix);
+}
+
+void SetWindowTextById(QWidget* window, uint32_t textId)
+{
+    if (!window) {
+        return;
+    }
+    const QString text = MessageText(textId);
+    if (text.isEmpty()) {
+        return;
+    }
+    if (window->isWindow()) {
+        window->setWindowTitle(text);
+    } else {
+        SetControlText(window, text);
+    }
+}
+
+namespace {
+
+QAction* FindMenuAction(const QMenu* menu, int id)
+{
+    for (QAction* action : menu->actions()) {
+        if (GetControlId(action) == id) {
+            return action;
+        }
+        if (action->menu()) {
+            if (QAction* inner = FindMenuAction(action->menu(), id)) {
+                return inner;
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void SetMenuItemTextById(QMenu* menu, int item, uint32_t textId, bool byPosition, bool ellipsis)
+{
+    if (!menu) {
+        return;
+    }
+    QString text = MessageText(textId);
+    if (ellipsis) {
+        text += MessageText(kTextEllipsis);
+    }
+    QAction* action = nullptr;
+    if (byPosition) {
+        const QList<QAction*> actions = menu->actions();
+        action = item >= 0 && item < actions.size() ? actions[item] : nullptr;
+    } else {
+        action = FindMenuAction(menu, item);
+    }
+    if (action) {
+        action->setText(text);
+    }
+}
+
+void RedrawControlInParent(QWidget* control)
+{
+    if (!control || !control->parentWidget()) {
+        return;
+    }
+    control->parentWidget()->repaint(control->geometry());
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Texts by id on windows, dialog controls and menu items.
+
+#include "foundation/CWideString.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class QMenu;
+class QWidget;
+
+inline constexpr uint32_t kTextColon = 921;    // ":"
+inline constexpr uint32_t kTextEllipsis = 922; // "..."
+
+QString ToQString(const CWideString& text);
+CWideString ToWideString(const QString& text);
+// The message text of an id in the selected language (LoadMessageText).
+QString MessageText(uint32_t id);
+
+// A control's own text: a label's or button's text, a group box's title, an edit's contents, or the
+// title of a window.
+void SetControlText(QWidget* control, const QString& text);
+
+// Sets the text of the parent's control of that id, with suffix 1 ":" or 2 "..." appended; an empty
+// text, a null parent or a missing control changes nothing.
+void SetDlgItemTextWithSuffix(QWidget* parent, int controlId, const QString& text, int suffix);
+void SetDlgItemTextById(QWidget* parent, int controlId, uint32_t textId, int suffix);
+// The window's own text from the message table; an empty text leaves it as it is.
+void SetWindowTextById(QWidget* window, uint32_t textId);
+// The text of a menu item, by position among the menu's actions or by its control id (submenus
+// included), with "..." appended when asked.
+void SetMenuItemTextById(QMenu* menu, int item, uint32_t textId, bool byPosition, bool ellipsis);
+
+// Repaints the parent under the control at once, for controls that show the parent through.
+void RedrawControlInParent(QWidget* control);

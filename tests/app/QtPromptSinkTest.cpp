@@ -1,0 +1,123 @@
+#include "app/QtPromptSink.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+struct StyleCase
+{
+    uint32_t style;
+    QMessageBox::Icon icon;
+    std::vector<int> answers;
+    int defaultAnswer;
+};
+
+class MessageBoxStyleTest : public testing::TestWithParam<StyleCase>
+{
+};
+
+TEST_P(MessageBoxStyleTest, StyleBitsGiveIconButtonsAndDefault)
+{
+    const StyleCase& c = GetParam();
+    const MessageBoxLayout layout = MessageBoxLayoutForStyle(c.style);
+    EXPECT_EQ(layout.icon, c.icon);
+    std::vector<int> answers;
+    for (const auto& button : layout.buttons) {
+        answers.push_back(button.answer);
+    }
+    EXPECT_EQ(answers, c.answers);
+    EXPECT_EQ(layout.buttons[layout.defaultIndex].answer, c.defaultAnswer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, MessageBoxStyleTest,
+                         testing::Values(StyleCase{0, QMessageBox::NoIcon, {1}, 1},
+                                         StyleCase{16, QMessageBox::Critical, {1}, 1},
+                                         StyleCase{36, QMessageBox::Question, {6, 7}, 6},
+                                         StyleCase{36 | 0x100, QMessageBox::Question, {6, 7}, 7},
+                                         StyleCase{48, QMessageBox::Warning, {1}, 1},
+                                         StyleCase{52, QMessageBox::Warning, {6, 7}, 6},
+                                         StyleCase{64, QMessageBox::Information, {1}, 1},
+                                         StyleCase{1, QMessageBox::NoIcon, {1, 2}, 1},
+                                         StyleCase{3 | 0x200, QMessageBox::NoIcon, {6, 7, 2}, 2},
+                                         // A default button the box does not have falls back to the first.
+                                         StyleCase{0x200, QMessageBox::NoIcon, {1}, 1}));
+
+// Presses a button of the next message box that opens, from the user-interface thread's event loop.
+class BoxPresser
+{
+public:
+    explicit BoxPresser(QMessageBox::StandardButton button)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                return;
+            }
+            m_text = box->text();
+            m_caption = box->windowTitle();
+            m_boxThread = box->thread();
+            m_timer.stop();
+            box->button(button)->click();
+        });
+        m_timer.start(5);
+    }
+    QString m_text;
+    QString m_caption;
+    QThread* m_boxThread = nullptr;
+
+private:
+    QTimer m_timer;
+};
+
+TEST(QtPromptSinkTest, BoxAskedFromAWorkerShowsOnTheUserInterfaceThreadAndReturnsYes)
+{
+    QtPromptSink sink;
+    BoxPresser presser(QMessageBox::Yes);
+    std::atomic<int> answer{0};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        MessageBoxRequest request;
+        request.text = u"Keep the downloaded data?";
+        request.style = kMessageBoxYesNo | kMessageBoxIconQuestion | kMessageBoxDefaultButton2;
+        answer = sink.Show(request);
+        done = true;
+    });
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    worker.join();
+    EXPECT_EQ(answer, kMessageBoxIdYes);
+    EXPECT_EQ(presser.m_boxThread, QCoreApplication::instance()->thread());
+    EXPECT_EQ(presser.m_text, QString("Keep the downloaded data?"));
+    EXPECT_EQ(presser.m_caption, QString::fromUtf16(kDefaultPromptCaption));
+}
+
+TEST(QtPromptSinkTest, OwnCaptionAndNoFromTheUserInterfaceThread)
+{
+    QtPromptSink sink;
+    BoxPresser presser(QMessageBox::No);
+    EXPECT_EQ(sink.ShowBox(nullptr, "Delete the log?", kMessageBoxYesNo | kMessageBoxIconWarning, "Logging"),
+              kMessageBoxIdNo);
+    EXPECT_EQ(presser.m_caption, QString("Logging"));
+}
+
+TEST(QtPromptSinkTest, InstalledSinkAnswersTheBoxesOfTheLayersBelow)
+{
+    QtPromptSink sink;
+    IPromptSink* previous = SetPromptSink(&sink);
+    EXPECT_EQ(&GetMessageSink(), &sink);
+    EXPECT_EQ(&GetPromptSink(), &sink);
+    SetPromptSink(previous);
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+#include "ControlsTestSupport.h"
+#include "controls/BitmapResources.h"
+#include "controls/CBitmapButtonEx.h"
+#include "controls/CImageExt.h"
+#include "controls/CLabel.h"
+#include "controls/ColorRef.h"
+#include "controls/ControlIds.h"
+#include "controls/PopupSkin.h"
+#include "controls/WidgetTexts.h"
+#include "support/RecordingMessageSink.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+
+#include <set>
+
+namespace {
+
+TEST(BitmapResourcesTest, EveryFileOfTheFolderLoadsByItsIdAndNoIdIsTakenTwice)
+{
+    const QDir folder(QStringLiteral(VELMORA_RESOURCE_DIR "/bitmaps"));
+    const QStringList files = folder.entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    std::set<int> ids;
+    for (const QString& file : files) {
+        bool isNumber = false;
+        const int id = file.section(QLatin1Char('-'), 0, 0).toInt(&isNumber);
+        ASSERT_TRUE(isNumber) << file.toStdString();
+        EXPECT_TRUE(ids.insert(id).second) << "id " << id << " twice";
+        const QPixmap loaded = LoadBitmapResource(id);
+        ASSERT_FALSE(loaded.isNull()) << file.toStdString();
+        EXPECT_EQ(loaded.toImage(), QImage(folder.filePath(file)).convertToFormat(loaded.toImage().format()))
+            << file.toStdString();
+    }
+    for (const int first : {251, 1857, 396, 397, 395, 274, 275, 272, 470, 255}) {
+        EXPECT_EQ(ids.count(first), 1u) << first;
+    }
+    EXPECT_TRUE(LoadBitmapResource(89999).isNull());
+}
+
+TEST(BitmapResourcesTest, TheSplashIsFramedInPureGreen)
+{
+    const QImage splash = LoadBitmapResource(470).toImage();
+    EXPECT_EQ(splash.pixelColor(0, 0), QColor(0, 255, 0));
+    EXPECT_NE(splash.pixelColor(splash.width() / 2, splash.height() / 2), QColor(0, 255, 0));
+}
+
+TEST(ColorRefTest, RedIsTheLowByte)
+{
+    EXPECT_EQ(MakeColorRef(0xE7, 0xB5, 0x98), 0x98B5E7u);
+    EXPECT_EQ(ColorRefToQColor(0xE7B598), QColor(0x98, 0xB5, 0xE7));
+    EXPECT_EQ(QColorToColorRef(QColor(1, 2, 3)), 0x030201u);
+}
+
+class WidgetTextsTest : public testing::Test
+{
+protected:
+    WidgetTextsTest()
+    {
+        label = new QLabel("before", &parent);
+        SetControlId(label, 1000);
+    }
+    QWidget parent;
+    QLabel* label;
+};
+
+TEST_F(WidgetTextsTest, SuffixesAreAppendedByNumber)
+{
+    SetDlgItemTextWithSuffix(&parent, 1000, "Name", 1);
+    EXPECT_EQ(label->text(), QString("Name:"));
+    SetDlgItemTextWithSuffix(&parent, 1000, "Open", 2);
+    EXPECT_EQ(label->text(), QString("Open..."));
+    SetDlgItemTextWithSuffix(&parent, 1000, "Site", 3);
+    EXPECT_EQ(label->text(), QString("Site"));
+    SetDlgItemTextWithSuffix(&parent, 1000, "", 1);
+    EXPECT_EQ(label->text(), QString("Site"));
+    SetDlgItemTextWithSuffix(&parent, 1001, "Elsewhere", 0); // no such control
+    SetDlgItemTextWithSuffix(nullptr, 1000, "Nowhere", 0);
+    EXPECT_EQ(label->text(), QString("Site"));
+}
+
+TEST_F(WidgetTextsTest, TextsComeFromTheMessageTable)
+{
+    SetDlgItemTextById(&parent, 1000, 42, 0);
+    EXPECT_EQ(label->text(), QString("Cancel"));
+    SetWindowTextById(&parent, 41);
+    EXPECT_EQ(parent.windowTitle(), QString("OK"));
+    SetWindowTextById(label, 41);
+    EXPECT_EQ(label->text(), QString("OK"));
+}
+
+TEST_F(WidgetTextsTest, AnIdWithoutTextShowsOneBoxAndChangesNothing)
+{
+    RecordingMessageSink sink;
+    SetWindowTextById(label, 99999);
+    EXPECT_EQ(label->text(), QString("before"));
+    ASSERT_EQ(sink.Requests().size(), 1u);
+    EXPECT_EQ(sink.Requests()[0].text, u"Unable to load string from string table.");
+}
+
+TEST(MenuTextsTest, ItemsByPositionAndByCommandIncludingSubmenus)
+{
+    QMenu menu;
+    QAction* first = menu.addAction("a");
+    QMenu* sub = menu.addMenu("sub");
+    QAction* inner = sub->addAction("b");
+    SetControlId(inner, 32000);
+    SetMenuItemTextById(&menu, 0, 41, true, true);
+    EXPECT_EQ(first->text(), QString("OK..."));
+    SetMenuItemTextById(&menu, 32000, 42, false, false);
+    EXPECT_EQ(inner->text(), QString("Cancel"));
+    SetMenuItemTextById(&menu, 7, 42, true, false); // no such position
+    SetMenuItemTextById(nullptr, 0, 42, true, false);
+}
+
+TEST(PopupSkinTest, SkinsButtonsBannerLabelsAndBackground)
+{
+    ScopedScreenDpi dpi(96, 96);
+    QDialog dialog;
+    dialog.resize(300, 200);
+    auto* ok = new CBitmapButtonEx(&dialog);
+    auto* cancel = new CBitmapButtonEx(&dialog);
+    auto* banner = new CImageExt(&dialog);
+    auto* label = new CLabel(&dialog);
+    auto* check = new QCheckBox(&dialog);
+    check->setAutoFillBackground(true);
+    ok->move(200, 170);
+    ASSERT_TRUE(CPopupSkin::Apply(&dialog, ok, cancel, banner));
+    EXPECT_EQ(ok->toolTip(), QString("OK"));
+    EXPECT_EQ(cancel->toolTip(), QString("Cancel"));
+    EXPECT_EQ(ok->size(), LoadBitmapResource(396).size());
+    EXPECT_EQ(banner->size(), LoadBitmapResource(1857).size());
+    EXPECT_TRUE(HasTransparentStyle(label));
+    EXPECT_FALSE(check->autoFillBackground());
+    const QImage background = LoadBitmapResource(251).toImage();
+    const QImage shown = Rendered(dialog);
+    EXPECT_EQ(shown.pixelColor(150, 100), background.pixelColor(150, 100));
+    EXPECT_EQ(shown.pixelColor(ok->x() + 1, ok->y() + 1), LoadBitmapResource(396).toImage().pixelColor(1, 1));
+}
+
+} // namespace

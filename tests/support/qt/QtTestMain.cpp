@@ -1,0 +1,19 @@
+// The main of the test programs that run widgets: offscreen unless the caller chose a platform, one
+// QApplication for the whole run, and the isolated folders of every test program.
+
+#include "support/IsolatedFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    const IsolatedFolders folders;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
