@@ -237,4 +237,15 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     return file.Open(path, newFileMode) && file.Write(bytes.data(), bytes.size()) && file.Commit();
 }
 
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::error_code& error,
+                         mode_t newFileMode)
+{
+    error.clear();
+    if (WriteFileAtomically(path, bytes, newFileMode)) {
+        return true;
+    }
+    error = std::error_code(errno, std::generic_category());
+    return false;
+}
+
 } // namespace platform

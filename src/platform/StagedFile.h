@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <sys/types.h>
 
 namespace platform {
@@ -62,5 +63,8 @@ private:
 // Writes the whole file through a StagedFile. True on success; on failure the target is as it was
 // and errno says why.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, mode_t newFileMode = 0644);
+// The same, with the reason of a failure in error.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::error_code& error,
+                         mode_t newFileMode = 0644);
 
 } // namespace platform
