@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer
+# (preset "asan", build/asan) and runs every test there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh default
-ctest --preset default -j "$(nproc)"
+scripts/build.sh asan
+ctest --preset asan -j "$(nproc)"

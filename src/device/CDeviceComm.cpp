@@ -49,27 +49,36 @@ CDeviceTime AdvanceDeviceTime(const CDeviceTime& time, uint32_t ms)
     return CDeviceTime(static_cast<uint32_t>(clamped >> 16), static_cast<uint16_t>(clamped & 0xFFFF));
 }
 
-void CSensorCache::ReleaseSensorConnections()
+void CSensorCache::Clear()
 {
     built = 0;
     portCount = 0;
     connectedPortsMask = 0;
-    for (const std::shared_ptr<CSensorConnection>& connection : connections) {
-        if (CSensorConnection::IsValid(connection.get())) {
-            connection->Detach();
-        }
-    }
     connections.RemoveAll();
     ports.RemoveAll();
 }
 
 // Life -------------------------------------------------------------------------------------------------
 
+void CDeviceComm::ReleaseSensorConnections()
+{
+    if (!m_sensorCache) {
+        return;
+    }
+    for (const std::shared_ptr<CSensorConnection>& connection : m_sensorCache->connections) {
+        if (CSensorConnection::IsValid(connection.get())) {
+            connection->Detach();
+        }
+    }
+    m_sensorCache->Clear();
+}
+
 CDeviceComm::CDeviceComm(const TWSlaveIdRecord_s& record, TickSource ticks)
     : m_retryCount(GetRetryCountSetting()), m_readTimeout(GetReadRegisterTO()),
       m_writeTimeout(GetWriteRegisterTO()), m_transferStatus(std::make_unique<CTransferStatus>(ticks)),
       m_progress(ticks), m_record(record), m_cache(std::make_unique<CDeviceCache>(ticks))
 {
+    m_lifeline->device = this;
     m_record.maxPacketSize = ClampPacketSize(GetMaxPacketSizeBytes());
     RecordChanged();
     m_ticks = ticks;
@@ -94,12 +103,15 @@ CDeviceComm::~CDeviceComm()
             m_attachedAddress = 255;
             m_channel.reset();
         }
-        if (m_sensorCache) {
-            m_sensorCache->Clear();
-        }
+        ReleaseSensorConnections();
         m_sensorCache.reset();
         m_trace.DetachFile();
     } catch (...) {
+    }
+    {
+        // Connections that callers still hold find no device from here on.
+        std::lock_guard guard(m_lock);
+        m_lifeline->device = nullptr;
     }
     m_tag = 0;
 }
@@ -122,7 +134,7 @@ uint32_t CDeviceComm::CheckState(bool needApplication) const
     if (m_cache->deviceChanged) {
         return kDevChanged;
     }
-    if (needApplication && m_record.runIndicator != TWSlaveIdRecord_s::kApplicationRunning) {
+    if (needApplication && !m_record.IsApplicationRunning()) {
         return kDevNoApplication;
     }
     return 0;
@@ -177,7 +189,7 @@ uint32_t CDeviceComm::Attach(uint16_t address, const TWSlaveIdRecord_s& record,
         RecordChanged();
 
         uint32_t result = 0;
-        if (m_record.runIndicator == TWSlaveIdRecord_s::kApplicationRunning) {
+        if (m_record.IsApplicationRunning()) {
             if (const uint16_t reg = Reg(RegisterEntry::ProbeRegisterMapVersion); reg != 0) {
                 uint16_t version = 0;
                 result = Channel().ReadUShort(m_address, reg, version, m_readTimeout, m_retryCount);
@@ -343,7 +355,7 @@ uint32_t CDeviceComm::BuildSensorCache()
         if (!m_sensorCache) {
             m_sensorCache = std::make_unique<CSensorCache>();
         }
-        m_sensorCache->ReleaseSensorConnections();
+        ReleaseSensorConnections();
 
         CByteBuffer block;
         uint32_t result = Channel().ReadRegisters(m_address, Reg(RegisterEntry::SensorConnectionBlock), 3,

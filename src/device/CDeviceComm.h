@@ -22,6 +22,7 @@
 #include "device/CDeviceCache.h"
 #include "modbus/CModbusComm.h"
 #include "device/CTransferStatus.h"
+#include "device/DeviceLifeline.h"
 #include "device/DeviceRecords.h"
 #include "modbus/ModbusRecords.h"
 #include "modbus/TWDirectoryRecord.h"
@@ -136,9 +137,9 @@ inline constexpr uint16_t kLogDirectoryFile = 65001;
 // The port records of the instrument's sensor connection block and the connections made to them.
 struct CSensorCache
 {
-    // Detaches and drops every connection and forgets the port records.
-    void ReleaseSensorConnections();
-    void Clear() { ReleaseSensorConnections(); }
+    // Forgets the port records and the connections; only the device detaches its connections, so a
+    // copy of its cache cannot take them from it.
+    void Clear();
 
     uint32_t built = 0;
     uint16_t portCount = 0;
@@ -507,6 +508,8 @@ private:
     template <typename F> uint32_t WithSensor(uint32_t port, F&& call);
     // Attaches one connection per connected port of a freshly read sensor cache.
     void AttachSensorConnections();
+    // Detaches every connection of the sensor cache and empties it.
+    void ReleaseSensorConnections();
     void CopyTraceToSensorConnections();
     uint32_t RunDeviceCommand(uint16_t command);
     uint32_t HoldAnalog(bool zeroEnd);
@@ -614,7 +617,9 @@ private:
     std::function<void(uint32_t ms)> m_sleep;
     TickSource m_ticks;
     CLockedFlag m_transferActive;
-    mutable std::recursive_mutex m_lock;
+    // The device's lock lives in the lifeline, which its sensor connections share.
+    const std::shared_ptr<DeviceLifeline> m_lifeline = std::make_shared<DeviceLifeline>();
+    std::recursive_mutex& m_lock = m_lifeline->lock;
     std::recursive_mutex m_transferLock;
     std::unique_ptr<CTransferStatus> m_transferStatus;
     CProgressStatus m_progress;

@@ -45,7 +45,7 @@ uint32_t CDeviceComm::UpdateCache()
         cache.fileTypesRead = false;
         cache.logDirectoryStale = true;
         cache.staticStale = true;
-        if (m_record.runIndicator != TWSlaveIdRecord_s::kApplicationRunning) {
+        if (!m_record.IsApplicationRunning()) {
             return kDevNoApplication;
         }
 

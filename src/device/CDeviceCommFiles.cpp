@@ -169,7 +169,8 @@ uint32_t CDeviceComm::FileReadTransfer(TWFileSetupRecord_s& record, CByteBuffer&
             }
             CByteBuffer block;
             result =
-                Channel().ReadFileBlock(m_address, offset, count, block, GetFileReadBlkTO(), m_retryCount, 2);
+                Channel().ReadFileBlock(m_address, offset, count, block, GetFileReadBlkTO(), m_retryCount, 2,
+                                        &m_progress);
             if (m_progress.IsCancelled()) {
                 Trace(1) << u" - Read File Xfer cancelled" << kTraceEnd;
                 result = kDevCancelled;
@@ -248,7 +249,8 @@ uint32_t CDeviceComm::FileWriteTransfer(TWFileSetupRecord_s& record, const CByte
         while (offset < length) {
             const uint32_t count = std::min(blockSize, length - offset);
             const CByteBuffer block(data.GetData() + offset, count);
-            result = Channel().WriteFileBlock(m_address, offset, block, GetFileWriteBlkTO(), m_retryCount);
+            result = Channel().WriteFileBlock(m_address, offset, block, GetFileWriteBlkTO(), m_retryCount,
+                                              &m_progress);
             if (result != 0) {
                 break;
             }

@@ -58,7 +58,7 @@ void CDeviceComm::AttachSensorConnections()
             complete = false;
             break;
         }
-        last = connection->Attach(cache.ports[k], this, m_channel, &m_lock, m_trace);
+        last = connection->Attach(cache.ports[k], m_lifeline, m_channel, m_trace);
         if (last != 0) {
             Trace(1) << u" - failed to attach device to sensor at connection#: " << k << u" hr: " << kTraceHex
                      << last << kTraceEnd;

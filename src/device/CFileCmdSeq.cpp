@@ -358,7 +358,8 @@ uint32_t CFileCmdSeq::ReadFileData(uint16_t packetSize, CByteBuffer& data)
         }
         CByteBuffer block;
         const uint32_t result =
-            m_channel->ReadFileBlock(m_deviceAddress, offset, count, block, m_blockReadTimeout, m_retries, 1);
+            m_channel->ReadFileBlock(m_deviceAddress, offset, count, block, m_blockReadTimeout, m_retries, 1,
+                                     m_progress);
         if (IsCancelled()) {
             TraceBlockLoop(u"- Read File Xfer cancelled", 0, false);
             return finish(kDevCancelled);
@@ -414,7 +415,8 @@ uint32_t CFileCmdSeq::WriteFileData(uint16_t packetSize, const CByteBuffer& data
     while (offset < length) {
         const uint16_t count = NextCount(blockSize, length - offset, previous);
         const CByteBuffer block(data.GetData() + offset, count);
-        result = m_channel->WriteFileBlock(m_deviceAddress, offset, block, m_blockWriteTimeout, m_retries);
+        result = m_channel->WriteFileBlock(m_deviceAddress, offset, block, m_blockWriteTimeout, m_retries,
+                                           m_progress);
         if (result != 0) {
             break;
         }

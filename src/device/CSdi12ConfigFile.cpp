@@ -4,7 +4,7 @@
 #include "foundation/CByteReader.h"
 #include "foundation/CByteWriter.h"
 #include "foundation/ResultCodes.h"
-#include "platform/AtomicFile.h"
+#include "platform/StagedFile.h"
 
 #include <filesystem>
 #include <string_view>
@@ -148,9 +148,8 @@ uint32_t CSdi12ConfigFile::WriteFile(const CWideString& path) const
     if (!ok) {
         return kOutOfMemory;
     }
-    std::error_code error;
     const std::string_view data(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetLength());
-    return platform::WriteFileAtomically(path.ToUtf8(), data, error) ? kResultOk : kOpenFailed;
+    return platform::WriteFileAtomically(path.ToUtf8(), data) ? kResultOk : kOpenFailed;
 }
 
 namespace {

@@ -97,13 +97,13 @@ template <typename F> uint32_t CSensorConnection::Locked(bool needDevice, F&& bo
     }
     try {
         Lock guard;
-        if (m_lock) {
-            guard = Lock(*m_lock);
+        if (m_lifeline) {
+            guard = Lock(m_lifeline->lock);
         }
         if (!IsValid(this)) {
             return kSensorInvalidObject;
         }
-        if (needDevice && (!m_device || !m_channel)) {
+        if (needDevice && (!Device() || !m_channel)) {
             return kMbNoConnection;
         }
         return body();
@@ -137,12 +137,12 @@ uint32_t CSensorConnection::ReadParameterField(uint16_t parameter, T& out, T Sen
 
 uint16_t CSensorConnection::DeviceAddress() const
 {
-    return m_device && CDeviceComm::IsDeviceComm(m_device) && m_channel ? m_device->GetDeviceAddress() : 255;
+    return Device() && m_channel ? Device()->GetDeviceAddress() : 255;
 }
 
 uint16_t CSensorConnection::Retries() const
 {
-    return m_device ? m_device->GetRetryCount() : 0;
+    return Device() ? Device()->GetRetryCount() : 0;
 }
 
 CTraceStream& CSensorConnection::Trace(uint32_t level)
@@ -168,14 +168,14 @@ bool CSensorConnection::IsFactoryCalExpired() const
 
 // Lifecycle --------------------------------------------------------------------------------------------
 
-uint32_t CSensorConnection::Attach(const TWSensorPortInfo_s& port, CDeviceComm* device,
-                                   std::shared_ptr<CModbusComm> channel, std::recursive_mutex* lock,
-                                   const CTraceStream& trace)
+uint32_t CSensorConnection::Attach(const TWSensorPortInfo_s& port, std::shared_ptr<DeviceLifeline> lifeline,
+                                   std::shared_ptr<CModbusComm> channel, const CTraceStream& trace)
 {
     if (!IsValid(this)) {
         return kSensorInvalidObject;
     }
     try {
+        CDeviceComm* const device = lifeline ? lifeline->device : nullptr;
         if (!device || !channel) {
             return kNullArgument;
         }
@@ -187,8 +187,7 @@ uint32_t CSensorConnection::Attach(const TWSensorPortInfo_s& port, CDeviceComm* 
             return result;
         }
         m_deviceTypeId = typeId;
-        m_lock = lock;
-        m_device = device;
+        m_lifeline = std::move(lifeline);
         m_channel = std::move(channel);
         m_trace = trace;
         m_port = port.portNumber;
@@ -213,12 +212,11 @@ uint32_t CSensorConnection::Detach()
     }
     try {
         Lock guard;
-        if (m_lock) {
-            guard = Lock(*m_lock);
+        if (m_lifeline) {
+            guard = Lock(m_lifeline->lock);
         }
         m_tag = 0;
         m_channel.reset();
-        m_device = nullptr;
         m_headerValid = false;
         m_parametersValid = false;
         m_factoryCalExpired = false;
@@ -261,13 +259,14 @@ uint32_t CSensorConnection::ReadSensorHeaderLocked()
         return result;
     }
     uint16_t packetSize = kStartingPacketSize;
-    if ((result = m_device->GetMaxPacketSize(packetSize)) != 0) {
+    if ((result = Device()->GetMaxPacketSize(packetSize)) != 0) {
         return result;
     }
     CByteBuffer data;
     result = m_channel->ReadRegisterBlock(address, data, GetReadRegisterTO(), Retries(), packetSize,
                                           ToFields(ranges));
-    if (result != 0) {
+    // An answer of another length than asked leaves the header short: the size check below says so.
+    if (result != 0 && result != kBufferOverrun) {
         Trace(1) << u" - Failed to read sensor header registers - port: " << m_port << u" - " << kTraceHex
                  << result << kTraceEnd;
         return result;
@@ -342,8 +341,8 @@ uint32_t CSensorConnection::ParameterBlockTimeout(uint32_t parameters, bool allB
         // An instrument that keeps no measurement cache measures every parameter for the read.
         uint16_t mapVersion = 0;
         uint16_t cacheTimeout = 0;
-        if (m_device->GetRegisterMapVersion(mapVersion) == 0 && mapVersion >= 3 &&
-            m_device->GetMeasurementCacheTimeout(cacheTimeout) == 0 && cacheTimeout == 0) {
+        if (Device()->GetRegisterMapVersion(mapVersion) == 0 && mapVersion >= 3 &&
+            Device()->GetMeasurementCacheTimeout(cacheTimeout) == 0 && cacheTimeout == 0) {
             timeout = parameters * m_header.fastestSampleRate + m_header.warmupTime;
         }
     }
@@ -371,14 +370,14 @@ uint32_t CSensorConnection::ReadParameterBlockLocked(uint16_t parameter)
         return result;
     }
     uint16_t packetSize = kStartingPacketSize;
-    if ((result = m_device->GetMaxPacketSize(packetSize)) != 0) {
+    if ((result = Device()->GetMaxPacketSize(packetSize)) != 0) {
         return result;
     }
     const uint32_t timeout = ParameterBlockTimeout(1, false);
     const uint16_t address = DeviceAddress();
     CByteBuffer data;
     result = m_channel->ReadRegisterBlock(address, data, timeout, Retries(), packetSize, ToFields(ranges));
-    if (result != 0) {
+    if (result != 0 && result != kBufferOverrun) {
         Trace(1) << u" - Failed to read parameter blk for sensor - connection: " << m_port << u" Parameter: "
                  << parameter << u" - " << kTraceHex << result << kTraceEnd;
         return result;
@@ -426,14 +425,14 @@ uint32_t CSensorConnection::ReadAllParameterBlocksLocked()
         fields.Append(ToFields(ranges));
     }
     uint16_t packetSize = kStartingPacketSize;
-    if ((result = m_device->GetMaxPacketSize(packetSize)) != 0) {
+    if ((result = Device()->GetMaxPacketSize(packetSize)) != 0) {
         return result;
     }
     const uint32_t timeout = ParameterBlockTimeout(count, true);
     const uint16_t address = DeviceAddress();
     CByteBuffer data;
     result = m_channel->ReadRegisterBlock(address, data, timeout, Retries(), packetSize, fields);
-    if (result != 0) {
+    if (result != 0 && result != kBufferOverrun) {
         Trace(1) << u" - Failed to read complete parameter blk for sensor - connection: " << m_port << u" - "
                  << kTraceHex << result << kTraceEnd;
         return result;
@@ -699,7 +698,7 @@ uint32_t CSensorConnection::RestoreFactoryDefaults()
 uint32_t CSensorConnection::EnableCalContinuous()
 {
     return Locked(true, [&]() -> uint32_t {
-        uint32_t result = m_device->SetOffline();
+        uint32_t result = Device()->SetOffline();
         if (result == 0) {
             const uint32_t writeTimeout = GetWriteRegisterTO();
             CCmdSequenceWrapper sequence(m_channel.get(), m_portInfo.commandRegister, DeviceAddress(),

@@ -26,6 +26,7 @@
 //   are read in one transfer on first use of a cached parameter value and kept until the next
 //   complete read. A single block read refreshes only its own reading.
 
+#include "device/DeviceLifeline.h"
 #include "device/DeviceRecords.h"
 #include "device/SensorReading.h"
 #include "foundation/CDeviceTime.h"
@@ -106,11 +107,11 @@ public:
 
     // Lifecycle -----------------------------------------------------------------------------------
 
-    // Binds the connection to the port record (port 1..32, else kDevInvalidSensorPort), the device
-    // (not owned; it must detach the connection before it goes), a reference on the channel, the
-    // device's lock and a copy of its trace stream. Null device or channel: kNullArgument.
-    uint32_t Attach(const TWSensorPortInfo_s& port, CDeviceComm* device, std::shared_ptr<CModbusComm> channel,
-                    std::recursive_mutex* lock, const CTraceStream& trace);
+    // Binds the connection to the port record (port 1..32, else kDevInvalidSensorPort), the device's
+    // lifeline (its lock and the device, which detaches the connection before it goes), a reference
+    // on the channel and a copy of the device's trace stream. No device or channel: kNullArgument.
+    uint32_t Attach(const TWSensorPortInfo_s& port, std::shared_ptr<DeviceLifeline> lifeline,
+                    std::shared_ptr<CModbusComm> channel, const CTraceStream& trace);
     // Drops the channel reference, the device and the caches; the object is invalid afterwards.
     uint32_t Detach();
     static bool IsValid(const CSensorConnection* connection);
@@ -214,7 +215,10 @@ private:
     // Records what the instrument holds after the writes of SetAlarmConfig that went through.
     void StoreAlarms(const SensorAlarmConfig_s& config, const char16_t* title);
 
-    CDeviceComm* m_device = nullptr;
+    // The device, or null once it went; read under the lifeline's lock.
+    CDeviceComm* Device() const { return m_lifeline ? m_lifeline->device : nullptr; }
+
+    std::shared_ptr<DeviceLifeline> m_lifeline;
     std::shared_ptr<CModbusComm> m_channel;
     bool m_lastUserCalStale = false;
     bool m_nextUserCalStale = false;
@@ -226,7 +230,6 @@ private:
     std::atomic<uint32_t> m_tag{kSensorConnectionTag};
     TWSensorPortInfo_s m_portInfo;
     SensorHeaderCache m_header;
-    std::recursive_mutex* m_lock = nullptr;
     CTraceStream m_trace;
 };
 

@@ -2,10 +2,12 @@
 // Result codes of the device objects, the file command sequences and the factory (facility 0x0101;
 // the channel's own codes are in ModbusResultCodes.h).
 
+#include "modbus/ModbusResultCodes.h"
+
 #include <cstdint>
 
 inline constexpr uint32_t kDevUnexpectedException = 0x8101012D; // "ModbusComm - unexpected exception CDevice"
-inline constexpr uint32_t kDevCancelled = 0x8101013F;           // "transaction cancelled."
+inline constexpr uint32_t kDevCancelled = kMbTransactionCancelled; // "transaction cancelled."
 inline constexpr uint32_t kDevUnknownFileError = 0x81010142;    // "unknown file error."
 inline constexpr uint32_t kDevMaxPacketExceeded = 0x81010146;   // "max packet size exceeded."
 inline constexpr uint32_t kDevBootSwitchFailed = 0x8101014A;    // "switch to boot code failed."

@@ -25,6 +25,13 @@ public:
     static CDeviceTime Now();
 
     void Set(uint32_t seconds, uint16_t fraction);
+    // Seconds and fraction 0.
+    CDeviceTime& SetZero()
+    {
+        Set(0, 0);
+        return *this;
+    }
+    void Clear() { Set(0, 0); }
     void CopyFrom(const CDeviceTime& other) { *this = other; }
     void FromSystemTime(const SYSTEMTIME& time);
     // Seconds truncated toward zero (taken as 32 bits), fraction from the rest.

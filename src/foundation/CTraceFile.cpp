@@ -1,13 +1,10 @@
 #include "foundation/CTraceFile.h"
 
 #include "foundation/SafeFileName.h"
-#include "platform/AtomicFile.h"
+#include "platform/FileWrites.h"
 #include "platform/XdgFolders.h"
 
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -64,19 +61,14 @@ CTraceFile::CTraceFile(const CWideString& name, uint32_t id) : m_name(name), m_i
 
 CTraceFile::~CTraceFile()
 {
-    if (m_fd >= 0) {
-        ::fsync(m_fd);
-        ::close(m_fd);
-    }
+    platform::CloseFile(m_fd, true);
 }
 
 void CTraceFile::Create()
 {
     std::lock_guard lock(m_mutex);
-    if (m_fd >= 0) {
-        ::close(m_fd);
-    }
-    m_fd = ::open(m_name.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    platform::CloseFile(m_fd, false);
+    m_fd = platform::OpenTruncated(m_name.ToUtf8());
     m_bytesWritten = 0;
 }
 
@@ -116,8 +108,8 @@ uint32_t CTraceFile::WriteLine(const CWideString& text)
     }
     m_bytesWritten += bytes.size();
     if (m_bytesWritten > m_sizeLimit) {
-        ::close(m_fd);
-        m_fd = ::open(m_name.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        platform::CloseFile(m_fd, false);
+        m_fd = platform::OpenTruncated(m_name.ToUtf8());
         m_bytesWritten = bytes.size();
         if (m_fd < 0) {
             return kFailure;

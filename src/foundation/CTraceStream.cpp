@@ -1,12 +1,12 @@
 #include "foundation/CTraceStream.h"
 
+#include "platform/ProcessInfo.h"
+
 #include "foundation/TextConversion.h"
 #include "foundation/TextFormat.h"
 
 #include <bit>
 #include <ctime>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace {
 
@@ -221,7 +221,20 @@ CTraceStream& CTraceStream::operator<<(const SYSTEMTIME& t)
 
 CTraceStream& CTraceStream::operator<<(TraceLevel level)
 {
-    EndLine(level.value);
+    StartLine(level.value);
+    return *this;
+}
+
+CTraceStream& CTraceStream::operator<<(TraceHexSwitch)
+{
+    std::lock_guard lock(m_mutex);
+    m_lines[std::this_thread::get_id()].hex = true;
+    return *this;
+}
+
+CTraceStream& CTraceStream::operator<<(TraceLineEnd)
+{
+    EndLine();
     return *this;
 }
 
@@ -243,7 +256,7 @@ std::u16string CTraceStream::BuildLine(const Line& line) const
         out += u" ";
     }
     out += u"Time: " + SystemTimeText(LocalNow());
-    out += FormatTextOf(u" Thread: %u", static_cast<uint32_t>(::syscall(SYS_gettid)));
+    out += FormatTextOf(u" Thread: %u", platform::CurrentThreadId());
     out += u"\n   ";
     for (char16_t c : line.text) {
         out.push_back(c);
@@ -254,26 +267,29 @@ std::u16string CTraceStream::BuildLine(const Line& line) const
     return out;
 }
 
-void CTraceStream::EndLine(uint32_t level)
+void CTraceStream::StartLine(uint32_t level)
+{
+    std::lock_guard lock(m_mutex);
+    const auto self = std::this_thread::get_id();
+    if (!m_file) {
+        m_lines.erase(self);
+        return;
+    }
+    Line& line = m_lines[self];
+    line.text.clear();
+    line.hex = false;
+    line.level = level;
+}
+
+void CTraceStream::EndLine()
 {
     std::shared_ptr<CTraceFile> file;
     std::u16string text;
     {
         std::lock_guard lock(m_mutex);
         const auto self = std::this_thread::get_id();
-        if (level == kTraceHex.value) {
-            m_lines[self].hex = true;
-            return;
-        }
         if (!m_file) {
             m_lines.erase(self);
-            return;
-        }
-        if (level != kTraceEnd.value) {
-            Line& line = m_lines[self];
-            line.text.clear();
-            line.hex = false;
-            line.level = level;
             return;
         }
         const auto it = m_lines.find(self);

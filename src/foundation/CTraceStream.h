@@ -28,8 +28,15 @@ struct TraceLevel
 {
     uint32_t value;
 };
-inline constexpr TraceLevel kTraceHex{4};
-inline constexpr TraceLevel kTraceEnd{100};
+// Types of their own, so that no level can be taken for the hex switch or the end of a line.
+struct TraceHexSwitch
+{
+};
+struct TraceLineEnd
+{
+};
+inline constexpr TraceHexSwitch kTraceHex{};
+inline constexpr TraceLineEnd kTraceEnd{};
 
 class CTraceStream
 {
@@ -61,9 +68,12 @@ public:
     CTraceStream& operator<<(double value);
     CTraceStream& operator<<(const SYSTEMTIME& time);
     CTraceStream& operator<<(TraceLevel level);
+    CTraceStream& operator<<(TraceHexSwitch);
+    CTraceStream& operator<<(TraceLineEnd);
     CTraceStream& WriteHex4(uint32_t value);
 
-    void EndLine(uint32_t level);
+    void StartLine(uint32_t level);
+    void EndLine();
     void ClearLine();
 
 private:

@@ -211,6 +211,19 @@ CWideString& CWideString::FromDouble(double v)
     return AssignBounded(FormatTextOf(u"%.12f", v), 50);
 }
 
+CWideString& CWideString::FormatFloatList(const CDynArray<float>& values)
+{
+    std::u16string text;
+    for (uint32_t i = 0; i < values.GetCount(); ++i) {
+        if (i > 0) {
+            text += u';';
+        }
+        text += FormatTextOf(u"%g", static_cast<double>(values[i]));
+    }
+    *this = text.empty() ? CWideString() : CWideString(std::u16string_view(text));
+    return *this;
+}
+
 CWideString& CWideString::FromSystemTime(const SYSTEMTIME& t)
 {
     if (t.wYear >= 10000 || t.wMonth > 12 || t.wDay > 31 || t.wHour > 23 || t.wMinute > 59 || t.wSecond > 59 ||

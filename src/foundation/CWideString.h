@@ -2,6 +2,7 @@
 // The core string of the transports, the device layers and the log files: one heap UTF-16 text or
 // null. Null and "" are both empty; only IsNull and the comparisons tell them apart (null sorts first).
 
+#include "foundation/CDynArray.h"
 #include "foundation/SystemTypes.h"
 #include "foundation/TextFormat.h"
 
@@ -54,6 +55,8 @@ public:
     CWideString& FromULong(uint32_t v);
     CWideString& FromFloat(float v);
     CWideString& FromDouble(double v);
+    // Every value as "%g", joined by ";"; no values give a null string.
+    CWideString& FormatFloatList(const CDynArray<float>& values);
     CWideString& FromSystemTime(const SYSTEMTIME& t);
     CWideString& FromGuid(const GUID& g);
     static CWideString UIntToString(uint32_t v);

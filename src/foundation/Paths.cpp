@@ -3,6 +3,7 @@
 #include "foundation/CWideStringArray.h"
 #include "foundation/CalendarTime.h"
 #include "foundation/TextConversion.h"
+#include "platform/ProcessInfo.h"
 #include "platform/XdgFolders.h"
 
 #include <cerrno>
@@ -11,7 +12,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <link.h>
 #include <memory>
 #include <pwd.h>
 #include <string>
@@ -165,49 +165,23 @@ CWideString FileListEntry::GetFolder() const
 CWideString GetModuleFilePath(const void* addressInModule)
 {
     std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!addressInModule) {
-        return error ? EmptyText() : FromPath(self);
-    }
-    // The loaded object whose segments hold the address; the first one is the program itself.
-    struct Search
-    {
-        uintptr_t address;
-        int index = 0;
-        int found = -1;
-        std::string name;
-    } search{reinterpret_cast<uintptr_t>(addressInModule), 0, -1, {}};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            auto* s = static_cast<Search*>(data);
-            for (int i = 0; i < info->dlpi_phnum; ++i) {
-                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-                const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
-                if (segment.p_type == PT_LOAD && s->address >= start &&
-                    s->address < start + segment.p_memsz) {
-                    s->found = s->index;
-                    s->name = info->dlpi_name ? info->dlpi_name : "";
-                    return 1;
-                }
-            }
-            ++s->index;
-            return 0;
-        },
-        &search);
-    if (search.found == 0) {
-        return error ? EmptyText() : FromPath(self);
-    }
-    if (search.found < 0 || search.name.empty()) {
+    const std::filesystem::path self = platform::ProgramPath(error);
+    bool isProgram = !addressInModule;
+    std::string name;
+    if (addressInModule && !platform::FindLoadedObject(addressInModule, isProgram, name)) {
         return EmptyText();
     }
-    return FromNative(search.name);
+    if (isProgram) {
+        return error ? EmptyText() : FromPath(self);
+    }
+    return name.empty() ? EmptyText() : FromNative(name);
 }
 
 CWideString GetProgramFolder()
 {
     // Programs have no extension here, so GetFolderFromPath would take the file for a folder.
     std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path self = platform::ProgramPath(error);
     return error ? EmptyText() : FromPath(self.parent_path());
 }
 

@@ -11,6 +11,7 @@ inline constexpr uint32_t kFailure = 0x80004005;
 inline constexpr uint32_t kNullArgument = 0x80004003;
 inline constexpr uint32_t kInvalidArgument = 0x80070057;
 inline constexpr uint32_t kOutOfMemory = 0x8007000E;
+inline constexpr uint32_t kUnexpectedFailure = 0x8000FFFF; // E_UNEXPECTED
 
 // A byte reader ran out of bytes before the field it was asked for.
 inline constexpr uint32_t kBufferOverrun = 0x810F0009;

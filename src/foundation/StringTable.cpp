@@ -1,6 +1,7 @@
 #include "foundation/StringTable.h"
 
 #include "foundation/TextTableHost.h"
+#include "platform/StagedFile.h"
 
 #include <array>
 #include <fstream>
@@ -27,6 +28,19 @@ std::u16string_view Trim(std::u16string_view text)
         text.remove_suffix(1);
     }
     return text;
+}
+
+// A line of the file without its surrounding white space, except the blanks that end its text:
+// translated texts end with blanks ("Name: "), and a dumped table must read back as it was.
+std::u16string_view TrimLine(std::u16string_view line)
+{
+    while (!line.empty() && IsBlank(line.front())) {
+        line.remove_prefix(1);
+    }
+    while (!line.empty() && line.back() < u' ') {
+        line.remove_suffix(1);
+    }
+    return line;
 }
 
 // A letter that follows a backslash in one of the escapes.
@@ -82,7 +96,7 @@ std::optional<uint32_t> ParseId(std::u16string_view field)
     return static_cast<uint32_t>(value);
 }
 
-bool WriteUnits(std::ofstream& out, std::u16string_view text)
+bool WriteUnits(platform::StagedFile& out, std::u16string_view text)
 {
     std::string bytes;
     bytes.reserve(text.size() * 2);
@@ -90,8 +104,7 @@ bool WriteUnits(std::ofstream& out, std::u16string_view text)
         bytes.push_back(static_cast<char>(c & 0xFF));
         bytes.push_back(static_cast<char>(c >> 8));
     }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    return out.Write(bytes.data(), bytes.size());
 }
 
 } // namespace
@@ -258,7 +271,7 @@ uint32_t StringTable::LoadFromFile(const std::filesystem::path& path)
     }
 
     auto applyLine = [this](std::u16string_view line) {
-        line = Trim(line);
+        line = TrimLine(line);
         const size_t tab = line.find(u'\t');
         if (line.empty() || tab == std::u16string_view::npos) {
             return;
@@ -330,19 +343,12 @@ bool StringTable::DumpToFile(const std::filesystem::path& path) const
     if (path.empty() || !path.has_filename()) {
         return false;
     }
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    std::error_code error;
-    auto discard = [&] { std::filesystem::remove(temporary, error); };
-
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) {
+    platform::StagedFile out;
+    if (!out.Open(path)) {
         return false;
     }
-    if (!WriteUnits(out, std::u16string_view(&kByteOrderMark, 1)) || !out.flush()) {
+    if (!WriteUnits(out, std::u16string_view(&kByteOrderMark, 1))) {
         ShowTextTableMessage(u"Failed to write byte order marker", u"StringTable - DumpToFile", false);
-        out.close();
-        discard();
         return false;
     }
     std::u16string lines;
@@ -350,21 +356,10 @@ bool StringTable::DumpToFile(const std::filesystem::path& path) const
         lines += FormatTextOf(u"%u\t%s\r\n", entry.id, EscapeStringTableText(entry.text.View()));
         if (lines.size() >= 32768) {
             if (!WriteUnits(out, lines)) {
-                break;
+                return false;
             }
             lines.clear();
         }
     }
-    WriteUnits(out, lines);
-    out.close();
-    if (!out) {
-        discard();
-        return false;
-    }
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        discard();
-        return false;
-    }
-    return true;
+    return WriteUnits(out, lines) && out.Commit();
 }

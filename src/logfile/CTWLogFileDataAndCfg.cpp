@@ -24,6 +24,12 @@ uint32_t RowSizeFor(uint32_t channels)
     return kRowTimeSize + kCellSize * channels;
 }
 
+// A cut-short container keeps its own code; any other file that does not open is "Failure to open".
+uint32_t OpenFailure(uint32_t opened)
+{
+    return opened == kLogBadSize ? kLogBadSize : kLogOpenFailed;
+}
+
 uint32_t SiteHeaderSize(uint16_t version)
 {
     return version == 1 ? LogDataSiteHeader::kVersion1Size : LogDataSiteHeader::kVersion2Size;
@@ -532,7 +538,7 @@ uint32_t CTWLogFileDataAndCfg::LoadDataBlock(const CWideString& path)
         LogFileReader reader;
         if (const uint32_t opened = reader.Open(path); opened != kResultOk) {
             LogLine(u"Failed to open log file: %s - %08X - LE: %d", path, opened, reader.GetLastOsError());
-            return kLogOpenFailed;
+            return OpenFailure(opened);
         }
         const uint32_t size = reader.GetDataSize();
         if (size == 0) {
@@ -558,7 +564,7 @@ uint32_t CTWLogFileDataAndCfg::OpenDataCursor(const CWideString& path)
         auto reader = std::make_shared<LogFileReader>();
         if (const uint32_t opened = reader->Open(path); opened != kResultOk) {
             LogLine(u"Failed to open log file: %s - %08X - LE: %d", path, opened, reader->GetLastOsError());
-            return kLogOpenFailed;
+            return OpenFailure(opened);
         }
         const uint32_t dataSize = reader->GetDataSize();
         if (dataSize == 0) {

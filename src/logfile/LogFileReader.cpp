@@ -109,7 +109,8 @@ uint32_t LogFileReader::Open(const CWideString& path)
     m_userName = kUnavailable;
     m_computerName = kUnavailable;
     m_creationTime = kNoCreationTime;
-    if (ReadHeaderLocked() == kResultOk) {
+    const uint32_t header = ReadHeaderLocked();
+    if (header == kResultOk) {
         return kResultOk;
     }
     std::fclose(m_file);
@@ -119,6 +120,9 @@ uint32_t LogFileReader::Open(const CWideString& path)
     m_userName = kUnavailable;
     m_computerName = kUnavailable;
     m_creationTime = kNoCreationTime;
+    if (header == kLogBadSize) {
+        return header; // a container, cut short
+    }
     const uint32_t result = ReadTaggedTextLog(path, m_configurationBlock, m_notesBlock, m_dataBlock);
     m_taggedText = result == kResultOk;
     return result;
@@ -185,13 +189,21 @@ uint32_t LogFileReader::ReadHeaderLocked()
             continue;
         }
         const uint64_t framing = i == 0 ? kConfigurationFraming : kChunkSectionFraming;
+        // A section that runs past the end is a cut-short file: refuse it now, not row by row later.
+        if (positions[i] > m_fileSize || framing > m_fileSize - positions[i]) {
+            return kLogBadSize;
+        }
         uint8_t size[8];
         if (!ReadAt(positions[i] + framing - 8, size, 8)) {
             return kFailure;
         }
         // Sizes are 32-bit values; the high half is not examined.
+        const uint32_t blockSize = static_cast<uint32_t>(GetUInt64(size));
+        if (blockSize > m_fileSize - positions[i] - framing) {
+            return kLogBadSize;
+        }
         sections[i]->position = positions[i];
-        sections[i]->size = static_cast<uint32_t>(GetUInt64(size));
+        sections[i]->size = blockSize;
         sections[i]->start = positions[i] + framing;
         sections[i]->next = sections[i]->start;
     }

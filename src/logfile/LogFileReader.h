@@ -27,9 +27,11 @@ public:
 
     // kNullArgument for a null path, 0x81020001 for an empty one, kFailure when a file is open
     // already, 0x81020004 (and one error-log line) when the file cannot be opened; then the header's
-    // 0, or else the result of reading the file as a tagged-text log (0x81020005 for neither form).
+    // 0, kLogBadSize for a container whose sections run past the end of the file, or else the result
+    // of reading the file as a tagged-text log (0x81020005 for neither form).
     uint32_t Open(const CWideString& path);
-    // 0, or kFailure when no file is open or the header cannot be read as a container header.
+    // 0; kLogBadSize when a section runs past the end of the file; kFailure when no file is open or
+    // the header cannot be read as a container header.
     uint32_t ReadHeader();
 
     // The whole configuration block; empty and 0 when there is none. kFailure when no file is open

@@ -604,8 +604,9 @@ uint32_t CMBMsg::SetResponse(const CByteBuffer& received)
                                 m_rawResponse.GetData()[1] != m_frame.GetData()[1])) {
         return kMbIpSequence;
     }
-    if (DecodeResponse() != 0) {
-        return kMbInvalidResponseCrc;
+    // A failed ASCII or Modbus-IP conversion keeps its own code; a bad CRC or LRC is its own too.
+    if (const uint32_t decoded = DecodeResponse(); decoded != 0) {
+        return decoded;
     }
     const uint8_t* response = m_response.GetData();
     if (m_response.GetLength() < 5) {

@@ -44,7 +44,8 @@ public:
     uint32_t BuildFrame(uint32_t mode, CByteBuffer& frame);
     // Bytes the answer to the frame built takes in the mode; 0 for functions without a known length.
     uint32_t GetExpectedResponseLength(uint32_t mode, uint32_t& length) const;
-    // Takes and checks an answer; 0 only when it is a valid answer to the frame built.
+    // Takes and checks an answer; 0 only when it is a valid answer to the frame built. A failed
+    // conversion from ASCII or Modbus-IP keeps its own code (kMbInvalidAsciiMessage, kMbInvalidIpMessage).
     uint32_t SetResponse(const CByteBuffer& received);
 
     bool IsException() const;

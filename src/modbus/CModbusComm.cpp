@@ -409,7 +409,7 @@ uint32_t CModbusComm::Transact(uint32_t timeoutMs, uint16_t retries)
     return Guarded([&]() { return TransactLocked(timeoutMs, retries); });
 }
 
-uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries)
+uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProgressStatus* cancel)
 {
     if (!m_transport) {
         return kMbNoConnection;
@@ -445,6 +445,10 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries)
             ++busyRetries;
             busy = false;
         }
+        if (cancel && cancel->IsCancelled()) {
+            TraceFailure(u"transaction cancelled", kMbTransactionCancelled);
+            return kMbTransactionCancelled;
+        }
         const uint32_t gap = TakeInterMessageGap();
         if (HadTraffic() && m_lastTraffic.GetElapsedMs() < gap) {
             Sleep(gap);
@@ -462,7 +466,12 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries)
             return result;
         }
 
-        result = m_transport->Read(expected, answer, readTimeout, nullptr);
+        result = m_transport->Read(expected, answer, readTimeout, cancel);
+        // A read that a cancel cut short is not tried again.
+        if (result != 0 && cancel && cancel->IsCancelled()) {
+            TraceFailure(u"answer read cancelled", result);
+            return result;
+        }
         if (result != 0 && !IsReadTimeout(result)) {
             TraceFailure(u"answer read failed", result);
             ++attempts;
@@ -508,7 +517,8 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries)
 // Register access ---------------------------------------------------------------------------------
 
 uint32_t CModbusComm::ReadRegisters(uint16_t address, uint16_t registerNumber, uint16_t count,
-                                    CByteBuffer& data, uint32_t timeoutMs, uint16_t retries)
+                                    CByteBuffer& data, uint32_t timeoutMs, uint16_t retries,
+                                    CProgressStatus* cancel)
 {
     return Guarded([&]() -> uint32_t {
         data.Free();
@@ -526,7 +536,7 @@ uint32_t CModbusComm::ReadRegisters(uint16_t address, uint16_t registerNumber, u
         m_lastReadCount = count;
         uint32_t result = m_message.BuildReadRequest(address, offset, count, kind == 3 ? 4 : 3);
         if (result == 0) {
-            result = TransactLocked(timeoutMs, retries);
+            result = TransactLocked(timeoutMs, retries, cancel);
         }
         if (result == 0) {
             m_message.GetResponseData(data);
@@ -631,7 +641,7 @@ uint32_t CModbusComm::ReadString(uint16_t address, uint16_t registerNumber, uint
 
 uint32_t CModbusComm::ReadRegisterBlock(uint16_t address, CByteBuffer& data, uint32_t timeoutMs,
                                         uint16_t retries, uint16_t packetSize,
-                                        const CDynArray<RegisterField_s>& fields)
+                                        const CDynArray<RegisterField_s>& fields, CProgressStatus* cancel)
 {
     return Guarded([&]() -> uint32_t {
         if (address > 255) {
@@ -664,9 +674,13 @@ uint32_t CModbusComm::ReadRegisterBlock(uint16_t address, CByteBuffer& data, uin
             }
             CByteBuffer part;
             result = ReadRegisters(address, fields[i].registerNumber, static_cast<uint16_t>(total), part,
-                                   timeoutMs, retries);
+                                   timeoutMs, retries, cancel);
             if (result != 0) {
                 return result;
+            }
+            // A chunk of another length would shift every field after it.
+            if (part.GetLength() != 2u * total) {
+                return kBufferOverrun;
             }
             if (!data.Append(part)) {
                 return kOutOfMemory;
@@ -791,7 +805,8 @@ uint32_t WriteUShort(CModbusComm* channel, uint16_t address, uint16_t registerNu
 // Vendor functions --------------------------------------------------------------------------------
 
 uint32_t CModbusComm::ReadFileBlock(uint16_t address, uint32_t offset, uint16_t byteCount, CByteBuffer& data,
-                                    uint32_t timeoutMs, uint16_t retries, uint16_t blockFormat)
+                                    uint32_t timeoutMs, uint16_t retries, uint16_t blockFormat,
+                                    CProgressStatus* cancel)
 {
     return Guarded([&]() -> uint32_t {
         data.Free();
@@ -804,7 +819,7 @@ uint32_t CModbusComm::ReadFileBlock(uint16_t address, uint32_t offset, uint16_t 
         uint32_t result =
             m_message.BuildReadFileBlockRequest(address, offset, byteCount, blockFormat, m_highWordFirst);
         if (result == 0) {
-            result = TransactLocked(timeoutMs, retries);
+            result = TransactLocked(timeoutMs, retries, cancel);
         }
         if (result == 0) {
             m_message.GetResponseData(data);
@@ -814,7 +829,7 @@ uint32_t CModbusComm::ReadFileBlock(uint16_t address, uint32_t offset, uint16_t 
 }
 
 uint32_t CModbusComm::WriteFileBlock(uint16_t address, uint32_t offset, const CByteBuffer& data,
-                                     uint32_t timeoutMs, uint16_t retries)
+                                     uint32_t timeoutMs, uint16_t retries, CProgressStatus* cancel)
 {
     return Guarded([&]() -> uint32_t {
         if (data.IsEmpty()) {
@@ -824,7 +839,7 @@ uint32_t CModbusComm::WriteFileBlock(uint16_t address, uint32_t offset, const CB
             return kMbInvalidModbusAddress;
         }
         const uint32_t result = m_message.BuildWriteFileBlockRequest(address, offset, data, m_highWordFirst);
-        return result != 0 ? result : TransactLocked(timeoutMs, retries);
+        return result != 0 ? result : TransactLocked(timeoutMs, retries, cancel);
     });
 }
 
@@ -1054,7 +1069,9 @@ uint32_t CModbusComm::BroadcastCommSettingsAllRates(CProgressStatus* progress)
                         (result = serial->SetPortConfiguration(baud, dataBits, parity, stopBits)) != 0) {
                         return false;
                     }
-                    m_transport->Write(lineFeed, 1);
+                    if ((result = m_transport->Write(lineFeed, 1)) != 0) {
+                        return false;
+                    }
                     Sleep(100);
                     if ((result = WriteUShortAt(0, 49201, 18, 0, 0)) != 0) {
                         return false;

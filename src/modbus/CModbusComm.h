@@ -124,12 +124,15 @@ public:
     static bool IsTransportTimeoutCode(uint32_t code);
 
     // Register access ----------------------------------------------------------------------------
+    // The operations that take a progress object (may be null) hand it to the transport's reads, so a
+    // cancel ends a read under way, and check it before every attempt of every request:
+    // kMbTransactionCancelled once it is set (a read cut short gives the transport's cancel code).
     // Every read empties its out value first or writes it only on success (said below); a typed read
     // whose answer holds fewer bytes than its type gives kBufferOverrun and leaves the value alone.
 
     // count registers from the register number; the data bytes of the answer (possibly fewer).
     uint32_t ReadRegisters(uint16_t address, uint16_t registerNumber, uint16_t count, CByteBuffer& data,
-                           uint32_t timeoutMs, uint16_t retries);
+                           uint32_t timeoutMs, uint16_t retries, CProgressStatus* cancel = nullptr);
     uint32_t ReadUShort(uint16_t address, uint16_t registerNumber, uint16_t& value, uint32_t timeoutMs,
                         uint16_t retries);
     uint32_t ReadULong(uint16_t address, uint16_t registerNumber, uint32_t& value, uint32_t timeoutMs,
@@ -145,9 +148,11 @@ public:
     uint32_t ReadString(uint16_t address, uint16_t registerNumber, uint16_t count, CWideString& text,
                         uint32_t timeoutMs, uint16_t retries);
     // Every field of the list in as few requests as fit the packet size (bytes) and 125 registers; the
-    // answers' data appended in order (a failure keeps what the groups before it read).
+    // answers' data appended in order (a failure keeps what the groups before it read). An answer
+    // with more or fewer registers than its request asked for gives kBufferOverrun.
     uint32_t ReadRegisterBlock(uint16_t address, CByteBuffer& data, uint32_t timeoutMs, uint16_t retries,
-                               uint16_t packetSize, const CDynArray<RegisterField_s>& fields);
+                               uint16_t packetSize, const CDynArray<RegisterField_s>& fields,
+                               CProgressStatus* cancel = nullptr);
 
     // Holding registers only, at most 60 per write; address 0 is a broadcast that awaits no answer.
     uint32_t WriteRegisters(uint16_t address, uint16_t registerNumber, uint16_t count,
@@ -171,10 +176,11 @@ public:
     // Function 100: byteCount bytes from the file offset; blockFormat 2 and above is the long answer
     // form, whose data ends with one byte that is not file data. byteCount 0: 0 with empty data.
     uint32_t ReadFileBlock(uint16_t address, uint32_t offset, uint16_t byteCount, CByteBuffer& data,
-                           uint32_t timeoutMs, uint16_t retries, uint16_t blockFormat);
+                           uint32_t timeoutMs, uint16_t retries, uint16_t blockFormat,
+                           CProgressStatus* cancel = nullptr);
     // Function 101: at most 65535 bytes (kMbInvalidWriteData beyond); empty data sends nothing.
     uint32_t WriteFileBlock(uint16_t address, uint32_t offset, const CByteBuffer& data, uint32_t timeoutMs,
-                            uint16_t retries);
+                            uint16_t retries, CProgressStatus* cancel = nullptr);
     // Function 102: sends the record and refills it from the answer; the record changes only on success.
     uint32_t SendExtendedFileSetup(uint16_t address, TWFileSetupRecord_s& record, uint32_t timeoutMs,
                                    uint16_t retries);
@@ -215,7 +221,7 @@ private:
     template <typename F> uint32_t Guarded(F&& operation) const;
 
     uint32_t Transact(uint32_t timeoutMs, uint16_t retries);
-    uint32_t TransactLocked(uint32_t timeoutMs, uint16_t retries);
+    uint32_t TransactLocked(uint32_t timeoutMs, uint16_t retries, CProgressStatus* cancel = nullptr);
     uint32_t SendWakeUpLocked(uint16_t address);
     uint32_t CheckSerialProcedure(TWTools::CSerialComm*& serial) const;
     uint32_t ReadTyped(uint16_t address, uint16_t registerNumber, uint16_t count, CByteBuffer& data,

@@ -35,6 +35,8 @@ struct TWSlaveIdRecord_s
     uint32_t serialNumber = 0;
 
     void Clear() { *this = TWSlaveIdRecord_s(); }
+    bool IsApplicationRunning() const { return runIndicator == kApplicationRunning; }
+    bool IsRunIndicatorOff() const { return runIndicator == 0; }
 
     friend bool operator==(const TWSlaveIdRecord_s&, const TWSlaveIdRecord_s&) = default;
 };

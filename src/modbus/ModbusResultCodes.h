@@ -18,6 +18,7 @@ inline constexpr uint32_t kMbInvalidDataAddress = 0x81010139;      // "invalid d
 inline constexpr uint32_t kMbInvalidWriteData = 0x8101013B;        // "invalid write data blk."
 inline constexpr uint32_t kMbInvalidConnectionType = 0x8101013D;   // "invalid connection type."
 inline constexpr uint32_t kMbNoConnection = 0x8101013E;            // "no connection."
+inline constexpr uint32_t kMbTransactionCancelled = 0x8101013F;    // "transaction cancelled."
 inline constexpr uint32_t kMbSlaveIdFormat = 0x81010145;           // "slave id format not supported."
 inline constexpr uint32_t kMbInvalidMode = 0x81010147;             // "invalid transmission mode."
 inline constexpr uint32_t kMbConnectionMismatch = 0x81010149;      // "connection mismatch."

@@ -1,5 +1,7 @@
 #include "platform/ModemCall.h"
 
+#include "platform/ThreadBody.h"
+
 #include "platform/SerialPortTable.h"
 
 #include <algorithm>
@@ -367,6 +369,16 @@ std::string ModemCall::TakeEarlyData()
 }
 
 void ModemCall::Watch()
+{
+    std::string failure;
+    if (!RunCatching([this] { WatchLine(); }, failure)) {
+        // Nothing watches the line any more: the call counts as lost.
+        m_connected = false;
+        RunCatching([this] { Raise(CallState::Disconnected, CallCause::LineHungUp); }, failure);
+    }
+}
+
+void ModemCall::WatchLine()
 {
     // DCD is watched only where the line has it and it is up now: a cable without the wire reads low.
     bool carrier = false;

@@ -145,6 +145,7 @@ private:
                    std::string& last);
     void Raise(CallState state, CallCause cause);
     void Watch();
+    void WatchLine();
 
     SerialPort m_line;
     ModemDefinition m_modem;

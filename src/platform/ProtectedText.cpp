@@ -1,6 +1,6 @@
 #include "platform/ProtectedText.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/FileWrites.h"
 #include "platform/XdgFolders.h"
 
 #include <array>

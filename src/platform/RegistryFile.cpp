@@ -524,20 +524,21 @@ bool RegistryFile::Parse(std::string_view text, RegistryHive hive, RegistryFile&
     }
 
     size_t position = 0;
-    // The next line without its end; false at the end of the text.
+    // The next line without its end (LF, CR LF or a lone CR, as old editors write); false at the end
+    // of the text.
     const auto nextLine = [&](std::string_view& line) {
         if (position >= text.size()) {
             return false;
         }
-        size_t end = text.find('\n', position);
+        size_t end = text.find_first_of("\r\n", position);
         if (end == std::string_view::npos) {
             end = text.size();
         }
         line = text.substr(position, end - position);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
         position = end + 1;
+        if (end < text.size() && text[end] == '\r' && position < text.size() && text[position] == '\n') {
+            ++position;
+        }
         return true;
     };
 
@@ -606,10 +607,11 @@ bool RegistryFile::Parse(std::string_view text, RegistryHive hive, RegistryFile&
         if (named && StartsWithNoCase(data, "hex")) {
             logical.assign(trimmed);
             while (!logical.empty() && logical.back() == '\\') {
-                // A section header ends the value even after a stray "\".
+                // A blank line or a section header ends the value even after a stray "\" (the blank
+                // line stays a separator, so writing the file again gives the same text).
                 const size_t mark = position;
                 std::string_view more;
-                if (!nextLine(more) || (!Trim(more).empty() && Trim(more).front() == '[')) {
+                if (!nextLine(more) || Trim(more).empty() || Trim(more).front() == '[') {
                     position = mark;
                     break;
                 }

@@ -1,6 +1,7 @@
 #include "platform/RegistryStore.h"
 
 #include "platform/RegistryFile.h"
+#include "platform/StagedFile.h"
 #include "platform/XdgFolders.h"
 
 #include <algorithm>
@@ -224,58 +225,11 @@ uint32_t LoadHive(RegistryHive hive, HiveFiles& files)
     return ERROR_SUCCESS;
 }
 
-uint32_t WriteAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return Win32ErrorFromErrno(errno);
-        }
-        done += static_cast<size_t>(n);
-    }
-    return ERROR_SUCCESS;
-}
-
-// Replaces the hive file with text: a temporary file in the same folder, flushed, renamed over it.
+// Replaces the hive file with text; a new current-user hive is private to the user.
 uint32_t ReplaceFile(const std::filesystem::path& path, RegistryHive hive, const std::string& text)
 {
-    std::string pattern = path.string() + ".tmp-XXXXXX";
-    FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (fd.Get() < 0) {
-        return Win32ErrorFromErrno(errno);
-    }
-    struct stat st = {};
-    mode_t mode = hive == RegistryHive::CurrentUser ? 0600 : 0644;
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    }
-    uint32_t result = ::fchmod(fd.Get(), mode) == 0 ? ERROR_SUCCESS : Win32ErrorFromErrno(errno);
-    if (result == ERROR_SUCCESS) {
-        result = WriteAll(fd.Get(), text);
-    }
-    if (result == ERROR_SUCCESS && ::fsync(fd.Get()) != 0) {
-        result = Win32ErrorFromErrno(errno);
-    }
-    if (::close(fd.Release()) != 0 && result == ERROR_SUCCESS) {
-        result = Win32ErrorFromErrno(errno);
-    }
-    if (result == ERROR_SUCCESS && ::rename(pattern.c_str(), path.c_str()) != 0) {
-        result = Win32ErrorFromErrno(errno);
-    }
-    if (result != ERROR_SUCCESS) {
-        ::unlink(pattern.c_str());
-        return result;
-    }
-    // The rename itself reaches the disk with the folder.
-    FileDescriptor folder(::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Get() >= 0) {
-        ::fsync(folder.Get());
-    }
-    return ERROR_SUCCESS;
+    const mode_t mode = hive == RegistryHive::CurrentUser ? 0600 : 0644;
+    return platform::WriteFileAtomically(path, text, mode) ? ERROR_SUCCESS : Win32ErrorFromErrno(errno);
 }
 
 // Runs change on the current content of the hive file under the hive's file lock and writes the file

@@ -1,57 +1,160 @@
 #include "platform/StagedFile.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/FileWrites.h"
+#include "platform/SecureRandom.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <string>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+constexpr int kNameAttempts = 16;
+
+std::filesystem::path FolderOf(const std::filesystem::path& target)
+{
+    std::filesystem::path folder = target.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// Six random letters and digits, the length mkstemp uses.
+std::string RandomSuffix()
+{
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char bytes[6] = {};
+    FillSecureRandom(bytes, sizeof bytes);
+    std::string suffix;
+    for (const unsigned char byte : bytes) {
+        suffix.push_back(kAlphabet[byte % (sizeof kAlphabet - 1)]);
+    }
+    return suffix;
+}
+
+std::filesystem::path TemporaryPath(const std::filesystem::path& folder, const std::filesystem::path& target)
+{
+    return folder / ("." + target.filename().string() + std::string(StagedFile::kTemporaryMarker) + RandomSuffix());
+}
+
+// Temporaries that a killed writer left in the folder; a failure here never stops a save.
+void RemoveStaleTemporaries(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error) {
+        return;
+    }
+    const auto now = std::chrono::system_clock::now();
+    for (const auto& entry : entries) {
+        if (!StagedFile::IsTemporaryName(entry.path().filename().string())) {
+            continue;
+        }
+        struct stat st{};
+        if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            continue;
+        }
+        const auto modified = std::chrono::system_clock::from_time_t(st.st_mtime);
+        if (now - modified > std::chrono::seconds(StagedFile::kStaleTemporarySeconds)) {
+            ::unlink(entry.path().c_str());
+        }
+    }
+}
+
+void SyncFolder(const std::filesystem::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+bool StagedFile::IsTemporaryName(std::string_view fileName)
+{
+    const size_t marker = fileName.rfind(kTemporaryMarker);
+    return fileName.size() > 1 && fileName.front() == '.' && marker != std::string_view::npos && marker > 1 &&
+           fileName.size() == marker + kTemporaryMarker.size() + 6;
+}
 
 StagedFile::~StagedFile()
 {
     Discard();
 }
 
-bool StagedFile::Open(const std::filesystem::path& target)
+bool StagedFile::Open(const std::filesystem::path& target, mode_t newFileMode)
 {
     if (IsOpen()) {
         errno = EBUSY;
         return false;
     }
-    struct stat existing
-    {
-    };
+    struct stat existing{};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) {
         errno = EISDIR;
         return false;
     }
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty()) {
-        folder = ".";
-    }
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
+    if (!target.has_filename()) {
+        errno = EINVAL;
         return false;
     }
-    // Keep the permissions of the file being replaced; new files get 0644.
-    if (::fchmod(fd, exists ? (existing.st_mode & 07777) : 0644) != 0) {
+    const std::filesystem::path folder = FolderOf(target);
+    RemoveStaleTemporaries(folder);
+    const mode_t mode = exists ? (existing.st_mode & 07777) : newFileMode;
+    m_target = target;
+    m_temporary.clear();
+    m_fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    m_anonymous = m_fd >= 0;
+    if (!m_anonymous && !OpenNamed(folder, mode)) {
+        return false;
+    }
+    // The umask must not narrow the permissions of a replaced file.
+    if (::fchmod(m_fd, mode) != 0) {
         const int error = errno;
-        ::close(fd);
-        ::unlink(temporary.c_str());
+        Discard();
         errno = error;
         return false;
     }
-    m_fd = fd;
     m_position = 0;
-    m_target = target;
-    m_temporary = temporary;
     return true;
+}
+
+bool StagedFile::OpenNamed(const std::filesystem::path& folder, mode_t mode)
+{
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::filesystem::path temporary = TemporaryPath(folder, m_target);
+        m_fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (m_fd >= 0) {
+            m_temporary = temporary;
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool StagedFile::GiveName()
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::filesystem::path temporary = TemporaryPath(FolderOf(m_target), m_target);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            m_temporary = temporary;
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
 }
 
 bool StagedFile::Write(const void* bytes, std::size_t n)
@@ -78,8 +181,7 @@ bool StagedFile::Seek(uint64_t position)
         errno = EBADF;
         return false;
     }
-    if (position > static_cast<uint64_t>(INT64_MAX) ||
-        ::lseek(m_fd, static_cast<off_t>(position), SEEK_SET) < 0) {
+    if (position > static_cast<uint64_t>(INT64_MAX) || ::lseek(m_fd, static_cast<off_t>(position), SEEK_SET) < 0) {
         if (errno == 0) {
             errno = EINVAL;
         }
@@ -95,21 +197,22 @@ bool StagedFile::Commit()
         errno = EBADF;
         return false;
     }
+    const bool placed = ::fsync(m_fd) == 0 && (!m_anonymous || GiveName()) &&
+                        ::rename(m_temporary.c_str(), m_target.c_str()) == 0;
+    if (!placed) {
+        const int error = errno;
+        Discard();
+        errno = error;
+        return false;
+    }
+    m_temporary.clear();
     const int fd = m_fd;
     m_fd = -1;
-    if (::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(m_temporary.c_str());
-        errno = error;
-        return false;
+    if (::close(fd) != 0) {
+        return false; // in place, but the system reports a failed write-back
     }
-    if (::close(fd) != 0 || ::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(m_temporary.c_str());
-        errno = error;
-        return false;
-    }
+    // The rename itself reaches the disk with the folder.
+    SyncFolder(FolderOf(m_target));
     return true;
 }
 
@@ -120,9 +223,29 @@ void StagedFile::Discard()
     }
     const int error = errno;
     ::close(m_fd);
-    ::unlink(m_temporary.c_str());
+    if (!m_temporary.empty()) {
+        ::unlink(m_temporary.c_str());
+    }
     m_fd = -1;
+    m_temporary.clear();
     errno = error;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, mode_t newFileMode)
+{
+    StagedFile file;
+    return file.Open(path, newFileMode) && file.Write(bytes.data(), bytes.size()) && file.Commit();
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::error_code& error,
+                         mode_t newFileMode)
+{
+    error.clear();
+    if (WriteFileAtomically(path, bytes, newFileMode)) {
+        return true;
+    }
+    error = std::error_code(errno, std::generic_category());
+    return false;
 }
 
 } // namespace platform

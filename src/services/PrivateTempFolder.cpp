@@ -1,7 +1,7 @@
 #include "services/PrivateTempFolder.h"
 
 #include "foundation/Paths.h"
-#include "platform/AtomicFile.h"
+#include "platform/FileWrites.h"
 
 #include <cerrno>
 #include <cstdlib>

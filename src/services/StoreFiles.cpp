@@ -1,7 +1,7 @@
 #include "services/StoreFiles.h"
 
 #include "foundation/Paths.h"
-#include "platform/AtomicFile.h"
+#include "platform/FileWrites.h"
 #include "platform/StagedFile.h"
 #include "services/StoreResultCodes.h"
 #include "sitedb/ArchiveFile.h"

@@ -1,7 +1,7 @@
 #include "sitedb/ArchiveFile.h"
 
 #include "foundation/TextConversion.h"
-#include "platform/AtomicFile.h"
+#include "platform/StagedFile.h"
 #include "sitedb/CArchive.h"
 
 #include <algorithm>

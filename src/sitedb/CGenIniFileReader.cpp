@@ -2,7 +2,7 @@
 
 #include "foundation/IMessageSink.h"
 #include "foundation/TextConversion.h"
-#include "platform/AtomicFile.h"
+#include "platform/StagedFile.h"
 #include "sitedb/AnsiCodePage.h"
 
 #include <span>

@@ -1,6 +1,6 @@
 #include "sitedb/TextLineFile.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/FileWrites.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,5 +1,7 @@
 #include "transport/CIPCommImpl.h"
 
+#include "platform/ThreadBody.h"
+
 #include "foundation/ErrorTexts.h"
 #include "foundation/ByteFormat.h"
 #include "foundation/CStopWatch.h"
@@ -157,36 +159,19 @@ uint32_t CIPCommImpl::Open(const CWideString& address, uint16_t port, uint32_t o
 void CIPCommImpl::ReadThread(uint32_t openTimeoutMs)
 {
     Trace() << u"Socket read thread starting up" << kTraceEnd;
-    const uint32_t connected = ConnectSocket(openTimeoutMs);
+    uint32_t connected = kUnexpectedFailure;
+    std::string failure;
+    if (!platform::RunCatching([&] { connected = ConnectSocket(openTimeoutMs); }, failure)) {
+        ReportThreadFailure(failure);
+    }
     {
         std::lock_guard open(m_openLock);
         m_connectResult = connected;
         m_openDoneFlag = true;
     }
     m_openDone.notify_all();
-    if (connected == 0) {
-        uint8_t block[kReceiveBlock];
-        for (;;) {
-            if (!SocketOpen()) {
-                break;
-            }
-            size_t got = 0;
-            // Only this thread closes the socket, so it may use it here without the socket lock.
-            const int error = m_socket.Receive(block, sizeof block, got);
-            if (error != 0) {
-                SetLastError(static_cast<uint32_t>(error));
-                Trace() << u"Socket read thread - socket error: " << static_cast<uint32_t>(error) << u"\n"
-                        << GetSystemErrorText(error) << kTraceEnd;
-                break;
-            }
-            if (got == 0) {
-                SetLastError(0);
-                Trace() << u"Socket read thread - socket dropped, last error: " << uint32_t{0} << u"\n"
-                        << kTraceEnd;
-                break;
-            }
-            ReceiveStep(block, static_cast<uint32_t>(got));
-        }
+    if (connected == 0 && !platform::RunCatching([this] { ServeReads(); }, failure)) {
+        ReportThreadFailure(failure);
     }
     CloseSocket();
     Trace() << u"Socket read thread terminated" << kTraceEnd;
@@ -196,6 +181,40 @@ void CIPCommImpl::ReadThread(uint32_t openTimeoutMs)
         ++m_dataSequence;
     }
     m_dataEvent.notify_all();
+}
+
+void CIPCommImpl::ReportThreadFailure(const std::string& failure) noexcept
+{
+    try {
+        Trace() << u"Socket read thread - unexpected exception: " << CWideString::FromUtf8(failure) << kTraceEnd;
+    } catch (...) {
+    }
+}
+
+void CIPCommImpl::ServeReads()
+{
+    uint8_t block[kReceiveBlock];
+    for (;;) {
+        if (!SocketOpen()) {
+            break;
+        }
+        size_t got = 0;
+        // Only this thread closes the socket, so it may use it here without the socket lock.
+        const int error = m_socket.Receive(block, sizeof block, got);
+        if (error != 0) {
+            SetLastError(static_cast<uint32_t>(error));
+            Trace() << u"Socket read thread - socket error: " << static_cast<uint32_t>(error) << u"\n"
+                    << GetSystemErrorText(error) << kTraceEnd;
+            break;
+        }
+        if (got == 0) {
+            SetLastError(0);
+            Trace() << u"Socket read thread - socket dropped, last error: " << uint32_t{0} << u"\n"
+                    << kTraceEnd;
+            break;
+        }
+        ReceiveStep(block, static_cast<uint32_t>(got));
+    }
 }
 
 uint32_t CIPCommImpl::ConnectSocket(uint32_t openTimeoutMs)
@@ -516,13 +535,15 @@ uint32_t CIPCommImpl::Write(const CByteBuffer& bytes)
 
 uint32_t CIPCommImpl::Close()
 {
-    std::lock_guard lock(m_mainLock);
-    Trace() << u"IPComm - IP: " << m_address << u" - closing connection" << kTraceEnd;
     {
-        // Shutting down wakes the read thread's receive; the thread closes the socket itself.
+        // Shutting down wakes the read thread's receive; the thread closes the socket itself. It comes
+        // before the main lock, which a read waiting for an answer holds: that read then ends as closed
+        // instead of holding up the close until its time-out.
         std::lock_guard socket(m_socketLock);
         m_socket.Shutdown();
     }
+    std::lock_guard lock(m_mainLock);
+    Trace() << u"IPComm - IP: " << m_address << u" - closing connection" << kTraceEnd;
     if (m_readThread.joinable()) {
         m_readThread.join();
     }

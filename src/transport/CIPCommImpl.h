@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace TWTools {
@@ -44,6 +45,8 @@ public:
 
 private:
     void ReadThread(uint32_t openTimeoutMs);
+    void ServeReads();
+    void ReportThreadFailure(const std::string& failure) noexcept;
     uint32_t ConnectSocket(uint32_t openTimeoutMs);
     void CloseSocket();
     bool SocketOpen() const;

@@ -1,5 +1,7 @@
 #include "transport/CModemCommImpl.h"
 
+#include "platform/ThreadBody.h"
+
 #include "foundation/ErrorTexts.h"
 #include "foundation/ByteFormat.h"
 #include "foundation/CStopWatch.h"
@@ -134,7 +136,11 @@ uint32_t CModemCommImpl::Open(const CWideString& phoneNumber, const CWideString&
 
 void CModemCommImpl::WriteThread()
 {
-    uint32_t result = SetUpCall();
+    uint32_t result = kUnexpectedFailure;
+    std::string failure;
+    if (!platform::RunCatching([&] { result = SetUpCall(); }, failure)) {
+        ReportThreadFailure(u"write thread", failure);
+    }
     if (result == 0) {
         try {
             m_readThread = std::thread(&CModemCommImpl::ReadThread, this);
@@ -150,8 +156,8 @@ void CModemCommImpl::WriteThread()
     }
     m_changed.notify_all();
     TraceModem() << u" - write thread released open thread" << kTraceEnd;
-    if (!(result & 0x80000000)) {
-        ServeWrites();
+    if (!(result & 0x80000000) && !platform::RunCatching([&] { ServeWrites(); }, failure)) {
+        ReportThreadFailure(u"write thread", failure);
     }
     ShutDownCall();
     TraceModem() << u" - write thread dead." << kTraceEnd;
@@ -277,6 +283,25 @@ void CModemCommImpl::ServeWrites()
 
 void CModemCommImpl::ReadThread()
 {
+    std::string failure;
+    if (!platform::RunCatching([this] { ServeReads(); }, failure)) {
+        ReportThreadFailure(u"read thread", failure);
+        ClosePort();
+    }
+    Trace() << u"Modem - read thread dead" << kTraceEnd;
+}
+
+void CModemCommImpl::ReportThreadFailure(const char16_t* thread, const std::string& failure) noexcept
+{
+    try {
+        TraceModem() << u" - " << thread << u" - unexpected exception: " << CWideString::FromUtf8(failure)
+                     << kTraceEnd;
+    } catch (...) {
+    }
+}
+
+void CModemCommImpl::ServeReads()
+{
     uint8_t block[kReceiveBlock];
     while (PortOpen()) {
         size_t got = 0;
@@ -293,7 +318,6 @@ void CModemCommImpl::ReadThread()
         }
         AddReceived(block, got);
     }
-    Trace() << u"Modem - read thread dead" << kTraceEnd;
 }
 
 void CModemCommImpl::ShutDownCall()

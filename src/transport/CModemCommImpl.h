@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace TWTools {
@@ -51,6 +52,8 @@ private:
 
     void WriteThread();
     void ReadThread();
+    void ServeReads();
+    void ReportThreadFailure(const char16_t* thread, const std::string& failure) noexcept;
     uint32_t SetUpCall();
     void ServeWrites();
     void ShutDownCall();

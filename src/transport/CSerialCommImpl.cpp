@@ -233,17 +233,20 @@ uint32_t CSerialCommImpl::Close()
         m_abort.store(true);
     }
     std::lock_guard lock(m_mainLock);
+    uint32_t result = 0;
     if (m_serial.IsOpen()) {
         const int error = m_serial.Close();
         if (error != 0) {
+            // The port is gone either way, but the caller learns that the last bytes may not have left.
             RecordError(error);
             Trace() << u"Close port failed - " << FormatLastErrorText(static_cast<uint32_t>(error))
                     << kTraceEnd;
+            result = kSerialCloseFailure;
         }
     }
     m_port.store(0);
     Trace() << u"Port closed" << kTraceEnd;
-    return 0;
+    return result;
 }
 
 bool CSerialCommImpl::IsOpen() const

@@ -19,6 +19,7 @@ inline constexpr uint32_t kSerialPurgeOutputFailure = 0x81000008;
 inline constexpr uint32_t kSerialPurgeFailure = 0x81000009;
 inline constexpr uint32_t kSerialOpenFailure = 0x8100000A;
 inline constexpr uint32_t kSerialSetLineFailure = 0x8100000B;
+inline constexpr uint32_t kSerialCloseFailure = 0x8100000D;
 inline constexpr uint32_t kSerialReadCancelled = 0x8100000F;
 inline constexpr uint32_t kSerialInUse = 0x81000010;
 inline constexpr uint32_t kSerialInvalidObject = 0x81000011;

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -477,6 +479,44 @@ TEST_F(SensorAccess, ConnectionsGoWithTheSensorCache)
     EXPECT_EQ(connection->GetSensorId(id), kSensorInvalidObject);
     ASSERT_EQ(device->GetSensorId(1, id), 0u);
     device.reset();
+}
+
+TEST_F(SensorAccess, ACopyOfTheSensorCacheCannotDetachTheLiveConnections)
+{
+    auto device = Open(TwoSensors());
+    uint16_t id = 0;
+    ASSERT_EQ(device->GetSensorId(1, id), 0u);
+    CSensorCache copy = device->GetSensorCache();
+    const std::shared_ptr<CSensorConnection> connection = copy.connections[0];
+    copy.Clear();
+    EXPECT_TRUE(copy.connections.IsEmpty());
+    EXPECT_TRUE(CSensorConnection::IsValid(connection.get()));
+    EXPECT_EQ(connection->GetSensorId(id), 0u);
+    EXPECT_EQ(id, 4u);
+    EXPECT_EQ(device->GetSensorCache().connections.GetCount(), 2u);
+}
+
+TEST_F(SensorAccess, AConnectionThatOutlivesItsDeviceRefusesCalls)
+{
+    auto device = Open(TwoSensors());
+    uint16_t id = 0;
+    ASSERT_EQ(device->GetSensorId(1, id), 0u);
+    const std::shared_ptr<CSensorConnection> connection = device->GetSensorCache().connections[0];
+    // Calls keep coming from another thread while the device goes: each is answered or refused, and
+    // none may touch the device's lock after it went (AddressSanitizer watches that).
+    std::atomic<bool> refused{false};
+    std::thread caller([&] {
+        while (!refused) {
+            uint32_t serial = 0;
+            const uint32_t result = connection->GetSerialNumber(serial);
+            EXPECT_TRUE(result == 0 || result == kSensorInvalidObject) << std::hex << result;
+            refused = result == kSensorInvalidObject;
+        }
+    });
+    device.reset();
+    caller.join();
+    EXPECT_FALSE(CSensorConnection::IsValid(connection.get()));
+    EXPECT_EQ(connection->ReadSensorHeader(), kSensorInvalidObject);
 }
 
 TEST_F(SensorAccess, MeasurementCacheTimeoutIsNotedInTheActiveLog)

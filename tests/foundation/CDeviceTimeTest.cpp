@@ -107,3 +107,15 @@ TEST(CDeviceTime, LocalTimeFollowsTheZoneRulesPast2038)
     EXPECT_EQ(summer.ToLocalSystemTime(false).wHour, 12);
     EXPECT_EQ(summer.ToLocalSystemTime(true).wHour, 11);
 }
+
+TEST(CDeviceTime, SetZeroAndClearZeroBothParts)
+{
+    CDeviceTime time(1234, 567);
+    EXPECT_EQ(&time.SetZero(), &time);
+    EXPECT_EQ(time.GetSeconds(), 0u);
+    EXPECT_EQ(time.GetFraction(), 0u);
+    time.Set(99, 1);
+    time.Clear();
+    EXPECT_EQ(time.GetSeconds(), 0u);
+    EXPECT_EQ(time.GetFraction(), 0u);
+}

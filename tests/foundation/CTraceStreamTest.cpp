@@ -68,6 +68,20 @@ TEST(CTraceStream, LineAboveThresholdIsDroppedAndBlocksNoOne)
     EXPECT_NE(text.find("   other thread\r\n"), std::string::npos);
 }
 
+TEST(CTraceStream, LevelFourIsALevelAndNotTheHexSwitch)
+{
+    TempDir dir;
+    const auto path = dir.Path() / "levels.txt";
+    CTraceStream trace;
+    ASSERT_EQ(trace.OpenFile(PathText(path), u"M"), 0u);
+    trace << TraceLevel{4} << u"detail " << uint32_t{10} << kTraceEnd; // above the threshold of 3
+    trace << TraceLevel{3} << u"kept " << uint32_t{10} << kTraceEnd;
+    trace.DetachFile();
+    const std::string text = ReadFile(path);
+    EXPECT_EQ(text.find("detail"), std::string::npos) << text;
+    EXPECT_NE(text.find("   kept 10\r\n"), std::string::npos) << text;
+}
+
 TEST(CTraceFile, NamesAreSharedWithoutRegardToCase)
 {
     TempDir dir;

@@ -171,3 +171,14 @@ TEST(CDynArray, AccessIsClampedAndRemovalKeepsOrder)
     a.RemoveAll();
     EXPECT_EQ(a.GetCount(), 0u);
 }
+
+TEST(CWideString, FormatFloatListJoinsShortFormsAndGivesNullForNone)
+{
+    CDynArray<float> values;
+    CWideString text(u"old");
+    EXPECT_TRUE(text.FormatFloatList(values).IsNull());
+    for (const float v : {1.5f, 0.25f, 1e20f, -2.0f}) {
+        values.Add(v);
+    }
+    EXPECT_EQ(text.FormatFloatList(values), CWideString(u"1.5;0.25;1e+20;-2"));
+}

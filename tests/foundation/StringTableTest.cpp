@@ -127,7 +127,8 @@ TEST_F(StringTableFile, OverrideReplacesTextsByIdAndIgnoresTheRest)
                            u"10004\tlast line without LF");
     EXPECT_EQ(table.LoadFromFile(File()), 0u);
     EXPECT_EQ(Text(table, 10005), u"Hello\tWorld");
-    EXPECT_EQ(Text(table, 10006), u"Six\"quoted\""); // a real TAB inside a text is dropped
+    // A real TAB inside a text is dropped; the blanks that end a text are part of it.
+    EXPECT_EQ(Text(table, 10006), u"Six\"quoted\"  ");
     EXPECT_EQ(Text(table, 10004), u"last line without LF");
     EXPECT_EQ(Text(table, 0), u"zero"); // malformed ids never fall back to id 0
     EXPECT_EQ(table.GetCount(), 4u);
@@ -199,6 +200,9 @@ TEST_F(StringTableFile, EveryTextSurvivesADumpAndAReload)
         u"\\x \\d \\\\ \\",       // backslashes before other characters
         u"µS/cm °C ® \u00A9",     // non-ASCII
         u"\n leading line break",
+        u"Name: ",                // translated rows end with blanks
+        u"  blanks at both ends  ",
+        u" ",
     };
     std::vector<StringTableEntry> entries;
     std::vector<StringTableEntry> placeholders;

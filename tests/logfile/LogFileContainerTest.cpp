@@ -3,6 +3,7 @@
 #include "foundation/CalendarTime.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/Paths.h"
+#include "logfile/CTWLogFileDataAndCfg.h"
 #include "logfile/CTWLogNotesRecord.h"
 #include "logfile/LogFileReader.h"
 #include "logfile/LogFileResults.h"
@@ -295,23 +296,50 @@ TEST_F(LogFileContainerTest, LengthsBeyondTheFileAreRefusedBeforeAnythingIsReser
     LogFileReader reader;
     EXPECT_EQ(reader.Open(PathText(File("user.vml"))), kLogBadHeader);
 
-    // Section sizes far past the end of the file fail the reads that would need them.
-    Bytes file = BuildContainer(StandardNames(), Filled(12, 1), Filled(10, 2), Filled(20, 3));
-    const size_t cfgPos = LE64At(file, 26);
-    const size_t notesPos = LE64At(file, 34);
-    const size_t dataPos = LE64At(file, 42);
-    for (const size_t sizeAt : {cfgPos, notesPos + 8, dataPos + 8}) {
-        file[sizeAt + 3] = 0xF0;
+    // A section size or position past the end of the file is a cut-short container: refused at open.
+    const Bytes valid = BuildContainer(StandardNames(), Filled(12, 1), Filled(10, 2), Filled(20, 3));
+    const size_t cfgPos = LE64At(valid, 26);
+    const size_t notesPos = LE64At(valid, 34);
+    const size_t dataPos = LE64At(valid, 42);
+    struct Case
+    {
+        const char* what;
+        size_t at;
+        uint8_t value;
+    };
+    const Case cases[] = {{"configuration size", cfgPos + 3, 0xF0},
+                          {"notes size", notesPos + 8 + 3, 0xF0},
+                          {"data size", dataPos + 8 + 3, 0xF0},
+                          {"data size one past the end", dataPos + 8, 21},
+                          {"notes position", 34 + 3, 0x10},
+                          {"data position", 42 + 7, 0x7F}};
+    for (const Case& c : cases) {
+        Bytes file = valid;
+        file[c.at] = c.value;
+        WriteBytes(File("sizes.vml"), file);
+        LogFileReader big;
+        EXPECT_EQ(big.Open(PathText(File("sizes.vml"))), kLogBadSize) << c.what;
+        EXPECT_EQ(big.GetDataSize(), 0u) << c.what;
     }
-    WriteBytes(File("sizes.vml"), file);
-    LogFileReader big;
-    ASSERT_EQ(big.Open(PathText(File("sizes.vml"))), 0u);
-    CByteBuffer got;
-    EXPECT_EQ(big.GetConfiguration(got), kFailure);
-    EXPECT_EQ(big.ReadNotes(big.GetNotesSize(), got), kFailure);
-    EXPECT_EQ(big.ReadData(big.GetDataSize(), got), kFailure);
-    ASSERT_EQ(big.ReadData(20, got), 0u); // what the file does hold still reads
-    EXPECT_EQ(ToBytes(got), Filled(20, 3));
+}
+
+TEST_F(LogFileContainerTest, ACutShortFileFailsToLoadInEveryMode)
+{
+    LogFileWriter writer;
+    ASSERT_EQ(writer.Create(PathText(File("whole.vml"))), 0u);
+    const Bytes cfg = Filled(12, 1);
+    const Bytes data = Filled(40, 3);
+    ASSERT_EQ(writer.WriteConfiguration(static_cast<uint32_t>(cfg.size()), cfg.data()), 0u);
+    ASSERT_EQ(writer.AppendData(static_cast<uint32_t>(data.size()), data.data()), 0u);
+    ASSERT_EQ(writer.Close(), 0u);
+    Bytes file = ReadBytes(File("whole.vml"));
+    file.resize(file.size() - 1);
+    WriteBytes(File("cut.vml"), file);
+    TWSystem::CTWLogFileDataAndCfg full;
+    EXPECT_EQ(full.LoadDataBlock(PathText(File("cut.vml"))), kLogBadSize);
+    TWSystem::CTWLogFileDataAndCfg cursor;
+    EXPECT_EQ(cursor.OpenDataCursor(PathText(File("cut.vml"))), kLogBadSize);
+    EXPECT_FALSE(cursor.IsCursorMode());
 }
 
 TEST_F(LogFileContainerTest, OpenAndCreateCheckTheirPaths)

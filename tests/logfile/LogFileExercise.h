@@ -20,7 +20,8 @@ struct ExerciseResult
     uint32_t notes = 0;
     uint32_t full = 0;
     uint32_t cursor = 0;
-    uint32_t rows = 0;
+    uint32_t rows = 0;      // cursor-mode rows read
+    uint32_t rowsAsked = 0; // cursor-mode rows tried (the first 64)
 };
 
 inline ExerciseResult ExerciseLogFile(const CWideString& path)
@@ -54,6 +55,7 @@ inline ExerciseResult ExerciseLogFile(const CWideString& path)
     TWSystem::CTWLogFileDataAndCfg cursor;
     result.cursor = cursor.OpenDataCursor(path);
     for (uint32_t k = 0; k < cursor.GetDataRowCount() && k < 64; ++k) {
+        ++result.rowsAsked;
         TWSystem::CTWLogFileDataRow row;
         if (cursor.GetDataRow(k, row) == 0) {
             ++result.rows;

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 using namespace logtest;
 
 namespace {
@@ -64,22 +67,40 @@ TEST_F(LogFileRobustnessTest, TheValidFileReadsEveryWay)
 
 TEST_F(LogFileRobustnessTest, EveryTruncatedPrefixGivesResultCodes)
 {
+    const size_t headerEnd = LE64At(m_valid, 26); // the configuration section follows the header
     for (size_t n = 0; n < m_valid.size(); ++n) {
         const ExerciseResult r = Exercise(Bytes(m_valid.begin(), m_valid.begin() + n));
-        // A prefix keeps the header's section table, so at least one section runs past the end.
-        const bool someFailure = LogFailed(r.open) || LogFailed(r.configuration) || LogFailed(r.notes) ||
-                                 LogFailed(r.full) || LogFailed(r.cursor);
-        EXPECT_TRUE(someFailure) << n;
+        // The data section ends the file, so every cut-short container has a section running past the
+        // end and fails at open; a prefix without the whole header is no container at all.
+        const bool wholeHeader = n >= headerEnd;
+        EXPECT_EQ(r.open, wholeHeader ? kLogBadSize : kLogBadHeader) << n;
+        EXPECT_EQ(r.full, wholeHeader ? kLogBadSize : kLogOpenFailed) << n;
+        EXPECT_EQ(r.cursor, r.full) << n;
+        EXPECT_EQ(r.rows, 0u) << n;
     }
 }
 
 TEST_F(LogFileRobustnessTest, CorruptedBytesGiveResultCodes)
 {
+    const std::set<uint32_t> openCodes = {0, kLogBadHeader, kLogBadSize};
+    const std::set<uint32_t> dataCodes = {0,           kLogNoDataRows, kFailure,    kLogOpenFailed,
+                                          kLogBadData, kLogBadSize,    kLogBadFormatVersion};
+    const auto check = [&](const ExerciseResult& r, const std::string& where) {
+        EXPECT_TRUE(openCodes.count(r.open)) << where << std::hex << " open " << r.open;
+        // The configuration parser's own codes, or a field running past the block.
+        EXPECT_TRUE(r.configuration == 0 || r.configuration == kBufferOverrun ||
+                    (r.configuration & 0xFFFF0000u) == 0x81020000u)
+            << where << std::hex << " configuration " << r.configuration;
+        EXPECT_TRUE(dataCodes.count(r.full)) << where << std::hex << " full " << r.full;
+        EXPECT_TRUE(dataCodes.count(r.cursor)) << where << std::hex << " cursor " << r.cursor;
+        // Sections are checked against the file at open, so a cursor that opened reads every row.
+        EXPECT_EQ(r.rows, r.rowsAsked) << where;
+    };
     for (size_t i = 0; i < m_valid.size(); ++i) {
         for (const uint8_t value : {uint8_t{0x00}, uint8_t{0xFF}, uint8_t(m_valid[i] ^ 0x80)}) {
             Bytes bytes = m_valid;
             bytes[i] = value;
-            Exercise(bytes); // must return, whatever it finds
+            check(Exercise(bytes), "byte " + std::to_string(i) + " = " + std::to_string(value));
         }
     }
     // Every section position pointing at every offset of the file.
@@ -89,8 +110,11 @@ TEST_F(LogFileRobustnessTest, CorruptedBytesGiveResultCodes)
             for (int b = 0; b < 8; ++b) {
                 bytes[table + b] = static_cast<uint8_t>(target >> (8 * b));
             }
-            Exercise(bytes);
+            const ExerciseResult r = Exercise(bytes);
+            check(r, "section at " + std::to_string(table) + " -> " + std::to_string(target));
+            if (target >= m_valid.size()) {
+                EXPECT_EQ(r.open, kLogBadSize) << target;
+            }
         }
     }
-    SUCCEED();
 }

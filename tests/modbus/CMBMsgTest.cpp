@@ -334,7 +334,7 @@ const AnswerCase kAnswers[] = {
     {"ascii_bad_lrc", kModbusAscii, Read1, ":0103021234B5\r\n", kMbInvalidResponseCrc, nullptr, 0},
     {"ascii_no_colon", kModbusAscii, Read1, ";0103021234B4\r\n", kMbInvalidResponseFormat, nullptr, 0},
     {"ascii_no_crlf", kModbusAscii, Read1, ":0103021234B4\n\n", kMbInvalidResponseFormat, nullptr, 0},
-    {"ascii_not_hex", kModbusAscii, Read1, ":01030212X4B4\r\n", kMbInvalidResponseCrc, nullptr, 0},
+    {"ascii_not_hex", kModbusAscii, Read1, ":01030212X4B4\r\n", kMbInvalidAsciiMessage, nullptr, 0},
     {"ip_other_transaction", kModbusIp, Read1, "00 02 00 00 00 05 01 03 02 12 34", kMbIpSequence, nullptr, 0},
     {"ip_other_unit", kModbusIp, Read1, "00 01 00 00 00 05 02 03 02 12 34", kMbInvalidResponseAddress,
      nullptr, 0},

@@ -6,6 +6,7 @@
 #include "modbus/ModbusCommSettings.h"
 #include "modbus/ModbusResultCodes.h"
 #include "modbus/TWDirectoryRecord.h"
+#include "foundation/CProgressStatus.h"
 #include "foundation/CRegistryKey.h"
 #include "foundation/ResultCodes.h"
 #include "support/FakeClock.h"
@@ -42,6 +43,10 @@ Line::Responder RegisterMap(std::map<uint16_t, uint16_t> registers)
 {
     return [registers](const CByteBuffer& frame) {
         const uint8_t* f = frame.GetData();
+        // Only register reads get an answer; a wake-up (Report Slave ID) frame is four bytes long.
+        if (frame.GetLength() < 8 || (f[1] != 3 && f[1] != 4)) {
+            return Line::Silence();
+        }
         const uint16_t start = static_cast<uint16_t>(f[2] << 8 | f[3]);
         const uint16_t count = static_cast<uint16_t>(f[4] << 8 | f[5]);
         const uint16_t base = f[1] == 3 ? 40001 : 30001;
@@ -626,6 +631,78 @@ TEST_F(Channel, BlockReadFailureKeepsTheGroupsReadBefore)
     EXPECT_EQ(channel->ReadRegisterBlock(1, data, 500, 0, 20, Fields({{40001, 1}, {40002, 7}})),
               TWTools::kSerialReadTimeout);
     EXPECT_EQ(ToHex(data), "00 01");
+}
+
+TEST_F(Channel, BlockReadRefusesAnAnswerOfAnotherLengthThanAsked)
+{
+    // The first group of one register reads well; the second asks for two and gets one or three.
+    const char* const wrongAnswers[] = {"01 03 02 00 09", "01 03 06 00 09 00 0A 00 0B"};
+    for (const char* wrong : wrongAnswers) {
+        SCOPED_TRACE(wrong);
+        line->SetType(TWTools::kTransportTypeSerial);
+        line->Queue(Line::Answer(Rtu("01 03 02 00 01")));
+        line->Queue(Line::Message(Rtu(wrong))); // the whole answer, as a message-framed read gives it
+        CByteBuffer data;
+        // 9-byte packets in RTU hold two registers: the fields go out as (1) and (2).
+        EXPECT_EQ(channel->ReadRegisterBlock(1, data, 500, 0, 9, Fields({{40001, 1}, {40002, 2}})),
+                  kBufferOverrun);
+        EXPECT_EQ(ToHex(data), "00 01");
+    }
+}
+
+TEST_F(Channel, ACancelledBlockReadSendsNoFurtherRequest)
+{
+    line->SetType(TWTools::kTransportTypeSerial);
+    line->SetResponder(RegisterMap({}));
+    CProgressStatus progress;
+    progress.SetCancel(1);
+    CByteBuffer data;
+    EXPECT_EQ(channel->ReadRegisterBlock(1, data, 500, 3, 9, Fields({{40001, 1}, {40002, 2}}), &progress),
+              kMbTransactionCancelled);
+    EXPECT_EQ(line->WriteCount(), 0u);
+}
+
+TEST_F(Channel, ACancelDuringAReadEndsTheReadAndTheBlock)
+{
+    line->SetType(TWTools::kTransportTypeSerial);
+    CProgressStatus progress;
+    const Line::Responder map = RegisterMap({{40001, 1}});
+    // The user cancels while the instrument has yet to answer the first request.
+    line->SetResponder([&](const CByteBuffer& frame) {
+        progress.SetCancel(1);
+        return map(frame);
+    });
+    CByteBuffer data;
+    EXPECT_EQ(channel->ReadRegisterBlock(1, data, 500, 3, 9, Fields({{40001, 1}, {40002, 2}}), &progress),
+              TWTools::kSerialReadCancelled);
+    EXPECT_EQ(line->WriteCount(), 1u); // neither retried nor followed by the next request
+    ASSERT_EQ(line->Reads().size(), 1u);
+    EXPECT_TRUE(line->Reads()[0].withCancel);
+}
+
+TEST_F(Channel, FileBlocksHandTheirProgressObjectToTheRead)
+{
+    CProgressStatus progress;
+    line->Queue(Line::Silence());
+    CByteBuffer data;
+    channel->ReadFileBlock(1, 0, 4, data, 500, 0, 1, &progress);
+    channel->WriteFileBlock(1, 0, HexBytes("01 02"), 500, 0, &progress);
+    const std::vector<Line::Event> reads = line->Reads();
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_TRUE(reads[0].withCancel);
+    EXPECT_TRUE(reads[1].withCancel);
+}
+
+TEST_F(Channel, TypedReadOfALongAnswerDecodesOnlyWhatWasAsked)
+{
+    line->Queue(Line::Message(Rtu("01 03 04 00 07 00 08")));
+    uint16_t value = 0;
+    EXPECT_EQ(channel->ReadUShort(1, 40001, value, 500, 0), 0u);
+    EXPECT_EQ(value, 7u);
+    line->Queue(Line::Message(Rtu("01 03 06 00 41 00 42 00 43")));
+    CWideString text;
+    EXPECT_EQ(channel->ReadString(1, 40001, 2, text, 500, 0), 0u);
+    EXPECT_EQ(text, CWideString(u"AB"));
 }
 
 // Vendor functions -------------------------------------------------------------------------------

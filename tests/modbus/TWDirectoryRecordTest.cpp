@@ -1,4 +1,5 @@
 #include "modbus/TWDirectoryRecord.h"
+#include "modbus/ModbusRecords.h"
 
 #include "foundation/ResultCodes.h"
 
@@ -243,3 +244,19 @@ TEST(TWDirectoryRecordTest, ConstructResetAndCopy)
 }
 
 } // namespace
+
+TEST(TWSlaveIdRecord, RunIndicatorTellsApplicationAndOff)
+{
+    const struct
+    {
+        uint8_t indicator;
+        bool running;
+        bool off;
+    } cases[] = {{0xFF, true, false}, {0x00, false, true}, {0x01, false, false}, {0xFE, false, false}};
+    for (const auto& c : cases) {
+        TWSlaveIdRecord_s record;
+        record.runIndicator = c.indicator;
+        EXPECT_EQ(record.IsApplicationRunning(), c.running) << int(c.indicator);
+        EXPECT_EQ(record.IsRunIndicatorOff(), c.off) << int(c.indicator);
+    }
+}

@@ -428,3 +428,46 @@ TEST_F(RegistryStoreTest, TwoThreadsWritingAtOnceLoseNothing)
 }
 
 } // namespace
+
+TEST(RegistryFileText, CrOnlyLineEndsReadAsLines)
+{
+    RegistryFile file;
+    ASSERT_TRUE(RegistryFile::Parse("Windows Registry Editor Version 5.00\r\r"
+                                    "[HKEY_CURRENT_USER\\Software\\Tarnix]\r"
+                                    "\"A\"=dword:00000001\r"
+                                    "\"Blob\"=hex:01,\\\r  02\r"
+                                    "\"B\"=\"two\"\r",
+                                    RegistryHive::CurrentUser, file));
+    const std::string key = FoldName("Software\\Tarnix");
+    const RegistryValue* a = file.FindValue(key, FoldName("A"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->data, Bytes({1, 0, 0, 0}));
+    const RegistryValue* blob = file.FindValue(key, FoldName("Blob"));
+    ASSERT_NE(blob, nullptr);
+    EXPECT_EQ(blob->data, Bytes({1, 2}));
+    const RegistryValue* b = file.FindValue(key, FoldName("B"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->data, Utf16Z("two"));
+}
+
+TEST(RegistryFileText, WritingALoadedHiveTwiceGivesTheSameBytes)
+{
+    const char* const hives[] = {
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Tarnix]\r\n\"A\"=dword:1\r\n",
+        "; notes first\n[Software\\Tarnix]\n\"Blob\"=hex:01,02,\\\n  03\n; trailing comment\n",
+        "[HKEY_CLASSES_ROOT\\.vml]\n@=\"log\"\n\n\n[HKEY_CURRENT_USER\\Software\\Tarnix]\n\"B\"=\"x\"\n",
+        "[Software\\Tarnix]\n\"Stray\"=hex:01,\\\n[Software\\Tarnix\\Other]\n\"C\"=dword:00000002\n",
+        "[Software\\Tarnix]\n\"Raw\"=hex:zz,\\\n   continued\n[Software\\Tarnix]\n\"D\"=dword:3\n",
+        "garbage\r\rmore garbage\r[Software\\Tarnix]\r\"E\"=\"e\"\r",
+        "",
+        "[Software\\Tarnix]\n   \"Indented\"=dword:00000001\n  ; indented comment\n",
+    };
+    for (const char* text : hives) {
+        RegistryFile first;
+        ASSERT_TRUE(RegistryFile::Parse(text, RegistryHive::CurrentUser, first));
+        const std::string once = first.Serialise(RegistryHive::CurrentUser);
+        RegistryFile second;
+        ASSERT_TRUE(RegistryFile::Parse(once, RegistryHive::CurrentUser, second));
+        EXPECT_EQ(second.Serialise(RegistryHive::CurrentUser), once) << text;
+    }
+}

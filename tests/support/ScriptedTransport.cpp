@@ -1,5 +1,7 @@
 #include "support/ScriptedTransport.h"
 
+#include "foundation/CProgressStatus.h"
+
 #include "support/FakeClock.h"
 #include "support/FakeTransportFront.h"
 #include "transport/TransportResultCodes.h"
@@ -18,9 +20,9 @@ public:
     bool IsOpen() const override { return true; }
     uint32_t GetRefCount() const override { return static_cast<uint32_t>(m_line.use_count()); }
     uint32_t Write(const CByteBuffer& bytes, uint32_t) override { return m_line->Write(bytes); }
-    uint32_t Read(uint32_t count, CByteBuffer& out, uint32_t timeoutMs, CProgressStatus*) override
+    uint32_t Read(uint32_t count, CByteBuffer& out, uint32_t timeoutMs, CProgressStatus* cancel) override
     {
-        return m_line->Read(count, out, timeoutMs);
+        return m_line->Read(count, out, timeoutMs, cancel);
     }
     uint32_t PurgeInput() override { return m_line->Purge(); }
     uint32_t PurgeOutput() override { return 0; }
@@ -88,6 +90,20 @@ uint32_t ScriptedLine::TimeoutCode() const
     }
 }
 
+uint32_t ScriptedLine::CancelCode() const
+{
+    switch (m_type) {
+    case TWTools::kTransportTypeSerial:
+        return TWTools::kSerialReadCancelled;
+    case TWTools::kTransportTypeModem:
+        return TWTools::kModemReadCancelled;
+    case TWTools::kTransportTypeHid:
+        return TWTools::kHidReadCancelled;
+    default:
+        return TWTools::kIPReadCancelled;
+    }
+}
+
 void ScriptedLine::Queue(Reply reply)
 {
     std::lock_guard guard(m_lock);
@@ -152,7 +168,7 @@ uint32_t ScriptedLine::Write(const CByteBuffer& bytes)
     Responder responder;
     {
         std::lock_guard guard(m_lock);
-        Event event{Event::Write, bytes, bytes.GetLength(), 0, 0, std::this_thread::get_id()};
+        Event event{Event::Write, bytes, bytes.GetLength(), 0, 0, false, std::this_thread::get_id()};
         if (!m_writeFailures.empty()) {
             event.result = m_writeFailures.front();
             m_writeFailures.pop_front();
@@ -175,17 +191,19 @@ uint32_t ScriptedLine::Write(const CByteBuffer& bytes)
     return 0;
 }
 
-uint32_t ScriptedLine::Read(uint32_t count, CByteBuffer& out, uint32_t timeoutMs)
+uint32_t ScriptedLine::Read(uint32_t count, CByteBuffer& out, uint32_t timeoutMs, const CProgressStatus* cancel)
 {
     for (int i = 0; i < m_readYields; ++i) {
         std::this_thread::yield();
     }
     std::lock_guard guard(m_lock);
     out.Free();
-    Event event{Event::Read, CByteBuffer(), count, timeoutMs, 0, std::this_thread::get_id()};
+    Event event{Event::Read, CByteBuffer(), count, timeoutMs, 0, cancel != nullptr, std::this_thread::get_id()};
     uint32_t result = 0;
     if (count == 0) {
         result = 0;
+    } else if (cancel && cancel->IsCancelled()) {
+        result = CancelCode();
     } else if (!m_hasPending || m_pending.none) {
         result = TimeoutCode();
     } else {
@@ -217,7 +235,7 @@ uint32_t ScriptedLine::Read(uint32_t count, CByteBuffer& out, uint32_t timeoutMs
 uint32_t ScriptedLine::Purge()
 {
     std::lock_guard guard(m_lock);
-    m_events.push_back(Event{Event::Purge, CByteBuffer(), 0, 0, 0, std::this_thread::get_id()});
+    m_events.push_back(Event{Event::Purge, CByteBuffer(), 0, 0, 0, false, std::this_thread::get_id()});
     m_hasPending = false;
     m_pending = Reply();
     return 0;

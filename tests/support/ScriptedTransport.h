@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+class CProgressStatus;
 class FakeClock;
 
 class ScriptedLine : public std::enable_shared_from_this<ScriptedLine>
@@ -51,6 +52,7 @@ public:
         uint32_t count = 0;
         uint32_t timeoutMs = 0;
         uint32_t result = 0;
+        bool withCancel = false; // the read was given a progress object to watch
         std::thread::id thread;
     };
 
@@ -62,6 +64,7 @@ public:
     uint32_t GetType() const { return m_type; }
     // The read time-out code of the type.
     uint32_t TimeoutCode() const;
+    uint32_t CancelCode() const;
     void Queue(Reply reply);
     void QueueWriteFailure(uint32_t code);
     // Answers every frame once the queue is empty; without one an unscripted frame meets silence.
@@ -83,7 +86,9 @@ public:
 
     // Operations of the fronts.
     uint32_t Write(const CByteBuffer& bytes);
-    uint32_t Read(uint32_t count, CByteBuffer& out, uint32_t timeoutMs);
+    // A read whose progress object is cancelled ends with the transport's cancel code, as a real one
+    // does when the cancel comes while it waits.
+    uint32_t Read(uint32_t count, CByteBuffer& out, uint32_t timeoutMs, const CProgressStatus* cancel = nullptr);
     uint32_t Purge();
 
 private:

@@ -1,0 +1,174 @@
+// Saving through the staged file: a writer killed at any moment leaves the old file or the new one
+// whole, and temporaries left by dead writers do not pile up.
+
+#include "platform/StagedFile.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kFileSize = 256 * 1024;
+
+std::string Content(char version)
+{
+    return std::string(kFileSize, version);
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<fs::path> Temporaries(const fs::path& folder)
+{
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (platform::StagedFile::IsTemporaryName(entry.path().filename().string())) {
+            found.push_back(entry.path());
+        }
+    }
+    return found;
+}
+
+void MakeOld(const fs::path& path)
+{
+    const timespec twoHoursAgo{time(nullptr) - 2 * 3600, 0};
+    const timespec times[2] = {twoHoursAgo, twoHoursAgo};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+void Touch(const fs::path& path)
+{
+    std::ofstream(path) << "x";
+}
+
+// Saves the file over and over in two versions and tells the parent after each save.
+[[noreturn]] void SaveForever(const fs::path& target, int progress)
+{
+    for (int n = 0;; ++n) {
+        platform::WriteFileAtomically(target, Content(n % 2 == 0 ? 'b' : 'a'));
+        const char done = 1;
+        if (::write(progress, &done, 1) != 1) {
+            ::_exit(1);
+        }
+    }
+}
+
+} // namespace
+
+TEST(StagedFile, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole)
+{
+    TempDir dir;
+    const fs::path target = dir.Path() / "site.vml";
+    ASSERT_TRUE(platform::WriteFileAtomically(target, Content('a')));
+    std::mt19937 random(20261217);
+    for (int trial = 0; trial < 24; ++trial) {
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            SaveForever(target, pipeFds[1]);
+        }
+        ::close(pipeFds[1]);
+        // Let a few saves complete, then kill the child at a random point of the one under way.
+        const int saves = 1 + static_cast<int>(random() % 3);
+        char done = 0;
+        for (int i = 0; i < saves; ++i) {
+            ASSERT_EQ(::read(pipeFds[0], &done, 1), 1);
+        }
+        const unsigned spins = random() % 400000;
+        volatile unsigned spun = 0;
+        while (spun < spins) {
+            spun = spun + 1;
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(pipeFds[0]);
+
+        const std::string now = ReadAll(target);
+        ASSERT_EQ(now.size(), kFileSize) << trial;
+        EXPECT_TRUE(now == Content('a') || now == Content('b')) << trial;
+        // A kill between naming the temporary and the rename leaves it; at most one per trial.
+        const std::vector<fs::path> left = Temporaries(dir.Path());
+        EXPECT_LE(left.size(), 1u) << trial;
+        for (const fs::path& path : left) {
+            MakeOld(path); // so the next save counts it as left over
+        }
+    }
+    ASSERT_TRUE(platform::WriteFileAtomically(target, Content('c')));
+    EXPECT_EQ(ReadAll(target), Content('c'));
+    EXPECT_TRUE(Temporaries(dir.Path()).empty());
+}
+
+TEST(StagedFile, ASaveRemovesOnlyItsOwnTemporariesOlderThanAnHour)
+{
+    TempDir dir;
+    const fs::path stale = dir.Path() / ".log.vml.velmora-tmp-Ab3xYz";
+    const fs::path young = dir.Path() / ".log.vml.velmora-tmp-Qr7stU";
+    const fs::path foreign = dir.Path() / "notes.tmp";
+    const fs::path nearMiss = dir.Path() / ".log.vml.velmora-tmp-Ab3";
+    for (const fs::path& path : {stale, young, foreign, nearMiss}) {
+        Touch(path);
+    }
+    MakeOld(stale);
+    MakeOld(foreign);
+    MakeOld(nearMiss);
+    ASSERT_TRUE(platform::WriteFileAtomically(dir.Path() / "other.vml", "new"));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(young)); // another writer's save may be under way
+    EXPECT_TRUE(fs::exists(foreign));
+    EXPECT_TRUE(fs::exists(nearMiss));
+}
+
+TEST(StagedFile, PermissionsOfAReplacedFileStayAndANewFileGetsTheGivenOnes)
+{
+    TempDir dir;
+    const fs::path replaced = dir.Path() / "user.reg";
+    Touch(replaced);
+    ASSERT_EQ(::chmod(replaced.c_str(), 0640), 0);
+    ASSERT_TRUE(platform::WriteFileAtomically(replaced, "text", 0600));
+    struct stat st{};
+    ASSERT_EQ(::stat(replaced.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    const fs::path created = dir.Path() / "machine.reg";
+    ASSERT_TRUE(platform::WriteFileAtomically(created, "text", 0600));
+    ASSERT_EQ(::stat(created.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+TEST(StagedFile, AFailedOrDiscardedSaveKeepsTheTargetAndLeavesNothing)
+{
+    TempDir dir;
+    const fs::path target = dir.Path() / "data.txt";
+    ASSERT_TRUE(platform::WriteFileAtomically(target, "old"));
+    {
+        platform::StagedFile file;
+        ASSERT_TRUE(file.Open(target));
+        ASSERT_TRUE(file.Write("new", 3));
+        EXPECT_EQ(ReadAll(target), "old");
+    } // discarded
+    EXPECT_EQ(ReadAll(target), "old");
+    EXPECT_FALSE(platform::WriteFileAtomically(dir.Path(), "x")); // a folder
+    EXPECT_FALSE(platform::WriteFileAtomically(dir.Path() / "missing" / "data.txt", "x"));
+    EXPECT_EQ(fs::directory_iterator(dir.Path())->path().filename(), "data.txt");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
