@@ -1,0 +1,65 @@
+#pragma once
+// The program object: decides whether this process may run (one copy only), chooses the language,
+// creates the services, prepares the working folder, shows the main window and, at the end, releases
+// everything in reverse order.
+#include "app/InstanceGuard.h"
+
+#include <filesystem>
+#include <memory>
+
+class CMainFrame;
+class ILocationMaster;
+class ISettings;
+class ITraceLog;
+
+inline constexpr char16_t kAnotherInstanceFormat[] = u"Another instance of %s is already running.";
+inline constexpr char16_t kVirtualLoggerRunningText[] =
+    u"Velmora 5 cannot be running at the same time as Velmora Virtual Pryvel.";
+inline constexpr uint32_t kStartupModeNormal = 1;
+inline constexpr uint32_t kStartupModeImported = 2;
+
+class CVelmoraApp
+{
+public:
+    // lockFolder holds the single-instance lock files.
+    explicit CVelmoraApp(std::filesystem::path lockFolder = InstanceGuard::DefaultFolder());
+    ~CVelmoraApp();
+    CVelmoraApp(const CVelmoraApp&) = delete;
+    CVelmoraApp& operator=(const CVelmoraApp&) = delete;
+
+    // false: the process ends (another copy runs, or the services cannot be made).
+    bool InitInstance();
+    // Releases what InitInstance made; safe to call once more or after a failed start-up.
+    void ExitInstance();
+
+    CMainFrame* GetMainFrame() const { return m_mainFrame.get(); }
+    int GetLanguageIndex() const { return m_languageIndex; }
+    bool IsWorkingFolderValid() const { return m_workingFolderValid; }
+    void SetWorkingFolderValid(bool valid) { m_workingFolderValid = valid; }
+    uint32_t GetStartupMode() const { return m_startupMode; }
+    void SetStartupMode(uint32_t mode) { m_startupMode = mode; }
+    const std::filesystem::path& GetStartupFolder() const { return m_startupFolder; }
+
+    ILocationMaster* LocationMaster() const { return m_locationMaster; }
+    ITraceLog* TraceLog() const { return m_traceLog; }
+    ISettings* Settings() const { return m_settings; }
+
+    void ShowAboutBox();
+
+private:
+    bool PrepareWorkingFolder();
+    void CheckSiteDatabase();
+
+    std::filesystem::path m_lockFolder;
+    InstanceGuard m_guard;
+    int m_languageIndex = 0;
+    bool m_servicesCreated = false;
+    ILocationMaster* m_locationMaster = nullptr;
+    ITraceLog* m_traceLog = nullptr;
+    ISettings* m_settings = nullptr;
+    bool m_workingFolderValid = false;
+    uint32_t m_startupMode = kStartupModeNormal;
+    uint32_t m_firstShowCommand = 1;
+    std::filesystem::path m_startupFolder;
+    std::unique_ptr<CMainFrame> m_mainFrame;
+};
