@@ -34,7 +34,8 @@ protected:
         ASSERT_EQ(key.Create(root, path), 0u);
         ASSERT_EQ(key.SetDWORDValue(name, value), 0u);
     }
-    static void SetString(RegistryRoot root, const char16_t* path, const char16_t* name, const char16_t* value)
+    static void SetString(RegistryRoot root, const char16_t* path, const char16_t* name,
+                          const char16_t* value)
     {
         CRegistryKey key;
         ASSERT_EQ(key.Create(root, path), 0u);

@@ -63,7 +63,8 @@ TEST_F(AppStartTest, VirtualLoggerWarningWinsWithOrWithoutAnotherCopy)
         EXPECT_FALSE(app.InitInstance());
         const auto requests = boxes.Requests();
         ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(BoxText(requests[0]), u"Velmora 5 cannot be running at the same time as Velmora Virtual Pryvel.");
+        EXPECT_EQ(BoxText(requests[0]),
+                  u"Velmora 5 cannot be running at the same time as Velmora Virtual Pryvel.");
         EXPECT_EQ(requests[0].style, 0x30u);
         EXPECT_EQ(GetSettingsInterface(), nullptr);
     }
@@ -90,8 +91,8 @@ TEST_F(AppStartTest, UnopenableLockFolderCountsAsAnotherInstance)
 
 TEST(LanguageIndexTest, LocaleIdsMapToLanguages)
 {
-    const std::pair<uint32_t, int> cases[] = {{2070, 3}, {1046, 3}, {1042, 8}, {9999, 0}, {1033, 0},
-                                              {1031, 5}, {1028, 13}, {1049, 14}};
+    const std::pair<uint32_t, int> cases[] = {{2070, 3}, {1046, 3}, {1042, 8},  {9999, 0},
+                                              {1033, 0}, {1031, 5}, {1028, 13}, {1049, 14}};
     for (const auto& [localeId, index] : cases) {
         EXPECT_EQ(LanguageIndexForLocaleId(localeId), index) << localeId;
     }
