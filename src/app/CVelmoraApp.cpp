@@ -47,7 +47,7 @@ CVelmoraApp::~CVelmoraApp()
     ExitInstance();
 }
 
-bool CVelmoraApp::InitInstance()
+bool CVelmoraApp::InitInstance(const CWideString& openedFile)
 {
     // The guard comes before the language: these two warnings are always English.
     const InstanceState state = m_guard.Acquire(m_lockFolder);
@@ -79,6 +79,9 @@ bool CVelmoraApp::InitInstance()
 
     m_workingFolderValid = PrepareWorkingFolder();
     CheckSiteDatabase();
+    if (!openedFile.View().empty()) {
+        CVelmoraDoc(*m_settings, *m_locationMaster, m_startup).ImportOpenedFile(openedFile);
+    }
 
     m_mainFrame = std::make_unique<CMainFrame>(*m_settings);
     m_mainFrame->setWindowTitle(QString::fromUtf16(kDefaultPromptCaption));

@@ -2,7 +2,9 @@
 // The program object: decides whether this process may run (one copy only), chooses the language,
 // creates the services, prepares the working folder, shows the main window and, at the end, releases
 // everything in reverse order.
+#include "app/CVelmoraDoc.h"
 #include "app/InstanceGuard.h"
+#include "foundation/CWideString.h"
 
 #include <filesystem>
 #include <memory>
@@ -15,8 +17,6 @@ class ITraceLog;
 inline constexpr char16_t kAnotherInstanceFormat[] = u"Another instance of %s is already running.";
 inline constexpr char16_t kVirtualLoggerRunningText[] =
     u"Velmora 5 cannot be running at the same time as Velmora Virtual Pryvel.";
-inline constexpr uint32_t kStartupModeNormal = 1;
-inline constexpr uint32_t kStartupModeImported = 2;
 
 class CVelmoraApp
 {
@@ -27,8 +27,9 @@ public:
     CVelmoraApp(const CVelmoraApp&) = delete;
     CVelmoraApp& operator=(const CVelmoraApp&) = delete;
 
-    // false: the process ends (another copy runs, or the services cannot be made).
-    bool InitInstance();
+    // false: the process ends (another copy runs, or the services cannot be made). A ".vml" file given
+    // is imported before the window shows; a failed import does not stop the start-up.
+    bool InitInstance(const CWideString& openedFile = u"");
     // Releases what InitInstance made; safe to call once more or after a failed start-up.
     void ExitInstance();
 
@@ -36,8 +37,10 @@ public:
     int GetLanguageIndex() const { return m_languageIndex; }
     bool IsWorkingFolderValid() const { return m_workingFolderValid; }
     void SetWorkingFolderValid(bool valid) { m_workingFolderValid = valid; }
-    uint32_t GetStartupMode() const { return m_startupMode; }
-    void SetStartupMode(uint32_t mode) { m_startupMode = mode; }
+    uint32_t GetStartupMode() const { return m_startup.startupMode; }
+    void SetStartupMode(uint32_t mode) { m_startup.startupMode = mode; }
+    bool IsImportedFileSelected() const { return m_startup.importedFileSelected; }
+    void SetImportedFileSelected(bool selected) { m_startup.importedFileSelected = selected; }
     const std::filesystem::path& GetStartupFolder() const { return m_startupFolder; }
 
     ILocationMaster* LocationMaster() const { return m_locationMaster; }
@@ -58,7 +61,7 @@ private:
     ITraceLog* m_traceLog = nullptr;
     ISettings* m_settings = nullptr;
     bool m_workingFolderValid = false;
-    uint32_t m_startupMode = kStartupModeNormal;
+    StartupState m_startup;
     uint32_t m_firstShowCommand = 1;
     std::filesystem::path m_startupFolder;
     std::unique_ptr<CMainFrame> m_mainFrame;

@@ -1,6 +1,7 @@
 #include "app/CVelmoraApp.h"
 #include "app/QtPromptSink.h"
 #include "controls/IPromptSink.h"
+#include "controls/WidgetTexts.h"
 #include "texts/Texts.h"
 
 #include <QApplication>
@@ -14,7 +15,9 @@ int main(int argc, char** argv)
     int result = 1;
     {
         CVelmoraApp velmora;
-        if (velmora.InitInstance()) {
+        const QStringList arguments = QApplication::arguments();
+        const CWideString openedFile = arguments.size() > 1 ? ToWideString(arguments[1]) : CWideString(u"");
+        if (velmora.InitInstance(openedFile)) {
             result = application.exec();
         }
         velmora.ExitInstance();

@@ -161,4 +161,18 @@ TEST_F(AppStartTest, UnreadableSiteDatabaseIsReported)
     EXPECT_EQ(BoxText(boxes[0]), u"Unable to read file.");
 }
 
+TEST_F(AppStartTest, ADamagedFileOnTheCommandLineIsReportedAndTheProgramStillOpens)
+{
+    const std::filesystem::path damaged = m_temp.Path() / "damaged.vml";
+    std::ofstream(damaged) << "not a log";
+    CVelmoraApp app(LockFolder());
+    ASSERT_TRUE(app.InitInstance(CWideString::FromUtf8(damaged.string())));
+    const auto boxes = m_boxes.Requests();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(BoxText(boxes[0]), u"Unable to open file " + damaged.u16string());
+    ASSERT_NE(app.GetMainFrame(), nullptr);
+    EXPECT_TRUE(app.GetMainFrame()->isVisible());
+    EXPECT_FALSE(app.IsImportedFileSelected());
+}
+
 } // namespace
