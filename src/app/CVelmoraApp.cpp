@@ -91,6 +91,10 @@ bool CVelmoraApp::InitInstance(const CWideString& openedFile)
     m_firstShowCommand = 0;
 
     m_startupFolder = std::filesystem::current_path();
+
+    // The main view has no My Data panel yet: nothing receives the thread's requests.
+    m_logSync = std::make_unique<LogFileSync>(*m_settings, *m_locationMaster, nullptr);
+    m_logSync->StartSyncLogFilesThread();
     return true;
 }
 
@@ -145,6 +149,8 @@ void CVelmoraApp::ShowAboutBox()
 
 void CVelmoraApp::ExitInstance()
 {
+    // The thread uses the services: it ends before they go.
+    m_logSync.reset();
     m_mainFrame.reset();
     if (m_servicesCreated) {
         ReleaseSecondaryServices();

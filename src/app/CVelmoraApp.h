@@ -4,6 +4,7 @@
 // everything in reverse order.
 #include "app/CVelmoraDoc.h"
 #include "app/InstanceGuard.h"
+#include "app/LogFileSync.h"
 #include "foundation/CWideString.h"
 
 #include <filesystem>
@@ -49,6 +50,9 @@ public:
 
     void ShowAboutBox();
 
+    // Around a change of the working folder; null before start-up.
+    LogFileSync* GetLogFileSync() const { return m_logSync.get(); }
+
 private:
     bool PrepareWorkingFolder();
     void CheckSiteDatabase();
@@ -65,4 +69,5 @@ private:
     uint32_t m_firstShowCommand = 1;
     std::filesystem::path m_startupFolder;
     std::unique_ptr<CMainFrame> m_mainFrame;
+    std::unique_ptr<LogFileSync> m_logSync;
 };
