@@ -40,7 +40,10 @@ CWideString Trimmed(const CWideString& text)
 
 } // namespace
 
-CVelmoraApp::CVelmoraApp(std::filesystem::path lockFolder) : m_lockFolder(std::move(lockFolder)) {}
+CVelmoraApp::CVelmoraApp(std::filesystem::path lockFolder, ServicesFactory makeServices)
+    : m_lockFolder(std::move(lockFolder)), m_vesk(std::move(makeServices))
+{
+}
 
 CVelmoraApp::~CVelmoraApp()
 {
@@ -69,6 +72,12 @@ bool CVelmoraApp::InitInstance(const CWideString& openedFile)
 
     TWTools::StartSocketLibrary();
 
+    // Without the device services nothing the program offers works: the start-up ends after the box
+    // Initialize showed.
+    if (static_cast<int32_t>(m_vesk.Initialize()) < 0) {
+        return false;
+    }
+    m_veskInitialized = true;
     if (CreateSecondaryServices() != 1) {
         return false;
     }
@@ -151,6 +160,15 @@ void CVelmoraApp::ExitInstance()
 {
     // The thread uses the services: it ends before they go.
     m_logSync.reset();
+    if (m_veskInitialized) {
+        if (m_vesk.IsConnected()) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            m_vesk.Disconnect();
+            QApplication::restoreOverrideCursor();
+        }
+        m_vesk.Uninitialize();
+        m_veskInitialized = false;
+    }
     m_mainFrame.reset();
     if (m_servicesCreated) {
         ReleaseSecondaryServices();

@@ -6,6 +6,7 @@
 #include "app/InstanceGuard.h"
 #include "app/LogFileSync.h"
 #include "foundation/CWideString.h"
+#include "services/CMVesk.h"
 
 #include <filesystem>
 #include <memory>
@@ -22,14 +23,15 @@ inline constexpr char16_t kVirtualLoggerRunningText[] =
 class CVelmoraApp
 {
 public:
-    // lockFolder holds the single-instance lock files.
-    explicit CVelmoraApp(std::filesystem::path lockFolder = InstanceGuard::DefaultFolder());
+    // lockFolder holds the single-instance lock files; makeServices the device services (tests).
+    explicit CVelmoraApp(std::filesystem::path lockFolder = InstanceGuard::DefaultFolder(),
+                         ServicesFactory makeServices = {});
     ~CVelmoraApp();
     CVelmoraApp(const CVelmoraApp&) = delete;
     CVelmoraApp& operator=(const CVelmoraApp&) = delete;
 
-    // false: the process ends (another copy runs, or the services cannot be made). A ".vml" file given
-    // is imported before the window shows; a failed import does not stop the start-up.
+    // false: the process ends (another copy runs, or the services cannot be made or started). A ".vml" file
+    // given is imported before the window shows; a failed import does not stop the start-up.
     bool InitInstance(const CWideString& openedFile = u"");
     // Releases what InitInstance made; safe to call once more or after a failed start-up.
     void ExitInstance();
@@ -44,6 +46,7 @@ public:
     void SetImportedFileSelected(bool selected) { m_startup.importedFileSelected = selected; }
     const std::filesystem::path& GetStartupFolder() const { return m_startupFolder; }
 
+    CMVesk& Vesk() { return m_vesk; }
     ILocationMaster* LocationMaster() const { return m_locationMaster; }
     ITraceLog* TraceLog() const { return m_traceLog; }
     ISettings* Settings() const { return m_settings; }
@@ -59,6 +62,8 @@ private:
 
     std::filesystem::path m_lockFolder;
     InstanceGuard m_guard;
+    CMVesk m_vesk;
+    bool m_veskInitialized = false;
     int m_languageIndex = 0;
     bool m_servicesCreated = false;
     ILocationMaster* m_locationMaster = nullptr;

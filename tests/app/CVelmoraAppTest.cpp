@@ -176,3 +176,27 @@ TEST_F(AppStartTest, ADamagedFileOnTheCommandLineIsReportedAndTheProgramStillOpe
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AppStartTest, DeviceServicesThatCannotStartEndTheStartUp)
+{
+    CVelmoraApp app(LockFolder(),
+                    []() -> std::unique_ptr<CMVeskServices> { throw std::runtime_error("no services"); });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(app.GetMainFrame(), nullptr);
+    EXPECT_EQ(GetSettingsInterface(), nullptr);
+    app.ExitInstance();
+}
+
+TEST_F(AppStartTest, TheDeviceServicesRunForTheWholeRun)
+{
+    CVelmoraApp app(LockFolder());
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_FALSE(app.Vesk().IsConnected());
+    ASSERT_NE(app.GetLogFileSync(), nullptr);
+    app.ExitInstance();
+    EXPECT_EQ(app.GetLogFileSync(), nullptr);
+}
+
+} // namespace

@@ -49,6 +49,12 @@ public:
         std::lock_guard lock(m_lock);
         ++dashboardRefills;
     }
+    // The thread tells nothing else.
+    void PostLifelinePacketReceived() override {}
+    void PostDeviceDisconnected() override {}
+    void UpdateSiteCommandState() override {}
+    void SetWaitCursor(bool) override {}
+
     std::vector<PostedRequest> Requests()
     {
         std::lock_guard lock(m_lock);
