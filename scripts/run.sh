@@ -24,6 +24,8 @@ trap 'kill "$sim_pid" 2>/dev/null || true' EXIT
 while read -r line <&"${SIM[0]}"; do
   [[ "$line" == READY* ]] && break
 done
-cat <&"${SIM[0]}" >/dev/null &
+# Keep reading what it prints, so it never blocks on a full pipe (a subshell cannot use coproc fds).
+exec {sim_out}<&"${SIM[0]}"
+cat <&"$sim_out" >/dev/null &
 
 VELMORA_EXTRA_SERIAL_PORTS=$link VELMORA_CONFIG_DIR=$tryout/config XDG_STATE_HOME=$tryout/state "$app" "$@"
