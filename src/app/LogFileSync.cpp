@@ -92,7 +92,7 @@ bool LogFileSync::IsRunning()
 void LogFileSync::ThreadMain()
 {
     while (IsRunning()) {
-        RunPass();
+        RunPass(true);
         std::unique_lock lock(m_mutex);
         m_wake.wait_for(lock, kLogSyncPeriod, [this] { return m_sleepSet; });
         m_sleepSet = false;
@@ -102,7 +102,7 @@ void LogFileSync::ThreadMain()
     m_wake.notify_all();
 }
 
-void LogFileSync::RunPass()
+void LogFileSync::RunPass(bool endWhenStopped)
 {
     CWideString workingFolder;
     m_settings.GetWorkingDirectory(workingFolder);
@@ -118,7 +118,7 @@ void LogFileSync::RunPass()
 
     for (uint32_t i = 0; i < files.GetCount(); ++i) {
         // A stopper waits for the file at hand only, not for the whole folder.
-        if (!IsRunning() && m_thread.get_id() == std::this_thread::get_id()) {
+        if (endWhenStopped && !IsRunning()) {
             return;
         }
         const CWideString name = files[i].GetFileName();

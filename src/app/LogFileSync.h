@@ -36,10 +36,11 @@ public:
     // Stops and waits for the thread, however long its file takes.
     void Join();
 
-    // One pass on the calling thread, as the thread runs it.
-    void RunPass();
+    // One pass on the calling thread, as the thread runs it (to its end: no stop is asked here).
+    void RunPass() { RunPass(false); }
 
 private:
+    void RunPass(bool endWhenStopped);
     void ThreadMain();
     bool IsRunning();
     void SyncFile(CLocationHeader& header, const CWideString& path, const CWideString& relative);
