@@ -4,6 +4,8 @@
 function(velmora_layer name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  # A folder's main.cpp is its program, not part of the library.
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   if(sources)
     add_library(velmora_${name} STATIC ${sources})
     set(scope PUBLIC)

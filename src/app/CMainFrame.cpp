@@ -1,0 +1,331 @@
+#include "app/CMainFrame.h"
+
+#include "app/CVelmoraView.h"
+#include "app/ToolShortcut.h"
+#include "controls/CSplashScreenEx.h"
+#include "controls/ControlIds.h"
+#include "controls/WidgetTexts.h"
+#include "services/ISettings.h"
+#include "sitedb/MessageTexts.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QProcess>
+#include <QScreen>
+
+namespace {
+
+// One item of the main menu: a command (0 for a popup's own title), its built-in text and the message
+// text that replaces it (0: the built-in text stays).
+struct MenuItemRow
+{
+    int commandId;
+    const char16_t* resourceText;
+    uint32_t textId;
+    bool ellipsis;
+};
+
+struct MenuRow
+{
+    const char16_t* title;
+    uint32_t titleId;
+    std::vector<MenuItemRow> items; // a command id of -1 is a separator
+};
+
+constexpr int kSeparator = -1;
+constexpr int kNewSubmenu = -2;
+
+const std::vector<MenuItemRow> kNewItems = {
+    {1093, u"Site &Group...", 1222, true},
+    {1091, u"&Site...", 1223, true},
+    {1089, u"&Connection...", 1308, true},
+};
+
+const std::vector<MenuRow> kMainMenu = {
+    {u"&File",
+     1220,
+     {{kNewSubmenu, u"&New", 1221, false},
+      {1090, u"&Log Note...\tCtrl+Alt+L", 1225, false},
+      {kSeparator, nullptr, 0, false},
+      {1011, u"&Connect", 1226, false},
+      {1012, u"&Disconnect", 1227, false},
+      {kSeparator, nullptr, 0, false},
+      {1013, u"&Export to CSV", 1228, false},
+      {1014, u"Export to &Text", 1229, false},
+      {57607, u"&Print...\tCtrl+P", 1230, false},
+      {kSeparator, nullptr, 0, false},
+      {kCommandExit, u"E&xit", 1231, false}}},
+    {u"&Edit",
+     1232,
+     {{57635, u"Cu&t\tCtrl+X", 1233, false},
+      {57634, u"&Copy\tCtrl+C", 1234, false},
+      {57637, u"&Paste\tCtrl+V", 1235, false},
+      {1032, u"&Delete", 1236, false},
+      {kSeparator, nullptr, 0, false},
+      {1010, u"P&roperties...\tAlt+Enter", 1237, false}}},
+    {u"&View",
+     1238,
+     {{1120, u"&Home", 1239, false},
+      {1121, u"&Logging", 1240, false},
+      {1116, u"&Sensor", 1241, false},
+      {1119, u"&Device Setup", 1242, false},
+      {1122, u"&My Data", 1243, false}}},
+    {u"&Preferences",
+     1244,
+     {{1103, u"General &Settings", 1245, true},
+      {1095, u"&Comm Settings", 1246, true},
+      {1105, u"&Working Directory", 1247, true},
+      {1097, u"&Graph Settings", 1248, true},
+      {1102, u"&Home View Settings", 1249, true},
+      {1098, u"&Data View Settings", 1250, true}}},
+    {u"&Help",
+     1251,
+     {{1021, u"Velmora &Help", 1252, true},
+      {1020, u"&Feedback...", 0, false},
+      {32771, u"&Translation...", 0, false},
+      {32772, u"Check for &Updates...", 0, false},
+      {kSeparator, nullptr, 0, false},
+      {kCommandAbout, u"&About Velmora", 1253, true}}},
+};
+
+// The window-wide shortcuts of the routed commands.
+struct AcceleratorRow
+{
+    int commandId;
+    QKeySequence keys;
+};
+
+const AcceleratorRow kAccelerators[] = {
+    {57634, QKeySequence(Qt::CTRL | Qt::Key_C)},    {57634, QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+    {57635, QKeySequence(Qt::CTRL | Qt::Key_X)},    {57635, QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
+    {57637, QKeySequence(Qt::CTRL | Qt::Key_V)},    {57637, QKeySequence(Qt::SHIFT | Qt::Key_Insert)},
+    {57607, QKeySequence(Qt::CTRL | Qt::Key_P)},    {1090, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L)},
+    {1010, QKeySequence(Qt::ALT | Qt::Key_Return)},
+};
+
+// Commands with a handler of their own; every other menu command is routed to the main view, which has
+// no panels yet and so leaves them disabled.
+bool IsHandledHere(int commandId)
+{
+    return commandId == kCommandAbout || commandId == kCommandExit;
+}
+
+QString WithoutAmpersands(QString text)
+{
+    return text.remove(u'&');
+}
+
+constexpr int kSplashBitmap = 470;
+constexpr uint32_t kSplashTimeMs = 2000;
+constexpr uint32_t kSplashStyle = 11;
+constexpr uint32_t kToolsMenuTitle = 355;
+
+} // namespace
+
+CMainFrame::CMainFrame(ISettings& settings, QWidget* parent) : QMainWindow(parent), m_settings(settings)
+{
+    m_settings.GetToolsMenuItems(m_tools);
+    m_view = new CVelmoraView(this);
+    setCentralWidget(m_view);
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int halfDesktopHeight = screen ? screen->availableGeometry().height() / 2 : 0;
+    setMinimumSize(kMainFrameMinimumWidth, halfDesktopHeight);
+
+    if (m_settings.GetDisableSplash() == 0) {
+        ShowSplashScreen();
+    }
+    BuildMainMenu();
+    LocalizeMenu();
+    BuildToolsMenu(MessageText(1238));
+}
+
+void CMainFrame::BuildMainMenu()
+{
+    const auto addItems = [this](QMenu* menu, const std::vector<MenuItemRow>& items) {
+        for (const MenuItemRow& row : items) {
+            if (row.commandId == kSeparator) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(QString::fromUtf16(row.resourceText));
+            SetControlId(action, row.commandId);
+            action->setEnabled(IsHandledHere(row.commandId));
+        }
+    };
+    for (const MenuRow& row : kMainMenu) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf16(row.title));
+        for (const MenuItemRow& item : row.items) {
+            if (item.commandId == kNewSubmenu) {
+                QMenu* newMenu = menu->addMenu(QString::fromUtf16(item.resourceText));
+                addItems(newMenu, kNewItems);
+            } else {
+                addItems(menu, {item});
+            }
+        }
+    }
+    for (const AcceleratorRow& row : kAccelerators) {
+        if (QAction* action = FindCommand(row.commandId)) {
+            QList<QKeySequence> keys = action->shortcuts();
+            keys.append(row.keys);
+            action->setShortcuts(keys);
+            action->setShortcutContext(Qt::WindowShortcut);
+        }
+    }
+    connect(FindCommand(kCommandAbout), &QAction::triggered, this, &CMainFrame::aboutRequested);
+    connect(FindCommand(kCommandExit), &QAction::triggered, this, &QWidget::close);
+}
+
+void CMainFrame::LocalizeMenu()
+{
+    const QList<QAction*> topLevel = menuBar()->actions();
+    for (qsizetype i = 0; i < topLevel.size() && i < static_cast<qsizetype>(kMainMenu.size()); ++i) {
+        const CWideString title = LoadMessageText(kMainMenu[i].titleId);
+        if (!title.View().empty()) {
+            topLevel[i]->setText(ToQString(title));
+        }
+        QMenu* menu = topLevel[i]->menu();
+        for (const MenuItemRow& item : kMainMenu[i].items) {
+            if (item.commandId == kNewSubmenu) {
+                SetMenuItemTextById(menu, 0, item.textId, true, false);
+                for (const MenuItemRow& newItem : kNewItems) {
+                    SetMenuItemTextById(menu, newItem.commandId, newItem.textId, false, newItem.ellipsis);
+                }
+            } else if (item.commandId > 0 && item.textId != 0) {
+                SetMenuItemTextById(menu, item.commandId, item.textId, false, item.ellipsis);
+            }
+        }
+    }
+}
+
+void CMainFrame::BuildToolsMenu(const QString& followedMenuTitle)
+{
+    const QList<QAction*> topLevel = menuBar()->actions();
+    const QString wanted = WithoutAmpersands(followedMenuTitle);
+    qsizetype insertAt = 0;
+    for (qsizetype i = 0; i < topLevel.size(); ++i) {
+        if (WithoutAmpersands(topLevel[i]->text()).compare(wanted, Qt::CaseInsensitive) == 0) {
+            insertAt = i + 1;
+            break;
+        }
+    }
+    if (m_tools.empty()) {
+        return;
+    }
+    auto* tools = new QMenu(MessageText(kToolsMenuTitle), this);
+    for (size_t i = 0; i < m_tools.size(); ++i) {
+        const ToolsMenuItem_s& tool = m_tools[i];
+        const int commandId = kToolsCommandBase + static_cast<int>(i);
+        QString text = ToQString(tool.menuName);
+        uint8_t flags = 0;
+        uint16_t key = 0;
+        const bool hasShortcut = ParseShortcut(tool.menuShortCut, &flags, &key);
+        if (hasShortcut) {
+            text += u'\t' + ToQString(tool.menuShortCut);
+        }
+        QAction* action = tools->addAction(text);
+        SetControlId(action, commandId);
+        if (hasShortcut) {
+            action->setShortcut(ShortcutKeySequence(flags, key));
+            action->setShortcutContext(Qt::WindowShortcut);
+        }
+        connect(action, &QAction::triggered, this, [this, commandId] { RunTool(commandId); });
+        m_toolCommandIds.push_back(commandId);
+    }
+    QAction* before = insertAt < topLevel.size() ? topLevel[insertAt] : nullptr;
+    menuBar()->insertMenu(before, tools);
+}
+
+void CMainFrame::RunTool(int commandId)
+{
+    for (size_t i = 0; i < m_toolCommandIds.size(); ++i) {
+        if (m_toolCommandIds[i] == commandId) {
+            // The program itself, no shell: the stored path cannot add commands.
+            QProcess::startDetached(ToQString(m_tools[i].path), {});
+            return;
+        }
+    }
+}
+
+void CMainFrame::ShowSplashScreen()
+{
+    auto* splash = new CSplashScreenEx;
+    if (splash->Create(this, QString(), kSplashTimeMs, kSplashStyle) &&
+        splash->SetBitmap(kSplashBitmap, 0, 255, 0)) {
+        splash->Show();
+    } else {
+        delete splash;
+    }
+}
+
+QAction* CMainFrame::FindCommand(int commandId) const
+{
+    for (QAction* action : findChildren<QAction*>()) {
+        if (GetControlId(action) == commandId) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+WINDOWPLACEMENT CMainFrame::CurrentPlacement() const
+{
+    WINDOWPLACEMENT placement;
+    placement.length = kWindowPlacementLength;
+    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    placement.normalPosition = {normal.left(), normal.top(), normal.left() + normal.width(),
+                                normal.top() + normal.height()};
+    placement.minimisedPosition = {-1, -1};
+    placement.maximisedPosition = {-1, -1};
+    if (isMinimized()) {
+        placement.showCommand = kShowCommandMinimized;
+    } else if (isMaximized()) {
+        placement.showCommand = kShowCommandMaximized;
+        placement.flags = kPlacementRestoreToMaximized;
+    } else {
+        placement.showCommand = kShowCommandNormal;
+    }
+    return placement;
+}
+
+void CMainFrame::RestoreMainWindowPlacement(uint32_t showCommand)
+{
+    WINDOWPLACEMENT placement;
+    if (m_settings.GetWindowPlacement(placement) < 0) {
+        showMaximized();
+        return;
+    }
+    if (showCommand != kShowCommandNormal) {
+        placement.showCommand = showCommand;
+    }
+    const PlacementRect& r = placement.normalPosition;
+    QRect normal(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    // A placement from a screen that is gone comes back onto the primary one.
+    bool visible = false;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        visible = visible || screen->availableGeometry().intersects(normal);
+    }
+    if (!visible && QGuiApplication::primaryScreen()) {
+        normal.moveTopLeft(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
+    }
+    if (normal.isValid()) {
+        setGeometry(normal);
+    }
+    if (placement.showCommand == kShowCommandMaximized) {
+        showMaximized();
+    } else if (placement.showCommand == kShowCommandMinimized) {
+        showMinimized();
+    } else {
+        showNormal();
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    const WINDOWPLACEMENT placement = CurrentPlacement();
+    if (placement.showCommand != kShowCommandMinimized) {
+        m_settings.SetWindowPlacement(placement);
+    }
+    QMainWindow::closeEvent(event);
+}

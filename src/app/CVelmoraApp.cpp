@@ -1,0 +1,182 @@
+#include "app/CVelmoraApp.h"
+
+#include "app/CAboutDlg.h"
+#include "app/CMainFrame.h"
+#include "app/LanguageSelection.h"
+#include "app/QtPromptSink.h"
+#include "controls/IPromptSink.h"
+#include "controls/WidgetTexts.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/SystemSettings.h"
+#include "foundation/TextFormat.h"
+#include "services/CMVeskSecondaryServices.h"
+#include "services/ISettings.h"
+#include "services/StoreResultCodes.h"
+#include "sitedb/CLocationHeader.h"
+#include "sitedb/MessageTexts.h"
+#include "sitedb/WorkingFolderManagement.h"
+#include "transport/IPAddress.h"
+
+#include <QApplication>
+
+namespace {
+
+constexpr uint32_t kWarningStyle = 0x30;
+constexpr uint32_t kErrorStyle = 0x10;
+constexpr uint32_t kWorkingFolderIntro = 153;
+constexpr uint32_t kWorkingFolderCannotUse = 154;
+constexpr uint32_t kWorkingFolderContains = 155;
+constexpr uint32_t kWorkingFolderSetNew = 156;
+
+void ShowWarning(const std::u16string& text)
+{
+    GetPromptSink().ShowBox(nullptr, QString::fromStdU16String(text), kWarningStyle);
+}
+
+CWideString Trimmed(const CWideString& text)
+{
+    return ToWideString(ToQString(text).trimmed());
+}
+
+} // namespace
+
+CVelmoraApp::CVelmoraApp(std::filesystem::path lockFolder, ServicesFactory makeServices)
+    : m_lockFolder(std::move(lockFolder)), m_vesk(std::move(makeServices))
+{
+}
+
+CVelmoraApp::~CVelmoraApp()
+{
+    ExitInstance();
+}
+
+bool CVelmoraApp::InitInstance(const CWideString& openedFile)
+{
+    // The guard comes before the language: these two warnings are always English.
+    const InstanceState state = m_guard.Acquire(m_lockFolder);
+    if (state == InstanceState::VirtualLogger) {
+        ShowWarning(kVirtualLoggerRunningText);
+        m_guard.Release();
+        return false;
+    }
+    if (state == InstanceState::AnotherInstance) {
+        ShowWarning(FormatTextOf(kAnotherInstanceFormat, kDefaultPromptCaption));
+        m_guard.Release();
+        return false;
+    }
+    QApplication::setApplicationName(QString::fromUtf16(kDefaultPromptCaption));
+
+    ReloadSystemSettings();
+    m_languageIndex = LanguageIndexForLocaleId(GetLocaleId());
+    ApplyLanguage(m_languageIndex);
+
+    TWTools::StartSocketLibrary();
+
+    // Without the device services nothing the program offers works: the start-up ends after the box
+    // Initialize showed.
+    if (static_cast<int32_t>(m_vesk.Initialize()) < 0) {
+        return false;
+    }
+    m_veskInitialized = true;
+    if (CreateSecondaryServices() != 1) {
+        return false;
+    }
+    m_servicesCreated = true;
+    m_locationMaster = GetLocationMasterInterface();
+    m_traceLog = GetTraceLogInterface();
+    m_settings = GetSettingsInterface();
+
+    m_workingFolderValid = PrepareWorkingFolder();
+    CheckSiteDatabase();
+    if (!openedFile.View().empty()) {
+        CVelmoraDoc(*m_settings, *m_locationMaster, m_startup).ImportOpenedFile(openedFile);
+    }
+
+    m_mainFrame = std::make_unique<CMainFrame>(*m_settings);
+    m_mainFrame->setWindowTitle(QString::fromUtf16(kDefaultPromptCaption));
+    QObject::connect(m_mainFrame.get(), &CMainFrame::aboutRequested, m_mainFrame.get(),
+                     [this] { ShowAboutBox(); });
+    m_mainFrame->RestoreMainWindowPlacement(m_firstShowCommand);
+    m_firstShowCommand = 0;
+
+    m_startupFolder = std::filesystem::current_path();
+
+    // The main view has no My Data panel yet: nothing receives the thread's requests.
+    m_logSync = std::make_unique<LogFileSync>(*m_settings, *m_locationMaster, nullptr);
+    m_logSync->StartSyncLogFilesThread();
+    return true;
+}
+
+bool CVelmoraApp::PrepareWorkingFolder()
+{
+    CWideString path;
+    m_settings->GetWorkingDirectory(path);
+    path = Trimmed(path);
+
+    CWideString firstCreated;
+    bool created = false;
+    if (CheckWorkingFolderMarker(path) == 1) {
+        created = CreateFolderPathEx(path, &firstCreated) == 1 && !firstCreated.View().empty();
+    }
+    CWideString folder = path;
+    AppendBackslash(folder);
+    if (IsPreviousVersionInstalled(folder) == 1) {
+        if (created) {
+            RecycleFolderTree(firstCreated);
+        }
+        std::u16string text(LoadMessageText(kWorkingFolderIntro).View());
+        text += path.View();
+        text += LoadMessageText(kWorkingFolderCannotUse).View();
+        text += LoadMessageText(kWorkingFolderContains).View();
+        text += kPreviousVersionProgramName;
+        text += LoadMessageText(kWorkingFolderSetNew).View();
+        GetPromptSink().ShowBox(nullptr, QString::fromStdU16String(text), kErrorStyle);
+        return false;
+    }
+    CWideString message;
+    if (CreateWorkingFolderTree(path, &message) != 0) {
+        return false;
+    }
+    m_settings->SetWorkingDirectory(path);
+    return true;
+}
+
+void CVelmoraApp::CheckSiteDatabase()
+{
+    // There is no upgrade program for older site databases here: one that stays unreadable is said so.
+    CLocationHeader header;
+    if (m_locationMaster->LoadSites(header, 0) == kStoreUnableToRead) {
+        ShowDatabaseErrorMessage(kStoreUnableToRead);
+    }
+}
+
+void CVelmoraApp::ShowAboutBox()
+{
+    CAboutDlg dialog(ReadSystemFacts(*m_settings), m_mainFrame.get());
+    dialog.exec();
+}
+
+void CVelmoraApp::ExitInstance()
+{
+    // The thread uses the services: it ends before they go.
+    m_logSync.reset();
+    if (m_veskInitialized) {
+        if (m_vesk.IsConnected()) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            m_vesk.Disconnect();
+            QApplication::restoreOverrideCursor();
+        }
+        m_vesk.Uninitialize();
+        m_veskInitialized = false;
+    }
+    m_mainFrame.reset();
+    if (m_servicesCreated) {
+        ReleaseSecondaryServices();
+        m_servicesCreated = false;
+        m_locationMaster = nullptr;
+        m_traceLog = nullptr;
+        m_settings = nullptr;
+        TWTools::StopSocketLibrary();
+    }
+    m_guard.Release();
+}

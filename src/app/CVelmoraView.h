@@ -1,0 +1,16 @@
+#pragma once
+// The main form view under the menu. For now an empty white area: it has no panels yet, so the
+// commands it routes stay disabled.
+#include <QWidget>
+
+inline constexpr int kMyDataPanelIndex = 4;
+
+class CVelmoraView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CVelmoraView(QWidget* parent = nullptr);
+
+    // The index of the panel shown; the empty view reports My Data's.
+    int GetCurrentPanel() const { return kMyDataPanelIndex; }
+};

@@ -1,0 +1,8 @@
+#pragma once
+// The site a ".vml" log names, read without loading its data rows.
+#include "foundation/CWideString.h"
+
+#include <cstdint>
+
+// 0 and the name (empty when the log names none), else the log reader's code.
+uint32_t ReadLogFileSiteName(const CWideString& path, CWideString& siteName);

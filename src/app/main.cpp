@@ -1,0 +1,27 @@
+#include "app/CVelmoraApp.h"
+#include "app/QtPromptSink.h"
+#include "controls/IPromptSink.h"
+#include "controls/WidgetTexts.h"
+#include "texts/Texts.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    InstallBuiltInTextTables();
+    QtPromptSink prompts;
+    SetPromptSink(&prompts);
+    int result = 1;
+    {
+        CVelmoraApp velmora;
+        const QStringList arguments = QApplication::arguments();
+        const CWideString openedFile = arguments.size() > 1 ? ToWideString(arguments[1]) : CWideString(u"");
+        if (velmora.InitInstance(openedFile)) {
+            result = application.exec();
+        }
+        velmora.ExitInstance();
+    }
+    SetPromptSink(nullptr);
+    return result;
+}

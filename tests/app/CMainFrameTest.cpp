@@ -1,0 +1,206 @@
+#include "AppTestSupport.h"
+
+#include "app/CMainFrame.h"
+#include "app/ToolShortcut.h"
+#include "services/CMVeskSecondaryServices.h"
+#include "services/ISettings.h"
+
+#include <QMenuBar>
+#include <QTest>
+
+namespace {
+
+struct ShortcutCase
+{
+    const char16_t* text;
+    bool parses;
+    uint8_t flags;
+    uint16_t key;
+};
+
+class ParseShortcutTest : public testing::TestWithParam<ShortcutCase>
+{
+};
+
+TEST_P(ParseShortcutTest, TakesModifiersAndALetterOrFunctionKey)
+{
+    const ShortcutCase& c = GetParam();
+    uint8_t flags = 0xEE;
+    uint16_t key = 0xEEEE;
+    EXPECT_EQ(ParseShortcut(c.text, &flags, &key), c.parses);
+    EXPECT_EQ(flags, c.parses ? c.flags : 0xEE);
+    EXPECT_EQ(key, c.parses ? c.key : 0xEEEE);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ParseShortcutTest,
+    testing::Values(ShortcutCase{u"Ctrl+Shift+T", true, 1 | 8 | 4, u'T'},
+                    ShortcutCase{u" ctrl+t ", true, 1 | 8, u'T'},
+                    ShortcutCase{u"Alt+Shift+F5", true, 1 | 16 | 4, 0x74},
+                    ShortcutCase{u"Ctrl+F24", true, 1 | 8, 0x87}, ShortcutCase{u"Ctrl+F1", true, 1 | 8, 0x70},
+                    // Key names that are neither a letter nor F1-F24 fail instead of being cut short.
+                    ShortcutCase{u"Ctrl+Tab", false, 0, 0}, ShortcutCase{u"Ctrl+F25", false, 0, 0},
+                    ShortcutCase{u"Ctrl+F0", false, 0, 0}, ShortcutCase{u"Ctrl+1", false, 0, 0},
+                    ShortcutCase{u"Ctrl+[", false, 0, 0}, ShortcutCase{u"T", false, 0, 0},
+                    ShortcutCase{u"Ctrl+", false, 0, 0}, ShortcutCase{u"Ctrl++T", false, 0, 0},
+                    ShortcutCase{u"Win+T", false, 0, 0}, ShortcutCase{u"Ctrl+Alt+Shift+T", false, 0, 0},
+                    ShortcutCase{u"", false, 0, 0}));
+
+TEST(ShortcutKeySequenceTest, FlagsAndKeyBecomeTheQtSequence)
+{
+    EXPECT_EQ(ShortcutKeySequence(1 | 8 | 4, u'T'), QKeySequence(QStringLiteral("Ctrl+Shift+T")));
+    EXPECT_EQ(ShortcutKeySequence(1 | 16, 0x74), QKeySequence(QStringLiteral("Alt+F5")));
+}
+
+class MainFrameTest : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_EQ(CreateSecondaryServices(), 1);
+    }
+    void TearDown() override
+    {
+        ReleaseSecondaryServices();
+        // A tool without a menu name is not listed.
+        for (const std::u16string& path : m_toolKeys) {
+            CRegistryKey tool;
+            if (tool.Open(HKEY_LOCAL_MACHINE, path.c_str()) == 0) {
+                tool.DeleteValue(u"MenuName");
+            }
+        }
+    }
+    void AddTool(const char16_t* subKey, const char16_t* name, const char16_t* shortcut)
+    {
+        const std::u16string path = std::u16string(u"Software\\Tarnix\\Tools\\") + subKey;
+        for (const auto& [value, text] : {std::pair{u"MenuName", name},
+                                          {u"MenuShortCut", shortcut},
+                                          {u"MenuTip", u"tip"},
+                                          {u"Path", u"/bin/true"},
+                                          {u"ToolName", u"tool"},
+                                          {u"ToolType", u"exe"}}) {
+            SetString(HKEY_LOCAL_MACHINE, path.c_str(), value, text);
+        }
+        m_toolKeys.push_back(path);
+    }
+    std::vector<std::u16string> m_toolKeys;
+    static QStringList TopLevelTitles(const CMainFrame& frame)
+    {
+        QStringList titles;
+        for (const QAction* action : frame.menuBar()->actions()) {
+            titles << action->text();
+        }
+        return titles;
+    }
+};
+
+TEST_F(MainFrameTest, MenuTextsComeFromTheMessageTableAndFixedOnesStay)
+{
+    CMainFrame frame(*GetSettingsInterface());
+    EXPECT_EQ(TopLevelTitles(frame), (QStringList{"&File", "&Edit", "&View", "&Preferences", "&Help"}));
+    EXPECT_EQ(frame.FindCommand(1091)->text(), QStringLiteral("&Site..."));
+    EXPECT_EQ(frame.FindCommand(1103)->text(), QStringLiteral("General &Settings..."));
+    EXPECT_EQ(frame.FindCommand(57664)->text(), QStringLiteral("&About Velmora..."));
+    EXPECT_EQ(frame.FindCommand(1020)->text(), QStringLiteral("&Feedback..."));
+    EXPECT_EQ(frame.FindCommand(32771)->text(), QStringLiteral("&Translation..."));
+    EXPECT_EQ(frame.FindCommand(32772)->text(), QStringLiteral("Check for &Updates..."));
+    // Routed commands have no panel to serve them yet.
+    EXPECT_FALSE(frame.FindCommand(57634)->isEnabled());
+    EXPECT_TRUE(frame.FindCommand(57664)->isEnabled());
+    EXPECT_TRUE(frame.FindCommand(57634)->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Insert)));
+}
+
+TEST_F(MainFrameTest, WithoutToolsThereIsNoToolsMenu)
+{
+    CMainFrame frame(*GetSettingsInterface());
+    EXPECT_EQ(frame.menuBar()->actions().size(), 5);
+    EXPECT_TRUE(frame.ToolCommandIds().empty());
+}
+
+TEST_F(MainFrameTest, AToolGetsAToolsMenuAfterViewWithItsShortcut)
+{
+    AddTool(u"Calc", u"Calc", u"Ctrl+Shift+T");
+    AddTool(u"Notes", u"Notes", u"Ctrl+Tab");
+    CMainFrame frame(*GetSettingsInterface());
+    const QList<QAction*> topLevel = frame.menuBar()->actions();
+    ASSERT_EQ(topLevel.size(), 6);
+    EXPECT_EQ(topLevel[3]->text(), QStringLiteral("&Tools"));
+    const QList<QAction*> items = topLevel[3]->menu()->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("Calc\tCtrl+Shift+T"));
+    EXPECT_EQ(items[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+T")));
+    EXPECT_EQ(frame.FindCommand(35000), items[0]);
+    // An unusable shortcut leaves the tool in the menu without one.
+    EXPECT_EQ(items[1]->text(), QStringLiteral("Notes"));
+    EXPECT_TRUE(items[1]->shortcut().isEmpty());
+    EXPECT_EQ(frame.ToolCommandIds(), (std::vector<int>{35000, 35001}));
+}
+
+TEST_F(MainFrameTest, MinimumSizeIs800ByHalfTheDesktop)
+{
+    CMainFrame frame(*GetSettingsInterface());
+    EXPECT_EQ(frame.minimumWidth(), 800);
+    EXPECT_EQ(frame.minimumHeight(), QGuiApplication::primaryScreen()->availableGeometry().height() / 2);
+}
+
+TEST_F(MainFrameTest, NoStoredPlacementShowsMaximised)
+{
+    CMainFrame frame(*GetSettingsInterface());
+    frame.RestoreMainWindowPlacement(1);
+    EXPECT_TRUE(frame.isMaximized());
+}
+
+TEST_F(MainFrameTest, ClosingStoresTheNormalPlacementAndItComesBack)
+{
+    {
+        CMainFrame frame(*GetSettingsInterface());
+        frame.setGeometry(20, 30, 900, 700);
+        frame.showNormal();
+        frame.close();
+    }
+    WINDOWPLACEMENT stored;
+    ASSERT_EQ(GetSettingsInterface()->GetWindowPlacement(stored), 0);
+    EXPECT_EQ(stored.showCommand, 1u);
+    EXPECT_EQ(stored.flags, 0u);
+    EXPECT_EQ(stored.normalPosition.right - stored.normalPosition.left, 900);
+
+    CMainFrame again(*GetSettingsInterface());
+    again.RestoreMainWindowPlacement(1);
+    EXPECT_FALSE(again.isMaximized());
+    EXPECT_EQ(again.geometry().size(), QSize(900, 700));
+}
+
+TEST_F(MainFrameTest, AMaximisedWindowStoresFlagsAndShowCommand)
+{
+    CMainFrame frame(*GetSettingsInterface());
+    frame.showMaximized();
+    const WINDOWPLACEMENT placement = frame.CurrentPlacement();
+    EXPECT_EQ(placement.length, 44u);
+    EXPECT_EQ(placement.flags, 2u);
+    EXPECT_EQ(placement.showCommand, 3u);
+}
+
+TEST_F(MainFrameTest, AMinimisedWindowStoresNoPlacement)
+{
+    CMainFrame frame(*GetSettingsInterface());
+    frame.showMinimized();
+    ASSERT_TRUE(frame.isMinimized());
+    frame.close();
+    WINDOWPLACEMENT stored;
+    EXPECT_LT(GetSettingsInterface()->GetWindowPlacement(stored), 0);
+}
+
+TEST_F(MainFrameTest, APlacementOffEveryScreenComesBackOntoThePrimaryOne)
+{
+    WINDOWPLACEMENT far;
+    far.length = 44;
+    far.showCommand = 1;
+    far.normalPosition = {50000, 50000, 50900, 50700};
+    ASSERT_EQ(GetSettingsInterface()->SetWindowPlacement(far), 0);
+    CMainFrame frame(*GetSettingsInterface());
+    frame.RestoreMainWindowPlacement(1);
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().intersects(frame.geometry()));
+}
+
+} // namespace

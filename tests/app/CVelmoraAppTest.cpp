@@ -1,0 +1,202 @@
+#include "AppTestSupport.h"
+
+#include "app/CMainFrame.h"
+#include "app/InstanceGuard.h"
+#include "app/LanguageSelection.h"
+#include "foundation/MessageStringTable.h"
+#include "services/CMVeskSecondaryServices.h"
+
+#include <fcntl.h>
+#include <fstream>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+// A lock file held by "another process": a separate open file description, as another process has.
+class HeldLock
+{
+public:
+    explicit HeldLock(const std::filesystem::path& path)
+    {
+        std::filesystem::create_directories(path.parent_path());
+        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        EXPECT_EQ(::flock(m_fd, LOCK_EX | LOCK_NB), 0);
+    }
+    ~HeldLock() { ::close(m_fd); }
+
+private:
+    int m_fd = -1;
+};
+
+std::u16string BoxText(const MessageBoxRequest& request)
+{
+    return std::u16string(request.text.View());
+}
+
+using AppStartTest = AppFixture;
+
+TEST_F(AppStartTest, AnotherRunningCopyEndsTheStartWithTheWarningAndNoServices)
+{
+    HeldLock held(LockFolder() / "Velmora.5Plus.Exclusive");
+    CVelmoraApp app(LockFolder());
+    EXPECT_FALSE(app.InitInstance());
+    const auto boxes = m_boxes.Requests();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(BoxText(boxes[0]), u"Another instance of Velmora\u00ae 5 Plus is already running.");
+    EXPECT_EQ(boxes[0].style, 0x30u);
+    EXPECT_EQ(GetSettingsInterface(), nullptr);
+    EXPECT_EQ(app.GetMainFrame(), nullptr);
+}
+
+TEST_F(AppStartTest, VirtualLoggerWarningWinsWithOrWithoutAnotherCopy)
+{
+    for (const bool otherCopyToo : {false, true}) {
+        SCOPED_TRACE(otherCopyToo);
+        RecordingMessageSink boxes;
+        HeldLock logger(LockFolder() / kVirtualLoggerLockName);
+        std::optional<HeldLock> other;
+        if (otherCopyToo) {
+            other.emplace(LockFolder() / "Velmora.Exclusive");
+        }
+        CVelmoraApp app(LockFolder());
+        EXPECT_FALSE(app.InitInstance());
+        const auto requests = boxes.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(BoxText(requests[0]),
+                  u"Velmora 5 cannot be running at the same time as Velmora Virtual Pryvel.");
+        EXPECT_EQ(requests[0].style, 0x30u);
+        EXPECT_EQ(GetSettingsInterface(), nullptr);
+    }
+}
+
+TEST_F(AppStartTest, LocksAreHeldForTheRunAndFreedAtExit)
+{
+    CVelmoraApp app(LockFolder());
+    ASSERT_TRUE(app.InitInstance());
+    InstanceGuard second;
+    EXPECT_EQ(second.Acquire(LockFolder()), InstanceState::AnotherInstance);
+    second.Release();
+    app.ExitInstance();
+    EXPECT_EQ(second.Acquire(LockFolder()), InstanceState::Alone);
+}
+
+TEST_F(AppStartTest, UnopenableLockFolderCountsAsAnotherInstance)
+{
+    // A folder in the place of a lock file cannot be opened as one.
+    std::filesystem::create_directories(LockFolder() / "Velmora.5.Exclusive");
+    InstanceGuard guard;
+    EXPECT_EQ(guard.Acquire(LockFolder()), InstanceState::AnotherInstance);
+}
+
+TEST(LanguageIndexTest, LocaleIdsMapToLanguages)
+{
+    const std::pair<uint32_t, int> cases[] = {{2070, 3}, {1046, 3}, {1042, 8},  {9999, 0},
+                                              {1033, 0}, {1031, 5}, {1028, 13}, {1049, 14}};
+    for (const auto& [localeId, index] : cases) {
+        EXPECT_EQ(LanguageIndexForLocaleId(localeId), index) << localeId;
+    }
+}
+
+TEST_F(AppStartTest, KoreanStartsWithEnglishTexts)
+{
+    SetLocaleId(1042);
+    CVelmoraApp app(LockFolder());
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.GetLanguageIndex(), 8);
+    EXPECT_EQ(std::u16string(GetMessageString(1220).View()), u"&File");
+    app.ExitInstance();
+    ApplyLanguage(0);
+}
+
+TEST_F(AppStartTest, GermanSetsTheRunTimeLocaleOrFallsBack)
+{
+    ApplyLanguage(5);
+    const std::string locale = std::setlocale(LC_ALL, nullptr);
+    EXPECT_TRUE(locale == "de_DE.UTF-8" || locale == "C.UTF-8") << locale;
+    ApplyLanguage(0);
+    EXPECT_EQ(std::string(std::setlocale(LC_ALL, nullptr)), "C.UTF-8");
+}
+
+TEST_F(AppStartTest, PreviousVersionInTheWorkingFolderShowsTheFivePartBoxAndStillOpens)
+{
+    std::ofstream(m_workingFolder / "Velmora4.exe") << "old";
+    CVelmoraApp app(LockFolder());
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_FALSE(app.IsWorkingFolderValid());
+    ASSERT_NE(app.GetMainFrame(), nullptr);
+    EXPECT_TRUE(app.GetMainFrame()->isVisible());
+    const auto boxes = m_boxes.Requests();
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::u16string path = m_workingFolder.u16string() + u"/";
+    EXPECT_EQ(BoxText(boxes[0]), u"The current working directory is specified as\n" + path +
+                                     u"\nVelmora cannot use this folder as working\ndirectory as this folder "
+                                     u"contains the fileVelmora4.exe.\nPlease set a new working directory.");
+    EXPECT_EQ(boxes[0].style, 0x10u);
+}
+
+TEST_F(AppStartTest, GoodWorkingFolderIsPreparedAndTheWindowShown)
+{
+    CVelmoraApp app(LockFolder());
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_TRUE(app.IsWorkingFolderValid());
+    EXPECT_TRUE(std::filesystem::is_directory(m_workingFolder / "Site Data"));
+    EXPECT_TRUE(std::filesystem::exists(m_workingFolder / "VelmoraWorkingDirectory.txt"));
+    EXPECT_TRUE(m_boxes.Requests().empty());
+    ASSERT_NE(app.GetMainFrame(), nullptr);
+    EXPECT_EQ(app.GetMainFrame()->windowTitle(), QStringLiteral("Velmora\u00ae 5 Plus"));
+    EXPECT_NE(GetSettingsInterface(), nullptr);
+    app.ExitInstance();
+    EXPECT_EQ(GetSettingsInterface(), nullptr);
+}
+
+TEST_F(AppStartTest, UnreadableSiteDatabaseIsReported)
+{
+    std::filesystem::create_directories(m_workingFolder / "Configuration");
+    std::ofstream(m_workingFolder / "Configuration" / "Locations.dat") << "not a site database";
+    CVelmoraApp app(LockFolder());
+    ASSERT_TRUE(app.InitInstance());
+    const auto boxes = m_boxes.Requests();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(BoxText(boxes[0]), u"Unable to read file.");
+}
+
+TEST_F(AppStartTest, ADamagedFileOnTheCommandLineIsReportedAndTheProgramStillOpens)
+{
+    const std::filesystem::path damaged = m_temp.Path() / "damaged.vml";
+    std::ofstream(damaged) << "not a log";
+    CVelmoraApp app(LockFolder());
+    ASSERT_TRUE(app.InitInstance(CWideString::FromUtf8(damaged.string())));
+    const auto boxes = m_boxes.Requests();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(BoxText(boxes[0]), u"Unable to open file " + damaged.u16string());
+    ASSERT_NE(app.GetMainFrame(), nullptr);
+    EXPECT_TRUE(app.GetMainFrame()->isVisible());
+    EXPECT_FALSE(app.IsImportedFileSelected());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppStartTest, DeviceServicesThatCannotStartEndTheStartUp)
+{
+    CVelmoraApp app(LockFolder(),
+                    []() -> std::unique_ptr<CMVeskServices> { throw std::runtime_error("no services"); });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(app.GetMainFrame(), nullptr);
+    EXPECT_EQ(GetSettingsInterface(), nullptr);
+    app.ExitInstance();
+}
+
+TEST_F(AppStartTest, TheDeviceServicesRunForTheWholeRun)
+{
+    CVelmoraApp app(LockFolder());
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_FALSE(app.Vesk().IsConnected());
+    ASSERT_NE(app.GetLogFileSync(), nullptr);
+    app.ExitInstance();
+    EXPECT_EQ(app.GetLogFileSync(), nullptr);
+}
+
+} // namespace
