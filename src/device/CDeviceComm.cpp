@@ -128,7 +128,12 @@ uint32_t CDeviceComm::CheckState(bool needApplication) const
 
 CTraceStream& CDeviceComm::Trace(uint32_t level) const
 {
-    m_trace << TraceLevel{level} << u"Device: " << m_address;
+    return Trace(level, u"Device: ");
+}
+
+CTraceStream& CDeviceComm::Trace(uint32_t level, const char16_t* prefix) const
+{
+    m_trace << TraceLevel{level} << prefix << m_address;
     return m_trace;
 }
 

@@ -457,6 +457,16 @@ private:
 protected:
     void SetRegisterNumber(RegisterEntry entry, uint16_t registerNumber);
     CTraceStream& Trace(uint32_t level) const;
+    // A trace line that starts with another prefix than "Device: ", then the address.
+    CTraceStream& Trace(uint32_t level, const char16_t* prefix) const;
+
+    // What a family class reaches of the device inside Guarded: the channel (checked there), the
+    // address, the register time-outs and the retry count.
+    CModbusComm& AttachedChannel() const { return *m_channel; }
+    uint16_t ModbusAddress() const { return m_address; }
+    uint32_t ReadTimeout() const { return m_readTimeout; }
+    uint32_t WriteTimeout() const { return m_writeTimeout; }
+    uint16_t Retries() const { return m_retryCount; }
 
     // 0 for a valid object, else kDevInvalidObject.
     uint32_t CheckObject() const;

@@ -7,28 +7,30 @@ struct ModelRow
     uint16_t id;
     const char16_t* name;
     DeviceFamily family;
+    uint8_t traits = 0;
 };
+
 
 // Searched in order; the first row also answers for ids not listed.
 constexpr ModelRow kModels[] = {
     {0, u"Unknown", DeviceFamily::Plain},
-    {1, u"Pellix P5", DeviceFamily::Pellix},
-    {2, u"Pellix P7", DeviceFamily::Pellix},
-    {3, u"Brannoc B5", DeviceFamily::Brannoc},
-    {4, u"Pellix P3", DeviceFamily::Pellix},
-    {5, u"Ovrin O2", DeviceFamily::Ovrin},
-    {6, u"Pellix P2", DeviceFamily::Pellix},
+    {1, u"Pellix P5", DeviceFamily::Pellix, kModelProbeBlock40108},
+    {2, u"Pellix P7", DeviceFamily::Pellix, kModelProbeBlock40108},
+    {3, u"Brannoc B5", DeviceFamily::Brannoc, kModelProbeBlock40108},
+    {4, u"Pellix P3", DeviceFamily::Pellix, kModelProbeBlock40108},
+    {5, u"Ovrin O2", DeviceFamily::Ovrin, kModelPressureLevel | kModelDynamicGravity},
+    {6, u"Pellix P2", DeviceFamily::Pellix, kModelProbeBlock47000},
     {7, u"Ovrin O6", DeviceFamily::Plain},
-    {8, u"Pellix P1", DeviceFamily::Pellix},
-    {9, u"Brannoc B1", DeviceFamily::Brannoc},
+    {8, u"Pellix P1", DeviceFamily::Pellix, kModelProbeBlock47000},
+    {9, u"Brannoc B1", DeviceFamily::Brannoc, kModelProbeBlock47000},
     {10, u"Ovrin O1", DeviceFamily::Ovrin},
     {11, u"Kestiv K5", DeviceFamily::Kestiv},
     {12, u"Zephal", DeviceFamily::Zephal},
     {13, u"BlueTooth Skellet", DeviceFamily::BlueTooth},
     {14, u"Zephal LR", DeviceFamily::Plain},
-    {15, u"Dravik D1", DeviceFamily::Pellix},
-    {16, u"Dravik D2", DeviceFamily::Pellix},
-    {17, u"Dravik Brannoc", DeviceFamily::Brannoc},
+    {15, u"Dravik D1", DeviceFamily::Pellix, kModelProbeBlock47000},
+    {16, u"Dravik D2", DeviceFamily::Pellix, kModelProbeBlock47000},
+    {17, u"Dravik Brannoc", DeviceFamily::Brannoc, kModelProbeBlock47000},
     {18, u"Ovrin O4", DeviceFamily::Gravlock},
     {19, u"Zephal Tovrek", DeviceFamily::Zephal},
     {20, u"Universal Olvar", DeviceFamily::Zephal},
@@ -41,7 +43,7 @@ constexpr ModelRow kModels[] = {
     {27, u"", DeviceFamily::Plain},
     {28, u"", DeviceFamily::Plain},
     {29, u"", DeviceFamily::Plain},
-    {30, u"Pellix P4", DeviceFamily::Pellix},
+    {30, u"Pellix P4", DeviceFamily::Pellix, kModelProbeBlock40108},
     {31, u"Zephal-X", DeviceFamily::Zephal},
     {100, u"Lomrin L1", DeviceFamily::Plain},
     {102, u"Lomrin L2", DeviceFamily::Plain},
@@ -70,4 +72,9 @@ const char16_t* GetDeviceModelName(uint16_t deviceTypeId)
 DeviceFamily GetDeviceFamily(uint16_t deviceTypeId)
 {
     return Find(deviceTypeId).family;
+}
+
+uint8_t GetDeviceModelTraits(uint16_t deviceTypeId)
+{
+    return Find(deviceTypeId).traits;
 }

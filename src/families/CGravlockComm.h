@@ -3,7 +3,7 @@
 // sensor port 1 to 4, handed out as its sensor views. The objects live exactly as long as the device;
 // the pointers given out are borrowed and carry no reference.
 
-#include "families/DeviceFamilies.h"
+#include "families/CFamilyDeviceComm.h"
 #include "families/GravlockSensors.h"
 
 #include <cstdint>

@@ -1,12 +1,18 @@
 #include "families/DeviceFactory.h"
 
-#include "families/CGravlockComm.h"
-#include "modbus/CModbusComm.h"
-#include "families/DeviceFamilies.h"
 #include "device/DeviceModels.h"
 #include "device/DeviceResultCodes.h"
-#include "modbus/ModbusResultCodes.h"
+#include "families/CBlueToothSkellet.h"
+#include "families/CBrannocComm.h"
+#include "families/CGravlockComm.h"
+#include "families/CKestivComm.h"
+#include "families/COvrinComm.h"
+#include "families/CPellixComm.h"
+#include "families/CQuenbyComm.h"
+#include "families/CZephalComm.h"
 #include "foundation/ResultCodes.h"
+#include "modbus/CModbusComm.h"
+#include "modbus/ModbusResultCodes.h"
 
 #include <new>
 

@@ -9,6 +9,8 @@
 
 // Style bits and answers, in the values of the original platform that callers compare with.
 inline constexpr uint32_t kMessageBoxOk = 0x0000;
+inline constexpr uint32_t kMessageBoxOkCancel = 0x0001;
+inline constexpr uint32_t kMessageBoxYesNoCancel = 0x0003;
 inline constexpr uint32_t kMessageBoxYesNo = 0x0004;
 inline constexpr uint32_t kMessageBoxIconError = 0x0010;
 inline constexpr uint32_t kMessageBoxIconQuestion = 0x0020;
@@ -19,6 +21,7 @@ inline constexpr uint32_t kMessageBoxButtonMask = 0x000F;
 inline constexpr uint32_t kMessageBoxIconMask = 0x00F0;
 
 inline constexpr int kMessageBoxIdOk = 1;
+inline constexpr int kMessageBoxIdCancel = 2;
 inline constexpr int kMessageBoxIdYes = 6;
 inline constexpr int kMessageBoxIdNo = 7;
 
@@ -38,7 +41,8 @@ public:
     virtual int Show(const MessageBoxRequest& request) = 0;
 };
 
-// The button a box answers with when nobody presses one: OK, or for Yes/No the default button.
+// The button a box answers with when nobody presses one: the default button (the first one unless
+// kMessageBoxDefaultButton2 asks for the second).
 int DefaultMessageBoxAnswer(uint32_t style);
 
 // Installs a sink (not owned; null restores the default one) and returns the previous one.

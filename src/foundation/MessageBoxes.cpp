@@ -39,10 +39,16 @@ int Show(const char16_t* text, const char16_t* caption, uint32_t style, void* ow
 
 int DefaultMessageBoxAnswer(uint32_t style)
 {
-    if ((style & kMessageBoxButtonMask) == kMessageBoxYesNo) {
-        return (style & kMessageBoxDefaultButton2) ? kMessageBoxIdNo : kMessageBoxIdYes;
+    const bool second = (style & kMessageBoxDefaultButton2) != 0;
+    switch (style & kMessageBoxButtonMask) {
+    case kMessageBoxYesNo:
+    case kMessageBoxYesNoCancel:
+        return second ? kMessageBoxIdNo : kMessageBoxIdYes;
+    case kMessageBoxOkCancel:
+        return second ? kMessageBoxIdCancel : kMessageBoxIdOk;
+    default:
+        return kMessageBoxIdOk;
     }
-    return kMessageBoxIdOk;
 }
 
 IMessageSink* SetMessageSink(IMessageSink* sink)

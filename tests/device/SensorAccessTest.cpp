@@ -265,7 +265,9 @@ TEST_F(SensorAccess, UnitsAreOfferedByMaskAndAChangeIsReadBackConverted)
 
 TEST_F(SensorAccess, CalibrationRunsModeOnWriteCommitOffAndReturnsTheFirstFailure)
 {
-    auto device = Open(TwoSensors());
+    // A model whose device class keeps the device's own calibration commands (the level loggers'
+    // class has calibration sampling of its own).
+    auto device = Open(TwoSensors(7));
     float value = 0;
     uint16_t quality = 0;
     uint16_t unit = 0;

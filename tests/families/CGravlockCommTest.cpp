@@ -3,10 +3,10 @@
 
 #include "support/SimDeviceFixture.h"
 
-#include "families/CGravlockComm.h"
-#include "families/DeviceFamilies.h"
 #include "device/DeviceResultCodes.h"
 #include "device/SensorResultCodes.h"
+#include "families/CFamilyDeviceComm.h"
+#include "families/CGravlockComm.h"
 #include "foundation/ResultCodes.h"
 
 #include <gtest/gtest.h>

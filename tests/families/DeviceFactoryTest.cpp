@@ -3,12 +3,14 @@
 
 #include "support/SimDeviceFixture.h"
 
-#include "modbus/CMBMsg.h"
-#include "families/DeviceFamilies.h"
 #include "device/DeviceModels.h"
 #include "device/DeviceResultCodes.h"
-#include "modbus/ModbusResultCodes.h"
+#include "families/CBrannocComm.h"
+#include "families/COvrinComm.h"
+#include "families/CPellixComm.h"
 #include "foundation/ResultCodes.h"
+#include "modbus/CMBMsg.h"
+#include "modbus/ModbusResultCodes.h"
 #include "support/HexBytes.h"
 #include "support/ScriptedTransport.h"
 

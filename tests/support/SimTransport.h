@@ -30,6 +30,7 @@ public:
     {
         uint8_t unit = 0;
         velsim::Bytes pdu; // function code first
+        uint32_t readTimeoutMs = 0; // of the first read for the answer
 
         uint8_t Function() const { return pdu.empty() ? 0 : pdu[0]; }
         // Big-endian word at a PDU offset (after the function code: 1).
@@ -107,10 +108,13 @@ public:
         return 0;
     }
 
-    uint32_t Read(uint32_t count, CByteBuffer& out)
+    uint32_t Read(uint32_t count, CByteBuffer& out, uint32_t timeoutMs = 0)
     {
         out.Free();
         std::lock_guard guard(m_lock);
+        if (!m_requests.empty() && m_requests.back().readTimeoutMs == 0) {
+            m_requests.back().readTimeoutMs = timeoutMs;
+        }
         if (count == 0) {
             return 0;
         }
@@ -151,9 +155,9 @@ public:
     bool IsOpen() const override { return true; }
     uint32_t GetRefCount() const override { return static_cast<uint32_t>(m_line.use_count()); }
     uint32_t Write(const CByteBuffer& bytes, uint32_t) override { return m_line->Write(bytes); }
-    uint32_t Read(uint32_t count, CByteBuffer& out, uint32_t, CProgressStatus*) override
+    uint32_t Read(uint32_t count, CByteBuffer& out, uint32_t timeoutMs, CProgressStatus*) override
     {
-        return m_line->Read(count, out);
+        return m_line->Read(count, out, timeoutMs);
     }
     uint32_t PurgeInput() override
     {

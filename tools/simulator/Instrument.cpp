@@ -200,6 +200,12 @@ void Instrument::InstallFamilyRegisters()
             b.SetF32(40154, 1.0f);
         }
     }
+    if (family == Family::BlueTooth) {
+        // Battery voltage (mV), pass key, and the nine words of the scan schedule.
+        b.Define(47001, 1, false);
+        b.Set(47001, d.internalBattery);
+        b.Define(47002, 10, true);
+    }
     FamilyRegisters r = FamilyRegistersOf(d.typeId, d.probeMap);
     auto fixed = [&](uint16_t reg, uint16_t count) {
         if (reg) {

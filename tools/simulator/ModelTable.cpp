@@ -157,7 +157,8 @@ std::vector<DefaultSensor> DefaultSensorsOf(uint16_t typeId)
                   {13, 114, 0.48f},
                   {14, 129, 0.9996f}}}};
     case Family::Kestiv:
-        return {{1, 38, {{28, 209, 1.25f}, {27, 17, 2.1f}, kTemperature, {29, 226, 15230.0f}}}};
+        // Pressure, temperature, head, then the two flow channels, as the flow logger numbers them.
+        return {{1, 38, {kPressure, kTemperature, {27, 35, 3.06f}, {28, 209, 1.25f}, {29, 226, 15230.0f}}}};
     case Family::Zephal:
         return {{1, 42, {{20, 117, 8.9f}, {21, 177, 92.4f}, kTemperature}}};
     case Family::Gravlock:

@@ -1,0 +1,92 @@
+#include "services/PrivateTempFolder.h"
+
+#include "foundation/Paths.h"
+#include "platform/AtomicFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr mode_t kPrivateFolderMode = 0700;
+constexpr mode_t kPrivateFileMode = 0600;
+// No copied record comes near this.
+constexpr off_t kMaxPrivateFileBytes = 16 << 20;
+
+std::filesystem::path PrivateFolderPath()
+{
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
+        return std::filesystem::path(runtime) / "velmora";
+    }
+    return std::filesystem::path(GetTempFolder().ToUtf8()) / ("velmora-" + std::to_string(::getuid()));
+}
+
+} // namespace
+
+bool GetPrivateTempFolder(std::filesystem::path& folder)
+{
+    const std::filesystem::path path = PrivateFolderPath();
+    if (::mkdir(path.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) {
+        return false;
+    }
+    struct stat info
+    {
+    };
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) {
+        return false;
+    }
+    if ((info.st_mode & 07777) != kPrivateFolderMode && ::chmod(path.c_str(), kPrivateFolderMode) != 0) {
+        return false;
+    }
+    folder = path;
+    return true;
+}
+
+bool WritePrivateFile(const std::filesystem::path& path, std::span<const uint8_t> bytes)
+{
+    std::string temporary = (path.parent_path() / (path.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data()); // mode 0600
+    if (fd < 0) {
+        return false;
+    }
+    const bool written =
+        ::fchmod(fd, kPrivateFileMode) == 0 &&
+        platform::WriteAll(fd, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) &&
+        ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ReadPrivateFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info
+    {
+    };
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxPrivateFileBytes;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(info.st_size));
+        size_t done = 0;
+        while (ok && done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            ok = n > 0;
+            done += ok ? static_cast<size_t>(n) : 0;
+        }
+    }
+    ::close(fd);
+    return ok;
+}

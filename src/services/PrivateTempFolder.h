@@ -1,0 +1,19 @@
+#pragma once
+// A folder of temporary files that only the current user can reach: the copied connection, the
+// copied log set-up and the services' working copies of logs. Other users cannot read them, swap them
+// or plant links in their place.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+// $XDG_RUNTIME_DIR/velmora, else <temporary folder>/velmora-<uid>, made with mode 0700. False when it
+// cannot be made, or is a link, not a folder or not the user's own.
+bool GetPrivateTempFolder(std::filesystem::path& folder);
+
+// Writes the whole file (mode 0600) through a temporary file in the same folder; a link at the path
+// is replaced, never followed. False on failure, the old file then kept.
+bool WritePrivateFile(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+// The bytes of a regular file, opened without following a link; false when it cannot be read.
+bool ReadPrivateFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes);

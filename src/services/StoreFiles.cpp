@@ -1,0 +1,91 @@
+#include "services/StoreFiles.h"
+
+#include "foundation/Paths.h"
+#include "platform/AtomicFile.h"
+#include "platform/StagedFile.h"
+#include "services/StoreResultCodes.h"
+#include "sitedb/ArchiveFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+int GetAppDataFolder(std::filesystem::path& folder)
+{
+    const CWideString root = GetSpecialFolderPath(kCsidlAppData | kCsidlFlagCreate);
+    if (root.IsEmpty()) {
+        return kStoreNoAppDataFolder;
+    }
+    const std::filesystem::path path = std::filesystem::path(root.ToUtf8()) / "Tarnix" / "Velmora";
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (!std::filesystem::is_directory(path, error)) {
+        return kStoreNoAppDataFolder;
+    }
+    folder = path / "";
+    return kStoreOk;
+}
+
+int ReadStoreFile(const std::filesystem::path& path, CObject& root, DamagedFile damaged)
+{
+    switch (LoadObjectFromFile(path, root)) {
+    case kArchiveFileOk:
+        return kStoreOk;
+    case kArchiveFileNotFound:
+        return kStoreFileNotFound;
+    case kArchiveFileUnreadable:
+        if (damaged == DamagedFile::Delete) {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+        return kStoreUnableToRead;
+    default:
+        return kStoreCannotOpen;
+    }
+}
+
+int WriteStoreFile(const std::filesystem::path& path, CObject& root)
+{
+    std::vector<uint8_t> bytes;
+    if (StoreObjectToBytes(root, bytes) != kArchiveFileOk) {
+        return kStoreUnableToWrite;
+    }
+    platform::StagedFile file;
+    if (!file.Open(path)) {
+        return kStoreCannotCreate;
+    }
+    if (!file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
+        return kStoreUnableToWrite;
+    }
+    return kStoreOk;
+}
+
+int CheckOutputFilePath(const std::filesystem::path& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0) {
+        return kStoreFileNotFound;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return kStorePathIsFolder;
+    }
+    // The read-only attribute of the original: no write permission for anyone (root ignores modes).
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        return kStoreFileReadOnly;
+    }
+    return kStoreOk;
+}
+
+bool AppendLineToFile(const std::filesystem::path& path, const CWideString& text)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = platform::WriteAll(fd, text.ToUtf8() + "\n");
+    return ::close(fd) == 0 && written;
+}

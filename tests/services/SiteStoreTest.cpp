@@ -1,0 +1,395 @@
+#include "StoreTestSupport.h"
+
+#include "services/CSiteStore.h"
+#include "services/StoreResultCodes.h"
+#include "sitedb/ArchiveFile.h"
+
+#include "support/RecordingViewNotifier.h"
+
+#include <cstdlib>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SiteStoreTest : public StoreTest
+{
+protected:
+    fs::path DatabaseFile() const { return ConfigurationFolder() / "Locations.dat"; }
+
+    std::vector<CWideString> Names(bool skipGroups = false, bool skipDefault = false)
+    {
+        std::vector<CWideString> names;
+        EXPECT_EQ(store.GetSiteNames(names, skipGroups, skipDefault), kStoreOk);
+        return names;
+    }
+
+    static CLocation Site(const char16_t* name, const char16_t* group = u"")
+    {
+        CLocation site;
+        site.name = name;
+        site.group = group;
+        return site;
+    }
+
+    // Writes the database file directly, records in the given order.
+    void WriteDatabase(std::vector<CLocation> records)
+    {
+        CLocationHeader header;
+        for (auto& record : records) {
+            header.locations.push_back(std::make_unique<CLocation>(record));
+        }
+        fs::create_directories(ConfigurationFolder());
+        ASSERT_EQ(SaveObjectToFile(DatabaseFile(), header), kArchiveFileOk);
+    }
+
+    CLocationHeader StoredDatabase()
+    {
+        CLocationHeader header;
+        EXPECT_EQ(LoadObjectFromFile(DatabaseFile(), header), kArchiveFileOk);
+        return header;
+    }
+
+    RecordingViewNotifier notifier;
+    CSiteStore store;
+};
+
+TEST_F(SiteStoreTest, FirstReadCreatesTheDefaultSiteAndTellsTheViews)
+{
+    EXPECT_EQ(Names(), std::vector<CWideString>{u"Default Site"});
+
+    const fs::path golden = fs::path(std::getenv("VELMORA_TEST_DATA")) / "services" / "DefaultSiteOnly.dat";
+    EXPECT_EQ(FileBytes(DatabaseFile()), FileBytes(golden));
+    EXPECT_EQ(FileBytes(DatabaseFile()).size(), 119u);
+
+    EXPECT_EQ(notifier.dashboardRefills, 1);
+    ASSERT_EQ(notifier.treeRequests.size(), 1u);
+    const MyDataTreeRefreshRequest_s& request = *notifier.treeRequests[0];
+    EXPECT_EQ(request.actionCode, 5u);
+    EXPECT_EQ(request.parentKind, 5u);
+    EXPECT_EQ(request.parentName, u"Site Data");
+    EXPECT_EQ(request.itemKind, 7u);
+    EXPECT_EQ(request.itemText, u"Default Site");
+    EXPECT_EQ(request.itemKey, u"Default Site");
+
+    // The site is there now: nothing more is written or told.
+    EXPECT_EQ(Names(), std::vector<CWideString>{u"Default Site"});
+    EXPECT_EQ(notifier.treeRequests.size(), 1u);
+}
+
+TEST_F(SiteStoreTest, AnEmptyDatabaseGetsTheDefaultSite)
+{
+    WriteDatabase({});
+    EXPECT_EQ(Names(), std::vector<CWideString>{u"Default Site"});
+    EXPECT_EQ(StoredDatabase().locations.size(), 1u);
+}
+
+TEST_F(SiteStoreTest, TheDefaultSiteIsAddedWhereItIsMissing)
+{
+    WriteDatabase({Site(u"North")});
+    CLocationHeader header;
+    header.locations.push_back(std::make_unique<CLocation>(Site(u"South")));
+    EXPECT_EQ(store.EnsureDefaultSite(&header), kStoreOk);
+    ASSERT_EQ(header.locations.size(), 2u);
+    EXPECT_EQ(header.locations[1]->name, u"Default Site");
+    EXPECT_EQ(Names(), (std::vector<CWideString>{u"North", u"Default Site"}));
+    EXPECT_EQ(notifier.treeRequests.size(), 1u);
+
+    EXPECT_EQ(store.EnsureDefaultSite(nullptr), kStoreOk);
+    EXPECT_EQ(store.EnsureDefaultSite(&header), kStoreOk);
+    EXPECT_EQ(header.locations.size(), 2u);
+    EXPECT_EQ(notifier.treeRequests.size(), 1u);
+    EXPECT_EQ(notifier.dashboardRefills, 1);
+}
+
+TEST_F(SiteStoreTest, DamagedAndUnreadableDatabasesAreReportedAndKept)
+{
+    fs::create_directories(ConfigurationFolder());
+    WriteBytes(DatabaseFile(), {0x05, 0x00, 0xFF});
+    std::vector<CWideString> names;
+    EXPECT_EQ(store.GetSiteNames(names, false, false), kStoreUnableToRead);
+    EXPECT_EQ(store.AddSiteRecord(Site(u"North")), 1);
+    EXPECT_EQ(store.UpdateSiteConnection(u"North", u"Old", CConnectionParams()), kStoreUnableToRead);
+    EXPECT_EQ(FileBytes(DatabaseFile()), (std::vector<uint8_t>{0x05, 0x00, 0xFF}));
+    EXPECT_TRUE(names.empty());
+
+    fs::remove(DatabaseFile());
+    fs::create_directories(DatabaseFile());
+    EXPECT_EQ(store.GetSiteNames(names, false, false), kStoreCannotOpen);
+    EXPECT_TRUE(notifier.treeRequests.empty());
+}
+
+TEST_F(SiteStoreTest, ACaseVariantSiteKeepsItsRecordThroughChanges)
+{
+    CLocation second = Site(u"NORTH");
+    CLocationNote note;
+    note.text = u"keep me";
+    second.AddNote(note);
+    second.AddLogFile(CLocationLogFile{});
+    WriteDatabase({Site(u"Default Site"), Site(u"North"), second});
+
+    // Callers see the first of the two...
+    EXPECT_EQ(Names(), (std::vector<CWideString>{u"Default Site", u"North"}));
+    CLocationHeader sites;
+    EXPECT_EQ(store.LoadSites(sites, 0), kStoreOk);
+    EXPECT_EQ(sites.locations.size(), 2u);
+
+    // ...but a change writes back every record the file held.
+    EXPECT_EQ(store.AddSiteRecord(Site(u"South")), kStoreOk);
+    EXPECT_EQ(store.AddSiteNote(u"north", note), kStoreOk);
+    const CLocationHeader stored = StoredDatabase();
+    ASSERT_EQ(stored.locations.size(), 4u);
+    EXPECT_EQ(stored.locations[1]->notes.size(), 1u);
+    EXPECT_EQ(stored.locations[2]->name, u"NORTH");
+    ASSERT_EQ(stored.locations[2]->notes.size(), 1u);
+    EXPECT_EQ(stored.locations[2]->notes[0]->text, u"keep me");
+    EXPECT_EQ(stored.locations[2]->logFiles.size(), 1u);
+}
+
+struct DuplicateCase
+{
+    const char* what;
+    int (*operation)(CSiteStore&);
+};
+
+// Each runs against a database of "Default Site", "North" (group "Hills", connection "Modem",
+// file "a.vml") and the group record of "Hills".
+const DuplicateCase kDuplicateCases[] = {
+    {"group named like a site's group", [](CSiteStore& s) { return s.AddSiteGroup(u"hills"); }},
+    {"group named like a group record", [](CSiteStore& s) { return s.AddSiteGroup(u"HILLS"); }},
+    {"site named like a site",
+     [](CSiteStore& s) {
+         CLocation site;
+         site.name = u"north";
+         return s.AddSiteRecord(site);
+     }},
+    {"rename to a group in use", [](CSiteStore& s) { return s.RenameSiteGroup(u"Other", u"hills"); }},
+    {"connection named like one of the site",
+     [](CSiteStore& s) {
+         CConnectionParams connection;
+         connection.name = u"MODEM";
+         return s.AddSiteConnection(u"North", connection);
+     }},
+    {"connection renamed in letter case only",
+     [](CSiteStore& s) {
+         CConnectionParams connection;
+         connection.name = u"MODEM";
+         return s.UpdateSiteConnection(u"North", u"Modem", connection);
+     }},
+    {"log file filed twice",
+     [](CSiteStore& s) {
+         CLocationLogFile file;
+         file.fileName = u"A.VML";
+         return s.AddLogFileToSite(u"North", file, 0);
+     }},
+};
+
+TEST_F(SiteStoreTest, DuplicateNamesAreRefusedAndNothingIsWritten)
+{
+    CLocation north = Site(u"North", u"Hills");
+    CConnectionParams modem;
+    modem.name = u"Modem";
+    north.AddConnection(modem);
+    CLocationLogFile file;
+    file.fileName = u"a.vml";
+    north.AddLogFile(file);
+    CLocation group = Site(u"*", u"Hills");
+    group.kind = kLocationKindSiteGroup;
+    WriteDatabase({Site(u"Default Site"), north, group});
+    const std::vector<uint8_t> before = FileBytes(DatabaseFile());
+
+    for (const DuplicateCase& c : kDuplicateCases) {
+        EXPECT_EQ(c.operation(store), kStoreDuplicateName) << c.what;
+        EXPECT_EQ(FileBytes(DatabaseFile()), before) << c.what;
+    }
+}
+
+TEST_F(SiteStoreTest, GroupsAreAddedRenamedAndRemoved)
+{
+    ASSERT_EQ(store.AddSiteRecord(Site(u"North", u"Hills")), kStoreOk);
+    ASSERT_EQ(store.AddSiteRecord(Site(u"Ridge", u"hills")), kStoreOk);
+    ASSERT_EQ(store.AddSiteGroup(u"Coast"), kStoreOk);
+    EXPECT_EQ(store.IsGroupNameInUse(u"COAST"), 1);
+    EXPECT_EQ(store.IsGroupNameInUse(u"Plains"), 0);
+    EXPECT_EQ(store.AddSiteGroup(u""), kStoreInvalidParameter);
+
+    EXPECT_EQ(store.RenameSiteGroup(u"HILLS", u"Uplands"), kStoreOk);
+    CLocation site;
+    ASSERT_EQ(store.GetSite(u"ridge", site), kStoreOk);
+    EXPECT_EQ(site.group, u"Uplands");
+
+    EXPECT_EQ(store.SetSiteText(u"North", u"Coast"), 1);
+    EXPECT_EQ(store.RemoveSiteGroup(u"Coast"), 1);
+    ASSERT_EQ(store.GetSite(u"North", site), kStoreOk);
+    EXPECT_EQ(site.group, u"");
+    EXPECT_EQ(Names(), (std::vector<CWideString>{u"Default Site", u"North", u"Ridge"}));
+    EXPECT_EQ(Names(false, true), (std::vector<CWideString>{u"North", u"Ridge"}));
+
+    ASSERT_EQ(store.AddSiteGroup(u"Coast"), kStoreOk);
+    EXPECT_EQ(Names(true, false), (std::vector<CWideString>{u"Default Site", u"North", u"Ridge"}));
+    CLocationHeader sites;
+    ASSERT_EQ(store.LoadSites(sites, 1), kStoreOk);
+    for (const auto& record : sites.locations) {
+        EXPECT_NE(record->name, u"*");
+    }
+}
+
+TEST_F(SiteStoreTest, LogFilesGoToTheDefaultSiteOrAreFiledUnderANewSite)
+{
+    CLocationLogFile file;
+    file.fileName = u"log1.vml";
+    EXPECT_EQ(store.AddLogFileToSite(u"", file, 0), kStoreOk);
+    EXPECT_EQ(store.AddLogFileToSite(u"", file, 0), kStoreDuplicateName);
+    CLocation site;
+    ASSERT_EQ(store.GetSite(u"Default Site", site), kStoreOk);
+    ASSERT_EQ(site.logFiles.size(), 1u);
+
+    EXPECT_EQ(store.AddLogFileToSite(u"Lake", file, 1), kStoreOk);
+    ASSERT_EQ(store.GetSite(u"Lake", site), kStoreOk);
+    EXPECT_EQ(site.logFiles.size(), 1u);
+    EXPECT_EQ(store.RemoveLogFileFromSite(u"Lake", u"LOG1.vml"), 1);
+    ASSERT_EQ(store.GetSite(u"Lake", site), kStoreOk);
+    EXPECT_TRUE(site.logFiles.empty());
+    EXPECT_EQ(store.RemoveLogFilesFromSite(u"Lake", {}), 0);
+}
+
+TEST_F(SiteStoreTest, SiteConnectionsAndNotes)
+{
+    ASSERT_EQ(store.AddSiteRecord(Site(u"North")), kStoreOk);
+    CConnectionParams modem;
+    modem.name = u"Modem";
+    modem.deviceAddress = 7;
+    ASSERT_EQ(store.AddSiteConnection(u"North", modem), kStoreOk);
+
+    CConnectionParams found;
+    found.deviceAddress = 99;
+    EXPECT_EQ(store.GetSiteConnection(u"Nowhere", u"Modem", found), 1);
+    EXPECT_EQ(found.deviceAddress, 99);
+    EXPECT_EQ(store.GetSiteConnection(u"north", u"modem", found), 1);
+    EXPECT_EQ(found.deviceAddress, 7);
+
+    modem.name = u"Radio";
+    modem.deviceAddress = 8;
+    EXPECT_EQ(store.UpdateSiteConnection(u"North", u"Modem", modem), kStoreOk);
+    EXPECT_EQ(store.GetSiteConnection(u"North", u"Radio", found), 1);
+    EXPECT_EQ(found.deviceAddress, 8);
+    EXPECT_EQ(store.UpdateSiteConnection(u"", u"Radio", modem), kStoreInvalidParameter);
+    EXPECT_EQ(store.UpdateSiteConnection(u"North", u"", modem), kStoreInvalidParameter);
+
+    CLocation site;
+    ASSERT_EQ(store.GetSite(u"North", site), kStoreOk);
+    site.connectionIds.push_back(u"{ABC}");
+    ASSERT_EQ(store.UpdateSite(site), kStoreOk);
+    EXPECT_EQ(store.IsNameInAnySiteList(u"{abc}"), 1);
+    EXPECT_EQ(store.RemoveSiteListEntry(u"North", u"{ABC}"), 1);
+    EXPECT_EQ(store.IsNameInAnySiteList(u"{abc}"), 0);
+
+    CLocationNote note;
+    note.text = u"fence repaired";
+    EXPECT_EQ(store.AddSiteNote(u"North", note), kStoreOk);
+    ObjectArray<CLocationNote> notes;
+    EXPECT_EQ(store.GetSiteNotes(u"North", notes), 1);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->text, u"fence repaired");
+    EXPECT_EQ(store.DeleteSiteNotes(u"North"), 1);
+    notes.clear();
+    EXPECT_EQ(store.GetSiteNotes(u"North", notes), 1);
+    EXPECT_TRUE(notes.empty());
+
+    EXPECT_EQ(store.UpdateSite(Site(u"Nowhere")), kStoreRecordNotFound);
+    EXPECT_EQ(store.GetSite(u"Nowhere", site), kStoreRecordNotFound);
+    EXPECT_EQ(store.DeleteSite(u"Nowhere", 0), kStoreRecordNotFound);
+    EXPECT_EQ(store.DeleteSite(u"", 0), kStoreInvalidParameter);
+}
+
+struct PhotoCase
+{
+    const char* what;
+    const char16_t* photo;
+    bool otherSiteShowsIt;
+    bool deleted;
+};
+
+const PhotoCase kPhotoCases[] = {
+    {"own photo", u"north.png", false, true},
+    {"photo another site shows", u"north.png", true, false},
+    {"the default picture in other letter case", u"defaultsitepicture.BMP", false, false},
+    {"a name that climbs out", u"../outside.png", false, false},
+    {"a name that climbs out with backslashes", u"sub\\..\\..\\outside.png", false, false},
+    {"an absolute name", u"ABSOLUTE", false, false},
+};
+
+TEST_F(SiteStoreTest, DeletingASiteDeletesOnlyItsOwnPhotoInsideSiteImages)
+{
+    const fs::path images = ConfigurationFolder() / "Site Images";
+    const fs::path outside = ConfigurationFolder() / "outside.png";
+    for (const PhotoCase& c : kPhotoCases) {
+        fs::create_directories(images);
+        std::ofstream(images / "north.png") << "photo";
+        std::ofstream(images / "DefaultSitePicture.bmp") << "default";
+        std::ofstream(images / "defaultsitepicture.BMP") << "default";
+        std::ofstream(outside) << "outside";
+        const CWideString photo = std::u16string_view(c.photo) == u"ABSOLUTE"
+                                      ? CWideString::FromUtf8(outside.string())
+                                      : CWideString(c.photo);
+        CLocation north = Site(u"North");
+        north.photo = photo;
+        CLocation other = Site(u"Other");
+        other.photo = c.otherSiteShowsIt ? photo : CWideString(u"");
+        WriteDatabase({Site(u"Default Site"), north, other});
+
+        EXPECT_EQ(store.DeleteSite(u"north", 1), kStoreOk) << c.what;
+        EXPECT_EQ(Names(), (std::vector<CWideString>{u"Default Site", u"Other"})) << c.what;
+        EXPECT_EQ(fs::exists(images / "north.png"), !(c.deleted)) << c.what;
+        EXPECT_TRUE(fs::exists(outside)) << c.what;
+        EXPECT_TRUE(fs::exists(images / "defaultsitepicture.BMP")) << c.what;
+    }
+}
+
+TEST_F(SiteStoreTest, WithoutThePhotoFlagThePhotoStays)
+{
+    fs::create_directories(ConfigurationFolder() / "Site Images");
+    std::ofstream(ConfigurationFolder() / "Site Images" / "north.png") << "photo";
+    CLocation north = Site(u"North");
+    north.photo = u"north.png";
+    WriteDatabase({Site(u"Default Site"), north});
+    EXPECT_EQ(store.DeleteSite(u"North", 2), kStoreOk);
+    EXPECT_TRUE(fs::exists(ConfigurationFolder() / "Site Images" / "north.png"));
+}
+
+TEST_F(SiteStoreTest, ConcurrentChangesAreAllKept)
+{
+    ASSERT_EQ(Names().size(), 1u);
+    auto addSites = [this](char16_t prefix) {
+        for (int i = 0; i < 50; ++i) {
+            CLocation site;
+            site.name.Format(u"%c%d", prefix, i);
+            EXPECT_EQ(store.AddSiteRecord(site), kStoreOk);
+        }
+    };
+    std::thread first(addSites, u'A');
+    std::thread second(addSites, u'B');
+    first.join();
+    second.join();
+    EXPECT_EQ(Names().size(), 101u);
+}
+
+TEST_F(SiteStoreTest, CoordinateUnitsFollowTheWizardFilePattern)
+{
+    CPersistSiteCoordinateUnit units;
+    EXPECT_EQ(store.LoadSiteCoordinateUnits(units), kStoreFileNotFound);
+    units.latitudeHemisphere = 1;
+    units.elevationUnit = 35;
+    ASSERT_EQ(store.SaveSiteCoordinateUnits(units), kStoreOk);
+    CPersistSiteCoordinateUnit loaded;
+    ASSERT_EQ(store.LoadSiteCoordinateUnits(loaded), kStoreOk);
+    EXPECT_EQ(loaded.latitudeHemisphere, 1u);
+    EXPECT_EQ(loaded.elevationUnit, 35u);
+
+    WriteBytes(AppDataFolder() / "SiteCfgUnitData.dat", {1, 0});
+    EXPECT_EQ(store.LoadSiteCoordinateUnits(loaded), kStoreUnableToRead);
+    EXPECT_FALSE(fs::exists(AppDataFolder() / "SiteCfgUnitData.dat"));
+}
+
+} // namespace
