@@ -94,10 +94,10 @@ void CCheckedTreeCtrl::OnItemCheckToggled(QTreeWidgetItem* item)
     setFocus();
 }
 
-bool CCheckedTreeCtrl::IsOnCheckBox(QTreeWidgetItem* item, const QPoint& point) const
+QRect CCheckedTreeCtrl::CheckBoxRect(QTreeWidgetItem* item) const
 {
     if (!item) {
-        return false;
+        return QRect();
     }
     const QModelIndex index = indexFromItem(item);
     QStyleOptionViewItem option;
@@ -105,8 +105,12 @@ bool CCheckedTreeCtrl::IsOnCheckBox(QTreeWidgetItem* item, const QPoint& point) 
     option.rect = visualRect(index);
     option.features |= QStyleOptionViewItem::HasCheckIndicator;
     option.checkState = item->checkState(0);
-    const QRect box = style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
-    return box.contains(point);
+    return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
+}
+
+bool CCheckedTreeCtrl::IsOnCheckBox(QTreeWidgetItem* item, const QPoint& point) const
+{
+    return item && CheckBoxRect(item).contains(point);
 }
 
 void CCheckedTreeCtrl::mousePressEvent(QMouseEvent* event)

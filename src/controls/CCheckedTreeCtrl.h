@@ -26,6 +26,8 @@ public:
     bool AreSiblingsChecked(const QTreeWidgetItem* item) const;
     // A toggle by the user: the subtree follows, then the parent; the item becomes the current one.
     void OnItemCheckToggled(QTreeWidgetItem* item);
+    // Where the item's check box is drawn, in viewport coordinates.
+    QRect CheckBoxRect(QTreeWidgetItem* item) const;
 
 signals:
     // Sent after every change of a check.

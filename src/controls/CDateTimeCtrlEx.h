@@ -32,9 +32,12 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
+private slots:
+    // Each tick of the editing check.
+    void OnEditingCheck();
+
 private:
     void StartEditing();
-    void OnEditingCheck();
     void OnUserChange();
     bool FocusOnPickerOrLinked() const;
 
