@@ -38,8 +38,7 @@ Qt::PenStyle PenStyleOf(int penStyle)
 
 } // namespace
 
-CLabel::CLabel(QWidget* parent)
-    : QLabel(parent), m_textColor(palette().color(QPalette::WindowText))
+CLabel::CLabel(QWidget* parent) : QLabel(parent)
 {
     connect(&m_blinkTimer, &QTimer::timeout, this, [this] {
         m_blinkPhase = !m_blinkPhase;
@@ -303,12 +302,13 @@ void CLabel::paintEvent(QPaintEvent*)
     const QString rawText = text();
     if (!m_transparent) {
         if (m_gradientMode == 0) {
-            painter.fillRect(client, m_backgroundBrush ? *m_backgroundBrush : palette().color(QPalette::Window));
+            painter.fillRect(client,
+                             m_backgroundBrush ? *m_backgroundBrush : palette().color(QPalette::Window));
         } else {
             DrawGradientFill(painter, client, m_backgroundColor, m_gradientEnd, kGradientBands);
         }
     }
-    QColor textColor = m_textColor;
+    QColor textColor = m_textColor.value_or(palette().color(QPalette::WindowText));
     if (m_blinkMode == 1 && !m_blinkPhase) {
         textColor = m_backgroundBrush ? *m_backgroundBrush : QColor(0, 0, 0);
     }

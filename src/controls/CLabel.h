@@ -86,8 +86,7 @@ private:
     CLabel& Redrawn();
     CLabel& SetLinkKind(int kind, bool on, bool notify);
     QFont CurrentFont() const;
-    template <typename Change>
-    CLabel& ChangeFont(Change change)
+    template <typename Change> CLabel& ChangeFont(Change change)
     {
         QFont changed = CurrentFont();
         change(changed);
@@ -98,7 +97,8 @@ private:
     int TextFlags(const QString& text) const;
     void StartBlinking(int mode);
 
-    QColor m_textColor;
+    // Until set, the palette's window text colour, so a change of system colours shows at once.
+    std::optional<QColor> m_textColor;
     QColor m_secondColor{255, 255, 255};
     std::optional<QColor> m_backgroundBrush;
     // Until a font setter runs, the label follows its own widget font.

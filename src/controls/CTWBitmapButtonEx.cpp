@@ -45,7 +45,8 @@ bool CTWBitmapButtonEx::SetFonts(const QFont& normal, const QFont& hot, const QF
 
 bool CTWBitmapButtonEx::SetStateFonts(bool bold)
 {
-    std::array<QFont, 4> fonts = m_stateFonts ? m_fonts : std::array<QFont, 4>{font(), font(), font(), font()};
+    std::array<QFont, 4> fonts =
+        m_stateFonts ? m_fonts : std::array<QFont, 4>{font(), font(), font(), font()};
     for (QFont& stateFont : fonts) {
         stateFont.setWeight(bold ? QFont::Bold : QFont::Normal);
     }
@@ -102,7 +103,8 @@ void CTWBitmapButtonEx::paintEvent(QPaintEvent*)
     }
     const QSize textSize(metrics.horizontalAdvance(caption), metrics.height());
     const QRect box(int(std::trunc((width() - textSize.width()) * 0.5)),
-                    int(std::trunc((height() - textSize.height()) * 0.5)), textSize.width(), textSize.height());
+                    int(std::trunc((height() - textSize.height()) * 0.5)), textSize.width(),
+                    textSize.height());
     painter.setPen(m_coloredCaption ? m_colors[state] : palette().color(QPalette::ButtonText));
     painter.drawText(box, Qt::AlignVCenter | Qt::TextDontClip, caption);
 }

@@ -21,7 +21,8 @@ public:
     // Replaces the four bitmaps and resizes the button to the normal one scaled by the screen's
     // horizontal dpi (both directions), without moving it.
     bool LoadBitmaps(int normalId, int hotId, int pressedId, int disabledId);
-    bool SetTextColors(const QColor& normal, const QColor& hot, const QColor& pressed, const QColor& disabled);
+    bool SetTextColors(const QColor& normal, const QColor& hot, const QColor& pressed,
+                       const QColor& disabled);
     bool SetFonts(const QFont& normal, const QFont& hot, const QFont& pressed, const QFont& disabled);
     // Bold (weight 700) or normal captions in every state, from the state fonts or the button's own.
     bool SetStateFonts(bool bold);

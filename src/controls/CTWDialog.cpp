@@ -34,7 +34,8 @@ public:
             return false;
         }
         for (auto* widget = static_cast<QWidget*>(watched); widget; widget = widget->parentWidget()) {
-            if (auto* dialog = qobject_cast<CTWDialog*>(widget); dialog && dialog->PreTranslateMessage(static_cast<QWidget*>(watched), event)) {
+            if (auto* dialog = qobject_cast<CTWDialog*>(widget);
+                dialog && dialog->PreTranslateMessage(static_cast<QWidget*>(watched), event)) {
                 return true;
             }
             if (widget->isWindow()) {
@@ -193,9 +194,8 @@ bool CTWDialog::CenterOverWindow(QWidget* target)
     if (!m_created || !target) {
         return false;
     }
-    const QRect targetRect = target->isWindow()
-                                 ? target->frameGeometry()
-                                 : QRect(target->mapToGlobal(QPoint(0, 0)), target->size());
+    const QRect targetRect = target->isWindow() ? target->frameGeometry()
+                                                : QRect(target->mapToGlobal(QPoint(0, 0)), target->size());
     const QSize own = GetWindowSize();
     const int x = targetRect.width() > own.width()
                       ? targetRect.left() + (targetRect.width() / 2 - own.width() / 2)
@@ -459,7 +459,8 @@ bool CTWDialog::PreTranslateMessage(QWidget* receiver, QEvent* event)
 
 PixelRect CTWDialog::ClientRectOf(const QWidget* control) const
 {
-    const QPoint origin = control->parentWidget() == this ? control->pos() : control->mapTo(this, QPoint(0, 0));
+    const QPoint origin =
+        control->parentWidget() == this ? control->pos() : control->mapTo(this, QPoint(0, 0));
     return PixelRect::FromQRect(QRect(origin, control->size()));
 }
 

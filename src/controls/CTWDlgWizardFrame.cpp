@@ -291,10 +291,10 @@ void CTWDlgWizardFrame::OnBack()
     FocusActivePage();
 }
 
-bool CTWDlgWizardFrame::CanFinish()
+bool CTWDlgWizardFrame::AllPagesAgree(bool (CDlgWizardPage::*query)())
 {
     for (CDlgWizardPage* page : m_pages) {
-        if (!page->IsSkipped() && !page->QueryFinish()) {
+        if (!page->IsSkipped() && !(page->*query)()) {
             SetActivePage(page, kWizardBackward);
             return false;
         }
@@ -302,15 +302,14 @@ bool CTWDlgWizardFrame::CanFinish()
     return true;
 }
 
+bool CTWDlgWizardFrame::CanFinish()
+{
+    return AllPagesAgree(&CDlgWizardPage::QueryFinish);
+}
+
 bool CTWDlgWizardFrame::CanCancel()
 {
-    for (CDlgWizardPage* page : m_pages) {
-        if (!page->IsSkipped() && !page->QueryCancel()) {
-            SetActivePage(page, kWizardBackward);
-            return false;
-        }
-    }
-    return true;
+    return AllPagesAgree(&CDlgWizardPage::QueryCancel);
 }
 
 void CTWDlgWizardFrame::OnFinish()
@@ -354,7 +353,8 @@ void CTWDlgWizardFrame::OnCancel()
 void CTWDlgWizardFrame::ClosePages()
 {
     for (CDlgWizardPage* page : m_pages) {
-        QMetaObject::invokeMethod(page, [page] { page->close(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            page, [page] { page->close(); }, Qt::QueuedConnection);
     }
     m_pages.clear();
     m_wrapAround = false;

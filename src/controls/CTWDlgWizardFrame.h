@@ -64,6 +64,8 @@ private:
     friend class CDlgWizardPage;
 
     void ForgetPage(CDlgWizardPage* page);
+    // The first page not skipped whose answer is FALSE is shown (direction back), and the answer is FALSE.
+    bool AllPagesAgree(bool (CDlgWizardPage::*query)());
     void OnFinish();
     void OnCancelCommand();
     void OnNext();

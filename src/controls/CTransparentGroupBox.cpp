@@ -73,8 +73,9 @@ void CTransparentGroupBox::paintEvent(QPaintEvent*)
         DrawFramePath(painter, frame.adjusted(1, 1, 0, 0), lineY + 1, captionLeft, captionRight);
     }
     painter.setPen(colors.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    painter.drawText(QRect(captionLeft, lineY - captionSize.height() / 2, captionSize.width(), captionSize.height()),
-                     Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, caption);
+    painter.drawText(
+        QRect(captionLeft, lineY - captionSize.height() / 2, captionSize.width(), captionSize.height()),
+        Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, caption);
 }
 
 void CTransparentGroupBox::mousePressEvent(QMouseEvent* event)

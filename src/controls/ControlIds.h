@@ -14,8 +14,7 @@ void SetControlId(QObject* control, int id);
 int GetControlId(const QObject* control);
 
 // The control of that id under the parent: a direct child first, then any descendant; null when none.
-template <typename T>
-T* FindControl(const QObject* parent, int id)
+template <typename T> T* FindControl(const QObject* parent, int id)
 {
     if (!parent) {
         return nullptr;

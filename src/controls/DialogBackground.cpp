@@ -17,8 +17,8 @@ const std::array<QColor, kButtonBandHeight>& ButtonBandColors()
         QColor(130, 165, 220), QColor(127, 163, 219), QColor(124, 161, 217), QColor(122, 159, 216),
         QColor(119, 157, 214), QColor(116, 156, 213), QColor(114, 154, 211), QColor(112, 152, 210),
         QColor(109, 150, 208), QColor(107, 149, 207), QColor(105, 147, 206), QColor(103, 146, 205),
-        QColor(101, 144, 204), QColor(99, 143, 203),   QColor(98, 142, 202),  QColor(96, 141, 201),
-        QColor(95, 140, 200),  QColor(95, 140, 200),   QColor(95, 140, 200),  QColor(95, 140, 200),
+        QColor(101, 144, 204), QColor(99, 143, 203),  QColor(98, 142, 202),  QColor(96, 141, 201),
+        QColor(95, 140, 200),  QColor(95, 140, 200),  QColor(95, 140, 200),  QColor(95, 140, 200),
         QColor(95, 140, 200),
     };
     return colors;

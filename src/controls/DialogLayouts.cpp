@@ -91,11 +91,12 @@ Span AnchorSpan(Span current, Span client, int lowDistance, int highDistance, bo
 
 } // namespace
 
-PixelRect ComputeAnchoredRect(const PixelRect& current, const PixelRect& client, const AnchorDistances& anchor,
-                              QSize anchoredSize)
+PixelRect ComputeAnchoredRect(const PixelRect& current, const PixelRect& client,
+                              const AnchorDistances& anchor, QSize anchoredSize)
 {
-    const Span horizontal = AnchorSpan({current.left, current.right}, {client.left, client.right}, anchor.left,
-                                       anchor.right, anchor.centreHorizontally, anchoredSize.width());
+    const Span horizontal =
+        AnchorSpan({current.left, current.right}, {client.left, client.right}, anchor.left, anchor.right,
+                   anchor.centreHorizontally, anchoredSize.width());
     const Span vertical = AnchorSpan({current.top, current.bottom}, {client.top, client.bottom}, anchor.top,
                                      anchor.bottom, anchor.centreVertically, anchoredSize.height());
     return {horizontal.low, vertical.low, horizontal.high, vertical.high};

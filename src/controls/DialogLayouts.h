@@ -59,5 +59,5 @@ struct AnchorDistances
 // The new rectangle of an anchored control. A control anchored at both edges stretches with the client
 // area but never below the size it had when it was anchored: in a client too small for both distances
 // it keeps that size at its left (top) anchor.
-PixelRect ComputeAnchoredRect(const PixelRect& current, const PixelRect& client, const AnchorDistances& anchor,
-                              QSize anchoredSize);
+PixelRect ComputeAnchoredRect(const PixelRect& current, const PixelRect& client,
+                              const AnchorDistances& anchor, QSize anchoredSize);

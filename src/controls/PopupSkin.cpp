@@ -25,7 +25,8 @@ CPopupSkin::CPopupSkin(QDialog* dialog)
 {
 }
 
-CPopupSkin* CPopupSkin::Apply(QDialog* dialog, CBitmapButtonEx* ok, CBitmapButtonEx* cancel, CImageExt* banner)
+CPopupSkin* CPopupSkin::Apply(QDialog* dialog, CBitmapButtonEx* ok, CBitmapButtonEx* cancel,
+                              CImageExt* banner)
 {
     if (!dialog) {
         return nullptr;

@@ -21,7 +21,8 @@ class CPopupSkin : public QObject
 
 public:
     // Skins the dialog (the skin lives as long as it). Any of the three controls may be null.
-    static CPopupSkin* Apply(QDialog* dialog, CBitmapButtonEx* ok, CBitmapButtonEx* cancel, CImageExt* banner);
+    static CPopupSkin* Apply(QDialog* dialog, CBitmapButtonEx* ok, CBitmapButtonEx* cancel,
+                             CImageExt* banner);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -20,7 +20,8 @@ QString ToQString(const CWideString& text)
 
 CWideString ToWideString(const QString& text)
 {
-    return CWideString(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
+    return CWideString(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
 }
 
 QString MessageText(uint32_t id)

@@ -39,17 +39,18 @@ TEST_P(MessageBoxStyleTest, StyleBitsGiveIconButtonsAndDefault)
     EXPECT_EQ(layout.buttons[layout.defaultIndex].answer, c.defaultAnswer);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Styles, MessageBoxStyleTest,
-    testing::Values(StyleCase{0, QMessageBox::NoIcon, {1}, 1}, StyleCase{16, QMessageBox::Critical, {1}, 1},
-                    StyleCase{36, QMessageBox::Question, {6, 7}, 6},
-                    StyleCase{36 | 0x100, QMessageBox::Question, {6, 7}, 7},
-                    StyleCase{48, QMessageBox::Warning, {1}, 1}, StyleCase{52, QMessageBox::Warning, {6, 7}, 6},
-                    StyleCase{64, QMessageBox::Information, {1}, 1},
-                    StyleCase{1, QMessageBox::NoIcon, {1, 2}, 1},
-                    StyleCase{3 | 0x200, QMessageBox::NoIcon, {6, 7, 2}, 2},
-                    // A default button the box does not have falls back to the first.
-                    StyleCase{0x200, QMessageBox::NoIcon, {1}, 1}));
+INSTANTIATE_TEST_SUITE_P(Styles, MessageBoxStyleTest,
+                         testing::Values(StyleCase{0, QMessageBox::NoIcon, {1}, 1},
+                                         StyleCase{16, QMessageBox::Critical, {1}, 1},
+                                         StyleCase{36, QMessageBox::Question, {6, 7}, 6},
+                                         StyleCase{36 | 0x100, QMessageBox::Question, {6, 7}, 7},
+                                         StyleCase{48, QMessageBox::Warning, {1}, 1},
+                                         StyleCase{52, QMessageBox::Warning, {6, 7}, 6},
+                                         StyleCase{64, QMessageBox::Information, {1}, 1},
+                                         StyleCase{1, QMessageBox::NoIcon, {1, 2}, 1},
+                                         StyleCase{3 | 0x200, QMessageBox::NoIcon, {6, 7, 2}, 2},
+                                         // A default button the box does not have falls back to the first.
+                                         StyleCase{0x200, QMessageBox::NoIcon, {1}, 1}));
 
 // Presses a button of the next message box that opens, from the user-interface thread's event loop.
 class BoxPresser

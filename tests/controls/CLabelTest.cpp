@@ -1,5 +1,5 @@
-#include "ControlsTestSupport.h"
 #include "controls/CLabel.h"
+#include "ControlsTestSupport.h"
 #include "controls/ControlIds.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +127,30 @@ TEST(LabelTextTest, FollowsItsWidgetFontUntilAFontSetterRuns)
     EXPECT_NE(Rendered(bolded), Rendered(reference));
 }
 
+TEST(LabelTextTest, TextTakesThePalettesColourUntilOneIsSet)
+{
+    CLabel label;
+    label.resize(120, 40);
+    label.SetBkColor(Qt::white).SetText("Depth");
+    QPalette colours = label.palette();
+    colours.setColor(QPalette::WindowText, QColor(0, 0, 250));
+    label.setPalette(colours);
+    const auto hasColour = [](const QImage& image, const QColor& colour) {
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y) == colour) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(hasColour(Rendered(label), QColor(0, 0, 250)));
+    label.SetTextColor(QColor(250, 0, 0));
+    EXPECT_TRUE(hasColour(Rendered(label), QColor(250, 0, 0)));
+    EXPECT_FALSE(hasColour(Rendered(label), QColor(0, 0, 250)));
+}
+
 TEST(LabelTextTest, BorderPenFollowsTheSecondText)
 {
     CLabel label;
@@ -188,7 +212,8 @@ TEST(LabelLinkTest, WebAndMailLinksOpenThroughTheDesktop)
     mail.resize(100, 20);
     mail.SetText("support@example.org").SetMailLink(true, false);
     QTest::mouseClick(&mail, Qt::LeftButton);
-    EXPECT_EQ(opened.urls, (QList<QUrl>{QUrl("https://example.org/velmora"), QUrl("mailto:support@example.org")}));
+    EXPECT_EQ(opened.urls,
+              (QList<QUrl>{QUrl("https://example.org/velmora"), QUrl("mailto:support@example.org")}));
 }
 
 TEST(LabelLinkTest, AnUnsafeTargetOpensNothingWhenClicked)
@@ -235,7 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkCase{CLabel::kWebLink, "", "/usr/bin/xterm", nullptr},
                     LinkCase{CLabel::kWebLink, "", "smb://host/share", nullptr},
                     LinkCase{CLabel::kWebLink, "http://", "x", nullptr},
-                    LinkCase{CLabel::kMailLink, "https://example.org", "a.b@example.org", "mailto:a.b@example.org"},
+                    LinkCase{CLabel::kMailLink, "https://example.org", "a.b@example.org",
+                             "mailto:a.b@example.org"},
                     LinkCase{CLabel::kMailLink, "", "a@example.org?attach=/home/u/.ssh/id_rsa", nullptr},
                     LinkCase{CLabel::kMailLink, "", "a@example.org,b@example.org", nullptr},
                     LinkCase{CLabel::kMailLink, "", "not an address", nullptr},

@@ -1,5 +1,5 @@
-#include "ControlsTestSupport.h"
 #include "controls/CTWDialog.h"
+#include "ControlsTestSupport.h"
 #include "controls/ControlIds.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "controls/CDlgWizardPage.h"
 #include "controls/CTWDlgWizardFrame.h"
+#include "controls/CDlgWizardPage.h"
 #include "controls/ControlIds.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +87,8 @@ TEST_F(WizardTest, ButtonStatesFollowThePage)
     EXPECT_EQ(BackNextFinish(), std::make_tuple(true, false, true));
     Press(kIdWizardBack);
     EXPECT_EQ(BackNextFinish(), std::make_tuple(true, true, false));
-    EXPECT_EQ(log, (std::vector<std::string>{"page2 active 10223", "page3 active 10223", "page2 active 10224"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"page2 active 10223", "page3 active 10223", "page2 active 10224"}));
     EXPECT_TRUE(pages[1]->isVisible());
     EXPECT_FALSE(pages[0]->isVisible());
     EXPECT_FALSE(pages[2]->isVisible());

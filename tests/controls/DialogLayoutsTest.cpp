@@ -1,5 +1,5 @@
-#include "controls/CDpiTools.h"
 #include "controls/DialogLayouts.h"
+#include "controls/CDpiTools.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@ TEST(DockLayoutTest, GroupsTakeTheirStripsInTheOrderAdded)
 {
     const PixelRect client{0, 0, 400, 300};
     const std::vector<DockGroupExtent> groups = {
-        {PixelRect{5, 5, 105, 45}, kDockTop},   // 100 x 40
-        {PixelRect{0, 0, 80, 10}, kDockLeft},   // 80 wide
-        {PixelRect{0, 0, 10, 10}, kDockFill},   // the rest
-        {std::nullopt, kDockBottom},            // no window: skipped, takes nothing
+        {PixelRect{5, 5, 105, 45}, kDockTop}, // 100 x 40
+        {PixelRect{0, 0, 80, 10}, kDockLeft}, // 80 wide
+        {PixelRect{0, 0, 10, 10}, kDockFill}, // the rest
+        {std::nullopt, kDockBottom},          // no window: skipped, takes nothing
     };
     const auto targets = ComputeDockLayout(client, groups);
     ASSERT_EQ(targets.size(), 4u);
@@ -28,8 +28,8 @@ TEST(DockLayoutTest, GroupsTakeTheirStripsInTheOrderAdded)
 
 TEST(DockLayoutTest, BottomAndRightStripsAreCappedAtWhatRemains)
 {
-    const auto targets = ComputeDockLayout(PixelRect{0, 0, 100, 50},
-                                           {{PixelRect{0, 0, 10, 80}, kDockBottom}, {PixelRect{0, 0, 30, 5}, kDockRight}});
+    const auto targets = ComputeDockLayout(PixelRect{0, 0, 100, 50}, {{PixelRect{0, 0, 10, 80}, kDockBottom},
+                                                                      {PixelRect{0, 0, 30, 5}, kDockRight}});
     EXPECT_EQ(*targets[0], (PixelRect{0, 0, 100, 50}));
     EXPECT_EQ(*targets[1], (PixelRect{70, 0, 100, 0}));
 }
@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AnchorLayoutTest,
     testing::Values(
         AnchorCase{"bothEdgesStretch", {10, 20, 110, 40}, 400, Horizontal(10, 10), {10, 20, 390, 40}},
-        AnchorCase{"tooNarrowKeepsWidthAtLeft", {10, 20, 210, 40}, 150, Horizontal(10, 10), {10, 20, 210, 40}},
+        AnchorCase{
+            "tooNarrowKeepsWidthAtLeft", {10, 20, 210, 40}, 150, Horizontal(10, 10), {10, 20, 210, 40}},
         AnchorCase{"rightOnlyMoves", {300, 20, 350, 40}, 500, Horizontal(-1, 50), {400, 20, 450, 40}},
         AnchorCase{"leftOnlyStays", {30, 20, 80, 40}, 500, Horizontal(30, -1), {30, 20, 80, 40}},
         AnchorCase{"leftMovesToDistance", {0, 20, 50, 40}, 500, Horizontal(12, -1), {12, 20, 62, 40}},
@@ -112,8 +113,9 @@ class BackgroundBitmapTest : public testing::TestWithParam<BackgroundCase>
 TEST_P(BackgroundBitmapTest, CoversTheAreaByWholeFactorsWithoutShrinking)
 {
     const BackgroundCase& c = GetParam();
-    EXPECT_EQ(CDpiTools::BackgroundBitmapTarget(c.bitmap, c.area.left, c.area.top, c.area.right, c.area.bottom),
-              c.expected);
+    EXPECT_EQ(
+        CDpiTools::BackgroundBitmapTarget(c.bitmap, c.area.left, c.area.top, c.area.right, c.area.bottom),
+        c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackgroundBitmapTest,

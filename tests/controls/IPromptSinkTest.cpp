@@ -10,7 +10,8 @@ TEST(PromptSinkTest, WithoutAPromptSinkBoxesGoToTheBoxSeamBelow)
     RecordingMessageSink boxes(kMessageBoxIdOk);
     boxes.QueueAnswers({kMessageBoxIdNo, kMessageBoxIdYes});
     IPromptSink& prompts = GetPromptSink();
-    EXPECT_EQ(prompts.ShowBox(nullptr, "Delete?", kMessageBoxYesNo | kMessageBoxIconQuestion), kMessageBoxIdNo);
+    EXPECT_EQ(prompts.ShowBox(nullptr, "Delete?", kMessageBoxYesNo | kMessageBoxIconQuestion),
+              kMessageBoxIdNo);
     EXPECT_EQ(prompts.ShowBox(nullptr, "Really?", kMessageBoxYesNo, "Logging"), kMessageBoxIdYes);
     EXPECT_EQ(prompts.ShowBox(nullptr, "Done", kMessageBoxOk), kMessageBoxIdOk);
     const auto requests = boxes.Requests();

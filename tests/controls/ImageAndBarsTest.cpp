@@ -40,7 +40,8 @@ TEST(CImageExtTest, OnlyExactKeyPixelsShowTheParent)
         ASSERT_TRUE(image->SetBitmapResource(kBlueHalves));
         image->SetTransparent(transparent);
         const QImage shown = Rendered(parent);
-        EXPECT_EQ(PixelOf(shown, 2, 5), transparent ? std::make_tuple(220, 40, 40) : std::make_tuple(0, 0, 255));
+        EXPECT_EQ(PixelOf(shown, 2, 5),
+                  transparent ? std::make_tuple(220, 40, 40) : std::make_tuple(0, 0, 255));
         EXPECT_EQ(PixelOf(shown, 15, 5), std::make_tuple(0, 0, 254));
     }
 }
@@ -55,7 +56,8 @@ TEST(CImageExtTest, ScalesWithoutSmoothingSoKeyPixelsStayExact)
     EXPECT_EQ(image->size(), QSize(30, 15));
     const QImage shown = Rendered(parent);
     for (int x = 0; x < 30; ++x) {
-        EXPECT_EQ(PixelOf(shown, x, 7), x < 15 ? std::make_tuple(220, 40, 40) : std::make_tuple(0, 0, 254)) << x;
+        EXPECT_EQ(PixelOf(shown, x, 7), x < 15 ? std::make_tuple(220, 40, 40) : std::make_tuple(0, 0, 254))
+            << x;
     }
 }
 
@@ -121,7 +123,8 @@ TEST(LevelModeDiagramTest, ElevationShowsItsDiagramWithThreeCaptions)
     EXPECT_EQ(labels[1].m_text, QString("Elevation"));
     EXPECT_EQ(labels[1].m_font.weight(), QFont::Bold);
     EXPECT_EQ(labels[0].m_font.weight(), QFont::Normal);
-    EXPECT_EQ(std::make_tuple(labels[2].m_x, labels[2].m_y, labels[2].m_width), std::make_tuple(187, 190, 30));
+    EXPECT_EQ(std::make_tuple(labels[2].m_x, labels[2].m_y, labels[2].m_width),
+              std::make_tuple(187, 190, 30));
     ShowLevelModeDiagram(image, 9);
     EXPECT_EQ(image->GetLabels().size(), 3u);
 }
@@ -155,8 +158,8 @@ TEST_P(ProgressBarTest, UnfilledSegmentsFirstThenFilled)
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, ProgressBarTest,
-                         testing::Values(BarCase{44, 0, 100, 6}, BarCase{45, 0, 100, 5}, BarCase{0, 0, 100, 10},
-                                         BarCase{100, 0, 100, 0},
+                         testing::Values(BarCase{44, 0, 100, 6}, BarCase{45, 0, 100, 5},
+                                         BarCase{0, 0, 100, 10}, BarCase{100, 0, 100, 0},
                                          // Outside the range: clamped to its ends.
                                          BarCase{150, 0, 100, 0}, BarCase{-20, 0, 100, 10},
                                          // An empty or reversed range: every segment unfilled.

@@ -52,6 +52,14 @@ TEST_F(MessageTexts, OverrideAskingForOtherArgumentsIsShownSafely)
     EXPECT_EQ(host->boxes[0].text.substr(0, 2), u"X ");
 }
 
+TEST_F(MessageTexts, TranslatedRowTakesTheEnglishRowsArguments)
+{
+    ASSERT_EQ(SelectMessageStringTable(12), 0u); // Danish: row 318 shows the bounds without the unit
+    MessageBoxFormat(kMessageBoxIconWarning, 318, -3000.0, 30000.0, u"ft");
+    ASSERT_EQ(host->boxes.size(), 1u);
+    EXPECT_EQ(host->boxes[0].text, u"Behage postere en v\u00E6rdi nemlig opstemthed imellem -3000.00 og 30000.00.");
+}
+
 TEST_F(MessageTexts, LongResultIsCut)
 {
     std::u16string name(5000, u'n');

@@ -67,7 +67,12 @@ void DrawBanner()
     Save(image, "resources/bitmaps", "1857-banner");
 }
 
-enum class ButtonLook { Normal, Hot, Disabled };
+enum class ButtonLook
+{
+    Normal,
+    Hot,
+    Disabled
+};
 
 // A rounded button face with a symbol: a check for OK, a cross for Cancel.
 QImage ButtonFace(ButtonLook look, bool check)
@@ -77,10 +82,12 @@ QImage ButtonFace(ButtonLook look, bool check)
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient face(0, 0, 0, 23);
     const bool disabled = look == ButtonLook::Disabled;
-    face.setColorAt(0, disabled ? QColor(236, 236, 236) : look == ButtonLook::Hot ? QColor(255, 255, 255)
-                                                                                      : kBandLight);
-    face.setColorAt(1, disabled ? QColor(210, 210, 210) : look == ButtonLook::Hot ? QColor(200, 216, 244)
-                                                                                      : kBandMiddle);
+    face.setColorAt(0, disabled                  ? QColor(236, 236, 236)
+                       : look == ButtonLook::Hot ? QColor(255, 255, 255)
+                                                 : kBandLight);
+    face.setColorAt(1, disabled                  ? QColor(210, 210, 210)
+                       : look == ButtonLook::Hot ? QColor(200, 216, 244)
+                                                 : kBandMiddle);
     painter.setPen(QPen(disabled ? QColor(160, 160, 160) : kBandBottom, 1));
     painter.setBrush(face);
     painter.drawRoundedRect(QRectF(0.5, 0.5, 74, 22), 4, 4);
@@ -165,8 +172,7 @@ void DrawArrow(QPainter& painter, int x, int top, int bottom)
     painter.drawLine(x, top, x, bottom);
     painter.setBrush(QColor(200, 30, 30));
     painter.drawPolygon(QPolygon({QPoint(x, top), QPoint(x - 4, top + 7), QPoint(x + 4, top + 7)}));
-    painter.drawPolygon(
-        QPolygon({QPoint(x, bottom), QPoint(x - 4, bottom - 7), QPoint(x + 4, bottom - 7)}));
+    painter.drawPolygon(QPolygon({QPoint(x, bottom), QPoint(x - 4, bottom - 7), QPoint(x + 4, bottom - 7)}));
 }
 
 void DrawLevelDiagram(const LevelDiagram& diagram)
@@ -184,7 +190,7 @@ void DrawLevelDiagram(const LevelDiagram& diagram)
     painter.drawLine(casing.topLeft(), casing.bottomLeft());
     painter.drawLine(casing.topRight(), casing.bottomRight());
     painter.fillRect(QRect(casing.center().x() - 4, 185, 8, 16), QColor(60, 60, 60)); // the instrument
-    painter.drawLine(casing.center().x(), 30, casing.center().x(), 185);               // its cable
+    painter.drawLine(casing.center().x(), 30, casing.center().x(), 185);              // its cable
     if (diagram.staffGauge) {
         painter.fillRect(QRect(190, 40, 10, 150), QColor(250, 220, 60));
         painter.setPen(QColor(40, 40, 40));
