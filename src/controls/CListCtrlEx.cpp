@@ -125,7 +125,8 @@ public:
     }
 
     // The rows from y down, breaking pages where the pagination says; false when a page cannot start.
-    bool PrintRows(QPainter& painter, QPrinter& printer, int y, const ListPrintLayout& layout, bool headerEveryPage)
+    bool PrintRows(QPainter& painter, QPrinter& printer, int y, const ListPrintLayout& layout,
+                   bool headerEveryPage)
     {
         int page = 1;
         const int rows = m_list.GetItemCount();
@@ -408,7 +409,8 @@ void CListCtrlEx::SetGridLines(bool on)
     viewport()->update();
 }
 
-void CListCtrlEx::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void CListCtrlEx::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const
 {
     QTreeView::drawRow(painter, option, index);
     if (!m_gridLines) {

@@ -61,7 +61,8 @@ public:
 
     // The faces of the measuring, title and body print fonts; an empty second or third takes the first,
     // an empty first changes nothing.
-    void SetPrintFontNames(const QString& face1, const QString& face2 = QString(), const QString& face3 = QString());
+    void SetPrintFontNames(const QString& face1, const QString& face2 = QString(),
+                           const QString& face3 = QString());
     // Asks for a printer through the prompt seam and prints the visible columns; true also for Cancel,
     // false when the printer could not print.
     bool Print(const QString& title, bool titleFullWidth, bool titleFrame, bool headerEveryPage);
@@ -70,7 +71,8 @@ public:
                                    bool headerEveryPage) const;
 
 protected:
-    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
 
 private:
     class PrintJob;

@@ -49,8 +49,7 @@ bool TrimSpaces(QString& text)
     return removed;
 }
 
-template <typename T>
-T Clamp(T value, bool rangeOn, T minimum, T maximum)
+template <typename T> T Clamp(T value, bool rangeOn, T minimum, T maximum)
 {
     if (rangeOn) {
         if (value < minimum) {
@@ -174,7 +173,8 @@ bool CTWEdit::IsRealText(QString& value) const
             leadingSignSeen = true;
         } else if (c == DecimalSign() && !decimalSeen) {
             decimalSeen = true;
-        } else if ((c == QLatin1Char('e') || c == QLatin1Char('E')) && !exponentSeen && (decimalSeen || digitSeen)) {
+        } else if ((c == QLatin1Char('e') || c == QLatin1Char('E')) && !exponentSeen &&
+                   (decimalSeen || digitSeen)) {
             exponentSeen = true;
         } else if (IsSign(c) && exponentSeen && !exponentSignSeen) {
             exponentSignSeen = true;
@@ -258,12 +258,13 @@ void CTWEdit::ApplyColors()
 {
     QPalette colors = palette();
     const QPalette standard = QPalette();
-    colors.setColor(QPalette::Text, m_textColorOn ? ColorRefToQColor(m_textColor) : standard.color(QPalette::Text));
+    colors.setColor(QPalette::Text,
+                    m_textColorOn ? ColorRefToQColor(m_textColor) : standard.color(QPalette::Text));
     if (m_backgroundOn && HasTransparentStyle(this)) {
         colors.setColor(QPalette::Base, Qt::transparent);
     } else {
-        colors.setColor(QPalette::Base,
-                        m_backgroundOn ? ColorRefToQColor(m_backgroundColor) : standard.color(QPalette::Base));
+        colors.setColor(QPalette::Base, m_backgroundOn ? ColorRefToQColor(m_backgroundColor)
+                                                       : standard.color(QPalette::Base));
     }
     setPalette(colors);
     update();

@@ -73,8 +73,8 @@ void CTreeCtrlEx::mouseReleaseEvent(QMouseEvent* event)
     if (!target || target == dragged || !underPointer || IsBelow(target, dragged)) {
         return;
     }
-    PostRegisteredMessage(parentWidget(), WindowMessage::TreeItemDropped, reinterpret_cast<uintptr_t>(dragged),
-                          reinterpret_cast<intptr_t>(target));
+    PostRegisteredMessage(parentWidget(), WindowMessage::TreeItemDropped,
+                          reinterpret_cast<uintptr_t>(dragged), reinterpret_cast<intptr_t>(target));
 }
 
 void CTreeCtrlEx::BeginDrag(QTreeWidgetItem* item, const QPoint& point)
@@ -113,7 +113,8 @@ void CTreeCtrlEx::SetDropHighlight(QTreeWidgetItem* item)
     }
 }
 
-void CTreeCtrlEx::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void CTreeCtrlEx::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const
 {
     if (m_dropHighlight && index == indexFromItem(m_dropHighlight)) {
         QStyleOptionViewItem highlighted = option;

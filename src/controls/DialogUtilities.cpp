@@ -93,8 +93,9 @@ bool PixelRectToDialogUnits(const QWidget* dialog, QRect& rect)
 
 QString ErrorMessageBoxText(const QString& text, uint32_t code)
 {
-    return text + QStringLiteral("\nError: ") + QStringLiteral("%1").arg(code, 8, 16, QLatin1Char('0')).toUpper() +
-           QStringLiteral("\n") + QString::fromUtf16(GetErrorText(code));
+    return text + QStringLiteral("\nError: ") +
+           QStringLiteral("%1").arg(code, 8, 16, QLatin1Char('0')).toUpper() + QStringLiteral("\n") +
+           QString::fromUtf16(GetErrorText(code));
 }
 
 void ShowErrorMessageBox(const QString& text, uint32_t code, QWidget* owner)

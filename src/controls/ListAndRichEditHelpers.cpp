@@ -24,8 +24,8 @@ constexpr double kPrintMarginInches = 0.5;
 
 void SelectSensorListFont(CListCtrlEx& list, ISettings& settings)
 {
-    const int height = settings.GetLargeFontForLogSensorList() != 0 ? kLargeSensorListFontHeight
-                                                                     : kSensorListFontHeight;
+    const int height =
+        settings.GetLargeFontForLogSensorList() != 0 ? kLargeSensorListFontHeight : kSensorListFontHeight;
     list.SetFontHeight(CDpiTools().ScaleY(height));
 }
 
@@ -46,7 +46,8 @@ int PrintRichEditContents(bool askPrinter, const QTextEdit& control, QWidget* ow
     const double dpiY = printer.logicalDpiY();
     const QRect page(0, 0, printer.width(), printer.height());
     const QRectF text(kPrintMarginInches * dpiX, kPrintMarginInches * dpiY,
-                      page.width() - 2 * kPrintMarginInches * dpiX, page.height() - kPrintMarginInches * dpiY);
+                      page.width() - 2 * kPrintMarginInches * dpiX,
+                      page.height() - kPrintMarginInches * dpiY);
 
     const std::unique_ptr<QTextDocument> document(control.document()->clone());
     document->documentLayout()->setPaintDevice(&printer);

@@ -14,5 +14,6 @@ struct ListPrintLayout
 
 // True when a row at top would reach below the bottom and goes to the next page.
 bool RowStartsNewPage(int top, const ListPrintLayout& layout);
-// The number of rows on each page; one page, empty, for no rows. Every page after the first holds at least one row.
+// The number of rows on each page; one page, empty, for no rows. Every page after the first holds at least
+// one row.
 std::vector<int> PaginateListRows(int rowCount, const ListPrintLayout& layout);

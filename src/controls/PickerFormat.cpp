@@ -41,7 +41,8 @@ QChar TimeSeparator(const QString& timePattern)
     const qsizetype hour = timePattern.indexOf(QRegularExpression(QStringLiteral("[hH]")));
     for (qsizetype i = hour < 0 ? 0 : hour; i < timePattern.size(); ++i) {
         const QChar c = timePattern.at(i);
-        if (c != QLatin1Char('h') && c != QLatin1Char('H') && !c.isLetterOrNumber() && c != QLatin1Char(' ')) {
+        if (c != QLatin1Char('h') && c != QLatin1Char('H') && !c.isLetterOrNumber() &&
+            c != QLatin1Char(' ')) {
             return c;
         }
     }

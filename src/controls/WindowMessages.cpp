@@ -57,7 +57,8 @@ bool FindRegisteredMessage(const char* name, WindowMessage& message)
 
 WindowMessageEvent::WindowMessageEvent(WindowMessage message, uintptr_t wParam, intptr_t lParam,
                                        std::unique_ptr<MyDataTreeRefreshRequest_s> payload)
-    : QEvent(static_cast<QEvent::Type>(message)), m_wParam(wParam), m_lParam(lParam), m_payload(std::move(payload))
+    : QEvent(static_cast<QEvent::Type>(message)), m_wParam(wParam), m_lParam(lParam),
+      m_payload(std::move(payload))
 {
 }
 
@@ -67,6 +68,7 @@ bool PostRegisteredMessage(QObject* receiver, WindowMessage message, uintptr_t w
     if (!receiver || message == WindowMessage::TimeDisplayChangeRequest) {
         return false;
     }
-    QCoreApplication::postEvent(receiver, new WindowMessageEvent(message, wParam, lParam, std::move(payload)));
+    QCoreApplication::postEvent(receiver,
+                                new WindowMessageEvent(message, wParam, lParam, std::move(payload)));
     return true;
 }

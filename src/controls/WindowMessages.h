@@ -12,7 +12,8 @@
 
 class QObject;
 
-enum class WindowMessage : int {
+enum class WindowMessage : int
+{
     // The registered messages, in their order of registration.
     LifelinePacketReceived = QEvent::User + 1,
     DeviceDisconnected,
@@ -64,5 +65,6 @@ private:
 
 // Posts the message to the receiver; false (the payload freed) for a null receiver or for the sent
 // message, which is never posted.
-bool PostRegisteredMessage(QObject* receiver, WindowMessage message, uintptr_t wParam = 0, intptr_t lParam = 0,
+bool PostRegisteredMessage(QObject* receiver, WindowMessage message, uintptr_t wParam = 0,
+                           intptr_t lParam = 0,
                            std::unique_ptr<MyDataTreeRefreshRequest_s> payload = nullptr);

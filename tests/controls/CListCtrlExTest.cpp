@@ -1,6 +1,6 @@
 #include "controls/CListCtrlEx.h"
-#include "controls/ListPrintPagination.h"
 #include "RecordingPromptSink.h"
+#include "controls/ListPrintPagination.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,8 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 3; }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        return role == Qt::DisplayRole ? QVariant(QString::number(index.row() * 10 + index.column())) : QVariant();
+        return role == Qt::DisplayRole ? QVariant(QString::number(index.row() * 10 + index.column()))
+                                       : QVariant();
     }
     QVariant headerData(int section, Qt::Orientation, int role) const override
     {
@@ -182,15 +183,14 @@ TEST_P(ListPrintPaginationTest, PutsAsManyRowsOnAPageAsFitAboveItsBottom)
     EXPECT_EQ(PaginateListRows(c.rows, c.layout), c.rowsPerPage);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, ListPrintPaginationTest,
-    testing::Values(PaginationCase{200, {300, 215, 70, 2900}, {37, 38, 38, 38, 38, 11}},
-                    PaginationCase{120, {300, 130, 70, 2900}, {37, 39, 39, 5}},
-                    PaginationCase{37, {300, 215, 70, 2900}, {37}},
-                    PaginationCase{38, {300, 215, 70, 2900}, {37, 1}},
-                    PaginationCase{0, {300, 215, 70, 2900}, {0}},
-                    // A row taller than a page still prints, one to a page.
-                    PaginationCase{3, {100, 100, 500, 400}, {0, 1, 1, 1}}));
+INSTANTIATE_TEST_SUITE_P(Layouts, ListPrintPaginationTest,
+                         testing::Values(PaginationCase{200, {300, 215, 70, 2900}, {37, 38, 38, 38, 38, 11}},
+                                         PaginationCase{120, {300, 130, 70, 2900}, {37, 39, 39, 5}},
+                                         PaginationCase{37, {300, 215, 70, 2900}, {37}},
+                                         PaginationCase{38, {300, 215, 70, 2900}, {37, 1}},
+                                         PaginationCase{0, {300, 215, 70, 2900}, {0}},
+                                         // A row taller than a page still prints, one to a page.
+                                         PaginationCase{3, {100, 100, 500, 400}, {0, 1, 1, 1}}));
 
 int PdfPageCount(const QString& path)
 {
@@ -214,7 +214,8 @@ TEST_F(CListCtrlExTest, APrintedListHasThePagesThePaginationGivesForItsPrinter)
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
-        const auto pages = PaginateListRows(200, list.PrintLayoutFor(printer, "Site A readings", false, headerEveryPage));
+        const auto pages =
+            PaginateListRows(200, list.PrintLayoutFor(printer, "Site A readings", false, headerEveryPage));
         ASSERT_GT(pages.size(), 1u);
         EXPECT_EQ(PdfPageCount(pdf), static_cast<int>(pages.size())) << headerEveryPage;
     }

@@ -1,7 +1,7 @@
-#include "controls/CEditViewOnly.h"
 #include "controls/CTWEdit.h"
-#include "controls/ControlIds.h"
 #include "ControlsTestSupport.h"
+#include "controls/CEditViewOnly.h"
+#include "controls/ControlIds.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,12 @@
 
 namespace {
 
-enum class Mode { Integer, Float, Double };
+enum class Mode
+{
+    Integer,
+    Float,
+    Double
+};
 
 struct PasteCase
 {

@@ -1,9 +1,9 @@
-#include "controls/CalStandardNameTable.h"
 #include "controls/DialogUtilities.h"
+#include "RecordingPromptSink.h"
+#include "controls/CalStandardNameTable.h"
 #include "controls/NumericTextFilter.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/UserLocale.h"
-#include "RecordingPromptSink.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +107,8 @@ TEST_P(FilterNumericTextTest, KeepsANumberOrGoesBackToThePreviousText)
     UserLocaleInfo locale;
     locale.decimalSeparator = std::u16string(1, c.decimalSign);
     SetUserLocale(locale);
-    EXPECT_EQ(FilterNumericText(c.previous, c.typed, c.negative, c.decimal, c.limit), QString::fromUtf8(c.expected))
+    EXPECT_EQ(FilterNumericText(c.previous, c.typed, c.negative, c.decimal, c.limit),
+              QString::fromUtf8(c.expected))
         << c.typed;
 }
 

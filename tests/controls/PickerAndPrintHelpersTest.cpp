@@ -1,3 +1,5 @@
+#include "ControlsTestSupport.h"
+#include "RecordingPromptSink.h"
 #include "controls/CDpiTools.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/ListAndRichEditHelpers.h"
@@ -5,8 +7,6 @@
 #include "foundation/UserLocale.h"
 #include "services/CSettingsStore.h"
 #include "services/CWinRegistryHandler.h"
-#include "ControlsTestSupport.h"
-#include "RecordingPromptSink.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

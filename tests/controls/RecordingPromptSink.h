@@ -12,7 +12,10 @@
 class RecordingPromptSink : public IPromptSink
 {
 public:
-    explicit RecordingPromptSink(int answer = kMessageBoxIdOk) : m_answer(answer), m_previous(SetPromptSink(this)) {}
+    explicit RecordingPromptSink(int answer = kMessageBoxIdOk)
+        : m_answer(answer), m_previous(SetPromptSink(this))
+    {
+    }
     ~RecordingPromptSink() override { SetPromptSink(m_previous); }
     RecordingPromptSink(const RecordingPromptSink&) = delete;
     RecordingPromptSink& operator=(const RecordingPromptSink&) = delete;

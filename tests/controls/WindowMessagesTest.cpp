@@ -46,7 +46,8 @@ TEST(WindowMessagesTest, EventsPostedFromAWorkerArriveOnceInOrderWithTheirPayloa
         for (int i = 0; i < kPosts; ++i) {
             auto request = std::make_unique<MyDataTreeRefreshRequest_s>();
             request->itemText = CWideString(std::u16string(u"Site ") + static_cast<char16_t>(u'A' + i % 26));
-            PostRegisteredMessage(&receiver, WindowMessage::MyDataTreeRefreshRequest, 0, i, std::move(request));
+            PostRegisteredMessage(&receiver, WindowMessage::MyDataTreeRefreshRequest, 0, i,
+                                  std::move(request));
         }
         PostRegisteredMessage(&receiver, WindowMessage::LifelinePacketReceived);
     });
@@ -57,7 +58,8 @@ TEST(WindowMessagesTest, EventsPostedFromAWorkerArriveOnceInOrderWithTheirPayloa
     for (int i = 0; i < kPosts; ++i) {
         EXPECT_EQ(receiver.received[i].message, WindowMessage::MyDataTreeRefreshRequest);
         EXPECT_EQ(receiver.received[i].lParam, i);
-        EXPECT_EQ(receiver.received[i].itemText, std::u16string(u"Site ") + static_cast<char16_t>(u'A' + i % 26));
+        EXPECT_EQ(receiver.received[i].itemText,
+                  std::u16string(u"Site ") + static_cast<char16_t>(u'A' + i % 26));
     }
     EXPECT_EQ(receiver.received.back().message, WindowMessage::LifelinePacketReceived);
     EXPECT_TRUE(receiver.received.back().itemText.empty());

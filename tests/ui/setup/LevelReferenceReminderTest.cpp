@@ -1,5 +1,5 @@
-#include "ui/setup/CDlgWizardLevelReferenceBase.h"
 #include "ui/setup/LevelReferenceReminder.h"
+#include "ui/setup/CDlgWizardLevelReferenceBase.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,14 @@ namespace {
 TEST(LevelReferenceReminderTest, WithCheckTheSoftwareBitDecidesAndWithoutItIsNotRead)
 {
     int reads = 0;
-    const auto clear = [&] { ++reads; return false; };
-    const auto set = [&] { ++reads; return true; };
+    const auto clear = [&] {
+        ++reads;
+        return false;
+    };
+    const auto set = [&] {
+        ++reads;
+        return true;
+    };
     EXPECT_TRUE(ShowLevelReferenceReminder(true, 1, clear));
     EXPECT_EQ(reads, 1);
     EXPECT_TRUE(ShowLevelReferenceReminder(true, 1, set));
