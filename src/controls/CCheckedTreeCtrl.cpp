@@ -27,26 +27,25 @@ bool CCheckedTreeCtrl::SetCheck(QTreeWidgetItem* item, bool checked)
     return true;
 }
 
-void CCheckedTreeCtrl::CheckSubtree(QTreeWidgetItem* item)
+void CCheckedTreeCtrl::SetSubtreeCheck(QTreeWidgetItem* item, bool checked)
 {
     if (!item) {
         return;
     }
-    SetCheck(item, true);
+    SetCheck(item, checked);
     for (int i = 0; i < item->childCount(); ++i) {
-        CheckSubtree(item->child(i));
+        SetSubtreeCheck(item->child(i), checked);
     }
+}
+
+void CCheckedTreeCtrl::CheckSubtree(QTreeWidgetItem* item)
+{
+    SetSubtreeCheck(item, true);
 }
 
 void CCheckedTreeCtrl::UncheckSubtree(QTreeWidgetItem* item)
 {
-    if (!item) {
-        return;
-    }
-    SetCheck(item, false);
-    for (int i = 0; i < item->childCount(); ++i) {
-        UncheckSubtree(item->child(i));
-    }
+    SetSubtreeCheck(item, false);
 }
 
 void CCheckedTreeCtrl::ToggleCheck(QTreeWidgetItem* item)

@@ -39,6 +39,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void SetSubtreeCheck(QTreeWidgetItem* item, bool checked);
     bool IsOnCheckBox(QTreeWidgetItem* item, const QPoint& point) const;
 
     bool m_checkingEnabled = true;

@@ -62,9 +62,17 @@ template <typename T> T Clamp(T value, bool rangeOn, T minimum, T maximum)
     return value;
 }
 
-QString FormatBound(const char* format, double value)
+// The bound the value lies beyond, formatted; empty within the range.
+template <typename T>
+QString ViolatedBound(const char* format, T value, T minimum, T maximum)
 {
-    return QString::asprintf(format, value);
+    if (value < minimum) {
+        return QString::asprintf(format, minimum);
+    }
+    if (value > maximum) {
+        return QString::asprintf(format, maximum);
+    }
+    return QString();
 }
 
 } // namespace
@@ -195,26 +203,11 @@ bool CTWEdit::FormatValue()
     }
     QString bound;
     if (m_integerMode && m_integerRangeOn) {
-        const int32_t value = GetIntValue();
-        if (value < m_integerMinimum) {
-            bound = QString::number(m_integerMinimum);
-        } else if (value > m_integerMaximum) {
-            bound = QString::number(m_integerMaximum);
-        }
+        bound = ViolatedBound("%d", GetIntValue(), m_integerMinimum, m_integerMaximum);
     } else if (m_floatMode && m_floatRangeOn) {
-        const float value = GetFloatValue();
-        if (value < m_floatMinimum) {
-            bound = FormatBound("%f", m_floatMinimum);
-        } else if (value > m_floatMaximum) {
-            bound = FormatBound("%f", m_floatMaximum);
-        }
+        bound = ViolatedBound("%f", double(GetFloatValue()), double(m_floatMinimum), double(m_floatMaximum));
     } else if (m_doubleMode && m_doubleRangeOn) {
-        const double value = GetDoubleValue();
-        if (value < m_doubleMinimum) {
-            bound = FormatBound("%12.12f", m_doubleMinimum);
-        } else if (value > m_doubleMaximum) {
-            bound = FormatBound("%12.12f", m_doubleMaximum);
-        }
+        bound = ViolatedBound("%12.12f", GetDoubleValue(), m_doubleMinimum, m_doubleMaximum);
     }
     if (bound.isEmpty()) {
         return false;

@@ -222,6 +222,20 @@ TEST_F(CListCtrlExTest, APrintedListHasThePagesThePaginationGivesForItsPrinter)
     EXPECT_EQ(prompts.PrintPrompts(), 2);
 }
 
+TEST_F(CListCtrlExTest, ATitleAsWideAsTheTableIsMeasuredWithTheColumnWidths)
+{
+    // The column widths are known before the title is laid out, so a short title over a wide table
+    // takes one line, as it does across the full page.
+    for (int row = 0; row < 3; ++row) {
+        ASSERT_TRUE(list.InsertOrSetItem(row, 0, "2026-05-01 10:00:00 a long time text"));
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const ListPrintLayout tableWide = list.PrintLayoutFor(printer, "Site A readings", false, true);
+    const ListPrintLayout pageWide = list.PrintLayoutFor(printer, "Site A readings", true, true);
+    EXPECT_EQ(tableWide.firstPageRowTop, pageWide.firstPageRowTop);
+}
+
 TEST_F(CListCtrlExTest, ACancelledPrintPromptPrintsNothing)
 {
     AddRows(3);

@@ -108,6 +108,12 @@ TEST(CTWEditTest, ARangeWhoseMinimumExceedsItsMaximumRewritesTheText)
     Paste(edit, "7");
     EXPECT_EQ(edit.text(), "10");
     EXPECT_EQ(changes.count(), 1);
+
+    CTWEdit real;
+    real.SetFloatMode(true);
+    real.SetFloatRange(2.0f, 1.0f);
+    Paste(real, "1.5");
+    EXPECT_EQ(real.text(), "2.000000");
 }
 
 TEST(CTWEditTest, HighlightPaintsTheBackgroundUnlessTheEditIsTransparent)
