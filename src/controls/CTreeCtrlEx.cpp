@@ -20,7 +20,7 @@ CTreeCtrlEx::CTreeCtrlEx(QWidget* parent) : QTreeWidget(parent)
     m_selectionSettle.setSingleShot(true);
     m_selectionSettle.setInterval(kSelectionSettleMs);
     connect(&m_selectionSettle, &QTimer::timeout, this, &CTreeCtrlEx::OnSelectionSettled);
-    connect(this, &QTreeWidget::currentItemChanged, this, &CTreeCtrlEx::OnSelectionChanged);
+    connect(this, &QTreeWidget::itemSelectionChanged, this, &CTreeCtrlEx::OnSelectionChanged);
 }
 
 CTreeCtrlEx::~CTreeCtrlEx()
@@ -46,7 +46,10 @@ void CTreeCtrlEx::mouseMoveEvent(QMouseEvent* event)
         m_pressedItem = nullptr;
     }
     if (!m_dragging) {
-        QTreeWidget::mouseMoveEvent(event);
+        // A press that moves is a drag or nothing: the pointer never drags the selection along.
+        if (!(event->buttons() & Qt::LeftButton)) {
+            QTreeWidget::mouseMoveEvent(event);
+        }
         return;
     }
     m_dragImage->move(viewport()->mapToGlobal(point) + kDragImageOffset);
@@ -143,7 +146,8 @@ void CTreeCtrlEx::OnSelectionChanged()
 
 void CTreeCtrlEx::OnSelectionSettled()
 {
-    if (QTreeWidgetItem* selected = currentItem()) {
-        emit selectionSettled(selected);
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    if (!selected.isEmpty()) {
+        emit selectionSettled(selected.first());
     }
 }

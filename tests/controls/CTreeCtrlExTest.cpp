@@ -88,6 +88,7 @@ TEST_F(CTreeCtrlExDragTest, ARootItemDoesNotDrag)
     QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, At(r2));
     QCoreApplication::processEvents();
     EXPECT_TRUE(receiver.drops.empty());
+    EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{r1}); // the press selected, the move did not
 }
 
 TEST_F(CTreeCtrlExDragTest, DropsOnItselfItsChildOrEmptySpaceAreNotTold)
