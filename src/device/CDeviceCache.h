@@ -11,6 +11,7 @@
 #include "foundation/CWideString.h"
 #include "foundation/SystemTypes.h"
 
+#include <atomic>
 #include <cstdint>
 
 // One entry of the instrument's supported log file types.
@@ -77,6 +78,7 @@ public:
     CDynArray<TWDirectoryRecord_s> logDirectory;
     CStopWatch logDirectoryAge;
 
-    bool deviceChanged = false;
+    // Read without the device's lock by CancelFileTransfer.
+    std::atomic<bool> deviceChanged{false};
     CStopWatch slaveIdCheckAge;
 };

@@ -25,11 +25,6 @@ constexpr uint16_t kMaxSensorPorts = 32;
 constexpr uint16_t kFirstPortRecordRegister = 49303;
 constexpr uint16_t kPortRecordRegisters = 5;
 
-uint16_t ClampPacketSize(uint16_t bytes)
-{
-    return std::clamp(bytes, kMinPacketSize, kMaxPacketSize);
-}
-
 // Device types whose instruments have the measurement cache time-out register from map version 3.
 bool HasCacheTimeoutRegister(uint16_t type)
 {
@@ -38,6 +33,12 @@ bool HasCacheTimeoutRegister(uint16_t type)
 }
 
 } // namespace
+
+uint16_t ClampPacketSize(uint16_t bytes)
+{
+    return std::clamp(bytes, kMinPacketSize, kMaxPacketSize);
+}
+
 
 CDeviceTime AdvanceDeviceTime(const CDeviceTime& time, uint32_t ms)
 {
@@ -71,6 +72,8 @@ CDeviceComm::CDeviceComm(const TWSlaveIdRecord_s& record, TickSource ticks)
       m_progress(ticks), m_record(record), m_cache(std::make_unique<CDeviceCache>(ticks))
 {
     m_record.maxPacketSize = ClampPacketSize(GetMaxPacketSizeBytes());
+    RecordChanged();
+    m_ticks = ticks;
     if (IsDeviceTraceEnabled()) {
         if (m_trace.OpenFile(DeviceTraceFilePath(), u"CDeviceComm") == 0 && m_trace.IsFileOpen()) {
             m_trace.SetThreshold(1);
@@ -172,6 +175,7 @@ uint32_t CDeviceComm::Attach(uint16_t address, const TWSlaveIdRecord_s& record,
         m_record = record;
         // The instrument's own packet size, within what one message of ours may take.
         m_record.maxPacketSize = ClampPacketSize(record.maxPacketSize);
+        RecordChanged();
 
         uint32_t result = 0;
         if (m_record.runIndicator == TWSlaveIdRecord_s::kApplicationRunning) {

@@ -37,6 +37,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -44,6 +45,8 @@ class CTraceFile;
 
 namespace TWSystem {
 
+class CFileCmdSeq;
+struct LogCommand;
 class CSensorConnection;
 class CPellixComm;
 class CBrannocComm;
@@ -126,6 +129,7 @@ inline constexpr uint16_t kDeviceCmdGoOffline = 0xD009;
 inline constexpr uint16_t kDeviceCmdGoOnline = 0xD00A;
 
 // Device file numbers.
+inline constexpr uint16_t kFirmwareFile = 65000;
 inline constexpr uint16_t kLogDirectoryFile = 65001;
 
 // The port records of the instrument's sensor connection block and the connections made to them.
@@ -307,10 +311,37 @@ public:
     // Progress of the running (or last) transfer; readable from any thread while a transfer runs.
     CTransferStatus& GetTransferStatus() { return *m_transferStatus; }
     CProgressStatus& GetProgressStatus() { return m_progress; }
-    // Ends the running transfer with kDevCancelled at its next block; takes no device lock.
-    void CancelFileTransfer() { m_progress.SetCancel(1); }
+    // Progress for a dialog: percent, total and done bytes of the running block or file, the stage (0
+    // none, 1 starting, 2 configuration, 3 notes, 4 data), seconds left and the result of the last
+    // transfer that ended. Takes no device lock.
+    uint32_t GetFileTransferStatus(uint16_t& percent, uint32_t& totalBytes, uint32_t& bytesDone,
+                                   uint32_t& stage, double& secondsLeft, uint32_t& result);
+    // Ends the running transfer with kDevCancelled at its next test; 0 and nothing done while none runs.
+    // Refused (kDevNoApplication) once the boot code runs: a firmware write must not stop half-way.
+    // Takes no device lock.
+    uint32_t CancelFileTransfer();
     bool IsTransferActive() const { return m_transferActive.Get(); }
     uint32_t GetTransferStage() const { return m_transferStage.load(); }
+
+    // Log commands by log number; the cached active log, its status and the log's cached directory
+    // record follow a command that succeeded.
+    uint32_t StartLog(uint16_t fileNumber);
+    uint32_t RestartLog(uint16_t fileNumber);
+    uint32_t SuspendLog(uint16_t fileNumber);
+    uint32_t ResumeLog(uint16_t fileNumber);
+    // With "LogMemAndBattOnStop" set, a memory-and-battery note goes into the active log first.
+    uint32_t StopLog(uint16_t fileNumber);
+    // Forces the next status and directory reads to the instrument.
+    uint32_t DeleteLog(uint16_t fileNumber);
+    uint32_t RestoreLog(uint16_t fileNumber);
+    // The status of the log's directory record (10 ready .. 15 deleted).
+    uint32_t GetLogFileStatus(uint16_t fileNumber, uint32_t& status, bool useCache);
+    // A memory-and-battery note into the active log. Notes are built by the log-file layer: the family
+    // frame does it; this base answers kDevNotSupported.
+    virtual uint32_t WriteMemoryBatteryNote();
+
+    // The sleeps of the firmware update (polls, reboot delays); a test gives its fake clock's.
+    void SetSleeper(std::function<void(uint32_t ms)> sleep);
 
     // A whole device file by the path the register map version selects.
     uint32_t ReadDeviceFile(CByteBuffer& data, uint16_t fileNumber);
@@ -323,6 +354,35 @@ public:
     // The register-protocol halves; kFailure from register map version 3 on.
     uint32_t ReadFileRegisterProtocol(uint16_t fileNumber, CByteBuffer& data);
     uint32_t WriteFileRegisterProtocol(uint16_t fileNumber, const CByteBuffer& data);
+    // A device file to a disk file (overwritten; an empty device file leaves an empty file) and a disk
+    // file (at most 100 MiB) to the device.
+    uint32_t ReadDeviceFileToDisk(uint16_t fileNumber, const CWideString& path);
+    uint32_t WriteDiskFileToDevice(uint16_t fileNumber, const CWideString& path);
+    // The log types the instrument supports (file 65002), kept in the cache once read.
+    uint32_t GetSupportedFileTypes(CDynArray<SupportedFileType_s>& types);
+
+    // Log download: the three raw blocks of a log. The file written from them is the family frame's.
+    // With "Suspend Log During Download" set, suspends the running active log (49107 = 12) and tells
+    // which; the caller resumes it.
+    uint32_t SuspendActiveLogForDownload(uint16_t& activeLog, bool& suspended);
+    // Each empties the buffers first. Whole blocks for start 0 and the last device time, else the
+    // interval; notes always whole with allNotes. Runs inside a transfer (file-transfer lock held).
+    uint32_t DownloadLogRegisterProtocol(uint16_t fileNumber, CByteBuffer& cfg, CByteBuffer& notes,
+                                         CByteBuffer& data, bool readCfg, bool readNotes, bool readData,
+                                         bool allNotes, const CDeviceTime& start, const CDeviceTime& stop);
+    uint32_t DownloadLogExtended(uint16_t fileNumber, CByteBuffer& cfg, CByteBuffer& notes, CByteBuffer& data,
+                                 bool readCfg, bool readNotes, bool readData, bool allNotes,
+                                 const CDeviceTime& start, const CDeviceTime& stop);
+
+    // Firmware: the image (checked record by record, of this device type and hardware revision) is
+    // written as file 65000 in the boot code, which the instrument is switched to first when needed.
+    // Then the device is identified again and its cache refilled.
+    uint32_t UpdateFirmware(const CWideString& path);
+    uint32_t FlashFirmware(const CWideString& path);
+    uint32_t FlashFirmwareRegisterProtocol(const CByteBuffer& image, uint32_t blockSize);
+    uint32_t FlashFirmwareExtended(const CByteBuffer& image, uint32_t blockSize);
+    // Blocks of at most blockSize bytes that each end at a line feed.
+    uint32_t WriteFlashBlocks(const CByteBuffer& image, uint32_t blockSize);
 
     // Notes: the body of a user note record (from its sub-header 00 02 on), as the instrument appends it
     // to the notes of a log.
@@ -476,6 +536,18 @@ protected:
     template <typename F> uint32_t Guarded(bool needApplication, F&& body);
     template <typename F> uint32_t Guarded(bool needApplication, F&& body) const;
 
+    // The whole-file frame: the device checks, the file-transfer lock, the in-progress flag, a fresh
+    // transfer status and cancel word; afterwards stage 0 and the result into the transfer status.
+    template <typename F> uint32_t RunTransfer(F&& flow, bool needApplication = true);
+    // The file-transfer lock alone, for flows that set the status themselves (the log download).
+    std::recursive_mutex& TransferLock() { return m_transferLock; }
+    CLockedFlag& TransferActiveFlag() { return m_transferActive; }
+    void SetTransferStage(uint32_t stage) { m_transferStage = stage; }
+    bool IsCancelRequested() { return m_progress.IsCancelled() != 0; }
+    uint16_t RegisterMapVersion() const { return m_record.registerMapVersion; }
+    CDeviceCache& Cache() { return *m_cache; }
+    uint32_t WriteNoteRecord(uint16_t fileNumber, const CByteBuffer& noteBody);
+
     uint32_t m_tag = kDeviceTag;
     uint32_t m_familyTag = 0;
 
@@ -499,8 +571,23 @@ private:
                               uint32_t& usedBattery, uint32_t& usedMemory, uint16_t& activeFile,
                               uint32_t& activeStatus) const;
     uint32_t ChangeSoftwareRegisterBit(uint32_t bit, bool enable);
-    template <typename F> uint32_t RunTransfer(F&& flow);
-    uint32_t WriteNoteRecord(uint16_t fileNumber, const CByteBuffer& noteBody);
+    uint32_t RunLogCommand(const LogCommand& command, uint16_t fileNumber);
+    void ApplyLogCommandToCache(const LogCommand& command, uint16_t fileNumber);
+    // The two transports' block readers of a download.
+    uint32_t ReadLogConfigurationBlock(CFileCmdSeq& sequence, CByteBuffer& cfg);
+    uint32_t ReadLogNotesBlock(CFileCmdSeq& sequence, CByteBuffer& notes, const CDeviceTime& start,
+                               const CDeviceTime& stop);
+    uint32_t ReadLogDataBlock(CFileCmdSeq& sequence, CByteBuffer& data, const CDeviceTime& start,
+                              const CDeviceTime& stop);
+    uint32_t ReadLogBlockExtended(uint32_t stage, TWFileSetupRecord_s record, CByteBuffer& block,
+                                  const char16_t* failureText);
+    // The return-to-idle record without the entry checks (the boot code runs no application).
+    uint32_t SendIdleRecord(uint16_t fileNumber);
+    uint32_t SwitchToBootCode();
+    uint32_t FinishFlash();
+    // The identification copy changed: the lock-free cancel test follows it.
+    void RecordChanged() { m_applicationRunning = m_record.runIndicator == TWSlaveIdRecord_s::kApplicationRunning; }
+    void Sleep(uint32_t ms) const;
     uint32_t ReadLogDirectoryLocked(CDynArray<TWDirectoryRecord_s>& records, bool useCache);
     void TraceDirectoryRecord(const TWDirectoryRecord_s& record);
     uint16_t PacketSize() const { return m_record.maxPacketSize; }
@@ -514,6 +601,9 @@ private:
     uint32_t m_readTimeout;
     uint32_t m_writeTimeout;
     std::atomic<uint32_t> m_transferStage{0};
+    std::atomic<bool> m_applicationRunning{false};
+    std::function<void(uint32_t ms)> m_sleep;
+    TickSource m_ticks;
     CLockedFlag m_transferActive;
     mutable std::recursive_mutex m_lock;
     std::recursive_mutex m_transferLock;

@@ -22,11 +22,6 @@ constexpr RegisterField_s kReservedBlock[] = {
 constexpr RegisterField_s kGuidField{49108, 8};
 constexpr RegisterField_s kCommControlBlock[] = {{49201, 1}, {49202, 1}, {49203, 1}};
 
-uint16_t ClampPacket(uint16_t bytes)
-{
-    return bytes < 20 ? 20 : (bytes > 1024 ? 1024 : bytes);
-}
-
 } // namespace
 
 bool CDeviceComm::IsCacheInitialised() const
@@ -244,8 +239,9 @@ uint32_t CDeviceComm::UpdateSlaveId()
                      << record.serialNumber << kTraceEnd;
             return kDevChanged;
         }
-        record.maxPacketSize = ClampPacket(record.maxPacketSize);
+        record.maxPacketSize = ClampPacketSize(record.maxPacketSize);
         m_record = record;
+        RecordChanged();
         m_cache->slaveIdCheckAge.Start();
         result = InitRegisterMap();
         Trace(1) << (result == 0 ? u" Slave id updated successfully" : u" Slave id update failed")

@@ -11,13 +11,17 @@
 #include "modbus/ModbusResultCodes.h"
 #include "foundation/ResultCodes.h"
 
+#include "platform/StagedFile.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 
 namespace TWSystem {
 
 namespace {
 
-constexpr uint16_t kFirmwareFile = 65000;
+constexpr uint16_t kSupportedFileTypesFile = 65002;
 
 bool IsReadCommand(uint16_t command)
 {
@@ -49,25 +53,6 @@ TWFileSetupRecord_s SetupRecord(uint16_t command, uint16_t fileNumber, uint32_t 
 }
 
 } // namespace
-
-template <typename F> uint32_t CDeviceComm::RunTransfer(F&& flow)
-{
-    return Guarded(true, [&]() -> uint32_t {
-        std::lock_guard transferGuard(m_transferLock);
-        m_transferActive.Set(true);
-        m_transferStatus->Start();
-        m_progress.Reset();
-        uint32_t result = kDevUnexpectedException;
-        try {
-            result = flow();
-        } catch (...) {
-        }
-        m_transferStage = 0;
-        m_transferStatus->SetStage(result);
-        m_transferActive.Set(false);
-        return result;
-    });
-}
 
 // Whole files ------------------------------------------------------------------------------------------
 
@@ -104,16 +89,18 @@ uint32_t CDeviceComm::WriteDeviceFile(uint16_t fileNumber, const CByteBuffer& da
 
 uint32_t CDeviceComm::ReturnFileTransferToIdle(uint16_t fileNumber)
 {
-    return Guarded(true, [&]() -> uint32_t {
-        TWFileSetupRecord_s record = SetupRecord(kCmdIdle, fileNumber, 0);
-        const uint32_t result =
-            Channel().SendExtendedFileSetup(m_address, record, GetFileWriteCmdTO(), m_retryCount);
-        if (result != 0) {
-            Trace(1) << u" - failed extended file setup write cmd, return to idle - error: " << kTraceHex
-                     << result << kTraceEnd;
-        }
-        return result;
-    });
+    return Guarded(true, [&]() { return SendIdleRecord(fileNumber); });
+}
+
+uint32_t CDeviceComm::SendIdleRecord(uint16_t fileNumber)
+{
+    TWFileSetupRecord_s record = SetupRecord(kCmdIdle, fileNumber, 0);
+    const uint32_t result = Channel().SendExtendedFileSetup(m_address, record, GetFileWriteCmdTO(), m_retryCount);
+    if (result != 0) {
+        Trace(1) << u" - failed extended file setup write cmd, return to idle - error: " << kTraceHex << result
+                 << kTraceEnd;
+    }
+    return result;
 }
 
 uint32_t CDeviceComm::FileReadTransfer(TWFileSetupRecord_s& record, CByteBuffer& data)
@@ -336,6 +323,94 @@ uint32_t CDeviceComm::WriteFileRegisterProtocol(uint16_t fileNumber, const CByte
     });
 }
 
+uint32_t CDeviceComm::ReadDeviceFileToDisk(uint16_t fileNumber, const CWideString& path)
+{
+    CByteBuffer data;
+    const uint32_t result = ReadDeviceFile(data, fileNumber);
+    if (result != 0) {
+        return result;
+    }
+    // Staged and renamed: a failed write keeps what the path held, and an empty device file still
+    // replaces an older file (a stale one would pass for the device's).
+    platform::StagedFile file;
+    if (!file.Open(std::filesystem::path(path.ToUtf8()))) {
+        Trace(1) << u" - failed to write data to disk - " << path << kTraceEnd;
+        return kDevUnknownWriteError;
+    }
+    if (!file.Write(data.GetData(), data.GetLength()) || !file.Commit()) {
+        Trace(1) << u" - failed to write data to disk - LE: " << errno << kTraceEnd;
+        return kDevUnknownWriteError;
+    }
+    return 0;
+}
+
+uint32_t CDeviceComm::WriteDiskFileToDevice(uint16_t fileNumber, const CWideString& path)
+{
+    CByteBuffer data;
+    if (const uint32_t result = ReadFileToBuffer(path, data); result != 0) {
+        Trace(1) << u" - failed to open file - " << path << u" " << kTraceHex << result << kTraceEnd;
+        return result;
+    }
+    return WriteDeviceFile(fileNumber, data);
+}
+
+uint32_t CDeviceComm::GetSupportedFileTypes(CDynArray<SupportedFileType_s>& types)
+{
+    types.RemoveAll();
+    return Guarded(true, [&]() -> uint32_t {
+        std::lock_guard transferGuard(m_transferLock);
+        Trace(1) << u" - reading supported file types." << kTraceEnd;
+        CDeviceCache& cache = *m_cache;
+        if (cache.fileTypesRead) {
+            types = cache.fileTypes;
+            Trace(1) << u" - supported log types from cache: " << kTraceEnd;
+            for (const SupportedFileType_s& type : types) {
+                Trace(1) << u"Type: " << GetLogTypeNameOrUnknown(static_cast<uint16_t>(type.logType)) << u" Ver:"
+                         << type.version << kTraceEnd;
+            }
+            return 0;
+        }
+        Trace(1) << u" - clearing supported file types from cache." << kTraceEnd;
+        cache.fileTypes.RemoveAll();
+        CByteBuffer file;
+        if (const uint32_t result = ReadDeviceFile(file, kSupportedFileTypesFile); result != 0) {
+            return result;
+        }
+        const uint8_t* bytes = file.GetData();
+        const auto word = [bytes](uint32_t offset) { return static_cast<uint16_t>(bytes[offset] << 8 | bytes[offset + 1]); };
+        if (file.GetLength() < 4) {
+            Trace(1) << u" - invalid size" << kTraceEnd;
+            return kDevInvalidLogTypeFile;
+        }
+        if (const uint16_t version = word(0); version != 1) {
+            Trace(1) << u" - unsupported version: " << version << kTraceEnd;
+            return kDevInvalidLogTypeFile;
+        }
+        const uint16_t count = word(2);
+        if (count == 0) {
+            // Not marked as held: the next call asks the instrument again.
+            Trace(1) << u" - #supported types = 0" << kTraceEnd;
+            return 0;
+        }
+        const uint32_t expected = 4u + 4u * count;
+        if (file.GetLength() != expected) {
+            Trace(1) << u" - byte count error - " << expected << u" " << file.GetLength() << kTraceEnd;
+            return kDevInvalidLogTypeRecord;
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            SupportedFileType_s type;
+            const uint16_t logType = word(4 + 4 * i);
+            type.logType = logType >= 1 && logType <= 6 ? logType : 0;
+            type.version = word(6 + 4 * i);
+            cache.fileTypes.Add(type);
+        }
+        types = cache.fileTypes;
+        cache.fileTypesRead = true;
+        Trace(1) << u" read success - #supported log types: " << count << kTraceEnd;
+        return 0;
+    });
+}
+
 // Notes ------------------------------------------------------------------------------------------------
 
 uint32_t CDeviceComm::WriteNoteToActiveLog(const CByteBuffer& noteBody)
@@ -497,10 +572,14 @@ uint32_t CDeviceComm::ReadLogDirectoryLocked(CDynArray<TWDirectoryRecord_s>& rec
     Trace(1) << u" - clearing log file directory cache." << kTraceEnd;
     m_cache->logDirectory.RemoveAll();
     CByteBuffer file;
+    // A failed read or parse leaves the cached list empty: marked stale, so that a cached read asks
+    // the instrument again instead of serving an empty directory.
     if (const uint32_t result = ReadDeviceFile(file, kLogDirectoryFile); result != 0) {
+        m_cache->logDirectoryStale = true;
         return result;
     }
     if (const uint32_t result = ExtractLogDirectory(m_cache->logDirectory, file); result != 0) {
+        m_cache->logDirectoryStale = true;
         return result;
     }
     records = m_cache->logDirectory;

@@ -44,6 +44,28 @@ template <typename F> uint32_t CDeviceComm::Guarded(bool needApplication, F&& bo
     }
 }
 
+template <typename F> uint32_t CDeviceComm::RunTransfer(F&& flow, bool needApplication)
+{
+    return Guarded(needApplication, [&]() -> uint32_t {
+        std::lock_guard transferGuard(m_transferLock);
+        m_transferActive.Set(true);
+        m_transferStatus->Start();
+        m_progress.Reset();
+        uint32_t result = kDevUnexpectedException;
+        try {
+            result = flow();
+        } catch (...) {
+        }
+        m_transferStage = 0;
+        m_transferStatus->SetStage(result);
+        m_transferActive.Set(false);
+        return result;
+    });
+}
+
+// A packet size within what one message of ours may take (20..1024).
+uint16_t ClampPacketSize(uint16_t bytes);
+
 // The device time advanced by ms milliseconds in seconds and 1/65536 fractions, saturating at the last
 // device time.
 CDeviceTime AdvanceDeviceTime(const CDeviceTime& time, uint32_t ms);

@@ -14,11 +14,6 @@ CVariant DWordValue(uint32_t value)
     return variant;
 }
 
-uint32_t CFamilyDeviceComm::FillLogMetaTags(CTWLogFileCfg& /*cfg*/)
-{
-    return CheckObject();
-}
-
 void CFamilyDeviceComm::StoreFamilyRegisters(const FamilyRegisterSet& set, bool cacheTimeout, bool scratchPad)
 {
     SetRegisterNumber(RegisterEntry::ProbeRegisterMapVersion, set.probeRegisterMapVersion);

@@ -18,6 +18,7 @@
 
 namespace TWSystem {
 
+class CTWLogFile;
 class CTWLogFileCfg;
 class CTWStdNote;
 
@@ -60,23 +61,50 @@ inline constexpr FamilyRegisterSet k40108Set{40108, 40109, 40110, 40111, 40113, 
 
 // The family tag is set last by the constructor and cleared first by the destructor, so a destroyed
 // object fails the family tests.
+//
+// The frame alone is the device object of an instrument outside the families; it moves the log files
+// of every instrument: download into a ".vml", set-up upload and read-back, notes.
 class CFamilyDeviceComm : public CDeviceComm
 {
 public:
+    CFamilyDeviceComm(const TWSlaveIdRecord_s& record, TickSource ticks) : CDeviceComm(record, std::move(ticks)) {}
     ~CFamilyDeviceComm() override { m_familyTag = 0; }
 
-    // Adds the instrument's meta tags to a log configuration before it is programmed. The common tags of
-    // every instrument are not gathered yet: the frame sets nothing and answers 0.
+    // Adds the instrument's meta tags to a log configuration before it is programmed: a new LogGUID
+    // (also into the scratch pad), the instrument, the computer, the program, the time zone, and the
+    // sensor, parameter and unit of every channel. Families add their own after these. A failure
+    // leaves the tags set so far.
     virtual uint32_t FillLogMetaTags(CTWLogFileCfg& cfg);
+
+    // Log download into a ".vml" at path, written only when the whole transfer succeeded (the path
+    // keeps what it held otherwise). Start 0 and a stop at the upper limit read the whole log.
+    // writeDownloadNote: a Download note goes into the log first; allNotes: every note whatever the
+    // range, and the file gets an all-notes note last.
+    uint32_t ReadLogFile(uint16_t fileNumber, const CDeviceTime& start, const CDeviceTime& stop,
+                         const CWideString& path, bool writeDownloadNote, bool readData, bool allNotes);
+    uint32_t ReadLogFileAll(uint16_t fileNumber, const CWideString& path, bool writeDownloadNote, bool readData);
+    // The LogGUID of the log's configuration (zeros when it has none).
+    uint32_t ReadLogGuid(uint16_t fileNumber, GUID& guid);
+
+    // Log set-up upload: the configuration of a ".vml" (or of a log object) stamped with the meta tags
+    // and programmed as log fileNumber, which becomes the active log.
+    uint32_t WriteLogConfigurationFromFile(uint16_t fileNumber, const CWideString& path);
+    uint32_t WriteLogConfiguration(uint16_t fileNumber, CTWLogFile* log);
+    uint32_t WriteLogCfgFile(CTWLogFile* log, uint16_t fileNumber);
+    // The log's configuration into a configuration-only ".vml" at path.
+    uint32_t ReadLogConfigurationToFile(uint16_t fileNumber, const CWideString& path);
+
+    // Notes into a log of the instrument.
+    using CDeviceComm::WriteNoteToLog;
+    uint32_t WriteNoteToLog(uint16_t fileNumber, const CTWStdNote& note);
+    // kNullArgument for a null text.
+    uint32_t WriteTextNoteToLog(uint16_t fileNumber, const CWideString& text);
+    uint32_t WriteMemoryBatteryNote() override;
 
 protected:
     // The sensor view's meta-tag slot: the device's own, through the virtual call.
     uint32_t ForwardLogMetaTags(CTWLogFileCfg* cfg) { return cfg ? FillLogMetaTags(*cfg) : kNullArgument; }
 
-    CFamilyDeviceComm(const TWSlaveIdRecord_s& record, TickSource ticks)
-        : CDeviceComm(record, std::move(ticks))
-    {
-    }
     // True for a live device object of the family.
     static bool HasFamilyTag(const CDeviceComm* device, uint32_t tag)
     {
@@ -132,6 +160,18 @@ protected:
     uint32_t PortOneSerialNumber();
     // The serial number of the instrument's identification record; 0 when it cannot be had.
     uint32_t DeviceSerialNumber() const;
+
+private:
+    uint32_t ReadLogCfgFile(uint16_t fileNumber, const CWideString& path);
+    // The log's configuration block; an empty one fails.
+    uint32_t ReadConfigurationBlock(uint16_t fileNumber, CByteBuffer& block);
+    uint32_t DownloadBlocks(uint16_t fileNumber, const CDeviceTime& start, const CDeviceTime& stop,
+                            bool readData, bool allNotes, CByteBuffer& cfg, CByteBuffer& notes, CByteBuffer& data);
+    uint32_t WriteDownloadNote(uint16_t fileNumber, const CDeviceTime& start, const CDeviceTime& stop);
+    uint32_t SendConfigurationBlock(uint16_t fileNumber, const CByteBuffer& block);
+    void WriteFactoryCalExpiredNotes(uint16_t fileNumber);
+    uint32_t FillChannelTags(CTWLogFileCfg& cfg);
+    uint32_t FillEventTags(CTWLogFileCfg& cfg);
 };
 
 } // namespace TWSystem

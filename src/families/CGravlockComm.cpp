@@ -1,12 +1,18 @@
 #include "families/CGravlockComm.h"
 
 #include "foundation/ResultCodes.h"
+#include "modbus/CModbusComm.h"
+#include "modbus/ModbusResultCodes.h"
 
 #include <new>
 
 namespace TWSystem {
 
 namespace {
+
+constexpr uint16_t kDynamicGravityRegister = 47003;
+constexpr uint32_t kDynamicGravityTimeoutMs = 500;
+constexpr uint16_t kDynamicGravityRetries = 2;
 
 // A sensor object that cannot be had stays null; the device works without it.
 template <typename T, typename... Args> std::unique_ptr<T> MakeSensor(Args&&... args)
@@ -35,6 +41,21 @@ CGravlockComm::~CGravlockComm()
     m_ovr1.reset();
     m_level.reset();
     m_phOrp.reset();
+}
+
+uint32_t CGravlockComm::WriteOwnerFloat(uint16_t reg, float value, uint32_t extraMs)
+{
+    return AttachedChannel().WriteFloat(ModbusAddress(), reg, value, WriteTimeout() + extraMs, Retries());
+}
+
+uint32_t CGravlockComm::ClearDynamicGravity()
+{
+    const std::shared_ptr<CModbusComm> channel = GetModbusComm();
+    if (!channel) {
+        return kMbNoConnection;
+    }
+    return channel->WriteUShortAt(ModbusAddress(), kDynamicGravityRegister, 0, kDynamicGravityTimeoutMs,
+                                  kDynamicGravityRetries);
 }
 
 ISensor_Zephal* CGravlockComm::GetZephalInterface()

@@ -4,7 +4,10 @@
 // the pointers given out are borrowed and carry no reference.
 
 #include "families/CFamilyDeviceComm.h"
-#include "families/GravlockSensors.h"
+#include "families/CLevelSensor.h"
+#include "families/COVR1Sensor.h"
+#include "families/COlvarSensor.h"
+#include "families/CPHORPSensor.h"
 
 #include <cstdint>
 #include <memory>
@@ -43,10 +46,42 @@ public:
     CPHORPSensor* GetPhOrpSensor() const { return m_phOrp.get(); }
 
 private:
+    // What the sensor objects reach of their owner beyond the per-port sensor access.
+    friend class COlvarSensor;
+    friend class COVR1Sensor;
+    friend class CLevelSensor;
+    friend class CPHORPSensor;
+
+    // body under the owner's lock once its channel is there; kDevInvalidObject for a device that is no
+    // live sonde, exceptionCode for an exception.
+    template <typename F>
+    uint32_t SensorOperation(F&& body, uint32_t exceptionCode = kDevUnexpectedExceptionCdc);
+    // A line of the owner's trace stream with the sensor's prefix and the owner's address.
+    CTraceStream& SensorTrace(const char16_t* prefix, uint32_t level = 1) const { return Trace(level, prefix); }
+    // A float straight to one of the owner's registers with the "Write Register TO" time-out plus
+    // extraMs; inside SensorOperation.
+    uint32_t WriteOwnerFloat(uint16_t reg, float value, uint32_t extraMs);
+    // Switches the dynamic specific gravity off (register 47003), on the owner's channel.
+    uint32_t ClearDynamicGravity();
+
     std::unique_ptr<COlvarSensor> m_olvar;
     std::unique_ptr<COVR1Sensor> m_ovr1;
     std::unique_ptr<CLevelSensor> m_level;
     std::unique_ptr<CPHORPSensor> m_phOrp;
 };
+
+template <typename F> uint32_t CGravlockComm::SensorOperation(F&& body, uint32_t exceptionCode)
+{
+    return Guarded(false, [&]() -> uint32_t {
+        if (!IsGravlockComm(this)) {
+            return kDevInvalidObject;
+        }
+        try {
+            return body();
+        } catch (...) {
+            return exceptionCode;
+        }
+    });
+}
 
 } // namespace TWSystem

@@ -41,7 +41,7 @@ std::shared_ptr<TWSystem::CDeviceComm> ConstructDeviceComm(const TWSlaveIdRecord
         case DeviceFamily::Plain:
             break;
         }
-        return std::make_shared<CDeviceComm>(record, std::move(ticks));
+        return std::make_shared<CFamilyDeviceComm>(record, std::move(ticks));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

@@ -21,7 +21,9 @@
 //       ISensor_pHORP (7)
 
 #include "families/FamilyResultCodes.h"
+#include "foundation/CDeviceTime.h"
 #include "foundation/CDynArray.h"
+#include "foundation/CTimeSpanMs.h"
 #include "foundation/ResultCodes.h"
 
 #include <cstdint>
@@ -284,24 +286,168 @@ protected:
     ~ISensor_FlowHeadTemp() override = default;
 };
 
-// Optical dissolved oxygen; its operations come with the probe's own class.
+// Optical dissolved oxygen: parameter 1 the oxygen concentration, 2 the temperature, 3 and 4 further
+// readings; the salinity and barometric pressure the sensor compensates with (live and default) and
+// its stored calibration. Setting a default also sets the live value.
 class ISensor_Zephal : public ISensor_Temperature
 {
 public:
+    // The stored values, in register order (two registers each).
+    enum class Value : uint16_t
+    {
+        LiveSalinity,
+        DefaultSalinity,
+        LiveBarometricPressure,
+        DefaultBarometricPressure,
+        CalReadingDO100,
+        CalReadingTemperature100,
+        CalReadingSalinity100,
+        CalReadingBarometricPressure100,
+        CalReadingDO0,
+        CalReadingTemperature0,
+        CalSlope,
+        CalOffset,
+    };
+
+    // Sensor states of GetSensorState.
+    enum SensorState : uint32_t
+    {
+        kStateNormal = 0,
+        kStateWearIndicated = 1,
+        kStateExpired = 2,
+        kStatePossiblyDamaged = 3,
+        kStateNotDetected = 4,
+        kStateUndetermined = 5,
+    };
+
     uint32_t GetInterfaceKind() const override { return kSensorKindZephal; }
     ISensor_Zephal* AsZephal() override { return this; }
+
+    // Parameters 1, 3 and 4: reading, unit and sentinel.
+    virtual uint32_t ReadParameter(uint16_t /*parameter*/, float& /*value*/, uint16_t& /*quality*/,
+                                   uint16_t& /*unitId*/, uint32_t /*cachedOnly*/)
+    {
+        return kSensorFeatureNotSupported;
+    }
+    virtual uint32_t GetParameterUnits(uint16_t /*parameter*/, uint16_t& /*unitId*/)
+    {
+        return kSensorFeatureNotSupported;
+    }
+    virtual uint32_t SetParameterUnits(uint16_t /*parameter*/, uint16_t /*unitId*/)
+    {
+        return kSensorFeatureNotSupported;
+    }
+    virtual uint32_t GetParameterSentinel(uint16_t /*parameter*/, float& /*sentinel*/)
+    {
+        return kSensorFeatureNotSupported;
+    }
+    virtual uint32_t SetParameterSentinel(uint16_t /*parameter*/, float /*sentinel*/)
+    {
+        return kSensorFeatureNotSupported;
+    }
+    virtual uint32_t SensorCalModeOn() { return kSensorFeatureNotSupported; }
+    virtual uint32_t SensorCalModeOff() { return kSensorFeatureNotSupported; }
+    virtual uint32_t UpdateSensorCalibration() { return kSensorFeatureNotSupported; }
+    virtual uint32_t GetValue(Value /*which*/, float& /*value*/) { return kSensorFeatureNotSupported; }
+    virtual uint32_t SetValue(Value /*which*/, float /*value*/) { return kSensorFeatureNotSupported; }
+    // The named forms of the stored values.
+    uint32_t GetLiveSalinity(float& value) { return GetValue(Value::LiveSalinity, value); }
+    uint32_t SetLiveSalinity(float value) { return SetValue(Value::LiveSalinity, value); }
+    uint32_t GetDefaultSalinity(float& value) { return GetValue(Value::DefaultSalinity, value); }
+    uint32_t SetDefaultSalinity(float value) { return SetValue(Value::DefaultSalinity, value); }
+    uint32_t GetLiveBarometricPressure(float& value) { return GetValue(Value::LiveBarometricPressure, value); }
+    uint32_t SetLiveBarometricPressure(float value) { return SetValue(Value::LiveBarometricPressure, value); }
+    uint32_t GetDefaultBarometricPressure(float& value) { return GetValue(Value::DefaultBarometricPressure, value); }
+    uint32_t SetDefaultBarometricPressure(float value) { return SetValue(Value::DefaultBarometricPressure, value); }
+    uint32_t GetCalReadingDO100(float& value) { return GetValue(Value::CalReadingDO100, value); }
+    uint32_t SetCalReadingDO100(float value) { return SetValue(Value::CalReadingDO100, value); }
+    uint32_t GetCalReadingTemperature100(float& value) { return GetValue(Value::CalReadingTemperature100, value); }
+    uint32_t SetCalReadingTemperature100(float value) { return SetValue(Value::CalReadingTemperature100, value); }
+    uint32_t GetCalReadingSalinity100(float& value) { return GetValue(Value::CalReadingSalinity100, value); }
+    uint32_t SetCalReadingSalinity100(float value) { return SetValue(Value::CalReadingSalinity100, value); }
+    uint32_t GetCalReadingBarometricPressure100(float& value) { return GetValue(Value::CalReadingBarometricPressure100, value); }
+    uint32_t SetCalReadingBarometricPressure100(float value) { return SetValue(Value::CalReadingBarometricPressure100, value); }
+    uint32_t GetCalReadingDO0(float& value) { return GetValue(Value::CalReadingDO0, value); }
+    uint32_t SetCalReadingDO0(float value) { return SetValue(Value::CalReadingDO0, value); }
+    uint32_t GetCalReadingTemperature0(float& value) { return GetValue(Value::CalReadingTemperature0, value); }
+    uint32_t SetCalReadingTemperature0(float value) { return SetValue(Value::CalReadingTemperature0, value); }
+    uint32_t GetCalSlope(float& value) { return GetValue(Value::CalSlope, value); }
+    uint32_t SetCalSlope(float value) { return SetValue(Value::CalSlope, value); }
+    uint32_t GetCalOffset(float& value) { return GetValue(Value::CalOffset, value); }
+    uint32_t SetCalOffset(float value) { return SetValue(Value::CalOffset, value); }
+    virtual uint32_t GetZephalSensorSerialNumber() { return 0; }
+    virtual uint16_t GetZephalSensorPort() { return 0; }
+    // 1 when the sensor answers, else 0.
+    virtual uint32_t IsSensorPresent() { return 0; }
+    // 1 when the factory calibration is due or its date cannot be had.
+    virtual uint32_t IsFactoryCalExpired() { return 1; }
+    // 0 once the due date is reached.
+    virtual uint32_t GetTimeUntilFactoryCalDue(CTimeSpanMs& /*span*/) { return kSensorFeatureNotSupported; }
+    virtual uint32_t GetNextFactoryCalDate(CDeviceTime& /*date*/) { return kSensorFeatureNotSupported; }
+    virtual uint32_t GetSensorState(uint32_t& /*state*/) { return kSensorFeatureNotSupported; }
 
 protected:
     ISensor_Zephal() = default;
     ~ISensor_Zephal() override = default;
 };
 
-// pH and ORP; its operations come with the sonde's sensor object.
+// pH and ORP: parameter 1 pH, 2 pH millivolts, 3 ORP; up to three pH calibration points (1..3) with
+// two slope and offset segments (1..2), and one ORP point with its slope and offset. A point or segment
+// outside its range is kDevInvalidParameter without a transaction.
 class ISensor_pHORP : public ISensor_Temperature
 {
 public:
+    struct CalPoint_s
+    {
+        float value = 0.0f; // buffer pH or ORP solution value
+        float millivolts = 0.0f;
+        float temperature = 0.0f;
+    };
+
     uint32_t GetInterfaceKind() const override { return kSensorKindPHORP; }
     ISensor_pHORP* AsPHORP() override { return this; }
+
+    virtual uint32_t ReadPH(float& /*value*/, uint16_t& /*quality*/, uint16_t& /*unitId*/, uint32_t /*cachedOnly*/)
+    {
+        return kSensorFeatureNotSupported;
+    }
+    virtual uint32_t ReadPHMillivolts(float& /*value*/, uint16_t& /*quality*/, uint16_t& /*unitId*/,
+                                      uint32_t /*cachedOnly*/)
+    {
+        return kSensorFeatureNotSupported;
+    }
+    virtual uint32_t ReadORP(float& /*value*/, uint16_t& /*quality*/, uint16_t& /*unitId*/, uint32_t /*cachedOnly*/)
+    {
+        return kSensorFeatureNotSupported;
+    }
+    virtual uint32_t GetPHUnits(uint16_t& /*unitId*/) { return kSensorFeatureNotSupported; }
+    virtual uint32_t SetPHUnits(uint16_t /*unitId*/) { return kSensorFeatureNotSupported; }
+    virtual uint32_t GetPHMillivoltsUnits(uint16_t& /*unitId*/) { return kSensorFeatureNotSupported; }
+    virtual uint32_t SetPHMillivoltsUnits(uint16_t /*unitId*/) { return kSensorFeatureNotSupported; }
+    virtual uint32_t GetORPUnits(uint16_t& /*unitId*/) { return kSensorFeatureNotSupported; }
+    virtual uint32_t SetORPUnits(uint16_t /*unitId*/) { return kSensorFeatureNotSupported; }
+    virtual uint32_t GetPHCalPointCount(uint16_t& /*count*/) { return kSensorFeatureNotSupported; }
+    virtual uint32_t SetPHCalPointCount(uint16_t /*count*/) { return kSensorFeatureNotSupported; }
+    // Buffer pH, millivolts, temperature in this order; the first failure stops.
+    virtual uint32_t GetPHCalPoint(uint16_t /*point*/, CalPoint_s& /*values*/) { return kSensorFeatureNotSupported; }
+    virtual uint32_t SetPHCalPoint(uint16_t /*point*/, const CalPoint_s& /*values*/)
+    {
+        return kSensorFeatureNotSupported;
+    }
+    virtual uint32_t GetPHCalSlope(uint16_t /*segment*/, float& /*slope*/) { return kSensorFeatureNotSupported; }
+    virtual uint32_t SetPHCalSlope(uint16_t /*segment*/, float /*slope*/) { return kSensorFeatureNotSupported; }
+    virtual uint32_t GetPHCalOffset(uint16_t /*segment*/, float& /*offset*/) { return kSensorFeatureNotSupported; }
+    virtual uint32_t SetPHCalOffset(uint16_t /*segment*/, float /*offset*/) { return kSensorFeatureNotSupported; }
+    virtual uint32_t GetORPCalWord(uint16_t& /*word*/) { return kSensorFeatureNotSupported; }
+    virtual uint32_t SetORPCalWord(uint16_t /*word*/) { return kSensorFeatureNotSupported; }
+    virtual uint32_t GetORPCalPoint(CalPoint_s& /*values*/) { return kSensorFeatureNotSupported; }
+    virtual uint32_t SetORPCalPoint(const CalPoint_s& /*values*/) { return kSensorFeatureNotSupported; }
+    virtual uint32_t GetORPCalSlope(float& /*slope*/) { return kSensorFeatureNotSupported; }
+    virtual uint32_t SetORPCalSlope(float /*slope*/) { return kSensorFeatureNotSupported; }
+    virtual uint32_t GetORPCalOffset(float& /*offset*/) { return kSensorFeatureNotSupported; }
+    virtual uint32_t SetORPCalOffset(float /*offset*/) { return kSensorFeatureNotSupported; }
+    virtual uint32_t GetPHORPSensorSerialNumber() { return 0; }
+    virtual uint16_t GetPHORPSensorPort() { return 0; }
 
 protected:
     ISensor_pHORP() = default;

@@ -35,6 +35,8 @@ enum Setting : size_t
     kAutoWakeUpNetwork,
     kBusyResponseDelay,
     kBusyRetryLimit,
+    kBootCmdStartValue,
+    kBootSwitchValue,
     kSettingCount
 };
 
@@ -69,6 +71,8 @@ constexpr std::array<SettingInfo, kSettingCount> kSettings = {{
     {u"AutoWakeUpNetwork", 0},
     {u"BusyResponseDelay", 100},
     {u"BusyRetryLimit", 60},
+    {u"Boot Cmd Start Value", 1},
+    {u"Boot Switch Value", 0xD00E},
 }};
 
 // The last value read of every setting, process-wide; each is one aligned word written whole.
@@ -218,6 +222,15 @@ uint32_t GetBusyResponseDelay()
 uint32_t GetBusyRetryLimit()
 {
     return Read(kBusyRetryLimit);
+}
+
+uint16_t GetBootCmdStartValue()
+{
+    return static_cast<uint16_t>(Read(kBootCmdStartValue));
+}
+uint16_t GetBootSwitchValue()
+{
+    return static_cast<uint16_t>(Read(kBootSwitchValue));
 }
 
 void InstallSerialTimingSetting()

@@ -34,6 +34,10 @@ uint32_t GetSuspendLogDuringDownload(); // "Suspend Log During Download", 0 (non
 uint32_t GetAutoWakeUpNetwork();        // "AutoWakeUpNetwork", 0 (non-zero: on)
 uint32_t GetBusyResponseDelay();        // "BusyResponseDelay", 100
 uint32_t GetBusyRetryLimit();           // "BusyRetryLimit", 60
+// The two words that send an instrument from its application into its boot code through the device
+// command register: the command start (register map below 3 only), then the switch itself.
+uint16_t GetBootCmdStartValue(); // "Boot Cmd Start Value", 1
+uint16_t GetBootSwitchValue();   // "Boot Switch Value", 0xD00E
 
 // "RTUInterCharacter TO" of the serial transport: the silence that ends an RTU frame. The transport
 // cannot read settings itself; this makes it read the value from the key at every use (250 ms when

@@ -89,7 +89,8 @@ TEST_F(Factory, EveryDeviceTypeGetsTheClassOfItsFamily)
         ASSERT_TRUE(device);
         EXPECT_EQ(device->GetFamilyTag(), c.familyTag);
         if (c.familyTag == 0) {
-            EXPECT_EQ(typeid(*device), typeid(CDeviceComm));
+            // Outside the families the frame alone: it moves the log files of every instrument.
+            EXPECT_EQ(typeid(*device), typeid(CFamilyDeviceComm));
         }
         uint16_t type = 0;
         ASSERT_EQ(device->GetDeviceTypeId(type), 0u);

@@ -98,12 +98,25 @@ TEST_F(FamilyMetaTags, EachFamilyAddsItsTags)
                                         : Logger(c.type));
         desc.logs.clear();
         desc.device.software = c.softwareBefore;
+        // Every channel names a sensor: the common tags read its sensor, parameter and unit.
+        if (c.type != 10 && c.channel.sensorConnection != 1) {
+            velsim::SensorDescription other = desc.sensors.front();
+            other.port = c.channel.sensorConnection;
+            desc.sensors.push_back(other);
+        }
         Install(desc);
         auto device = std::dynamic_pointer_cast<CFamilyDeviceComm>(Connect());
         ASSERT_TRUE(device);
         if (c.batteryReadFails) {
-            host.Faults().Add(
-                velsim::FaultRule{velsim::FaultKind::Exception, 2, host.Faults().Transactions(), 1, 3});
+            // Only the read of the battery counter fails; the common tags read before it.
+            const uint16_t counter = device->GetRegisterNumber(RegisterEntry::TotalBatteryCounter);
+            line->SetHook([this, counter](const SimLine::Request& r) {
+                if (r.Function() == 3 && r.Word(1) == counter - 40001) {
+                    host.Faults().Add(velsim::FaultRule{velsim::FaultKind::Exception, 2, host.Faults().Transactions(), 1, 3});
+                }
+            });
+        } else {
+            line->SetHook({});
         }
 
         CTWLogFileCfg cfg;

@@ -55,6 +55,10 @@ protected:
         EXPECT_EQ(CreateDeviceComm(channel, host.With([](velsim::Instrument& i) { return i.Address(); }),
                                    device, 500, 1, deviceClock.Ticks()),
                   expected);
+        if (device) {
+            // Polls and reboot delays sleep on the device's fake clock.
+            device->SetSleeper(deviceClock.Sleeper());
+        }
         line->ClearRequests();
         return device;
     }

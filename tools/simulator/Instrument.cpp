@@ -83,7 +83,10 @@ bool Instrument::Install(const InstrumentDescription& desc, std::string& error)
     m_sdi12Pairs = d.sdi12Pairs;
     InstallCommonRegisters();
     InstallFamilyRegisters();
-    m_sensors = std::make_unique<SensorBank>(m_bank, m_clock);
+    m_sensors = std::make_unique<SensorBank>(m_bank, m_clock,
+                                             FamilyOf(d.typeId) == Family::Gravlock
+                                                 ? SensorBank::kWideSensorStride
+                                                 : SensorBank::kSensorStride);
     if (!m_sensors->Install(m_desc.sensors, error)) {
         return false;
     }
@@ -200,11 +203,21 @@ void Instrument::InstallFamilyRegisters()
             b.SetF32(40154, 1.0f);
         }
     }
+    if (family == Family::Zephal) {
+        b.Define(47002, 1, true); // current-loop sample interval (s)
+    }
+    if (family == Family::Gravlock) {
+        b.Define(47003, 1, true); // dynamic specific gravity; the program writes 0 to switch it off
+    }
     if (family == Family::BlueTooth) {
         // Battery voltage (mV), pass key, and the nine words of the scan schedule.
         b.Define(47001, 1, false);
         b.Set(47001, d.internalBattery);
         b.Define(47002, 10, true);
+    }
+    if (family == Family::Gravlock) {
+        // The switch of the dynamic specific gravity, which the sonde works out itself.
+        b.Define(47003, 1, true);
     }
     FamilyRegisters r = FamilyRegistersOf(d.typeId, d.probeMap);
     auto fixed = [&](uint16_t reg, uint16_t count) {

@@ -7,6 +7,7 @@
 #include "FaultPlan.h"
 #include "FrameInstrument.h"
 #include "Instrument.h"
+#include "TelemetryLink.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -27,6 +28,19 @@ public:
 
     FaultPlan& Faults() { return m_faults; }
 
+    // Puts a telemetry link in front of the instrument: it then answers only after a login.
+    void EnableLink(const std::string& password)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_link.Enable(password);
+    }
+    // Calls f(const TelemetryLink&) under the lock.
+    template <typename F> auto WithLink(F&& f) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return f(m_link);
+    }
+
     // Runs one request frame through the instrument.
     FrameAnswer Transact(Framing framing, const Bytes& frame);
 
@@ -43,10 +57,14 @@ public:
     bool WaitForFrames(uint64_t n, std::chrono::milliseconds timeout) const;
 
 private:
+    // True when the link took the frame (answer filled, or none while logged out).
+    bool LinkTransact(Framing framing, const Bytes& frame, FrameAnswer& answer);
+
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     Instrument m_instrument;
     FaultPlan m_faults;
+    TelemetryLink m_link;
     uint64_t m_frames = 0;
 };
 

@@ -62,7 +62,10 @@ std::optional<double> Convert(double value, uint16_t from, uint16_t to)
 
 } // namespace
 
-SensorBank::SensorBank(RegisterBank& bank, const IClock& clock) : m_bank(bank), m_clock(clock) {}
+SensorBank::SensorBank(RegisterBank& bank, const IClock& clock, uint16_t stride)
+    : m_bank(bank), m_clock(clock), m_stride(stride)
+{
+}
 
 bool SensorBank::Install(const std::vector<SensorDescription>& sensors, std::string& error)
 {
@@ -140,6 +143,10 @@ bool SensorBank::Install(const std::vector<SensorDescription>& sensors, std::str
             m_bank.Set(static_cast<uint16_t>(block + 4), p.quality);
             m_bank.SetF32(static_cast<uint16_t>(block + 5), p.sentinel);
             m_bank.Set(static_cast<uint16_t>(block + 7), p.unitsMask);
+        }
+        if (m_stride == kWideSensorStride) {
+            m_bank.Define(static_cast<uint16_t>(base + 55), 1, true);
+            m_bank.Define(static_cast<uint16_t>(base + 99), 57, true);
         }
     }
     return true;

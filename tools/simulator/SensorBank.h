@@ -26,11 +26,16 @@ public:
     static constexpr uint16_t kPortRecords = 49303;
     static constexpr uint16_t kFirstSensorBase = 43000;
     static constexpr uint16_t kSensorStride = 120;
+    // The multi-sensor sonde's blocks lie further apart: its sensors keep their set-up and
+    // calibration values up to 155 registers into their block.
+    static constexpr uint16_t kWideSensorStride = 200;
     static constexpr uint16_t kHeaderSize = 37;
     static constexpr uint16_t kParameterBlockSize = 8;
     static constexpr size_t kMaxParameters = 10;
 
-    SensorBank(RegisterBank& bank, const IClock& clock);
+    // With the wide stride every sensor also keeps the writable set-up words (offset 55, the level
+    // mode, which is the third parameter's id) and values (offsets 99 to 155) of the sonde's sensors.
+    SensorBank(RegisterBank& bank, const IClock& clock, uint16_t stride = kSensorStride);
 
     // Lays the sensors into the bank; false with a reason for an unusable description.
     bool Install(const std::vector<SensorDescription>& sensors, std::string& error);
@@ -40,9 +45,9 @@ public:
     // id (then reports the value in the new unit, where the instrument knows both units).
     bool HandleWrite(uint16_t reg);
 
-    static uint16_t BaseOf(uint16_t port)
+    uint16_t BaseOf(uint16_t port) const
     {
-        return static_cast<uint16_t>(kFirstSensorBase + kSensorStride * (port - 1));
+        return static_cast<uint16_t>(kFirstSensorBase + m_stride * (port - 1));
     }
     static uint16_t CommandRegisterOf(uint16_t port) { return static_cast<uint16_t>(49305 + 5 * (port - 1)); }
     const std::vector<SensorDescription>& Sensors() const { return m_sensors; }
@@ -53,6 +58,7 @@ private:
 
     RegisterBank& m_bank;
     const IClock& m_clock;
+    uint16_t m_stride;
     std::vector<SensorDescription> m_sensors;
     uint16_t m_portCount = 0;
     std::vector<std::pair<uint16_t, uint16_t>> m_commands; // port, command word

@@ -37,6 +37,7 @@ void Usage(FILE* out)
                "                         KIND[:VALUE][,from=N][,times=N][,fn=F] with KIND one of\n"
                "                         silence, delay:MS, badcrc, busy, exception:CODE, drop:BYTES, boot\n"
                "  --boot                 start in the boot code\n"
+               "  --link-password TEXT   put a telemetry link (address 247) in front, with this password\n"
                "  --list-types           print the model table and exit\n"
                "  --help\n",
                out);
@@ -65,6 +66,8 @@ int main(int argc, char** argv)
     long tcpPort = -1;
     uint32_t baud = 0;
     std::string link;
+    std::string linkPassword;
+    bool linkFront = false;
     ModemOptions modemOptions;
     std::vector<FaultRule> faults;
 
@@ -89,7 +92,7 @@ int main(int argc, char** argv)
             boot = true;
         } else if (a == "--type" || a == "--description" || a == "--address" || a == "--tcp" ||
                    a == "--baud" || a == "--fault" || a == "--link" || a == "--modem-connect" ||
-                   a == "--modem-dial" || a == "--modem-guard") {
+                   a == "--modem-dial" || a == "--modem-guard" || a == "--link-password") {
             if (!NeedArg(i, argc, a.c_str())) {
                 return 2;
             }
@@ -101,6 +104,9 @@ int main(int argc, char** argv)
                 descriptionPath = v;
             } else if (a == "--link") {
                 link = v;
+            } else if (a == "--link-password") {
+                linkPassword = v;
+                linkFront = true;
             } else if (a == "--modem-connect") {
                 modemOptions.connectText = v;
             } else if (a == "--modem-dial") {
@@ -186,6 +192,9 @@ int main(int argc, char** argv)
     }
     for (const FaultRule& rule : faults) {
         host.Faults().Add(rule);
+    }
+    if (linkFront) {
+        host.EnableLink(linkPassword);
     }
 
     std::vector<std::unique_ptr<SimServer>> servers;

@@ -1,0 +1,380 @@
+// Life cycle of the facade, the error report, connecting and disconnecting, the factory restore and
+// the direct reads that bypass the services lock.
+
+#include "services/CMVeskWrappers.h"
+
+#include "device/CDeviceComm.h"
+#include "device/DeviceModels.h"
+#include "families/COvrinComm.h"
+#include "families/ISensor_Interface.h"
+#include "foundation/IMessageSink.h"
+#include "foundation/ResultCodes.h"
+#include "modbus/ModbusResultCodes.h"
+#include "services/CMVeskServices.h"
+#include "services/ServiceResultCodes.h"
+#include "sitedb/MessageTexts.h"
+#include "sitedb/UnitsAndTimes.h"
+#include "transport/TransportResultCodes.h"
+
+namespace {
+
+constexpr uint32_t kMaxSerialNumber = 999999;
+
+constexpr uint32_t kTextOriginalError = 369;
+constexpr uint32_t kTextUnableToConnect = 377;
+constexpr uint32_t kTextBootCodeRunning = 371;
+constexpr uint32_t kTextUnableToDisconnect = 379;
+constexpr uint32_t kTextUnableToReadLevel = 392;
+constexpr uint32_t kTextUnableToRestoreDefaults = 597;
+
+// A code read as a signed number: what the coordinate reads return instead of a value.
+double CodeAsDouble(uint32_t code)
+{
+    return static_cast<double>(static_cast<int32_t>(code));
+}
+
+void ShowBox(const CWideString& text, uint32_t style)
+{
+    MessageBoxRequest request;
+    request.text = text;
+    request.style = style;
+    GetMessageSink().Show(request);
+}
+
+void ShowErrorBox(const char16_t* text)
+{
+    ShowBox(text, kMessageBoxIconError);
+}
+
+} // namespace
+
+CMVesk::CMVesk(ServicesFactory makeServices) : m_makeServices(std::move(makeServices))
+{
+    if (!m_makeServices) {
+        m_makeServices = [] { return std::make_unique<CMVeskServices>(); };
+    }
+}
+
+CMVesk::~CMVesk()
+{
+    Uninitialize();
+}
+
+uint32_t CMVesk::Initialize()
+{
+    if (m_services) {
+        return 0;
+    }
+    try {
+        m_services = m_makeServices();
+        uint32_t result = m_services->Initialize();
+        if (FacadeFailed(result)) {
+            m_services.reset();
+            ShowErrorBox(u"Failed to initialize connection services object");
+            return result;
+        }
+        SetSupportedFileTypesSource(&m_supportedTypesSource);
+        return result;
+    } catch (...) {
+        m_services.reset();
+        return kServiceUnknownError;
+    }
+}
+
+uint32_t CMVesk::Uninitialize()
+{
+    // A heartbeat left running would read through a deleted services object.
+    StopHeartbeat();
+    if (GetSupportedFileTypesSource() == &m_supportedTypesSource) {
+        SetSupportedFileTypesSource(nullptr);
+    }
+    if (m_services) {
+        m_services->Shutdown();
+        m_services.reset();
+    }
+    return 0;
+}
+
+TWSlaveIdRecord_s CMVesk::SlaveId() const
+{
+    std::lock_guard lock(m_identityLock);
+    return m_slaveId;
+}
+
+bool CMVesk::IsDeviceReady() const
+{
+    return m_services && m_services->GetDevice() &&
+           SlaveId().runIndicator == TWSlaveIdRecord_s::kApplicationRunning;
+}
+
+uint16_t CMVesk::GetDeviceType() const
+{
+    return SlaveId().deviceTypeId;
+}
+
+uint32_t CMVesk::GetSerialNumber() const
+{
+    uint32_t serial = SlaveId().serialNumber;
+    return serial > kMaxSerialNumber ? 0 : serial;
+}
+
+uint16_t CMVesk::GetFirmwareVersionNumber() const
+{
+    return SlaveId().firmwareVersion;
+}
+
+uint16_t CMVesk::GetSlaveIdWord2() const
+{
+    return SlaveId().bootVersion;
+}
+
+uint16_t CMVesk::GetSlaveIdWord3() const
+{
+    return SlaveId().hardwareVersion;
+}
+
+CWideString CMVesk::GetDeviceModelName() const
+{
+    return ::GetDeviceModelName(GetDeviceType());
+}
+
+CConnectionParams CMVesk::GetCurrentConnection() const
+{
+    std::lock_guard lock(m_identityLock);
+    return m_currentConnection;
+}
+
+void CMVesk::ReportError(const CWideString& text, uint32_t code, uint32_t boxType, bool quiet)
+{
+    if (quiet && (code == TWTools::kSerialReadTimeout || code == kMbInvalidResponseFormat)) {
+        return;
+    }
+    CWideString boxText = text;
+    if (FacadeFailed(code)) {
+        CWideString codeText;
+        ErrorCodeToText(code, codeText);
+        CWideString line;
+        line.Format(LoadMessageText(kTextOriginalError).GetBuffer(), code, codeText);
+        boxText = text.IsEmpty() ? line : text + u"\n" + line;
+    }
+    ShowBox(boxText, boxType);
+}
+
+uint32_t CMVesk::Connect(const CConnectionParams& connection)
+{
+    if (m_connected) {
+        return 0;
+    }
+    if (!m_services) {
+        return kServiceInvalidDeviceType;
+    }
+    try {
+        m_polling = false;
+        m_connected = false;
+        CConnectionParams used = connection;
+        TWSlaveIdRecord_s slaveId;
+        uint32_t result = m_services->Connect(used, slaveId);
+        {
+            std::lock_guard lock(m_identityLock);
+            m_slaveId = slaveId;
+        }
+        if (FacadeFailed(result)) {
+            ReportError(LoadMessageText(kTextUnableToConnect), result, kMessageBoxIconError, false);
+            return result;
+        }
+        m_connected = true;
+        {
+            // The fall-back over the common serial settings leaves in `used` what worked.
+            std::lock_guard lock(m_identityLock);
+            m_currentConnection = used;
+        }
+        if (result == kServiceBootCodeRunning) {
+            // Stays connected, not polling, so that a firmware update can run.
+            ReportError(LoadMessageText(kTextBootCodeRunning), result, kMessageBoxIconError, false);
+            return result;
+        }
+        m_polling = true;
+        RefreshSensorList();
+        StartHeartbeatThread();
+        return result;
+    } catch (...) {
+        return kServiceUnknownError;
+    }
+}
+
+uint32_t CMVesk::Disconnect()
+{
+    if (!m_connected) {
+        return kServiceInvalidDeviceType;
+    }
+    try {
+        m_connected = false;
+        m_polling = false;
+        StopHeartbeat();
+        uint32_t result = m_services ? m_services->Disconnect() : 0u;
+        if (FacadeFailed(result)) {
+            ReportError(LoadMessageText(kTextUnableToDisconnect), result, kMessageBoxIconError, true);
+            return result;
+        }
+        ClearLists();
+        return result;
+    } catch (...) {
+        return kServiceUnknownError;
+    }
+}
+
+uint32_t CMVesk::RestoreFactoryDefaults()
+{
+    if (!IsDeviceReady()) {
+        return kServiceInvalidDeviceType;
+    }
+    try {
+        uint32_t result = m_services->RestoreFactoryDefaults();
+        if (FacadeFailed(result)) {
+            ReportError(LoadMessageText(kTextUnableToRestoreDefaults), result, kMessageBoxIconError, true);
+        }
+        ClearLists();
+        RefreshSensorList();
+        return result;
+    } catch (...) {
+        return kFacadeUnexpected;
+    }
+}
+
+template <typename Read> double CMVesk::ReadCoordinate(Read&& read)
+{
+    if (!IsDeviceReady()) {
+        return CodeAsDouble(kServiceInvalidDeviceType);
+    }
+    try {
+        double coordinates[3] = {0.0, 0.0, 0.0};
+        uint32_t result =
+            m_services->GetDevice()->GetCoordinates(coordinates[0], coordinates[1], coordinates[2]);
+        return FacadeFailed(result) ? 0.0 : read(coordinates);
+    } catch (...) {
+        return CodeAsDouble(kFacadeUnexpected);
+    }
+}
+
+double CMVesk::GetLatitude()
+{
+    return ReadCoordinate([](const double* c) { return c[0]; });
+}
+
+double CMVesk::GetLongitude()
+{
+    return ReadCoordinate([](const double* c) { return c[1]; });
+}
+
+double CMVesk::GetAltitude()
+{
+    return ReadCoordinate([](const double* c) { return c[2]; });
+}
+
+CWideString CMVesk::GetSiteName()
+{
+    if (!IsDeviceReady()) {
+        return u"";
+    }
+    try {
+        CWideString name;
+        uint32_t result = m_services->GetDevice()->GetSiteName(name);
+        if (FacadeFailed(result)) {
+            ReportError(u"Failed to read site name.", result, kMessageBoxIconError, true);
+            return u"";
+        }
+        return name;
+    } catch (...) {
+        return u"";
+    }
+}
+
+COleDateTime CMVesk::GetManufactureDate()
+{
+    COleDateTime date(0.0, COleDateTime::kInvalid);
+    if (!IsDeviceReady()) {
+        return date;
+    }
+    try {
+        CDeviceTime time;
+        uint32_t result = m_services->GetDevice()->GetManufactureDate(time);
+        if (FacadeFailed(result)) {
+            ReportError(u"Failed to read manufacture date.", result, kMessageBoxIconError, true);
+            return COleDateTime(1970, 1, 1, 0, 0, 0);
+        }
+        date = COleDateTime(UtcToDisplayTime(time.ToSystemTime()));
+    } catch (...) {
+    }
+    return date;
+}
+
+uint32_t CMVesk::ReadTdsFactor(float* factor)
+{
+    if (!IsDeviceReady() || !factor) {
+        return kServiceInvalidDeviceType;
+    }
+    try {
+        std::shared_ptr<TWSystem::COvrinComm> sonde = m_services->GetDevice()->AsOvrinComm();
+        if (!sonde) {
+            return kServiceInvalidDeviceType;
+        }
+        uint32_t result = sonde->GetConductivityPTLInterface()->GetTDSFactor(*factor);
+        if (FacadeFailed(result)) {
+            ReportError(u"Failed to read TDS factor.", result, kMessageBoxIconError, true);
+        }
+        return result;
+    } catch (...) {
+        return kServiceUnknownError;
+    }
+}
+
+uint32_t CMVesk::WriteTdsFactor(float factor)
+{
+    if (!IsDeviceReady()) {
+        return kServiceInvalidDeviceType;
+    }
+    try {
+        std::shared_ptr<TWSystem::COvrinComm> sonde = m_services->GetDevice()->AsOvrinComm();
+        if (!sonde) {
+            return kServiceInvalidDeviceType;
+        }
+        uint32_t result = sonde->GetConductivityPTLInterface()->SetTDSFactor(factor);
+        if (FacadeFailed(result)) {
+            ReportError(u"Failed to write TDS factor.", result, kMessageBoxIconError, true);
+        }
+        return result;
+    } catch (...) {
+        return kServiceUnknownError;
+    }
+}
+
+uint32_t CMVesk::ReadLevel(float* level, uint16_t* unitId)
+{
+    if (!IsDeviceReady() || !level || !unitId) {
+        return kServiceInvalidDeviceType;
+    }
+    try {
+        TWSystem::ISensor_PressureTempLevel* sensor = m_services->GetSensorInterface();
+        if (!sensor) {
+            return kFailure;
+        }
+        uint16_t quality = 0;
+        uint32_t result = sensor->ReadLevel(*level, quality, *unitId, 0);
+        if (FacadeFailed(result)) {
+            ReportError(LoadMessageText(kTextUnableToReadLevel), result, kMessageBoxIconError, true);
+        }
+        return result;
+    } catch (...) {
+        return kServiceUnknownError;
+    }
+}
+
+bool CMVesk::HasAnalogOutputSupport()
+{
+    try {
+        std::shared_ptr<TWSystem::CDeviceComm> device = m_services ? m_services->GetDevice() : nullptr;
+        return device && device->SupportsAnalogEnable();
+    } catch (...) {
+        return false;
+    }
+}

@@ -1,0 +1,323 @@
+#pragma once
+// The facade through which every panel, dialog and worker reaches the connected instrument. It owns
+// the device services object, keeps the instrument's identity and the connection in use, the sensor,
+// parameter and unit lists, and the heartbeat thread that polls the instrument.
+//
+// Contract
+// - No exception leaves an operation; each returns its result code (0x830100a5 or 0x8000FFFF for an
+//   exception caught below it).
+// - A failed device operation is shown in one error box (the operation's text, a newline and
+//   "Original Error: [%08X] %s"); a read time-out or an invalid answer is shown only when connecting.
+//   Callers only test the code.
+// - Almost every operation first makes the readiness test (services object, device object,
+//   application firmware running): 0x830100a6 without a box when it fails.
+// - Any thread may call; the services serialise device operations with their own lock. The facade
+//   lock guards only the heartbeat snapshot and is never held together with the services lock; the
+//   list lock guards the three lists, whose readers get copies.
+// - The heartbeat posts to the installed IViewNotifier, taken once when the thread starts.
+
+#include "foundation/CDynArray.h"
+#include "foundation/CWideString.h"
+#include "foundation/SystemTypes.h"
+#include "modbus/ModbusRecords.h"
+#include "modbus/TWDirectoryRecord.h"
+#include "services/CDeviceParameterUnit_s.h"
+#include "services/CMVeskServices.h"
+#include "services/CSensor_s.h"
+#include "services/HeartbeatSnapshot_s.h"
+#include "sitedb/CConnectionParams.h"
+#include "sitedb/CLevelConfigurationData_s.h"
+#include "sitedb/COleDateTime.h"
+#include "sitedb/CSensorPortParameter_s.h"
+#include "sitedb/SupportedFileTypesSource.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class IViewNotifier;
+
+// Makes the services object of Initialize (tests give one with a clock that takes no time).
+using ServicesFactory = std::function<std::unique_ptr<CMVeskServices>()>;
+
+class CMVesk
+{
+public:
+    explicit CMVesk(ServicesFactory makeServices = {});
+    // Stops a running heartbeat before the services object goes.
+    virtual ~CMVesk();
+    CMVesk(const CMVesk&) = delete;
+    CMVesk& operator=(const CMVesk&) = delete;
+
+    // Life cycle and identity -------------------------------------------------------------------------
+
+    uint32_t Initialize();
+    // Stops a running heartbeat, then shuts the services down; 0.
+    uint32_t Uninitialize();
+    bool IsConnected() const { return m_connected; }
+    bool IsDeviceReady() const;
+    uint16_t GetDeviceType() const;
+    // 0 for a number above 999999.
+    uint32_t GetSerialNumber() const;
+    uint16_t GetFirmwareVersionNumber() const;
+    uint16_t GetSlaveIdWord2() const; // boot code revision
+    uint16_t GetSlaveIdWord3() const; // hardware revision
+    CWideString GetDeviceModelName() const;
+    CConnectionParams GetCurrentConnection() const;
+
+    // Shows the error box: text, a newline and the code line for a negative code; nothing when quiet
+    // and the code is a read time-out or an invalid answer.
+    static void ReportError(const CWideString& text, uint32_t code, uint32_t boxType, bool quiet);
+
+    // 0, 0x030100A3 connected to boot code (no heartbeat, not ready), or the failure after its box.
+    uint32_t Connect(const CConnectionParams& connection);
+    uint32_t Disconnect();
+    uint32_t RestoreFactoryDefaults();
+
+    // Direct device reads (the device object serialises them itself) -------------------------------------
+
+    double GetLatitude();
+    double GetLongitude();
+    double GetAltitude();
+    CWideString GetSiteName();
+    COleDateTime GetManufactureDate();
+    uint32_t ReadTdsFactor(float* factor);
+    uint32_t WriteTdsFactor(float factor);
+    uint32_t ReadLevel(float* level, uint16_t* unitId);
+    bool HasAnalogOutputSupport();
+
+    // Heartbeat ------------------------------------------------------------------------------------------
+
+    uint32_t StartHeartbeatThread();
+    void EnableHeartbeatPolling(bool on) { m_polling = on; }
+    uint32_t GetLastHeartbeatTime(HeartbeatSnapshot_s* out) const;
+    uint16_t GetLastDeviceStatus() const;
+    // 0 no alarm or warning, 1 warnings only, 2 at least one error.
+    int BuildStatusAlarmText(CWideString& out) const;
+    // Milliseconds between readings on a connection of that method: "DashboardInterval" when set,
+    // else 5000 on a serial port and 60000 on any other line.
+    static uint32_t HeartbeatIntervalFor(uint32_t connectionMethod);
+
+    // Connection, identity and communication settings ------------------------------------------------------
+
+    uint32_t SetTransmissionDelay(uint32_t ms);
+    uint32_t SearchForDevice(uint16_t serialPort, CConnectionParams& found);
+    uint32_t ResetAllDeviceComm(uint16_t serialPort);
+    uint32_t GetSearchProgress(uint32_t& total, uint32_t& count);
+    uint32_t CancelSearch();
+    uint32_t ReadSlaveId();
+    // 0 the read failed, 1 boot code running, 2 application firmware running.
+    int RefreshSlaveId();
+    uint32_t GetSerialConfiguration(uint16_t& mode, uint16_t& baudIndex, uint16_t& dataBits, uint16_t& parity,
+                                    uint16_t& stopBits);
+    uint32_t ChangeCommSettings(uint32_t mode, uint32_t baudIndex, uint32_t dataBits, uint32_t parity,
+                                uint32_t stopBits);
+    uint32_t SetDeviceAddress(uint16_t address);
+    uint32_t GetEomTimeout(uint32_t& value);
+    uint32_t SetEomTimeout(uint32_t value);
+    uint32_t GetEosTimeout(uint32_t& value);
+    uint32_t SetEosTimeout(uint32_t value);
+
+    // Device information, clock and status -----------------------------------------------------------------
+
+    CWideString GetDeviceName();
+    uint32_t SetDeviceName(const CWideString& name);
+    // True only when the services read the clock with result 0.
+    bool GetDeviceTime(SYSTEMTIME& utc);
+    uint32_t SetDeviceTime(const COleDateTime& time);
+    uint32_t SynchronizeDeviceTime();
+    // statusBit9: bit 9 of the status word after a good read, else false.
+    uint32_t GetDeviceStatus(bool& statusBit9);
+    uint32_t ClearDeviceStatus();
+    uint32_t GetMaxLogs(uint16_t& maxLogs);
+    uint32_t SetSiteInfo(const CWideString& name, double latitude, double longitude, double elevation);
+    // After a connect: adds the instrument's site to the site database when missing, and asks which
+    // side to update when the stored coordinates differ. 0; -1 a site could not be created or changed,
+    // or the database could not be loaded; -99 no instrument ready.
+    int UpdateSiteAfterConnect();
+    uint32_t SetDeviceOnline();
+    uint32_t SetDeviceOffline();
+    uint32_t PutDeviceBackOnline(uint32_t unused);
+    bool GetSoftwareBit();
+    uint32_t ClearLevelReferenceReminder();
+
+    // Data logs
+    // ----------------------------------------------------------------------------------------------
+
+    // Running (12) or suspended (13).
+    bool IsLogActive();
+    // A device without an active log reads as file number 0 with result 0.
+    uint32_t GetActiveLogFileNumber(uint16_t* fileNumber);
+    uint32_t ReadLogDirectory(CDynArray<TWDirectoryRecord_s>& records, bool useCache);
+    uint32_t CheckNewLogAllowed(uint16_t& newLogNumber);
+    uint32_t SaveLevelConfiguration(const CLevelConfigurationData_s& level);
+    uint32_t CancelDownload();
+    uint32_t StartLog(uint16_t fileNumber);
+    // Asks first; 0 without stopping when the user declines; 0x8301009f for a log that cannot stop.
+    uint32_t StopLog(uint16_t fileNumber);
+    uint32_t SuspendLog(uint16_t fileNumber);
+    uint32_t ResumeLog(uint16_t fileNumber);
+    uint32_t RestartLog(uint16_t fileNumber);
+    uint32_t DeleteLog(uint16_t fileNumber);
+    uint32_t RestoreLog(uint16_t fileNumber);
+    uint32_t GetLogFileStatus(uint16_t fileNumber, uint16_t& status);
+    uint32_t GetSupportedLogTypes(CDynArray<SupportedFileType_s>& types);
+    bool IsLogTypeSupported(uint16_t logType);
+    uint32_t GetLogConfiguration(uint16_t fileNumber, CLogConfigurationData_s& record);
+    uint32_t ReadLogConfigurationFile(uint16_t fileNumber, const CWideString& path);
+    uint32_t GetLogConfigurationFromFile(CLogConfigurationData_s& record, const CWideString& path);
+    // A signed status: -99 not ready, -1 failed (after its box), 12 failed while a log runs (no box),
+    // 1 to 5 the new log's status, else 0.
+    int WriteLogConfiguration(uint16_t fileNumber, CLogConfigurationData_s& record);
+    uint32_t WriteLogFileNote(uint16_t fileNumber, const CWideString& text);
+    uint32_t DownloadLogFile(uint16_t fileNumber, const CWideString& path);
+    uint32_t DownloadLogFileRange(uint16_t fileNumber, const COleDateTime& start, const COleDateTime& end,
+                                  const CWideString& path);
+    uint32_t DownloadLogFileSince(uint16_t fileNumber, const COleDateTime& start, const CWideString& path);
+    uint32_t GetDownloadInfo(uint16_t& percent, uint32_t& totalBytes, uint32_t& bytesDone,
+                             double& secondsLeft, uint32_t& stage, uint32_t& result);
+    // Needs only the connection (boot code too): -99 not connected, -1 failed, 0 done.
+    int UpdateFirmware(const CWideString& path);
+    uint32_t ReadSdi12Configuration(uint16_t* address, std::vector<CSensorPortParameter_s>& pairs);
+    uint32_t WriteSdi12Configuration(char16_t address, const std::vector<CSensorPortParameter_s>& pairs);
+
+    // Log files on disk, under the program's log-file lock; no instrument needed ----------------------------
+
+    uint32_t GetLogFileDataInfo(const CWideString& path, LogDataSiteHeader& header);
+    uint32_t GetLogFileSummary(const CWideString& path, std::vector<LogChannelHeader>& channels,
+                               std::vector<TWSystem::CTWLogFileDataRow>& rows, LogFileSummary_s& summary);
+    // No box: the error text goes back to the caller.
+    uint32_t ExportLogFile(const CWideString& outputPath, const CWideString& logPath, CWideString& errorText);
+
+    // Sensors, level and analog output ---------------------------------------------------------------------
+
+    uint32_t ReadPressureReading(float& value, uint16_t& unitId);
+    uint32_t ReadSensorValue(uint16_t port, uint16_t parameter, float& value, uint16_t& quality,
+                             uint16_t& unitId);
+    // The sample rate of sensor port 1, or the failing code.
+    uint32_t GetFastestSampleRate();
+    uint32_t GetSpecificGravity(float& value);
+    uint32_t GetLevelReference(float& value);
+    uint32_t SetLevelReference(float value);
+    uint32_t GetLevelMeasurementMode(uint16_t& mode);
+    uint32_t GetDynamicSpecificGravityFactor(float& factor);
+    uint32_t EnableAnalogOutput();
+    uint32_t DisableAnalogOutput();
+    // The state; 0 after a failure.
+    uint32_t GetAnalogOutputState();
+    uint32_t GetAnalogParameterNumber(uint16_t& sensorNumber, uint16_t& parameterNumber);
+    uint32_t SetAnalogParameterNumber(uint16_t sensorNumber, uint16_t parameterNumber);
+    uint32_t GetAnalogScaling(float& fullScale, float& zeroScale);
+    uint32_t SetAnalogScaling(float fullScale, float zeroScale);
+    uint32_t HoldAnalogZeroScale();
+    uint32_t HoldAnalogFullScale();
+    uint32_t ClearAnalogHold();
+    uint32_t GetSupportedUnits(uint16_t port, uint16_t parameter, CDynArray<uint16_t>& units);
+    uint32_t SetParameterUnit(CSensorPortParameter_s parameter);
+    uint32_t SetSentinelValue(CSensorPortParameter_s parameter);
+    uint32_t GetSentinelValue(CSensorPortParameter_s* parameter);
+    uint32_t GetAlarmParameter(uint16_t port, uint16_t& parameter);
+    uint32_t SetAlarmParameter(uint16_t port, uint16_t parameter);
+    uint32_t GetAlarmSetup(uint16_t port, uint32_t& w1, uint32_t& w2, uint32_t& w3, uint32_t& w4,
+                           float (&values)[8]);
+    uint32_t SetAlarmSetup(uint16_t port, uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4,
+                           const float (&values)[8]);
+    // "No active log" counts as success; the instrument is then put back online.
+    uint32_t Calibrate(uint32_t first, uint32_t second);
+    uint32_t GetSensorData(std::vector<CSensor_s>& sensors);
+
+    // Sensor, parameter and unit lists
+    // -----------------------------------------------------------------------
+
+    uint32_t RefreshSensorList();
+    uint32_t CopySensorList(std::vector<CSensor_s>& out) const;
+    CWideString GetSensorTextById(uint16_t sensorPort) const;
+    uint32_t GetSensorParameters(bool withValues);
+    uint32_t RefreshSensorParameters(std::vector<CSensorPortParameter_s>& out, bool withValues);
+    bool GetSensorParameterList(uint16_t sensorPort, uint16_t parameterNumber);
+    uint32_t BuildParameterUnitList(std::vector<CDeviceParameterUnit_s>& out);
+    static void AddSensorPortParameter(const CDeviceParameterUnit_s& templ, const CDynArray<uint16_t>& units,
+                                       std::vector<CDeviceParameterUnit_s>& out);
+    static void AddParameterUnits(CDeviceParameterUnit_s templ, const CDynArray<uint16_t>& units,
+                                  std::vector<CDeviceParameterUnit_s>& out);
+    uint32_t CopyDeviceParameterUnits(std::vector<CDeviceParameterUnit_s>& out) const;
+    bool HasDeviceParameterUnit(uint16_t sensorPort, uint16_t parameterNumber, uint16_t unitId) const;
+
+private:
+    // How a wrapper turns the services result into its own.
+    enum class Outcome
+    {
+        PassCode,     // the services result unchanged
+        ZeroOrCode,   // 0 on success, the failing code after the box
+        ZeroOrUnknown // 0 on success, 0x830100a5 after the box
+    };
+    struct SpecialText
+    {
+        uint32_t code;
+        uint32_t textId;
+    };
+    // One wrapper's rule: its check, its failure texts (special codes first, 0: no box), its outcome
+    // and the code of a caught exception.
+    struct WrapperRule
+    {
+        bool needsReady = true;
+        uint32_t textId = 0;
+        Outcome outcome = Outcome::ZeroOrUnknown;
+        uint32_t exceptionCode = 0;
+        std::vector<SpecialText> special = {};
+    };
+
+    template <typename Op> uint32_t Wrap(const WrapperRule& rule, Op&& op);
+    // Loads the failure text of the code (special codes first) and reports it quietly.
+    static void ReportFailure(const WrapperRule& rule, uint32_t code);
+
+    TWSlaveIdRecord_s SlaveId() const;
+    void StopHeartbeat();
+    void HeartbeatThreadProc(IViewNotifier* notifier, uint32_t intervalMs);
+    // True when the reading counted as a lost connection or the thread is to end.
+    bool ReadHeartbeat(IViewNotifier* notifier);
+    bool HeartbeatShouldEnd() const;
+    void ClearLists();
+    template <typename Read> double ReadCoordinate(Read&& read);
+
+    // The wizard records' road to the instrument's supported log types.
+    class SupportedTypesSource : public ISupportedFileTypesSource
+    {
+    public:
+        explicit SupportedTypesSource(CMVesk& facade) : m_facade(facade) {}
+        bool ReadSupportedFileTypes(CDynArray<SupportedFileType_s>& fileTypes) override;
+
+    private:
+        CMVesk& m_facade;
+    };
+
+    ServicesFactory m_makeServices;
+    SupportedTypesSource m_supportedTypesSource{*this};
+    mutable std::mutex m_identityLock; // the connection and slave-id copies
+    CConnectionParams m_currentConnection;
+    std::unique_ptr<CMVeskServices> m_services;
+    TWSlaveIdRecord_s m_slaveId;
+
+    mutable std::mutex m_listLock;
+    std::vector<CDeviceParameterUnit_s> m_parameterUnits;
+    std::vector<CSensor_s> m_sensors;
+    std::vector<CSensorPortParameter_s> m_sensorPortParameters;
+
+    std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_polling{false};
+
+    mutable std::mutex m_facadeLock; // the snapshot and the failure count
+    HeartbeatSnapshot_s m_lastReading;
+    uint16_t m_failureCount = 0;
+
+    std::atomic<bool> m_heartbeatRun{false};
+    std::mutex m_wakeLock;
+    std::condition_variable m_wake;
+    bool m_wakePending = false;
+    std::thread m_heartbeat;
+};

@@ -1,0 +1,475 @@
+// Wrappers of the log commands, log set-ups, downloads, firmware update and SDI-12 set-up, and the
+// log-file operations that run under the program's log-file lock.
+
+#include "services/CMVeskWrappers.h"
+
+#include "foundation/IMessageSink.h"
+#include "services/IViewNotifier.h"
+#include "sitedb/LogFileLock.h"
+#include "sitedb/MessageTexts.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr uint32_t kTextDeviceNotConnected = 193;
+constexpr uint32_t kTextInternalError = 175;
+constexpr uint32_t kTextDeleteTempFile = 455;
+constexpr uint32_t kTextReadLogConfiguration = 456;
+constexpr uint32_t kTextStopLogQuestion = 472;
+constexpr uint32_t kTextCouldNotSaveLog = 462;
+constexpr uint32_t kTextDeviceUpdateFailed = 136;
+constexpr uint32_t kTextConfigurationFromFile = 361;
+constexpr uint32_t kTextNoSdi12 = 591;
+constexpr uint32_t kTextSdi12Count = 592;
+constexpr uint32_t kTextSdi12Information = 593;
+constexpr uint32_t kTextEmptyDataSection = 499;
+constexpr uint32_t kTextUnableToExport = 500;
+constexpr uint32_t kTextExportException = 502;
+constexpr uint32_t kTextExportCodeLine = 740;
+
+constexpr uint16_t kStatusReady = 10;
+constexpr uint16_t kStatusSuspended = 13;
+constexpr uint16_t kStatusRunning = 12;
+constexpr int kWriteNotReady = -99;
+constexpr int kWriteFailed = -1;
+constexpr uint32_t kDataSectionEmpty = 0x01020082;
+
+// Modbus exception answers of the instrument to a log set-up write, by exception code.
+constexpr uint32_t kExceptionFacilityMask = 0x1FFF0000;
+constexpr uint32_t kExceptionFacility = 0x01010000;
+struct ExceptionText
+{
+    uint16_t exception;
+    uint32_t textId;
+};
+constexpr ExceptionText kWriteExceptionTexts[] = {
+    {0xa0, 458}, // read-only during logging
+    {0xa1, 459}, // memory full
+    {0xa2, 460}, // directory full
+    {0xa3, 461}, // not all logs have the right status
+};
+
+uint32_t WriteFailureText(uint32_t code)
+{
+    if (code == kServiceDeviceNotConnected) {
+        return kTextDeviceNotConnected;
+    }
+    if (code == kServiceCreateCommObjectFailed) {
+        return kTextInternalError;
+    }
+    if (code == kServiceDeleteTempFileFailed) {
+        return kTextDeleteTempFile;
+    }
+    if ((code & kExceptionFacilityMask) == kExceptionFacility) {
+        for (const ExceptionText& row : kWriteExceptionTexts) {
+            if (row.exception == (code & 0xFFFF)) {
+                return row.textId;
+            }
+        }
+    }
+    return kTextCouldNotSaveLog;
+}
+
+// Shows the wait cursor for the life of the guard.
+class WaitCursor
+{
+public:
+    WaitCursor() { Set(true); }
+    ~WaitCursor() { Set(false); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+    // A box shown meanwhile may have reset it.
+    void Restore() { Set(true); }
+
+private:
+    static void Set(bool on)
+    {
+        if (IViewNotifier* notifier = GetViewNotifier()) {
+            notifier->SetWaitCursor(on);
+        }
+    }
+};
+
+} // namespace
+
+uint32_t CMVesk::StartLog(uint16_t fileNumber)
+{
+    return Wrap({.textId = 470,
+                 .outcome = Outcome::ZeroOrCode,
+                 .exceptionCode = kServiceUnknownError,
+                 .special = {{kServiceDeviceNotConnected, kTextDeviceNotConnected}}},
+                [&](CMVeskServices& s) { return s.StartLog(fileNumber); });
+}
+
+uint32_t CMVesk::StopLog(uint16_t fileNumber)
+{
+    if (!IsDeviceReady()) {
+        return kServiceInvalidDeviceType;
+    }
+    try {
+        uint16_t status = 0;
+        if (FacadeFailed(GetLogFileStatus(fileNumber, status))) {
+            return kServiceUnknownError;
+        }
+        if (status < kStatusReady || status > kStatusSuspended) {
+            return kServiceInvalidStatus;
+        }
+        if (MessageBoxFormat(kMessageBoxYesNo | kMessageBoxIconQuestion, kTextStopLogQuestion) !=
+            kMessageBoxIdYes) {
+            return 0;
+        }
+        uint32_t result = Wrap({.textId = 473,
+                                .outcome = Outcome::ZeroOrCode,
+                                .exceptionCode = kServiceUnknownError,
+                                .special = {{kServiceDeviceNotConnected, kTextDeviceNotConnected}}},
+                               [&](CMVeskServices& s) { return s.StopLog(fileNumber); });
+        return FacadeFailed(result) ? result : ClearLevelReferenceReminder();
+    } catch (...) {
+        return kServiceUnknownError;
+    }
+}
+
+uint32_t CMVesk::SuspendLog(uint16_t fileNumber)
+{
+    if (!IsDeviceReady()) {
+        return kServiceInvalidDeviceType;
+    }
+    uint16_t status = 0;
+    if (FacadeFailed(GetLogFileStatus(fileNumber, status))) {
+        return kServiceUnknownError;
+    }
+    if (status != kStatusRunning) {
+        return kServiceInvalidStatus;
+    }
+    return Wrap({.textId = 475,
+                 .exceptionCode = kServiceUnknownError,
+                 .special = {{kServiceDeviceNotConnected, kTextDeviceNotConnected}}},
+                [&](CMVeskServices& s) { return s.SuspendLog(fileNumber); });
+}
+
+uint32_t CMVesk::ResumeLog(uint16_t fileNumber)
+{
+    return Wrap({.textId = 477,
+                 .exceptionCode = kServiceUnknownError,
+                 .special = {{kServiceDeviceNotConnected, kTextDeviceNotConnected}}},
+                [&](CMVeskServices& s) { return s.ResumeLog(fileNumber); });
+}
+
+uint32_t CMVesk::RestartLog(uint16_t fileNumber)
+{
+    return Wrap({.textId = 479,
+                 .exceptionCode = kServiceUnknownError,
+                 .special = {{kServiceDeviceNotConnected, kTextDeviceNotConnected}}},
+                [&](CMVeskServices& s) { return s.RestartLog(fileNumber); });
+}
+
+uint32_t CMVesk::DeleteLog(uint16_t fileNumber)
+{
+    if (!IsDeviceReady()) {
+        return kServiceInvalidDeviceType;
+    }
+    try {
+        WaitCursor waitCursor;
+        uint16_t status = 0;
+        if (FacadeFailed(GetLogFileStatus(fileNumber, status))) {
+            return kServiceUnknownError;
+        }
+        uint16_t active = 0;
+        const bool deletingActive =
+            !FacadeFailed(m_services->GetActiveLogFileNumber(active)) && active == fileNumber;
+        waitCursor.Restore();
+        uint32_t result = Wrap({.textId = 481,
+                                .outcome = Outcome::ZeroOrCode,
+                                .exceptionCode = kServiceUnknownError,
+                                .special = {{kServiceDeviceNotConnected, kTextDeviceNotConnected}}},
+                               [&](CMVeskServices& s) { return s.DeleteLog(fileNumber); });
+        if (FacadeFailed(result)) {
+            return result;
+        }
+        if (deletingActive) {
+            ClearLevelReferenceReminder();
+        }
+        return 0;
+    } catch (...) {
+        return kServiceUnknownError;
+    }
+}
+
+uint32_t CMVesk::RestoreLog(uint16_t fileNumber)
+{
+    return Wrap({.textId = 483,
+                 .outcome = Outcome::ZeroOrCode,
+                 .exceptionCode = kServiceUnknownError,
+                 .special = {{kServiceDeviceNotConnected, kTextDeviceNotConnected}}},
+                [&](CMVeskServices& s) { return s.RestoreLog(fileNumber); });
+}
+
+uint32_t CMVesk::GetLogFileStatus(uint16_t fileNumber, uint16_t& status)
+{
+    return Wrap({.textId = 485,
+                 .outcome = Outcome::ZeroOrCode,
+                 .exceptionCode = kServiceUnknownError,
+                 .special = {{kServiceDeviceNotConnected, kTextDeviceNotConnected}}},
+                [&](CMVeskServices& s) { return s.GetLogFileStatus(fileNumber, status); });
+}
+
+uint32_t CMVesk::GetSupportedLogTypes(CDynArray<SupportedFileType_s>& types)
+{
+    return Wrap({.textId = 505, .exceptionCode = kFacadeUnexpected},
+                [&](CMVeskServices& s) { return s.GetSupportedLogTypes(types); });
+}
+
+bool CMVesk::IsLogTypeSupported(uint16_t logType)
+{
+    CDynArray<SupportedFileType_s> types;
+    if (FacadeFailed(GetSupportedLogTypes(types))) {
+        return false;
+    }
+    for (uint32_t i = 0; i < types.GetCount(); ++i) {
+        if (types[i].logType == logType) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Read inside other operations (a set-up write), so a failure shows no box of its own.
+bool CMVesk::SupportedTypesSource::ReadSupportedFileTypes(CDynArray<SupportedFileType_s>& fileTypes)
+{
+    try {
+        return m_facade.IsDeviceReady() &&
+               !FacadeFailed(m_facade.m_services->GetSupportedLogTypes(fileTypes));
+    } catch (...) {
+        return false;
+    }
+}
+
+uint32_t CMVesk::GetLogConfiguration(uint16_t fileNumber, CLogConfigurationData_s& record)
+{
+    uint32_t result = Wrap({.textId = kTextReadLogConfiguration,
+                            .outcome = Outcome::ZeroOrCode,
+                            .exceptionCode = kServiceUnknownError,
+                            .special = {{kServiceDeviceNotConnected, kTextDeviceNotConnected},
+                                        {kServiceCreateCommObjectFailed, kTextInternalError},
+                                        {kServiceDeleteTempFileFailed, kTextDeleteTempFile}}},
+                           [&](CMVeskServices& s) { return s.GetLogConfiguration(fileNumber, record); });
+    // Only the temporary file remained: the configuration itself was read.
+    return result == kServiceDeleteTempFileFailed ? 0u : result;
+}
+
+uint32_t CMVesk::ReadLogConfigurationFile(uint16_t fileNumber, const CWideString& path)
+{
+    return Wrap({.textId = kTextReadLogConfiguration,
+                 .outcome = Outcome::ZeroOrCode,
+                 .exceptionCode = kServiceUnknownError},
+                [&](CMVeskServices& s) { return s.ReadLogConfigurationFile(fileNumber, path); });
+}
+
+uint32_t CMVesk::GetLogConfigurationFromFile(CLogConfigurationData_s& record, const CWideString& path)
+{
+    return Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kServiceUnknownError},
+                [&](CMVeskServices& s) {
+                    return ReportFormattedFailure(s.BuildDataLogFromFile(record, path),
+                                                  kTextConfigurationFromFile, path);
+                });
+}
+
+int CMVesk::WriteLogConfiguration(uint16_t fileNumber, CLogConfigurationData_s& record)
+{
+    if (!IsDeviceReady()) {
+        return kWriteNotReady;
+    }
+    try {
+        uint32_t result = m_services->WriteLogConfiguration(fileNumber, record);
+        if (FacadeFailed(result)) {
+            {
+                std::lock_guard lock(m_facadeLock);
+                if (m_lastReading.activeFileStatus == kStatusRunning) {
+                    return kStatusRunning;
+                }
+            }
+            const CWideString text = LoadMessageText(WriteFailureText(result));
+            if (result == kServiceDeleteTempFileFailed) {
+                // The log was written; only the temporary file remained.
+                ReportError(text, result, kMessageBoxIconError, true);
+                return 0;
+            }
+            ReportError(text, result, kMessageBoxIconError, false);
+            return kWriteFailed;
+        }
+        uint16_t status = 0;
+        if (FacadeFailed(GetLogFileStatus(fileNumber, status))) {
+            return kWriteFailed;
+        }
+        return status >= 1 && status <= 5 ? status : 0;
+    } catch (...) {
+        return static_cast<int>(kServiceUnknownError);
+    }
+}
+
+uint32_t CMVesk::WriteLogFileNote(uint16_t fileNumber, const CWideString& text)
+{
+    return Wrap({.textId = 503,
+                 .exceptionCode = kFacadeUnexpected,
+                 .special = {{kServiceDeviceNotConnected, kTextDeviceNotConnected}}},
+                [&](CMVeskServices& s) { return s.WriteLogFileNote(fileNumber, text); });
+}
+
+// The downloads run on the download dialog's worker, which shows the outcome itself.
+uint32_t CMVesk::DownloadLogFile(uint16_t fileNumber, const CWideString& path)
+{
+    return Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kServiceUnknownError},
+                [&](CMVeskServices& s) { return s.DownloadLogFile(fileNumber, path); });
+}
+
+uint32_t CMVesk::DownloadLogFileRange(uint16_t fileNumber, const COleDateTime& start, const COleDateTime& end,
+                                      const CWideString& path)
+{
+    return Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kFacadeUnexpected},
+                [&](CMVeskServices& s) { return s.DownloadLogFileRange(fileNumber, start, end, path); });
+}
+
+uint32_t CMVesk::DownloadLogFileSince(uint16_t fileNumber, const COleDateTime& start, const CWideString& path)
+{
+    return Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kFacadeUnexpected},
+                [&](CMVeskServices& s) { return s.DownloadLogFileSince(fileNumber, start, path); });
+}
+
+uint32_t CMVesk::GetDownloadInfo(uint16_t& percent, uint32_t& totalBytes, uint32_t& bytesDone,
+                                 double& secondsLeft, uint32_t& stage, uint32_t& result)
+{
+    if (!m_connected) {
+        return kServiceInvalidDeviceType;
+    }
+    return Wrap({.needsReady = false,
+                 .textId = 587,
+                 .outcome = Outcome::ZeroOrCode,
+                 .exceptionCode = kFacadeUnexpected},
+                [&](CMVeskServices& s) {
+                    return s.GetDownloadInfo(percent, totalBytes, bytesDone, secondsLeft, stage, result);
+                });
+}
+
+int CMVesk::UpdateFirmware(const CWideString& path)
+{
+    // No readiness test: after a connect to boot code the update must still run.
+    if (!m_connected || !m_services) {
+        return kWriteNotReady;
+    }
+    try {
+        uint32_t result = m_services->UpdateFirmware(path);
+        if (FacadeFailed(result)) {
+            ReportError(LoadMessageText(kTextDeviceUpdateFailed), result, kMessageBoxIconError, true);
+            return kWriteFailed;
+        }
+        ReadSlaveId();
+        return 0;
+    } catch (...) {
+        return static_cast<int>(kFacadeUnexpected);
+    }
+}
+
+uint32_t CMVesk::ReadSdi12Configuration(uint16_t* address, std::vector<CSensorPortParameter_s>& pairs)
+{
+    if (!IsDeviceReady() || !address) {
+        return kServiceInvalidDeviceType;
+    }
+    try {
+        CWideString path;
+        uint32_t result = m_services->ReadSdi12ConfigurationFile(path);
+        if (FacadeFailed(result)) {
+            ReportError(LoadMessageText(kTextNoSdi12), result, kMessageBoxIconError, true);
+            return kServiceUnknownError;
+        }
+        uint16_t count = 0;
+        result = m_services->ReadSdi12ParameterCount(path, count);
+        if (FacadeFailed(result)) {
+            ReportError(LoadMessageText(kTextSdi12Count), result, kMessageBoxIconError, true);
+            return kServiceUnknownError;
+        }
+        char16_t sdi12Address = 0;
+        result = m_services->ReadSdi12ParameterList(path, sdi12Address, pairs);
+        if (FacadeFailed(result)) {
+            ReportError(LoadMessageText(kTextSdi12Information), result, kMessageBoxIconError, true);
+            return kServiceUnknownError;
+        }
+        *address = sdi12Address;
+        std::error_code ignored;
+        std::filesystem::remove(std::filesystem::path(path.ToUtf8()), ignored);
+        return 0;
+    } catch (...) {
+        return kFacadeUnexpected;
+    }
+}
+
+uint32_t CMVesk::WriteSdi12Configuration(char16_t address, const std::vector<CSensorPortParameter_s>& pairs)
+{
+    return Wrap({.textId = 595, .exceptionCode = kFacadeUnexpected},
+                [&](CMVeskServices& s) { return s.WriteSdi12Configuration(address, pairs); });
+}
+
+// Log files on disk
+// ------------------------------------------------------------------------------------------
+
+uint32_t CMVesk::GetLogFileDataInfo(const CWideString& path, LogDataSiteHeader& header)
+{
+    if (!m_services) {
+        return kServiceInvalidDeviceType;
+    }
+    try {
+        std::lock_guard lock(GetLogFileLock());
+        return m_services->GetLogFileDataInfo(path, header);
+    } catch (...) {
+        return kFacadeUnexpected;
+    }
+}
+
+uint32_t CMVesk::GetLogFileSummary(const CWideString& path, std::vector<LogChannelHeader>& channels,
+                                   std::vector<TWSystem::CTWLogFileDataRow>& rows, LogFileSummary_s& summary)
+{
+    if (!m_services) {
+        return kServiceInvalidDeviceType;
+    }
+    try {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(std::filesystem::path(path.ToUtf8()), error)) {
+            return kServiceInvalidInput;
+        }
+        std::lock_guard lock(GetLogFileLock());
+        return m_services->GetLogFileSummary(path, channels, rows, summary);
+    } catch (...) {
+        return kFacadeUnexpected;
+    }
+}
+
+uint32_t CMVesk::ExportLogFile(const CWideString& outputPath, const CWideString& logPath,
+                               CWideString& errorText)
+{
+    errorText = u"";
+    if (!m_services) {
+        return kServiceInvalidDeviceType;
+    }
+    uint32_t result = 0;
+    try {
+        std::lock_guard lock(GetLogFileLock());
+        result = m_services->ExportLogFile(outputPath, logPath);
+    } catch (...) {
+        errorText = LoadMessageText(kTextExportException);
+        return kServiceUnknownError;
+    }
+    if (!FacadeFailed(result)) {
+        if (result == kDataSectionEmpty) {
+            errorText = LoadMessageText(kTextEmptyDataSection);
+            return kDataSectionEmpty;
+        }
+        return 0;
+    }
+    errorText =
+        LoadMessageText(result == kServiceCreateCommObjectFailed ? kTextInternalError : kTextUnableToExport);
+    CWideString codeLine;
+    codeLine.Format(LoadMessageText(kTextExportCodeLine).GetBuffer(), result);
+    errorText += codeLine;
+    return result == kServiceCreateCommObjectFailed ? result : kServiceUnknownError;
+}

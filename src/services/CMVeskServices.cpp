@@ -1,0 +1,673 @@
+// Lifecycle, the connection check and the instrument operations that forward to the device object.
+
+#include "services/CMVeskServices.h"
+
+#include "families/CBrannocComm.h"
+#include "families/CGravlockComm.h"
+#include "families/COvrinComm.h"
+#include "families/CPellixComm.h"
+#include "families/CQuenbyComm.h"
+#include "families/CZephalComm.h"
+#include "foundation/ResultCodes.h"
+#include "modbus/CModbusComm.h"
+#include "services/CMVeskSecondaryServices.h"
+#include "services/ServiceResultCodes.h"
+#include "sitedb/CLocation.h"
+#include "sitedb/UnitsAndTimes.h"
+#include "transport/CSerialComm.h"
+
+#include <algorithm>
+
+using TWSystem::CDeviceComm;
+
+namespace {
+
+// The level-reference reminder of the software register.
+constexpr uint32_t kLevelReminderBit = 31;
+constexpr uint32_t kRegisterReadTimeoutMs = 500;
+constexpr uint32_t kBaudIndexOffset = 5;
+
+COleDateTime DeviceTimeToDisplay(const CDeviceTime& time)
+{
+    return COleDateTime(UtcToDisplayTime(time.ToSystemTime()));
+}
+
+// False for an invalid date, which is refused rather than written as some other time.
+bool DisplayToDeviceTime(const COleDateTime& date, CDeviceTime& time)
+{
+    SYSTEMTIME local;
+    if (!date.IsValid() || !date.GetAsSystemTime(local)) {
+        return false;
+    }
+    time = CDeviceTime(DisplayTimeToUtc(local));
+    return true;
+}
+
+uint16_t CapPercent(uint16_t percent)
+{
+    return std::min<uint16_t>(percent, 100);
+}
+
+} // namespace
+
+CMVeskServices::CMVeskServices(ModbusClock clock, CSlaveIdDiscovery& discovery)
+    : m_clock(std::move(clock)), m_discovery(discovery)
+{
+}
+
+CMVeskServices::~CMVeskServices()
+{
+    std::lock_guard lock(m_lock);
+    ReleaseConnection();
+}
+
+uint32_t CMVeskServices::Initialize()
+{
+    if (CreateSecondaryServices() == 0) {
+        return kFailure;
+    }
+    m_settings = GetSettingsInterface();
+    m_traceLog = GetTraceLogInterface();
+    return 0;
+}
+
+uint32_t CMVeskServices::Shutdown()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_settings = nullptr;
+        m_traceLog = nullptr;
+        ReleaseConnection();
+    }
+    ReleaseSecondaryServices();
+    return 0;
+}
+
+bool CMVeskServices::MapReadingKindToParameter(uint32_t kind, uint16_t& parameter)
+{
+    switch (kind) {
+    case 1:
+        parameter = 2;
+        return true;
+    case 2:
+        parameter = 1;
+        return true;
+    case 3:
+    case 4:
+    case 5:
+        parameter = 3;
+        return true;
+    default:
+        parameter = 0xFFFF;
+        return false;
+    }
+}
+
+std::shared_ptr<CDeviceComm> CMVeskServices::GetDevice() const
+{
+    std::lock_guard lock(m_lock);
+    return m_device;
+}
+
+CConnectionParams CMVeskServices::GetCurrentConnection() const
+{
+    std::lock_guard lock(m_lock);
+    return m_connection;
+}
+
+TWSlaveIdRecord_s CMVeskServices::GetSlaveIdRecord() const
+{
+    std::lock_guard lock(m_lock);
+    return m_slaveId;
+}
+
+bool CMVeskServices::IsConnected()
+{
+    std::lock_guard lock(m_lock);
+    return m_channel != nullptr;
+}
+
+uint32_t CMVeskServices::CheckConnected(uint32_t)
+{
+    return IsConnected() ? 0 : kServiceDeviceNotConnected;
+}
+
+uint32_t CMVeskServices::SetTransmissionMode(uint32_t mode)
+{
+    return Checked([&] {
+        uint32_t result = m_channel->SetTransmissionMode(mode);
+        m_connection.transmissionModeIndex = mode;
+        return result;
+    });
+}
+
+uint32_t CMVeskServices::SetTransmissionDelay(uint32_t ms)
+{
+    return Checked([&] {
+        uint32_t result = m_channel->SetTransmissionDelay(static_cast<uint16_t>(ms));
+        if (result == 0) {
+            m_connection.transmissionDelay = ms;
+        }
+        return result;
+    });
+}
+
+uint32_t CMVeskServices::GetSearchProgress(uint32_t& total, uint32_t& count)
+{
+    total = m_searchProgress.GetTotal();
+    count = m_searchProgress.GetCount();
+    return count;
+}
+
+void CMVeskServices::CancelSearch()
+{
+    m_searchProgress.SetCancel(1);
+}
+
+uint32_t CMVeskServices::ReadRegisterValue(uint16_t address, uint16_t registerNumber, uint16_t count,
+                                           uint32_t dataType, RegisterValue& value)
+{
+    return Checked([&] {
+        const uint16_t retries = m_connection.retryCount;
+        uint32_t result = 0;
+        switch (dataType) {
+        case 0:
+        case 1:
+        case 2:
+        case 7:
+            result = m_channel->ReadUShort(address, registerNumber, value.u16, kRegisterReadTimeoutMs, retries);
+            break;
+        case 3:
+        case 4:
+            result = m_channel->ReadULong(address, registerNumber, value.u32, kRegisterReadTimeoutMs, retries);
+            break;
+        case 5:
+            result = m_channel->ReadFloat(address, registerNumber, value.f32, kRegisterReadTimeoutMs, retries);
+            break;
+        case 6:
+            result = m_channel->ReadDouble(address, registerNumber, value.f64, kRegisterReadTimeoutMs, retries);
+            break;
+        case 8:
+            result = m_channel->ReadString(address, registerNumber, count, value.text, kRegisterReadTimeoutMs,
+                                           retries);
+            break;
+        default:
+            return 0u;
+        }
+        return result & 0x80000000u ? kServiceReadRegisterFailed : result;
+    });
+}
+
+uint32_t CMVeskServices::ReadSlaveId(TWSlaveIdRecord_s& slaveId)
+{
+    return Checked([&] {
+        return m_channel->ReportSlaveId(m_connection.deviceAddress, slaveId, kRegisterReadTimeoutMs,
+                                        m_connection.retryCount);
+    });
+}
+
+uint32_t CMVeskServices::ReadPortOneParameter1(float& value, uint16_t& unitId)
+{
+    return Checked([&] {
+        uint16_t parameter = 0;
+        uint16_t quality = 0;
+        MapReadingKindToParameter(2, parameter);
+        return m_device->ReadSensorValue(1, parameter, value, quality, unitId, false);
+    });
+}
+
+uint32_t CMVeskServices::ReadPortOneParameter2(float& value, uint16_t& unitId)
+{
+    return Checked([&] {
+        uint16_t parameter = 0;
+        uint16_t quality = 0;
+        MapReadingKindToParameter(1, parameter);
+        return m_device->ReadSensorValue(1, parameter, value, quality, unitId, false);
+    });
+}
+
+uint32_t CMVeskServices::ReadPortOneParameter3(float& value, uint16_t& unitId)
+{
+    return Checked([&] {
+        uint16_t parameter = 0;
+        uint16_t quality = 0;
+        MapReadingKindToParameter(3, parameter);
+        return m_device->ReadSensorValue(1, parameter, value, quality, unitId, false);
+    });
+}
+
+uint32_t CMVeskServices::GetSerialNumber(uint32_t& serialNumber)
+{
+    return Checked([&] { return m_device->GetSerialNumber(serialNumber); });
+}
+
+uint32_t CMVeskServices::SetDeviceOffline()
+{
+    return Checked([&] { return m_device->SetOffline(); });
+}
+
+uint32_t CMVeskServices::SetDeviceOnline()
+{
+    return Checked([&] { return m_device->SetOnline(); });
+}
+
+uint32_t CMVeskServices::GetSerialConfiguration(uint16_t& mode, uint16_t& baudIndex, uint16_t& dataBits,
+                                                uint16_t& parity, uint16_t& stopBits)
+{
+    return Checked([&] {
+        uint32_t m = 0, b = 0, d = 0, p = 0, s = 0;
+        uint32_t result = m_device->GetCommSettings(m, b, d, p, s);
+        if (result == 0) {
+            mode = static_cast<uint16_t>(m);
+            baudIndex = static_cast<uint16_t>(b - kBaudIndexOffset);
+            dataBits = static_cast<uint16_t>(d);
+            parity = static_cast<uint16_t>(p);
+            stopBits = static_cast<uint16_t>(s);
+        }
+        return result;
+    });
+}
+
+uint32_t CMVeskServices::GetCurrentState(COleDateTime& deviceTime, uint32_t& status, uint16_t& batteryPercent,
+                                         uint16_t& memoryPercent, uint16_t& activeLog, uint32_t& activeLogStatus)
+{
+    return Checked([&] {
+        CDeviceTime time;
+        uint32_t result =
+            m_device->GetCurrentState(time, status, batteryPercent, memoryPercent, activeLog, activeLogStatus);
+        if (result == 0) {
+            deviceTime = DeviceTimeToDisplay(time);
+        }
+        return result;
+    });
+}
+
+uint32_t CMVeskServices::ClearDeviceStatus()
+{
+    return Checked([&] { return m_device->ClearDeviceStatus(); });
+}
+
+uint32_t CMVeskServices::RestoreFactoryDefaults()
+{
+    return Checked([&] {
+        m_channel->SendWakeUp(200);
+        uint32_t result = m_device->RestoreFactoryDefaults();
+        if (result == 0) {
+            m_connection.deviceAddress = 1;
+            if (m_connection.connectionMethod == kConnectionSerial) {
+                m_connection.SetFactoryDefaultSerial();
+            }
+        }
+        return result;
+    });
+}
+
+uint32_t CMVeskServices::ReadDisplayDate(uint32_t (CDeviceComm::*read)(CDeviceTime&), COleDateTime& date)
+{
+    return Checked([&] {
+        CDeviceTime time;
+        uint32_t result = ((*m_device).*read)(time);
+        if (result == 0) {
+            date = DeviceTimeToDisplay(time);
+        }
+        return result;
+    });
+}
+
+uint32_t CMVeskServices::GetManufactureDate(COleDateTime& date)
+{
+    return ReadDisplayDate(&CDeviceComm::GetManufactureDate, date);
+}
+
+uint32_t CMVeskServices::GetFirmwareVersion(uint16_t& version)
+{
+    return Checked([&] { return m_device->GetFirmwareVersion(version); });
+}
+
+uint32_t CMVeskServices::GetBootVersion(uint16_t& version)
+{
+    return Checked([&] { return m_device->GetBootVersion(version); });
+}
+
+uint32_t CMVeskServices::GetHardwareVersion(uint16_t& version)
+{
+    return Checked([&] { return m_device->GetHardwareVersion(version); });
+}
+
+uint32_t CMVeskServices::GetMaxLogs(uint16_t& maxLogs)
+{
+    maxLogs = 0;
+    return Checked([&] {
+        maxLogs = m_maxLogs;
+        return 0u;
+    });
+}
+
+uint32_t CMVeskServices::GetDeviceName(CWideString& name)
+{
+    return Checked([&] {
+        CWideString text;
+        uint32_t result = m_device->GetDeviceName(text);
+        if (result == 0) {
+            name = text;
+        }
+        return result;
+    });
+}
+
+uint32_t CMVeskServices::SetDeviceName(const CWideString& name)
+{
+    return Checked([&] { return m_device->SetDeviceName(name); });
+}
+
+uint32_t CMVeskServices::GetSiteInfo(CLocation& site)
+{
+    return Checked([&] {
+        site.name = u"";
+        site.longitude = 0.0;
+        site.latitude = 0.0;
+        site.elevation = 0.0;
+        CWideString name;
+        uint32_t result = m_device->GetSiteName(name);
+        if (result != 0) {
+            return result;
+        }
+        site.name = name;
+        double latitude = 0.0, longitude = 0.0, elevation = 0.0;
+        result = m_device->GetCoordinates(latitude, longitude, elevation);
+        if (result == 0) {
+            site.latitude = latitude;
+            site.longitude = longitude;
+            site.elevation = elevation;
+        }
+        return result;
+    });
+}
+
+uint32_t CMVeskServices::SetSiteInfo(CLocation site)
+{
+    return Checked([&] {
+        uint32_t result = m_device->SetSiteName(site.name);
+        if (result != 0) {
+            return result;
+        }
+        return m_device->SetCoordinates(site.latitude, site.longitude, site.elevation);
+    });
+}
+
+uint32_t CMVeskServices::GetDeviceTime(SYSTEMTIME& utc)
+{
+    return Checked([&] {
+        CDeviceTime time;
+        uint32_t result = m_device->GetDeviceTime(time);
+        if (result == 0) {
+            utc = time.ToSystemTime();
+        }
+        return result;
+    });
+}
+
+uint32_t CMVeskServices::SetDeviceTime(const COleDateTime& date)
+{
+    return Checked([&] {
+        CDeviceTime time;
+        if (!DisplayToDeviceTime(date, time)) {
+            return kInvalidArgument;
+        }
+        return m_device->SetDeviceTime(time);
+    });
+}
+
+uint32_t CMVeskServices::GetDeviceStatus(uint32_t& status)
+{
+    return Checked([&] { return m_device->GetDeviceStatus(status); });
+}
+
+uint32_t CMVeskServices::GetBatteryInstallDate(COleDateTime& date)
+{
+    return ReadDisplayDate(&CDeviceComm::GetBatteryInstallDate, date);
+}
+
+uint32_t CMVeskServices::SetBatteryInstallDate(const COleDateTime& date)
+{
+    return Checked([&] {
+        CDeviceTime time;
+        if (!DisplayToDeviceTime(date, time)) {
+            return kInvalidArgument;
+        }
+        return m_device->SetBatteryInstallDate(time);
+    });
+}
+
+uint32_t CMVeskServices::GetTotalBatteryTicks(uint32_t& ticks)
+{
+    return Checked([&] { return m_device->GetTotalBatteryTicks(ticks); });
+}
+
+uint32_t CMVeskServices::GetUsedBatteryTicks(uint32_t& ticks)
+{
+    return Checked([&] { return m_device->GetUsedBatteryTicks(ticks); });
+}
+
+uint32_t CMVeskServices::GetBatteryUsedPercent(uint16_t& percent)
+{
+    percent = 0;
+    return Checked([&] {
+        uint16_t value = 0;
+        uint32_t result = m_device->GetPercentBatteryUsed(value);
+        percent = CapPercent(value);
+        return result;
+    });
+}
+
+uint32_t CMVeskServices::GetTotalLogMemory(uint32_t& bytes)
+{
+    return Checked([&] { return m_device->GetTotalLogMemory(bytes); });
+}
+
+uint32_t CMVeskServices::GetUsedLogMemory(uint32_t& bytes)
+{
+    return Checked([&] { return m_device->GetUsedLogMemory(bytes); });
+}
+
+uint32_t CMVeskServices::GetMemoryUsedPercent(uint16_t& percent)
+{
+    percent = 0;
+    return Checked([&] {
+        uint16_t value = 0;
+        uint32_t result = m_device->GetPercentMemoryUsed(value);
+        percent = CapPercent(value);
+        return result;
+    });
+}
+
+uint32_t CMVeskServices::SetDeviceAddress(uint16_t address)
+{
+    return Checked([&] {
+        uint32_t result = m_device->SetDeviceAddress(address);
+        if (result == 0) {
+            m_connection.deviceAddress = address;
+        }
+        return result;
+    });
+}
+
+uint32_t CMVeskServices::ChangeCommSettings(uint32_t mode, uint32_t baudIndex, uint32_t dataBits, uint32_t parity,
+                                            uint32_t stopBits)
+{
+    return Checked([&] {
+        uint32_t result = m_device->SetCommSettings(mode, baudIndex + kBaudIndexOffset, dataBits, parity, stopBits);
+        if (result != 0) {
+            return result;
+        }
+        result = m_channel->SetTransmissionMode(mode);
+        if (result != 0) {
+            return result;
+        }
+        m_connection.transmissionModeIndex = mode;
+        TWTools::CSerialComm* serial = m_transport ? m_transport->AsSerial() : nullptr;
+        if (!serial) {
+            return result;
+        }
+        result = serial->SetPortConfiguration(baudIndex + kBaudIndexOffset, dataBits, parity, stopBits);
+        if (result == 0) {
+            m_connection.baudIndex = baudIndex;
+            m_connection.dataBitsIndex = dataBits;
+            m_connection.parityIndex = parity;
+            m_connection.stopBitsIndex = stopBits;
+        }
+        return result;
+    });
+}
+
+uint32_t CMVeskServices::GetEomTimeout(uint32_t& value)
+{
+    return Checked([&] {
+        uint16_t eom = 0;
+        uint32_t result = m_device->GetEom(eom);
+        if (result == 0) {
+            value = eom;
+        }
+        return result;
+    });
+}
+
+uint32_t CMVeskServices::SetEomTimeout(uint32_t value)
+{
+    return Checked([&] { return m_device->SetEom(static_cast<uint16_t>(value)); });
+}
+
+uint32_t CMVeskServices::GetEosTimeout(uint32_t& value)
+{
+    return Checked([&] {
+        uint16_t eos = 0;
+        uint32_t result = m_device->GetEos(eos);
+        if (result == 0) {
+            value = eos;
+        }
+        return result;
+    });
+}
+
+uint32_t CMVeskServices::SetEosTimeout(uint32_t value)
+{
+    return Checked([&] { return m_device->SetEos(static_cast<uint16_t>(value)); });
+}
+
+uint32_t CMVeskServices::GetMaxBaudRateId(uint16_t& baudIndex)
+{
+    return Checked([&] {
+        // A failed read leaves 19200, the rate every instrument speaks.
+        uint32_t baudId = 6;
+        uint32_t result = m_device->GetMaxBaudRateId(baudId);
+        baudIndex = static_cast<uint16_t>(baudId - kBaudIndexOffset);
+        return result;
+    });
+}
+
+uint32_t CMVeskServices::GetGoodMessageCount(uint32_t& count)
+{
+    return Checked([&] { return m_device->GetGoodMessageCount(count); });
+}
+
+uint32_t CMVeskServices::GetBadMessageCount(uint32_t& count)
+{
+    return Checked([&] {
+        uint16_t value = 0;
+        uint32_t result = m_device->GetBadMessageCount(value);
+        if (result == 0) {
+            count = value;
+        }
+        return result;
+    });
+}
+
+uint32_t CMVeskServices::GetExceptionMessageCount(uint32_t& count)
+{
+    return Checked([&] {
+        uint16_t value = 0;
+        uint32_t result = m_device->GetExceptionMessageCount(value);
+        if (result == 0) {
+            count = value;
+        }
+        return result;
+    });
+}
+
+uint32_t CMVeskServices::ClearMessageCounters()
+{
+    return Checked([&] { return m_device->ClearMessageCounters(); });
+}
+
+uint32_t CMVeskServices::SynchronizeDeviceTime()
+{
+    return Checked([&] { return m_device->SetDeviceTimeWithNote(false); });
+}
+
+bool CMVeskServices::GetSoftwareBit()
+{
+    bool enabled = false;
+    uint32_t result = Checked([&] { return m_device->GetSoftwareRegisterBit(kLevelReminderBit, enabled); });
+    return result == 0 && enabled;
+}
+
+uint32_t CMVeskServices::ClearLevelReferenceReminder()
+{
+    return Checked([&] { return m_device->SetSoftwareRegisterBit(kLevelReminderBit, false); });
+}
+
+uint32_t CMVeskServices::SetLevelReferenceReminder()
+{
+    return Checked([&] { return m_device->SetSoftwareRegisterBit(kLevelReminderBit, true); });
+}
+
+uint32_t CMVeskServices::EnableAnalogOutput()
+{
+    return Checked([&] { return m_device->EnableAnalogOutput(1); });
+}
+
+uint32_t CMVeskServices::DisableAnalogOutput()
+{
+    return Checked([&] { return m_device->EnableAnalogOutput(0); });
+}
+
+uint32_t CMVeskServices::GetAnalogOutputState(uint32_t& state)
+{
+    state = 0;
+    return Checked([&] { return m_device->GetAnalogOutputState(state); });
+}
+
+uint32_t CMVeskServices::GetAnalogParameterNumber(uint16_t& sensorNumber, uint16_t& parameterNumber)
+{
+    return Checked([&] { return m_device->GetAnalogParameter(sensorNumber, parameterNumber); });
+}
+
+uint32_t CMVeskServices::SetAnalogParameterNumber(uint16_t sensorNumber, uint16_t parameterNumber)
+{
+    return Checked([&] { return m_device->SetAnalogParameter(sensorNumber, parameterNumber); });
+}
+
+uint32_t CMVeskServices::GetAnalogScaling(float& fullScale, float& zeroScale)
+{
+    return Checked([&] { return m_device->GetAnalogScaling(fullScale, zeroScale); });
+}
+
+uint32_t CMVeskServices::SetAnalogScaling(float fullScale, float zeroScale)
+{
+    return Checked([&] { return m_device->SetAnalogScaling(fullScale, zeroScale); });
+}
+
+uint32_t CMVeskServices::HoldAnalogZeroScale()
+{
+    return Checked([&] { return m_device->HoldAnalogZeroScale(); });
+}
+
+uint32_t CMVeskServices::HoldAnalogFullScale()
+{
+    return Checked([&] { return m_device->HoldAnalogFullScale(); });
+}
+
+uint32_t CMVeskServices::ClearAnalogHold()
+{
+    return Checked([&] { return m_device->ClearAnalogHold(); });
+}

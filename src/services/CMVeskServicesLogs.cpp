@@ -1,0 +1,156 @@
+// The log operations on the instrument: directory, number of a new log, active log, level set-up and
+// the identity and level reference settings that a new log's set-up carries.
+
+#include "services/CMVeskServices.h"
+
+#include "families/ISensor_Interface.h"
+#include "foundation/Paths.h"
+#include "foundation/ResultCodes.h"
+#include "services/ServiceResultCodes.h"
+#include "sitedb/CLogConfigurationData_s.h"
+#include "sitedb/UnitsAndTimes.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint16_t kLastLogNumber = 999;
+constexpr uint16_t kLevelModeNoReference = 3;
+constexpr uint16_t kLevelReferenceModeSet = 3;
+constexpr uint16_t kWaterTypeDynamic = 6;
+
+} // namespace
+
+uint32_t CMVeskServices::ReadLogDirectory(CDynArray<TWDirectoryRecord_s>& records, bool useCache)
+{
+    records.RemoveAll();
+    return Checked([&] { return m_device->ReadLogDirectory(records, useCache); });
+}
+
+uint32_t CMVeskServices::ReadLogDirectoryRecord(uint16_t fileNumber, TWDirectoryRecord_s& record, bool useCache)
+{
+    return Checked([&] {
+        if (m_maxLogs == 0) {
+            return kServiceLogTypeNotSupported;
+        }
+        return m_device->ReadLogDirectoryRecord(fileNumber, record, useCache);
+    });
+}
+
+uint32_t CMVeskServices::CheckNewLogAllowed(uint16_t& newLogNumber)
+{
+    std::lock_guard lock(m_lock);
+    CDynArray<TWDirectoryRecord_s> records;
+    uint32_t result = ReadLogDirectory(records, true);
+    if (result != 0) {
+        return result;
+    }
+    for (uint16_t candidate = 1; candidate <= kLastLogNumber; ++candidate) {
+        bool taken = std::any_of(records.begin(), records.end(),
+                                 [&](const TWDirectoryRecord_s& r) { return r.fileNumber == candidate; });
+        if (!taken) {
+            newLogNumber = candidate;
+            return 0;
+        }
+    }
+    // Every number in use: a new log cannot be made, and no stale number is handed out.
+    return kServiceMaxLog;
+}
+
+uint32_t CMVeskServices::GetActiveLogFileNumber(uint16_t& fileNumber)
+{
+    return Checked([&] { return m_device->GetActiveLogFileNumber(fileNumber, true); });
+}
+
+uint32_t CMVeskServices::GetActiveLogStatus(uint16_t& status)
+{
+    return Checked([&] {
+        uint32_t value = 0;
+        uint32_t result = m_device->GetActiveLogStatus(value, true);
+        if (result == 0) {
+            status = static_cast<uint16_t>(value);
+        }
+        return result;
+    });
+}
+
+uint32_t CMVeskServices::CancelTransfer()
+{
+    std::shared_ptr<TWSystem::CDeviceComm> device = GetDevice();
+    if (!device) {
+        return kServiceDeviceNotConnected;
+    }
+    device->CancelFileTransfer();
+    return 0;
+}
+
+uint32_t CMVeskServices::SaveLevelConfiguration(CLevelConfigurationData_s level)
+{
+    return Checked([&] {
+        uint32_t result = level.waterType == kWaterTypeDynamic
+                              ? SetDynamicSpecificGravityFactor(level.dynamicSpecificGravityFactor)
+                              : SetSpecificGravity(level.specificGravity);
+        if (result != 0) {
+            return result;
+        }
+        result = SetLevelMeasurementMode(level.measurementMode);
+        if (result != 0 || level.measurementMode == kLevelModeNoReference) {
+            return result;
+        }
+        result = level.remindMeLater != 0 ? SetLevelReferenceReminder() : ClearLevelReferenceReminder();
+        if (result != 0) {
+            return result;
+        }
+        if (level.levelReferenceMode == kLevelReferenceModeSet) {
+            result = SetLevelReference(level.levelReferenceValue);
+        }
+        return result;
+    });
+}
+
+uint32_t CMVeskServices::FillLogHeaderInfo(CLogConfigurationData_s& record)
+{
+    return Checked([&] {
+        TWSlaveIdRecord_s slaveId;
+        uint32_t result = ReadSlaveId(slaveId);
+        if (result != 0) {
+            return result;
+        }
+        CWideString name;
+        result = GetDeviceName(name);
+        if (result != 0) {
+            return result;
+        }
+        record.deviceName = name;
+        record.deviceSerialNumber = CWideString(u"%u", slaveId.serialNumber);
+        record.deviceTypeId = slaveId.deviceTypeId;
+        record.firmwareRevision = slaveId.firmwareVersion;
+        record.creatorUserName = GetUserNameString();
+        record.creationTime = COleDateTime(0.0, COleDateTime::kValid);
+
+        CLevelConfigurationData_s& level = record.levelSetup;
+        if (!record.HasLevelParameter() || level.measurementMode == kLevelModeNoReference) {
+            return 0u;
+        }
+        float levelValue = 0.0f;
+        uint16_t levelUnit = 0;
+        ReadPortOneParameter3(levelValue, levelUnit);
+        float reference = 0.0f, offset = 0.0f, pressure = 0.0f, temperature = 0.0f;
+        uint16_t pressureUnit = 0, temperatureUnit = 0;
+        if ((result = GetLevelReference(reference)) != 0 || (result = GetPressureOffset(offset)) != 0 ||
+            (result = ReadPortOneParameter1(pressure, pressureUnit)) != 0 ||
+            (result = ReadPortOneParameter2(temperature, temperatureUnit)) != 0) {
+            return result;
+        }
+        level.reservedValue = reference;
+        level.depthOfProbe =
+            ComputeWaterHeightFromPressure(pressure, pressureUnit, level.specificGravity, record.GetLevelParameterUnit());
+        level.reservedWord = levelUnit;
+        level.referencePressureOffset = offset;
+        level.referencePressure = pressure;
+        level.referencePressureUnitId = pressureUnit;
+        level.referenceTemperature = temperature;
+        level.referenceTemperatureUnitId = temperatureUnit;
+        return 0u;
+    });
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Firmware images in the working folder's "Firmware" folder: Intel HEX text files "*.bin" whose first
+// record is the image header ":0C0000F0" followed by four "%04X" fields: device type, firmware
+// version, and the lowest and highest hardware revision (third slave-id word) the image accepts.
+// Files that cannot be read or fail the header check are skipped. User-interface thread.
+
+#include "foundation/CWideString.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+class CMVesk;
+
+struct CFirmwareFileInformation_s
+{
+    CWideString fileName = u""; // without the folder
+    uint32_t firmwareVersion = 0;
+};
+
+using FirmwareFileList = std::vector<std::unique_ptr<CFirmwareFileInformation_s>>;
+
+struct FirmwareImageHeader
+{
+    uint16_t deviceType = 0;
+    uint16_t firmwareVersion = 0;
+    uint16_t lowestHardwareRevision = 0;
+    uint16_t highestHardwareRevision = 0;
+};
+
+// The header of an image's text, when its first record is a valid one.
+std::optional<FirmwareImageHeader> ParseFirmwareImageHeader(std::string_view text);
+// True when an image with that header may go into a device of that type and hardware revision.
+bool FirmwareImageFits(const FirmwareImageHeader& header, uint16_t deviceType, uint16_t hardwareRevision);
+
+// Appends the fitting images of folder (files in name order); 1.
+int ScanFirmwareFolder(const CWideString& folder, uint16_t deviceType, uint16_t hardwareRevision,
+                       FirmwareFileList& list);
+// The same for the working folder's "Firmware" folder and the connected device's hardware revision.
+int ScanFirmwareFiles(const CMVesk& device, uint16_t deviceType, FirmwareFileList& list);
+// Highest version first; equal versions keep their order.
+void SortFirmwareFileList(FirmwareFileList& list);
+// 1; the list is emptied.
+int FreeFirmwareFileList(FirmwareFileList& list);
+// 1 when no newer image is there; 0 when one is, or when the working folder is not available.
+int IsFirmwareUpToDate(const CMVesk& device, uint16_t deviceType, uint32_t currentVersion);
