@@ -1,11 +1,11 @@
 #include "ui/setup/LevelReferenceReminder.h"
 
+#include "services/CMVesk.h"
 #include "ui/setup/CDlgWizardLevelReferenceBase.h"
 
-bool ShowLevelReferenceReminder(bool check, int parameter, const std::function<bool()>& readSoftwareBit,
-                                QWidget* owner)
+bool ShowLevelReferenceReminder(CMVesk& services, bool check, int parameter, QWidget* owner)
 {
-    if (check && !(readSoftwareBit && readSoftwareBit())) {
+    if (check && !services.GetSoftwareBit()) {
         return true;
     }
     CDlgWizardLevelReferenceBase reminder(parameter, owner);

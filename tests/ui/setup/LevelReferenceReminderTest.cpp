@@ -1,4 +1,5 @@
 #include "ui/setup/LevelReferenceReminder.h"
+#include "services/CMVesk.h"
 #include "ui/setup/CDlgWizardLevelReferenceBase.h"
 
 #include <gtest/gtest.h>
@@ -7,24 +8,12 @@
 
 namespace {
 
-TEST(LevelReferenceReminderTest, WithCheckTheSoftwareBitDecidesAndWithoutItIsNotRead)
+TEST(LevelReferenceReminderTest, AlwaysAnswersTrueWithOrWithoutAConnectedInstrument)
 {
-    int reads = 0;
-    const auto clear = [&] {
-        ++reads;
-        return false;
-    };
-    const auto set = [&] {
-        ++reads;
-        return true;
-    };
-    EXPECT_TRUE(ShowLevelReferenceReminder(true, 1, clear));
-    EXPECT_EQ(reads, 1);
-    EXPECT_TRUE(ShowLevelReferenceReminder(true, 1, set));
-    EXPECT_EQ(reads, 2);
-    EXPECT_TRUE(ShowLevelReferenceReminder(false, 1, set));
-    EXPECT_EQ(reads, 2);
-    EXPECT_TRUE(ShowLevelReferenceReminder(true, 1, nullptr));
+    CMVesk services;
+    ASSERT_FALSE(services.GetSoftwareBit()); // nothing connected
+    EXPECT_TRUE(ShowLevelReferenceReminder(services, true, 1));
+    EXPECT_TRUE(ShowLevelReferenceReminder(services, false, 1));
 }
 
 TEST(LevelReferenceReminderTest, TheReminderEndsWithCancelWithoutShowing)
