@@ -3,6 +3,7 @@
 #include "controls/WidgetTexts.h"
 
 #include <QApplication>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QThread>
 
@@ -74,6 +75,16 @@ int QtPromptSink::Show(const MessageBoxRequest& request)
         application, [this, &request] { return ShowOnUserInterfaceThread(request); },
         Qt::BlockingQueuedConnection, &answer);
     return answer;
+}
+
+bool QtPromptSink::ShowPrintDialog(QWidget* owner, QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, owner);
+    // Copies and collation go to the printer; there is nothing to pick pages or a selection from.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 int QtPromptSink::ShowOnUserInterfaceThread(const MessageBoxRequest& request)

@@ -31,6 +31,7 @@ class QtPromptSink : public IPromptSink
 {
 public:
     int Show(const MessageBoxRequest& request) override;
+    bool ShowPrintDialog(QWidget* owner, QPrinter& printer) override;
 
 private:
     int ShowOnUserInterfaceThread(const MessageBoxRequest& request);

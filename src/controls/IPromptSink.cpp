@@ -37,6 +37,11 @@ int IPromptSink::ShowBox(QWidget* owner, const QString& text, uint32_t style, co
     return Show(request);
 }
 
+bool IPromptSink::ShowPrintDialog(QWidget* /*owner*/, QPrinter& /*printer*/)
+{
+    return false;
+}
+
 IPromptSink* SetPromptSink(IPromptSink* sink)
 {
     SetMessageSink(sink);

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+class QPrinter;
 class QWidget;
 
 class IPromptSink : public IMessageSink
@@ -16,6 +17,11 @@ public:
     // A box over the owner window (null: no owner) with the platform's style bits; an empty caption takes
     // the program's. Returns the pressed button (kMessageBoxId...).
     int ShowBox(QWidget* owner, const QString& text, uint32_t style, const QString& caption = QString());
+
+    // The print prompt over the owner: the user picks and sets up the printer. True when the printer is
+    // set up to print, false for Cancel. Called on the user-interface thread only; the base answers
+    // Cancel, as there is nobody to ask.
+    virtual bool ShowPrintDialog(QWidget* owner, QPrinter& printer);
 };
 
 // Installs the sink (not owned; null removes it) for the user interface and as the box seam of the

@@ -1,0 +1,86 @@
+#include "controls/CDateTimeCtrlEx.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+CDateTimeCtrlEx::CDateTimeCtrlEx(QWidget* parent) : QDateTimeEdit(parent)
+{
+    m_editingCheck.setInterval(kEditingCheckMs);
+    connect(&m_editingCheck, &QTimer::timeout, this, &CDateTimeCtrlEx::OnEditingCheck);
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, &CDateTimeCtrlEx::OnUserChange);
+}
+
+bool CDateTimeCtrlEx::SetTimeByMode(const QDateTime& time)
+{
+    const bool allowed = m_updateMode == 0 || (m_updateMode == 1 && !m_editing);
+    if (!allowed) {
+        return false;
+    }
+    m_settingTime = true;
+    setDateTime(time);
+    m_settingTime = false;
+    return dateTime() == time;
+}
+
+void CDateTimeCtrlEx::RunClock(int run)
+{
+    if (run == 1) {
+        StartEditing();
+    } else {
+        m_editingCheck.stop();
+        m_editing = run != 0;
+    }
+}
+
+bool CDateTimeCtrlEx::AddLinkedControl(QWidget* control)
+{
+    m_linkedControls.append(control);
+    return control != nullptr;
+}
+
+void CDateTimeCtrlEx::keyPressEvent(QKeyEvent* event)
+{
+    const QString typed = event->text();
+    if (typed.size() == 1 && typed.at(0) >= QLatin1Char('0') && typed.at(0) <= QLatin1Char('9')) {
+        StartEditing();
+    }
+    QDateTimeEdit::keyPressEvent(event);
+}
+
+void CDateTimeCtrlEx::StartEditing()
+{
+    m_editing = true;
+    m_editingCheck.start();
+}
+
+void CDateTimeCtrlEx::OnUserChange()
+{
+    if (!m_settingTime) {
+        StartEditing();
+    }
+}
+
+bool CDateTimeCtrlEx::FocusOnPickerOrLinked() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus) {
+        return false;
+    }
+    if (focus == this || isAncestorOf(focus)) {
+        return true;
+    }
+    for (const QPointer<QWidget>& linked : m_linkedControls) {
+        if (linked && (focus == linked || linked->isAncestorOf(focus))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CDateTimeCtrlEx::OnEditingCheck()
+{
+    if (m_updateMode == 0 || (m_updateMode == 1 && !FocusOnPickerOrLinked())) {
+        m_editingCheck.stop();
+        m_editing = false;
+    }
+}

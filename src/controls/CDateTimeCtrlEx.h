@@ -1,0 +1,49 @@
+#pragma once
+// A date-time picker that an owner refreshes from a running clock every second. In update mode 1 it
+// stops taking those refreshes while the user edits it: from a typed digit or a change until the focus
+// has left both the picker and its linked controls (the button that applies the time, say).
+
+#include <QDateTimeEdit>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+
+class CDateTimeCtrlEx : public QDateTimeEdit
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kEditingCheckMs = 1000;
+
+    explicit CDateTimeCtrlEx(QWidget* parent = nullptr);
+
+    // 0 always refreshed, 1 not while the user edits it or a linked control, anything else never.
+    void SetUpdateMode(unsigned mode) { m_updateMode = mode; }
+    unsigned GetUpdateMode() const { return m_updateMode; }
+    // Sets the time when the mode lets it; false when it did not.
+    bool SetTimeByMode(const QDateTime& time);
+    // 1 raises the editing flag and starts the check; anything else stops the check and stores the value.
+    void RunClock(int run);
+    // Keeps the picker in editing while the focus is on the control (not owned); false, though stored,
+    // for a null one.
+    bool AddLinkedControl(QWidget* control);
+    bool IsEditing() const { return m_editing; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private slots:
+    // Each tick of the editing check.
+    void OnEditingCheck();
+
+private:
+    void StartEditing();
+    void OnUserChange();
+    bool FocusOnPickerOrLinked() const;
+
+    bool m_editing = false;
+    QList<QPointer<QWidget>> m_linkedControls;
+    unsigned m_updateMode = 0;
+    bool m_settingTime = false;
+    QTimer m_editingCheck;
+};

@@ -1,0 +1,95 @@
+#pragma once
+// The report list of the program: a QTreeView over an item model (its own, or a model that answers a
+// million rows on demand) that keeps a saved width and a visible flag per column, so that columns can
+// be hidden (width 0) and shown again, sizes columns to their contents and prints its visible columns
+// as a paginated table. Column operations refuse a bad index with false.
+
+#include "controls/ListPrintPagination.h"
+
+#include <QFont>
+#include <QStandardItemModel>
+#include <QString>
+#include <QStringList>
+#include <QTreeView>
+
+#include <vector>
+
+class QPainter;
+class QPrinter;
+
+class CListCtrlEx : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kAutoWidthPadding = 15;
+    static constexpr int kAutoSizePadding = 20;
+    static constexpr int kMaxTitleLength = 254;
+
+    explicit CListCtrlEx(QWidget* parent = nullptr);
+
+    // Shows another model in place of the list's own (not owned); null returns to the own one.
+    void SetDataModel(QAbstractItemModel* model);
+
+    // Appends a column; width -1 is the title's width plus 15. The new column's index, -1 on failure.
+    int AddColumn(const QString& title, int width = -1);
+    bool SetColumnWidthEx(int column, int width);
+    bool DeleteColumnEx(int column);
+    // Hides (width 0) or shows (the saved width) the column; columns can then be reordered by dragging.
+    bool ShowColumn(int column, bool show);
+    bool IsColumnVisible(int column) const;
+    int GetSavedColumnWidth(int column) const;
+    // Every column as wide as its title or its widest text, plus 20.
+    void AutoSizeColumns();
+    int GetColumnCount() const;
+    bool GetColumnTitle(int column, QString& title) const;
+
+    int GetItemCount() const;
+    QString GetItemText(int item, int subitem) const;
+    // Subitem 0 inserts a row at item, any other sets that cell; false for a negative subitem.
+    bool InsertOrSetItem(int item, int subitem, const QString& text);
+    // Sets an existing cell; false for a negative subitem or an item past the last.
+    bool SetItemEx(int item, int subitem, const QString& text);
+    void SelectItem(int item);
+    // Selects the first row whose first column equals the text ignoring case, scrolled into view; false
+    // only for an empty text.
+    bool SelectItemByText(const QString& text);
+    int GetFirstSelectedItem() const;
+    void SetGridLines(bool on);
+    bool HasGridLines() const { return m_gridLines; }
+    void SetFontHeight(int pixelHeight);
+
+    // The faces of the measuring, title and body print fonts; an empty second or third takes the first,
+    // an empty first changes nothing.
+    void SetPrintFontNames(const QString& face1, const QString& face2 = QString(),
+                           const QString& face3 = QString());
+    // Asks for a printer through the prompt seam and prints the visible columns; true also for Cancel,
+    // false when the printer could not print.
+    bool Print(const QString& title, bool titleFullWidth, bool titleFrame, bool headerEveryPage);
+    // Where the rows fall when printed on that printer (what Print would give).
+    ListPrintLayout PrintLayoutFor(QPrinter& printer, const QString& title, bool titleFullWidth,
+                                   bool headerEveryPage) const;
+
+protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
+
+private:
+    class PrintJob;
+
+    bool IsValidColumn(int column) const;
+    void EnsureColumnState();
+    void OnSectionResized(int column, int oldWidth, int newWidth);
+    void OnDividerDoubleClicked(int column);
+    void SetHeaderWidth(int column, int width);
+    std::vector<int> VisibleColumns() const;
+    QString HeaderTitle(int column) const;
+
+    QStandardItemModel m_ownItems;
+    QFont m_listFont;
+    QStringList m_printFaces{QString(), QString(), QString()};
+    std::vector<int> m_savedWidths;
+    std::vector<bool> m_visible;
+    bool m_gridLines = false;
+    bool m_settingWidth = false;
+};

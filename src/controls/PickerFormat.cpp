@@ -1,0 +1,74 @@
+#include "controls/PickerFormat.h"
+
+#include "controls/WidgetTexts.h"
+#include "foundation/UserLocale.h"
+
+#include <QDateTimeEdit>
+#include <QRegularExpression>
+
+namespace {
+
+// The locale's date tokens in Qt's: the same letters, but a lone or triple 'y' and the era have no
+// match of their own.
+QString QtDateFormat(const QString& pattern)
+{
+    QString format;
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\'')) {
+            const qsizetype end = pattern.indexOf(QLatin1Char('\''), i + 1);
+            const qsizetype stop = end < 0 ? pattern.size() : end + 1;
+            format += pattern.mid(i, stop - i);
+            i = stop;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < pattern.size() && pattern.at(i + run) == c) {
+            ++run;
+        }
+        if (c == QLatin1Char('y')) {
+            format += run <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+        } else if (c != QLatin1Char('g')) {
+            format += QString(run, c);
+        }
+        i += run;
+    }
+    return format;
+}
+
+QChar TimeSeparator(const QString& timePattern)
+{
+    const qsizetype hour = timePattern.indexOf(QRegularExpression(QStringLiteral("[hH]")));
+    for (qsizetype i = hour < 0 ? 0 : hour; i < timePattern.size(); ++i) {
+        const QChar c = timePattern.at(i);
+        if (c != QLatin1Char('h') && c != QLatin1Char('H') && !c.isLetterOrNumber() &&
+            c != QLatin1Char(' ')) {
+            return c;
+        }
+    }
+    return QLatin1Char(':');
+}
+
+} // namespace
+
+QString PickerLocaleDateTimeFormat()
+{
+    const auto locale = GetUserLocale();
+    const QString timePattern = QString::fromStdU16String(locale->timePattern);
+    const bool twelveHour = timePattern.contains(QLatin1Char('h'));
+    QString format = QtDateFormat(QString::fromStdU16String(locale->shortDatePattern));
+    format += twelveHour ? QStringLiteral(" hh") : QStringLiteral(" HH");
+    format += TimeSeparator(timePattern);
+    format += QStringLiteral("mm");
+    if (twelveHour) {
+        format += QStringLiteral(" AP");
+    }
+    return format;
+}
+
+void SetPickerLocaleDateTimeFormat(QDateTimeEdit* picker)
+{
+    if (picker) {
+        picker->setDisplayFormat(PickerLocaleDateTimeFormat());
+    }
+}

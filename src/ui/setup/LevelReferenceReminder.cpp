@@ -1,0 +1,14 @@
+#include "ui/setup/LevelReferenceReminder.h"
+
+#include "services/CMVesk.h"
+#include "ui/setup/CDlgWizardLevelReferenceBase.h"
+
+bool ShowLevelReferenceReminder(CMVesk& services, bool check, int parameter, QWidget* owner)
+{
+    if (check && !services.GetSoftwareBit()) {
+        return true;
+    }
+    CDlgWizardLevelReferenceBase reminder(parameter, owner);
+    reminder.exec();
+    return true;
+}

@@ -1,0 +1,141 @@
+#include "controls/DialogUtilities.h"
+#include "RecordingPromptSink.h"
+#include "controls/CalStandardNameTable.h"
+#include "controls/NumericTextFilter.h"
+#include "controls/WidgetTexts.h"
+#include "foundation/UserLocale.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct SignificantDigitsCase
+{
+    double value;
+    unsigned digits;
+    const char* expected;
+};
+
+class FormatSignificantDigitsTest : public testing::TestWithParam<SignificantDigitsCase>
+{
+};
+
+TEST_P(FormatSignificantDigitsTest, GivesTheValueWithThatManyDigits)
+{
+    const SignificantDigitsCase& c = GetParam();
+    EXPECT_EQ(FormatSignificantDigits(c.value, c.digits), QString::fromLatin1(c.expected))
+        << c.value << " with " << c.digits;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FormatSignificantDigitsTest,
+    testing::Values(SignificantDigitsCase{12.3456, 4, "12.35"}, SignificantDigitsCase{0.5, 4, "0.5000"},
+                    SignificantDigitsCase{123456, 4, "123400"}, SignificantDigitsCase{9999.7, 4, "10000"},
+                    SignificantDigitsCase{99999, 4, "99990"}, SignificantDigitsCase{-98765.4, 4, "-98760"},
+                    SignificantDigitsCase{-2.5, 4, "-2.500"}, SignificantDigitsCase{1e-6, 4, "0"},
+                    SignificantDigitsCase{-0.00001, 4, "0"}, SignificantDigitsCase{0.0012345, 4, "0.0012"},
+                    SignificantDigitsCase{0.0, 4, "0"},
+                    // Integer parts of 2^32 and more, and ten or more digits.
+                    SignificantDigitsCase{5e12, 4, "5000000000000"},
+                    SignificantDigitsCase{4294967296.0, 4, "4294000000"},
+                    SignificantDigitsCase{123.456, 12, "123.456000000"},
+                    SignificantDigitsCase{98765432109.0, 10, "98765432100"}));
+
+TEST(FormatSignificantDigitsTest, NotANumberAndInfinityTakeTheGeneralForm)
+{
+    EXPECT_EQ(FormatSignificantDigits(std::numeric_limits<double>::quiet_NaN(), 4).toLower(), "nan");
+    EXPECT_EQ(FormatSignificantDigits(-std::numeric_limits<double>::infinity(), 4), "-inf");
+}
+
+TEST(IsFloatInRangeTest, IncludesBothBoundsAndRefusesWhatIsNotFinite)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    EXPECT_TRUE(IsFloatInRange(0.0f, 0.0f, 10.0f));
+    EXPECT_TRUE(IsFloatInRange(10.0f, 0.0f, 10.0f));
+    EXPECT_FALSE(IsFloatInRange(10.000001f, 0.0f, 10.0f));
+    EXPECT_FALSE(IsFloatInRange(-0.5f, 0.0f, 10.0f));
+    EXPECT_FALSE(IsFloatInRange(infinity, -infinity, infinity));
+    EXPECT_FALSE(IsFloatInRange(std::nanf(""), -infinity, infinity));
+}
+
+TEST(ShowErrorMessageBoxTest, ShowsTheTextTheCodeAndTheCodesTextWithTheErrorIcon)
+{
+    RecordingPromptSink prompts;
+    ShowErrorMessageBox("Failed", 0x81010178);
+    ASSERT_EQ(prompts.Boxes().size(), 1u);
+    EXPECT_EQ(ToQString(prompts.Boxes()[0].text), "Failed\nError: 81010178\nInvalid device this ptr.");
+    EXPECT_EQ(prompts.Boxes()[0].style & kMessageBoxIconMask, kMessageBoxIconError);
+}
+
+TEST(PixelRectToDialogUnitsTest, DividesByTheDialogsBaseUnits)
+{
+    QWidget dialog;
+    const QSize base = DialogBaseUnits(dialog);
+    ASSERT_GT(base.width(), 0);
+    QRect rect(base.width() * 2, base.height(), base.width() * 10, base.height() * 3);
+    ASSERT_TRUE(PixelRectToDialogUnits(&dialog, rect));
+    EXPECT_EQ(rect, QRect(8, 8, 40, 24));
+    EXPECT_FALSE(PixelRectToDialogUnits(nullptr, rect));
+}
+
+// The filter reads the decimal sign from the user locale: each case sets it.
+struct NumericFilterCase
+{
+    const char* previous;
+    const char* typed;
+    bool negative;
+    bool decimal;
+    unsigned limit;
+    char16_t decimalSign;
+    const char* expected;
+};
+
+class FilterNumericTextTest : public testing::TestWithParam<NumericFilterCase>
+{
+protected:
+    void TearDown() override { SetUserLocale(UserLocaleInfo()); }
+};
+
+TEST_P(FilterNumericTextTest, KeepsANumberOrGoesBackToThePreviousText)
+{
+    const NumericFilterCase& c = GetParam();
+    UserLocaleInfo locale;
+    locale.decimalSeparator = std::u16string(1, c.decimalSign);
+    SetUserLocale(locale);
+    EXPECT_EQ(FilterNumericText(c.previous, c.typed, c.negative, c.decimal, c.limit),
+              QString::fromUtf8(c.expected))
+        << c.typed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FilterNumericTextTest,
+    testing::Values(NumericFilterCase{"1234567", "12345678", true, true, 8, u'.', "12345678"},
+                    NumericFilterCase{"12345678", "123456789", true, true, 8, u'.', "12345678"},
+                    NumericFilterCase{"-1234567", "-12345678", true, true, 8, u'.', "-1234567"},
+                    NumericFilterCase{"1", "1.5", true, false, 8, u'.', "1"},
+                    NumericFilterCase{"1.2", "1.2.3", true, true, 8, u'.', "1.2"},
+                    NumericFilterCase{"1", "1-2", true, true, 8, u'.', "1"},
+                    NumericFilterCase{"", "-5", false, true, 8, u'.', ""},
+                    NumericFilterCase{"", "-5", true, true, 8, u'.', "-5"},
+                    NumericFilterCase{"1", "1,5", true, true, 8, u',', "1,5"},
+                    NumericFilterCase{"1", "1.5", true, true, 8, u',', "1"},
+                    NumericFilterCase{" 1 ", "  12 ", true, true, 8, u'.', "12"},
+                    NumericFilterCase{" 1 ", "1a", true, true, 8, u'.', "1"},
+                    NumericFilterCase{"7", "", true, true, 8, u'.', ""},
+                    NumericFilterCase{"", "123456789012", true, true, 0, u'.', "123456789012"}));
+
+TEST(CalStandardNameTest, GivesTheFirstNameOfAnIdAndNothingForAnUnknownOne)
+{
+    EXPECT_STREQ(CalStandardName(20), "100% saturation");
+    EXPECT_STREQ(CalStandardName(34), "Brisolve");
+    EXPECT_STREQ(CalStandardName(31), "1413 \xC2\xB5S/cm @25C");
+    EXPECT_STREQ(CalStandardName(5), "");
+    EXPECT_EQ(CalStandardNameTable().size(), 15u);
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+#include "controls/CCheckedTreeCtrl.h"
+#include "controls/CComboBoxExt.h"
+#include "controls/CDateTimeCtrlEx.h"
+#include "controls/CTWCheckListBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+// R { P { a, b } }, shown and expanded so that the boxes can be clicked.
+class CheckedTreeTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = new QTreeWidgetItem(&tree, {"R"});
+        parent = new QTreeWidgetItem(root, {"P"});
+        a = new QTreeWidgetItem(parent, {"a"});
+        b = new QTreeWidgetItem(parent, {"b"});
+        tree.resize(300, 300);
+        tree.expandAll();
+        tree.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    }
+
+    void Check(bool r, bool p, bool checkedA, bool checkedB)
+    {
+        tree.SetCheck(root, r);
+        tree.SetCheck(parent, p);
+        tree.SetCheck(a, checkedA);
+        tree.SetCheck(b, checkedB);
+    }
+
+    void ClickBox(QTreeWidgetItem* item)
+    {
+        const QRect box = tree.CheckBoxRect(item);
+        ASSERT_TRUE(box.isValid());
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, box.center());
+    }
+
+    CCheckedTreeCtrl tree;
+    QTreeWidgetItem* root = nullptr;
+    QTreeWidgetItem* parent = nullptr;
+    QTreeWidgetItem* a = nullptr;
+    QTreeWidgetItem* b = nullptr;
+};
+
+TEST_F(CheckedTreeTest, UncheckingALeafUnchecksItsParentButNotTheGrandparent)
+{
+    Check(true, true, true, true);
+    QSignalSpy changes(&tree, &CCheckedTreeCtrl::checkChanged);
+    ClickBox(a);
+    EXPECT_FALSE(tree.IsChecked(a));
+    EXPECT_FALSE(tree.IsChecked(parent));
+    EXPECT_TRUE(tree.IsChecked(b));
+    EXPECT_TRUE(tree.IsChecked(root));
+    EXPECT_EQ(tree.currentItem(), a);
+    EXPECT_GE(changes.count(), 2);
+}
+
+TEST_F(CheckedTreeTest, CheckingTheLastUncheckedChildChecksTheParent)
+{
+    Check(false, false, true, false);
+    ClickBox(b);
+    EXPECT_TRUE(tree.IsChecked(b));
+    EXPECT_TRUE(tree.IsChecked(parent));
+    EXPECT_FALSE(tree.IsChecked(root));
+}
+
+TEST_F(CheckedTreeTest, CheckingAChildWhileASiblingIsUncheckedLeavesTheParent)
+{
+    Check(false, false, false, false);
+    ClickBox(a);
+    EXPECT_TRUE(tree.IsChecked(a));
+    EXPECT_FALSE(tree.IsChecked(parent));
+}
+
+TEST_F(CheckedTreeTest, CheckingARootChecksItsWholeSubtree)
+{
+    Check(false, false, false, false);
+    ClickBox(root);
+    for (QTreeWidgetItem* item : {root, parent, a, b}) {
+        EXPECT_TRUE(tree.IsChecked(item)) << item->text(0).toStdString();
+    }
+}
+
+TEST_F(CheckedTreeTest, ALabelClickOnlySelectsAndSpaceToggles)
+{
+    Check(true, true, true, true);
+    const QRect label = tree.visualItemRect(a);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(label.right() - 5, label.center().y()));
+    EXPECT_TRUE(tree.IsChecked(a));
+    EXPECT_EQ(tree.currentItem(), a);
+
+    QTest::keyClick(&tree, Qt::Key_Space);
+    EXPECT_FALSE(tree.IsChecked(a));
+    EXPECT_FALSE(tree.IsChecked(parent));
+}
+
+TEST_F(CheckedTreeTest, WithCheckingOffABoxClickChangesNothing)
+{
+    Check(false, false, false, false);
+    tree.SetCheckingEnabled(false);
+    ClickBox(a);
+    EXPECT_FALSE(tree.IsChecked(a));
+}
+
+TEST(CComboBoxExtTest, SelectsByItemDataAndAnswersZeroForNoMatch)
+{
+    CComboBoxExt combo;
+    EXPECT_EQ(combo.SelectByItemData(7), -1);
+    EXPECT_EQ(combo.GetSelectedItemData(), -1);
+    EXPECT_EQ(combo.GetSelectedText(), "");
+    EXPECT_EQ(combo.AddStringWithData("metres", 10), 0);
+    EXPECT_EQ(combo.AddStringWithData("feet", 20), 1);
+    EXPECT_EQ(combo.AddStringWithData("psi", 30), 2);
+    EXPECT_EQ(combo.SelectByItemData(30), 2);
+    EXPECT_EQ(combo.GetSelectedText(), "psi");
+    EXPECT_EQ(combo.SelectByItemData(99), 0);
+    EXPECT_EQ(combo.currentIndex(), 2);
+    EXPECT_EQ(combo.GetSelectedItemData(), 30);
+}
+
+TEST(CTWCheckListBoxTest, EntriesCarryTheirOwnChecks)
+{
+    CTWCheckListBox list;
+    EXPECT_EQ(list.AddString("Temperature"), 0);
+    EXPECT_EQ(list.AddString("Depth"), 1);
+    list.SetCheck(1, true);
+    EXPECT_FALSE(list.GetCheck(0));
+    EXPECT_TRUE(list.GetCheck(1));
+    EXPECT_FALSE(list.GetCheck(5));
+}
+
+// A picker with its linked apply button and one more button, in a window that takes the focus.
+class DateTimePickerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto* layout = new QVBoxLayout(&window);
+        picker = new CDateTimeCtrlEx(&window);
+        apply = new QPushButton("Apply", &window);
+        elsewhere = new QPushButton("Close", &window);
+        layout->addWidget(picker);
+        layout->addWidget(apply);
+        layout->addWidget(elsewhere);
+        picker->setDisplayFormat("HH:mm:ss");
+        EXPECT_TRUE(picker->AddLinkedControl(apply));
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    void Tick() { QMetaObject::invokeMethod(picker, "OnEditingCheck"); }
+
+    QWidget window;
+    CDateTimeCtrlEx* picker = nullptr;
+    QPushButton* apply = nullptr;
+    QPushButton* elsewhere = nullptr;
+    const QDateTime clock{QDate(2026, 5, 1), QTime(10, 0, 0)};
+};
+
+TEST_F(DateTimePickerTest, InModeOneATypedDigitStopsTheClockUntilTheFocusLeavesPickerAndButton)
+{
+    picker->SetUpdateMode(1);
+    EXPECT_TRUE(picker->SetTimeByMode(clock));
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_1);
+    EXPECT_FALSE(picker->SetTimeByMode(clock.addSecs(1)));
+    Tick();
+    EXPECT_FALSE(picker->SetTimeByMode(clock.addSecs(2)));
+    apply->setFocus();
+    Tick();
+    EXPECT_FALSE(picker->SetTimeByMode(clock.addSecs(3)));
+    elsewhere->setFocus();
+    Tick();
+    EXPECT_TRUE(picker->SetTimeByMode(clock.addSecs(4)));
+    EXPECT_EQ(picker->dateTime(), clock.addSecs(4));
+}
+
+TEST_F(DateTimePickerTest, InModeOneTheRealCheckResumesOnceTheFocusHasLeft)
+{
+    picker->SetUpdateMode(1);
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_2);
+    elsewhere->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picker->SetTimeByMode(clock); }, 60000));
+}
+
+TEST_F(DateTimePickerTest, InModeZeroEveryRefreshIsAppliedAndTheFlagClearsOnTheNextTick)
+{
+    picker->SetUpdateMode(0);
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_3);
+    EXPECT_TRUE(picker->IsEditing());
+    EXPECT_TRUE(picker->SetTimeByMode(clock));
+    Tick();
+    EXPECT_FALSE(picker->IsEditing());
+}
+
+TEST_F(DateTimePickerTest, OtherModesNeverRefreshAndOwnRefreshesAreNoEdits)
+{
+    picker->SetUpdateMode(1);
+    EXPECT_TRUE(picker->SetTimeByMode(clock));
+    EXPECT_FALSE(picker->IsEditing());
+    picker->SetUpdateMode(2);
+    EXPECT_FALSE(picker->SetTimeByMode(clock.addSecs(5)));
+    EXPECT_FALSE(picker->AddLinkedControl(nullptr));
+}
+
+} // namespace
