@@ -1,7 +1,9 @@
 // The main of the test programs that run widgets: offscreen unless the caller chose a platform, one
-// QApplication for the whole run, and the isolated folders of every test program.
+// QApplication for the whole run, the program's built-in text tables (widgets show texts by id), and the
+// isolated folders of every test program.
 
 #include "support/IsolatedFolders.h"
+#include "texts/Texts.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@ int main(int argc, char** argv)
     const IsolatedFolders folders;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
+    InstallBuiltInTextTables();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
