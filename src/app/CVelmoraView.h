@@ -1,9 +1,9 @@
 #pragma once
 // The main form view under the menu. For now an empty white area: it has no panels yet, so the
 // commands it routes stay disabled.
-#include <QWidget>
+#include "controls/IMainView.h"
 
-inline constexpr int kMyDataPanelIndex = 4;
+#include <QWidget>
 
 class CVelmoraView : public QWidget
 {
