@@ -4,7 +4,6 @@
 #include "device/CDeviceComm.h"
 
 #include "device/CDeviceCommInternal.h"
-#include "device/CFileCmdSeq.h"
 #include "device/CSensorConnection.h"
 #include "device/DeviceModels.h"
 #include "modbus/ModbusCommSettings.h"
@@ -24,13 +23,6 @@ constexpr uint16_t kMaxPacketSize = 1024;
 constexpr uint16_t kMaxSensorPorts = 32;
 constexpr uint16_t kFirstPortRecordRegister = 49303;
 constexpr uint16_t kPortRecordRegisters = 5;
-
-// Device types whose instruments have the measurement cache time-out register from map version 3.
-bool HasCacheTimeoutRegister(uint16_t type)
-{
-    return (type >= 1 && type <= 12) || (type >= 15 && type <= 26) || type == 30 || type == 31 ||
-           (type >= 0x8000 && type <= 0x8002);
-}
 
 } // namespace
 
@@ -328,16 +320,16 @@ uint32_t CDeviceComm::InitRegisterMap()
         set(E::ExceptionMessageCounter, 49209);
         set(E::SensorConnectionBlock, 49300);
         set(E::SensorConnectionBlock2, 49301);
-        if (map >= 3 && HasCacheTimeoutRegister(type)) {
+        if (map >= 3 && HasDeviceModelTrait(type, kModelCacheTimeout)) {
             set(E::MeasurementCacheTimeout, 49463);
         }
         set(E::AnalogSensorNumber, map >= 2 ? 49501 : 1);
         set(E::AnalogParameterNumber, map >= 2 ? 49502 : 40115);
         set(E::AnalogFullScale, map >= 2 ? 49503 : 40116);
         set(E::AnalogZeroScale, map >= 2 ? 49505 : 40118);
-        if (probe >= 2 && (type == 5 || type == 10)) {
+        if (probe >= 2 && HasDeviceModelTrait(type, kModelScratchPad47008)) {
             set(E::ScratchPad, 47008);
-        } else if (probe >= 2 && (type == 1 || type == 2 || type == 3 || type == 4 || type == 30)) {
+        } else if (probe >= 2 && HasDeviceModelTrait(type, kModelScratchPad40120)) {
             set(E::ScratchPad, 40120);
         }
         return 0;
@@ -640,20 +632,7 @@ uint16_t CDeviceComm::GetProbeRegisterMapVersion() const
 
 uint32_t CDeviceComm::SendDeviceCommand(uint16_t command)
 {
-    return Guarded(true, [&]() -> uint32_t {
-        const uint16_t reg = Reg(RegisterEntry::DeviceCommand);
-        if (m_record.registerMapVersion >= 3) {
-            return Channel().WriteUShortAt(m_address, reg, command, m_writeTimeout, m_retryCount);
-        }
-        // Older maps take a command only inside a started sequence; the sequence's end writes 0.
-        CCmdSequenceWrapper sequence(m_channel.get(), reg, m_address, m_writeTimeout, m_readTimeout,
-                                     m_retryCount);
-        uint32_t result = sequence.Run();
-        if (result == 0) {
-            result = sequence.WriteCommandRegister(command, m_writeTimeout, m_retryCount);
-        }
-        return result;
-    });
+    return Guarded(true, [&]() -> uint32_t { return RunDeviceCommand(command); });
 }
 
 uint32_t CDeviceComm::SetOffline()

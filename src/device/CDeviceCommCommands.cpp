@@ -7,6 +7,7 @@
 #include "device/CDeviceCommInternal.h"
 #include "device/CFileCmdSeq.h"
 #include "device/CSensorConnection.h"
+#include "device/DeviceModels.h"
 #include "modbus/ModbusCommSettings.h"
 #include "modbus/ModbusResultCodes.h"
 #include "device/SensorResultCodes.h"
@@ -40,6 +41,7 @@ uint32_t CDeviceComm::RunDeviceCommand(uint16_t command)
     if (m_record.registerMapVersion >= 3) {
         return Channel().WriteUShortAt(m_address, reg, command, m_writeTimeout, m_retryCount);
     }
+    // Older maps take a command only inside a started sequence; the sequence's end writes 0.
     CCmdSequenceWrapper sequence(m_channel.get(), reg, m_address, m_writeTimeout, m_readTimeout,
                                  m_retryCount);
     uint32_t result = sequence.Run();
@@ -418,7 +420,7 @@ bool CDeviceComm::SupportsSdi12()
 {
     bool supported = false;
     Guarded(true, [&]() -> uint32_t {
-        if (m_record.registerMapVersion < 2 || m_record.deviceTypeId == 9) {
+        if (m_record.registerMapVersion < 2 || HasDeviceModelTrait(m_record.deviceTypeId, kModelAlwaysSdi12)) {
             supported = true;
             return 0;
         }

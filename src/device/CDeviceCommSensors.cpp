@@ -6,6 +6,7 @@
 #include "device/CDeviceCommInternal.h"
 #include "device/CSensorConnection.h"
 #include "device/Catalogue.h"
+#include "device/DeviceModels.h"
 #include "modbus/ModbusCommSettings.h"
 #include "modbus/ModbusResultCodes.h"
 #include "device/SensorNotes.h"
@@ -25,18 +26,6 @@ bool IsPort(uint32_t port)
     return port >= 1 && port <= kMaxPorts;
 }
 
-// Device types whose family class carries one sensor view for all its ports.
-bool HasFamilySensorView(uint16_t type)
-{
-    return (type >= 1 && type <= 6) || (type >= 8 && type <= 12) || (type >= 15 && type <= 17) ||
-           type == 19 || type == 20 || type == 24 || type == 30 || type == 31 ||
-           (type >= 0x8000 && type <= 0x8002);
-}
-
-bool IsMultiSensorSonde(uint16_t type)
-{
-    return type == 18 || type == 21;
-}
 
 } // namespace
 
@@ -421,12 +410,12 @@ uint32_t CDeviceComm::GetSensorInterface(uint32_t /*port*/, uint32_t /*kind*/, I
     sensor = nullptr;
     return Guarded(true, [&]() -> uint32_t {
         const uint16_t type = m_record.deviceTypeId;
-        if (HasFamilySensorView(type)) {
+        if (HasDeviceModelTrait(type, kModelFamilySensorView)) {
             sensor = GetOwnSensorInterface();
             return 0;
         }
         // The multi-sensor sonde hands out its sensors by port itself.
-        if (IsMultiSensorSonde(type)) {
+        if (HasDeviceModelTrait(type, kModelMultiSensorSonde)) {
             return 0;
         }
         return kDevSensorTypeUnknown;

@@ -1,5 +1,6 @@
 #include "device/Catalogue.h"
 
+#include "device/DeviceModels.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/TextTables.h"
 
@@ -377,31 +378,12 @@ bool IsLevelParameter(uint16_t parameterId)
 
 bool IsQuenbyDeviceType(uint16_t deviceTypeId)
 {
-    return deviceTypeId >= 0x8000 && deviceTypeId <= 0x8002;
+    return GetDeviceFamily(deviceTypeId) == DeviceFamily::Quenby;
 }
 
 bool HasFactoryCalExpiry(uint16_t deviceTypeId)
 {
-    switch (deviceTypeId) {
-    case 6:
-    case 8:
-    case 9:
-    case 12:
-    case 15:
-    case 16:
-    case 17:
-    case 19:
-    case 20:
-    case 31:
-    case 100:
-    case 102:
-    case 0x8000:
-    case 0x8001:
-    case 0x8002:
-        return false;
-    default:
-        return true;
-    }
+    return !HasDeviceModelTrait(deviceTypeId, kModelNoFactoryCalExpiry);
 }
 
 uint16_t NormalizeLogStatus(uint16_t state)

@@ -1,6 +1,7 @@
 #pragma once
-// The instrument models by device type id: their names for display, reports and exports, and the
-// family whose device class the factory constructs for them.
+// The instrument models by device type id: their names for display, reports and exports, the family
+// whose device class the factory constructs for them, and every fact in which models differ. Code asks
+// these functions; nothing else compares device type ids.
 
 #include <cstdint>
 
@@ -18,12 +19,19 @@ enum class DeviceFamily
 };
 
 // What a family class needs to know of a model where models of one family differ, as bits of one word.
-enum ModelTrait : uint8_t
+enum ModelTrait : uint16_t
 {
-    kModelProbeBlock47000 = 0x01, // family registers from 47000 (cache time-out 47007, scratch pad 47008)
-    kModelProbeBlock40108 = 0x02, // family registers from 40108, without cache time-out and scratch pad
-    kModelPressureLevel = 0x04,   // a sonde with pressure and level parameters on port 1
-    kModelDynamicGravity = 0x08,  // a sonde with the dynamic specific gravity (local-gravity factor)
+    kModelProbeBlock47000 = 0x0001,  // family registers from 47000 (cache time-out 47007, scratch pad 47008)
+    kModelProbeBlock40108 = 0x0002,  // family registers from 40108, without cache time-out and scratch pad
+    kModelPressureLevel = 0x0004,    // a sonde with pressure and level parameters on port 1
+    kModelDynamicGravity = 0x0008,   // a sonde with the dynamic specific gravity (local-gravity factor)
+    kModelCacheTimeout = 0x0010,     // the measurement cache time-out register 49463 from map version 3
+    kModelFamilySensorView = 0x0020, // the family class is the one sensor view of all its ports
+    kModelMultiSensorSonde = 0x0040, // the sonde hands out its sensors by port itself
+    kModelNoFactoryCalExpiry = 0x0080, // its sensors' factory calibrations never expire
+    kModelAlwaysSdi12 = 0x0100,        // SDI-12 without asking the IO configuration register
+    kModelScratchPad47008 = 0x0200,    // scratch pad at 47008 from probe map version 2
+    kModelScratchPad40120 = 0x0400,    // scratch pad at 40120 from probe map version 2
 };
 
 // The model name of the id; "Unknown" for an id not in the table. The same in every language.
@@ -31,4 +39,6 @@ const char16_t* GetDeviceModelName(uint16_t deviceTypeId);
 // The family of the id; Plain for an id without a family class of its own (and for unknown ids).
 DeviceFamily GetDeviceFamily(uint16_t deviceTypeId);
 // The ModelTrait bits of the id; 0 for an id not in the table.
-uint8_t GetDeviceModelTraits(uint16_t deviceTypeId);
+uint16_t GetDeviceModelTraits(uint16_t deviceTypeId);
+// Whether the model of the id has every one of the trait bits.
+bool HasDeviceModelTrait(uint16_t deviceTypeId, uint16_t traits);
