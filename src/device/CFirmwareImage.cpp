@@ -1,6 +1,7 @@
 #include "device/CFirmwareImage.h"
 
 #include "foundation/ResultCodes.h"
+#include "platform/HexDigit.h"
 
 #include <cstring>
 
@@ -11,35 +12,6 @@ constexpr uint32_t kHeaderPrefixLength = sizeof(kHeaderPrefix) - 1;
 constexpr uint32_t kMinimumImageSize = 36;
 // ":" plus two checksum digits plus CR LF.
 constexpr uint32_t kMinimumRecordLength = 5;
-
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
-// Exactly `digits` hexadecimal digits at `text`.
-bool ReadHexField(const uint8_t* text, uint32_t digits, uint32_t& value)
-{
-    uint32_t result = 0;
-    for (uint32_t i = 0; i < digits; ++i) {
-        const int digit = HexDigitValue(static_cast<char>(text[i]));
-        if (digit < 0) {
-            return false;
-        }
-        result = (result << 4) | static_cast<uint32_t>(digit);
-    }
-    value = result;
-    return true;
-}
 
 char UpperHexDigit(uint32_t value)
 {
@@ -93,19 +65,19 @@ uint32_t CFirmwareImage::ParseHeader()
     }
     const uint8_t* fields = data + kHeaderPrefixLength;
     uint32_t totalLength = 0;
-    if (!ReadHexField(fields, 4, m_deviceTypeId) || m_deviceTypeId < 1) {
+    if (!platform::ParseHexDigits(fields, 4, m_deviceTypeId) || m_deviceTypeId < 1) {
         return kFailure;
     }
-    if (!ReadHexField(fields + 4, 4, m_version) || m_version < 1) {
+    if (!platform::ParseHexDigits(fields + 4, 4, m_version) || m_version < 1) {
         return kFailure;
     }
-    if (!ReadHexField(fields + 8, 4, m_rangeLow)) {
+    if (!platform::ParseHexDigits(fields + 8, 4, m_rangeLow)) {
         return kFailure;
     }
-    if (!ReadHexField(fields + 12, 4, m_rangeHigh) || m_rangeHigh < m_rangeLow) {
+    if (!platform::ParseHexDigits(fields + 12, 4, m_rangeHigh) || m_rangeHigh < m_rangeLow) {
         return kFailure;
     }
-    if (!ReadHexField(fields + 16, 8, totalLength) || totalLength != size) {
+    if (!platform::ParseHexDigits(fields + 16, 8, totalLength) || totalLength != size) {
         return kFailure;
     }
     return CheckRecords();
@@ -160,8 +132,8 @@ bool CFirmwareImage::ParseHexByte(uint32_t length, const char* text, uint8_t& ch
     }
     uint32_t sum = 0;
     for (uint32_t i = 0; i < length; i += 2) {
-        const int high = HexDigitValue(text[i]);
-        const int low = HexDigitValue(text[i + 1]);
+        const int high = platform::HexDigitValue(text[i]);
+        const int low = platform::HexDigitValue(text[i + 1]);
         if (high < 0 || low < 0) {
             return false;
         }

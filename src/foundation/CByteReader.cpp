@@ -3,6 +3,8 @@
 #include "foundation/ByteFormat.h"
 #include "foundation/ResultCodes.h"
 
+#include <string>
+
 CByteReader::CByteReader(const CByteBuffer& buffer) : m_buffer(buffer) {}
 
 CByteReader::CByteReader(const uint8_t* bytes, uint32_t n) : m_buffer(bytes, n) {}
@@ -88,6 +90,24 @@ uint32_t CByteReader::ReadString(uint32_t n, CWideString& value)
         return kBufferOverrun;
     }
     value = BytesToString(bytes, n);
+    return kResultOk;
+}
+
+uint32_t CByteReader::ReadFixedText(uint32_t n, CWideString& value)
+{
+    const uint8_t* bytes = Take(2 * static_cast<uint64_t>(n));
+    if (!bytes) {
+        return kBufferOverrun;
+    }
+    std::u16string units;
+    for (uint32_t i = 0; i < n; ++i) {
+        const auto unit = static_cast<char16_t>((bytes[2 * i] << 8) | bytes[2 * i + 1]);
+        if (unit == 0) {
+            break;
+        }
+        units.push_back(unit);
+    }
+    value = CWideString(std::u16string_view(units));
     return kResultOk;
 }
 

@@ -35,6 +35,9 @@ public:
     uint32_t ReadDouble(double& value);
     // n UTF-16 units (2n bytes); zero units are skipped. n = 0 gives null and reads nothing.
     uint32_t ReadString(uint32_t n, CWideString& value);
+    // A fixed text field of n UTF-16 units (2n bytes) that ends at its first zero unit; the rest of
+    // the field is read past. n = 0 gives an empty text.
+    uint32_t ReadFixedText(uint32_t n, CWideString& value);
     uint32_t ReadGuid(GUID& value);
     uint32_t ReadSystemTime(SYSTEMTIME& value);
     // The six-byte device clock field; defined with CDeviceTime.

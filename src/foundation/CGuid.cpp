@@ -3,6 +3,7 @@
 #include "foundation/CByteBuffer.h"
 #include "foundation/CByteWriter.h"
 #include "foundation/ResultCodes.h"
+#include "platform/HexDigit.h"
 #include "platform/SecureRandom.h"
 
 #include <cstring>
@@ -10,35 +11,10 @@
 
 namespace {
 
-int HexValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9') {
-        return c - u'0';
-    }
-    if (c >= u'A' && c <= u'F') {
-        return c - u'A' + 10;
-    }
-    if (c >= u'a' && c <= u'f') {
-        return c - u'a' + 10;
-    }
-    return -1;
-}
-
+// The digits stop at the terminator, which is no digit.
 bool ParseHexDigits(const char16_t* text, int digits, uint32_t& value)
 {
-    if (!text) {
-        return false;
-    }
-    uint32_t result = 0;
-    for (int i = 0; i < digits; ++i) {
-        const int digit = HexValue(text[i]); // stops at the terminator, which is no digit
-        if (digit < 0) {
-            return false;
-        }
-        result = (result << 4) | static_cast<uint32_t>(digit);
-    }
-    value = result;
-    return true;
+    return text && platform::ParseHexDigits(text, static_cast<size_t>(digits), value);
 }
 
 } // namespace
@@ -89,7 +65,7 @@ bool CGuid::Parse(const char16_t* text, GUID& out)
     // Every other position must be a hexadecimal digit, so no sign, blank or stray brace gets in.
     for (size_t i = 1; i < 37; ++i) {
         const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
-        if (dash ? view[i] != u'-' : HexValue(view[i]) < 0) {
+        if (dash ? view[i] != u'-' : platform::HexDigitValue(view[i]) < 0) {
             return false;
         }
     }

@@ -1,5 +1,7 @@
 #include "foundation/TextLines.h"
 
+#include "platform/Utf8.h"
+
 #include <string>
 
 namespace {
@@ -15,63 +17,17 @@ char16_t FromCp1252(unsigned char byte)
     return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : static_cast<char16_t>(byte);
 }
 
-// Length of the valid UTF-8 sequence at i, or 0.
-size_t Utf8Sequence(const std::string& text, size_t i, char32_t& code)
-{
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    size_t length = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) {
-        return 0;
-    }
-    for (size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            return 0;
-        }
-        code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-    if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return 0;
-    }
-    return length;
-}
-
+// UTF-8 where the bytes are valid UTF-8; any other byte is read as Windows-1252.
 std::u16string DecodeNarrow(const std::string& text)
 {
     std::u16string out;
     for (size_t i = 0; i < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            out += static_cast<char16_t>(lead);
-            ++i;
-            continue;
-        }
+        const size_t start = i;
         char32_t code = 0;
-        if (const size_t length = Utf8Sequence(text, i, code)) {
-            if (code >= 0x10000) {
-                code -= 0x10000;
-                out += static_cast<char16_t>(0xD800 + (code >> 10));
-                out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-            } else {
-                out += static_cast<char16_t>(code);
-            }
-            i += length;
+        if (platform::DecodeUtf8(text, i, code)) {
+            platform::AppendUtf16(out, code);
         } else {
-            out += FromCp1252(lead);
-            ++i;
+            out += FromCp1252(static_cast<unsigned char>(text[start]));
         }
     }
     return out;

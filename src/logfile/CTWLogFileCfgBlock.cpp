@@ -65,26 +65,6 @@ bool IsStoredType(uint32_t type)
     return type >= CVariant::kTypeByte && type <= CVariant::kTypeChar;
 }
 
-// A fixed text field of n units; the text ends at the first zero unit.
-uint32_t ReadFixedText(CByteReader& reader, uint32_t n, CWideString& text)
-{
-    if (reader.GetRemaining() < 2 * n) {
-        return kBufferOverrun;
-    }
-    std::u16string units;
-    bool ended = false;
-    for (uint32_t i = 0; i < n; ++i) {
-        uint16_t unit = 0;
-        reader.ReadUInt16(unit);
-        ended = ended || unit == 0;
-        if (!ended) {
-            units.push_back(static_cast<char16_t>(unit));
-        }
-    }
-    text = CWideString(std::u16string_view(units));
-    return kResultOk;
-}
-
 bool WriteSetting(CByteWriter& writer, const LogIntervalSetting& setting)
 {
     return writer.WriteUInt32(setting.durationS) && writer.WriteUInt32(setting.intervalMs);
@@ -368,7 +348,7 @@ uint32_t CTWLogFileCfg::ParseCfgBlockLocked(const CByteBuffer& buffer)
         return kLogBadFormatVersion;
     }
     m_formatVersion = version;
-    if ((result = ReadFixedText(reader, kMaxLogNameLength, m_name)) != kResultOk) {
+    if ((result = reader.ReadFixedText(kMaxLogNameLength, m_name)) != kResultOk) {
         return result;
     }
     if (version == 2) {
@@ -482,7 +462,7 @@ uint32_t CTWLogFileCfg::ParseCfgBlockLocked(const CByteBuffer& buffer)
             for (uint16_t i = 0; i < tagCount; ++i) {
                 CWideString name;
                 uint16_t type = 0, length = 0;
-                if ((result = ReadFixedText(reader, kMaxMetaTagNameLength, name)) != kResultOk ||
+                if ((result = reader.ReadFixedText(kMaxMetaTagNameLength, name)) != kResultOk ||
                     !read16(type) || !read16(length)) {
                     return result;
                 }
@@ -506,7 +486,7 @@ uint32_t CTWLogFileCfg::ParseCfgBlockLocked(const CByteBuffer& buffer)
                 CVariant value;
                 if (type == CVariant::kTypeString) {
                     CWideString text;
-                    ReadFixedText(reader, length / 2u, text);
+                    reader.ReadFixedText(length / 2u, text);
                     value.SetString(text.IsNull() ? CWideString(u"") : text);
                 } else {
                     value = ReadTagValue(reader, type);

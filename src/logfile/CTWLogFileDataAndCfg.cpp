@@ -40,25 +40,6 @@ void LogLine(const char16_t* format, const CWideString& path, uint32_t code, uin
     AppendErrorLog(CWideString(format, path, code, static_cast<int>(lastOsError)));
 }
 
-uint32_t ReadFixedText(CByteReader& reader, uint32_t n, CWideString& text)
-{
-    if (reader.GetRemaining() < 2 * n) {
-        return kBufferOverrun;
-    }
-    std::u16string units;
-    bool ended = false;
-    for (uint32_t i = 0; i < n; ++i) {
-        uint16_t unit = 0;
-        reader.ReadUInt16(unit);
-        ended = ended || unit == 0;
-        if (!ended) {
-            units.push_back(static_cast<char16_t>(unit));
-        }
-    }
-    text = CWideString(std::u16string_view(units));
-    return kResultOk;
-}
-
 // The site header and the counts. kLogBadFormatVersion for a version other than 1 and 2,
 // kFailure when fewer bytes than the header and the counts are there.
 uint32_t DecodeSiteHeader(CByteReader& reader, LogDataSiteHeader& header, uint16_t& channelCount,
@@ -77,9 +58,9 @@ uint32_t DecodeSiteHeader(CByteReader& reader, LogDataSiteHeader& header, uint16
     header.version = version;
     reader.ReadUInt16(header.deviceTypeId);
     reader.ReadUInt32(header.deviceSerialNumber);
-    ReadFixedText(reader, 32, header.text1);
+    reader.ReadFixedText(32, header.text1);
     reader.ReadUInt16(header.word);
-    ReadFixedText(reader, 32, header.siteName);
+    reader.ReadFixedText(32, header.siteName);
     if (version == 2) {
         reader.ReadGuid(header.guid1);
     }
@@ -87,7 +68,7 @@ uint32_t DecodeSiteHeader(CByteReader& reader, LogDataSiteHeader& header, uint16
     reader.ReadDouble(header.value2);
     reader.ReadDouble(header.value3);
     if (version == 2) {
-        ReadFixedText(reader, 32, header.text3);
+        reader.ReadFixedText(32, header.text3);
         reader.ReadGuid(header.guid2);
     }
     reader.ReadUInt16(channelCount);

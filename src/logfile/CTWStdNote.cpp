@@ -139,9 +139,9 @@ void CTWStdNote::BeginUserNote(uint32_t subtype, uint16_t version)
     m_record.SetVersion(version);
 }
 
-uint32_t CTWStdNote::FinishUserNote(const CByteBuffer& payload)
+uint32_t CTWStdNote::FinishUserNote(const NotePayloadWriter& payload)
 {
-    return m_record.SetPayload(payload) ? kResultOk : kOutOfMemory;
+    return payload.Ok() && m_record.SetPayload(payload.Bytes()) ? kResultOk : kOutOfMemory;
 }
 
 uint32_t CreateLogNote(const CTWLogNotesRecord& record, std::unique_ptr<CTWStdNote>& note)

@@ -14,6 +14,8 @@
 
 namespace TWSystem {
 
+class NotePayloadWriter;
+
 class CTWStdNote
 {
 public:
@@ -36,8 +38,8 @@ protected:
     uint32_t AcceptUserRecord(const CTWLogNotesRecord& record, uint32_t subtype);
     // Create's common start: clear, then a type-0 record of the subtype and version, stamped now.
     void BeginUserNote(uint32_t subtype, uint16_t version);
-    // Stores the encoded payload; kOutOfMemory when it could not be kept.
-    uint32_t FinishUserNote(const CByteBuffer& payload);
+    // Stores the encoded payload; kOutOfMemory when a field could not be encoded or the payload not kept.
+    uint32_t FinishUserNote(const NotePayloadWriter& payload);
 
     CTWLogNotesRecord m_record;
 };

@@ -84,7 +84,7 @@ uint32_t CTWUserNote_Text::Create(const CWideString& text)
     m_text = CWideString(units.substr(0, std::min<size_t>(units.size(), kMaxUserNoteTextUnits)));
     NotePayloadWriter out;
     out.Text(m_text, static_cast<uint32_t>(m_text.View().size()));
-    return out.Ok() ? FinishUserNote(out.Bytes()) : kOutOfMemory;
+    return FinishUserNote(out);
 }
 
 uint32_t CTWUserNote_Text::FromRecord(const CTWLogNotesRecord& record)
@@ -129,7 +129,7 @@ uint32_t CTWUserNote_Download::Create(uint16_t usedBattery, uint16_t usedMemory,
     out.Time(start);
     out.Time(stop);
     out.UserName(m_fields.userName);
-    return out.Ok() ? FinishUserNote(out.Bytes()) : kOutOfMemory;
+    return FinishUserNote(out);
 }
 
 uint32_t CTWUserNote_Download::FromRecord(const CTWLogNotesRecord& record)
@@ -144,12 +144,6 @@ uint32_t CTWUserNote_Download::FromRecord(const CTWLogNotesRecord& record)
     in.U16(m_fields.usedBattery) && in.U16(m_fields.usedMemory) && in.Time(m_fields.start) &&
         in.Time(m_fields.stop) && in.UserName(m_fields.userName);
     return in.Result();
-}
-
-void CTWUserNote_Download::Clear()
-{
-    CTWStdNote::Clear();
-    m_fields = Fields();
 }
 
 CWideString CTWUserNote_Download::GetText() const
@@ -187,7 +181,7 @@ uint32_t CTWSerialValueNote::Create(uint32_t serialNumber, float value)
     out.U32(serialNumber);
     out.F32(value);
     out.UserName(m_fields.userName);
-    return out.Ok() ? FinishUserNote(out.Bytes()) : kOutOfMemory;
+    return FinishUserNote(out);
 }
 
 uint32_t CTWSerialValueNote::CheckPayload(const CTWLogNotesRecord& record, bool& hasUserName) const
@@ -209,12 +203,6 @@ uint32_t CTWSerialValueNote::FromRecord(const CTWLogNotesRecord& record)
     in.U32(m_fields.serialNumber) && in.F32(m_fields.value) &&
         (!hasUserName || in.UserName(m_fields.userName));
     return in.Result();
-}
-
-void CTWSerialValueNote::Clear()
-{
-    CTWStdNote::Clear();
-    m_fields = Fields();
 }
 
 CWideString CTWSerialValueNote::GetText() const
@@ -268,7 +256,7 @@ uint32_t CTWUserNote_Calibrate_Conductivity::Create(uint32_t serialNumber, float
     out.F32(referenceTemperature);
     out.F32(temperatureCoefficient);
     out.UserName(m_fields.userName);
-    return out.Ok() ? FinishUserNote(out.Bytes()) : kOutOfMemory;
+    return FinishUserNote(out);
 }
 
 uint32_t CTWUserNote_Calibrate_Conductivity::FromRecord(const CTWLogNotesRecord& record)
@@ -286,12 +274,6 @@ uint32_t CTWUserNote_Calibrate_Conductivity::FromRecord(const CTWLogNotesRecord&
     return in.Result();
 }
 
-void CTWUserNote_Calibrate_Conductivity::Clear()
-{
-    CTWStdNote::Clear();
-    m_fields = Fields();
-}
-
 CWideString CTWUserNote_Calibrate_Conductivity::GetText() const
 {
     CWideString text(u"%s: %u  %s\n%s: %g  %s: %g\n%s: %g  %s: %g", T(kTextSensorSerial),
@@ -305,7 +287,7 @@ CWideString CTWUserNote_Calibrate_Conductivity::GetText() const
 
 // --- 4 specific-conductance curve ----------------------------------------------------------------
 
-CTWUserNote_SpecCondCurve::Fields::Fields()
+SpecCondCurveNoteFields::SpecCondCurveNoteFields()
 {
     coefficients.SetSize(kSpecCondCoefficientCount);
 }
@@ -340,7 +322,7 @@ uint32_t CTWUserNote_SpecCondCurve::CreateEx(uint32_t serialNumber, float refere
         out.F32(coefficient);
     }
     out.UserName(m_fields.userName);
-    return out.Ok() ? FinishUserNote(out.Bytes()) : kOutOfMemory;
+    return FinishUserNote(out);
 }
 
 uint32_t CTWUserNote_SpecCondCurve::FromRecord(const CTWLogNotesRecord& record)
@@ -406,7 +388,7 @@ uint32_t CTWUserNote_MemoryBatteryStatus::Create(uint16_t usedMemory, uint16_t u
     out.U16(usedMemory);
     out.U16(usedBattery);
     out.UserName(m_fields.userName);
-    return out.Ok() ? FinishUserNote(out.Bytes()) : kOutOfMemory;
+    return FinishUserNote(out);
 }
 
 uint32_t CTWUserNote_MemoryBatteryStatus::FromRecord(const CTWLogNotesRecord& record)
@@ -420,12 +402,6 @@ uint32_t CTWUserNote_MemoryBatteryStatus::FromRecord(const CTWLogNotesRecord& re
     NotePayloadReader in(m_record.GetPayload());
     in.U16(m_fields.usedMemory) && in.U16(m_fields.usedBattery) && in.UserName(m_fields.userName);
     return in.Result();
-}
-
-void CTWUserNote_MemoryBatteryStatus::Clear()
-{
-    CTWStdNote::Clear();
-    m_fields = Fields();
 }
 
 CWideString CTWUserNote_MemoryBatteryStatus::GetText() const
@@ -446,7 +422,7 @@ uint32_t CTWUserNote_SensorMeasCacheTO::Create(uint32_t serialNumber, uint16_t c
     out.U32(serialNumber);
     out.U16(cacheTimeout);
     out.UserName(m_fields.userName);
-    return out.Ok() ? FinishUserNote(out.Bytes()) : kOutOfMemory;
+    return FinishUserNote(out);
 }
 
 uint32_t CTWUserNote_SensorMeasCacheTO::FromRecord(const CTWLogNotesRecord& record)
@@ -463,12 +439,6 @@ uint32_t CTWUserNote_SensorMeasCacheTO::FromRecord(const CTWLogNotesRecord& reco
     in.U32(m_fields.serialNumber) && in.U16(m_fields.cacheTimeout) &&
         (version != 1 || in.UserName(m_fields.userName));
     return in.Result();
-}
-
-void CTWUserNote_SensorMeasCacheTO::Clear()
-{
-    CTWStdNote::Clear();
-    m_fields = Fields();
 }
 
 CWideString CTWUserNote_SensorMeasCacheTO::GetText() const
@@ -491,7 +461,7 @@ uint32_t CTWUserNote_Calibration_ZeroPressureSensor::Create(uint32_t serialNumbe
     out.F32(pressureOffset);
     out.U16(pressureUnitId);
     out.UserName(m_fields.userName);
-    return out.Ok() ? FinishUserNote(out.Bytes()) : kOutOfMemory;
+    return FinishUserNote(out);
 }
 
 uint32_t CTWUserNote_Calibration_ZeroPressureSensor::FromRecord(const CTWLogNotesRecord& record)
@@ -506,12 +476,6 @@ uint32_t CTWUserNote_Calibration_ZeroPressureSensor::FromRecord(const CTWLogNote
     in.U32(m_fields.serialNumber) && in.F32(m_fields.pressureOffset) && in.U16(m_fields.pressureUnitId) &&
         in.UserName(m_fields.userName);
     return in.Result();
-}
-
-void CTWUserNote_Calibration_ZeroPressureSensor::Clear()
-{
-    CTWStdNote::Clear();
-    m_fields = Fields();
 }
 
 CWideString CTWUserNote_Calibration_ZeroPressureSensor::GetText() const
@@ -536,7 +500,7 @@ uint32_t CTWUserNote_RestoreFactoryCal_Sensor::Create(uint32_t serialNumber, uin
     out.U32(serialNumber);
     out.UserName(m_fields.userName, 2);
     out.U16(static_cast<uint16_t>(restoreKind));
-    return out.Ok() ? FinishUserNote(out.Bytes()) : kOutOfMemory;
+    return FinishUserNote(out);
 }
 
 uint32_t CTWUserNote_RestoreFactoryCal_Sensor::FromRecord(const CTWLogNotesRecord& record)
@@ -564,12 +528,6 @@ uint32_t CTWUserNote_RestoreFactoryCal_Sensor::FromRecord(const CTWLogNotesRecor
         }
     }
     return kResultOk;
-}
-
-void CTWUserNote_RestoreFactoryCal_Sensor::Clear()
-{
-    CTWStdNote::Clear();
-    m_fields = Fields();
 }
 
 CWideString CTWUserNote_RestoreFactoryCal_Sensor::GetText() const
@@ -615,7 +573,7 @@ uint32_t CTWReferenceNote::Create(uint32_t serialNumber, float newReference, flo
     out.F32(temperature);
     out.U16(temperatureUnitId);
     out.UserName(m_fields.userName);
-    return out.Ok() ? FinishUserNote(out.Bytes()) : kOutOfMemory;
+    return FinishUserNote(out);
 }
 
 uint32_t CTWReferenceNote::FromRecord(const CTWLogNotesRecord& record)
@@ -632,12 +590,6 @@ uint32_t CTWReferenceNote::FromRecord(const CTWLogNotesRecord& record)
         in.F32(m_fields.pressureOffset) && in.U16(m_fields.pressureUnitId) && in.F32(m_fields.temperature) &&
         in.U16(m_fields.temperatureUnitId) && in.UserName(m_fields.userName);
     return in.Result();
-}
-
-void CTWReferenceNote::Clear()
-{
-    CTWStdNote::Clear();
-    m_fields = Fields();
 }
 
 CWideString CTWUserNote_Calibrate_SetNewLevelRef::GetText() const
@@ -677,7 +629,7 @@ uint32_t CTWUserNote_SensorFactoryCalExpired::Create(uint32_t serialNumber, cons
     NotePayloadWriter out;
     out.U32(serialNumber);
     out.Time(expiryDate);
-    return out.Ok() ? FinishUserNote(out.Bytes()) : kOutOfMemory;
+    return FinishUserNote(out);
 }
 
 uint32_t CTWUserNote_SensorFactoryCalExpired::FromRecord(const CTWLogNotesRecord& record)
@@ -691,12 +643,6 @@ uint32_t CTWUserNote_SensorFactoryCalExpired::FromRecord(const CTWLogNotesRecord
     NotePayloadReader in(m_record.GetPayload());
     in.U32(m_fields.serialNumber) && in.Time(m_fields.expiryDate);
     return in.Result();
-}
-
-void CTWUserNote_SensorFactoryCalExpired::Clear()
-{
-    CTWStdNote::Clear();
-    m_fields = Fields();
 }
 
 CWideString CTWUserNote_SensorFactoryCalExpired::GetText() const
@@ -715,7 +661,7 @@ uint32_t CTWUserNote_PowerStatus::Create(uint16_t externalVoltage, uint16_t inte
     out.U16(externalVoltage);
     out.U16(internalVoltage);
     out.UserName(m_fields.userName);
-    return out.Ok() ? FinishUserNote(out.Bytes()) : kOutOfMemory;
+    return FinishUserNote(out);
 }
 
 uint32_t CTWUserNote_PowerStatus::FromRecord(const CTWLogNotesRecord& record)
@@ -729,12 +675,6 @@ uint32_t CTWUserNote_PowerStatus::FromRecord(const CTWLogNotesRecord& record)
     NotePayloadReader in(m_record.GetPayload());
     in.U16(m_fields.externalVoltage) && in.U16(m_fields.internalVoltage) && in.UserName(m_fields.userName);
     return in.Result();
-}
-
-void CTWUserNote_PowerStatus::Clear()
-{
-    CTWStdNote::Clear();
-    m_fields = Fields();
 }
 
 CWideString CTWUserNote_PowerStatus::GetText() const
@@ -755,7 +695,7 @@ uint32_t CTWUserNote_ManualTimeSync::Create(const SYSTEMTIME& timeSet)
     NotePayloadWriter out;
     out.Time(timeSet);
     out.UserName(m_fields.userName);
-    return out.Ok() ? FinishUserNote(out.Bytes()) : kOutOfMemory;
+    return FinishUserNote(out);
 }
 
 uint32_t CTWUserNote_ManualTimeSync::CreateEx(const CDeviceTime& timeSet)
@@ -774,12 +714,6 @@ uint32_t CTWUserNote_ManualTimeSync::FromRecord(const CTWLogNotesRecord& record)
     NotePayloadReader in(m_record.GetPayload());
     in.Time(m_fields.timeSet) && in.UserName(m_fields.userName);
     return in.Result();
-}
-
-void CTWUserNote_ManualTimeSync::Clear()
-{
-    CTWStdNote::Clear();
-    m_fields = Fields();
 }
 
 CWideString CTWUserNote_ManualTimeSync::GetText() const
@@ -845,7 +779,7 @@ uint32_t CTWUserNote_PostLevelCorrection::Create(uint32_t useDataPoint, const CD
     out.F32(levelReference);
     out.U16(levelUnitId);
     out.UserName(m_fields.userName);
-    return out.Ok() ? FinishUserNote(out.Bytes()) : kOutOfMemory;
+    return FinishUserNote(out);
 }
 
 uint32_t CTWUserNote_PostLevelCorrection::FromRecord(const CTWLogNotesRecord& record)
@@ -867,12 +801,6 @@ uint32_t CTWUserNote_PostLevelCorrection::FromRecord(const CTWLogNotesRecord& re
         in.F32(m_fields.referencePressureHead) && in.U16(m_fields.pressureUnitId) &&
         in.F32(m_fields.levelReference) && in.U16(m_fields.levelUnitId) && in.UserName(m_fields.userName);
     return in.Result();
-}
-
-void CTWUserNote_PostLevelCorrection::Clear()
-{
-    CTWStdNote::Clear();
-    m_fields = Fields();
 }
 
 CWideString CTWUserNote_PostLevelCorrection::GetText() const

@@ -67,6 +67,24 @@ void SetUserNoteNameSource(UserNoteNameSource source);
 // Longest free text of one note, in UTF-16 units (242 payload bytes).
 inline constexpr uint32_t kMaxUserNoteTextUnits = 121;
 
+// A kind whose decoded fields are one record: Clear empties the note and resets the record.
+template <typename FieldRecord>
+class CTWFieldNote : public CTWStdNote
+{
+public:
+    using Fields = FieldRecord;
+
+    void Clear() override
+    {
+        CTWStdNote::Clear();
+        m_fields = Fields();
+    }
+    const Fields& GetFields() const { return m_fields; }
+
+protected:
+    Fields m_fields;
+};
+
 class CTWUserNote_Text : public CTWStdNote
 {
 public:
@@ -82,45 +100,38 @@ private:
     CWideString m_text;
 };
 
-class CTWUserNote_Download : public CTWStdNote
+struct DownloadNoteFields
+{
+    uint16_t usedBattery = 0;
+    uint16_t usedMemory = 0;
+    SYSTEMTIME start = kNoteEpochTime;
+    SYSTEMTIME stop = kNoteEpochTime;
+    CWideString userName;
+};
+
+class CTWUserNote_Download : public CTWFieldNote<DownloadNoteFields>
 {
 public:
-    struct Fields
-    {
-        uint16_t usedBattery = 0;
-        uint16_t usedMemory = 0;
-        SYSTEMTIME start = kNoteEpochTime;
-        SYSTEMTIME stop = kNoteEpochTime;
-        CWideString userName;
-    };
-
     uint32_t Create(uint16_t usedBattery, uint16_t usedMemory, const SYSTEMTIME& start,
                     const SYSTEMTIME& stop);
     uint32_t FromRecord(const CTWLogNotesRecord& record) override;
-    void Clear() override;
     CWideString GetText() const override;
-    const Fields& GetFields() const { return m_fields; }
+};
 
-private:
-    Fields m_fields;
+struct SerialValueNoteFields
+{
+    uint32_t serialNumber = 0;
+    float value = 0.0f;
+    CWideString userName;
 };
 
 // The shared form of the notes that carry a sensor serial number, one value and the user name.
-class CTWSerialValueNote : public CTWStdNote
+class CTWSerialValueNote : public CTWFieldNote<SerialValueNoteFields>
 {
 public:
-    struct Fields
-    {
-        uint32_t serialNumber = 0;
-        float value = 0.0f;
-        CWideString userName;
-    };
-
     uint32_t Create(uint32_t serialNumber, float value);
     uint32_t FromRecord(const CTWLogNotesRecord& record) override;
-    void Clear() override;
     CWideString GetText() const override;
-    const Fields& GetFields() const { return m_fields; }
 
 protected:
     CTWSerialValueNote(uint32_t subtype, uint16_t version, uint32_t valueTextId,
@@ -130,8 +141,6 @@ protected:
     }
     // The payload length check of the kind; kFailure when the payload cannot be this kind's.
     virtual uint32_t CheckPayload(const CTWLogNotesRecord& record, bool& hasUserName) const;
-
-    Fields m_fields;
 
 private:
     uint32_t m_subtype;
@@ -163,43 +172,38 @@ public:
     CTWUserNote_NewSpecificGravity();
 };
 
-class CTWUserNote_Calibrate_Conductivity : public CTWStdNote
+struct ConductivityNoteFields
+{
+    uint32_t serialNumber = 0;
+    float cellConstant = 0.0f;
+    float cellOffset = 0.0f;
+    float referenceTemperature = 0.0f;
+    float temperatureCoefficient = 0.0f;
+    CWideString userName;
+};
+
+class CTWUserNote_Calibrate_Conductivity : public CTWFieldNote<ConductivityNoteFields>
 {
 public:
-    struct Fields
-    {
-        uint32_t serialNumber = 0;
-        float cellConstant = 0.0f;
-        float cellOffset = 0.0f;
-        float referenceTemperature = 0.0f;
-        float temperatureCoefficient = 0.0f;
-        CWideString userName;
-    };
-
     uint32_t Create(uint32_t serialNumber, float cellConstant, float cellOffset, float referenceTemperature,
                     float temperatureCoefficient);
     uint32_t FromRecord(const CTWLogNotesRecord& record) override;
-    void Clear() override;
     CWideString GetText() const override;
-    const Fields& GetFields() const { return m_fields; }
-
-private:
-    Fields m_fields;
 };
 
-class CTWUserNote_SpecCondCurve : public CTWStdNote
+struct SpecCondCurveNoteFields
+{
+    SpecCondCurveNoteFields();
+    uint32_t serialNumber = 0;
+    float referenceTemperature = 0.0f;
+    float temperatureCoefficient = 0.0f;
+    CDynArray<float> coefficients; // eight after construction, none after Clear
+    CWideString userName;
+};
+
+class CTWUserNote_SpecCondCurve : public CTWFieldNote<SpecCondCurveNoteFields>
 {
 public:
-    struct Fields
-    {
-        Fields();
-        uint32_t serialNumber = 0;
-        float referenceTemperature = 0.0f;
-        float temperatureCoefficient = 0.0f;
-        CDynArray<float> coefficients; // eight after construction, none after Clear
-        CWideString userName;
-    };
-
     // The eight curve coefficients 0.0.
     uint32_t Create(uint32_t serialNumber, float referenceTemperature, float temperatureCoefficient);
     // The coefficients padded with 0.0 to eight or cut to their first eight.
@@ -208,126 +212,100 @@ public:
     uint32_t FromRecord(const CTWLogNotesRecord& record) override;
     void Clear() override;
     CWideString GetText() const override;
-    const Fields& GetFields() const { return m_fields; }
-
-private:
-    Fields m_fields;
 };
 
-class CTWUserNote_MemoryBatteryStatus : public CTWStdNote
+struct MemoryBatteryNoteFields
+{
+    uint16_t usedMemory = 0;
+    uint16_t usedBattery = 0;
+    CWideString userName;
+};
+
+class CTWUserNote_MemoryBatteryStatus : public CTWFieldNote<MemoryBatteryNoteFields>
 {
 public:
-    struct Fields
-    {
-        uint16_t usedMemory = 0;
-        uint16_t usedBattery = 0;
-        CWideString userName;
-    };
-
     uint32_t Create(uint16_t usedMemory, uint16_t usedBattery);
     uint32_t FromRecord(const CTWLogNotesRecord& record) override;
-    void Clear() override;
     CWideString GetText() const override;
-    const Fields& GetFields() const { return m_fields; }
-
-private:
-    Fields m_fields;
 };
 
-class CTWUserNote_SensorMeasCacheTO : public CTWStdNote
+struct CacheTimeoutNoteFields
+{
+    uint32_t serialNumber = 0;
+    uint16_t cacheTimeout = 0;
+    CWideString userName;
+};
+
+class CTWUserNote_SensorMeasCacheTO : public CTWFieldNote<CacheTimeoutNoteFields>
 {
 public:
-    struct Fields
-    {
-        uint32_t serialNumber = 0;
-        uint16_t cacheTimeout = 0;
-        CWideString userName;
-    };
-
     uint32_t Create(uint32_t serialNumber, uint16_t cacheTimeout);
     uint32_t FromRecord(const CTWLogNotesRecord& record) override;
-    void Clear() override;
     CWideString GetText() const override;
-    const Fields& GetFields() const { return m_fields; }
-
-private:
-    Fields m_fields;
 };
 
-class CTWUserNote_Calibration_ZeroPressureSensor : public CTWStdNote
+struct ZeroPressureNoteFields
+{
+    uint32_t serialNumber = 0;
+    float pressureOffset = 0.0f;
+    uint16_t pressureUnitId = 0;
+    CWideString userName;
+};
+
+class CTWUserNote_Calibration_ZeroPressureSensor : public CTWFieldNote<ZeroPressureNoteFields>
 {
 public:
-    struct Fields
-    {
-        uint32_t serialNumber = 0;
-        float pressureOffset = 0.0f;
-        uint16_t pressureUnitId = 0;
-        CWideString userName;
-    };
-
     uint32_t Create(uint32_t serialNumber, float pressureOffset, uint16_t pressureUnitId);
     uint32_t FromRecord(const CTWLogNotesRecord& record) override;
-    void Clear() override;
     CWideString GetText() const override;
-    const Fields& GetFields() const { return m_fields; }
-
-private:
-    Fields m_fields;
 };
 
-class CTWUserNote_RestoreFactoryCal_Sensor : public CTWStdNote
+// Restore kinds: 0 pressure offset, 1 level reference, 2 conductivity, 3 head reference; 4 none.
+inline constexpr uint32_t kRestoreKindNone = 4;
+
+struct RestoreFactoryCalNoteFields
+{
+    uint32_t serialNumber = 0;
+    CWideString userName;
+    uint32_t restoreKind = kRestoreKindNone;
+};
+
+class CTWUserNote_RestoreFactoryCal_Sensor : public CTWFieldNote<RestoreFactoryCalNoteFields>
 {
 public:
-    // Restore kinds: 0 pressure offset, 1 level reference, 2 conductivity, 3 head reference.
-    static constexpr uint32_t kRestoreNone = 4;
-
-    struct Fields
-    {
-        uint32_t serialNumber = 0;
-        CWideString userName;
-        uint32_t restoreKind = kRestoreNone;
-    };
+    static constexpr uint32_t kRestoreNone = kRestoreKindNone;
 
     // kInvalidArgument for a restore kind of 4 or more, which no reader would take back.
     uint32_t Create(uint32_t serialNumber, uint32_t restoreKind);
     uint32_t FromRecord(const CTWLogNotesRecord& record) override;
-    void Clear() override;
     CWideString GetText() const override;
-    const Fields& GetFields() const { return m_fields; }
+};
 
-private:
-    Fields m_fields;
+struct ReferenceNoteFields
+{
+    uint32_t serialNumber = 0;
+    float newReference = 0.0f;
+    float depth = 0.0f;
+    uint16_t depthUnitId = 0;
+    float referenceHeadPressure = 0.0f;
+    float pressureOffset = 0.0f;
+    uint16_t pressureUnitId = 0;
+    float temperature = 0.0f;
+    uint16_t temperatureUnitId = 0;
+    CWideString userName;
 };
 
 // The shared form of the level and the head reference notes.
-class CTWReferenceNote : public CTWStdNote
+class CTWReferenceNote : public CTWFieldNote<ReferenceNoteFields>
 {
 public:
-    struct Fields
-    {
-        uint32_t serialNumber = 0;
-        float newReference = 0.0f;
-        float depth = 0.0f;
-        uint16_t depthUnitId = 0;
-        float referenceHeadPressure = 0.0f;
-        float pressureOffset = 0.0f;
-        uint16_t pressureUnitId = 0;
-        float temperature = 0.0f;
-        uint16_t temperatureUnitId = 0;
-        CWideString userName;
-    };
-
     uint32_t Create(uint32_t serialNumber, float newReference, float depth, float referenceHeadPressure,
                     float pressureOffset, float temperature, uint16_t depthUnitId, uint16_t pressureUnitId,
                     uint16_t temperatureUnitId);
     uint32_t FromRecord(const CTWLogNotesRecord& record) override;
-    void Clear() override;
-    const Fields& GetFields() const { return m_fields; }
 
 protected:
     explicit CTWReferenceNote(uint32_t subtype) : m_subtype(subtype) {}
-
-    Fields m_fields;
 
 private:
     uint32_t m_subtype;
@@ -347,63 +325,48 @@ public:
     CWideString GetText() const override;
 };
 
-class CTWUserNote_SensorFactoryCalExpired : public CTWStdNote
+struct FactoryCalExpiredNoteFields
+{
+    uint32_t serialNumber = 0;
+    SYSTEMTIME expiryDate = kNoteEpochTime;
+};
+
+class CTWUserNote_SensorFactoryCalExpired : public CTWFieldNote<FactoryCalExpiredNoteFields>
 {
 public:
-    struct Fields
-    {
-        uint32_t serialNumber = 0;
-        SYSTEMTIME expiryDate = kNoteEpochTime;
-    };
-
     uint32_t Create(uint32_t serialNumber, const SYSTEMTIME& expiryDate);
     uint32_t FromRecord(const CTWLogNotesRecord& record) override;
-    void Clear() override;
     CWideString GetText() const override;
-    const Fields& GetFields() const { return m_fields; }
-
-private:
-    Fields m_fields;
 };
 
-class CTWUserNote_PowerStatus : public CTWStdNote
+struct PowerStatusNoteFields
+{
+    uint16_t externalVoltage = 0; // mV
+    uint16_t internalVoltage = 0; // mV
+    CWideString userName;
+};
+
+class CTWUserNote_PowerStatus : public CTWFieldNote<PowerStatusNoteFields>
 {
 public:
-    struct Fields
-    {
-        uint16_t externalVoltage = 0; // mV
-        uint16_t internalVoltage = 0; // mV
-        CWideString userName;
-    };
-
     uint32_t Create(uint16_t externalVoltage, uint16_t internalVoltage);
     uint32_t FromRecord(const CTWLogNotesRecord& record) override;
-    void Clear() override;
     CWideString GetText() const override;
-    const Fields& GetFields() const { return m_fields; }
-
-private:
-    Fields m_fields;
 };
 
-class CTWUserNote_ManualTimeSync : public CTWStdNote
+struct TimeSyncNoteFields
+{
+    SYSTEMTIME timeSet{}; // all zero until set
+    CWideString userName;
+};
+
+class CTWUserNote_ManualTimeSync : public CTWFieldNote<TimeSyncNoteFields>
 {
 public:
-    struct Fields
-    {
-        SYSTEMTIME timeSet{}; // all zero until set
-        CWideString userName;
-    };
-
     uint32_t Create(const SYSTEMTIME& timeSet);
     uint32_t CreateEx(const CDeviceTime& timeSet);
     uint32_t FromRecord(const CTWLogNotesRecord& record) override;
-    void Clear() override;
     CWideString GetText() const override;
-    const Fields& GetFields() const { return m_fields; }
-
-private:
-    Fields m_fields;
 };
 
 class CTWUserNote_AllLogNotes : public CTWStdNote
@@ -414,39 +377,34 @@ public:
     CWideString GetText() const override;
 };
 
-class CTWUserNote_PostLevelCorrection : public CTWStdNote
+struct PostLevelCorrectionNoteFields
+{
+    uint16_t reserved = 0;
+    uint32_t useDataPoint = 0;
+    CDeviceTime dataPointTime;
+    uint16_t levelMeasurementMode = 0;
+    uint32_t dynamicDensity = 0;
+    float specificGravity = 0.0f;
+    uint32_t startOfTest = 0;
+    float referencePressureHead = 0.0f;
+    uint16_t pressureUnitId = 0;
+    float levelReference = 0.0f;
+    uint16_t levelUnitId = 0;
+    CWideString userName;
+};
+
+class CTWUserNote_PostLevelCorrection : public CTWFieldNote<PostLevelCorrectionNoteFields>
 {
 public:
     // Longest user name this kind keeps.
     static constexpr uint32_t kMaxUserNameUnits = 50;
-
-    struct Fields
-    {
-        uint16_t reserved = 0;
-        uint32_t useDataPoint = 0;
-        CDeviceTime dataPointTime;
-        uint16_t levelMeasurementMode = 0;
-        uint32_t dynamicDensity = 0;
-        float specificGravity = 0.0f;
-        uint32_t startOfTest = 0;
-        float referencePressureHead = 0.0f;
-        uint16_t pressureUnitId = 0;
-        float levelReference = 0.0f;
-        uint16_t levelUnitId = 0;
-        CWideString userName;
-    };
 
     uint32_t Create(uint32_t useDataPoint, const CDeviceTime& dataPointTime, uint16_t levelMeasurementMode,
                     uint32_t dynamicDensity, float specificGravity, uint32_t startOfTest,
                     float referencePressureHead, uint16_t pressureUnitId, float levelReference,
                     uint16_t levelUnitId);
     uint32_t FromRecord(const CTWLogNotesRecord& record) override;
-    void Clear() override;
     CWideString GetText() const override;
-    const Fields& GetFields() const { return m_fields; }
-
-private:
-    Fields m_fields;
 };
 
 } // namespace TWSystem

@@ -8,6 +8,7 @@
 #include "foundation/SystemSettings.h"
 #include "foundation/TextTables.h"
 #include "logfile/LogFileResults.h"
+#include "platform/Utf8.h"
 #include "platform/Win32Errors.h"
 
 #include <algorithm>
@@ -62,42 +63,18 @@ uint16_t ComputeTimeStampWidth()
     return static_cast<uint16_t>(std::min<size_t>(widest, 0xFFFF));
 }
 
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 // UTF-16 to UTF-8 with CR LF line ends; unpaired surrogates become U+FFFD.
 void AppendNarrow(std::string& out, std::u16string_view text)
 {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c == u'\n') {
+    for (size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        if (!platform::DecodeUtf16(text, i, c)) {
+            c = platform::kReplacementCharacter;
+        }
+        if (c == U'\n') {
             out += "\r\n";
-        } else if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                   text[i + 1] <= 0xDFFF) {
-            AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            AppendUtf8(out, 0xFFFD);
         } else {
-            AppendUtf8(out, c);
+            platform::AppendUtf8(out, c);
         }
     }
 }

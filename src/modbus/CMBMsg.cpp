@@ -4,6 +4,7 @@
 #include "modbus/ModbusResultCodes.h"
 #include "foundation/CByteWriter.h"
 #include "foundation/ResultCodes.h"
+#include "platform/HexDigit.h"
 
 #include <array>
 #include <vector>
@@ -39,20 +40,6 @@ constexpr std::array<uint16_t, 256> MakeCrcTable()
 
 constexpr std::array<uint16_t, 256> kCrcTable = MakeCrcTable();
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
 
 uint16_t Word(const uint8_t* bytes)
 {
@@ -105,8 +92,8 @@ uint8_t CMBMsg::HexPairToByte(const char* pair)
     if (!pair) {
         return 0;
     }
-    const int high = HexValue(pair[0]);
-    const int low = high < 0 ? -1 : HexValue(pair[1]);
+    const int high = platform::HexDigitValue(pair[0]);
+    const int low = high < 0 ? -1 : platform::HexDigitValue(pair[1]);
     return (high < 0 || low < 0) ? 0 : static_cast<uint8_t>((high << 4) | low);
 }
 
@@ -530,7 +517,7 @@ uint32_t CMBMsg::AsciiToRtu()
     std::vector<uint8_t> bytes(n);
     for (uint32_t i = 0; i < n; ++i) {
         const char* pair = text + 1 + 2 * i;
-        if (HexValue(pair[0]) < 0 || HexValue(pair[1]) < 0) {
+        if (platform::HexDigitValue(pair[0]) < 0 || platform::HexDigitValue(pair[1]) < 0) {
             return kMbInvalidAsciiMessage;
         }
         bytes[i] = HexPairToByte(pair);

@@ -545,98 +545,68 @@ uint32_t CModbusComm::ReadRegisters(uint16_t address, uint16_t registerNumber, u
     });
 }
 
-uint32_t CModbusComm::ReadTyped(uint16_t address, uint16_t registerNumber, uint16_t count, CByteBuffer& data,
-                                uint32_t timeoutMs, uint16_t retries)
+template <typename Decode>
+uint32_t CModbusComm::ReadDecoded(uint16_t address, uint16_t registerNumber, uint16_t count, uint32_t timeoutMs,
+                                  uint16_t retries, Decode&& decode)
 {
-    uint32_t result = ReadRegisters(address, registerNumber, count, data, timeoutMs, retries);
-    // An instrument may answer with fewer registers than asked; never decode what did not come.
-    if (result == 0 && data.GetLength() < 2u * count) {
-        result = kBufferOverrun;
-    }
-    return result;
+    return Guarded([&]() -> uint32_t {
+        CByteBuffer data;
+        const uint32_t result = ReadRegisters(address, registerNumber, count, data, timeoutMs, retries);
+        if (result != 0) {
+            return result;
+        }
+        // An instrument may answer with fewer registers than asked; never decode what did not come.
+        if (data.GetLength() < 2u * count) {
+            return kBufferOverrun;
+        }
+        CByteReader reader(data);
+        reader.SetHighWordFirst(m_highWordFirst);
+        return decode(reader);
+    });
 }
 
 uint32_t CModbusComm::ReadUShort(uint16_t address, uint16_t registerNumber, uint16_t& value,
                                  uint32_t timeoutMs, uint16_t retries)
 {
-    return Guarded([&]() -> uint32_t {
-        CByteBuffer data;
-        uint32_t result = ReadTyped(address, registerNumber, 1, data, timeoutMs, retries);
-        if (result == 0) {
-            CByteReader reader(data);
-            result = reader.ReadUInt16(value);
-        }
-        return result;
-    });
+    return ReadDecoded(address, registerNumber, 1, timeoutMs, retries,
+                       [&](CByteReader& reader) { return reader.ReadUInt16(value); });
 }
 
 uint32_t CModbusComm::ReadULong(uint16_t address, uint16_t registerNumber, uint32_t& value,
                                 uint32_t timeoutMs, uint16_t retries)
 {
-    return Guarded([&]() -> uint32_t {
-        CByteBuffer data;
-        uint32_t result = ReadTyped(address, registerNumber, 2, data, timeoutMs, retries);
-        if (result == 0) {
-            CByteReader reader(data);
-            reader.SetHighWordFirst(m_highWordFirst);
-            result = reader.ReadUInt32(value);
-        }
-        return result;
-    });
+    return ReadDecoded(address, registerNumber, 2, timeoutMs, retries,
+                       [&](CByteReader& reader) { return reader.ReadUInt32(value); });
 }
 
 uint32_t CModbusComm::ReadFloat(uint16_t address, uint16_t registerNumber, float& value, uint32_t timeoutMs,
                                 uint16_t retries)
 {
-    return Guarded([&]() -> uint32_t {
-        CByteBuffer data;
-        const uint32_t result = ReadTyped(address, registerNumber, 2, data, timeoutMs, retries);
-        if (result == 0) {
-            value = BytesToFloat(data.GetData(), m_highWordFirst);
-        }
-        return result;
-    });
+    return ReadDecoded(address, registerNumber, 2, timeoutMs, retries,
+                       [&](CByteReader& reader) { return reader.ReadFloat(value); });
 }
 
 uint32_t CModbusComm::ReadDouble(uint16_t address, uint16_t registerNumber, double& value, uint32_t timeoutMs,
                                  uint16_t retries)
 {
-    return Guarded([&]() -> uint32_t {
-        CByteBuffer data;
-        const uint32_t result = ReadTyped(address, registerNumber, 4, data, timeoutMs, retries);
-        if (result == 0) {
-            value = BytesToDouble(data.GetData(), m_highWordFirst);
-        }
-        return result;
-    });
+    return ReadDecoded(address, registerNumber, 4, timeoutMs, retries,
+                       [&](CByteReader& reader) { return reader.ReadDouble(value); });
 }
 
 uint32_t CModbusComm::ReadDeviceTime(uint16_t address, uint16_t registerNumber, CDeviceTime& value,
                                      uint32_t timeoutMs, uint16_t retries)
 {
-    return Guarded([&]() -> uint32_t {
-        value.Set(0, 0);
-        CByteBuffer data;
-        const uint32_t result = ReadTyped(address, registerNumber, 3, data, timeoutMs, retries);
-        if (result == 0) {
-            value.FromBytes(data.GetData(), m_highWordFirst);
-        }
-        return result;
-    });
+    value.Set(0, 0);
+    return ReadDecoded(address, registerNumber, 3, timeoutMs, retries,
+                       [&](CByteReader& reader) { return reader.ReadDeviceTime(value); });
 }
 
 uint32_t CModbusComm::ReadString(uint16_t address, uint16_t registerNumber, uint16_t count, CWideString& text,
                                  uint32_t timeoutMs, uint16_t retries)
 {
-    return Guarded([&]() -> uint32_t {
-        text.Clear();
-        CByteBuffer data;
-        const uint32_t result = ReadTyped(address, registerNumber, count, data, timeoutMs, retries);
-        if (result == 0) {
-            text = BytesToString(data.GetData(), count);
-        }
-        return result;
-    });
+    text.Clear();
+    return ReadDecoded(address, registerNumber, count, timeoutMs, retries,
+                       [&](CByteReader& reader) { return reader.ReadString(count, text); });
 }
 
 uint32_t CModbusComm::ReadRegisterBlock(uint16_t address, CByteBuffer& data, uint32_t timeoutMs,
@@ -711,86 +681,62 @@ uint32_t CModbusComm::WriteRegisters(uint16_t address, uint16_t registerNumber, 
     });
 }
 
-uint32_t CModbusComm::WriteUShortAt(uint16_t address, uint16_t registerNumber, uint16_t value,
-                                    uint32_t timeoutMs, uint16_t retries)
+template <typename Encode>
+uint32_t CModbusComm::WriteEncoded(uint16_t address, uint16_t registerNumber, uint16_t count, uint32_t timeoutMs,
+                                   uint16_t retries, Encode&& encode)
 {
     return Guarded([&]() -> uint32_t {
         CByteBuffer data;
         CByteWriter writer(data);
-        if (!writer.WriteUInt16(value)) {
+        writer.SetHighWordFirst(m_highWordFirst);
+        if (!encode(writer)) {
             return kOutOfMemory;
         }
-        return WriteRegisters(address, registerNumber, 1, data, timeoutMs, retries);
+        return WriteRegisters(address, registerNumber, count, data, timeoutMs, retries);
     });
+}
+
+uint32_t CModbusComm::WriteUShortAt(uint16_t address, uint16_t registerNumber, uint16_t value,
+                                    uint32_t timeoutMs, uint16_t retries)
+{
+    return WriteEncoded(address, registerNumber, 1, timeoutMs, retries,
+                        [&](CByteWriter& writer) { return writer.WriteUInt16(value); });
 }
 
 uint32_t CModbusComm::WriteULong(uint16_t address, uint16_t registerNumber, uint32_t value,
                                  uint32_t timeoutMs, uint16_t retries)
 {
-    return Guarded([&]() -> uint32_t {
-        CByteBuffer data;
-        CByteWriter writer(data);
-        writer.SetHighWordFirst(m_highWordFirst);
-        if (!writer.WriteUInt32(value)) {
-            return kOutOfMemory;
-        }
-        return WriteRegisters(address, registerNumber, 2, data, timeoutMs, retries);
-    });
+    return WriteEncoded(address, registerNumber, 2, timeoutMs, retries,
+                        [&](CByteWriter& writer) { return writer.WriteUInt32(value); });
 }
 
 uint32_t CModbusComm::WriteFloat(uint16_t address, uint16_t registerNumber, float value, uint32_t timeoutMs,
                                  uint16_t retries)
 {
-    return Guarded([&]() -> uint32_t {
-        CByteBuffer data;
-        CByteWriter writer(data);
-        writer.SetHighWordFirst(m_highWordFirst);
-        if (!writer.WriteFloat(value)) {
-            return kOutOfMemory;
-        }
-        return WriteRegisters(address, registerNumber, 2, data, timeoutMs, retries);
-    });
+    return WriteEncoded(address, registerNumber, 2, timeoutMs, retries,
+                        [&](CByteWriter& writer) { return writer.WriteFloat(value); });
 }
 
 uint32_t CModbusComm::WriteDouble(uint16_t address, uint16_t registerNumber, double value, uint32_t timeoutMs,
                                   uint16_t retries)
 {
-    return Guarded([&]() -> uint32_t {
-        CByteBuffer data;
-        CByteWriter writer(data);
-        writer.SetHighWordFirst(m_highWordFirst);
-        if (!writer.WriteDouble(value)) {
-            return kOutOfMemory;
-        }
-        return WriteRegisters(address, registerNumber, 4, data, timeoutMs, retries);
-    });
+    return WriteEncoded(address, registerNumber, 4, timeoutMs, retries,
+                        [&](CByteWriter& writer) { return writer.WriteDouble(value); });
 }
 
 uint32_t CModbusComm::WriteDeviceTime(uint16_t address, uint16_t registerNumber, const CDeviceTime& value,
                                       uint32_t timeoutMs, uint16_t retries)
 {
-    return Guarded([&]() -> uint32_t {
-        CByteBuffer data;
-        CByteWriter writer(data);
-        writer.SetHighWordFirst(m_highWordFirst);
-        if (!writer.WriteUInt32(value.GetSeconds()) || !writer.WriteUInt16(value.GetFraction())) {
-            return kOutOfMemory;
-        }
-        return WriteRegisters(address, registerNumber, 3, data, timeoutMs, retries);
+    return WriteEncoded(address, registerNumber, 3, timeoutMs, retries, [&](CByteWriter& writer) {
+        return writer.WriteUInt32(value.GetSeconds()) && writer.WriteUInt16(value.GetFraction());
     });
 }
 
 uint32_t CModbusComm::WriteString(uint16_t address, uint16_t registerNumber, const CWideString& text,
                                   uint32_t timeoutMs, uint16_t retries)
 {
-    return Guarded([&]() -> uint32_t {
-        CByteBuffer data;
-        CByteWriter writer(data);
-        if (!writer.WriteString(text, 32)) {
-            return kOutOfMemory;
-        }
-        return WriteRegisters(address, registerNumber, 32, data, timeoutMs, retries);
-    });
+    return WriteEncoded(address, registerNumber, 32, timeoutMs, retries,
+                        [&](CByteWriter& writer) { return writer.WriteString(text, 32); });
 }
 
 uint32_t WriteUShort(CModbusComm* channel, uint16_t address, uint16_t registerNumber, uint16_t value,

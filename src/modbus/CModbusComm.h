@@ -224,8 +224,16 @@ private:
     uint32_t TransactLocked(uint32_t timeoutMs, uint16_t retries, CProgressStatus* cancel = nullptr);
     uint32_t SendWakeUpLocked(uint16_t address);
     uint32_t CheckSerialProcedure(TWTools::CSerialComm*& serial) const;
-    uint32_t ReadTyped(uint16_t address, uint16_t registerNumber, uint16_t count, CByteBuffer& data,
-                       uint32_t timeoutMs, uint16_t retries);
+    // Reads `count` registers and hands them to `decode(CByteReader&)` in the channel's word order;
+    // an answer shorter than asked gives kBufferOverrun without decoding.
+    template <typename Decode>
+    uint32_t ReadDecoded(uint16_t address, uint16_t registerNumber, uint16_t count, uint32_t timeoutMs,
+                         uint16_t retries, Decode&& decode);
+    // Encodes a value by `encode(CByteWriter&)` in the channel's word order and writes it as `count`
+    // registers; kOutOfMemory when the encoding fails.
+    template <typename Encode>
+    uint32_t WriteEncoded(uint16_t address, uint16_t registerNumber, uint16_t count, uint32_t timeoutMs,
+                          uint16_t retries, Encode&& encode);
     // "InterMsgDelay TO" for the next attempt. A read of the settings store costs tens of microseconds
     // (it checks the file), so while transactions follow each other a value read less than 100 ms
     // before is used again; an edited value takes effect within that time.

@@ -1,5 +1,8 @@
 #include "platform/RegistryFile.h"
 
+#include "platform/HexDigit.h"
+#include "platform/Utf8.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <unordered_map>
@@ -9,74 +12,7 @@ namespace platform {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
 constexpr char kHeader[] = "Windows Registry Editor Version 5.00";
-
-// One code point at text[i], advancing i; a malformed sequence gives false and advances one byte.
-bool DecodeUtf8(std::string_view text, size_t& i, char32_t& cp)
-{
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) {
-        cp = lead;
-        ++i;
-        return true;
-    }
-    size_t length = 0;
-    char32_t minimum = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        cp = lead & 0x1F;
-        minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        cp = lead & 0x0F;
-        minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        cp = lead & 0x07;
-        minimum = 0x10000;
-    } else {
-        ++i;
-        return false;
-    }
-    if (i + length > text.size()) {
-        ++i;
-        return false;
-    }
-    for (size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            ++i;
-            return false;
-        }
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return false;
-    }
-    i += length;
-    return true;
-}
-
-void AppendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // Every mapping stays within the two-byte range of UTF-8, so folding keeps byte lengths.
 char32_t FoldCodePoint(char32_t cp)
@@ -172,35 +108,10 @@ bool LooksLikeRoot(std::string_view name)
            fold == "HKU" || fold == "HKCC";
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // 1 to maxDigits hexadecimal digits and nothing else.
 bool ParseHexNumber(std::string_view text, size_t maxDigits, uint32_t& value)
 {
-    if (text.empty() || text.size() > maxDigits) {
-        return false;
-    }
-    value = 0;
-    for (char c : text) {
-        const int d = HexDigit(c);
-        if (d < 0) {
-            return false;
-        }
-        value = (value << 4) | static_cast<uint32_t>(d);
-    }
-    return true;
+    return !text.empty() && text.size() <= maxDigits && ParseHexDigits(text.data(), text.size(), value);
 }
 
 // A quoted text at the start of text (escapes \\ and \"); rest is what follows the closing quote.
@@ -387,24 +298,19 @@ std::string FormatValueLine(const std::string& name, const RegistryValue& value)
     return out + line;
 }
 
+// The UTF-16 units of little-endian bytes; an odd last byte is left out.
+std::u16string Utf16LeUnits(const uint8_t* bytes, size_t size)
+{
+    std::u16string units(size / 2, u'\0');
+    for (size_t k = 0; k < units.size(); ++k) {
+        units[k] = static_cast<char16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
+    }
+    return units;
+}
+
 std::string Utf16LeLossyToUtf8(std::string_view bytes)
 {
-    std::string out;
-    const size_t count = bytes.size() / 2;
-    const auto unit = [&](size_t k) {
-        return static_cast<char32_t>(static_cast<unsigned char>(bytes[2 * k]) |
-                                     (static_cast<unsigned char>(bytes[2 * k + 1]) << 8));
-    };
-    for (size_t k = 0; k < count; ++k) {
-        char32_t u = unit(k);
-        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < count && unit(k + 1) >= 0xDC00 && unit(k + 1) <= 0xDFFF) {
-            u = 0x10000 + ((u - 0xD800) << 10) + (unit(++k) - 0xDC00);
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
-            u = kReplacement;
-        }
-        AppendUtf8(out, u);
-    }
-    return out;
+    return Utf16ToUtf8(Utf16LeUnits(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 } // namespace
@@ -467,22 +373,9 @@ std::vector<uint8_t> Utf8ToUtf16Le(std::string_view text)
 {
     std::vector<uint8_t> out;
     out.reserve(text.size() * 2);
-    const auto unit = [&](char32_t u) {
-        out.push_back(static_cast<uint8_t>(u & 0xFF));
-        out.push_back(static_cast<uint8_t>(u >> 8));
-    };
-    for (size_t i = 0; i < text.size();) {
-        char32_t cp = 0;
-        if (!DecodeUtf8(text, i, cp)) {
-            cp = kReplacement;
-        }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            unit(0xD800 + (cp >> 10));
-            unit(0xDC00 + (cp & 0x3FF));
-        } else {
-            unit(cp);
-        }
+    for (const char16_t unit : Utf8ToUtf16(text)) {
+        out.push_back(static_cast<uint8_t>(unit & 0xFF));
+        out.push_back(static_cast<uint8_t>(unit >> 8));
     }
     return out;
 }
@@ -493,19 +386,13 @@ bool Utf16LeToUtf8(std::span<const uint8_t> bytes, std::string& text)
         return false;
     }
     text.clear();
-    const size_t count = bytes.size() / 2;
-    const auto unit = [&](size_t k) { return static_cast<char32_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8)); };
-    for (size_t k = 0; k < count; ++k) {
-        char32_t u = unit(k);
-        if (u >= 0xD800 && u <= 0xDBFF) {
-            if (k + 1 >= count || unit(k + 1) < 0xDC00 || unit(k + 1) > 0xDFFF) {
-                return false;
-            }
-            u = 0x10000 + ((u - 0xD800) << 10) + (unit(++k) - 0xDC00);
-        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+    const std::u16string units = Utf16LeUnits(bytes.data(), bytes.size());
+    for (size_t k = 0; k < units.size();) {
+        char32_t cp = 0;
+        if (!DecodeUtf16(units, k, cp)) {
             return false;
         }
-        AppendUtf8(text, u);
+        AppendUtf8(text, cp);
     }
     return true;
 }

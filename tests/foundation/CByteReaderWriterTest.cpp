@@ -312,3 +312,26 @@ TEST(CByteWriter, ReportsAFieldThatCannotBeAppendedAndLeavesTheBuffer)
     EXPECT_TRUE(writer.WriteUInt16(0x0304));
     EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{1, 2, 3, 4}));
 }
+
+TEST(CByteReader, FixedTextEndsAtItsFirstZeroAndReadsTheWholeField)
+{
+    const uint8_t bytes[] = {0, 0x41, 0, 0, 0, 0x42, 0, 0x43, 0x12, 0x34};
+    CByteReader reader(bytes, sizeof bytes);
+    CWideString text(u"old");
+    EXPECT_EQ(reader.ReadFixedText(4, text), kResultOk);
+    EXPECT_EQ(text, u"A"); // "B" and "C" come after the end of the text
+    EXPECT_EQ(reader.GetPosition(), 8u);
+    uint16_t after = 0;
+    EXPECT_EQ(reader.ReadUInt16(after), kResultOk);
+    EXPECT_EQ(after, 0x1234);
+
+    CByteReader empty(bytes, sizeof bytes);
+    EXPECT_EQ(empty.ReadFixedText(0, text), kResultOk);
+    EXPECT_TRUE(text.IsEmpty());
+    // A field longer than what is left reads nothing and keeps the text; 2n must not wrap around.
+    CWideString kept(u"kept");
+    EXPECT_EQ(empty.ReadFixedText(6, kept), kBufferOverrun);
+    EXPECT_EQ(empty.ReadFixedText(0x80000001, kept), kBufferOverrun);
+    EXPECT_EQ(kept, u"kept");
+    EXPECT_EQ(empty.GetPosition(), 0u);
+}
