@@ -182,6 +182,29 @@ TEST_F(ExportTest, ReferenceLogExportsAsItsFixtures)
               WithoutReportValues(CsvExportLines(fixtures / "reference.csv")));
 }
 
+// independent.vml is written byte by byte from the file layout by make_independent_log.py, not by the
+// program's writer. Loaded whole or through the data cursor, it exports as the text beside it.
+TEST_F(ExportTest, IndependentlyWrittenLogExportsAsItsFixture)
+{
+    const char* data = std::getenv("VELMORA_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    const std::filesystem::path fixtures = std::filesystem::path(data) / "logfile";
+    std::filesystem::copy_file(fixtures / "independent.vml", Dir() / "independent.vml");
+    for (const uint32_t mode : {kLoadFull, kLoadCursor}) {
+        SCOPED_TRACE(mode);
+        CTWLogFile log;
+        ASSERT_EQ(log.Load(At("independent.vml"), mode), 0u);
+        EXPECT_EQ(log.GetDataRowCount(), 4u); // the partial row at the end of the section is none
+        ASSERT_EQ(Export(log, "independent.txt"), 0u);
+        if (std::getenv("VELMORA_WRITE_FIXTURES") && mode == kLoadFull) {
+            std::filesystem::copy_file(Dir() / "independent.txt", fixtures / "independent.txt",
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        EXPECT_EQ(WithoutReportValues(TextExportLines(Dir() / "independent.txt")),
+                  WithoutReportValues(TextExportLines(fixtures / "independent.txt")));
+    }
+}
+
 TEST_F(ExportTest, TextExportHasItsSectionsAndWidths)
 {
     CTWLogFile log;
