@@ -1,6 +1,8 @@
 // Draws our own images: the program's bitmaps into resources/bitmaps/ and the synthetic test images into
 // tests/controls/bitmaps/, each named "<id>-<role>.png". Usage: velmora-drawbitmaps <repository folder>.
 
+#include "DrawMainViewBitmaps.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -258,5 +260,5 @@ int main(int argc, char** argv)
     DrawBarPattern();
     DrawLevelDiagrams();
     DrawTestImages();
-    return 0;
+    return DrawMainViewBitmaps(g_root) ? 0 : 1;
 }
