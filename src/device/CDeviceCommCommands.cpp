@@ -420,7 +420,8 @@ bool CDeviceComm::SupportsSdi12()
 {
     bool supported = false;
     Guarded(true, [&]() -> uint32_t {
-        if (m_record.registerMapVersion < 2 || HasDeviceModelTrait(m_record.deviceTypeId, kModelAlwaysSdi12)) {
+        if (m_record.registerMapVersion < 2 ||
+            HasDeviceModelTrait(m_record.deviceTypeId, kModelAlwaysSdi12)) {
             supported = true;
             return 0;
         }

@@ -139,6 +139,15 @@ void CTWStdNote::BeginUserNote(uint32_t subtype, uint16_t version)
     m_record.SetVersion(version);
 }
 
+uint32_t CTWStdNote::AcceptUserPayload(const CTWLogNotesRecord& record, uint32_t subtype,
+                                       uint32_t minimumLength)
+{
+    if (const uint32_t result = AcceptUserRecord(record, subtype); result != kResultOk) {
+        return result;
+    }
+    return m_record.GetPayload().GetLength() < minimumLength ? kFailure : kResultOk;
+}
+
 uint32_t CTWStdNote::FinishUserNote(const NotePayloadWriter& payload)
 {
     return payload.Ok() && m_record.SetPayload(payload.Bytes()) ? kResultOk : kOutOfMemory;

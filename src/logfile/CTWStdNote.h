@@ -36,6 +36,8 @@ protected:
     // FromRecord's common checks: clear, copy the record, then kResultInvalidNoteType for a note type
     // other than 0 and kResultInvalidUserNoteSubtype for another subtype than the kind's own.
     uint32_t AcceptUserRecord(const CTWLogNotesRecord& record, uint32_t subtype);
+    // The same, then kFailure for a payload shorter than the kind's fixed fields.
+    uint32_t AcceptUserPayload(const CTWLogNotesRecord& record, uint32_t subtype, uint32_t minimumLength);
     // Create's common start: clear, then a type-0 record of the subtype and version, stamped now.
     void BeginUserNote(uint32_t subtype, uint16_t version);
     // Stores the encoded payload; kOutOfMemory when a field could not be encoded or the payload not kept.

@@ -134,11 +134,8 @@ uint32_t CTWUserNote_Download::Create(uint16_t usedBattery, uint16_t usedMemory,
 
 uint32_t CTWUserNote_Download::FromRecord(const CTWLogNotesRecord& record)
 {
-    if (const uint32_t result = AcceptUserRecord(record, kUserNoteDownload); result != kResultOk) {
+    if (const uint32_t result = AcceptUserPayload(record, kUserNoteDownload, 38); result != kResultOk) {
         return result;
-    }
-    if (m_record.GetPayload().GetLength() < 38) {
-        return kFailure;
     }
     NotePayloadReader in(m_record.GetPayload());
     in.U16(m_fields.usedBattery) && in.U16(m_fields.usedMemory) && in.Time(m_fields.start) &&
@@ -261,11 +258,8 @@ uint32_t CTWUserNote_Calibrate_Conductivity::Create(uint32_t serialNumber, float
 
 uint32_t CTWUserNote_Calibrate_Conductivity::FromRecord(const CTWLogNotesRecord& record)
 {
-    if (const uint32_t result = AcceptUserRecord(record, kUserNoteConductivity); result != kResultOk) {
+    if (const uint32_t result = AcceptUserPayload(record, kUserNoteConductivity, 22); result != kResultOk) {
         return result;
-    }
-    if (m_record.GetPayload().GetLength() < 22) {
-        return kFailure;
     }
     NotePayloadReader in(m_record.GetPayload());
     in.U32(m_fields.serialNumber) && in.F32(m_fields.cellConstant) && in.F32(m_fields.cellOffset) &&
@@ -327,11 +321,8 @@ uint32_t CTWUserNote_SpecCondCurve::CreateEx(uint32_t serialNumber, float refere
 
 uint32_t CTWUserNote_SpecCondCurve::FromRecord(const CTWLogNotesRecord& record)
 {
-    if (const uint32_t result = AcceptUserRecord(record, kUserNoteSpecCondCurve); result != kResultOk) {
+    if (const uint32_t result = AcceptUserPayload(record, kUserNoteSpecCondCurve, 46); result != kResultOk) {
         return result;
-    }
-    if (m_record.GetPayload().GetLength() < 46) {
-        return kFailure;
     }
     NotePayloadReader in(m_record.GetPayload());
     if (!in.U32(m_fields.serialNumber) || !in.F32(m_fields.referenceTemperature) ||
@@ -393,11 +384,8 @@ uint32_t CTWUserNote_MemoryBatteryStatus::Create(uint16_t usedMemory, uint16_t u
 
 uint32_t CTWUserNote_MemoryBatteryStatus::FromRecord(const CTWLogNotesRecord& record)
 {
-    if (const uint32_t result = AcceptUserRecord(record, kUserNoteMemoryBattery); result != kResultOk) {
+    if (const uint32_t result = AcceptUserPayload(record, kUserNoteMemoryBattery, 6); result != kResultOk) {
         return result;
-    }
-    if (m_record.GetPayload().GetLength() < 6) {
-        return kFailure;
     }
     NotePayloadReader in(m_record.GetPayload());
     in.U16(m_fields.usedMemory) && in.U16(m_fields.usedBattery) && in.UserName(m_fields.userName);
@@ -466,11 +454,8 @@ uint32_t CTWUserNote_Calibration_ZeroPressureSensor::Create(uint32_t serialNumbe
 
 uint32_t CTWUserNote_Calibration_ZeroPressureSensor::FromRecord(const CTWLogNotesRecord& record)
 {
-    if (const uint32_t result = AcceptUserRecord(record, kUserNoteZeroPressure); result != kResultOk) {
+    if (const uint32_t result = AcceptUserPayload(record, kUserNoteZeroPressure, 12); result != kResultOk) {
         return result;
-    }
-    if (m_record.GetPayload().GetLength() < 12) {
-        return kFailure;
     }
     NotePayloadReader in(m_record.GetPayload());
     in.U32(m_fields.serialNumber) && in.F32(m_fields.pressureOffset) && in.U16(m_fields.pressureUnitId) &&
@@ -505,11 +490,9 @@ uint32_t CTWUserNote_RestoreFactoryCal_Sensor::Create(uint32_t serialNumber, uin
 
 uint32_t CTWUserNote_RestoreFactoryCal_Sensor::FromRecord(const CTWLogNotesRecord& record)
 {
-    if (const uint32_t result = AcceptUserRecord(record, kUserNoteRestoreFactoryCal); result != kResultOk) {
+    if (const uint32_t result = AcceptUserPayload(record, kUserNoteRestoreFactoryCal, 6);
+        result != kResultOk) {
         return result;
-    }
-    if (m_record.GetPayload().GetLength() < 6) {
-        return kFailure;
     }
     NotePayloadReader in(m_record.GetPayload());
     if (!in.U32(m_fields.serialNumber) || !in.UserName(m_fields.userName)) {
@@ -578,11 +561,8 @@ uint32_t CTWReferenceNote::Create(uint32_t serialNumber, float newReference, flo
 
 uint32_t CTWReferenceNote::FromRecord(const CTWLogNotesRecord& record)
 {
-    if (const uint32_t result = AcceptUserRecord(record, m_subtype); result != kResultOk) {
+    if (const uint32_t result = AcceptUserPayload(record, m_subtype, 32); result != kResultOk) {
         return result;
-    }
-    if (m_record.GetPayload().GetLength() < 32) {
-        return kFailure;
     }
     NotePayloadReader in(m_record.GetPayload());
     in.U32(m_fields.serialNumber) && in.F32(m_fields.newReference) && in.F32(m_fields.depth) &&
@@ -666,11 +646,8 @@ uint32_t CTWUserNote_PowerStatus::Create(uint16_t externalVoltage, uint16_t inte
 
 uint32_t CTWUserNote_PowerStatus::FromRecord(const CTWLogNotesRecord& record)
 {
-    if (const uint32_t result = AcceptUserRecord(record, kUserNotePowerStatus); result != kResultOk) {
+    if (const uint32_t result = AcceptUserPayload(record, kUserNotePowerStatus, 6); result != kResultOk) {
         return result;
-    }
-    if (m_record.GetPayload().GetLength() < 6) {
-        return kFailure;
     }
     NotePayloadReader in(m_record.GetPayload());
     in.U16(m_fields.externalVoltage) && in.U16(m_fields.internalVoltage) && in.UserName(m_fields.userName);
@@ -705,11 +682,8 @@ uint32_t CTWUserNote_ManualTimeSync::CreateEx(const CDeviceTime& timeSet)
 
 uint32_t CTWUserNote_ManualTimeSync::FromRecord(const CTWLogNotesRecord& record)
 {
-    if (const uint32_t result = AcceptUserRecord(record, kUserNoteManualTimeSync); result != kResultOk) {
+    if (const uint32_t result = AcceptUserPayload(record, kUserNoteManualTimeSync, 6); result != kResultOk) {
         return result;
-    }
-    if (m_record.GetPayload().GetLength() < 6) {
-        return kFailure;
     }
     NotePayloadReader in(m_record.GetPayload());
     in.Time(m_fields.timeSet) && in.UserName(m_fields.userName);
@@ -784,11 +758,9 @@ uint32_t CTWUserNote_PostLevelCorrection::Create(uint32_t useDataPoint, const CD
 
 uint32_t CTWUserNote_PostLevelCorrection::FromRecord(const CTWLogNotesRecord& record)
 {
-    if (const uint32_t result = AcceptUserRecord(record, kUserNotePostLevelCorrection); result != kResultOk) {
+    if (const uint32_t result = AcceptUserPayload(record, kUserNotePostLevelCorrection, 34);
+        result != kResultOk) {
         return result;
-    }
-    if (m_record.GetPayload().GetLength() < 34) {
-        return kFailure;
     }
     NotePayloadReader in(m_record.GetPayload());
     double seconds = 0.0;

@@ -68,8 +68,7 @@ void SetUserNoteNameSource(UserNoteNameSource source);
 inline constexpr uint32_t kMaxUserNoteTextUnits = 121;
 
 // A kind whose decoded fields are one record: Clear empties the note and resets the record.
-template <typename FieldRecord>
-class CTWFieldNote : public CTWStdNote
+template <typename FieldRecord> class CTWFieldNote : public CTWStdNote
 {
 public:
     using Fields = FieldRecord;

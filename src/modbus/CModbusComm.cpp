@@ -546,8 +546,8 @@ uint32_t CModbusComm::ReadRegisters(uint16_t address, uint16_t registerNumber, u
 }
 
 template <typename Decode>
-uint32_t CModbusComm::ReadDecoded(uint16_t address, uint16_t registerNumber, uint16_t count, uint32_t timeoutMs,
-                                  uint16_t retries, Decode&& decode)
+uint32_t CModbusComm::ReadDecoded(uint16_t address, uint16_t registerNumber, uint16_t count,
+                                  uint32_t timeoutMs, uint16_t retries, Decode&& decode)
 {
     return Guarded([&]() -> uint32_t {
         CByteBuffer data;
@@ -682,8 +682,8 @@ uint32_t CModbusComm::WriteRegisters(uint16_t address, uint16_t registerNumber, 
 }
 
 template <typename Encode>
-uint32_t CModbusComm::WriteEncoded(uint16_t address, uint16_t registerNumber, uint16_t count, uint32_t timeoutMs,
-                                   uint16_t retries, Encode&& encode)
+uint32_t CModbusComm::WriteEncoded(uint16_t address, uint16_t registerNumber, uint16_t count,
+                                   uint32_t timeoutMs, uint16_t retries, Encode&& encode)
 {
     return Guarded([&]() -> uint32_t {
         CByteBuffer data;

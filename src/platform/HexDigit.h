@@ -23,8 +23,7 @@ constexpr int HexDigitValue(char32_t c)
 
 // Exactly `digits` digits at `text` (at most eight), most significant first; false at the first
 // character that is no digit (a terminator included), with `value` unchanged.
-template <typename Char>
-constexpr bool ParseHexDigits(const Char* text, size_t digits, uint32_t& value)
+template <typename Char> constexpr bool ParseHexDigits(const Char* text, size_t digits, uint32_t& value)
 {
     uint32_t result = 0;
     for (size_t i = 0; i < digits; ++i) {

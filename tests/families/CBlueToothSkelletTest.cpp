@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 namespace {
 
 using namespace TWSystem;
@@ -116,7 +119,14 @@ TEST_F(BlueToothCable, ThePassKeyGoesToTheCableButNotIntoTheTrace)
     // Any u16: the range is the dialog's.
     ASSERT_EQ(cable->WritePasskey(65535), 0u);
 
-    const std::string trace = TraceText();
+    // The entries without their heading lines, whose time and thread id may hold any digits.
+    std::istringstream lines(TraceText());
+    std::string trace;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("Time: ") == std::string::npos || line.find(" Thread: ") == std::string::npos) {
+            trace += line + "\n";
+        }
+    }
     EXPECT_NE(trace.find("BlueToothSK Device: 1 - writing passkey: ****"), std::string::npos);
     EXPECT_EQ(trace.find("4711"), std::string::npos);
     EXPECT_EQ(trace.find("65535"), std::string::npos);
