@@ -23,7 +23,7 @@ constexpr ModelRow kModels[] = {
      kModelProbeBlock40108 | kModelCacheTimeout | kModelFamilySensorView | kModelScratchPad40120},
     {5, u"Ovrin O2", DeviceFamily::Ovrin,
      kModelPressureLevel | kModelDynamicGravity | kModelCacheTimeout | kModelFamilySensorView |
-         kModelScratchPad47008},
+         kModelScratchPad47008 | kModelTdsFactor},
     {6, u"Pellix P2", DeviceFamily::Pellix,
      kModelProbeBlock47000 | kModelCacheTimeout | kModelFamilySensorView | kModelNoFactoryCalExpiry},
     {7, u"Ovrin O6", DeviceFamily::Plain, kModelCacheTimeout},
@@ -33,7 +33,7 @@ constexpr ModelRow kModels[] = {
      kModelProbeBlock47000 | kModelCacheTimeout | kModelFamilySensorView | kModelNoFactoryCalExpiry |
          kModelAlwaysSdi12},
     {10, u"Ovrin O1", DeviceFamily::Ovrin,
-     kModelCacheTimeout | kModelFamilySensorView | kModelScratchPad47008},
+     kModelCacheTimeout | kModelFamilySensorView | kModelScratchPad47008 | kModelTdsFactor},
     {11, u"Kestiv K5", DeviceFamily::Kestiv, kModelCacheTimeout | kModelFamilySensorView},
     {12, u"Zephal", DeviceFamily::Zephal,
      kModelCacheTimeout | kModelFamilySensorView | kModelNoFactoryCalExpiry},

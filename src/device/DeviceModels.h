@@ -32,6 +32,7 @@ enum ModelTrait : uint16_t
     kModelAlwaysSdi12 = 0x0100,        // SDI-12 without asking the IO configuration register
     kModelScratchPad47008 = 0x0200,    // scratch pad at 47008 from probe map version 2
     kModelScratchPad40120 = 0x0400,    // scratch pad at 40120 from probe map version 2
+    kModelTdsFactor = 0x0800,          // a log set-up writes the TDS factor of its conductivity sensor
 };
 
 // The model name of the id; "Unknown" for an id not in the table. The same in every language.

@@ -5,6 +5,7 @@
 #include "services/CMVeskServices.h"
 
 #include "device/CSdi12ConfigFile.h"
+#include "device/DeviceModels.h"
 #include "device/DeviceResultCodes.h"
 #include "families/CFamilyDeviceComm.h"
 #include "families/ISensor_Interface.h"
@@ -182,7 +183,7 @@ uint32_t CMVeskServices::WriteLogConfiguration(uint16_t fileNumber, CLogConfigur
         if ((result = FillLogHeaderInfo(record)) != 0) {
             return result;
         }
-        if (m_slaveId.deviceTypeId == 5 || m_slaveId.deviceTypeId == 10) {
+        if (HasDeviceModelTrait(m_slaveId.deviceTypeId, kModelTdsFactor)) {
             TWSystem::ISensor_PressureTempLevel* sensor = GetSensorInterface();
             TWSystem::ISensor_ConductivityPTL* conductivity = sensor ? sensor->AsConductivityPTL() : nullptr;
             if (!conductivity) {

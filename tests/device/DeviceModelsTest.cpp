@@ -46,6 +46,7 @@ const TraitCase kTraitCases[] = {
     {"SDI-12 always", kModelAlwaysSdi12, {9}},
     {"scratch pad 47008", kModelScratchPad47008, {5, 10}},
     {"scratch pad 40120", kModelScratchPad40120, {1, 2, 3, 4, 30}},
+    {"TDS factor", kModelTdsFactor, {5, 10}},
 };
 
 TEST(DeviceModelsTest, EachTraitBelongsToExactlyItsModels)
