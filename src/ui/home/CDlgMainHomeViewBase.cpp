@@ -23,6 +23,14 @@ int CDlgMainHomeViewBase::OnNewReading(std::unique_ptr<CSensorReadingForAnInstan
     return 0;
 }
 
+void CDlgMainHomeViewBase::SetCurrentReading(const CSensorReadingForAnInstance& reading)
+{
+    if (&reading == m_currentReading.get()) {
+        return;
+    }
+    m_currentReading = std::make_unique<CSensorReadingForAnInstance>(reading);
+}
+
 bool CDlgMainHomeViewBase::event(QEvent* event)
 {
     if (event->type() == static_cast<QEvent::Type>(WindowMessage::HomeViewReadings)) {

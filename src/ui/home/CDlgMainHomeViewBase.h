@@ -30,6 +30,8 @@ public:
 protected:
     bool event(QEvent* event) override;
     IHomeViewHost& Host() const { return m_host; }
+    // A reading shown directly (not posted) becomes the current one too.
+    void SetCurrentReading(const CSensorReadingForAnInstance& reading);
 
 private:
     IHomeViewHost& m_host;
