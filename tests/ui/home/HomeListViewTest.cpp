@@ -4,6 +4,7 @@
 #include "HomePanelFixture.h"
 
 #include "controls/CListCtrlEx.h"
+#include "controls/WindowMessages.h"
 #include "ui/home/CDlgMainHomeListView.h"
 
 #include <gtest/gtest.h>
