@@ -295,7 +295,9 @@ void DrawPanelSymbol(QPainter& painter, PanelSymbol symbol, const QColor& ink)
 
 QImage PanelButton(PanelSymbol symbol, PanelLook look)
 {
-    QImage image = Blank(80, 60, Qt::white);
+    // Transparent round the face, so the page's background shows at the corners.
+    QImage image(80, 60, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient face(0, 0, 0, 60);
