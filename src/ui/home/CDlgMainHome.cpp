@@ -389,9 +389,11 @@ ParameterSettingArray<CParameterDisplaySetting_st> CDlgMainHome::CopyDisplaySett
 
 bool CDlgMainHome::event(QEvent* event)
 {
-    if (auto* message = dynamic_cast<WindowMessageEvent*>(event)) {
-        HandleWindowMessage(static_cast<int>(message->Message()), message->LParam());
-        return true;
+    if (event->type() >= QEvent::User) {
+        if (auto* message = dynamic_cast<WindowMessageEvent*>(event)) {
+            HandleWindowMessage(static_cast<int>(message->Message()), message->LParam());
+            return true;
+        }
     }
     return QWidget::event(event);
 }
