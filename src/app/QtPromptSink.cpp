@@ -3,6 +3,7 @@
 #include "controls/WidgetTexts.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QThread>
@@ -85,6 +86,35 @@ bool QtPromptSink::ShowPrintDialog(QWidget* owner, QPrinter& printer)
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtPromptSink::GetOpenFileName(QWidget* owner, const FilePrompt& prompt, QString& path)
+{
+    return RunFileDialog(owner, prompt, false, path);
+}
+
+bool QtPromptSink::GetSaveFileName(QWidget* owner, const FilePrompt& prompt, QString& path)
+{
+    return RunFileDialog(owner, prompt, true, path);
+}
+
+bool QtPromptSink::RunFileDialog(QWidget* owner, const FilePrompt& prompt, bool save, QString& path)
+{
+    QFileDialog dialog(owner, QString(), prompt.initialPath, prompt.filter);
+    dialog.setDefaultSuffix(prompt.defaultSuffix);
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        // The open form also takes a new file: recording starts one.
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    path = dialog.selectedFiles().front();
+    return true;
 }
 
 int QtPromptSink::ShowOnUserInterfaceThread(const MessageBoxRequest& request)

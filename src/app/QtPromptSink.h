@@ -33,6 +33,11 @@ public:
     int Show(const MessageBoxRequest& request) override;
     bool ShowPrintDialog(QWidget* owner, QPrinter& printer) override;
 
+    // File prompts.
+    bool GetOpenFileName(QWidget* owner, const FilePrompt& prompt, QString& path) override;
+    bool GetSaveFileName(QWidget* owner, const FilePrompt& prompt, QString& path) override;
+
 private:
+    static bool RunFileDialog(QWidget* owner, const FilePrompt& prompt, bool save, QString& path);
     int ShowOnUserInterfaceThread(const MessageBoxRequest& request);
 };

@@ -42,6 +42,16 @@ bool IPromptSink::ShowPrintDialog(QWidget* /*owner*/, QPrinter& /*printer*/)
     return false;
 }
 
+bool IPromptSink::GetOpenFileName(QWidget* /*owner*/, const FilePrompt& /*prompt*/, QString& /*path*/)
+{
+    return false;
+}
+
+bool IPromptSink::GetSaveFileName(QWidget* /*owner*/, const FilePrompt& /*prompt*/, QString& /*path*/)
+{
+    return false;
+}
+
 IPromptSink* SetPromptSink(IPromptSink* sink)
 {
     SetMessageSink(sink);

@@ -37,15 +37,39 @@ public:
         return true;
     }
 
+    // File prompts: recorded, answered with the set path (an empty one answers Cancel).
+    bool GetOpenFileName(QWidget* /*owner*/, const FilePrompt& prompt, QString& path) override
+    {
+        return AnswerFilePrompt(prompt, path);
+    }
+    bool GetSaveFileName(QWidget* /*owner*/, const FilePrompt& prompt, QString& path) override
+    {
+        return AnswerFilePrompt(prompt, path);
+    }
+    void AnswerFilePromptsWith(const QString& path) { m_filePath = path; }
+    const std::vector<FilePrompt>& FilePrompts() const { return m_filePrompts; }
+
     // Print prompts answer with a PDF printer on this file; an empty path answers Cancel.
     void PrintToPdf(const QString& path) { m_pdfPath = path; }
     const std::vector<MessageBoxRequest>& Boxes() const { return m_boxes; }
     int PrintPrompts() const { return m_printPrompts; }
 
 private:
+    bool AnswerFilePrompt(const FilePrompt& prompt, QString& path)
+    {
+        m_filePrompts.push_back(prompt);
+        if (m_filePath.isEmpty()) {
+            return false;
+        }
+        path = m_filePath;
+        return true;
+    }
+
     int m_answer;
     IPromptSink* m_previous;
     QString m_pdfPath;
     std::vector<MessageBoxRequest> m_boxes;
     int m_printPrompts = 0;
+    QString m_filePath;
+    std::vector<FilePrompt> m_filePrompts;
 };
