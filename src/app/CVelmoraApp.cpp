@@ -11,6 +11,7 @@
 #include "foundation/SystemSettings.h"
 #include "foundation/TextFormat.h"
 #include "services/CMVeskSecondaryServices.h"
+#include "services/GraphTemplate.h"
 #include "services/ISettings.h"
 #include "services/StoreResultCodes.h"
 #include "sitedb/CLocationHeader.h"
@@ -87,6 +88,9 @@ bool CVelmoraApp::InitInstance(const CWideString& openedFile)
     m_locationMaster = GetLocationMasterInterface();
     m_traceLog = GetTraceLogInterface();
     m_settings = GetSettingsInterface();
+    BuildParameterColorSettings();
+    BuildParameterDigitSettings();
+    BuildParameterDisplaySettings();
 
     m_workingFolderValid = PrepareWorkingFolder();
     CheckSiteDatabase();

@@ -1,14 +1,9 @@
 #pragma once
-// Colours kept as the stored and specified COLORREF values: red in the low byte, then green, then blue.
+// Qt colours to and from the COLORREF values that settings, files and the texts keep.
+
+#include "foundation/ColorRef.h"
 
 #include <QColor>
-
-#include <cstdint>
-
-constexpr uint32_t MakeColorRef(uint8_t red, uint8_t green, uint8_t blue)
-{
-    return uint32_t(red) | (uint32_t(green) << 8) | (uint32_t(blue) << 16);
-}
 
 inline QColor ColorRefToQColor(uint32_t colorRef)
 {

@@ -6,18 +6,11 @@
 
 #include "modbus/ModbusRecords.h"
 #include "foundation/CDynArray.h"
+#include "foundation/ColorRef.h"
 #include "foundation/CWideString.h"
 
 #include <cstdint>
 
-// Windows colour value: red in the low byte, then green, then blue.
-using COLORREF = uint32_t;
-
-constexpr COLORREF MakeColorRef(uint8_t red, uint8_t green, uint8_t blue)
-{
-    return static_cast<COLORREF>(red) | (static_cast<COLORREF>(green) << 8) |
-           (static_cast<COLORREF>(blue) << 16);
-}
 
 // Unit ids that the code names directly.
 inline constexpr uint16_t kUnitCelsius = 1;

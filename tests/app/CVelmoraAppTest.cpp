@@ -5,6 +5,7 @@
 #include "app/LanguageSelection.h"
 #include "foundation/MessageStringTable.h"
 #include "services/CMVeskSecondaryServices.h"
+#include "services/GraphTemplate.h"
 
 #include <fcntl.h>
 #include <fstream>
@@ -148,6 +149,22 @@ TEST_F(AppStartTest, GoodWorkingFolderIsPreparedAndTheWindowShown)
     EXPECT_NE(GetSettingsInterface(), nullptr);
     app.ExitInstance();
     EXPECT_EQ(GetSettingsInterface(), nullptr);
+}
+
+TEST_F(AppStartTest, FreshSettingsGetThePerParameterRecordsAtStartUp)
+{
+    CVelmoraApp app(LockFolder());
+    ASSERT_TRUE(app.InitInstance());
+    ParameterSettingArray<CParameterDisplaySetting_st> shown;
+    ASSERT_EQ(GetSettingsInterface()->GetDisplayParameters(shown), 1);
+    ASSERT_EQ(shown.size(), 32u);
+    EXPECT_EQ(shown.front()->parameterId, 1);
+    EXPECT_EQ(shown.front()->shown, 1u);
+    EXPECT_EQ(shown.back()->parameterId, 5001);
+    uint16_t digits = 0;
+    EXPECT_EQ(GetParameterDisplayDigits(1, &digits), 1);
+    EXPECT_EQ(digits, 3);
+    app.ExitInstance();
 }
 
 TEST_F(AppStartTest, UnreadableSiteDatabaseIsReported)
