@@ -178,10 +178,10 @@ CDlgDashboard::CDlgDashboard(CMVesk& vesk, ILocationMaster& locations, QWidget* 
 
     m_pcClock = new CLabel(this);
     SetControlId(m_pcClock, kPcClockLabelId);
-    m_pcClock->resize(78, 16);
+    m_pcClock->resize(80, 28);
     m_deviceClock = new CLabel(this);
     SetControlId(m_deviceClock, kDeviceClockLabelId);
-    m_deviceClock->resize(78, 16);
+    m_deviceClock->resize(80, 28);
 
     InitControls();
 
