@@ -14,6 +14,7 @@
 #include "services/ILocationMaster.h"
 #include "services/ServiceDates.h"
 #include "services/SiteDatabaseUtilities.h"
+#include "services/StoreResultCodes.h"
 #include "sitedb/CLocationHeader.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
@@ -227,7 +228,7 @@ bool CDlgDashboard::FillSiteCombo()
 {
     CLocationHeader header;
     const int result = m_locations.LoadSites(header, 0);
-    if (result < 0) {
+    if (result != kStoreOk) {
         ShowDatabaseErrorMessage(result);
         return false;
     }
@@ -353,7 +354,7 @@ void CDlgDashboard::OnSiteSelected(int index)
     const CWideString name = ToWideString(m_siteCombo->itemText(index));
     CLocation site;
     // A site that cannot be read is not written to the device: its coordinates would be zero.
-    if (m_locations.GetSite(name, site) < 0) {
+    if (m_locations.GetSite(name, site) != kStoreOk) {
         return;
     }
     double elevation = site.elevation;
