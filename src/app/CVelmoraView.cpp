@@ -451,14 +451,13 @@ void CVelmoraView::SetFlag(int commandId, bool value)
     UpdateCommandStates();
 }
 
-bool CVelmoraView::IsLogNoteAvailable()
+bool CVelmoraView::IsLogNoteAvailable() const
 {
-    CMVesk& vesk = m_services.vesk;
-    return vesk.IsDeviceReady() && vesk.SupportsDataLogging() &&
-           IsActiveLogStatus(vesk.GetLastDeviceStatus());
+    const CMVesk& vesk = m_services.vesk;
+    return vesk.IsDeviceReady() && m_deviceLogsData && IsActiveLogStatus(vesk.GetLastDeviceStatus());
 }
 
-bool CVelmoraView::IsCommandEnabled(int commandId)
+bool CVelmoraView::IsCommandEnabled(int commandId) const
 {
     if (commandId == kLogNote) {
         return IsLogNoteAvailable();
@@ -805,6 +804,8 @@ bool CVelmoraView::OnConnect()
 
     const uint16_t deviceType = vesk.GetDeviceType();
     if (vesk.IsDeviceReady()) {
+        // Read once per connection: the menu asks on every change of the command states.
+        m_deviceLogsData = vesk.SupportsDataLogging();
         ShowFirmwareWarning();
         m_controlPanel->SetConnectButtonState(true);
         m_tabBar->EnableDeviceTabs(true);
@@ -870,6 +871,7 @@ void CVelmoraView::Disconnect()
         vesk.Disconnect();
     }
     if (!vesk.IsConnected()) {
+        m_deviceLogsData = false;
         ShowNotConnectedState();
         m_flags[kConnect] = true;
         m_flags[kDisconnect] = false;

@@ -79,7 +79,7 @@ public:
     // The menu's actions by command id: the view enables them after every change of its flags and runs
     // the commands it handles.
     void AttachCommands(const std::map<int, QAction*>& actions);
-    bool IsCommandEnabled(int commandId);
+    bool IsCommandEnabled(int commandId) const;
     void OnCommand(int commandId);
     void UpdateCommandStates();
 
@@ -140,7 +140,7 @@ private:
     void ShowFirmwareWarning();
     void PrepareHomePanel();
     bool ConnectToBootCode();
-    bool IsLogNoteAvailable();
+    bool IsLogNoteAvailable() const;
     void RouteEditCommand(int commandId);
     void RunDefaultGraphSettings(bool realTime);
     void RunLogNote();
@@ -165,4 +165,5 @@ private:
     int m_myDataViewMode = 0;
     int m_myDataContentKind = 0;
     bool m_workingFolderPromptShown = false;
+    bool m_deviceLogsData = false; // the connected device supports data logging
 };
