@@ -427,6 +427,16 @@ void CVelmoraView::ShowItemInMyData(const QString& firstText, const QString& sec
     m_myData->SelectTreeItem(firstText, secondText, kLogTreeItemKind);
 }
 
+void CVelmoraView::PostShowMyDataPanel()
+{
+    PostRegisteredMessage(this, WindowMessage::ShowMyData);
+}
+
+void CVelmoraView::UpdateMyDataPanel(int viewMode, int contentKind)
+{
+    m_controlPanel->UpdateMyDataPanel(viewMode, contentKind);
+}
+
 bool CVelmoraView::FillDashboardSiteCombo()
 {
     return m_dashboard && m_dashboard->FillSiteCombo();

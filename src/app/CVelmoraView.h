@@ -90,6 +90,10 @@ public:
     bool OnConnect() override;
     void Disconnect() override;
     uint32_t ConnectSelectedConnection() override;
+    void PostShowMyDataPanel() override;
+    bool IsWorkingFolderValid() const override { return m_services.application.IsWorkingFolderValid(); }
+    void SetWorkingFolderValid(bool valid) override { m_services.application.SetWorkingFolderValid(valid); }
+    void UpdateMyDataPanel(int viewMode, int contentKind) override;
     bool FillDashboardSiteCombo() override;
     void EnableCopyCommand(bool enable) override { SetFlag(ViewCommand::kCopy, enable); }
     void EnableCutCommand(bool enable) override { SetFlag(ViewCommand::kCut, enable); }
