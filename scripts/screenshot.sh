@@ -11,14 +11,8 @@ mkdir -p -m 700 "$out/tryout/run"
 scripts/tryout-settings.sh "$out/tryout"
 sim=build/default/tools/simulator/velmora-sim
 link=$out/tryout/sim-tty
-coproc SIM { exec "$sim" --serial --link "$link"; }
-sim_pid=$SIM_PID
-trap 'kill "$sim_pid" 2>/dev/null || true' EXIT
-while read -r line <&"${SIM[0]}"; do
-  [[ "$line" == READY* ]] && break
-done
-exec {sim_out}<&"${SIM[0]}"
-cat <&"$sim_out" >/dev/null &
+source scripts/start-test-instrument.sh
+start_test_instrument "$sim" "$link"
 
 VELMORA_EXTRA_SERIAL_PORTS=$link VELMORA_CONFIG_DIR=$out/tryout/config XDG_STATE_HOME=$out/tryout/state XDG_RUNTIME_DIR=$out/tryout/run \
   xvfb-run -a -s "-screen 0 1280x800x24" build/default/tools/screenshots/velmora-screenshots "$out"

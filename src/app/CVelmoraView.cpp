@@ -133,6 +133,17 @@ constexpr int kApplicationFirmwareRunning = 2;
 constexpr int kUpdateApplicationId = 10;
 constexpr uint16_t kSelectNoItem = 0xFFFF;
 
+// The default graph template goes to the dialog; it is saved only when the dialog ends with OK.
+template <typename Dialog> void RunDefaultGraphDialog(Dialog&& dialog)
+{
+    CGraphStackProperties properties;
+    LoadDefaultGraphTemplate(&properties);
+    dialog.SetGraphProperties(properties);
+    if (dialog.exec() == QDialog::Accepted) {
+        SaveDefaultGraphTemplate(dialog.GetGraphProperties());
+    }
+}
+
 bool IsActiveLogStatus(uint16_t status)
 {
     return status >= 10 && status <= 13;
@@ -645,20 +656,10 @@ void CVelmoraView::RunWorkingDirectory()
 
 void CVelmoraView::RunDefaultGraphSettings(bool realTime)
 {
-    CGraphStackProperties properties;
-    LoadDefaultGraphTemplate(&properties);
     if (realTime) {
-        CDlgPopupDefaultRealTimeGraphParameterSettings dialog(this);
-        dialog.SetGraphProperties(properties);
-        if (dialog.exec() == QDialog::Accepted) {
-            SaveDefaultGraphTemplate(dialog.GetGraphProperties());
-        }
+        RunDefaultGraphDialog(CDlgPopupDefaultRealTimeGraphParameterSettings(this));
     } else {
-        CDlgPopupDefaultGraphParameterSettings dialog(this);
-        dialog.SetGraphProperties(properties);
-        if (dialog.exec() == QDialog::Accepted) {
-            SaveDefaultGraphTemplate(dialog.GetGraphProperties());
-        }
+        RunDefaultGraphDialog(CDlgPopupDefaultGraphParameterSettings(this));
     }
 }
 
