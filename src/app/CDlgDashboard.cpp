@@ -216,7 +216,8 @@ void CDlgDashboard::InitControls()
         m_dpi.ScaleWindowSize(picture);
     }
     LayOut();
-    FillSiteCombo();
+    // At start-up the program has already said that the site database cannot be read.
+    LoadSiteNames(false);
 }
 
 QString CDlgDashboard::FormatSerialNumber(uint32_t serialNumber)
@@ -224,12 +225,14 @@ QString CDlgDashboard::FormatSerialNumber(uint32_t serialNumber)
     return QString::fromStdU16String(FormatTextOf(LoadMessageText(kSerialNumberText).View(), serialNumber));
 }
 
-bool CDlgDashboard::FillSiteCombo()
+bool CDlgDashboard::LoadSiteNames(bool reportFailure)
 {
     CLocationHeader header;
     const int result = m_locations.LoadSites(header, 0);
     if (result != kStoreOk) {
-        ShowDatabaseErrorMessage(result);
+        if (reportFailure) {
+            ShowDatabaseErrorMessage(result);
+        }
         return false;
     }
     std::vector<CLocation*> sites;
