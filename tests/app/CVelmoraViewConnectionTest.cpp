@@ -224,3 +224,22 @@ TEST_F(MainViewTest, DisconnectReturnsToMyDataWithTheConnectCommand)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainViewTest, TheConnectButtonIsDisabledWhileItsCommandRuns)
+{
+    Serve(Instrument(1));
+    CBitmapButtonEx* button = View().ControlPanel()->ConnectButton();
+    std::vector<bool> enabledDuringBoxes;
+    ObservingMessageSink observer(
+        [&](const MessageBoxRequest&) { enabledDuringBoxes.push_back(button->isEnabled()); });
+    button->click();
+    ASSERT_TRUE(m_vesk.IsConnected());
+    ASSERT_FALSE(enabledDuringBoxes.empty());
+    EXPECT_EQ(enabledDuringBoxes, std::vector<bool>(enabledDuringBoxes.size(), false));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(button->GetAlternateImage());
+}
+
+} // namespace
