@@ -6,6 +6,7 @@
 #include "app/WorkingFolderTextTableHost.h"
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CStaticProgressBarEx.h"
+#include "controls/WindowMessages.h"
 #include "ui/calibration/CDlgControlPanelCalibrate.h"
 #include "ui/home/CDlgControlPanelHome.h"
 #include "ui/logging/CDlgControlPanelLogging.h"
@@ -194,6 +195,30 @@ TEST_F(MainViewTest, CancelledGraphSettingsLeaveTheDefaultTemplateAlone)
         View().OnCommand(command);
         EXPECT_FALSE(std::filesystem::exists(templates / "Default Graph Settings.vmgt")) << command;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainViewTest, AMissingWorkingFolderLocksMyDataAndOffersTheFolderOnceOnThisThread)
+{
+    m_application.workingFolderValid = false;
+    CVelmoraView& view = View();
+    // A second request while the first prompt is still to come asks nothing more.
+    view.SwitchMainPanel(kMyDataPanelIndex);
+    EXPECT_FALSE(view.TabBar()->Tab(kMyDataPanelIndex)->isEnabled());
+    EXPECT_TRUE(m_boxes.Requests().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes.Requests().empty(); }, 5000));
+    QTest::qWait(0);
+    ASSERT_EQ(m_boxes.Requests().size(), 1u);
+    EXPECT_EQ(m_boxes.Requests().front().text.ToUtf8(),
+              "The working directory could not be found or created.");
+    EXPECT_EQ(m_boxes.Requests().front().style & kMessageBoxIconMask, kMessageBoxIconError);
+
+    m_application.workingFolderValid = true;
+    PostRegisteredMessage(&view, WindowMessage::ShowMyData);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.TabBar()->Tab(kMyDataPanelIndex)->isEnabled(); }, 5000));
 }
 
 } // namespace
