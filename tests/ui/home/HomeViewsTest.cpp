@@ -4,7 +4,7 @@
 #include "HomePanelFixture.h"
 
 #include "controls/CBitmapButtonEx.h"
-#include "controls/IMainView.h"
+#include "support/qt/NullMainView.h"
 #include "controls/WidgetTexts.h"
 #include "ui/home/CDlgControlPanelHome.h"
 #include "ui/home/CDlgMainHomeGraphView.h"
@@ -24,40 +24,13 @@
 namespace {
 
 // A main view that records the Edit Copy state the panel gives it; installed while it lives.
-class CopyStateView : public IMainView
+class CopyStateView : public NullMainView
 {
 public:
-    CopyStateView() : m_previous(SetMainView(this)) {}
-    ~CopyStateView() override { SetMainView(m_previous); }
-
     std::vector<bool> copyStates;
 
     void EnableCopyCommand(bool enable) override { copyStates.push_back(enable); }
     int GetCurrentPanel() const override { return kHomePanelIndex; }
-    bool SwitchMainPanel(int) override { return false; }
-    void ShowItemInMyData(const QString&, const QString&) override {}
-    bool OnConnect() override { return false; }
-    void Disconnect() override {}
-    uint32_t ConnectSelectedConnection() override { return 0; }
-    bool FillDashboardSiteCombo() override { return true; }
-    void EnableCutCommand(bool) override {}
-    void EnablePasteCommand(bool) override {}
-    void EnableDeleteCommand(bool) override {}
-    void EnablePrintCommand(bool) override {}
-    void EnableExportCsvCommand(bool) override {}
-    void EnableExportTextCommand(bool) override {}
-    void EnableCommand32776(bool) override {}
-    void EnableSaveCommand(bool) override {}
-    void EnableNewSiteGroupCommand(bool) override {}
-    void EnableNewSiteCommand(bool) override {}
-    void EnableNewConnectionCommand(bool) override {}
-    void EnablePropertiesCommand(bool) override {}
-    void SetLogSelectedFlag(bool) override {}
-    void SetMyDataSelectionFlags(int, int) override {}
-    void UpdateSiteCommandState() override {}
-
-private:
-    IMainView* m_previous;
 };
 
 TEST(MeterGridTest, MetersFillRowsAndColumnsByTheirCount)
