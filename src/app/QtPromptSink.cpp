@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QFileDialog>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QThread>
@@ -95,6 +96,35 @@ bool QtPromptSink::ShowColorDialog(QWidget* owner, QColor& color)
         return false;
     }
     color = dialog.selectedColor();
+    return true;
+}
+
+bool QtPromptSink::GetOpenFileName(QWidget* owner, const FilePrompt& prompt, QString& path)
+{
+    return RunFileDialog(owner, prompt, false, path);
+}
+
+bool QtPromptSink::GetSaveFileName(QWidget* owner, const FilePrompt& prompt, QString& path)
+{
+    return RunFileDialog(owner, prompt, true, path);
+}
+
+bool QtPromptSink::RunFileDialog(QWidget* owner, const FilePrompt& prompt, bool save, QString& path)
+{
+    QFileDialog dialog(owner, QString(), prompt.initialPath, prompt.filter);
+    dialog.setDefaultSuffix(prompt.defaultSuffix);
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        // The open form also takes a new file: recording starts one.
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    path = dialog.selectedFiles().front();
     return true;
 }
 

@@ -34,6 +34,11 @@ public:
     bool ShowPrintDialog(QWidget* owner, QPrinter& printer) override;
     bool ShowColorDialog(QWidget* owner, QColor& color) override;
 
+    // File prompts.
+    bool GetOpenFileName(QWidget* owner, const FilePrompt& prompt, QString& path) override;
+    bool GetSaveFileName(QWidget* owner, const FilePrompt& prompt, QString& path) override;
+
 private:
+    static bool RunFileDialog(QWidget* owner, const FilePrompt& prompt, bool save, QString& path);
     int ShowOnUserInterfaceThread(const MessageBoxRequest& request);
 };

@@ -47,6 +47,16 @@ bool IPromptSink::ShowColorDialog(QWidget* /*owner*/, QColor& /*color*/)
     return false;
 }
 
+bool IPromptSink::GetOpenFileName(QWidget* /*owner*/, const FilePrompt& /*prompt*/, QString& /*path*/)
+{
+    return false;
+}
+
+bool IPromptSink::GetSaveFileName(QWidget* /*owner*/, const FilePrompt& /*prompt*/, QString& /*path*/)
+{
+    return false;
+}
+
 IPromptSink* SetPromptSink(IPromptSink* sink)
 {
     SetMessageSink(sink);

@@ -28,6 +28,19 @@ public:
     // in it for OK; false for Cancel, the colour unchanged. User-interface thread only; the base answers
     // Cancel.
     virtual bool ShowColorDialog(QWidget* owner, QColor& color);
+    // File prompts. The picker over the owner, starting at the initial path, with one filter
+    // ("CSV (Comma delimited)(*.csv)") and a suffix added to a name typed without one. The open form
+    // takes a file that need not exist yet, in an existing folder; the save form asks before replacing
+    // a file. True and the chosen path for OK, false for Cancel. User-interface thread only; the base
+    // answers Cancel.
+    struct FilePrompt
+    {
+        QString initialPath;
+        QString defaultSuffix;
+        QString filter;
+    };
+    virtual bool GetOpenFileName(QWidget* owner, const FilePrompt& prompt, QString& path);
+    virtual bool GetSaveFileName(QWidget* owner, const FilePrompt& prompt, QString& path);
 };
 
 // Installs the sink (not owned; null removes it) for the user interface and as the box seam of the

@@ -1,6 +1,6 @@
 #include "controls/CiPlotX.h"
 
-#include "support/qt/RecordingPromptSink.h"
+#include "controls/RecordingPromptSink.h"
 #include "controls/PlotActions.h"
 #include "controls/WidgetTexts.h"
 #include "support/TempDir.h"

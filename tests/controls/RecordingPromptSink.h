@@ -55,6 +55,17 @@ public:
     void QueueColors(std::initializer_list<QColor> colors) { m_colors.insert(m_colors.end(), colors); }
     // The colour each colour prompt opened with.
     const std::vector<QColor>& ColorPrompts() const { return m_colorPrompts; }
+    // File prompts: recorded, answered with the set path (an empty one answers Cancel).
+    bool GetOpenFileName(QWidget* /*owner*/, const FilePrompt& prompt, QString& path) override
+    {
+        return AnswerFilePrompt(prompt, path);
+    }
+    bool GetSaveFileName(QWidget* /*owner*/, const FilePrompt& prompt, QString& path) override
+    {
+        return AnswerFilePrompt(prompt, path);
+    }
+    void AnswerFilePromptsWith(const QString& path) { m_filePath = path; }
+    const std::vector<FilePrompt>& FilePrompts() const { return m_filePrompts; }
 
     // Print prompts answer with a PDF printer on this file; an empty path answers Cancel.
     void PrintToPdf(const QString& path) { m_pdfPath = path; }
@@ -62,6 +73,16 @@ public:
     int PrintPrompts() const { return m_printPrompts; }
 
 private:
+    bool AnswerFilePrompt(const FilePrompt& prompt, QString& path)
+    {
+        m_filePrompts.push_back(prompt);
+        if (m_filePath.isEmpty()) {
+            return false;
+        }
+        path = m_filePath;
+        return true;
+    }
+
     int m_answer;
     IPromptSink* m_previous;
     QString m_pdfPath;
@@ -69,4 +90,6 @@ private:
     int m_printPrompts = 0;
     std::deque<QColor> m_colors;
     std::vector<QColor> m_colorPrompts;
+    QString m_filePath;
+    std::vector<FilePrompt> m_filePrompts;
 };
