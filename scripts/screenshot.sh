@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and saves pictures of the program's windows into
-# build/screenshots/ (main-window.png, about.png), under a virtual X server.
+# build/screenshots/ (main-window.png, about.png, graph-settings.png, graph-configuration.png), under a
+# virtual X server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

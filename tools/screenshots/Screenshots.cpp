@@ -1,9 +1,13 @@
-// Starts the program as velmora does and saves main-window.png and about.png into the given folder.
+// Starts the program as velmora does and saves main-window.png, about.png and the graph settings
+// dialogs (graph-settings.png, graph-configuration.png) into the given folder.
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CVelmoraApp.h"
 #include "app/QtPromptSink.h"
 #include "controls/IPromptSink.h"
+#include "services/GraphTemplate.h"
+#include "ui/home/CDlgPopupDefaultGraphParameterSettings.h"
+#include "ui/home/CDlgPopupDefaultRealTimeGraphParameterSettings.h"
 #include "texts/Texts.h"
 
 #include <QApplication>
@@ -53,6 +57,20 @@ int main(int argc, char** argv)
                 QApplication::processEvents();
                 saved = Save(about, folder, "about.png") && saved;
                 about.close();
+                CGraphStackProperties graphs;
+                LoadDefaultGraphTemplate(&graphs);
+                CDlgPopupDefaultGraphParameterSettings graphSettings(&frame);
+                graphSettings.SetGraphProperties(graphs);
+                graphSettings.show();
+                QApplication::processEvents();
+                saved = Save(graphSettings, folder, "graph-settings.png") && saved;
+                graphSettings.close();
+                CDlgPopupDefaultRealTimeGraphParameterSettings graphConfiguration(&frame);
+                graphConfiguration.SetGraphProperties(graphs);
+                graphConfiguration.show();
+                QApplication::processEvents();
+                saved = Save(graphConfiguration, folder, "graph-configuration.png") && saved;
+                graphConfiguration.close();
                 QApplication::exit(saved ? 0 : 1);
             });
             result = application.exec();
