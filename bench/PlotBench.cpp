@@ -1,10 +1,12 @@
 // Offscreen drawing of graphs. PlotReplot: a CiPlotX of three channels of 1,000,000 points each, drawn
 // beside a plain QCustomPlot of the same data in the same run; the counter "ratio" is our time over
 // theirs. HomeShowReading: one reading of two parameters shown on the Home graph (autoscale and the
-// drawing included) while the graph holds 1,000, 10,000 or 100,000 points a channel, against the test
+// drawing included) while the graph holds 1,000, 10,000 or 100,000 points a channel, one a second
+// with the axis showing the newest 1,000 (display records at a poll rate of 1 s), against the test
 // instrument in process.
 
 #include "controls/CiPlotX.h"
+#include "foundation/CalendarTime.h"
 #include "foundation/SystemSettings.h"
 #include "foundation/WorkingFolder.h"
 #include "foundation/MessageStringTable.h"
@@ -183,6 +185,8 @@ CSensorReadingForAnInstance Reading(const std::vector<ParamChannelMap_s>& map, u
     CSensorReadingForAnInstance reading;
     reading.sequenceNumber = sequence;
     reading.elapsedSeconds = sequence;
+    reading.cycleTime = UnixTimeToSystemTime(1704067200 + sequence); // one a second from 2024-01-01
+    reading.newSeries = sequence == 1;
     for (const ParamChannelMap_s& entry : map) {
         SensorReading_s record;
         record.Init();
