@@ -1,6 +1,8 @@
 // Draws our own images: the program's bitmaps into resources/bitmaps/ and the synthetic test images into
 // tests/controls/bitmaps/, each named "<id>-<role>.png". Usage: velmora-drawbitmaps <repository folder>.
 
+#include "DrawMainViewBitmaps.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -221,7 +223,7 @@ void DrawLevelDiagrams()
     }
 }
 
-// The Home control panel: a face per button state with the button's symbol; the "on" face (a running
+// The Home page of the control panel: a face per button state with the button's symbol; the "on" face (a running
 // poll shows its stop symbol, recording its filled dot, the shown view its lit face) is darker.
 enum class PanelSymbol
 {
@@ -295,7 +297,9 @@ void DrawPanelSymbol(QPainter& painter, PanelSymbol symbol, const QColor& ink)
 
 QImage PanelButton(PanelSymbol symbol, PanelLook look)
 {
-    QImage image = Blank(80, 60, Qt::white);
+    // Transparent round the face, so the page's background shows at the corners.
+    QImage image(80, 60, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient face(0, 0, 0, 60);
@@ -363,14 +367,6 @@ void DrawHomeControlPanel()
     }
     Save(PanelButton(PanelSymbol::Stop, PanelLook::Normal), folder, "342-poll-stop");
     Save(PanelButton(PanelSymbol::Recording, PanelLook::On), folder, "334-record-on");
-
-    QImage background = Blank(160, 600, Qt::white);
-    QPainter painter(&background);
-    QLinearGradient strip(0, 0, 0, 600);
-    strip.setColorAt(0, QColor(250, 252, 255));
-    strip.setColorAt(1, QColor(220, 231, 250));
-    painter.fillRect(background.rect(), strip);
-    Save(background, folder, "239-control-panel-background");
 }
 
 // The real-time graph tool bar: a strip and 24 x 24 tool faces in four looks (disabled, normal, pressed,
@@ -605,5 +601,5 @@ int main(int argc, char** argv)
     DrawRealTimeGraphToolBar();
     DrawHomeControlPanel();
     DrawTestImages();
-    return 0;
+    return DrawMainViewBitmaps(g_root) ? 0 : 1;
 }

@@ -59,8 +59,7 @@ CDlgMainHome::CDlgMainHome(CMVesk& services, ISettings& settings, QWidget* paren
     m_graphView->hide();
     m_listView->hide();
     SetCurrentView(kMeterView);
-    m_store.LoadDigitSettings(m_settings);
-    m_store.LoadDisplaySettings(m_settings);
+    ReloadParameterSettings();
 }
 
 CDlgMainHome::~CDlgMainHome()
@@ -81,8 +80,6 @@ uint32_t CDlgMainHome::StartPolling()
         return kHomeNoDeviceReady;
     }
     ResetReadings();
-    // The sensors as polling finds them, so that a later change is noticed.
-    CheckSensors();
     // Before the thread runs: its first reading starts the elapsed time and a new header.
     m_store.MarkPollingStart(m_clock.NowUtc());
     return m_polling.Start();
@@ -185,6 +182,17 @@ void CDlgMainHome::ResetReadings()
     m_listView->RebuildColumns();
     m_graphView->ResetGraph();
     m_store.ClearCache();
+}
+
+void CDlgMainHome::ReloadParameterSettings()
+{
+    m_store.LoadDigitSettings(m_settings);
+    m_store.LoadDisplaySettings(m_settings);
+}
+
+void CDlgMainHome::RefreshSensorParameters()
+{
+    CheckSensors();
 }
 
 int CDlgMainHome::CheckSensors()
@@ -381,9 +389,11 @@ ParameterSettingArray<CParameterDisplaySetting_st> CDlgMainHome::CopyDisplaySett
 
 bool CDlgMainHome::event(QEvent* event)
 {
-    if (auto* message = dynamic_cast<WindowMessageEvent*>(event)) {
-        HandleWindowMessage(static_cast<int>(message->Message()), message->LParam());
-        return true;
+    if (event->type() >= QEvent::User) {
+        if (auto* message = dynamic_cast<WindowMessageEvent*>(event)) {
+            HandleWindowMessage(static_cast<int>(message->Message()), message->LParam());
+            return true;
+        }
     }
     return QWidget::event(event);
 }

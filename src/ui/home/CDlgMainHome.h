@@ -54,6 +54,12 @@ public:
     // (0 when nothing could be read).
     int ReadSensorsOnce();
     void CopyCache(std::vector<CSensorReadingForAnInstance>& out) const override;
+
+    // After a connection (and when settings or sensors change): the digit and display settings read
+    // again, the instrument's sensor parameters listed again, the readings dropped.
+    void ReloadParameterSettings();
+    void RefreshSensorParameters();
+    void ResetReadings();
     std::optional<CSensorReadingForAnInstance> GetCachedReading(int index) const;
 
     // Recording ----------------------------------------------------------------------------------------
@@ -101,7 +107,6 @@ private:
 
     // Reads the shown parameters into the reading and caches it; false when there is no reading.
     bool ReadSensors(CSensorReadingForAnInstance& reading);
-    void ResetReadings();
     // 1 the sensors changed, 0 not, -1 the list could not be read.
     int CheckSensors();
     void OnRecordingWriteFailed();

@@ -25,11 +25,6 @@ bool HomePollingThread::IsAnyRunning()
     return g_pollingRunning.load();
 }
 
-bool HomePollingThread::Running()
-{
-    return g_pollingRunning.load();
-}
-
 uint32_t HomePollingThread::Start()
 {
     if (m_thread.joinable() || g_pollingRunning.exchange(true)) {
@@ -60,22 +55,22 @@ void HomePollingThread::Stop()
 void HomePollingThread::Run()
 {
     CStopWatch stopWatch(m_clock.Ticks());
-    while (Running()) {
+    while (IsAnyRunning()) {
         stopWatch.Start();
         CSensorReadingForAnInstance reading;
         const bool read = m_cycle.ReadCycle(reading);
-        if (!Running()) {
+        if (!IsAnyRunning()) {
             break; // stopped during the read: cached, but no longer shown
         }
         if (read) {
             m_cycle.PostToViews(reading);
         }
-        if (!Running()) {
+        if (!IsAnyRunning()) {
             break;
         }
         stopWatch.Stop();
         const uint32_t wait = PollWaitMs(m_cycle.PollIntervalSeconds(), stopWatch.GetElapsedMs());
-        if (!Running()) {
+        if (!IsAnyRunning()) {
             break;
         }
         if (wait != 0) {

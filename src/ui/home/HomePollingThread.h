@@ -41,7 +41,6 @@ public:
 
 private:
     void Run();
-    static bool Running();
 
     IHomePollClock& m_clock;
     IHomePollCycle& m_cycle;

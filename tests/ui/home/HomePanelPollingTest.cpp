@@ -183,6 +183,7 @@ TEST_F(HomePanelTest, AChangedUnitEmptiesTheCacheAndRebuildsTheListColumns)
 {
     ConnectInstrument();
     MakePanel();
+    panel->RefreshSensorParameters(); // as the main view does after connecting
     ASSERT_EQ(panel->StartPolling(), 0u);
     RunCycles(2);
     panel->StopPolling();

@@ -4,6 +4,7 @@
 #include "HomePanelFixture.h"
 
 #include "controls/CBitmapButtonEx.h"
+#include "controls/IMainView.h"
 #include "controls/WidgetTexts.h"
 #include "ui/home/CDlgControlPanelHome.h"
 #include "ui/home/CDlgMainHomeGraphView.h"
@@ -21,6 +22,43 @@
 #include <fstream>
 
 namespace {
+
+// A main view that records the Edit Copy state the panel gives it; installed while it lives.
+class CopyStateView : public IMainView
+{
+public:
+    CopyStateView() : m_previous(SetMainView(this)) {}
+    ~CopyStateView() override { SetMainView(m_previous); }
+
+    std::vector<bool> copyStates;
+
+    void EnableCopyCommand(bool enable) override { copyStates.push_back(enable); }
+    int GetCurrentPanel() const override { return kHomePanelIndex; }
+    bool SwitchMainPanel(int) override { return false; }
+    void ShowItemInMyData(const QString&, const QString&) override {}
+    bool OnConnect() override { return false; }
+    void Disconnect() override {}
+    uint32_t ConnectSelectedConnection() override { return 0; }
+    bool FillDashboardSiteCombo() override { return true; }
+    void EnableCutCommand(bool) override {}
+    void EnablePasteCommand(bool) override {}
+    void EnableDeleteCommand(bool) override {}
+    void EnablePrintCommand(bool) override {}
+    void EnableExportCsvCommand(bool) override {}
+    void EnableExportTextCommand(bool) override {}
+    void EnableCommand32776(bool) override {}
+    void EnableSaveCommand(bool) override {}
+    void EnableNewSiteGroupCommand(bool) override {}
+    void EnableNewSiteCommand(bool) override {}
+    void EnableNewConnectionCommand(bool) override {}
+    void EnablePropertiesCommand(bool) override {}
+    void SetLogSelectedFlag(bool) override {}
+    void SetMyDataSelectionFlags(int, int) override {}
+    void UpdateSiteCommandState() override {}
+
+private:
+    IMainView* m_previous;
+};
 
 TEST(MeterGridTest, MetersFillRowsAndColumnsByTheirCount)
 {
@@ -220,7 +258,18 @@ TEST_F(HomePanelTest, TheSplitterStopsNearTheTopAndKeepsItsShareAcrossViews)
     EXPECT_EQ(panel->GetGraphPercent(), 1);
 }
 
-TEST_F(HomePanelTest, SaveWorksFromEveryViewAndCopyOnlyFromTheGraph)
+TEST_F(HomePanelTest, EditCopyIsEnabledOnlyWithTheGraphView)
+{
+    CopyStateView view;
+    MakePanel();
+    view.copyStates.clear();
+    panel->SetCurrentView(CDlgMainHome::kGraphView);
+    EXPECT_EQ(view.copyStates, (std::vector<bool>{false, true}));
+    panel->SetCurrentView(CDlgMainHome::kListView);
+    EXPECT_EQ(view.copyStates, (std::vector<bool>{false, true, false}));
+}
+
+TEST_F(HomePanelTest, SaveWorksFromEveryViewAndAFailedSaveIsReported)
 {
     MakePanel();
     panel->SetCurrentView(CDlgMainHome::kListView);
