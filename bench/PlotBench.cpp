@@ -7,9 +7,9 @@
 
 #include "controls/CiPlotX.h"
 #include "foundation/CalendarTime.h"
+#include "foundation/MessageStringTable.h"
 #include "foundation/SystemSettings.h"
 #include "foundation/WorkingFolder.h"
-#include "foundation/MessageStringTable.h"
 #include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/CMVeskServices.h"
@@ -83,7 +83,8 @@ void PlotReplot(benchmark::State& state)
         graph->setData(keys, values, true);
         ours.ZoomAxisToData(CiPlotX::Axis::Y, axis);
         theirAxis->setRange(ours.GetAxisMin(CiPlotX::Axis::Y, axis),
-                            ours.GetAxisMin(CiPlotX::Axis::Y, axis) + ours.GetAxisSpan(CiPlotX::Axis::Y, axis));
+                            ours.GetAxisMin(CiPlotX::Axis::Y, axis) +
+                                ours.GetAxisSpan(CiPlotX::Axis::Y, axis));
     }
     ours.ZoomAxisToData(CiPlotX::Axis::X, 0);
     theirs.xAxis->setRange(0, kPlotPoints - 1);
@@ -114,7 +115,8 @@ public:
     {
         ParameterSettingArray<CParameterDisplaySetting_st> settings;
         for (uint16_t id : {1, 2}) {
-            settings.push_back(std::make_unique<CParameterDisplaySetting_st>(CParameterDisplaySetting_st{id, 1}));
+            settings.push_back(
+                std::make_unique<CParameterDisplaySetting_st>(CParameterDisplaySetting_st{id, 1}));
         }
         return settings;
     }
@@ -168,7 +170,9 @@ struct HomeBench
     velsim::InstrumentHost host{simClock};
     velsim::SimServer server{host};
     CSlaveIdDiscovery discovery;
-    CMVesk services{[this] { return std::make_unique<CMVeskServices>(ModbusClock{{}, [](uint32_t) {}}, discovery); }};
+    CMVesk services{[this] {
+        return std::make_unique<CMVeskServices>(ModbusClock{{}, [](uint32_t) {}}, discovery);
+    }};
     CWinRegistryHandler registry;
     CSettingsStore settings{registry};
     bool ready = false;
@@ -226,7 +230,8 @@ void HomeShowReading(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         view.ShowReading(&reading);
         plot.replot(QCustomPlot::rpImmediateRefresh);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
 BENCHMARK(HomeShowReading)
@@ -241,7 +246,8 @@ BENCHMARK(HomeShowReading)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,7 +1,7 @@
 #include "controls/CiPlotX.h"
 
-#include "controls/RecordingPromptSink.h"
 #include "controls/PlotActions.h"
+#include "controls/RecordingPromptSink.h"
 #include "controls/WidgetTexts.h"
 #include "support/TempDir.h"
 
@@ -110,7 +110,8 @@ TEST_F(PlotTest, ChannelsFollowTheirYAxisByName)
     plot.SetChannelTitle(channel, "Temperature (C)");
     EXPECT_TRUE(plot.IsChannelVisible(channel));
     EXPECT_TRUE(plot.IsChannelInLegend(channel));
-    EXPECT_EQ(plot.CustomPlot()->graph(channel)->valueAxis(), plot.CustomPlot()->axisRect()->axis(QCPAxis::atLeft, 1));
+    EXPECT_EQ(plot.CustomPlot()->graph(channel)->valueAxis(),
+              plot.CustomPlot()->axisRect()->axis(QCPAxis::atLeft, 1));
 
     // Without its axis the channel is not drawn; an axis of the same name takes it back.
     plot.RemoveAllYAxes();
@@ -203,7 +204,8 @@ TEST_F(PlotTest, MouseEventsCarryButtonShiftStateAndPosition)
 {
     QSignalSpy downs(&plot, &CiPlotX::MouseDown);
     QSignalSpy ups(&plot, &CiPlotX::MouseUp);
-    QTest::mouseClick(plot.CustomPlot(), Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier, QPoint(100, 80));
+    QTest::mouseClick(plot.CustomPlot(), Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier,
+                      QPoint(100, 80));
     ASSERT_EQ(downs.size(), 1);
     EXPECT_EQ(downs[0][0].toInt(), CiPlotX::kLeftButton);
     EXPECT_EQ(downs[0][1].toInt(), CiPlotX::kShiftKey | CiPlotX::kControlKey);

@@ -74,7 +74,7 @@ constexpr TimeItem kTimeItems[] = {
 
 int TimeItemOfMode(uint32_t mode)
 {
-    return mode == 2 ? CDlgMainHomeGraphView::kMenuDateTimeStamp
+    return mode == 2   ? CDlgMainHomeGraphView::kMenuDateTimeStamp
            : mode == 3 ? CDlgMainHomeGraphView::kMenuTimeOnly
                        : CDlgMainHomeGraphView::kMenuElapsed;
 }
@@ -98,12 +98,8 @@ bool AnyYGridLines(CGraphProperties& graph)
 } // namespace
 
 CDlgMainHomeGraphView::CDlgMainHomeGraphView(IHomeViewHost& host, QWidget* parent)
-    : CDlgMainHomeViewBase(host, parent),
-      m_plot(new CiPlotX(this)),
-      m_toolBar(nullptr),
-      m_menu(new QMenu(this)),
-      m_panCursor(CursorFromBitmap(417)),
-      m_zoomInCursor(CursorFromBitmap(419)),
+    : CDlgMainHomeViewBase(host, parent), m_plot(new CiPlotX(this)), m_toolBar(nullptr),
+      m_menu(new QMenu(this)), m_panCursor(CursorFromBitmap(417)), m_zoomInCursor(CursorFromBitmap(419)),
       m_zoomOutCursor(CursorFromBitmap(421))
 {
     SetControlId(m_plot, kPlotId);
@@ -202,9 +198,10 @@ void CDlgMainHomeGraphView::RebuildChannels()
         const bool shown = std::any_of(displays.begin(), displays.end(), [&parameter](const auto& display) {
             return display->parameterId == parameter.parameterId && display->shown == 1;
         });
-        const bool mapped = std::any_of(m_channelMap.begin(), m_channelMap.end(), [&parameter](const auto& entry) {
-            return entry.parameterId == parameter.parameterId;
-        });
+        const bool mapped =
+            std::any_of(m_channelMap.begin(), m_channelMap.end(), [&parameter](const auto& entry) {
+                return entry.parameterId == parameter.parameterId;
+            });
         if (!shown || mapped) {
             continue;
         }
@@ -283,7 +280,8 @@ void CDlgMainHomeGraphView::ConfigureXAxis()
     case 2:
         m_plot->SetAxisTitle(Axis::X, 0, MessageText(kTimeStampsText));
         m_plot->SetAxisName(Axis::X, 0, MessageText(kTimeStampsText));
-        m_plot->SetAxisLabelFormat(Axis::X, 0, ToQString(GetDateTimePattern(1)) + "\r\n" + ToQString(timePattern));
+        m_plot->SetAxisLabelFormat(Axis::X, 0,
+                                   ToQString(GetDateTimePattern(1)) + "\r\n" + ToQString(timePattern));
         break;
     case 3:
         m_plot->SetAxisTitle(Axis::X, 0, MessageText(kTimeOnlyText));
@@ -336,7 +334,8 @@ void CDlgMainHomeGraphView::ConfigureChannels()
         m_plot->SetAxisGridLines(Axis::Y, entry.secondIndex, grid);
         if (grid) {
             gridTaken = true;
-            m_plot->SetGridAxisNames(QStringLiteral("<ALL>"), m_plot->GetAxisName(Axis::Y, entry.secondIndex));
+            m_plot->SetGridAxisNames(QStringLiteral("<ALL>"),
+                                     m_plot->GetAxisName(Axis::Y, entry.secondIndex));
             m_plot->SetGridColor(lineColor);
         }
         m_plot->SetAxisMin(Axis::Y, entry.secondIndex, settings->minimum);
@@ -347,7 +346,8 @@ void CDlgMainHomeGraphView::ConfigureChannels()
     }
 }
 
-// ---- Readings -----------------------------------------------------------------------------------------------
+// ---- Readings
+// -----------------------------------------------------------------------------------------------
 
 double CDlgMainHomeGraphView::XValueOf(const CSensorReadingForAnInstance& reading) const
 {
@@ -481,7 +481,8 @@ void CDlgMainHomeGraphView::ReplayCache(int firstVisibleSequence)
     }
 }
 
-// ---- Output ---------------------------------------------------------------------------------------------------
+// ---- Output
+// ---------------------------------------------------------------------------------------------------
 
 void CDlgMainHomeGraphView::CopyGraph()
 {
@@ -498,7 +499,8 @@ bool CDlgMainHomeGraphView::PrintGraph()
     return true;
 }
 
-// ---- Context menu -----------------------------------------------------------------------------------------------
+// ---- Context menu
+// -----------------------------------------------------------------------------------------------
 
 QMenu* CDlgMainHomeGraphView::ContextMenu()
 {
@@ -596,7 +598,8 @@ void CDlgMainHomeGraphView::SaveSettingsAndRefresh()
     RefreshGraph();
 }
 
-// ---- Mouse and keys -----------------------------------------------------------------------------------------------
+// ---- Mouse and keys
+// -----------------------------------------------------------------------------------------------
 
 void CDlgMainHomeGraphView::SetMouseMode(int mode)
 {
@@ -628,9 +631,9 @@ void CDlgMainHomeGraphView::OnPlotMouseMove(int /*shift*/, int x, int y)
 
 void CDlgMainHomeGraphView::OnPlotMouseDown(int button, int /*shift*/, int x, int y)
 {
+    // The plot drags the axes itself in pan mode; the view keeps the pan cursor on.
     if (button == CiPlotX::kLeftButton && m_mouseMode == kPanMode && PlotIsPointInDataArea(m_plot, x, y)) {
         ShowModeCursor(kPanMode, true);
-        m_panDrag = true;
     }
 }
 
@@ -639,9 +642,7 @@ void CDlgMainHomeGraphView::OnPlotMouseUp(int button, int /*shift*/, int x, int 
     if (button != CiPlotX::kLeftButton) {
         return;
     }
-    if (m_mouseMode == kPanMode) {
-        m_panDrag = false;
-    } else if (m_mouseMode == kZoomInMode && PlotIsPointInDataArea(m_plot, x, y)) {
+    if (m_mouseMode == kZoomInMode && PlotIsPointInDataArea(m_plot, x, y)) {
         PlotZoomInAt(m_plot, x, y);
     } else if (m_mouseMode == kZoomOutMode && PlotIsPointInDataArea(m_plot, x, y)) {
         PlotZoomOutAt(m_plot, x, y);

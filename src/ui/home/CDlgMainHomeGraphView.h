@@ -112,7 +112,6 @@ private:
     std::vector<std::deque<uint32_t>> m_pointSequences;
     int m_mouseMode = kCursorMode;
     QPoint m_lastMouse{-1, -1};
-    bool m_panDrag = false;
     // The mode in force when a key first chose another one; -1 while no key did.
     int m_keyRememberedMode = -1;
     bool m_spaceDown = false;

@@ -31,7 +31,8 @@ const GraphSettingsForm kForm{
 
 } // namespace
 
-CDlgPopupDefaultRealTimeGraphParameterSettings::CDlgPopupDefaultRealTimeGraphParameterSettings(QWidget* parent)
+CDlgPopupDefaultRealTimeGraphParameterSettings::CDlgPopupDefaultRealTimeGraphParameterSettings(
+    QWidget* parent)
     : CGraphSettingsDialogBase(kForm, parent)
 {
     connect(AddActionButton(kSaveTemplate, 1008), &QPushButton::clicked, this,
@@ -84,7 +85,8 @@ bool CDlgPopupDefaultRealTimeGraphParameterSettings::WriteLogGraphFile()
         return false;
     }
     const std::filesystem::path path =
-        (ToQString(settings->GetWorkingDirectoryWithSlash()) + "Site Data/" + relative + ".vml.graph").toStdString();
+        (ToQString(settings->GetWorkingDirectoryWithSlash()) + "Site Data/" + relative + ".vml.graph")
+            .toStdString();
     if (!IsDefaultGraphSettings(Graphs().GetGraphAt(0), 0)) {
         return settings->SaveObjectToFile(path, Graphs()) == 1;
     }
@@ -103,8 +105,7 @@ void CDlgPopupDefaultRealTimeGraphParameterSettings::OnSaveTemplate()
     SaveControlsToGraph();
     ISettings* settings = GetSettingsInterface();
     QString path;
-    if (!settings || !GetPromptSink().GetSaveFileName(this, TemplatePrompt(), path) ||
-        path.isEmpty()) {
+    if (!settings || !GetPromptSink().GetSaveFileName(this, TemplatePrompt(), path) || path.isEmpty()) {
         return;
     }
     // The file the user chose and confirmed, wherever it is.

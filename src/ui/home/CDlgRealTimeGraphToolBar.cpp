@@ -26,8 +26,8 @@ constexpr int kNoAlternate[4] = {0, 0, 0, 0};
 constexpr int kModeButtons[] = {CDlgRealTimeGraphToolBar::kCursor, CDlgRealTimeGraphToolBar::kPan,
                                 CDlgRealTimeGraphToolBar::kZoomIn, CDlgRealTimeGraphToolBar::kZoomOut};
 // The buttons that the enabled flag switches.
-constexpr int kSwitchedTools[] = {CDlgRealTimeGraphToolBar::kPlay,   CDlgRealTimeGraphToolBar::kPan,
-                                  CDlgRealTimeGraphToolBar::kZoomIn, CDlgRealTimeGraphToolBar::kZoomOut,
+constexpr int kSwitchedTools[] = {CDlgRealTimeGraphToolBar::kPlay,         CDlgRealTimeGraphToolBar::kPan,
+                                  CDlgRealTimeGraphToolBar::kZoomIn,       CDlgRealTimeGraphToolBar::kZoomOut,
                                   CDlgRealTimeGraphToolBar::kSeriesSelect, CDlgRealTimeGraphToolBar::kPrint};
 
 } // namespace
@@ -53,7 +53,8 @@ CDlgRealTimeGraphToolBar::CDlgRealTimeGraphToolBar(CDlgMainHomeGraphView& view, 
     layout->addStretch(1);
 
     for (int mode = 0; mode < 4; ++mode) {
-        connect(Button(kModeButtons[mode]), &QPushButton::clicked, this, [this, mode] { OnModeButton(mode); });
+        connect(Button(kModeButtons[mode]), &QPushButton::clicked, this,
+                [this, mode] { OnModeButton(mode); });
     }
     connect(Button(kFit), &QPushButton::clicked, this, &CDlgRealTimeGraphToolBar::OnFit);
     connect(Button(kPlay), &QPushButton::clicked, this, &CDlgRealTimeGraphToolBar::OnPlay);
@@ -65,8 +66,8 @@ CDlgRealTimeGraphToolBar::CDlgRealTimeGraphToolBar(CDlgMainHomeGraphView& view, 
     EnableTools(true);
 }
 
-CBitmapButtonEx* CDlgRealTimeGraphToolBar::AddButton(int id, const int (&normal)[4], const int (&alternate)[4],
-                                                     uint32_t tooltipId)
+CBitmapButtonEx* CDlgRealTimeGraphToolBar::AddButton(int id, const int (&normal)[4],
+                                                     const int (&alternate)[4], uint32_t tooltipId)
 {
     auto* button = new CBitmapButtonEx(this);
     SetControlId(button, id);

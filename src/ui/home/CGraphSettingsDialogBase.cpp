@@ -98,14 +98,38 @@ enum : int
 
 // Texts of the shared controls.
 constexpr std::pair<int, uint32_t> kControlTexts[] = {
-    {kGraphCountLabel, 994},     {kGraphSelectionLabel, 1004}, {kTitleLabel, 979},      {kAddToken, 974},
-    {kSeriesGroup, 988},         {kParametersLabel, 989},      {kLineColourLabel, 996}, {kMinimumLabel, 992},
-    {kMaximumLabel, 991},        {kAutoScale, 975},            {kYGridLines, 976},      {kXAxisGroup, 993},
-    {kLogarithmic, 977},         {kLinear, 978},               {kSeriesLabel, 1005},    {kXGridLines, 976},
-    {kDisplayRecordsLabel, 1003}, {kOtherGroup, 995},          {kShowTitle, 979},       {kLegend, 980},
-    {kDataPoints, 981},          {kDataPanel, 982},            {kTextColourLabel, 1002}, {kGridColourLabel, 1006},
-    {kPlotAreaGroup, 1000},      {kPlotNone, 983},             {kPlotSolid, 984},       {kBackgroundGroup, 997},
-    {kBackgroundSolid, 984},     {kBackgroundGradient, 985},   {kStartLabel, 998},      {kEndLabel, 999},
+    {kGraphCountLabel, 994},
+    {kGraphSelectionLabel, 1004},
+    {kTitleLabel, 979},
+    {kAddToken, 974},
+    {kSeriesGroup, 988},
+    {kParametersLabel, 989},
+    {kLineColourLabel, 996},
+    {kMinimumLabel, 992},
+    {kMaximumLabel, 991},
+    {kAutoScale, 975},
+    {kYGridLines, 976},
+    {kXAxisGroup, 993},
+    {kLogarithmic, 977},
+    {kLinear, 978},
+    {kSeriesLabel, 1005},
+    {kXGridLines, 976},
+    {kDisplayRecordsLabel, 1003},
+    {kOtherGroup, 995},
+    {kShowTitle, 979},
+    {kLegend, 980},
+    {kDataPoints, 981},
+    {kDataPanel, 982},
+    {kTextColourLabel, 1002},
+    {kGridColourLabel, 1006},
+    {kPlotAreaGroup, 1000},
+    {kPlotNone, 983},
+    {kPlotSolid, 984},
+    {kBackgroundGroup, 997},
+    {kBackgroundSolid, 984},
+    {kBackgroundGradient, 985},
+    {kStartLabel, 998},
+    {kEndLabel, 999},
     {kLoadTemplate, 987},
 };
 
@@ -158,7 +182,8 @@ bool CGraphSettingsDialogBase::IsListedParameter(uint16_t parameterId)
            std::end(kUnlistedParameters);
 }
 
-// ---- Controls ------------------------------------------------------------------------------------------------
+// ---- Controls
+// ------------------------------------------------------------------------------------------------
 
 CLabel* CGraphSettingsDialogBase::AddLabel(int id, uint32_t /*textId*/, QWidget* parent)
 {
@@ -448,7 +473,8 @@ void CGraphSettingsDialogBase::LocalizeTexts()
     }
 }
 
-// ---- Showing a graph -------------------------------------------------------------------------------------------
+// ---- Showing a graph
+// -------------------------------------------------------------------------------------------
 
 void CGraphSettingsDialogBase::FillGraphSelection()
 {
@@ -457,9 +483,8 @@ void CGraphSettingsDialogBase::FillGraphSelection()
     m_graphCount->SelectByItemData(0);
     m_graphSelection->clear();
     for (uint32_t i = 0; i < m_graphs.numberOfGraphs && i < kMaxGraphs; ++i) {
-        m_graphSelection->AddStringWithData(ToQString(CWideString(LoadMessageText(kGraphNumberText).GetBuffer(),
-                                                                  int(i + 1))),
-                                            intptr_t(i));
+        m_graphSelection->AddStringWithData(
+            ToQString(CWideString(LoadMessageText(kGraphNumberText).GetBuffer(), int(i + 1))), intptr_t(i));
     }
     m_graphSelection->SelectByItemData(0);
     m_currentIndex = 0;
@@ -631,7 +656,8 @@ void CGraphSettingsDialogBase::EnableChannelControls(bool enable)
     }
 }
 
-// ---- Handlers ------------------------------------------------------------------------------------------------------
+// ---- Handlers
+// ------------------------------------------------------------------------------------------------------
 
 void CGraphSettingsDialogBase::ConnectHandlers()
 {
@@ -699,7 +725,8 @@ void CGraphSettingsDialogBase::ConnectHandlers()
         }
     });
     connect(m_backgroundSolid, &QRadioButton::clicked, this, &CGraphSettingsDialogBase::OnSolidBackground);
-    connect(m_backgroundGradient, &QRadioButton::clicked, this, &CGraphSettingsDialogBase::OnGradientBackground);
+    connect(m_backgroundGradient, &QRadioButton::clicked, this,
+            &CGraphSettingsDialogBase::OnGradientBackground);
     connect(m_plotSolid, &QRadioButton::clicked, this, &CGraphSettingsDialogBase::OnSolidPlotArea);
     connect(m_plotNone, &QRadioButton::clicked, this, &CGraphSettingsDialogBase::OnNoPlotArea);
     const auto colour = [this](QPushButton* button, uint32_t CGraphProperties::*field, CLabel* swatch) {
@@ -713,8 +740,10 @@ void CGraphSettingsDialogBase::ConnectHandlers()
     colour(m_startButton, &CGraphProperties::gradientStartColour, m_startSwatch);
     colour(m_endButton, &CGraphProperties::gradientEndColour, m_endSwatch);
     colour(m_plotColourButton, &CGraphProperties::plotAreaColour, m_plotColourSwatch);
-    colour(FindControl<QPushButton>(this, kTextColourButton), &CGraphProperties::textColour, m_textColourSwatch);
-    colour(FindControl<QPushButton>(this, kGridColourButton), &CGraphProperties::gridLineColour, m_gridColourSwatch);
+    colour(FindControl<QPushButton>(this, kTextColourButton), &CGraphProperties::textColour,
+           m_textColourSwatch);
+    colour(FindControl<QPushButton>(this, kGridColourButton), &CGraphProperties::gridLineColour,
+           m_gridColourSwatch);
 }
 
 void CGraphSettingsDialogBase::PickColour(uint32_t& field, CLabel* swatch)
@@ -833,11 +862,13 @@ void CGraphSettingsDialogBase::StepDisplayRecords(int step)
 {
     bool number = false;
     const int value = m_displayRecords->text().trimmed().toInt(&number);
-    const int next = std::clamp((number ? value : 1000) + step, int(kMinDisplayRecords), int(kMaxDisplayRecords));
+    const int next =
+        std::clamp((number ? value : 1000) + step, int(kMinDisplayRecords), int(kMaxDisplayRecords));
     m_displayRecords->setText(QString::number(next));
 }
 
-// ---- Storing and checking --------------------------------------------------------------------------------------------
+// ---- Storing and checking
+// --------------------------------------------------------------------------------------------
 
 void CGraphSettingsDialogBase::SaveControlsToGraph()
 {
@@ -877,8 +908,8 @@ bool CGraphSettingsDialogBase::CheckChannelRanges()
         if (!channel || channel->autoScale || channel->minimum < channel->maximum) {
             continue;
         }
-        GetPromptSink().ShowBox(this, MessageText(kMinNotBelowMaxText) + ToQString(ParameterIdToText(parameterId)),
-                                0);
+        GetPromptSink().ShowBox(
+            this, MessageText(kMinNotBelowMaxText) + ToQString(ParameterIdToText(parameterId)), 0);
         if (item >= 0) {
             SelectItem(item);
         }
@@ -929,7 +960,8 @@ bool CGraphSettingsDialogBase::ValidateSettings()
 IPromptSink::FilePrompt CGraphSettingsDialogBase::TemplatePrompt()
 {
     ISettings* settings = GetSettingsInterface();
-    const QString folder = settings ? ToQString(settings->GetWorkingDirectoryWithSlash()) + "Templates/" : QString();
+    const QString folder =
+        settings ? ToQString(settings->GetWorkingDirectoryWithSlash()) + "Templates/" : QString();
     return {folder, QStringLiteral("vmgt"), kTemplateFilter};
 }
 
@@ -937,8 +969,7 @@ void CGraphSettingsDialogBase::OnLoadTemplate()
 {
     ISettings* settings = GetSettingsInterface();
     QString path;
-    if (!settings || !GetPromptSink().GetOpenFileName(this, TemplatePrompt(), path) ||
-        path.isEmpty()) {
+    if (!settings || !GetPromptSink().GetOpenFileName(this, TemplatePrompt(), path) || path.isEmpty()) {
         return;
     }
     // A file that reads without a graph, or fails midway, leaves the list as it was.

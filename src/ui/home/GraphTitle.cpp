@@ -13,9 +13,12 @@ QString ExpandGraphTitle(const QString& title, const GraphTitleValues& values)
         open = text.indexOf('%', close + 1);
     }
     const std::pair<const char*, const QString&> tokens[] = {
-        {"%SITENAME%", values.siteName},           {"%SERIALNUM%", values.serialNumber},
-        {"%DEVICETYPE%", values.deviceType},       {"%LOGNAME%", values.logName},
-        {"%CREATEDATETIME%", values.createDateTime}, {"%CREATEDATE%", values.createDate},
+        {"%SITENAME%", values.siteName},
+        {"%SERIALNUM%", values.serialNumber},
+        {"%DEVICETYPE%", values.deviceType},
+        {"%LOGNAME%", values.logName},
+        {"%CREATEDATETIME%", values.createDateTime},
+        {"%CREATEDATE%", values.createDate},
         {"%LOGTYPE%", values.logType},
     };
     for (const auto& [token, value] : tokens) {

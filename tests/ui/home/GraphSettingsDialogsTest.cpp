@@ -14,8 +14,8 @@
 #include "ui/home/CDlgPopupDefaultRealTimeGraphParameterSettings.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -51,7 +51,7 @@ public:
 
     QWidget* Panel(int index) const override
     {
-        return index == kHomePanelIndex    ? const_cast<RecordingPanel*>(&home)
+        return index == kHomePanelIndex     ? const_cast<RecordingPanel*>(&home)
                : index == kMyDataPanelIndex ? const_cast<RecordingPanel*>(&myData)
                                             : nullptr;
     }
@@ -128,7 +128,8 @@ protected:
         return rows.isEmpty() ? -1 : rows.front().row();
     }
     // The channel's range typed in with AutoScale off.
-    static void TypeRange(QWidget& dialog, uint16_t parameterId, const QString& minimum, const QString& maximum)
+    static void TypeRange(QWidget& dialog, uint16_t parameterId, const QString& minimum,
+                          const QString& maximum)
     {
         SelectParameter(dialog, parameterId);
         auto* autoScale = Control<QCheckBox>(dialog, 1263);
@@ -265,8 +266,9 @@ TEST_F(GraphSettingsDialogTest, BadDisplayRecordsAreReportedAfterABadRange)
     Control<QLineEdit>(dialog, 1448)->setText("9");
     ClickOk(dialog);
     EXPECT_NE(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{RangeMessage(2),
-                                                    "Please enter a value for display records between 10 and 50000."}));
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::string>{RangeMessage(2),
+                                        "Please enter a value for display records between 10 and 50000."}));
 }
 
 TEST_F(GraphSettingsDialogTest, SaveTemplateWritesTheFileTheUserChose)
@@ -405,11 +407,14 @@ TEST_F(GraphSettingsDialogTest, DefaultSettingsEditTheirCopyAndTellBothPanels)
     EXPECT_EQ(graph.timeAxisScale, 1u);
     EXPECT_EQ(graph.title, u"Site %SerialNum%");
     EXPECT_EQ(graph.FindChannelByParameter(1)->visible, 0u);
-    EXPECT_EQ(defaults.GetGraphAt(0)->FindChannelByParameter(1)->visible, 1u); // the caller's list is untouched
+    EXPECT_EQ(defaults.GetGraphAt(0)->FindChannelByParameter(1)->visible,
+              1u); // the caller's list is untouched
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(view.myData.messages, std::vector<WindowMessage>{WindowMessage::GraphViewDefaultSettingsChanged});
-    EXPECT_EQ(view.home.messages, (std::vector<WindowMessage>{WindowMessage::HomeGraphViewRefreshRequest,
-                                                              WindowMessage::GraphViewDefaultSettingsChanged}));
+    EXPECT_EQ(view.myData.messages,
+              std::vector<WindowMessage>{WindowMessage::GraphViewDefaultSettingsChanged});
+    EXPECT_EQ(view.home.messages,
+              (std::vector<WindowMessage>{WindowMessage::HomeGraphViewRefreshRequest,
+                                          WindowMessage::GraphViewDefaultSettingsChanged}));
 }
 
 TEST_F(GraphSettingsDialogTest, ConfigureStoresTheDefaultsOnOkAndStaysOpenWhenThatFails)

@@ -12,10 +12,10 @@
 #include "ui/home/CDlgRealTimeGraphToolBar.h"
 
 #include <QApplication>
-#include <qcustomplot.h>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <qcustomplot.h>
 
 #include <filesystem>
 
@@ -87,8 +87,9 @@ protected:
         emit Plot().MouseMove(0, centre.x(), centre.y());
         ASSERT_TRUE(Plot().IsPointInDataArea(centre.x(), centre.y()));
     }
-    static CSensorReadingForAnInstance Reading(uint32_t sequence, double elapsed,
-                                               const std::vector<std::tuple<uint16_t, uint16_t, float>>& values)
+    static CSensorReadingForAnInstance
+    Reading(uint32_t sequence, double elapsed,
+            const std::vector<std::tuple<uint16_t, uint16_t, float>>& values)
     {
         CSensorReadingForAnInstance reading;
         reading.sequenceNumber = sequence;
@@ -280,14 +281,14 @@ TEST_F(HomeGraphViewTest, ControlShiftRightClickSwitchesTheToolsAndStoresTheChoi
     QTest::mouseClick(&ToolBar(), Qt::RightButton, Qt::ShiftModifier | Qt::ControlModifier, QPoint(300, 5));
     EXPECT_FALSE(ToolBar().AreToolsEnabled());
     EXPECT_EQ(settings.GetDisableRealTimeGraphToolBar(), 1u);
-    for (int id : {CDlgRealTimeGraphToolBar::kPlay, CDlgRealTimeGraphToolBar::kPan, CDlgRealTimeGraphToolBar::kZoomIn,
-                   CDlgRealTimeGraphToolBar::kZoomOut, CDlgRealTimeGraphToolBar::kSeriesSelect,
-                   CDlgRealTimeGraphToolBar::kPrint}) {
+    for (int id : {CDlgRealTimeGraphToolBar::kPlay, CDlgRealTimeGraphToolBar::kPan,
+                   CDlgRealTimeGraphToolBar::kZoomIn, CDlgRealTimeGraphToolBar::kZoomOut,
+                   CDlgRealTimeGraphToolBar::kSeriesSelect, CDlgRealTimeGraphToolBar::kPrint}) {
         EXPECT_FALSE(ToolButton(id).isEnabled()) << id;
     }
     // Another modifier as well is not the gesture.
-    QTest::mouseClick(&ToolBar(), Qt::RightButton,
-                      Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, QPoint(300, 5));
+    QTest::mouseClick(&ToolBar(), Qt::RightButton, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier,
+                      QPoint(300, 5));
     EXPECT_FALSE(ToolBar().AreToolsEnabled());
     QTest::mouseClick(&ToolBar(), Qt::RightButton, Qt::ShiftModifier | Qt::ControlModifier, QPoint(300, 5));
     EXPECT_TRUE(ToolBar().AreToolsEnabled());
