@@ -42,6 +42,11 @@ bool IPromptSink::ShowPrintDialog(QWidget* /*owner*/, QPrinter& /*printer*/)
     return false;
 }
 
+bool IPromptSink::ShowColorDialog(QWidget* /*owner*/, QColor& /*color*/)
+{
+    return false;
+}
+
 bool IPromptSink::GetOpenFileName(QWidget* /*owner*/, const FilePrompt& /*prompt*/, QString& /*path*/)
 {
     return false;

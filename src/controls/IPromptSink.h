@@ -8,6 +8,7 @@
 
 #include <QString>
 
+class QColor;
 class QPrinter;
 class QWidget;
 
@@ -23,6 +24,10 @@ public:
     // Cancel, as there is nobody to ask.
     virtual bool ShowPrintDialog(QWidget* owner, QPrinter& printer);
 
+    // The colour prompt over the owner, opened full with the colour given. True and the chosen colour
+    // in it for OK; false for Cancel, the colour unchanged. User-interface thread only; the base answers
+    // Cancel.
+    virtual bool ShowColorDialog(QWidget* owner, QColor& color);
     // File prompts. The picker over the owner, starting at the initial path, with one filter
     // ("CSV (Comma delimited)(*.csv)") and a suffix added to a name typed without one. The open form
     // takes a file that need not exist yet, in an existing folder; the save form asks before replacing

@@ -14,6 +14,9 @@
 #include "ui/mydata/CDlgMainMyData.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -192,6 +195,12 @@ TEST_F(MainViewTest, CancelledGraphSettingsLeaveTheDefaultTemplateAlone)
 {
     std::filesystem::path templates = m_workingFolder / "Templates";
     for (int command : {ViewCommand::kGraphSettings, ViewCommand::kRealTimeGraphSettings}) {
+        // The user cancels the dialog once it is up.
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                dialog->reject();
+            }
+        });
         View().OnCommand(command);
         EXPECT_FALSE(std::filesystem::exists(templates / "Default Graph Settings.vmgt")) << command;
     }

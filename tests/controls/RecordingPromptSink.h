@@ -1,12 +1,15 @@
 #pragma once
 // A prompt sink for tests, installed while it lives: boxes are recorded and answered with a set button;
-// the print prompt answers with a PDF printer on the given file, or Cancel without one.
+// the print prompt answers with a PDF printer on the given file, or Cancel without one; the colour
+// prompt answers with the queued colours, then Cancel.
 
 #include "controls/IPromptSink.h"
 
+#include <QColor>
 #include <QPrinter>
 #include <QString>
 
+#include <deque>
 #include <vector>
 
 class RecordingPromptSink : public IPromptSink
@@ -37,6 +40,21 @@ public:
         return true;
     }
 
+    bool ShowColorDialog(QWidget* /*owner*/, QColor& color) override
+    {
+        m_colorPrompts.push_back(color);
+        if (m_colors.empty()) {
+            return false;
+        }
+        color = m_colors.front();
+        m_colors.pop_front();
+        return true;
+    }
+
+    // Colour prompts answer with these colours in turn, then with Cancel.
+    void QueueColors(std::initializer_list<QColor> colors) { m_colors.insert(m_colors.end(), colors); }
+    // The colour each colour prompt opened with.
+    const std::vector<QColor>& ColorPrompts() const { return m_colorPrompts; }
     // File prompts: recorded, answered with the set path (an empty one answers Cancel).
     bool GetOpenFileName(QWidget* /*owner*/, const FilePrompt& prompt, QString& path) override
     {
@@ -70,6 +88,8 @@ private:
     QString m_pdfPath;
     std::vector<MessageBoxRequest> m_boxes;
     int m_printPrompts = 0;
+    std::deque<QColor> m_colors;
+    std::vector<QColor> m_colorPrompts;
     QString m_filePath;
     std::vector<FilePrompt> m_filePrompts;
 };

@@ -369,6 +369,199 @@ void DrawHomeControlPanel()
     Save(PanelButton(PanelSymbol::Recording, PanelLook::On), folder, "334-record-on");
 }
 
+// The real-time graph tool bar: a strip and 24 x 24 tool faces in four looks (disabled, normal, pressed,
+// on) under consecutive ids from the tool's first id, and the 16 x 16 mouse cursors of the graph modes.
+enum class ToolLook
+{
+    Disabled,
+    Normal,
+    Pressed,
+    On
+};
+
+enum class ToolSymbol
+{
+    Play,
+    Cursor,
+    Pan,
+    ZoomIn,
+    ZoomOut,
+    SeriesSelect,
+    Fit,
+    Print,
+    Configure
+};
+
+void DrawArrowCursorShape(QPainter& painter, const QColor& ink)
+{
+    const QPolygonF arrow({QPointF(7, 4), QPointF(7, 19), QPointF(11, 15), QPointF(14, 21), QPointF(16, 20),
+                           QPointF(13, 14), QPointF(18, 14)});
+    painter.setPen(QPen(ink, 1.2));
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(arrow);
+}
+
+void DrawMagnifier(QPainter& painter, const QColor& ink, QPointF centre, double radius, bool plus)
+{
+    painter.setPen(QPen(ink, 2));
+    painter.setBrush(QColor(255, 255, 255, 200));
+    painter.drawEllipse(centre, radius, radius);
+    painter.drawLine(centre + QPointF(radius * 0.7, radius * 0.7), centre + QPointF(radius * 1.9, radius * 1.9));
+    painter.setPen(QPen(ink, 1.6));
+    painter.drawLine(centre - QPointF(radius * 0.5, 0), centre + QPointF(radius * 0.5, 0));
+    if (plus) {
+        painter.drawLine(centre - QPointF(0, radius * 0.5), centre + QPointF(0, radius * 0.5));
+    }
+}
+
+void DrawPanCross(QPainter& painter, const QColor& ink, QPointF centre, double reach)
+{
+    painter.setPen(QPen(ink, 1.8));
+    painter.drawLine(centre - QPointF(reach, 0), centre + QPointF(reach, 0));
+    painter.drawLine(centre - QPointF(0, reach), centre + QPointF(0, reach));
+    painter.setBrush(ink);
+    for (int turn = 0; turn < 4; ++turn) {
+        painter.save();
+        painter.translate(centre);
+        painter.rotate(90.0 * turn);
+        painter.drawPolygon(QPolygonF({QPointF(reach + 1, 0), QPointF(reach - 3, -3), QPointF(reach - 3, 3)}));
+        painter.restore();
+    }
+}
+
+void DrawToolSymbol(QPainter& painter, ToolSymbol symbol, const QColor& ink)
+{
+    painter.setBrush(Qt::NoBrush);
+    switch (symbol) {
+    case ToolSymbol::Play:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        painter.drawPolygon(QPolygonF({QPointF(8, 6), QPointF(18, 12), QPointF(8, 18)}));
+        break;
+    case ToolSymbol::Cursor:
+        DrawArrowCursorShape(painter, ink);
+        break;
+    case ToolSymbol::Pan:
+        DrawPanCross(painter, ink, QPointF(12, 12), 8);
+        break;
+    case ToolSymbol::ZoomIn:
+    case ToolSymbol::ZoomOut:
+        DrawMagnifier(painter, ink, QPointF(10, 10), 5, symbol == ToolSymbol::ZoomIn);
+        break;
+    case ToolSymbol::SeriesSelect:
+        painter.setPen(QPen(ink, 1.6));
+        painter.drawPolyline(QPolygonF({QPointF(4, 17), QPointF(9, 10), QPointF(14, 14), QPointF(20, 6)}));
+        painter.setBrush(ink);
+        for (const QPointF point : {QPointF(9, 10), QPointF(14, 14)}) {
+            painter.drawEllipse(point, 2, 2);
+        }
+        break;
+    case ToolSymbol::Fit:
+        painter.setPen(QPen(ink, 1.6));
+        painter.drawRect(QRectF(7, 7, 10, 10));
+        for (const QLineF line : {QLineF(3, 3, 7, 7), QLineF(21, 3, 17, 7), QLineF(3, 21, 7, 17), QLineF(21, 21, 17, 17)}) {
+            painter.drawLine(line);
+        }
+        break;
+    case ToolSymbol::Print:
+        painter.setPen(QPen(ink, 1.4));
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(7, 4, 10, 6));
+        painter.setBrush(QColor(200, 205, 215));
+        painter.drawRoundedRect(QRectF(4, 10, 16, 7), 1.5, 1.5);
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(7, 14, 10, 6));
+        break;
+    case ToolSymbol::Configure:
+        painter.setPen(QPen(ink, 1.4));
+        painter.setBrush(QColor(200, 205, 215));
+        for (int tooth = 0; tooth < 8; ++tooth) {
+            painter.save();
+            painter.translate(12, 12);
+            painter.rotate(45.0 * tooth);
+            painter.drawRect(QRectF(-1.5, -9, 3, 4));
+            painter.restore();
+        }
+        painter.drawEllipse(QPointF(12, 12), 5.5, 5.5);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QPointF(12, 12), 2, 2);
+        break;
+    }
+}
+
+QImage ToolFace(ToolSymbol symbol, ToolLook look)
+{
+    QImage image(24, 24, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (look != ToolLook::Normal && look != ToolLook::Disabled) {
+        QLinearGradient face(0, 0, 0, 24);
+        face.setColorAt(0, look == ToolLook::On ? QColor(255, 236, 180) : kBandMiddle);
+        face.setColorAt(1, look == ToolLook::On ? QColor(248, 200, 110) : kBandDark);
+        painter.setPen(QPen(look == ToolLook::On ? QColor(200, 140, 40) : kBandBottom, 1));
+        painter.setBrush(face);
+        painter.drawRoundedRect(QRectF(0.5, 0.5, 23, 23), 3, 3);
+    }
+    DrawToolSymbol(painter, symbol, look == ToolLook::Disabled ? QColor(165, 165, 165) : QColor(30, 60, 110));
+    return image;
+}
+
+void DrawRealTimeGraphToolBar()
+{
+    struct Tool
+    {
+        int firstId;
+        const char* name;
+        ToolSymbol symbol;
+    };
+    const Tool tools[] = {
+        {280, "configure", ToolSymbol::Configure}, {284, "cursor", ToolSymbol::Cursor},
+        {288, "series-select", ToolSymbol::SeriesSelect}, {292, "pan", ToolSymbol::Pan},
+        {296, "print", ToolSymbol::Print}, {300, "fit", ToolSymbol::Fit},
+        {304, "play", ToolSymbol::Play}, {308, "zoom-in", ToolSymbol::ZoomIn},
+        {312, "zoom-out", ToolSymbol::ZoomOut},
+    };
+    const char* looks[] = {"disabled", "normal", "pressed", "on"};
+    for (const Tool& tool : tools) {
+        for (int look = 0; look < 4; ++look) {
+            Save(ToolFace(tool.symbol, ToolLook(look)), "resources/bitmaps",
+                 QString("%1-tool-%2-%3").arg(tool.firstId + look).arg(tool.name).arg(looks[look]));
+        }
+    }
+
+    QImage strip = Blank(1600, 30, kBandLight);
+    QPainter painter(&strip);
+    QLinearGradient band(0, 0, 0, 30);
+    band.setColorAt(0, kBandLight);
+    band.setColorAt(1, kBandMiddle);
+    painter.fillRect(strip.rect(), band);
+    painter.setPen(kBandTop);
+    painter.drawLine(0, 29, 1599, 29);
+    Save(strip, "resources/bitmaps", "254-graph-toolbar");
+
+    struct GraphCursor
+    {
+        int id;
+        const char* name;
+        ToolSymbol symbol;
+    };
+    for (const GraphCursor& cursor : {GraphCursor{417, "cursor-pan", ToolSymbol::Pan},
+                                      GraphCursor{419, "cursor-zoom-in", ToolSymbol::ZoomIn},
+                                      GraphCursor{421, "cursor-zoom-out", ToolSymbol::ZoomOut}}) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter cursorPainter(&image);
+        cursorPainter.setRenderHint(QPainter::Antialiasing);
+        if (cursor.symbol == ToolSymbol::Pan) {
+            DrawPanCross(cursorPainter, Qt::black, QPointF(8, 8), 6.5);
+        } else {
+            DrawMagnifier(cursorPainter, Qt::black, QPointF(6.5, 6.5), 4.5, cursor.symbol == ToolSymbol::ZoomIn);
+        }
+        Save(image, "resources/bitmaps", QString("%1-%2").arg(cursor.id).arg(cursor.name));
+    }
+}
+
 // Test images: single colours for the button states, key colours for the image control and the splash.
 void DrawTestImages()
 {
@@ -405,6 +598,7 @@ int main(int argc, char** argv)
     DrawSplash();
     DrawBarPattern();
     DrawLevelDiagrams();
+    DrawRealTimeGraphToolBar();
     DrawHomeControlPanel();
     DrawTestImages();
     return DrawMainViewBitmaps(g_root) ? 0 : 1;

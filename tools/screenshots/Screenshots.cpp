@@ -1,8 +1,8 @@
 // Starts the program as velmora does and saves pictures of its windows into the given folder:
-// main-window.png (not connected, My Data), main-window-connected.png (connected to the instrument of
-// the default connection, Home and the dashboard after a heartbeat) and about.png. Boxes are not shown:
-// each is printed and answered, the start-up "connect now?" question with No and every other with its
-// first button.
+// main-window.png (not connected, My Data), about.png, the graph settings dialogs (graph-settings.png,
+// graph-configuration.png) and main-window-connected.png (connected to the instrument of the default
+// connection, Home and the dashboard after a heartbeat). Boxes are not shown: each is printed and
+// answered, the start-up "connect now?" question with No and every other with its first button.
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CVelmoraApp.h"
@@ -10,6 +10,9 @@
 #include "controls/IPromptSink.h"
 #include "services/CMVesk.h"
 #include "sitedb/MessageTexts.h"
+#include "services/GraphTemplate.h"
+#include "ui/home/CDlgPopupDefaultGraphParameterSettings.h"
+#include "ui/home/CDlgPopupDefaultRealTimeGraphParameterSettings.h"
 #include "texts/Texts.h"
 
 #include <QApplication>
@@ -78,6 +81,20 @@ int main(int argc, char** argv)
                 QApplication::processEvents();
                 saved = Save(about, folder, "about.png") && saved;
                 about.close();
+                CGraphStackProperties graphs;
+                LoadDefaultGraphTemplate(&graphs);
+                CDlgPopupDefaultGraphParameterSettings graphSettings(&frame);
+                graphSettings.SetGraphProperties(graphs);
+                graphSettings.show();
+                QApplication::processEvents();
+                saved = Save(graphSettings, folder, "graph-settings.png") && saved;
+                graphSettings.close();
+                CDlgPopupDefaultRealTimeGraphParameterSettings graphConfiguration(&frame);
+                graphConfiguration.SetGraphProperties(graphs);
+                graphConfiguration.show();
+                QApplication::processEvents();
+                saved = Save(graphConfiguration, folder, "graph-configuration.png") && saved;
+                graphConfiguration.close();
                 if (!frame.GetActiveView()->OnConnect()) {
                     std::fprintf(stderr, "no instrument on the default connection\n");
                     QApplication::exit(1);

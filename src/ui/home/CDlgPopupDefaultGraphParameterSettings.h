@@ -1,24 +1,17 @@
 #pragma once
-// The default settings of the My Data graphs: how many graphs, their axes and channels.
-// The caller hands in a copy of the default graph template and, after OK, takes the edited one back.
-// Until its pages are built, the dialog ends at once with Cancel and changes nothing.
+// "Default Graph Settings": edits graph 1 of the default graph list, which the Home graph and every log
+// graph without a graph file of its own use. The caller hands in a copy of the default template and,
+// after OK, takes the edited list back and stores it; Cancel keeps nothing.
 
-#include "sitedb/CGraphStackProperties.h"
+#include "ui/home/CGraphSettingsDialogBase.h"
 
-#include <QDialog>
-
-class CDlgPopupDefaultGraphParameterSettings : public QDialog
+class CDlgPopupDefaultGraphParameterSettings : public CGraphSettingsDialogBase
 {
     Q_OBJECT
 
 public:
     explicit CDlgPopupDefaultGraphParameterSettings(QWidget* parent = nullptr);
 
-    void SetGraphProperties(const CGraphStackProperties& properties) { m_properties = properties; }
-    const CGraphStackProperties& GetGraphProperties() const { return m_properties; }
-
-    int exec() override;
-
 private:
-    CGraphStackProperties m_properties;
+    void OnOkButton();
 };

@@ -1,24 +1,43 @@
 #pragma once
-// The default settings of the Home panel's real-time graph.
-// The caller hands in a copy of the default graph template and, after OK, takes the edited one back.
-// Until its pages are built, the dialog ends at once with Cancel and changes nothing.
+// "Graph Configuration": the graph settings of the Home real-time graph (the default graph list), or in
+// log-graph mode those of one downloaded log, which OK writes into the log's graph file (or deletes it
+// when the settings equal the defaults). It can also save the list as a template or as the new
+// defaults, and reset it to the defaults.
 
-#include "sitedb/CGraphStackProperties.h"
+#include "ui/home/CGraphSettingsDialogBase.h"
 
-#include <QDialog>
+#include <QString>
 
-class CDlgPopupDefaultRealTimeGraphParameterSettings : public QDialog
+class CDlgPopupDefaultRealTimeGraphParameterSettings : public CGraphSettingsDialogBase
 {
     Q_OBJECT
 
 public:
+    enum ButtonId : int
+    {
+        kLoadTemplate = 1162,
+        kSaveTemplate = 1197,
+        kResetToDefaults = 1190,
+        kSaveNewDefaults = 1196,
+    };
+
     explicit CDlgPopupDefaultRealTimeGraphParameterSettings(QWidget* parent = nullptr);
 
-    void SetGraphProperties(const CGraphStackProperties& properties) { m_properties = properties; }
-    const CGraphStackProperties& GetGraphProperties() const { return m_properties; }
-
-    int exec() override;
+    // Set before the dialog runs. In log-graph mode the display records are not edited.
+    void SetLogGraphMode(bool logGraph);
+    // The log's path under "Site Data", without ".vml" (stored names keep "\").
+    void SetLogName(const QString& logName) { m_logName = logName; }
+    // Default mode: OK also stores the list as the default template, and stays open when that fails.
+    void StoreAsDefaultsOnOk(bool store) { m_storeDefaultsOnOk = store; }
 
 private:
-    CGraphStackProperties m_properties;
+    void OnOkButton();
+    bool WriteLogGraphFile();
+    void OnSaveTemplate();
+    void OnSaveNewDefaults();
+    void OnResetToDefaults();
+
+    bool m_logGraph = false;
+    QString m_logName;
+    bool m_storeDefaultsOnOk = false;
 };
