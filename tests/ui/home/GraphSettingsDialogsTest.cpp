@@ -1,7 +1,7 @@
 #include "controls/CListCtrlEx.h"
 #include "controls/ColorRef.h"
 #include "controls/ControlIds.h"
-#include "controls/IMainView.h"
+#include "support/qt/NullMainView.h"
 #include "controls/RecordingPromptSink.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
@@ -43,7 +43,7 @@ protected:
     }
 };
 
-class PanelsOnlyView : public IMainView
+class PanelsOnlyView : public NullMainView
 {
 public:
     RecordingPanel home;
@@ -55,29 +55,6 @@ public:
                : index == kMyDataPanelIndex ? const_cast<RecordingPanel*>(&myData)
                                             : nullptr;
     }
-    int GetCurrentPanel() const override { return kMyDataPanelIndex; }
-    bool SwitchMainPanel(int) override { return false; }
-    void ShowItemInMyData(const QString&, const QString&) override {}
-    bool OnConnect() override { return false; }
-    void Disconnect() override {}
-    uint32_t ConnectSelectedConnection() override { return 0; }
-    bool FillDashboardSiteCombo() override { return true; }
-    void EnableCopyCommand(bool) override {}
-    void EnableCutCommand(bool) override {}
-    void EnablePasteCommand(bool) override {}
-    void EnableDeleteCommand(bool) override {}
-    void EnablePrintCommand(bool) override {}
-    void EnableExportCsvCommand(bool) override {}
-    void EnableExportTextCommand(bool) override {}
-    void EnableCommand32776(bool) override {}
-    void EnableSaveCommand(bool) override {}
-    void EnableNewSiteGroupCommand(bool) override {}
-    void EnableNewSiteCommand(bool) override {}
-    void EnableNewConnectionCommand(bool) override {}
-    void EnablePropertiesCommand(bool) override {}
-    void SetLogSelectedFlag(bool) override {}
-    void SetMyDataSelectionFlags(int, int) override {}
-    void UpdateSiteCommandState() override {}
 };
 
 class GraphSettingsDialogTest : public StoreTest
