@@ -32,6 +32,7 @@ class QtPromptSink : public IPromptSink
 public:
     int Show(const MessageBoxRequest& request) override;
     bool ShowPrintDialog(QWidget* owner, QPrinter& printer) override;
+    QString ShowFolderDialog(QWidget* owner, const QString& title, const QString& initialFolder) override;
 
 private:
     int ShowOnUserInterfaceThread(const MessageBoxRequest& request);

@@ -42,6 +42,12 @@ bool IPromptSink::ShowPrintDialog(QWidget* /*owner*/, QPrinter& /*printer*/)
     return false;
 }
 
+QString IPromptSink::ShowFolderDialog(QWidget* /*owner*/, const QString& /*title*/,
+                                      const QString& /*initialFolder*/)
+{
+    return QString();
+}
+
 IPromptSink* SetPromptSink(IPromptSink* sink)
 {
     SetMessageSink(sink);

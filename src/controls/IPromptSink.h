@@ -22,6 +22,10 @@ public:
     // set up to print, false for Cancel. Called on the user-interface thread only; the base answers
     // Cancel, as there is nobody to ask.
     virtual bool ShowPrintDialog(QWidget* owner, QPrinter& printer);
+
+    // The folder prompt over the owner, opening on the initial folder when it names one: the chosen
+    // folder, or an empty text for Cancel. User-interface thread only; the base answers Cancel.
+    virtual QString ShowFolderDialog(QWidget* owner, const QString& title, const QString& initialFolder);
 };
 
 // Installs the sink (not owned; null removes it) for the user interface and as the box seam of the
