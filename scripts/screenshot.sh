@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and saves pictures of the program's windows into
-# build/screenshots/ (main-window.png, about.png), under a virtual X server.
+# build/screenshots/ (main-window.png, about.png, working-directory.png), under a virtual X server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

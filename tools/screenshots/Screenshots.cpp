@@ -1,10 +1,12 @@
-// Starts the program as velmora does and saves main-window.png and about.png into the given folder.
+// Starts the program as velmora does and saves main-window.png, about.png and working-directory.png into
+// the given folder.
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CVelmoraApp.h"
 #include "app/QtPromptSink.h"
 #include "controls/IPromptSink.h"
 #include "texts/Texts.h"
+#include "ui/preferences/CDlgPopupCreateWorkingDirectory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,6 +55,12 @@ int main(int argc, char** argv)
                 QApplication::processEvents();
                 saved = Save(about, folder, "about.png") && saved;
                 about.close();
+                CDlgPopupCreateWorkingDirectory workingDirectory(0, &frame);
+                workingDirectory.Create(&frame);
+                workingDirectory.show();
+                QApplication::processEvents();
+                saved = Save(workingDirectory, folder, "working-directory.png") && saved;
+                workingDirectory.close();
                 QApplication::exit(saved ? 0 : 1);
             });
             result = application.exec();

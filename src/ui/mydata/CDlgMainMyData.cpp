@@ -55,27 +55,10 @@ public:
 } // namespace
 
 CDlgMainMyData::CDlgMainMyData(CMVesk& device, ISettings& settings, ILocationMaster& sites, QWidget* parent)
-    : CTWDialog(parent), m_device(device), m_settings(settings), m_sites(sites)
+    : QWidget(parent), m_device(device), m_settings(settings), m_sites(sites)
 {
     setMouseTracking(true);
-}
-
-CDlgMainMyData::~CDlgMainMyData()
-{
-    if (HasWindow()) {
-        m_settings.SetMyDataTreeCtrlWidth(static_cast<uint32_t>(m_treeWidthPercent));
-        m_rebuilding = true;
-        while (m_tree->topLevelItemCount() > 0) {
-            DeleteItemAndChildren(m_tree->topLevelItem(0));
-        }
-    }
-}
-
-bool CDlgMainMyData::OnInitDialog()
-{
-    CTWDialog::OnInitDialog();
     InitControls();
-    return true;
 }
 
 void CDlgMainMyData::InitControls()
@@ -445,7 +428,7 @@ void CDlgMainMyData::UpdateViewToolbar()
 
 void CDlgMainMyData::resizeEvent(QResizeEvent* event)
 {
-    CTWDialog::resizeEvent(event);
+    QWidget::resizeEvent(event);
     LayoutPanes();
 }
 
@@ -468,7 +451,7 @@ QRect CDlgMainMyData::SplitterRect() const
 
 void CDlgMainMyData::paintEvent(QPaintEvent* event)
 {
-    CTWDialog::paintEvent(event);
+    QWidget::paintEvent(event);
     QPainter painter(this);
     QStyleOptionButton option;
     option.initFrom(this);
@@ -497,7 +480,7 @@ void CDlgMainMyData::mouseMoveEvent(QMouseEvent* event)
 void CDlgMainMyData::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !SplitterRect().contains(event->position().toPoint())) {
-        CTWDialog::mousePressEvent(event);
+        QWidget::mousePressEvent(event);
         return;
     }
     m_dragging = true;
@@ -508,7 +491,7 @@ void CDlgMainMyData::mousePressEvent(QMouseEvent* event)
 void CDlgMainMyData::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!m_dragging) {
-        CTWDialog::mouseReleaseEvent(event);
+        QWidget::mouseReleaseEvent(event);
         return;
     }
     m_dragging = false;
@@ -520,6 +503,8 @@ void CDlgMainMyData::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     m_treeWidthPercent = static_cast<double>(ClampDragX(x)) * 100.0 / static_cast<double>(width());
+    // Kept at once: the program may release its settings store before its windows go.
+    m_settings.SetMyDataTreeCtrlWidth(static_cast<uint32_t>(m_treeWidthPercent));
     LayoutPanes();
     update();
 }

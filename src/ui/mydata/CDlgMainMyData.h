@@ -5,14 +5,15 @@
 // connection list and the folders; the remembered selection is found again after every rebuild.
 // The tree's commands (menu, Delete, exports, drag and drop, refresh requests) live in their own source.
 
-#include "controls/CTWDialog.h"
-#include "foundation/CWideString.h"
+#include "services/MyDataTreeRefreshRequest.h"
 #include "ui/mydata/MyDataTreeItem.h"
 
 #include <QIcon>
 #include <QString>
+#include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CDlgControlPanelMyData;
@@ -24,7 +25,7 @@ class ILocationMaster;
 class ISettings;
 class QTreeWidgetItem;
 
-class CDlgMainMyData : public CTWDialog
+class CDlgMainMyData : public QWidget
 {
     Q_OBJECT
 
@@ -35,9 +36,8 @@ public:
     static constexpr int kDragMargin = 10;
 
     CDlgMainMyData(CMVesk& device, ISettings& settings, ILocationMaster& sites, QWidget* parent = nullptr);
-    ~CDlgMainMyData() override;
 
-    // The tool-bar panel whose buttons follow the right pane (not owned).
+    // The tool-bar panel whose buttons follow the right pane (not owned; it tells the panel itself).
     void SetControlPanel(CDlgControlPanelMyData* panel) { m_controlPanel = panel; }
 
     // 1 when the working folder is known and the branches were filled, 0 with the placeholder shown.
@@ -82,6 +82,23 @@ public:
     void SetDataViewMode(int mode);
     void UpdateViewToolbar();
 
+    // The tree's commands (CDlgMainMyDataCommands.cpp).
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void DeleteTreeItem();
+    void ExportLogAs();
+    void ExportSelectionToFiles(bool csv);
+    void PrintView();
+    void ShowSelectedItemProperties();
+    void OnNewSiteGroup();
+    void OnNewSite();
+    void OnNewConnection();
+    // The site form of the right pane, which takes the site-edit state request; null when none is shown.
+    QObject* GetSiteForm() const;
+    // Applies a refresh request of the tree (null: rebuild it).
+    void OnTreeRefreshRequest(std::unique_ptr<MyDataTreeRefreshRequest_s> request);
+
     CTreeCtrlEx& Tree() const { return *m_tree; }
     CDlgPanelMyDataRight& RightPane() const { return *m_rightPane; }
     QTreeWidgetItem* RootItem() const;
@@ -93,7 +110,7 @@ public:
     bool GetWorkingFolder(QString& folder) const;
 
 protected:
-    bool OnInitDialog() override;
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -9,7 +9,6 @@
 #include "services/StoreResultCodes.h"
 #include "sitedb/CLocationHeader.h"
 #include "sitedb/LogFileLock.h"
-#include "sitedb/MessageTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -134,9 +133,9 @@ void CDlgMainMyData::AddConnectionsBranch(QTreeWidgetItem* parent)
 
 void CDlgMainMyData::AddSiteDataBranch(QTreeWidgetItem* parent, const QString& siteDataFolder)
 {
+    // A database that cannot be read leaves the branch empty; the start-up check has said so already.
     CLocationHeader database;
-    if (const int result = m_sites.LoadSites(database, 0); result != kStoreOk) {
-        ShowDatabaseErrorMessage(result);
+    if (m_sites.LoadSites(database, 0) != kStoreOk) {
         return;
     }
     // The files of "Site Data", listed once; without a listing no reference counts as missing.

@@ -22,5 +22,5 @@ void CDlgPanelMyDataViewFormContainer::ShowSiteGroupForm(const QString& groupNam
 
 int CDlgPanelMyDataViewFormContainer::ApplyConnectionForm()
 {
-    return 0;
+    return 1;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The container of the property forms of the log viewer pane (connection, site, site group, and the
 // empty forms for new ones). For now an empty page: it remembers which form it was asked for and shows
-// none; storing a connection form reports that nothing was stored.
+// none; with no connection form shown there is nothing to refuse when it is asked to store one.
 
 #include "controls/CTWDialog.h"
 
@@ -28,7 +28,7 @@ public:
     void ShowSiteForm(int formMode, const QString& siteName);
     void ShowConnectionForm(const QString& connectionId);
     void ShowSiteGroupForm(const QString& groupName);
-    // Validates and stores the connection form: 0, as no form is there to store.
+    // Validates and stores the connection form: 1 (stored or nothing to store), 0 refused.
     int ApplyConnectionForm();
 
     Form GetShownForm() const { return m_form; }

@@ -4,10 +4,13 @@
 #include "controls/CImageExt.h"
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
+#include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
+#include "controls/IWorkingFolderHost.h"
 #include "controls/PopupSkin.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
+#include "services/CMVeskSecondaryServices.h"
 #include "services/ISettings.h"
 #include "sitedb/WorkingFolderManagement.h"
 #include "ui/preferences/WorkingDirectoryPath.h"
@@ -52,6 +55,12 @@ constexpr uint32_t kManualsCopyFailedText = 899;
 constexpr uint32_t kUserDataCopyFailedText = 900;
 constexpr uint16_t kFindWorkingFolderMarker = 1;
 
+bool IsWorkingFolderReady()
+{
+    const IWorkingFolderHost* host = GetWorkingFolderHost();
+    return !host || host->IsWorkingFolderReady();
+}
+
 class WaitCursor
 {
 public:
@@ -63,11 +72,8 @@ public:
 
 } // namespace
 
-CDlgPopupCreateWorkingDirectory::CDlgPopupCreateWorkingDirectory(QWidget* parent, bool firstRun,
-                                                                 ISettings& settings,
-                                                                 IWorkingDirectoryHost& host)
-    : CTWDialog(parent), m_firstRun(firstRun || !host.IsWorkingFolderReady()), m_settings(settings),
-      m_host(host)
+CDlgPopupCreateWorkingDirectory::CDlgPopupCreateWorkingDirectory(int mode, QWidget* parent)
+    : CTWDialog(parent), m_firstRun(mode == 1 || !IsWorkingFolderReady()), m_settings(*GetSettingsInterface())
 {
     auto* currentCaption = new CLabel(this);
     SetControlId(currentCaption, kCurrentCaptionId);
@@ -228,16 +234,27 @@ void CDlgPopupCreateWorkingDirectory::OnOK()
     }
     // Stored as the user meant it: without the blanks around it.
     m_settings.SetWorkingDirectory(ToWideString(m_newPath->text().trimmed()));
-    m_host.StopSyncLogFilesThread();
+    IWorkingFolderHost* host = GetWorkingFolderHost();
+    if (host) {
+        host->StopSyncLogFilesThread();
+    }
     const int applied = ApplyWorkingDirectory();
-    m_host.StartSyncLogFilesThread();
+    if (host) {
+        host->StartSyncLogFilesThread();
+    }
     if (applied == -1) {
         m_settings.SetWorkingDirectory(ToWideString(WithTrailingSlash(ToQString(oldFolder))));
         m_browse->setFocus();
         return;
     }
     if (m_firstRun) {
-        m_host.OnWorkingFolderReady();
+        if (host) {
+            host->SetWorkingFolderReady();
+        }
+        // Sent, not posted: the main view shows My Data before the dialog closes.
+        if (IMainView* view = GetMainView()) {
+            view->SwitchMainPanel(kMyDataPanelIndex);
+        }
     }
     accept();
 }
