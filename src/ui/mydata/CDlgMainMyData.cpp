@@ -5,6 +5,7 @@
 #include "controls/ColorRef.h"
 #include "controls/ControlIds.h"
 #include "controls/IMainView.h"
+#include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/IMessageSink.h"
 #include "services/ISettings.h"
@@ -12,7 +13,6 @@
 #include "ui/mydata/CDlgControlPanelMyData.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
 
-#include <QApplication>
 #include <QBitmap>
 #include <QMouseEvent>
 #include <QPainter>
@@ -41,16 +41,6 @@ bool& SelectionRead()
     static bool read = false;
     return read;
 }
-
-// The main view waits while a panel is busy.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 
@@ -345,6 +335,9 @@ void CDlgMainMyData::OnTreeSelectionChanged()
     const WaitCursor wait;
     QTreeWidgetItem* item = m_tree->currentItem();
     const uint16_t kind = GetSelectedItemKind();
+    if (IMainView* view = GetMainView()) {
+        view->UpdateSiteCommandState();
+    }
     if (!m_rebuilding) {
         RememberSelection();
     }
@@ -410,7 +403,6 @@ void CDlgMainMyData::ShowLogInRightPane()
 void CDlgMainMyData::SetDataViewMode(int mode)
 {
     m_rightPane->SetViewMode(mode);
-    m_dataViewMode = mode;
     UpdateViewToolbar();
 }
 

@@ -149,7 +149,6 @@ private:
     QString m_selectedLocation;
     QString m_selectedLog;
     uint16_t m_selectedNodeType = 0;
-    int m_dataViewMode = 0;
     bool m_dragging = false;
     int m_dragStartX = 0;
     QWidget* m_tracker = nullptr;

@@ -3,10 +3,9 @@
 // the single-item refresh requests come with the site and connection forms: until then they do nothing.
 #include "ui/mydata/CDlgMainMyData.h"
 
+#include "controls/WaitCursor.h"
 #include "controls/WindowMessages.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
-
-#include <QApplication>
 
 void CDlgMainMyData::OnEditCopy()
 {
@@ -27,9 +26,8 @@ void CDlgMainMyData::ExportSelectionToFiles(bool /*csv*/) {}
 
 void CDlgMainMyData::PrintView()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     m_rightPane->Print();
-    QApplication::restoreOverrideCursor();
 }
 
 void CDlgMainMyData::ShowSelectedItemProperties() {}

@@ -8,6 +8,7 @@
 #include "controls/IPromptSink.h"
 #include "controls/IWorkingFolderHost.h"
 #include "controls/PopupSkin.h"
+#include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
 #include "services/CMVeskSecondaryServices.h"
@@ -15,7 +16,6 @@
 #include "sitedb/WorkingFolderManagement.h"
 #include "ui/preferences/WorkingDirectoryPath.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -60,15 +60,6 @@ bool IsWorkingFolderReady()
     const IWorkingFolderHost* host = GetWorkingFolderHost();
     return !host || host->IsWorkingFolderReady();
 }
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 
