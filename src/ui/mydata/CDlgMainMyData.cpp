@@ -108,11 +108,17 @@ QTreeWidgetItem* CDlgMainMyData::RootItem() const
     return m_tree->topLevelItemCount() > 0 ? m_tree->topLevelItem(0) : nullptr;
 }
 
-QTreeWidgetItem* CDlgMainMyData::InsertItem(QTreeWidgetItem* parent, const QString& key, const QString& label,
-                                            int image, uint16_t kind)
+QTreeWidgetItem* CDlgMainMyData::MakeItem(const QString& key, const QString& label, int image, uint16_t kind)
 {
     auto* item = new MyDataTreeWidgetItem(MyDataTreeItem_s{kind, key}, label, image);
     item->setIcon(0, TreeImage(image));
+    return item;
+}
+
+QTreeWidgetItem* CDlgMainMyData::InsertItem(QTreeWidgetItem* parent, const QString& key, const QString& label,
+                                            int image, uint16_t kind)
+{
+    QTreeWidgetItem* item = MakeItem(key, label, image, kind);
     if (parent) {
         parent->addChild(item);
     } else {

@@ -9,6 +9,7 @@
 #include "ui/mydata/MyDataTreeItem.h"
 
 #include <QIcon>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -128,13 +129,15 @@ private:
     QRect SplitterRect() const;
     int ClampDragX(int x) const;
     void RememberSelection();
+    // An item apart from the tree, with its record and image.
+    QTreeWidgetItem* MakeItem(const QString& key, const QString& label, int image, uint16_t kind);
     QTreeWidgetItem* InsertItem(QTreeWidgetItem* parent, const QString& key, const QString& label, int image,
                                 uint16_t kind);
     void AddConnectionsBranch(QTreeWidgetItem* parent);
     void AddSiteDataBranch(QTreeWidgetItem* parent, const QString& siteDataFolder);
     void AddSiteConnections(QTreeWidgetItem* siteItem, const CLocation& site);
     void AddSiteLogFiles(QTreeWidgetItem* siteItem, const CLocation& site, const QString& siteDataFolder,
-                         const std::vector<QString>* siteDataFiles);
+                         const QSet<QString>* siteDataFiles);
     void AddExportedDataBranch(QTreeWidgetItem* parent, const QString& folder);
     void AddManualsBranch(QTreeWidgetItem* parent, const QString& folder, const QString& extension);
     void ShowKeyInRightPane(QTreeWidgetItem* item);

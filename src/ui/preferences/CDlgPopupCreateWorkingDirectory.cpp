@@ -128,7 +128,10 @@ bool CDlgPopupCreateWorkingDirectory::OnInitDialog()
 void CDlgPopupCreateWorkingDirectory::InitControls()
 {
     SetControlTexts();
-    CPopupSkin::Apply(this, m_ok, m_cancel, FindControl<CImageExt>(this, kBannerId));
+    auto* banner = FindControl<CImageExt>(this, kBannerId);
+    CPopupSkin::Apply(this, m_ok, m_cancel, banner);
+    // The banner keeps its scaled picture's size in the layout.
+    banner->setFixedSize(banner->size());
     m_leave->setChecked(true);
     ShowCurrentWorkingDirectory();
     setMinimumWidth(Dpi().ScaleX(520));
