@@ -3,6 +3,7 @@
 #include "controls/CListCtrlEx.h"
 #include "controls/CRichEditCtrlEx.h"
 #include "services/PrivateTempFolder.h"
+#include "support/qt/RecordingPromptSink.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
 #include "ui/mydata/CDlgPanelMyDataViewFormContainer.h"
 #include "ui/mydata/CDlgPanelMyDataViewGraph.h"
@@ -188,4 +189,18 @@ TEST_F(PaneTest, TheTextExportGoesThroughAPrivateTemporaryFileThatIsRemoved)
     ASSERT_EQ(pane->RefreshViews(1), 0u);
     EXPECT_FALSE(pane->TextView()->RichEdit().toPlainText().isEmpty());
     EXPECT_EQ(leftovers(), before);
+}
+
+TEST_F(PaneTest, PrintingTheTextGoesThroughThePrintPrompt)
+{
+    RecordingPromptSink prompts;
+    auto pane = MakePane(0);
+    ASSERT_EQ(pane->SetLogPath(QPath(CopyReferenceLog("a.vml"))), 0u);
+    ASSERT_EQ(pane->RefreshViews(1), 0u);
+    EXPECT_EQ(pane->Print(), 0); // Cancel
+    const std::filesystem::path pdf = m_temp.Path() / "log.pdf";
+    prompts.PrintToPdf(QPath(pdf));
+    EXPECT_EQ(pane->Print(), 1);
+    EXPECT_EQ(prompts.PrintPrompts(), 2);
+    EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
 }
