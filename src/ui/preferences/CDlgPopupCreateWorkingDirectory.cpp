@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -111,7 +112,6 @@ CDlgPopupCreateWorkingDirectory::CDlgPopupCreateWorkingDirectory(int mode, QWidg
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
     layout->addLayout(buttons);
-    layout->addWidget(banner, 0, Qt::AlignHCenter);
 
     connect(m_browse, &QPushButton::clicked, this, &CDlgPopupCreateWorkingDirectory::OnBrowse);
     connect(m_ok, &QAbstractButton::clicked, this, &CDlgPopupCreateWorkingDirectory::OnOK);
@@ -130,11 +130,21 @@ void CDlgPopupCreateWorkingDirectory::InitControls()
     SetControlTexts();
     auto* banner = FindControl<CImageExt>(this, kBannerId);
     CPopupSkin::Apply(this, m_ok, m_cancel, banner);
-    // The banner keeps its scaled picture's size in the layout.
-    banner->setFixedSize(banner->size());
+    // The banner lies along the bottom edge, under the laid-out controls.
+    QMargins margins = layout()->contentsMargins();
+    margins.setBottom(margins.bottom() + banner->height());
+    layout()->setContentsMargins(margins);
     m_leave->setChecked(true);
     ShowCurrentWorkingDirectory();
     setMinimumWidth(Dpi().ScaleX(520));
+}
+
+void CDlgPopupCreateWorkingDirectory::resizeEvent(QResizeEvent* event)
+{
+    CTWDialog::resizeEvent(event);
+    if (auto* banner = FindControl<CImageExt>(this, kBannerId)) {
+        banner->move(0, height() - banner->height());
+    }
 }
 
 void CDlgPopupCreateWorkingDirectory::SetControlTexts()

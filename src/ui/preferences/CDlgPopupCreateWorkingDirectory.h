@@ -56,6 +56,7 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void InitControls();
