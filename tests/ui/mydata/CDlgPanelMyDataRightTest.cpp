@@ -3,6 +3,7 @@
 #include "controls/CListCtrlEx.h"
 #include "controls/CRichEditCtrlEx.h"
 #include "services/PrivateTempFolder.h"
+#include "support/ScopedEnvironment.h"
 #include "support/qt/RecordingPromptSink.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
 #include "ui/mydata/CDlgPanelMyDataViewFormContainer.h"
@@ -174,8 +175,11 @@ TEST_F(PaneTest, TheTextExportGoesThroughAPrivateTemporaryFileThatIsRemoved)
     t.wSecond = 9;
     EXPECT_EQ(CDlgPanelMyDataViewTabular::TempFileStem(t), QStringLiteral("Velmoratemplogfile050309140709"));
 
+    // A runtime folder of the test's own, so that no other program's files are counted.
+    const ScopedEnvironment runtime("XDG_RUNTIME_DIR", m_temp.Path().string());
     std::filesystem::path folder;
     ASSERT_TRUE(GetPrivateTempFolder(folder));
+    ASSERT_EQ(folder.parent_path(), m_temp.Path());
     const auto leftovers = [&] {
         int count = 0;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -183,12 +187,11 @@ TEST_F(PaneTest, TheTextExportGoesThroughAPrivateTemporaryFileThatIsRemoved)
         }
         return count;
     };
-    const int before = leftovers();
     auto pane = MakePane(0);
     ASSERT_EQ(pane->SetLogPath(QPath(CopyReferenceLog("a.vml"))), 0u);
     ASSERT_EQ(pane->RefreshViews(1), 0u);
     EXPECT_FALSE(pane->TextView()->RichEdit().toPlainText().isEmpty());
-    EXPECT_EQ(leftovers(), before);
+    EXPECT_EQ(leftovers(), 0);
 }
 
 TEST_F(PaneTest, PrintingTheTextGoesThroughThePrintPrompt)
