@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and saves pictures of the program's windows into
-# build/screenshots/ (main-window.png, about.png, graph-settings.png, graph-configuration.png,
-# main-window-connected.png), under a virtual X server, beside the test instrument on a pseudo-terminal
-# (port 301 of the program, the default connection).
+# build/screenshots/ (the main window before and after connecting, the About box and the main dialogs),
+# under a virtual X server, beside the test instrument on a pseudo-terminal (port 301 of the program, the
+# default connection).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

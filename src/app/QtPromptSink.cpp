@@ -128,6 +128,12 @@ bool QtPromptSink::RunFileDialog(QWidget* owner, const FilePrompt& prompt, bool 
     return true;
 }
 
+QString QtPromptSink::ShowFolderDialog(QWidget* owner, const QString& title, const QString& initialFolder)
+{
+    // The full path of the choice shows in the dialog's own path field.
+    return QFileDialog::getExistingDirectory(owner, title, initialFolder, QFileDialog::ShowDirsOnly);
+}
+
 int QtPromptSink::ShowOnUserInterfaceThread(const MessageBoxRequest& request)
 {
     const MessageBoxLayout layout = MessageBoxLayoutForStyle(request.style);

@@ -37,6 +37,7 @@ public:
     // File prompts.
     bool GetOpenFileName(QWidget* owner, const FilePrompt& prompt, QString& path) override;
     bool GetSaveFileName(QWidget* owner, const FilePrompt& prompt, QString& path) override;
+    QString ShowFolderDialog(QWidget* owner, const QString& title, const QString& initialFolder) override;
 
 private:
     static bool RunFileDialog(QWidget* owner, const FilePrompt& prompt, bool save, QString& path);

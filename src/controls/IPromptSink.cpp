@@ -57,6 +57,12 @@ bool IPromptSink::GetSaveFileName(QWidget* /*owner*/, const FilePrompt& /*prompt
     return false;
 }
 
+QString IPromptSink::ShowFolderDialog(QWidget* /*owner*/, const QString& /*title*/,
+                                      const QString& /*initialFolder*/)
+{
+    return QString();
+}
+
 IPromptSink* SetPromptSink(IPromptSink* sink)
 {
     SetMessageSink(sink);

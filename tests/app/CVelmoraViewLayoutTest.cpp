@@ -12,6 +12,7 @@
 #include "ui/logging/CDlgControlPanelLogging.h"
 #include "ui/mydata/CDlgControlPanelMyData.h"
 #include "ui/mydata/CDlgMainMyData.h"
+#include "ui/preferences/CDlgPopupCreateWorkingDirectory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -214,6 +215,15 @@ TEST_F(MainViewTest, AMissingWorkingFolderLocksMyDataAndOffersTheFolderOnceOnThi
 {
     m_application.workingFolderValid = false;
     CVelmoraView& view = View();
+    // The Working Directory dialog that follows the box is modal: the user cancels it.
+    QTimer cancelDialog;
+    QObject::connect(&cancelDialog, &QTimer::timeout, [] {
+        if (auto* dialog =
+                qobject_cast<CDlgPopupCreateWorkingDirectory*>(QApplication::activeModalWidget())) {
+            dialog->reject();
+        }
+    });
+    cancelDialog.start(10);
     // A second request while the first prompt is still to come asks nothing more.
     view.SwitchMainPanel(kMyDataPanelIndex);
     EXPECT_FALSE(view.TabBar()->Tab(kMyDataPanelIndex)->isEnabled());

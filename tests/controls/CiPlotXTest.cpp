@@ -1,7 +1,7 @@
 #include "controls/CiPlotX.h"
 
 #include "controls/PlotActions.h"
-#include "controls/RecordingPromptSink.h"
+#include "support/qt/RecordingPromptSink.h"
 #include "controls/WidgetTexts.h"
 #include "support/TempDir.h"
 

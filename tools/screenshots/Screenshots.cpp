@@ -1,8 +1,8 @@
 // Starts the program as velmora does and saves pictures of its windows into the given folder:
-// main-window.png (not connected, My Data), about.png, the graph settings dialogs (graph-settings.png,
-// graph-configuration.png) and main-window-connected.png (connected to the instrument of the default
-// connection, Home and the dashboard after a heartbeat). Boxes are not shown: each is printed and
-// answered, the start-up "connect now?" question with No and every other with its first button.
+// main-window.png (not connected, My Data), about.png, one picture of each main dialog (named after it)
+// and main-window-connected.png (connected to the instrument of the default connection, Home and the
+// dashboard after a heartbeat). Boxes are not shown: each is printed and answered, the start-up
+// "connect now?" question with No and every other with its first button.
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CVelmoraApp.h"
@@ -14,6 +14,7 @@
 #include "ui/home/CDlgPopupDefaultGraphParameterSettings.h"
 #include "ui/home/CDlgPopupDefaultRealTimeGraphParameterSettings.h"
 #include "texts/Texts.h"
+#include "ui/preferences/CDlgPopupCreateWorkingDirectory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -95,6 +96,12 @@ int main(int argc, char** argv)
                 QApplication::processEvents();
                 saved = Save(graphConfiguration, folder, "graph-configuration.png") && saved;
                 graphConfiguration.close();
+                CDlgPopupCreateWorkingDirectory workingDirectory(0, &frame);
+                workingDirectory.Create(&frame);
+                workingDirectory.show();
+                QApplication::processEvents();
+                saved = Save(workingDirectory, folder, "working-directory.png") && saved;
+                workingDirectory.close();
                 if (!frame.GetActiveView()->OnConnect()) {
                     std::fprintf(stderr, "no instrument on the default connection\n");
                     QApplication::exit(1);

@@ -2,7 +2,7 @@
 #include "controls/ColorRef.h"
 #include "controls/ControlIds.h"
 #include "support/qt/NullMainView.h"
-#include "controls/RecordingPromptSink.h"
+#include "support/qt/RecordingPromptSink.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
 #include "services/CMVeskSecondaryServices.h"

@@ -6,7 +6,7 @@
 
 #include "FakeHomePollClock.h"
 
-#include "controls/RecordingPromptSink.h"
+#include "support/qt/RecordingPromptSink.h"
 #include "services/CMVesk.h"
 #include "services/CMVeskServices.h"
 #include "services/CSettingsStore.h"
