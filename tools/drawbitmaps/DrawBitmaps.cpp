@@ -221,6 +221,195 @@ void DrawLevelDiagrams()
     }
 }
 
+// The tool bar over a log's graph: a 1500 x 32 strip, and for each button 49 x 32 faces in the looks
+// normal, pressed, hot and disabled with its symbol on them.
+void DrawGraphToolbarStrip()
+{
+    QImage image = Blank(1500, 32, kBandMiddle);
+    QPainter painter(&image);
+    QLinearGradient strip(0, 0, 0, 32);
+    strip.setColorAt(0, kBandLight);
+    strip.setColorAt(0.5, kBandMiddle);
+    strip.setColorAt(1, kBandDark);
+    painter.fillRect(image.rect(), strip);
+    painter.setPen(kBandBottom);
+    painter.drawLine(0, 31, 1499, 31);
+    Save(image, "resources/bitmaps", "254-graph-toolbar");
+}
+
+enum class Symbol
+{
+    Cursor,
+    Pan,
+    ZoomIn,
+    ZoomOut,
+    SeriesSelect,
+    FitGraph,
+    Configure,
+    Print
+};
+
+void DrawMagnifier(QPainter& painter, const QColor& ink, bool plus)
+{
+    painter.setPen(QPen(ink, 2.2));
+    painter.setBrush(QColor(255, 255, 255, 160));
+    painter.drawEllipse(QPointF(22, 14), 7, 7);
+    painter.setPen(QPen(ink, 3.5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(27, 19), QPointF(32, 25));
+    painter.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(18.5, 14), QPointF(25.5, 14));
+    if (plus) {
+        painter.drawLine(QPointF(22, 10.5), QPointF(22, 17.5));
+    }
+}
+
+void DrawSymbol(QPainter& painter, Symbol symbol, const QColor& ink)
+{
+    painter.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    switch (symbol) {
+    case Symbol::Cursor: {
+        painter.setBrush(Qt::white);
+        painter.drawPolygon(QPolygonF({QPointF(19, 5), QPointF(19, 25), QPointF(23.5, 20.5), QPointF(27, 27),
+                                       QPointF(30, 25.5), QPointF(26.5, 19), QPointF(32, 19)}));
+        break;
+    }
+    case Symbol::Pan: {
+        painter.drawLine(QPointF(24.5, 5), QPointF(24.5, 27));
+        painter.drawLine(QPointF(13.5, 16), QPointF(35.5, 16));
+        painter.setBrush(ink);
+        painter.drawPolygon(QPolygonF({QPointF(24.5, 4), QPointF(21.5, 8), QPointF(27.5, 8)}));
+        painter.drawPolygon(QPolygonF({QPointF(24.5, 28), QPointF(21.5, 24), QPointF(27.5, 24)}));
+        painter.drawPolygon(QPolygonF({QPointF(12.5, 16), QPointF(16.5, 13), QPointF(16.5, 19)}));
+        painter.drawPolygon(QPolygonF({QPointF(36.5, 16), QPointF(32.5, 13), QPointF(32.5, 19)}));
+        break;
+    }
+    case Symbol::ZoomIn:
+    case Symbol::ZoomOut:
+        DrawMagnifier(painter, ink, symbol == Symbol::ZoomIn);
+        break;
+    case Symbol::SeriesSelect: {
+        const QColor traces[] = {QColor(200, 40, 40), QColor(40, 140, 60), QColor(40, 80, 200)};
+        for (int i = 0; i < 3; ++i) {
+            painter.setPen(QPen(ink == QColor(150, 150, 150) ? ink : traces[i], 2));
+            painter.drawPolyline(QPolygonF({QPointF(13, 22 - 5 * i), QPointF(20, 17 - 5 * i),
+                                            QPointF(28, 21 - 5 * i), QPointF(36, 13 - 5 * i)}));
+        }
+        painter.setPen(QPen(ink, 1.5));
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(26.5, 18.5, 5, 5));
+        break;
+    }
+    case Symbol::FitGraph: {
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(17.5, 9.5, 14, 13));
+        painter.drawPolyline(QPolygonF({QPointF(11, 9), QPointF(11, 4), QPointF(16, 4)}));
+        painter.drawPolyline(QPolygonF({QPointF(33, 4), QPointF(38, 4), QPointF(38, 9)}));
+        painter.drawPolyline(QPolygonF({QPointF(11, 23), QPointF(11, 28), QPointF(16, 28)}));
+        painter.drawPolyline(QPolygonF({QPointF(33, 28), QPointF(38, 28), QPointF(38, 23)}));
+        break;
+    }
+    case Symbol::Configure: {
+        for (int i = 0; i < 3; ++i) {
+            const double y = 9 + 7 * i;
+            painter.drawLine(QPointF(13, y), QPointF(36, y));
+            painter.setBrush(Qt::white);
+            painter.drawEllipse(QPointF(18 + 7 * ((i + 1) % 3), y), 3, 3);
+        }
+        break;
+    }
+    case Symbol::Print: {
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(17.5, 4.5, 14, 8));
+        painter.setBrush(QColor(220, 225, 235));
+        painter.drawRoundedRect(QRectF(12.5, 11.5, 24, 11), 2, 2);
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(17.5, 18.5, 14, 9));
+        break;
+    }
+    }
+}
+
+QImage ToolbarFace(Symbol symbol, ButtonLook look, bool pressed)
+{
+    QImage image(49, 32, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool disabled = look == ButtonLook::Disabled;
+    if (pressed || look == ButtonLook::Hot) {
+        QLinearGradient face(0, 0, 0, 32);
+        face.setColorAt(0, pressed ? QColor(170, 195, 235) : QColor(255, 255, 255));
+        face.setColorAt(1, pressed ? QColor(120, 160, 220) : QColor(205, 222, 248));
+        painter.setPen(QPen(kBandBottom, 1));
+        painter.setBrush(face);
+        painter.drawRoundedRect(QRectF(1.5, 1.5, 46, 29), 4, 4);
+    }
+    DrawSymbol(painter, symbol, disabled ? QColor(150, 150, 150) : QColor(35, 55, 95));
+    return image;
+}
+
+void DrawGraphToolbarButtons()
+{
+    // First id of the four looks: disabled, normal, pressed, hot.
+    const struct
+    {
+        int firstId;
+        const char* role;
+        Symbol symbol;
+    } buttons[] = {
+        {280, "graph-configure", Symbol::Configure}, {284, "graph-cursor", Symbol::Cursor},
+        {288, "graph-series-select", Symbol::SeriesSelect}, {292, "graph-pan", Symbol::Pan},
+        {296, "graph-print", Symbol::Print}, {300, "graph-fit", Symbol::FitGraph},
+        {308, "graph-zoom-in", Symbol::ZoomIn}, {312, "graph-zoom-out", Symbol::ZoomOut},
+    };
+    for (const auto& b : buttons) {
+        const QString role = QString::fromLatin1(b.role);
+        Save(ToolbarFace(b.symbol, ButtonLook::Disabled, false), "resources/bitmaps",
+             QString("%1-%2-disabled").arg(b.firstId).arg(role));
+        Save(ToolbarFace(b.symbol, ButtonLook::Normal, false), "resources/bitmaps",
+             QString("%1-%2-normal").arg(b.firstId + 1).arg(role));
+        Save(ToolbarFace(b.symbol, ButtonLook::Normal, true), "resources/bitmaps",
+             QString("%1-%2-pressed").arg(b.firstId + 2).arg(role));
+        Save(ToolbarFace(b.symbol, ButtonLook::Hot, false), "resources/bitmaps",
+             QString("%1-%2-hot").arg(b.firstId + 3).arg(role));
+    }
+}
+
+// The graph's mouse-mode cursors, 16 x 16: an image and its mask (black where the image shows).
+void DrawGraphCursors()
+{
+    const struct
+    {
+        int imageId;
+        const char* role;
+        Symbol symbol;
+    } cursors[] = {
+        {417, "pan-cursor", Symbol::Pan},
+        {419, "zoom-in-cursor", Symbol::ZoomIn},
+        {421, "zoom-out-cursor", Symbol::ZoomOut},
+    };
+    for (const auto& c : cursors) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // The button symbols are drawn on 49 x 32 around (24.5, 16): scale them into the cursor.
+        painter.translate(8, 8);
+        painter.scale(0.6, 0.6);
+        painter.translate(-24.5, -16);
+        DrawSymbol(painter, c.symbol, Qt::black);
+        painter.end();
+        QImage mask(16, 16, QImage::Format_RGB32);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                mask.setPixelColor(x, y, qAlpha(image.pixel(x, y)) > 64 ? Qt::black : Qt::white);
+            }
+        }
+        Save(image, "resources/bitmaps", QString("%1-%2").arg(c.imageId).arg(c.role));
+        Save(mask, "resources/bitmaps", QString("%1-%2-mask").arg(c.imageId + 1).arg(c.role));
+    }
+}
+
 // Test images: single colours for the button states, key colours for the image control and the splash.
 void DrawTestImages()
 {
@@ -257,6 +446,9 @@ int main(int argc, char** argv)
     DrawSplash();
     DrawBarPattern();
     DrawLevelDiagrams();
+    DrawGraphToolbarStrip();
+    DrawGraphToolbarButtons();
+    DrawGraphCursors();
     DrawTestImages();
     return 0;
 }

@@ -1,0 +1,103 @@
+#pragma once
+// A working folder of its own with one downloaded log, "Site Data/Well 7/Jan.vml", written with the
+// program's log writer: site "Well 7", log "Jan", serial number 1234, eleven rows 90 s apart from
+// 2026-03-02 08:00:00 UTC and the columns temperature (10 to 20), BaroCalc Depth and pressure (100 to
+// 120). The store object of the process is made for the test and released after it.
+
+#include "foundation/CVariant.h"
+#include "foundation/MessageStringTable.h"
+#include "foundation/SystemSettings.h"
+#include "foundation/WorkingFolder.h"
+#include "logfile/CTWLogFile.h"
+#include "logfile/MetaTagIds.h"
+#include "services/CMVeskSecondaryServices.h"
+
+#include "support/ScopedEnvironment.h"
+#include "support/SystemTimes.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace loggraphtest {
+
+inline constexpr uint16_t kTemperature = 1;
+inline constexpr uint16_t kPressure = 2;
+inline constexpr uint16_t kCelsius = 1;
+inline constexpr uint16_t kPsi = 17;
+inline constexpr uint32_t kFirstRowTime = 1772438400; // 2026-03-02 08:00:00 UTC
+inline constexpr uint32_t kRowSpacing = 90;
+inline constexpr int kRows = 11;
+
+inline float TemperatureAt(int row)
+{
+    return 10.0f + static_cast<float>(row);
+}
+inline float PressureAt(int row)
+{
+    return 100.0f + 2.0f * static_cast<float>(row);
+}
+
+class LogGraphFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SelectMessageStringTable(0);
+        ResetSystemSettingsCache();
+        std::filesystem::create_directories(SiteFolder());
+        ASSERT_EQ(SetWorkingDirectory(CWideString::FromUtf8(WorkingFolder().string()).GetBuffer()), 0u);
+        ASSERT_EQ(CreateSecondaryServices(), 1);
+        WriteLog(LogPath());
+    }
+    void TearDown() override
+    {
+        ReleaseSecondaryServices();
+        ResetSystemSettingsCache();
+    }
+
+    std::filesystem::path WorkingFolder() const { return m_temp.Path() / "work"; }
+    std::filesystem::path SiteFolder() const { return WorkingFolder() / "Site Data" / "Well 7"; }
+    std::filesystem::path LogPath() const { return SiteFolder() / "Jan.vml"; }
+    std::filesystem::path GraphFile() const { return SiteFolder() / "Jan.vml.graph"; }
+    CWideString LogPathText() const { return CWideString::FromUtf8(LogPath().string()); }
+
+    static void WriteLog(const std::filesystem::path& path, uint32_t serialNumber = 1234)
+    {
+        TWSystem::CTWLogFile log;
+        log.SetLogType(kLogTypeLinear, kConfigModeStandard);
+        log.SetLogName(CWideString(u"Jan"));
+        log.SetLinearSettings(LogIntervalSetting{kRowSpacing * 1000, 0});
+        for (uint16_t channel = 1; channel <= 3; ++channel) {
+            log.AddChannel(1, channel);
+        }
+        log.SetMetaTag(kMetaTagCreateDateTime, CVariant(MakeSystemTime(2026, 3, 1, 16, 30, 0)));
+        LogDataSiteHeader site;
+        site.version = 2;
+        site.deviceTypeId = 4;
+        site.deviceSerialNumber = serialNumber;
+        site.siteName = u"Well 7";
+        CDynArray<LogChannelHeader> channels;
+        channels.Add(LogChannelHeader{0, 1, kTemperature, kCelsius, serialNumber});
+        channels.Add(LogChannelHeader{1, 5000, 5001, 38, serialNumber});
+        channels.Add(LogChannelHeader{2, 1, kPressure, kPsi, serialNumber});
+        ASSERT_EQ(log.SetDataHeaders(site, channels), 0u);
+        for (int r = 0; r < kRows; ++r) {
+            TWSystem::CTWLogFileDataRow row;
+            row.SetTime(CDeviceTime(kFirstRowTime + kRowSpacing * r, 0));
+            row.SetCellCount(3);
+            row.SetValue(0, LogDataValue{TemperatureAt(r), 0});
+            row.SetValue(1, LogDataValue{5.0f + static_cast<float>(r), 0});
+            row.SetValue(2, LogDataValue{PressureAt(r), 0});
+            ASSERT_EQ(log.AddDataRow(row), 0u);
+        }
+        ASSERT_EQ(log.SaveAs(CWideString::FromUtf8(path.string()), false, true), 0u);
+    }
+
+private:
+    TempDir m_temp;
+    ScopedEnvironment m_timeZone{"TZ", "UTC"};
+};
+
+} // namespace loggraphtest
