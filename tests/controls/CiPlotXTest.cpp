@@ -1,0 +1,278 @@
+#include "controls/CiPlotX.h"
+
+#include "RecordingPromptSink.h"
+#include "controls/PlotActions.h"
+#include "controls/WidgetTexts.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <qcustomplot.h>
+
+namespace {
+
+using Axis = CiPlotX::Axis;
+
+// A shown plot of 600 by 400 pixels with one X axis and one Y axis named "Y1".
+class PlotTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        plot.resize(600, 400);
+        plot.AddXAxis();
+        const int axis = plot.AddYAxis();
+        plot.SetAxisName(Axis::Y, axis, "Y1");
+        plot.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&plot));
+    }
+
+    int AddChannelOnY1()
+    {
+        const int channel = plot.AddChannel();
+        plot.SetChannelYAxisName(channel, "Y1");
+        return channel;
+    }
+
+    void Replot() { plot.CustomPlot()->replot(); }
+
+    CiPlotX plot;
+};
+
+TEST_F(PlotTest, PointsCountAndTheirExtremesFollowPointsThatComeAndGo)
+{
+    const int channel = AddChannelOnY1();
+    EXPECT_EQ(plot.AddPoint(channel, 1, 12.5), 0);
+    EXPECT_EQ(plot.AddPoint(channel, 2, -3.0), 1);
+    EXPECT_EQ(plot.AddPoint(channel, 3, 7.0), 2);
+    EXPECT_EQ(plot.GetPointCount(channel), 3);
+    EXPECT_DOUBLE_EQ(plot.GetChannelDataMin(channel), -3.0);
+    EXPECT_DOUBLE_EQ(plot.GetChannelDataMax(channel), 12.5);
+
+    // With room for two points the oldest goes first, and the extremes with it.
+    plot.SetChannelPointLimit(channel, 2);
+    EXPECT_EQ(plot.GetPointCount(channel), 2);
+    EXPECT_DOUBLE_EQ(plot.GetChannelDataMax(channel), 7.0);
+    plot.AddPoint(channel, 4, 5.0);
+    EXPECT_DOUBLE_EQ(plot.GetChannelDataMin(channel), 5.0);
+    EXPECT_DOUBLE_EQ(plot.GetChannelDataMax(channel), 7.0);
+    EXPECT_DOUBLE_EQ(plot.GetPointX(channel, 0), 3.0);
+    Replot();
+    EXPECT_EQ(plot.CustomPlot()->graph(channel)->dataCount(), 2);
+}
+
+TEST_F(PlotTest, DateAxesKeepDayNumbersAsSecondsFrom1970AndShowTheValueAsItIs)
+{
+    const int channel = AddChannelOnY1();
+    plot.SetAxisLabelKind(Axis::X, 0, CiPlotX::LabelKind::DateTime);
+    plot.SetAxisLabelFormat(Axis::X, 0, "hh:mm:ss");
+    plot.AddPoint(channel, 45292.5, 1.0);
+    EXPECT_DOUBLE_EQ(plot.CustomPlot()->graph(channel)->data()->at(0)->key, 1704110400.0);
+    EXPECT_DOUBLE_EQ(plot.GetPointX(channel, 0), 45292.5);
+    EXPECT_EQ(plot.GetAxisTickLabel(Axis::X, 0, 45292.5), "12:00:00");
+
+    // Minimum and span stay in days; the drawn labels are the ticker's.
+    plot.SetAxisMin(Axis::X, 0, 45292.5 - 60.0 / 86400);
+    plot.SetAxisSpan(Axis::X, 0, 120.0 / 86400);
+    EXPECT_NEAR(plot.GetAxisMin(Axis::X, 0), 45292.5 - 60.0 / 86400, 1e-9);
+    EXPECT_NEAR(plot.GetAxisSpan(Axis::X, 0), 120.0 / 86400, 1e-12);
+    Replot();
+    EXPECT_TRUE(plot.CustomPlot()->xAxis->tickVectorLabels().contains("12:00:00"));
+
+    // Date above time, as the control's notation writes it.
+    plot.SetAxisLabelFormat(Axis::X, 0, "DD/MM/YYYY\r\nhh:mm:ss");
+    EXPECT_EQ(plot.GetAxisTickLabel(Axis::X, 0, 45292.5), "01/01/2024\n12:00:00");
+}
+
+TEST_F(PlotTest, IndexesStartAgainAfterRemoval)
+{
+    AddChannelOnY1();
+    AddChannelOnY1();
+    EXPECT_EQ(plot.GetChannelCount(), 2);
+    plot.RemoveAllChannels();
+    EXPECT_EQ(plot.GetChannelCount(), 0);
+    EXPECT_EQ(plot.AddChannel(), 0);
+
+    plot.RemoveAllYAxes();
+    EXPECT_EQ(plot.GetYAxisCount(), 0);
+    EXPECT_EQ(plot.AddYAxis(), 0);
+    plot.RemoveAllXAxes();
+    EXPECT_EQ(plot.AddXAxis(), 0);
+    EXPECT_EQ(plot.AddXAxis(), 1);
+}
+
+TEST_F(PlotTest, ChannelsFollowTheirYAxisByName)
+{
+    const int channel = AddChannelOnY1();
+    plot.SetChannelTitle(channel, "Temperature (C)");
+    EXPECT_TRUE(plot.IsChannelVisible(channel));
+    EXPECT_TRUE(plot.IsChannelInLegend(channel));
+    EXPECT_EQ(plot.CustomPlot()->graph(channel)->valueAxis(), plot.CustomPlot()->axisRect()->axis(QCPAxis::atLeft, 1));
+
+    // Without its axis the channel is not drawn; an axis of the same name takes it back.
+    plot.RemoveAllYAxes();
+    EXPECT_FALSE(plot.IsChannelVisible(channel));
+    const int axis = plot.AddYAxis();
+    plot.SetAxisName(Axis::Y, axis, "Y1");
+    EXPECT_TRUE(plot.IsChannelVisible(channel));
+
+    plot.SetChannelInLegend(channel, false);
+    EXPECT_FALSE(plot.IsChannelInLegend(channel));
+    plot.SetChannelVisible(channel, false);
+    EXPECT_FALSE(plot.CustomPlot()->graph(channel)->visible());
+}
+
+TEST_F(PlotTest, RewrittenXValuesAreDrawnInOrder)
+{
+    const int channel = AddChannelOnY1();
+    for (int i = 0; i < 4; ++i) {
+        plot.AddPoint(channel, i, 10.0 + i);
+    }
+    plot.SetPointX(channel, 0, 9.0);
+    plot.AddPoint(channel, 1.5, 20.0);
+    EXPECT_DOUBLE_EQ(plot.GetPointX(channel, 0), 9.0);
+    EXPECT_DOUBLE_EQ(plot.GetPointX(channel, 4), 1.5);
+    Replot();
+    const auto data = plot.CustomPlot()->graph(channel)->data();
+    ASSERT_EQ(data->size(), 5);
+    EXPECT_DOUBLE_EQ(data->at(0)->key, 1.0);
+    EXPECT_DOUBLE_EQ(data->at(1)->key, 1.5);
+    EXPECT_DOUBLE_EQ(data->at(4)->key, 9.0);
+    EXPECT_DOUBLE_EQ(data->at(4)->value, 10.0);
+}
+
+TEST_F(PlotTest, TheXAxisTracksTheNewestPointUntilTheUserZooms)
+{
+    const int channel = AddChannelOnY1();
+    plot.SetAxisMin(Axis::X, 0, 0);
+    plot.SetAxisSpan(Axis::X, 0, 10);
+    plot.AddPoint(channel, 25, 1);
+    EXPECT_DOUBLE_EQ(plot.GetAxisMin(Axis::X, 0), 15);
+    EXPECT_DOUBLE_EQ(plot.GetAxisSpan(Axis::X, 0), 10);
+    EXPECT_TRUE(plot.IsXAxisTracking(0));
+    EXPECT_EQ(plot.GetFirstVisiblePoint(channel), 0);
+
+    Replot();
+    const QRect area = plot.CustomPlot()->axisRect()->rect();
+    PlotZoomInAt(&plot, area.center().x(), area.center().y());
+    EXPECT_FALSE(plot.IsXAxisTracking(0));
+    EXPECT_NEAR(plot.GetAxisSpan(Axis::X, 0), 5, 0.05);
+    plot.AddPoint(channel, 40, 2);
+    EXPECT_LT(plot.GetAxisMin(Axis::X, 0) + plot.GetAxisSpan(Axis::X, 0), 40);
+
+    PlotFitGraph(&plot);
+    EXPECT_TRUE(plot.IsXAxisTracking(0));
+    EXPECT_DOUBLE_EQ(plot.GetAxisMin(Axis::X, 0), 25);
+    EXPECT_DOUBLE_EQ(plot.GetAxisSpan(Axis::X, 0), 15);
+    EXPECT_DOUBLE_EQ(plot.GetAxisMin(Axis::Y, 0), 1);
+    EXPECT_DOUBLE_EQ(plot.GetAxisSpan(Axis::Y, 0), 1);
+}
+
+TEST_F(PlotTest, ZoomingKeepsThePointUnderTheMouseAndNeedsAChannel)
+{
+    Replot();
+    const QRect area = plot.CustomPlot()->axisRect()->rect();
+    const QPoint point(area.left() + area.width() / 4, area.top() + area.height() / 4);
+    PlotZoomOutAt(&plot, point.x(), point.y());
+    EXPECT_DOUBLE_EQ(plot.GetAxisSpan(Axis::X, 0), 10); // no channel: nothing happens
+
+    AddChannelOnY1();
+    const double x = plot.CustomPlot()->xAxis->pixelToCoord(point.x());
+    PlotZoomOutAt(&plot, point.x(), point.y());
+    EXPECT_DOUBLE_EQ(plot.GetAxisSpan(Axis::X, 0), 20);
+    EXPECT_DOUBLE_EQ(plot.GetAxisSpan(Axis::Y, 0), 20);
+    EXPECT_NEAR(plot.CustomPlot()->xAxis->pixelToCoord(point.x()), x, 1e-9);
+}
+
+TEST_F(PlotTest, TheDataAreaIsInsideBothFirstAxes)
+{
+    Replot();
+    const QRect area = plot.CustomPlot()->axisRect()->rect();
+    EXPECT_TRUE(PlotIsPointInDataArea(&plot, area.center().x(), area.center().y()));
+    EXPECT_FALSE(PlotIsPointInDataArea(&plot, area.left() - 5, area.center().y()));
+    EXPECT_FALSE(PlotIsPointInDataArea(&plot, area.center().x(), area.bottom() + 5));
+    plot.RemoveAllYAxes();
+    EXPECT_FALSE(PlotIsPointInDataArea(&plot, area.center().x(), area.center().y()));
+    EXPECT_FALSE(PlotIsPointInDataArea(nullptr, 0, 0));
+}
+
+TEST_F(PlotTest, MouseEventsCarryButtonShiftStateAndPosition)
+{
+    QSignalSpy downs(&plot, &CiPlotX::MouseDown);
+    QSignalSpy ups(&plot, &CiPlotX::MouseUp);
+    QTest::mouseClick(plot.CustomPlot(), Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier, QPoint(100, 80));
+    ASSERT_EQ(downs.size(), 1);
+    EXPECT_EQ(downs[0][0].toInt(), CiPlotX::kLeftButton);
+    EXPECT_EQ(downs[0][1].toInt(), CiPlotX::kShiftKey | CiPlotX::kControlKey);
+    EXPECT_EQ(downs[0][2].toInt(), 100);
+    EXPECT_EQ(downs[0][3].toInt(), 80);
+    ASSERT_EQ(ups.size(), 1);
+    EXPECT_EQ(ups[0][0].toInt(), CiPlotX::kLeftButton);
+}
+
+TEST_F(PlotTest, SeriesSelectionSelectsTheClickedChannelAndFitEndsIt)
+{
+    const int channel = AddChannelOnY1();
+    for (int i = 0; i <= 10; ++i) {
+        plot.AddPoint(channel, i, 5);
+    }
+    plot.SetAxisMin(Axis::X, 0, 0);
+    plot.SetAxisSpan(Axis::X, 0, 10);
+    Replot();
+    QSignalSpy selected(&plot, &CiPlotX::SeriesSelected);
+    PlotSelectSeriesMode(&plot);
+    EXPECT_TRUE(plot.IsSeriesSelectOn());
+    const QPoint onLine(int(plot.CustomPlot()->xAxis->coordToPixel(5)),
+                        int(plot.CustomPlot()->axisRect()->axis(QCPAxis::atLeft, 1)->coordToPixel(5)));
+    QTest::mouseClick(plot.CustomPlot(), Qt::LeftButton, Qt::NoModifier, onLine);
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0][0].toInt(), channel);
+
+    QSignalSpy deselected(&plot, &CiPlotX::SeriesDeselected);
+    PlotFitGraph(&plot);
+    EXPECT_FALSE(plot.IsSeriesSelectOn());
+    EXPECT_EQ(deselected.size(), 1);
+}
+
+TEST_F(PlotTest, PrintGoesToThePrinterThePromptChose)
+{
+    RecordingPromptSink prompts;
+    EXPECT_FALSE(plot.Print());
+    EXPECT_EQ(prompts.PrintPrompts(), 1);
+
+    TempDir folder;
+    const QString pdf = QString::fromStdString((folder.Path() / "graph.pdf").string());
+    prompts.PrintToPdf(pdf);
+    AddChannelOnY1();
+    plot.AddPoint(0, 1, 2);
+    bool failed = true;
+    EXPECT_TRUE(plot.Print(&failed));
+    EXPECT_FALSE(failed);
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+}
+
+TEST_F(PlotTest, EveryFontTakesTheFaceOfTheTextTable)
+{
+    const int extra = plot.AddYAxis();
+    ApplyPlotFontName(&plot);
+    const QString face = MessageText(920);
+    ASSERT_FALSE(face.isEmpty());
+    QCustomPlot& custom = *plot.CustomPlot();
+    EXPECT_EQ(custom.legend->font().family(), face);
+    EXPECT_EQ(custom.xAxis->tickLabelFont().family(), face);
+    EXPECT_EQ(custom.xAxis->labelFont().family(), face);
+    EXPECT_EQ(custom.axisRect()->axis(QCPAxis::atLeft, 1 + extra)->labelFont().family(), face);
+    plot.SetTitleVisible(true);
+    plot.SetTitleText("Lake A");
+    auto* title = qobject_cast<QCPTextElement*>(custom.plotLayout()->element(0, 0));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->font().family(), face);
+    EXPECT_EQ(title->text(), "Lake A");
+    plot.SetTitleVisible(false);
+    EXPECT_FALSE(qobject_cast<QCPTextElement*>(custom.plotLayout()->element(0, 0)));
+}
+
+} // namespace
