@@ -1,0 +1,309 @@
+// The graph view of a log against the fixture log and real graph files: channels, points and gaps,
+// the time axis modes, fitting, titles, the context menu's saved settings, and the mouse modes with
+// their keys and the tool bar.
+
+#include "LogGraphFixture.h"
+
+#include "controls/CBitmapButtonEx.h"
+#include "controls/CiPlotX.h"
+#include "controls/ControlIds.h"
+#include "controls/WidgetTexts.h"
+#include "controls/WindowMessages.h"
+#include "logfile/CTWLogFile.h"
+#include "services/CMVeskSecondaryServices.h"
+#include "sitedb/MessageTexts.h"
+#include "ui/mydata/CDlgPanelMyDataViewGraph.h"
+#include "ui/mydata/CDlgStaticGraphToolbar.h"
+#include "ui/mydata/LogGraphSettings.h"
+
+#include "support/RecordingMessageSink.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <qcustomplot.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+using namespace loggraphtest;
+
+namespace {
+
+using Axis = CiPlotX::Axis;
+
+struct LoadedLog
+{
+    std::vector<LogChannelHeader> headers;
+    std::vector<TWSystem::CTWLogFileDataRow> rows;
+    LogFileSummary_s summary;
+    SYSTEMTIME firstRowTime{};
+};
+
+class LogGraphViewTest : public LogGraphFixture
+{
+protected:
+    void SetUp() override
+    {
+        LogGraphFixture::SetUp();
+        m_log = ReadLog();
+    }
+
+    LoadedLog ReadLog() const
+    {
+        LoadedLog log;
+        TWSystem::CTWLogFile file;
+        EXPECT_EQ(file.Load(LogPathText(), kLoadFull) & 0x80000000u, 0u);
+        for (uint32_t k = 0; k < file.GetChannelCount(); ++k) {
+            LogChannelHeader header;
+            file.GetChannelHeader(k, header);
+            log.headers.push_back(header);
+        }
+        for (uint32_t k = 0; k < file.GetDataRowCount(); ++k) {
+            TWSystem::CTWLogFileDataRow row;
+            file.GetDataRow(k, row);
+            log.rows.push_back(row);
+        }
+        LogDataSiteHeader site;
+        file.GetSiteHeader(site);
+        log.summary.siteName = site.siteName;
+        log.summary.logName = file.GetLogName();
+        log.summary.deviceSerialNumber = site.deviceSerialNumber;
+        log.summary.deviceTypeId = site.deviceTypeId;
+        log.summary.logType = file.GetLogType();
+        log.rows.front().GetTime().GetSystemTime(log.firstRowTime);
+        return log;
+    }
+
+    // The view shown at a size where every axis has room, holding the log (or the rows given).
+    void Show(const LoadedLog& log)
+    {
+        view.resize(1000, 700);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_EQ(view.SetLogPath(LogPathText()), 0u);
+        view.SetLogData(log.headers, log.rows, log.summary, log.firstRowTime);
+        ASSERT_EQ(view.RefreshGraph(), 0);
+        Plot().CustomPlot()->replot();
+    }
+    void Show() { Show(m_log); }
+
+    // The log's graph file with graph 0 changed; the rest of the default template.
+    void WriteGraphFile(const std::function<void(CGraphProperties&)>& change)
+    {
+        CGraphStackProperties stack;
+        stack.BuildDefaultGraphs();
+        change(*stack.GetGraphAt(0));
+        ASSERT_EQ(SaveLogGraphSettings(LogPathText(), stack), 1);
+    }
+
+    CiPlotX& Plot() { return *view.Plot(); }
+    int ChannelNamed(const QString& name)
+    {
+        for (int i = 0; i < Plot().GetChannelCount(); ++i) {
+            if (Plot().GetChannelName(i) == name) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    CBitmapButtonEx* Button(int id) { return FindControl<CBitmapButtonEx>(view.Toolbar(), id); }
+    bool IsOn(int id) { return Button(id)->GetAlternateImage(); }
+
+    // Moves the mouse over the plot to the pixel of row r on the X axis, in the middle of Y axis 0.
+    void MoveMouseToRow(int r)
+    {
+        const int dummy = ChannelNamed("Dummy");
+        const double x = Plot().ValueToPixel(Axis::X, 0, Plot().GetPointX(dummy, r));
+        const double y = Plot().ValueToPixel(
+            Axis::Y, 0, Plot().GetAxisMin(Axis::Y, 0) + Plot().GetAxisSpan(Axis::Y, 0) / 2);
+        QTest::mouseMove(Plot().CustomPlot(), QPoint(int(std::lround(x)), int(std::lround(y))));
+    }
+
+    LoadedLog m_log;
+    CDlgPanelMyDataViewGraph view;
+};
+
+TEST_F(LogGraphViewTest, OneChannelPerPlottedColumnAndAHiddenDummyOfRowNumbers)
+{
+    Show();
+    ASSERT_EQ(Plot().GetChannelCount(), 3);
+    const int temperature = ChannelNamed("Temperature");
+    const int pressure = ChannelNamed("Pressure");
+    const int dummy = ChannelNamed("Dummy");
+    ASSERT_GE(temperature, 0);
+    ASSERT_GE(pressure, 0);
+    ASSERT_GE(dummy, 0);
+    EXPECT_TRUE(Plot().IsChannelVisible(temperature));
+    EXPECT_TRUE(Plot().IsChannelVisible(pressure));
+    EXPECT_FALSE(Plot().IsChannelVisible(dummy));
+    EXPECT_FALSE(Plot().IsChannelInLegend(dummy));
+    ASSERT_EQ(Plot().GetPointCount(pressure), kRows);
+    for (int r = 0; r < kRows; ++r) {
+        EXPECT_FLOAT_EQ(float(Plot().GetPointY(pressure, r)), PressureAt(r)) << r;
+        EXPECT_FLOAT_EQ(float(Plot().GetPointY(temperature, r)), TemperatureAt(r)) << r;
+        EXPECT_EQ(Plot().GetPointY(dummy, r), double(r));
+    }
+    EXPECT_EQ(Plot().GetAxisName(Axis::Y, 1), "Pressure-2");
+    EXPECT_TRUE(view.CanCopy());
+}
+
+TEST_F(LogGraphViewTest, MissingCellsAndCellsWithoutReadingAreGaps)
+{
+    LoadedLog log = m_log;
+    log.rows[3].SetCellCount(1);                                           // no pressure cell
+    log.rows[4].SetValue(0, LogDataValue{0.0f, LogDataValue::kNoReading}); // no temperature reading
+    Show(log);
+    const int temperature = ChannelNamed("Temperature");
+    const int pressure = ChannelNamed("Pressure");
+    EXPECT_TRUE(std::isnan(Plot().GetPointY(pressure, 3)));
+    EXPECT_TRUE(std::isnan(Plot().GetPointY(temperature, 4)));
+    EXPECT_FLOAT_EQ(float(Plot().GetPointY(pressure, 4)), PressureAt(4));
+    EXPECT_DOUBLE_EQ(Plot().GetChannelDataMin(temperature), TemperatureAt(0));
+}
+
+TEST_F(LogGraphViewTest, BaroCalcPressureIsLabelledAsBarometricPressure)
+{
+    LoadedLog log = m_log;
+    log.headers = {LogChannelHeader{0, 5000, 5000, 19, 1234}};
+    Show(log);
+    ASSERT_EQ(Plot().GetChannelCount(), 2);
+    EXPECT_EQ(Plot().GetAxisTitle(Axis::Y, 0),
+              "Barometric Pressure ( " + ToQString(UnitIdToText(19)) + " ) ");
+    EXPECT_EQ(Plot().GetChannelName(0), "Barometric Pressure");
+}
+
+TEST_F(LogGraphViewTest, ElapsedMinutesLabelledWithThreeDecimalsAndFitsWithATenthOfTheSpan)
+{
+    ASSERT_EQ(GetSettingsInterface()->SetElapsedTimeUnits(2), 1);
+    WriteGraphFile([](CGraphProperties& graph) { graph.timeAxisScale = 1; });
+    Show();
+    const int temperature = ChannelNamed("Temperature");
+    EXPECT_DOUBLE_EQ(Plot().GetPointX(temperature, 1), 1.5);
+    EXPECT_EQ(Plot().GetAxisTickLabel(Axis::X, 0, 1.5), "1.500");
+    EXPECT_DOUBLE_EQ(Plot().GetAxisMin(Axis::Y, 0), 9.0);
+    EXPECT_DOUBLE_EQ(Plot().GetAxisSpan(Axis::Y, 0), 12.0);
+    EXPECT_EQ(Plot().GetAxisTitle(Axis::X, 0), "Elapsed Time ( mins )");
+}
+
+TEST_F(LogGraphViewTest, LogarithmicTimeAxisStartsAtOne)
+{
+    ASSERT_EQ(GetSettingsInterface()->SetElapsedTimeUnits(1), 1); // seconds
+    WriteGraphFile([](CGraphProperties& graph) { graph.timeAxisScale = 0; });
+    Show();
+    EXPECT_TRUE(Plot().IsAxisLogarithmic(Axis::X, 0));
+    EXPECT_DOUBLE_EQ(Plot().GetAxisMin(Axis::X, 0), 1.0);
+    EXPECT_DOUBLE_EQ(Plot().GetAxisSpan(Axis::X, 0), (kRows - 1) * kRowSpacing - 1.0);
+}
+
+TEST_F(LogGraphViewTest, TitleTokensTakeTheLogsSummary)
+{
+    WriteGraphFile([](CGraphProperties& graph) { graph.title = u"%sitename%-%LogName% %SerialNum%"; });
+    Show();
+    EXPECT_EQ(Plot().GetTitleText(), "Well 7-Jan 001234");
+    EXPECT_TRUE(Plot().IsTitleVisible());
+}
+
+TEST_F(LogGraphViewTest, LegendFromTheContextMenuIsSavedInTheLogsGraphFile)
+{
+    Show();
+    ASSERT_FALSE(std::filesystem::exists(GraphFile()));
+    EXPECT_TRUE(Plot().IsLegendVisible());
+    view.RunContextCommand(CDlgPanelMyDataViewGraph::kCommandLegend);
+    EXPECT_FALSE(Plot().IsLegendVisible());
+    ASSERT_TRUE(std::filesystem::exists(GraphFile()));
+    CGraphStackProperties read;
+    ASSERT_EQ(GetSettingsInterface()->LoadObjectFromFile(GraphFile(), read), 1);
+    ASSERT_NE(read.GetGraphAt(0), nullptr);
+    EXPECT_EQ(read.GetGraphAt(0)->version, 1);
+    EXPECT_EQ(read.GetGraphAt(0)->legend, 0u);
+}
+
+TEST_F(LogGraphViewTest, TheCheckedTimeItemWritesNothingAndAnotherRebuildsInItsMode)
+{
+    ASSERT_EQ(GetSettingsInterface()->SetElapsedTimeUnits(1), 1); // seconds
+    Show();                                                       // the default template's date-and-time axis
+    view.RunContextCommand(CDlgPanelMyDataViewGraph::kCommandLinearDateTime);
+    EXPECT_FALSE(std::filesystem::exists(GraphFile()));
+    view.RunContextCommand(CDlgPanelMyDataViewGraph::kCommandLinearElapsed);
+    ASSERT_TRUE(std::filesystem::exists(GraphFile()));
+    EXPECT_EQ(view.GraphSettings().graphs.size(), 1u);
+    EXPECT_EQ(Plot().GetAxisLabelKind(Axis::X, 0), CiPlotX::LabelKind::Numbers);
+    EXPECT_DOUBLE_EQ(Plot().GetPointX(ChannelNamed("Temperature"), 2), 180.0);
+}
+
+TEST_F(LogGraphViewTest, AGraphFileOfAnotherVersionGivesTheDefaultTemplateWithoutABox)
+{
+    const RecordingMessageSink boxes;
+    WriteGraphFile([](CGraphProperties& graph) { graph.timeAxisScale = 1; });
+    // Graph 0's version word, right after the class name that introduces it.
+    std::string bytes;
+    {
+        std::ifstream in(GraphFile(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t at = bytes.find("CGraphProperties");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 16] = 2;
+    std::ofstream(GraphFile(), std::ios::binary | std::ios::trunc) << bytes;
+    Show();
+    EXPECT_EQ(view.GraphSettings().graphs.size(), 1u);
+    EXPECT_EQ(Plot().GetAxisLabelKind(Axis::X, 0), CiPlotX::LabelKind::DateTime);
+    EXPECT_TRUE(boxes.Requests().empty());
+}
+
+TEST_F(LogGraphViewTest, SpaceOverTheDataAreaPansWhileHeldAndNotOverTheTitle)
+{
+    Show();
+    MoveMouseToRow(5);
+    QTest::keyPress(&view, Qt::Key_Space);
+    EXPECT_EQ(view.GetMouseMode(), CDlgPanelMyDataViewGraph::kMousePan);
+    EXPECT_TRUE(IsOn(CDlgStaticGraphToolbar::kPanButtonId));
+    EXPECT_FALSE(IsOn(CDlgStaticGraphToolbar::kCursorButtonId));
+    QTest::keyRelease(&view, Qt::Key_Space);
+    EXPECT_EQ(view.GetMouseMode(), CDlgPanelMyDataViewGraph::kMouseCursor);
+    EXPECT_TRUE(IsOn(CDlgStaticGraphToolbar::kCursorButtonId));
+
+    QTest::mouseMove(Plot().CustomPlot(), QPoint(Plot().width() / 2, 3)); // over the title
+    QTest::keyPress(&view, Qt::Key_Space);
+    EXPECT_EQ(view.GetMouseMode(), CDlgPanelMyDataViewGraph::kMouseCursor);
+    QTest::keyRelease(&view, Qt::Key_Space);
+}
+
+TEST_F(LogGraphViewTest, SpaceOnAFocusedToolBarButtonGoesToTheView)
+{
+    Show();
+    MoveMouseToRow(5);
+    CBitmapButtonEx* zoomOut = Button(CDlgStaticGraphToolbar::kZoomOutButtonId);
+    QSignalSpy clicks(zoomOut, &QPushButton::clicked);
+    zoomOut->setFocus();
+    QTest::keyPress(zoomOut, Qt::Key_Space);
+    EXPECT_EQ(view.GetMouseMode(), CDlgPanelMyDataViewGraph::kMousePan);
+    QTest::keyRelease(zoomOut, Qt::Key_Space);
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_FALSE(IsOn(CDlgStaticGraphToolbar::kZoomOutButtonId));
+    EXPECT_EQ(view.GetMouseMode(), CDlgPanelMyDataViewGraph::kMouseCursor);
+}
+
+TEST_F(LogGraphViewTest, ModeButtonsStayOnAndSeriesSelectIsEndedByFitGraph)
+{
+    Show();
+    EXPECT_TRUE(IsOn(CDlgStaticGraphToolbar::kCursorButtonId));
+    for (int click = 0; click < 2; ++click) {
+        QTest::mouseClick(Button(CDlgStaticGraphToolbar::kPanButtonId), Qt::LeftButton);
+        EXPECT_TRUE(IsOn(CDlgStaticGraphToolbar::kPanButtonId));
+        EXPECT_EQ(view.GetMouseMode(), CDlgPanelMyDataViewGraph::kMousePan);
+    }
+    EXPECT_FALSE(IsOn(CDlgStaticGraphToolbar::kCursorButtonId));
+
+    QTest::mouseClick(Button(CDlgStaticGraphToolbar::kSeriesSelectButtonId), Qt::LeftButton);
+    EXPECT_TRUE(IsOn(CDlgStaticGraphToolbar::kSeriesSelectButtonId));
+    EXPECT_TRUE(Plot().IsSeriesSelectOn());
+    QTest::mouseClick(Button(CDlgStaticGraphToolbar::kFitGraphButtonId), Qt::LeftButton);
+    EXPECT_FALSE(IsOn(CDlgStaticGraphToolbar::kSeriesSelectButtonId));
+    EXPECT_FALSE(Plot().IsSeriesSelectOn());
+}
+
+} // namespace
