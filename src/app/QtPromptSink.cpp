@@ -3,6 +3,7 @@
 #include "controls/WidgetTexts.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QThread>
@@ -85,6 +86,16 @@ bool QtPromptSink::ShowPrintDialog(QWidget* owner, QPrinter& printer)
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtPromptSink::ShowColorDialog(QWidget* owner, QColor& color)
+{
+    QColorDialog dialog(color, owner);
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    color = dialog.selectedColor();
+    return true;
 }
 
 int QtPromptSink::ShowOnUserInterfaceThread(const MessageBoxRequest& request)

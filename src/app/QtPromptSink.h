@@ -32,6 +32,7 @@ class QtPromptSink : public IPromptSink
 public:
     int Show(const MessageBoxRequest& request) override;
     bool ShowPrintDialog(QWidget* owner, QPrinter& printer) override;
+    bool ShowColorDialog(QWidget* owner, QColor& color) override;
 
 private:
     int ShowOnUserInterfaceThread(const MessageBoxRequest& request);

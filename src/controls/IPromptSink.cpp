@@ -42,6 +42,11 @@ bool IPromptSink::ShowPrintDialog(QWidget* /*owner*/, QPrinter& /*printer*/)
     return false;
 }
 
+bool IPromptSink::ShowColorDialog(QWidget* /*owner*/, QColor& /*color*/)
+{
+    return false;
+}
+
 IPromptSink* SetPromptSink(IPromptSink* sink)
 {
     SetMessageSink(sink);

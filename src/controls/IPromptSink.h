@@ -8,6 +8,7 @@
 
 #include <QString>
 
+class QColor;
 class QPrinter;
 class QWidget;
 
@@ -22,6 +23,11 @@ public:
     // set up to print, false for Cancel. Called on the user-interface thread only; the base answers
     // Cancel, as there is nobody to ask.
     virtual bool ShowPrintDialog(QWidget* owner, QPrinter& printer);
+
+    // The colour prompt over the owner, opened full with the colour given. True and the chosen colour
+    // in it for OK; false for Cancel, the colour unchanged. User-interface thread only; the base answers
+    // Cancel.
+    virtual bool ShowColorDialog(QWidget* owner, QColor& color);
 };
 
 // Installs the sink (not owned; null removes it) for the user interface and as the box seam of the

@@ -1,5 +1,5 @@
 #include "controls/CListCtrlEx.h"
-#include "RecordingPromptSink.h"
+#include "support/qt/RecordingPromptSink.h"
 #include "controls/ListPrintPagination.h"
 #include "support/TempDir.h"
 

@@ -1,6 +1,6 @@
 #include "controls/CiPlotX.h"
 
-#include "RecordingPromptSink.h"
+#include "support/qt/RecordingPromptSink.h"
 #include "controls/PlotActions.h"
 #include "controls/WidgetTexts.h"
 #include "support/TempDir.h"

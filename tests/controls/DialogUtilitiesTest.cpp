@@ -1,5 +1,5 @@
 #include "controls/DialogUtilities.h"
-#include "RecordingPromptSink.h"
+#include "support/qt/RecordingPromptSink.h"
 #include "controls/CalStandardNameTable.h"
 #include "controls/NumericTextFilter.h"
 #include "controls/WidgetTexts.h"

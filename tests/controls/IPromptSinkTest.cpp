@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+
 namespace {
 
 TEST(PromptSinkTest, WithoutAPromptSinkBoxesGoToTheBoxSeamBelow)
@@ -20,6 +22,13 @@ TEST(PromptSinkTest, WithoutAPromptSinkBoxesGoToTheBoxSeamBelow)
     EXPECT_EQ(requests[0].style, kMessageBoxYesNo | kMessageBoxIconQuestion);
     EXPECT_TRUE(requests[0].caption.IsNull());
     EXPECT_EQ(requests[1].caption, u"Logging");
+}
+
+TEST(PromptSinkTest, WithoutAPromptSinkTheColourPromptAnswersCancelAndKeepsTheColour)
+{
+    QColor color(10, 20, 30);
+    EXPECT_FALSE(GetPromptSink().ShowColorDialog(nullptr, color));
+    EXPECT_EQ(color, QColor(10, 20, 30));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "ControlsTestSupport.h"
-#include "RecordingPromptSink.h"
+#include "support/qt/RecordingPromptSink.h"
 #include "controls/CDpiTools.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/ListAndRichEditHelpers.h"

@@ -221,192 +221,196 @@ void DrawLevelDiagrams()
     }
 }
 
-// The tool bar over a log's graph: a 1500 x 32 strip, and for each button 49 x 32 faces in the looks
-// normal, pressed, hot and disabled with its symbol on them.
-void DrawGraphToolbarStrip()
+// The real-time graph tool bar: a strip and 24 x 24 tool faces in four looks (disabled, normal, pressed,
+// on) under consecutive ids from the tool's first id, and the 16 x 16 mouse cursors of the graph modes.
+enum class ToolLook
 {
-    QImage image = Blank(1500, 32, kBandMiddle);
-    QPainter painter(&image);
-    QLinearGradient strip(0, 0, 0, 32);
-    strip.setColorAt(0, kBandLight);
-    strip.setColorAt(0.5, kBandMiddle);
-    strip.setColorAt(1, kBandDark);
-    painter.fillRect(image.rect(), strip);
-    painter.setPen(kBandBottom);
-    painter.drawLine(0, 31, 1499, 31);
-    Save(image, "resources/bitmaps", "254-graph-toolbar");
-}
+    Disabled,
+    Normal,
+    Pressed,
+    On
+};
 
-enum class Symbol
+enum class ToolSymbol
 {
+    Play,
     Cursor,
     Pan,
     ZoomIn,
     ZoomOut,
     SeriesSelect,
-    FitGraph,
-    Configure,
-    Print
+    Fit,
+    Print,
+    Configure
 };
 
-void DrawMagnifier(QPainter& painter, const QColor& ink, bool plus)
+void DrawArrowCursorShape(QPainter& painter, const QColor& ink)
 {
-    painter.setPen(QPen(ink, 2.2));
-    painter.setBrush(QColor(255, 255, 255, 160));
-    painter.drawEllipse(QPointF(22, 14), 7, 7);
-    painter.setPen(QPen(ink, 3.5, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(27, 19), QPointF(32, 25));
-    painter.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(18.5, 14), QPointF(25.5, 14));
+    const QPolygonF arrow({QPointF(7, 4), QPointF(7, 19), QPointF(11, 15), QPointF(14, 21), QPointF(16, 20),
+                           QPointF(13, 14), QPointF(18, 14)});
+    painter.setPen(QPen(ink, 1.2));
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(arrow);
+}
+
+void DrawMagnifier(QPainter& painter, const QColor& ink, QPointF centre, double radius, bool plus)
+{
+    painter.setPen(QPen(ink, 2));
+    painter.setBrush(QColor(255, 255, 255, 200));
+    painter.drawEllipse(centre, radius, radius);
+    painter.drawLine(centre + QPointF(radius * 0.7, radius * 0.7), centre + QPointF(radius * 1.9, radius * 1.9));
+    painter.setPen(QPen(ink, 1.6));
+    painter.drawLine(centre - QPointF(radius * 0.5, 0), centre + QPointF(radius * 0.5, 0));
     if (plus) {
-        painter.drawLine(QPointF(22, 10.5), QPointF(22, 17.5));
+        painter.drawLine(centre - QPointF(0, radius * 0.5), centre + QPointF(0, radius * 0.5));
     }
 }
 
-void DrawSymbol(QPainter& painter, Symbol symbol, const QColor& ink)
+void DrawPanCross(QPainter& painter, const QColor& ink, QPointF centre, double reach)
 {
-    painter.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(ink, 1.8));
+    painter.drawLine(centre - QPointF(reach, 0), centre + QPointF(reach, 0));
+    painter.drawLine(centre - QPointF(0, reach), centre + QPointF(0, reach));
+    painter.setBrush(ink);
+    for (int turn = 0; turn < 4; ++turn) {
+        painter.save();
+        painter.translate(centre);
+        painter.rotate(90.0 * turn);
+        painter.drawPolygon(QPolygonF({QPointF(reach + 1, 0), QPointF(reach - 3, -3), QPointF(reach - 3, 3)}));
+        painter.restore();
+    }
+}
+
+void DrawToolSymbol(QPainter& painter, ToolSymbol symbol, const QColor& ink)
+{
+    painter.setBrush(Qt::NoBrush);
     switch (symbol) {
-    case Symbol::Cursor: {
-        painter.setBrush(Qt::white);
-        painter.drawPolygon(QPolygonF({QPointF(19, 5), QPointF(19, 25), QPointF(23.5, 20.5), QPointF(27, 27),
-                                       QPointF(30, 25.5), QPointF(26.5, 19), QPointF(32, 19)}));
-        break;
-    }
-    case Symbol::Pan: {
-        painter.drawLine(QPointF(24.5, 5), QPointF(24.5, 27));
-        painter.drawLine(QPointF(13.5, 16), QPointF(35.5, 16));
+    case ToolSymbol::Play:
+        painter.setPen(Qt::NoPen);
         painter.setBrush(ink);
-        painter.drawPolygon(QPolygonF({QPointF(24.5, 4), QPointF(21.5, 8), QPointF(27.5, 8)}));
-        painter.drawPolygon(QPolygonF({QPointF(24.5, 28), QPointF(21.5, 24), QPointF(27.5, 24)}));
-        painter.drawPolygon(QPolygonF({QPointF(12.5, 16), QPointF(16.5, 13), QPointF(16.5, 19)}));
-        painter.drawPolygon(QPolygonF({QPointF(36.5, 16), QPointF(32.5, 13), QPointF(32.5, 19)}));
+        painter.drawPolygon(QPolygonF({QPointF(8, 6), QPointF(18, 12), QPointF(8, 18)}));
         break;
-    }
-    case Symbol::ZoomIn:
-    case Symbol::ZoomOut:
-        DrawMagnifier(painter, ink, symbol == Symbol::ZoomIn);
+    case ToolSymbol::Cursor:
+        DrawArrowCursorShape(painter, ink);
         break;
-    case Symbol::SeriesSelect: {
-        const QColor traces[] = {QColor(200, 40, 40), QColor(40, 140, 60), QColor(40, 80, 200)};
-        for (int i = 0; i < 3; ++i) {
-            painter.setPen(QPen(ink == QColor(150, 150, 150) ? ink : traces[i], 2));
-            painter.drawPolyline(QPolygonF({QPointF(13, 22 - 5 * i), QPointF(20, 17 - 5 * i),
-                                            QPointF(28, 21 - 5 * i), QPointF(36, 13 - 5 * i)}));
-        }
-        painter.setPen(QPen(ink, 1.5));
-        painter.setBrush(Qt::white);
-        painter.drawRect(QRectF(26.5, 18.5, 5, 5));
+    case ToolSymbol::Pan:
+        DrawPanCross(painter, ink, QPointF(12, 12), 8);
         break;
-    }
-    case Symbol::FitGraph: {
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(17.5, 9.5, 14, 13));
-        painter.drawPolyline(QPolygonF({QPointF(11, 9), QPointF(11, 4), QPointF(16, 4)}));
-        painter.drawPolyline(QPolygonF({QPointF(33, 4), QPointF(38, 4), QPointF(38, 9)}));
-        painter.drawPolyline(QPolygonF({QPointF(11, 23), QPointF(11, 28), QPointF(16, 28)}));
-        painter.drawPolyline(QPolygonF({QPointF(33, 28), QPointF(38, 28), QPointF(38, 23)}));
+    case ToolSymbol::ZoomIn:
+    case ToolSymbol::ZoomOut:
+        DrawMagnifier(painter, ink, QPointF(10, 10), 5, symbol == ToolSymbol::ZoomIn);
         break;
-    }
-    case Symbol::Configure: {
-        for (int i = 0; i < 3; ++i) {
-            const double y = 9 + 7 * i;
-            painter.drawLine(QPointF(13, y), QPointF(36, y));
-            painter.setBrush(Qt::white);
-            painter.drawEllipse(QPointF(18 + 7 * ((i + 1) % 3), y), 3, 3);
+    case ToolSymbol::SeriesSelect:
+        painter.setPen(QPen(ink, 1.6));
+        painter.drawPolyline(QPolygonF({QPointF(4, 17), QPointF(9, 10), QPointF(14, 14), QPointF(20, 6)}));
+        painter.setBrush(ink);
+        for (const QPointF point : {QPointF(9, 10), QPointF(14, 14)}) {
+            painter.drawEllipse(point, 2, 2);
         }
         break;
-    }
-    case Symbol::Print: {
-        painter.setBrush(Qt::white);
-        painter.drawRect(QRectF(17.5, 4.5, 14, 8));
-        painter.setBrush(QColor(220, 225, 235));
-        painter.drawRoundedRect(QRectF(12.5, 11.5, 24, 11), 2, 2);
-        painter.setBrush(Qt::white);
-        painter.drawRect(QRectF(17.5, 18.5, 14, 9));
+    case ToolSymbol::Fit:
+        painter.setPen(QPen(ink, 1.6));
+        painter.drawRect(QRectF(7, 7, 10, 10));
+        for (const QLineF line : {QLineF(3, 3, 7, 7), QLineF(21, 3, 17, 7), QLineF(3, 21, 7, 17), QLineF(21, 21, 17, 17)}) {
+            painter.drawLine(line);
+        }
         break;
-    }
+    case ToolSymbol::Print:
+        painter.setPen(QPen(ink, 1.4));
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(7, 4, 10, 6));
+        painter.setBrush(QColor(200, 205, 215));
+        painter.drawRoundedRect(QRectF(4, 10, 16, 7), 1.5, 1.5);
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(7, 14, 10, 6));
+        break;
+    case ToolSymbol::Configure:
+        painter.setPen(QPen(ink, 1.4));
+        painter.setBrush(QColor(200, 205, 215));
+        for (int tooth = 0; tooth < 8; ++tooth) {
+            painter.save();
+            painter.translate(12, 12);
+            painter.rotate(45.0 * tooth);
+            painter.drawRect(QRectF(-1.5, -9, 3, 4));
+            painter.restore();
+        }
+        painter.drawEllipse(QPointF(12, 12), 5.5, 5.5);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QPointF(12, 12), 2, 2);
+        break;
     }
 }
 
-QImage ToolbarFace(Symbol symbol, ButtonLook look, bool pressed)
+QImage ToolFace(ToolSymbol symbol, ToolLook look)
 {
-    QImage image(49, 32, QImage::Format_ARGB32);
+    QImage image(24, 24, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool disabled = look == ButtonLook::Disabled;
-    if (pressed || look == ButtonLook::Hot) {
-        QLinearGradient face(0, 0, 0, 32);
-        face.setColorAt(0, pressed ? QColor(170, 195, 235) : QColor(255, 255, 255));
-        face.setColorAt(1, pressed ? QColor(120, 160, 220) : QColor(205, 222, 248));
-        painter.setPen(QPen(kBandBottom, 1));
+    if (look != ToolLook::Normal && look != ToolLook::Disabled) {
+        QLinearGradient face(0, 0, 0, 24);
+        face.setColorAt(0, look == ToolLook::On ? QColor(255, 236, 180) : kBandMiddle);
+        face.setColorAt(1, look == ToolLook::On ? QColor(248, 200, 110) : kBandDark);
+        painter.setPen(QPen(look == ToolLook::On ? QColor(200, 140, 40) : kBandBottom, 1));
         painter.setBrush(face);
-        painter.drawRoundedRect(QRectF(1.5, 1.5, 46, 29), 4, 4);
+        painter.drawRoundedRect(QRectF(0.5, 0.5, 23, 23), 3, 3);
     }
-    DrawSymbol(painter, symbol, disabled ? QColor(150, 150, 150) : QColor(35, 55, 95));
+    DrawToolSymbol(painter, symbol, look == ToolLook::Disabled ? QColor(165, 165, 165) : QColor(30, 60, 110));
     return image;
 }
 
-void DrawGraphToolbarButtons()
+void DrawRealTimeGraphToolBar()
 {
-    // First id of the four looks: disabled, normal, pressed, hot.
-    const struct
+    struct Tool
     {
         int firstId;
-        const char* role;
-        Symbol symbol;
-    } buttons[] = {
-        {280, "graph-configure", Symbol::Configure}, {284, "graph-cursor", Symbol::Cursor},
-        {288, "graph-series-select", Symbol::SeriesSelect}, {292, "graph-pan", Symbol::Pan},
-        {296, "graph-print", Symbol::Print}, {300, "graph-fit", Symbol::FitGraph},
-        {308, "graph-zoom-in", Symbol::ZoomIn}, {312, "graph-zoom-out", Symbol::ZoomOut},
+        const char* name;
+        ToolSymbol symbol;
     };
-    for (const auto& b : buttons) {
-        const QString role = QString::fromLatin1(b.role);
-        Save(ToolbarFace(b.symbol, ButtonLook::Disabled, false), "resources/bitmaps",
-             QString("%1-%2-disabled").arg(b.firstId).arg(role));
-        Save(ToolbarFace(b.symbol, ButtonLook::Normal, false), "resources/bitmaps",
-             QString("%1-%2-normal").arg(b.firstId + 1).arg(role));
-        Save(ToolbarFace(b.symbol, ButtonLook::Normal, true), "resources/bitmaps",
-             QString("%1-%2-pressed").arg(b.firstId + 2).arg(role));
-        Save(ToolbarFace(b.symbol, ButtonLook::Hot, false), "resources/bitmaps",
-             QString("%1-%2-hot").arg(b.firstId + 3).arg(role));
+    const Tool tools[] = {
+        {280, "configure", ToolSymbol::Configure}, {284, "cursor", ToolSymbol::Cursor},
+        {288, "series-select", ToolSymbol::SeriesSelect}, {292, "pan", ToolSymbol::Pan},
+        {296, "print", ToolSymbol::Print}, {300, "fit", ToolSymbol::Fit},
+        {304, "play", ToolSymbol::Play}, {308, "zoom-in", ToolSymbol::ZoomIn},
+        {312, "zoom-out", ToolSymbol::ZoomOut},
+    };
+    const char* looks[] = {"disabled", "normal", "pressed", "on"};
+    for (const Tool& tool : tools) {
+        for (int look = 0; look < 4; ++look) {
+            Save(ToolFace(tool.symbol, ToolLook(look)), "resources/bitmaps",
+                 QString("%1-tool-%2-%3").arg(tool.firstId + look).arg(tool.name).arg(looks[look]));
+        }
     }
-}
 
-// The graph's mouse-mode cursors, 16 x 16: an image and its mask (black where the image shows).
-void DrawGraphCursors()
-{
-    const struct
+    QImage strip = Blank(1600, 30, kBandLight);
+    QPainter painter(&strip);
+    QLinearGradient band(0, 0, 0, 30);
+    band.setColorAt(0, kBandLight);
+    band.setColorAt(1, kBandMiddle);
+    painter.fillRect(strip.rect(), band);
+    painter.setPen(kBandTop);
+    painter.drawLine(0, 29, 1599, 29);
+    Save(strip, "resources/bitmaps", "254-graph-toolbar");
+
+    struct GraphCursor
     {
-        int imageId;
-        const char* role;
-        Symbol symbol;
-    } cursors[] = {
-        {417, "pan-cursor", Symbol::Pan},
-        {419, "zoom-in-cursor", Symbol::ZoomIn},
-        {421, "zoom-out-cursor", Symbol::ZoomOut},
+        int id;
+        const char* name;
+        ToolSymbol symbol;
     };
-    for (const auto& c : cursors) {
+    for (const GraphCursor& cursor : {GraphCursor{417, "cursor-pan", ToolSymbol::Pan},
+                                      GraphCursor{419, "cursor-zoom-in", ToolSymbol::ZoomIn},
+                                      GraphCursor{421, "cursor-zoom-out", ToolSymbol::ZoomOut}}) {
         QImage image(16, 16, QImage::Format_ARGB32);
         image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        // The button symbols are drawn on 49 x 32 around (24.5, 16): scale them into the cursor.
-        painter.translate(8, 8);
-        painter.scale(0.6, 0.6);
-        painter.translate(-24.5, -16);
-        DrawSymbol(painter, c.symbol, Qt::black);
-        painter.end();
-        QImage mask(16, 16, QImage::Format_RGB32);
-        for (int y = 0; y < 16; ++y) {
-            for (int x = 0; x < 16; ++x) {
-                mask.setPixelColor(x, y, qAlpha(image.pixel(x, y)) > 64 ? Qt::black : Qt::white);
-            }
+        QPainter cursorPainter(&image);
+        cursorPainter.setRenderHint(QPainter::Antialiasing);
+        if (cursor.symbol == ToolSymbol::Pan) {
+            DrawPanCross(cursorPainter, Qt::black, QPointF(8, 8), 6.5);
+        } else {
+            DrawMagnifier(cursorPainter, Qt::black, QPointF(6.5, 6.5), 4.5, cursor.symbol == ToolSymbol::ZoomIn);
         }
-        Save(image, "resources/bitmaps", QString("%1-%2").arg(c.imageId).arg(c.role));
-        Save(mask, "resources/bitmaps", QString("%1-%2-mask").arg(c.imageId + 1).arg(c.role));
+        Save(image, "resources/bitmaps", QString("%1-%2").arg(cursor.id).arg(cursor.name));
     }
 }
 
@@ -446,9 +450,7 @@ int main(int argc, char** argv)
     DrawSplash();
     DrawBarPattern();
     DrawLevelDiagrams();
-    DrawGraphToolbarStrip();
-    DrawGraphToolbarButtons();
-    DrawGraphCursors();
+    DrawRealTimeGraphToolBar();
     DrawTestImages();
     return 0;
 }

@@ -1,0 +1,72 @@
+#pragma once
+// A prompt sink for tests, installed while it lives: boxes are recorded and answered with a set button;
+// the print prompt answers with a PDF printer on the given file, or Cancel without one; the colour
+// prompt answers with the queued colours, then Cancel.
+
+#include "controls/IPromptSink.h"
+
+#include <QColor>
+#include <QPrinter>
+#include <QString>
+
+#include <deque>
+#include <vector>
+
+class RecordingPromptSink : public IPromptSink
+{
+public:
+    explicit RecordingPromptSink(int answer = kMessageBoxIdOk)
+        : m_answer(answer), m_previous(SetPromptSink(this))
+    {
+    }
+    ~RecordingPromptSink() override { SetPromptSink(m_previous); }
+    RecordingPromptSink(const RecordingPromptSink&) = delete;
+    RecordingPromptSink& operator=(const RecordingPromptSink&) = delete;
+
+    int Show(const MessageBoxRequest& request) override
+    {
+        m_boxes.push_back(request);
+        return m_answer;
+    }
+
+    bool ShowPrintDialog(QWidget* /*owner*/, QPrinter& printer) override
+    {
+        ++m_printPrompts;
+        if (m_pdfPath.isEmpty()) {
+            return false;
+        }
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_pdfPath);
+        return true;
+    }
+
+    bool ShowColorDialog(QWidget* /*owner*/, QColor& color) override
+    {
+        m_colorPrompts.push_back(color);
+        if (m_colors.empty()) {
+            return false;
+        }
+        color = m_colors.front();
+        m_colors.pop_front();
+        return true;
+    }
+
+    // Colour prompts answer with these colours in turn, then with Cancel.
+    void QueueColors(std::initializer_list<QColor> colors) { m_colors.insert(m_colors.end(), colors); }
+    // The colour each colour prompt opened with.
+    const std::vector<QColor>& ColorPrompts() const { return m_colorPrompts; }
+
+    // Print prompts answer with a PDF printer on this file; an empty path answers Cancel.
+    void PrintToPdf(const QString& path) { m_pdfPath = path; }
+    const std::vector<MessageBoxRequest>& Boxes() const { return m_boxes; }
+    int PrintPrompts() const { return m_printPrompts; }
+
+private:
+    int m_answer;
+    IPromptSink* m_previous;
+    QString m_pdfPath;
+    std::vector<MessageBoxRequest> m_boxes;
+    int m_printPrompts = 0;
+    std::deque<QColor> m_colors;
+    std::vector<QColor> m_colorPrompts;
+};
