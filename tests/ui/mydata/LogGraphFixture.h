@@ -2,7 +2,8 @@
 // A working folder of its own with one downloaded log, "Site Data/Well 7/Jan.vml", written with the
 // program's log writer: site "Well 7", log "Jan", serial number 1234, eleven rows 90 s apart from
 // 2026-03-02 08:00:00 UTC and the columns temperature (10 to 20), BaroCalc Depth and pressure (100 to
-// 120). The store object of the process is made for the test and released after it.
+// 120). Settings, application data and the working folder are the test's own; the store object of the
+// process is made for the test and released after it.
 
 #include "foundation/CVariant.h"
 #include "foundation/MessageStringTable.h"
@@ -44,6 +45,7 @@ class LogGraphFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
+        std::filesystem::create_directories(m_temp.Path() / "runtime");
         SelectMessageStringTable(0);
         ResetSystemSettingsCache();
         std::filesystem::create_directories(SiteFolder());
@@ -97,6 +99,10 @@ protected:
 
 private:
     TempDir m_temp;
+    ScopedEnvironment m_config{"VELMORA_CONFIG_DIR", (m_temp.Path() / "config").string()};
+    ScopedEnvironment m_machineDefaults{"VELMORA_MACHINE_DEFAULTS", nullptr};
+    ScopedEnvironment m_data{"XDG_DATA_HOME", (m_temp.Path() / "data").string()};
+    ScopedEnvironment m_runtime{"XDG_RUNTIME_DIR", (m_temp.Path() / "runtime").string()};
     ScopedEnvironment m_timeZone{"TZ", "UTC"};
 };
 
