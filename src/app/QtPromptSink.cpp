@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QFileDialog>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QThread>
@@ -96,6 +97,12 @@ bool QtPromptSink::ShowColorDialog(QWidget* owner, QColor& color)
     }
     color = dialog.selectedColor();
     return true;
+}
+
+QString QtPromptSink::ShowFolderDialog(QWidget* owner, const QString& title, const QString& initialFolder)
+{
+    // The full path of the choice shows in the dialog's own path field.
+    return QFileDialog::getExistingDirectory(owner, title, initialFolder, QFileDialog::ShowDirsOnly);
 }
 
 int QtPromptSink::ShowOnUserInterfaceThread(const MessageBoxRequest& request)

@@ -33,6 +33,7 @@ public:
     int Show(const MessageBoxRequest& request) override;
     bool ShowPrintDialog(QWidget* owner, QPrinter& printer) override;
     bool ShowColorDialog(QWidget* owner, QColor& color) override;
+    QString ShowFolderDialog(QWidget* owner, const QString& title, const QString& initialFolder) override;
 
 private:
     int ShowOnUserInterfaceThread(const MessageBoxRequest& request);

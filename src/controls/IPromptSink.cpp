@@ -47,6 +47,12 @@ bool IPromptSink::ShowColorDialog(QWidget* /*owner*/, QColor& /*color*/)
     return false;
 }
 
+QString IPromptSink::ShowFolderDialog(QWidget* /*owner*/, const QString& /*title*/,
+                                      const QString& /*initialFolder*/)
+{
+    return QString();
+}
+
 IPromptSink* SetPromptSink(IPromptSink* sink)
 {
     SetMessageSink(sink);

@@ -28,6 +28,9 @@ public:
     // in it for OK; false for Cancel, the colour unchanged. User-interface thread only; the base answers
     // Cancel.
     virtual bool ShowColorDialog(QWidget* owner, QColor& color);
+    // The folder prompt over the owner, opening on the initial folder when it names one: the chosen
+    // folder, or an empty text for Cancel. User-interface thread only; the base answers Cancel.
+    virtual QString ShowFolderDialog(QWidget* owner, const QString& title, const QString& initialFolder);
 };
 
 // Installs the sink (not owned; null removes it) for the user interface and as the box seam of the

@@ -10,10 +10,12 @@
 #include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
 #include "services/CMVeskSecondaryServices.h"
+#include "ui/mydata/CDlgPanelMyDataRight.h"
 #include "ui/mydata/CDlgStaticGraphToolbar.h"
 #include "ui/mydata/GraphMouseModeKeys.h"
 #include "ui/mydata/GraphTitleTokens.h"
 #include "ui/mydata/LogGraphSettings.h"
+#include "ui/mydata/LogPathChecks.h"
 
 #include <QBitmap>
 #include <QContextMenuEvent>
@@ -21,12 +23,9 @@
 #include <QMenu>
 
 #include <cmath>
-#include <filesystem>
 
 namespace {
 
-constexpr uint32_t kEmptyLogPath = 0x830101f5;
-constexpr uint32_t kNoLogFile = 0x830101f6;
 constexpr uint32_t kUnableToPrintGraphText = 915;
 
 struct MenuItem
@@ -74,7 +73,7 @@ QCursor ModeCursor(int imageId)
 
 } // namespace
 
-CDlgPanelMyDataViewGraph::CDlgPanelMyDataViewGraph(QWidget* parent) : QWidget(parent)
+CDlgPanelMyDataViewGraph::CDlgPanelMyDataViewGraph(QWidget* parent) : CTWDialog(parent)
 {
     SetControlId(this, kTemplateId);
     m_defaultChannel.version = 2;
@@ -170,27 +169,29 @@ void CDlgPanelMyDataViewGraph::BuildContextMenu()
     }
 }
 
-uint32_t CDlgPanelMyDataViewGraph::SetLogPath(const CWideString& path)
+bool CDlgPanelMyDataViewGraph::OnInitDialog()
 {
-    if (path.IsEmpty()) {
-        return kEmptyLogPath;
-    }
-    std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::path(path.ToUtf8()), error)) {
-        return kNoLogFile;
+    // The controls are made with the view, so that every operation finds them.
+    return true;
+}
+
+uint32_t CDlgPanelMyDataViewGraph::SetLogPath(const QString& path)
+{
+    if (const uint32_t result = CheckLogPath(path); result != 0) {
+        return result;
     }
     m_logPath = path;
     return 0;
 }
 
-void CDlgPanelMyDataViewGraph::SetLogData(const std::vector<LogChannelHeader>& headers,
-                                          const std::vector<TWSystem::CTWLogFileDataRow>& rows,
-                                          const LogFileSummary_s& summary, const SYSTEMTIME& firstRowTime)
+void CDlgPanelMyDataViewGraph::SetLogData(const MyDataLogSnapshot& log)
 {
-    m_headers = headers;
-    m_rows = rows;
-    m_summary = summary;
-    m_firstRowTime = firstRowTime;
+    m_log = log ? log : std::make_shared<const MyDataLoadedLog>();
+}
+
+CDlgPanelMyDataRight* CDlgPanelMyDataViewGraph::Pane() const
+{
+    return qobject_cast<CDlgPanelMyDataRight*>(parentWidget());
 }
 
 void CDlgPanelMyDataViewGraph::ReloadGraph()
@@ -203,12 +204,12 @@ void CDlgPanelMyDataViewGraph::ReloadGraph()
 
 void CDlgPanelMyDataViewGraph::LoadGraphSettings()
 {
-    LoadLogGraphSettings(m_logPath, m_parameters, m_settings);
+    LoadLogGraphSettings(ToWideString(m_logPath), m_parameters, m_settings);
 }
 
 int CDlgPanelMyDataViewGraph::SaveGraphSettings(CGraphStackProperties settings)
 {
-    return SaveLogGraphSettings(m_logPath, settings);
+    return SaveLogGraphSettings(ToWideString(m_logPath), settings);
 }
 
 void CDlgPanelMyDataViewGraph::SaveSettings()
@@ -218,14 +219,14 @@ void CDlgPanelMyDataViewGraph::SaveSettings()
 
 void CDlgPanelMyDataViewGraph::BuildParameterList()
 {
-    LogGraphParameters list = BuildLogGraphParameters(m_headers);
+    LogGraphParameters list = BuildLogGraphParameters(m_log->headers);
     m_parameters = std::move(list.parameters);
     m_columnMap = std::move(list.columnMap);
 }
 
 CWideString CDlgPanelMyDataViewGraph::ExpandGraphTitleTokens(const CWideString& title) const
 {
-    return ::ExpandGraphTitleTokens(title, m_summary);
+    return ::ExpandGraphTitleTokens(title, m_log->summary);
 }
 
 // --- mouse modes -------------------------------------------------------------------------------------
@@ -285,14 +286,14 @@ bool CDlgPanelMyDataViewGraph::HandleMouseModeKeys(QKeyEvent* event)
 void CDlgPanelMyDataViewGraph::keyPressEvent(QKeyEvent* event)
 {
     if (!HandleMouseModeKeys(event)) {
-        QWidget::keyPressEvent(event);
+        CTWDialog::keyPressEvent(event);
     }
 }
 
 void CDlgPanelMyDataViewGraph::keyReleaseEvent(QKeyEvent* event)
 {
     if (!HandleMouseModeKeys(event)) {
-        QWidget::keyReleaseEvent(event);
+        CTWDialog::keyReleaseEvent(event);
     }
 }
 
@@ -337,8 +338,7 @@ void CDlgPanelMyDataViewGraph::OnDataCursorMoved()
     const double row = m_plot->GetDataCursorValue();
     if (row >= 0 && std::floor(row) == row) {
         const auto n = static_cast<uintptr_t>(row);
-        PostRegisteredMessage(parentWidget(), WindowMessage::SelectListViewRowRequest, n,
-                              static_cast<intptr_t>(n));
+        PostRegisteredMessage(Pane(), WindowMessage::SelectListViewRowRequest, n, static_cast<intptr_t>(n));
     }
 }
 
@@ -368,7 +368,7 @@ void CDlgPanelMyDataViewGraph::UpdateContextMenuChecks()
 void CDlgPanelMyDataViewGraph::contextMenuEvent(QContextMenuEvent* event)
 {
     if (!m_plot->geometry().contains(mapFromGlobal(event->globalPos()))) {
-        QWidget::contextMenuEvent(event);
+        CTWDialog::contextMenuEvent(event);
         return;
     }
     UpdateContextMenuChecks();
@@ -501,7 +501,7 @@ void CDlgPanelMyDataViewGraph::DestroyPlotControls()
 
 void CDlgPanelMyDataViewGraph::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    CTWDialog::resizeEvent(event);
     const int toolbarHeight = m_toolbar->sizeHint().height();
     m_toolbar->setGeometry(0, 0, width(), toolbarHeight);
     m_toolbar->raise();

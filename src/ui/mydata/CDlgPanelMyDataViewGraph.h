@@ -6,21 +6,21 @@
 // ("<log>.vml.graph", else the default graph template), four mouse modes, the context menu and the
 // graph settings dialog. Every change of the settings is saved at once. User-interface thread only.
 
+#include "controls/CTWDialog.h"
 #include "controls/CiPlotX.h"
 #include "foundation/CWideString.h"
-#include "foundation/SystemTypes.h"
-#include "logfile/CTWLogFileDataAndCfg.h"
-#include "services/CMVeskServices.h"
 #include "sitedb/CGraphChannelProperties.h"
 #include "sitedb/CGraphStackProperties.h"
 #include "sitedb/CSensorPortParameter_s.h"
+#include "ui/mydata/MyDataLoadedLog.h"
 
 #include <QCursor>
 #include <QPoint>
-#include <QWidget>
+#include <QString>
 
 #include <vector>
 
+class CDlgPanelMyDataRight;
 class CDlgStaticGraphToolbar;
 class QKeyEvent;
 class QMenu;
@@ -36,7 +36,7 @@ struct ParamChannelMap_s
     CWideString yAxisName = u"";
 };
 
-class CDlgPanelMyDataViewGraph : public QWidget
+class CDlgPanelMyDataViewGraph : public CTWDialog
 {
     Q_OBJECT
 
@@ -73,14 +73,14 @@ public:
     ~CDlgPanelMyDataViewGraph() override;
 
     // 0x830101f5 for an empty path, 0x830101f6 for a path that names no file; else 0, path kept.
-    uint32_t SetLogPath(const CWideString& path);
-    // Copies of the loaded log that the pane hands over.
-    void SetLogData(const std::vector<LogChannelHeader>& headers,
-                    const std::vector<TWSystem::CTWLogFileDataRow>& rows, const LogFileSummary_s& summary,
-                    const SYSTEMTIME& firstRowTime);
+    uint32_t SetLogPath(const QString& path);
+    const QString& GetLogPath() const { return m_logPath; }
+    // The loaded log that the pane shares with its views.
+    void SetLogData(const MyDataLogSnapshot& log);
+    const MyDataLogSnapshot& GetLogData() const { return m_log; }
 
-    // Rebuilds the whole plot from the log data held; 0.
-    int RefreshGraph(int unused = 0);
+    // Rebuilds the whole plot from the log held; 0.
+    uint32_t RefreshGraph();
     // The settings again from the file, then applied to the plot.
     void ReloadGraph();
     void LoadGraphSettings();
@@ -104,6 +104,11 @@ public:
     bool CanCopy() const { return m_copyAvailable; }
     void OnGraphSettings();
     void DestroyPlotControls();
+    // The pane's names of the operations above.
+    void RedrawGraph() { ReloadGraph(); }
+    bool IsCopyAvailable() const { return CanCopy(); }
+    void CopyToClipboard() { Copy(); }
+    void PrintGraph() { Print(); }
 
     CiPlotX* Plot() const { return m_plot; }
     CDlgStaticGraphToolbar* Toolbar() const { return m_toolbar; }
@@ -114,6 +119,7 @@ public:
     void RunContextCommand(int command);
 
 protected:
+    bool OnInitDialog() override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -135,6 +141,8 @@ private:
     void SetTimeAxisMode(int mode);
     void SetCopyAvailable(bool available);
     bool IsInDataArea(QPoint point) const;
+    // The log viewer pane this view lies in; null outside one.
+    CDlgPanelMyDataRight* Pane() const;
     void ShowModeCursor(int mode);
     void SaveSettings();
     // The three colours of an axis (labels, line, title) from a COLORREF.
@@ -148,11 +156,8 @@ private:
     void OnPlotMouseUp(int button, int shift, int x, int y);
     void OnDataCursorMoved();
 
-    std::vector<LogChannelHeader> m_headers;
-    std::vector<TWSystem::CTWLogFileDataRow> m_rows;
-    LogFileSummary_s m_summary;
-    SYSTEMTIME m_firstRowTime{};
-    CWideString m_logPath = u"";
+    MyDataLogSnapshot m_log = std::make_shared<const MyDataLoadedLog>();
+    QString m_logPath;
     CDlgStaticGraphToolbar* m_toolbar = nullptr;
     CiPlotX* m_plot = nullptr;
     std::vector<CSensorPortParameter_s> m_parameters;

@@ -12,8 +12,7 @@
 #include "sitedb/COleDateTime.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
-
-#include <QCoreApplication>
+#include "ui/mydata/CDlgPanelMyDataRight.h"
 
 #include <cmath>
 #include <limits>
@@ -49,7 +48,7 @@ QString DateTimePatternForPlot()
 
 } // namespace
 
-int CDlgPanelMyDataViewGraph::RefreshGraph(int)
+uint32_t CDlgPanelMyDataViewGraph::RefreshGraph()
 {
     if (!m_plot) {
         return 0;
@@ -112,7 +111,7 @@ void CDlgPanelMyDataViewGraph::RebuildPlot()
     LoadLogIntoPlot(used);
     ApplyTitleAndGrid(used);
     m_plot->EndUpdate();
-    SetCopyAvailable(!m_rows.empty());
+    SetCopyAvailable(!m_log->rows.IsEmpty());
 }
 
 void CDlgPanelMyDataViewGraph::SetUpXAxis(const CGraphProperties& graph)
@@ -121,7 +120,7 @@ void CDlgPanelMyDataViewGraph::SetUpXAxis(const CGraphProperties& graph)
     m_plot->RemoveAllXAxes();
     const int x = m_plot->AddXAxis();
     m_plot->SetAxisMin(CiPlotX::Axis::X, x, 0.0);
-    m_plot->SetAxisSpan(CiPlotX::Axis::X, x, static_cast<double>(m_rows.size()));
+    m_plot->SetAxisSpan(CiPlotX::Axis::X, x, static_cast<double>(m_log->rows.GetCount()));
     SetAxisColours(CiPlotX::Axis::X, x, graph.textColour);
     if (mode >= 0 && mode < 4) {
         const QString title = MessageText(kProvisionalXAxisTitles[mode]);
@@ -186,33 +185,29 @@ void CDlgPanelMyDataViewGraph::LoadLogIntoPlot(const CGraphProperties& graph)
         settings->GetElapsedTimeUnits(elapsedUnit);
     }
     const int mode = static_cast<int>(graph.timeAxisScale);
-    const size_t rows = m_rows.size();
-    QVector<double> x(static_cast<qsizetype>(rows)), rowNumbers(static_cast<qsizetype>(rows));
-    std::vector<QVector<double>> y(m_parameters.size(), QVector<double>(static_cast<qsizetype>(rows)));
+    const CTarnixLogFileDataRow& table = m_log->rows;
+    const size_t rows = table.GetCount();
+    std::vector<double> x(rows);
     for (size_t r = 0; r < rows; ++r) {
-        SYSTEMTIME t;
-        m_rows[r].GetTime().GetSystemTime(t);
-        double elapsed = static_cast<double>(SystemTimeDifference(t, m_firstRowTime));
+        SYSTEMTIME t = table.GetTime(r).ToSystemTime();
+        double elapsed = static_cast<double>(SystemTimeDifference(t, m_log->firstRowTime));
         ConvertElapsedTimeUnits(&elapsed, 0, static_cast<uint16_t>(elapsedUnit));
         if (!useUtc) {
             t = UtcToDisplayTime(t);
         }
-        x[static_cast<qsizetype>(r)] = (mode == 2 || mode == 3) ? OleDateOf(t) : elapsed;
-        rowNumbers[static_cast<qsizetype>(r)] = static_cast<double>(r);
-        for (size_t k = 0; k < m_parameters.size(); ++k) {
-            // A missing cell, or one without a reading, is a gap in the trace.
-            LogDataValue cell;
-            const bool reading = m_rows[r].GetValue(static_cast<uint32_t>(m_columnMap[k]), cell) != 0 &&
-                                 cell.status != LogDataValue::kNoReading;
-            y[k][static_cast<qsizetype>(r)] = reading ? cell.value : std::numeric_limits<double>::quiet_NaN();
-        }
+        x[r] = (mode == 2 || mode == 3) ? OleDateOf(t) : elapsed;
     }
     for (size_t r = 0; r < rows; ++r) {
-        m_plot->AddPoint(dummy, x[r], rowNumbers[r]);
+        m_plot->AddPoint(dummy, x[r], static_cast<double>(r));
     }
     for (size_t k = 0; k < m_parameters.size(); ++k) {
+        const int channel = static_cast<int>(m_channelMap[k].channel);
+        const auto column = static_cast<uint32_t>(m_columnMap[k]);
         for (size_t r = 0; r < rows; ++r) {
-            m_plot->AddPoint(static_cast<int>(m_channelMap[k].channel), x[r], y[k][r]);
+            // A missing cell, or one without a reading, is a gap in the trace.
+            float value = 0.0f;
+            const bool reading = table.GetReading(r, column, value);
+            m_plot->AddPoint(channel, x[r], reading ? value : std::numeric_limits<double>::quiet_NaN());
         }
     }
     if (m_plot->GetXAxisCount() == 1) {
@@ -273,7 +268,9 @@ void CDlgPanelMyDataViewGraph::ApplyGraphSettings(const CGraphProperties& graph)
     if (!m_plot) {
         return;
     }
-    // PENDING-PANE SetListPaneShown(graph.dataPanel != 0)
+    if (CDlgPanelMyDataRight* pane = Pane()) {
+        pane->SetListPaneShown(graph.dataPanel != 0);
+    }
     m_plot->SetTextColor(ColorRefToQColor(graph.textColour));
     m_plot->SetTitleText(ToQString(ExpandGraphTitleTokens(graph.title)));
     m_plot->SetTitleVisible(graph.showTitle != 0);
@@ -318,9 +315,8 @@ void CDlgPanelMyDataViewGraph::ApplyGraphSettings(const CGraphProperties& graph)
         m_plot->SetAxisName(CiPlotX::Axis::X, 0, title);
         SetXAxisLabels(0, format, pattern);
     }
-    if (QWidget* pane = parentWidget()) {
-        WindowMessageEvent request(WindowMessage::TimeDisplayChangeRequest, static_cast<uintptr_t>(mode), 0);
-        QCoreApplication::sendEvent(pane, &request);
+    if (CDlgPanelMyDataRight* pane = Pane()) {
+        pane->OnTimeDisplayChangeRequest(mode);
     }
     for (const ParamChannelMap_s& entry : m_channelMap) {
         const CGraphChannelProperties& settings = ChannelSettingsOf(entry.parameterId);

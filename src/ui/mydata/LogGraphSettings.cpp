@@ -59,10 +59,10 @@ bool RemoveSingleOccurrence(QString& text, const QString& part)
 
 } // namespace
 
-LogGraphParameters BuildLogGraphParameters(const std::vector<LogChannelHeader>& headers)
+LogGraphParameters BuildLogGraphParameters(const CTarnixLogFileColumnHeaderRecord& headers)
 {
     LogGraphParameters list;
-    for (size_t column = 0; column < headers.size(); ++column) {
+    for (size_t column = 0; column < headers.GetCount(); ++column) {
         const LogChannelHeader& header = headers[column];
         uint16_t parameterId = header.parameterId;
         if (parameterId == kBaroCalcPressureParameterId) {

@@ -4,7 +4,7 @@
 // plotted parameters; and the log's key as the graph configuration dialog names the file.
 
 #include "foundation/CWideString.h"
-#include "logfile/CTWLogFileDataAndCfg.h"
+#include "services/LogFileTables.h"
 #include "sitedb/CGraphStackProperties.h"
 #include "sitedb/CSensorPortParameter_s.h"
 
@@ -26,7 +26,7 @@ struct LogGraphParameters
     std::vector<int> columnMap;
 };
 
-LogGraphParameters BuildLogGraphParameters(const std::vector<LogChannelHeader>& headers);
+LogGraphParameters BuildLogGraphParameters(const CTarnixLogFileColumnHeaderRecord& headers);
 
 // The log path with ".graph" appended.
 CWideString GraphSettingsPathOfLog(const CWideString& logPath);

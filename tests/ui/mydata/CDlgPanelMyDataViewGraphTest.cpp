@@ -9,9 +9,10 @@
 #include "controls/ControlIds.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
-#include "logfile/CTWLogFile.h"
 #include "services/CMVeskSecondaryServices.h"
+#include "services/GraphTemplate.h"
 #include "sitedb/MessageTexts.h"
+#include "ui/mydata/CDlgPanelMyDataRight.h"
 #include "ui/mydata/CDlgPanelMyDataViewGraph.h"
 #include "ui/mydata/CDlgStaticGraphToolbar.h"
 #include "ui/mydata/LogGraphSettings.h"
@@ -26,7 +27,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace loggraphtest;
 
@@ -34,72 +37,60 @@ namespace {
 
 using Axis = CiPlotX::Axis;
 
-struct LoadedLog
-{
-    std::vector<LogChannelHeader> headers;
-    std::vector<TWSystem::CTWLogFileDataRow> rows;
-    LogFileSummary_s summary;
-    SYSTEMTIME firstRowTime{};
-};
-
 class LogGraphViewTest : public LogGraphFixture
 {
 protected:
     void SetUp() override
     {
         LogGraphFixture::SetUp();
-        m_log = ReadLog();
+        // The default template of this working folder shows the list under the graph.
+        CGraphStackProperties defaults;
+        defaults.BuildDefaultGraphs();
+        defaults.GetGraphAt(0)->dataPanel = 1;
+        ASSERT_EQ(SaveDefaultGraphTemplate(defaults), 1);
+        ISettings& settings = *GetSettingsInterface();
+        settings.SetDataLogViewMode(1); // logs open as graph and list
+        pane = std::make_unique<CDlgPanelMyDataRight>(m_device, settings);
+        pane->Create(nullptr);
+        pane->resize(1000, 900);
+        pane->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+        view = pane->GraphView();
+    }
+    void TearDown() override
+    {
+        pane.reset();
+        LogGraphFixture::TearDown();
     }
 
-    LoadedLog ReadLog() const
+    // The pane shows the fixture log.
+    void Show()
     {
-        LoadedLog log;
-        TWSystem::CTWLogFile file;
-        EXPECT_EQ(file.Load(LogPathText(), kLoadFull) & 0x80000000u, 0u);
-        for (uint32_t k = 0; k < file.GetChannelCount(); ++k) {
-            LogChannelHeader header;
-            file.GetChannelHeader(k, header);
-            log.headers.push_back(header);
-        }
-        for (uint32_t k = 0; k < file.GetDataRowCount(); ++k) {
-            TWSystem::CTWLogFileDataRow row;
-            file.GetDataRow(k, row);
-            log.rows.push_back(row);
-        }
-        LogDataSiteHeader site;
-        file.GetSiteHeader(site);
-        log.summary.siteName = site.siteName;
-        log.summary.logName = file.GetLogName();
-        log.summary.deviceSerialNumber = site.deviceSerialNumber;
-        log.summary.deviceTypeId = site.deviceTypeId;
-        log.summary.logType = file.GetLogType();
-        log.rows.front().GetTime().GetSystemTime(log.firstRowTime);
-        return log;
-    }
-
-    // The view shown at a size where every axis has room, holding the log (or the rows given).
-    void Show(const LoadedLog& log)
-    {
-        view.resize(1000, 700);
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        ASSERT_EQ(view.SetLogPath(LogPathText()), 0u);
-        view.SetLogData(log.headers, log.rows, log.summary, log.firstRowTime);
-        ASSERT_EQ(view.RefreshGraph(), 0);
+        ASSERT_EQ(pane->SetLogPath(QString::fromStdString(LogPath().string())), 0u);
+        ASSERT_EQ(pane->RefreshViews(1), 0u);
         Plot().CustomPlot()->replot();
     }
-    void Show() { Show(m_log); }
+    // The view rebuilds from rows handed to it directly (after the pane's log).
+    void ShowRows(const std::function<void(MyDataLoadedLog&)>& change)
+    {
+        Show();
+        auto log = std::make_shared<MyDataLoadedLog>(*view->GetLogData());
+        change(*log);
+        view->SetLogData(log);
+        ASSERT_EQ(view->RefreshGraph(), 0u);
+    }
 
     // The log's graph file with graph 0 changed; the rest of the default template.
     void WriteGraphFile(const std::function<void(CGraphProperties&)>& change)
     {
         CGraphStackProperties stack;
         stack.BuildDefaultGraphs();
+        stack.GetGraphAt(0)->dataPanel = 1;
         change(*stack.GetGraphAt(0));
         ASSERT_EQ(SaveLogGraphSettings(LogPathText(), stack), 1);
     }
 
-    CiPlotX& Plot() { return *view.Plot(); }
+    CiPlotX& Plot() { return *view->Plot(); }
     int ChannelNamed(const QString& name)
     {
         for (int i = 0; i < Plot().GetChannelCount(); ++i) {
@@ -109,7 +100,7 @@ protected:
         }
         return -1;
     }
-    CBitmapButtonEx* Button(int id) { return FindControl<CBitmapButtonEx>(view.Toolbar(), id); }
+    CBitmapButtonEx* Button(int id) { return FindControl<CBitmapButtonEx>(view->Toolbar(), id); }
     bool IsOn(int id) { return Button(id)->GetAlternateImage(); }
 
     // Moves the mouse over the plot to the pixel of row r on the X axis, in the middle of Y axis 0.
@@ -122,8 +113,8 @@ protected:
         QTest::mouseMove(Plot().CustomPlot(), QPoint(int(std::lround(x)), int(std::lround(y))));
     }
 
-    LoadedLog m_log;
-    CDlgPanelMyDataViewGraph view;
+    std::unique_ptr<CDlgPanelMyDataRight> pane;
+    CDlgPanelMyDataViewGraph* view = nullptr;
 };
 
 TEST_F(LogGraphViewTest, OneChannelPerPlottedColumnAndAHiddenDummyOfRowNumbers)
@@ -147,15 +138,24 @@ TEST_F(LogGraphViewTest, OneChannelPerPlottedColumnAndAHiddenDummyOfRowNumbers)
         EXPECT_EQ(Plot().GetPointY(dummy, r), double(r));
     }
     EXPECT_EQ(Plot().GetAxisName(Axis::Y, 1), "Pressure-2");
-    EXPECT_TRUE(view.CanCopy());
+    EXPECT_TRUE(view->CanCopy());
 }
 
 TEST_F(LogGraphViewTest, MissingCellsAndCellsWithoutReadingAreGaps)
 {
-    LoadedLog log = m_log;
-    log.rows[3].SetCellCount(1);                                           // no pressure cell
-    log.rows[4].SetValue(0, LogDataValue{0.0f, LogDataValue::kNoReading}); // no temperature reading
-    Show(log);
+    ShowRows([](MyDataLoadedLog& log) {
+        CTarnixLogFileDataRow rows;
+        rows.RemoveAll(3);
+        for (int r = 0; r < kRows; ++r) {
+            const CDeviceTime time(kFirstRowTime + kRowSpacing * r, 0);
+            std::vector<LogDataValue> cells = {{TemperatureAt(r), 0}, {5.0f, 0}, {PressureAt(r), 0}};
+            if (r == 4) {
+                cells[0].status = LogDataValue::kNoReading;
+            }
+            rows.AddRow(time, cells.data(), r == 3 ? 1u : 3u); // row 3 without its pressure cell
+        }
+        log.rows = rows;
+    });
     const int temperature = ChannelNamed("Temperature");
     const int pressure = ChannelNamed("Pressure");
     EXPECT_TRUE(std::isnan(Plot().GetPointY(pressure, 3)));
@@ -166,9 +166,10 @@ TEST_F(LogGraphViewTest, MissingCellsAndCellsWithoutReadingAreGaps)
 
 TEST_F(LogGraphViewTest, BaroCalcPressureIsLabelledAsBarometricPressure)
 {
-    LoadedLog log = m_log;
-    log.headers = {LogChannelHeader{0, 5000, 5000, 19, 1234}};
-    Show(log);
+    ShowRows([](MyDataLoadedLog& log) {
+        log.headers.RemoveAll();
+        log.headers.Add(LogChannelHeader{0, 5000, 5000, 19, 1234});
+    });
     ASSERT_EQ(Plot().GetChannelCount(), 2);
     EXPECT_EQ(Plot().GetAxisTitle(Axis::Y, 0),
               "Barometric Pressure ( " + ToQString(UnitIdToText(19)) + " ) ");
@@ -211,7 +212,7 @@ TEST_F(LogGraphViewTest, LegendFromTheContextMenuIsSavedInTheLogsGraphFile)
     Show();
     ASSERT_FALSE(std::filesystem::exists(GraphFile()));
     EXPECT_TRUE(Plot().IsLegendVisible());
-    view.RunContextCommand(CDlgPanelMyDataViewGraph::kCommandLegend);
+    view->RunContextCommand(CDlgPanelMyDataViewGraph::kCommandLegend);
     EXPECT_FALSE(Plot().IsLegendVisible());
     ASSERT_TRUE(std::filesystem::exists(GraphFile()));
     CGraphStackProperties read;
@@ -225,11 +226,11 @@ TEST_F(LogGraphViewTest, TheCheckedTimeItemWritesNothingAndAnotherRebuildsInItsM
 {
     ASSERT_EQ(GetSettingsInterface()->SetElapsedTimeUnits(1), 1); // seconds
     Show();                                                       // the default template's date-and-time axis
-    view.RunContextCommand(CDlgPanelMyDataViewGraph::kCommandLinearDateTime);
+    view->RunContextCommand(CDlgPanelMyDataViewGraph::kCommandLinearDateTime);
     EXPECT_FALSE(std::filesystem::exists(GraphFile()));
-    view.RunContextCommand(CDlgPanelMyDataViewGraph::kCommandLinearElapsed);
+    view->RunContextCommand(CDlgPanelMyDataViewGraph::kCommandLinearElapsed);
     ASSERT_TRUE(std::filesystem::exists(GraphFile()));
-    EXPECT_EQ(view.GraphSettings().graphs.size(), 1u);
+    EXPECT_EQ(view->GraphSettings().graphs.size(), 1u);
     EXPECT_EQ(Plot().GetAxisLabelKind(Axis::X, 0), CiPlotX::LabelKind::Numbers);
     EXPECT_DOUBLE_EQ(Plot().GetPointX(ChannelNamed("Temperature"), 2), 180.0);
 }
@@ -249,7 +250,7 @@ TEST_F(LogGraphViewTest, AGraphFileOfAnotherVersionGivesTheDefaultTemplateWithou
     bytes[at + 16] = 2;
     std::ofstream(GraphFile(), std::ios::binary | std::ios::trunc) << bytes;
     Show();
-    EXPECT_EQ(view.GraphSettings().graphs.size(), 1u);
+    EXPECT_EQ(view->GraphSettings().graphs.size(), 1u);
     EXPECT_EQ(Plot().GetAxisLabelKind(Axis::X, 0), CiPlotX::LabelKind::DateTime);
     EXPECT_TRUE(boxes.Requests().empty());
 }
@@ -258,18 +259,18 @@ TEST_F(LogGraphViewTest, SpaceOverTheDataAreaPansWhileHeldAndNotOverTheTitle)
 {
     Show();
     MoveMouseToRow(5);
-    QTest::keyPress(&view, Qt::Key_Space);
-    EXPECT_EQ(view.GetMouseMode(), CDlgPanelMyDataViewGraph::kMousePan);
+    QTest::keyPress(view, Qt::Key_Space);
+    EXPECT_EQ(view->GetMouseMode(), CDlgPanelMyDataViewGraph::kMousePan);
     EXPECT_TRUE(IsOn(CDlgStaticGraphToolbar::kPanButtonId));
     EXPECT_FALSE(IsOn(CDlgStaticGraphToolbar::kCursorButtonId));
-    QTest::keyRelease(&view, Qt::Key_Space);
-    EXPECT_EQ(view.GetMouseMode(), CDlgPanelMyDataViewGraph::kMouseCursor);
+    QTest::keyRelease(view, Qt::Key_Space);
+    EXPECT_EQ(view->GetMouseMode(), CDlgPanelMyDataViewGraph::kMouseCursor);
     EXPECT_TRUE(IsOn(CDlgStaticGraphToolbar::kCursorButtonId));
 
     QTest::mouseMove(Plot().CustomPlot(), QPoint(Plot().width() / 2, 3)); // over the title
-    QTest::keyPress(&view, Qt::Key_Space);
-    EXPECT_EQ(view.GetMouseMode(), CDlgPanelMyDataViewGraph::kMouseCursor);
-    QTest::keyRelease(&view, Qt::Key_Space);
+    QTest::keyPress(view, Qt::Key_Space);
+    EXPECT_EQ(view->GetMouseMode(), CDlgPanelMyDataViewGraph::kMouseCursor);
+    QTest::keyRelease(view, Qt::Key_Space);
 }
 
 TEST_F(LogGraphViewTest, SpaceOnAFocusedToolBarButtonGoesToTheView)
@@ -280,11 +281,11 @@ TEST_F(LogGraphViewTest, SpaceOnAFocusedToolBarButtonGoesToTheView)
     QSignalSpy clicks(zoomOut, &QPushButton::clicked);
     zoomOut->setFocus();
     QTest::keyPress(zoomOut, Qt::Key_Space);
-    EXPECT_EQ(view.GetMouseMode(), CDlgPanelMyDataViewGraph::kMousePan);
+    EXPECT_EQ(view->GetMouseMode(), CDlgPanelMyDataViewGraph::kMousePan);
     QTest::keyRelease(zoomOut, Qt::Key_Space);
     EXPECT_EQ(clicks.count(), 0);
     EXPECT_FALSE(IsOn(CDlgStaticGraphToolbar::kZoomOutButtonId));
-    EXPECT_EQ(view.GetMouseMode(), CDlgPanelMyDataViewGraph::kMouseCursor);
+    EXPECT_EQ(view->GetMouseMode(), CDlgPanelMyDataViewGraph::kMouseCursor);
 }
 
 TEST_F(LogGraphViewTest, ModeButtonsStayOnAndSeriesSelectIsEndedByFitGraph)
@@ -294,7 +295,7 @@ TEST_F(LogGraphViewTest, ModeButtonsStayOnAndSeriesSelectIsEndedByFitGraph)
     for (int click = 0; click < 2; ++click) {
         QTest::mouseClick(Button(CDlgStaticGraphToolbar::kPanButtonId), Qt::LeftButton);
         EXPECT_TRUE(IsOn(CDlgStaticGraphToolbar::kPanButtonId));
-        EXPECT_EQ(view.GetMouseMode(), CDlgPanelMyDataViewGraph::kMousePan);
+        EXPECT_EQ(view->GetMouseMode(), CDlgPanelMyDataViewGraph::kMousePan);
     }
     EXPECT_FALSE(IsOn(CDlgStaticGraphToolbar::kCursorButtonId));
 

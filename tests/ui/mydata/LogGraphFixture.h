@@ -11,6 +11,7 @@
 #include "foundation/WorkingFolder.h"
 #include "logfile/CTWLogFile.h"
 #include "logfile/MetaTagIds.h"
+#include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
 
 #include "support/ScopedEnvironment.h"
@@ -51,10 +52,12 @@ protected:
         std::filesystem::create_directories(SiteFolder());
         ASSERT_EQ(SetWorkingDirectory(CWideString::FromUtf8(WorkingFolder().string()).GetBuffer()), 0u);
         ASSERT_EQ(CreateSecondaryServices(), 1);
+        ASSERT_EQ(m_device.Initialize(), 0u);
         WriteLog(LogPath());
     }
     void TearDown() override
     {
+        m_device.Uninitialize();
         ReleaseSecondaryServices();
         ResetSystemSettingsCache();
     }
@@ -96,6 +99,8 @@ protected:
         }
         ASSERT_EQ(log.SaveAs(CWideString::FromUtf8(path.string()), false, true), 0u);
     }
+
+    CMVesk m_device;
 
 private:
     TempDir m_temp;

@@ -22,16 +22,16 @@ namespace {
 class LogGraphSettingsTest : public LogGraphFixture
 {
 protected:
-    std::vector<LogChannelHeader> Headers()
+    CTarnixLogFileColumnHeaderRecord Headers()
     {
         TWSystem::CTWLogFile log;
         const uint32_t loaded = log.Load(LogPathText(), kLoadFull);
         EXPECT_EQ(loaded & 0x80000000u, 0u) << std::hex << loaded;
-        std::vector<LogChannelHeader> headers;
+        CTarnixLogFileColumnHeaderRecord headers;
         for (uint32_t k = 0; k < log.GetChannelCount(); ++k) {
             LogChannelHeader header;
             EXPECT_EQ(log.GetChannelHeader(k, header), 0u);
-            headers.push_back(header);
+            headers.Add(header);
         }
         return headers;
     }
@@ -76,7 +76,9 @@ TEST_F(LogGraphSettingsTest, BaroCalcDepthIsNotPlottedAndPressureTakesTheThirdCe
 
 TEST_F(LogGraphSettingsTest, BaroCalcPressureIsPlottedAsBarometricPressure)
 {
-    const LogGraphParameters list = BuildLogGraphParameters({LogChannelHeader{0, 5000, 5000, 19, 1}});
+    CTarnixLogFileColumnHeaderRecord headers;
+    headers.Add(LogChannelHeader{0, 5000, 5000, 19, 1});
+    const LogGraphParameters list = BuildLogGraphParameters(headers);
     ASSERT_EQ(list.parameters.size(), 1u);
     EXPECT_EQ(list.parameters[0].parameterId, kBarometricPressureParameterId);
     EXPECT_EQ(list.parameters[0].parameterName.ToUtf8(), "Barometric Pressure");
