@@ -105,6 +105,35 @@ QString QtPromptSink::ShowFolderDialog(QWidget* owner, const QString& title, con
     return QFileDialog::getExistingDirectory(owner, title, initialFolder, QFileDialog::ShowDirsOnly);
 }
 
+bool QtPromptSink::GetOpenFileName(QWidget* owner, const FilePrompt& prompt, QString& path)
+{
+    return RunFileDialog(owner, prompt, false, path);
+}
+
+bool QtPromptSink::GetSaveFileName(QWidget* owner, const FilePrompt& prompt, QString& path)
+{
+    return RunFileDialog(owner, prompt, true, path);
+}
+
+bool QtPromptSink::RunFileDialog(QWidget* owner, const FilePrompt& prompt, bool save, QString& path)
+{
+    QFileDialog dialog(owner, QString(), prompt.initialPath, prompt.filter);
+    dialog.setDefaultSuffix(prompt.defaultSuffix);
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        // The open form also takes a new file: recording starts one.
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    path = dialog.selectedFiles().front();
+    return true;
+}
+
 int QtPromptSink::ShowOnUserInterfaceThread(const MessageBoxRequest& request)
 {
     const MessageBoxLayout layout = MessageBoxLayoutForStyle(request.style);

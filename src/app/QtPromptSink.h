@@ -35,6 +35,11 @@ public:
     bool ShowColorDialog(QWidget* owner, QColor& color) override;
     QString ShowFolderDialog(QWidget* owner, const QString& title, const QString& initialFolder) override;
 
+    // File prompts.
+    bool GetOpenFileName(QWidget* owner, const FilePrompt& prompt, QString& path) override;
+    bool GetSaveFileName(QWidget* owner, const FilePrompt& prompt, QString& path) override;
+
 private:
+    static bool RunFileDialog(QWidget* owner, const FilePrompt& prompt, bool save, QString& path);
     int ShowOnUserInterfaceThread(const MessageBoxRequest& request);
 };

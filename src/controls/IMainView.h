@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <cstdint>
 
 // Indexes of the main panels, as the tab bar, the control panel and the menu know them.
@@ -27,6 +29,8 @@ public:
     virtual int GetCurrentPanel() const = 0;
     // False when the switch is refused (no connection, or the device cannot show that panel).
     virtual bool SwitchMainPanel(int index) = 0;
+    // The main panel of that index, to which dialogs post their messages; null when there is none.
+    virtual QWidget* Panel(int /*index*/) const { return nullptr; }
     // Shows My Data, rebuilds its tree and selects the log item named by the two texts.
     virtual void ShowItemInMyData(const QString& firstText, const QString& secondText) = 0;
 

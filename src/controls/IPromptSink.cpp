@@ -53,6 +53,16 @@ QString IPromptSink::ShowFolderDialog(QWidget* /*owner*/, const QString& /*title
     return QString();
 }
 
+bool IPromptSink::GetOpenFileName(QWidget* /*owner*/, const FilePrompt& /*prompt*/, QString& /*path*/)
+{
+    return false;
+}
+
+bool IPromptSink::GetSaveFileName(QWidget* /*owner*/, const FilePrompt& /*prompt*/, QString& /*path*/)
+{
+    return false;
+}
+
 IPromptSink* SetPromptSink(IPromptSink* sink)
 {
     SetMessageSink(sink);

@@ -31,6 +31,19 @@ public:
     // The folder prompt over the owner, opening on the initial folder when it names one: the chosen
     // folder, or an empty text for Cancel. User-interface thread only; the base answers Cancel.
     virtual QString ShowFolderDialog(QWidget* owner, const QString& title, const QString& initialFolder);
+    // File prompts. The picker over the owner, starting at the initial path, with one filter
+    // ("CSV (Comma delimited)(*.csv)") and a suffix added to a name typed without one. The open form
+    // takes a file that need not exist yet, in an existing folder; the save form asks before replacing
+    // a file. True and the chosen path for OK, false for Cancel. User-interface thread only; the base
+    // answers Cancel.
+    struct FilePrompt
+    {
+        QString initialPath;
+        QString defaultSuffix;
+        QString filter;
+    };
+    virtual bool GetOpenFileName(QWidget* owner, const FilePrompt& prompt, QString& path);
+    virtual bool GetSaveFileName(QWidget* owner, const FilePrompt& prompt, QString& path);
 };
 
 // Installs the sink (not owned; null removes it) for the user interface and as the box seam of the

@@ -26,7 +26,9 @@ CSensorReadingForAnInstance& CSensorReadingForAnInstance::operator=(const CSenso
     if (this == &other) {
         return *this;
     }
+    sequenceNumber = other.sequenceNumber;
     cycleTime = other.cycleTime;
+    newSeries = other.newSeries;
     elapsedSeconds = other.elapsedSeconds;
     RemoveAllReadings();
     AppendReadingsFrom(other);
@@ -47,6 +49,11 @@ void CSensorReadingForAnInstance::AppendReadingsFrom(const CSensorReadingForAnIn
 }
 
 SensorReading_s* CSensorReadingForAnInstance::GetReadingAt(int index)
+{
+    return index >= 0 && index < GetReadingCount() ? m_readings[index].get() : nullptr;
+}
+
+const SensorReading_s* CSensorReadingForAnInstance::GetReadingAt(int index) const
 {
     return index >= 0 && index < GetReadingCount() ? m_readings[index].get() : nullptr;
 }

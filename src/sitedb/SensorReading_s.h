@@ -43,9 +43,12 @@ public:
     int GetReadingCount() const { return static_cast<int>(m_readings.size()); }
     // Null outside 0 to count-1.
     SensorReading_s* GetReadingAt(int index);
+    const SensorReading_s* GetReadingAt(int index) const;
     void RemoveAllReadings() { m_readings.clear(); }
 
+    uint32_t sequenceNumber = 0; // the polling cycle; 0 for a single read
     SYSTEMTIME cycleTime{};      // UTC time of the cycle's last reading
+    bool newSeries = false;      // the first reading after a start or a reset
     double elapsedSeconds = 0.0; // whole seconds since polling began
 
 private:

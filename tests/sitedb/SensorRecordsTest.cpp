@@ -37,6 +37,9 @@ TEST(SensorReadingTest, InstanceHoldsIndependentCopies)
     EXPECT_EQ(cycle.GetReadingAt(4), nullptr);
     EXPECT_EQ(cycle.GetReadingAt(-1), nullptr);
     cycle.elapsedSeconds = 12;
+    cycle.sequenceNumber = 7;
+    cycle.newSeries = true;
+    cycle.cycleTime.wYear = 2024;
 
     cycle = cycle;
     EXPECT_EQ(cycle.GetReadingCount(), 4);
@@ -46,6 +49,9 @@ TEST(SensorReadingTest, InstanceHoldsIndependentCopies)
     copy = cycle;
     ASSERT_EQ(copy.GetReadingCount(), 4);
     EXPECT_EQ(copy.elapsedSeconds, 12.0);
+    EXPECT_EQ(copy.sequenceNumber, 7u);
+    EXPECT_TRUE(copy.newSeries);
+    EXPECT_EQ(copy.cycleTime.wYear, 2024);
     copy.GetReadingAt(0)->value = 99.0f;
     EXPECT_EQ(cycle.GetReadingAt(0)->value, 0.0f);
 

@@ -223,6 +223,158 @@ void DrawLevelDiagrams()
     }
 }
 
+// The Home control panel: a face per button state with the button's symbol; the "on" face (a running
+// poll shows its stop symbol, recording its filled dot, the shown view its lit face) is darker.
+enum class PanelSymbol
+{
+    Start,
+    Stop,
+    Record,
+    Recording,
+    Snapshot,
+    Meter,
+    List,
+    Graph,
+    ReadOnce
+};
+
+enum class PanelLook
+{
+    Normal,
+    Pressed,
+    Disabled,
+    On
+};
+
+void DrawPanelSymbol(QPainter& painter, PanelSymbol symbol, const QColor& ink)
+{
+    painter.setPen(QPen(ink, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    switch (symbol) {
+    case PanelSymbol::Start:
+        painter.setBrush(ink);
+        painter.drawPolygon(QPolygon({QPoint(28, 16), QPoint(50, 30), QPoint(28, 44)}));
+        break;
+    case PanelSymbol::Stop:
+        painter.setBrush(ink);
+        painter.drawRect(QRect(27, 17, 26, 26));
+        break;
+    case PanelSymbol::Record:
+        painter.drawEllipse(QPoint(40, 30), 13, 13);
+        break;
+    case PanelSymbol::Recording:
+        painter.setBrush(ink);
+        painter.drawEllipse(QPoint(40, 30), 13, 13);
+        break;
+    case PanelSymbol::Snapshot:
+        painter.drawRoundedRect(QRect(22, 20, 36, 24), 3, 3);
+        painter.drawEllipse(QPoint(40, 32), 7, 7);
+        painter.drawLine(30, 20, 33, 15);
+        painter.drawLine(33, 15, 41, 15);
+        break;
+    case PanelSymbol::Meter:
+        painter.drawArc(QRect(20, 14, 40, 40), 0, 180 * 16);
+        painter.drawLine(20, 34, 60, 34);
+        painter.drawLine(40, 34, 52, 20);
+        break;
+    case PanelSymbol::List:
+        for (int y = 18; y <= 42; y += 8) {
+            painter.drawLine(22, y, 58, y);
+        }
+        break;
+    case PanelSymbol::Graph:
+        painter.drawLine(22, 14, 22, 46);
+        painter.drawLine(22, 46, 60, 46);
+        painter.drawPolyline(QPolygon({QPoint(24, 40), QPoint(33, 28), QPoint(42, 34), QPoint(56, 18)}));
+        break;
+    case PanelSymbol::ReadOnce:
+        painter.drawArc(QRect(26, 16, 28, 28), 60 * 16, 300 * 16);
+        painter.setBrush(ink);
+        painter.drawPolygon(QPolygon({QPoint(49, 12), QPoint(55, 22), QPoint(44, 22)}));
+        break;
+    }
+}
+
+QImage PanelButton(PanelSymbol symbol, PanelLook look)
+{
+    QImage image = Blank(80, 60, Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient face(0, 0, 0, 60);
+    switch (look) {
+    case PanelLook::Normal:
+        face.setColorAt(0, kBandLight);
+        face.setColorAt(1, kBandMiddle);
+        break;
+    case PanelLook::Pressed:
+        face.setColorAt(0, kBandMiddle);
+        face.setColorAt(1, kBandLight);
+        break;
+    case PanelLook::Disabled:
+        face.setColorAt(0, QColor(236, 236, 236));
+        face.setColorAt(1, QColor(210, 210, 210));
+        break;
+    case PanelLook::On:
+        face.setColorAt(0, kBandDark);
+        face.setColorAt(1, kBandBottom);
+        break;
+    }
+    const bool disabled = look == PanelLook::Disabled;
+    painter.setPen(QPen(disabled ? QColor(160, 160, 160) : kBandBottom, 1));
+    painter.setBrush(face);
+    painter.drawRoundedRect(QRectF(1.5, 1.5, 77, 57), 6, 6);
+    QColor ink(30, 60, 110);
+    if (disabled) {
+        ink = QColor(150, 150, 150);
+    } else if (look == PanelLook::On) {
+        ink = Qt::white;
+    } else if (symbol == PanelSymbol::Start) {
+        ink = QColor(30, 130, 60);
+    } else if (symbol == PanelSymbol::Stop || symbol == PanelSymbol::Record || symbol == PanelSymbol::Recording) {
+        ink = QColor(190, 45, 45);
+    }
+    DrawPanelSymbol(painter, symbol, ink);
+    return image;
+}
+
+void DrawHomeControlPanel()
+{
+    struct Button
+    {
+        PanelSymbol symbol;
+        int normal, pressed, disabled, on; // 0: none
+        const char* role;
+    };
+    const Button buttons[] = {
+        {PanelSymbol::Start, 340, 341, 339, 0, "poll"},       {PanelSymbol::Record, 332, 333, 331, 0, "record"},
+        {PanelSymbol::Snapshot, 337, 338, 336, 0, "snapshot"}, {PanelSymbol::Meter, 326, 327, 325, 328, "meter"},
+        {PanelSymbol::List, 322, 323, 321, 324, "list"},       {PanelSymbol::Graph, 318, 319, 317, 320, "graph"},
+        {PanelSymbol::ReadOnce, 399, 400, 0, 0, "read-once"},
+    };
+    const char* folder = "resources/bitmaps";
+    for (const Button& b : buttons) {
+        Save(PanelButton(b.symbol, PanelLook::Normal), folder, QString("%1-%2-normal").arg(b.normal).arg(b.role));
+        Save(PanelButton(b.symbol, PanelLook::Pressed), folder, QString("%1-%2-pressed").arg(b.pressed).arg(b.role));
+        if (b.disabled) {
+            Save(PanelButton(b.symbol, PanelLook::Disabled), folder,
+                 QString("%1-%2-disabled").arg(b.disabled).arg(b.role));
+        }
+        if (b.on) {
+            Save(PanelButton(b.symbol, PanelLook::On), folder, QString("%1-%2-on").arg(b.on).arg(b.role));
+        }
+    }
+    Save(PanelButton(PanelSymbol::Stop, PanelLook::Normal), folder, "342-poll-stop");
+    Save(PanelButton(PanelSymbol::Recording, PanelLook::On), folder, "334-record-on");
+
+    QImage background = Blank(160, 600, Qt::white);
+    QPainter painter(&background);
+    QLinearGradient strip(0, 0, 0, 600);
+    strip.setColorAt(0, QColor(250, 252, 255));
+    strip.setColorAt(1, QColor(220, 231, 250));
+    painter.fillRect(background.rect(), strip);
+    Save(background, folder, "239-control-panel-background");
+}
+
 // The real-time graph tool bar: a strip and 24 x 24 tool faces in four looks (disabled, normal, pressed,
 // on) under consecutive ids from the tool's first id, and the 16 x 16 mouse cursors of the graph modes.
 enum class ToolLook
@@ -580,16 +732,6 @@ void DrawMyDataViewButtons()
         }
         Save(text, folder, QStringLiteral("%1-text-view-%2").arg(entry.textId).arg(entry.role));
     }
-    QImage strip = Blank(800, 32, kBandMiddle);
-    QPainter painter(&strip);
-    QLinearGradient gradient(0, 0, 0, 32);
-    gradient.setColorAt(0, kBandLight);
-    gradient.setColorAt(1, kBandMiddle);
-    painter.fillRect(strip.rect(), gradient);
-    painter.setPen(kBandTop);
-    painter.drawLine(0, 31, 799, 31);
-    painter.end();
-    Save(strip, folder, "239-mydata-strip");
 }
 
 void DrawTestImages()
@@ -630,6 +772,7 @@ int main(int argc, char** argv)
     DrawRealTimeGraphToolBar();
     DrawMyDataTreeImages();
     DrawMyDataViewButtons();
+    DrawHomeControlPanel();
     DrawTestImages();
     return 0;
 }

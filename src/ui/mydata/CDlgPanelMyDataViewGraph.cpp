@@ -10,6 +10,7 @@
 #include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
 #include "services/CMVeskSecondaryServices.h"
+#include "ui/home/CDlgPopupDefaultRealTimeGraphParameterSettings.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
 #include "ui/mydata/CDlgStaticGraphToolbar.h"
 #include "ui/mydata/GraphMouseModeKeys.h"
@@ -490,7 +491,22 @@ int CDlgPanelMyDataViewGraph::Print()
 
 void CDlgPanelMyDataViewGraph::OnGraphSettings()
 {
-    // PENDING-DIALOG
+    CDlgPopupDefaultRealTimeGraphParameterSettings dialog(this);
+    dialog.SetGraphProperties(m_settings);
+    dialog.SetLogGraphMode(true);
+    ISettings* settings = GetSettingsInterface();
+    const QString siteData = settings ? ToQString(settings->GetSiteDataFolder()) : QString();
+    dialog.SetLogName(GraphDialogLogKey(m_logPath, siteData));
+    // The dialog writes the log's graph file itself; the view reads it back.
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    LoadGraphSettings();
+    if (const CGraphProperties* graph = m_settings.GetGraphAt(0)) {
+        ApplyBackground(*graph);
+    }
+    RebuildPlot();
+    ReloadGraph();
 }
 
 void CDlgPanelMyDataViewGraph::DestroyPlotControls()

@@ -12,6 +12,7 @@
 #include "sitedb/CGraphChannelProperties.h"
 #include "sitedb/CGraphStackProperties.h"
 #include "sitedb/CSensorPortParameter_s.h"
+#include "ui/home/ParamChannelMap_s.h"
 #include "ui/mydata/MyDataLoadedLog.h"
 
 #include <QCursor>
@@ -24,17 +25,6 @@ class CDlgPanelMyDataRight;
 class CDlgStaticGraphToolbar;
 class QKeyEvent;
 class QMenu;
-
-// One plot channel of a parameter: its channel and Y-axis index, the column header's sensor word, the
-// parameter and the name of its Y axis.
-struct ParamChannelMap_s
-{
-    uint32_t channel = 0;
-    uint32_t yAxis = 0;
-    uint16_t sensorWord = 0;
-    uint16_t parameterId = 0;
-    CWideString yAxisName = u"";
-};
 
 class CDlgPanelMyDataViewGraph : public CTWDialog
 {

@@ -168,9 +168,8 @@ void CDlgPanelMyDataViewGraph::LoadLogIntoPlot(const CGraphProperties& graph)
         m_plot->SetChannelYAxisName(ch, axisName);
         m_plot->SetAxisVisible(CiPlotX::Axis::Y, ax, settings.visible != 0);
         SetAxisColours(CiPlotX::Axis::Y, ax, settings.colour);
-        m_channelMap.push_back(ParamChannelMap_s{static_cast<uint32_t>(ch), static_cast<uint32_t>(ax),
-                                                 parameter.sensorTypeId, parameter.parameterId,
-                                                 ToWideString(axisName)});
+        m_channelMap.push_back(
+            ParamChannelMap_s{ch, ax, parameter.sensorTypeId, parameter.parameterId, ToWideString(axisName)});
     }
     const int dummy = m_plot->AddChannel();
     m_plot->SetChannelName(dummy, QString::fromUtf16(kDummyChannel));
@@ -201,7 +200,7 @@ void CDlgPanelMyDataViewGraph::LoadLogIntoPlot(const CGraphProperties& graph)
         m_plot->AddPoint(dummy, x[r], static_cast<double>(r));
     }
     for (size_t k = 0; k < m_parameters.size(); ++k) {
-        const int channel = static_cast<int>(m_channelMap[k].channel);
+        const int channel = m_channelMap[k].channel;
         const auto column = static_cast<uint32_t>(m_columnMap[k]);
         for (size_t r = 0; r < rows; ++r) {
             // A missing cell, or one without a reading, is a gap in the trace.
@@ -220,7 +219,7 @@ void CDlgPanelMyDataViewGraph::LoadLogIntoPlot(const CGraphProperties& graph)
             continue;
         }
         anyVisible = true;
-        const int axis = static_cast<int>(m_channelMap[k].yAxis);
+        const int axis = m_channelMap[k].secondIndex;
         if (settings.autoScale) {
             FitYAxis(axis);
         } else {
@@ -322,8 +321,8 @@ void CDlgPanelMyDataViewGraph::ApplyGraphSettings(const CGraphProperties& graph)
         const CGraphChannelProperties& settings = ChannelSettingsOf(entry.parameterId);
         uint16_t digits = 3;
         GetParameterDisplayDigits(entry.parameterId, &digits);
-        const int ch = static_cast<int>(entry.channel);
-        const int ax = static_cast<int>(entry.yAxis);
+        const int ch = entry.channel;
+        const int ax = entry.secondIndex;
         m_plot->SetChannelColor(ch, ColorRefToQColor(settings.colour));
         m_plot->SetChannelVisible(ch, settings.visible != 0);
         m_plot->SetChannelInLegend(ch, settings.visible != 0);
@@ -339,8 +338,8 @@ void CDlgPanelMyDataViewGraph::ApplyGraphSettings(const CGraphProperties& graph)
 void CDlgPanelMyDataViewGraph::TieGridToFirstGridChannel()
 {
     for (const ParamChannelMap_s& entry : m_channelMap) {
-        const int ch = static_cast<int>(entry.channel);
-        const int ax = static_cast<int>(entry.yAxis);
+        const int ch = entry.channel;
+        const int ax = entry.secondIndex;
         if (ch >= m_plot->GetChannelCount() || ax >= m_plot->GetYAxisCount()) {
             break;
         }
@@ -352,7 +351,7 @@ void CDlgPanelMyDataViewGraph::TieGridToFirstGridChannel()
             m_plot->SetAxisGridLines(CiPlotX::Axis::Y, ax, false);
             continue;
         }
-        SetGridAxes(m_gridXAxis, ToQString(entry.yAxisName));
+        SetGridAxes(m_gridXAxis, ToQString(entry.name));
         m_plot->SetGridColor(ColorRefToQColor(settings.colour));
         m_plot->SetAxisGridLines(CiPlotX::Axis::Y, ax, true);
         break;

@@ -1,8 +1,8 @@
 #pragma once
 // A prompt sink for tests, installed while it lives: boxes are recorded and answered with a set button;
 // the print prompt answers with a PDF printer on the given file, or Cancel without one; the colour
-// prompt answers with the queued colours, then Cancel; the folder prompt answers with a set folder
-// (Cancel while none is set) and records where it opened.
+// prompt answers with the queued colours, then Cancel; the file prompts answer with a set path and the
+// folder prompt with a set folder (Cancel while none is set), each recording where it opened.
 
 #include "controls/IPromptSink.h"
 
@@ -56,6 +56,17 @@ public:
     void QueueColors(std::initializer_list<QColor> colors) { m_colors.insert(m_colors.end(), colors); }
     // The colour each colour prompt opened with.
     const std::vector<QColor>& ColorPrompts() const { return m_colorPrompts; }
+    // File prompts: recorded, answered with the set path (an empty one answers Cancel).
+    bool GetOpenFileName(QWidget* /*owner*/, const FilePrompt& prompt, QString& path) override
+    {
+        return AnswerFilePrompt(prompt, path);
+    }
+    bool GetSaveFileName(QWidget* /*owner*/, const FilePrompt& prompt, QString& path) override
+    {
+        return AnswerFilePrompt(prompt, path);
+    }
+    void AnswerFilePromptsWith(const QString& path) { m_filePath = path; }
+    const std::vector<FilePrompt>& FilePrompts() const { return m_filePrompts; }
 
     QString ShowFolderDialog(QWidget* /*owner*/, const QString& title, const QString& initialFolder) override
     {
@@ -78,6 +89,16 @@ public:
     int PrintPrompts() const { return m_printPrompts; }
 
 private:
+    bool AnswerFilePrompt(const FilePrompt& prompt, QString& path)
+    {
+        m_filePrompts.push_back(prompt);
+        if (m_filePath.isEmpty()) {
+            return false;
+        }
+        path = m_filePath;
+        return true;
+    }
+
     int m_answer;
     IPromptSink* m_previous;
     QString m_pdfPath;
@@ -87,4 +108,6 @@ private:
     std::vector<QColor> m_colorPrompts;
     QString m_folderAnswer;
     std::vector<FolderPrompt> m_folderPrompts;
+    QString m_filePath;
+    std::vector<FilePrompt> m_filePrompts;
 };

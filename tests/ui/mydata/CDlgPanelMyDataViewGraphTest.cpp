@@ -5,7 +5,9 @@
 #include "LogGraphFixture.h"
 
 #include "controls/CBitmapButtonEx.h"
+#include "controls/CListCtrlEx.h"
 #include "controls/CiPlotX.h"
+#include "controls/ColorRef.h"
 #include "controls/ControlIds.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
@@ -14,15 +16,20 @@
 #include "sitedb/MessageTexts.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
 #include "ui/mydata/CDlgPanelMyDataViewGraph.h"
+#include "ui/mydata/CDlgPanelMyDataViewList.h"
 #include "ui/mydata/CDlgStaticGraphToolbar.h"
 #include "ui/mydata/LogGraphSettings.h"
 
 #include "support/RecordingMessageSink.h"
+#include "support/qt/RecordingPromptSink.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <qcustomplot.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -103,9 +110,11 @@ protected:
     CBitmapButtonEx* Button(int id) { return FindControl<CBitmapButtonEx>(view->Toolbar(), id); }
     bool IsOn(int id) { return Button(id)->GetAlternateImage(); }
 
-    // Moves the mouse over the plot to the pixel of row r on the X axis, in the middle of Y axis 0.
+    // Moves the mouse over the plot to the pixel of row r on the X axis, in the middle of Y axis 0, from
+    // the plot's corner (a move to where the mouse already is would be no move).
     void MoveMouseToRow(int r)
     {
+        QTest::mouseMove(Plot().CustomPlot(), QPoint(1, 1));
         const int dummy = ChannelNamed("Dummy");
         const double x = Plot().ValueToPixel(Axis::X, 0, Plot().GetPointX(dummy, r));
         const double y = Plot().ValueToPixel(
@@ -305,6 +314,98 @@ TEST_F(LogGraphViewTest, ModeButtonsStayOnAndSeriesSelectIsEndedByFitGraph)
     QTest::mouseClick(Button(CDlgStaticGraphToolbar::kFitGraphButtonId), Qt::LeftButton);
     EXPECT_FALSE(IsOn(CDlgStaticGraphToolbar::kSeriesSelectButtonId));
     EXPECT_FALSE(Plot().IsSeriesSelectOn());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LogGraphViewTest, DataCursorOnARowSelectsThatRowInTheList)
+{
+    Show();
+    ASSERT_TRUE(pane->ListView()->isVisible());
+    MoveMouseToRow(5);
+    EXPECT_TRUE(Plot().IsDataCursorShown());
+    EXPECT_DOUBLE_EQ(Plot().GetDataCursorValue(), 5.0);
+    QCoreApplication::processEvents(); // the request is posted to the pane
+    const QModelIndexList selected = pane->ListView()->List().selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().row(), 5);
+}
+
+TEST_F(LogGraphViewTest, TheListShowsTheTimeColumnsOfEachMode)
+{
+    Show();
+    CListCtrlEx& list = pane->ListView()->List();
+    struct Case
+    {
+        int command;
+        std::array<bool, 3> shown; // date, time, elapsed
+    };
+    const Case cases[] = {
+        {CDlgPanelMyDataViewGraph::kCommandLinearElapsed, {false, false, true}},
+        {CDlgPanelMyDataViewGraph::kCommandLinearTimeOnly, {false, true, false}},
+        {CDlgPanelMyDataViewGraph::kCommandLinearDateTime, {true, true, false}},
+        {CDlgPanelMyDataViewGraph::kCommandLogarithmic, {true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        view->RunContextCommand(c.command);
+        for (int column = 0; column < 3; ++column) {
+            EXPECT_EQ(list.IsColumnVisible(column), c.shown[size_t(column)]) << column;
+        }
+    }
+}
+
+TEST_F(LogGraphViewTest, ConfigureWithOneColourChangedWritesTheFileAndThePlotShowsIt)
+{
+    Show();
+    ASSERT_FALSE(std::filesystem::exists(GraphFile()));
+    RecordingPromptSink prompts;
+    const QColor chosen(10, 200, 30);
+    prompts.QueueColors({chosen});
+    bool edited = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* parameters = FindControl<CListCtrlEx>(dialog, 1466);
+        ASSERT_NE(parameters, nullptr);
+        ASSERT_TRUE(parameters->SelectItemByText(ToQString(ParameterIdToText(kTemperature))));
+        QTest::mouseClick(FindControl<QPushButton>(dialog, 1139), Qt::LeftButton); // line colour
+        edited = prompts.ColorPrompts().size() == 1;
+        QTest::mouseClick(FindControl<QPushButton>(dialog, kIdOk), Qt::LeftButton);
+        if (dialog->isVisible()) {
+            dialog->reject();
+        }
+    });
+    QTest::mouseClick(Button(CDlgStaticGraphToolbar::kConfigureButtonId), Qt::LeftButton);
+    EXPECT_TRUE(edited);
+    ASSERT_TRUE(std::filesystem::exists(GraphFile()));
+    CGraphStackProperties read;
+    ASSERT_EQ(GetSettingsInterface()->LoadObjectFromFile(GraphFile(), read), 1);
+    ASSERT_NE(read.FindChannelInGraph(0, kTemperature), nullptr);
+    EXPECT_EQ(read.FindChannelInGraph(0, kTemperature)->colour, QColorToColorRef(chosen));
+    const int temperature = ChannelNamed("Temperature");
+    EXPECT_EQ(Plot().CustomPlot()->graph(temperature)->pen().color(), chosen);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LogGraphViewTest, PrintingToAPrinterThatFailsShowsItsBoxAndCancelShowsNone)
+{
+    Show();
+    RecordingPromptSink prompts;
+    EXPECT_EQ(view->Print(), 1); // Cancel
+    EXPECT_TRUE(prompts.Boxes().empty());
+    prompts.PrintToPdf(
+        QString::fromStdString((LogPath().parent_path() / "no folder" / "graph.pdf").string()));
+    QTest::mouseClick(Button(CDlgStaticGraphToolbar::kPrintButtonId), Qt::LeftButton);
+    ASSERT_EQ(prompts.Boxes().size(), 1u);
+    EXPECT_EQ(prompts.Boxes().front().text, LoadMessageText(915));
+    EXPECT_EQ(prompts.Boxes().front().style & kMessageBoxIconMask, kMessageBoxIconError);
+    EXPECT_EQ(prompts.PrintPrompts(), 2);
 }
 
 } // namespace
