@@ -197,6 +197,9 @@ CDlgPanelMyDataRight* CDlgPanelMyDataViewGraph::Pane() const
 
 void CDlgPanelMyDataViewGraph::ReloadGraph()
 {
+    if (!m_plot) {
+        return;
+    }
     LoadGraphSettings();
     if (const CGraphProperties* graph = m_settings.GetGraphAt(0)) {
         ApplyGraphSettings(*graph);
@@ -234,6 +237,9 @@ CWideString CDlgPanelMyDataViewGraph::ExpandGraphTitleTokens(const CWideString& 
 
 void CDlgPanelMyDataViewGraph::SetMouseMode(int mode)
 {
+    if (!m_plot) {
+        return;
+    }
     m_mouseMode = mode;
     m_plot->SetToolMode(static_cast<CiPlotX::ToolMode>(mode));
     m_toolbar->ShowMode(mode);
@@ -264,6 +270,9 @@ bool CDlgPanelMyDataViewGraph::IsInDataArea(QPoint point) const
 
 bool CDlgPanelMyDataViewGraph::HandleMouseModeKeys(QKeyEvent* event)
 {
+    if (!m_plot) {
+        return false;
+    }
     if (!IsInDataArea(m_lastMouse)) {
         return false;
     }
@@ -368,7 +377,7 @@ void CDlgPanelMyDataViewGraph::UpdateContextMenuChecks()
 
 void CDlgPanelMyDataViewGraph::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (!m_plot->geometry().contains(mapFromGlobal(event->globalPos()))) {
+    if (!m_plot || !m_plot->geometry().contains(mapFromGlobal(event->globalPos()))) {
         CTWDialog::contextMenuEvent(event);
         return;
     }
@@ -378,6 +387,9 @@ void CDlgPanelMyDataViewGraph::contextMenuEvent(QContextMenuEvent* event)
 
 void CDlgPanelMyDataViewGraph::RunContextCommand(int command)
 {
+    if (!m_plot) {
+        return;
+    }
     UpdateContextMenuChecks();
     if (QAction* action = FindControl<QAction>(m_contextMenu, command)) {
         action->trigger();
@@ -477,11 +489,17 @@ void CDlgPanelMyDataViewGraph::SetCopyAvailable(bool available)
 
 void CDlgPanelMyDataViewGraph::Copy()
 {
+    if (!m_plot) {
+        return;
+    }
     m_plot->CopyToClipboard();
 }
 
 int CDlgPanelMyDataViewGraph::Print()
 {
+    if (!m_plot) {
+        return 1;
+    }
     bool failed = false;
     if (!m_plot->Print(&failed) && failed) {
         GetPromptSink().ShowBox(this, MessageText(kUnableToPrintGraphText), kMessageBoxIconError);
@@ -491,6 +509,9 @@ int CDlgPanelMyDataViewGraph::Print()
 
 void CDlgPanelMyDataViewGraph::OnGraphSettings()
 {
+    if (!m_plot) {
+        return;
+    }
     CDlgPopupDefaultRealTimeGraphParameterSettings dialog(this);
     dialog.SetGraphProperties(m_settings);
     dialog.SetLogGraphMode(true);
@@ -511,6 +532,8 @@ void CDlgPanelMyDataViewGraph::OnGraphSettings()
 
 void CDlgPanelMyDataViewGraph::DestroyPlotControls()
 {
+    // The session ends: the plot goes first; what is left of the view does nothing more.
+    m_toolbar->SetPlot(nullptr);
     delete m_plot;
     m_plot = nullptr;
 }

@@ -409,3 +409,20 @@ TEST_F(LogGraphViewTest, PrintingToAPrinterThatFailsShowsItsBoxAndCancelShowsNon
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LogGraphViewTest, AfterThePlotIsDestroyedTheViewDoesNothing)
+{
+    Show();
+    pane->DestroyPlotControls();
+    EXPECT_EQ(view->Plot(), nullptr);
+    EXPECT_EQ(pane->RefreshViews(1), 0u);
+    view->RunContextCommand(CDlgPanelMyDataViewGraph::kCommandLegend);
+    QTest::mouseClick(Button(CDlgStaticGraphToolbar::kPanButtonId), Qt::LeftButton);
+    QTest::mouseClick(Button(CDlgStaticGraphToolbar::kFitGraphButtonId), Qt::LeftButton);
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_FALSE(std::filesystem::exists(GraphFile()));
+}
+
+} // namespace
