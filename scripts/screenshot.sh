@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and saves pictures of the program's windows into
-# build/screenshots/ (main-window.png, about.png), under a virtual X server.
+# build/screenshots/ (main-window.png, about.png, and mydata-log-graph.png with the reference log), under a
+# virtual X server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -9,4 +10,5 @@ out=$PWD/build/screenshots
 mkdir -p -m 700 "$out/tryout/run"
 scripts/tryout-settings.sh "$out/tryout"
 VELMORA_CONFIG_DIR=$out/tryout/config XDG_STATE_HOME=$out/tryout/state XDG_RUNTIME_DIR=$out/tryout/run \
-  xvfb-run -a -s "-screen 0 1280x800x24" build/default/tools/screenshots/velmora-screenshots "$out"
+  xvfb-run -a -s "-screen 0 1280x800x24" build/default/tools/screenshots/velmora-screenshots "$out" \
+  "$PWD/tests/data/logfile/reference.vml"

@@ -1,16 +1,21 @@
-// Starts the program as velmora does and saves main-window.png and about.png into the given folder.
+// Starts the program as velmora does and saves main-window.png and about.png into the given folder; given
+// a ".vml" log as well, files it in the working folder and saves the log viewer with it as a graph and
+// its list (mydata-log-graph.png).
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CVelmoraApp.h"
 #include "app/QtPromptSink.h"
 #include "controls/IPromptSink.h"
+#include "services/ISettings.h"
 #include "texts/Texts.h"
+#include "ui/mydata/CDlgPanelMyDataRight.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -28,13 +33,38 @@ bool Save(QWidget& window, const QDir& folder, const char* name)
     return true;
 }
 
+// The log copied into "Site Data" of the working folder and shown in the log viewer pane.
+bool SaveLogViewer(CVelmoraApp& velmora, const std::filesystem::path& log, const QDir& folder)
+{
+    ISettings& settings = *velmora.Settings();
+    const std::filesystem::path siteData = settings.GetSiteDataFolder().ToUtf8();
+    std::error_code error;
+    std::filesystem::create_directories(siteData / "Screenshots", error);
+    const std::filesystem::path copy = siteData / "Screenshots" / log.filename();
+    if (!std::filesystem::copy_file(log, copy, std::filesystem::copy_options::overwrite_existing, error)) {
+        std::fprintf(stderr, "cannot copy %s\n", log.string().c_str());
+        return false;
+    }
+    settings.SetDataLogViewMode(1);
+    CDlgPanelMyDataRight pane(velmora.Vesk(), settings);
+    pane.Create(nullptr);
+    pane.resize(1000, 700);
+    pane.show();
+    if (pane.SetLogPath(QString::fromStdString(copy.string())) != 0 || pane.RefreshViews(1) != 0) {
+        std::fprintf(stderr, "cannot show %s\n", copy.string().c_str());
+        return false;
+    }
+    QApplication::processEvents();
+    return Save(pane, folder, "mydata-log-graph.png");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: velmora-screenshots <folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: velmora-screenshots <folder> [log.vml]\n");
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
@@ -53,6 +83,9 @@ int main(int argc, char** argv)
                 QApplication::processEvents();
                 saved = Save(about, folder, "about.png") && saved;
                 about.close();
+                if (argc == 3) {
+                    saved = SaveLogViewer(velmora, argv[2], folder) && saved;
+                }
                 QApplication::exit(saved ? 0 : 1);
             });
             result = application.exec();
