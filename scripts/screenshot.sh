@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and saves pictures of the program's windows into
-# build/screenshots/ (main-window.png, about.png, and mydata-log-graph.png with the reference log), under a
-# virtual X server.
+# build/screenshots/ (main-window.png, about.png, graph-settings.png, graph-configuration.png and
+# mydata-log-graph.png with the reference log), under a virtual X server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

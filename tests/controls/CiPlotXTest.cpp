@@ -254,6 +254,29 @@ TEST_F(PlotTest, PrintGoesToThePrinterThePromptChose)
     EXPECT_GT(QFileInfo(pdf).size(), 0);
 }
 
+TEST_F(PlotTest, BackgroundAndPlotAreaShowTheirColours)
+{
+    plot.SetBackgroundGradient(false);
+    plot.SetBackgroundColor(QColor(0x98, 0xB5, 0xE7));
+    plot.SetPlotAreaColor(QColor(0xE6, 0xEF, 0xFC));
+    plot.SetLegendVisible(false);
+    Replot();
+    const QRect area = plot.CustomPlot()->axisRect()->rect();
+    QImage picture = plot.CustomPlot()->toPixmap(600, 400).toImage();
+    EXPECT_EQ(picture.pixelColor(2, 2), QColor(0x98, 0xB5, 0xE7));
+    EXPECT_EQ(picture.pixelColor(area.center()), QColor(0xE6, 0xEF, 0xFC));
+
+    // A gradient from top to bottom: white at the top, the end colour at the bottom.
+    plot.SetBackgroundGradientColors(Qt::white, QColor(0, 0, 200));
+    plot.SetBackgroundGradientDirection(CiPlotX::GradientDirection::TopBottom);
+    plot.SetBackgroundGradient(true);
+    plot.SetPlotAreaTransparent(true);
+    picture = plot.CustomPlot()->toPixmap(600, 400).toImage();
+    EXPECT_GT(picture.pixelColor(2, 1).red(), 240);
+    EXPECT_LT(picture.pixelColor(2, 398).red(), 15);
+    EXPECT_NE(picture.pixelColor(area.center()), QColor(0xE6, 0xEF, 0xFC));
+}
+
 TEST_F(PlotTest, EveryFontTakesTheFaceOfTheTextTable)
 {
     const int extra = plot.AddYAxis();

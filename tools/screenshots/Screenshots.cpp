@@ -1,13 +1,16 @@
-// Starts the program as velmora does and saves main-window.png and about.png into the given folder; given
-// a ".vml" log as well, files it in the working folder and saves the log viewer with it as a graph and
-// its list (mydata-log-graph.png).
+// Starts the program as velmora does and saves main-window.png, about.png and the graph settings
+// dialogs (graph-settings.png, graph-configuration.png) into the given folder; given a ".vml" log as
+// well, files it in the working folder and saves the log viewer with it as a graph (mydata-log-graph.png).
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CVelmoraApp.h"
 #include "app/QtPromptSink.h"
 #include "controls/IPromptSink.h"
+#include "services/GraphTemplate.h"
 #include "services/ISettings.h"
 #include "texts/Texts.h"
+#include "ui/home/CDlgPopupDefaultGraphParameterSettings.h"
+#include "ui/home/CDlgPopupDefaultRealTimeGraphParameterSettings.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
 
 #include <QApplication>
@@ -83,6 +86,20 @@ int main(int argc, char** argv)
                 QApplication::processEvents();
                 saved = Save(about, folder, "about.png") && saved;
                 about.close();
+                CGraphStackProperties graphs;
+                LoadDefaultGraphTemplate(&graphs);
+                CDlgPopupDefaultGraphParameterSettings graphSettings(&frame);
+                graphSettings.SetGraphProperties(graphs);
+                graphSettings.show();
+                QApplication::processEvents();
+                saved = Save(graphSettings, folder, "graph-settings.png") && saved;
+                graphSettings.close();
+                CDlgPopupDefaultRealTimeGraphParameterSettings graphConfiguration(&frame);
+                graphConfiguration.SetGraphProperties(graphs);
+                graphConfiguration.show();
+                QApplication::processEvents();
+                saved = Save(graphConfiguration, folder, "graph-configuration.png") && saved;
+                graphConfiguration.close();
                 if (argc == 3) {
                     saved = SaveLogViewer(velmora, argv[2], folder) && saved;
                 }

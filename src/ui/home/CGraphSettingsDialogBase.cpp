@@ -119,6 +119,7 @@ constexpr TitleToken kTitleTokens[] = {
     {712, 787}, {70, 788}, {783, 789}, {784, 790}, {53, 792}, {785, 793}, {786, 791},
 };
 
+constexpr int kSolidPen = 0; // the label's pen styles: 0 solid
 constexpr uint32_t kGraphNumberText = 872;
 constexpr uint32_t kEmptyTitleText = 639;
 constexpr uint32_t kInvalidValueText = 606;
@@ -443,7 +444,7 @@ void CGraphSettingsDialogBase::LocalizeTexts()
     for (const auto& [id, textId] : kControlTexts) {
         const bool colon = std::find(m_form.labelsWithColon.begin(), m_form.labelsWithColon.end(), id) !=
                            m_form.labelsWithColon.end();
-        SetDlgItemTextById(this, id, textId, colon ? int(kTextColon) : 0);
+        SetDlgItemTextById(this, id, textId, colon ? 1 : 0);
     }
 }
 
@@ -482,7 +483,7 @@ void CGraphSettingsDialogBase::ResetControls()
 void CGraphSettingsDialogBase::ShowSwatch(CLabel* swatch, uint32_t colour)
 {
     swatch->SetTransparent(false);
-    swatch->SetBorderPen(Qt::black, 1, Qt::SolidLine);
+    swatch->SetBorderPen(Qt::black, 1, kSolidPen);
     swatch->SetBkColor(ColorRefToQColor(colour));
 }
 
@@ -506,7 +507,7 @@ void CGraphSettingsDialogBase::LoadGraphToControls()
                             : graph->displayedRecords;
     m_displayRecords->setText(QString::number(records));
     m_lineColourSwatch->SetBkColor(Qt::black);
-    m_lineColourSwatch->SetBorderPen(Qt::black, 1, Qt::SolidLine);
+    m_lineColourSwatch->SetBorderPen(Qt::black, 1, kSolidPen);
     if (graph->timeAxisScale == 0) {
         m_logarithmic->setChecked(true);
         m_series->setEnabled(false);
