@@ -18,7 +18,6 @@
 #include "ui/mydata/LogGraphSettings.h"
 #include "ui/mydata/LogPathChecks.h"
 
-#include <QBitmap>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -59,17 +58,11 @@ constexpr int kTimeAxisCommands[] = {
     CDlgPanelMyDataViewGraph::kCommandLinearTimeOnly,
 };
 
+// The cursor images carry their own transparency, so the separate masks of the set are not needed.
 QCursor ModeCursor(int imageId)
 {
-    QPixmap image = LoadBitmapResource(imageId);
-    const QPixmap mask = LoadBitmapResource(imageId + 1);
-    if (image.isNull()) {
-        return QCursor(Qt::ArrowCursor);
-    }
-    if (!mask.isNull()) {
-        image.setMask(QBitmap::fromImage(mask.toImage().convertToFormat(QImage::Format_Mono)));
-    }
-    return QCursor(image, 8, 8);
+    const QPixmap image = LoadBitmapResource(imageId);
+    return image.isNull() ? QCursor(Qt::ArrowCursor) : QCursor(image, image.width() / 2, image.height() / 2);
 }
 
 } // namespace

@@ -248,16 +248,7 @@ TEST_F(LogGraphViewTest, AGraphFileOfAnotherVersionGivesTheDefaultTemplateWithou
 {
     const RecordingMessageSink boxes;
     WriteGraphFile([](CGraphProperties& graph) { graph.timeAxisScale = 1; });
-    // Graph 0's version word, right after the class name that introduces it.
-    std::string bytes;
-    {
-        std::ifstream in(GraphFile(), std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    const size_t at = bytes.find("CGraphProperties");
-    ASSERT_NE(at, std::string::npos);
-    bytes[at + 16] = 2;
-    std::ofstream(GraphFile(), std::ios::binary | std::ios::trunc) << bytes;
+    SetGraphVersionInFile(2);
     Show();
     EXPECT_EQ(view->GraphSettings().graphs.size(), 1u);
     EXPECT_EQ(Plot().GetAxisLabelKind(Axis::X, 0), CiPlotX::LabelKind::DateTime);

@@ -21,6 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace loggraphtest {
 
@@ -67,6 +70,23 @@ protected:
     std::filesystem::path LogPath() const { return SiteFolder() / "Jan.vml"; }
     std::filesystem::path GraphFile() const { return SiteFolder() / "Jan.vml.graph"; }
     CWideString LogPathText() const { return CWideString::FromUtf8(LogPath().string()); }
+
+    // The program writes only graphs of version 1: another version word is put into the file by hand,
+    // right after the class name that introduces graph 0.
+    void SetGraphVersionInFile(uint16_t version)
+    {
+        std::string bytes;
+        {
+            std::ifstream in(GraphFile(), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const std::string name = "CGraphProperties";
+        const size_t at = bytes.find(name);
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + name.size()] = static_cast<char>(version & 0xFF);
+        bytes[at + name.size() + 1] = static_cast<char>(version >> 8);
+        std::ofstream(GraphFile(), std::ios::binary | std::ios::trunc) << bytes;
+    }
 
     static void WriteLog(const std::filesystem::path& path, uint32_t serialNumber = 1234)
     {

@@ -44,22 +44,6 @@ protected:
         stack.GetGraphAt(0)->legend = 0;
         return stack;
     }
-    // The program writes only graphs of version 1: another version word is put into the file by hand,
-    // right after the class name that introduces graph 0.
-    void SetGraphVersionInFile(uint16_t version)
-    {
-        std::string bytes;
-        {
-            std::ifstream in(GraphFile(), std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        const std::string name = "CGraphProperties";
-        const size_t at = bytes.find(name);
-        ASSERT_NE(at, std::string::npos);
-        bytes[at + name.size()] = static_cast<char>(version & 0xFF);
-        bytes[at + name.size() + 1] = static_cast<char>(version >> 8);
-        std::ofstream(GraphFile(), std::ios::binary | std::ios::trunc) << bytes;
-    }
 };
 
 TEST_F(LogGraphSettingsTest, BaroCalcDepthIsNotPlottedAndPressureTakesTheThirdCell)
