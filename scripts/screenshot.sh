@@ -16,4 +16,5 @@ source scripts/start-test-instrument.sh
 start_test_instrument "$sim" "$link"
 
 VELMORA_EXTRA_SERIAL_PORTS=$link VELMORA_CONFIG_DIR=$out/tryout/config XDG_STATE_HOME=$out/tryout/state XDG_RUNTIME_DIR=$out/tryout/run \
-  xvfb-run -a -s "-screen 0 1280x800x24" build/default/tools/screenshots/velmora-screenshots "$out"
+  xvfb-run -a -s "-screen 0 1280x800x24" build/default/tools/screenshots/velmora-screenshots "$out" \
+  "$PWD/tests/data/logfile/reference.vml"

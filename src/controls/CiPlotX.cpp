@@ -28,6 +28,18 @@ public:
     {
         return getTickLabel(value, locale, format, precision);
     }
+    // Set on X axes: the owner's tick-label handler.
+    std::function<void(double value, QString& label)> custom;
+
+protected:
+    QString getTickLabel(double tick, const QLocale& locale, QChar format, int precision) override
+    {
+        QString label = QCPAxisTicker::getTickLabel(tick, locale, format, precision);
+        if (custom) {
+            custom(tick, label);
+        }
+        return label;
+    }
 };
 
 class DateTimeTicker : public QCPAxisTickerDateTime
@@ -80,6 +92,8 @@ struct CiPlotX::AxisState
     bool grid = false;
     QSharedPointer<NumberTicker> numbers = QSharedPointer<NumberTicker>::create();
     QSharedPointer<DateTimeTicker> dates = QSharedPointer<DateTimeTicker>::create();
+    QSharedPointer<QCPAxisTickerLog> decades = QSharedPointer<QCPAxisTickerLog>::create();
+    bool logarithmic = false;
 
     bool ShowsDates() const { return labelKind == LabelKind::DateTime; }
     double ToAxisUnits(double value) const { return ShowsDates() ? value / kSecondsPerDay : value; }
@@ -118,6 +132,11 @@ struct CiPlotX::Channel
     void Append(double key, double value)
     {
         const uint64_t serial = NextSerial();
+        keys.push_back(key);
+        values.push_back(value);
+        if (std::isnan(value)) {
+            return;
+        }
         while (!minima.empty() && minima.back().second >= value) {
             minima.pop_back();
         }
@@ -126,8 +145,6 @@ struct CiPlotX::Channel
             maxima.pop_back();
         }
         maxima.emplace_back(serial, value);
-        keys.push_back(key);
-        values.push_back(value);
     }
 
     void DropFirst()
@@ -162,6 +179,8 @@ CiPlotX::CiPlotX(QWidget* parent) : QWidget(parent), m_plot(new QCustomPlot(this
     m_cursor->setStyle(QCPItemTracer::tsCircle);
     m_cursor->setSize(8);
     m_cursor->setVisible(false);
+    m_cursorLine = new QCPItemStraightLine(m_plot);
+    m_cursorLine->setVisible(false);
     m_plot->legend->setVisible(true);
 
     connect(m_plot, &QCustomPlot::beforeReplot, this, &CiPlotX::SyncChannelData);
@@ -332,6 +351,8 @@ void CiPlotX::RemoveAllChannels()
 {
     m_cursor->setGraph(nullptr);
     m_cursor->setVisible(false);
+    m_cursorLine->setVisible(false);
+    m_cursorShown = false;
     for (auto& channel : m_channels) {
         m_plot->removeGraph(channel->graph);
     }
@@ -601,6 +622,12 @@ int CiPlotX::AddXAxis()
     auto state = std::make_unique<AxisState>();
     state->axis = m_xAxes.empty() ? m_plot->xAxis : m_plot->axisRect()->addAxis(QCPAxis::atBottom);
     state->axis->setTicker(state->numbers);
+    state->numbers->custom = [this, index = m_xAxes.size()](double value, QString& label) {
+        if (m_xTickLabels) {
+            m_xTickLabels(int(index), value, label);
+        }
+    };
+    state->axis->setScaleType(QCPAxis::stLinear); // the reused bottom axis may have been logarithmic
     state->axis->setRange(0, 10);
     state->axis->setVisible(true);
     state->axis->grid()->setVisible(false);
@@ -744,11 +771,7 @@ void CiPlotX::SetAxisLabelKind(Axis kind, int index, LabelKind labelKind)
     const double minimum = GetAxisMin(kind, index);
     const double span = GetAxisSpan(kind, index);
     state->labelKind = labelKind;
-    if (state->ShowsDates()) {
-        state->axis->setTicker(state->dates);
-    } else {
-        state->axis->setTicker(state->numbers);
-    }
+    ApplyTicker(*state);
     const double lower = state->FromAxisPosition(minimum);
     state->axis->setRange(lower, lower + state->FromAxisUnits(span));
     Changed();
@@ -867,7 +890,7 @@ void CiPlotX::ZoomAxisToData(Axis kind, int index)
             const auto [first, last] = std::minmax_element(channel->keys.begin(), channel->keys.end());
             lower = std::min(lower, *first);
             upper = std::max(upper, *last);
-        } else if (channel->graph->valueAxis() == state->axis) {
+        } else if (channel->graph->valueAxis() == state->axis && !channel->minima.empty()) {
             lower = std::min(lower, channel->minima.front().second);
             upper = std::max(upper, channel->maxima.front().second);
         }
@@ -963,14 +986,28 @@ void CiPlotX::SetDataCursorChannelName(const QString& name)
 void CiPlotX::MoveDataCursor()
 {
     QCPGraph* graph = m_cursor->graph();
-    const bool shown = graph && graph->visible() && !graph->data()->isEmpty() &&
-                       m_toolMode == ToolMode::Cursor && IsPointInDataArea(m_lastMouse.x(), m_lastMouse.y());
+    const bool shown = graph && !graph->data()->isEmpty() && m_toolMode == ToolMode::Cursor &&
+                       IsPointInDataArea(m_lastMouse.x(), m_lastMouse.y());
     if (shown) {
         m_cursor->setGraphKey(m_plot->xAxis->pixelToCoord(m_lastMouse.x()));
+        m_cursor->updatePosition();
+        const double key = m_cursor->position->key();
+        m_cursorLine->point1->setCoords(key, 0);
+        m_cursorLine->point2->setCoords(key, 1);
     }
-    if (shown != m_cursor->visible() || shown) {
-        m_cursor->setVisible(shown);
+    // A channel that is not drawn has no point to mark: a line across the data area marks the place.
+    const bool marker = shown && graph->visible();
+    const bool line = shown && !graph->visible();
+    const bool moved = shown && (!m_cursorShown || m_cursor->position->key() != m_cursorKey);
+    if (marker != m_cursor->visible() || line != m_cursorLine->visible() || shown) {
+        m_cursor->setVisible(marker);
+        m_cursorLine->setVisible(line);
         Changed();
+    }
+    m_cursorShown = shown;
+    if (moved) {
+        m_cursorKey = m_cursor->position->key();
+        emit DataCursorMoved(0);
     }
 }
 
@@ -1144,4 +1181,77 @@ void CiPlotX::CopyToClipboard()
 {
     SyncChannelData();
     QGuiApplication::clipboard()->setPixmap(m_plot->toPixmap());
+}
+
+// ---- Log graphs ------------------------------------------------------------------------------------------------
+
+double CiPlotX::GetChannelDataMinX(int channel) const
+{
+    const Channel* state = FindChannel(channel);
+    return state && !state->keys.empty() ? FromKey(*std::min_element(state->keys.begin(), state->keys.end())) : 0.0;
+}
+
+double CiPlotX::GetChannelDataMaxX(int channel) const
+{
+    const Channel* state = FindChannel(channel);
+    return state && !state->keys.empty() ? FromKey(*std::max_element(state->keys.begin(), state->keys.end())) : 0.0;
+}
+
+void CiPlotX::ApplyTicker(AxisState& state)
+{
+    if (state.ShowsDates()) {
+        state.axis->setTicker(state.dates);
+    } else if (state.logarithmic) {
+        state.axis->setTicker(state.decades);
+    } else {
+        state.axis->setTicker(state.numbers);
+    }
+}
+
+void CiPlotX::SetAxisLogarithmic(Axis kind, int index, bool logarithmic)
+{
+    AxisState* state = FindAxis(kind, index);
+    if (!state || state->logarithmic == logarithmic) {
+        return;
+    }
+    state->logarithmic = logarithmic;
+    state->axis->setScaleType(logarithmic ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
+    ApplyTicker(*state);
+    Changed();
+}
+
+bool CiPlotX::IsAxisLogarithmic(Axis kind, int index) const
+{
+    const AxisState* state = FindAxis(kind, index);
+    return state && state->logarithmic;
+}
+
+double CiPlotX::ValueToPixel(Axis kind, int index, double value) const
+{
+    const AxisState* state = FindAxis(kind, index);
+    return state ? state->axis->coordToPixel(state->FromAxisPosition(value)) : 0.0;
+}
+
+double CiPlotX::PixelToValue(Axis kind, int index, double pixel) const
+{
+    const AxisState* state = FindAxis(kind, index);
+    return state ? state->ToAxisPosition(state->axis->pixelToCoord(pixel)) : 0.0;
+}
+
+void CiPlotX::SetDataCursorColor(const QColor& color)
+{
+    m_cursor->setPen(QPen(color));
+    m_cursorLine->setPen(QPen(color));
+    Changed();
+}
+
+double CiPlotX::GetDataCursorValue() const
+{
+    return m_cursorShown ? m_cursor->position->value() : 0.0;
+}
+
+void CiPlotX::SetXAxisTickLabelHandler(TickLabelHandler handler)
+{
+    m_xTickLabels = std::move(handler);
+    Changed();
 }

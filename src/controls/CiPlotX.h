@@ -24,6 +24,10 @@
 //   tools    the mouse tools of the tool bar (SetToolMode, FitGraph, ZoomInAt, ZoomOutAt,
 //            ToggleSeriesSelect); the control draws no tool bar of its own (2 is SetToolBarVisible)
 // Events: 3/5 MouseDown/MouseUp, 4 MouseMove, 54/55 SeriesSelected/SeriesDeselected.
+// The log graph's further operations: channel 55/56 GetChannelDataMinX/MaxX, axis 29 SetAxisLogarithmic,
+// 38/39 ValueToPixel/PixelToValue, cursor 4 SetDataCursorColor, 22 IsDataCursorShown, 28
+// GetDataCursorValue; events 6 DataCursorMoved, 11 the X-axis tick-label handler. A y value that is NaN
+// is a gap in its channel's trace: drawn as none and left out of the extremes.
 
 #include <QColor>
 #include <QString>
@@ -31,11 +35,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QCPAxis;
 class QCPGraph;
+class QCPItemStraightLine;
 class QCPItemTracer;
 class QCPTextElement;
 class QCustomPlot;
@@ -214,7 +220,29 @@ public:
     // The graph as a picture on the clipboard.
     void CopyToClipboard();
 
+    // ---- Log graphs ----------------------------------------------------------------------------------
+    // The extremes of the channel's x values, in the caller's units (0 without points).
+    double GetChannelDataMinX(int channel) const;
+    double GetChannelDataMaxX(int channel) const;
+    void SetAxisLogarithmic(Axis kind, int index, bool logarithmic);
+    bool IsAxisLogarithmic(Axis kind, int index) const;
+    // Between a value of the axis (in its units) and a widget pixel along it.
+    double ValueToPixel(Axis kind, int index, double value) const;
+    double PixelToValue(Axis kind, int index, double pixel) const;
+    void SetDataCursorColor(const QColor& color);
+    // Shown while the mouse is in the data area in cursor mode, on the point of the followed channel
+    // nearest to it; on a channel that is not drawn the cursor is a vertical line.
+    bool IsDataCursorShown() const { return m_cursorShown; }
+    // The followed channel's y value at the cursor; 0 while it is not shown.
+    double GetDataCursorValue() const;
+    // Changes the tick labels of every X axis: called with the axis index, the value and the label the
+    // axis would draw, which it may replace. An empty handler keeps the axes' own labels.
+    using TickLabelHandler = std::function<void(int axis, double value, QString& label)>;
+    void SetXAxisTickLabelHandler(TickLabelHandler handler);
+
 signals:
+    // The data cursor moved to another point (cursor 0).
+    void DataCursorMoved(int cursor);
     void MouseDown(int button, int shift, int x, int y);
     void MouseUp(int button, int shift, int x, int y);
     void MouseMove(int shift, int x, int y);
@@ -245,6 +273,7 @@ private:
     void OnMouseMove(class QMouseEvent* event);
     void OnSelectionChanged();
     void MoveDataCursor();
+    void ApplyTicker(AxisState& state);
 
     QCustomPlot* m_plot = nullptr;
     QCPTextElement* m_title = nullptr;
@@ -273,4 +302,8 @@ private:
     bool m_tracking = true;
     int m_selectedChannel = -1;
     QPoint m_lastMouse;
+    QCPItemStraightLine* m_cursorLine = nullptr;
+    bool m_cursorShown = false;
+    double m_cursorKey = 0.0;
+    TickLabelHandler m_xTickLabels;
 };

@@ -1,6 +1,7 @@
 // Starts the program as velmora does and saves pictures of its windows into the given folder:
-// main-window.png (not connected, My Data), about.png, one picture of each main dialog (named after it)
-// and main-window-connected.png (connected to the instrument of the default connection, Home and the
+// main-window.png (not connected, My Data), about.png, one picture of each main dialog (named after it),
+// given a ".vml" log as well, the log viewer with it as a graph (mydata-log-graph.png), and
+// main-window-connected.png (connected to the instrument of the default connection, Home and the
 // dashboard after a heartbeat). Boxes are not shown: each is printed and answered, the start-up
 // "connect now?" question with No and every other with its first button.
 #include "app/CAboutDlg.h"
@@ -11,16 +12,19 @@
 #include "services/CMVesk.h"
 #include "sitedb/MessageTexts.h"
 #include "services/GraphTemplate.h"
+#include "services/ISettings.h"
+#include "texts/Texts.h"
 #include "ui/home/CDlgPopupDefaultGraphParameterSettings.h"
 #include "ui/home/CDlgPopupDefaultRealTimeGraphParameterSettings.h"
-#include "texts/Texts.h"
 #include "ui/preferences/CDlgPopupCreateWorkingDirectory.h"
+#include "ui/mydata/CDlgPanelMyDataRight.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -56,13 +60,38 @@ bool Save(QWidget& window, const QDir& folder, const char* name)
     return true;
 }
 
+// The log copied into "Site Data" of the working folder and shown in the log viewer pane.
+bool SaveLogViewer(CVelmoraApp& velmora, const std::filesystem::path& log, const QDir& folder)
+{
+    ISettings& settings = *velmora.Settings();
+    const std::filesystem::path siteData = settings.GetSiteDataFolder().ToUtf8();
+    std::error_code error;
+    std::filesystem::create_directories(siteData / "Screenshots", error);
+    const std::filesystem::path copy = siteData / "Screenshots" / log.filename();
+    if (!std::filesystem::copy_file(log, copy, std::filesystem::copy_options::overwrite_existing, error)) {
+        std::fprintf(stderr, "cannot copy %s\n", log.string().c_str());
+        return false;
+    }
+    settings.SetDataLogViewMode(1);
+    CDlgPanelMyDataRight pane(velmora.Vesk(), settings);
+    pane.Create(nullptr);
+    pane.resize(1000, 700);
+    pane.show();
+    if (pane.SetLogPath(QString::fromStdString(copy.string())) != 0 || pane.RefreshViews(1) != 0) {
+        std::fprintf(stderr, "cannot show %s\n", copy.string().c_str());
+        return false;
+    }
+    QApplication::processEvents();
+    return Save(pane, folder, "mydata-log-graph.png");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: velmora-screenshots <folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: velmora-screenshots <folder> [log.vml]\n");
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
@@ -102,6 +131,9 @@ int main(int argc, char** argv)
                 QApplication::processEvents();
                 saved = Save(workingDirectory, folder, "working-directory.png") && saved;
                 workingDirectory.close();
+                if (argc == 3) {
+                    saved = SaveLogViewer(velmora, argv[2], folder) && saved;
+                }
                 if (!frame.GetActiveView()->OnConnect()) {
                     std::fprintf(stderr, "no instrument on the default connection\n");
                     QApplication::exit(1);

@@ -5,6 +5,7 @@
 #include "services/PrivateTempFolder.h"
 #include "support/ScopedEnvironment.h"
 #include "support/qt/RecordingPromptSink.h"
+#include "services/GraphTemplate.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
 #include "ui/mydata/CDlgPanelMyDataViewFormContainer.h"
 #include "ui/mydata/CDlgPanelMyDataViewGraph.h"
@@ -134,6 +135,11 @@ TEST_F(PaneTest, ShortTextsShowInBlue)
 
 TEST_F(PaneTest, GraphAndListShareTheHeightAndTheBandMovesIt)
 {
+    // The graph settings' data panel puts the list under the graph.
+    CGraphStackProperties defaults;
+    defaults.BuildDefaultGraphs();
+    defaults.GetGraphAt(0)->dataPanel = 1;
+    ASSERT_EQ(SaveDefaultGraphTemplate(defaults), 1);
     m_settings->SetMyDataGraphViewHeight(70);
     const QString log = QPath(CopyReferenceLog("a.vml"));
     auto pane = MakePane(1);

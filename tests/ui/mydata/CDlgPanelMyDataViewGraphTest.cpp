@@ -1,0 +1,419 @@
+// The graph view of a log against the fixture log and real graph files: channels, points and gaps,
+// the time axis modes, fitting, titles, the context menu's saved settings, and the mouse modes with
+// their keys and the tool bar.
+
+#include "LogGraphFixture.h"
+
+#include "controls/CBitmapButtonEx.h"
+#include "controls/CListCtrlEx.h"
+#include "controls/CiPlotX.h"
+#include "controls/ColorRef.h"
+#include "controls/ControlIds.h"
+#include "controls/WidgetTexts.h"
+#include "controls/WindowMessages.h"
+#include "services/CMVeskSecondaryServices.h"
+#include "services/GraphTemplate.h"
+#include "sitedb/MessageTexts.h"
+#include "ui/mydata/CDlgPanelMyDataRight.h"
+#include "ui/mydata/CDlgPanelMyDataViewGraph.h"
+#include "ui/mydata/CDlgPanelMyDataViewList.h"
+#include "ui/mydata/CDlgStaticGraphToolbar.h"
+#include "ui/mydata/LogGraphSettings.h"
+
+#include "support/RecordingMessageSink.h"
+#include "support/qt/RecordingPromptSink.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <qcustomplot.h>
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace loggraphtest;
+
+namespace {
+
+using Axis = CiPlotX::Axis;
+
+class LogGraphViewTest : public LogGraphFixture
+{
+protected:
+    void SetUp() override
+    {
+        LogGraphFixture::SetUp();
+        // The default template of this working folder shows the list under the graph.
+        CGraphStackProperties defaults;
+        defaults.BuildDefaultGraphs();
+        defaults.GetGraphAt(0)->dataPanel = 1;
+        ASSERT_EQ(SaveDefaultGraphTemplate(defaults), 1);
+        ISettings& settings = *GetSettingsInterface();
+        settings.SetDataLogViewMode(1); // logs open as graph and list
+        pane = std::make_unique<CDlgPanelMyDataRight>(m_device, settings);
+        pane->Create(nullptr);
+        pane->resize(1000, 900);
+        pane->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+        view = pane->GraphView();
+    }
+    void TearDown() override
+    {
+        pane.reset();
+        LogGraphFixture::TearDown();
+    }
+
+    // The pane shows the fixture log.
+    void Show()
+    {
+        ASSERT_EQ(pane->SetLogPath(QString::fromStdString(LogPath().string())), 0u);
+        ASSERT_EQ(pane->RefreshViews(1), 0u);
+        Plot().CustomPlot()->replot();
+    }
+    // The view rebuilds from rows handed to it directly (after the pane's log).
+    void ShowRows(const std::function<void(MyDataLoadedLog&)>& change)
+    {
+        Show();
+        auto log = std::make_shared<MyDataLoadedLog>(*view->GetLogData());
+        change(*log);
+        view->SetLogData(log);
+        ASSERT_EQ(view->RefreshGraph(), 0u);
+    }
+
+    // The log's graph file with graph 0 changed; the rest of the default template.
+    void WriteGraphFile(const std::function<void(CGraphProperties&)>& change)
+    {
+        CGraphStackProperties stack;
+        stack.BuildDefaultGraphs();
+        stack.GetGraphAt(0)->dataPanel = 1;
+        change(*stack.GetGraphAt(0));
+        ASSERT_EQ(SaveLogGraphSettings(LogPathText(), stack), 1);
+    }
+
+    CiPlotX& Plot() { return *view->Plot(); }
+    int ChannelNamed(const QString& name)
+    {
+        for (int i = 0; i < Plot().GetChannelCount(); ++i) {
+            if (Plot().GetChannelName(i) == name) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    CBitmapButtonEx* Button(int id) { return FindControl<CBitmapButtonEx>(view->Toolbar(), id); }
+    bool IsOn(int id) { return Button(id)->GetAlternateImage(); }
+
+    // Moves the mouse over the plot to the pixel of row r on the X axis, in the middle of Y axis 0, from
+    // the plot's corner (a move to where the mouse already is would be no move).
+    void MoveMouseToRow(int r)
+    {
+        QTest::mouseMove(Plot().CustomPlot(), QPoint(1, 1));
+        const int dummy = ChannelNamed("Dummy");
+        const double x = Plot().ValueToPixel(Axis::X, 0, Plot().GetPointX(dummy, r));
+        const double y = Plot().ValueToPixel(
+            Axis::Y, 0, Plot().GetAxisMin(Axis::Y, 0) + Plot().GetAxisSpan(Axis::Y, 0) / 2);
+        QTest::mouseMove(Plot().CustomPlot(), QPoint(int(std::lround(x)), int(std::lround(y))));
+    }
+
+    std::unique_ptr<CDlgPanelMyDataRight> pane;
+    CDlgPanelMyDataViewGraph* view = nullptr;
+};
+
+TEST_F(LogGraphViewTest, OneChannelPerPlottedColumnAndAHiddenDummyOfRowNumbers)
+{
+    Show();
+    ASSERT_EQ(Plot().GetChannelCount(), 3);
+    const int temperature = ChannelNamed("Temperature");
+    const int pressure = ChannelNamed("Pressure");
+    const int dummy = ChannelNamed("Dummy");
+    ASSERT_GE(temperature, 0);
+    ASSERT_GE(pressure, 0);
+    ASSERT_GE(dummy, 0);
+    EXPECT_TRUE(Plot().IsChannelVisible(temperature));
+    EXPECT_TRUE(Plot().IsChannelVisible(pressure));
+    EXPECT_FALSE(Plot().IsChannelVisible(dummy));
+    EXPECT_FALSE(Plot().IsChannelInLegend(dummy));
+    ASSERT_EQ(Plot().GetPointCount(pressure), kRows);
+    for (int r = 0; r < kRows; ++r) {
+        EXPECT_FLOAT_EQ(float(Plot().GetPointY(pressure, r)), PressureAt(r)) << r;
+        EXPECT_FLOAT_EQ(float(Plot().GetPointY(temperature, r)), TemperatureAt(r)) << r;
+        EXPECT_EQ(Plot().GetPointY(dummy, r), double(r));
+    }
+    EXPECT_EQ(Plot().GetAxisName(Axis::Y, 1), "Pressure-2");
+    EXPECT_TRUE(view->CanCopy());
+}
+
+TEST_F(LogGraphViewTest, MissingCellsAndCellsWithoutReadingAreGaps)
+{
+    ShowRows([](MyDataLoadedLog& log) {
+        CTarnixLogFileDataRow rows;
+        rows.RemoveAll(3);
+        for (int r = 0; r < kRows; ++r) {
+            const CDeviceTime time(kFirstRowTime + kRowSpacing * r, 0);
+            std::vector<LogDataValue> cells = {{TemperatureAt(r), 0}, {5.0f, 0}, {PressureAt(r), 0}};
+            if (r == 4) {
+                cells[0].status = LogDataValue::kNoReading;
+            }
+            rows.AddRow(time, cells.data(), r == 3 ? 1u : 3u); // row 3 without its pressure cell
+        }
+        log.rows = rows;
+    });
+    const int temperature = ChannelNamed("Temperature");
+    const int pressure = ChannelNamed("Pressure");
+    EXPECT_TRUE(std::isnan(Plot().GetPointY(pressure, 3)));
+    EXPECT_TRUE(std::isnan(Plot().GetPointY(temperature, 4)));
+    EXPECT_FLOAT_EQ(float(Plot().GetPointY(pressure, 4)), PressureAt(4));
+    EXPECT_DOUBLE_EQ(Plot().GetChannelDataMin(temperature), TemperatureAt(0));
+}
+
+TEST_F(LogGraphViewTest, BaroCalcPressureIsLabelledAsBarometricPressure)
+{
+    ShowRows([](MyDataLoadedLog& log) {
+        log.headers.RemoveAll();
+        log.headers.Add(LogChannelHeader{0, 5000, 5000, 19, 1234});
+    });
+    ASSERT_EQ(Plot().GetChannelCount(), 2);
+    EXPECT_EQ(Plot().GetAxisTitle(Axis::Y, 0),
+              "Barometric Pressure ( " + ToQString(UnitIdToText(19)) + " ) ");
+    EXPECT_EQ(Plot().GetChannelName(0), "Barometric Pressure");
+}
+
+TEST_F(LogGraphViewTest, ElapsedMinutesLabelledWithThreeDecimalsAndFitsWithATenthOfTheSpan)
+{
+    ASSERT_EQ(GetSettingsInterface()->SetElapsedTimeUnits(2), 1);
+    WriteGraphFile([](CGraphProperties& graph) { graph.timeAxisScale = 1; });
+    Show();
+    const int temperature = ChannelNamed("Temperature");
+    EXPECT_DOUBLE_EQ(Plot().GetPointX(temperature, 1), 1.5);
+    EXPECT_EQ(Plot().GetAxisTickLabel(Axis::X, 0, 1.5), "1.500");
+    EXPECT_DOUBLE_EQ(Plot().GetAxisMin(Axis::Y, 0), 9.0);
+    EXPECT_DOUBLE_EQ(Plot().GetAxisSpan(Axis::Y, 0), 12.0);
+    EXPECT_EQ(Plot().GetAxisTitle(Axis::X, 0), "Elapsed Time ( mins )");
+}
+
+TEST_F(LogGraphViewTest, LogarithmicTimeAxisStartsAtOne)
+{
+    ASSERT_EQ(GetSettingsInterface()->SetElapsedTimeUnits(1), 1); // seconds
+    WriteGraphFile([](CGraphProperties& graph) { graph.timeAxisScale = 0; });
+    Show();
+    EXPECT_TRUE(Plot().IsAxisLogarithmic(Axis::X, 0));
+    EXPECT_DOUBLE_EQ(Plot().GetAxisMin(Axis::X, 0), 1.0);
+    EXPECT_DOUBLE_EQ(Plot().GetAxisSpan(Axis::X, 0), (kRows - 1) * kRowSpacing - 1.0);
+}
+
+TEST_F(LogGraphViewTest, TitleTokensTakeTheLogsSummary)
+{
+    WriteGraphFile([](CGraphProperties& graph) { graph.title = u"%sitename%-%LogName% %SerialNum%"; });
+    Show();
+    EXPECT_EQ(Plot().GetTitleText(), "Well 7-Jan 001234");
+    EXPECT_TRUE(Plot().IsTitleVisible());
+}
+
+TEST_F(LogGraphViewTest, LegendFromTheContextMenuIsSavedInTheLogsGraphFile)
+{
+    Show();
+    ASSERT_FALSE(std::filesystem::exists(GraphFile()));
+    EXPECT_TRUE(Plot().IsLegendVisible());
+    view->RunContextCommand(CDlgPanelMyDataViewGraph::kCommandLegend);
+    EXPECT_FALSE(Plot().IsLegendVisible());
+    ASSERT_TRUE(std::filesystem::exists(GraphFile()));
+    CGraphStackProperties read;
+    ASSERT_EQ(GetSettingsInterface()->LoadObjectFromFile(GraphFile(), read), 1);
+    ASSERT_NE(read.GetGraphAt(0), nullptr);
+    EXPECT_EQ(read.GetGraphAt(0)->version, 1);
+    EXPECT_EQ(read.GetGraphAt(0)->legend, 0u);
+}
+
+TEST_F(LogGraphViewTest, TheCheckedTimeItemWritesNothingAndAnotherRebuildsInItsMode)
+{
+    ASSERT_EQ(GetSettingsInterface()->SetElapsedTimeUnits(1), 1); // seconds
+    Show();                                                       // the default template's date-and-time axis
+    view->RunContextCommand(CDlgPanelMyDataViewGraph::kCommandLinearDateTime);
+    EXPECT_FALSE(std::filesystem::exists(GraphFile()));
+    view->RunContextCommand(CDlgPanelMyDataViewGraph::kCommandLinearElapsed);
+    ASSERT_TRUE(std::filesystem::exists(GraphFile()));
+    EXPECT_EQ(view->GraphSettings().graphs.size(), 1u);
+    EXPECT_EQ(Plot().GetAxisLabelKind(Axis::X, 0), CiPlotX::LabelKind::Numbers);
+    EXPECT_DOUBLE_EQ(Plot().GetPointX(ChannelNamed("Temperature"), 2), 180.0);
+}
+
+TEST_F(LogGraphViewTest, AGraphFileOfAnotherVersionGivesTheDefaultTemplateWithoutABox)
+{
+    const RecordingMessageSink boxes;
+    WriteGraphFile([](CGraphProperties& graph) { graph.timeAxisScale = 1; });
+    SetGraphVersionInFile(2);
+    Show();
+    EXPECT_EQ(view->GraphSettings().graphs.size(), 1u);
+    EXPECT_EQ(Plot().GetAxisLabelKind(Axis::X, 0), CiPlotX::LabelKind::DateTime);
+    EXPECT_TRUE(boxes.Requests().empty());
+}
+
+TEST_F(LogGraphViewTest, SpaceOverTheDataAreaPansWhileHeldAndNotOverTheTitle)
+{
+    Show();
+    MoveMouseToRow(5);
+    QTest::keyPress(view, Qt::Key_Space);
+    EXPECT_EQ(view->GetMouseMode(), CDlgPanelMyDataViewGraph::kMousePan);
+    EXPECT_TRUE(IsOn(CDlgStaticGraphToolbar::kPanButtonId));
+    EXPECT_FALSE(IsOn(CDlgStaticGraphToolbar::kCursorButtonId));
+    QTest::keyRelease(view, Qt::Key_Space);
+    EXPECT_EQ(view->GetMouseMode(), CDlgPanelMyDataViewGraph::kMouseCursor);
+    EXPECT_TRUE(IsOn(CDlgStaticGraphToolbar::kCursorButtonId));
+
+    QTest::mouseMove(Plot().CustomPlot(), QPoint(Plot().width() / 2, 3)); // over the title
+    QTest::keyPress(view, Qt::Key_Space);
+    EXPECT_EQ(view->GetMouseMode(), CDlgPanelMyDataViewGraph::kMouseCursor);
+    QTest::keyRelease(view, Qt::Key_Space);
+}
+
+TEST_F(LogGraphViewTest, SpaceOnAFocusedToolBarButtonGoesToTheView)
+{
+    Show();
+    MoveMouseToRow(5);
+    CBitmapButtonEx* zoomOut = Button(CDlgStaticGraphToolbar::kZoomOutButtonId);
+    QSignalSpy clicks(zoomOut, &QPushButton::clicked);
+    zoomOut->setFocus();
+    QTest::keyPress(zoomOut, Qt::Key_Space);
+    EXPECT_EQ(view->GetMouseMode(), CDlgPanelMyDataViewGraph::kMousePan);
+    QTest::keyRelease(zoomOut, Qt::Key_Space);
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_FALSE(IsOn(CDlgStaticGraphToolbar::kZoomOutButtonId));
+    EXPECT_EQ(view->GetMouseMode(), CDlgPanelMyDataViewGraph::kMouseCursor);
+}
+
+TEST_F(LogGraphViewTest, ModeButtonsStayOnAndSeriesSelectIsEndedByFitGraph)
+{
+    Show();
+    EXPECT_TRUE(IsOn(CDlgStaticGraphToolbar::kCursorButtonId));
+    for (int click = 0; click < 2; ++click) {
+        QTest::mouseClick(Button(CDlgStaticGraphToolbar::kPanButtonId), Qt::LeftButton);
+        EXPECT_TRUE(IsOn(CDlgStaticGraphToolbar::kPanButtonId));
+        EXPECT_EQ(view->GetMouseMode(), CDlgPanelMyDataViewGraph::kMousePan);
+    }
+    EXPECT_FALSE(IsOn(CDlgStaticGraphToolbar::kCursorButtonId));
+
+    QTest::mouseClick(Button(CDlgStaticGraphToolbar::kSeriesSelectButtonId), Qt::LeftButton);
+    EXPECT_TRUE(IsOn(CDlgStaticGraphToolbar::kSeriesSelectButtonId));
+    EXPECT_TRUE(Plot().IsSeriesSelectOn());
+    QTest::mouseClick(Button(CDlgStaticGraphToolbar::kFitGraphButtonId), Qt::LeftButton);
+    EXPECT_FALSE(IsOn(CDlgStaticGraphToolbar::kSeriesSelectButtonId));
+    EXPECT_FALSE(Plot().IsSeriesSelectOn());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LogGraphViewTest, DataCursorOnARowSelectsThatRowInTheList)
+{
+    Show();
+    ASSERT_TRUE(pane->ListView()->isVisible());
+    MoveMouseToRow(5);
+    EXPECT_TRUE(Plot().IsDataCursorShown());
+    EXPECT_DOUBLE_EQ(Plot().GetDataCursorValue(), 5.0);
+    QCoreApplication::processEvents(); // the request is posted to the pane
+    const QModelIndexList selected = pane->ListView()->List().selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().row(), 5);
+}
+
+TEST_F(LogGraphViewTest, TheListShowsTheTimeColumnsOfEachMode)
+{
+    Show();
+    CListCtrlEx& list = pane->ListView()->List();
+    struct Case
+    {
+        int command;
+        std::array<bool, 3> shown; // date, time, elapsed
+    };
+    const Case cases[] = {
+        {CDlgPanelMyDataViewGraph::kCommandLinearElapsed, {false, false, true}},
+        {CDlgPanelMyDataViewGraph::kCommandLinearTimeOnly, {false, true, false}},
+        {CDlgPanelMyDataViewGraph::kCommandLinearDateTime, {true, true, false}},
+        {CDlgPanelMyDataViewGraph::kCommandLogarithmic, {true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        view->RunContextCommand(c.command);
+        for (int column = 0; column < 3; ++column) {
+            EXPECT_EQ(list.IsColumnVisible(column), c.shown[size_t(column)]) << column;
+        }
+    }
+}
+
+TEST_F(LogGraphViewTest, ConfigureWithOneColourChangedWritesTheFileAndThePlotShowsIt)
+{
+    Show();
+    ASSERT_FALSE(std::filesystem::exists(GraphFile()));
+    RecordingPromptSink prompts;
+    const QColor chosen(10, 200, 30);
+    prompts.QueueColors({chosen});
+    bool edited = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* parameters = FindControl<CListCtrlEx>(dialog, 1466);
+        ASSERT_NE(parameters, nullptr);
+        ASSERT_TRUE(parameters->SelectItemByText(ToQString(ParameterIdToText(kTemperature))));
+        QTest::mouseClick(FindControl<QPushButton>(dialog, 1139), Qt::LeftButton); // line colour
+        edited = prompts.ColorPrompts().size() == 1;
+        QTest::mouseClick(FindControl<QPushButton>(dialog, kIdOk), Qt::LeftButton);
+        if (dialog->isVisible()) {
+            dialog->reject();
+        }
+    });
+    QTest::mouseClick(Button(CDlgStaticGraphToolbar::kConfigureButtonId), Qt::LeftButton);
+    EXPECT_TRUE(edited);
+    ASSERT_TRUE(std::filesystem::exists(GraphFile()));
+    CGraphStackProperties read;
+    ASSERT_EQ(GetSettingsInterface()->LoadObjectFromFile(GraphFile(), read), 1);
+    ASSERT_NE(read.FindChannelInGraph(0, kTemperature), nullptr);
+    EXPECT_EQ(read.FindChannelInGraph(0, kTemperature)->colour, QColorToColorRef(chosen));
+    const int temperature = ChannelNamed("Temperature");
+    EXPECT_EQ(Plot().CustomPlot()->graph(temperature)->pen().color(), chosen);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LogGraphViewTest, PrintingToAPrinterThatFailsShowsItsBoxAndCancelShowsNone)
+{
+    Show();
+    RecordingPromptSink prompts;
+    EXPECT_EQ(view->Print(), 1); // Cancel
+    EXPECT_TRUE(prompts.Boxes().empty());
+    prompts.PrintToPdf(
+        QString::fromStdString((LogPath().parent_path() / "no folder" / "graph.pdf").string()));
+    QTest::mouseClick(Button(CDlgStaticGraphToolbar::kPrintButtonId), Qt::LeftButton);
+    ASSERT_EQ(prompts.Boxes().size(), 1u);
+    EXPECT_EQ(prompts.Boxes().front().text, LoadMessageText(915));
+    EXPECT_EQ(prompts.Boxes().front().style & kMessageBoxIconMask, kMessageBoxIconError);
+    EXPECT_EQ(prompts.PrintPrompts(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LogGraphViewTest, AfterThePlotIsDestroyedTheViewDoesNothing)
+{
+    Show();
+    pane->DestroyPlotControls();
+    EXPECT_EQ(view->Plot(), nullptr);
+    EXPECT_EQ(pane->RefreshViews(1), 0u);
+    view->RunContextCommand(CDlgPanelMyDataViewGraph::kCommandLegend);
+    QTest::mouseClick(Button(CDlgStaticGraphToolbar::kPanButtonId), Qt::LeftButton);
+    QTest::mouseClick(Button(CDlgStaticGraphToolbar::kFitGraphButtonId), Qt::LeftButton);
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_FALSE(std::filesystem::exists(GraphFile()));
+}
+
+} // namespace
