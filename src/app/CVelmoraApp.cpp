@@ -88,6 +88,7 @@ bool CVelmoraApp::InitInstance(const CWideString& openedFile)
     m_locationMaster = GetLocationMasterInterface();
     m_traceLog = GetTraceLogInterface();
     m_settings = GetSettingsInterface();
+    SetWorkingFolderHost(this);
     BuildParameterColorSettings();
     BuildParameterDigitSettings();
     BuildParameterDisplaySettings();
@@ -163,10 +164,27 @@ void CVelmoraApp::ShowAboutBox()
     dialog.exec();
 }
 
+void CVelmoraApp::StopSyncLogFilesThread()
+{
+    if (m_logSync) {
+        m_logSync->StopSyncLogFilesThread();
+    }
+}
+
+void CVelmoraApp::StartSyncLogFilesThread()
+{
+    if (m_logSync) {
+        m_logSync->StartSyncLogFilesThread();
+    }
+}
+
 void CVelmoraApp::ExitInstance()
 {
     // The thread uses the services: it ends before they go.
     m_logSync.reset();
+    if (GetWorkingFolderHost() == this) {
+        SetWorkingFolderHost(nullptr);
+    }
     if (m_veskInitialized) {
         if (m_vesk.IsConnected()) {
             QApplication::setOverrideCursor(Qt::WaitCursor);

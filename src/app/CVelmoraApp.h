@@ -7,6 +7,7 @@
 #include "app/LogFileSync.h"
 #include "app/MainViewServices.h"
 #include "app/QtViewNotifier.h"
+#include "controls/IWorkingFolderHost.h"
 #include "foundation/CWideString.h"
 #include "services/CMVesk.h"
 
@@ -22,7 +23,7 @@ inline constexpr char16_t kAnotherInstanceFormat[] = u"Another instance of %s is
 inline constexpr char16_t kVirtualLoggerRunningText[] =
     u"Velmora 5 cannot be running at the same time as Velmora Virtual Pryvel.";
 
-class CVelmoraApp : public IApplicationState
+class CVelmoraApp : public IApplicationState, public IWorkingFolderHost
 {
 public:
     // lockFolder holds the single-instance lock files; makeServices the device services (tests).
@@ -57,6 +58,10 @@ public:
 
     // Around a change of the working folder; null before start-up.
     LogFileSync* GetLogFileSync() const { return m_logSync.get(); }
+    void StopSyncLogFilesThread() override;
+    void StartSyncLogFilesThread() override;
+    bool IsWorkingFolderReady() const override { return m_workingFolderValid; }
+    void SetWorkingFolderReady() override { m_workingFolderValid = true; }
 
 private:
     bool PrepareWorkingFolder();

@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/InstanceGuard.h"
 #include "app/LanguageSelection.h"
+#include "controls/IWorkingFolderHost.h"
 #include "foundation/MessageStringTable.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/GraphTemplate.h"
@@ -165,6 +166,20 @@ TEST_F(AppStartTest, FreshSettingsGetThePerParameterRecordsAtStartUp)
     EXPECT_EQ(GetParameterDisplayDigits(1, &digits), 1);
     EXPECT_EQ(digits, 3);
     app.ExitInstance();
+}
+
+TEST_F(AppStartTest, TheWorkingFolderDialogReachesTheProgramForTheRun)
+{
+    CVelmoraApp app(LockFolder());
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_EQ(GetWorkingFolderHost(), &app);
+    GetWorkingFolderHost()->StopSyncLogFilesThread();
+    GetWorkingFolderHost()->StartSyncLogFilesThread();
+    app.SetWorkingFolderValid(false);
+    GetWorkingFolderHost()->SetWorkingFolderReady();
+    EXPECT_TRUE(app.IsWorkingFolderValid());
+    app.ExitInstance();
+    EXPECT_EQ(GetWorkingFolderHost(), nullptr);
 }
 
 TEST_F(AppStartTest, UnreadableSiteDatabaseIsReported)
