@@ -11,7 +11,7 @@
 #include "ui/home/CDlgMainHomeMeterView.h"
 
 #include <QPainter>
-#include <QVBoxLayout>
+#include <QHBoxLayout>
 
 namespace {
 
@@ -42,7 +42,9 @@ constexpr int kViewButtons[] = {CDlgControlPanelHome::kMeterButtonId, CDlgContro
 CDlgControlPanelHome::CDlgControlPanelHome(CDlgMainHome& home, QWidget* parent)
     : QWidget(parent), m_home(home), m_background(LoadBitmapResource(kBackgroundBitmap))
 {
-    auto* layout = new QVBoxLayout(this);
+    // The strip runs along the bottom of the main view: the buttons sit side by side in the table's order.
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
     for (const ButtonRow& row : kButtons) {
         auto* button = new CBitmapButtonEx(this);
         SetControlId(button, row.id);
@@ -52,7 +54,7 @@ CDlgControlPanelHome::CDlgControlPanelHome(CDlgMainHome& home, QWidget* parent)
             button->LoadBitmaps(row.alternate, row.alternate, row.alternate, row.alternate, 1);
         }
         button->SetToolTipText(MessageText(row.toolTip), true);
-        layout->addWidget(button, 0, Qt::AlignHCenter);
+        layout->addWidget(button, 0, Qt::AlignVCenter);
     }
     layout->addStretch();
     // The read-once button is in the page without being shown.
