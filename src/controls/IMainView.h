@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QObject;
+
 #include <cstdint>
 
 // Indexes of the main panels, as the tab bar, the control panel and the menu know them.
@@ -57,6 +59,11 @@ public:
     virtual void SetLogSelectedFlag(bool selected) = 0;
     virtual void SetMyDataSelectionFlags(int viewMode, int contentKind) = 0;
     virtual void UpdateSiteCommandState() = 0;
+
+    // The My Data panel, the receiver of the tree refresh requests; null while it does not exist.
+    virtual QObject* GetMyDataPanel() { return nullptr; }
+    // The label of the site group selected in the My Data tree; empty when no group is selected.
+    virtual QString GetSelectedMyDataSiteGroup() { return {}; }
 };
 
 // The installed main view (not owned; null removes it). Returns the previous one.

@@ -2,6 +2,8 @@
 
 #include "controls/WidgetTexts.h"
 
+#include <QFileDialog>
+
 #include <atomic>
 
 namespace {
@@ -40,6 +42,16 @@ int IPromptSink::ShowBox(QWidget* owner, const QString& text, uint32_t style, co
 bool IPromptSink::ShowPrintDialog(QWidget* /*owner*/, QPrinter& /*printer*/)
 {
     return false;
+}
+
+QString IPromptSink::GetOpenFileName(QWidget* owner, const QString& start, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(owner, QString(), start, filter);
+}
+
+QString IPromptSink::GetSaveFileName(QWidget* owner, const QString& start, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(owner, QString(), start, filter);
 }
 
 IPromptSink* SetPromptSink(IPromptSink* sink)

@@ -22,6 +22,12 @@ public:
     // set up to print, false for Cancel. Called on the user-interface thread only; the base answers
     // Cancel, as there is nobody to ask.
     virtual bool ShowPrintDialog(QWidget* owner, QPrinter& printer);
+
+    // The file prompts over the owner, opened in the folder (or on the file) given, with a filter in the
+    // Qt form ("Bitmap Files (*.bmp)"). The chosen path, or empty for Cancel. The base shows the Qt file
+    // dialogs; the save prompt asks before replacing a file.
+    virtual QString GetOpenFileName(QWidget* owner, const QString& start, const QString& filter);
+    virtual QString GetSaveFileName(QWidget* owner, const QString& start, const QString& filter);
 };
 
 // Installs the sink (not owned; null removes it) for the user interface and as the box seam of the
