@@ -183,6 +183,13 @@ ShownCoordinate ShowLongitude(double stored)
     return {value, kHemisphereEast};
 }
 
+void ShowInvalidNameBox(QWidget* owner, InvalidNameBox box)
+{
+    const QString caption = MessageText(kInvalidNameText);
+    const QString text = box == InvalidNameBox::CharacterList ? QString::fromUtf16(kInvalidCharactersText) : caption;
+    GetPromptSink().ShowBox(owner, text, kMessageBoxIconError, caption);
+}
+
 void ShowSiteDatabaseError(int code)
 {
     uint32_t textId = kOtherDatabaseErrorText;
@@ -427,10 +434,7 @@ bool SiteFormControls::ValidateName(InvalidNameBox box, QString& name)
     } else if (name.size() > kSiteNameMaxLength) {
         MessageBoxFormat(kMessageBoxIconError, kNameTooLongText, kSiteNameMaxLength);
     } else if (IsValidFileName(ToWideString(name)) != 1) {
-        const QString caption = MessageText(kInvalidNameText);
-        const QString text = box == InvalidNameBox::CharacterList ? QString::fromUtf16(kInvalidCharactersText)
-                                                                   : caption;
-        GetPromptSink().ShowBox(m_owner, text, kMessageBoxIconError, caption);
+        ShowInvalidNameBox(m_owner, box);
     } else {
         return true;
     }

@@ -62,6 +62,9 @@ enum class InvalidNameBox
     CaptionOnly,   // only "Invalid Name"
 };
 
+// The refusal of a name holding a character that a file name may not hold.
+void ShowInvalidNameBox(QWidget* owner, InvalidNameBox box);
+
 // The site database's error box for a result code.
 void ShowSiteDatabaseError(int code);
 
