@@ -2,6 +2,8 @@
 // Tells the My Data panel of the main view what changed in its tree: the panel owns and applies the
 // posted request. Without a main view or panel nothing is posted.
 
+#include "services/MyDataTreeRefreshRequest.h"
+
 #include <QString>
 
 #include <cstdint>
