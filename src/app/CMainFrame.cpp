@@ -104,8 +104,8 @@ const AcceleratorRow kAccelerators[] = {
     {1010, QKeySequence(Qt::ALT | Qt::Key_Return)},
 };
 
-// Commands with a handler of their own; every other menu command is routed to the main view, which has
-// no panels yet and so leaves them disabled.
+// Commands with a handler of their own; the main view takes the menu commands it knows and leaves the
+// others disabled.
 bool IsHandledHere(int commandId)
 {
     return commandId == kCommandAbout || commandId == kCommandExit;
@@ -123,10 +123,11 @@ constexpr uint32_t kToolsMenuTitle = 355;
 
 } // namespace
 
-CMainFrame::CMainFrame(ISettings& settings, QWidget* parent) : QMainWindow(parent), m_settings(settings)
+CMainFrame::CMainFrame(const MainViewServices& services, QWidget* parent)
+    : QMainWindow(parent), m_settings(services.settings)
 {
     m_settings.GetToolsMenuItems(m_tools);
-    m_view = new CVelmoraView(this);
+    m_view = new CVelmoraView(services, this);
     setCentralWidget(m_view);
 
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -139,6 +140,15 @@ CMainFrame::CMainFrame(ISettings& settings, QWidget* parent) : QMainWindow(paren
     BuildMainMenu();
     LocalizeMenu();
     BuildToolsMenu(MessageText(1238));
+
+    std::map<int, QAction*> commands;
+    for (QAction* action : menuBar()->findChildren<QAction*>()) {
+        if (const int id = GetControlId(action); id > 0 && !IsHandledHere(id)) {
+            commands[id] = action;
+        }
+    }
+    m_view->OnInitialUpdate();
+    m_view->AttachCommands(commands);
 }
 
 void CMainFrame::BuildMainMenu()

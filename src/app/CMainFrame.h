@@ -2,6 +2,7 @@
 // The main window: the localised main menu, the Tools menu of the configured external tools with their
 // shortcuts, the window-wide shortcuts, a minimum size of 800 wide and half the desktop high, and the
 // window placement kept between runs. The main view fills everything under the menu.
+#include "app/MainViewServices.h"
 #include "services/SettingsRecords.h"
 
 #include <QMainWindow>
@@ -27,8 +28,9 @@ class CMainFrame : public QMainWindow
 {
     Q_OBJECT
 public:
-    // Reads the tool entries through settings (not owned, kept for the placement).
-    explicit CMainFrame(ISettings& settings, QWidget* parent = nullptr);
+    // Reads the tool entries through the settings (kept for the placement); the main view works with the
+    // services (none owned).
+    explicit CMainFrame(const MainViewServices& services, QWidget* parent = nullptr);
 
     CVelmoraView* GetActiveView() const { return m_view; }
     // The menu action of a command id, null when the menu has none.

@@ -92,7 +92,9 @@ bool CVelmoraApp::InitInstance(const CWideString& openedFile)
         CVelmoraDoc(*m_settings, *m_locationMaster, m_startup).ImportOpenedFile(openedFile);
     }
 
-    m_mainFrame = std::make_unique<CMainFrame>(*m_settings);
+    m_mainFrame =
+        std::make_unique<CMainFrame>(MainViewServices{m_vesk, *m_settings, *m_locationMaster, *this});
+    m_viewNotifier = std::make_unique<QtViewNotifier>(*m_mainFrame->GetActiveView());
     m_mainFrame->setWindowTitle(QString::fromUtf16(kDefaultPromptCaption));
     QObject::connect(m_mainFrame.get(), &CMainFrame::aboutRequested, m_mainFrame.get(),
                      [this] { ShowAboutBox(); });
@@ -101,8 +103,7 @@ bool CVelmoraApp::InitInstance(const CWideString& openedFile)
 
     m_startupFolder = std::filesystem::current_path();
 
-    // The main view has no My Data panel yet: nothing receives the thread's requests.
-    m_logSync = std::make_unique<LogFileSync>(*m_settings, *m_locationMaster, nullptr);
+    m_logSync = std::make_unique<LogFileSync>(*m_settings, *m_locationMaster, m_viewNotifier.get());
     m_logSync->StartSyncLogFilesThread();
     return true;
 }
@@ -169,6 +170,7 @@ void CVelmoraApp::ExitInstance()
         m_vesk.Uninitialize();
         m_veskInitialized = false;
     }
+    m_viewNotifier.reset();
     m_mainFrame.reset();
     if (m_servicesCreated) {
         ReleaseSecondaryServices();

@@ -5,6 +5,8 @@
 #include "app/CVelmoraDoc.h"
 #include "app/InstanceGuard.h"
 #include "app/LogFileSync.h"
+#include "app/MainViewServices.h"
+#include "app/QtViewNotifier.h"
 #include "foundation/CWideString.h"
 #include "services/CMVesk.h"
 
@@ -20,13 +22,13 @@ inline constexpr char16_t kAnotherInstanceFormat[] = u"Another instance of %s is
 inline constexpr char16_t kVirtualLoggerRunningText[] =
     u"Velmora 5 cannot be running at the same time as Velmora Virtual Pryvel.";
 
-class CVelmoraApp
+class CVelmoraApp : public IApplicationState
 {
 public:
     // lockFolder holds the single-instance lock files; makeServices the device services (tests).
     explicit CVelmoraApp(std::filesystem::path lockFolder = InstanceGuard::DefaultFolder(),
                          ServicesFactory makeServices = {});
-    ~CVelmoraApp();
+    ~CVelmoraApp() override;
     CVelmoraApp(const CVelmoraApp&) = delete;
     CVelmoraApp& operator=(const CVelmoraApp&) = delete;
 
@@ -38,9 +40,9 @@ public:
 
     CMainFrame* GetMainFrame() const { return m_mainFrame.get(); }
     int GetLanguageIndex() const { return m_languageIndex; }
-    bool IsWorkingFolderValid() const { return m_workingFolderValid; }
+    bool IsWorkingFolderValid() const override { return m_workingFolderValid; }
     void SetWorkingFolderValid(bool valid) { m_workingFolderValid = valid; }
-    uint32_t GetStartupMode() const { return m_startup.startupMode; }
+    uint32_t GetStartupMode() const override { return m_startup.startupMode; }
     void SetStartupMode(uint32_t mode) { m_startup.startupMode = mode; }
     bool IsImportedFileSelected() const { return m_startup.importedFileSelected; }
     void SetImportedFileSelected(bool selected) { m_startup.importedFileSelected = selected; }
@@ -74,5 +76,6 @@ private:
     uint32_t m_firstShowCommand = 1;
     std::filesystem::path m_startupFolder;
     std::unique_ptr<CMainFrame> m_mainFrame;
+    std::unique_ptr<QtViewNotifier> m_viewNotifier;
     std::unique_ptr<LogFileSync> m_logSync;
 };

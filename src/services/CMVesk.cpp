@@ -378,3 +378,27 @@ bool CMVesk::HasAnalogOutputSupport()
         return false;
     }
 }
+
+bool CMVesk::SupportsDataLogging()
+{
+    try {
+        std::shared_ptr<TWSystem::CDeviceComm> device = m_services ? m_services->GetDevice() : nullptr;
+        return device && device->SupportsDataLogging();
+    } catch (...) {
+        return false;
+    }
+}
+
+uint16_t CMVesk::GetSensorCount()
+{
+    try {
+        std::shared_ptr<TWSystem::CDeviceComm> device = m_services ? m_services->GetDevice() : nullptr;
+        uint16_t count = 0;
+        if (!device || FacadeFailed(device->GetSensorCount(count))) {
+            return 0;
+        }
+        return count;
+    } catch (...) {
+        return 0;
+    }
+}

@@ -90,6 +90,9 @@ public:
     uint32_t WriteTdsFactor(float factor);
     uint32_t ReadLevel(float* level, uint16_t* unitId);
     bool HasAnalogOutputSupport();
+    bool SupportsDataLogging();
+    // The connected device's sensor count; 0 without a device or when it cannot be read.
+    uint16_t GetSensorCount();
 
     // Heartbeat ------------------------------------------------------------------------------------------
 

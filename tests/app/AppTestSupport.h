@@ -2,6 +2,7 @@
 // A start-up of the program in folders of the test's own: lock files, working folder and registry
 // values, boxes recorded.
 #include "app/CVelmoraApp.h"
+#include "app/MainViewServices.h"
 #include "foundation/CRegistryKey.h"
 #include "foundation/SystemSettings.h"
 #include "services/CWinRegistryHandler.h"
@@ -9,6 +10,21 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+// The application's start-up facts as a test sets them.
+class FixedApplicationState : public IApplicationState
+{
+public:
+    explicit FixedApplicationState(bool workingFolderValid, uint32_t startupMode = 0)
+        : workingFolderValid(workingFolderValid), startupMode(startupMode)
+    {
+    }
+    bool IsWorkingFolderValid() const override { return workingFolderValid; }
+    uint32_t GetStartupMode() const override { return startupMode; }
+
+    bool workingFolderValid;
+    uint32_t startupMode;
+};
 
 class AppFixture : public testing::Test
 {

@@ -2,6 +2,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/ToolShortcut.h"
+#include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ISettings.h"
 
@@ -84,7 +85,14 @@ protected:
         }
         m_toolKeys.push_back(path);
     }
+    MainViewServices Services()
+    {
+        return {m_vesk, *GetSettingsInterface(), *GetLocationMasterInterface(), m_application};
+    }
     std::vector<std::u16string> m_toolKeys;
+    // Without a working folder the main view asks nothing at start-up.
+    CMVesk m_vesk;
+    FixedApplicationState m_application{false};
     static QStringList TopLevelTitles(const CMainFrame& frame)
     {
         QStringList titles;
@@ -97,7 +105,7 @@ protected:
 
 TEST_F(MainFrameTest, MenuTextsComeFromTheMessageTableAndFixedOnesStay)
 {
-    CMainFrame frame(*GetSettingsInterface());
+    CMainFrame frame(Services());
     EXPECT_EQ(TopLevelTitles(frame), (QStringList{"&File", "&Edit", "&View", "&Preferences", "&Help"}));
     EXPECT_EQ(frame.FindCommand(1091)->text(), QStringLiteral("&Site..."));
     EXPECT_EQ(frame.FindCommand(1103)->text(), QStringLiteral("General &Settings..."));
@@ -105,7 +113,7 @@ TEST_F(MainFrameTest, MenuTextsComeFromTheMessageTableAndFixedOnesStay)
     EXPECT_EQ(frame.FindCommand(1020)->text(), QStringLiteral("&Feedback..."));
     EXPECT_EQ(frame.FindCommand(32771)->text(), QStringLiteral("&Translation..."));
     EXPECT_EQ(frame.FindCommand(32772)->text(), QStringLiteral("Check for &Updates..."));
-    // Routed commands have no panel to serve them yet.
+    // Copy waits for a panel that has something to copy.
     EXPECT_FALSE(frame.FindCommand(57634)->isEnabled());
     EXPECT_TRUE(frame.FindCommand(57664)->isEnabled());
     EXPECT_TRUE(frame.FindCommand(57634)->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Insert)));
@@ -113,7 +121,7 @@ TEST_F(MainFrameTest, MenuTextsComeFromTheMessageTableAndFixedOnesStay)
 
 TEST_F(MainFrameTest, WithoutToolsThereIsNoToolsMenu)
 {
-    CMainFrame frame(*GetSettingsInterface());
+    CMainFrame frame(Services());
     EXPECT_EQ(frame.menuBar()->actions().size(), 5);
     EXPECT_TRUE(frame.ToolCommandIds().empty());
 }
@@ -122,7 +130,7 @@ TEST_F(MainFrameTest, AToolGetsAToolsMenuAfterViewWithItsShortcut)
 {
     AddTool(u"Calc", u"Calc", u"Ctrl+Shift+T");
     AddTool(u"Notes", u"Notes", u"Ctrl+Tab");
-    CMainFrame frame(*GetSettingsInterface());
+    CMainFrame frame(Services());
     const QList<QAction*> topLevel = frame.menuBar()->actions();
     ASSERT_EQ(topLevel.size(), 6);
     EXPECT_EQ(topLevel[3]->text(), QStringLiteral("&Tools"));
@@ -139,14 +147,14 @@ TEST_F(MainFrameTest, AToolGetsAToolsMenuAfterViewWithItsShortcut)
 
 TEST_F(MainFrameTest, MinimumSizeIs800ByHalfTheDesktop)
 {
-    CMainFrame frame(*GetSettingsInterface());
+    CMainFrame frame(Services());
     EXPECT_EQ(frame.minimumWidth(), 800);
     EXPECT_EQ(frame.minimumHeight(), QGuiApplication::primaryScreen()->availableGeometry().height() / 2);
 }
 
 TEST_F(MainFrameTest, NoStoredPlacementShowsMaximised)
 {
-    CMainFrame frame(*GetSettingsInterface());
+    CMainFrame frame(Services());
     frame.RestoreMainWindowPlacement(1);
     EXPECT_TRUE(frame.isMaximized());
 }
@@ -154,7 +162,7 @@ TEST_F(MainFrameTest, NoStoredPlacementShowsMaximised)
 TEST_F(MainFrameTest, ClosingStoresTheNormalPlacementAndItComesBack)
 {
     {
-        CMainFrame frame(*GetSettingsInterface());
+        CMainFrame frame(Services());
         frame.setGeometry(20, 30, 900, 700);
         frame.showNormal();
         frame.close();
@@ -165,7 +173,7 @@ TEST_F(MainFrameTest, ClosingStoresTheNormalPlacementAndItComesBack)
     EXPECT_EQ(stored.flags, 0u);
     EXPECT_EQ(stored.normalPosition.right - stored.normalPosition.left, 900);
 
-    CMainFrame again(*GetSettingsInterface());
+    CMainFrame again(Services());
     again.RestoreMainWindowPlacement(1);
     EXPECT_FALSE(again.isMaximized());
     EXPECT_EQ(again.geometry().size(), QSize(900, 700));
@@ -173,7 +181,7 @@ TEST_F(MainFrameTest, ClosingStoresTheNormalPlacementAndItComesBack)
 
 TEST_F(MainFrameTest, AMaximisedWindowStoresFlagsAndShowCommand)
 {
-    CMainFrame frame(*GetSettingsInterface());
+    CMainFrame frame(Services());
     frame.showMaximized();
     const WINDOWPLACEMENT placement = frame.CurrentPlacement();
     EXPECT_EQ(placement.length, 44u);
@@ -183,7 +191,7 @@ TEST_F(MainFrameTest, AMaximisedWindowStoresFlagsAndShowCommand)
 
 TEST_F(MainFrameTest, AMinimisedWindowStoresNoPlacement)
 {
-    CMainFrame frame(*GetSettingsInterface());
+    CMainFrame frame(Services());
     frame.showMinimized();
     ASSERT_TRUE(frame.isMinimized());
     frame.close();
@@ -198,7 +206,7 @@ TEST_F(MainFrameTest, APlacementOffEveryScreenComesBackOntoThePrimaryOne)
     far.showCommand = 1;
     far.normalPosition = {50000, 50000, 50900, 50700};
     ASSERT_EQ(GetSettingsInterface()->SetWindowPlacement(far), 0);
-    CMainFrame frame(*GetSettingsInterface());
+    CMainFrame frame(Services());
     frame.RestoreMainWindowPlacement(1);
     EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().intersects(frame.geometry()));
 }

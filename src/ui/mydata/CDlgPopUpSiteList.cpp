@@ -102,8 +102,9 @@ QString CDlgPopUpSiteList::FormatCoordinates(double latitude, double longitude, 
            QLatin1Char(' ') + Shortest(elevation) + unitText;
 }
 
-CDlgPopUpSiteList::CDlgPopUpSiteList(QWidget* parent, int mode, const QString& preselect)
-    : QDialog(parent), m_mode(mode)
+CDlgPopUpSiteList::CDlgPopUpSiteList(CMVesk& vesk, ILocationMaster& locations, int mode, const QString& preselect,
+                                     QWidget* parent)
+    : QDialog(parent), m_vesk(vesk), m_sites(locations), m_mode(mode)
 {
     auto* layout = new QVBoxLayout(this);
     auto* title = new QHBoxLayout;
@@ -208,8 +209,7 @@ void CDlgPopUpSiteList::InitControls(const QString& preselect)
     FillSiteList();
     m_list->setFocus();
     if (!preselect.isEmpty()) {
-        CMVesk* vesk = GetMainViewVesk();
-        if (vesk && vesk->UpdateSiteAfterConnect() == 0) {
+        if (m_vesk.UpdateSiteAfterConnect() == 0) {
             FillSiteList();
         }
         SelectSite(preselect);
@@ -224,9 +224,8 @@ bool CDlgPopUpSiteList::FillSiteList()
     while (m_list->GetItemCount() > 0) {
         m_list->model()->removeRow(0);
     }
-    ILocationMaster* sites = GetLocationMasterInterface();
     CLocationHeader header;
-    const int result = sites ? sites->LoadSites(header, 1) : 1;
+    const int result = m_sites.LoadSites(header, 1);
     if (result != 0) {
         ShowDatabaseErrorMessage(result);
         return false;
@@ -256,15 +255,14 @@ QString CDlgPopUpSiteList::SelectedSiteName() const
 
 bool CDlgPopUpSiteList::IsDeviceSite(const QString& name, bool includeReadyAndPending) const
 {
-    CMVesk* vesk = GetMainViewVesk();
-    if (!vesk || !vesk->IsDeviceReady()) {
+    if (!m_vesk.IsDeviceReady()) {
         return false;
     }
-    const QString deviceSite = ToQString(vesk->GetSiteName()).trimmed();
+    const QString deviceSite = ToQString(m_vesk.GetSiteName()).trimmed();
     if (deviceSite.isEmpty() || deviceSite != name.trimmed()) {
         return false;
     }
-    const uint16_t status = vesk->GetLastDeviceStatus();
+    const uint16_t status = m_vesk.GetLastDeviceStatus();
     return status == kLogRunning || status == kLogSuspended ||
            (includeReadyAndPending && (status == kLogReady || status == kLogPending));
 }
@@ -339,9 +337,7 @@ void CDlgPopUpSiteList::DeleteSelectedSite()
         UpdateButtons();
         return;
     }
-    if (CMVesk* vesk = GetMainViewVesk()) {
-        DeleteSiteWithFiles(*vesk, ToWideString(m_current));
-    }
+    DeleteSiteWithFiles(m_vesk, ToWideString(m_current));
     FillSiteList();
     UpdateButtons();
     PostMyDataTreeRebuild();
@@ -358,6 +354,11 @@ void CDlgPopUpSiteList::OnOK()
     m_chosen = SelectedSiteName();
     m_chosenSet = !m_chosen.isEmpty();
     accept();
+}
+
+QString CDlgPopUpSiteList::GetSelectedSiteName() const
+{
+    return m_chosenSet ? m_chosen : QString();
 }
 
 int CDlgPopUpSiteList::GetSelectedSiteName(QString& name) const

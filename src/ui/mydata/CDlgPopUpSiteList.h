@@ -7,6 +7,8 @@
 #include <QString>
 
 class CListCtrlEx;
+class CMVesk;
+class ILocationMaster;
 
 class CDlgPopUpSiteList : public QDialog
 {
@@ -19,11 +21,15 @@ public:
     static constexpr int kEditButton = 1147;
     static constexpr int kDeleteButton = 1145;
 
-    CDlgPopUpSiteList(QWidget* parent, int mode, const QString& preselect);
+    CDlgPopUpSiteList(CMVesk& vesk, ILocationMaster& locations, int mode, const QString& preselect,
+                      QWidget* parent = nullptr);
     ~CDlgPopUpSiteList() override;
 
     // 1 and the chosen site's name after OK with a selected row; 0 (name unchanged) otherwise.
     int GetSelectedSiteName(QString& name) const;
+    // The chosen site's name; empty when none was chosen.
+    QString GetSelectedSiteName() const;
+    int GetMode() const { return m_mode; }
 
     bool FillSiteList();
     void UpdateButtons();
@@ -48,6 +54,8 @@ private:
     bool IsDeviceSite(const QString& name, bool includeReadyAndPending) const;
     void SaveColumnWidths();
 
+    CMVesk& m_vesk;
+    ILocationMaster& m_sites;
     int m_mode;
     QString m_chosen;
     bool m_chosenSet = false;

@@ -9,7 +9,6 @@
 #include "controls/PopupSkin.h"
 #include "controls/WidgetTexts.h"
 #include "services/CMVesk.h"
-#include "services/CMVeskSecondaryServices.h"
 #include "services/ISettings.h"
 #include "sitedb/MessageTexts.h"
 #include "ui/preferences/ConnectionSettingsControls.h"
@@ -56,7 +55,8 @@ struct WaitCursor
 
 } // namespace
 
-CDlgPopupSettingsComm::CDlgPopupSettingsComm(QWidget* parent) : QDialog(parent), m_vesk(GetMainViewVesk())
+CDlgPopupSettingsComm::CDlgPopupSettingsComm(CMVesk& vesk, ISettings& settings, QWidget* parent)
+    : QDialog(parent), m_vesk(vesk), m_settings(settings)
 {
     auto* grid = new QGridLayout(this);
     m_controls = new ConnectionSettingsControls(this, grid, 0, true);
@@ -109,9 +109,7 @@ void CDlgPopupSettingsComm::InitControls()
 {
     SetWindowTextById(this, kWindowText);
     SetDlgItemTextById(this, kNoteLabel, kNoteText, 0);
-    if (ISettings* settings = GetSettingsInterface()) {
-        m_loaded = settings->GetDefaultConnection();
-    }
+    m_loaded = m_settings.GetDefaultConnection();
     m_controls->FillLists();
     m_controls->SetControlsFromParams(m_loaded);
     UpdateLineButtons();
@@ -119,7 +117,7 @@ void CDlgPopupSettingsComm::InitControls()
 
 bool CDlgPopupSettingsComm::IsDeviceConnected() const
 {
-    return m_vesk && m_vesk->IsConnected();
+    return m_vesk.IsConnected();
 }
 
 void CDlgPopupSettingsComm::UpdateLineButtons()
@@ -139,9 +137,7 @@ void CDlgPopupSettingsComm::OnOK()
     if (!ValidateSettings()) {
         return;
     }
-    if (ISettings* settings = GetSettingsInterface()) {
-        settings->SetDefaultConnection(m_result);
-    }
+    m_settings.SetDefaultConnection(m_result);
     OfferChangesToDevice();
     accept();
 }
@@ -151,7 +147,7 @@ void CDlgPopupSettingsComm::OfferChangesToDevice()
     if (!IsDeviceConnected()) {
         return;
     }
-    const CConnectionParams connected = m_vesk->GetCurrentConnection();
+    const CConnectionParams connected = m_vesk.GetCurrentConnection();
     if (connected.defaultConnection == 0 || connected.connectionMethod != kConnectionSerial ||
         m_result.connectionMethod != kConnectionSerial || connected.serialPort != m_result.serialPort ||
         !DeviceSettingsDiffer(connected, m_result)) {
@@ -160,11 +156,11 @@ void CDlgPopupSettingsComm::OfferChangesToDevice()
     if (MessageBoxFormat(kMessageBoxYesNo | kMessageBoxIconWarning, kChangeDeviceQuestion) != kMessageBoxIdYes) {
         return;
     }
-    m_vesk->ChangeCommSettings(m_result.transmissionModeIndex & 0xFFFF, m_result.baudIndex & 0xFFFF,
+    m_vesk.ChangeCommSettings(m_result.transmissionModeIndex & 0xFFFF, m_result.baudIndex & 0xFFFF,
                                m_result.dataBitsIndex & 0xFFFF, m_result.parityIndex & 0xFFFF,
                                m_result.stopBitsIndex & 0xFFFF);
-    m_vesk->SetDeviceAddress(m_result.deviceAddress);
-    m_vesk->SetTransmissionDelay(m_result.transmissionDelay);
+    m_vesk.SetDeviceAddress(m_result.deviceAddress);
+    m_vesk.SetTransmissionDelay(m_result.transmissionDelay);
 }
 
 void CDlgPopupSettingsComm::ConnectNow()
@@ -178,10 +174,10 @@ void CDlgPopupSettingsComm::ConnectNow()
 
 void CDlgPopupSettingsComm::OnSearchForDevices()
 {
-    if (!m_vesk || !m_controls->IsSerialChecked() || IsDeviceConnected()) {
+    if (!m_controls->IsSerialChecked() || IsDeviceConnected()) {
         return;
     }
-    CDlgSearchForDevice search(*m_vesk, this);
+    CDlgSearchForDevice search(m_vesk, this);
     const intptr_t port = m_controls->SelectedPort();
     search.SetPortNumber(port < 0 ? kNoPortSelected : static_cast<uint16_t>(port));
     search.SetConnection(m_loaded);
@@ -198,19 +194,17 @@ void CDlgPopupSettingsComm::OnSearchFinished(uint32_t code, const CConnectionPar
         GetPromptSink().ShowBox(this, QString::asprintf("Error during search: %08X", code), kMessageBoxIconError);
     } else {
         MessageBoxFormat(kMessageBoxIconInformation, kDeviceFoundText);
-        if (ISettings* settings = GetSettingsInterface()) {
-            settings->SetDefaultConnection(found);
-        }
+        m_settings.SetDefaultConnection(found);
         ConnectNow();
     }
 }
 
 void CDlgPopupSettingsComm::OnResetAllDevices()
 {
-    if (!m_vesk || !m_controls->IsSerialChecked() || IsDeviceConnected()) {
+    if (!m_controls->IsSerialChecked() || IsDeviceConnected()) {
         return;
     }
-    CDlgResetAllDeviceCommSettings reset(*m_vesk, this);
+    CDlgResetAllDeviceCommSettings reset(m_vesk, this);
     const intptr_t port = m_controls->SelectedPort();
     const uint16_t portNumber = port < 0 ? kNoPortSelected : static_cast<uint16_t>(port);
     reset.SetPortNumber(portNumber);
@@ -220,9 +214,7 @@ void CDlgPopupSettingsComm::OnResetAllDevices()
     }
     m_loaded.SetFactoryDefaultSerial();
     m_loaded.serialPort = portNumber;
-    if (ISettings* settings = GetSettingsInterface()) {
-        settings->SetDefaultConnection(m_loaded);
-    }
+    m_settings.SetDefaultConnection(m_loaded);
     m_controls->SetControlsFromParams(m_loaded);
     if (MessageBoxFormat(kMessageBoxYesNo | kMessageBoxIconQuestion, kConnectNowQuestion) == kMessageBoxIdYes) {
         ConnectNow();

@@ -11,6 +11,7 @@
 
 class CMVesk;
 class ConnectionSettingsControls;
+class ISettings;
 
 class CDlgPopupSettingsComm : public QDialog
 {
@@ -20,7 +21,7 @@ public:
     static constexpr int kResetAllButton = 1192;
     static constexpr uint32_t kSearchNotFound = 0x01010174;
 
-    explicit CDlgPopupSettingsComm(QWidget* parent = nullptr);
+    CDlgPopupSettingsComm(CMVesk& vesk, ISettings& settings, QWidget* parent = nullptr);
 
     bool ValidateSettings();
     // OK: validates, stores, offers the changes to the connected instrument and closes.
@@ -40,7 +41,8 @@ private:
     void OfferChangesToDevice();
     void ConnectNow();
 
-    CMVesk* m_vesk;
+    CMVesk& m_vesk;
+    ISettings& m_settings;
     ConnectionSettingsControls* m_controls;
     CConnectionParams m_loaded;
     CConnectionParams m_result;

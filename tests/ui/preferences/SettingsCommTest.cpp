@@ -40,7 +40,7 @@ TEST_P(SettingsCommCheckTest, ChecksTheEntriesInTheirOrder)
 {
     const CheckCase& check = GetParam();
     const CConnectionParams before = Settings().GetDefaultConnection();
-    CDlgPopupSettingsComm dialog;
+    CDlgPopupSettingsComm dialog(facade, Settings());
     FindControl<QRadioButton>(&dialog, check.radio)->click();
     for (const auto& [id, text] : check.entries) {
         Edit(dialog, id)->setText(QString::fromUtf8(text));
@@ -90,12 +90,12 @@ TEST_F(SettingsCommTest, AStoredDelayIsKeptWhenItsFieldIsNotEdited)
     CConnectionParams stored = Settings().GetDefaultConnection();
     stored.transmissionDelay = 1500;
     ASSERT_TRUE(Settings().SetDefaultConnection(stored));
-    CDlgPopupSettingsComm dialog;
+    CDlgPopupSettingsComm dialog(facade, Settings());
     EXPECT_EQ(Edit(dialog, Ids::kDelayEdit)->text(), QStringLiteral("1"));
     dialog.OnOK();
     EXPECT_EQ(Settings().GetDefaultConnection().transmissionDelay, 1500u);
 
-    CDlgPopupSettingsComm again;
+    CDlgPopupSettingsComm again(facade, Settings());
     Edit(again, Ids::kDelayEdit)->setText(QStringLiteral("3"));
     again.OnOK();
     EXPECT_EQ(Settings().GetDefaultConnection().transmissionDelay, 3000u);
@@ -108,7 +108,7 @@ TEST_F(SettingsCommTest, RtuWithSevenBitsFromTheStoredRecordIsRefusedOnlyOnTheSe
     stored.dataBitsIndex = 0;
     stored.transmissionModeIndex = 0;
     ASSERT_TRUE(Settings().SetDefaultConnection(stored));
-    CDlgPopupSettingsComm dialog;
+    CDlgPopupSettingsComm dialog(facade, Settings());
     // Showing RTU forces eight bits; the record's seven come back through the list.
     List(dialog, Ids::kDataBitsList)->setCurrentIndex(0);
     dialog.OnOK();
@@ -129,7 +129,7 @@ TEST_F(SettingsCommTest, AStoredModemNameMatchesItsEntryInAnyLetterCase)
     stored.modemName = u"TEST MODEM";
     stored.phoneNumber = u"5551234";
     ASSERT_TRUE(Settings().SetDefaultConnection(stored));
-    CDlgPopupSettingsComm dialog;
+    CDlgPopupSettingsComm dialog(facade, Settings());
     EXPECT_TRUE(FindControl<QRadioButton>(&dialog, Ids::kModemRadio)->isChecked());
     EXPECT_EQ(List(dialog, Ids::kModemList)->currentText(), QStringLiteral("Test Modem"));
     EXPECT_FALSE(FindControl<QWidget>(&dialog, CDlgPopupSettingsComm::kSearchButton)->isEnabled());
@@ -143,7 +143,7 @@ TEST_F(SettingsCommTest, TheSearchFindsTheInstrumentStoresItsSettingsAndConnects
     CConnectionParams stored = StoreDefaultOnPty();
     stored.deviceAddress = 9;
     ASSERT_TRUE(Settings().SetDefaultConnection(stored));
-    CDlgPopupSettingsComm dialog;
+    CDlgPopupSettingsComm dialog(facade, Settings());
     ASSERT_EQ(List(dialog, Ids::kPortList)->GetSelectedItemData(), platform::kFirstExtraSerialPort);
     FindControl<QPushButton>(&dialog, CDlgPopupSettingsComm::kSearchButton)->click();
 
@@ -158,7 +158,7 @@ TEST_F(SettingsCommTest, TheSearchFindsTheInstrumentStoresItsSettingsAndConnects
 TEST_F(SettingsCommTest, ASearchThatFindsNobodySaysSoAndStaysOpen)
 {
     const CConnectionParams before = Settings().GetDefaultConnection();
-    CDlgPopupSettingsComm dialog;
+    CDlgPopupSettingsComm dialog(facade, Settings());
     dialog.OnSearchFinished(CDlgPopupSettingsComm::kSearchNotFound, CConnectionParams());
     dialog.OnSearchFinished(0x83010001, CConnectionParams());
     ASSERT_EQ(BoxTexts().size(), 2u);
@@ -174,7 +174,7 @@ TEST_F(SettingsCommTest, ConnectedThroughTheDefaultLineOkOffersTheChangesToTheIn
     ServeOnPty();
     StoreDefaultOnPty();
     ConnectWithDefault();
-    CDlgPopupSettingsComm dialog;
+    CDlgPopupSettingsComm dialog(facade, Settings());
     EXPECT_FALSE(FindControl<QWidget>(&dialog, CDlgPopupSettingsComm::kSearchButton)->isEnabled());
     Edit(dialog, Ids::kRetriesEdit)->setText(QStringLiteral("4"));
     RecordingPromptSink answers(kMessageBoxIdNo);
@@ -187,7 +187,7 @@ TEST_F(SettingsCommTest, ConnectedThroughTheDefaultLineOkOffersTheChangesToTheIn
 
 TEST_F(SettingsCommTest, TheBaudListOpensTheCableLengthChoiceJustBelowIt)
 {
-    CDlgPopupSettingsComm dialog;
+    CDlgPopupSettingsComm dialog(facade, Settings());
     dialog.show();
     auto* baud = FindControl<CBaudRateComboBox>(&dialog, Ids::kBaudList);
     baud->setCurrentIndex(1);

@@ -1,0 +1,140 @@
+#include "app/CDlgControlPanel.h"
+
+#include "controls/BitmapResources.h"
+#include "controls/CBitmapButtonEx.h"
+#include "controls/ControlIds.h"
+#include "controls/IMainView.h"
+#include "controls/WidgetTexts.h"
+#include "services/CMVesk.h"
+#include "ui/calibration/CDlgControlPanelCalibrate.h"
+#include "ui/home/CDlgControlPanelHome.h"
+#include "ui/logging/CDlgControlPanelLogging.h"
+#include "ui/mydata/CDlgControlPanelMyData.h"
+#include "ui/mydata/CDlgMainMyData.h"
+
+#include <QLabel>
+#include <QPainter>
+
+namespace {
+
+constexpr int kPageLeft = 10;
+constexpr int kPageRight = 525;
+constexpr int kButtonMargin = 10;
+constexpr int kButtonMinimumX = 680;
+
+} // namespace
+
+CDlgControlPanel::CDlgControlPanel(IMainView& view, CMVesk& vesk, const ControlPanelPanels& panels,
+                                   QWidget* parent)
+    : QWidget(parent), m_view(view), m_vesk(vesk), m_myData(panels.myData),
+      m_background(kControlPanelBackgroundBitmap)
+{
+    resize(width(), m_background.Height());
+    m_homePage = new CDlgControlPanelHome(panels.home, this);
+    m_loggingPage = new CDlgControlPanelLogging(panels.logging, this);
+    m_calibratePage = new CDlgControlPanelCalibrate(panels.calibrate, this);
+    m_myDataPage = new CDlgControlPanelMyData(panels.myData, this);
+    const QRect pageRect(m_dpi.ScaleX(kPageLeft), 0, m_dpi.ScaleX(kPageRight) - m_dpi.ScaleX(kPageLeft),
+                         height());
+    for (QWidget* page : {static_cast<QWidget*>(m_homePage), static_cast<QWidget*>(m_loggingPage),
+                          static_cast<QWidget*>(m_calibratePage), static_cast<QWidget*>(m_myDataPage)}) {
+        page->setGeometry(pageRect);
+        page->hide();
+    }
+
+    m_connectButton = new CBitmapButtonEx(this);
+    SetControlId(m_connectButton, kConnectButtonId);
+    m_connectButton->LoadBitmaps(393, 394, 393, 393, 0);
+    m_connectButton->LoadBitmaps(278, 279, 278, 278, 1);
+    m_connectButton->SetAlternateImage(false);
+    m_connectButton->SetToolTipText(MessageText(kNotConnectedToDeviceText), true);
+    connect(m_connectButton, &QAbstractButton::clicked, this, &CDlgControlPanel::OnConnectButton);
+
+    m_picture = new QLabel(this);
+    SetControlId(m_picture, kControlPanelPictureId);
+    const QPixmap picture = LoadBitmapResource(kControlPanelPictureId);
+    m_picture->setPixmap(picture);
+    m_picture->resize(picture.size());
+    m_dpi.ScaleWindowSize(m_picture);
+    m_picture->setScaledContents(true);
+    StripKeyFilter::InstallOn(this);
+}
+
+QWidget* CDlgControlPanel::Page(int panelIndex) const
+{
+    switch (panelIndex) {
+    case kHomePanelIndex:
+        return m_homePage;
+    case kLoggingPanelIndex:
+        return m_loggingPage;
+    case kSensorPanelIndex:
+        return m_calibratePage;
+    case kMyDataPanelIndex:
+        return m_myDataPage;
+    default:
+        return nullptr;
+    }
+}
+
+void CDlgControlPanel::ShowPage(int panelIndex)
+{
+    for (int index : {kHomePanelIndex, kLoggingPanelIndex, kSensorPanelIndex, kMyDataPanelIndex}) {
+        Page(index)->hide();
+    }
+    if (QWidget* page = Page(panelIndex)) {
+        page->show();
+    }
+}
+
+void CDlgControlPanel::SetConnectButtonState(bool connected)
+{
+    m_connectButton->SetAlternateImage(connected);
+    m_connectButton->SetToolTipText(
+        MessageText(connected ? kConnectedToDeviceText : kNotConnectedToDeviceText), true);
+}
+
+bool CDlgControlPanel::RefreshConnectionState()
+{
+    if (!m_vesk.IsConnected()) {
+        SetConnectButtonState(false);
+    }
+    return true;
+}
+
+void CDlgControlPanel::UpdateMyDataPanel(int viewMode, int contentKind)
+{
+    m_myDataPage->UpdateViewButtons(viewMode, contentKind);
+}
+
+void CDlgControlPanel::OnConnectButton()
+{
+    if (!m_connectButton->GetAlternateImage()) {
+        m_myData.ApplySelectedConnectionForm();
+        m_connectButton->setEnabled(false);
+        m_view.OnConnect();
+    } else {
+        m_connectButton->setEnabled(false);
+        m_view.Disconnect();
+    }
+    m_connectButton->setEnabled(true);
+}
+
+void CDlgControlPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    m_background.Paint(painter, width());
+}
+
+void CDlgControlPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int buttonWidth = m_connectButton->width();
+    const int y = (height() - m_connectButton->height()) / 2;
+    int x = m_dpi.ScaleX(kButtonMinimumX);
+    if (width() >= m_dpi.ScaleX(kButtonMargin) + buttonWidth + m_dpi.ScaleX(kButtonMinimumX)) {
+        x = width() - buttonWidth - m_dpi.ScaleX(kButtonMargin);
+        m_connectButton->show();
+    }
+    m_connectButton->move(x, y);
+    m_picture->move(x - m_picture->width() - m_dpi.ScaleX(kButtonMargin), 0);
+}

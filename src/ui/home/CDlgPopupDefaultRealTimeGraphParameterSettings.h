@@ -1,0 +1,24 @@
+#pragma once
+// The default settings of the Home panel's real-time graph.
+// The caller hands in a copy of the default graph template and, after OK, takes the edited one back.
+// Until its pages are built, the dialog ends at once with Cancel and changes nothing.
+
+#include "sitedb/CGraphStackProperties.h"
+
+#include <QDialog>
+
+class CDlgPopupDefaultRealTimeGraphParameterSettings : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CDlgPopupDefaultRealTimeGraphParameterSettings(QWidget* parent = nullptr);
+
+    void SetGraphProperties(const CGraphStackProperties& properties) { m_properties = properties; }
+    const CGraphStackProperties& GetGraphProperties() const { return m_properties; }
+
+    int exec() override;
+
+private:
+    CGraphStackProperties m_properties;
+};
