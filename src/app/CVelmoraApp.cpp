@@ -182,3 +182,17 @@ void CVelmoraApp::ExitInstance()
     }
     m_guard.Release();
 }
+
+void CVelmoraApp::StopLogFileSync()
+{
+    if (m_logSync) {
+        m_logSync->StopSyncLogFilesThread();
+    }
+}
+
+void CVelmoraApp::StartLogFileSync()
+{
+    if (m_logSync) {
+        m_logSync->StartSyncLogFilesThread();
+    }
+}

@@ -409,7 +409,7 @@ void CVelmoraView::StartWorkingFolderPrompt()
     m_workingFolderPromptShown = true;
     QTimer::singleShot(0, this, [this] {
         ShowBox(this, MessageText(kWorkingFolderMissingText), kMessageBoxIconError);
-        CDlgPopupCreateWorkingDirectory dialog(1, this);
+        CDlgPopupCreateWorkingDirectory dialog(this, true, m_services.settings, *this);
         dialog.exec();
         m_workingFolderPromptShown = false;
     });
@@ -628,7 +628,7 @@ void CVelmoraView::RouteEditCommand(int commandId)
 
 void CVelmoraView::RunWorkingDirectory()
 {
-    CDlgPopupCreateWorkingDirectory dialog(0, this);
+    CDlgPopupCreateWorkingDirectory dialog(this, false, m_services.settings, *this);
     if (dialog.exec() == QDialog::Accepted && m_currentPanel == kMyDataPanelIndex) {
         m_myData->RebuildDataTree(true);
     }
@@ -956,4 +956,25 @@ CMVesk* CVelmoraView::GetVesk()
 QObject* CVelmoraView::GetMyDataPanel()
 {
     return m_myData;
+}
+
+void CVelmoraView::StopSyncLogFilesThread()
+{
+    m_services.application.StopLogFileSync();
+}
+
+void CVelmoraView::StartSyncLogFilesThread()
+{
+    m_services.application.StartLogFileSync();
+}
+
+bool CVelmoraView::IsWorkingFolderReady() const
+{
+    return m_services.application.IsWorkingFolderValid();
+}
+
+void CVelmoraView::OnWorkingFolderReady()
+{
+    m_services.application.SetWorkingFolderValid(true);
+    OnShowMyDataPanel();
 }

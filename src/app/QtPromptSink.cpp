@@ -3,6 +3,7 @@
 #include "controls/WidgetTexts.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QThread>
@@ -85,6 +86,22 @@ bool QtPromptSink::ShowPrintDialog(QWidget* owner, QPrinter& printer)
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
     return dialog.exec() == QDialog::Accepted;
+}
+
+QString QtPromptSink::ShowFolderDialog(QWidget* owner, const QString& title, const QString& initialFolder)
+{
+    // The full path of the choice shows in the dialog's own path field.
+    return QFileDialog::getExistingDirectory(owner, title, initialFolder, QFileDialog::ShowDirsOnly);
+}
+
+QString QtPromptSink::GetOpenFileName(QWidget* owner, const QString& start, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(owner, QString(), start, filter);
+}
+
+QString QtPromptSink::GetSaveFileName(QWidget* owner, const QString& start, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(owner, QString(), start, filter);
 }
 
 int QtPromptSink::ShowOnUserInterfaceThread(const MessageBoxRequest& request)

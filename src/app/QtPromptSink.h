@@ -32,6 +32,9 @@ class QtPromptSink : public IPromptSink
 public:
     int Show(const MessageBoxRequest& request) override;
     bool ShowPrintDialog(QWidget* owner, QPrinter& printer) override;
+    QString ShowFolderDialog(QWidget* owner, const QString& title, const QString& initialFolder) override;
+    QString GetOpenFileName(QWidget* owner, const QString& start, const QString& filter) override;
+    QString GetSaveFileName(QWidget* owner, const QString& start, const QString& filter) override;
 
 private:
     int ShowOnUserInterfaceThread(const MessageBoxRequest& request);

@@ -2,8 +2,6 @@
 
 #include "controls/WidgetTexts.h"
 
-#include <QFileDialog>
-
 #include <atomic>
 
 namespace {
@@ -44,14 +42,20 @@ bool IPromptSink::ShowPrintDialog(QWidget* /*owner*/, QPrinter& /*printer*/)
     return false;
 }
 
-QString IPromptSink::GetOpenFileName(QWidget* owner, const QString& start, const QString& filter)
+QString IPromptSink::ShowFolderDialog(QWidget* /*owner*/, const QString& /*title*/,
+                                      const QString& /*initialFolder*/)
 {
-    return QFileDialog::getOpenFileName(owner, QString(), start, filter);
+    return QString();
 }
 
-QString IPromptSink::GetSaveFileName(QWidget* owner, const QString& start, const QString& filter)
+QString IPromptSink::GetOpenFileName(QWidget* /*owner*/, const QString& /*start*/, const QString& /*filter*/)
 {
-    return QFileDialog::getSaveFileName(owner, QString(), start, filter);
+    return QString();
+}
+
+QString IPromptSink::GetSaveFileName(QWidget* /*owner*/, const QString& /*start*/, const QString& /*filter*/)
+{
+    return QString();
 }
 
 IPromptSink* SetPromptSink(IPromptSink* sink)

@@ -192,8 +192,8 @@ public:
     // Log files on disk, under the program's log-file lock; no instrument needed ----------------------------
 
     uint32_t GetLogFileDataInfo(const CWideString& path, LogDataSiteHeader& header);
-    uint32_t GetLogFileSummary(const CWideString& path, std::vector<LogChannelHeader>& channels,
-                               std::vector<TWSystem::CTWLogFileDataRow>& rows, LogFileSummary_s& summary);
+    uint32_t GetLogFileSummary(const CWideString& path, CTarnixLogFileColumnHeaderRecord& channels,
+                               CTarnixLogFileDataRow& rows, LogFileSummary_s& summary);
     // No box: the error text goes back to the caller.
     uint32_t ExportLogFile(const CWideString& outputPath, const CWideString& logPath, CWideString& errorText);
 

@@ -426,8 +426,8 @@ uint32_t CMVesk::GetLogFileDataInfo(const CWideString& path, LogDataSiteHeader& 
     }
 }
 
-uint32_t CMVesk::GetLogFileSummary(const CWideString& path, std::vector<LogChannelHeader>& channels,
-                                   std::vector<TWSystem::CTWLogFileDataRow>& rows, LogFileSummary_s& summary)
+uint32_t CMVesk::GetLogFileSummary(const CWideString& path, CTarnixLogFileColumnHeaderRecord& channels,
+                                   CTarnixLogFileDataRow& rows, LogFileSummary_s& summary)
 {
     if (!m_services) {
         return kServiceInvalidDeviceType;

@@ -27,6 +27,7 @@
 #include "modbus/TWDirectoryRecord.h"
 #include "services/CSensor_s.h"
 #include "services/CSlaveIdDiscovery.h"
+#include "services/LogFileTables.h"
 #include "services/ServiceResultCodes.h"
 #include "sitedb/CConnectionParams.h"
 #include "sitedb/CLevelConfigurationData_s.h"
@@ -232,9 +233,8 @@ public:
     virtual uint32_t GetLogFileLastRecordTime(const CWideString& path, SYSTEMTIME& utc);
     // The channel headers and rows of a log file, a level column raised by the log's level offset when
     // the log references its level that way.
-    virtual uint32_t GetLogFileSummary(const CWideString& path, std::vector<LogChannelHeader>& channels,
-                                       std::vector<TWSystem::CTWLogFileDataRow>& rows,
-                                       LogFileSummary_s& summary);
+    virtual uint32_t GetLogFileSummary(const CWideString& path, CTarnixLogFileColumnHeaderRecord& channels,
+                                       CTarnixLogFileDataRow& rows, LogFileSummary_s& summary);
     // The time of the last row (the zero device time without rows) and, when the data's site is the
     // given one (case ignored), the match flag set.
     virtual uint32_t FindLogFileRecordByTime(const CWideString& path, const CWideString& siteName,

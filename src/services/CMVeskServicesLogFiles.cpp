@@ -203,9 +203,9 @@ uint32_t CMVeskServices::GetLogFileLastRecordTime(const CWideString& path, SYSTE
     return result;
 }
 
-uint32_t CMVeskServices::GetLogFileSummary(const CWideString& path, std::vector<LogChannelHeader>& channels,
-                                           std::vector<TWSystem::CTWLogFileDataRow>& rows,
-                                           LogFileSummary_s& summary)
+uint32_t CMVeskServices::GetLogFileSummary(const CWideString& path,
+                                           CTarnixLogFileColumnHeaderRecord& channels,
+                                           CTarnixLogFileDataRow& rows, LogFileSummary_s& summary)
 {
     CTWLogFile log;
     uint32_t result = log.Load(path, kLoadCursor);
@@ -237,8 +237,10 @@ uint32_t CMVeskServices::GetLogFileSummary(const CWideString& path, std::vector<
         if (IsLevelParameter(header.parameterId)) {
             levelColumn = k;
         }
-        channels.push_back(header);
+        channels.Add(header);
     }
+    rows.RemoveAll(static_cast<uint32_t>(channels.GetCount()));
+    rows.Reserve(log.GetDataRowCount());
     for (uint32_t k = 0; k < log.GetDataRowCount(); ++k) {
         TWSystem::CTWLogFileDataRow row;
         if ((result = log.GetDataRow(k, row)) != 0) {
@@ -249,7 +251,7 @@ uint32_t CMVeskServices::GetLogFileSummary(const CWideString& path, std::vector<
             cell.value += levelOffset;
             row.SetValue(levelColumn, cell);
         }
-        rows.push_back(row);
+        rows.AddRow(row);
     }
     return result;
 }

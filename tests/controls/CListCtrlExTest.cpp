@@ -1,7 +1,7 @@
 #include "controls/CListCtrlEx.h"
-#include "RecordingPromptSink.h"
 #include "controls/ListPrintPagination.h"
 #include "support/TempDir.h"
+#include "support/qt/RecordingPromptSink.h"
 
 #include <gtest/gtest.h>
 

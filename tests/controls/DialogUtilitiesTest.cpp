@@ -1,9 +1,9 @@
 #include "controls/DialogUtilities.h"
-#include "RecordingPromptSink.h"
 #include "controls/CalStandardNameTable.h"
 #include "controls/NumericTextFilter.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/UserLocale.h"
+#include "support/qt/RecordingPromptSink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,4 @@
 #include "ControlsTestSupport.h"
-#include "RecordingPromptSink.h"
 #include "controls/CDpiTools.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/ListAndRichEditHelpers.h"
@@ -8,6 +7,7 @@
 #include "services/CSettingsStore.h"
 #include "services/CWinRegistryHandler.h"
 #include "support/TempDir.h"
+#include "support/qt/RecordingPromptSink.h"
 
 #include <gtest/gtest.h>
 

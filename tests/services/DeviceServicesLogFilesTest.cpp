@@ -270,21 +270,21 @@ TEST_F(ServicesLogFiles, SummaryRaisesTheLevelColumnByTheOffsetOfAnOffsetReferen
             ASSERT_EQ(log.SetMetaTagValue(35, CVariant(0.5f)), 0u);
             ASSERT_EQ(log.SaveAs(tagged, true, true), 0u);
         }
-        std::vector<LogChannelHeader> plainChannels, channels;
-        std::vector<TWSystem::CTWLogFileDataRow> plainRows, rows;
+        CTarnixLogFileColumnHeaderRecord plainChannels, channels;
+        CTarnixLogFileDataRow plainRows, rows;
         LogFileSummary_s plainSummary, summary;
         ASSERT_EQ(services.GetLogFileSummary(plain, plainChannels, plainRows, plainSummary), 0u);
         ASSERT_EQ(services.GetLogFileSummary(tagged, channels, rows, summary), 0u);
-        ASSERT_EQ(channels.size(), 3u);
-        ASSERT_EQ(rows.size(), 24u);
+        ASSERT_EQ(channels.GetCount(), 3u);
+        ASSERT_EQ(rows.GetCount(), 24u);
+        ASSERT_EQ(rows.GetCellsPerRow(), 3u);
         EXPECT_EQ(summary.logName.ToUtf8(), "Demo log");
         EXPECT_EQ(summary.logType, 1u);
-        for (size_t r = 0; r < rows.size(); ++r) {
-            LogDataValue before, after, pressureBefore, pressureAfter;
-            plainRows[r].GetValue(2, before);
-            rows[r].GetValue(2, after);
-            plainRows[r].GetValue(0, pressureBefore);
-            rows[r].GetValue(0, pressureAfter);
+        for (size_t r = 0; r < rows.GetCount(); ++r) {
+            const LogDataValue before = plainRows.GetCell(r, 2);
+            const LogDataValue after = rows.GetCell(r, 2);
+            const LogDataValue pressureBefore = plainRows.GetCell(r, 0);
+            const LogDataValue pressureAfter = rows.GetCell(r, 0);
             EXPECT_FLOAT_EQ(after.value, before.value + c.expectedRaise);
             EXPECT_FLOAT_EQ(pressureAfter.value, pressureBefore.value);
         }

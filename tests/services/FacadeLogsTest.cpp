@@ -183,8 +183,8 @@ TEST_F(FacadeLogs, ExportAndSummaryOfMissingFiles)
     EXPECT_EQ(result, kServiceUnknownError);
     EXPECT_EQ(error.ToUtf8().rfind("Unable to export log.\nOriginal Error: [", 0), 0u) << error.ToUtf8();
 
-    std::vector<LogChannelHeader> channels;
-    std::vector<TWSystem::CTWLogFileDataRow> rows;
+    CTarnixLogFileColumnHeaderRecord channels;
+    CTarnixLogFileDataRow rows;
     LogFileSummary_s summary;
     EXPECT_EQ(facade.GetLogFileSummary(missing, channels, rows, summary), kServiceInvalidInput);
     EXPECT_TRUE(sink.Requests().empty());

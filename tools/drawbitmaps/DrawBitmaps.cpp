@@ -1,11 +1,13 @@
 // Draws our own images: the program's bitmaps into resources/bitmaps/ and the synthetic test images into
 // tests/controls/bitmaps/, each named "<id>-<role>.png". Usage: velmora-drawbitmaps <repository folder>.
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 
 #include <cstdio>
 #include <cstdlib>
@@ -222,6 +224,181 @@ void DrawLevelDiagrams()
 }
 
 // Test images: single colours for the button states, key colours for the image control and the splash.
+// The My Data tree's 16 by 16 images, on white (the tree masks white out).
+void DrawFolder(QPainter& painter, bool open)
+{
+    painter.setPen(QColor(150, 110, 20));
+    painter.setBrush(QColor(240, 200, 80));
+    painter.drawRect(1, 4, 13, 10);
+    painter.drawRect(1, 2, 5, 2);
+    if (open) {
+        painter.setBrush(QColor(255, 225, 120));
+        QPainterPath front;
+        front.moveTo(3, 7);
+        front.lineTo(15, 7);
+        front.lineTo(13, 14);
+        front.lineTo(1, 14);
+        front.closeSubpath();
+        painter.drawPath(front);
+    }
+}
+
+void DrawPage(QPainter& painter, const QColor& lines)
+{
+    painter.setPen(QColor(90, 90, 90));
+    painter.setBrush(QColor(250, 250, 250));
+    painter.drawRect(3, 1, 10, 14);
+    painter.setPen(lines);
+    for (int y = 4; y <= 12; y += 2) {
+        painter.drawLine(5, y, 11, y);
+    }
+}
+
+void DrawMyDataTreeImages()
+{
+    const char* folder = "resources/bitmaps";
+    const auto draw = [&](const char* name, const auto& paint) {
+        QImage image = Blank(16, 16, Qt::white);
+        QPainter painter(&image);
+        paint(painter);
+        painter.end();
+        Save(image, folder, name);
+    };
+    draw("432-tree-network", [](QPainter& p) {
+        p.setPen(QColor(40, 60, 120));
+        p.drawLine(8, 5, 8, 10);
+        p.drawLine(3, 10, 13, 10);
+        p.drawLine(3, 10, 3, 12);
+        p.drawLine(13, 10, 13, 12);
+        p.setBrush(QColor(120, 170, 230));
+        p.drawRect(5, 1, 6, 4);
+        p.drawRect(1, 12, 4, 3);
+        p.drawRect(11, 12, 4, 3);
+    });
+    draw("433-tree-warning", [](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QColor(140, 0, 0));
+        p.setBrush(QColor(220, 30, 30));
+        p.drawPolygon(QPolygonF({QPointF(8, 1), QPointF(15, 14.5), QPointF(1, 14.5)}));
+        p.setPen(QPen(Qt::white, 2));
+        p.drawLine(8, 5, 8, 10);
+        p.drawPoint(8, 12);
+    });
+    draw("434-tree-spreadsheet", [](QPainter& p) {
+        p.setPen(QColor(30, 110, 50));
+        p.setBrush(QColor(235, 250, 235));
+        p.drawRect(1, 2, 14, 12);
+        for (int y = 5; y < 14; y += 3) {
+            p.drawLine(1, y, 15, y);
+        }
+        for (int x = 5; x < 15; x += 4) {
+            p.drawLine(x, 2, x, 14);
+        }
+    });
+    draw("435-tree-text-page", [](QPainter& p) { DrawPage(p, QColor(60, 60, 60)); });
+    draw("436-tree-open-folder", [](QPainter& p) { DrawFolder(p, true); });
+    draw("437-tree-globe", [](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QColor(20, 70, 150));
+        p.setBrush(QColor(110, 170, 235));
+        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(5, 1.5, 6, 13));
+        p.drawLine(2, 8, 14, 8);
+        p.setPen(QColor(40, 140, 60));
+        p.drawLine(4, 5, 7, 5);
+        p.drawLine(9, 11, 12, 11);
+    });
+    draw("438-tree-log-file", [](QPainter& p) {
+        DrawPage(p, QColor(190, 190, 190));
+        p.setPen(QPen(QColor(0, 90, 200), 1.5));
+        p.drawPolyline(
+            QPolygonF({QPointF(4, 12), QPointF(6, 8), QPointF(8, 10), QPointF(10, 5), QPointF(12, 7)}));
+    });
+    draw("439-tree-folder", [](QPainter& p) { DrawFolder(p, false); });
+    draw("440-tree-folder", [](QPainter& p) { DrawFolder(p, false); });
+    draw("441-tree-pdf", [](QPainter& p) {
+        DrawPage(p, QColor(190, 190, 190));
+        p.fillRect(QRect(2, 9, 12, 5), QColor(200, 20, 20));
+        p.setPen(Qt::white);
+        QFont font;
+        font.setPixelSize(5);
+        font.setBold(true);
+        p.setFont(font);
+        p.drawText(QRect(2, 9, 12, 5), Qt::AlignCenter, QStringLiteral("PDF"));
+    });
+}
+
+// The Graph View and Text View buttons of the My Data tool strip and the strip's background.
+void DrawMyDataViewButtons()
+{
+    const char* folder = "resources/bitmaps";
+    enum Look
+    {
+        Normal,
+        Pressed,
+        Disabled,
+        Selected
+    };
+    const auto face = [](Look look) {
+        QImage image(32, 26, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient gradient(0, 0, 0, 26);
+        const bool down = look == Pressed || look == Selected;
+        gradient.setColorAt(0, down ? kBandDark : kBandLight);
+        gradient.setColorAt(1, down ? kBandMiddle : kBandDark);
+        painter.setPen(look == Disabled ? QColor(170, 170, 170) : kBandBottom);
+        painter.setBrush(look == Disabled ? QBrush(QColor(232, 232, 232)) : QBrush(gradient));
+        painter.drawRoundedRect(QRectF(0.5, 0.5, 31, 25), 4, 4);
+        return image;
+    };
+    const auto ink = [](Look look) { return look == Disabled ? QColor(160, 160, 160) : QColor(20, 50, 110); };
+    const struct
+    {
+        Look look;
+        int graphId, textId;
+        const char* role;
+    } kLooks[] = {{Normal, 377, 385, "normal"},
+                  {Pressed, 378, 386, "pressed"},
+                  {Disabled, 376, 384, "disabled"},
+                  {Selected, 379, 387, "selected"}};
+    for (const auto& entry : kLooks) {
+        QImage graph = face(entry.look);
+        {
+            QPainter painter(&graph);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(ink(entry.look), 1));
+            painter.drawLine(7, 20, 25, 20);
+            painter.drawLine(7, 6, 7, 20);
+            painter.setPen(QPen(entry.look == Disabled ? ink(entry.look) : QColor(200, 40, 40), 2));
+            painter.drawPolyline(QPolygonF(
+                {QPointF(8, 17), QPointF(12, 11), QPointF(16, 14), QPointF(20, 8), QPointF(24, 10)}));
+        }
+        Save(graph, folder, QStringLiteral("%1-graph-view-%2").arg(entry.graphId).arg(entry.role));
+        QImage text = face(entry.look);
+        {
+            QPainter painter(&text);
+            painter.setPen(QPen(ink(entry.look), 2));
+            for (int y = 7; y <= 19; y += 4) {
+                painter.drawLine(8, y, y == 19 ? 18 : 24, y);
+            }
+        }
+        Save(text, folder, QStringLiteral("%1-text-view-%2").arg(entry.textId).arg(entry.role));
+    }
+    QImage strip = Blank(800, 32, kBandMiddle);
+    QPainter painter(&strip);
+    QLinearGradient gradient(0, 0, 0, 32);
+    gradient.setColorAt(0, kBandLight);
+    gradient.setColorAt(1, kBandMiddle);
+    painter.fillRect(strip.rect(), gradient);
+    painter.setPen(kBandTop);
+    painter.drawLine(0, 31, 799, 31);
+    painter.end();
+    Save(strip, folder, "239-mydata-strip");
+}
+
 void DrawTestImages()
 {
     const char* folder = "tests/controls/bitmaps";
@@ -257,6 +434,8 @@ int main(int argc, char** argv)
     DrawSplash();
     DrawBarPattern();
     DrawLevelDiagrams();
+    DrawMyDataTreeImages();
+    DrawMyDataViewButtons();
     DrawTestImages();
     return 0;
 }

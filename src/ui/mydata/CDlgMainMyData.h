@@ -1,72 +1,178 @@
 #pragma once
-// The My Data panel: the tree of sites, site groups, logs and connections, with the text, graph and
-// form views of the selected item.
-// Until its tree and views are built, the panel is empty: nothing is selected, there is no connection
-// form to apply (which counts as applied) and no site form, and tree refresh requests are dropped.
+// The My Data panel: a tree of the working folder (connections, site groups and sites with their
+// connections and logs, exported files, manuals) beside the right pane that shows the selected item,
+// with a draggable splitter between them. The tree is always rebuilt whole from the site database, the
+// connection list and the folders; the remembered selection is found again after every rebuild.
+// The tree's commands (menu, Delete, exports, drag and drop, refresh requests) live in their own source.
 
-#include "services/MyDataTreeRefreshRequest.h"
+#include "controls/CTWDialog.h"
+#include "foundation/CWideString.h"
+#include "ui/mydata/MyDataTreeItem.h"
 
+#include <QIcon>
 #include <QString>
-#include <QWidget>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+class CDlgControlPanelMyData;
+class CDlgPanelMyDataRight;
+class CLocation;
 class CMVesk;
+class CTreeCtrlEx;
 class ILocationMaster;
 class ISettings;
+class QMenu;
+class QTreeWidgetItem;
+struct MyDataTreeRefreshRequest_s;
 
-class CDlgMainMyData : public QWidget
+class CDlgMainMyData : public CTWDialog
 {
     Q_OBJECT
 
 public:
-    CDlgMainMyData(CMVesk& vesk, ISettings& settings, ILocationMaster& locations, QWidget* parent = nullptr);
+    static constexpr int kTemplateId = 151;
+    static constexpr int kTreeId = 2022;
+    static constexpr int kSplitterWidth = 7;
+    static constexpr int kDragMargin = 10;
 
-    // Builds the tree again from the working folder and the stored data; restore: reselect the stored
-    // selection.
-    void RebuildDataTree(bool restoreSelection);
+    CDlgMainMyData(CMVesk& device, ISettings& settings, ILocationMaster& sites, QWidget* parent = nullptr);
+    ~CDlgMainMyData() override;
+
+    // The tool-bar panel whose buttons follow the right pane (not owned).
+    void SetControlPanel(CDlgControlPanelMyData* panel) { m_controlPanel = panel; }
+
+    // 1 when the working folder is known and the branches were filled, 0 with the placeholder shown.
+    int RebuildDataTree(bool expandFolders);
+    bool SelectTreeItem(const QString& location, const QString& log, uint16_t kind);
     void ExpandRootItem();
-    // A locked panel takes no input (the working folder is missing).
+    void ExpandFirstLevel();
+    void SaveTreeSelection();
     void LockControls(bool lock);
-    // Selects the first item of that kind whose label is log (location when log is empty); false when
-    // there is none.
-    bool SelectTreeItem(const QString& location, const QString& log, uint32_t kind);
-    void SetDataViewMode(int mode);
-
-    // The selected tree item's kind, 0 when nothing is selected.
+    void DestroyPlotControls();
     uint16_t GetSelectedItemKind() const;
-    // The selected connection's key and label; false when no connection is selected.
-    bool GetSelectedConnection(QString& key, QString& label) const;
-    // Validates and stores the connection form shown for the selected connection; true when there is
-    // none to store.
-    bool ApplySelectedConnectionForm();
-    // The site form of the right pane, which takes the site-edit state request; null when there is none.
-    QObject* GetSiteForm() const;
 
+    // Each returns 1 and fills its out text for an accepted kind, empties it and returns 0 for another
+    // kind; without a selection it returns 1 (GetSelectedSiteGroup 0) and leaves the text alone.
+    int GetSelectedLogFile(QString& fileName) const;
+    int GetSelectedExportedFile(QString& path) const;
+    int GetSelectedConnection(QString& id, QString& name) const;
+    int GetSelectedSiteGroup(QString& groupName) const;
+    int GetSelectedSite(QString& siteName) const;
+    int GetSelectedManual(QString& path) const;
+    int ApplySelectedConnectionForm();
+
+    // Depth first from start through its children, then its following siblings; labels ignore case.
+    QTreeWidgetItem* FindItemByLabel(const QString& label, uint16_t kind, QTreeWidgetItem* start) const;
+    // The item or its first matching descendant (siblings are not searched); label and key ignore case.
+    QTreeWidgetItem* FindItemByLabelKeyAndKind(const QString& label, const QString& key, uint16_t kind,
+                                               QTreeWidgetItem* item) const;
+    void RenameConnectionItems(QTreeWidgetItem* item, const QString& key, const QString& label);
+    // Appended to the parent's children (the root when parent is null); null for an empty key or label.
+    QTreeWidgetItem* InsertTreeItem(QTreeWidgetItem* parent, const QString& key, const QString& label,
+                                    int image, uint16_t kind);
+    void DeleteItemAndChildren(QTreeWidgetItem* item);
+    // A site's connections and log files under its item.
+    void AddSiteConnections(QTreeWidgetItem* siteItem, const QString& siteName);
+    void AddSiteLogFiles(QTreeWidgetItem* siteItem, const QString& siteName);
+    // After a single export into a folder one level below Exported Data.
+    void AddExportedCsvItem(const QString& filePath, const QString& folderPath);
+
+    // What a selection shows (the tree's delayed selection notice).
+    void OnTreeSelectionChanged();
+    void ShowLogInRightPane();
+    void SetDataViewMode(int mode);
+    void UpdateViewToolbar();
+
+    CTreeCtrlEx& Tree() const { return *m_tree; }
+    CDlgPanelMyDataRight& RightPane() const { return *m_rightPane; }
+    QTreeWidgetItem* RootItem() const;
+    bool IsRebuilding() const { return m_rebuilding; }
+    double GetTreeWidthPercent() const { return m_treeWidthPercent; }
+    // The image of an index, as the image list holds it (empty past its end).
+    QIcon TreeImage(int image) const;
+    // The working folder with a trailing "/"; false when it is unknown.
+    bool GetWorkingFolder(QString& folder) const;
+
+    // The tree's commands (CDlgMainMyDataCommands.cpp) -------------------------------------------------
+    // Context menu 131 and the main view's command flags for the selected kind (0: none).
+    void UpdateCommandStates(uint16_t kind);
+    // Delete by kind after its question; 1 when an item was deleted.
+    int DeleteTreeItem();
+    void ExportSelectionToFiles(bool csv);
+    // The single export of the selected log, to a file the user chooses.
+    void ExportLogAs();
     void OnEditCopy();
     void OnEditCut();
     void OnEditPaste();
-    void DeleteTreeItem();
-    void ExportLogAs();
-    void ExportSelectionToFiles(bool csv);
-    void PrintView();
-    void ShowSelectedItemProperties();
     void OnNewSiteGroup();
     void OnNewSite();
     void OnNewConnection();
-    // On closing and ending the session.
-    void SaveTreeSelection();
-    void DestroyPlotControls();
-
-    // Applies a refresh request of the tree (null: rebuild it).
-    void OnTreeRefreshRequest(std::unique_ptr<MyDataTreeRefreshRequest_s> request);
+    void PrintView();
+    // Properties are never offered; the command does nothing.
+    void ShowSelectedItemProperties();
+    // The site form of the right pane (the receiver of the site-edit state request).
+    QObject* GetSiteForm() const;
+    // Applies a tree refresh request; a null request rebuilds the tree.
+    void OnTreeRefreshRequest(std::unique_ptr<MyDataTreeRefreshRequest_s> request, bool select);
+    // A site dropped on a site group or on Site Data moves there; any other drop is refused.
+    void OnTreeDropItem(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
+    void OnTreeDoubleClick(QTreeWidgetItem* item);
+    QMenu* ContextMenu() const { return m_contextMenu; }
+    bool PreTranslateMessage(QWidget* receiver, QEvent* event) override;
 
 protected:
+    bool OnInitDialog() override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+    CMVesk& m_device;
+    ISettings& m_settings;
+    ILocationMaster& m_sites;
 
 private:
-    CMVesk& m_vesk;
-    ISettings& m_settings;
-    ILocationMaster& m_locations;
+    void InitControls();
+    void InitTreeCommands();
+    void OnTreeRightClick(const QPoint& point);
+    void MoveSiteToGroup(QTreeWidgetItem* site, QTreeWidgetItem* target);
+    bool DeleteLogFileItem(QTreeWidgetItem* item);
+    bool DeleteSiteGroupWithSites(const QString& groupName);
+    void OpenSelectedFile();
+    void CreateTreeImageList();
+    void LayoutPanes();
+    QRect SplitterRect() const;
+    int ClampDragX(int x) const;
+    void RememberSelection();
+    QTreeWidgetItem* InsertItem(QTreeWidgetItem* parent, const QString& key, const QString& label, int image,
+                                uint16_t kind);
+    void AddConnectionsBranch(QTreeWidgetItem* parent);
+    void AddSiteDataBranch(QTreeWidgetItem* parent, const QString& siteDataFolder);
+    void AddSiteConnections(QTreeWidgetItem* siteItem, const CLocation& site);
+    void AddSiteLogFiles(QTreeWidgetItem* siteItem, const CLocation& site, const QString& siteDataFolder,
+                         const std::vector<QString>* siteDataFiles);
+    void AddExportedDataBranch(QTreeWidgetItem* parent, const QString& folder);
+    void AddManualsBranch(QTreeWidgetItem* parent, const QString& folder, const QString& extension);
+    void ShowKeyInRightPane(QTreeWidgetItem* item);
+    const MyDataTreeItem_s* SelectedRecord() const;
+
+    CTreeCtrlEx* m_tree = nullptr;
+    CDlgPanelMyDataRight* m_rightPane = nullptr;
+    CDlgControlPanelMyData* m_controlPanel = nullptr;
+    std::vector<QIcon> m_images;
+    bool m_rebuilding = false;
+    double m_treeWidthPercent = 35.0;
+    QString m_selectedLocation;
+    QString m_selectedLog;
+    uint16_t m_selectedNodeType = 0;
+    int m_dataViewMode = 0;
+    bool m_dragging = false;
+    int m_dragStartX = 0;
+    QWidget* m_tracker = nullptr;
+    QMenu* m_contextMenu = nullptr;
 };

@@ -4,13 +4,19 @@
 #include "ui/mydata/CDlgPanelMyDataViewSite.h"
 #include "ui/mydata/CDlgPanelMyDataViewSiteGroup.h"
 
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 
-CDlgPanelMyDataViewFormContainer::CDlgPanelMyDataViewFormContainer(QWidget* parent) : QScrollArea(parent)
+CDlgPanelMyDataViewFormContainer::CDlgPanelMyDataViewFormContainer(QWidget* parent) : CTWDialog(parent)
 {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    layout->addWidget(m_scroll);
     m_forms = new QStackedWidget;
     m_site = new CDlgPanelMyDataViewSite(m_forms);
     m_siteGroup = new CDlgPanelMyDataViewSiteGroup(m_forms);
@@ -20,63 +26,55 @@ CDlgPanelMyDataViewFormContainer::CDlgPanelMyDataViewFormContainer(QWidget* pare
     m_forms->addWidget(m_siteGroup);
     // The largest form gives the extent over which every form scrolls.
     m_forms->setMinimumSize(m_connection->sizeHint().expandedTo(m_site->sizeHint()));
-    setWidget(m_forms);
-    Show(kSiteForm);
+    m_scroll->setWidget(m_forms);
+    Show(Form::Site, QString());
 }
 
-int CDlgPanelMyDataViewFormContainer::Show(ShownForm form)
+int CDlgPanelMyDataViewFormContainer::Show(Form form, const QString& key)
 {
-    QWidget* const forms[] = {m_connection, m_site, m_siteGroup};
-    m_forms->setCurrentWidget(forms[form - kConnectionForm]);
-    horizontalScrollBar()->setValue(0);
-    verticalScrollBar()->setValue(0);
-    m_shown = form;
+    QWidget* shown = m_site;
+    if (form == Form::Connection) {
+        shown = m_connection;
+    } else if (form == Form::SiteGroup) {
+        shown = m_siteGroup;
+    }
+    m_forms->setCurrentWidget(shown);
+    m_scroll->horizontalScrollBar()->setValue(0);
+    m_scroll->verticalScrollBar()->setValue(0);
+    m_form = form;
+    m_key = key;
     return 1;
 }
 
-int CDlgPanelMyDataViewFormContainer::ShowConnectionForm()
+int CDlgPanelMyDataViewFormContainer::ShowSiteForm(int formMode, const QString& siteName)
 {
-    m_connection->PrepareNewConnection();
-    return Show(kConnectionForm);
-}
-
-int CDlgPanelMyDataViewFormContainer::ShowConnectionFormFor(const QString& connectionId)
-{
-    m_connection->LoadConnection(connectionId);
-    return Show(kConnectionForm);
-}
-
-int CDlgPanelMyDataViewFormContainer::ShowSiteForm()
-{
-    m_site->SetMode(CDlgPanelMyDataViewSite::kModeNew);
-    m_site->LoadForm();
-    return Show(kSiteForm);
-}
-
-int CDlgPanelMyDataViewFormContainer::ShowSiteFormFor(int mode, const QString& siteName)
-{
-    m_site->SetMode(mode);
+    const bool isNew = siteName.isEmpty() && formMode == CDlgPanelMyDataViewSite::kModeNew;
+    m_site->SetMode(isNew ? CDlgPanelMyDataViewSite::kModeNew : formMode);
     m_site->SetSiteName(siteName);
     m_site->LoadForm();
-    return Show(kSiteForm);
+    return Show(Form::Site, siteName);
 }
 
-int CDlgPanelMyDataViewFormContainer::ShowSiteGroupForm()
+int CDlgPanelMyDataViewFormContainer::ShowConnectionForm(const QString& connectionId)
 {
-    m_siteGroup->SetMode(CDlgPanelMyDataViewSiteGroup::kModeNew);
-    m_siteGroup->LoadForm();
-    return Show(kSiteGroupForm);
+    if (connectionId.isEmpty()) {
+        m_connection->PrepareNewConnection();
+    } else {
+        m_connection->LoadConnection(connectionId);
+    }
+    return Show(Form::Connection, connectionId);
 }
 
-int CDlgPanelMyDataViewFormContainer::ShowSiteGroupFormFor(const QString& groupName)
+int CDlgPanelMyDataViewFormContainer::ShowSiteGroupForm(const QString& groupName)
 {
-    m_siteGroup->SetMode(CDlgPanelMyDataViewSiteGroup::kModeExisting);
+    m_siteGroup->SetMode(groupName.isEmpty() ? CDlgPanelMyDataViewSiteGroup::kModeNew
+                                             : CDlgPanelMyDataViewSiteGroup::kModeExisting);
     m_siteGroup->SetGroupName(groupName);
     m_siteGroup->LoadForm();
-    return Show(kSiteGroupForm);
+    return Show(Form::SiteGroup, groupName);
 }
 
-bool CDlgPanelMyDataViewFormContainer::ApplyConnectionForm()
+int CDlgPanelMyDataViewFormContainer::ApplyConnectionForm()
 {
-    return m_connection->SaveConnection();
+    return m_connection->SaveConnection() ? 1 : 0;
 }

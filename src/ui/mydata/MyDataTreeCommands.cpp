@@ -56,7 +56,7 @@ MyDataCommandStates CommandStatesForKind(uint16_t kind, bool deviceReady, bool h
 {
     MyDataCommandStates states;
     switch (kind) {
-    case kNodePlaceholder:
+    case kNodeNoSiteData:
         states.deleteItem = true;
         break;
     case kNodeConnections:
@@ -82,7 +82,7 @@ MyDataCommandStates CommandStatesForKind(uint16_t kind, bool deviceReady, bool h
         states.deleteItem = states.exportCsv = states.exportText = states.exportLogAs = states.print = true;
         break;
     default:
-        states.deleteItem = kind >= kNodeExportFolderOfFolders && kind <= kNodeManualFolder;
+        states.deleteItem = kind >= kNodeExportFolderWithFolders && kind <= kNodeManualFolder;
         break;
     }
     return states;

@@ -5,34 +5,14 @@
 // desktop. The panel runs them for its selected item and then changes or rebuilds its tree.
 // User-interface thread only.
 
+#include "ui/mydata/MyDataTreeItem.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <vector>
 
 class CMVesk;
-
-// Kinds of the tree items.
-enum MyDataNodeKind : uint16_t
-{
-    kNodeNone = 0,
-    kNodeHome = 1,
-    kNodePlaceholder = 2,
-    kNodeConnections = 3,
-    kNodeConnection = 4,
-    kNodeSiteData = 5,
-    kNodeSiteGroup = 6,
-    kNodeSite = 7,
-    kNodeLogFile = 9,
-    kNodeSiteConnection = 10,
-    kNodeExportedData = 11,
-    kNodeExportFolderOfFolders = 12,
-    kNodeExportFolder = 13,
-    kNodeExportedCsv = 14,
-    kNodeExportedText = 15,
-    kNodeManual = 17,
-    kNodeManualFolder = 18,
-};
 
 // The commands that the selected kind allows (Properties, Cut and Copy never).
 struct MyDataCommandStates

@@ -227,14 +227,16 @@ TEST_F(ConnectionFormTest, AnUnknownIdLeavesANewConnection)
 TEST_F(ConnectionFormTest, TheContainerShowsOneFormAtATime)
 {
     CDlgPanelMyDataViewFormContainer container;
-    EXPECT_EQ(container.GetShownForm(), CDlgPanelMyDataViewFormContainer::kSiteForm);
-    EXPECT_EQ(container.ShowConnectionForm(), 1);
-    EXPECT_EQ(container.GetShownForm(), CDlgPanelMyDataViewFormContainer::kConnectionForm);
-    EXPECT_EQ(container.ShowSiteGroupFormFor(QStringLiteral("G")), 1);
-    EXPECT_EQ(container.GetShownForm(), CDlgPanelMyDataViewFormContainer::kSiteGroupForm);
+    EXPECT_EQ(container.GetShownForm(), CDlgPanelMyDataViewFormContainer::Form::Site);
+    EXPECT_EQ(container.ShowConnectionForm(QString()), 1);
+    EXPECT_EQ(container.GetShownForm(), CDlgPanelMyDataViewFormContainer::Form::Connection);
+    EXPECT_EQ(container.GetConnectionForm()->GetFormMode(), CDlgPanelMyDataViewConnection::kModeNew);
+    EXPECT_EQ(container.ShowSiteGroupForm(QStringLiteral("G")), 1);
+    EXPECT_EQ(container.GetShownForm(), CDlgPanelMyDataViewFormContainer::Form::SiteGroup);
     QString name;
     container.GetSiteGroupForm()->GetGroupName(name);
     EXPECT_EQ(name, QStringLiteral("G"));
+    EXPECT_EQ(container.ApplyConnectionForm(), 1);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // runtime folder and a working folder of the test's own, the process-wide store made for the test, a
 // recording prompt sink, and a main view whose My Data panel keeps every tree request posted to it.
 
-#include "RecordingPromptSink.h"
+#include "support/qt/RecordingPromptSink.h"
 
 #include "controls/IMainView.h"
 #include "controls/WindowMessages.h"

@@ -1,0 +1,287 @@
+#include "ui/mydata/CDlgPanelMyDataViewTabular.h"
+
+#include "controls/CRichEditCtrlEx.h"
+#include "controls/ColorRef.h"
+#include "controls/ControlIds.h"
+#include "controls/IMainView.h"
+#include "controls/IPromptSink.h"
+#include "controls/WidgetTexts.h"
+#include "services/CMVesk.h"
+#include "services/PrivateTempFolder.h"
+#include "sitedb/MessageTexts.h"
+#include "sitedb/UnitsAndTimes.h"
+#include "ui/mydata/LogPathChecks.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QResizeEvent>
+#include <QTemporaryFile>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cmath>
+
+#include <memory>
+
+namespace {
+
+constexpr uint32_t kTextFaceId = 908;
+constexpr uint32_t kErrorFaceId = 909;
+constexpr uint32_t kErrorPrefixId = 109;
+constexpr uint32_t kLogFileMissingId = 910;
+constexpr uint32_t kEmptyDataSection = 0x01020082;
+constexpr int kPointSize = 10;
+constexpr double kPrintMarginInches = 0.5;
+
+QString TemporaryFolder()
+{
+    std::filesystem::path folder;
+    if (GetPrivateTempFolder(folder)) {
+        return QString::fromStdString(folder.string());
+    }
+    return QDir::tempPath();
+}
+
+} // namespace
+
+CDlgPanelMyDataViewTabular::CDlgPanelMyDataViewTabular(CMVesk& device, QWidget* parent)
+    : CTWDialog(parent), m_device(device)
+{
+    m_richEdit = new CRichEditCtrlEx(this);
+    SetControlId(m_richEdit, kRichEditId);
+    m_richEdit->setReadOnly(true);
+    m_richEdit->setAcceptRichText(false);
+    m_richEdit->setLineWrapMode(QTextEdit::NoWrap);
+    m_richEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_richEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_richEdit->setStyleSheet(QStringLiteral("background: white;"));
+    connect(m_richEdit, &QTextEdit::selectionChanged, this, &CDlgPanelMyDataViewTabular::OnSelectionChanged);
+    m_richEdit->installEventFilter(this);
+}
+
+bool CDlgPanelMyDataViewTabular::PreTranslateMessage(QWidget* receiver, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            return true;
+        }
+    }
+    return CTWDialog::PreTranslateMessage(receiver, event);
+}
+
+bool CDlgPanelMyDataViewTabular::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_richEdit && event->type() == QEvent::FocusOut) {
+        if (IMainView* view = GetMainView()) {
+            view->EnableCopyCommand(false);
+        }
+    }
+    return CTWDialog::eventFilter(watched, event);
+}
+
+void CDlgPanelMyDataViewTabular::resizeEvent(QResizeEvent* event)
+{
+    CTWDialog::resizeEvent(event);
+    if (width() >= 1) {
+        m_richEdit->setGeometry(rect());
+    }
+}
+
+void CDlgPanelMyDataViewTabular::OnSelectionChanged()
+{
+    if (IMainView* view = GetMainView()) {
+        view->EnableCopyCommand(m_richEdit->textCursor().hasSelection());
+    }
+}
+
+uint32_t CDlgPanelMyDataViewTabular::SetLogPath(const QString& path)
+{
+    if (const uint32_t result = CheckLogPath(path); result != 0) {
+        return result;
+    }
+    m_logPath = path;
+    return 0;
+}
+
+uint32_t CDlgPanelMyDataViewTabular::RefreshText(int flag)
+{
+    if (flag != 0) {
+        return RenderLog(m_logPath);
+    }
+    m_richEdit->clear();
+    return 0;
+}
+
+int CDlgPanelMyDataViewTabular::ShowText(const QString& text)
+{
+    if (text.isEmpty()) {
+        return 0;
+    }
+    m_richEdit->clear();
+    const QColor colour = ColorRefToQColor(kShortTextColour);
+    SetDefaultFormat(kTextFaceId, false, colour);
+    m_richEdit->setPlainText(text);
+    FormatWholeText(colour);
+    return 1;
+}
+
+bool CDlgPanelMyDataViewTabular::HasFocus() const
+{
+    return m_richEdit->hasFocus();
+}
+
+int CDlgPanelMyDataViewTabular::Print()
+{
+    return PrintRichEditText(true, *m_richEdit, this) ? 1 : 0;
+}
+
+void CDlgPanelMyDataViewTabular::Copy()
+{
+    m_richEdit->copy();
+}
+
+QString CDlgPanelMyDataViewTabular::TempFileStem(const SYSTEMTIME& t)
+{
+    return QStringLiteral("Velmoratemplogfile%1%2%3%4%5%6")
+        .arg(t.wDay, 2, 10, QChar('0'))
+        .arg(t.wMonth, 2, 10, QChar('0'))
+        .arg(t.wYear % 100, 2, 10, QChar('0'))
+        .arg(t.wHour, 2, 10, QChar('0'))
+        .arg(t.wMinute, 2, 10, QChar('0'))
+        .arg(t.wSecond, 2, 10, QChar('0'));
+}
+
+uint32_t CDlgPanelMyDataViewTabular::RenderLog(const QString& path)
+{
+    if (path.isEmpty()) {
+        return kLogViewFailed;
+    }
+    QString errorText;
+    if (!QFileInfo(path).isFile()) {
+        errorText = ToQString(LoadMessageText(kLogFileMissingId));
+    } else {
+        QString tempPath;
+        if (WriteTempTextLog(path, tempPath, errorText) == 0) {
+            if (StreamTextFile(tempPath)) {
+                SetDefaultFormat(kTextFaceId, false, Qt::black);
+            }
+            QFile::remove(tempPath);
+            return 0;
+        }
+    }
+    ShowError(errorText);
+    return kLogViewFailed;
+}
+
+uint32_t CDlgPanelMyDataViewTabular::WriteTempTextLog(const QString& logPath, QString& tempPath,
+                                                      QString& errorText)
+{
+    // Made exclusively under a name nobody can have taken, in a folder only this user can reach.
+    QTemporaryFile file(QDir(TemporaryFolder())
+                            .filePath(TempFileStem(GetCurrentDisplayTime()) + QStringLiteral("XXXXXX.txt")));
+    file.setAutoRemove(false);
+    if (!file.open()) {
+        errorText = file.errorString();
+        return kLogViewFailed;
+    }
+    tempPath = file.fileName();
+    file.close();
+    CWideString exportError;
+    const uint32_t result =
+        m_device.ExportLogFile(ToWideString(tempPath), ToWideString(logPath), exportError);
+    if (result == 0 || result == kEmptyDataSection) {
+        return 0;
+    }
+    QFile::remove(tempPath);
+    errorText = ToQString(exportError);
+    return kLogViewFailed;
+}
+
+bool CDlgPanelMyDataViewTabular::StreamTextFile(const QString& path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    QByteArray bytes = file.readAll();
+    // The export is UTF-16 with its byte-order mark first.
+    if (bytes.size() >= 2) {
+        bytes.remove(0, 2);
+    }
+    m_richEdit->clear();
+    m_richEdit->setPlainText(
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2));
+    return true;
+}
+
+void CDlgPanelMyDataViewTabular::ShowError(const QString& errorText)
+{
+    m_richEdit->clear();
+    const QColor red = ColorRefToQColor(MakeColorRef(255, 0, 0));
+    SetDefaultFormat(kErrorFaceId, true, red);
+    m_richEdit->setPlainText(ToQString(LoadMessageText(kErrorPrefixId)) + errorText);
+    FormatWholeText(red);
+}
+
+void CDlgPanelMyDataViewTabular::SetDefaultFormat(uint32_t faceTextId, bool bold, const QColor& colour)
+{
+    QFont font(ToQString(LoadMessageText(faceTextId)), kPointSize);
+    font.setBold(bold);
+    m_richEdit->document()->setDefaultFont(font);
+    QPalette palette = m_richEdit->palette();
+    palette.setColor(QPalette::Text, colour);
+    m_richEdit->setPalette(palette);
+}
+
+void CDlgPanelMyDataViewTabular::FormatWholeText(const QColor& colour)
+{
+    QTextCharFormat format;
+    format.setFont(m_richEdit->document()->defaultFont());
+    format.setForeground(colour);
+    QTextCursor cursor(m_richEdit->document());
+    cursor.select(QTextCursor::Document);
+    cursor.mergeCharFormat(format);
+}
+
+bool PrintRichEditText(bool showDialog, const QTextEdit& control, QWidget* owner)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (showDialog && !GetPromptSink().ShowPrintDialog(owner, printer)) {
+        return false;
+    }
+    printer.setDocName(QCoreApplication::applicationName());
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        return false;
+    }
+    const double dpiX = printer.logicalDpiX();
+    const double dpiY = printer.logicalDpiY();
+    // The page in whole inches, the text half an inch in from each edge.
+    const double pageWidth = std::floor(printer.width() / dpiX) * dpiX;
+    const double pageHeight = std::floor(printer.height() / dpiY) * dpiY;
+    const QRectF text(kPrintMarginInches * dpiX, kPrintMarginInches * dpiY,
+                      pageWidth - 2 * kPrintMarginInches * dpiX, pageHeight - 2 * kPrintMarginInches * dpiY);
+    const std::unique_ptr<QTextDocument> document(control.document()->clone());
+    document->documentLayout()->setPaintDevice(&printer);
+    document->setDocumentMargin(0);
+    document->setPageSize(text.size());
+    const int pages = document->pageCount();
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0 && !printer.newPage()) {
+            painter.end();
+            return false;
+        }
+        painter.save();
+        painter.translate(text.left(), text.top() - page * text.height());
+        document->drawContents(&painter, QRectF(0, page * text.height(), text.width(), text.height()));
+        painter.restore();
+    }
+    return painter.end();
+}

@@ -1,0 +1,162 @@
+#include "MyDataTestSupport.h"
+
+#include "controls/CListCtrlEx.h"
+#include "controls/CRichEditCtrlEx.h"
+#include "ui/mydata/CDlgPanelMyDataRight.h"
+#include "ui/mydata/CDlgPanelMyDataViewFormContainer.h"
+#include "ui/mydata/CDlgPanelMyDataViewGraph.h"
+#include "ui/mydata/CDlgPanelMyDataViewList.h"
+#include "ui/mydata/CDlgPanelMyDataViewTabular.h"
+#include "ui/mydata/LogPathChecks.h"
+
+#include <QTest>
+#include <QTextBlock>
+
+#include <memory>
+
+class PaneTest : public MyDataFixture
+{
+protected:
+    std::unique_ptr<CDlgPanelMyDataRight> MakePane(uint32_t storedViewMode)
+    {
+        m_settings->SetDataLogViewMode(storedViewMode);
+        auto pane = std::make_unique<CDlgPanelMyDataRight>(m_device, *m_settings);
+        pane->Create(nullptr);
+        pane->resize(600, 500);
+        pane->show();
+        return pane;
+    }
+};
+
+TEST_F(PaneTest, StoredViewModeChoosesTextOrGraphForALog)
+{
+    const QString log = QPath(CopyReferenceLog("a.vml"));
+    {
+        auto pane = MakePane(0);
+        ASSERT_EQ(pane->SetLogPath(log), 0u);
+        ASSERT_EQ(pane->RefreshViews(1), 0u);
+        EXPECT_EQ(pane->GetContentKind(), CDlgPanelMyDataRight::kLogContent);
+        EXPECT_EQ(pane->GetVisibleView(), CDlgPanelMyDataRight::kTextView);
+        EXPECT_TRUE(pane->TextView()->isVisible());
+        EXPECT_FALSE(pane->ListView()->isVisible());
+        // The text export, read back without its byte-order mark.
+        const QString text = pane->TextView()->RichEdit().toPlainText();
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_NE(text.front(), QChar(0xFEFF));
+        EXPECT_TRUE(text.contains(QStringLiteral("Well 7"))) << text.left(200).toStdString();
+    }
+    {
+        auto pane = MakePane(1);
+        ASSERT_EQ(pane->SetLogPath(log), 0u);
+        ASSERT_EQ(pane->RefreshViews(1), 0u);
+        EXPECT_EQ(pane->GetVisibleView(), CDlgPanelMyDataRight::kGraphView);
+        EXPECT_TRUE(pane->GraphView()->isVisible());
+        EXPECT_TRUE(pane->ListView()->isVisible());
+        EXPECT_FALSE(pane->TextView()->isVisible());
+        EXPECT_EQ(pane->ListView()->List().GetItemCount(), 5);
+        EXPECT_EQ(pane->ListView()->List().GetColumnCount(), 3 + 2);
+        // Graph and list read the one snapshot the pane loaded.
+        EXPECT_EQ(pane->GraphView()->GetLogData(), pane->GetLoadedLog());
+        EXPECT_EQ(pane->ListView()->Model().GetLog(), pane->GetLoadedLog());
+    }
+}
+
+TEST_F(PaneTest, ViewModeFollowsTheLogOnlyWhileALogIsShown)
+{
+    const QString log = QPath(CopyReferenceLog("a.vml"));
+    auto pane = MakePane(1);
+    ASSERT_EQ(pane->SetLogPath(log), 0u);
+    ASSERT_EQ(pane->RefreshViews(1), 0u);
+    pane->ShowNewSiteForm();
+    EXPECT_EQ(pane->GetContentKind(), CDlgPanelMyDataRight::kFormContent);
+    EXPECT_EQ(pane->GetVisibleView(), CDlgPanelMyDataRight::kFormView);
+    EXPECT_EQ(pane->GetFormContainer()->GetShownForm(), CDlgPanelMyDataViewFormContainer::Form::Site);
+    uint32_t stored = 0;
+    m_settings->GetDataLogViewMode(stored);
+    EXPECT_EQ(stored, 1u);
+    ASSERT_EQ(pane->RefreshViews(1), 0u);
+    EXPECT_EQ(pane->GetVisibleView(), CDlgPanelMyDataRight::kGraphView);
+
+    pane->SetViewMode(CDlgPanelMyDataRight::kTextView);
+    m_settings->GetDataLogViewMode(stored);
+    EXPECT_EQ(stored, 0u);
+    EXPECT_EQ(pane->ShowText(QString()), 0);
+    EXPECT_EQ(pane->ShowSitePropertyForm(1, QString()), 0);
+    EXPECT_EQ(pane->ShowConnectionPropertyForm(QStringLiteral("{id}")), 1);
+    EXPECT_EQ(pane->GetFormContainer()->GetShownKey(), QStringLiteral("{id}"));
+}
+
+TEST_F(PaneTest, PathsAreCheckedBeforeTheyAreKept)
+{
+    auto pane = MakePane(0);
+    EXPECT_EQ(pane->SetLogPath(QString()), kLogPathEmpty);
+    EXPECT_EQ(pane->SetLogPath(QPath(m_siteData / "none.vml")), kLogPathMissing);
+    EXPECT_TRUE(pane->GetLogPath().isEmpty());
+}
+
+TEST_F(PaneTest, AVanishedLogEmptiesEveryViewAndFails)
+{
+    const std::filesystem::path file = CopyReferenceLog("a.vml");
+    auto pane = MakePane(1);
+    ASSERT_EQ(pane->SetLogPath(QPath(file)), 0u);
+    ASSERT_EQ(pane->RefreshViews(1), 0u);
+    ASSERT_EQ(pane->ListView()->List().GetItemCount(), 5);
+    std::filesystem::remove(file);
+
+    EXPECT_EQ(pane->RefreshViews(1), kLogViewFailed);
+    EXPECT_EQ(pane->ListView()->List().GetItemCount(), 0);
+    ASSERT_TRUE(pane->GraphView()->GetLogData());
+    EXPECT_TRUE(pane->GraphView()->GetLogData()->rows.IsEmpty());
+    pane->SetViewMode(CDlgPanelMyDataRight::kTextView);
+    const CRichEditCtrlEx& text = pane->TextView()->RichEdit();
+    EXPECT_EQ(text.toPlainText(), QStringLiteral("Error :\nLog file doesnot exits."));
+    const QTextCharFormat format = text.document()->lastBlock().begin().fragment().charFormat();
+    EXPECT_TRUE(format.font().bold());
+    EXPECT_EQ(format.foreground().color(), QColor(255, 0, 0));
+}
+
+TEST_F(PaneTest, ShortTextsShowInBlue)
+{
+    auto pane = MakePane(0);
+    EXPECT_EQ(pane->ShowText(QStringLiteral("/some/folder/")), 1);
+    EXPECT_EQ(pane->GetContentKind(), CDlgPanelMyDataRight::kTextContent);
+    const CRichEditCtrlEx& text = pane->TextView()->RichEdit();
+    EXPECT_EQ(text.toPlainText(), QStringLiteral("/some/folder/"));
+    const QTextCharFormat format = text.document()->firstBlock().begin().fragment().charFormat();
+    EXPECT_EQ(format.foreground().color(), QColor(0x02, 0x69, 0xFE));
+    EXPECT_FALSE(format.font().bold());
+    pane->ShowEmptyTextView();
+    EXPECT_TRUE(text.toPlainText().isEmpty());
+}
+
+TEST_F(PaneTest, GraphAndListShareTheHeightAndTheBandMovesIt)
+{
+    m_settings->SetMyDataGraphViewHeight(70);
+    const QString log = QPath(CopyReferenceLog("a.vml"));
+    auto pane = MakePane(1);
+    pane->resize(600, 500);
+    ASSERT_EQ(pane->SetLogPath(log), 0u);
+    ASSERT_EQ(pane->RefreshViews(1), 0u);
+    EXPECT_EQ(pane->GraphView()->geometry(), QRect(0, 0, 600, 350));
+    EXPECT_EQ(pane->ListView()->geometry(), QRect(0, 356, 600, 144));
+    EXPECT_EQ(pane->SplitterBand(), QRect(0, 350, 600, 6));
+
+    pane->resize(600, 1000);
+    QTest::mousePress(pane.get(), Qt::LeftButton, {}, QPoint(300, 702));
+    QTest::mouseRelease(pane.get(), Qt::LeftButton, {}, QPoint(300, 705));
+    EXPECT_DOUBLE_EQ(pane->GetGraphHeightPercent(), 70.5);
+    EXPECT_EQ(pane->GraphView()->height(), 700);
+
+    // A drag beyond the top stops 10 pixels inside.
+    QTest::mousePress(pane.get(), Qt::LeftButton, {}, QPoint(300, 702));
+    QTest::mouseRelease(pane.get(), Qt::LeftButton, {}, QPoint(300, -40));
+    EXPECT_DOUBLE_EQ(pane->GetGraphHeightPercent(), 1.0);
+    QTest::mousePress(pane.get(), Qt::LeftButton, {}, QPoint(300, 12));
+    QTest::mouseRelease(pane.get(), Qt::LeftButton, {}, QPoint(300, 705));
+    pane.reset();
+    EXPECT_EQ(m_settings->GetMyDataGraphViewHeight(), 70u);
+
+    pane = MakePane(1);
+    pane->SetListPaneShown(false);
+    EXPECT_EQ(pane->GraphView()->height(), pane->height());
+}
