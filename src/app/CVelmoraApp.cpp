@@ -159,8 +159,9 @@ void CVelmoraApp::ShowAboutBox()
 
 void CVelmoraApp::ExitInstance()
 {
-    // The thread uses the services: it ends before they go.
+    // The thread uses the services: it ends before they go; so do the windows, which store their state.
     m_logSync.reset();
+    m_mainFrame.reset();
     if (m_veskInitialized) {
         if (m_vesk.IsConnected()) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -171,7 +172,6 @@ void CVelmoraApp::ExitInstance()
         m_veskInitialized = false;
     }
     m_viewNotifier.reset();
-    m_mainFrame.reset();
     if (m_servicesCreated) {
         ReleaseSecondaryServices();
         m_servicesCreated = false;

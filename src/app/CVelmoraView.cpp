@@ -196,6 +196,7 @@ void CVelmoraView::OnInitialUpdate()
     m_calibrate = new CDlgMainCalibrate(vesk, settings, this);
     m_probeSetup = new CDlgMain_ProbeSetup(vesk, settings, this);
     m_myData = new CDlgMainMyData(vesk, settings, m_services.locations, this);
+    m_myData->CreateChild(this);
     m_controlPanel = new CDlgControlPanel(
         *this, vesk, ControlPanelPanels{*m_home, *m_logging, *m_calibrate, *m_myData}, this);
 
