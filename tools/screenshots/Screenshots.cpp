@@ -1,10 +1,17 @@
-// Starts the program as velmora does and saves main-window.png and about.png into the given folder.
+// Starts the program as velmora does and saves pictures of its main window, About box and dialogs into the
+// given folder.
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CVelmoraApp.h"
 #include "app/QtPromptSink.h"
 #include "controls/IPromptSink.h"
 #include "texts/Texts.h"
+#include "ui/mydata/CDlgPanelMyDataViewFormContainer.h"
+#include "ui/mydata/CDlgPopUpSiteEdit.h"
+#include "ui/mydata/CDlgPopUpSiteList.h"
+#include "ui/mydata/CDlgPopupSiteNotes.h"
+#include "ui/preferences/CDlgPopupSettingsBaudRate.h"
+#include "ui/preferences/CDlgPopupSettingsComm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +33,43 @@ bool Save(QWidget& window, const QDir& folder, const char* name)
     }
     std::printf("%s\n", path.toLocal8Bit().constData());
     return true;
+}
+
+// Shows the window on its own, saves its picture and closes it.
+bool SaveShown(QWidget& window, const QDir& folder, const char* name)
+{
+    window.show();
+    QApplication::processEvents();
+    const bool saved = Save(window, folder, name);
+    window.close();
+    return saved;
+}
+
+// The site and connection windows of My Data and the communication settings.
+bool SaveSiteAndConnectionWindows(CVelmoraApp& velmora, QWidget& frame, const QDir& folder)
+{
+    CDlgPanelMyDataViewFormContainer forms;
+    forms.resize(760, 560);
+    forms.ShowConnectionForm(QString());
+    bool saved = SaveShown(forms, folder, "connection-form.png");
+    forms.ShowSiteForm(0, QString());
+    saved = SaveShown(forms, folder, "site-form.png") && saved;
+    forms.ShowSiteGroupForm(QString());
+    saved = SaveShown(forms, folder, "site-group-form.png") && saved;
+    CDlgPopUpSiteEdit siteEdit(&frame, CDlgPopUpSiteEdit::kModeNew, QString());
+    saved = SaveShown(siteEdit, folder, "site-edit.png") && saved;
+    CDlgPopUpSiteList siteList(velmora.Vesk(), *velmora.LocationMaster(), CDlgPopUpSiteList::kModeManage,
+                               QString(), &frame);
+    saved = SaveShown(siteList, folder, "site-list.png") && saved;
+    CDlgPopupSiteNotes notes(&frame);
+    notes.SetSiteName(QStringLiteral("Default Site"));
+    saved = SaveShown(notes, folder, "site-note.png") && saved;
+    CDlgPopupSettingsComm comm(velmora.Vesk(), *velmora.Settings(), &frame);
+    saved = SaveShown(comm, folder, "comm-settings.png") && saved;
+    CDlgPopupSettingsBaudRate baud(&frame);
+    baud.m_nBaudIndex = 1;
+    saved = SaveShown(baud, folder, "baud-rate.png") && saved;
+    return saved;
 }
 
 } // namespace
@@ -53,6 +97,7 @@ int main(int argc, char** argv)
                 QApplication::processEvents();
                 saved = Save(about, folder, "about.png") && saved;
                 about.close();
+                saved = SaveSiteAndConnectionWindows(velmora, frame, folder) && saved;
                 QApplication::exit(saved ? 0 : 1);
             });
             result = application.exec();

@@ -65,6 +65,8 @@ CDlgPanelMyDataViewConnection::CDlgPanelMyDataViewConnection(QWidget* parent) : 
     auto* note = new CLabel(this);
     SetControlId(note, kNoteLabel);
     note->setWordWrap(true);
+    // Room for the whole note in every language: four lines at the dialog's width.
+    note->setMinimumHeight(note->fontMetrics().lineSpacing() * 5);
     note->SetTransparent(true);
     noteRow->addWidget(note, 1);
     grid->addLayout(noteRow, grid->rowCount(), 0, 1, 2);

@@ -1,5 +1,6 @@
 #include "ui/mydata/CDlgPopUpSiteList.h"
 
+#include "controls/BitmapResources.h"
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CDpiTools.h"
 #include "controls/CImageExt.h"
@@ -112,6 +113,9 @@ CDlgPopUpSiteList::CDlgPopUpSiteList(CMVesk& vesk, ILocationMaster& locations, i
     SetControlId(sites, kSitesLabel);
     sites->SetText(MessageText(kSitesText));
     sites->SetFontBold(true);
+    QFont bold = sites->font();
+    bold.setBold(true);
+    sites->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(MessageText(kSitesText)) + 4);
     title->addWidget(sites);
     title->addStretch(1);
     auto* set = new CBitmapButtonEx(this);
@@ -120,7 +124,12 @@ CDlgPopUpSiteList::CDlgPopUpSiteList(CMVesk& vesk, ILocationMaster& locations, i
     for (const ListButton& spec : kListButtons) {
         auto* button = new CBitmapButtonEx(this);
         SetControlId(button, spec.id);
-        button->LoadBitmaps(spec.bitmaps[0], spec.bitmaps[2], spec.bitmaps[1], spec.bitmaps[3], 0);
+        // Without its pictures the button says what it does.
+        if (LoadBitmapResource(spec.bitmaps[0]).isNull()) {
+            button->setText(MessageText(spec.toolTipText));
+        } else {
+            button->LoadBitmaps(spec.bitmaps[0], spec.bitmaps[2], spec.bitmaps[1], spec.bitmaps[3], 0);
+        }
         button->SetToolTipText(MessageText(spec.toolTipText), true);
         title->addWidget(button);
     }

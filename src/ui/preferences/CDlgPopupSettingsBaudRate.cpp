@@ -64,6 +64,7 @@ CDlgPopupSettingsBaudRate::CDlgPopupSettingsBaudRate(QWidget* parent)
     layout->addWidget(banner);
     CPopupSkin::Apply(this, ok, cancel, banner);
     ok->setDefault(true);
+    SetControlTexts();
     connect(ok, &QPushButton::clicked, this, &CDlgPopupSettingsBaudRate::OnOK);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -74,12 +75,16 @@ int CDlgPopupSettingsBaudRate::exec()
     return QDialog::exec();
 }
 
-void CDlgPopupSettingsBaudRate::InitControls()
+void CDlgPopupSettingsBaudRate::SetControlTexts()
 {
     SetDlgItemTextById(this, kNoteLabel, kNoteText, 0);
     for (const BaudChoice& choice : kBaudChoices) {
         SetDlgItemTextById(this, choice.radioId, choice.textId, 0);
     }
+}
+
+void CDlgPopupSettingsBaudRate::InitControls()
+{
     adjustSize();
     move(m_nLeft, m_nTop);
     if (m_nBaudIndex < 0 || m_nBaudIndex > kHighestBaudIndex) {

@@ -22,6 +22,8 @@ public:
     int exec() override;
 
 private:
+    void SetControlTexts();
+    // Places the dialog and checks the radio of the index.
     void InitControls();
     void OnOK();
 

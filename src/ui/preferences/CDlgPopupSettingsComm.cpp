@@ -79,6 +79,8 @@ CDlgPopupSettingsComm::CDlgPopupSettingsComm(CMVesk& vesk, ISettings& settings, 
     auto* note = new CLabel(this);
     SetControlId(note, kNoteLabel);
     note->setWordWrap(true);
+    // Room for the whole note in every language: four lines at the dialog's width.
+    note->setMinimumHeight(note->fontMetrics().lineSpacing() * 5);
     noteRow->addWidget(note, 1);
     grid->addLayout(noteRow, grid->rowCount(), 0, 1, 2);
     auto* buttons = new QHBoxLayout;
