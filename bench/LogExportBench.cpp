@@ -6,6 +6,7 @@
 // Runs in a temporary folder of its own (settings, error log and files); nothing of the user's is read
 // or written.
 
+#include "BenchLogSupport.h"
 #include "foundation/CDeviceTime.h"
 #include "foundation/SystemSettings.h"
 #include "logfile/CTWLogFile.h"
@@ -20,7 +21,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <malloc.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,62 +46,14 @@ float ValueOf(uint32_t row, uint16_t channel)
     return 10.0f + static_cast<float>(row % 1000) * 0.001f * static_cast<float>(channel + 1);
 }
 
-// Peak resident memory since the last reset, in MiB.
-double PeakMiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
-        }
-    }
-    return 0.0;
-}
-
-// Hands freed memory back first, so that the peak is that of the benchmark and not of what ran before.
-void ResetPeak()
-{
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 void MakeLog()
 {
-    TWSystem::CTWLogFile log;
-    log.SetLogType(kLogTypeLinear, kConfigModeStandard);
-    log.SetLogName(u"Bench");
-    log.SetNotesSize(4096);
-    log.SetLinearSettings(LogIntervalSetting{1000, 0});
-    CDynArray<LogChannelHeader> headers;
-    for (uint16_t c = 0; c < kChannels; ++c) {
-        log.AddChannel(1, static_cast<uint16_t>(c + 1));
-        headers.Add(LogChannelHeader{c, 3, static_cast<uint16_t>(c + 1), 1, 100000u + c});
-    }
-    LogDataSiteHeader site;
-    site.siteName = u"Bench site";
-    log.SetDataHeaders(site, headers);
-    CDynArray<TWSystem::CTWLogFileDataRow> rows;
-    rows.SetSize(kRows);
-    for (uint32_t k = 0; k < kRows; ++k) {
-        TWSystem::CTWLogFileDataRow& row = rows[k];
-        row.SetTime(CDeviceTime(kStart + k, 0));
-        row.SetCellCount(kChannels);
-        for (uint16_t c = 0; c < kChannels; ++c) {
-            row.SetValue(c, LogDataValue{ValueOf(k, c), 0});
-        }
-    }
-    log.SetDataRows(rows);
-    log.SetFilePath(PathText(g_log));
-    if (log.Save() != 0) {
-        std::cerr << "could not write the benchmark log\n";
-        std::exit(1);
-    }
+    bench::WriteLinearLog(g_log, kRows, kChannels, kStart, ValueOf);
 }
 
 void BM_LoadLog(benchmark::State& state)
 {
-    ResetPeak();
+    bench::ResetPeak();
     for (auto _ : state) {
         TWSystem::CTWLogFile log;
         if (log.Load(PathText(g_log), kLoadFull) != 0 || log.GetDataRowCount() != kRows) {
@@ -109,7 +61,7 @@ void BM_LoadLog(benchmark::State& state)
         }
         benchmark::DoNotOptimize(log.GetDataRowCount());
     }
-    state.counters["peak_MiB"] = PeakMiB();
+    state.counters["peak_MiB"] = bench::PeakMiB();
     state.counters["rows"] = kRows;
 }
 
@@ -120,7 +72,7 @@ void BM_ExportCsv(benchmark::State& state)
         state.SkipWithError("load failed");
         return;
     }
-    ResetPeak();
+    bench::ResetPeak();
     const uint32_t flags =
         EXPORT_FILE_INFO | EXPORT_DEVICE_INFO | EXPORT_LOG_CONFIG | EXPORT_NOTES | EXPORT_DATA;
     for (auto _ : state) {
@@ -128,7 +80,7 @@ void BM_ExportCsv(benchmark::State& state)
             state.SkipWithError("export failed");
         }
     }
-    state.counters["peak_MiB"] = PeakMiB();
+    state.counters["peak_MiB"] = bench::PeakMiB();
     state.counters["MiB_written"] =
         static_cast<double>(std::filesystem::file_size(g_export)) / (1024.0 * 1024.0);
 }
@@ -136,7 +88,7 @@ void BM_ExportCsv(benchmark::State& state)
 // The data lines of the export written directly: calendar conversion and one fprintf per row.
 void BM_FprintfBaseline(benchmark::State& state)
 {
-    ResetPeak();
+    bench::ResetPeak();
     for (auto _ : state) {
         std::FILE* file = std::fopen(g_baseline.c_str(), "wb");
         if (!file) {
@@ -157,7 +109,7 @@ void BM_FprintfBaseline(benchmark::State& state)
         }
         std::fclose(file);
     }
-    state.counters["peak_MiB"] = PeakMiB();
+    state.counters["peak_MiB"] = bench::PeakMiB();
     state.counters["MiB_written"] =
         static_cast<double>(std::filesystem::file_size(g_baseline)) / (1024.0 * 1024.0);
 }
@@ -185,11 +137,7 @@ bool BaselineMatchesExport()
 
 int main(int argc, char** argv)
 {
-    char pattern[] = "/tmp/velmora-bench-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        return 1;
-    }
-    g_folder = pattern;
+    g_folder = bench::MakeBenchFolder();
     g_log = g_folder / "bench.vml";
     g_export = g_folder / "bench.csv";
     g_baseline = g_folder / "baseline.csv";

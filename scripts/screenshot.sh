@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and saves pictures of the program's windows into
-# build/screenshots/ (the main window, the About box, the connection, site and site-group forms, the site
-# edit, site list and note dialogs, the communication settings and the baud-rate choice), under a virtual X
-# server.
+# build/screenshots/ (the main window, the About box, the Working Directory dialog, the connection, site
+# and site-group forms, the site edit, site list and note dialogs, the communication settings and the
+# baud-rate choice), under a virtual X server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

@@ -33,8 +33,7 @@ CDlgControlPanel::CDlgControlPanel(IMainView& view, CMVesk& vesk, const ControlP
     m_homePage = new CDlgControlPanelHome(panels.home, this);
     m_loggingPage = new CDlgControlPanelLogging(panels.logging, this);
     m_calibratePage = new CDlgControlPanelCalibrate(panels.calibrate, this);
-    m_myDataPage = new CDlgControlPanelMyData(this);
-    panels.myData.SetControlPanel(m_myDataPage);
+    m_myDataPage = new CDlgControlPanelMyData(panels.myData, this);
     const QRect pageRect(m_dpi.ScaleX(kPageLeft), 0, m_dpi.ScaleX(kPageRight) - m_dpi.ScaleX(kPageLeft),
                          height());
     for (QWidget* page : {static_cast<QWidget*>(m_homePage), static_cast<QWidget*>(m_loggingPage),

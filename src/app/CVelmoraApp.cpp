@@ -159,9 +159,8 @@ void CVelmoraApp::ShowAboutBox()
 
 void CVelmoraApp::ExitInstance()
 {
-    // The thread uses the services: it ends before they go; so do the windows, which store their state.
+    // The thread uses the services: it ends before they go.
     m_logSync.reset();
-    m_mainFrame.reset();
     if (m_veskInitialized) {
         if (m_vesk.IsConnected()) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -172,6 +171,7 @@ void CVelmoraApp::ExitInstance()
         m_veskInitialized = false;
     }
     m_viewNotifier.reset();
+    m_mainFrame.reset();
     if (m_servicesCreated) {
         ReleaseSecondaryServices();
         m_servicesCreated = false;
@@ -181,18 +181,4 @@ void CVelmoraApp::ExitInstance()
         TWTools::StopSocketLibrary();
     }
     m_guard.Release();
-}
-
-void CVelmoraApp::StopLogFileSync()
-{
-    if (m_logSync) {
-        m_logSync->StopSyncLogFilesThread();
-    }
-}
-
-void CVelmoraApp::StartLogFileSync()
-{
-    if (m_logSync) {
-        m_logSync->StartSyncLogFilesThread();
-    }
 }

@@ -196,7 +196,6 @@ void CVelmoraView::OnInitialUpdate()
     m_calibrate = new CDlgMainCalibrate(vesk, settings, this);
     m_probeSetup = new CDlgMain_ProbeSetup(vesk, settings, this);
     m_myData = new CDlgMainMyData(vesk, settings, m_services.locations, this);
-    m_myData->CreateChild(this);
     m_controlPanel = new CDlgControlPanel(
         *this, vesk, ControlPanelPanels{*m_home, *m_logging, *m_calibrate, *m_myData}, this);
 
@@ -410,7 +409,7 @@ void CVelmoraView::StartWorkingFolderPrompt()
     m_workingFolderPromptShown = true;
     QTimer::singleShot(0, this, [this] {
         ShowBox(this, MessageText(kWorkingFolderMissingText), kMessageBoxIconError);
-        CDlgPopupCreateWorkingDirectory dialog(this, true, m_services.settings, *this);
+        CDlgPopupCreateWorkingDirectory dialog(1, this);
         dialog.exec();
         m_workingFolderPromptShown = false;
     });
@@ -629,7 +628,7 @@ void CVelmoraView::RouteEditCommand(int commandId)
 
 void CVelmoraView::RunWorkingDirectory()
 {
-    CDlgPopupCreateWorkingDirectory dialog(this, false, m_services.settings, *this);
+    CDlgPopupCreateWorkingDirectory dialog(0, this);
     if (dialog.exec() == QDialog::Accepted && m_currentPanel == kMyDataPanelIndex) {
         m_myData->RebuildDataTree(true);
     }
@@ -957,25 +956,4 @@ CMVesk* CVelmoraView::GetVesk()
 QObject* CVelmoraView::GetMyDataPanel()
 {
     return m_myData;
-}
-
-void CVelmoraView::StopSyncLogFilesThread()
-{
-    m_services.application.StopLogFileSync();
-}
-
-void CVelmoraView::StartSyncLogFilesThread()
-{
-    m_services.application.StartLogFileSync();
-}
-
-bool CVelmoraView::IsWorkingFolderReady() const
-{
-    return m_services.application.IsWorkingFolderValid();
-}
-
-void CVelmoraView::OnWorkingFolderReady()
-{
-    m_services.application.SetWorkingFolderValid(true);
-    OnShowMyDataPanel();
 }

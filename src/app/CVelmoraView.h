@@ -6,7 +6,6 @@
 
 #include "app/MainViewServices.h"
 #include "controls/IMainView.h"
-#include "ui/preferences/CDlgPopupCreateWorkingDirectory.h"
 
 #include <QWidget>
 
@@ -66,7 +65,7 @@ inline constexpr uint32_t kConnectedToBootCode = 0x030100A3u;
 inline constexpr uint32_t kConnectionFormNotStored = 0x80004005u;
 inline constexpr int kMainViewMargin = 7;
 
-class CVelmoraView : public QWidget, public IMainView, public IWorkingDirectoryHost
+class CVelmoraView : public QWidget, public IMainView
 {
     Q_OBJECT
 
@@ -109,11 +108,6 @@ public:
     void SetMyDataSelectionFlags(int viewMode, int contentKind) override;
     void UpdateSiteCommandState() override;
     CMVesk* GetVesk() override;
-    // The working directory dialog's host.
-    void StopSyncLogFilesThread() override;
-    void StartSyncLogFilesThread() override;
-    bool IsWorkingFolderReady() const override;
-    void OnWorkingFolderReady() override;
     QObject* GetMyDataPanel() override;
 
     // The heartbeat's messages and the start-up question.

@@ -18,10 +18,6 @@ public:
     // False while the working folder can be neither found nor created.
     virtual bool IsWorkingFolderValid() const = 0;
     virtual uint32_t GetStartupMode() const = 0;
-    virtual void SetWorkingFolderValid(bool valid) = 0;
-    // The log-sync thread, stopped while the working folder changes.
-    virtual void StopLogFileSync() = 0;
-    virtual void StartLogFileSync() = 0;
 };
 
 struct MainViewServices

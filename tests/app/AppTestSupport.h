@@ -21,13 +21,8 @@ public:
     }
     bool IsWorkingFolderValid() const override { return workingFolderValid; }
     uint32_t GetStartupMode() const override { return startupMode; }
-    void SetWorkingFolderValid(bool valid) override { workingFolderValid = valid; }
-    void StopLogFileSync() override { ++syncStops; }
-    void StartLogFileSync() override { ++syncStarts; }
 
     bool workingFolderValid;
-    int syncStops = 0;
-    int syncStarts = 0;
     uint32_t startupMode;
 };
 

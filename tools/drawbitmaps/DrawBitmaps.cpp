@@ -1,6 +1,8 @@
 // Draws our own images: the program's bitmaps into resources/bitmaps/ and the synthetic test images into
 // tests/controls/bitmaps/, each named "<id>-<role>.png". Usage: velmora-drawbitmaps <repository folder>.
 
+#include "DrawMainViewBitmaps.h"
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -329,7 +331,7 @@ void DrawMyDataTreeImages()
     });
 }
 
-// The Graph View and Text View buttons of the My Data tool strip and the strip's background.
+// The Graph View and Text View buttons of the My Data tool strip.
 void DrawMyDataViewButtons()
 {
     const char* folder = "resources/bitmaps";
@@ -387,16 +389,6 @@ void DrawMyDataViewButtons()
         }
         Save(text, folder, QStringLiteral("%1-text-view-%2").arg(entry.textId).arg(entry.role));
     }
-    QImage strip = Blank(800, 32, kBandMiddle);
-    QPainter painter(&strip);
-    QLinearGradient gradient(0, 0, 0, 32);
-    gradient.setColorAt(0, kBandLight);
-    gradient.setColorAt(1, kBandMiddle);
-    painter.fillRect(strip.rect(), gradient);
-    painter.setPen(kBandTop);
-    painter.drawLine(0, 31, 799, 31);
-    painter.end();
-    Save(strip, folder, "239-mydata-strip");
 }
 
 void DrawTestImages()
@@ -437,5 +429,5 @@ int main(int argc, char** argv)
     DrawMyDataTreeImages();
     DrawMyDataViewButtons();
     DrawTestImages();
-    return 0;
+    return DrawMainViewBitmaps(g_root) ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include "ui/mydata/CDlgPopupSiteNotes.h"
 #include "ui/preferences/CDlgPopupSettingsBaudRate.h"
 #include "ui/preferences/CDlgPopupSettingsComm.h"
+#include "ui/preferences/CDlgPopupCreateWorkingDirectory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -97,6 +98,12 @@ int main(int argc, char** argv)
                 QApplication::processEvents();
                 saved = Save(about, folder, "about.png") && saved;
                 about.close();
+                CDlgPopupCreateWorkingDirectory workingDirectory(0, &frame);
+                workingDirectory.Create(&frame);
+                workingDirectory.show();
+                QApplication::processEvents();
+                saved = Save(workingDirectory, folder, "working-directory.png") && saved;
+                workingDirectory.close();
                 saved = SaveSiteAndConnectionWindows(velmora, frame, folder) && saved;
                 QApplication::exit(saved ? 0 : 1);
             });

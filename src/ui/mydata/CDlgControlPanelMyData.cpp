@@ -32,7 +32,8 @@ void LoadSets(CBitmapButtonEx& button, const ButtonBitmaps (&sets)[2])
 
 } // namespace
 
-CDlgControlPanelMyData::CDlgControlPanelMyData(QWidget* parent) : CTWDialog(parent)
+CDlgControlPanelMyData::CDlgControlPanelMyData(CDlgMainMyData& panel, QWidget* parent)
+    : QWidget(parent), m_panel(panel)
 {
     m_graphView = new CBitmapButtonEx(this);
     SetControlId(m_graphView, kGraphViewButtonId);
@@ -45,13 +46,8 @@ CDlgControlPanelMyData::CDlgControlPanelMyData(QWidget* parent) : CTWDialog(pare
     layout->addStretch();
     connect(m_graphView, &QAbstractButton::clicked, this, &CDlgControlPanelMyData::OnGraphView);
     connect(m_textView, &QAbstractButton::clicked, this, &CDlgControlPanelMyData::OnTextView);
-}
-
-bool CDlgControlPanelMyData::OnInitDialog()
-{
-    CTWDialog::OnInitDialog();
     InitControls();
-    return true;
+    m_panel.SetControlPanel(this);
 }
 
 void CDlgControlPanelMyData::InitControls()
@@ -64,16 +60,12 @@ void CDlgControlPanelMyData::InitControls()
 
 void CDlgControlPanelMyData::OnGraphView()
 {
-    if (m_myData) {
-        m_myData->SetDataViewMode(CDlgPanelMyDataRight::kGraphView);
-    }
+    m_panel.SetDataViewMode(CDlgPanelMyDataRight::kGraphView);
 }
 
 void CDlgControlPanelMyData::OnTextView()
 {
-    if (m_myData) {
-        m_myData->SetDataViewMode(CDlgPanelMyDataRight::kTextView);
-    }
+    m_panel.SetDataViewMode(CDlgPanelMyDataRight::kTextView);
 }
 
 void CDlgControlPanelMyData::UpdateViewButtons(int viewMode, int contentState)
@@ -104,5 +96,5 @@ void CDlgControlPanelMyData::paintEvent(QPaintEvent* /*event*/)
         painter.fillRect(rect(), palette().window());
         return;
     }
-    painter.drawPixmap(QRect(0, 0, width(), Dpi().ScaleY(background.height())), background);
+    painter.drawPixmap(QRect(0, 0, width(), m_dpi.ScaleY(background.height())), background);
 }

@@ -1,13 +1,15 @@
 #pragma once
-// The My Data strip of the main view's control panel: the Graph View and Text View buttons, which show
+// The My Data page of the main view's control panel: the Graph View and Text View buttons, which show
 // the right pane's log as a graph with its list or as text, and follow what the pane shows.
 
-#include "controls/CTWDialog.h"
+#include "controls/CDpiTools.h"
+
+#include <QWidget>
 
 class CBitmapButtonEx;
 class CDlgMainMyData;
 
-class CDlgControlPanelMyData : public CTWDialog
+class CDlgControlPanelMyData : public QWidget
 {
     Q_OBJECT
 
@@ -17,10 +19,9 @@ public:
     static constexpr int kTextViewButtonId = 1211;
     static constexpr int kBackgroundBitmap = 239;
 
-    explicit CDlgControlPanelMyData(QWidget* parent = nullptr);
+    // The buttons set the panel's view mode; the panel tells the page what its right pane shows.
+    explicit CDlgControlPanelMyData(CDlgMainMyData& panel, QWidget* parent = nullptr);
 
-    // The panel whose view mode the buttons set (not owned).
-    void SetMyDataPanel(CDlgMainMyData* panel) { m_myData = panel; }
     // viewMode and contentState as the right pane gives them (content 1 text, 2 form, 3 log).
     void UpdateViewButtons(int viewMode, int contentState);
     void OnGraphView();
@@ -30,13 +31,13 @@ public:
     CBitmapButtonEx& TextViewButton() const { return *m_textView; }
 
 protected:
-    bool OnInitDialog() override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void InitControls();
 
+    CDlgMainMyData& m_panel;
+    CDpiTools m_dpi;
     CBitmapButtonEx* m_graphView = nullptr;
     CBitmapButtonEx* m_textView = nullptr;
-    CDlgMainMyData* m_myData = nullptr;
 };

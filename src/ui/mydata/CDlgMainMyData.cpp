@@ -5,6 +5,7 @@
 #include "controls/ColorRef.h"
 #include "controls/ControlIds.h"
 #include "controls/IMainView.h"
+#include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/IMessageSink.h"
 #include "services/ISettings.h"
@@ -12,7 +13,6 @@
 #include "ui/mydata/CDlgControlPanelMyData.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
 
-#include <QApplication>
 #include <QBitmap>
 #include <QMouseEvent>
 #include <QPainter>
@@ -42,41 +42,14 @@ bool& SelectionRead()
     return read;
 }
 
-// The main view waits while a panel is busy.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 } // namespace
 
 CDlgMainMyData::CDlgMainMyData(CMVesk& device, ISettings& settings, ILocationMaster& sites, QWidget* parent)
-    : CTWDialog(parent), m_device(device), m_settings(settings), m_sites(sites)
+    : QWidget(parent), m_device(device), m_settings(settings), m_sites(sites)
 {
     setMouseTracking(true);
-}
-
-CDlgMainMyData::~CDlgMainMyData()
-{
-    if (HasWindow()) {
-        m_settings.SetMyDataTreeCtrlWidth(static_cast<uint32_t>(m_treeWidthPercent));
-        m_rebuilding = true;
-        while (m_tree->topLevelItemCount() > 0) {
-            DeleteItemAndChildren(m_tree->topLevelItem(0));
-        }
-    }
-}
-
-bool CDlgMainMyData::OnInitDialog()
-{
-    CTWDialog::OnInitDialog();
     InitControls();
     InitTreeCommands();
-    return true;
 }
 
 void CDlgMainMyData::InitControls()
@@ -136,11 +109,17 @@ QTreeWidgetItem* CDlgMainMyData::RootItem() const
     return m_tree->topLevelItemCount() > 0 ? m_tree->topLevelItem(0) : nullptr;
 }
 
-QTreeWidgetItem* CDlgMainMyData::InsertItem(QTreeWidgetItem* parent, const QString& key, const QString& label,
-                                            int image, uint16_t kind)
+QTreeWidgetItem* CDlgMainMyData::MakeItem(const QString& key, const QString& label, int image, uint16_t kind)
 {
     auto* item = new MyDataTreeWidgetItem(MyDataTreeItem_s{kind, key}, label, image);
     item->setIcon(0, TreeImage(image));
+    return item;
+}
+
+QTreeWidgetItem* CDlgMainMyData::InsertItem(QTreeWidgetItem* parent, const QString& key, const QString& label,
+                                            int image, uint16_t kind)
+{
+    QTreeWidgetItem* item = MakeItem(key, label, image, kind);
     if (parent) {
         parent->addChild(item);
     } else {
@@ -363,6 +342,9 @@ void CDlgMainMyData::OnTreeSelectionChanged()
     const WaitCursor wait;
     QTreeWidgetItem* item = m_tree->currentItem();
     const uint16_t kind = GetSelectedItemKind();
+    if (IMainView* view = GetMainView()) {
+        view->UpdateSiteCommandState();
+    }
     if (!m_rebuilding) {
         RememberSelection();
     }
@@ -428,7 +410,6 @@ void CDlgMainMyData::ShowLogInRightPane()
 void CDlgMainMyData::SetDataViewMode(int mode)
 {
     m_rightPane->SetViewMode(mode);
-    m_dataViewMode = mode;
     UpdateViewToolbar();
 }
 
@@ -446,7 +427,7 @@ void CDlgMainMyData::UpdateViewToolbar()
 
 void CDlgMainMyData::resizeEvent(QResizeEvent* event)
 {
-    CTWDialog::resizeEvent(event);
+    QWidget::resizeEvent(event);
     LayoutPanes();
 }
 
@@ -469,7 +450,7 @@ QRect CDlgMainMyData::SplitterRect() const
 
 void CDlgMainMyData::paintEvent(QPaintEvent* event)
 {
-    CTWDialog::paintEvent(event);
+    QWidget::paintEvent(event);
     QPainter painter(this);
     QStyleOptionButton option;
     option.initFrom(this);
@@ -498,7 +479,7 @@ void CDlgMainMyData::mouseMoveEvent(QMouseEvent* event)
 void CDlgMainMyData::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !SplitterRect().contains(event->position().toPoint())) {
-        CTWDialog::mousePressEvent(event);
+        QWidget::mousePressEvent(event);
         return;
     }
     m_dragging = true;
@@ -509,7 +490,7 @@ void CDlgMainMyData::mousePressEvent(QMouseEvent* event)
 void CDlgMainMyData::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!m_dragging) {
-        CTWDialog::mouseReleaseEvent(event);
+        QWidget::mouseReleaseEvent(event);
         return;
     }
     m_dragging = false;
@@ -521,6 +502,8 @@ void CDlgMainMyData::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     m_treeWidthPercent = static_cast<double>(ClampDragX(x)) * 100.0 / static_cast<double>(width());
+    // Kept at once: the program may release its settings store before its windows go.
+    m_settings.SetMyDataTreeCtrlWidth(static_cast<uint32_t>(m_treeWidthPercent));
     LayoutPanes();
     update();
 }

@@ -5,12 +5,13 @@
 // connection list and the folders; the remembered selection is found again after every rebuild.
 // The tree's commands (menu, Delete, exports, drag and drop, refresh requests) live in their own source.
 
-#include "controls/CTWDialog.h"
-#include "foundation/CWideString.h"
+#include "services/MyDataTreeRefreshRequest.h"
 #include "ui/mydata/MyDataTreeItem.h"
 
 #include <QIcon>
+#include <QSet>
 #include <QString>
+#include <QWidget>
 
 #include <cstdint>
 #include <memory>
@@ -27,7 +28,7 @@ class QMenu;
 class QTreeWidgetItem;
 struct MyDataTreeRefreshRequest_s;
 
-class CDlgMainMyData : public CTWDialog
+class CDlgMainMyData : public QWidget
 {
     Q_OBJECT
 
@@ -38,9 +39,8 @@ public:
     static constexpr int kDragMargin = 10;
 
     CDlgMainMyData(CMVesk& device, ISettings& settings, ILocationMaster& sites, QWidget* parent = nullptr);
-    ~CDlgMainMyData() override;
 
-    // The tool-bar panel whose buttons follow the right pane (not owned).
+    // The tool-bar panel whose buttons follow the right pane (not owned; it tells the panel itself).
     void SetControlPanel(CDlgControlPanelMyData* panel) { m_controlPanel = panel; }
 
     // 1 when the working folder is known and the branches were filled, 0 with the placeholder shown.
@@ -120,12 +120,14 @@ public:
     void OnTreeDropItem(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
     void OnTreeDoubleClick(QTreeWidgetItem* item);
     QMenu* ContextMenu() const { return m_contextMenu; }
-    bool PreTranslateMessage(QWidget* receiver, QEvent* event) override;
+    // The keys of the panel and its windows that a child did not take: Enter opens the selected file,
+    // Escape is swallowed, Delete and F5 act on the tree while it has the focus. True when taken.
+    bool PreTranslateMessage(QWidget* receiver, QEvent* event);
 
 protected:
-    bool OnInitDialog() override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -149,13 +151,15 @@ private:
     QRect SplitterRect() const;
     int ClampDragX(int x) const;
     void RememberSelection();
+    // An item apart from the tree, with its record and image.
+    QTreeWidgetItem* MakeItem(const QString& key, const QString& label, int image, uint16_t kind);
     QTreeWidgetItem* InsertItem(QTreeWidgetItem* parent, const QString& key, const QString& label, int image,
                                 uint16_t kind);
     void AddConnectionsBranch(QTreeWidgetItem* parent);
     void AddSiteDataBranch(QTreeWidgetItem* parent, const QString& siteDataFolder);
     void AddSiteConnections(QTreeWidgetItem* siteItem, const CLocation& site);
     void AddSiteLogFiles(QTreeWidgetItem* siteItem, const CLocation& site, const QString& siteDataFolder,
-                         const std::vector<QString>* siteDataFiles);
+                         const QSet<QString>* siteDataFiles);
     void AddExportedDataBranch(QTreeWidgetItem* parent, const QString& folder);
     void AddManualsBranch(QTreeWidgetItem* parent, const QString& folder, const QString& extension);
     void ShowKeyInRightPane(QTreeWidgetItem* item);
@@ -170,7 +174,6 @@ private:
     QString m_selectedLocation;
     QString m_selectedLog;
     uint16_t m_selectedNodeType = 0;
-    int m_dataViewMode = 0;
     bool m_dragging = false;
     int m_dragStartX = 0;
     QWidget* m_tracker = nullptr;

@@ -9,6 +9,7 @@
 #include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
 #include "controls/WidgetTexts.h"
+#include "controls/WaitCursor.h"
 #include "controls/WindowMessages.h"
 #include "foundation/IMessageSink.h"
 #include "services/CMVesk.h"
@@ -98,14 +99,6 @@ int ImageForKind(uint32_t kind)
     }
 }
 
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 // The rebuilding flag for the length of a command.
 struct RebuildingScope
 {
@@ -160,7 +153,7 @@ bool CDlgMainMyData::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_tree && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         UpdateCommandStates(GetSelectedItemKind());
     }
-    return CTWDialog::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }
 
 void CDlgMainMyData::UpdateCommandStates(uint16_t kind)
@@ -478,10 +471,10 @@ void CDlgMainMyData::OnTreeDoubleClick(QTreeWidgetItem* item)
     }
 }
 
-bool CDlgMainMyData::PreTranslateMessage(QWidget* receiver, QEvent* event)
+bool CDlgMainMyData::PreTranslateMessage(QWidget* /*receiver*/, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress) {
-        return CTWDialog::PreTranslateMessage(receiver, event);
+        return false;
     }
     switch (static_cast<QKeyEvent*>(event)->key()) {
     case Qt::Key_Return:
@@ -506,7 +499,14 @@ bool CDlgMainMyData::PreTranslateMessage(QWidget* receiver, QEvent* event)
     default:
         break;
     }
-    return CTWDialog::PreTranslateMessage(receiver, event);
+    return false;
+}
+
+void CDlgMainMyData::keyPressEvent(QKeyEvent* event)
+{
+    if (!PreTranslateMessage(focusWidget(), event)) {
+        QWidget::keyPressEvent(event);
+    }
 }
 
 bool CDlgMainMyData::event(QEvent* event)
@@ -532,7 +532,7 @@ bool CDlgMainMyData::event(QEvent* event)
         }
         return true;
     default:
-        return CTWDialog::event(event);
+        return QWidget::event(event);
     }
 }
 

@@ -9,12 +9,15 @@
 #include "services/StoreResultCodes.h"
 #include "sitedb/CLocationHeader.h"
 #include "sitedb/LogFileLock.h"
-#include "sitedb/MessageTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QList>
+#include <QSet>
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -42,6 +45,24 @@ QFileInfoList SortedEntries(const QString& folder)
 {
     return QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                                       QDir::Name);
+}
+
+// The files of "Site Data", or false when the folder cannot be listed. The entry types come with the
+// listing, so twenty thousand logs cost no look-up each.
+bool ListSiteDataFiles(const QString& folder, QSet<QString>& files)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder.toStdString(), error);
+    if (error) {
+        return false;
+    }
+    for (const std::filesystem::directory_entry& entry : entries) {
+        std::error_code typeError;
+        if (entry.is_regular_file(typeError)) {
+            files.insert(QString::fromStdString(entry.path().filename().string()));
+        }
+    }
+    return true;
 }
 
 bool IsEmptyFolder(const QString& folder)
@@ -134,53 +155,63 @@ void CDlgMainMyData::AddConnectionsBranch(QTreeWidgetItem* parent)
 
 void CDlgMainMyData::AddSiteDataBranch(QTreeWidgetItem* parent, const QString& siteDataFolder)
 {
+    // A database that cannot be read leaves the branch empty; the start-up check has said so already.
     CLocationHeader database;
-    if (const int result = m_sites.LoadSites(database, 0); result != kStoreOk) {
-        ShowDatabaseErrorMessage(result);
+    if (m_sites.LoadSites(database, 0) != kStoreOk) {
         return;
     }
-    // The files of "Site Data", listed once; without a listing no reference counts as missing.
-    std::vector<QString> files;
-    const bool listed = QFileInfo(siteDataFolder).isDir() && QFileInfo(siteDataFolder).isReadable();
-    if (listed) {
-        for (const QString& name :
-             QDir(siteDataFolder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            files.push_back(name);
-        }
-        std::sort(files.begin(), files.end());
-    }
-    const std::vector<QString>* siteDataFiles = listed ? &files : nullptr;
+    QSet<QString> files;
+    const QSet<QString>* siteDataFiles = ListSiteDataFiles(siteDataFolder, files) ? &files : nullptr;
 
-    std::vector<CWideString> groups;
+    // Group names trimmed, each once under its first spelling; sites by their group, case ignored.
+    std::vector<QString> groups;
+    QHash<QString, std::vector<const CLocation*>> sitesByGroup;
     for (const auto& record : database.locations) {
         CWideString group = record->group;
         group.Trim();
-        if (group.IsEmpty()) {
-            continue;
-        }
-        if (std::none_of(groups.begin(), groups.end(),
-                         [&](const CWideString& known) { return known.CompareNoCase(group) == 0; })) {
-            groups.push_back(group);
+        const QString folded = ToQString(group).toLower();
+        if (!group.IsEmpty() && !sitesByGroup.contains(folded)) {
+            groups.push_back(ToQString(group));
+            sitesByGroup.insert(folded, {});
         }
     }
-    const auto addSites = [&](QTreeWidgetItem* under, const CWideString& group) {
-        for (const auto& site : database.locations) {
-            if (site->kind == kLocationKindSite && site->group.CompareNoCase(group) == 0) {
-                QTreeWidgetItem* item = InsertTreeItem(under, ToQString(site->name), ToQString(site->name),
-                                                       kImageGlobe, kNodeSite);
-                if (item) {
-                    AddSiteConnections(item, *site);
-                    AddSiteLogFiles(item, *site, siteDataFolder, siteDataFiles);
-                }
+    std::vector<const CLocation*> ungrouped;
+    for (const auto& record : database.locations) {
+        if (record->kind != kLocationKindSite) {
+            continue;
+        }
+        if (record->group.IsEmpty()) {
+            ungrouped.push_back(record.get());
+        } else if (auto found = sitesByGroup.find(ToQString(record->group).toLower());
+                   found != sitesByGroup.end()) {
+            found->push_back(record.get());
+        }
+    }
+    // Built apart from the tree and handed over at once: one insertion instead of one per item.
+    QList<QTreeWidgetItem*> branch;
+    const auto addSites = [&](QTreeWidgetItem* under, const std::vector<const CLocation*>& sites) {
+        for (const CLocation* site : sites) {
+            if (site->name.IsEmpty()) {
+                continue;
+            }
+            QTreeWidgetItem* item =
+                MakeItem(ToQString(site->name), ToQString(site->name), kImageGlobe, kNodeSite);
+            AddSiteConnections(item, *site);
+            AddSiteLogFiles(item, *site, siteDataFolder, siteDataFiles);
+            if (under) {
+                under->addChild(item);
+            } else {
+                branch.append(item);
             }
         }
     };
-    for (const CWideString& group : groups) {
-        QTreeWidgetItem* groupItem =
-            InsertItem(parent, QString(), ToQString(group), kImageOpenFolder, kNodeSiteGroup);
-        addSites(groupItem, group);
+    for (const QString& group : groups) {
+        QTreeWidgetItem* groupItem = MakeItem(QString(), group, kImageOpenFolder, kNodeSiteGroup);
+        addSites(groupItem, sitesByGroup.value(group.toLower()));
+        branch.append(groupItem);
     }
-    addSites(parent, CWideString(u""));
+    addSites(nullptr, ungrouped);
+    parent->addChildren(branch);
 }
 
 void CDlgMainMyData::AddSiteConnections(QTreeWidgetItem* siteItem, const QString& siteName)
@@ -208,31 +239,21 @@ void CDlgMainMyData::AddSiteLogFiles(QTreeWidgetItem* siteItem, const QString& s
     CLocation site;
     if (GetWorkingFolder(folder) && m_sites.GetSite(ToWideString(siteName), site) == kStoreOk) {
         const QString siteDataFolder = folder + kSiteDataFolderName;
-        const bool listed = QFileInfo(siteDataFolder).isDir() && QFileInfo(siteDataFolder).isReadable();
-        std::vector<QString> files;
-        if (listed) {
-            for (const QString& name :
-                 QDir(siteDataFolder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-                files.push_back(name);
-            }
-            std::sort(files.begin(), files.end());
-        }
-        AddSiteLogFiles(siteItem, site, siteDataFolder, listed ? &files : nullptr);
+        QSet<QString> files;
+        AddSiteLogFiles(siteItem, site, siteDataFolder,
+                        ListSiteDataFiles(siteDataFolder, files) ? &files : nullptr);
     }
 }
 
 void CDlgMainMyData::AddSiteLogFiles(QTreeWidgetItem* siteItem, const CLocation& site,
-                                     const QString& siteDataFolder, const std::vector<QString>* siteDataFiles)
+                                     const QString& siteDataFolder, const QSet<QString>* siteDataFiles)
 {
     std::vector<CWideString> missing;
     for (const auto& logFile : site.logFiles) {
         const QString reference = ReferenceToPath(logFile->fileName);
-        bool exists = false;
-        if (reference.contains(QChar('/')) || !siteDataFiles) {
-            exists = QFileInfo(siteDataFolder + QChar('/') + reference).isFile();
-        } else {
-            exists = std::binary_search(siteDataFiles->begin(), siteDataFiles->end(), reference);
-        }
+        const bool exists = reference.contains(QChar('/')) || !siteDataFiles
+                                ? QFileInfo(siteDataFolder + QChar('/') + reference).isFile()
+                                : siteDataFiles->contains(reference);
         if (exists) {
             InsertTreeItem(siteItem, ToQString(logFile->fileName), ToQString(logFile->fileName),
                            kImageLogFile, kNodeLogFile);

@@ -24,13 +24,6 @@ CDlgPanelMyDataRight::CDlgPanelMyDataRight(CMVesk& device, ISettings& settings, 
     setMouseTracking(true);
 }
 
-CDlgPanelMyDataRight::~CDlgPanelMyDataRight()
-{
-    if (HasWindow()) {
-        m_settings.SetMyDataGraphViewHeight(static_cast<uint32_t>(m_graphHeightPercent));
-    }
-}
-
 bool CDlgPanelMyDataRight::OnInitDialog()
 {
     CTWDialog::OnInitDialog();
@@ -362,6 +355,8 @@ void CDlgPanelMyDataRight::mouseReleaseEvent(QMouseEvent* event)
     }
     y = ClampDragY(y);
     m_graphHeightPercent = static_cast<double>(y * 100) / static_cast<double>(height());
+    // Kept at once: the program may release its settings store before its windows go.
+    m_settings.SetMyDataGraphViewHeight(static_cast<uint32_t>(m_graphHeightPercent));
     LayoutViews(kGraphView);
     m_listView->update();
     update(SplitterBand());

@@ -45,7 +45,6 @@ public:
     };
 
     CDlgPanelMyDataRight(CMVesk& device, ISettings& settings, QWidget* parent = nullptr);
-    ~CDlgPanelMyDataRight() override;
 
     // 0, or 0x830101f5 (empty) / 0x830101f6 (no such file) with nothing stored.
     uint32_t SetLogPath(const QString& path);

@@ -76,5 +76,9 @@ int CDlgPanelMyDataViewFormContainer::ShowSiteGroupForm(const QString& groupName
 
 int CDlgPanelMyDataViewFormContainer::ApplyConnectionForm()
 {
+    // With another form shown there is no connection to refuse.
+    if (m_form != Form::Connection) {
+        return 1;
+    }
     return m_connection->SaveConnection() ? 1 : 0;
 }

@@ -35,7 +35,7 @@ public:
     int ShowSiteForm(int formMode, const QString& siteName);
     int ShowConnectionForm(const QString& connectionId);
     int ShowSiteGroupForm(const QString& groupName);
-    // Save of the connection form: 1 stored, 0 refused or not stored.
+    // Save of the connection form: 1 stored (or another form shown), 0 refused or not stored.
     int ApplyConnectionForm();
 
     Form GetShownForm() const { return m_form; }

@@ -5,6 +5,7 @@
 #include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
 #include "controls/WidgetTexts.h"
+#include "controls/WaitCursor.h"
 #include "controls/WindowMessages.h"
 #include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
@@ -241,11 +242,7 @@ bool CDlgPanelMyDataViewSite::SaveSite()
     if (m_mode != kModeNew && m_mode != kModeExisting) {
         return false;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const struct RestoreCursor
-    {
-        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-    } restoreCursor;
+    const WaitCursor wait;
     if (!ValidateSiteForm()) {
         return false;
     }

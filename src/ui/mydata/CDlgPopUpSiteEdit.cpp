@@ -7,6 +7,7 @@
 #include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
 #include "controls/PopupSkin.h"
+#include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
@@ -220,11 +221,7 @@ bool CDlgPopUpSiteEdit::StoreSite()
         GetPromptSink().ShowBox(this, refusal, kMessageBoxOk);
         return false;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const struct RestoreCursor
-    {
-        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-    } restoreCursor;
+    const WaitCursor wait;
     m_record.name = ToWideString(m_siteName);
     if (m_mode == kModeNew) {
         if (IMainView* view = GetMainView()) {

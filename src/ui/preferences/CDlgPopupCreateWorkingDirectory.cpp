@@ -4,15 +4,18 @@
 #include "controls/CImageExt.h"
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
+#include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
+#include "controls/IWorkingFolderHost.h"
 #include "controls/PopupSkin.h"
+#include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
+#include "services/CMVeskSecondaryServices.h"
 #include "services/ISettings.h"
 #include "sitedb/WorkingFolderManagement.h"
 #include "ui/preferences/WorkingDirectoryPath.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -52,22 +55,16 @@ constexpr uint32_t kManualsCopyFailedText = 899;
 constexpr uint32_t kUserDataCopyFailedText = 900;
 constexpr uint16_t kFindWorkingFolderMarker = 1;
 
-class WaitCursor
+bool IsWorkingFolderReady()
 {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+    const IWorkingFolderHost* host = GetWorkingFolderHost();
+    return !host || host->IsWorkingFolderReady();
+}
 
 } // namespace
 
-CDlgPopupCreateWorkingDirectory::CDlgPopupCreateWorkingDirectory(QWidget* parent, bool firstRun,
-                                                                 ISettings& settings,
-                                                                 IWorkingDirectoryHost& host)
-    : CTWDialog(parent), m_firstRun(firstRun || !host.IsWorkingFolderReady()), m_settings(settings),
-      m_host(host)
+CDlgPopupCreateWorkingDirectory::CDlgPopupCreateWorkingDirectory(int mode, QWidget* parent)
+    : CTWDialog(parent), m_firstRun(mode == 1 || !IsWorkingFolderReady()), m_settings(*GetSettingsInterface())
 {
     auto* currentCaption = new CLabel(this);
     SetControlId(currentCaption, kCurrentCaptionId);
@@ -131,7 +128,10 @@ bool CDlgPopupCreateWorkingDirectory::OnInitDialog()
 void CDlgPopupCreateWorkingDirectory::InitControls()
 {
     SetControlTexts();
-    CPopupSkin::Apply(this, m_ok, m_cancel, FindControl<CImageExt>(this, kBannerId));
+    auto* banner = FindControl<CImageExt>(this, kBannerId);
+    CPopupSkin::Apply(this, m_ok, m_cancel, banner);
+    // The banner keeps its scaled picture's size in the layout.
+    banner->setFixedSize(banner->size());
     m_leave->setChecked(true);
     ShowCurrentWorkingDirectory();
     setMinimumWidth(Dpi().ScaleX(520));
@@ -228,16 +228,27 @@ void CDlgPopupCreateWorkingDirectory::OnOK()
     }
     // Stored as the user meant it: without the blanks around it.
     m_settings.SetWorkingDirectory(ToWideString(m_newPath->text().trimmed()));
-    m_host.StopSyncLogFilesThread();
+    IWorkingFolderHost* host = GetWorkingFolderHost();
+    if (host) {
+        host->StopSyncLogFilesThread();
+    }
     const int applied = ApplyWorkingDirectory();
-    m_host.StartSyncLogFilesThread();
+    if (host) {
+        host->StartSyncLogFilesThread();
+    }
     if (applied == -1) {
         m_settings.SetWorkingDirectory(ToWideString(WithTrailingSlash(ToQString(oldFolder))));
         m_browse->setFocus();
         return;
     }
     if (m_firstRun) {
-        m_host.OnWorkingFolderReady();
+        if (host) {
+            host->SetWorkingFolderReady();
+        }
+        // Sent, not posted: the main view shows My Data before the dialog closes.
+        if (IMainView* view = GetMainView()) {
+            view->SwitchMainPanel(kMyDataPanelIndex);
+        }
     }
     accept();
 }

@@ -3,7 +3,8 @@
 // chooses whether the old folder's data is copied, moved or left. The choice is validated, the folder
 // created on request, refused when it cannot serve (an older generation's program in it, or another
 // working folder above or below it), given its standard sub-folders and marker, and the old Firmware
-// and Manuals are always carried over. Modal, on the user-interface thread.
+// and Manuals are always carried over. Modal, on the user-interface thread; the log-sync thread is
+// stopped while the folders change.
 
 #include "controls/CTWDialog.h"
 
@@ -16,19 +17,6 @@ class ISettings;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-
-// What the dialog needs of the running program besides the settings.
-class IWorkingDirectoryHost
-{
-public:
-    virtual ~IWorkingDirectoryHost() = default;
-    // The log-sync thread stays away from the folders while they are made, copied or moved.
-    virtual void StopSyncLogFilesThread() = 0;
-    virtual void StartSyncLogFilesThread() = 0;
-    virtual bool IsWorkingFolderReady() const = 0;
-    // A first-run change succeeded: the folder is ready and the main view shows My Data.
-    virtual void OnWorkingFolderReady() = 0;
-};
 
 class CDlgPopupCreateWorkingDirectory : public CTWDialog
 {
@@ -50,9 +38,11 @@ public:
     static constexpr uint32_t kSameFolder = 0x83010200;
     static constexpr uint32_t kInvalidChoice = 0x80004005;
 
-    CDlgPopupCreateWorkingDirectory(QWidget* parent, bool firstRun, ISettings& settings,
-                                    IWorkingDirectoryHost& host);
+    // Mode 0 is the Working Directory command; mode 1 is first-run mode, also taken while no usable
+    // working folder is set up. The settings store must exist.
+    explicit CDlgPopupCreateWorkingDirectory(int mode, QWidget* parent = nullptr);
 
+    int GetMode() const { return m_firstRun ? 1 : 0; }
     bool IsFirstRun() const { return m_firstRun; }
     // 0 the choice may be applied, kSameFolder, or kInvalidChoice after its message.
     uint32_t ValidateChoice();
@@ -77,7 +67,6 @@ private:
 
     bool m_firstRun;
     ISettings& m_settings;
-    IWorkingDirectoryHost& m_host;
     QLineEdit* m_currentPath = nullptr;
     QLineEdit* m_newPath = nullptr;
     QPushButton* m_browse = nullptr;

@@ -7,6 +7,7 @@
 #include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
 #include "controls/PopupSkin.h"
+#include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "services/CMVesk.h"
 #include "services/ISettings.h"
@@ -44,14 +45,6 @@ bool DeviceSettingsDiffer(const CConnectionParams& a, const CConnectionParams& b
            a.stopBitsIndex != b.stopBitsIndex || a.dtr != b.dtr || a.rts != b.rts ||
            a.transmissionModeIndex != b.transmissionModeIndex;
 }
-
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 

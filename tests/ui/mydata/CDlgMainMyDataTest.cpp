@@ -88,7 +88,6 @@ protected:
     std::unique_ptr<CDlgMainMyData> MakePanel()
     {
         auto panel = std::make_unique<CDlgMainMyData>(m_device, *m_settings, *GetLocationMasterInterface());
-        panel->Create(nullptr);
         panel->resize(900, 600);
         panel->show();
         return panel;
@@ -146,6 +145,17 @@ TEST_F(TreeTest, AMissingSiteDataFolderKeepsEveryReference)
     QTreeWidgetItem* s1 = panel->FindItemByLabel(QStringLiteral("s1"), kNodeSite, panel->RootItem());
     ASSERT_TRUE(s1);
     EXPECT_EQ(s1->childCount(), 1); // the connection only
+}
+
+TEST_F(TreeTest, AnUnreadableSiteDatabaseLeavesSiteDataEmpty)
+{
+    std::ofstream(m_workingFolder / "Configuration" / "Locations.dat", std::ios::trunc)
+        << "not a site database";
+    auto panel = MakePanel();
+    EXPECT_EQ(panel->RebuildDataTree(true), 1);
+    EXPECT_EQ(panel->RootItem()->child(1)->childCount(), 0);
+    EXPECT_EQ(panel->RootItem()->child(0)->childCount(), 1); // the connections are still there
+    EXPECT_TRUE(m_boxes.Requests().empty());
 }
 
 TEST_F(TreeTest, RebuildSelectsTheRememberedItemOrTheRoot)

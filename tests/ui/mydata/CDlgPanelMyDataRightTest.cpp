@@ -2,6 +2,8 @@
 
 #include "controls/CListCtrlEx.h"
 #include "controls/CRichEditCtrlEx.h"
+#include "services/PrivateTempFolder.h"
+#include "support/qt/RecordingPromptSink.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
 #include "ui/mydata/CDlgPanelMyDataViewFormContainer.h"
 #include "ui/mydata/CDlgPanelMyDataViewGraph.h"
@@ -159,4 +161,46 @@ TEST_F(PaneTest, GraphAndListShareTheHeightAndTheBandMovesIt)
     pane = MakePane(1);
     pane->SetListPaneShown(false);
     EXPECT_EQ(pane->GraphView()->height(), pane->height());
+}
+
+TEST_F(PaneTest, TheTextExportGoesThroughAPrivateTemporaryFileThatIsRemoved)
+{
+    SYSTEMTIME t{};
+    t.wYear = 2009;
+    t.wMonth = 3;
+    t.wDay = 5;
+    t.wHour = 14;
+    t.wMinute = 7;
+    t.wSecond = 9;
+    EXPECT_EQ(CDlgPanelMyDataViewTabular::TempFileStem(t), QStringLiteral("Velmoratemplogfile050309140709"));
+
+    std::filesystem::path folder;
+    ASSERT_TRUE(GetPrivateTempFolder(folder));
+    const auto leftovers = [&] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            count += entry.path().filename().string().rfind("Velmoratemplogfile", 0) == 0 ? 1 : 0;
+        }
+        return count;
+    };
+    const int before = leftovers();
+    auto pane = MakePane(0);
+    ASSERT_EQ(pane->SetLogPath(QPath(CopyReferenceLog("a.vml"))), 0u);
+    ASSERT_EQ(pane->RefreshViews(1), 0u);
+    EXPECT_FALSE(pane->TextView()->RichEdit().toPlainText().isEmpty());
+    EXPECT_EQ(leftovers(), before);
+}
+
+TEST_F(PaneTest, PrintingTheTextGoesThroughThePrintPrompt)
+{
+    RecordingPromptSink prompts;
+    auto pane = MakePane(0);
+    ASSERT_EQ(pane->SetLogPath(QPath(CopyReferenceLog("a.vml"))), 0u);
+    ASSERT_EQ(pane->RefreshViews(1), 0u);
+    EXPECT_EQ(pane->Print(), 0); // Cancel
+    const std::filesystem::path pdf = m_temp.Path() / "log.pdf";
+    prompts.PrintToPdf(QPath(pdf));
+    EXPECT_EQ(pane->Print(), 1);
+    EXPECT_EQ(prompts.PrintPrompts(), 2);
+    EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
 }

@@ -237,6 +237,9 @@ TEST_F(ConnectionFormTest, TheContainerShowsOneFormAtATime)
     container.GetSiteGroupForm()->GetGroupName(name);
     EXPECT_EQ(name, QStringLiteral("G"));
     EXPECT_EQ(container.ApplyConnectionForm(), 1);
+    container.ShowConnectionForm(QString());
+    FindControl<QLineEdit>(container.GetConnectionForm(), CDlgPanelMyDataViewConnection::kNameEdit)->clear();
+    EXPECT_EQ(container.ApplyConnectionForm(), 0);
 }
 
 } // namespace

@@ -45,7 +45,6 @@ protected:
             std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / "logfile" / "reference.vml";
         std::filesystem::copy_file(reference, corrected / "L1.vml");
         panel = std::make_unique<CDlgMainMyData>(facade, Settings(), Sites());
-        panel->Create(nullptr);
         panel->resize(900, 600);
         panel->show();
         panel->RebuildDataTree(true);

@@ -1,5 +1,6 @@
 #include "ui/preferences/CDlgPopupCreateWorkingDirectory.h"
 #include "controls/ControlIds.h"
+#include "controls/IWorkingFolderHost.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/CRegistryKey.h"
 #include "foundation/SystemSettings.h"
@@ -25,16 +26,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class RecordingHost : public IWorkingDirectoryHost
+class RecordingHost : public IWorkingFolderHost
 {
 public:
+    RecordingHost() : m_previous(SetWorkingFolderHost(this)) {}
+    ~RecordingHost() override { SetWorkingFolderHost(m_previous); }
+    RecordingHost(const RecordingHost&) = delete;
+    RecordingHost& operator=(const RecordingHost&) = delete;
+
     void StopSyncLogFilesThread() override { calls.push_back("stop"); }
     void StartSyncLogFilesThread() override { calls.push_back("start"); }
     bool IsWorkingFolderReady() const override { return ready; }
-    void OnWorkingFolderReady() override { calls.push_back("ready"); }
+    void SetWorkingFolderReady() override { calls.push_back("ready"); }
 
     bool ready = true;
     std::vector<std::string> calls;
+
+private:
+    IWorkingFolderHost* m_previous;
 };
 
 void Touch(const fs::path& path)
@@ -70,7 +79,7 @@ protected:
 
     std::unique_ptr<CDlgPopupCreateWorkingDirectory> MakeDialog(const QString& newPath, int option)
     {
-        auto dialog = std::make_unique<CDlgPopupCreateWorkingDirectory>(nullptr, false, *m_settings, m_host);
+        auto dialog = std::make_unique<CDlgPopupCreateWorkingDirectory>(0);
         dialog->Create(nullptr);
         FindControl<QLineEdit>(dialog.get(), CDlgPopupCreateWorkingDirectory::kNewPathId)->setText(newPath);
         FindControl<QRadioButton>(dialog.get(), option)->setChecked(true);
@@ -222,7 +231,7 @@ TEST_F(WorkingDirectoryTest, FirstRunTellsTheProgramTheFolderIsReady)
 {
     m_host.ready = false;
     const fs::path target = m_temp.Path() / "First";
-    auto dialog = std::make_unique<CDlgPopupCreateWorkingDirectory>(nullptr, false, *m_settings, m_host);
+    auto dialog = std::make_unique<CDlgPopupCreateWorkingDirectory>(0);
     EXPECT_TRUE(dialog->IsFirstRun());
     dialog->Create(nullptr);
     FindControl<QLineEdit>(dialog.get(), CDlgPopupCreateWorkingDirectory::kNewPathId)->setText(Q(target));

@@ -1,0 +1,235 @@
+#include "MainViewTestSupport.h"
+
+#include "app/CDlgControlPanel.h"
+#include "app/CDlgPanelMainTabBar.h"
+#include "controls/CBitmapButtonEx.h"
+#include "controls/CStaticProgressBarEx.h"
+
+#include "ui/home/CDlgMainHome.h"
+
+#include <QAction>
+
+namespace {
+
+constexpr char kConnectNow[] = "Connect to device now?";
+constexpr char kClockQuestion[] = "Device time is not synchronized with the local system.\nSync Now?";
+constexpr char kConnectionLost[] = "Connection to device is lost. Disconnected....";
+// The instrument's site is not in the test's empty site database: its box comes first after a connect.
+constexpr int kSiteNotFoundSeen = kMessageBoxIdOk;
+
+bool DeviceTabsEnabled(CVelmoraView& view)
+{
+    for (int index : {kHomePanelIndex, kLoggingPanelIndex, kSensorPanelIndex, kDeviceSetupPanelIndex}) {
+        if (!view.TabBar()->Tab(index)->isEnabled()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DeviceTabsDisabled(CVelmoraView& view)
+{
+    for (int index : {kHomePanelIndex, kLoggingPanelIndex, kSensorPanelIndex, kDeviceSetupPanelIndex}) {
+        if (view.TabBar()->Tab(index)->isEnabled()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString ConnectToolTip(CVelmoraView& view)
+{
+    return view.ControlPanel()->ConnectButton()->toolTip();
+}
+
+TEST_F(MainViewTest, TheStartUpQuestionAnsweredYesConnectsAndShowsHome)
+{
+    Serve(Instrument(1));
+    CVelmoraView& view = View();
+    EXPECT_EQ(view.GetCurrentPanel(), kMyDataPanelIndex);
+    EXPECT_TRUE(DeviceTabsDisabled(view));
+    EXPECT_FALSE(view.Dashboard()->IsDeviceInfoShown());
+    EXPECT_EQ(ConnectToolTip(view), QStringLiteral("Not Connected to Device"));
+
+    m_boxes.QueueAnswers({kMessageBoxIdYes});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_vesk.IsConnected(); }, 10000));
+
+    EXPECT_EQ(BoxTexts().front(), kConnectNow);
+    EXPECT_EQ(view.GetCurrentPanel(), kHomePanelIndex);
+    EXPECT_TRUE(view.HomePanel()->isVisibleTo(&view));
+    EXPECT_TRUE(DeviceTabsEnabled(view));
+    EXPECT_TRUE(view.IsCommandEnabled(ViewCommand::kDisconnect));
+    EXPECT_FALSE(view.IsCommandEnabled(ViewCommand::kConnect));
+    EXPECT_TRUE(view.ControlPanel()->ConnectButton()->GetAlternateImage());
+    EXPECT_EQ(ConnectToolTip(view), QStringLiteral("Connected to Device"));
+    EXPECT_TRUE(view.Dashboard()->IsDeviceInfoShown());
+    EXPECT_EQ(FindControl<QLabel>(view.Dashboard(), kSerialNumberLabelId)->text(),
+              QStringLiteral("S/N 100001"));
+    EXPECT_EQ(view.Dashboard()->DevicePicture(), 491);
+}
+
+TEST_F(MainViewTest, AnotherModelShowsItsOwnPictureAndSixDigitSerialNumber)
+{
+    velsim::InstrumentDescription desc = Instrument(18);
+    desc.device.serial = 1234;
+    Serve(desc);
+    ASSERT_TRUE(ConnectAnswering({}));
+    EXPECT_EQ(FindControl<QLabel>(View().Dashboard(), kSerialNumberLabelId)->text(),
+              QStringLiteral("S/N 001234"));
+    EXPECT_EQ(View().Dashboard()->DevicePicture(), 539);
+    EXPECT_TRUE(FindControl<QLabel>(View().Dashboard(), kDevicePictureId)->isVisibleTo(View().Dashboard()));
+}
+
+TEST_F(MainViewTest, ADriftingClockDeclinedTurnsTheDeviceClockRed)
+{
+    velsim::InstrumentDescription desc = Instrument(1);
+    desc.device.clockOffsetSeconds = 30;
+    desc.device.batteryTotal = 1000000;
+    desc.device.batteryUsed = 450000;
+    Serve(desc);
+    ASSERT_TRUE(ConnectAnswering({kSiteNotFoundSeen, kMessageBoxIdNo}));
+    EXPECT_TRUE(BoxShown(kClockQuestion));
+
+    ASSERT_TRUE(WaitForDashboardRefresh());
+    const QString firstPcClock = PcClockText();
+    EXPECT_FALSE(DeviceClockText().isEmpty());
+    EXPECT_EQ(View().Dashboard()->DeviceClockColor(), QColor(255, 0, 0));
+    ASSERT_TRUE(WaitForDashboardRefresh());
+    EXPECT_NE(PcClockText(), firstPcClock);
+
+    EXPECT_EQ(View().Dashboard()->BatteryPercent(), 45);
+    EXPECT_EQ(FindControl<CStaticProgressBarEx>(View().Dashboard(), kBatteryBarId)->toolTip(),
+              QStringLiteral("Used Battery = 45 %"));
+}
+
+TEST_F(MainViewTest, ADriftingClockSynchronisedStaysDarkBlue)
+{
+    velsim::InstrumentDescription desc = Instrument(1);
+    desc.device.clockOffsetSeconds = 30;
+    Serve(desc);
+    ASSERT_TRUE(ConnectAnswering({kSiteNotFoundSeen, kMessageBoxIdYes}));
+    EXPECT_TRUE(BoxShown(kClockQuestion));
+    // The first reading may come from before the sync.
+    ASSERT_TRUE(WaitForDashboardRefresh());
+    ASSERT_TRUE(WaitForDashboardRefresh());
+    EXPECT_EQ(View().Dashboard()->DeviceClockColor(), QColor(0, 69, 138));
+}
+
+TEST_F(MainViewTest, AClockInStepAsksNothing)
+{
+    Serve(Instrument(1));
+    ASSERT_TRUE(ConnectAnswering({}));
+    EXPECT_FALSE(BoxShown(kClockQuestion));
+}
+
+TEST_F(MainViewTest, ALostLineReturnsToMyDataBeforeItsBoxAndDisablesTheDeviceTabs)
+{
+    Serve(Instrument(1));
+    ASSERT_TRUE(ConnectAnswering({}));
+    CVelmoraView& view = View();
+    int panelWhenBoxShown = -1;
+    bool tabsDisabledWhenBoxShown = false;
+    uint32_t boxStyle = 0;
+    ObservingMessageSink observer([&](const MessageBoxRequest& box) {
+        if (box.text.ToUtf8() == kConnectionLost) {
+            panelWhenBoxShown = view.GetCurrentPanel();
+            tabsDisabledWhenBoxShown = DeviceTabsDisabled(view);
+            boxStyle = box.style;
+        }
+    });
+    m_server.Stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panelWhenBoxShown != -1; }, 30000));
+
+    EXPECT_EQ(panelWhenBoxShown, kMyDataPanelIndex);
+    EXPECT_TRUE(tabsDisabledWhenBoxShown);
+    EXPECT_EQ(boxStyle & kMessageBoxIconMask, kMessageBoxIconError);
+    EXPECT_TRUE(view.IsCommandEnabled(ViewCommand::kConnect));
+    EXPECT_FALSE(view.IsCommandEnabled(ViewCommand::kDisconnect));
+    EXPECT_EQ(ConnectToolTip(view), QStringLiteral("Not Connected to Device"));
+    EXPECT_FALSE(view.Dashboard()->IsDeviceInfoShown());
+}
+
+TEST_F(MainViewTest, ADeviceWithoutLogsKeepsThePanelAndSaysSo)
+{
+    velsim::InstrumentDescription desc = Instrument(1);
+    desc.device.maxLogs = 0;
+    Serve(desc);
+    ASSERT_TRUE(ConnectAnswering({}));
+    View().TabBar()->Tab(kLoggingPanelIndex)->click();
+    EXPECT_TRUE(BoxShown("Logging is not supported by this device."));
+    EXPECT_EQ(View().GetCurrentPanel(), kHomePanelIndex);
+    EXPECT_TRUE(View().HomePanel()->isVisibleTo(&View()));
+}
+
+TEST_F(MainViewTest, AnInstrumentInBootCodeIsDisconnectedWhenTheFirmwareDialogCancels)
+{
+    velsim::InstrumentDescription desc = Instrument(1);
+    desc.device.bootMode = true;
+    desc.device.clockOffsetSeconds = 3600;
+    Serve(desc);
+    EXPECT_FALSE(ConnectAnswering({}));
+    EXPECT_FALSE(m_vesk.IsConnected());
+    EXPECT_FALSE(BoxShown(kClockQuestion));
+    EXPECT_EQ(View().GetCurrentPanel(), kMyDataPanelIndex);
+    EXPECT_TRUE(DeviceTabsDisabled(View()));
+}
+
+TEST_F(MainViewTest, TheFirstRunFlagIsClearedBeforeTheComPortQuestion)
+{
+    Settings().SetFirstActivation(1);
+    uint32_t flagWhenAsked = 99;
+    ObservingMessageSink observer([&](const MessageBoxRequest& box) {
+        if (box.text.ToUtf8() == "Do you want to select a COM port for communication?") {
+            Settings().GetFirstActivation(flagWhenAsked);
+        }
+    });
+    observer.QueueAnswers({kMessageBoxIdNo, kMessageBoxIdNo});
+    View();
+    // The start-up question is posted: nothing has been asked yet.
+    EXPECT_TRUE(observer.Requests().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return observer.Requests().size() == 2; }, 10000));
+    EXPECT_EQ(flagWhenAsked, 0u);
+    EXPECT_EQ(observer.Requests().back().text.ToUtf8(), kConnectNow);
+    EXPECT_FALSE(m_vesk.IsConnected());
+}
+
+TEST_F(MainViewTest, AnImportedFileOrAMissingWorkingFolderAsksNothingAtStartUp)
+{
+    for (const FixedApplicationState& state :
+         {FixedApplicationState(true, kStartupModeImportedFile), FixedApplicationState(false)}) {
+        m_application = state;
+        m_view.reset();
+        View().OnStartupConnectionQuery();
+        EXPECT_TRUE(BoxTexts().empty() || BoxTexts().back() != kConnectNow);
+    }
+}
+
+TEST_F(MainViewTest, ConnectTwiceOrWithoutWorkingFolderIsRefused)
+{
+    Serve(Instrument(1));
+    m_application.workingFolderValid = false;
+    EXPECT_FALSE(ConnectAnswering({}));
+    EXPECT_TRUE(BoxShown("Cannot connect - working directory cannot be found"));
+    EXPECT_FALSE(m_vesk.IsConnected());
+
+    m_application.workingFolderValid = true;
+    ASSERT_TRUE(ConnectAnswering({}));
+    EXPECT_FALSE(ConnectAnswering({}));
+    EXPECT_TRUE(BoxShown("Already connected to device."));
+    EXPECT_TRUE(m_vesk.IsConnected());
+}
+
+TEST_F(MainViewTest, DisconnectReturnsToMyDataWithTheConnectCommand)
+{
+    Serve(Instrument(1));
+    ASSERT_TRUE(ConnectAnswering({}));
+    View().ControlPanel()->ConnectButton()->click();
+    EXPECT_FALSE(m_vesk.IsConnected());
+    EXPECT_EQ(View().GetCurrentPanel(), kMyDataPanelIndex);
+    EXPECT_TRUE(View().IsCommandEnabled(ViewCommand::kConnect));
+    EXPECT_TRUE(View().ControlPanel()->ConnectButton()->isEnabled());
+    EXPECT_FALSE(View().ControlPanel()->ConnectButton()->GetAlternateImage());
+    EXPECT_FALSE(View().IsCommandEnabled(ViewCommand::kViewHome));
+}
+
+} // namespace
