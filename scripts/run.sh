@@ -18,14 +18,7 @@ tryout=$PWD/build/tryout
 scripts/tryout-settings.sh "$tryout"
 
 link=$tryout/sim-tty
-coproc SIM { exec "$sim" --serial --link "$link"; }
-sim_pid=$SIM_PID
-trap 'kill "$sim_pid" 2>/dev/null || true' EXIT
-while read -r line <&"${SIM[0]}"; do
-  [[ "$line" == READY* ]] && break
-done
-# Keep reading what it prints, so it never blocks on a full pipe (a subshell cannot use coproc fds).
-exec {sim_out}<&"${SIM[0]}"
-cat <&"$sim_out" >/dev/null &
+source scripts/start-test-instrument.sh
+start_test_instrument "$sim" "$link"
 
 VELMORA_EXTRA_SERIAL_PORTS=$link VELMORA_CONFIG_DIR=$tryout/config XDG_STATE_HOME=$tryout/state "$app" "$@"

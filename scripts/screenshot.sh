@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and saves pictures of the program's windows into
-# build/screenshots/ (the main window, the About box, the Working Directory dialog, the connection, site
-# and site-group forms, the site edit, site list and note dialogs, the communication settings and the
-# baud-rate choice), under a virtual X server.
+# build/screenshots/ (the main window, alone and connected, the About box, the Working Directory dialog,
+# the connection, site and site-group forms, the site edit, site list and note dialogs, the communication
+# settings and the baud-rate choice), under a virtual X server, beside the test instrument on a
+# pseudo-terminal (port 301 of the program, the default connection).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -10,5 +11,10 @@ scripts/build.sh default
 out=$PWD/build/screenshots
 mkdir -p -m 700 "$out/tryout/run"
 scripts/tryout-settings.sh "$out/tryout"
-VELMORA_CONFIG_DIR=$out/tryout/config XDG_STATE_HOME=$out/tryout/state XDG_RUNTIME_DIR=$out/tryout/run \
+sim=build/default/tools/simulator/velmora-sim
+link=$out/tryout/sim-tty
+source scripts/start-test-instrument.sh
+start_test_instrument "$sim" "$link"
+
+VELMORA_EXTRA_SERIAL_PORTS=$link VELMORA_CONFIG_DIR=$out/tryout/config XDG_STATE_HOME=$out/tryout/state XDG_RUNTIME_DIR=$out/tryout/run \
   xvfb-run -a -s "-screen 0 1280x800x24" build/default/tools/screenshots/velmora-screenshots "$out"

@@ -14,6 +14,7 @@
 #include "services/ILocationMaster.h"
 #include "services/ServiceDates.h"
 #include "services/SiteDatabaseUtilities.h"
+#include "services/StoreResultCodes.h"
 #include "sitedb/CLocationHeader.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
@@ -178,10 +179,10 @@ CDlgDashboard::CDlgDashboard(CMVesk& vesk, ILocationMaster& locations, QWidget* 
 
     m_pcClock = new CLabel(this);
     SetControlId(m_pcClock, kPcClockLabelId);
-    m_pcClock->resize(78, 16);
+    m_pcClock->resize(80, 28);
     m_deviceClock = new CLabel(this);
     SetControlId(m_deviceClock, kDeviceClockLabelId);
-    m_deviceClock->resize(78, 16);
+    m_deviceClock->resize(80, 28);
 
     InitControls();
 
@@ -215,7 +216,8 @@ void CDlgDashboard::InitControls()
         m_dpi.ScaleWindowSize(picture);
     }
     LayOut();
-    FillSiteCombo();
+    // At start-up the program has already said that the site database cannot be read.
+    LoadSiteNames(false);
 }
 
 QString CDlgDashboard::FormatSerialNumber(uint32_t serialNumber)
@@ -223,12 +225,14 @@ QString CDlgDashboard::FormatSerialNumber(uint32_t serialNumber)
     return QString::fromStdU16String(FormatTextOf(LoadMessageText(kSerialNumberText).View(), serialNumber));
 }
 
-bool CDlgDashboard::FillSiteCombo()
+bool CDlgDashboard::LoadSiteNames(bool reportFailure)
 {
     CLocationHeader header;
     const int result = m_locations.LoadSites(header, 0);
-    if (result < 0) {
-        ShowDatabaseErrorMessage(result);
+    if (result != kStoreOk) {
+        if (reportFailure) {
+            ShowDatabaseErrorMessage(result);
+        }
         return false;
     }
     std::vector<CLocation*> sites;
@@ -353,7 +357,7 @@ void CDlgDashboard::OnSiteSelected(int index)
     const CWideString name = ToWideString(m_siteCombo->itemText(index));
     CLocation site;
     // A site that cannot be read is not written to the device: its coordinates would be zero.
-    if (m_locations.GetSite(name, site) < 0) {
+    if (m_locations.GetSite(name, site) != kStoreOk) {
         return;
     }
     double elevation = site.elevation;

@@ -50,7 +50,7 @@ public:
 
     // Reloads the site names from the site database, sorted; false (its box shown, the list kept) when
     // the database cannot be read.
-    bool FillSiteCombo();
+    bool FillSiteCombo() { return LoadSiteNames(true); }
     void ShowDeviceInfo(bool show);
     bool IsDeviceInfoShown() const { return m_deviceInfoShown; }
     void RefreshFromHeartbeat();
@@ -71,6 +71,7 @@ protected:
 
 private:
     void InitControls();
+    bool LoadSiteNames(bool reportFailure);
     void LayOut();
     QList<QWidget*> DevicePart() const;
     void ShowLogState(uint16_t state);

@@ -39,6 +39,8 @@ CDlgPanelMainTabBar::CDlgPanelMainTabBar(IMainView& view, QWidget* parent)
         SetControlId(tab, row.controlId);
         tab->LoadBitmaps(row.unselected[0], row.unselected[1], row.unselected[2], row.unselected[3], 0);
         tab->LoadBitmaps(row.selected[0], row.selected[1], row.selected[2], row.selected[3], 1);
+        // The tab's name is drawn over its image, so that it follows the language.
+        tab->SetCaption(MessageText(row.toolTipText));
         tab->SetToolTipText(MessageText(row.toolTipText), true);
         tab->move(row.x, kTabTop);
         const int panelIndex = static_cast<int>(index);

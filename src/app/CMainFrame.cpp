@@ -7,6 +7,7 @@
 #include "controls/WidgetTexts.h"
 #include "services/ISettings.h"
 #include "sitedb/MessageTexts.h"
+#include "ui/mydata/CDlgMainMyData.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -336,6 +337,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     const WINDOWPLACEMENT placement = CurrentPlacement();
     if (placement.showCommand != kShowCommandMinimized) {
         m_settings.SetWindowPlacement(placement);
+    }
+    if (CDlgMainMyData* myData = m_view->MyDataPanel()) {
+        myData->SaveTreeSelection();
     }
     QMainWindow::closeEvent(event);
 }

@@ -4,6 +4,7 @@
 #include "app/CMainFrame.h"
 #include "app/LanguageSelection.h"
 #include "app/QtPromptSink.h"
+#include "app/WorkingFolderTextTableHost.h"
 #include "controls/IPromptSink.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/MessageBoxes.h"
@@ -67,6 +68,7 @@ bool CVelmoraApp::InitInstance(const CWideString& openedFile)
     QApplication::setApplicationName(QString::fromUtf16(kDefaultPromptCaption));
 
     ReloadSystemSettings();
+    SetTextTableHost(std::make_shared<WorkingFolderTextTableHost>());
     m_languageIndex = LanguageIndexForLocaleId(GetLocaleId());
     ApplyLanguage(m_languageIndex);
 
@@ -180,5 +182,6 @@ void CVelmoraApp::ExitInstance()
         m_settings = nullptr;
         TWTools::StopSocketLibrary();
     }
+    SetTextTableHost(nullptr);
     m_guard.Release();
 }

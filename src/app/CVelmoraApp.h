@@ -41,7 +41,7 @@ public:
     CMainFrame* GetMainFrame() const { return m_mainFrame.get(); }
     int GetLanguageIndex() const { return m_languageIndex; }
     bool IsWorkingFolderValid() const override { return m_workingFolderValid; }
-    void SetWorkingFolderValid(bool valid) { m_workingFolderValid = valid; }
+    void SetWorkingFolderValid(bool valid) override { m_workingFolderValid = valid; }
     uint32_t GetStartupMode() const override { return m_startup.startupMode; }
     void SetStartupMode(uint32_t mode) { m_startup.startupMode = mode; }
     bool IsImportedFileSelected() const { return m_startup.importedFileSelected; }

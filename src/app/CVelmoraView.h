@@ -79,7 +79,7 @@ public:
     // The menu's actions by command id: the view enables them after every change of its flags and runs
     // the commands it handles.
     void AttachCommands(const std::map<int, QAction*>& actions);
-    bool IsCommandEnabled(int commandId);
+    bool IsCommandEnabled(int commandId) const;
     void OnCommand(int commandId);
     void UpdateCommandStates();
 
@@ -90,6 +90,10 @@ public:
     bool OnConnect() override;
     void Disconnect() override;
     uint32_t ConnectSelectedConnection() override;
+    void PostShowMyDataPanel() override;
+    bool IsWorkingFolderValid() const override { return m_services.application.IsWorkingFolderValid(); }
+    void SetWorkingFolderValid(bool valid) override { m_services.application.SetWorkingFolderValid(valid); }
+    void UpdateMyDataPanel(int viewMode, int contentKind) override;
     bool FillDashboardSiteCombo() override;
     void EnableCopyCommand(bool enable) override { SetFlag(ViewCommand::kCopy, enable); }
     void EnableCutCommand(bool enable) override { SetFlag(ViewCommand::kCut, enable); }
@@ -142,7 +146,7 @@ private:
     void ShowFirmwareWarning();
     void PrepareHomePanel();
     bool ConnectToBootCode();
-    bool IsLogNoteAvailable();
+    bool IsLogNoteAvailable() const;
     void RouteEditCommand(int commandId);
     void RunDefaultGraphSettings(bool realTime);
     void RunLogNote();
@@ -167,4 +171,5 @@ private:
     int m_myDataViewMode = 0;
     int m_myDataContentKind = 0;
     bool m_workingFolderPromptShown = false;
+    bool m_deviceLogsData = false; // the connected device supports data logging
 };

@@ -17,6 +17,7 @@ public:
     virtual ~IApplicationState() = default;
     // False while the working folder can be neither found nor created.
     virtual bool IsWorkingFolderValid() const = 0;
+    virtual void SetWorkingFolderValid(bool valid) = 0;
     virtual uint32_t GetStartupMode() const = 0;
 };
 

@@ -39,6 +39,16 @@ public:
     virtual void Disconnect() = 0;
     virtual uint32_t ConnectSelectedConnection() = 0;
 
+    // Asks the view to show My Data once the caller's work is done (posted: any thread may ask).
+    virtual void PostShowMyDataPanel() = 0;
+    // The application's working-folder flag: false while the working folder can be neither found nor
+    // made. The working-directory dialog sets it after it has set a new folder.
+    virtual bool IsWorkingFolderValid() const = 0;
+    virtual void SetWorkingFolderValid(bool valid) = 0;
+    // The My Data page of the control panel shows the right pane's view (2 graph, else text) and content
+    // kind (1 text, 2 a form, 3 a log) on its view buttons.
+    virtual void UpdateMyDataPanel(int viewMode, int contentKind) = 0;
+
     // Refills the dashboard's site list from the site database (false: the database could not be read;
     // its box has been shown).
     virtual bool FillDashboardSiteCombo() = 0;

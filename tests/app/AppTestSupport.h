@@ -20,6 +20,7 @@ public:
     {
     }
     bool IsWorkingFolderValid() const override { return workingFolderValid; }
+    void SetWorkingFolderValid(bool valid) override { workingFolderValid = valid; }
     uint32_t GetStartupMode() const override { return startupMode; }
 
     bool workingFolderValid;

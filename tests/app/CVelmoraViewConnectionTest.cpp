@@ -17,20 +17,11 @@ constexpr char kConnectionLost[] = "Connection to device is lost. Disconnected..
 // The instrument's site is not in the test's empty site database: its box comes first after a connect.
 constexpr int kSiteNotFoundSeen = kMessageBoxIdOk;
 
-bool DeviceTabsEnabled(CVelmoraView& view)
+// True when each of the four device tabs is enabled (or, asked for false, disabled).
+bool DeviceTabsAre(CVelmoraView& view, bool enabled)
 {
     for (int index : {kHomePanelIndex, kLoggingPanelIndex, kSensorPanelIndex, kDeviceSetupPanelIndex}) {
-        if (!view.TabBar()->Tab(index)->isEnabled()) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool DeviceTabsDisabled(CVelmoraView& view)
-{
-    for (int index : {kHomePanelIndex, kLoggingPanelIndex, kSensorPanelIndex, kDeviceSetupPanelIndex}) {
-        if (view.TabBar()->Tab(index)->isEnabled()) {
+        if (view.TabBar()->Tab(index)->isEnabled() != enabled) {
             return false;
         }
     }
@@ -47,7 +38,7 @@ TEST_F(MainViewTest, TheStartUpQuestionAnsweredYesConnectsAndShowsHome)
     Serve(Instrument(1));
     CVelmoraView& view = View();
     EXPECT_EQ(view.GetCurrentPanel(), kMyDataPanelIndex);
-    EXPECT_TRUE(DeviceTabsDisabled(view));
+    EXPECT_TRUE(DeviceTabsAre(view, false));
     EXPECT_FALSE(view.Dashboard()->IsDeviceInfoShown());
     EXPECT_EQ(ConnectToolTip(view), QStringLiteral("Not Connected to Device"));
 
@@ -57,7 +48,7 @@ TEST_F(MainViewTest, TheStartUpQuestionAnsweredYesConnectsAndShowsHome)
     EXPECT_EQ(BoxTexts().front(), kConnectNow);
     EXPECT_EQ(view.GetCurrentPanel(), kHomePanelIndex);
     EXPECT_TRUE(view.HomePanel()->isVisibleTo(&view));
-    EXPECT_TRUE(DeviceTabsEnabled(view));
+    EXPECT_TRUE(DeviceTabsAre(view, true));
     EXPECT_TRUE(view.IsCommandEnabled(ViewCommand::kDisconnect));
     EXPECT_FALSE(view.IsCommandEnabled(ViewCommand::kConnect));
     EXPECT_TRUE(view.ControlPanel()->ConnectButton()->GetAlternateImage());
@@ -133,7 +124,7 @@ TEST_F(MainViewTest, ALostLineReturnsToMyDataBeforeItsBoxAndDisablesTheDeviceTab
     ObservingMessageSink observer([&](const MessageBoxRequest& box) {
         if (box.text.ToUtf8() == kConnectionLost) {
             panelWhenBoxShown = view.GetCurrentPanel();
-            tabsDisabledWhenBoxShown = DeviceTabsDisabled(view);
+            tabsDisabledWhenBoxShown = DeviceTabsAre(view, false);
             boxStyle = box.style;
         }
     });
@@ -171,7 +162,7 @@ TEST_F(MainViewTest, AnInstrumentInBootCodeIsDisconnectedWhenTheFirmwareDialogCa
     EXPECT_FALSE(m_vesk.IsConnected());
     EXPECT_FALSE(BoxShown(kClockQuestion));
     EXPECT_EQ(View().GetCurrentPanel(), kMyDataPanelIndex);
-    EXPECT_TRUE(DeviceTabsDisabled(View()));
+    EXPECT_TRUE(DeviceTabsAre(View(), false));
 }
 
 TEST_F(MainViewTest, TheFirstRunFlagIsClearedBeforeTheComPortQuestion)
@@ -230,6 +221,25 @@ TEST_F(MainViewTest, DisconnectReturnsToMyDataWithTheConnectCommand)
     EXPECT_TRUE(View().ControlPanel()->ConnectButton()->isEnabled());
     EXPECT_FALSE(View().ControlPanel()->ConnectButton()->GetAlternateImage());
     EXPECT_FALSE(View().IsCommandEnabled(ViewCommand::kViewHome));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainViewTest, TheConnectButtonIsDisabledWhileItsCommandRuns)
+{
+    Serve(Instrument(1));
+    CBitmapButtonEx* button = View().ControlPanel()->ConnectButton();
+    std::vector<bool> enabledDuringBoxes;
+    ObservingMessageSink observer(
+        [&](const MessageBoxRequest&) { enabledDuringBoxes.push_back(button->isEnabled()); });
+    button->click();
+    ASSERT_TRUE(m_vesk.IsConnected());
+    ASSERT_FALSE(enabledDuringBoxes.empty());
+    EXPECT_EQ(enabledDuringBoxes, std::vector<bool>(enabledDuringBoxes.size(), false));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(button->GetAlternateImage());
 }
 
 } // namespace

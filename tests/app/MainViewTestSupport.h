@@ -89,7 +89,7 @@ protected:
 
     static ISettings& Settings() { return *GetSettingsInterface(); }
 
-    // The view at 1000 x 700 after its initial update, with the start-up question still posted.
+    // The view shown at 1000 x 700 after its initial update, with the start-up question still posted.
     CVelmoraView& View()
     {
         if (!m_view) {
@@ -97,6 +97,8 @@ protected:
                 MainViewServices{m_vesk, Settings(), *GetLocationMasterInterface(), m_application});
             m_view->resize(1000, 700);
             m_view->OnInitialUpdate();
+            // Shown, so that resizing lays the strips out at once.
+            m_view->show();
             m_notifier = std::make_unique<QtViewNotifier>(*m_view);
         }
         return *m_view;

@@ -48,7 +48,20 @@ QImage VerticalGradient(int width, int height, const QColor& top, const QColor& 
 void DrawStripBackgrounds()
 {
     Save(VerticalGradient(640, 40, kStripTop.darker(130), kStripTop), 256, "tab-bar-background");
-    Save(VerticalGradient(640, 60, kStripTop, kStripBottom), 257, "dashboard-background");
+    // Dark under the picture, site and serial number at the left, light under the clocks and bars at
+    // the right (the strip is stretched to the window's width).
+    QImage dashboard = VerticalGradient(640, 60, kStripTop, kStripBottom);
+    {
+        QPainter painter(&dashboard);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient light(0, 3, 0, 57);
+        light.setColorAt(0, QColor(240, 245, 253));
+        light.setColorAt(1, kPanelBandTop);
+        painter.setPen(QPen(kStripBottom.darker(140), 1));
+        painter.setBrush(light);
+        painter.drawRoundedRect(QRectF(336.5, 3.5, 320, 53), 6, 6);
+    }
+    Save(dashboard, 257, "dashboard-background");
     QImage panel = VerticalGradient(640, 50, kPanelBandTop, kPanelBandBottom);
     QPainter(&panel).fillRect(QRect(0, 0, 640, 1), kStripBottom);
     Save(panel, 239, "control-panel-background");
@@ -96,7 +109,7 @@ void DrawTabs()
 // The connect button: a plug, apart and grey when not connected, joined and green when connected.
 QImage ConnectButton(bool connected, bool hot)
 {
-    QImage image = Filled(120, 36, Qt::transparent);
+    QImage image = Filled(90, 36, Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor face = connected ? QColor(60, 170, 70) : QColor(200, 70, 60);
@@ -105,16 +118,16 @@ QImage ConnectButton(bool connected, bool hot)
     gradient.setColorAt(1, face.darker(110));
     painter.setPen(QPen(face.darker(160), 1));
     painter.setBrush(gradient);
-    painter.drawRoundedRect(QRectF(0.5, 0.5, 119, 35), 8, 8);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, 89, 35), 8, 8);
     painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
-    const int gap = connected ? 0 : 12;
-    painter.drawLine(20, 18, 50 - gap / 2, 18);
-    painter.drawLine(70 + gap / 2, 18, 100, 18);
+    const int gap = connected ? 0 : 10;
+    painter.drawLine(14, 18, 37 - gap / 2, 18);
+    painter.drawLine(53 + gap / 2, 18, 76, 18);
     painter.setBrush(Qt::white);
-    painter.drawRect(QRectF(46 - gap / 2, 11, 8, 14));
-    painter.drawRect(QRectF(66 + gap / 2, 11, 8, 14));
-    painter.drawLine(54 - gap / 2, 14, 60 - gap / 2, 14);
-    painter.drawLine(54 - gap / 2, 22, 60 - gap / 2, 22);
+    painter.drawRect(QRectF(33 - gap / 2, 11, 7, 14));
+    painter.drawRect(QRectF(50 + gap / 2, 11, 7, 14));
+    painter.drawLine(40 - gap / 2, 14, 45 - gap / 2, 14);
+    painter.drawLine(40 - gap / 2, 22, 45 - gap / 2, 22);
     return image;
 }
 

@@ -1,10 +1,15 @@
-// Starts the program as velmora does and saves pictures of its main window, About box and dialogs into the
-// given folder.
+// Starts the program as velmora does and saves pictures of its windows into the given folder:
+// main-window.png (not connected, My Data), about.png, working-directory.png, the site and connection
+// windows, and main-window-connected.png (connected to the instrument of the default connection, Home and
+// the dashboard after a heartbeat). Boxes are not shown: each is printed and answered, the start-up
+// "connect now?" question with No and every other with its first button.
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CVelmoraApp.h"
-#include "app/QtPromptSink.h"
+#include "app/CVelmoraView.h"
 #include "controls/IPromptSink.h"
+#include "services/CMVesk.h"
+#include "sitedb/MessageTexts.h"
 #include "texts/Texts.h"
 #include "ui/mydata/CDlgPanelMyDataViewFormContainer.h"
 #include "ui/mydata/CDlgPopUpSiteEdit.h"
@@ -24,6 +29,24 @@ namespace {
 
 // After the splash screen has faded, so the pictures show the windows as a user sees them.
 constexpr int kSettleTimeMs = 3000;
+// Long enough for a heartbeat on a serial line.
+constexpr int kHeartbeatWaitMs = 6000;
+constexpr uint32_t kConnectNowText = 637;
+
+class AnsweringPromptSink : public IPromptSink
+{
+public:
+    int Show(const MessageBoxRequest& request) override
+    {
+        std::printf("box: %s\n", request.text.ToUtf8().c_str());
+        if (request.text == LoadMessageText(kConnectNowText)) {
+            return kMessageBoxIdNo;
+        }
+        const uint32_t buttons = request.style & kMessageBoxButtonMask;
+        return buttons == kMessageBoxYesNo || buttons == kMessageBoxYesNoCancel ? kMessageBoxIdYes
+                                                                                : kMessageBoxIdOk;
+    }
+};
 
 bool Save(QWidget& window, const QDir& folder, const char* name)
 {
@@ -84,15 +107,16 @@ int main(int argc, char** argv)
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     InstallBuiltInTextTables();
-    QtPromptSink prompts;
+    AnsweringPromptSink prompts;
     SetPromptSink(&prompts);
     int result = 1;
     {
         CVelmoraApp velmora;
         if (velmora.InitInstance()) {
+            bool saved = true;
             QTimer::singleShot(kSettleTimeMs, [&] {
                 CMainFrame& frame = *velmora.GetMainFrame();
-                bool saved = Save(frame, folder, "main-window.png");
+                saved = Save(frame, folder, "main-window.png");
                 CAboutDlg about(ReadSystemFacts(*velmora.Settings()), &frame);
                 about.show();
                 QApplication::processEvents();
@@ -105,7 +129,15 @@ int main(int argc, char** argv)
                 saved = Save(workingDirectory, folder, "working-directory.png") && saved;
                 workingDirectory.close();
                 saved = SaveSiteAndConnectionWindows(velmora, frame, folder) && saved;
-                QApplication::exit(saved ? 0 : 1);
+                if (!frame.GetActiveView()->OnConnect()) {
+                    std::fprintf(stderr, "no instrument on the default connection\n");
+                    QApplication::exit(1);
+                    return;
+                }
+                QTimer::singleShot(kHeartbeatWaitMs, [&] {
+                    saved = Save(*velmora.GetMainFrame(), folder, "main-window-connected.png") && saved;
+                    QApplication::exit(saved ? 0 : 1);
+                });
             });
             result = application.exec();
         }

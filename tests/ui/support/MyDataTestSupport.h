@@ -73,6 +73,10 @@ public:
     }
     void Disconnect() override {}
     uint32_t ConnectSelectedConnection() override { return 0; }
+    void PostShowMyDataPanel() override {}
+    bool IsWorkingFolderValid() const override { return true; }
+    void SetWorkingFolderValid(bool) override {}
+    void UpdateMyDataPanel(int, int) override {}
     bool FillDashboardSiteCombo() override
     {
         ++dashboardRefills;

@@ -1,0 +1,134 @@
+#include "MainViewTestSupport.h"
+
+#include "controls/CBitmapButtonEx.h"
+#include "controls/WidgetTexts.h"
+#include "services/ILocationMaster.h"
+#include "sitedb/CLocation.h"
+
+#include <QComboBox>
+
+#include <cmath>
+
+namespace {
+
+QComboBox& SiteCombo(CVelmoraView& view)
+{
+    return *FindControl<QComboBox>(view.Dashboard(), kSiteComboId);
+}
+
+void AddSite(const char16_t* name, double elevation, uint32_t elevationUnit)
+{
+    CLocation site;
+    site.name = name;
+    site.latitude = 47.25;
+    site.longitude = -122.5;
+    site.elevation = elevation;
+    site.elevationUnit = elevationUnit;
+    ASSERT_EQ(GetLocationMasterInterface()->AddSiteRecord(site), 0);
+}
+
+TEST_F(MainViewTest, TheDeviceClockTurnsRedFromTheToleranceOnExceptOnATypeWithoutClockSync)
+{
+    struct Case
+    {
+        uint16_t type;
+        int64_t offsetSeconds;
+        QColor colour;
+    };
+    const Case cases[] = {{1, 8, QColor(0, 69, 138)},
+                          {1, 12, QColor(255, 0, 0)},
+                          {1, -12, QColor(255, 0, 0)},
+                          {12, 3600, QColor(0, 69, 138)}};
+    for (const Case& c : cases) {
+        velsim::InstrumentDescription desc = Instrument(c.type);
+        desc.device.clockOffsetSeconds = c.offsetSeconds;
+        m_server.Stop();
+        Serve(desc);
+        // Every question is answered with OK: the clock is never synchronised.
+        ASSERT_TRUE(ConnectAnswering({})) << c.type;
+        ASSERT_TRUE(WaitForDashboardRefresh());
+        EXPECT_EQ(View().Dashboard()->DeviceClockColor(), c.colour) << c.type << " " << c.offsetSeconds;
+        EXPECT_EQ(FindControl<CBitmapButtonEx>(View().Dashboard(), kTimeSyncButtonId)->isEnabled(),
+                  c.type != 12);
+        View().Disconnect();
+    }
+}
+
+TEST_F(MainViewTest, ARunningLogLocksTheSiteAndRefusesTheTimeSync)
+{
+    velsim::InstrumentDescription desc = Instrument(1);
+    desc.logs.front().status = 12;
+    desc.device.clockOffsetSeconds = 60;
+    Serve(desc);
+    ASSERT_TRUE(ConnectAnswering({}));
+    ASSERT_TRUE(WaitForDashboardRefresh());
+    EXPECT_FALSE(SiteCombo(View()).isEnabled());
+
+    FindControl<CBitmapButtonEx>(View().Dashboard(), kTimeSyncButtonId)->click();
+    EXPECT_EQ(m_boxes.Requests().back().text.ToUtf8(), "Time Sync is disabled while a log is running");
+    ASSERT_TRUE(WaitForDashboardRefresh());
+    EXPECT_EQ(View().Dashboard()->DeviceClockColor(), QColor(255, 0, 0));
+}
+
+TEST_F(MainViewTest, ASiteChosenInTheListGoesToTheDeviceInMetres)
+{
+    Serve(Instrument(1));
+    ASSERT_TRUE(ConnectAnswering({}));
+    AddSite(u"River Gauge", 100.0, 38);
+    ASSERT_TRUE(View().FillDashboardSiteCombo());
+    QComboBox& combo = SiteCombo(View());
+    const int index = combo.findText(QStringLiteral("River Gauge"));
+    ASSERT_GE(index, 0);
+    combo.setCurrentIndex(index);
+    emit combo.activated(index);
+
+    EXPECT_EQ(ToQString(m_vesk.GetSiteName()), QStringLiteral("River Gauge"));
+    EXPECT_NEAR(m_vesk.GetAltitude(), 30.48, 0.01);
+    EXPECT_NEAR(m_vesk.GetLatitude(), 47.25, 1e-4);
+}
+
+TEST_F(MainViewTest, ASiteGoneFromTheDatabaseIsNotWrittenToTheDevice)
+{
+    Serve(Instrument(1));
+    ASSERT_TRUE(ConnectAnswering({}));
+    AddSite(u"Old Well", 10.0, 35);
+    ASSERT_TRUE(View().FillDashboardSiteCombo());
+    ASSERT_EQ(GetLocationMasterInterface()->DeleteSite(u"Old Well", 0), 0);
+    const QString siteBefore = ToQString(m_vesk.GetSiteName());
+    QComboBox& combo = SiteCombo(View());
+    const int index = combo.findText(QStringLiteral("Old Well"));
+    ASSERT_GE(index, 0);
+    emit combo.activated(index);
+    EXPECT_EQ(ToQString(m_vesk.GetSiteName()), siteBefore);
+}
+
+TEST_F(MainViewTest, TheSiteListFollowsTheDeviceExceptWhileDroppedDown)
+{
+    Serve(Instrument(1));
+    ASSERT_TRUE(ConnectAnswering({}));
+    AddSite(u"Lake Shore", 1.0, 35);
+    ASSERT_TRUE(View().FillDashboardSiteCombo());
+    QComboBox& combo = SiteCombo(View());
+    ASSERT_TRUE(WaitForDashboardRefresh());
+    // The device's site was filed in the database at the connect.
+    EXPECT_EQ(combo.currentText(), ToQString(m_vesk.GetSiteName()));
+
+    combo.showPopup();
+    combo.setCurrentIndex(combo.findText(QStringLiteral("Lake Shore")));
+    ASSERT_TRUE(WaitForDashboardRefresh());
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Lake Shore"));
+    combo.hidePopup();
+    ASSERT_TRUE(WaitForDashboardRefresh());
+    EXPECT_EQ(combo.currentText(), ToQString(m_vesk.GetSiteName()));
+}
+
+TEST(DevicePictureTest, EachKnownModelHasItsPictureAndOthersNone)
+{
+    const std::pair<uint16_t, int> cases[] = {{1, 491},      {5, 488}, {12, 497}, {18, 539},  {31, 2116},
+                                              {0x8002, 534}, {7, 0},   {11, 0},   {0x8003, 0}};
+    for (const auto& [type, bitmap] : cases) {
+        EXPECT_EQ(DevicePictureBitmap(type), bitmap) << type;
+    }
+}
+
+} // namespace

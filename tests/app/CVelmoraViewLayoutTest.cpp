@@ -1,0 +1,224 @@
+#include "MainViewTestSupport.h"
+
+#include "app/CDlgControlPanel.h"
+#include "app/CDlgPanelMainTabBar.h"
+#include "app/CMainFrame.h"
+#include "app/WorkingFolderTextTableHost.h"
+#include "controls/CBitmapButtonEx.h"
+#include "controls/CStaticProgressBarEx.h"
+#include "controls/WindowMessages.h"
+#include "ui/calibration/CDlgControlPanelCalibrate.h"
+#include "ui/home/CDlgControlPanelHome.h"
+#include "ui/logging/CDlgControlPanelLogging.h"
+#include "ui/mydata/CDlgControlPanelMyData.h"
+#include "ui/mydata/CDlgMainMyData.h"
+
+#include <QAction>
+
+#include <filesystem>
+
+namespace {
+
+TEST_F(MainViewTest, StripsTakeTheirBitmapHeightsAndPanelsTheRestInsideSevenPixelMargins)
+{
+    CVelmoraView& view = View();
+    EXPECT_EQ(view.TabBar()->geometry(), QRect(7, 0, 986, 40));
+    EXPECT_EQ(view.Dashboard()->geometry(), QRect(7, 40, 986, 60));
+    EXPECT_EQ(view.ControlPanel()->geometry(), QRect(7, 650, 986, 50));
+    for (int index = kHomePanelIndex; index <= kMyDataPanelIndex; ++index) {
+        EXPECT_EQ(view.Panel(index)->geometry(), QRect(7, 100, 986, 550)) << index;
+    }
+    view.resize(1200, 800);
+    EXPECT_EQ(view.ControlPanel()->geometry(), QRect(7, 750, 1186, 50));
+    EXPECT_EQ(view.Panel(kMyDataPanelIndex)->geometry(), QRect(7, 100, 1186, 650));
+    // The frame pictures follow the corners and edges.
+    EXPECT_EQ(FindControl<QLabel>(&view, 1638)->geometry().topRight(), QPoint(1199, 0));
+    EXPECT_EQ(FindControl<QLabel>(&view, 1632)->geometry().bottomLeft(), QPoint(0, 799));
+    const QRect rightEdge = FindControl<QLabel>(&view, 1637)->geometry();
+    EXPECT_EQ(rightEdge.top(), FindControl<QLabel>(&view, 1638)->height());
+    EXPECT_EQ(rightEdge.bottom() + 1, 800 - FindControl<QLabel>(&view, 1632)->height());
+}
+
+TEST_F(MainViewTest, TheDashboardPlacesItsRightHandGroupFromTheWidth)
+{
+    CDlgDashboard& dashboard = *View().Dashboard();
+    dashboard.resize(1000, dashboard.height());
+    EXPECT_EQ(FindControl<QWidget>(&dashboard, kBatteryBarId)->pos(), QPoint(879, 8));
+    EXPECT_EQ(FindControl<QWidget>(&dashboard, kMemoryBarId)->pos(), QPoint(794, 8));
+    EXPECT_EQ(FindControl<QWidget>(&dashboard, kPcClockLabelId)->pos(), QPoint(795, 30));
+    EXPECT_EQ(FindControl<QWidget>(&dashboard, kDeviceClockLabelId)->pos(), QPoint(875, 30));
+    // Below 650 the group keeps its place.
+    dashboard.resize(500, dashboard.height());
+    EXPECT_EQ(FindControl<QWidget>(&dashboard, kBatteryBarId)->pos(), QPoint(529, 8));
+}
+
+TEST_F(MainViewTest, TheMyDataTabFollowsTheRightEdgeAndTheConnectButtonKeepsItsMinimum)
+{
+    CVelmoraView& view = View();
+    CBitmapButtonEx* myData = view.TabBar()->Tab(kMyDataPanelIndex);
+    EXPECT_EQ(myData->geometry().right() + 1, view.TabBar()->width());
+    view.TabBar()->resize(300, view.TabBar()->height());
+    EXPECT_EQ(myData->x(), kMyDataTabMinimumX);
+
+    CBitmapButtonEx* connect = view.ControlPanel()->ConnectButton();
+    EXPECT_EQ(connect->geometry().right() + 1, view.ControlPanel()->width() - 10);
+    EXPECT_EQ(connect->y(), (view.ControlPanel()->height() - connect->height()) / 2);
+    view.ControlPanel()->resize(600, view.ControlPanel()->height());
+    EXPECT_EQ(connect->x(), 680);
+    QWidget* picture = FindControl<QWidget>(view.ControlPanel(), kControlPanelPictureId);
+    EXPECT_EQ(picture->geometry().right() + 1, connect->x() - 10);
+}
+
+TEST_F(MainViewTest, TheTabOfEachPanelAndItsControlPanelPage)
+{
+    struct Case
+    {
+        int index;
+        int selectedTab;
+        int shownPage; // -1: none
+    };
+    const Case cases[] = {{kHomePanelIndex, kHomePanelIndex, kHomePanelIndex},
+                          {kLoggingPanelIndex, kLoggingPanelIndex, kLoggingPanelIndex},
+                          {kSensorPanelIndex, kSensorPanelIndex, kSensorPanelIndex},
+                          {kDeviceSetupPanelIndex, kDeviceSetupPanelIndex, -1},
+                          {kMyDataPanelIndex, kMyDataPanelIndex, kMyDataPanelIndex},
+                          {7, kSensorPanelIndex, -1}};
+    CVelmoraView& view = View();
+    for (const Case& c : cases) {
+        view.TabBar()->SelectTab(c.index);
+        view.ControlPanel()->ShowPage(c.index);
+        for (int tab = kHomePanelIndex; tab <= kMyDataPanelIndex; ++tab) {
+            EXPECT_EQ(view.TabBar()->Tab(tab)->GetAlternateImage(), tab == c.selectedTab)
+                << c.index << " " << tab;
+            if (QWidget* page = view.ControlPanel()->Page(tab)) {
+                EXPECT_EQ(page->isVisibleTo(view.ControlPanel()), tab == c.shownPage)
+                    << c.index << " " << tab;
+            }
+        }
+    }
+}
+
+TEST_F(MainViewTest, WithoutAConnectionOnlyMyDataCanBeShown)
+{
+    CVelmoraView& view = View();
+    for (int index : {kHomePanelIndex, kLoggingPanelIndex, kSensorPanelIndex, kDeviceSetupPanelIndex}) {
+        EXPECT_FALSE(view.SwitchMainPanel(index));
+        EXPECT_EQ(view.GetCurrentPanel(), kMyDataPanelIndex);
+    }
+    EXPECT_TRUE(m_boxes.Requests().empty());
+    EXPECT_TRUE(view.SwitchMainPanel(kMyDataPanelIndex));
+    EXPECT_TRUE(view.MyDataPanel()->isVisibleTo(&view));
+    EXPECT_FALSE(view.IsCommandEnabled(ViewCommand::kViewHome));
+    EXPECT_TRUE(view.IsCommandEnabled(ViewCommand::kPrint));
+}
+
+TEST_F(MainViewTest, EnterAndEscapeOnTheStripsTriggerNothing)
+{
+    Serve(Instrument(1));
+    CVelmoraView& view = View();
+    for (QWidget* target : {static_cast<QWidget*>(view.ControlPanel()->ConnectButton()),
+                            static_cast<QWidget*>(view.TabBar()->Tab(kMyDataPanelIndex)),
+                            static_cast<QWidget*>(view.Dashboard())}) {
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            QTest::keyClick(target, key);
+        }
+    }
+    EXPECT_TRUE(m_boxes.Requests().empty());
+    EXPECT_FALSE(m_vesk.IsConnected());
+    EXPECT_TRUE(view.isVisible());
+}
+
+TEST_F(MainViewTest, TheMenuActionsFollowTheCommandFlags)
+{
+    CMainFrame frame(MainViewServices{m_vesk, Settings(), *GetLocationMasterInterface(), m_application});
+    CVelmoraView& view = *frame.GetActiveView();
+    EXPECT_TRUE(frame.FindCommand(ViewCommand::kConnect)->isEnabled());
+    EXPECT_FALSE(frame.FindCommand(ViewCommand::kDisconnect)->isEnabled());
+    EXPECT_FALSE(frame.FindCommand(ViewCommand::kCopy)->isEnabled());
+    EXPECT_TRUE(frame.FindCommand(ViewCommand::kGeneralSettings)->isEnabled());
+    EXPECT_FALSE(frame.FindCommand(ViewCommand::kLogNote)->isEnabled());
+
+    view.EnableCopyCommand(true);
+    EXPECT_TRUE(frame.FindCommand(ViewCommand::kCopy)->isEnabled());
+    // The new-item commands need My Data as well as their flag.
+    view.EnableNewSiteCommand(true);
+    EXPECT_TRUE(frame.FindCommand(ViewCommand::kNewSite)->isEnabled());
+    view.EnableNewSiteCommand(false);
+    EXPECT_FALSE(frame.FindCommand(ViewCommand::kNewSite)->isEnabled());
+}
+
+TEST_F(MainViewTest, LogNoteIsAvailableOnlyForAnActiveLog)
+{
+    struct Case
+    {
+        uint16_t status;
+        bool available;
+    };
+    for (const Case c : {Case{10, true}, Case{11, true}, Case{12, true}, Case{13, true}, Case{14, false}}) {
+        velsim::InstrumentDescription desc = Instrument(1);
+        ASSERT_FALSE(desc.logs.empty());
+        desc.logs.front().status = c.status;
+        m_server.Stop();
+        Serve(desc);
+        m_boxes.QueueAnswers({kMessageBoxIdOk});
+        ASSERT_TRUE(View().OnConnect()) << c.status;
+        ASSERT_TRUE(WaitForDashboardRefresh());
+        EXPECT_EQ(View().IsCommandEnabled(ViewCommand::kLogNote), c.available) << c.status;
+
+        const size_t boxes = m_boxes.Requests().size();
+        View().OnCommand(ViewCommand::kLogNote);
+        const bool refused =
+            m_boxes.Requests().size() > boxes &&
+            m_boxes.Requests().back().text.ToUtf8() == "Log notes can only be added to an active log";
+        EXPECT_EQ(refused, !c.available) << c.status;
+        View().Disconnect();
+    }
+}
+
+TEST_F(MainViewTest, TranslationWritesBothOverrideFilesThenTellsWhere)
+{
+    SetTextTableHost(std::make_shared<WorkingFolderTextTableHost>());
+    const std::filesystem::path folder = WorkingFolderTextTableHost().GetTranslateFolder();
+    View().OnCommand(ViewCommand::kTranslation);
+    SetTextTableHost(nullptr);
+    EXPECT_TRUE(std::filesystem::exists(folder / "VelmoraStringTable.txt"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "SystemStringTable.txt"));
+    ASSERT_FALSE(m_boxes.Requests().empty());
+    EXPECT_EQ(m_boxes.Requests().back().text.ToUtf8(),
+              "Translation file(s) have been created in the translation directory:\n" + folder.string());
+}
+
+TEST_F(MainViewTest, CancelledGraphSettingsLeaveTheDefaultTemplateAlone)
+{
+    std::filesystem::path templates = m_workingFolder / "Templates";
+    for (int command : {ViewCommand::kGraphSettings, ViewCommand::kRealTimeGraphSettings}) {
+        View().OnCommand(command);
+        EXPECT_FALSE(std::filesystem::exists(templates / "Default Graph Settings.vmgt")) << command;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainViewTest, AMissingWorkingFolderLocksMyDataAndOffersTheFolderOnceOnThisThread)
+{
+    m_application.workingFolderValid = false;
+    CVelmoraView& view = View();
+    // A second request while the first prompt is still to come asks nothing more.
+    view.SwitchMainPanel(kMyDataPanelIndex);
+    EXPECT_FALSE(view.TabBar()->Tab(kMyDataPanelIndex)->isEnabled());
+    EXPECT_TRUE(m_boxes.Requests().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes.Requests().empty(); }, 5000));
+    QTest::qWait(0);
+    ASSERT_EQ(m_boxes.Requests().size(), 1u);
+    EXPECT_EQ(m_boxes.Requests().front().text.ToUtf8(),
+              "The working directory could not be found or created.");
+    EXPECT_EQ(m_boxes.Requests().front().style & kMessageBoxIconMask, kMessageBoxIconError);
+
+    m_application.workingFolderValid = true;
+    PostRegisteredMessage(&view, WindowMessage::ShowMyData);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.TabBar()->Tab(kMyDataPanelIndex)->isEnabled(); }, 5000));
+}
+
+} // namespace
