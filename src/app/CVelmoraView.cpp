@@ -571,3 +571,13 @@ bool CVelmoraView::event(QEvent* event)
         return QWidget::event(event);
     }
 }
+
+CMVesk* CVelmoraView::GetVesk()
+{
+    return &m_services.vesk;
+}
+
+QObject* CVelmoraView::GetMyDataPanel()
+{
+    return m_myData;
+}

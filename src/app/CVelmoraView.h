@@ -111,6 +111,8 @@ public:
     void SetLogSelectedFlag(bool selected) override { m_logSelected = selected; }
     void SetMyDataSelectionFlags(int viewMode, int contentKind) override;
     void UpdateSiteCommandState() override;
+    CMVesk* GetVesk() override;
+    QObject* GetMyDataPanel() override;
 
     // The heartbeat's messages and the start-up question.
     void OnStartupConnectionQuery();

@@ -15,3 +15,9 @@ IMainView* GetMainView()
 {
     return g_mainView;
 }
+
+CMVesk* GetMainViewVesk()
+{
+    IMainView* view = GetMainView();
+    return view ? view->GetVesk() : nullptr;
+}

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class CMVesk;
+class QObject;
 class QWidget;
 
 #include <cstdint>
@@ -71,9 +73,18 @@ public:
     virtual void SetLogSelectedFlag(bool selected) = 0;
     virtual void SetMyDataSelectionFlags(int viewMode, int contentKind) = 0;
     virtual void UpdateSiteCommandState() = 0;
+
+    // The application's instrument facade; null while there is none.
+    virtual CMVesk* GetVesk() { return nullptr; }
+    // The My Data panel, the receiver of the tree refresh requests; null while it does not exist.
+    virtual QObject* GetMyDataPanel() { return nullptr; }
+    // The label of the site group selected in the My Data tree; empty when no group is selected.
+    virtual QString GetSelectedMyDataSiteGroup() { return {}; }
 };
 
 // The installed main view (not owned; null removes it). Returns the previous one.
 IMainView* SetMainView(IMainView* view);
 // The installed main view, or null while there is none (before start-up, in most tests).
 IMainView* GetMainView();
+// The installed main view's instrument facade, or null.
+CMVesk* GetMainViewVesk();

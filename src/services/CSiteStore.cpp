@@ -234,6 +234,28 @@ int CSiteStore::UpdateSite(const CLocation& site)
     });
 }
 
+int CSiteStore::ReplaceSite(const CWideString& oldName, const CLocation& site)
+{
+    if (oldName.IsEmpty() || site.name.IsEmpty()) {
+        return kStoreInvalidParameter;
+    }
+    return ChangeDatabase([&](CLocationHeader& database) {
+        CLocation* record = FindRecord(database, oldName);
+        if (!record) {
+            return kStoreRecordNotFound;
+        }
+        CLocation* named = FindRecord(database, site.name);
+        if (named && named != record) {
+            return kStoreDuplicateName;
+        }
+        CLocation replacement = site;
+        replacement.logFiles = CopyObjectArray(record->logFiles);
+        replacement.notes = CopyObjectArray(record->notes);
+        *record = replacement;
+        return kStoreOk;
+    });
+}
+
 int CSiteStore::DeleteSite(const CWideString& siteName, uint8_t deletePhoto)
 {
     if (siteName.IsEmpty()) {

@@ -15,6 +15,7 @@ public:
     int EnsureDefaultSite(CLocationHeader* header) override;
     int AddSiteRecord(const CLocation& site) override;
     int UpdateSite(const CLocation& site) override;
+    int ReplaceSite(const CWideString& oldName, const CLocation& site) override;
     int DeleteSite(const CWideString& siteName, uint8_t deletePhoto) override;
     int SetSiteText(const CWideString& siteName, const CWideString& groupName) override;
     int IsGroupNameInUse(const CWideString& groupName) override;

@@ -41,6 +41,9 @@ public:
     virtual int AddSiteRecord(const CLocation& site) = 0;
     // code: replaces the record of the site's name; 1009 when none.
     virtual int UpdateSite(const CLocation& site) = 0;
+    // code: replaces the record of oldName by site in one write, keeping the log files and notes the
+    // stored record holds; 1009 when there is none, 1010 when site's name is another site's.
+    virtual int ReplaceSite(const CWideString& oldName, const CLocation& site) = 0;
     // code: 1008 empty name, 1009 none. With deletePhoto 1 the site's photo in "Site Images" goes too,
     // unless another record shows it or it is the default picture.
     virtual int DeleteSite(const CWideString& siteName, uint8_t deletePhoto) = 0;

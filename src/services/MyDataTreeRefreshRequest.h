@@ -11,7 +11,7 @@ struct MyDataTreeRefreshRequest_s
     uint32_t parentKind = 0;
     CWideString parentName = u"";
     uint32_t reserved = 0;
-    CWideString reservedText1 = u"";
+    CWideString oldName = u""; // the label the item has now, for the renames (actions 2 and 6)
     CWideString reservedText2 = u"";
     uint32_t itemKind = 0;
     CWideString itemText = u"";

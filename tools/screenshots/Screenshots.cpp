@@ -16,6 +16,12 @@
 #include "texts/Texts.h"
 #include "ui/home/CDlgPopupDefaultGraphParameterSettings.h"
 #include "ui/home/CDlgPopupDefaultRealTimeGraphParameterSettings.h"
+#include "ui/mydata/CDlgPanelMyDataViewFormContainer.h"
+#include "ui/mydata/CDlgPopUpSiteEdit.h"
+#include "ui/mydata/CDlgPopUpSiteList.h"
+#include "ui/mydata/CDlgPopupSiteNotes.h"
+#include "ui/preferences/CDlgPopupSettingsBaudRate.h"
+#include "ui/preferences/CDlgPopupSettingsComm.h"
 #include "ui/preferences/CDlgPopupCreateWorkingDirectory.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
 
@@ -85,6 +91,43 @@ bool SaveLogViewer(CVelmoraApp& velmora, const std::filesystem::path& log, const
     return Save(pane, folder, "mydata-log-graph.png");
 }
 
+// Shows the window on its own, saves its picture and closes it.
+bool SaveShown(QWidget& window, const QDir& folder, const char* name)
+{
+    window.show();
+    QApplication::processEvents();
+    const bool saved = Save(window, folder, name);
+    window.close();
+    return saved;
+}
+
+// The site and connection windows of My Data and the communication settings.
+bool SaveSiteAndConnectionWindows(CVelmoraApp& velmora, QWidget& frame, const QDir& folder)
+{
+    CDlgPanelMyDataViewFormContainer forms;
+    forms.resize(760, 560);
+    forms.ShowConnectionForm(QString());
+    bool saved = SaveShown(forms, folder, "connection-form.png");
+    forms.ShowSiteForm(0, QString());
+    saved = SaveShown(forms, folder, "site-form.png") && saved;
+    forms.ShowSiteGroupForm(QString());
+    saved = SaveShown(forms, folder, "site-group-form.png") && saved;
+    CDlgPopUpSiteEdit siteEdit(&frame, CDlgPopUpSiteEdit::kModeNew, QString());
+    saved = SaveShown(siteEdit, folder, "site-edit.png") && saved;
+    CDlgPopUpSiteList siteList(velmora.Vesk(), *velmora.LocationMaster(), CDlgPopUpSiteList::kModeManage,
+                               QString(), &frame);
+    saved = SaveShown(siteList, folder, "site-list.png") && saved;
+    CDlgPopupSiteNotes notes(&frame);
+    notes.SetSiteName(QStringLiteral("Default Site"));
+    saved = SaveShown(notes, folder, "site-note.png") && saved;
+    CDlgPopupSettingsComm comm(velmora.Vesk(), *velmora.Settings(), &frame);
+    saved = SaveShown(comm, folder, "comm-settings.png") && saved;
+    CDlgPopupSettingsBaudRate baud(&frame);
+    baud.m_nBaudIndex = 1;
+    saved = SaveShown(baud, folder, "baud-rate.png") && saved;
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -134,6 +177,7 @@ int main(int argc, char** argv)
                 if (argc == 3) {
                     saved = SaveLogViewer(velmora, argv[2], folder) && saved;
                 }
+                saved = SaveSiteAndConnectionWindows(velmora, frame, folder) && saved;
                 if (!frame.GetActiveView()->OnConnect()) {
                     std::fprintf(stderr, "no instrument on the default connection\n");
                     QApplication::exit(1);

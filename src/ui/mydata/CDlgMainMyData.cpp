@@ -49,6 +49,7 @@ CDlgMainMyData::CDlgMainMyData(CMVesk& device, ISettings& settings, ILocationMas
 {
     setMouseTracking(true);
     InitControls();
+    InitTreeCommands();
 }
 
 void CDlgMainMyData::InitControls()

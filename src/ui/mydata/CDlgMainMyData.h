@@ -24,7 +24,9 @@ class CMVesk;
 class CTreeCtrlEx;
 class ILocationMaster;
 class ISettings;
+class QMenu;
 class QTreeWidgetItem;
+struct MyDataTreeRefreshRequest_s;
 
 class CDlgMainMyData : public QWidget
 {
@@ -83,23 +85,6 @@ public:
     void SetDataViewMode(int mode);
     void UpdateViewToolbar();
 
-    // The tree's commands (CDlgMainMyDataCommands.cpp).
-    void OnEditCopy();
-    void OnEditCut();
-    void OnEditPaste();
-    void DeleteTreeItem();
-    void ExportLogAs();
-    void ExportSelectionToFiles(bool csv);
-    void PrintView();
-    void ShowSelectedItemProperties();
-    void OnNewSiteGroup();
-    void OnNewSite();
-    void OnNewConnection();
-    // The site form of the right pane, which takes the site-edit state request; null when none is shown.
-    QObject* GetSiteForm() const;
-    // Applies a refresh request of the tree (null: rebuild it).
-    void OnTreeRefreshRequest(std::unique_ptr<MyDataTreeRefreshRequest_s> request);
-
     CTreeCtrlEx& Tree() const { return *m_tree; }
     CDlgPanelMyDataRight& RightPane() const { return *m_rightPane; }
     QTreeWidgetItem* RootItem() const;
@@ -110,8 +95,39 @@ public:
     // The working folder with a trailing "/"; false when it is unknown.
     bool GetWorkingFolder(QString& folder) const;
 
+    // The tree's commands (CDlgMainMyDataCommands.cpp) -------------------------------------------------
+    // Context menu 131 and the main view's command flags for the selected kind (0: none).
+    void UpdateCommandStates(uint16_t kind);
+    // Delete by kind after its question; 1 when an item was deleted.
+    int DeleteTreeItem();
+    void ExportSelectionToFiles(bool csv);
+    // The single export of the selected log, to a file the user chooses.
+    void ExportLogAs();
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void OnNewSiteGroup();
+    void OnNewSite();
+    void OnNewConnection();
+    void PrintView();
+    // Properties are never offered; the command does nothing.
+    void ShowSelectedItemProperties();
+    // The site form of the right pane (the receiver of the site-edit state request).
+    QObject* GetSiteForm() const;
+    // Applies a tree refresh request; a null request rebuilds the tree.
+    void OnTreeRefreshRequest(std::unique_ptr<MyDataTreeRefreshRequest_s> request, bool select);
+    // A site dropped on a site group or on Site Data moves there; any other drop is refused.
+    void OnTreeDropItem(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
+    void OnTreeDoubleClick(QTreeWidgetItem* item);
+    QMenu* ContextMenu() const { return m_contextMenu; }
+    // The keys of the panel and its windows that a child did not take: Enter opens the selected file,
+    // Escape is swallowed, Delete and F5 act on the tree while it has the focus. True when taken.
+    bool PreTranslateMessage(QWidget* receiver, QEvent* event);
+
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -124,6 +140,12 @@ protected:
 
 private:
     void InitControls();
+    void InitTreeCommands();
+    void OnTreeRightClick(const QPoint& point);
+    void MoveSiteToGroup(QTreeWidgetItem* site, QTreeWidgetItem* target);
+    bool DeleteLogFileItem(QTreeWidgetItem* item);
+    bool DeleteSiteGroupWithSites(const QString& groupName);
+    void OpenSelectedFile();
     void CreateTreeImageList();
     void LayoutPanes();
     QRect SplitterRect() const;
@@ -155,4 +177,5 @@ private:
     bool m_dragging = false;
     int m_dragStartX = 0;
     QWidget* m_tracker = nullptr;
+    QMenu* m_contextMenu = nullptr;
 };

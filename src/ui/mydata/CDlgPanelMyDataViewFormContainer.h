@@ -1,11 +1,17 @@
 #pragma once
-// The container of the property forms of the log viewer pane (connection, site, site group, and the
-// empty forms for new ones). For now an empty page: it remembers which form it was asked for and shows
-// none; with no connection form shown there is nothing to refuse when it is asked to store one.
+// The part of the My Data right pane that holds the property forms of a connection, a site and a site
+// group, shows one of them at a time and scrolls it when the pane is smaller than the forms (every
+// form scrolls over the extent of the largest, the connection form).
 
 #include "controls/CTWDialog.h"
 
 #include <QString>
+
+class CDlgPanelMyDataViewConnection;
+class CDlgPanelMyDataViewSite;
+class CDlgPanelMyDataViewSiteGroup;
+class QScrollArea;
+class QStackedWidget;
 
 class CDlgPanelMyDataViewFormContainer : public CTWDialog
 {
@@ -24,17 +30,29 @@ public:
 
     explicit CDlgPanelMyDataViewFormContainer(QWidget* parent = nullptr);
 
-    // formMode 0 new, 1 edit; an empty name or id asks for the empty form.
-    void ShowSiteForm(int formMode, const QString& siteName);
-    void ShowConnectionForm(const QString& connectionId);
-    void ShowSiteGroupForm(const QString& groupName);
-    // Validates and stores the connection form: 1 (stored or nothing to store), 0 refused.
+    // Each shows its form (the others hidden, scrolled back to the top left); 1. The site form takes the
+    // form mode (0 new, 1 existing); an empty name or id asks for a new site, connection or group.
+    int ShowSiteForm(int formMode, const QString& siteName);
+    int ShowConnectionForm(const QString& connectionId);
+    int ShowSiteGroupForm(const QString& groupName);
+    // Save of the connection form: 1 stored (or another form shown), 0 refused or not stored.
     int ApplyConnectionForm();
 
     Form GetShownForm() const { return m_form; }
     const QString& GetShownKey() const { return m_key; }
+    CDlgPanelMyDataViewConnection* GetConnectionForm() const { return m_connection; }
+    // The site form, which takes the site-edit state request of the main view.
+    CDlgPanelMyDataViewSite* GetSiteForm() const { return m_site; }
+    CDlgPanelMyDataViewSiteGroup* GetSiteGroupForm() const { return m_siteGroup; }
 
 private:
-    Form m_form = Form::None;
+    int Show(Form form, const QString& key);
+
+    QScrollArea* m_scroll;
+    QStackedWidget* m_forms;
+    CDlgPanelMyDataViewConnection* m_connection;
+    CDlgPanelMyDataViewSite* m_site;
+    CDlgPanelMyDataViewSiteGroup* m_siteGroup;
+    Form m_form = Form::Site;
     QString m_key;
 };

@@ -1,0 +1,105 @@
+#include "ui/preferences/CDlgPopupSettingsBaudRate.h"
+
+#include "controls/CBitmapButtonEx.h"
+#include "controls/CImageExt.h"
+#include "controls/CLabel.h"
+#include "controls/ControlIds.h"
+#include "controls/PopupSkin.h"
+#include "controls/WidgetTexts.h"
+
+#include <QHBoxLayout>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kNoteLabel = 1792;
+constexpr int kHintPicture = 1808;
+constexpr int kHintBitmap = 442;
+constexpr uint32_t kNoteText = 1203;
+
+// The choices top to bottom: radio id and text id; the row is the rate index.
+struct BaudChoice
+{
+    int radioId;
+    uint32_t textId;
+};
+constexpr BaudChoice kBaudChoices[4] = {{1491, 1204}, {1488, 1205}, {1489, 1206}, {1490, 1207}};
+constexpr int kHighestBaudIndex = 3;
+
+} // namespace
+
+CDlgPopupSettingsBaudRate::CDlgPopupSettingsBaudRate(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* noteRow = new QHBoxLayout;
+    auto* hint = new CImageExt(this);
+    SetControlId(hint, kHintPicture);
+    hint->SetBitmapResource(kHintBitmap);
+    hint->SetTransparentColor(QColor(0, 255, 0));
+    hint->SetTransparent(true);
+    noteRow->addWidget(hint, 0, Qt::AlignTop);
+    auto* note = new CLabel(this);
+    SetControlId(note, kNoteLabel);
+    note->setWordWrap(true);
+    noteRow->addWidget(note, 1);
+    layout->addLayout(noteRow);
+    for (int i = 0; i < 4; ++i) {
+        m_radios[i] = new QRadioButton(this);
+        SetControlId(m_radios[i], kBaudChoices[i].radioId);
+        layout->addWidget(m_radios[i]);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* ok = new CBitmapButtonEx(this);
+    SetControlId(ok, kIdOk);
+    auto* cancel = new CBitmapButtonEx(this);
+    SetControlId(cancel, kIdCancel);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    auto* banner = new CImageExt(this);
+    SetControlId(banner, kPopupBannerBitmap);
+    layout->addWidget(banner);
+    CPopupSkin::Apply(this, ok, cancel, banner);
+    ok->setDefault(true);
+    SetControlTexts();
+    connect(ok, &QPushButton::clicked, this, &CDlgPopupSettingsBaudRate::OnOK);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+int CDlgPopupSettingsBaudRate::exec()
+{
+    InitControls();
+    return QDialog::exec();
+}
+
+void CDlgPopupSettingsBaudRate::SetControlTexts()
+{
+    SetDlgItemTextById(this, kNoteLabel, kNoteText, 0);
+    for (const BaudChoice& choice : kBaudChoices) {
+        SetDlgItemTextById(this, choice.radioId, choice.textId, 0);
+    }
+}
+
+void CDlgPopupSettingsBaudRate::InitControls()
+{
+    adjustSize();
+    move(m_nLeft, m_nTop);
+    if (m_nBaudIndex < 0 || m_nBaudIndex > kHighestBaudIndex) {
+        m_nBaudIndex = kHighestBaudIndex;
+    }
+    m_radios[m_nBaudIndex]->setChecked(true);
+}
+
+void CDlgPopupSettingsBaudRate::OnOK()
+{
+    for (int i = 0; i < 4; ++i) {
+        if (m_radios[i]->isChecked()) {
+            m_nBaudIndex = i;
+            break;
+        }
+    }
+    accept();
+}

@@ -1,0 +1,29 @@
+#include "ui/setup/CDlgSearchForDevice.h"
+
+#include "controls/IPromptSink.h"
+#include "services/CMVesk.h"
+
+namespace {
+
+constexpr uint32_t kCancelSearchQuestion = 180;
+
+} // namespace
+
+CDlgSearchForDevice::CDlgSearchForDevice(CMVesk& vesk, QWidget* parent)
+    : CDeviceLineWorkDialog(vesk, kCancelSearchQuestion, parent)
+{
+}
+
+uint32_t CDlgSearchForDevice::RunJob(CMVesk& vesk, uint16_t port)
+{
+    return vesk.SearchForDevice(port, m_connection);
+}
+
+void CDlgSearchForDevice::OnJobDone()
+{
+    if (static_cast<int32_t>(GetResultCode()) < 0) {
+        GetPromptSink().ShowBox(
+            this, QString::asprintf("An error occurred during search - error code: %08x", GetResultCode()),
+            kMessageBoxIconError);
+    }
+}

@@ -1,0 +1,258 @@
+#include "support/SimOnPtyFixture.h"
+
+#include "controls/CTreeCtrlEx.h"
+#include "controls/WidgetTexts.h"
+#include "sitedb/CLocation.h"
+#include "ui/mydata/CDlgMainMyData.h"
+#include "ui/mydata/MyDataTreeCommands.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+std::string FileText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class TreeCommandsTest : public SimOnPtyTest
+{
+protected:
+    void SetUp() override
+    {
+        SimOnPtyTest::SetUp();
+        ASSERT_EQ(Sites().AddSiteGroup(u"G"), 0);
+        CLocation site;
+        site.name = u"S";
+        site.group = u"G";
+        auto log = std::make_unique<CLocationLogFile>();
+        log->fileName = u"Post Corrected Files\\L1.vml";
+        site.logFiles.push_back(std::move(log));
+        ASSERT_EQ(Sites().AddSiteRecord(site), 0);
+        CLocation other;
+        other.name = u"T";
+        ASSERT_EQ(Sites().AddSiteRecord(other), 0);
+        const std::filesystem::path corrected = WorkingFolder() / "Site Data" / "Post Corrected Files";
+        std::filesystem::create_directories(corrected);
+        const std::filesystem::path reference =
+            std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / "logfile" / "reference.vml";
+        std::filesystem::copy_file(reference, corrected / "L1.vml");
+        panel = std::make_unique<CDlgMainMyData>(facade, Settings(), Sites());
+        panel->resize(900, 600);
+        panel->show();
+        panel->RebuildDataTree(true);
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        SimOnPtyTest::TearDown();
+    }
+
+    QTreeWidgetItem* Find(const QString& label, uint16_t kind)
+    {
+        return panel->FindItemByLabel(label, kind, panel->RootItem());
+    }
+    void Select(const QString& label, uint16_t kind)
+    {
+        QTreeWidgetItem* item = Find(label, kind);
+        ASSERT_NE(item, nullptr) << label.toStdString();
+        panel->Tree().setCurrentItem(item);
+    }
+    int CountOf(const QString& label, uint16_t kind)
+    {
+        int count = 0;
+        for (QTreeWidgetItem* item = Find(label, kind); item; ++count) {
+            QTreeWidgetItem* next = nullptr;
+            for (QTreeWidgetItemIterator it(item); *it; ++it) {
+                if (*it != item && (*it)->text(0).compare(label, Qt::CaseInsensitive) == 0 &&
+                    ItemRecord(*it) && ItemRecord(*it)->kind == kind) {
+                    next = *it;
+                    break;
+                }
+            }
+            item = next;
+        }
+        return count;
+    }
+    void Post(std::unique_ptr<MyDataTreeRefreshRequest_s> request, intptr_t select = 0)
+    {
+        PostRegisteredMessage(panel.get(), WindowMessage::MyDataTreeRefreshRequest, 0, select, std::move(request));
+        QCoreApplication::sendPostedEvents(panel.get());
+    }
+    static std::unique_ptr<MyDataTreeRefreshRequest_s> Request(uint32_t action, uint32_t parentKind,
+                                                               const char16_t* parent, uint32_t kind,
+                                                               const char16_t* text, const char16_t* key)
+    {
+        auto request = std::make_unique<MyDataTreeRefreshRequest_s>();
+        request->actionCode = action;
+        request->parentKind = parentKind;
+        request->parentName = parent;
+        request->itemKind = kind;
+        request->itemText = text;
+        request->itemKey = key;
+        return request;
+    }
+
+    std::unique_ptr<CDlgMainMyData> panel;
+};
+
+TEST_F(TreeCommandsTest, RefreshRequestsInsertOnceRebuildOnNullAndIgnoreUnknownParents)
+{
+    CConnectionParams plant;
+    plant.name = u"Plant";
+    plant.idText = u"{P-1}";
+    plant.defaultConnection = 0;
+    for (int i = 0; i < 2; ++i) {
+        Post(Request(1, 3, u"Connections", 4, u"Plant", u"{P-1}"), 1);
+    }
+    EXPECT_EQ(CountOf(QStringLiteral("Plant"), kNodeConnection), 1);
+    EXPECT_EQ(panel->GetSelectedItemKind(), kNodeConnection);
+
+    Post(Request(1, 6, u"No Such Group", 7, u"Lost", u"Lost"));
+    EXPECT_EQ(Find(QStringLiteral("Lost"), kNodeSite), nullptr);
+
+    // The null request rebuilds from the store, which never held the connection posted above.
+    Post(nullptr);
+    EXPECT_EQ(Find(QStringLiteral("Plant"), kNodeConnection), nullptr);
+    EXPECT_NE(Find(QStringLiteral("S"), kNodeSite), nullptr);
+}
+
+TEST_F(TreeCommandsTest, ASiteRenameReplacesTheItemAndRefillsIt)
+{
+    ASSERT_EQ(Sites().ReplaceSite(u"T", [] {
+        CLocation renamed;
+        renamed.name = u"T2";
+        return renamed;
+    }()), 0);
+    auto request = Request(6, 5, u"Site Data", 7, u"T2", u"T2");
+    request->oldName = u"T";
+    Post(std::move(request));
+    EXPECT_EQ(Find(QStringLiteral("T"), kNodeSite), nullptr);
+    EXPECT_NE(Find(QStringLiteral("T2"), kNodeSite), nullptr);
+}
+
+TEST_F(TreeCommandsTest, ExportingAGroupWritesEachLogUnderGroupAndSiteWithoutTheCorrectedFolder)
+{
+    Select(QStringLiteral("G"), kNodeSiteGroup);
+    panel->ExportSelectionToFiles(true);
+    const std::filesystem::path exported = WorkingFolder() / "Exported Data" / "G" / "S" / "L1.csv";
+    ASSERT_TRUE(std::filesystem::exists(exported));
+    const std::filesystem::path direct = m_temp.Path() / "direct.csv";
+    CWideString error;
+    ASSERT_EQ(facade.ExportLogFile(CWideString::FromUtf8(direct.string()),
+                                   CWideString::FromUtf8((WorkingFolder() / "Site Data" / "Post Corrected Files" /
+                                                          "L1.vml")
+                                                             .string()),
+                                   error),
+              0u);
+    EXPECT_EQ(FileText(exported), FileText(direct));
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(TreeCommandsTest, AReferenceOutsideTheLogFoldersIsNotExported)
+{
+    EXPECT_EQ(SiteDataLogPath(QStringLiteral("Post Corrected Files\\L1.vml")),
+              QStringLiteral("Post Corrected Files/L1.vml"));
+    EXPECT_EQ(SiteDataLogPath(QStringLiteral("L1.vml")), QStringLiteral("L1.vml"));
+    for (const char* bad : {"..\\..\\secret.vml", "Post Corrected Files\\..\\x.vml", "/etc/passwd", "L1.txt",
+                            "Other\\L1.vml"}) {
+        EXPECT_TRUE(SiteDataLogPath(QString::fromLatin1(bad)).isEmpty()) << bad;
+    }
+    const int written = ExportLogFiles(facade, {{QStringLiteral("G"), QStringLiteral("S"), QStringLiteral("..\\x.vml")}}, true);
+    EXPECT_EQ(written, 0);
+    ASSERT_EQ(prompts.Boxes().size(), 1u);
+    EXPECT_EQ(prompts.Boxes()[0].style & kMessageBoxIconMask, kMessageBoxIconError);
+}
+
+TEST_F(TreeCommandsTest, PastingAConnectionTwiceNumbersTheSecondCopy)
+{
+    CConnectionParams c;
+    c.name = u"C";
+    ASSERT_EQ(Sites().AddSiteConnection(u"T", c), 0);
+    ASSERT_TRUE(CopySiteConnection(QStringLiteral("T"), QStringLiteral("C")));
+    EXPECT_TRUE(HasCopiedConnection());
+    ASSERT_TRUE(PasteSiteConnection(QStringLiteral("S")));
+    ASSERT_TRUE(PasteSiteConnection(QStringLiteral("S")));
+    CLocation s;
+    ASSERT_EQ(Sites().GetSite(u"S", s), 0);
+    ASSERT_EQ(s.connections.size(), 2u);
+    EXPECT_EQ(s.connections[0]->name.ToUtf8(), "Copy of C");
+    EXPECT_EQ(s.connections[1]->name.ToUtf8(), "Copy of C-1");
+}
+
+TEST_F(TreeCommandsTest, ASavedConnectionASiteListsIsNotDeleted)
+{
+    CConnectionParams plant;
+    plant.name = u"Plant";
+    plant.idText = u"{P-1}";
+    plant.defaultConnection = 0;
+    ASSERT_EQ(Settings().SaveConnection(plant), 1);
+    CLocation s;
+    ASSERT_EQ(Sites().GetSite(u"S", s), 0);
+    s.connectionIds.push_back(u"{P-1}");
+    ASSERT_EQ(Sites().UpdateSite(s), 0);
+    panel->RebuildDataTree(true);
+    Select(QStringLiteral("Plant"), kNodeConnection);
+    RecordingPromptSink yes(kMessageBoxIdYes);
+    EXPECT_EQ(panel->DeleteTreeItem(), 0);
+    ASSERT_EQ(yes.Boxes().size(), 2u);
+    EXPECT_EQ(yes.Boxes()[1].text.ToUtf8(), "Cannot delete connection since it is associated with one or more sites");
+    CConnectionParams still;
+    EXPECT_EQ(Settings().FindSavedConnection(u"{P-1}", still), 1);
+}
+
+TEST_F(TreeCommandsTest, ASiteDroppedOnASiteIsRefusedAndOnSiteDataLeavesItsGroup)
+{
+    QTreeWidgetItem* s = Find(QStringLiteral("S"), kNodeSite);
+    ASSERT_NE(s, nullptr);
+    panel->OnTreeDropItem(s, Find(QStringLiteral("T"), kNodeSite));
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0], QStringLiteral("Invalid Operation"));
+
+    panel->OnTreeDropItem(s, Find(QStringLiteral("Site Data"), kNodeSiteData));
+    CLocation moved;
+    ASSERT_EQ(Sites().GetSite(u"S", moved), 0);
+    EXPECT_TRUE(moved.group.IsEmpty());
+    QTreeWidgetItem* item = Find(QStringLiteral("S"), kNodeSite);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(ItemRecord(item->parent())->kind, kNodeSiteData);
+}
+
+TEST_F(TreeCommandsTest, DeleteActsOnlyWhileTheTreeHasTheFocus)
+{
+    Select(QStringLiteral("T"), kNodeSite);
+    QLineEdit field(panel.get());
+    field.show();
+    field.setFocus();
+    RecordingPromptSink yes(kMessageBoxIdYes);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_FALSE(panel->PreTranslateMessage(&field, &press));
+    EXPECT_TRUE(yes.Boxes().empty());
+    CLocation t;
+    EXPECT_EQ(Sites().GetSite(u"T", t), 0);
+}
+
+TEST_F(TreeCommandsTest, TheCommandStatesFollowTheKind)
+{
+    const MyDataCommandStates site = CommandStatesForKind(kNodeSite, false, true);
+    EXPECT_TRUE(site.deleteItem && site.exportCsv && site.paste);
+    EXPECT_FALSE(site.newSite);
+    const MyDataCommandStates connection = CommandStatesForKind(kNodeConnection, true, false);
+    EXPECT_TRUE(connection.deleteItem);
+    EXPECT_FALSE(connection.connect);
+    const MyDataCommandStates home = CommandStatesForKind(kNodeHome, false, true);
+    EXPECT_FALSE(home.deleteItem || home.newSite || home.paste);
+    Select(QStringLiteral("S"), kNodeSite);
+    panel->UpdateCommandStates(kNodeSite);
+    EXPECT_TRUE(view.deleteEnabled);
+    EXPECT_TRUE(view.exportCsvEnabled);
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+#include "support/SimOnPtyFixture.h"
+
+#include "controls/CComboBoxExt.h"
+#include "controls/ControlIds.h"
+#include "ui/preferences/CBaudRateComboBox.h"
+#include "ui/preferences/CDlgPopupSettingsBaudRate.h"
+#include "ui/preferences/CDlgPopupSettingsComm.h"
+#include "ui/preferences/ConnectionSettingsControls.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace {
+
+using Ids = ConnectionSettingsControls;
+
+class SettingsCommTest : public SimOnPtyTest
+{
+protected:
+    QLineEdit* Edit(CDlgPopupSettingsComm& dialog, int id) { return FindControl<QLineEdit>(&dialog, id); }
+    CComboBoxExt* List(CDlgPopupSettingsComm& dialog, int id) { return FindControl<CComboBoxExt>(&dialog, id); }
+};
+
+struct CheckCase
+{
+    const char* name;
+    int radio;
+    std::vector<std::pair<int, const char*>> entries;
+    const char* expectedBox; // null: accepted
+};
+
+class SettingsCommCheckTest : public SettingsCommTest, public testing::WithParamInterface<CheckCase>
+{
+};
+
+TEST_P(SettingsCommCheckTest, ChecksTheEntriesInTheirOrder)
+{
+    const CheckCase& check = GetParam();
+    const CConnectionParams before = Settings().GetDefaultConnection();
+    CDlgPopupSettingsComm dialog(facade, Settings());
+    FindControl<QRadioButton>(&dialog, check.radio)->click();
+    for (const auto& [id, text] : check.entries) {
+        Edit(dialog, id)->setText(QString::fromUtf8(text));
+    }
+    dialog.OnOK();
+    if (check.expectedBox) {
+        ASSERT_EQ(BoxTexts().size(), 1u);
+        EXPECT_EQ(BoxTexts()[0], QString::fromUtf8(check.expectedBox));
+        EXPECT_EQ(dialog.result(), 0);
+        EXPECT_EQ(Settings().GetDefaultConnection().retryCount, before.retryCount);
+    } else {
+        EXPECT_TRUE(BoxTexts().empty());
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsCommCheckTest,
+    testing::Values(
+        CheckCase{"Address1", Ids::kSerialRadio, {{Ids::kDeviceAddressEdit, "1"}}, nullptr},
+        CheckCase{"Address247", Ids::kSerialRadio, {{Ids::kDeviceAddressEdit, "247"}}, nullptr},
+        CheckCase{"Address65537", Ids::kSerialRadio, {{Ids::kDeviceAddressEdit, "65537"}},
+                  "Please enter a value for device address between 1 and 247."},
+        CheckCase{"AddressNegative", Ids::kSerialRadio, {{Ids::kDeviceAddressEdit, "-3"}},
+                  "Device Address must be an integer"},
+        CheckCase{"OnlyTheFirstFault",
+                  Ids::kSerialRadio,
+                  {{Ids::kDeviceAddressEdit, ""}, {Ids::kRetriesEdit, ""}},
+                  "Device Address must be an integer"},
+        CheckCase{"Retries0", Ids::kSerialRadio, {{Ids::kRetriesEdit, "0"}},
+                  "Please enter a value for retries between 1 and 10."},
+        CheckCase{"Delay20", Ids::kSerialRadio, {{Ids::kDelayEdit, "20"}}, nullptr},
+        CheckCase{"Packet20And1024", Ids::kSerialRadio, {{Ids::kPacketSizeEdit, "20"}}, nullptr},
+        CheckCase{"Packet1025", Ids::kSerialRadio, {{Ids::kPacketSizeEdit, "1025"}},
+                  "The max packet size must be between 412 and 1024 bytes"},
+        CheckCase{"IpPort0", Ids::kIpRadio, {{Ids::kIpAddressEdit, "10.1.1.1"}, {Ids::kIpPortEdit, "0"}},
+                  "Please enter a value for port number between 1 and 65535."},
+        CheckCase{"IpPort65535", Ids::kIpRadio, {{Ids::kIpAddressEdit, "10.1.1.1"}, {Ids::kIpPortEdit, "65535"}},
+                  nullptr},
+        CheckCase{"IpThreeParts", Ids::kIpRadio, {{Ids::kIpAddressEdit, "10.1.1"}, {Ids::kIpPortEdit, "502"}},
+                  "The IP address is invalid"},
+        CheckCase{"ModemWithoutPhone", Ids::kModemRadio, {{Ids::kPhoneEdit, ""}}, "Phone number entered is invalid"}),
+    [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsCommTest, AStoredDelayIsKeptWhenItsFieldIsNotEdited)
+{
+    CConnectionParams stored = Settings().GetDefaultConnection();
+    stored.transmissionDelay = 1500;
+    ASSERT_TRUE(Settings().SetDefaultConnection(stored));
+    CDlgPopupSettingsComm dialog(facade, Settings());
+    EXPECT_EQ(Edit(dialog, Ids::kDelayEdit)->text(), QStringLiteral("1"));
+    dialog.OnOK();
+    EXPECT_EQ(Settings().GetDefaultConnection().transmissionDelay, 1500u);
+
+    CDlgPopupSettingsComm again(facade, Settings());
+    Edit(again, Ids::kDelayEdit)->setText(QStringLiteral("3"));
+    again.OnOK();
+    EXPECT_EQ(Settings().GetDefaultConnection().transmissionDelay, 3000u);
+}
+
+TEST_F(SettingsCommTest, RtuWithSevenBitsFromTheStoredRecordIsRefusedOnlyOnTheSerialLine)
+{
+    CConnectionParams stored = Settings().GetDefaultConnection();
+    stored.connectionMethod = kConnectionSerial;
+    stored.dataBitsIndex = 0;
+    stored.transmissionModeIndex = 0;
+    ASSERT_TRUE(Settings().SetDefaultConnection(stored));
+    CDlgPopupSettingsComm dialog(facade, Settings());
+    // Showing RTU forces eight bits; the record's seven come back through the list.
+    List(dialog, Ids::kDataBitsList)->setCurrentIndex(0);
+    dialog.OnOK();
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0], QStringLiteral("The combination of RTU with 7 databits is not supported"));
+
+    FindControl<QRadioButton>(&dialog, Ids::kIpRadio)->click();
+    dialog.OnOK();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Settings().GetDefaultConnection().connectionMethod, kConnectionTcpIp);
+    EXPECT_EQ(Settings().GetDefaultConnection().dataBitsIndex, 0u);
+}
+
+TEST_F(SettingsCommTest, AStoredModemNameMatchesItsEntryInAnyLetterCase)
+{
+    CConnectionParams stored = Settings().GetDefaultConnection();
+    stored.connectionMethod = kConnectionModem;
+    stored.modemName = u"TEST MODEM";
+    stored.phoneNumber = u"5551234";
+    ASSERT_TRUE(Settings().SetDefaultConnection(stored));
+    CDlgPopupSettingsComm dialog(facade, Settings());
+    EXPECT_TRUE(FindControl<QRadioButton>(&dialog, Ids::kModemRadio)->isChecked());
+    EXPECT_EQ(List(dialog, Ids::kModemList)->currentText(), QStringLiteral("Test Modem"));
+    EXPECT_FALSE(FindControl<QWidget>(&dialog, CDlgPopupSettingsComm::kSearchButton)->isEnabled());
+    dialog.OnOK();
+    EXPECT_EQ(Settings().GetDefaultConnection().modemName.ToUtf8(), "Test Modem");
+}
+
+TEST_F(SettingsCommTest, TheSearchFindsTheInstrumentStoresItsSettingsAndConnects)
+{
+    ServeOnPty();
+    CConnectionParams stored = StoreDefaultOnPty();
+    stored.deviceAddress = 9;
+    ASSERT_TRUE(Settings().SetDefaultConnection(stored));
+    CDlgPopupSettingsComm dialog(facade, Settings());
+    ASSERT_EQ(List(dialog, Ids::kPortList)->GetSelectedItemData(), platform::kFirstExtraSerialPort);
+    FindControl<QPushButton>(&dialog, CDlgPopupSettingsComm::kSearchButton)->click();
+
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0], QStringLiteral("Device found!"));
+    EXPECT_EQ(Settings().GetDefaultConnection().deviceAddress, 1);
+    EXPECT_EQ(Settings().GetDefaultConnection().serialPort, platform::kFirstExtraSerialPort);
+    EXPECT_EQ(view.connects, 1);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(SettingsCommTest, ASearchThatFindsNobodySaysSoAndStaysOpen)
+{
+    const CConnectionParams before = Settings().GetDefaultConnection();
+    CDlgPopupSettingsComm dialog(facade, Settings());
+    dialog.OnSearchFinished(CDlgPopupSettingsComm::kSearchNotFound, CConnectionParams());
+    dialog.OnSearchFinished(0x83010001, CConnectionParams());
+    ASSERT_EQ(BoxTexts().size(), 2u);
+    EXPECT_EQ(BoxTexts()[0], QStringLiteral("Device not found."));
+    EXPECT_EQ(BoxTexts()[1], QStringLiteral("Error during search: 83010001"));
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_EQ(view.connects, 0);
+    EXPECT_EQ(Settings().GetDefaultConnection().deviceAddress, before.deviceAddress);
+}
+
+TEST_F(SettingsCommTest, ConnectedThroughTheDefaultLineOkOffersTheChangesToTheInstrument)
+{
+    ServeOnPty();
+    StoreDefaultOnPty();
+    ConnectWithDefault();
+    CDlgPopupSettingsComm dialog(facade, Settings());
+    EXPECT_FALSE(FindControl<QWidget>(&dialog, CDlgPopupSettingsComm::kSearchButton)->isEnabled());
+    Edit(dialog, Ids::kRetriesEdit)->setText(QStringLiteral("4"));
+    RecordingPromptSink answers(kMessageBoxIdNo);
+    dialog.OnOK();
+    ASSERT_EQ(answers.Boxes().size(), 1u);
+    EXPECT_EQ(answers.Boxes()[0].text.ToUtf8(), "Do you wish to change connected device settings?");
+    EXPECT_EQ(Settings().GetDefaultConnection().retryCount, 4);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(SettingsCommTest, TheBaudListOpensTheCableLengthChoiceJustBelowIt)
+{
+    CDlgPopupSettingsComm dialog(facade, Settings());
+    dialog.show();
+    auto* baud = FindControl<CBaudRateComboBox>(&dialog, Ids::kBaudList);
+    baud->setCurrentIndex(1);
+    QPoint opened;
+    int shownIndex = -1;
+    QTimer::singleShot(0, [&] {
+        auto* popup = qobject_cast<CDlgPopupSettingsBaudRate*>(QApplication::activeModalWidget());
+        ASSERT_NE(popup, nullptr);
+        opened = popup->pos();
+        shownIndex = popup->m_nBaudIndex;
+        FindControl<QRadioButton>(popup, 1491)->setChecked(true);
+        FindControl<QAbstractButton>(popup, kIdOk)->click();
+    });
+    baud->showPopup();
+    const QPoint bottomLeft = baud->mapToGlobal(QPoint(0, baud->height()));
+    EXPECT_EQ(opened, QPoint(bottomLeft.x() - 1, bottomLeft.y() + 2));
+    EXPECT_EQ(shownIndex, 1);
+    EXPECT_EQ(baud->currentIndex(), 0);
+}
+
+TEST(BaudRatePopupTest, AnIndexOutsideTheRatesOpensOn57600)
+{
+    for (const int index : {-1, 4}) {
+        CDlgPopupSettingsBaudRate popup;
+        popup.m_nBaudIndex = index;
+        QTimer::singleShot(0, [&] { FindControl<QAbstractButton>(&popup, kIdOk)->click(); });
+        EXPECT_EQ(popup.exec(), QDialog::Accepted);
+        EXPECT_EQ(popup.m_nBaudIndex, 3);
+        EXPECT_TRUE(FindControl<QRadioButton>(&popup, 1490)->isChecked());
+    }
+}
+
+TEST(BaudRatePopupTest, CancelKeepsTheIndex)
+{
+    CDlgPopupSettingsBaudRate popup;
+    popup.m_nBaudIndex = 1;
+    QTimer::singleShot(0, [&] {
+        FindControl<QRadioButton>(&popup, 1491)->setChecked(true);
+        FindControl<QAbstractButton>(&popup, kIdCancel)->click();
+    });
+    EXPECT_EQ(popup.exec(), QDialog::Rejected);
+    EXPECT_EQ(popup.m_nBaudIndex, 1);
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+#pragma once
+// My Data and preference tests with the test instrument on a pseudo-terminal (serial port 301) and the
+// instrument facade the dialogs reach through the main view; its channel waits take no time.
+
+#include "support/MyDataTestSupport.h"
+
+#include "modbus/ModbusCommSettings.h"
+#include "platform/SerialPortTable.h"
+#include "services/CMVesk.h"
+#include "services/CMVeskServices.h"
+#include "services/CSlaveIdDiscovery.h"
+#include "support/RecordingViewNotifier.h"
+
+#include "Description.h"
+#include "InstrumentHost.h"
+#include "SimServer.h"
+
+#include <memory>
+#include <string>
+
+class SimOnPtyTest : public MyDataTest
+{
+protected:
+    void SetUp() override
+    {
+        MyDataTest::SetUp();
+        ASSERT_EQ(facade.Initialize(), 0u);
+        view.vesk = &facade;
+    }
+    void TearDown() override
+    {
+        facade.Disconnect();
+        facade.Uninitialize();
+        server.Stop();
+        platform::SetExtraSerialPortPaths({});
+        MyDataTest::TearDown();
+    }
+
+    void ServeOnPty(uint16_t typeId = 1)
+    {
+        std::string error;
+        ASSERT_TRUE(host.Install(velsim::InstrumentDescription::Defaults(typeId), error)) << error;
+        velsim::ServerOptions options;
+        options.line = velsim::ServerOptions::Line::Pty;
+        options.framing = velsim::Framing::Rtu;
+        ASSERT_TRUE(server.Start(options, error)) << error;
+        platform::SetExtraSerialPortPaths({server.PtyPath()});
+    }
+
+    // The default serial connection on the instrument's line, stored as the default connection.
+    CConnectionParams StoreDefaultOnPty()
+    {
+        CConnectionParams c = Settings().GetDefaultConnection();
+        c.connectionMethod = kConnectionSerial;
+        c.serialPort = platform::kFirstExtraSerialPort;
+        c.SetFactoryDefaultSerial();
+        c.retryCount = 1;
+        EXPECT_TRUE(Settings().SetDefaultConnection(c));
+        return Settings().GetDefaultConnection();
+    }
+
+    // Connects with the stored default connection and waits for the first heartbeat reading.
+    void ConnectWithDefault()
+    {
+        ASSERT_EQ(facade.Connect(Settings().GetDefaultConnection()), 0u);
+        ASSERT_TRUE(notifier.WaitFor([](int lifeline, int) { return lifeline >= 1; }));
+    }
+
+    velsim::SystemClock clock;
+    velsim::InstrumentHost host{clock};
+    velsim::SimServer server{host};
+    RecordingViewNotifier notifier;
+    CSlaveIdDiscovery discovery;
+    CMVesk facade{[this] { return std::make_unique<CMVeskServices>(ModbusClock{{}, [](uint32_t) {}}, discovery); }};
+};
