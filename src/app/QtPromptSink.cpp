@@ -134,16 +134,6 @@ QString QtPromptSink::ShowFolderDialog(QWidget* owner, const QString& title, con
     return QFileDialog::getExistingDirectory(owner, title, initialFolder, QFileDialog::ShowDirsOnly);
 }
 
-QString QtPromptSink::GetOpenFileName(QWidget* owner, const QString& start, const QString& filter)
-{
-    return QFileDialog::getOpenFileName(owner, QString(), start, filter);
-}
-
-QString QtPromptSink::GetSaveFileName(QWidget* owner, const QString& start, const QString& filter)
-{
-    return QFileDialog::getSaveFileName(owner, QString(), start, filter);
-}
-
 int QtPromptSink::ShowOnUserInterfaceThread(const MessageBoxRequest& request)
 {
     const MessageBoxLayout layout = MessageBoxLayoutForStyle(request.style);

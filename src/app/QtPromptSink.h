@@ -38,8 +38,6 @@ public:
     bool GetOpenFileName(QWidget* owner, const FilePrompt& prompt, QString& path) override;
     bool GetSaveFileName(QWidget* owner, const FilePrompt& prompt, QString& path) override;
     QString ShowFolderDialog(QWidget* owner, const QString& title, const QString& initialFolder) override;
-    QString GetOpenFileName(QWidget* owner, const QString& start, const QString& filter) override;
-    QString GetSaveFileName(QWidget* owner, const QString& start, const QString& filter) override;
 
 private:
     static bool RunFileDialog(QWidget* owner, const FilePrompt& prompt, bool save, QString& path);

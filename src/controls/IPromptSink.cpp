@@ -63,16 +63,6 @@ QString IPromptSink::ShowFolderDialog(QWidget* /*owner*/, const QString& /*title
     return QString();
 }
 
-QString IPromptSink::GetOpenFileName(QWidget* /*owner*/, const QString& /*start*/, const QString& /*filter*/)
-{
-    return QString();
-}
-
-QString IPromptSink::GetSaveFileName(QWidget* /*owner*/, const QString& /*start*/, const QString& /*filter*/)
-{
-    return QString();
-}
-
 IPromptSink* SetPromptSink(IPromptSink* sink)
 {
     SetMessageSink(sink);

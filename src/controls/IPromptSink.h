@@ -44,12 +44,6 @@ public:
     // The folder prompt over the owner, opening on the initial folder when it names one: the chosen
     // folder, or an empty text for Cancel. User-interface thread only; the base answers Cancel.
     virtual QString ShowFolderDialog(QWidget* owner, const QString& title, const QString& initialFolder);
-
-    // The file prompts over the owner, opened in the folder (or on the file) given, with a filter in the
-    // Qt form ("Bitmap Files (*.bmp)"): the chosen path, or an empty text for Cancel. The save prompt asks
-    // before replacing a file. User-interface thread only; the base answers Cancel.
-    virtual QString GetOpenFileName(QWidget* owner, const QString& start, const QString& filter);
-    virtual QString GetSaveFileName(QWidget* owner, const QString& start, const QString& filter);
 };
 
 // Installs the sink (not owned; null removes it) for the user interface and as the box seam of the

@@ -375,8 +375,10 @@ void CDlgMainMyData::ExportLogAs()
     const QString exported = QDir::cleanPath(folder + QStringLiteral("Exported Data"));
     const QString name = QFileInfo(KeyOf(item)).fileName();
     const QString proposed = exported + QLatin1Char('/') + name.left(name.size() - 4) + QStringLiteral(".txt");
-    const QString chosen = GetPromptSink().GetSaveFileName(
-        this, proposed, QStringLiteral("Text Files (*.txt);;CSV Files (*.csv)"));
+    const IPromptSink::FilePrompt prompt{proposed, QStringLiteral("txt"),
+                                         QStringLiteral("Text Files (*.txt);;CSV Files (*.csv)")};
+    QString chosen;
+    GetPromptSink().GetSaveFileName(this, prompt, chosen);
     const QString suffix = QFileInfo(chosen).suffix();
     if (chosen.isEmpty() || (suffix.compare(QStringLiteral("txt"), Qt::CaseInsensitive) != 0 &&
                              suffix.compare(QStringLiteral("csv"), Qt::CaseInsensitive) != 0)) {

@@ -512,8 +512,8 @@ void SiteFormControls::ShowSitePhoto(const QString& path)
 bool SiteFormControls::ChoosePhoto(QString& path)
 {
     const QString filter = MessageText(kBitmapFilesText) + QStringLiteral(" (*.bmp)");
-    path = GetPromptSink().GetOpenFileName(m_owner, SiteImagesFolder(), filter);
-    return !path.isEmpty() && QFileInfo(path).isFile();
+    const IPromptSink::FilePrompt prompt{SiteImagesFolder(), QStringLiteral("bmp"), filter};
+    return GetPromptSink().GetOpenFileName(m_owner, prompt, path) && QFileInfo(path).isFile();
 }
 
 bool SiteFormControls::CopySitePhoto(const QString& photoPath, QString& fileName)
