@@ -195,13 +195,15 @@ TEST_F(MainViewTest, TranslationWritesBothOverrideFilesThenTellsWhere)
 TEST_F(MainViewTest, CancelledGraphSettingsLeaveTheDefaultTemplateAlone)
 {
     std::filesystem::path templates = m_workingFolder / "Templates";
+    // The user cancels each dialog once it is up (however long it takes to come up).
+    QTimer cancelDialog;
+    QObject::connect(&cancelDialog, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialog->reject();
+        }
+    });
+    cancelDialog.start(10);
     for (int command : {ViewCommand::kGraphSettings, ViewCommand::kRealTimeGraphSettings}) {
-        // The user cancels the dialog once it is up.
-        QTimer::singleShot(0, [] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                dialog->reject();
-            }
-        });
         View().OnCommand(command);
         EXPECT_FALSE(std::filesystem::exists(templates / "Default Graph Settings.vmgt")) << command;
     }
