@@ -195,14 +195,14 @@ TEST_F(MainViewTest, TranslationWritesBothOverrideFilesThenTellsWhere)
 TEST_F(MainViewTest, CancelledGraphSettingsLeaveTheDefaultTemplateAlone)
 {
     std::filesystem::path templates = m_workingFolder / "Templates";
-    // The user cancels each dialog once it is up (however long it takes to come up).
-    QTimer cancelDialog;
-    QObject::connect(&cancelDialog, &QTimer::timeout, [] {
+    // The user cancels every dialog the commands bring up, however long each takes to come up.
+    QTimer cancelDialogs;
+    QObject::connect(&cancelDialogs, &QTimer::timeout, [] {
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
             dialog->reject();
         }
     });
-    cancelDialog.start(10);
+    cancelDialogs.start(5);
     for (int command : {ViewCommand::kGraphSettings, ViewCommand::kRealTimeGraphSettings}) {
         View().OnCommand(command);
         EXPECT_FALSE(std::filesystem::exists(templates / "Default Graph Settings.vmgt")) << command;

@@ -10,6 +10,7 @@
 #include "ui/home/CDlgMainHomeGraphView.h"
 #include "ui/home/CDlgPopupDefaultRealTimeGraphParameterSettings.h"
 #include "ui/home/CDlgRealTimeGraphToolBar.h"
+#include "support/qt/ModalDialogDriver.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -314,16 +315,10 @@ TEST_F(HomeGraphViewTest, WithTheToolsOffCursorFitAndConfigureStillWork)
     EXPECT_NEAR(Plot().GetAxisMin(Axis::X, 0), Plot().GetPointX(0, 0), 1e-9);
     EXPECT_NEAR(Plot().GetAxisMin(Axis::X, 0) + Plot().GetAxisSpan(Axis::X, 0), Plot().GetPointX(0, 2), 1e-9);
 
-    bool opened = false;
-    QTimer::singleShot(0, [&opened] {
-        if (auto* dialog = qobject_cast<CDlgPopupDefaultRealTimeGraphParameterSettings*>(
-                QApplication::activeModalWidget())) {
-            opened = true;
-            dialog->reject();
-        }
-    });
+    ModalDialogDriver<CDlgPopupDefaultRealTimeGraphParameterSettings> cancel(
+        [](QDialog& dialog) { dialog.reject(); });
     QTest::mouseClick(&ToolButton(CDlgRealTimeGraphToolBar::kConfigure), Qt::LeftButton);
-    EXPECT_TRUE(opened);
+    EXPECT_TRUE(cancel.Acted());
 }
 
 TEST_F(HomeGraphViewTest, SeriesSelectTwiceEndsInItsNormalImage)

@@ -16,6 +16,7 @@
 #include "sitedb/MessageTexts.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
 #include "ui/mydata/CDlgPanelMyDataViewGraph.h"
+#include "support/qt/ModalDialogDriver.h"
 #include "ui/mydata/CDlgPanelMyDataViewList.h"
 #include "ui/mydata/CDlgStaticGraphToolbar.h"
 #include "ui/mydata/LogGraphSettings.h"
@@ -356,15 +357,15 @@ TEST_F(LogGraphViewTest, ConfigureWithOneColourChangedWritesTheFileAndThePlotSho
     const QColor chosen(10, 200, 30);
     prompts.QueueColors({chosen});
     bool edited = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    ModalDialogDriver<> configure([&](QDialog& shown) {
+        QDialog* dialog = &shown;
         auto* parameters = FindControl<CListCtrlEx>(dialog, 1466);
-        ASSERT_NE(parameters, nullptr);
-        ASSERT_TRUE(parameters->SelectItemByText(ToQString(ParameterIdToText(kTemperature))));
-        QTest::mouseClick(FindControl<QPushButton>(dialog, 1139), Qt::LeftButton); // line colour
-        edited = prompts.ColorPrompts().size() == 1;
-        QTest::mouseClick(FindControl<QPushButton>(dialog, kIdOk), Qt::LeftButton);
+        if (parameters && parameters->SelectItemByText(ToQString(ParameterIdToText(kTemperature)))) {
+            QTest::mouseClick(FindControl<QPushButton>(dialog, 1139), Qt::LeftButton); // line colour
+            edited = prompts.ColorPrompts().size() == 1;
+            QTest::mouseClick(FindControl<QPushButton>(dialog, kIdOk), Qt::LeftButton);
+        }
+        // A dialog still up after a failed step is closed, so the test ends with its failures.
         if (dialog->isVisible()) {
             dialog->reject();
         }

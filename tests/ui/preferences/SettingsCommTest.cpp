@@ -6,6 +6,7 @@
 #include "ui/preferences/CDlgPopupSettingsBaudRate.h"
 #include "ui/preferences/CDlgPopupSettingsComm.h"
 #include "ui/preferences/ConnectionSettingsControls.h"
+#include "support/qt/ModalDialogDriver.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -193,9 +194,8 @@ TEST_F(SettingsCommTest, TheBaudListOpensTheCableLengthChoiceJustBelowIt)
     baud->setCurrentIndex(1);
     QPoint opened;
     int shownIndex = -1;
-    QTimer::singleShot(0, [&] {
-        auto* popup = qobject_cast<CDlgPopupSettingsBaudRate*>(QApplication::activeModalWidget());
-        ASSERT_NE(popup, nullptr);
+    ModalDialogDriver<CDlgPopupSettingsBaudRate> choose([&](CDlgPopupSettingsBaudRate& shown) {
+        CDlgPopupSettingsBaudRate* popup = &shown;
         opened = popup->pos();
         shownIndex = popup->m_nBaudIndex;
         FindControl<QRadioButton>(popup, 1491)->setChecked(true);
