@@ -5,11 +5,13 @@
 #include "controls/CDpiTools.h"
 #include "controls/CImageExt.h"
 #include "controls/CLabel.h"
+#include "controls/ControlIds.h"
 #include "controls/WidgetTexts.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QRadioButton>
 
@@ -64,4 +66,22 @@ bool CPopupSkin::eventFilter(QObject* watched, QEvent* event)
         m_dpi.DrawScaledBitmap(0, 0, painter, m_background);
     }
     return false;
+}
+
+PopupFoot AddPopupFoot(QDialog* dialog, QBoxLayout* layout)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* ok = new CBitmapButtonEx(dialog);
+    SetControlId(ok, kIdOk);
+    auto* cancel = new CBitmapButtonEx(dialog);
+    SetControlId(cancel, kIdCancel);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    auto* banner = new CImageExt(dialog);
+    SetControlId(banner, kPopupBannerBitmap);
+    layout->addWidget(banner);
+    CPopupSkin::Apply(dialog, ok, cancel, banner);
+    return {ok, cancel, banner};
 }

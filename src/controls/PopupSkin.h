@@ -10,6 +10,7 @@
 
 class CBitmapButtonEx;
 class CImageExt;
+class QBoxLayout;
 class QDialog;
 
 inline constexpr int kPopupBackgroundBitmap = 251;
@@ -33,3 +34,13 @@ private:
     CDpiTools m_dpi;
     QPixmap m_background;
 };
+
+// The foot of a pop-up, added to the dialog's layout: OK and Cancel at the right (ids kIdOk and
+// kIdCancel), then the banner along the bottom edge; the dialog is skinned with them.
+struct PopupFoot
+{
+    CBitmapButtonEx* ok;
+    CBitmapButtonEx* cancel;
+    CImageExt* banner;
+};
+PopupFoot AddPopupFoot(QDialog* dialog, QBoxLayout* layout);

@@ -58,19 +58,9 @@ CDlgPopUpSiteEdit::CDlgPopUpSiteEdit(QWidget* parent, int mode, const QString& s
     auto* layout = new QVBoxLayout(this);
     m_controls = new SiteFormControls(this);
     layout->addLayout(m_controls->Layout());
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new CBitmapButtonEx(this);
-    SetControlId(ok, kIdOk);
-    auto* cancel = new CBitmapButtonEx(this);
-    SetControlId(cancel, kIdCancel);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    auto* banner = new CImageExt(this);
-    SetControlId(banner, kPopupBannerBitmap);
-    layout->addWidget(banner);
-    CPopupSkin::Apply(this, ok, cancel, banner);
+    const PopupFoot foot = AddPopupFoot(this, layout);
+    CBitmapButtonEx* ok = foot.ok;
+    CBitmapButtonEx* cancel = foot.cancel;
 
     connect(ok, &QPushButton::clicked, this, &CDlgPopUpSiteEdit::SaveSite);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

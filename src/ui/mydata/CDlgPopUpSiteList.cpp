@@ -157,19 +157,9 @@ CDlgPopUpSiteList::CDlgPopUpSiteList(CMVesk& vesk, ILocationMaster& locations, i
     hintRow->addWidget(icon);
     hintRow->addWidget(hint, 1);
     layout->addLayout(hintRow);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new CBitmapButtonEx(this);
-    SetControlId(ok, kIdOk);
-    auto* cancel = new CBitmapButtonEx(this);
-    SetControlId(cancel, kIdCancel);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    auto* banner = new CImageExt(this);
-    SetControlId(banner, kPopupBannerBitmap);
-    layout->addWidget(banner);
-    CPopupSkin::Apply(this, ok, cancel, banner);
+    const PopupFoot foot = AddPopupFoot(this, layout);
+    CBitmapButtonEx* ok = foot.ok;
+    CBitmapButtonEx* cancel = foot.cancel;
     resize(CDpiTools().ScaleX(560), CDpiTools().ScaleY(420));
 
     connect(ok, &QPushButton::clicked, this, &CDlgPopUpSiteList::OnOK);

@@ -50,19 +50,9 @@ CDlgPopupSettingsBaudRate::CDlgPopupSettingsBaudRate(QWidget* parent)
         SetControlId(m_radios[i], kBaudChoices[i].radioId);
         layout->addWidget(m_radios[i]);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new CBitmapButtonEx(this);
-    SetControlId(ok, kIdOk);
-    auto* cancel = new CBitmapButtonEx(this);
-    SetControlId(cancel, kIdCancel);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    auto* banner = new CImageExt(this);
-    SetControlId(banner, kPopupBannerBitmap);
-    layout->addWidget(banner);
-    CPopupSkin::Apply(this, ok, cancel, banner);
+    const PopupFoot foot = AddPopupFoot(this, layout);
+    CBitmapButtonEx* ok = foot.ok;
+    CBitmapButtonEx* cancel = foot.cancel;
     ok->setDefault(true);
     SetControlTexts();
     connect(ok, &QPushButton::clicked, this, &CDlgPopupSettingsBaudRate::OnOK);
