@@ -5,7 +5,7 @@
 
 #include "support/qt/RecordingPromptSink.h"
 
-#include "controls/IMainView.h"
+#include "support/qt/NullMainView.h"
 #include "controls/WindowMessages.h"
 #include "foundation/MessageStringTable.h"
 #include "foundation/SystemSettings.h"
@@ -55,48 +55,23 @@ public:
     std::vector<Posted> posted;
 };
 
-class FakeMainView : public IMainView
+class FakeMainView : public NullMainView
 {
 public:
-    FakeMainView() : m_previous(SetMainView(this)) {}
-    ~FakeMainView() override { SetMainView(m_previous); }
-    FakeMainView(const FakeMainView&) = delete;
-    FakeMainView& operator=(const FakeMainView&) = delete;
-
-    int GetCurrentPanel() const override { return kMyDataPanelIndex; }
     bool SwitchMainPanel(int) override { return true; }
-    void ShowItemInMyData(const QString&, const QString&) override {}
     bool OnConnect() override
     {
         ++connects;
         return connectResult;
     }
-    void Disconnect() override {}
-    uint32_t ConnectSelectedConnection() override { return 0; }
-    void PostShowMyDataPanel() override {}
-    bool IsWorkingFolderValid() const override { return true; }
-    void SetWorkingFolderValid(bool) override {}
-    void UpdateMyDataPanel(int, int) override {}
     bool FillDashboardSiteCombo() override
     {
         ++dashboardRefills;
         return true;
     }
-    void EnableCopyCommand(bool) override {}
-    void EnableCutCommand(bool) override {}
     void EnablePasteCommand(bool enable) override { pasteEnabled = enable; }
     void EnableDeleteCommand(bool enable) override { deleteEnabled = enable; }
-    void EnablePrintCommand(bool) override {}
     void EnableExportCsvCommand(bool enable) override { exportCsvEnabled = enable; }
-    void EnableExportTextCommand(bool) override {}
-    void EnableCommand32776(bool) override {}
-    void EnableSaveCommand(bool) override {}
-    void EnableNewSiteGroupCommand(bool) override {}
-    void EnableNewSiteCommand(bool) override {}
-    void EnableNewConnectionCommand(bool) override {}
-    void EnablePropertiesCommand(bool) override {}
-    void SetLogSelectedFlag(bool) override {}
-    void SetMyDataSelectionFlags(int, int) override {}
     void UpdateSiteCommandState() override { ++siteCommandUpdates; }
     CMVesk* GetVesk() override { return vesk; }
     QObject* GetMyDataPanel() override { return &panel; }
@@ -112,9 +87,6 @@ public:
     bool pasteEnabled = false;
     bool deleteEnabled = false;
     bool exportCsvEnabled = false;
-
-private:
-    IMainView* m_previous;
 };
 
 class MyDataTest : public ::testing::Test
