@@ -61,11 +61,11 @@ protected:
         return record;
     }
 
-    void AddFault(const std::string& spec)
+    void AddFault(const std::string& description)
     {
         velsim::FaultRule rule;
         std::string error;
-        ASSERT_TRUE(velsim::FaultPlan::Parse(spec, rule, error)) << error;
+        ASSERT_TRUE(velsim::FaultPlan::Parse(description, rule, error)) << error;
         rule.from = host.Faults().Transactions();
         host.Faults().Add(rule);
     }

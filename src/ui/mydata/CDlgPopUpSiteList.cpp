@@ -121,16 +121,16 @@ CDlgPopUpSiteList::CDlgPopUpSiteList(CMVesk& vesk, ILocationMaster& locations, i
     auto* set = new CBitmapButtonEx(this);
     SetControlId(set, kSetButton);
     set->hide();
-    for (const ListButton& spec : kListButtons) {
+    for (const ListButton& entry : kListButtons) {
         auto* button = new CBitmapButtonEx(this);
-        SetControlId(button, spec.id);
+        SetControlId(button, entry.id);
         // Without its pictures the button says what it does.
-        if (LoadBitmapResource(spec.bitmaps[0]).isNull()) {
-            button->setText(MessageText(spec.toolTipText));
+        if (LoadBitmapResource(entry.bitmaps[0]).isNull()) {
+            button->setText(MessageText(entry.toolTipText));
         } else {
-            button->LoadBitmaps(spec.bitmaps[0], spec.bitmaps[2], spec.bitmaps[1], spec.bitmaps[3], 0);
+            button->LoadBitmaps(entry.bitmaps[0], entry.bitmaps[2], entry.bitmaps[1], entry.bitmaps[3], 0);
         }
-        button->SetToolTipText(MessageText(spec.toolTipText), true);
+        button->SetToolTipText(MessageText(entry.toolTipText), true);
         title->addWidget(button);
     }
     layout->addLayout(title);
@@ -192,8 +192,8 @@ void CDlgPopUpSiteList::InitControls(const QString& preselect)
 {
     SetWindowTextById(this, kWindowText);
     const bool manage = m_mode == kModeManage;
-    for (const ListButton& spec : kListButtons) {
-        FindControl<QWidget>(this, spec.id)->setVisible(manage);
+    for (const ListButton& entry : kListButtons) {
+        FindControl<QWidget>(this, entry.id)->setVisible(manage);
     }
     FindControl<QWidget>(this, kIdCancel)->setVisible(!manage);
     std::vector<int> widths(2, 0);

@@ -56,19 +56,19 @@ void CDlgStaticGraphToolbar::InitControls()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     for (size_t i = 0; i < std::size(kButtons); ++i) {
-        const ToolbarButton& spec = kButtons[i];
-        CBitmapButtonEx* button = AddButton(spec.controlId, static_cast<int>(i) < kFlatButtons);
-        LoadImages(button, spec.images, 0);
-        if (spec.alternateImages[0] != 0) {
-            LoadImages(button, spec.alternateImages, 1);
+        const ToolbarButton& entry = kButtons[i];
+        CBitmapButtonEx* button = AddButton(entry.controlId, static_cast<int>(i) < kFlatButtons);
+        LoadImages(button, entry.images, 0);
+        if (entry.alternateImages[0] != 0) {
+            LoadImages(button, entry.alternateImages, 1);
         }
-        button->SetToolTipText(MessageText(spec.toolTipTextId), true);
+        button->SetToolTipText(MessageText(entry.toolTipTextId), true);
         row->addWidget(button);
         if (i < m_modeButtons.size()) {
             m_modeButtons[i] = button;
             connect(button, &QPushButton::clicked, this, [this, i] { OnModeButton(static_cast<int>(i)); });
         }
-        if (spec.controlId == kSeriesSelectButtonId) {
+        if (entry.controlId == kSeriesSelectButtonId) {
             m_seriesSelect = button;
         }
     }
