@@ -1,17 +1,30 @@
 #include "ui/home/GraphTitle.h"
 
+namespace {
+
+// Letters between two percent signs go upper case so that tokens match in any case; text outside the
+// signs, and after a last lone sign, keeps its case.
+QString UpperCaseTokens(const QString& title)
+{
+    QString text = title;
+    bool insideToken = false;
+    bool percentFollows = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'%') {
+            insideToken = (i > 0 && text[i - 1] == u'%') ? true : !insideToken;
+            percentFollows = text.indexOf(u'%', i + 1) >= 0;
+        } else if (insideToken && percentFollows) {
+            text[i] = text[i].toUpper();
+        }
+    }
+    return text;
+}
+
+} // namespace
+
 QString ExpandGraphTitle(const QString& title, const GraphTitleValues& values)
 {
-    // Everything between a "%" and the next one goes to upper case, so that the tokens below match.
-    QString text = title;
-    for (qsizetype open = text.indexOf('%'); open >= 0;) {
-        const qsizetype close = text.indexOf('%', open + 1);
-        if (close < 0) {
-            break;
-        }
-        text.replace(open + 1, close - open - 1, text.mid(open + 1, close - open - 1).toUpper());
-        open = text.indexOf('%', close + 1);
-    }
+    QString text = UpperCaseTokens(title);
     const std::pair<const char*, const QString&> tokens[] = {
         {"%SITENAME%", values.siteName},
         {"%SERIALNUM%", values.serialNumber},
