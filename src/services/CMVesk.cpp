@@ -101,6 +101,21 @@ TWSlaveIdRecord_s CMVesk::SlaveId() const
     return m_slaveId;
 }
 
+uint8_t CMVesk::GetDeviceAddress() const
+{
+    return m_services ? static_cast<uint8_t>(m_services->GetCurrentConnection().deviceAddress) : 0;
+}
+
+std::shared_ptr<TWSystem::CDeviceComm> CMVesk::GetDevice() const
+{
+    return m_services ? m_services->GetDevice() : nullptr;
+}
+
+std::shared_ptr<CModbusComm> CMVesk::GetChannel() const
+{
+    return m_services ? m_services->GetChannel() : nullptr;
+}
+
 bool CMVesk::IsDeviceReady() const
 {
     return m_services && m_services->GetDevice() &&

@@ -69,6 +69,14 @@ public:
     uint16_t GetSlaveIdWord3() const; // hardware revision
     CWideString GetDeviceModelName() const;
     CConnectionParams GetCurrentConnection() const;
+    // The connection's device address (the current connection's), for register accesses on GetChannel().
+    uint8_t GetDeviceAddress() const;
+    // The connected device object, shared, or null without one. A disconnect in between makes it refuse
+    // its calls; it is never freed under a holder. Takes no services lock (a download may hold it).
+    std::shared_ptr<TWSystem::CDeviceComm> GetDevice() const;
+    // The services' Modbus channel, shared and taken under their lock, or null. Callers use it on the
+    // user-interface thread with GetDeviceAddress(), outside the services lock.
+    std::shared_ptr<CModbusComm> GetChannel() const;
 
     // Shows the error box: text, a newline and the code line for a negative code; nothing when quiet
     // and the code is a read time-out or an invalid answer.

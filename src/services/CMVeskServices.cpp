@@ -91,6 +91,12 @@ std::shared_ptr<CDeviceComm> CMVeskServices::GetDevice() const
     return m_device;
 }
 
+std::shared_ptr<CModbusComm> CMVeskServices::GetChannel() const
+{
+    std::lock_guard lock(m_lock);
+    return m_channel;
+}
+
 void CMVeskServices::SetDevice(std::shared_ptr<CDeviceComm> device)
 {
     std::lock_guard lock(m_deviceLock);

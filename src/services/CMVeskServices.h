@@ -90,6 +90,8 @@ public:
     // The device object, for the facade's direct reads and the transfer progress and cancel (the device
     // serialises them itself). Takes no services lock, so it answers while a download holds it.
     std::shared_ptr<TWSystem::CDeviceComm> GetDevice() const;
+    // The Modbus channel of the connection, or null; taken under the services lock.
+    std::shared_ptr<CModbusComm> GetChannel() const;
 
     // Connection -------------------------------------------------------------------------------------
 
