@@ -1,13 +1,47 @@
-# velmora_layer(<name> DEPENDS <lower layers> [LIBS <system libraries>])
+# Build speed: every library and test program compiles as unity batches (VELMORA_UNITY) and shares one
+# precompiled header per header group with the other targets of its group.
+# A source that cannot share a batch with the others: set_source_files_properties(File.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+#
+# Header groups: "std" (the standard library, every library of src/ and the test instrument),
+# "widgets" (std and Qt Widgets: controls, ui, app and their tools), "tests" (std and GoogleTest),
+# "widget_tests" (tests with Qt Widgets and Qt Test). The first target of a group compiles its header;
+# the later ones reuse it, which holds because every target compiles with the same flags.
+set(VELMORA_PCH_std
+    <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstdio> <cstdlib> <cstring>
+    <filesystem> <fstream> <functional> <limits> <map> <memory> <mutex> <optional> <set> <span> <sstream>
+    <string> <string_view> <system_error> <thread> <unordered_map> <utility> <vector>)
+set(VELMORA_PCH_widgets ${VELMORA_PCH_std} <QtWidgets>)
+set(VELMORA_PCH_tests ${VELMORA_PCH_std} <gtest/gtest.h>)
+set(VELMORA_PCH_widget_tests ${VELMORA_PCH_tests} <QtWidgets> <QTest>)
+
+# velmora_fast_build(<target> <header group>)
+function(velmora_fast_build target group)
+  if(VELMORA_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMORA_UNITY_BATCH_SIZE})
+  endif()
+  get_property(owner GLOBAL PROPERTY velmora_pch_owner_${group})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${VELMORA_PCH_${group}})
+    set_property(GLOBAL PROPERTY velmora_pch_owner_${group} ${target})
+  endif()
+endfunction()
+
+# velmora_layer(<name> DEPENDS <lower layers> [LIBS <system libraries>] [PCH <header group, default std>])
 # One folder, one static library: every .cpp of the folder, headers included as "<layer>/File.h".
 # A layer without sources yet is an interface library, so the layer chain stays whole.
 function(velmora_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH" "DEPENDS;LIBS" ${ARGN})
+  if(NOT ARG_PCH)
+    set(ARG_PCH std)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   # A folder's main.cpp is its program, not part of the library.
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   if(sources)
     add_library(velmora_${name} STATIC ${sources})
+    velmora_fast_build(velmora_${name} ${ARG_PCH})
     set(scope PUBLIC)
   else()
     add_library(velmora_${name} INTERFACE)
@@ -31,6 +65,7 @@ function(velmora_layer_tests layer)
     return()
   endif()
   add_executable(test_${layer} ${sources})
+  velmora_fast_build(test_${layer} tests)
   target_link_libraries(test_${layer} PRIVATE velmora_${layer} velmora_test_support ${ARG_LIBS} GTest::gtest)
   velmora_discover_tests(test_${layer})
 endfunction()

@@ -19,7 +19,7 @@ constexpr uint32_t kUnableToOpenFile = 745;
 constexpr uint32_t kOverwriteQuestion = 746;
 constexpr uint32_t kUnableToImport = 758;
 constexpr uint32_t kGeneralFailure = 0x80004005u;
-constexpr uint32_t kErrorStyle = 0x10;
+constexpr uint32_t kDocErrorStyle = 0x10;
 constexpr uint32_t kYesNoQuestionStyle = 0x24;
 constexpr int kAnswerYes = 6;
 constexpr char16_t kVmlExtension[] = u".vml";
@@ -61,7 +61,7 @@ uint32_t CVelmoraDoc::ImportOpenedFile(const CWideString& path)
 
     CWideString siteName;
     if (const uint32_t result = ReadLogFileSiteName(trimmed, siteName); result != 0) {
-        MessageBoxFormat(kErrorStyle, kUnableToOpenFile, trimmed);
+        MessageBoxFormat(kDocErrorStyle, kUnableToOpenFile, trimmed);
         return result;
     }
 
@@ -90,7 +90,7 @@ uint32_t CVelmoraDoc::ImportOpenedFile(const CWideString& path)
             }
         }
         if (copy && !CopyIntoPlace(trimmed, destination)) {
-            MessageBoxFormat(kErrorStyle, kUnableToImport, fileName);
+            MessageBoxFormat(kDocErrorStyle, kUnableToImport, fileName);
             return kServiceCopyFileFailed;
         }
     }

@@ -3,6 +3,7 @@
 
 #include "device/CDeviceComm.h"
 
+#include "device/Catalogue.h"
 #include "device/CDeviceCommInternal.h"
 #include "device/CFileCmdSeq.h"
 #include "foundation/ResultCodes.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr uint32_t kStageConfiguration = 2;
 constexpr uint32_t kStageNotes = 3;
 constexpr uint32_t kStageData = 4;
-constexpr uint32_t kLogRunning = 12;
 
 bool IsWholeRange(const CDeviceTime& start, const CDeviceTime& stop)
 {

@@ -18,8 +18,6 @@ namespace TWSystem {
 namespace {
 
 constexpr uint32_t kLogReady = 10;
-constexpr uint32_t kLogRunning = 12;
-constexpr uint32_t kLogSuspended = 13;
 constexpr uint32_t kLogStopped = 14;
 constexpr uint32_t kUnchanged = 0xFFFFFFFF;
 // Software register bit of the level-reference reminder; a stopped or deleted log needs none.

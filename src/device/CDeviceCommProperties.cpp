@@ -53,7 +53,7 @@ CWideString NameAsStored(const CWideString& name)
     return stored;
 }
 
-uint16_t Percent(uint32_t used, uint32_t total)
+uint16_t PercentOf(uint32_t used, uint32_t total)
 {
     return total == 0 ? 0 : static_cast<uint16_t>(static_cast<uint64_t>(used) * 100 / total);
 }
@@ -446,7 +446,7 @@ uint32_t CDeviceComm::GetPercentBatteryUsed(uint16_t& percent)
         if (result != 0) {
             return result;
         }
-        percent = Percent(used, total);
+        percent = PercentOf(used, total);
         Trace(3) << u" - pct battery used: " << percent << kTraceEnd;
         return 0;
     });
@@ -466,7 +466,7 @@ uint32_t CDeviceComm::GetPercentMemoryUsed(uint16_t& percent)
         if (result != 0) {
             return result;
         }
-        percent = Percent(used, total);
+        percent = PercentOf(used, total);
         Trace(3) << u" - pct memory used: " << percent << kTraceEnd;
         return 0;
     });
@@ -540,10 +540,10 @@ uint32_t CDeviceComm::GetCurrentState(CDeviceTime& time, uint32_t& status, uint1
         }
         uint32_t total = 0;
         if (GetTotalBatteryTicks(total) == 0) {
-            percentBatteryUsed = Percent(usedBattery, total);
+            percentBatteryUsed = PercentOf(usedBattery, total);
         }
         if (GetTotalLogMemory(total) == 0) {
-            percentMemoryUsed = Percent(usedMemory, total);
+            percentMemoryUsed = PercentOf(usedMemory, total);
         }
         trace(u" - read current state:", 3);
         return 0;

@@ -46,8 +46,8 @@ constexpr uint16_t kLowAlarmSetOffset = 35;
 constexpr uint16_t kUnitOffset = 3;
 constexpr uint16_t kSentinelOffset = 5;
 
-constexpr float kLowestFloat = std::numeric_limits<float>::lowest();
-constexpr float kHighestFloat = std::numeric_limits<float>::max();
+constexpr float kLowestSensorFloat = std::numeric_limits<float>::lowest();
+constexpr float kHighestSensorFloat = std::numeric_limits<float>::max();
 
 CDynArray<RegisterField_s> ToFields(const CDynArray<RegisterRange_s>& ranges)
 {
@@ -762,10 +762,10 @@ uint32_t CSensorConnection::SetAlarmConfig(const SensorAlarmConfig_s& config)
                                          retries);
         };
         // Neutral resets first, so that no set point meets a reset of the old set-up on the way.
-        writeFloat(kHighAlarmResetOffset, kLowestFloat);
-        writeFloat(kHighWarnResetOffset, kLowestFloat);
-        writeFloat(kLowWarnResetOffset, kHighestFloat);
-        writeFloat(kLowAlarmResetOffset, kHighestFloat);
+        writeFloat(kHighAlarmResetOffset, kLowestSensorFloat);
+        writeFloat(kHighWarnResetOffset, kLowestSensorFloat);
+        writeFloat(kLowWarnResetOffset, kHighestSensorFloat);
+        writeFloat(kLowAlarmResetOffset, kHighestSensorFloat);
 
         const struct
         {

@@ -1,5 +1,6 @@
 #include "device/Catalogue.h"
 
+#include "device/DeviceTextIds.h"
 #include "device/DeviceModels.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/TextTables.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr uint32_t kTextUnknown = 10045;
 
 // Sensor types 1 to 45 have consecutive ids; 46, 47 and 5000 were added later.
 constexpr uint32_t kSensorTypeLongBase = 10207;
@@ -393,7 +393,7 @@ uint16_t NormalizeLogStatus(uint16_t state)
 
 bool IsLogRunningOrSuspended(uint32_t state)
 {
-    return state == 12 || state == 13;
+    return state == kLogRunning || state == kLogSuspended;
 }
 
 bool ConvertUnits(double value, uint32_t fromUnit, double& out, uint16_t toUnit)

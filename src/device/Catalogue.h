@@ -54,6 +54,9 @@ bool HasFactoryCalExpiry(uint16_t deviceTypeId);
 // The state itself for 1 to 15, else 0.
 uint16_t NormalizeLogStatus(uint16_t state);
 bool IsLogRunningOrSuspended(uint32_t state);
+// Log states of a device and of a site's log record.
+inline constexpr uint16_t kLogRunning = 12;
+inline constexpr uint16_t kLogSuspended = 13;
 
 // Converts a value between two units of one quantity. True with the converted value in `out`; false,
 // with `out` unchanged, when the pair is not convertible. Only the low 16 bits of `fromUnit` count.

@@ -1,11 +1,11 @@
 #include "device/DeviceRecords.h"
 
+#include "device/DeviceTextIds.h"
 #include "device/Catalogue.h"
 #include "foundation/TextTables.h"
 
 namespace {
 
-constexpr uint32_t kTextUnknown = 10045;
 constexpr uint32_t kTextError = 10046;
 
 } // namespace

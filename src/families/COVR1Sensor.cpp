@@ -9,7 +9,7 @@ namespace TWSystem {
 
 namespace {
 
-constexpr uint16_t kTemperatureParameter = 2;
+constexpr uint16_t kOvr1TemperatureParameter = 2;
 // The port's parameters behind conductivity parameters 1 to 6.
 constexpr std::array<uint16_t, 6> kConductivityParameters{1, 3, 4, 5, 6, 7};
 
@@ -45,17 +45,17 @@ uint32_t COVR1Sensor::CheckSensor() const
 
 uint32_t COVR1Sensor::ReadTemperature(float& value, uint16_t& quality, uint16_t& unitId, uint32_t cachedOnly)
 {
-    return ReadPortValue(kTemperatureParameter, value, quality, unitId, cachedOnly);
+    return ReadPortValue(kOvr1TemperatureParameter, value, quality, unitId, cachedOnly);
 }
 
 uint32_t COVR1Sensor::GetTemperatureUnits(uint16_t& unitId)
 {
-    return GetPortUnits(kTemperatureParameter, unitId);
+    return GetPortUnits(kOvr1TemperatureParameter, unitId);
 }
 
 uint32_t COVR1Sensor::SetTemperatureUnits(uint16_t unitId)
 {
-    return SetPortUnits(kTemperatureParameter, unitId);
+    return SetPortUnits(kOvr1TemperatureParameter, unitId);
 }
 
 uint32_t COVR1Sensor::ReadConductivityParam(uint32_t number, float& value, uint16_t& quality,

@@ -9,7 +9,7 @@ namespace TWSystem {
 namespace {
 
 constexpr uint16_t kOxygenParameter = 1;
-constexpr uint16_t kTemperatureParameter = 2;
+constexpr uint16_t kZephalTemperatureParameter = 2;
 // "Attempting a sensor operation on a port with no sensor."
 constexpr uint32_t kNoSensorOnPort = kMbExceptionBase + 0x94;
 
@@ -57,7 +57,7 @@ uint32_t CZephalSensorView::ReadTemperature(float& value, uint16_t& quality, uin
     if (const uint32_t result = CheckZephalObject(); result != 0) {
         return result;
     }
-    return ZephalDevice()->ReadSensorValue(ZephalPort(), kTemperatureParameter, value, quality, unitId,
+    return ZephalDevice()->ReadSensorValue(ZephalPort(), kZephalTemperatureParameter, value, quality, unitId,
                                            cachedOnly != 0);
 }
 
@@ -66,7 +66,7 @@ uint32_t CZephalSensorView::GetTemperatureUnits(uint16_t& unitId)
     if (const uint32_t result = CheckZephalObject(); result != 0) {
         return result;
     }
-    return ZephalDevice()->GetParameterUnits(ZephalPort(), kTemperatureParameter, unitId);
+    return ZephalDevice()->GetParameterUnits(ZephalPort(), kZephalTemperatureParameter, unitId);
 }
 
 uint32_t CZephalSensorView::SetTemperatureUnits(uint16_t unitId)
@@ -74,7 +74,7 @@ uint32_t CZephalSensorView::SetTemperatureUnits(uint16_t unitId)
     if (const uint32_t result = CheckZephalObject(); result != 0) {
         return result;
     }
-    return ZephalDevice()->SetParameterUnits(ZephalPort(), kTemperatureParameter, unitId);
+    return ZephalDevice()->SetParameterUnits(ZephalPort(), kZephalTemperatureParameter, unitId);
 }
 
 uint32_t CZephalSensorView::ReadParameter(uint16_t parameter, float& value, uint16_t& quality,

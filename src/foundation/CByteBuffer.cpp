@@ -154,6 +154,16 @@ void CByteBuffer::TruncateBy(uint32_t n)
     std::fill(m_block.begin() + m_length, m_block.end(), 0);
 }
 
+void CByteBuffer::DropFront(uint32_t n)
+{
+    n = std::min(n, m_length);
+    if (n == 0) {
+        return;
+    }
+    std::memmove(m_block.data(), m_block.data() + n, m_length - n);
+    TruncateBy(n);
+}
+
 void CByteBuffer::Free()
 {
     std::vector<uint8_t>().swap(m_block);

@@ -41,6 +41,10 @@ public:
     bool Append(const CByteBuffer& other);
     // Shortens by min(n, length) and zeroes everything past the new length.
     void TruncateBy(uint32_t n);
+    // Removes the first min(n, length) bytes; the rest moves to the front.
+    void DropFront(uint32_t n);
+    // Length 0, block kept (zeroed).
+    void Clear() { TruncateBy(m_length); }
     void Free();
 
 private:

@@ -1,5 +1,6 @@
 #include "foundation/CTraceFile.h"
 
+#include "foundation/ResultCodes.h"
 #include "foundation/SafeFileName.h"
 #include "platform/FileWrites.h"
 #include "platform/XdgFolders.h"
@@ -8,8 +9,6 @@
 #include <vector>
 
 namespace {
-
-constexpr uint32_t kFailure = 0x80004005;
 
 struct FileList
 {

@@ -1,5 +1,6 @@
 #include "foundation/CTraceStream.h"
 
+#include "foundation/ResultCodes.h"
 #include "platform/ProcessInfo.h"
 
 #include "foundation/TextConversion.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kFailure = 0x80004005;
 constexpr uint32_t kNoFile = 0xFFFFFFFF;
 
 std::u16string SystemTimeText(const SYSTEMTIME& t)

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int64_t kSecondsPerDay = 86400;
 // Days from 1601-01-01 to 1970-01-01.
 constexpr int64_t kDays1601To1970 = 134774;
 constexpr uint64_t kLargestFileTime = 0x7FFFFFFFFFFFFFFFULL;

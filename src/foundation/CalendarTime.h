@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+inline constexpr int64_t kSecondsPerDay = 86400;
+
 // 100-ns units from 1601-01-01 to 1970-01-01.
 inline constexpr uint64_t kFileTimeUnixEpoch = 116444736000000000ULL;
 inline constexpr uint64_t kFileTimeTicksPerSecond = 10000000ULL;

@@ -37,6 +37,14 @@ int Show(const char16_t* text, const char16_t* caption, uint32_t style, void* ow
 
 } // namespace
 
+int ShowMessageBox(const CWideString& text, uint32_t style)
+{
+    MessageBoxRequest request;
+    request.text = text;
+    request.style = style;
+    return GetMessageSink().Show(request);
+}
+
 int DefaultMessageBoxAnswer(uint32_t style)
 {
     const bool second = (style & kMessageBoxDefaultButton2) != 0;

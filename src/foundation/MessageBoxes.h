@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// A box of the given style with the default caption. Returns the pressed button.
+int ShowMessageBox(const CWideString& text, uint32_t style);
 // Stop icon and OK; the text "Error" when null. Returns the pressed button.
 int ShowErrorBox(const char16_t* text, void* owner = nullptr, const char16_t* caption = nullptr);
 // ShowErrorBox of "text\nError Code: XXXXXXXX\n" and the code's error text.

@@ -7,24 +7,24 @@
 
 namespace {
 
-std::atomic<BuiltInStringTableSource> g_source{nullptr};
-std::atomic<bool> g_firstLookup{true};
+std::atomic<BuiltInStringTableSource> g_messageSource{nullptr};
+std::atomic<bool> g_messageFirstLookup{true};
 
 // Made on first use, so that a lookup from any static initialiser finds them.
-StringTable& Table()
+StringTable& MessageTable()
 {
     static StringTable MessageStringTable;
     return MessageStringTable;
 }
 
 // Guards selection and the first-lookup fallback; lookups take no lock.
-std::recursive_mutex& SelectLock()
+std::recursive_mutex& MessageSelectLock()
 {
     static std::recursive_mutex lock;
     return lock;
 }
 
-std::filesystem::path OverridePath()
+std::filesystem::path MessageOverridePath()
 {
     const std::filesystem::path folder = GetTextTableFolder();
     return folder.empty() ? folder : folder / kMessageStringTableFileName;
@@ -34,24 +34,24 @@ std::filesystem::path OverridePath()
 
 void SetBuiltInMessageStringTables(BuiltInStringTableSource source)
 {
-    g_source.store(source);
+    g_messageSource.store(source);
 }
 
 uint32_t SelectMessageStringTable(int languageIndex)
 {
     try {
-        std::lock_guard lock(SelectLock());
+        std::lock_guard lock(MessageSelectLock());
         uint32_t result = StringTable::kFail;
-        const BuiltInStringTableSource source = g_source.load();
+        const BuiltInStringTableSource source = g_messageSource.load();
         const std::span<const StringTableEntry> entries =
             source ? source(languageIndex) : std::span<const StringTableEntry>();
         if (!entries.empty()) {
-            result = Table().SetEntries(entries);
+            result = MessageTable().SetEntries(entries);
         }
-        const std::filesystem::path path = OverridePath();
+        const std::filesystem::path path = MessageOverridePath();
         std::error_code error;
         if (!path.empty() && std::filesystem::exists(path, error)) {
-            result = Table().LoadFromFile(path);
+            result = MessageTable().LoadFromFile(path);
             if (result & 0x80000000u) {
                 ShowTextTableMessage(u"Failed to override Velmora 5 string table from file.",
                                      u"String Table Error", true);
@@ -65,16 +65,16 @@ uint32_t SelectMessageStringTable(int languageIndex)
 
 const char16_t* GetMessageStringBuffer(uint32_t id)
 {
-    if (g_firstLookup.load(std::memory_order_acquire)) {
-        std::lock_guard lock(SelectLock());
-        if (g_firstLookup.load(std::memory_order_relaxed)) {
-            if (!Table().IsLoaded()) {
+    if (g_messageFirstLookup.load(std::memory_order_acquire)) {
+        std::lock_guard lock(MessageSelectLock());
+        if (g_messageFirstLookup.load(std::memory_order_relaxed)) {
+            if (!MessageTable().IsLoaded()) {
                 SelectMessageStringTable(0);
             }
-            g_firstLookup.store(false, std::memory_order_release);
+            g_messageFirstLookup.store(false, std::memory_order_release);
         }
     }
-    return Table().GetString(id);
+    return MessageTable().GetString(id);
 }
 
 CWideString GetMessageString(uint32_t id)
@@ -84,13 +84,13 @@ CWideString GetMessageString(uint32_t id)
 
 bool DumpMessageStringTable()
 {
-    const std::filesystem::path path = OverridePath();
+    const std::filesystem::path path = MessageOverridePath();
     std::error_code error;
     if (!path.empty() && std::filesystem::exists(path, error) &&
         !AskTextTableQuestion(u"Dumping string table - file already exists.  Overwrite?", CWideString())) {
         return false;
     }
-    const bool written = Table().DumpToFile(path);
+    const bool written = MessageTable().DumpToFile(path);
     if (!written) {
         ShowTextTableMessage(u"Failed to dump string table", CWideString(), true);
     }
@@ -99,5 +99,5 @@ bool DumpMessageStringTable()
 
 const StringTable& GetMessageStringTable()
 {
-    return Table();
+    return MessageTable();
 }

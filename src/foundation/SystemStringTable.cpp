@@ -7,32 +7,32 @@
 
 namespace {
 
-std::atomic<BuiltInStringTableSource> g_source{nullptr};
-std::atomic<bool> g_firstLookup{true};
+std::atomic<BuiltInStringTableSource> g_systemSource{nullptr};
+std::atomic<bool> g_systemFirstLookup{true};
 
 // Made on first use, so that a lookup from any static initialiser finds them.
-StringTable& Table()
+StringTable& SystemTable()
 {
     static StringTable g_SystemStringTable;
     return g_SystemStringTable;
 }
 
 // Guards selection and the first-lookup fallback; lookups take no lock.
-std::recursive_mutex& SelectLock()
+std::recursive_mutex& SystemSelectLock()
 {
     static std::recursive_mutex lock;
     return lock;
 }
 
-uint32_t Select(int languageIndex)
+uint32_t SelectSystemTable(int languageIndex)
 {
-    std::lock_guard lock(SelectLock());
+    std::lock_guard lock(SystemSelectLock());
     uint32_t result = StringTable::kFail;
-    const BuiltInStringTableSource source = g_source.load();
+    const BuiltInStringTableSource source = g_systemSource.load();
     const std::span<const StringTableEntry> entries =
         source ? source(languageIndex) : std::span<const StringTableEntry>();
     if (!entries.empty()) {
-        result = Table().SetEntries(entries);
+        result = SystemTable().SetEntries(entries);
     }
 
     const std::filesystem::path folder = GetTextTableFolder();
@@ -42,7 +42,7 @@ uint32_t Select(int languageIndex)
     const std::filesystem::path path = folder / kSystemStringTableFileName;
     std::error_code error;
     if (std::filesystem::exists(path, error)) {
-        result = Table().LoadFromFile(path);
+        result = SystemTable().LoadFromFile(path);
         if (result & 0x80000000u) {
             ShowTextTableMessage(
                 CWideString(u"Failed to override system string table from file:\n%s", PathToWideString(path)),
@@ -56,26 +56,26 @@ uint32_t Select(int languageIndex)
 
 void SetBuiltInSystemStringTables(BuiltInStringTableSource source)
 {
-    g_source.store(source);
+    g_systemSource.store(source);
 }
 
 uint32_t LoadSystemStringOverride(int languageIndex)
 {
-    return Select(languageIndex);
+    return SelectSystemTable(languageIndex);
 }
 
 const char16_t* GetSystemString(uint32_t id)
 {
-    if (g_firstLookup.load(std::memory_order_acquire)) {
-        std::lock_guard lock(SelectLock());
-        if (g_firstLookup.load(std::memory_order_relaxed)) {
-            if (!Table().IsLoaded()) {
-                Select(0);
+    if (g_systemFirstLookup.load(std::memory_order_acquire)) {
+        std::lock_guard lock(SystemSelectLock());
+        if (g_systemFirstLookup.load(std::memory_order_relaxed)) {
+            if (!SystemTable().IsLoaded()) {
+                SelectSystemTable(0);
             }
-            g_firstLookup.store(false, std::memory_order_release);
+            g_systemFirstLookup.store(false, std::memory_order_release);
         }
     }
-    return Table().GetString(id);
+    return SystemTable().GetString(id);
 }
 
 bool DumpSystemStringTable(const std::filesystem::path& path)
@@ -92,7 +92,7 @@ bool DumpSystemStringTable(const std::filesystem::path& path)
                               u"System String Table")) {
         return false;
     }
-    const bool written = Table().DumpToFile(target);
+    const bool written = SystemTable().DumpToFile(target);
     if (!written) {
         ShowTextTableMessage(u"Failed to dump system string table", u"System String Table", true);
     }
@@ -101,5 +101,5 @@ bool DumpSystemStringTable(const std::filesystem::path& path)
 
 const StringTable& GetSystemStringTable()
 {
-    return Table();
+    return SystemTable();
 }

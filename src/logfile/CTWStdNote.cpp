@@ -1,5 +1,6 @@
 #include "logfile/CTWStdNote.h"
 
+#include "logfile/LogTextIds.h"
 #include "logfile/CTWUserNotes.h"
 #include "logfile/NotePayload.h"
 
@@ -15,7 +16,6 @@ namespace TWSystem {
 
 namespace {
 
-constexpr uint32_t kTextUserNote = 10187;
 
 // System texts of the note types 1 to 7 and 9, and of the log commands 17 to 21.
 uint32_t NoteTypeTextId(uint32_t noteType)

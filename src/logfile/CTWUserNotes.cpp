@@ -1,5 +1,6 @@
 #include "logfile/CTWUserNotes.h"
 
+#include "logfile/LogTextIds.h"
 #include "logfile/NotePayload.h"
 
 #include "device/Catalogue.h"
@@ -14,28 +15,17 @@ namespace {
 
 // System texts of the note texts.
 constexpr uint32_t kTextUserName = 10009;
-constexpr uint32_t kTextInterval = 10080;
-constexpr uint32_t kTextSpecificGravity = 10103;
 constexpr uint32_t kTextStartTime = 10152;
 constexpr uint32_t kTextStopTime = 10153;
-constexpr uint32_t kTextTdsFactor = 10167;
 constexpr uint32_t kTextDynamicGravityFactor = 10169;
 constexpr uint32_t kTextSetNewReference = 10178;
 constexpr uint32_t kTextLevelRefHeadPressure = 10186;
-constexpr uint32_t kTextUserNote = 10187;
 constexpr uint32_t kTextUserAdjustedTime = 10188;
-constexpr uint32_t kTextTemperature = 10299;
 constexpr uint32_t kTextDepth = 10301;
-constexpr uint32_t kTextPressureOffset = 10522;
-constexpr uint32_t kTextUsedBattery = 10531;
-constexpr uint32_t kTextUsedMemory = 10534;
 constexpr uint32_t kTextExternalVoltage = 10538;
 constexpr uint32_t kTextInternalVoltage = 10539;
 constexpr uint32_t kTextCellOffset = 10542;
 constexpr uint32_t kTextCellConstant = 10543;
-constexpr uint32_t kTextReferenceTemperature = 10544;
-constexpr uint32_t kTextTemperatureCoefficient = 10545;
-constexpr uint32_t kTextCurveCoefficient = 10546;
 constexpr uint32_t kTextCacheTimeout = 10547;
 constexpr uint32_t kTextLogDownload = 10572;
 constexpr uint32_t kTextFactoryCalExpired = 10579;
@@ -56,7 +46,7 @@ constexpr char16_t kNameLine[] = u"   %s: %s";
 constexpr char16_t kShortNameLine[] = u" %s: %s";
 constexpr char16_t kBareNameLine[] = u"%s: %s";
 
-CWideString T(uint32_t id)
+CWideString NoteText(uint32_t id)
 {
     return GetTableText(id);
 }
@@ -64,7 +54,7 @@ CWideString T(uint32_t id)
 void AppendNameLine(CWideString& text, const char16_t* format, const CWideString& name)
 {
     if (!name.IsEmpty()) {
-        text += CWideString(format, T(kTextUserName), name);
+        text += CWideString(format, NoteText(kTextUserName), name);
     }
 }
 
@@ -109,7 +99,7 @@ void CTWUserNote_Text::Clear()
 
 CWideString CTWUserNote_Text::GetText() const
 {
-    return CWideString(u"%s: \"%s\"", T(kTextUserNote), m_text);
+    return CWideString(u"%s: \"%s\"", NoteText(kTextUserNote), m_text);
 }
 
 // --- 1 log download ------------------------------------------------------------------------------
@@ -145,9 +135,9 @@ uint32_t CTWUserNote_Download::FromRecord(const CTWLogNotesRecord& record)
 
 CWideString CTWUserNote_Download::GetText() const
 {
-    const CWideString usage(u"%s: %d%% %s: %d%%", T(kTextUsedBattery), m_fields.usedBattery,
-                            T(kTextUsedMemory), m_fields.usedMemory);
-    CWideString text(u"%s - %s", T(kTextLogDownload), usage);
+    const CWideString usage(u"%s: %d%% %s: %d%%", NoteText(kTextUsedBattery), m_fields.usedBattery,
+                            NoteText(kTextUsedMemory), m_fields.usedMemory);
+    CWideString text(u"%s - %s", NoteText(kTextLogDownload), usage);
     AppendNameLine(text, kNameLine, m_fields.userName);
 
     // A stop at the old 2020 "end of log" or at the last device time means "no stop".
@@ -155,12 +145,12 @@ CWideString CTWUserNote_Download::GetText() const
     const bool hasStop = m_fields.stop != kNoteEpochTime && m_fields.stop != kOldNoStopTime &&
                          CDeviceTime(m_fields.stop).GetSeconds() != CDeviceTime::kLastSeconds;
     if (hasStart || hasStop) {
-        text += CWideString(u" %s - ", T(kTextInterval));
+        text += CWideString(u" %s - ", NoteText(kTextInterval));
         if (hasStart) {
-            text += CWideString(u" %s: %s", T(kTextStartTime), FormatNoteDateTime(m_fields.start));
+            text += CWideString(u" %s: %s", NoteText(kTextStartTime), FormatNoteDateTime(m_fields.start));
         }
         if (hasStop) {
-            text += CWideString(u" %s: %s", T(kTextStopTime), FormatNoteDateTime(m_fields.stop));
+            text += CWideString(u" %s: %s", NoteText(kTextStopTime), FormatNoteDateTime(m_fields.stop));
         }
     }
     return text;
@@ -204,7 +194,7 @@ uint32_t CTWSerialValueNote::FromRecord(const CTWLogNotesRecord& record)
 
 CWideString CTWSerialValueNote::GetText() const
 {
-    CWideString text(u"%s: %u  %s: %g", T(kTextSensorSerial), m_fields.serialNumber, T(m_valueTextId),
+    CWideString text(u"%s: %u  %s: %g", NoteText(kTextSensorSerial), m_fields.serialNumber, NoteText(m_valueTextId),
                      m_fields.value);
     AppendNameLine(text, m_nameLineFormat, m_fields.userName);
     return text;
@@ -270,11 +260,11 @@ uint32_t CTWUserNote_Calibrate_Conductivity::FromRecord(const CTWLogNotesRecord&
 
 CWideString CTWUserNote_Calibrate_Conductivity::GetText() const
 {
-    CWideString text(u"%s: %u  %s\n%s: %g  %s: %g\n%s: %g  %s: %g", T(kTextSensorSerial),
-                     m_fields.serialNumber, T(kTextConductivityCalibration), T(kTextCellConstant),
-                     m_fields.cellConstant, T(kTextCellOffset), m_fields.cellOffset,
-                     T(kTextReferenceTemperature), m_fields.referenceTemperature,
-                     T(kTextTemperatureCoefficient), m_fields.temperatureCoefficient);
+    CWideString text(u"%s: %u  %s\n%s: %g  %s: %g\n%s: %g  %s: %g", NoteText(kTextSensorSerial),
+                     m_fields.serialNumber, NoteText(kTextConductivityCalibration), NoteText(kTextCellConstant),
+                     m_fields.cellConstant, NoteText(kTextCellOffset), m_fields.cellOffset,
+                     NoteText(kTextReferenceTemperature), m_fields.referenceTemperature,
+                     NoteText(kTextTemperatureCoefficient), m_fields.temperatureCoefficient);
     AppendNameLine(text, kNameLine, m_fields.userName);
     return text;
 }
@@ -361,10 +351,10 @@ CWideString CTWUserNote_SpecCondCurve::GetText() const
         }
         list += CWideString(u"%g", m_fields.coefficients[i]);
     }
-    CWideString text(u"%s: %u  %s: %g  %s: %g  %s: %s", T(kTextSensorSerial), m_fields.serialNumber,
-                     T(kTextReferenceTemperature), m_fields.referenceTemperature,
-                     T(kTextTemperatureCoefficient), m_fields.temperatureCoefficient,
-                     T(kTextCurveCoefficient), list);
+    CWideString text(u"%s: %u  %s: %g  %s: %g  %s: %s", NoteText(kTextSensorSerial), m_fields.serialNumber,
+                     NoteText(kTextReferenceTemperature), m_fields.referenceTemperature,
+                     NoteText(kTextTemperatureCoefficient), m_fields.temperatureCoefficient,
+                     NoteText(kTextCurveCoefficient), list);
     AppendNameLine(text, kNameLine, m_fields.userName);
     return text;
 }
@@ -394,7 +384,7 @@ uint32_t CTWUserNote_MemoryBatteryStatus::FromRecord(const CTWLogNotesRecord& re
 
 CWideString CTWUserNote_MemoryBatteryStatus::GetText() const
 {
-    CWideString text(u"%s: %d%% %s: %d%%", T(kTextUsedBattery), m_fields.usedBattery, T(kTextUsedMemory),
+    CWideString text(u"%s: %d%% %s: %d%%", NoteText(kTextUsedBattery), m_fields.usedBattery, NoteText(kTextUsedMemory),
                      m_fields.usedMemory);
     AppendNameLine(text, kNameLine, m_fields.userName);
     return text;
@@ -431,7 +421,7 @@ uint32_t CTWUserNote_SensorMeasCacheTO::FromRecord(const CTWLogNotesRecord& reco
 
 CWideString CTWUserNote_SensorMeasCacheTO::GetText() const
 {
-    CWideString text(u"%s: %u  %s: %u", T(kTextSensorSerial), m_fields.serialNumber, T(kTextCacheTimeout),
+    CWideString text(u"%s: %u  %s: %u", NoteText(kTextSensorSerial), m_fields.serialNumber, NoteText(kTextCacheTimeout),
                      m_fields.cacheTimeout);
     AppendNameLine(text, kNameLine, m_fields.userName);
     return text;
@@ -465,8 +455,8 @@ uint32_t CTWUserNote_Calibration_ZeroPressureSensor::FromRecord(const CTWLogNote
 
 CWideString CTWUserNote_Calibration_ZeroPressureSensor::GetText() const
 {
-    CWideString text(u"%s: %u  %s [%s: %g(%s)]", T(kTextSensorSerial), m_fields.serialNumber,
-                     T(kTextZeroPressure), T(kTextPressureOffset), m_fields.pressureOffset,
+    CWideString text(u"%s: %u  %s [%s: %g(%s)]", NoteText(kTextSensorSerial), m_fields.serialNumber,
+                     NoteText(kTextZeroPressure), NoteText(kTextPressureOffset), m_fields.pressureOffset,
                      GetUnitAbbreviation(m_fields.pressureUnitId));
     AppendNameLine(text, kNameLine, m_fields.userName);
     return text;
@@ -515,7 +505,7 @@ uint32_t CTWUserNote_RestoreFactoryCal_Sensor::FromRecord(const CTWLogNotesRecor
 
 CWideString CTWUserNote_RestoreFactoryCal_Sensor::GetText() const
 {
-    CWideString text(u"%s: %u", T(kTextSensorSerial), m_fields.serialNumber);
+    CWideString text(u"%s: %u", NoteText(kTextSensorSerial), m_fields.serialNumber);
     if (!m_fields.userName.IsEmpty()) {
         uint32_t restoreText = kTextRestoreLevel;
         switch (m_fields.restoreKind) {
@@ -531,7 +521,7 @@ CWideString CTWUserNote_RestoreFactoryCal_Sensor::GetText() const
         default:
             break;
         }
-        text += CWideString(u"   %s  %s: %s", T(restoreText), T(kTextUserName), m_fields.userName);
+        text += CWideString(u"   %s  %s: %s", NoteText(restoreText), NoteText(kTextUserName), m_fields.userName);
     }
     return text;
 }
@@ -575,12 +565,12 @@ uint32_t CTWReferenceNote::FromRecord(const CTWLogNotesRecord& record)
 CWideString CTWUserNote_Calibrate_SetNewLevelRef::GetText() const
 {
     CWideString text(u"%s: %u %s\n%s: %g\n%s: %g(%s)\n%s: %g(%s)\n%s: %g(%s)\n%s: %g(%s)\n",
-                     T(kTextSensorSerial), m_fields.serialNumber, T(kTextLevelCalibration),
-                     T(kTextSetNewReference), m_fields.newReference, T(kTextDepth), m_fields.depth,
-                     GetUnitAbbreviation(m_fields.depthUnitId), T(kTextLevelRefHeadPressure),
+                     NoteText(kTextSensorSerial), m_fields.serialNumber, NoteText(kTextLevelCalibration),
+                     NoteText(kTextSetNewReference), m_fields.newReference, NoteText(kTextDepth), m_fields.depth,
+                     GetUnitAbbreviation(m_fields.depthUnitId), NoteText(kTextLevelRefHeadPressure),
                      m_fields.referenceHeadPressure, GetUnitAbbreviation(m_fields.pressureUnitId),
-                     T(kTextPressureOffset), m_fields.pressureOffset,
-                     GetUnitAbbreviation(m_fields.pressureUnitId), T(kTextTemperature), m_fields.temperature,
+                     NoteText(kTextPressureOffset), m_fields.pressureOffset,
+                     GetUnitAbbreviation(m_fields.pressureUnitId), NoteText(kTextTemperature), m_fields.temperature,
                      GetUnitAbbreviation(m_fields.temperatureUnitId));
     AppendNameLine(text, kBareNameLine, m_fields.userName);
     return text;
@@ -589,12 +579,12 @@ CWideString CTWUserNote_Calibrate_SetNewLevelRef::GetText() const
 CWideString CTWUserNote_Calibrate_SetNewHeadRef::GetText() const
 {
     CWideString text(u"%s: %u %s\n%s: %g\n%s: %g(%s)\n%s: %g(%s)\n%s: %g(%s)\n%s: %g(%s)",
-                     T(kTextSensorSerial), m_fields.serialNumber, T(kTextHeadCalibration),
-                     T(kTextHeadReference), m_fields.newReference, T(kTextDepth), m_fields.depth,
-                     GetUnitAbbreviation(m_fields.depthUnitId), T(kTextHeadReferencePressure),
+                     NoteText(kTextSensorSerial), m_fields.serialNumber, NoteText(kTextHeadCalibration),
+                     NoteText(kTextHeadReference), m_fields.newReference, NoteText(kTextDepth), m_fields.depth,
+                     GetUnitAbbreviation(m_fields.depthUnitId), NoteText(kTextHeadReferencePressure),
                      m_fields.referenceHeadPressure, GetUnitAbbreviation(m_fields.pressureUnitId),
-                     T(kTextPressureOffset), m_fields.pressureOffset,
-                     GetUnitAbbreviation(m_fields.pressureUnitId), T(kTextTemperature), m_fields.temperature,
+                     NoteText(kTextPressureOffset), m_fields.pressureOffset,
+                     GetUnitAbbreviation(m_fields.pressureUnitId), NoteText(kTextTemperature), m_fields.temperature,
                      GetUnitAbbreviation(m_fields.temperatureUnitId));
     AppendNameLine(text, kNameLine, m_fields.userName);
     return text;
@@ -627,8 +617,8 @@ uint32_t CTWUserNote_SensorFactoryCalExpired::FromRecord(const CTWLogNotesRecord
 
 CWideString CTWUserNote_SensorFactoryCalExpired::GetText() const
 {
-    return CWideString(u"%s: %u  %s: %s", T(kTextSensorSerial), m_fields.serialNumber,
-                       T(kTextFactoryCalExpired), FormatNoteDateTime(m_fields.expiryDate));
+    return CWideString(u"%s: %u  %s: %s", NoteText(kTextSensorSerial), m_fields.serialNumber,
+                       NoteText(kTextFactoryCalExpired), FormatNoteDateTime(m_fields.expiryDate));
 }
 
 // --- 17 power status -----------------------------------------------------------------------------
@@ -657,8 +647,8 @@ uint32_t CTWUserNote_PowerStatus::FromRecord(const CTWLogNotesRecord& record)
 CWideString CTWUserNote_PowerStatus::GetText() const
 {
     // The payload holds millivolts; the text shows volts.
-    CWideString text(u"%s: %gV %s: %gV", T(kTextExternalVoltage), m_fields.externalVoltage / 1000.0,
-                     T(kTextInternalVoltage), m_fields.internalVoltage / 1000.0);
+    CWideString text(u"%s: %gV %s: %gV", NoteText(kTextExternalVoltage), m_fields.externalVoltage / 1000.0,
+                     NoteText(kTextInternalVoltage), m_fields.internalVoltage / 1000.0);
     AppendNameLine(text, kNameLine, m_fields.userName);
     return text;
 }

@@ -1,5 +1,6 @@
 #include "logfile/ExportLayout.h"
 
+#include "logfile/LogTextIds.h"
 #include "foundation/CRegistryKey.h"
 #include "foundation/CTimeSpanMs.h"
 #include "foundation/CalendarTime.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr uint32_t kTextDate = 10000;
 constexpr uint32_t kTextTime = 10109;
-constexpr uint32_t kTextTimeUtc = 10110;
 constexpr uint32_t kTextDateAndTime = 10111;
 constexpr uint32_t kTextDateAndTimeUtc = 10112;
 constexpr uint32_t kTextDays = 10134;

@@ -1,5 +1,6 @@
 #include "logfile/LogExport.h"
 
+#include "logfile/LogTextIds.h"
 #include "foundation/CDeviceTime.h"
 #include "foundation/CWideStringArray.h"
 #include "foundation/CalendarTime.h"
@@ -21,9 +22,6 @@ constexpr uint32_t kTextReportDate = 10001;
 constexpr uint32_t kTextReportUserName = 10002;
 constexpr uint32_t kTextReportComputerName = 10003;
 constexpr uint32_t kTextLogFileProperties = 10004;
-constexpr uint32_t kTextCreateDate = 10006;
-constexpr uint32_t kTextApplication = 10013;
-constexpr uint32_t kTextApplicationVersion = 10014;
 constexpr uint32_t kTextFileName = 10044;
 constexpr uint32_t kTextLogNotes = 10075;
 constexpr uint32_t kTextNote = 10082;
@@ -34,7 +32,7 @@ bool SameMoment(const SYSTEMTIME& a, const SYSTEMTIME& b)
            a.wMinute == b.wMinute && a.wSecond == b.wSecond && a.wMilliseconds == b.wMilliseconds;
 }
 
-CWideString OrBlank(CWideString text)
+CWideString SpaceIfBlank(CWideString text)
 {
     return text.IsEmpty() ? CWideString(u" ") : text;
 }
@@ -130,8 +128,8 @@ uint32_t ExportFileInfoSection(ExportFile& file, const TWSystem::CTWLogFile& log
 {
     const bool csv = file.IsCsv();
     const CWideString reportDate = FormatDisplayDateTime(GetSystemTimeNow(), false);
-    const CWideString user = OrBlank(GetUserNameString());
-    const CWideString computer = OrBlank(GetComputerNameString());
+    const CWideString user = SpaceIfBlank(GetUserNameString());
+    const CWideString computer = SpaceIfBlank(GetComputerNameString());
     const CWideString program = GetFileNameFromPath(GetModuleFilePath());
     const CWideString version = GetProgramVersionString();
 

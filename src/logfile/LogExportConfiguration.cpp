@@ -2,6 +2,8 @@
 
 #include "logfile/LogExport.h"
 
+#include "logfile/LogTextIds.h"
+#include "device/DeviceTextIds.h"
 #include "device/Catalogue.h"
 #include "device/DeviceModels.h"
 #include "device/DeviceRecords.h"
@@ -71,17 +73,13 @@ enum MetaTagId : uint16_t
 // System texts.
 enum TextId : uint32_t
 {
-    kTextCreateDate = 10006,
     kTextCreatedBy = 10008,
     kTextComputerName = 10010,
-    kTextApplication = 10013,
-    kTextApplicationVersion = 10014,
     kTextType = 10022,
     kTextFirmwareVersion = 10025,
     kTextHardwareVersion = 10026,
     kTextEnabled = 10036,
     kTextDisabled = 10037,
-    kTextUnknown = 10045,
     kTextDevice = 10051,
     kTextDeviceProperties = 10052,
     kTextDeviceName = 10053,
@@ -90,7 +88,6 @@ enum TextId : uint32_t
     kTextMeta = 10072,
     kTextLogName = 10074,
     kTextDuration = 10079,
-    kTextInterval = 10080,
     kTextChannel = 10086,
     kTextParameters = 10090,
     kTextOtherLogSettings = 10096,
@@ -98,7 +95,6 @@ enum TextId : uint32_t
     kTextSampleInterval = 10098,
     kTextLevelReferenceSettings = 10100,
     kTextDepthOfProbe = 10102,
-    kTextSpecificGravity = 10103,
     kTextSecs = 10140,
     kTextLogConfiguration = 10143,
     kTextStep = 10144,
@@ -119,7 +115,6 @@ enum TextId : uint32_t
     kTextChangeTrigger = 10164,
     kTextLogDataEvery = 10165,
     kTextSamplesAveraged = 10166,
-    kTextTdsFactor = 10167,
     kTextSpecCondModel = 10168,
     kTextDynamicSgFactor = 10169,
     kTextLevelMeasurementMode = 10170,
@@ -131,15 +126,8 @@ enum TextId : uint32_t
     kTextLevelReferenceValue = 10184,
     kTextLevelReferenceOffset = 10185,
     kTextLevelReferenceHeadPressure = 10186,
-    kTextTemperature = 10299,
     kTextLinear = 10504,
     kTextTrueLogarithmic = 10508,
-    kTextPressureOffset = 10522,
-    kTextUsedBattery = 10531,
-    kTextUsedMemory = 10534,
-    kTextReferenceTemperature = 10544,
-    kTextTemperatureCoefficient = 10545,
-    kTextCurveCoefficient = 10546,
     kTextPumpTest = 10580,
     kTextVirtualPryvel = 10581,
     kTextPumpWell = 10582,

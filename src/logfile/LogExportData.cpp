@@ -3,6 +3,7 @@
 
 #include "logfile/LogExport.h"
 
+#include "device/DeviceTextIds.h"
 #include "device/Catalogue.h"
 #include "foundation/CTimeSpanMs.h"
 #include "foundation/CalendarTime.h"
@@ -24,7 +25,6 @@ namespace {
 
 using TWSystem::CTWLogFile;
 
-constexpr uint32_t kTextUnknown = 10045;
 constexpr uint32_t kTextLogData = 10084;
 constexpr uint32_t kTextRecordCount = 10085;
 constexpr uint32_t kTextSensors = 10088;
@@ -32,7 +32,7 @@ constexpr uint32_t kTextElapsedTime = 10115;
 constexpr uint32_t kTextTimeZone = 10585;
 constexpr uint32_t kTextCorrected = 10615;
 
-constexpr uint16_t kTagLevelReferenceVal = 22;
+constexpr uint16_t kDataTagLevelReferenceVal = 22;
 constexpr uint16_t kTagBaroAdjustedValues = 34;
 constexpr uint16_t kParameterHidden = 5001;
 constexpr uint16_t kParameterBaroAdjustment = 5000;
@@ -212,7 +212,7 @@ uint32_t ExportDataSection(ExportFile& file, const CTWLogFile& log, uint32_t fla
         }
         if (offsetChannel >= 0) {
             if (log.GetMetaTagByName(u"LevelOffset", tag) == kResultOk ||
-                log.GetMetaTagValue(kTagLevelReferenceVal, tag) == kResultOk) {
+                log.GetMetaTagValue(kDataTagLevelReferenceVal, tag) == kResultOk) {
                 levelOffset = tag.GetValueAsDouble();
             }
         }

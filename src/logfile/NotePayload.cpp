@@ -1,5 +1,6 @@
 #include "logfile/NotePayload.h"
 
+#include "logfile/LogTextIds.h"
 #include "foundation/DisplayTime.h"
 #include "foundation/Paths.h"
 #include "foundation/SystemSettings.h"
@@ -14,7 +15,6 @@ namespace TWSystem {
 
 namespace {
 
-constexpr uint32_t kTextTimeUtc = 10110;
 
 std::atomic<UserNoteNameSource> g_userNameSource{nullptr};
 

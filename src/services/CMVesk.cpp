@@ -8,6 +8,7 @@
 #include "families/COvrinComm.h"
 #include "families/ISensor_Interface.h"
 #include "foundation/IMessageSink.h"
+#include "foundation/MessageBoxes.h"
 #include "foundation/ResultCodes.h"
 #include "modbus/ModbusResultCodes.h"
 #include "services/CMVeskServices.h"
@@ -31,19 +32,6 @@ constexpr uint32_t kTextUnableToRestoreDefaults = 597;
 double CodeAsDouble(uint32_t code)
 {
     return static_cast<double>(static_cast<int32_t>(code));
-}
-
-void ShowBox(const CWideString& text, uint32_t style)
-{
-    MessageBoxRequest request;
-    request.text = text;
-    request.style = style;
-    GetMessageSink().Show(request);
-}
-
-void ShowErrorBox(const char16_t* text)
-{
-    ShowBox(text, kMessageBoxIconError);
 }
 
 } // namespace
@@ -172,7 +160,7 @@ void CMVesk::ReportError(const CWideString& text, uint32_t code, uint32_t boxTyp
         line.Format(LoadMessageText(kTextOriginalError).GetBuffer(), code, codeText);
         boxText = text.IsEmpty() ? line : text + u"\n" + line;
     }
-    ShowBox(boxText, boxType);
+    ShowMessageBox(boxText, boxType);
 }
 
 uint32_t CMVesk::Connect(const CConnectionParams& connection)

@@ -2,13 +2,13 @@
 
 #include "services/CMVeskWrappers.h"
 
+#include "services/ServiceTextIds.h"
 #include "foundation/IMessageSink.h"
 #include "sitedb/CLocation.h"
 #include "sitedb/MessageTexts.h"
 
 namespace {
 
-constexpr uint32_t kTextDeviceNotConnected = 193;
 
 } // namespace
 

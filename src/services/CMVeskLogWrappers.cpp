@@ -3,6 +3,7 @@
 
 #include "services/CMVeskWrappers.h"
 
+#include "services/ServiceTextIds.h"
 #include "foundation/IMessageSink.h"
 #include "services/IViewNotifier.h"
 #include "sitedb/LogFileLock.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kTextDeviceNotConnected = 193;
 constexpr uint32_t kTextInternalError = 175;
 constexpr uint32_t kTextDeleteTempFile = 455;
 constexpr uint32_t kTextReadLogConfiguration = 456;

@@ -16,6 +16,7 @@
 #include "foundation/CTraceStream.h"
 #include "foundation/ErrorTexts.h"
 #include "foundation/IMessageSink.h"
+#include "foundation/MessageBoxes.h"
 #include "foundation/ResultCodes.h"
 #include "modbus/CModbusComm.h"
 #include "modbus/ModbusCommSettings.h"
@@ -40,16 +41,8 @@ constexpr uint32_t kLinkTimeoutMs = 500;
 constexpr uint16_t kWakeUpAddress = 200;
 constexpr uint32_t kSerialSettleMs = 1000;
 constexpr uint32_t kModemOpenTimeoutMs = 60000;
-constexpr uint32_t kBaudIndexOffset = 5;
+constexpr uint32_t kConnectBaudIndexOffset = 5;
 constexpr uint16_t kLastFallBackAddress = 17;
-
-int ShowBox(const CWideString& text, uint32_t style)
-{
-    MessageBoxRequest request;
-    request.text = text;
-    request.style = style;
-    return GetMessageSink().Show(request);
-}
 
 // The password as the link takes it: ten UTF-16 characters, high byte first, zero-padded or cut.
 CByteBuffer LinkPasswordBlock(const CWideString& password)
@@ -158,7 +151,7 @@ uint32_t CMVeskServices::FallBackToCommonSettings(CConnectionParams& connection,
 {
     CWideString question(u"Failed to connect at settings: %s\nDo you want to try other common settings?",
                          connection.GetDescription());
-    if (ShowBox(question, kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxIdYes) {
+    if (ShowMessageBox(question, kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxIdYes) {
         return failure;
     }
     uint32_t result = failure;
@@ -190,7 +183,7 @@ uint32_t CMVeskServices::FallBackToCommonSettings(CConnectionParams& connection,
         }
     }
     if (found()) {
-        ShowBox(CWideString(u"Found device at: %s", connection.GetDescription()), kMessageBoxOk);
+        ShowMessageBox(CWideString(u"Found device at: %s", connection.GetDescription()), kMessageBoxOk);
     }
     return result;
 }
@@ -258,7 +251,7 @@ uint32_t CMVeskServices::ConfigureChannelTransport(const CConnectionParams& conn
         return kFailure;
     }
     uint32_t result =
-        serial->SetPortConfiguration(connection.baudIndex + kBaudIndexOffset, connection.dataBitsIndex,
+        serial->SetPortConfiguration(connection.baudIndex + kConnectBaudIndexOffset, connection.dataBitsIndex,
                                      connection.parityIndex, connection.stopBitsIndex);
     if (result != 0) {
         return result;
@@ -292,7 +285,7 @@ uint32_t CMVeskServices::LoginToLink(const CConnectionParams& connection)
     }
     if (result != 0) {
         CWideString text(u"Failed to login to Lomrin.\n\tError: %08x\n\t%s", result, GetErrorText(result));
-        ShowBox(text, kMessageBoxOk | kMessageBoxIconError);
+        ShowMessageBox(text, kMessageBoxOk | kMessageBoxIconError);
         return result;
     }
     m_linkLoggedIn = true;
@@ -420,7 +413,7 @@ void CMVeskServices::ReleaseConnection()
         if (m_channel) {
             if (m_linkLoggedIn && m_channel->WriteUShortAt(kLinkAddress, kLinkCommandRegister,
                                                            kLinkLogoutCommand, kLinkTimeoutMs, 1) != 0) {
-                ShowBox(u"Failed to logout from Lomrin", kMessageBoxOk);
+                ShowMessageBox(u"Failed to logout from Lomrin", kMessageBoxOk);
             }
             m_channel->ReleaseTransport();
         }
@@ -478,7 +471,7 @@ uint32_t CMVeskServices::SearchForDevice(uint16_t serialPort, CConnectionParams&
         if (result == 0) {
             found.serialPort = serialPort;
             found.deviceAddress = settings.address;
-            found.baudIndex = settings.baudIndex - kBaudIndexOffset;
+            found.baudIndex = settings.baudIndex - kConnectBaudIndexOffset;
             found.dataBitsIndex = settings.dataBitsIndex;
             found.parityIndex = settings.parityIndex;
             found.stopBitsIndex = settings.stopBitsIndex;

@@ -4,6 +4,7 @@
 
 #include "services/CMVesk.h"
 
+#include "device/Catalogue.h"
 #include "device/CDeviceComm.h"
 #include "foundation/IMessageSink.h"
 #include "services/CMVeskSecondaryServices.h"
@@ -30,8 +31,6 @@ constexpr uint32_t kTextSiteCannotBeCreated = 8;
 constexpr uint32_t kTextSiteCannotBeModified = 7;
 constexpr uint16_t kUnitMetres = 35;
 constexpr uint16_t kUnitFeet = 38;
-constexpr uint16_t kLogRunning = 12;
-constexpr uint16_t kLogSuspended = 13;
 // A stored foot value goes through two conversions that are not exact inverses.
 constexpr double kFeetElevationTolerance = 0.001;
 

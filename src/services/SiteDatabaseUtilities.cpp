@@ -1,5 +1,6 @@
 #include "services/SiteDatabaseUtilities.h"
 
+#include "device/Catalogue.h"
 #include "foundation/IMessageSink.h"
 #include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
@@ -28,8 +29,6 @@ constexpr uint16_t kProbeStateUntouched = 999;
 constexpr uint16_t kProbeStateNeedsUpgrade = 0;
 constexpr uint32_t kTextSiteHasActiveLog = 767;
 constexpr uint32_t kTextNotAllFilesDeleted = 703;
-constexpr uint16_t kLogRunning = 12;
-constexpr uint16_t kLogSuspended = 13;
 constexpr const char16_t* kGraphSettingsSuffix = u".graph";
 
 // The file of a stored name inside the folder: "\" reads as "/"; an absolute name or one with a ".."

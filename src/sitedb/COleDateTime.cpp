@@ -10,7 +10,6 @@ namespace {
 // The calendar range of OLE dates: 0100-01-01 to 9999-12-31.
 constexpr double kMinDate = -657434.0;
 constexpr double kMaxDate = 2958466.0;
-constexpr int64_t kSecondsPerDay = 86400;
 
 // Days from 1970-01-01 of a Gregorian date, and back.
 int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d)

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr uint32_t kMsPerSecond = 1000;
-constexpr uint32_t kSecondsPerDay = 86400;
 
 uint32_t IntervalMs(const WizardInterval_s& interval, uint32_t seconds = 0)
 {

@@ -8,7 +8,7 @@
 namespace {
 
 // clang-format off
-constexpr BuiltInText kTexts[] = {
+constexpr BuiltInText kChineseChsMessages[] = {
     {1, u"找不到 PC 场址资料库."},
     {2, u"未联机到设备"},
     {3, u"设备中设定的经度值与资料库中储存的经度值不符."},
@@ -1319,19 +1319,19 @@ constexpr BuiltInText kTexts[] = {
 // clang-format on
 
 // The rows this table leaves in English.
-constexpr TextIdRange kEnglishRows[] = {
+constexpr TextIdRange kChineseChsMessagesKeptInEnglish[] = {
     {0, 0},     {38, 38},   {41, 41},     {65, 65},     {700, 700},   {717, 718},   {733, 733}, {738, 738},
     {764, 764}, {816, 816}, {820, 822},   {835, 837},   {839, 840},   {866, 866},   {893, 893}, {906, 909},
     {920, 922}, {954, 954}, {1092, 1092}, {1096, 1097}, {1337, 1346}, {1348, 1373},
 };
 
-static_assert(std::size(kTexts) + 68 == kMessageStringCount);
+static_assert(std::size(kChineseChsMessages) + 68 == kMessageStringCount);
 
 } // namespace
 
 std::span<const StringTableEntry> MessageStrings_Chinese_CHS()
 {
     static const std::vector<StringTableEntry> entries =
-        AssembleTranslatedTable(MessageStrings_English(), {kTexts, kEnglishRows});
+        AssembleTranslatedTable(MessageStrings_English(), {kChineseChsMessages, kChineseChsMessagesKeptInEnglish});
     return entries;
 }

@@ -8,7 +8,7 @@
 namespace {
 
 // clang-format off
-constexpr BuiltInText kTexts[] = {
+constexpr BuiltInText kChineseChtMessages[] = {
     {1, u"找不到 PC 場址資料庫."},
     {2, u"未連線到設備"},
     {3, u"設備中設定的經度值與資料庫中儲存的經度值不符."},
@@ -1313,20 +1313,20 @@ constexpr BuiltInText kTexts[] = {
 // clang-format on
 
 // The rows this table leaves in English.
-constexpr TextIdRange kEnglishRows[] = {
+constexpr TextIdRange kChineseChtMessagesKeptInEnglish[] = {
     {0, 0},     {38, 38},     {41, 41},     {65, 65},     {240, 241},   {291, 291},   {575, 575},
     {685, 685}, {700, 700},   {717, 718},   {733, 733},   {738, 738},   {754, 754},   {816, 816},
     {820, 822}, {835, 837},   {839, 840},   {866, 866},   {893, 893},   {906, 909},   {920, 922},
     {954, 954}, {1014, 1014}, {1092, 1092}, {1096, 1097}, {1337, 1346}, {1348, 1373},
 };
 
-static_assert(std::size(kTexts) + 74 == kMessageStringCount);
+static_assert(std::size(kChineseChtMessages) + 74 == kMessageStringCount);
 
 } // namespace
 
 std::span<const StringTableEntry> MessageStrings_Chinese_CHT()
 {
     static const std::vector<StringTableEntry> entries =
-        AssembleTranslatedTable(MessageStrings_English(), {kTexts, kEnglishRows});
+        AssembleTranslatedTable(MessageStrings_English(), {kChineseChtMessages, kChineseChtMessagesKeptInEnglish});
     return entries;
 }

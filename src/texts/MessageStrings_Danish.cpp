@@ -6,7 +6,7 @@
 namespace {
 
 // clang-format off
-constexpr BuiltInText kTexts[] = {
+constexpr BuiltInText kDanishMessages[] = {
     {0, u"Error"},
     {1, u"PC-lokalitetsdatabasen blev ikke fundet."},
     {2, u"Ikke tilsluttet instrument"},
@@ -993,7 +993,7 @@ constexpr BuiltInText kTexts[] = {
     {1358, u"Dynamisk densitet med tyngdekompensation"},
 };
 
-constexpr TextIdRange kEnglishRows[] = {
+constexpr TextIdRange kDanishMessagesKeptInEnglish[] = {
     {8, 8}, {25, 25}, {39, 39}, {41, 41}, {52, 52}, {61, 66}, {71, 71}, {75, 75}, {109, 109}, {144, 144},
     {221, 225}, {227, 227}, {236, 237}, {239, 241}, {243, 243}, {260, 260}, {269, 269}, {279, 279},
     {281, 282}, {284, 292}, {295, 296}, {331, 332}, {346, 346}, {353, 354}, {360, 360}, {362, 364},
@@ -1025,6 +1025,6 @@ constexpr TextIdRange kEnglishRows[] = {
 std::span<const StringTableEntry> MessageStrings_Danish()
 {
     static const std::vector<StringTableEntry> entries =
-        AssembleTranslatedTable(MessageStrings_English(), {kTexts, kEnglishRows});
+        AssembleTranslatedTable(MessageStrings_English(), {kDanishMessages, kDanishMessagesKeptInEnglish});
     return entries;
 }

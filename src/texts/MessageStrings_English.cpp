@@ -7,7 +7,7 @@
 namespace {
 
 // clang-format off
-constexpr BuiltInText kTexts[] = {
+constexpr BuiltInText kEnglishMessages[] = {
     {0, u"Invalid"},
     {1, u"The PC site database not found."},
     {2, u"Not Connected to Device"},
@@ -1385,12 +1385,12 @@ constexpr BuiltInText kTexts[] = {
 };
 // clang-format on
 
-static_assert(std::size(kTexts) == kMessageStringCount);
+static_assert(std::size(kEnglishMessages) == kMessageStringCount);
 
 } // namespace
 
 std::span<const StringTableEntry> MessageStrings_English()
 {
-    static const std::vector<StringTableEntry> entries = MakeStringTableEntries(kTexts);
+    static const std::vector<StringTableEntry> entries = MakeStringTableEntries(kEnglishMessages);
     return entries;
 }

@@ -6,7 +6,7 @@
 namespace {
 
 // clang-format off
-constexpr BuiltInText kTexts[] = {
+constexpr BuiltInText kFrenchMessages[] = {
     {0, u""},
     {1, u"La base de données des sites du PC est introuvable."},
     {2, u"Non connecté à la sonde"},
@@ -1259,7 +1259,7 @@ constexpr BuiltInText kTexts[] = {
     {1357, u"Densité fixe avec compensation de la gravité"},
 };
 
-constexpr TextIdRange kEnglishRows[] = {
+constexpr TextIdRange kFrenchMessagesKeptInEnglish[] = {
     {16, 16}, {41, 41}, {65, 65}, {67, 67}, {69, 69}, {71, 71}, {97, 97}, {219, 219}, {240, 241}, {244, 244},
     {278, 278}, {331, 332}, {542, 542}, {566, 569}, {700, 700}, {709, 709}, {717, 718}, {727, 728},
     {733, 733}, {738, 738}, {795, 803}, {811, 812}, {814, 814}, {816, 837}, {839, 840}, {845, 846},
@@ -1275,6 +1275,6 @@ constexpr TextIdRange kEnglishRows[] = {
 std::span<const StringTableEntry> MessageStrings_French()
 {
     static const std::vector<StringTableEntry> entries =
-        AssembleTranslatedTable(MessageStrings_English(), {kTexts, kEnglishRows});
+        AssembleTranslatedTable(MessageStrings_English(), {kFrenchMessages, kFrenchMessagesKeptInEnglish});
     return entries;
 }

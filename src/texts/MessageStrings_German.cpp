@@ -7,7 +7,7 @@
 namespace {
 
 // clang-format off
-constexpr BuiltInText kTexts[] = {
+constexpr BuiltInText kGermanMessages[] = {
     {2, u"Nicht mit Gerät verbunden"},
     {3, u"Der im Gerät eingestellte Längengrad stimmt nicht mit dem in der Datenbank gespeicherten Längengrad überein."},
     {4, u"\nDer im Gerät eingestellte Breitengrad stimmt nicht mit dem in der Datenbank gespeicherten Breitengrad überein."},
@@ -857,7 +857,7 @@ constexpr BuiltInText kTexts[] = {
 };
 // clang-format on
 
-constexpr TextIdRange kEnglishRows[] = {
+constexpr TextIdRange kGermanMessagesKeptInEnglish[] = {
     {0, 1},       {15, 16},     {25, 25},     {40, 41},     {43, 53},     {61, 66},     {69, 75},
     {97, 97},     {102, 102},   {107, 109},   {111, 112},   {124, 125},   {140, 140},   {143, 144},
     {149, 149},   {159, 159},   {176, 176},   {186, 186},   {188, 188},   {191, 192},   {194, 194},
@@ -890,13 +890,13 @@ constexpr TextIdRange kEnglishRows[] = {
 };
 
 // Each id is either written above or one of the 528 English rows.
-static_assert(std::size(kTexts) + 528 == kMessageStringCount);
+static_assert(std::size(kGermanMessages) + 528 == kMessageStringCount);
 
 } // namespace
 
 std::span<const StringTableEntry> MessageStrings_German()
 {
     static const std::vector<StringTableEntry> entries =
-        AssembleTranslatedTable(MessageStrings_English(), {kTexts, kEnglishRows});
+        AssembleTranslatedTable(MessageStrings_English(), {kGermanMessages, kGermanMessagesKeptInEnglish});
     return entries;
 }

@@ -7,7 +7,7 @@
 namespace {
 
 // clang-format off
-constexpr BuiltInText kTexts[] = {
+constexpr BuiltInText kItalianMessages[] = {
     {2, u"Non connesso alla sonda"},
     {3, u"Il valore di longitudine impostato nella sonda non corrisponde al valore di longitudine memorizzato nel database."},
     {4, u"Il valore di latitudine impostato nella sonda non corrisponde al valore di latitudine memorizzato nel database."},
@@ -722,7 +722,7 @@ constexpr BuiltInText kTexts[] = {
 };
 // clang-format on
 
-constexpr TextIdRange kEnglishRows[] = {
+constexpr TextIdRange kItalianMessagesKeptInEnglish[] = {
     {0, 1},       {8, 8},       {15, 16},     {25, 25},     {39, 41},     {43, 53},     {61, 66},
     {69, 75},     {94, 94},     {97, 98},     {102, 102},   {107, 109},   {111, 112},   {116, 119},
     {140, 140},   {142, 144},   {149, 149},   {159, 159},   {176, 176},   {186, 186},   {188, 188},
@@ -753,13 +753,13 @@ constexpr TextIdRange kEnglishRows[] = {
 };
 
 // Each id is either written above or one of the 664 English rows.
-static_assert(std::size(kTexts) + 664 == kMessageStringCount);
+static_assert(std::size(kItalianMessages) + 664 == kMessageStringCount);
 
 } // namespace
 
 std::span<const StringTableEntry> MessageStrings_Italian()
 {
     static const std::vector<StringTableEntry> entries =
-        AssembleTranslatedTable(MessageStrings_English(), {kTexts, kEnglishRows});
+        AssembleTranslatedTable(MessageStrings_English(), {kItalianMessages, kItalianMessagesKeptInEnglish});
     return entries;
 }

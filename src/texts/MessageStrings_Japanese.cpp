@@ -6,7 +6,7 @@
 namespace {
 
 // clang-format off
-constexpr BuiltInText kTexts[] = {
+constexpr BuiltInText kJapaneseMessages[] = {
     {0, u""},
     {1, u"PCのサイトデータベースが見つかりません。"},
     {2, u"デバイスに接続されていません"},
@@ -1294,7 +1294,7 @@ constexpr BuiltInText kTexts[] = {
 // clang-format on
 
 // Rows kept in English as they stand.
-constexpr TextIdRange kEnglishRows[] = {
+constexpr TextIdRange kJapaneseMessagesKeptInEnglish[] = {
     {16, 17},     {25, 25},     {41, 41},     {65, 66},     {240, 241},   {331, 332},
     {700, 700},   {709, 709},   {717, 718},   {727, 728},   {733, 733},   {738, 738},
     {795, 795},   {816, 837},   {839, 840},   {851, 861},   {866, 866},   {893, 895},
@@ -1307,6 +1307,6 @@ constexpr TextIdRange kEnglishRows[] = {
 std::span<const StringTableEntry> MessageStrings_Japanese()
 {
     static const std::vector<StringTableEntry> entries =
-        AssembleTranslatedTable(MessageStrings_English(), {kTexts, kEnglishRows});
+        AssembleTranslatedTable(MessageStrings_English(), {kJapaneseMessages, kJapaneseMessagesKeptInEnglish});
     return entries;
 }

@@ -7,7 +7,7 @@
 namespace {
 
 // clang-format off
-constexpr BuiltInText kTexts[] = {
+constexpr BuiltInText kPortugueseMessages[] = {
     {0, u"Inválido"},
     {1, u"O banco de dados de locais do PC não foi encontrado."},
     {2, u"Não Conectado ao Instrumento"},
@@ -1118,7 +1118,7 @@ constexpr BuiltInText kTexts[] = {
 };
 // clang-format on
 
-constexpr TextIdRange kEnglishRows[] = {
+constexpr TextIdRange kPortugueseMessagesKeptInEnglish[] = {
     {25, 25},     {39, 39},     {41, 41},     {52, 52},     {65, 66},     {75, 75},     {94, 94},
     {98, 98},     {116, 119},   {129, 129},   {142, 142},   {144, 144},   {284, 288},   {291, 292},
     {297, 298},   {330, 330},   {332, 332},   {343, 343},   {347, 347},   {369, 370},   {398, 439},
@@ -1139,13 +1139,13 @@ constexpr TextIdRange kEnglishRows[] = {
 };
 
 // Each id is either written above or one of the 268 English rows.
-static_assert(std::size(kTexts) + 268 == kMessageStringCount);
+static_assert(std::size(kPortugueseMessages) + 268 == kMessageStringCount);
 
 } // namespace
 
 std::span<const StringTableEntry> MessageStrings_Portuguese()
 {
     static const std::vector<StringTableEntry> entries =
-        AssembleTranslatedTable(MessageStrings_English(), {kTexts, kEnglishRows});
+        AssembleTranslatedTable(MessageStrings_English(), {kPortugueseMessages, kPortugueseMessagesKeptInEnglish});
     return entries;
 }

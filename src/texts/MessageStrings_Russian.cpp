@@ -7,7 +7,7 @@
 namespace {
 
 // clang-format off
-constexpr BuiltInText kTexts[] = {
+constexpr BuiltInText kRussianMessages[] = {
     {0, u""},
     {2, u"\tНет соединения с устройством"},
     {3, u"\tЗначение долготы, заданное в устройстве, не совпадает со значением долготы, сохранённым в базе данных."},
@@ -919,7 +919,7 @@ constexpr BuiltInText kTexts[] = {
 // clang-format on
 
 // Rows kept in English as they stand.
-constexpr TextIdRange kEnglishRows[] = {
+constexpr TextIdRange kRussianMessagesKeptInEnglish[] = {
     {1367, 1373},
 };
 
@@ -959,6 +959,6 @@ constexpr TextIdRange kTabbedEnglishRows[] = {
 std::span<const StringTableEntry> MessageStrings_Russian()
 {
     static const std::vector<StringTableEntry> entries =
-        AssembleTranslatedTable(MessageStrings_English(), {kTexts, kEnglishRows, kTabbedEnglishRows});
+        AssembleTranslatedTable(MessageStrings_English(), {kRussianMessages, kRussianMessagesKeptInEnglish, kTabbedEnglishRows});
     return entries;
 }

@@ -6,7 +6,7 @@
 namespace {
 
 // clang-format off
-constexpr BuiltInText kTexts[] = {
+constexpr BuiltInText kSpanishMessages[] = {
     {240, u"NOT Used"},
     {692, u"Start Polling"},
     {746, u"Another file with the same name exists in the 'Site Data' folder.\nDo you want to overwrite existing file\n%s and continue?"},
@@ -14,7 +14,7 @@ constexpr BuiltInText kTexts[] = {
 };
 // clang-format on
 
-constexpr TextIdRange kEnglishRows[] = {
+constexpr TextIdRange kSpanishMessagesKeptInEnglish[] = {
     {0, 239}, {241, 691}, {693, 745}, {747, 966}, {968, 1373},
 };
 
@@ -23,6 +23,6 @@ constexpr TextIdRange kEnglishRows[] = {
 std::span<const StringTableEntry> MessageStrings_Spanish()
 {
     static const std::vector<StringTableEntry> entries =
-        AssembleTranslatedTable(MessageStrings_English(), {kTexts, kEnglishRows});
+        AssembleTranslatedTable(MessageStrings_English(), {kSpanishMessages, kSpanishMessagesKeptInEnglish});
     return entries;
 }

@@ -9,7 +9,7 @@
 namespace {
 
 // clang-format off
-constexpr BuiltInText kTexts[] = {
+constexpr BuiltInText kChineseChtSystemTexts[] = {
     {10000, u"日期"},
     {10001, u"報告日期"},
     {10002, u"報告使用者名稱"},
@@ -409,7 +409,7 @@ constexpr BuiltInText kTexts[] = {
 };
 
 // The rows that are the English text unchanged.
-constexpr TextIdRange kEnglishRows[] = {
+constexpr TextIdRange kChineseChtSystemTextsKeptInEnglish[] = {
     {10029, 10030}, {10056, 10056}, {10072, 10072}, {10104, 10105}, {10130, 10132}, {10134, 10134},
     {10142, 10142}, {10220, 10225}, {10227, 10230}, {10232, 10233}, {10241, 10247}, {10278, 10279},
     {10287, 10287}, {10315, 10316}, {10325, 10330}, {10347, 10349}, {10357, 10362}, {10375, 10375},
@@ -424,6 +424,6 @@ constexpr TextIdRange kEnglishRows[] = {
 std::span<const StringTableEntry> SystemStringTable_Chinese_CHT()
 {
     static const std::vector<StringTableEntry> entries =
-        AssembleTranslatedTable(SystemStringTable_English(), {kTexts, kEnglishRows});
+        AssembleTranslatedTable(SystemStringTable_English(), {kChineseChtSystemTexts, kChineseChtSystemTextsKeptInEnglish});
     return entries;
 }

@@ -7,7 +7,7 @@
 namespace {
 
 // clang-format off
-constexpr BuiltInText kTexts[] = {
+constexpr BuiltInText kDanishSystemTexts[] = {
     {10000, u"Dato"},
     {10001, u"Rapportdato"},
     {10002, u"Rapportens brugernavn"},
@@ -361,7 +361,7 @@ constexpr BuiltInText kTexts[] = {
 };
 
 // The rows that are the English text unchanged.
-constexpr TextIdRange kEnglishRows[] = {
+constexpr TextIdRange kDanishSystemTextsKeptInEnglish[] = {
     {10022, 10022}, {10024, 10024}, {10029, 10030}, {10056, 10057}, {10068, 10069}, {10072, 10072},
     {10076, 10077}, {10080, 10082}, {10087, 10087}, {10089, 10089}, {10104, 10108}, {10130, 10130},
     {10137, 10137}, {10141, 10142}, {10205, 10205}, {10208, 10208}, {10220, 10230}, {10232, 10233},
@@ -379,6 +379,6 @@ constexpr TextIdRange kEnglishRows[] = {
 std::span<const StringTableEntry> SystemStringTable_Danish()
 {
     static const std::vector<StringTableEntry> entries =
-        AssembleTranslatedTable(SystemStringTable_English(), {kTexts, kEnglishRows});
+        AssembleTranslatedTable(SystemStringTable_English(), {kDanishSystemTexts, kDanishSystemTextsKeptInEnglish});
     return entries;
 }

@@ -7,7 +7,7 @@
 namespace {
 
 // clang-format off
-constexpr BuiltInText kTexts[] = {
+constexpr BuiltInText kEnglishSystemTexts[] = {
     {10000, u"Date"},
     {10001, u"Report Date"},
     {10002, u"Report User Name"},
@@ -638,12 +638,12 @@ constexpr BuiltInText kTexts[] = {
 };
 // clang-format on
 
-static_assert(std::size(kTexts) == kSystemStringCount);
+static_assert(std::size(kEnglishSystemTexts) == kSystemStringCount);
 
 } // namespace
 
 std::span<const StringTableEntry> SystemStringTable_English()
 {
-    static const std::vector<StringTableEntry> entries = MakeStringTableEntries(kTexts);
+    static const std::vector<StringTableEntry> entries = MakeStringTableEntries(kEnglishSystemTexts);
     return entries;
 }

@@ -7,7 +7,7 @@
 namespace {
 
 // clang-format off
-constexpr BuiltInText kTexts[] = {
+constexpr BuiltInText kFrenchSystemTexts[] = {
     {10001, u"Date du rapport"},
     {10002, u"Nom d'utilisateur du rapport"},
     {10003, u"Nom de l'ordinateur du rapport"},
@@ -374,7 +374,7 @@ constexpr BuiltInText kTexts[] = {
 };
 
 // The rows that are the English text unchanged.
-constexpr TextIdRange kEnglishRows[] = {
+constexpr TextIdRange kFrenchSystemTextsKeptInEnglish[] = {
     {10000, 10000}, {10013, 10013}, {10022, 10022}, {10024, 10024}, {10029, 10030}, {10058, 10058},
     {10061, 10063}, {10068, 10070}, {10095, 10095}, {10104, 10105}, {10125, 10126}, {10130, 10130},
     {10142, 10142}, {10220, 10230}, {10241, 10248}, {10272, 10272}, {10287, 10287}, {10294, 10294},
@@ -390,6 +390,6 @@ constexpr TextIdRange kEnglishRows[] = {
 std::span<const StringTableEntry> SystemStringTable_French()
 {
     static const std::vector<StringTableEntry> entries =
-        AssembleTranslatedTable(SystemStringTable_English(), {kTexts, kEnglishRows});
+        AssembleTranslatedTable(SystemStringTable_English(), {kFrenchSystemTexts, kFrenchSystemTextsKeptInEnglish});
     return entries;
 }

@@ -7,7 +7,7 @@
 namespace {
 
 // clang-format off
-constexpr BuiltInText kTexts[] = {
+constexpr BuiltInText kGermanSystemTexts[] = {
     {10000, u"Datum"},
     {10001, u"Berichtsdatum"},
     {10002, u"Benutzername des Berichts"},
@@ -345,7 +345,7 @@ constexpr BuiltInText kTexts[] = {
 };
 
 // The rows that are the English text unchanged.
-constexpr TextIdRange kEnglishRows[] = {
+constexpr TextIdRange kGermanSystemTextsKeptInEnglish[] = {
     {10017, 10017}, {10020, 10020}, {10024, 10024}, {10029, 10030}, {10042, 10043}, {10056, 10057},
     {10067, 10069}, {10071, 10072}, {10074, 10074}, {10076, 10076}, {10081, 10081}, {10087, 10087},
     {10089, 10089}, {10104, 10105}, {10125, 10125}, {10130, 10130}, {10141, 10142}, {10180, 10180},
@@ -363,6 +363,6 @@ constexpr TextIdRange kEnglishRows[] = {
 std::span<const StringTableEntry> SystemStringTable_German()
 {
     static const std::vector<StringTableEntry> entries =
-        AssembleTranslatedTable(SystemStringTable_English(), {kTexts, kEnglishRows});
+        AssembleTranslatedTable(SystemStringTable_English(), {kGermanSystemTexts, kGermanSystemTextsKeptInEnglish});
     return entries;
 }

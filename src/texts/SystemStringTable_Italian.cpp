@@ -8,7 +8,7 @@
 namespace {
 
 // clang-format off
-constexpr BuiltInText kTexts[] = {
+constexpr BuiltInText kItalianSystemTexts[] = {
     {10000, u"Data"},
     {10001, u"Data del rapporto"},
     {10002, u"Nome utente del rapporto"},
@@ -329,7 +329,7 @@ constexpr BuiltInText kTexts[] = {
 };
 
 // The rows that are the English text unchanged.
-constexpr TextIdRange kEnglishRows[] = {
+constexpr TextIdRange kItalianSystemTextsKeptInEnglish[] = {
     {10029, 10030}, {10043, 10043}, {10056, 10056}, {10068, 10072}, {10076, 10077}, {10081, 10081},
     {10100, 10100}, {10104, 10108}, {10130, 10132}, {10134, 10134}, {10137, 10137}, {10139, 10139},
     {10141, 10142}, {10150, 10150}, {10162, 10163}, {10176, 10176}, {10180, 10180}, {10200, 10200},
@@ -347,6 +347,6 @@ constexpr TextIdRange kEnglishRows[] = {
 std::span<const StringTableEntry> SystemStringTable_Italian()
 {
     static const std::vector<StringTableEntry> entries =
-        AssembleTranslatedTable(SystemStringTable_English(), {kTexts, kEnglishRows});
+        AssembleTranslatedTable(SystemStringTable_English(), {kItalianSystemTexts, kItalianSystemTextsKeptInEnglish});
     return entries;
 }

@@ -7,7 +7,7 @@
 namespace {
 
 // clang-format off
-constexpr BuiltInText kTexts[] = {
+constexpr BuiltInText kJapaneseSystemTexts[] = {
     {10000, u"日付"},
     {10001, u"レポート日付"},
     {10004, u"ログファイルのプロパティ"},
@@ -274,7 +274,7 @@ constexpr BuiltInText kTexts[] = {
 };
 
 // The rows that are the English text unchanged.
-constexpr TextIdRange kEnglishRows[] = {
+constexpr TextIdRange kJapaneseSystemTextsKeptInEnglish[] = {
     {10002, 10003}, {10005, 10005}, {10011, 10014}, {10039, 10039}, {10048, 10049}, {10056, 10056},
     {10063, 10063}, {10096, 10096}, {10102, 10102}, {10104, 10105}, {10110, 10110}, {10129, 10130},
     {10142, 10142}, {10167, 10169}, {10180, 10183}, {10185, 10185}, {10187, 10206}, {10208, 10253},
@@ -290,6 +290,6 @@ constexpr TextIdRange kEnglishRows[] = {
 std::span<const StringTableEntry> SystemStringTable_Japanese()
 {
     static const std::vector<StringTableEntry> entries =
-        AssembleTranslatedTable(SystemStringTable_English(), {kTexts, kEnglishRows});
+        AssembleTranslatedTable(SystemStringTable_English(), {kJapaneseSystemTexts, kJapaneseSystemTextsKeptInEnglish});
     return entries;
 }

@@ -8,7 +8,7 @@
 namespace {
 
 // clang-format off
-constexpr BuiltInText kTexts[] = {
+constexpr BuiltInText kPortugueseSystemTexts[] = {
     {10000, u"Data"},
     {10001, u"Data do relatório"},
     {10004, u"Propriedades do arquivo de registro"},
@@ -430,7 +430,7 @@ constexpr BuiltInText kTexts[] = {
 };
 
 // The rows that are the English text unchanged.
-constexpr TextIdRange kEnglishRows[] = {
+constexpr TextIdRange kPortugueseSystemTextsKeptInEnglish[] = {
     {10002, 10003}, {10029, 10030}, {10057, 10057}, {10061, 10062}, {10068, 10069}, {10072, 10072},
     {10087, 10087}, {10089, 10089}, {10098, 10098}, {10104, 10108}, {10135, 10138}, {10141, 10141},
     {10180, 10180}, {10189, 10189}, {10220, 10225}, {10227, 10230}, {10232, 10233}, {10249, 10251},
@@ -446,6 +446,6 @@ constexpr TextIdRange kEnglishRows[] = {
 std::span<const StringTableEntry> SystemStringTable_Portuguese()
 {
     static const std::vector<StringTableEntry> entries =
-        AssembleTranslatedTable(SystemStringTable_English(), {kTexts, kEnglishRows});
+        AssembleTranslatedTable(SystemStringTable_English(), {kPortugueseSystemTexts, kPortugueseSystemTextsKeptInEnglish});
     return entries;
 }

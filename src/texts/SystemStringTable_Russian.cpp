@@ -8,7 +8,7 @@
 namespace {
 
 // clang-format off
-constexpr BuiltInText kTexts[] = {
+constexpr BuiltInText kRussianSystemTexts[] = {
     {10000, u"Дата"},
     {10001, u"Дата отчета"},
     {10002, u"Пользователь отчета"},
@@ -395,7 +395,7 @@ constexpr BuiltInText kTexts[] = {
 };
 
 // The rows that are the English text unchanged.
-constexpr TextIdRange kEnglishRows[] = {
+constexpr TextIdRange kRussianSystemTextsKeptInEnglish[] = {
     {10068, 10071}, {10104, 10105}, {10130, 10132}, {10134, 10134}, {10142, 10142}, {10232, 10233},
     {10241, 10248}, {10278, 10279}, {10287, 10294}, {10315, 10315}, {10325, 10330}, {10339, 10343},
     {10347, 10351}, {10357, 10362}, {10375, 10375}, {10385, 10388}, {10391, 10395}, {10397, 10428},
@@ -409,6 +409,6 @@ constexpr TextIdRange kEnglishRows[] = {
 std::span<const StringTableEntry> SystemStringTable_Russian()
 {
     static const std::vector<StringTableEntry> entries =
-        AssembleTranslatedTable(SystemStringTable_English(), {kTexts, kEnglishRows});
+        AssembleTranslatedTable(SystemStringTable_English(), {kRussianSystemTexts, kRussianSystemTextsKeptInEnglish});
     return entries;
 }

@@ -7,7 +7,7 @@
 namespace {
 
 // clang-format off
-constexpr BuiltInText kTexts[] = {
+constexpr BuiltInText kSpanishSystemTexts[] = {
     {10000, u"Fecha"},
     {10001, u"Fecha del informe"},
     {10002, u"Usuario del informe"},
@@ -372,7 +372,7 @@ constexpr BuiltInText kTexts[] = {
 };
 
 // The rows that are the English text unchanged.
-constexpr TextIdRange kEnglishRows[] = {
+constexpr TextIdRange kSpanishSystemTextsKeptInEnglish[] = {
     {10046, 10046}, {10068, 10068}, {10072, 10072}, {10087, 10087}, {10104, 10106}, {10130, 10130},
     {10135, 10138}, {10141, 10142}, {10220, 10230}, {10232, 10233}, {10242, 10248}, {10253, 10253},
     {10265, 10265}, {10272, 10272}, {10278, 10279}, {10287, 10287}, {10294, 10294}, {10315, 10316},
@@ -387,6 +387,6 @@ constexpr TextIdRange kEnglishRows[] = {
 std::span<const StringTableEntry> SystemStringTable_Spanish()
 {
     static const std::vector<StringTableEntry> entries =
-        AssembleTranslatedTable(SystemStringTable_English(), {kTexts, kEnglishRows});
+        AssembleTranslatedTable(SystemStringTable_English(), {kSpanishSystemTexts, kSpanishSystemTextsKeptInEnglish});
     return entries;
 }

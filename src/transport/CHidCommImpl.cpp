@@ -23,7 +23,7 @@ struct HidList
     std::vector<CHidCommImpl*> items;
 };
 
-HidList& List()
+HidList& OpenHidDevices()
 {
     static HidList* list = new HidList;
     return *list;
@@ -36,8 +36,8 @@ CHidCommImpl::CHidCommImpl(std::unique_ptr<platform::IHidFeatureDevice> device, 
     : CTransportImplBase(kTag, u"CHidCommImpl"), m_timing(std::move(timing)), m_device(std::move(device)),
       m_deviceName(deviceName)
 {
-    std::lock_guard lock(List().lock);
-    List().items.push_back(this);
+    std::lock_guard lock(OpenHidDevices().lock);
+    OpenHidDevices().items.push_back(this);
 }
 
 CHidCommImpl::~CHidCommImpl()
@@ -45,15 +45,15 @@ CHidCommImpl::~CHidCommImpl()
     Close();
     ClearStatistics();
     SetLastError(0);
-    HidList& list = List();
+    HidList& list = OpenHidDevices();
     std::lock_guard lock(list.lock);
     list.items.erase(std::remove(list.items.begin(), list.items.end(), this), list.items.end());
 }
 
 uint32_t CHidCommImpl::LiveCount()
 {
-    std::lock_guard lock(List().lock);
-    return static_cast<uint32_t>(List().items.size());
+    std::lock_guard lock(OpenHidDevices().lock);
+    return static_cast<uint32_t>(OpenHidDevices().items.size());
 }
 
 void CHidCommImpl::Sleep(uint32_t ms) const

@@ -10,7 +10,7 @@ namespace TWTools {
 
 namespace {
 
-std::shared_ptr<CIPCommImpl> NewImpl()
+std::shared_ptr<CIPCommImpl> NewIpImpl()
 {
     try {
         return std::make_shared<CIPCommImpl>();
@@ -21,14 +21,14 @@ std::shared_ptr<CIPCommImpl> NewImpl()
 
 } // namespace
 
-CIPComm::CIPComm() : m_impl(NewImpl()) {}
+CIPComm::CIPComm() : m_impl(NewIpImpl()) {}
 
-CIPComm::CIPComm(const CIPComm& other) : m_impl(other.Valid() ? other.m_impl : NewImpl()) {}
+CIPComm::CIPComm(const CIPComm& other) : m_impl(other.Valid() ? other.m_impl : NewIpImpl()) {}
 
 CIPComm& CIPComm::operator=(const CIPComm& other)
 {
     if (this != &other) {
-        m_impl = other.Valid() ? other.m_impl : NewImpl();
+        m_impl = other.Valid() ? other.m_impl : NewIpImpl();
     }
     return *this;
 }
@@ -95,7 +95,7 @@ uint32_t CIPComm::AttachTraceLog(uint32_t traceFileId)
     if (Valid()) {
         return m_impl->AttachTraceLog(traceFileId);
     }
-    std::shared_ptr<CIPCommImpl> impl = NewImpl();
+    std::shared_ptr<CIPCommImpl> impl = NewIpImpl();
     if (!impl) {
         return kIPInvalidObject;
     }
@@ -160,13 +160,13 @@ CWideString CIPComm::GetName() const
 void CIPComm::Release()
 {
     m_impl.reset();
-    m_impl = NewImpl();
+    m_impl = NewIpImpl();
 }
 
 uint32_t CIPComm::Open(const CWideString& address, uint16_t port, uint32_t openTimeoutMs)
 {
     if (!Valid()) {
-        m_impl = NewImpl();
+        m_impl = NewIpImpl();
         if (!m_impl) {
             return kNullArgument;
         }

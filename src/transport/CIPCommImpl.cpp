@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <system_error>
 
 namespace TWTools {
@@ -42,23 +41,6 @@ CWideString RawHex(const uint8_t* bytes, uint32_t n)
         }
     }
     return CWideString(std::u16string_view(text));
-}
-
-// Removes the first n bytes of a buffer.
-void DropFront(CByteBuffer& buffer, uint32_t n)
-{
-    n = std::min(n, buffer.GetLength());
-    if (n == 0) {
-        return;
-    }
-    const uint32_t rest = buffer.GetLength() - n;
-    std::memmove(buffer.GetData(), buffer.GetData() + n, rest);
-    buffer.TruncateBy(n);
-}
-
-void Empty(CByteBuffer& buffer)
-{
-    buffer.TruncateBy(buffer.GetLength());
 }
 
 } // namespace
@@ -351,20 +333,20 @@ bool CIPCommImpl::AsciiCheck()
                         << FormatHexBytes(m_staging) << kTraceEnd;
             }
         }
-        DropFront(m_staging, lineFeed + 1);
+        m_staging.DropFront(lineFeed + 1);
     }
     if (m_staging.GetLength() > kMaxStagingBytes) {
         Trace() << u"ASCII message without end, discarding " << m_staging.GetLength() << u" bytes"
                 << kTraceEnd;
-        Empty(m_staging);
+        m_staging.Clear();
     }
     return moved;
 }
 
 void CIPCommImpl::EmptyBuffers()
 {
-    Empty(m_receive);
-    Empty(m_staging);
+    m_receive.Clear();
+    m_staging.Clear();
 }
 
 bool CIPCommImpl::TakeBytes(CByteBuffer& out, uint32_t n)
@@ -374,7 +356,7 @@ bool CIPCommImpl::TakeBytes(CByteBuffer& out, uint32_t n)
         return false;
     }
     out.Append(m_receive.GetData(), k);
-    DropFront(m_receive, k);
+    m_receive.DropFront(k);
     Trace() << u"Extracted " << k << u" bytes from the read buffer. Buffer Length: " << m_receive.GetLength()
             << u" bytes" << kTraceEnd;
     return true;
@@ -387,7 +369,7 @@ bool CIPCommImpl::TakeAsciiMessage(CByteBuffer& out)
     while (skip < m_receive.GetLength() && data[skip] != ':') {
         ++skip;
     }
-    DropFront(m_receive, skip);
+    m_receive.DropFront(skip);
     data = m_receive.GetData();
     const uint32_t length = m_receive.GetLength();
     if (length < 3) {
@@ -396,7 +378,7 @@ bool CIPCommImpl::TakeAsciiMessage(CByteBuffer& out)
     for (uint32_t i = 1; i + 1 < length; ++i) {
         if (data[i] == '\r' && data[i + 1] == '\n') {
             out.Assign(data, i + 2);
-            DropFront(m_receive, i + 2);
+            m_receive.DropFront(i + 2);
             Trace() << u"Extracted Modbus ASCII Msg: " << out.GetLength()
                     << u" bytes from the read buffer. Remaining Buffer Length: " << m_receive.GetLength()
                     << u" bytes" << kTraceEnd;
@@ -413,7 +395,7 @@ CWideString CIPCommImpl::Render(const CByteBuffer& bytes) const
 
 uint32_t CIPCommImpl::Read(uint32_t count, CByteBuffer& out, uint32_t timeoutMs, CProgressStatus* cancel)
 {
-    Empty(out);
+    out.Clear();
     std::lock_guard lock(m_mainLock);
     Trace() << u"IPComm - IP: " << m_address << u" - starting port read - Bytes: " << count
             << u" Total TO(ms): " << timeoutMs << kTraceEnd;

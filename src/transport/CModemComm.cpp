@@ -11,7 +11,7 @@ namespace TWTools {
 
 namespace {
 
-std::shared_ptr<CModemCommImpl> NewImpl()
+std::shared_ptr<CModemCommImpl> NewModemImpl()
 {
     try {
         return std::make_shared<CModemCommImpl>();
@@ -22,14 +22,14 @@ std::shared_ptr<CModemCommImpl> NewImpl()
 
 } // namespace
 
-CModemComm::CModemComm() : m_impl(NewImpl()) {}
+CModemComm::CModemComm() : m_impl(NewModemImpl()) {}
 
-CModemComm::CModemComm(const CModemComm& other) : m_impl(other.Valid() ? other.m_impl : NewImpl()) {}
+CModemComm::CModemComm(const CModemComm& other) : m_impl(other.Valid() ? other.m_impl : NewModemImpl()) {}
 
 CModemComm& CModemComm::operator=(const CModemComm& other)
 {
     if (this != &other) {
-        m_impl = other.Valid() ? other.m_impl : NewImpl();
+        m_impl = other.Valid() ? other.m_impl : NewModemImpl();
     }
     return *this;
 }
@@ -156,14 +156,14 @@ CWideString CModemComm::GetName() const
 void CModemComm::Release()
 {
     m_impl.reset();
-    m_impl = NewImpl();
+    m_impl = NewModemImpl();
 }
 
 uint32_t CModemComm::Open(const CWideString& phoneNumber, const CWideString& modemName,
                           uint32_t openTimeoutMs)
 {
     if (!Valid()) {
-        m_impl = NewImpl();
+        m_impl = NewModemImpl();
         if (!m_impl) {
             return kNullArgument;
         }

@@ -11,15 +11,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <system_error>
 
 namespace TWTools {
 
 namespace {
 
-constexpr uint32_t kReadPollMs = 100;
-constexpr uint32_t kReceiveBlock = 4096;
+constexpr uint32_t kModemReadPollMs = 100;
+constexpr uint32_t kModemReceiveBlock = 4096;
 
 const char16_t* StateName(platform::CallState state)
 {
@@ -27,21 +26,6 @@ const char16_t* StateName(platform::CallState state)
                                                  u"Offering", u"Hold",          u"Queued"};
     const auto index = static_cast<uint32_t>(state);
     return index < 7 ? kNames[index] : u"Unknown";
-}
-
-void Empty(CByteBuffer& buffer)
-{
-    buffer.TruncateBy(buffer.GetLength());
-}
-
-void DropFront(CByteBuffer& buffer, uint32_t n)
-{
-    n = std::min(n, buffer.GetLength());
-    if (n == 0) {
-        return;
-    }
-    std::memmove(buffer.GetData(), buffer.GetData() + n, buffer.GetLength() - n);
-    buffer.TruncateBy(n);
 }
 
 } // namespace
@@ -174,7 +158,7 @@ uint32_t CModemCommImpl::SetUpCall()
     }
     {
         std::lock_guard state(m_stateLock);
-        Empty(m_readBuffer);
+        m_readBuffer.Clear();
     }
     const std::string number = m_phoneNumber.ToUtf8();
     // The number becomes part of a modem command: only a dial string may pass.
@@ -302,7 +286,7 @@ void CModemCommImpl::ReportThreadFailure(const char16_t* thread, const std::stri
 
 void CModemCommImpl::ServeReads()
 {
-    uint8_t block[kReceiveBlock];
+    uint8_t block[kModemReceiveBlock];
     while (PortOpen()) {
         size_t got = 0;
         const int error = m_call.Line().Read(block, sizeof block, -1, got, m_wake.Fd());
@@ -405,7 +389,7 @@ uint32_t CModemCommImpl::Write(const CByteBuffer& bytes, uint32_t writeTimeoutMs
     {
         std::lock_guard lock(m_stateLock);
         // What waits unread belongs to an earlier exchange; the reply to this write must not be lost.
-        Empty(m_readBuffer);
+        m_readBuffer.Clear();
         id = ++m_nextWriteId;
         m_pendingWrite = WriteRequest{id, bytes};
     }
@@ -437,7 +421,7 @@ uint32_t CModemCommImpl::Write(const CByteBuffer& bytes, uint32_t writeTimeoutMs
 
 uint32_t CModemCommImpl::Read(uint32_t count, CByteBuffer& out, uint32_t timeoutMs, CProgressStatus* cancel)
 {
-    Empty(out);
+    out.Clear();
     if (count == 0) {
         return 0;
     }
@@ -461,14 +445,14 @@ uint32_t CModemCommImpl::Read(uint32_t count, CByteBuffer& out, uint32_t timeout
             const uint32_t take =
                 std::min(count - std::min(count, out.GetLength()), m_readBuffer.GetLength());
             out.Append(m_readBuffer.GetData(), take);
-            DropFront(m_readBuffer, take);
+            m_readBuffer.DropFront(take);
             seen = m_dataSequence;
         }
         uint32_t noise = 0;
         while (noise < out.GetLength() && *out.GetAt(noise) != ':') {
             ++noise;
         }
-        DropFront(out, noise);
+        out.DropFront(noise);
         const uint32_t length = out.GetLength();
         const bool message = length > 2 && *out.GetAt(length - 2) == '\r' && *out.GetAt(length - 1) == '\n';
         if (message || length >= count) {
@@ -488,7 +472,7 @@ uint32_t CModemCommImpl::Read(uint32_t count, CByteBuffer& out, uint32_t timeout
             break;
         }
         std::unique_lock lock(m_stateLock);
-        m_changed.wait_for(lock, std::chrono::milliseconds(std::min(kReadPollMs, timeoutMs - elapsed + 1)),
+        m_changed.wait_for(lock, std::chrono::milliseconds(std::min(kModemReadPollMs, timeoutMs - elapsed + 1)),
                            [&] { return m_dataSequence != seen || !m_portOpen; });
     }
     ReleaseIo();
@@ -516,7 +500,7 @@ uint32_t CModemCommImpl::PurgeInput()
     TraceModem() << u" Clear input buffer" << kTraceEnd;
     {
         std::lock_guard lock(m_stateLock);
-        Empty(m_readBuffer);
+        m_readBuffer.Clear();
     }
     Trace() << u"Modem - input buffer cleared" << kTraceEnd;
     return 0;
@@ -542,7 +526,7 @@ uint32_t CModemCommImpl::Close()
     SetLastError(0);
     {
         std::lock_guard state(m_stateLock);
-        Empty(m_readBuffer);
+        m_readBuffer.Clear();
         m_pendingWrite.reset();
         m_openResult = kModemIdle;
     }

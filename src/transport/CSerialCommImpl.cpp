@@ -40,7 +40,7 @@ struct SerialList
     std::vector<CSerialCommImpl*> items;
 };
 
-SerialList& List()
+SerialList& OpenSerialPorts()
 {
     static SerialList* list = new SerialList;
     return *list;
@@ -104,7 +104,7 @@ CSerialCommImpl::~CSerialCommImpl()
 
 std::shared_ptr<CSerialCommImpl> CSerialCommImpl::OpenShared(uint16_t port, uint32_t& result)
 {
-    SerialList& list = List();
+    SerialList& list = OpenSerialPorts();
     std::unique_lock lock(list.lock);
     for (;;) {
         bool dying = false;
@@ -138,7 +138,7 @@ std::shared_ptr<CSerialCommImpl> CSerialCommImpl::OpenShared(uint16_t port, uint
 
 void CSerialCommImpl::Destroy(CSerialCommImpl* impl)
 {
-    SerialList& list = List();
+    SerialList& list = OpenSerialPorts();
     {
         // Closing and unlisting under the list lock: an Open of the same port waits for both.
         std::lock_guard lock(list.lock);

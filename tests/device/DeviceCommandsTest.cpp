@@ -38,7 +38,7 @@ protected:
     }
 };
 
-class CorruptedDevice : public CDeviceComm
+class CorruptedCommandDevice : public CDeviceComm
 {
 public:
     using CDeviceComm::CDeviceComm;
@@ -287,7 +287,7 @@ TEST_F(DeviceCommands, ScratchPadWritesReportABadObjectAndAMissingChannel)
     ASSERT_EQ(channel->ReportSlaveId(1, record, 500, 1), 0u);
     line->ClearRequests();
     CByteBuffer data;
-    CorruptedDevice unattached(record);
+    CorruptedCommandDevice unattached(record);
     EXPECT_EQ(unattached.WriteScratchPad(data), kMbNoConnection);
     EXPECT_EQ(unattached.ClearScratchPad(), kMbNoConnection);
     unattached.Corrupt();

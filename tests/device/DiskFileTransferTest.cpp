@@ -18,7 +18,7 @@ namespace {
 
 using namespace TWSystem;
 
-constexpr uint16_t kSdi12File = 65003;
+constexpr uint16_t kDiskSdi12File = 65003;
 
 class DiskFileTransfer : public SimDeviceTest
 {
@@ -45,8 +45,8 @@ TEST_F(DiskFileTransfer, TheSdi12FileGoesBothWays)
         ASSERT_TRUE(device);
         const std::string written{0, 1, 0, 'c', 0, 2, 0, 1, 0, 1, 0, 1, 0, 2};
         std::ofstream(temp.Path() / "sdi12.bin", std::ios::binary) << written;
-        ASSERT_EQ(device->WriteDiskFileToDevice(kSdi12File, Path("sdi12.bin")), 0u);
-        ASSERT_EQ(device->ReadDeviceFileToDisk(kSdi12File, Path("back.bin")), 0u);
+        ASSERT_EQ(device->WriteDiskFileToDevice(kDiskSdi12File, Path("sdi12.bin")), 0u);
+        ASSERT_EQ(device->ReadDeviceFileToDisk(kDiskSdi12File, Path("back.bin")), 0u);
         EXPECT_EQ(Contents("back.bin"), written);
     }
 }
@@ -63,7 +63,7 @@ TEST_F(DiskFileTransfer, AnEmptyDeviceFileLeavesAnEmptyFile)
             host.With([](velsim::Instrument& i) { i.Bank().SetU32(kFileSizeRegister, 0); });
         }
     });
-    ASSERT_EQ(device->ReadDeviceFileToDisk(kSdi12File, Path("sdi12.bin")), 0u);
+    ASSERT_EQ(device->ReadDeviceFileToDisk(kDiskSdi12File, Path("sdi12.bin")), 0u);
     EXPECT_TRUE(std::filesystem::exists(temp.Path() / "sdi12.bin"));
     EXPECT_EQ(Contents("sdi12.bin"), "");
 }
@@ -73,10 +73,10 @@ TEST_F(DiskFileTransfer, DiskFilesThatCannotBeHadAreReported)
     Install(Instrument(1, 3));
     auto device = Connect();
     ASSERT_TRUE(device);
-    EXPECT_EQ(device->WriteDiskFileToDevice(kSdi12File, Path("missing.bin")), kInvalidArgument);
+    EXPECT_EQ(device->WriteDiskFileToDevice(kDiskSdi12File, Path("missing.bin")), kInvalidArgument);
     std::filesystem::create_directories(temp.Path() / "folder");
-    EXPECT_EQ(device->ReadDeviceFileToDisk(kSdi12File, Path("folder")), kDevUnknownWriteError);
-    EXPECT_EQ(device->ReadDeviceFileToDisk(kSdi12File, Path("no-such-folder/file.bin")),
+    EXPECT_EQ(device->ReadDeviceFileToDisk(kDiskSdi12File, Path("folder")), kDevUnknownWriteError);
+    EXPECT_EQ(device->ReadDeviceFileToDisk(kDiskSdi12File, Path("no-such-folder/file.bin")),
               kDevUnknownWriteError);
 }
 

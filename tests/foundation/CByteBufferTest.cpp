@@ -1,4 +1,5 @@
 #include "foundation/CByteBuffer.h"
+#include "support/WidePath.h"
 #include "foundation/CWideString.h"
 #include "foundation/ResultCodes.h"
 #include "support/TempDir.h"
@@ -23,11 +24,6 @@ std::vector<uint8_t> Block(const CByteBuffer& buffer)
 {
     const uint8_t* data = buffer.GetData();
     return data ? std::vector<uint8_t>(data, data + buffer.GetCapacity()) : std::vector<uint8_t>();
-}
-
-CWideString PathText(const std::filesystem::path& path)
-{
-    return CWideString::FromUtf8(path.string());
 }
 
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
@@ -150,7 +146,7 @@ TEST(ReadFileToBuffer, ReadsAWholeFile)
     const std::vector<uint8_t> content = {0x00, 0x11, 0xFF, 0x0A, 0x0D, 0x1A};
     WriteFile(dir.Path() / "data.bin", content);
     CByteBuffer buffer;
-    EXPECT_EQ(ReadFileToBuffer(PathText(dir.Path() / "data.bin"), buffer), kResultOk);
+    EXPECT_EQ(ReadFileToBuffer(WidePath(dir.Path() / "data.bin"), buffer), kResultOk);
     EXPECT_EQ(Bytes(buffer), content);
     EXPECT_EQ(buffer.GetCapacity(), content.size());
 }
@@ -179,7 +175,7 @@ TEST(ReadFileToBuffer, FailuresAndWhatTheyLeaveInTheBuffer)
     };
     for (const Case& c : cases) {
         CByteBuffer buffer(old, 2);
-        EXPECT_EQ(ReadFileToBuffer(PathText(c.path), buffer), c.result) << c.path;
+        EXPECT_EQ(ReadFileToBuffer(WidePath(c.path), buffer), c.result) << c.path;
         EXPECT_EQ(buffer.GetLength(), c.keepsOldBytes ? 2u : 0u) << c.path;
         if (!c.keepsOldBytes) {
             EXPECT_EQ(buffer.GetCapacity(), 0u) << c.path;
@@ -197,6 +193,6 @@ TEST(ReadFileToBuffer, TakesAFileOfExactlyTheLimit)
         std::filesystem::resize_file(dir.Path() / "limit.bin", kMaxReadFileSize);
     }
     CByteBuffer buffer;
-    EXPECT_EQ(ReadFileToBuffer(PathText(dir.Path() / "limit.bin"), buffer), kResultOk);
+    EXPECT_EQ(ReadFileToBuffer(WidePath(dir.Path() / "limit.bin"), buffer), kResultOk);
     EXPECT_EQ(buffer.GetLength(), kMaxReadFileSize);
 }

@@ -9,14 +9,14 @@
 
 namespace {
 
-const GUID kGuid{0x00112233, 0x4455, 0x6677, {0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}};
+const GUID kSampleGuid{0x00112233, 0x4455, 0x6677, {0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}};
 constexpr char16_t kText[] = u"{00112233-4455-6677-8899-AABBCCDDEEFF}";
 
 } // namespace
 
 TEST(CGuid, TextFormIsBracedUpperCaseAndParsesBackInEitherCase)
 {
-    const CGuid guid(kGuid);
+    const CGuid guid(kSampleGuid);
     EXPECT_EQ(guid.ToString(), kText);
     EXPECT_EQ(guid.ToString().GetLength(), 38);
     EXPECT_EQ(guid.ToStringDiscard(), 0u);
@@ -24,7 +24,7 @@ TEST(CGuid, TextFormIsBracedUpperCaseAndParsesBackInEitherCase)
     GUID upper, lower;
     ASSERT_TRUE(CGuid::Parse(kText, upper));
     ASSERT_TRUE(CGuid::Parse(CWideString(u"{00112233-4455-6677-8899-aabbccddeeff}"), lower));
-    EXPECT_EQ(upper, kGuid);
+    EXPECT_EQ(upper, kSampleGuid);
     EXPECT_TRUE(IsEqualGuid(upper, lower));
 }
 
@@ -41,11 +41,11 @@ TEST(CGuid, ParseRejectsMalformedTextAndLeavesZeros)
         u"(00112233-4455-6677-8899-AABBCCDDEEFF)",  u"",
     };
     for (const char16_t* text : cases) {
-        GUID out = kGuid;
+        GUID out = kSampleGuid;
         EXPECT_FALSE(CGuid::Parse(text, out)) << CWideString(text).ToUtf8();
         EXPECT_EQ(out, GUID{}) << CWideString(text).ToUtf8();
     }
-    GUID out = kGuid;
+    GUID out = kSampleGuid;
     EXPECT_FALSE(CGuid::Parse(static_cast<const char16_t*>(nullptr), out));
     EXPECT_EQ(out, GUID{});
 }
@@ -53,7 +53,7 @@ TEST(CGuid, ParseRejectsMalformedTextAndLeavesZeros)
 TEST(CGuid, ToBytesGivesTheWireOrder)
 {
     CByteBuffer buffer;
-    ASSERT_TRUE(GuidToBytes(kGuid, buffer));
+    ASSERT_TRUE(GuidToBytes(kSampleGuid, buffer));
     EXPECT_EQ(buffer.GetCapacity(), 16u);
     ASSERT_EQ(buffer.GetLength(), 16u);
     const std::vector<uint8_t> bytes(buffer.GetData(), buffer.GetData() + 16);
@@ -63,10 +63,10 @@ TEST(CGuid, ToBytesGivesTheWireOrder)
 
 TEST(CGuid, NullAndEquality)
 {
-    CGuid guid(kGuid);
+    CGuid guid(kSampleGuid);
     EXPECT_FALSE(guid.IsNull());
     EXPECT_TRUE(IsEqualGuid(guid, guid));
-    GUID other = kGuid;
+    GUID other = kSampleGuid;
     other.Data4[7] = 0xFE;
     EXPECT_TRUE(IsNotEqualGuid(guid, other));
     guid.SetNull();

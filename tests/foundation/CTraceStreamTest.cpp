@@ -1,4 +1,5 @@
 #include "foundation/CTraceStream.h"
+#include "support/WidePath.h"
 #include "support/TempDir.h"
 #include "support/TestBytes.h"
 
@@ -11,11 +12,6 @@
 
 namespace {
 
-CWideString PathText(const std::filesystem::path& path)
-{
-    return CWideString::FromUtf8(path.string());
-}
-
 } // namespace
 
 TEST(CTraceStream, LineHasHeaderIndentedTextAndEmptyLine)
@@ -24,7 +20,7 @@ TEST(CTraceStream, LineHasHeaderIndentedTextAndEmptyLine)
     const auto path = dir.Path() / "Line_TraceLog.txt";
     {
         CTraceStream trace;
-        ASSERT_EQ(trace.OpenFile(PathText(path), u"CSerialCommImpl"), 0u);
+        ASSERT_EQ(trace.OpenFile(WidePath(path), u"CSerialCommImpl"), 0u);
         trace << TraceLevel{1} << u"Port: " << uint32_t{3} << u" Purging input buffer" << kTraceEnd;
         trace << TraceLevel{1} << u"a\nb" << kTraceEnd;
     }
@@ -41,7 +37,7 @@ TEST(CTraceStream, EmptyModuleStartsWithTimeAndHexAppliesToOneValue)
     TempDir dir;
     const auto path = dir.Path() / "hex.txt";
     CTraceStream trace;
-    ASSERT_EQ(trace.OpenFile(PathText(path), CWideString()), 0u);
+    ASSERT_EQ(trace.OpenFile(WidePath(path), CWideString()), 0u);
     trace << TraceLevel{1} << kTraceHex << uint16_t{10} << u"x" << kTraceHex << 1.0 << u"|" << 1.0 << kTraceEnd;
     trace.DetachFile();
     const std::string text = ReadFile(path);
@@ -54,7 +50,7 @@ TEST(CTraceStream, LineAboveThresholdIsDroppedAndBlocksNoOne)
     TempDir dir;
     const auto path = dir.Path() / "quiet.txt";
     CTraceStream trace;
-    ASSERT_EQ(trace.OpenFile(PathText(path), u"M"), 0u);
+    ASSERT_EQ(trace.OpenFile(WidePath(path), u"M"), 0u);
     trace << TraceLevel{5} << u"hidden" << kTraceEnd;
     // A line left unfinished on this thread must not hold up another thread's line.
     trace << TraceLevel{1} << u"unfinished";
@@ -73,7 +69,7 @@ TEST(CTraceStream, LevelFourIsALevelAndNotTheHexSwitch)
     TempDir dir;
     const auto path = dir.Path() / "levels.txt";
     CTraceStream trace;
-    ASSERT_EQ(trace.OpenFile(PathText(path), u"M"), 0u);
+    ASSERT_EQ(trace.OpenFile(WidePath(path), u"M"), 0u);
     trace << TraceLevel{4} << u"detail " << uint32_t{10} << kTraceEnd; // above the threshold of 3
     trace << TraceLevel{3} << u"kept " << uint32_t{10} << kTraceEnd;
     trace.DetachFile();
@@ -86,10 +82,10 @@ TEST(CTraceFile, NamesAreSharedWithoutRegardToCase)
 {
     TempDir dir;
     CTraceStream a, b;
-    ASSERT_EQ(a.OpenFile(PathText(dir.Path() / "a.txt"), u"A"), 0u);
-    ASSERT_EQ(b.OpenFile(PathText(dir.Path() / "A.TXT"), u"B"), 0u);
+    ASSERT_EQ(a.OpenFile(WidePath(dir.Path() / "a.txt"), u"A"), 0u);
+    ASSERT_EQ(b.OpenFile(WidePath(dir.Path() / "A.TXT"), u"B"), 0u);
     EXPECT_EQ(a.GetFileId(), b.GetFileId());
-    EXPECT_EQ(a.OpenFile(PathText(dir.Path() / "c.txt"), u"A"), 0x80004005u);
+    EXPECT_EQ(a.OpenFile(WidePath(dir.Path() / "c.txt"), u"A"), 0x80004005u);
     CTraceStream attached;
     EXPECT_EQ(attached.AttachFile(a.GetFileId(), u"C"), 0u);
     a.DetachFile();
@@ -105,7 +101,7 @@ TEST(CTraceFile, StartsOverWhenPastItsLimit)
 {
     TempDir dir;
     const auto path = dir.Path() / "limit.txt";
-    auto file = CTraceFile::OpenShared(PathText(path));
+    auto file = CTraceFile::OpenShared(WidePath(path));
     ASSERT_TRUE(file && file->IsOpen());
     file->SetSizeLimit(64);
     EXPECT_EQ(file->WriteLine(u"first line of forty characters ........"), 0u);

@@ -24,7 +24,7 @@ CWideString Wide(const std::filesystem::path& path)
     return CWideString::FromUtf8(path.string());
 }
 
-void WriteFile(const std::filesystem::path& path, const std::string& bytes)
+void WriteTextFile(const std::filesystem::path& path, const std::string& bytes)
 {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
@@ -151,8 +151,8 @@ TEST(Paths, FilesAndFolders)
 {
     TempDir dir;
     const CWideString root = Wide(dir.Path());
-    WriteFile(dir.Path() / "Log One.VML", "12345");
-    WriteFile(dir.Path() / "notes.txt", "");
+    WriteTextFile(dir.Path() / "Log One.VML", "12345");
+    WriteTextFile(dir.Path() / "notes.txt", "");
 
     EXPECT_TRUE(FileExists(CombinePath(root, u"Log One.VML")));
     EXPECT_TRUE(FileExists(root)); // folders count
@@ -192,11 +192,11 @@ TEST(Paths, ListFilesGoesThroughSubFoldersAfterTheFiles)
 {
     TempDir dir;
     const CWideString root = Wide(dir.Path());
-    WriteFile(dir.Path() / "a.vml", "1");
-    WriteFile(dir.Path() / "b.VML", "22");
-    WriteFile(dir.Path() / "c.txt", "333");
-    WriteFile(dir.Path() / "Post Corrected Files" / "d.vml", "4444");
-    WriteFile(dir.Path() / "Post Corrected Files" / "deeper" / "e.vml", "55555");
+    WriteTextFile(dir.Path() / "a.vml", "1");
+    WriteTextFile(dir.Path() / "b.VML", "22");
+    WriteTextFile(dir.Path() / "c.txt", "333");
+    WriteTextFile(dir.Path() / "Post Corrected Files" / "d.vml", "4444");
+    WriteTextFile(dir.Path() / "Post Corrected Files" / "deeper" / "e.vml", "55555");
     std::filesystem::create_directory(dir.Path() / "folder.vml");
     std::filesystem::create_directory_symlink(dir.Path(), dir.Path() / "loop");
 
@@ -235,7 +235,7 @@ TEST(TextLines, WideLines)
 {
     TempDir dir;
     const std::string units("A\0\r\0\n\0B\0", 8);
-    WriteFile(dir.Path() / "w.txt", units);
+    WriteTextFile(dir.Path() / "w.txt", units);
     FileHandle in(dir.Path() / "w.txt");
     EXPECT_EQ(ReadTextLineWide(in.file), u"A");
     EXPECT_EQ(ReadTextLineWide(in.file), u"B");
@@ -250,7 +250,7 @@ TEST(TextLines, NarrowLines)
 {
     TempDir dir;
     // UTF-8, then a line from a Windows-1252 file ("25 °C – ok"), then a last line without LF.
-    WriteFile(dir.Path() / "n.txt", "TimeDisplayMode=1\r\nT=\xC2\xB0"
+    WriteTextFile(dir.Path() / "n.txt", "TimeDisplayMode=1\r\nT=\xC2\xB0"
                                     "C\n25 \xB0"
                                     "C \x96 ok\nlast");
     FileHandle in(dir.Path() / "n.txt");

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string Text(const SYSTEMTIME& t)
+std::string TimeText(const SYSTEMTIME& t)
 {
     return FormatNarrowTextOf("%04u-%02u-%02u %02u:%02u:%02u.%03u", t.wYear, t.wMonth, t.wDay, t.wHour,
                               t.wMinute, t.wSecond, t.wMilliseconds);
@@ -29,7 +29,7 @@ struct ZoneCase
 
 void PrintTo(const ZoneCase& c, std::ostream* out)
 {
-    *out << c.zone << "@" << Text(c.utc);
+    *out << c.zone << "@" << TimeText(c.utc);
 }
 
 class TimeZoneConversion : public testing::TestWithParam<ZoneCase>
@@ -42,10 +42,10 @@ TEST_P(TimeZoneConversion, BothDirections)
 {
     const ZoneCase& c = GetParam();
     ScopedEnvironment tz("TZ", c.zone);
-    EXPECT_EQ(Text(UtcToLocalSystemTime(c.utc, false)), Text(c.local));
-    EXPECT_EQ(Text(UtcToLocalSystemTime(c.utc, true)), Text(c.localIgnoring));
-    EXPECT_EQ(Text(LocalToUtcSystemTime(c.local, false)), Text(c.utc));
-    EXPECT_EQ(Text(LocalToUtcSystemTime(c.localIgnoring, true)), Text(c.utc));
+    EXPECT_EQ(TimeText(UtcToLocalSystemTime(c.utc, false)), TimeText(c.local));
+    EXPECT_EQ(TimeText(UtcToLocalSystemTime(c.utc, true)), TimeText(c.localIgnoring));
+    EXPECT_EQ(TimeText(LocalToUtcSystemTime(c.local, false)), TimeText(c.utc));
+    EXPECT_EQ(TimeText(LocalToUtcSystemTime(c.localIgnoring, true)), TimeText(c.utc));
     EXPECT_EQ(UtcToLocalSystemTime(c.utc, false).wDayOfWeek, c.local.wDayOfWeek);
 }
 
@@ -85,7 +85,7 @@ TEST(TimeZone, RoundTripsInEveryZone)
         for (const SYSTEMTIME& utc : times) {
             for (const bool ignore : {false, true}) {
                 const SYSTEMTIME local = UtcToLocalSystemTime(utc, ignore);
-                EXPECT_EQ(Text(LocalToUtcSystemTime(local, ignore)), Text(utc))
+                EXPECT_EQ(TimeText(LocalToUtcSystemTime(local, ignore)), TimeText(utc))
                     << zone << " ignore " << ignore;
             }
         }
@@ -96,15 +96,15 @@ TEST(TimeZone, TransitionHoursOf2030)
 {
     ScopedEnvironment tz("TZ", "Europe/Berlin");
     // Daylight saving starts 2030-03-31 01:00 UTC and ends 2030-10-27 01:00 UTC.
-    EXPECT_EQ(Text(UtcToLocalSystemTime(MakeSystemTime(2030, 3, 31, 0, 59, 59), false)),
-              Text(MakeSystemTime(2030, 3, 31, 1, 59, 59)));
-    EXPECT_EQ(Text(UtcToLocalSystemTime(MakeSystemTime(2030, 3, 31, 1), false)), Text(MakeSystemTime(2030, 3, 31, 3)));
-    EXPECT_EQ(Text(UtcToLocalSystemTime(MakeSystemTime(2030, 10, 27, 0, 59, 59), false)),
-              Text(MakeSystemTime(2030, 10, 27, 2, 59, 59)));
-    EXPECT_EQ(Text(UtcToLocalSystemTime(MakeSystemTime(2030, 10, 27, 1), false)), Text(MakeSystemTime(2030, 10, 27, 2)));
+    EXPECT_EQ(TimeText(UtcToLocalSystemTime(MakeSystemTime(2030, 3, 31, 0, 59, 59), false)),
+              TimeText(MakeSystemTime(2030, 3, 31, 1, 59, 59)));
+    EXPECT_EQ(TimeText(UtcToLocalSystemTime(MakeSystemTime(2030, 3, 31, 1), false)), TimeText(MakeSystemTime(2030, 3, 31, 3)));
+    EXPECT_EQ(TimeText(UtcToLocalSystemTime(MakeSystemTime(2030, 10, 27, 0, 59, 59), false)),
+              TimeText(MakeSystemTime(2030, 10, 27, 2, 59, 59)));
+    EXPECT_EQ(TimeText(UtcToLocalSystemTime(MakeSystemTime(2030, 10, 27, 1), false)), TimeText(MakeSystemTime(2030, 10, 27, 2)));
     // The skipped hour counts as daylight time, the repeated one as its first (daylight) pass.
-    EXPECT_EQ(Text(LocalToUtcSystemTime(MakeSystemTime(2030, 3, 31, 2, 30), false)), Text(MakeSystemTime(2030, 3, 31, 0, 30)));
-    EXPECT_EQ(Text(LocalToUtcSystemTime(MakeSystemTime(2030, 10, 27, 2, 30), false)), Text(MakeSystemTime(2030, 10, 27, 0, 30)));
+    EXPECT_EQ(TimeText(LocalToUtcSystemTime(MakeSystemTime(2030, 3, 31, 2, 30), false)), TimeText(MakeSystemTime(2030, 3, 31, 0, 30)));
+    EXPECT_EQ(TimeText(LocalToUtcSystemTime(MakeSystemTime(2030, 10, 27, 2, 30), false)), TimeText(MakeSystemTime(2030, 10, 27, 0, 30)));
     EXPECT_TRUE(IsDaylightSavingTime(MakeSystemTime(2030, 10, 27, 2, 30)));
     EXPECT_FALSE(IsDaylightSavingTime(MakeSystemTime(2030, 10, 27, 3, 0)));
     EXPECT_TRUE(IsDaylightSavingTime(MakeSystemTime(2050, 7, 1, 12)));
@@ -118,7 +118,7 @@ TEST(TimeZone, SouthernDaylightSavingSpansTheNewYear)
     EXPECT_TRUE(IsDaylightSavingTime(MakeSystemTime(2030, 12, 31, 12)));
     EXPECT_FALSE(IsDaylightSavingTime(MakeSystemTime(2030, 7, 1, 12)));
     // 2030-10-06 02:00 local standard time: clocks go to 03:00.
-    EXPECT_EQ(Text(UtcToLocalSystemTime(MakeSystemTime(2030, 10, 5, 16), false)), Text(MakeSystemTime(2030, 10, 6, 3)));
+    EXPECT_EQ(TimeText(UtcToLocalSystemTime(MakeSystemTime(2030, 10, 5, 16), false)), TimeText(MakeSystemTime(2030, 10, 6, 3)));
 }
 
 TEST(TimeZone, InformationOfAYear)
@@ -150,8 +150,8 @@ TEST(TimeZone, InformationOfAYear)
         EXPECT_EQ(info.Bias, e.bias) << e.zone;
         EXPECT_EQ(info.StandardBias, 0);
         EXPECT_EQ(info.DaylightBias, e.daylightBias) << e.zone;
-        EXPECT_EQ(Text(info.DaylightDate), Text(e.daylightDate)) << e.zone;
-        EXPECT_EQ(Text(info.StandardDate), Text(e.standardDate)) << e.zone;
+        EXPECT_EQ(TimeText(info.DaylightDate), TimeText(e.daylightDate)) << e.zone;
+        EXPECT_EQ(TimeText(info.StandardDate), TimeText(e.standardDate)) << e.zone;
         EXPECT_EQ(std::u16string(info.StandardName), e.standardName);
         EXPECT_EQ(std::u16string(info.DaylightName), e.daylightName);
     }

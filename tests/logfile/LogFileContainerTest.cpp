@@ -66,7 +66,7 @@ Bytes BuildContainer(const Bytes& nameFields, const Bytes& configuration, const 
     return out;
 }
 
-Bytes Filled(size_t n, uint8_t first)
+Bytes FilledBySevens(size_t n, uint8_t first)
 {
     Bytes b(n);
     for (size_t i = 0; i < n; ++i) {
@@ -157,7 +157,7 @@ TEST_F(LogFileContainerTest, ConfigurationOnlyHasNoNotesOrData)
 {
     const auto path = File("cfg.vml");
     LogFileWriter writer;
-    const Bytes cfg = Filled(40, 3);
+    const Bytes cfg = FilledBySevens(40, 3);
     ASSERT_EQ(writer.Create(PathText(path)), 0u);
     ASSERT_EQ(writer.WriteConfiguration(0, cfg.data()), kFailure);
     ASSERT_EQ(writer.WriteConfiguration(40, cfg.data()), 0u);
@@ -184,7 +184,7 @@ TEST_F(LogFileContainerTest, ConfigurationOnlyHasNoNotesOrData)
 
 TEST_F(LogFileContainerTest, WriterKeepsTheSectionOrder)
 {
-    const Bytes bytes = Filled(350, 1);
+    const Bytes bytes = FilledBySevens(350, 1);
     LogFileWriter writer;
     EXPECT_EQ(writer.AppendNotes(3, bytes.data()), kFailure); // nothing open
     ASSERT_EQ(writer.Create(PathText(File("order.vml"))), 0u);
@@ -210,7 +210,7 @@ TEST_F(LogFileContainerTest, WriterKeepsTheSectionOrder)
 
 TEST_F(LogFileContainerTest, ReadsSizesByTheirLow32Bits)
 {
-    Bytes file = BuildContainer(StandardNames(), Filled(12, 1), Filled(9, 2), Filled(20, 3));
+    Bytes file = BuildContainer(StandardNames(), FilledBySevens(12, 1), FilledBySevens(9, 2), FilledBySevens(20, 3));
     const size_t cfgPos = LE64At(file, 26);
     const size_t dataPos = LE64At(file, 42);
     file[cfgPos + 5] = 0x7F;   // high half of the configuration size
@@ -220,7 +220,7 @@ TEST_F(LogFileContainerTest, ReadsSizesByTheirLow32Bits)
     ASSERT_EQ(reader.Open(PathText(File("high.vml"))), 0u);
     CByteBuffer got;
     ASSERT_EQ(reader.GetConfiguration(got), 0u);
-    EXPECT_EQ(ToBytes(got), Filled(12, 1));
+    EXPECT_EQ(ToBytes(got), FilledBySevens(12, 1));
     EXPECT_EQ(reader.GetDataSize(), 20u);
 }
 
@@ -230,14 +230,14 @@ TEST_F(LogFileContainerTest, ComputerNameCountOutsideItsRangeLeavesUnavailable)
         Bytes names = NameField(u"anna");
         AppendLE32(names, count);
         names.resize(names.size() + count, 0x41);
-        WriteBytes(File("names.vml"), BuildContainer(names, Filled(12, 1), {}, Filled(20, 3)));
+        WriteBytes(File("names.vml"), BuildContainer(names, FilledBySevens(12, 1), {}, FilledBySevens(20, 3)));
         LogFileReader reader;
         ASSERT_EQ(reader.Open(PathText(File("names.vml"))), 0u) << count;
         EXPECT_EQ(reader.GetCreatorComputerName(), CWideString(u"Unavailable"));
         EXPECT_EQ(reader.GetCreatorUserName(), CWideString(u"anna"));
         CByteBuffer got;
         ASSERT_EQ(reader.ReadData(20, got), 0u);
-        EXPECT_EQ(ToBytes(got), Filled(20, 3));
+        EXPECT_EQ(ToBytes(got), FilledBySevens(20, 3));
         reader.Close();
         EXPECT_TRUE(reader.GetCreatorComputerName().IsNull());
         EXPECT_TRUE(reader.GetCreatorUserName().IsNull());
@@ -246,9 +246,9 @@ TEST_F(LogFileContainerTest, ComputerNameCountOutsideItsRangeLeavesUnavailable)
 
 TEST_F(LogFileContainerTest, ChunkReadsStayInsideTheirBlock)
 {
-    const Bytes notes = Filled(10, 5);
-    const Bytes data = Filled(30, 9);
-    WriteBytes(File("chunks.vml"), BuildContainer(StandardNames(), Filled(12, 1), notes, data));
+    const Bytes notes = FilledBySevens(10, 5);
+    const Bytes data = FilledBySevens(30, 9);
+    WriteBytes(File("chunks.vml"), BuildContainer(StandardNames(), FilledBySevens(12, 1), notes, data));
     LogFileReader reader;
     ASSERT_EQ(reader.Open(PathText(File("chunks.vml"))), 0u);
     CByteBuffer got;
@@ -277,7 +277,7 @@ TEST_F(LogFileContainerTest, ChunkReadsStayInsideTheirBlock)
 
 TEST_F(LogFileContainerTest, AnyChangeOfTheMagicMakesItATaggedTextFile)
 {
-    const Bytes valid = BuildContainer(StandardNames(), Filled(12, 1), {}, {});
+    const Bytes valid = BuildContainer(StandardNames(), FilledBySevens(12, 1), {}, {});
     for (size_t i = 0; i < 26; ++i) {
         Bytes file = valid;
         file[i] ^= 0x20;
@@ -292,12 +292,12 @@ TEST_F(LogFileContainerTest, LengthsBeyondTheFileAreRefusedBeforeAnythingIsReser
     // A user-name count that no file holds is no container header.
     Bytes names;
     AppendLE32(names, 0xFFFFFFF0u);
-    WriteBytes(File("user.vml"), BuildContainer(names, Filled(12, 1), {}, {}));
+    WriteBytes(File("user.vml"), BuildContainer(names, FilledBySevens(12, 1), {}, {}));
     LogFileReader reader;
     EXPECT_EQ(reader.Open(PathText(File("user.vml"))), kLogBadHeader);
 
     // A section size or position past the end of the file is a cut-short container: refused at open.
-    const Bytes valid = BuildContainer(StandardNames(), Filled(12, 1), Filled(10, 2), Filled(20, 3));
+    const Bytes valid = BuildContainer(StandardNames(), FilledBySevens(12, 1), FilledBySevens(10, 2), FilledBySevens(20, 3));
     const size_t cfgPos = LE64At(valid, 26);
     const size_t notesPos = LE64At(valid, 34);
     const size_t dataPos = LE64At(valid, 42);
@@ -327,8 +327,8 @@ TEST_F(LogFileContainerTest, ACutShortFileFailsToLoadInEveryMode)
 {
     LogFileWriter writer;
     ASSERT_EQ(writer.Create(PathText(File("whole.vml"))), 0u);
-    const Bytes cfg = Filled(12, 1);
-    const Bytes data = Filled(40, 3);
+    const Bytes cfg = FilledBySevens(12, 1);
+    const Bytes data = FilledBySevens(40, 3);
     ASSERT_EQ(writer.WriteConfiguration(static_cast<uint32_t>(cfg.size()), cfg.data()), 0u);
     ASSERT_EQ(writer.AppendData(static_cast<uint32_t>(data.size()), data.data()), 0u);
     ASSERT_EQ(writer.Close(), 0u);
@@ -365,7 +365,7 @@ TEST_F(LogFileContainerTest, TheOldFileStaysUntilTheNewOneIsComplete)
 {
     const auto path = File("keep.vml");
     WriteBytes(path, {1, 2, 3});
-    const Bytes cfg = Filled(10, 1);
+    const Bytes cfg = FilledBySevens(10, 1);
     {
         LogFileWriter writer;
         ASSERT_EQ(writer.Create(PathText(path)), 0u);
@@ -390,7 +390,7 @@ TEST_F(LogFileContainerTest, TheOldFileStaysUntilTheNewOneIsComplete)
 TEST_F(LogFileContainerTest, CloseReportsAFileThatCannotBePutInPlace)
 {
     std::filesystem::create_directory(File("sub"));
-    const Bytes cfg = Filled(10, 1);
+    const Bytes cfg = FilledBySevens(10, 1);
     LogFileWriter writer;
     ASSERT_EQ(writer.Create(PathText(File("sub") / "log.vml")), 0u);
     ASSERT_EQ(writer.WriteConfiguration(10, cfg.data()), 0u);
@@ -402,8 +402,8 @@ TEST_F(LogFileContainerTest, CloseReportsAFileThatCannotBePutInPlace)
 
 TEST_F(LogFileContainerTest, CloseAfterAFailedDataWriteFramesWhatWasCounted)
 {
-    const Bytes cfg = Filled(10, 1);
-    const Bytes data = Filled(4000, 2);
+    const Bytes cfg = FilledBySevens(10, 1);
+    const Bytes data = FilledBySevens(4000, 2);
     const auto path = File("short.vml");
     LogFileWriter writer;
     ASSERT_EQ(writer.Create(PathText(path)), 0u);

@@ -50,7 +50,7 @@ std::string TaggedText(const Bytes& cfg, const Bytes& notes, const Bytes& data, 
            "</TarnixLogFile>" + eol;
 }
 
-Bytes Filled(size_t n, uint8_t first)
+Bytes FilledByThirteens(size_t n, uint8_t first)
 {
     Bytes b(n);
     for (size_t i = 0; i < n; ++i) {
@@ -133,8 +133,8 @@ TEST_F(TaggedTextLogTest, TheSameLogReadsBackEqualThroughTheContainerReader)
 
 TEST_F(TaggedTextLogTest, AcceptsTheFormsTheOlderProgramAndEditorsLeave)
 {
-    const Bytes cfg = Filled(49, 1);
-    const Bytes data = Filled(20, 2);
+    const Bytes cfg = FilledByThirteens(49, 1);
+    const Bytes data = FilledByThirteens(20, 2);
     struct Case
     {
         const char* what;
@@ -180,9 +180,9 @@ TEST_F(TaggedTextLogTest, AcceptsTheFormsTheOlderProgramAndEditorsLeave)
 
 TEST_F(TaggedTextLogTest, MalformedFilesGiveTheCodeOfTheirSection)
 {
-    const Bytes cfg = Filled(50, 1);
-    const Bytes notes = Filled(5, 3);
-    const Bytes data = Filled(20, 2);
+    const Bytes cfg = FilledByThirteens(50, 1);
+    const Bytes notes = FilledByThirteens(5, 3);
+    const Bytes data = FilledByThirteens(20, 2);
     const std::string good = TaggedText(cfg, notes, data);
     auto replaced = [&](const std::string& from, const std::string& to) {
         std::string t = good;

@@ -49,7 +49,7 @@ public:
 const GUID kLogId = {0x11223344, 0x5566, 0x7788, {0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x01}};
 const GUID kSiteId = {0xA1B2C3D4, 0xE5F6, 0x0718, {1, 2, 3, 4, 5, 6, 7, 8}};
 
-struct Fields
+struct RecordFields
 {
     uint16_t fileNumber = 7;
     uint16_t status = 12;
@@ -63,7 +63,7 @@ void AppendMiddle(Block& b, uint16_t logType)
     b.Time(0x67890ABC, 0x8000).Time(0x6789FFFF, 0x0001).Time(0xFFFFFFFF, 0);
 }
 
-std::vector<uint8_t> VersionTwoBlock(uint16_t formatVersion = 2, Fields f = {})
+std::vector<uint8_t> VersionTwoBlock(uint16_t formatVersion = 2, RecordFields f = {})
 {
     Block b;
     b.U16(formatVersion).U16(f.fileNumber).U16(f.status).Name(u"Well 12 pump test");
@@ -80,7 +80,7 @@ std::vector<uint8_t> VersionTwoBlock(uint16_t formatVersion = 2, Fields f = {})
     return b.bytes;
 }
 
-std::vector<uint8_t> VersionOneBlock(Fields f = {})
+std::vector<uint8_t> VersionOneBlock(RecordFields f = {})
 {
     Block b;
     b.U16(f.fileNumber).U16(f.status).Name(u"Well 12 pump test");

@@ -3,6 +3,7 @@
 
 #include "DeviceServicesSupport.h"
 
+#include "support/WidePath.h"
 #include "device/CSdi12ConfigFile.h"
 #include "foundation/CGuid.h"
 #include "foundation/ResultCodes.h"
@@ -20,11 +21,6 @@
 #include <string>
 
 namespace {
-
-CWideString Path(const std::filesystem::path& p)
-{
-    return CWideString::FromUtf8(p.string());
-}
 
 class ServicesLogFiles : public DeviceServicesTest
 {
@@ -98,7 +94,7 @@ TEST_F(ServicesLogFiles, ASetUpReadWithoutAnInstrumentKeepsItsChannels)
 {
     Serve(Instrument(1));
     ASSERT_EQ(ConnectTcp(), 0u);
-    const CWideString file = Path(m_temp.Path() / "setup.vml");
+    const CWideString file = WidePath(m_temp.Path() / "setup.vml");
     ASSERT_EQ(services.ReadLogConfigurationFile(1, file), 0u);
     services.Disconnect();
 
@@ -109,7 +105,7 @@ TEST_F(ServicesLogFiles, ASetUpReadWithoutAnInstrumentKeepsItsChannels)
     EXPECT_EQ(record.GetParameterAt(2)->parameterNumber, 3);
 
     // And such a record makes a file with the same channels again.
-    const CWideString rebuilt = Path(m_temp.Path() / "rebuilt.vml");
+    const CWideString rebuilt = WidePath(m_temp.Path() / "rebuilt.vml");
     ASSERT_EQ(services.BuildLogFileFromDataLog(record, rebuilt), 0u);
     TWSystem::CTWLogFile log;
     ASSERT_EQ(log.Load(rebuilt, kLoadConfiguration), 0u);
@@ -120,11 +116,11 @@ TEST_F(ServicesLogFiles, ExportOfALogWithoutRowsSaysSo)
 {
     Serve(Instrument(1));
     ASSERT_EQ(ConnectTcp(), 0u);
-    const CWideString file = Path(m_temp.Path() / "setup.vml");
+    const CWideString file = WidePath(m_temp.Path() / "setup.vml");
     ASSERT_EQ(services.ReadLogConfigurationFile(1, file), 0u); // the set-up alone, no data rows
     services.Disconnect();
     const std::filesystem::path exported = m_temp.Path() / "export.txt";
-    EXPECT_EQ(services.ExportLogFile(Path(exported), file), kLogNoDataRows);
+    EXPECT_EQ(services.ExportLogFile(WidePath(exported), file), kLogNoDataRows);
     EXPECT_TRUE(std::filesystem::exists(exported));
 }
 
@@ -132,7 +128,7 @@ TEST_F(ServicesLogFiles, WriteLogConfigurationFromFileStampsTheGivenGuid)
 {
     Serve(Instrument(1));
     ASSERT_EQ(ConnectTcp(), 0u);
-    const CWideString file = Path(m_temp.Path() / "setup.vml");
+    const CWideString file = WidePath(m_temp.Path() / "setup.vml");
     ASSERT_EQ(services.ReadLogConfigurationFile(1, file), 0u);
     const size_t before = TemporaryLogFiles();
     const CWideString guid = u"{0A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3}";
@@ -141,7 +137,7 @@ TEST_F(ServicesLogFiles, WriteLogConfigurationFromFileStampsTheGivenGuid)
 
     CLogConfigurationData_s back;
     ASSERT_EQ(services.GetLogConfiguration(5, back), 0u);
-    const CWideString copy = Path(m_temp.Path() / "copy.vml");
+    const CWideString copy = WidePath(m_temp.Path() / "copy.vml");
     ASSERT_EQ(services.ReadLogConfigurationFile(5, copy), 0u);
     CWideString text;
     ASSERT_EQ(services.GetLogFileHeaderText(copy, text), 0u);
@@ -152,7 +148,7 @@ TEST_F(ServicesLogFiles, DownloadGivesALogFileThatLoads)
 {
     Serve(Instrument(1));
     ASSERT_EQ(ConnectTcp(), 0u);
-    const CWideString target = Path(m_temp.Path() / "download.vml");
+    const CWideString target = WidePath(m_temp.Path() / "download.vml");
     ASSERT_EQ(services.DownloadLogFile(1, target) & 0x80000000u, 0u);
     TWSystem::CTWLogFile log;
     EXPECT_EQ(log.Load(target, kLoadFull) & 0x80000000u, 0u);
@@ -172,7 +168,7 @@ TEST_F(ServicesLogFiles, AFailedDownloadLeavesNoTargetFile)
     ASSERT_EQ(ConnectTcp(), 0u);
     const std::filesystem::path target = m_temp.Path() / "download.vml";
     AddFault("drop:5,fn=100,times=1");
-    EXPECT_NE(services.DownloadLogFile(1, Path(target)) & 0x80000000u, 0u);
+    EXPECT_NE(services.DownloadLogFile(1, WidePath(target)) & 0x80000000u, 0u);
     EXPECT_FALSE(std::filesystem::exists(target));
 }
 
@@ -180,7 +176,7 @@ TEST_F(ServicesLogFiles, DownloadsRefuseAnInvalidDate)
 {
     Serve(Instrument(1));
     ASSERT_EQ(ConnectTcp(), 0u);
-    const CWideString target = Path(m_temp.Path() / "since.vml");
+    const CWideString target = WidePath(m_temp.Path() / "since.vml");
     EXPECT_EQ(services.DownloadLogFileSince(1, COleDateTime(0.0, COleDateTime::kInvalid), target),
               kInvalidArgument);
     // A start past 2020 reads to the end of the log.
@@ -223,7 +219,7 @@ TEST_F(ServicesLogFiles, Sdi12SetUpRoundTripsAndABadPairSendsNothing)
 TEST_F(ServicesLogFiles, AppendNeedsBothFiles)
 {
     CWideString result;
-    EXPECT_EQ(services.AppendLogFiles(Path(m_temp.Path() / "a.vml"), Path(m_temp.Path() / "b.vml"), result),
+    EXPECT_EQ(services.AppendLogFiles(WidePath(m_temp.Path() / "a.vml"), WidePath(m_temp.Path() / "b.vml"), result),
               kServiceNoLogFileFound);
 }
 
@@ -251,7 +247,7 @@ TEST_F(ServicesLogFiles, SummaryRaisesTheLevelColumnByTheOffsetOfAnOffsetReferen
     desc.sensors.at(0).parameters.at(2).parameterId = 4; // depth to water: a level column
     Serve(desc);
     ASSERT_EQ(ConnectTcp(), 0u);
-    const CWideString plain = Path(m_temp.Path() / "plain.vml");
+    const CWideString plain = WidePath(m_temp.Path() / "plain.vml");
     ASSERT_EQ(services.DownloadLogFile(1, plain) & 0x80000000u, 0u);
     services.Disconnect();
 
@@ -262,7 +258,7 @@ TEST_F(ServicesLogFiles, SummaryRaisesTheLevelColumnByTheOffsetOfAnOffsetReferen
     };
     for (const Case& c : {Case{1, 0.5f}, Case{3, 0.0f}}) {
         SCOPED_TRACE(c.referenceMode);
-        const CWideString tagged = Path(m_temp.Path() / "tagged.vml");
+        const CWideString tagged = WidePath(m_temp.Path() / "tagged.vml");
         {
             TWSystem::CTWLogFile log;
             ASSERT_EQ(log.Load(plain, kLoadFull) & 0x80000000u, 0u);
@@ -295,7 +291,7 @@ TEST_F(ServicesLogFiles, SiteAndLastRowOfALogFile)
 {
     Serve(Instrument(1));
     ASSERT_EQ(ConnectTcp(), 0u);
-    const CWideString file = Path(m_temp.Path() / "site.vml");
+    const CWideString file = WidePath(m_temp.Path() / "site.vml");
     ASSERT_EQ(services.DownloadLogFile(1, file) & 0x80000000u, 0u);
     services.Disconnect();
 
@@ -314,7 +310,7 @@ TEST_F(ServicesLogFiles, SiteAndLastRowOfALogFile)
     EXPECT_EQ(header.siteName.ToUtf8(), "Test site");
 
     const std::filesystem::path exported = m_temp.Path() / "export.csv";
-    EXPECT_EQ(services.ExportLogFile(Path(exported), file), 0u);
+    EXPECT_EQ(services.ExportLogFile(WidePath(exported), file), 0u);
     EXPECT_GT(std::filesystem::file_size(exported), 0u);
 }
 

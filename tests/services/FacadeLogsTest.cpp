@@ -3,6 +3,7 @@
 
 #include "FacadeTestSupport.h"
 
+#include "support/WidePath.h"
 #include "FaultPlan.h"
 #include "sitedb/CLogConfigurationData_s.h"
 
@@ -14,11 +15,6 @@
 namespace {
 
 constexpr uint16_t kRunning = 12;
-
-CWideString Path(const std::filesystem::path& p)
-{
-    return CWideString::FromUtf8(p.string());
-}
 
 class FacadeLogs : public FacadeTest
 {
@@ -178,8 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FacadeLogs, ExportAndSummaryOfMissingFiles)
 {
     CWideString error = u"stale";
-    const CWideString missing = Path(m_temp.Path() / "missing.vml");
-    const uint32_t result = facade.ExportLogFile(Path(m_temp.Path() / "out.csv"), missing, error);
+    const CWideString missing = WidePath(m_temp.Path() / "missing.vml");
+    const uint32_t result = facade.ExportLogFile(WidePath(m_temp.Path() / "out.csv"), missing, error);
     EXPECT_EQ(result, kServiceUnknownError);
     EXPECT_EQ(error.ToUtf8().rfind("Unable to export log.\nOriginal Error: [", 0), 0u) << error.ToUtf8();
 
@@ -242,7 +238,7 @@ TEST_F(FacadeLogs, FirmwareUpdateNeedsTheConnectionOnly)
     Serve(desc);
     ASSERT_EQ(facade.Connect(TcpConnection()), kServiceBootCodeRunning);
     // Not ready, yet the update runs: here it fails on the missing image, with its box.
-    EXPECT_EQ(facade.UpdateFirmware(Path(m_temp.Path() / "missing.bin")), -1);
+    EXPECT_EQ(facade.UpdateFirmware(WidePath(m_temp.Path() / "missing.bin")), -1);
     ASSERT_EQ(sink.Requests().size(), 2u);
     EXPECT_EQ(BoxTexts().back().rfind("Device update failed.\nOriginal Error: [", 0), 0u)
         << BoxTexts().back();

@@ -16,7 +16,7 @@
 
 namespace {
 
-struct QuotedRow
+struct ChineseQuotedRow
 {
     uint32_t id;
     std::u16string text;
@@ -38,7 +38,7 @@ struct ChineseTableFacts
     const char* lostClosingLineFeed;
     // Rows that begin with a blank.
     const char* beginWithBlank;
-    std::vector<QuotedRow> quoted;
+    std::vector<ChineseQuotedRow> quoted;
     // Row 368 formatted as the service layer does: parameter number 7, sensor slot 2.
     std::u16string unitsOfParameterSevenSlotTwo;
 };
@@ -143,7 +143,7 @@ const std::vector<ChineseTableFacts>& Tables()
     return tables;
 }
 
-std::string NameOf(const ::testing::TestParamInfo<size_t>& info)
+std::string ChineseNameOf(const ::testing::TestParamInfo<size_t>& info)
 {
     return Tables()[info.param].name;
 }
@@ -262,7 +262,7 @@ TEST_P(ChineseMessageTable, PunctuationIsAscii)
 
 TEST_P(ChineseMessageTable, QuotedRowsStandAsWritten)
 {
-    for (const QuotedRow& q : facts.quoted) {
+    for (const ChineseQuotedRow& q : facts.quoted) {
         EXPECT_EQ(rows.at(q.id), q.text) << q.id;
     }
 }
@@ -314,7 +314,7 @@ TEST_P(ChineseMessageTableSelected, DumpListsTheSlotOrder)
     EXPECT_NE(dump.find(u"787\t" + rows.at(787) + u"\r\n"), std::u16string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ChineseMessageTable, ::testing::Values(0, 1), NameOf);
-INSTANTIATE_TEST_SUITE_P(Languages, ChineseMessageTableSelected, ::testing::Values(0, 1), NameOf);
+INSTANTIATE_TEST_SUITE_P(Languages, ChineseMessageTable, ::testing::Values(0, 1), ChineseNameOf);
+INSTANTIATE_TEST_SUITE_P(Languages, ChineseMessageTableSelected, ::testing::Values(0, 1), ChineseNameOf);
 
 } // namespace

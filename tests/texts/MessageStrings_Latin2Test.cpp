@@ -18,13 +18,13 @@
 
 namespace {
 
-struct QuotedRow
+struct Latin2QuotedRow
 {
     uint32_t id;
     std::u16string_view text;
 };
 
-struct LanguageFacts
+struct Latin2Facts
 {
     const char* name;
     int languageIndex;
@@ -41,17 +41,17 @@ struct LanguageFacts
     std::string_view menuRowsWithoutAccessLetter;
     // Menu rows whose key names after the tab are not the English ones.
     std::string_view otherAccelerators;
-    std::vector<QuotedRow> quoted;
+    std::vector<Latin2QuotedRow> quoted;
 };
 
-void PrintTo(const LanguageFacts& facts, std::ostream* out)
+void PrintTo(const Latin2Facts& facts, std::ostream* out)
 {
     *out << facts.name;
 }
 
-const std::vector<LanguageFacts>& Languages()
+const std::vector<Latin2Facts>& Languages()
 {
-    static const std::vector<LanguageFacts> languages = {
+    static const std::vector<Latin2Facts> languages = {
         {
             "German",
             5,
@@ -193,9 +193,9 @@ const std::vector<LanguageFacts>& Languages()
     return languages;
 }
 
-const LanguageFacts& FactsOf(std::string_view name)
+const Latin2Facts& FactsOf(std::string_view name)
 {
-    return *std::ranges::find(Languages(), name, &LanguageFacts::name);
+    return *std::ranges::find(Languages(), name, &Latin2Facts::name);
 }
 
 size_t LeadingBlanks(std::u16string_view text)
@@ -204,7 +204,7 @@ size_t LeadingBlanks(std::u16string_view text)
     return first == std::u16string_view::npos ? text.size() : first;
 }
 
-class TranslatedMessageTable : public ::testing::TestWithParam<LanguageFacts>
+class TranslatedMessageTable : public ::testing::TestWithParam<Latin2Facts>
 {
 protected:
     std::span<const StringTableEntry> Entries() const { return GetParam().array(); }
@@ -308,7 +308,7 @@ TEST_P(TranslatedMessageTable, MenuRowsMarkOneAccessLetterAndKeepTheEnglishKeyNa
 TEST_P(TranslatedMessageTable, QuotedRowsStandAsQuoted)
 {
     const auto rows = Rows();
-    for (const QuotedRow& row : GetParam().quoted) {
+    for (const Latin2QuotedRow& row : GetParam().quoted) {
         EXPECT_EQ(rows.at(row.id), row.text) << row.id;
     }
 }
@@ -364,7 +364,7 @@ class TranslatedMessageTableSelected : public TranslatedMessageTable, protected 
 TEST_P(TranslatedMessageTableSelected, LookupsAndDumpFollowTheSelectedLanguage)
 {
     ASSERT_EQ(SelectMessageStringTable(GetParam().languageIndex), 0u);
-    for (const QuotedRow& row : GetParam().quoted) {
+    for (const Latin2QuotedRow& row : GetParam().quoted) {
         EXPECT_EQ(std::u16string(GetMessageString(row.id).View()), row.text) << row.id;
     }
     const StringTable& table = GetMessageStringTable();
@@ -384,7 +384,7 @@ TEST_P(TranslatedMessageTableSelected, LookupsAndDumpFollowTheSelectedLanguage)
     EXPECT_TRUE(host->boxes.empty());
 }
 
-std::string LanguageName(const ::testing::TestParamInfo<LanguageFacts>& info)
+std::string LanguageName(const ::testing::TestParamInfo<Latin2Facts>& info)
 {
     return info.param.name;
 }

@@ -22,13 +22,13 @@
 
 namespace {
 
-struct QuotedRow
+struct RuJaQuotedRow
 {
     uint32_t id;
     std::u16string_view text;
 };
 
-struct LanguageFacts
+struct RuJaFacts
 {
     const char* name;
     int languageIndex;
@@ -47,12 +47,12 @@ struct LanguageFacts
     std::string_view menuRowsWithoutAccessLetter;
     std::string_view menuRowsWithOtherKeyText;
     std::string_view rowsWithAddedDoubleQuotes;
-    std::vector<QuotedRow> quoted;
+    std::vector<RuJaQuotedRow> quoted;
 };
 
-const std::vector<LanguageFacts>& Languages()
+const std::vector<RuJaFacts>& RuJaLanguages()
 {
-    static const std::vector<LanguageFacts> languages = {
+    static const std::vector<RuJaFacts> languages = {
         {
             "Russian",
             14,
@@ -206,7 +206,7 @@ std::set<uint32_t> IdsWhere(const std::map<uint32_t, std::u16string>& rows,
 }
 
 // The text after a table's own leading tab.
-std::u16string_view Body(const LanguageFacts& language, std::u16string_view text)
+std::u16string_view Body(const RuJaFacts& language, std::u16string_view text)
 {
     if (language.rowsWithoutLeadingTab && !text.empty() && text.front() == u'\t') {
         text.remove_prefix(1);
@@ -220,7 +220,7 @@ std::u16string_view KeyText(std::u16string_view menuText)
     return tab == std::u16string_view::npos ? std::u16string_view() : menuText.substr(tab + 1);
 }
 
-const std::set<uint32_t> kMenuRows = ParseIdRanges("355, 1220-1253, 1308");
+const std::set<uint32_t> kRuJaMenuRows = ParseIdRanges("355, 1220-1253, 1308");
 const std::set<uint32_t> kTitleTokenRows = ParseIdRanges("787-793");
 
 } // namespace
@@ -231,7 +231,7 @@ TEST(RussianJapaneseMessages, EveryIdOnceInSlotOrder)
     for (const StringTableEntry& e : MessageStrings_English()) {
         englishIds.push_back(e.id);
     }
-    for (const LanguageFacts& language : Languages()) {
+    for (const RuJaFacts& language : RuJaLanguages()) {
         SCOPED_TRACE(language.name);
         const auto entries = language.table();
         ASSERT_EQ(entries.size(), kMessageStringCount);
@@ -252,7 +252,7 @@ TEST(RussianJapaneseMessages, EveryIdOnceInSlotOrder)
 
 TEST(RussianJapaneseMessages, RowsInEnglishAreExactlyTheListedOnes)
 {
-    for (const LanguageFacts& language : Languages()) {
+    for (const RuJaFacts& language : RuJaLanguages()) {
         SCOPED_TRACE(language.name);
         const auto rows = RowsById(language.table());
         const std::set<uint32_t> english =
@@ -268,7 +268,7 @@ TEST(RussianJapaneseMessages, RowsInEnglishAreExactlyTheListedOnes)
 
 TEST(RussianJapaneseMessages, LeadingTabStandsOnEveryRowButTheListed)
 {
-    for (const LanguageFacts& language : Languages()) {
+    for (const RuJaFacts& language : RuJaLanguages()) {
         SCOPED_TRACE(language.name);
         std::set<uint32_t> untabbed;
         for (const auto& [id, text] : RowsById(language.table())) {
@@ -287,7 +287,7 @@ TEST(RussianJapaneseMessages, LeadingTabStandsOnEveryRowButTheListed)
 
 TEST(RussianJapaneseMessages, PlaceholdersAreTheEnglishOnesButForTheListedRows)
 {
-    for (const LanguageFacts& language : Languages()) {
+    for (const RuJaFacts& language : RuJaLanguages()) {
         SCOPED_TRACE(language.name);
         const std::set<uint32_t> exceptions = ParseIdRanges(language.placeholderExceptions);
         for (const auto& [id, text] : RowsById(language.table())) {
@@ -306,7 +306,7 @@ TEST(RussianJapaneseMessages, PlaceholdersAreTheEnglishOnesButForTheListedRows)
 
 TEST(RussianJapaneseMessages, LineFeedsDifferOnlyInTheListedRows)
 {
-    for (const LanguageFacts& language : Languages()) {
+    for (const RuJaFacts& language : RuJaLanguages()) {
         SCOPED_TRACE(language.name);
         const auto rows = RowsById(language.table());
         const auto lineFeeds = [](const std::u16string& t) { return std::count(t.begin(), t.end(), u'\n'); };
@@ -324,7 +324,7 @@ TEST(RussianJapaneseMessages, LineFeedsDifferOnlyInTheListedRows)
 
 TEST(RussianJapaneseMessages, BlanksColonsAndQuotesStandWhereListed)
 {
-    for (const LanguageFacts& language : Languages()) {
+    for (const RuJaFacts& language : RuJaLanguages()) {
         SCOPED_TRACE(language.name);
         std::set<uint32_t> leadingBlank;
         std::set<uint32_t> endingBlank;
@@ -365,12 +365,12 @@ TEST(RussianJapaneseMessages, BlanksColonsAndQuotesStandWhereListed)
 
 TEST(RussianJapaneseMessages, MenuRowsMarkOneAccessLetterAndKeepTheEnglishKeys)
 {
-    for (const LanguageFacts& language : Languages()) {
+    for (const RuJaFacts& language : RuJaLanguages()) {
         SCOPED_TRACE(language.name);
         const auto rows = RowsById(language.table());
         const std::set<uint32_t> withoutLetter = ParseIdRanges(language.menuRowsWithoutAccessLetter);
         const std::set<uint32_t> otherKeys = ParseIdRanges(language.menuRowsWithOtherKeyText);
-        for (const uint32_t id : kMenuRows) {
+        for (const uint32_t id : kRuJaMenuRows) {
             const std::u16string_view body = Body(language, rows.at(id));
             EXPECT_EQ(std::count(body.begin(), body.end(), u'&'), withoutLetter.count(id) ? 0 : 1) << id;
             if (otherKeys.count(id)) {
@@ -384,10 +384,10 @@ TEST(RussianJapaneseMessages, MenuRowsMarkOneAccessLetterAndKeepTheEnglishKeys)
 
 TEST(RussianJapaneseMessages, QuotedRowsStandAsQuoted)
 {
-    for (const LanguageFacts& language : Languages()) {
+    for (const RuJaFacts& language : RuJaLanguages()) {
         SCOPED_TRACE(language.name);
         const auto rows = RowsById(language.table());
-        for (const QuotedRow& row : language.quoted) {
+        for (const RuJaQuotedRow& row : language.quoted) {
             EXPECT_EQ(rows.at(row.id), row.text) << row.id;
         }
     }
@@ -439,7 +439,7 @@ TEST_F(RussianJapaneseMessageTables, JapaneseRowsFormatWithTheEnglishArguments)
 
 TEST_F(RussianJapaneseMessageTables, DumpsListTheSlotOrderAndReloadUnchanged)
 {
-    for (const LanguageFacts& language : Languages()) {
+    for (const RuJaFacts& language : RuJaLanguages()) {
         SCOPED_TRACE(language.name);
         std::filesystem::remove(dir.Path() / kMessageStringTableFileName);
         ASSERT_EQ(SelectMessageStringTable(language.languageIndex), 0u);

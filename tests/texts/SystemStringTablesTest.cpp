@@ -77,7 +77,7 @@ constexpr CodeRange kKana = {u'\u3040', u'\u30FF'};
 constexpr CodeRange kIdeographs = {u'\u4E00', u'\u9FFF'};
 constexpr CodeRange kCyrillic = {u'\u0400', u'\u04FF'};
 
-const Language kLanguages[] = {
+const Language kSystemTableLanguages[] = {
     {
         .name = "Japanese",
         .index = 1,
@@ -241,7 +241,7 @@ void PrintTo(const Language& language, std::ostream* out)
     *out << language.name;
 }
 
-std::string NameOf(const ::testing::TestParamInfo<Language>& info)
+std::string LanguageNameOf(const ::testing::TestParamInfo<Language>& info)
 {
     return info.param.name;
 }
@@ -463,7 +463,7 @@ TEST_P(SystemStringTables, AreLoadedForTheirLanguageAndDumpedInTheCommonOrder)
     EXPECT_TRUE(sandbox.host->boxes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, SystemStringTables, ::testing::ValuesIn(kLanguages), NameOf);
+INSTANTIATE_TEST_SUITE_P(Languages, SystemStringTables, ::testing::ValuesIn(kSystemTableLanguages), LanguageNameOf);
 
 TEST(ChineseSystemStringTables, SimplifiedTableIsTheTraditionalOneButForItsOwnRows)
 {

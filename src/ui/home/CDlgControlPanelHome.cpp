@@ -25,7 +25,7 @@ struct ButtonRow
     int alternate;
     uint32_t toolTip;
 };
-constexpr ButtonRow kButtons[] = {
+constexpr ButtonRow kControlButtons[] = {
     {CDlgControlPanelHome::kPollButtonId, "Button1", 340, 341, 340, 339, 342, 691},
     {CDlgControlPanelHome::kRecordButtonId, "Record", 332, 333, 332, 331, 334, 692},
     {CDlgControlPanelHome::kSnapshotButtonId, "SnapShot", 337, 338, 337, 336, 0, 1362},
@@ -45,7 +45,7 @@ CDlgControlPanelHome::CDlgControlPanelHome(CDlgMainHome& home, QWidget* parent)
     // The strip runs along the bottom of the main view: the buttons sit side by side in the table's order.
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
-    for (const ButtonRow& row : kButtons) {
+    for (const ButtonRow& row : kControlButtons) {
         auto* button = new CBitmapButtonEx(this);
         SetControlId(button, row.id);
         button->setText(QString::fromLatin1(row.text));

@@ -22,7 +22,7 @@ namespace {
 
 constexpr uint32_t kDateTitle = 10000;
 constexpr uint32_t kTimeTitle = 10109;
-constexpr uint32_t kPrintFont = 906;
+constexpr uint32_t kListPrintFont = 906;
 constexpr int kTimeColumnWidth = 100;
 constexpr int kElapsedColumnWidth = 125;
 constexpr int kParameterColumnWidth = 200;
@@ -49,7 +49,7 @@ CDlgMainHomeListView::CDlgMainHomeListView(IHomeViewHost& host, QWidget* parent)
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->header()->setSectionsClickable(false);
     m_list->SetFontHeight(CDpiTools().ScaleY(14));
-    m_list->SetPrintFontNames(MessageText(kPrintFont), QString(), QString());
+    m_list->SetPrintFontNames(MessageText(kListPrintFont), QString(), QString());
 }
 
 bool CDlgMainHomeListView::RebuildColumns()

@@ -8,7 +8,7 @@
 
 namespace {
 
-const GraphSettingsForm kForm{
+const GraphSettingsForm kLogGraphForm{
     973,   // "Default Graph Settings"
     1437,  // title edit
     1304,  // graph selection
@@ -23,7 +23,7 @@ const GraphSettingsForm kForm{
 } // namespace
 
 CDlgPopupDefaultGraphParameterSettings::CDlgPopupDefaultGraphParameterSettings(QWidget* parent)
-    : CGraphSettingsDialogBase(kForm, parent)
+    : CGraphSettingsDialogBase(kLogGraphForm, parent)
 {
     connect(FindControl<QPushButton>(this, 1), &QPushButton::clicked, this,
             &CDlgPopupDefaultGraphParameterSettings::OnOkButton);

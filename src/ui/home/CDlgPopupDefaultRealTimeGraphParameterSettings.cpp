@@ -17,7 +17,7 @@
 
 namespace {
 
-const GraphSettingsForm kForm{
+const GraphSettingsForm kRealTimeForm{
     1007,  // "Graph Configuration"
     1438,  // title edit
     1271,  // graph selection
@@ -33,7 +33,7 @@ const GraphSettingsForm kForm{
 
 CDlgPopupDefaultRealTimeGraphParameterSettings::CDlgPopupDefaultRealTimeGraphParameterSettings(
     QWidget* parent)
-    : CGraphSettingsDialogBase(kForm, parent)
+    : CGraphSettingsDialogBase(kRealTimeForm, parent)
 {
     connect(AddActionButton(kSaveTemplate, 1008), &QPushButton::clicked, this,
             &CDlgPopupDefaultRealTimeGraphParameterSettings::OnSaveTemplate);

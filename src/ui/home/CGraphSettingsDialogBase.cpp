@@ -149,7 +149,7 @@ constexpr uint32_t kEmptyTitleText = 639;
 constexpr uint32_t kInvalidValueText = 606;
 constexpr uint32_t kMinNotBelowMaxText = 638;
 constexpr uint32_t kDisplayRecordsRangeText = 880;
-constexpr uint32_t kWriteFailedText = 307;
+constexpr uint32_t kSettingsWriteFailedText = 307;
 const QString kTemplateFilter = QStringLiteral("Velmora Graph Templates (*.vmgt)");
 
 // The parameters the list never shows: their channels stay in the graph.
@@ -983,7 +983,7 @@ void CGraphSettingsDialogBase::OnLoadTemplate()
 
 void CGraphSettingsDialogBase::ShowWriteFailed()
 {
-    MessageBoxFormat(kMessageBoxIconError, kWriteFailedText);
+    MessageBoxFormat(kMessageBoxIconError, kSettingsWriteFailedText);
 }
 
 void CGraphSettingsDialogBase::PostToPanel(int panelIndex, int message)

@@ -13,7 +13,7 @@ constexpr uint32_t kModelLine = 65;
 constexpr uint32_t kSerialLine = 66;
 constexpr uint32_t kDateLine = 67;
 constexpr uint32_t kTitleLine = 68;
-constexpr uint32_t kTitleText = 875;
+constexpr uint32_t kHeaderTitleText = 875;
 
 QString FormatMessage(uint32_t id, const CWideString& argument)
 {
@@ -28,5 +28,5 @@ QStringList HomeReadingsHeaderLines(CMVesk& services)
     const CWideString serial = CWideString::FromUtf8(FormatNarrowTextOf("%06u", services.GetSerialNumber()));
     const CWideString date = FormatDateTimeText(COleDateTime(GetCurrentDisplayTime()), false, true);
     return {FormatMessage(kModelLine, services.GetDeviceModelName()), FormatMessage(kSerialLine, serial),
-            FormatMessage(kDateLine, date), FormatMessage(kTitleLine, LoadMessageText(kTitleText))};
+            FormatMessage(kDateLine, date), FormatMessage(kTitleLine, LoadMessageText(kHeaderTitleText))};
 }

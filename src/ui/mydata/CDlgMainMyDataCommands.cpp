@@ -33,14 +33,14 @@
 namespace {
 
 // Context menu 131: command id, text id and whether "..." follows.
-struct MenuEntry
+struct CommandMenuEntry
 {
     int command;
     uint32_t textId;
     bool ellipsis;
 };
 constexpr int kSeparator = 0;
-constexpr MenuEntry kContextMenu[] = {
+constexpr CommandMenuEntry kContextMenu[] = {
     {1042, 1271, true}, {1043, 1272, true}, {1039, 1273, true}, {kSeparator, 0, false},
     {1034, 1269, true}, {1035, 1228, false}, {1036, 1229, false}, {kSeparator, 0, false},
     {1028, 1236, false}, {1026, 1226, false},
@@ -114,7 +114,7 @@ struct RebuildingScope
 void CDlgMainMyData::InitTreeCommands()
 {
     m_contextMenu = new QMenu(this);
-    for (const MenuEntry& entry : kContextMenu) {
+    for (const CommandMenuEntry& entry : kContextMenu) {
         if (entry.command == kSeparator) {
             m_contextMenu->addSeparator();
             continue;

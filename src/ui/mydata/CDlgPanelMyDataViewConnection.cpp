@@ -19,21 +19,21 @@
 
 namespace {
 
-constexpr int kNameLabel = 1877;
-constexpr int kNoteLabel = 1792;
+constexpr int kConnectionNameLabel = 1877;
+constexpr int kConnectionNoteLabel = 1792;
 constexpr int kNoteIcon = 1808;
-constexpr int kHintBitmap = 442;
-constexpr uint32_t kWindowText = 1196;
-constexpr uint32_t kNoteText = 1304;
+constexpr int kConnectionHintBitmap = 442;
+constexpr uint32_t kConnectionWindowText = 1196;
+constexpr uint32_t kConnectionNoteText = 1304;
 constexpr uint32_t kRevertText = 1344;
 constexpr uint32_t kSaveAsDefaultsText = 1101;
-constexpr uint32_t kSaveText = 1353;
+constexpr uint32_t kConnectionSaveText = 1353;
 constexpr uint32_t kNewConnectionText = 1273;
-constexpr uint32_t kConnectionsText = 765;
+constexpr uint32_t kPanelConnectionsText = 765;
 constexpr uint32_t kNameEmptyText = 676;
 constexpr char kNameLabelText[] = "Name:";
 
-QPushButton* MakeButton(QWidget* owner, int id, uint32_t textId)
+QPushButton* MakeTextButton(QWidget* owner, int id, uint32_t textId)
 {
     auto* button = new QPushButton(MessageText(textId), owner);
     SetControlId(button, id);
@@ -46,7 +46,7 @@ CDlgPanelMyDataViewConnection::CDlgPanelMyDataViewConnection(QWidget* parent) : 
 {
     auto* grid = new QGridLayout(this);
     auto* nameLabel = new CLabel(this);
-    SetControlId(nameLabel, kNameLabel);
+    SetControlId(nameLabel, kConnectionNameLabel);
     nameLabel->SetText(QString::fromLatin1(kNameLabelText));
     nameLabel->SetTransparent(true);
     m_name = new QLineEdit(this);
@@ -58,12 +58,12 @@ CDlgPanelMyDataViewConnection::CDlgPanelMyDataViewConnection(QWidget* parent) : 
     auto* noteRow = new QHBoxLayout;
     auto* icon = new CImageExt(this);
     SetControlId(icon, kNoteIcon);
-    icon->SetBitmapResource(kHintBitmap);
+    icon->SetBitmapResource(kConnectionHintBitmap);
     icon->SetTransparentColor(QColor(0, 255, 0));
     icon->SetTransparent(true);
     noteRow->addWidget(icon, 0, Qt::AlignTop);
     auto* note = new CLabel(this);
-    SetControlId(note, kNoteLabel);
+    SetControlId(note, kConnectionNoteLabel);
     note->setWordWrap(true);
     // Room for the whole note in every language: four lines at the dialog's width.
     note->setMinimumHeight(note->fontMetrics().lineSpacing() * 5);
@@ -72,9 +72,9 @@ CDlgPanelMyDataViewConnection::CDlgPanelMyDataViewConnection(QWidget* parent) : 
     grid->addLayout(noteRow, grid->rowCount(), 0, 1, 2);
 
     auto* buttons = new QHBoxLayout;
-    QPushButton* revert = MakeButton(this, kRevertButton, kRevertText);
-    QPushButton* defaults = MakeButton(this, kSaveAsDefaultsButton, kSaveAsDefaultsText);
-    QPushButton* save = MakeButton(this, kIdOk, kSaveText);
+    QPushButton* revert = MakeTextButton(this, kRevertButton, kRevertText);
+    QPushButton* defaults = MakeTextButton(this, kSaveAsDefaultsButton, kSaveAsDefaultsText);
+    QPushButton* save = MakeTextButton(this, kIdOk, kConnectionSaveText);
     buttons->addWidget(revert);
     buttons->addWidget(defaults);
     buttons->addStretch(1);
@@ -90,8 +90,8 @@ CDlgPanelMyDataViewConnection::CDlgPanelMyDataViewConnection(QWidget* parent) : 
 
 void CDlgPanelMyDataViewConnection::InitControls()
 {
-    SetWindowTextById(this, kWindowText);
-    SetDlgItemTextById(this, kNoteLabel, kNoteText, 0);
+    SetWindowTextById(this, kConnectionWindowText);
+    SetDlgItemTextById(this, kConnectionNoteLabel, kConnectionNoteText, 0);
     m_controls->FillLists();
     PrepareNewConnection();
 }
@@ -156,7 +156,7 @@ bool CDlgPanelMyDataViewConnection::SaveConnection()
     MyDataTreeChange change;
     change.action = m_formMode == kModeNew ? kTreeActionInsert : kTreeActionRelabelConnections;
     change.parentKind = kTreeNodeConnections;
-    change.parentName = MessageText(kConnectionsText);
+    change.parentName = MessageText(kPanelConnectionsText);
     change.itemKind = kTreeNodeConnection;
     change.itemText = ToQString(m_current.name);
     change.itemKey = ToQString(m_current.idText);

@@ -24,8 +24,8 @@ constexpr char16_t kAllAxes[] = u"<ALL>";
 // Provisional titles of the fresh X axis by time axis mode, and the final ones of modes 0, 2 and 3.
 constexpr uint32_t kProvisionalXAxisTitles[] = {708, 706, 707, 779};
 constexpr uint32_t kLogarithmicScaleText = 708;
-constexpr uint32_t kTimeStampsText = 707;
-constexpr uint32_t kTimeOnlyText = 779;
+constexpr uint32_t kPlotTimeStampsText = 707;
+constexpr uint32_t kPlotTimeOnlyText = 779;
 
 double OleDateOf(SYSTEMTIME t)
 {
@@ -300,12 +300,12 @@ void CDlgPanelMyDataViewGraph::ApplyGraphSettings(const CGraphProperties& graph)
             title = ToQString(FormatElapsedTimeAxisTitle(static_cast<uint16_t>(elapsedUnit)));
             break;
         case 2:
-            title = MessageText(kTimeStampsText);
+            title = MessageText(kPlotTimeStampsText);
             format = CiPlotX::LabelKind::DateTime;
             pattern = DateTimePatternForPlot();
             break;
         default:
-            title = MessageText(kTimeOnlyText);
+            title = MessageText(kPlotTimeOnlyText);
             format = CiPlotX::LabelKind::DateTime;
             pattern = TimePatternForPlot();
             break;

@@ -16,15 +16,15 @@
 
 namespace {
 
-constexpr uint32_t kDateTitle = 10000;
-constexpr uint32_t kTimeTitle = 10109;
-constexpr int kTimeColumnWidth = 100;
+constexpr uint32_t kLogDateTitle = 10000;
+constexpr uint32_t kLogTimeTitle = 10109;
+constexpr int kLogTimeColumnWidth = 100;
 constexpr int kValueColumnWidth = 125;
-constexpr int kListFontHeight = 14;
+constexpr int kLogListFontHeight = 14;
 constexpr char16_t kElapsedFormat[] = u"%.3f";
 
 // Date, time and elapsed columns shown, by time display mode.
-constexpr std::array<std::array<bool, 3>, 4> kTimeColumnsByMode{{
+constexpr std::array<std::array<bool, 3>, 4> kLogTimeColumnsByMode{{
     {true, true, true},
     {false, false, true},
     {true, true, false},
@@ -56,7 +56,7 @@ bool CDlgPanelMyDataViewList::OnInitDialog()
 void CDlgPanelMyDataViewList::InitControls()
 {
     m_list->header()->setSectionsClickable(false);
-    m_list->SetFontHeight(Dpi().ScaleY(kListFontHeight));
+    m_list->SetFontHeight(Dpi().ScaleY(kLogListFontHeight));
     m_list->SetGridLines(true);
 }
 
@@ -89,8 +89,8 @@ void CDlgPanelMyDataViewList::BuildColumns()
     }
     uint32_t unit = 0;
     m_settings.GetElapsedTimeUnits(unit);
-    m_list->AddColumn(QString::fromUtf16(GetSystemString(kDateTitle)), kTimeColumnWidth);
-    m_list->AddColumn(QString::fromUtf16(GetSystemString(kTimeTitle)), kTimeColumnWidth);
+    m_list->AddColumn(QString::fromUtf16(GetSystemString(kLogDateTitle)), kLogTimeColumnWidth);
+    m_list->AddColumn(QString::fromUtf16(GetSystemString(kLogTimeTitle)), kLogTimeColumnWidth);
     const int elapsed = m_list->AddColumn(ToQString(FormatElapsedTimeAxisTitle(static_cast<uint16_t>(unit))),
                                           kValueColumnWidth);
     m_model.SetColumnFormat(elapsed, QString::fromUtf16(kElapsedFormat));
@@ -136,9 +136,9 @@ void CDlgPanelMyDataViewList::SelectRow(double row)
 
 void CDlgPanelMyDataViewList::SetTimeDisplayMode(int mode)
 {
-    if (m_list->GetColumnCount() >= 3 && mode >= 0 && mode < static_cast<int>(kTimeColumnsByMode.size())) {
+    if (m_list->GetColumnCount() >= 3 && mode >= 0 && mode < static_cast<int>(kLogTimeColumnsByMode.size())) {
         for (int column = 0; column < 3; ++column) {
-            m_list->ShowColumn(column, kTimeColumnsByMode[mode][column]);
+            m_list->ShowColumn(column, kLogTimeColumnsByMode[mode][column]);
         }
     }
     m_list->viewport()->update();

@@ -1,5 +1,6 @@
 #include "ui/mydata/CDlgPanelMyDataViewSite.h"
 
+#include "device/Catalogue.h"
 #include "controls/CComboBoxExt.h"
 #include "controls/ControlIds.h"
 #include "controls/IMainView.h"
@@ -29,14 +30,12 @@
 
 namespace {
 
-constexpr uint32_t kAddSiteText = 299;
-constexpr uint32_t kEditSiteText = 300;
-constexpr uint32_t kSaveText = 1353;
-constexpr uint32_t kSiteHasLogsText = 878;
-constexpr uint32_t kSiteLoggingText = 671;
-constexpr uint16_t kLogRunning = 12;
-constexpr uint16_t kLogSuspended = 13;
-constexpr char kDefaultSitePicture[] = "DefaultSitePicture.bmp";
+constexpr uint32_t kPanelAddSiteText = 299;
+constexpr uint32_t kPanelEditSiteText = 300;
+constexpr uint32_t kSiteSaveText = 1353;
+constexpr uint32_t kPanelSiteHasLogsText = 878;
+constexpr uint32_t kPanelSiteLoggingText = 671;
+constexpr char kPanelDefaultSitePicture[] = "DefaultSitePicture.bmp";
 
 bool HasLogFiles(const QString& siteName)
 {
@@ -53,7 +52,7 @@ CDlgPanelMyDataViewSite::CDlgPanelMyDataViewSite(QWidget* parent, int mode, cons
     auto* layout = new QVBoxLayout(this);
     m_controls = new SiteFormControls(this);
     layout->addLayout(m_controls->Layout());
-    auto* save = new QPushButton(MessageText(kSaveText), this);
+    auto* save = new QPushButton(MessageText(kSiteSaveText), this);
     SetControlId(save, kIdOk);
     layout->addWidget(save, 0, Qt::AlignRight);
     layout->addStretch(1);
@@ -102,16 +101,16 @@ void CDlgPanelMyDataViewSite::LoadForm()
         m_loaded = CLocation();
         m_working = CLocation();
         m_kind = kLocationKindSite;
-        SetWindowTextById(this, kAddSiteText);
+        SetWindowTextById(this, kPanelAddSiteText);
         m_controls->SelectLastUsedUnits();
         name->setFocus();
         m_photoFileName.clear();
-        m_photoPath = QDir(SiteImagesFolder()).filePath(QString::fromLatin1(kDefaultSitePicture));
+        m_photoPath = QDir(SiteImagesFolder()).filePath(QString::fromLatin1(kPanelDefaultSitePicture));
         m_controls->ShowSitePhoto(m_photoPath);
         m_controls->AddNoteButton()->setEnabled(false);
         m_controls->ViewNotesButton()->setEnabled(false);
     } else if (m_mode == kModeExisting) {
-        SetWindowTextById(this, kEditSiteText);
+        SetWindowTextById(this, kPanelEditSiteText);
         if (!ReadSiteRecord()) {
             return;
         }
@@ -224,10 +223,10 @@ QString CDlgPanelMyDataViewSite::CanEditSite() const
     const QString loadedName = ToQString(m_loaded.name);
     const QString typed = m_controls->NameEdit()->text();
     if (HasLogFiles(loadedName) && typed != loadedName) {
-        return MessageText(kSiteHasLogsText);
+        return MessageText(kPanelSiteHasLogsText);
     }
     if (IsDeviceLoggingFor(typed, Qt::CaseSensitive)) {
-        return MessageText(kSiteLoggingText);
+        return MessageText(kPanelSiteLoggingText);
     }
     return {};
 }

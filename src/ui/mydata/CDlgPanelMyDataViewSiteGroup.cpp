@@ -18,9 +18,9 @@
 namespace {
 
 constexpr int kGroupLabel = 1663;
-constexpr uint32_t kWindowText = 1102;
+constexpr uint32_t kGroupWindowText = 1102;
 constexpr uint32_t kGroupText = 1103;
-constexpr uint32_t kSaveText = 1353;
+constexpr uint32_t kGroupSaveText = 1353;
 constexpr uint32_t kBlankText = 604;
 constexpr uint32_t kTooLongText = 628;
 constexpr uint32_t kDuplicateText = 621;
@@ -38,14 +38,14 @@ CDlgPanelMyDataViewSiteGroup::CDlgPanelMyDataViewSiteGroup(QWidget* parent, int 
     m_edit = new QLineEdit(this);
     SetControlId(m_edit, kNameEdit);
     m_edit->setMaxLength(kSiteNameMaxLength);
-    auto* save = new QPushButton(MessageText(kSaveText), this);
+    auto* save = new QPushButton(MessageText(kGroupSaveText), this);
     SetControlId(save, kIdOk);
     grid->addWidget(label, 0, 0);
     grid->addWidget(m_edit, 0, 1);
     grid->addWidget(save, 1, 1, Qt::AlignRight);
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(2, 1);
-    SetWindowTextById(this, kWindowText);
+    SetWindowTextById(this, kGroupWindowText);
     m_previousName = m_groupName;
     connect(save, &QPushButton::clicked, this, &CDlgPanelMyDataViewSiteGroup::OnOK);
 }

@@ -1,5 +1,6 @@
 #include "ui/mydata/CDlgPopUpSiteEdit.h"
 
+#include "device/Catalogue.h"
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CComboBoxExt.h"
 #include "controls/CImageExt.h"
@@ -34,8 +35,6 @@ constexpr uint32_t kAddSiteText = 299;
 constexpr uint32_t kEditSiteText = 300;
 constexpr uint32_t kSiteHasLogsText = 878;
 constexpr uint32_t kSiteLoggingText = 671;
-constexpr uint16_t kLogRunning = 12;
-constexpr uint16_t kLogSuspended = 13;
 constexpr char kDefaultSitePicture[] = "DefaultSitePicture.bmp";
 
 bool IsDeviceLoggingFor(const QString& name)

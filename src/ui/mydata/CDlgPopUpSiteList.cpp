@@ -1,5 +1,6 @@
 #include "ui/mydata/CDlgPopUpSiteList.h"
 
+#include "device/Catalogue.h"
 #include "controls/BitmapResources.h"
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CDpiTools.h"
@@ -33,10 +34,10 @@ namespace {
 
 constexpr int kSitesLabel = 1786;
 constexpr int kHintLabel = 1794;
-constexpr int kInfoIcon = 1812;
+constexpr int kSiteListInfoIcon = 1812;
 constexpr int kSetButton = 1201;
-constexpr int kHintBitmap = 442;
-constexpr uint32_t kWindowText = 1217;
+constexpr int kSiteListHintBitmap = 442;
+constexpr uint32_t kSiteListWindowText = 1217;
 constexpr uint32_t kNameColumnText = 325;
 constexpr uint32_t kCoordinatesColumnText = 326;
 constexpr uint32_t kSitesText = 1218;
@@ -44,17 +45,15 @@ constexpr uint32_t kHintText = 1219;
 constexpr uint32_t kDeleteQuestion = 105;
 constexpr int kNameColumnWidth = 100;
 constexpr int kCoordinatesColumnWidth = 390;
-constexpr int kListFontHeight = 14;
-constexpr uint32_t kNorthSystemText = 10068;
-constexpr uint32_t kSouthSystemText = 10069;
+constexpr int kSiteListFontHeight = 14;
+constexpr uint32_t kSiteListNorthText = 10068;
+constexpr uint32_t kSiteListSouthText = 10069;
 constexpr uint32_t kEastSystemText = 10070;
 constexpr uint32_t kWestSystemText = 10071;
 constexpr uint32_t kFeetText = 331;
 constexpr uint32_t kMetresText = 332;
 constexpr uint16_t kLogReady = 10;
 constexpr uint16_t kLogPending = 11;
-constexpr uint16_t kLogRunning = 12;
-constexpr uint16_t kLogSuspended = 13;
 
 // A bitmap button of the list: id, bitmaps (normal, pressed, hot, disabled) and tooltip text.
 struct ListButton
@@ -69,7 +68,7 @@ constexpr ListButton kListButtons[] = {
     {CDlgPopUpSiteList::kDeleteButton, {344, 345, 344, 343}, 329},
 };
 
-QString SystemText(uint32_t id)
+QString SiteListSystemText(uint32_t id)
 {
     return QString::fromUtf16(GetSystemString(id));
 }
@@ -83,15 +82,15 @@ QString Shortest(double value)
 
 QString CDlgPopUpSiteList::FormatCoordinates(double latitude, double longitude, double elevation, uint32_t unit)
 {
-    QString latitudeLetter = SystemText(kNorthSystemText);
+    QString latitudeLetter = SiteListSystemText(kSiteListNorthText);
     if (latitude < 0.0) {
         latitude = -latitude;
-        latitudeLetter = SystemText(kSouthSystemText);
+        latitudeLetter = SiteListSystemText(kSiteListSouthText);
     }
-    QString longitudeLetter = SystemText(kEastSystemText);
+    QString longitudeLetter = SiteListSystemText(kEastSystemText);
     if (longitude > 180.0) {
         longitude = 360.0 - longitude;
-        longitudeLetter = SystemText(kWestSystemText);
+        longitudeLetter = SiteListSystemText(kWestSystemText);
     }
     QString unitText;
     if (unit == kElevationFeet) {
@@ -139,14 +138,14 @@ CDlgPopUpSiteList::CDlgPopUpSiteList(CMVesk& vesk, ILocationMaster& locations, i
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->header()->setSectionsClickable(false);
-    m_list->SetFontHeight(CDpiTools().ScaleY(kListFontHeight));
+    m_list->SetFontHeight(CDpiTools().ScaleY(kSiteListFontHeight));
     m_list->AddColumn(MessageText(kNameColumnText), kNameColumnWidth);
     m_list->AddColumn(MessageText(kCoordinatesColumnText), kCoordinatesColumnWidth);
     layout->addWidget(m_list, 1);
     auto* hintRow = new QHBoxLayout;
     auto* icon = new CImageExt(this);
-    SetControlId(icon, kInfoIcon);
-    icon->SetBitmapResource(kHintBitmap);
+    SetControlId(icon, kSiteListInfoIcon);
+    icon->SetBitmapResource(kSiteListHintBitmap);
     icon->SetTransparentColor(QColor(0, 255, 0));
     icon->SetTransparent(true);
     icon->hide();
@@ -190,7 +189,7 @@ CDlgPopUpSiteList::~CDlgPopUpSiteList()
 
 void CDlgPopUpSiteList::InitControls(const QString& preselect)
 {
-    SetWindowTextById(this, kWindowText);
+    SetWindowTextById(this, kSiteListWindowText);
     const bool manage = m_mode == kModeManage;
     for (const ListButton& entry : kListButtons) {
         FindControl<QWidget>(this, entry.id)->setVisible(manage);

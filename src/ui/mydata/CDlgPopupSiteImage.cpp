@@ -15,13 +15,13 @@
 namespace {
 
 constexpr uint32_t kNoImageText = 1305;
-constexpr char kWindowText[] = "Site Image";
+constexpr char kImageWindowText[] = "Site Image";
 
 } // namespace
 
 CDlgPopupSiteImage::CDlgPopupSiteImage(QWidget* parent, const QString& photoPath) : QDialog(parent)
 {
-    setWindowTitle(QString::fromLatin1(kWindowText));
+    setWindowTitle(QString::fromLatin1(kImageWindowText));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* label = new CLabel(this);

@@ -20,14 +20,14 @@
 namespace {
 
 constexpr int kNotesGroup = 1767;
-constexpr uint32_t kWindowText = 1306;
+constexpr uint32_t kNoteListWindowText = 1306;
 constexpr uint32_t kNotesText = 1307;
-constexpr uint32_t kAddNoteText = 1213;
+constexpr uint32_t kNoteListAddNoteText = 1213;
 constexpr uint32_t kDateTimeColumnText = 782;
 constexpr uint32_t kNoteColumnText = 1104;
 constexpr int kDateTimeColumnWidth = 180;
 constexpr int kNoteColumnWidth = 968;
-constexpr int kListFontHeight = 14;
+constexpr int kNoteListFontHeight = 14;
 
 } // namespace
 
@@ -40,11 +40,11 @@ CDlgPopupSiteNoteList::CDlgPopupSiteNoteList(QWidget* parent) : QDialog(parent)
     auto* groupLayout = new QVBoxLayout(group);
     m_list = new CListCtrlEx(group);
     SetControlId(m_list, kNoteList);
-    m_list->SetFontHeight(CDpiTools().ScaleY(kListFontHeight));
+    m_list->SetFontHeight(CDpiTools().ScaleY(kNoteListFontHeight));
     m_list->AddColumn(MessageText(kDateTimeColumnText), kDateTimeColumnWidth);
     m_list->AddColumn(MessageText(kNoteColumnText), kNoteColumnWidth);
     groupLayout->addWidget(m_list);
-    auto* addNote = new QPushButton(MessageText(kAddNoteText) + MessageText(kTextEllipsis), group);
+    auto* addNote = new QPushButton(MessageText(kNoteListAddNoteText) + MessageText(kTextEllipsis), group);
     SetControlId(addNote, kAddNoteButton);
     groupLayout->addWidget(addNote, 0, Qt::AlignLeft);
     layout->addWidget(group, 1);
@@ -54,7 +54,7 @@ CDlgPopupSiteNoteList::CDlgPopupSiteNoteList(QWidget* parent) : QDialog(parent)
     auto* banner = new CImageExt(this);
     SetControlId(banner, kPopupBannerBitmap);
     layout->addWidget(banner);
-    SetWindowTextById(this, kWindowText);
+    SetWindowTextById(this, kNoteListWindowText);
     CPopupSkin::Apply(this, ok, nullptr, banner);
     resize(CDpiTools().ScaleX(720), CDpiTools().ScaleY(360));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -22,9 +22,9 @@ constexpr int kSiteNameCaption = 1956;
 constexpr int kSiteNameLabel = 1955;
 constexpr int kEnterTextLabel = 1979;
 constexpr int kLimitLabel = 1957;
-constexpr int kInfoIcon = 1808;
-constexpr int kHintBitmap = 442;
-constexpr uint32_t kWindowText = 1104;
+constexpr int kNotesInfoIcon = 1808;
+constexpr int kNotesHintBitmap = 442;
+constexpr uint32_t kNotesWindowText = 1104;
 constexpr uint32_t kSiteNameText = 1192;
 constexpr uint32_t kEnterText = 1031;
 constexpr uint32_t kLimitText = 1105;
@@ -47,8 +47,8 @@ CDlgPopupSiteNotes::CDlgPopupSiteNotes(QWidget* parent) : QDialog(parent)
     auto* enter = new CLabel(this);
     SetControlId(enter, kEnterTextLabel);
     auto* icon = new CImageExt(this);
-    SetControlId(icon, kInfoIcon);
-    icon->SetBitmapResource(kHintBitmap);
+    SetControlId(icon, kNotesInfoIcon);
+    icon->SetBitmapResource(kNotesHintBitmap);
     icon->SetTransparentColor(QColor(0, 255, 0));
     icon->SetTransparent(true);
     auto* limit = new CLabel(this);
@@ -77,7 +77,7 @@ CDlgPopupSiteNotes::CDlgPopupSiteNotes(QWidget* parent) : QDialog(parent)
     SetControlId(banner, kPopupBannerBitmap);
     grid->addWidget(banner, 5, 0, 1, 2);
 
-    SetWindowTextById(this, kWindowText);
+    SetWindowTextById(this, kNotesWindowText);
     SetDlgItemTextById(this, kSiteNameCaption, kSiteNameText, 1);
     SetDlgItemTextById(this, kEnterTextLabel, kEnterText, 1);
     SetDlgItemTextById(this, kLimitLabel, kLimitText, 0);

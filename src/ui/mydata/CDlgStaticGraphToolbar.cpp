@@ -24,7 +24,7 @@ struct ToolbarButton
     std::array<int, 4> alternateImages;
 };
 
-constexpr ToolbarButton kButtons[] = {
+constexpr ToolbarButton kToolbarButtons[] = {
     {CDlgStaticGraphToolbar::kCursorButtonId, 610, {285, 286, 287, 284}, {287, 287, 287, 284}},
     {CDlgStaticGraphToolbar::kPanButtonId, 611, {293, 294, 295, 292}, {295, 295, 295, 292}},
     {CDlgStaticGraphToolbar::kZoomInButtonId, 612, {309, 310, 311, 308}, {311, 311, 311, 308}},
@@ -55,8 +55,8 @@ void CDlgStaticGraphToolbar::InitControls()
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    for (size_t i = 0; i < std::size(kButtons); ++i) {
-        const ToolbarButton& entry = kButtons[i];
+    for (size_t i = 0; i < std::size(kToolbarButtons); ++i) {
+        const ToolbarButton& entry = kToolbarButtons[i];
         CBitmapButtonEx* button = AddButton(entry.controlId, static_cast<int>(i) < kFlatButtons);
         LoadImages(button, entry.images, 0);
         if (entry.alternateImages[0] != 0) {

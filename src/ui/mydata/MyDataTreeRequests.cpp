@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint32_t kSiteDataText = 352;
+constexpr uint32_t kRequestSiteDataText = 352;
 
 QObject* MyDataPanel()
 {
@@ -42,7 +42,7 @@ void SetSiteParent(MyDataTreeChange& change, const QString& groupName)
 {
     if (groupName.isEmpty()) {
         change.parentKind = kTreeNodeSiteData;
-        change.parentName = MessageText(kSiteDataText);
+        change.parentName = MessageText(kRequestSiteDataText);
     } else {
         change.parentKind = kTreeNodeSiteGroup;
         change.parentName = groupName;

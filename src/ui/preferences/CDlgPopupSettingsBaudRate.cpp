@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr int kNoteLabel = 1792;
-constexpr int kHintPicture = 1808;
-constexpr int kHintBitmap = 442;
-constexpr uint32_t kNoteText = 1203;
+constexpr int kBaudNoteLabel = 1792;
+constexpr int kBaudHintPicture = 1808;
+constexpr int kBaudHintBitmap = 442;
+constexpr uint32_t kBaudNoteText = 1203;
 
 // The choices top to bottom: radio id and text id; the row is the rate index.
 struct BaudChoice
@@ -35,13 +35,13 @@ CDlgPopupSettingsBaudRate::CDlgPopupSettingsBaudRate(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* noteRow = new QHBoxLayout;
     auto* hint = new CImageExt(this);
-    SetControlId(hint, kHintPicture);
-    hint->SetBitmapResource(kHintBitmap);
+    SetControlId(hint, kBaudHintPicture);
+    hint->SetBitmapResource(kBaudHintBitmap);
     hint->SetTransparentColor(QColor(0, 255, 0));
     hint->SetTransparent(true);
     noteRow->addWidget(hint, 0, Qt::AlignTop);
     auto* note = new CLabel(this);
-    SetControlId(note, kNoteLabel);
+    SetControlId(note, kBaudNoteLabel);
     note->setWordWrap(true);
     noteRow->addWidget(note, 1);
     layout->addLayout(noteRow);
@@ -67,7 +67,7 @@ int CDlgPopupSettingsBaudRate::exec()
 
 void CDlgPopupSettingsBaudRate::SetControlTexts()
 {
-    SetDlgItemTextById(this, kNoteLabel, kNoteText, 0);
+    SetDlgItemTextById(this, kBaudNoteLabel, kBaudNoteText, 0);
     for (const BaudChoice& choice : kBaudChoices) {
         SetDlgItemTextById(this, choice.radioId, choice.textId, 0);
     }

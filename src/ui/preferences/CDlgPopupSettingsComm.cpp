@@ -23,13 +23,13 @@
 
 namespace {
 
-constexpr int kNoteLabel = 1792;
-constexpr int kHintPicture = 1808;
-constexpr int kHintBitmap = 442;
-constexpr uint32_t kWindowText = 1196;
+constexpr int kCommNoteLabel = 1792;
+constexpr int kCommHintPicture = 1808;
+constexpr int kCommHintBitmap = 442;
+constexpr uint32_t kCommWindowText = 1196;
 constexpr uint32_t kSearchText = 1199;
 constexpr uint32_t kResetAllText = 1200;
-constexpr uint32_t kNoteText = 1304;
+constexpr uint32_t kCommNoteText = 1304;
 constexpr uint32_t kChangeDeviceQuestion = 1338;
 constexpr uint32_t kDeviceNotFoundText = 179;
 constexpr uint32_t kDeviceFoundText = 280;
@@ -64,13 +64,13 @@ CDlgPopupSettingsComm::CDlgPopupSettingsComm(CMVesk& vesk, ISettings& settings, 
     grid->addLayout(lineButtons, grid->rowCount(), 0, 1, 2);
     auto* noteRow = new QHBoxLayout;
     auto* hint = new CImageExt(this);
-    SetControlId(hint, kHintPicture);
-    hint->SetBitmapResource(kHintBitmap);
+    SetControlId(hint, kCommHintPicture);
+    hint->SetBitmapResource(kCommHintBitmap);
     hint->SetTransparentColor(QColor(0, 255, 0));
     hint->SetTransparent(true);
     noteRow->addWidget(hint, 0, Qt::AlignTop);
     auto* note = new CLabel(this);
-    SetControlId(note, kNoteLabel);
+    SetControlId(note, kCommNoteLabel);
     note->setWordWrap(true);
     // Room for the whole note in every language: four lines at the dialog's width.
     note->setMinimumHeight(note->fontMetrics().lineSpacing() * 5);
@@ -102,8 +102,8 @@ CDlgPopupSettingsComm::CDlgPopupSettingsComm(CMVesk& vesk, ISettings& settings, 
 
 void CDlgPopupSettingsComm::InitControls()
 {
-    SetWindowTextById(this, kWindowText);
-    SetDlgItemTextById(this, kNoteLabel, kNoteText, 0);
+    SetWindowTextById(this, kCommWindowText);
+    SetDlgItemTextById(this, kCommNoteLabel, kCommNoteText, 0);
     m_loaded = m_settings.GetDefaultConnection();
     m_controls->FillLists();
     m_controls->SetControlsFromParams(m_loaded);

@@ -4,6 +4,7 @@
 
 #include "HomePanelFixture.h"
 
+#include "support/Utf16File.h"
 #include "FaultPlan.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/WindowMessages.h"
@@ -24,12 +25,6 @@ std::vector<uint32_t> SequenceNumbers(const std::vector<CSensorReadingForAnInsta
         numbers.push_back(reading.sequenceNumber);
     }
     return numbers;
-}
-
-std::string FileText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST_F(HomePanelTest, RecordingAppendsAHeaderAndOneLinePerCycleToTheFile)
@@ -55,7 +50,7 @@ TEST_F(HomePanelTest, RecordingAppendsAHeaderAndOneLinePerCycleToTheFile)
                                  "2024-03-01 12:00:00,21.5,14.7\r\n"
                                  "2024-03-01 12:00:01,21.5,14.7\r\n"
                                  "2024-03-01 12:00:02,21.5,14.7\r\n";
-    EXPECT_EQ(FileText(csv), recorded);
+    EXPECT_EQ(ReadFileBytes(csv), recorded);
     EXPECT_EQ(clock.Waits(), (std::vector<uint32_t>{1000, 1000, 1000}));
 
     // Recording off: a snapshot asks nothing more and appends the newest reading without a header.
@@ -63,7 +58,7 @@ TEST_F(HomePanelTest, RecordingAppendsAHeaderAndOneLinePerCycleToTheFile)
     EXPECT_FALSE(panel->IsRecording());
     panel->RecordSnapshot();
     EXPECT_EQ(prompts.FilePrompts().size(), 1u);
-    EXPECT_EQ(FileText(csv), recorded + "2024-03-01 12:00:02,21.5,14.7\r\n");
+    EXPECT_EQ(ReadFileBytes(csv), recorded + "2024-03-01 12:00:02,21.5,14.7\r\n");
     EXPECT_TRUE(prompts.Boxes().empty());
 }
 
@@ -77,7 +72,7 @@ TEST_F(HomePanelTest, LargeValuesAreWrittenInExponentForm)
     const std::filesystem::path csv = m_temp.Path() / "snap.csv";
     prompts.AnswerFilePromptsWith(QString::fromStdString(csv.string()));
     panel->RecordSnapshot();
-    const std::string text = FileText(csv);
+    const std::string text = ReadFileBytes(csv);
     EXPECT_EQ(text.substr(0, 29), "Date/Time,Temp(C),Pres(PSI)\r\n");
     EXPECT_NE(text.find(",1.23457e+06,14.7\r\n"), std::string::npos) << text;
 }

@@ -1,5 +1,6 @@
 #include "support/SimOnPtyFixture.h"
 
+#include "support/Utf16File.h"
 #include "controls/CTreeCtrlEx.h"
 #include "controls/WidgetTexts.h"
 #include "sitedb/CLocation.h"
@@ -15,12 +16,6 @@
 #include <memory>
 
 namespace {
-
-std::string FileText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class TreeCommandsTest : public SimOnPtyTest
 {
@@ -152,7 +147,7 @@ TEST_F(TreeCommandsTest, ExportingAGroupWritesEachLogUnderGroupAndSiteWithoutThe
                                                              .string()),
                                    error),
               0u);
-    EXPECT_EQ(FileText(exported), FileText(direct));
+    EXPECT_EQ(ReadFileBytes(exported), ReadFileBytes(direct));
     EXPECT_TRUE(BoxTexts().empty());
 }
 
