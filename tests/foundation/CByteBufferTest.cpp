@@ -1,4 +1,5 @@
 #include "foundation/CByteBuffer.h"
+#include "support/TestBytes.h"
 #include "support/WidePath.h"
 #include "foundation/CWideString.h"
 #include "foundation/ResultCodes.h"
@@ -12,12 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<uint8_t> Bytes(const CByteBuffer& buffer)
-{
-    const uint8_t* data = buffer.GetData();
-    return data ? std::vector<uint8_t>(data, data + buffer.GetLength()) : std::vector<uint8_t>();
-}
 
 // The whole block, past the length too.
 std::vector<uint8_t> Block(const CByteBuffer& buffer)
@@ -85,7 +80,7 @@ TEST(CByteBuffer, SetSizeAssignAndAppendKeepCapacityAndZeroTail)
     // Growth goes to exactly the size needed.
     ASSERT_TRUE(buffer.Append(five, 5));
     EXPECT_EQ(buffer.GetCapacity(), 7u);
-    EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{9, 9, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(ByteVector(buffer), (std::vector<uint8_t>{9, 9, 1, 2, 3, 4, 5}));
 
     CByteBuffer noBlock;
     EXPECT_FALSE(noBlock.Assign(five, 0));
@@ -102,16 +97,16 @@ TEST(CByteBuffer, CopiesKeepCapacityAndLength)
 
     CByteBuffer copy(source);
     EXPECT_EQ(copy.GetCapacity(), 10u);
-    EXPECT_EQ(Bytes(copy), Bytes(source));
+    EXPECT_EQ(ByteVector(copy), ByteVector(source));
     EXPECT_NE(copy.GetData(), source.GetData());
 
     CByteBuffer assigned(bytes, 1);
     assigned = source;
     EXPECT_EQ(assigned.GetCapacity(), 10u);
-    EXPECT_EQ(Bytes(assigned), Bytes(source));
+    EXPECT_EQ(ByteVector(assigned), ByteVector(source));
 
     assigned = assigned;
-    EXPECT_EQ(Bytes(assigned), Bytes(source));
+    EXPECT_EQ(ByteVector(assigned), ByteVector(source));
 
     assigned = CByteBuffer();
     EXPECT_EQ(assigned.GetCapacity(), 0u);
@@ -123,10 +118,10 @@ TEST(CByteBuffer, AppendOfItsOwnBytesAppendsThem)
     const uint8_t bytes[] = {1, 2, 3};
     CByteBuffer buffer(bytes, 3);
     ASSERT_TRUE(buffer.Append(buffer));
-    EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{1, 2, 3, 1, 2, 3}));
+    EXPECT_EQ(ByteVector(buffer), (std::vector<uint8_t>{1, 2, 3, 1, 2, 3}));
     // A source inside the block survives the reallocation.
     ASSERT_TRUE(buffer.Append(buffer.GetData() + 4, 2));
-    EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{1, 2, 3, 1, 2, 3, 2, 3}));
+    EXPECT_EQ(ByteVector(buffer), (std::vector<uint8_t>{1, 2, 3, 1, 2, 3, 2, 3}));
 }
 
 TEST(CByteBuffer, AppendRefusesLengthsPastTheThirtyTwoBitRange)
@@ -137,7 +132,7 @@ TEST(CByteBuffer, AppendRefusesLengthsPastTheThirtyTwoBitRange)
     EXPECT_FALSE(buffer.Append(bytes, 0xFFFFFFFF));
     EXPECT_FALSE(buffer.Append(nullptr, 1));
     EXPECT_TRUE(buffer.Append(nullptr, 0));
-    EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(ByteVector(buffer), (std::vector<uint8_t>{1, 2}));
 }
 
 TEST(ReadFileToBuffer, ReadsAWholeFile)
@@ -147,7 +142,7 @@ TEST(ReadFileToBuffer, ReadsAWholeFile)
     WriteFile(dir.Path() / "data.bin", content);
     CByteBuffer buffer;
     EXPECT_EQ(ReadFileToBuffer(WidePath(dir.Path() / "data.bin"), buffer), kResultOk);
-    EXPECT_EQ(Bytes(buffer), content);
+    EXPECT_EQ(ByteVector(buffer), content);
     EXPECT_EQ(buffer.GetCapacity(), content.size());
 }
 

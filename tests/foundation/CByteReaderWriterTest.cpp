@@ -1,4 +1,5 @@
 #include "foundation/CByteBuffer.h"
+#include "support/TestBytes.h"
 #include "foundation/CByteReader.h"
 #include "foundation/CByteWriter.h"
 #include "foundation/ResultCodes.h"
@@ -12,12 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<uint8_t> Bytes(const CByteBuffer& buffer)
-{
-    const uint8_t* data = buffer.GetData();
-    return data ? std::vector<uint8_t>(data, data + buffer.GetLength()) : std::vector<uint8_t>();
-}
 
 const GUID kGuid{0x11223344, 0x5566, 0x7788, {0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x00}};
 const SYSTEMTIME kTime{2009, 3, 6, 7, 14, 5, 9, 7};
@@ -150,7 +145,7 @@ TEST(CByteWriter, GoldenBytesOfEveryFieldInBothWordOrdersAndBack)
             writer.SetHighWordFirst(highWordFirst);
             ASSERT_TRUE(c.write(writer));
             const std::vector<uint8_t>& expected = highWordFirst ? c.highWordFirst : c.lowWordFirst;
-            EXPECT_EQ(Bytes(buffer), expected);
+            EXPECT_EQ(ByteVector(buffer), expected);
 
             CByteReader reader(buffer);
             reader.SetHighWordFirst(highWordFirst);
@@ -297,7 +292,7 @@ TEST(CByteWriter, TextIsCutOrPaddedToExactlyNUnits)
     ASSERT_TRUE(writer.WriteString(u"ABCDEF", 2));
     ASSERT_TRUE(writer.WriteString(static_cast<const char16_t*>(nullptr), 2));
     ASSERT_TRUE(writer.WriteString(CWideString(u"\u263A"), 1));
-    EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{0, 0x41, 0, 0x42, 0, 0, 0, 0, 0x26, 0x3A}));
+    EXPECT_EQ(ByteVector(buffer), (std::vector<uint8_t>{0, 0x41, 0, 0x42, 0, 0, 0, 0, 0x26, 0x3A}));
 }
 
 TEST(CByteWriter, ReportsAFieldThatCannotBeAppendedAndLeavesTheBuffer)
@@ -308,9 +303,9 @@ TEST(CByteWriter, ReportsAFieldThatCannotBeAppendedAndLeavesTheBuffer)
     // 2n + 2 passes the 32-bit length: refused before anything is allocated.
     EXPECT_FALSE(writer.WriteString(u"AB", 0x7FFFFFFF));
     EXPECT_FALSE(writer.WriteString(u"AB", 0xFFFFFFFF));
-    EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(ByteVector(buffer), (std::vector<uint8_t>{1, 2}));
     EXPECT_TRUE(writer.WriteUInt16(0x0304));
-    EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(ByteVector(buffer), (std::vector<uint8_t>{1, 2, 3, 4}));
 }
 
 TEST(CByteReader, FixedTextEndsAtItsFirstZeroAndReadsTheWholeField)

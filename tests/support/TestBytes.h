@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 inline CByteBuffer Bytes(const std::string& text)
 {
@@ -16,6 +17,13 @@ inline CByteBuffer Bytes(const std::string& text)
 inline std::string Text(const CByteBuffer& buffer)
 {
     return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
+}
+
+// The used bytes of a buffer.
+inline std::vector<uint8_t> ByteVector(const CByteBuffer& buffer)
+{
+    const uint8_t* data = buffer.GetData();
+    return data ? std::vector<uint8_t>(data, data + buffer.GetLength()) : std::vector<uint8_t>();
 }
 
 inline std::string ReadFile(const std::filesystem::path& path)
