@@ -4,15 +4,17 @@
 #
 # Header groups: "std" (the standard library, every library of src/ and the test instrument),
 # "widgets" (std and Qt Widgets: controls, ui, app and their tools), "tests" (std and GoogleTest),
-# "widget_tests" (tests with Qt Widgets and Qt Test). The first target of a group compiles its header;
-# the later ones reuse it, which holds because every target compiles with the same flags.
+# "widget_tests" (std, GoogleTest and Qt Widgets, for tests with widgets). The first target of a group
+# compiles its header; the later ones reuse it, which holds because every target compiles with the same
+# flags. Qt Test defines each program's own folders on its command line, so every widget test program
+# compiles its header itself.
 set(VELMORA_PCH_std
     <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstdio> <cstdlib> <cstring>
     <filesystem> <fstream> <functional> <limits> <map> <memory> <mutex> <optional> <set> <span> <sstream>
     <string> <string_view> <system_error> <thread> <unordered_map> <utility> <vector>)
 set(VELMORA_PCH_widgets ${VELMORA_PCH_std} <QtWidgets>)
 set(VELMORA_PCH_tests ${VELMORA_PCH_std} <gtest/gtest.h>)
-set(VELMORA_PCH_widget_tests ${VELMORA_PCH_tests} <QtWidgets> <QTest>)
+set(VELMORA_PCH_widget_tests ${VELMORA_PCH_tests} <QtWidgets>)
 
 # velmora_fast_build(<target> <header group>)
 function(velmora_fast_build target group)
@@ -20,7 +22,7 @@ function(velmora_fast_build target group)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMORA_UNITY_BATCH_SIZE})
   endif()
   get_property(owner GLOBAL PROPERTY velmora_pch_owner_${group})
-  if(owner)
+  if(owner AND NOT group STREQUAL "widget_tests")
     target_precompile_headers(${target} REUSE_FROM ${owner})
   else()
     target_precompile_headers(${target} PRIVATE ${VELMORA_PCH_${group}})

@@ -17,14 +17,14 @@
 
 namespace {
 
-Bytes StoreText(const CWideString& text)
+ByteRun StoreText(const CWideString& text)
 {
     CArchive archive;
     archive.WriteString(text);
     return archive.GetStoredBytes();
 }
 
-CWideString LoadText(const Bytes& bytes)
+CWideString LoadText(const ByteRun& bytes)
 {
     CArchive archive(bytes);
     return archive.ReadString();
@@ -41,10 +41,10 @@ TEST(ArchiveStringTest, LengthsUseTheShortestForm)
     };
     for (const auto& [length, prefix] : cases) {
         const std::u16string text(length, u'x');
-        const Bytes bytes = StoreText(CWideString(std::u16string_view(text)));
-        const Bytes expectedPrefix = ArchiveBytes().Hex(prefix);
+        const ByteRun bytes = StoreText(CWideString(std::u16string_view(text)));
+        const ByteRun expectedPrefix = ArchiveBytes().Hex(prefix);
         ASSERT_EQ(bytes.size(), expectedPrefix.size() + 2 * length);
-        EXPECT_BYTES(Bytes(bytes.begin(), bytes.begin() + expectedPrefix.size()), expectedPrefix);
+        EXPECT_BYTES(ByteRun(bytes.begin(), bytes.begin() + expectedPrefix.size()), expectedPrefix);
         EXPECT_EQ(LoadText(bytes).GetLength(), static_cast<int>(length));
     }
 }
@@ -84,15 +84,15 @@ TEST(ArchiveStringTest, CodePagesOfTheLanguages)
     for (const auto& [locale, codePage] : cases) {
         EXPECT_EQ(AnsiCodePageOfLocale(locale), codePage) << locale;
     }
-    const Bytes water = ArchiveBytes().Hex("90 85 88 CA"); // "水位" in Shift-JIS
+    const ByteRun water = ArchiveBytes().Hex("90 85 88 CA"); // "水位" in Shift-JIS
     EXPECT_EQ(DecodeAnsiText(water, 932), u"\u6c34\u4f4d");
-    const Bytes broken = ArchiveBytes().Hex("41 81"); // a lead byte without its trail
+    const ByteRun broken = ArchiveBytes().Hex("41 81"); // a lead byte without its trail
     EXPECT_EQ(DecodeAnsiText(broken, 932), u"A\uFFFD");
 }
 
 TEST(ArchiveStringTest, TextLongerThanTheInputFails)
 {
-    const Bytes input = ArchiveBytes().Hex("FF FE FF FF FF FF FF FF FF 7F 41 00");
+    const ByteRun input = ArchiveBytes().Hex("FF FE FF FF FF FF FF FF FF 7F 41 00");
     CArchive archive(input);
     EXPECT_THROW(archive.ReadString(), CArchiveException);
 }
@@ -104,10 +104,10 @@ TEST(ArchiveCountTest, LargeCountsUseTheEscape)
     archive.WriteCount(0xFFFF);
     EXPECT_BYTES(archive.GetStoredBytes(), ArchiveBytes().Hex("FE FF FF FF FF FF 00 00").Get());
 
-    const Bytes input = ArchiveBytes().Hex("FF FF 00 00 01 00").Append(Bytes(0x10000 * 2, 0));
+    const ByteRun input = ArchiveBytes().Hex("FF FF 00 00 01 00").Append(ByteRun(0x10000 * 2, 0));
     CArchive reader(input);
     EXPECT_EQ(reader.ReadCount(2), 0x10000u);
-    const Bytes short_ = ArchiveBytes().Hex("05 00 00 00");
+    const ByteRun short_ = ArchiveBytes().Hex("05 00 00 00");
     CArchive tooMany(short_);
     EXPECT_THROW(tooMany.ReadCount(1), CArchiveException);
     CArchive aboveLimit(input);
@@ -115,16 +115,16 @@ TEST(ArchiveCountTest, LargeCountsUseTheEscape)
 }
 
 // A site list whose one reference is given as raw bytes.
-uint32_t LoadSiteReference(const Bytes& reference, std::string* error = nullptr)
+uint32_t LoadSiteReference(const ByteRun& reference, std::string* error = nullptr)
 {
     CLocationHeader header;
-    const Bytes file = ArchiveBytes().Word(1).Append(reference);
+    const ByteRun file = ArchiveBytes().Word(1).Append(reference);
     return LoadObjectFromBytes(file, u"Locations.dat", header, error);
 }
 
 TEST(ArchiveReferenceTest, DamagedReferencesFailWithTheirReason)
 {
-    const std::tuple<const char*, Bytes, const char*> cases[] = {
+    const std::tuple<const char*, ByteRun, const char*> cases[] = {
         {"unknown class", ArchiveBytes().NewClass(1, "CNoSuchThing"), "unknown class"},
         {"class name case", ArchiveBytes().NewClass(1, "clocation"), "unknown class"},
         {"fixed schema", ArchiveBytes().NewClass(2, "CLocation"), "schema"},
@@ -171,11 +171,11 @@ TEST(ArchiveReferenceTest, IndexesFrom0x7FFFTakeTheLongForm)
     archive.WriteObject(&channels.back());
     CLocationNote second;
     archive.WriteObject(&second);
-    const Bytes bytes = archive.GetStoredBytes();
+    const ByteRun bytes = archive.GetStoredBytes();
     const std::size_t noteBytes = 2 + 12 + 4;
     const auto secondNote = bytes.end() - noteBytes - 6;
-    EXPECT_BYTES(Bytes(secondNote, secondNote + 6), ArchiveBytes().Hex("FF 7F 00 80 00 80").Get());
-    EXPECT_BYTES(Bytes(secondNote - 32, secondNote - 30), ArchiveBytes().Hex("01 80").Get());
+    EXPECT_BYTES(ByteRun(secondNote, secondNote + 6), ArchiveBytes().Hex("FF 7F 00 80 00 80").Get());
+    EXPECT_BYTES(ByteRun(secondNote - 32, secondNote - 30), ArchiveBytes().Hex("01 80").Get());
 
     CArchive reader(bytes);
     const CRuntimeClass* channelClass = FindRuntimeClass("CGraphChannelProperties");

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-using Bytes = std::vector<uint8_t>;
+using ByteRun = std::vector<uint8_t>;
 
 // Little-endian bytes in the order the calls give them.
 class ArchiveBytes
@@ -51,13 +51,13 @@ public:
     {
         return Word(0xFFFF).Word(schema).Word(static_cast<uint16_t>(name.size())).Ascii(name);
     }
-    ArchiveBytes& Append(const Bytes& other)
+    ArchiveBytes& Append(const ByteRun& other)
     {
         m_bytes.insert(m_bytes.end(), other.begin(), other.end());
         return *this;
     }
-    const Bytes& Get() const { return m_bytes; }
-    operator const Bytes&() const { return m_bytes; }
+    const ByteRun& Get() const { return m_bytes; }
+    operator const ByteRun&() const { return m_bytes; }
 
 private:
     ArchiveBytes& Raw(const void* p, std::size_t n)
@@ -67,10 +67,10 @@ private:
         return *this;
     }
 
-    Bytes m_bytes;
+    ByteRun m_bytes;
 };
 
-inline std::string HexOf(const Bytes& bytes)
+inline std::string HexOf(const ByteRun& bytes)
 {
     std::string text;
     char pair[4];
@@ -81,15 +81,15 @@ inline std::string HexOf(const Bytes& bytes)
     return text;
 }
 
-inline Bytes StoreBytes(CObject& root)
+inline ByteRun StoreBytes(CObject& root)
 {
-    Bytes bytes;
+    ByteRun bytes;
     std::string error;
     EXPECT_EQ(StoreObjectToBytes(root, bytes, &error), kArchiveFileOk) << error;
     return bytes;
 }
 
-inline uint32_t LoadBytes(const Bytes& bytes, CObject& root, const std::u16string& fileName = u"test.dat")
+inline uint32_t LoadBytes(const ByteRun& bytes, CObject& root, const std::u16string& fileName = u"test.dat")
 {
     return LoadObjectFromBytes(bytes, fileName, root);
 }

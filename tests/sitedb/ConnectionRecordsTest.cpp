@@ -31,7 +31,7 @@ ArchiveBytes DefaultRecordUpToPhone(uint32_t version)
     return b;
 }
 
-Bytes DefaultRecord()
+ByteRun DefaultRecord()
 {
     return DefaultRecordUpToPhone(3).Text(u"").Text(u"");
 }
@@ -53,7 +53,7 @@ TEST_F(ConnectionRecordsTest, ConnectionListFileIsCountThenRecords)
 {
     CConnectionHeader header;
     header.Append(std::make_unique<CConnectionParams>());
-    const Bytes bytes = StoreBytes(header);
+    const ByteRun bytes = StoreBytes(header);
     ASSERT_EQ(bytes.size(), 192u);
     EXPECT_BYTES(bytes, ArchiveBytes().DWord(1).Append(DefaultRecord()));
 
@@ -67,7 +67,7 @@ TEST_F(ConnectionRecordsTest, LoadingAppendsToTheList)
     stored.Append(std::make_unique<CConnectionParams>());
     stored.Append(std::make_unique<CConnectionParams>());
     stored.Connections()[1]->name = u"Well 7";
-    const Bytes bytes = StoreBytes(stored);
+    const ByteRun bytes = StoreBytes(stored);
 
     CConnectionHeader loaded;
     loaded.Append(std::make_unique<CConnectionParams>());
@@ -95,7 +95,7 @@ TEST_F(ConnectionRecordsTest, DescriptionOfTheDefaultRecord)
 
 TEST_F(ConnectionRecordsTest, VersionTwoRecordLoadsWithoutPasswordAndStoresBackAsVersionThree)
 {
-    const Bytes older = DefaultRecordUpToPhone(2);
+    const ByteRun older = DefaultRecordUpToPhone(2);
     CConnectionParams record;
     record.linkPassword = u"left over";
     ASSERT_EQ(LoadBytes(older, record), kArchiveFileOk);
@@ -110,7 +110,7 @@ TEST_F(ConnectionRecordsTest, LinkPasswordIsNeverStoredInTheClear)
     record.connectionMethod = kConnectionTcpIp;
     record.linkPassword = u"secret";
     record.reserved = u"kept";
-    const Bytes bytes = StoreBytes(record);
+    const ByteRun bytes = StoreBytes(record);
 
     for (const std::string& needle : {std::string("secret"), std::string("s\0e\0c\0r\0e\0t\0", 12)}) {
         EXPECT_EQ(std::search(bytes.begin(), bytes.end(), needle.begin(), needle.end()), bytes.end());
@@ -125,7 +125,7 @@ TEST_F(ConnectionRecordsTest, PasswordOfAnotherUsersFileLoadsEmptyAndAPlainOneAs
 {
     CConnectionParams record;
     record.linkPassword = u"secret";
-    const Bytes sealed = StoreBytes(record);
+    const ByteRun sealed = StoreBytes(record);
 
     // Another user: another key folder.
     TempDir otherHome;
@@ -134,14 +134,14 @@ TEST_F(ConnectionRecordsTest, PasswordOfAnotherUsersFileLoadsEmptyAndAPlainOneAs
     ASSERT_EQ(LoadBytes(sealed, foreign), kArchiveFileOk);
     EXPECT_TRUE(foreign.linkPassword.IsEmpty());
 
-    const Bytes legacy = DefaultRecordUpToPhone(3).Text(u"plain pw").Text(u"");
+    const ByteRun legacy = DefaultRecordUpToPhone(3).Text(u"plain pw").Text(u"");
     CConnectionParams plain;
     ASSERT_EQ(LoadBytes(legacy, plain), kArchiveFileOk);
     EXPECT_EQ(plain.linkPassword, u"plain pw");
 }
 
 // A hand-made older file: an array of two records with one class description.
-Bytes OlderConnectionFile()
+ByteRun OlderConnectionFile()
 {
     ArchiveBytes b;
     b.Word(2).NewClass(1, "CLocationConnectionSettings");
@@ -204,7 +204,7 @@ TEST_F(ConnectionRecordsTest, OnlyTheExactOlderFileNameSelectsTheOlderForm)
 
 TEST_F(ConnectionRecordsTest, OlderFileWithAnotherClassFails)
 {
-    const Bytes bytes = ArchiveBytes().Word(1).NewClass(2, "CConnectionParams").Append(DefaultRecord());
+    const ByteRun bytes = ArchiveBytes().Word(1).NewClass(2, "CConnectionParams").Append(DefaultRecord());
     CConnectionHeader header;
     EXPECT_EQ(LoadBytes(bytes, header, u"Connections.dat"), kArchiveFileUnreadable);
     EXPECT_TRUE(header.Connections().empty());
@@ -215,7 +215,7 @@ TEST_F(ConnectionRecordsTest, CutListKeepsTheRecordsReadSoFar)
     CConnectionHeader stored;
     stored.Append(std::make_unique<CConnectionParams>());
     stored.Append(std::make_unique<CConnectionParams>());
-    Bytes bytes = StoreBytes(stored);
+    ByteRun bytes = StoreBytes(stored);
     bytes.resize(bytes.size() - 3);
     CConnectionHeader loaded;
     EXPECT_EQ(LoadBytes(bytes, loaded, u"Connections2.dat"), kArchiveFileUnreadable);

@@ -75,7 +75,7 @@ TEST_F(GraphSettingsTest, DefaultStackIs1171BytesLaidOutAsTheTemplate)
         expected.Append(ChannelRecord(id, 1));
     }
     expected.Append(DefaultGraphTail());
-    const Bytes bytes = StoreBytes(stack);
+    const ByteRun bytes = StoreBytes(stack);
     EXPECT_EQ(bytes.size(), 1171u);
     EXPECT_BYTES(bytes, expected.Get());
 }
@@ -131,7 +131,7 @@ TEST_F(GraphSettingsTest, VersionOneChannelAndAnyGraphVersionLoad)
     EXPECT_EQ(channel->valueGridLines, 0u);
     EXPECT_EQ(channel->minimum, -1.0f);
 
-    const Bytes stored = StoreBytes(stack);
+    const ByteRun stored = StoreBytes(stack);
     CGraphStackProperties again;
     ASSERT_EQ(LoadBytes(stored, again), kArchiveFileOk);
     EXPECT_EQ(again.GetGraphAt(0)->version, 1);
@@ -152,7 +152,7 @@ TEST_F(GraphSettingsTest, OlderGraphClassesAreKeptAndStoredBack)
     auto current = std::make_unique<CGraphProperties>();
     current->AppendMissingChannels(1);
     stack.graphs.push_back(std::move(current));
-    const Bytes bytes = StoreBytes(stack);
+    const ByteRun bytes = StoreBytes(stack);
 
     CGraphStackProperties loaded;
     ASSERT_EQ(LoadBytes(bytes, loaded), kArchiveFileOk);

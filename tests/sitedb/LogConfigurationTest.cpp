@@ -59,7 +59,7 @@ TEST_F(LogConfigurationTest, TypeSpecificSettingsRoundTrip)
     configuration.flags = kLogFlagWrap | kLogFlagLevelReference | 0x10;
     configuration.parameters.entries[1].sensorPort = 2;
     configuration.parameters.entries[1].parameterNumber = 3;
-    const Bytes bytes = StoreBytes(configuration);
+    const ByteRun bytes = StoreBytes(configuration);
 
     CDataLogConfiguration loaded;
     loaded.flags = 0xFFFF;
@@ -107,7 +107,7 @@ TEST_F(LogConfigurationTest, TagsWithoutStoredValueAndUnknownNames)
     ArchiveBytes file;
     file.Hex(kDefaultConfiguration);
     file.Get();
-    Bytes bytes = file.Get();
+    ByteRun bytes = file.Get();
     bytes.resize(bytes.size() - 2); // replace the tag count
     ArchiveBytes tags;
     tags.Word(3);
@@ -127,7 +127,7 @@ TEST_F(LogConfigurationTest, TagsWithoutStoredValueAndUnknownNames)
 
 TEST_F(LogConfigurationTest, OtherTagBlockVersionReadsNoTags)
 {
-    Bytes bytes = ArchiveBytes().Hex(kDefaultConfiguration).Get();
+    ByteRun bytes = ArchiveBytes().Hex(kDefaultConfiguration).Get();
     bytes[bytes.size() - 4] = 2;
     bytes.push_back(0xEE); // whatever follows is not read
     CDataLogConfiguration configuration;
@@ -157,7 +157,7 @@ TEST_F(LogConfigurationTest, OlderWizardAndCalibrationRecords)
     EXPECT_EQ(wizard.configurations[2].sampling.intervals[0].intervalMs, 1000u);
     EXPECT_TRUE(wizard.configurations[3].sampling.intervals.IsEmpty());
     CPersistWizard loadedWizard;
-    const Bytes wizardBytes = StoreBytes(wizard);
+    const ByteRun wizardBytes = StoreBytes(wizard);
     ASSERT_EQ(LoadBytes(wizardBytes, loadedWizard), kArchiveFileOk);
     EXPECT_BYTES(StoreBytes(loadedWizard), wizardBytes);
 

@@ -112,14 +112,14 @@ protected:
 TEST_F(RobustnessTest, EveryPrefixOfEachFileFailsCleanly)
 {
     for (const GoldenFile& golden : GoldenFiles()) {
-        const Bytes bytes = StoreBytes(*golden.make());
+        const ByteRun bytes = StoreBytes(*golden.make());
         {
             const auto whole = golden.fresh();
             ASSERT_EQ(LoadBytes(bytes, *whole, golden.fileName), kArchiveFileOk) << golden.name;
             EXPECT_BYTES(StoreBytes(*whole), bytes);
         }
         for (std::size_t length = 0; length < bytes.size(); ++length) {
-            const Bytes prefix(bytes.begin(), bytes.begin() + length);
+            const ByteRun prefix(bytes.begin(), bytes.begin() + length);
             const auto root = golden.fresh();
             ASSERT_EQ(LoadBytes(prefix, *root, golden.fileName), kArchiveFileUnreadable)
                 << golden.name << " cut to " << length;
@@ -129,7 +129,7 @@ TEST_F(RobustnessTest, EveryPrefixOfEachFileFailsCleanly)
 
 TEST_F(RobustnessTest, HugeCountsFailBeforeAllocating)
 {
-    const std::tuple<const char*, std::u16string, Bytes, std::function<std::unique_ptr<CObject>()>> cases[] =
+    const std::tuple<const char*, std::u16string, ByteRun, std::function<std::unique_ptr<CObject>()>> cases[] =
         {
             {"connection count", u"Connections2.dat", ArchiveBytes().DWord(0xFFFFFFF0),
              &Fresh<CConnectionHeader>},
@@ -172,8 +172,8 @@ TEST_F(RobustnessTest, HugeStepCountOfAWizardRecordFails)
 {
     CLogConfigurationData_s record;
     record.logType = 4;
-    Bytes bytes = StoreBytes(record);
-    const Bytes count = ArchiveBytes().DWord(0x20000000);
+    ByteRun bytes = StoreBytes(record);
+    const ByteRun count = ArchiveBytes().DWord(0x20000000);
     std::copy(count.begin(), count.end(), bytes.end() - 4);
     CLogConfigurationData_s loaded;
     EXPECT_EQ(LoadBytes(bytes, loaded), kArchiveFileUnreadable);
@@ -244,7 +244,7 @@ TEST_F(RobustnessTest, FuzzSeedsAreGoldenFilesThatLoad)
         const auto path = folder / (std::string(golden.name) + ".seed");
         if (std::getenv("VELMORA_WRITE_FIXTURES")) {
             std::filesystem::create_directories(folder);
-            const Bytes bytes = ArchiveBytes().Byte(selector).Append(StoreBytes(*root));
+            const ByteRun bytes = ArchiveBytes().Byte(selector).Append(StoreBytes(*root));
             std::ofstream(path, std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         }

@@ -38,7 +38,7 @@ TEST_F(SiteDatabaseTest, DefaultSiteAloneIs119Bytes)
 {
     CLocationHeader header;
     header.locations.push_back(Site(u"Default Site"));
-    const Bytes bytes = StoreBytes(header);
+    const ByteRun bytes = StoreBytes(header);
     EXPECT_EQ(bytes.size(), 119u);
     EXPECT_BYTES(bytes,
                  ArchiveBytes().Word(1).NewClass(1, "CLocation").Append(DefaultSiteFields(u"Default Site")));
@@ -55,13 +55,13 @@ TEST_F(SiteDatabaseTest, ObjectNumberingRunsThroughNestedObjects)
     note.text = u"n";
     header.locations[1]->AddNote(note);
     header.locations[2]->AddNote(note);
-    const Bytes bytes = StoreBytes(header);
+    const ByteRun bytes = StoreBytes(header);
 
     // Site 1: class 1, object 2; site 2: object 3, note class 4, note 5; site 3: object 6, its note 04 80.
-    const Bytes noteRecord = ArchiveBytes().Word(1).DWord(0).Double(45000.5).Text(u"n");
+    const ByteRun noteRecord = ArchiveBytes().Word(1).DWord(0).Double(45000.5).Text(u"n");
     ArchiveBytes expected;
     expected.Word(3).NewClass(1, "CLocation").Append(DefaultSiteFields(u"A"));
-    auto withNote = [&](std::u16string_view name, const Bytes& noteReference) {
+    auto withNote = [&](std::u16string_view name, const ByteRun& noteReference) {
         ArchiveBytes site;
         site.Word(7).Text(name).Double(0).Double(0).Double(0);
         site.DWord(0).Text(u"").DWord(0).Text(u"").DWord(10).DWord(0).DWord(38).Text(u"").DWord(0);
@@ -104,7 +104,7 @@ TEST_F(SiteDatabaseTest, FullSiteRoundTripsByteForByte)
     site->AddLogFile(logFile);
     site->connectionIds = {u"{1111}", u"{2222}"};
     header.locations.push_back(std::move(site));
-    const Bytes bytes = StoreBytes(header);
+    const ByteRun bytes = StoreBytes(header);
 
     CLocationHeader loaded;
     ASSERT_EQ(LoadBytes(bytes, loaded), kArchiveFileOk);
@@ -121,7 +121,7 @@ TEST_F(SiteDatabaseTest, FullSiteRoundTripsByteForByte)
 
 TEST_F(SiteDatabaseTest, LegacyEntriesKeepTheirFileBytes)
 {
-    const Bytes entries = ArchiveBytes().Hex("01 02 03 04 05 06 A1 A2 A3 A4 A5 A6 F1 F2 F3 F4 F5 F6");
+    const ByteRun entries = ArchiveBytes().Hex("01 02 03 04 05 06 A1 A2 A3 A4 A5 A6 F1 F2 F3 F4 F5 F6");
     ArchiveBytes file;
     file.Word(1).NewClass(1, "CLocation").Word(7).Text(u"S").Double(0).Double(0).Double(0);
     file.DWord(0).Text(u"").DWord(0).Text(u"").DWord(10).DWord(3).Append(entries);

@@ -24,7 +24,7 @@ protected:
 std::size_t SiteEnd()
 {
     CLocation site;
-    Bytes siteBytes = StoreBytes(site);
+    ByteRun siteBytes = StoreBytes(site);
     return 52 + 4 + siteBytes.size();
 }
 
@@ -34,15 +34,15 @@ TEST_F(WizardStateTest, LevelRecordComesFirst)
     EXPECT_BYTES(StoreBytes(level), ArchiveBytes().Hex(kDefaultLevelRecord).Get());
 
     CLogConfigurationData_s record;
-    const Bytes bytes = StoreBytes(record);
+    const ByteRun bytes = StoreBytes(record);
     ASSERT_GT(bytes.size(), 56u);
-    EXPECT_BYTES(Bytes(bytes.begin(), bytes.begin() + 52), ArchiveBytes().Hex(kDefaultLevelRecord).Get());
-    EXPECT_BYTES(Bytes(bytes.begin() + 52, bytes.begin() + 56), ArchiveBytes().DWord(1).Get());
+    EXPECT_BYTES(ByteRun(bytes.begin(), bytes.begin() + 52), ArchiveBytes().Hex(kDefaultLevelRecord).Get());
+    EXPECT_BYTES(ByteRun(bytes.begin() + 52, bytes.begin() + 56), ArchiveBytes().DWord(1).Get());
 }
 
 TEST_F(WizardStateTest, VersionOneLevelRecordLacksTheDynamicFactor)
 {
-    Bytes older = ArchiveBytes().Hex(kDefaultLevelRecord).Get();
+    ByteRun older = ArchiveBytes().Hex(kDefaultLevelRecord).Get();
     older[0] = 1;
     older.erase(older.begin() + 12, older.begin() + 16);
     CLevelConfigurationData_s level;
@@ -69,9 +69,9 @@ TEST_F(WizardStateTest, ParameterRecordLeavesTheSensorIdOut)
     CLogConfigurationData_s record;
     record.logType = 0;
     record.AddParameter(WizardParameter_s{2, 7, 1, 4, 38});
-    const Bytes bytes = StoreBytes(record);
+    const ByteRun bytes = StoreBytes(record);
     const std::size_t at = SiteEnd() + 6 + 4; // the GUID " " and an empty name
-    EXPECT_BYTES(Bytes(bytes.begin() + at, bytes.begin() + at + 12),
+    EXPECT_BYTES(ByteRun(bytes.begin() + at, bytes.begin() + at + 12),
                  ArchiveBytes().DWord(1).Hex("02 00 01 00 04 00 26 00").Get());
 
     CLogConfigurationData_s loaded;
@@ -86,7 +86,7 @@ TEST_F(WizardStateTest, UnsetTimesStoreTheOleEpochAndInvalidOnesMinusOne)
     CLogConfigurationData_s record;
     record.logType = 0;
     record.stopTime.SetStatus(COleDateTime::kInvalid);
-    const Bytes bytes = StoreBytes(record);
+    const ByteRun bytes = StoreBytes(record);
     // After the site and two texts: count, log type, three reserved words, scheduled start.
     const std::size_t at = SiteEnd() + 10 + 4 + 2 + 6 + 4;
     ArchiveBytes expected;
@@ -98,7 +98,7 @@ TEST_F(WizardStateTest, UnsetTimesStoreTheOleEpochAndInvalidOnesMinusOne)
         expected.DWord(0xFFFFFFFF);
     }
     expected.DWord(0).Float(0.65f);
-    EXPECT_BYTES(Bytes(bytes.begin() + at, bytes.end()), expected.Get()); // log type 0: nothing after TDS
+    EXPECT_BYTES(ByteRun(bytes.begin() + at, bytes.end()), expected.Get()); // log type 0: nothing after TDS
 
     CLogConfigurationData_s loaded;
     ASSERT_EQ(LoadBytes(bytes, loaded), kArchiveFileOk);
@@ -118,8 +118,8 @@ TEST_F(WizardStateTest, UnknownLogTypesStoreNothingAfterTheTdsFactor)
     for (uint16_t logType : {0, 7}) {
         CLogConfigurationData_s record;
         record.logType = logType;
-        const Bytes bytes = StoreBytes(record);
-        EXPECT_BYTES(Bytes(bytes.end() - 4, bytes.end()), ArchiveBytes().Float(0.65f).Get()) << logType;
+        const ByteRun bytes = StoreBytes(record);
+        EXPECT_BYTES(ByteRun(bytes.end() - 4, bytes.end()), ArchiveBytes().Float(0.65f).Get()) << logType;
     }
 }
 
@@ -137,7 +137,7 @@ TEST_F(WizardStateTest, EveryLogTypeRoundTripsInTheWizardFile)
     note.text = u"in the wizard";
     wizard.records[1].site.AddNote(note);
     wizard.records[2].site.AddNote(note);
-    const Bytes bytes = StoreBytes(wizard);
+    const ByteRun bytes = StoreBytes(wizard);
 
     CPersistWizard2 loaded;
     ASSERT_EQ(LoadBytes(bytes, loaded), kArchiveFileOk);
@@ -155,7 +155,7 @@ TEST_F(WizardStateTest, EveryLogTypeRoundTripsInTheWizardFile)
 TEST_F(WizardStateTest, RecordOfAnotherVersionFailsTheLoad)
 {
     CPersistWizard2 wizard;
-    Bytes bytes = StoreBytes(wizard);
+    ByteRun bytes = StoreBytes(wizard);
     bytes[2 + 52] = 2; // the first record's version
     CPersistWizard2 loaded;
     EXPECT_EQ(LoadBytes(bytes, loaded), kArchiveFileUnreadable);
