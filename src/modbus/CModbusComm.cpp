@@ -466,7 +466,7 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
             return result;
         }
 
-        result = m_transport->Read(expected, answer, readTimeout, cancel);
+        result = ReadAnswer(expected, answer, readTimeout, cancel);
         // A read that a cancel cut short is not tried again.
         if (result != 0 && cancel && cancel->IsCancelled()) {
             TraceFailure(u"answer read cancelled", result);
@@ -511,6 +511,33 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
         ++attempts;
     }
     TraceFailure(u"transaction failed", result);
+    return result;
+}
+
+uint32_t CModbusComm::ReadAnswer(uint32_t expected, CByteBuffer& answer, uint32_t timeoutMs,
+                                 CProgressStatus* cancel)
+{
+    const uint32_t head = CMBMsg::AnswerHeadLength(m_mode);
+    if (expected <= head) {
+        return m_transport->Read(expected, answer, timeoutMs, cancel);
+    }
+    CStopWatch watch(m_clock.ticks);
+    watch.Start();
+    uint32_t result = m_transport->Read(head, answer, timeoutMs, cancel);
+    // A read that ends with its message (the ASCII framings) may have taken the whole answer.
+    if (result != 0 || answer.GetLength() != head) {
+        return result;
+    }
+    const uint32_t whole = CMBMsg::WholeAnswerLength(m_mode, answer, expected);
+    if (whole <= head) {
+        return 0;
+    }
+    const uint32_t elapsed = watch.GetElapsedMs();
+    CByteBuffer rest;
+    result = m_transport->Read(whole - head, rest, timeoutMs - std::min(elapsed, timeoutMs), cancel);
+    if (!rest.IsEmpty() && !answer.Append(rest.GetData(), rest.GetLength())) {
+        return kOutOfMemory;
+    }
     return result;
 }
 

@@ -298,6 +298,9 @@ std::string FormatValueLine(const std::string& name, const RegistryValue& value)
     return out + line;
 }
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+
 // The UTF-16 units of little-endian bytes; an odd last byte is left out.
 std::u16string Utf16LeUnits(const uint8_t* bytes, size_t size)
 {
@@ -406,8 +409,19 @@ bool RegistryFile::Parse(std::string_view text, RegistryHive hive, RegistryFile&
         // A registry editor export (UTF-16LE); unpaired surrogates become U+FFFD.
         converted = Utf16LeLossyToUtf8(text.substr(2));
         text = converted;
-    } else if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {
-        text.remove_prefix(3);
+    } else if (text.starts_with(kUtf8Mark)) {
+        text.remove_prefix(kUtf8Mark.size());
+    }
+    // The first mark says how the text is written; marks after it (a file saved with its mark more
+    // than once) are marks as well, never text of the first line.
+    for (;;) {
+        if (text.starts_with(kUtf8Mark)) {
+            text.remove_prefix(kUtf8Mark.size());
+        } else if (text.starts_with(kUtf16LeMark)) {
+            text.remove_prefix(kUtf16LeMark.size());
+        } else {
+            break;
+        }
     }
 
     size_t position = 0;

@@ -471,3 +471,34 @@ TEST(RegistryFileText, WritingALoadedHiveTwiceGivesTheSameBytes)
         EXPECT_EQ(second.Serialise(RegistryHive::CurrentUser), once) << text;
     }
 }
+
+TEST(RegistryFileText, EveryLeadingByteOrderMarkIsAMark)
+{
+    const std::string body = "[HKEY_CURRENT_USER\\Software\\Tarnix]\r\n\"WorkingDir\"=\"/data\"\r\n";
+    std::string utf16;
+    for (const char c : body) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const std::pair<const char*, std::string> cases[] = {
+        {"UTF-8 then UTF-16", "\xEF\xBB\xBF\xFF\xFE" + body},
+        {"UTF-8 twice", "\xEF\xBB\xBF\xEF\xBB\xBF" + body},
+        {"UTF-16 twice", std::string("\xFF\xFE\xFF\xFE", 4) + utf16},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        RegistryFile file;
+        ASSERT_TRUE(RegistryFile::Parse(text, RegistryHive::CurrentUser, file));
+        const RegistryValue* value = file.FindValue(FoldName("Software\\Tarnix"), FoldName("WorkingDir"));
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->data, Utf16Z("/data"));
+        // What is written reads back to the same value and the same text.
+        const std::string once = file.Serialise(RegistryHive::CurrentUser);
+        RegistryFile again;
+        ASSERT_TRUE(RegistryFile::Parse(once, RegistryHive::CurrentUser, again));
+        const RegistryValue* reread = again.FindValue(FoldName("Software\\Tarnix"), FoldName("WorkingDir"));
+        ASSERT_NE(reread, nullptr);
+        EXPECT_EQ(reread->data, Utf16Z("/data"));
+        EXPECT_EQ(again.Serialise(RegistryHive::CurrentUser), once);
+    }
+}
