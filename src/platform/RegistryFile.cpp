@@ -459,6 +459,7 @@ bool RegistryFile::Parse(std::string_view text, RegistryHive hive, RegistryFile&
         }
         if (trimmed.front() == '[') {
             Section section;
+            bool foreign = false; // a key of another root, kept as it stands
             const size_t close = trimmed.rfind(']');
             std::string_view content;
             bool ok = close != std::string_view::npos && Trim(trimmed.substr(close + 1)).empty();
@@ -473,6 +474,7 @@ bool RegistryFile::Parse(std::string_view text, RegistryHive hive, RegistryFile&
                     content = sep == std::string_view::npos ? std::string_view() : content.substr(sep + 1);
                 } else if (LooksLikeRoot(first)) {
                     ok = false;
+                    foreign = true;
                 }
             }
             std::string path;
@@ -492,6 +494,9 @@ bool RegistryFile::Parse(std::string_view text, RegistryHive hive, RegistryFile&
             } else {
                 section.raw = true;
                 section.header.assign(line);
+                if (!foreign) {
+                    file.NoteUnreadable(trimmed);
+                }
             }
             file.m_sections.push_back(std::move(section));
             valueIndex.emplace_back();
@@ -524,6 +529,9 @@ bool RegistryFile::Parse(std::string_view text, RegistryHive hive, RegistryFile&
         }
 
         if (current < 0) {
+            if (trimmed.front() != ';' && trimmed != kHeader && trimmed != "REGEDIT4") {
+                file.NoteUnreadable(trimmed);
+            }
             file.m_preamble.push_back(std::move(raw));
             continue;
         }
@@ -548,11 +556,22 @@ bool RegistryFile::Parse(std::string_view text, RegistryHive hive, RegistryFile&
             }
             index.emplace(entry.fold, section.entries.size());
         } else {
+            if (!section.raw && trimmed.front() != ';') {
+                file.NoteUnreadable(trimmed);
+            }
             entry.raw = std::move(raw);
         }
         section.entries.push_back(std::move(entry));
     }
     return true;
+}
+
+void RegistryFile::NoteUnreadable(std::string_view line)
+{
+    if (!m_hasUnreadable) {
+        m_hasUnreadable = true;
+        m_firstUnreadable.assign(line);
+    }
 }
 
 std::string RegistryFile::Serialise(RegistryHive hive) const

@@ -427,6 +427,62 @@ TEST_F(RegistryStoreTest, TwoThreadsWritingAtOnceLoseNothing)
     ExpectAllValues({"ThreadA", "ThreadB"}, kCount);
 }
 
+// Records what the store reports of damaged files while installed.
+class RecordingDamageReporter
+{
+public:
+    RecordingDamageReporter()
+    {
+        RegistryStore::SetDamageReporter([this](const std::filesystem::path& kept, const std::string& line) {
+            reports.emplace_back(kept, line);
+        });
+    }
+    ~RecordingDamageReporter() { RegistryStore::SetDamageReporter({}); }
+
+    std::vector<std::pair<std::filesystem::path, std::string>> reports;
+};
+
+TEST_F(RegistryStoreTest, ADamagedFileIsKeptWholeBeforeItsFirstRewrite)
+{
+    RecordingDamageReporter reporter;
+    const std::string cut = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Tarnix]\n"
+                            "\"A\"=dword:00000001\n\"WorkingDir\"=\"/home/user/Velm";
+    WriteText(UserFile(), cut);
+    const std::filesystem::path kept = Config() / "user.reg.damaged";
+    // Reading changes nothing.
+    Get(RegistryHive::CurrentUser, "Software\\Tarnix", "A");
+    EXPECT_FALSE(std::filesystem::exists(kept));
+
+    ASSERT_EQ(Set(RegistryHive::CurrentUser, "Software\\Tarnix", "B", REG_DWORD, Bytes({2, 0, 0, 0})), 0u);
+    EXPECT_EQ(ReadText(kept), cut);
+    ASSERT_EQ(reporter.reports.size(), 1u);
+    EXPECT_EQ(reporter.reports[0].first, kept);
+    EXPECT_EQ(reporter.reports[0].second, "\"WorkingDir\"=\"/home/user/Velm");
+
+    // The same damage, still in the file, is not kept or reported again.
+    ASSERT_EQ(Set(RegistryHive::CurrentUser, "Software\\Tarnix", "C", REG_DWORD, Bytes({3, 0, 0, 0})), 0u);
+    EXPECT_EQ(ReadText(kept), cut);
+    EXPECT_EQ(reporter.reports.size(), 1u);
+
+    // A newer damage replaces the copy.
+    const std::string other = "[HKEY_CURRENT_USER\\Software\\Tarnix]\n\"A\"=dwo";
+    WriteText(UserFile(), other);
+    ASSERT_EQ(Set(RegistryHive::CurrentUser, "Software\\Tarnix", "B", REG_DWORD, Bytes({2, 0, 0, 0})), 0u);
+    EXPECT_EQ(ReadText(kept), other);
+    ASSERT_EQ(reporter.reports.size(), 2u);
+    EXPECT_EQ(reporter.reports[1].second, "\"A\"=dwo");
+}
+
+TEST_F(RegistryStoreTest, SoundFilesWithCommentsAndOtherRootsAreNotDamaged)
+{
+    RecordingDamageReporter reporter;
+    WriteText(UserFile(), "Windows Registry Editor Version 5.00\n; a note\n\n[HKEY_CLASSES_ROOT\\.vml]\n"
+                          "@=\"log\"\n\n[HKEY_CURRENT_USER\\Software\\Tarnix]\n; another\n\"A\"=dword:00000001\n");
+    ASSERT_EQ(Set(RegistryHive::CurrentUser, "Software\\Tarnix", "B", REG_DWORD, Bytes({2, 0, 0, 0})), 0u);
+    EXPECT_FALSE(std::filesystem::exists(Config() / "user.reg.damaged"));
+    EXPECT_TRUE(reporter.reports.empty());
+}
+
 } // namespace
 
 TEST(RegistryFileText, CrOnlyLineEndsReadAsLines)
