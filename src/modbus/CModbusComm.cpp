@@ -914,38 +914,7 @@ uint32_t CModbusComm::ReportSlaveId(uint16_t address, TWSlaveIdRecord_s& record,
         if (result != 0) {
             return result;
         }
-        if (data.GetLength() != 23) {
-            return kMbSlaveIdFormat;
-        }
-        // 0x57, run indicator, format 1, signature 0x5457, then the identification words.
-        CByteReader reader(data);
-        reader.SetHighWordFirst(m_highWordFirst);
-        uint8_t slaveId = 0;
-        uint8_t format = 0;
-        uint16_t signature = 0;
-        TWSlaveIdRecord_s parsed;
-        if ((result = reader.ReadUInt8(slaveId)) != 0 ||
-            (result = reader.ReadUInt8(parsed.runIndicator)) != 0 ||
-            (result = reader.ReadUInt8(format)) != 0 || (result = reader.ReadUInt16(signature)) != 0) {
-            return result;
-        }
-        if (slaveId != 0x57 || signature != 0x5457 || format != 1) {
-            return kMbSlaveIdFormat;
-        }
-        uint16_t baudCode = 0;
-        if ((result = reader.ReadUInt16(parsed.deviceTypeId)) != 0 ||
-            (result = reader.ReadUInt16(parsed.firmwareVersion)) != 0 ||
-            (result = reader.ReadUInt16(parsed.bootVersion)) != 0 ||
-            (result = reader.ReadUInt16(parsed.hardwareVersion)) != 0 ||
-            (result = reader.ReadUInt16(parsed.registerMapVersion)) != 0 ||
-            (result = reader.ReadUInt32(parsed.serialNumber)) != 0 ||
-            (result = reader.ReadUInt16(parsed.maxPacketSize)) != 0 ||
-            (result = reader.ReadUInt16(baudCode)) != 0) {
-            return result;
-        }
-        parsed.maxBaudId = static_cast<uint32_t>(baudCode) + 5;
-        record = parsed;
-        return 0;
+        return record.Decode(data, m_highWordFirst);
     });
 }
 
