@@ -156,7 +156,8 @@ protected:
 
     TempDir temp;
     ScopedEnvironment config{"VELMORA_CONFIG_DIR", temp.Path().string()};
-    velsim::InstrumentHost host;
+    velsim::SystemClock clock;
+    velsim::InstrumentHost host{clock};
     velsim::SimServer server{host};
     TWTools::CIPComm ip;
     std::mutex sleepsLock;
