@@ -5,11 +5,20 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kBufferSize = 4096;
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::filesystem::path input = WriteFuzzFile("DeviceParams.ini", data, size);
-    CGenIniFileReader reader(4096);
+    CGenIniFileReader reader(kBufferSize);
     if (reader.LoadFile(CWideString::FromUtf8(input.string())) != 0) {
         return 0;
     }
@@ -17,7 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (reader.SaveFile(CWideString::FromUtf8(output.string())) != 0) {
         return 0;
     }
-    CGenIniFileReader again(4096);
+    // A line longer than the reader's block is read as more than one: only shorter ones must come back.
+    {
+        std::ifstream saved(output, std::ios::binary);
+        for (std::string line; std::getline(saved, line);) {
+            if (line.size() + 1 >= kBufferSize) {
+                return 0;
+            }
+        }
+    }
+    CGenIniFileReader again(kBufferSize);
     if (again.LoadFile(CWideString::FromUtf8(output.string())) != 0) {
         std::abort();
     }

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     }
     // A list is only what the file holds: nothing on failure, four bytes a type otherwise.
-    if ((result != 0 && !types.IsEmpty()) || (result == 0 && 4u + 4u * types.GetCount() > size && !types.IsEmpty())) {
+    if ((result != 0 && !types.IsEmpty()) || (!types.IsEmpty() && size != 4u + 4u * types.GetCount())) {
         std::abort();
     }
     for (const SupportedFileType_s& type : types) {
