@@ -172,11 +172,12 @@ TEST_F(BusyInstrumentOverTcp, APollOfABusyInstrumentCostsTheBusyDelaysOnly)
     host.Faults().Add(busy);
     const auto start = std::chrono::steady_clock::now();
     CByteBuffer data;
-    // No retry after a failure; the busy answers are waited out up to the limit.
+    // No retry after a failure; the busy answers are waited out beyond it, the first one and then
+    // up to the limit of busy retries and one more.
     EXPECT_EQ(channel->ReadRegisters(1, 40001, 4, data, kLongTimeoutMs, 0), kMbSlaveBusy);
     EXPECT_LT(ElapsedMs(start), kLongTimeoutMs / 2);
-    EXPECT_EQ(host.Faults().Transactions(), 3u);
-    EXPECT_EQ(BusyWaits(), 3u);
+    EXPECT_EQ(host.Faults().Transactions(), 4u);
+    EXPECT_EQ(BusyWaits(), 4u);
 }
 
 TEST_F(BusyInstrumentOverTcp, AnInstrumentThatIsNoLongerBusyAnswers)
