@@ -1,6 +1,7 @@
 #include "foundation/CRegistryKey.h"
 
 #include "foundation/ErrorLog.h"
+#include "platform/RegistryDamage.h"
 #include "foundation/TextConversion.h"
 
 #include <new>
@@ -28,7 +29,7 @@ bool ToHive(RegistryRoot root, RegistryHive& hive)
 // A settings file with unreadable lines that the store kept beside itself before rewriting it is
 // named in the error log, with the first unreadable line.
 [[maybe_unused]] const bool g_damageReported = [] {
-    RegistryStore::SetDamageReporter([](const std::filesystem::path& kept, const std::string& firstLine) {
+    platform::SetRegistryDamageReporter([](const std::filesystem::path& kept, const std::string& firstLine) {
         AppendErrorLog(CWideString(Utf8ToUtf16("Settings file damaged, kept as \"" + kept.string() +
                                                "\" - first unreadable line: " + firstLine)));
     });

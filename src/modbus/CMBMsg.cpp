@@ -6,7 +6,6 @@
 #include "foundation/ResultCodes.h"
 #include "platform/HexDigit.h"
 
-#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -25,8 +24,6 @@ constexpr uint8_t kFnReadLogDirRecord = 103;
 constexpr uint32_t kReportSlaveIdAnswer = 28; // 23 data bytes
 constexpr uint32_t kOpenAnswer = 1024;
 constexpr uint32_t kLogDirRecordAnswer = 228; // 224-byte record
-constexpr uint32_t kExceptionAnswer = 5;      // address, function, code, CRC
-constexpr uint8_t kExceptionFlag = 0x80;
 
 constexpr std::array<uint16_t, 256> MakeCrcTable()
 {
@@ -110,44 +107,6 @@ uint32_t CMBMsg::FramedLength(uint32_t mode, uint32_t rtuLength)
     default:
         return rtuLength;
     }
-}
-
-uint32_t CMBMsg::AnswerHeadLength(uint32_t mode)
-{
-    switch (mode) {
-    case kModbusAscii:
-        return 5;
-    case kModbusIp:
-        return 6;
-    default:
-        return 2;
-    }
-}
-
-uint32_t CMBMsg::WholeAnswerLength(uint32_t mode, const CByteBuffer& head, uint32_t expected)
-{
-    if (head.GetLength() < AnswerHeadLength(mode)) {
-        return expected;
-    }
-    const uint8_t* bytes = head.GetData();
-    uint32_t whole = expected;
-    switch (mode) {
-    case kModbusAscii:
-        if (HexPairToByte(reinterpret_cast<const char*>(bytes) + 3) & kExceptionFlag) {
-            whole = FramedLength(mode, kExceptionAnswer);
-        }
-        break;
-    case kModbusIp:
-        // The length field counts the bytes after it: the unit and the PDU.
-        whole = 6u + (static_cast<uint32_t>(bytes[4]) << 8 | bytes[5]);
-        break;
-    default:
-        if (bytes[1] & kExceptionFlag) {
-            whole = kExceptionAnswer;
-        }
-        break;
-    }
-    return std::min(whole, expected);
 }
 
 void CMBMsg::Reset()

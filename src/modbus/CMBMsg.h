@@ -59,13 +59,6 @@ public:
     static uint32_t CalcMaxDataBytes(uint8_t function, uint16_t packetSize, uint32_t mode,
                                      uint16_t blockFormat);
     static uint32_t FramedLength(uint32_t mode, uint32_t rtuLength);
-    // Bytes at the start of an answer that tell how long it is: address and function (RTU), ":" and
-    // both as hex (ASCII), the MBAP header up to and with its length field (Modbus-IP).
-    static uint32_t AnswerHeadLength(uint32_t mode);
-    // The length of the whole answer that begins with `head` (AnswerHeadLength bytes) when a normal
-    // answer takes `expected` bytes: an exception answer's by its function code (RTU, ASCII), the MBAP
-    // length field's (Modbus-IP), else `expected`. Never more than `expected`.
-    static uint32_t WholeAnswerLength(uint32_t mode, const CByteBuffer& head, uint32_t expected);
 
     // Clears everything but the transaction id.
     void Reset();

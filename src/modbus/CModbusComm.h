@@ -12,9 +12,7 @@
 //   their own locks take them before the channel's (device, then channel, then transport).
 // - A transaction: optional wake-up of an idle address, the frame of the framing mode, a read time-out
 //   of the caller's time-out + the extra response time + the line time of the expected answer, a
-//   minimum gap after the last traffic ("InterMsgDelay TO"), purge, write, read, check. The read
-//   ends as soon as the answer is whole: an exception answer by its function code (RTU, ASCII), a
-//   Modbus-IP answer by its MBAP length, anything else at the normal answer's length. It is retried
+//   minimum gap after the last traffic ("InterMsgDelay TO"), purge, write, read, check. It is retried
 //   on write and read failures, time-outs and bad answers up to the retry count (retries after the
 //   first attempt); busy answers are waited out ("BusyResponseDelay") beyond the retry count up to
 //   "BusyRetryLimit" busy retries. Exception answers other than busy end it at once.
@@ -225,10 +223,6 @@ private:
     uint32_t Transact(uint32_t timeoutMs, uint16_t retries);
     uint32_t TransactLocked(uint32_t timeoutMs, uint16_t retries, CProgressStatus* cancel = nullptr);
     uint32_t SendWakeUpLocked(uint16_t address);
-    // Reads one answer of at most `expected` bytes and ends as soon as it is whole: first the head
-    // that tells its length (CMBMsg::AnswerHeadLength), then the rest within what is left of the
-    // time-out. The transport's result; the bytes received stay in `answer` on every failure.
-    uint32_t ReadAnswer(uint32_t expected, CByteBuffer& answer, uint32_t timeoutMs, CProgressStatus* cancel);
     uint32_t CheckSerialProcedure(TWTools::CSerialComm*& serial) const;
     // Reads `count` registers and hands them to `decode(CByteReader&)` in the channel's word order;
     // an answer shorter than asked gives kBufferOverrun without decoding.

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-class CByteBuffer;
 class CByteReader;
 class CByteWriter;
 
@@ -36,10 +35,6 @@ struct TWSlaveIdRecord_s
     uint32_t serialNumber = 0;
 
     void Clear() { *this = TWSlaveIdRecord_s(); }
-    // Decodes the data of a Report Slave ID answer: this maker's 23-byte record (0x57, run indicator,
-    // format 1, signature 0x5457, then the identification words in the word order given).
-    // kMbSlaveIdFormat for any other data; the record changes only on success.
-    uint32_t Decode(const CByteBuffer& data, bool highWordFirst);
     bool IsApplicationRunning() const { return runIndicator == kApplicationRunning; }
     bool IsRunIndicatorOff() const { return runIndicator == 0; }
 

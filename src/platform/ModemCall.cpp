@@ -1,4 +1,5 @@
 #include "platform/ModemCall.h"
+#include "platform/ModemResultLines.h"
 
 #include "platform/ThreadBody.h"
 

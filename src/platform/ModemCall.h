@@ -106,26 +106,6 @@ bool FindModem(const std::string& name, ModemDefinition& modem);
 bool IsDialString(const std::string& number);
 std::string DialDigits(const std::string& number);
 
-// The modem's result lines as a call reads them. Takes the next complete line off the front of the
-// received text (a line ends at CR or LF); blank lines and echoes of commands ("AT...") are skipped.
-bool TakeModemResultLine(std::string& pending, std::string& line);
-
-struct ModemResult
-{
-    enum class Kind
-    {
-        Progress, // CARRIER, PROTOCOL, RINGING and every other line: the call carries on
-        Ok,
-        Connect,
-        Failure
-    };
-    Kind kind = Kind::Progress;
-    uint32_t rate = 0;               // Connect: the rate after the word; 0 when none or out of range
-    CallCause cause = CallCause::None; // Failure: what the line says (ERROR: ModemError)
-};
-// What a result line says, without regard to case.
-ModemResult ClassifyModemResult(const std::string& line);
-
 class ModemCall
 {
 public:

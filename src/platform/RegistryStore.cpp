@@ -1,5 +1,6 @@
 #include "platform/RegistryStore.h"
 
+#include "platform/RegistryDamage.h"
 #include "platform/RegistryFile.h"
 #include "platform/StagedFile.h"
 #include "platform/XdgFolders.h"
@@ -240,9 +241,9 @@ uint32_t ReplaceFile(const std::filesystem::path& path, RegistryHive hive, const
 std::mutex g_damageMutex;
 
 // A function's own static, so that a reporter installed while other files are initialised stays.
-RegistryStore::DamageReporter& DamageReporterSlot()
+RegistryDamageReporter& DamageReporterSlot()
 {
-    static RegistryStore::DamageReporter reporter;
+    static RegistryDamageReporter reporter;
     return reporter;
 }
 
@@ -251,7 +252,7 @@ RegistryStore::DamageReporter& DamageReporterSlot()
 bool KeepDamagedFile(const std::filesystem::path& path, RegistryHive hive, const RegistryFile& file,
                      const std::string& text)
 {
-    const std::filesystem::path kept = RegistryStore::DamagedCopyOf(path);
+    const std::filesystem::path kept = DamagedHiveCopyOf(path);
     FilePtr earlier;
     if (LoadFile(kept, hive, false, earlier) == ERROR_SUCCESS && earlier->HasUnreadableLines() &&
         earlier->FirstUnreadableLine() == file.FirstUnreadableLine()) {
@@ -305,7 +306,7 @@ uint32_t ModifyHiveLocked(RegistryHive hive, const std::function<uint32_t(Regist
         }
         if (current->HasUnreadableLines() && currentText &&
             KeepDamagedFile(path, hive, *current, *currentText)) {
-            damage = DamageReport{RegistryStore::DamagedCopyOf(path), current->FirstUnreadableLine()};
+            damage = DamageReport{DamagedHiveCopyOf(path), current->FirstUnreadableLine()};
         }
         auto text = std::make_shared<const std::string>(edited->Serialise(hive));
         result = ReplaceFile(path, hive, *text);
@@ -331,7 +332,7 @@ uint32_t ModifyHive(RegistryHive hive, const std::function<uint32_t(RegistryFile
     const uint32_t result = ModifyHiveLocked(hive, change, damage);
     // Reported with no lock held: the reporter may itself use the registry.
     if (damage) {
-        RegistryStore::DamageReporter reporter;
+        RegistryDamageReporter reporter;
         {
             std::lock_guard lock(g_damageMutex);
             reporter = DamageReporterSlot();
@@ -366,14 +367,14 @@ std::filesystem::path RegistryStore::HiveFile(RegistryHive hive)
     return ConfigFolder() / (hive == RegistryHive::CurrentUser ? "user.reg" : "machine.reg");
 }
 
-std::filesystem::path RegistryStore::DamagedCopyOf(const std::filesystem::path& hiveFile)
+std::filesystem::path DamagedHiveCopyOf(const std::filesystem::path& hiveFile)
 {
     std::filesystem::path kept = hiveFile;
     kept += ".damaged";
     return kept;
 }
 
-void RegistryStore::SetDamageReporter(DamageReporter reporter)
+void SetRegistryDamageReporter(RegistryDamageReporter reporter)
 {
     std::lock_guard lock(g_damageMutex);
     DamageReporterSlot() = std::move(reporter);

@@ -11,9 +11,7 @@
 // Reads see the file as it is on disk (parsed again whenever it changed). A write takes an flock on
 // "<hive file>.lock", reads the file again under it, applies its change and renames a temporary copy
 // over the file, so a crash never leaves half a file and writers in other processes lose nothing.
-// Comments and lines the parser does not understand are kept as they stand. Before a file with such
-// unreadable lines is rewritten, its text is kept whole as "<hive file>.damaged" (one copy, replaced
-// when a later damage has another first unreadable line) and the damage reporter is told.
+// Comments and lines the parser does not understand are kept as they stand.
 //
 // Bounds: a hive file above kRegistryMaxFileBytes or kRegistryMaxFileItems is not read
 // (ERROR_REGISTRY_CORRUPT, and writes are refused so it is never overwritten); a value above
@@ -24,7 +22,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -65,13 +62,6 @@ class RegistryStore
 {
 public:
     static std::filesystem::path HiveFile(RegistryHive hive);
-    // Where a damaged hive file is kept: "<hive file>.damaged".
-    static std::filesystem::path DamagedCopyOf(const std::filesystem::path& hiveFile);
-
-    // Told (on the writing thread, with no lock of the store held) the kept copy and the first
-    // unreadable line whenever a damaged hive file was kept; none by default.
-    using DamageReporter = std::function<void(const std::filesystem::path& kept, const std::string& firstLine)>;
-    static void SetDamageReporter(DamageReporter reporter);
     // The read-only machine defaults: $VELMORA_MACHINE_DEFAULTS when set (empty: none); none while
     // $VELMORA_CONFIG_DIR is set; else the first "Tarnix/machine.reg" of $XDG_CONFIG_DIRS (/etc/xdg).
     static std::filesystem::path MachineDefaultsFile();

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes as what a modem answers: every line is taken off and read as a result.
 
-#include "platform/ModemCall.h"
+#include "platform/ModemResultLines.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes as the data of a Report Slave ID answer, in both word orders.
 
-#include "modbus/ModbusRecords.h"
+#include "modbus/SlaveIdRecord.h"
 #include "modbus/ModbusResultCodes.h"
 #include "foundation/CByteBuffer.h"
 
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const bool highWordFirst : {true, false}) {
         TWSlaveIdRecord_s record;
         record.serialNumber = 77;
-        const uint32_t result = record.Decode(answer, highWordFirst);
+        const uint32_t result = DecodeSlaveIdRecord(answer, highWordFirst, record);
         if (result != 0) {
             // A refused answer leaves the record as it was.
             if (record.serialNumber != 77 || record.runIndicator != 0) {

@@ -1,4 +1,5 @@
 #include "platform/RegistryStore.h"
+#include "platform/RegistryDamage.h"
 #include "platform/RegistryFile.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
@@ -433,11 +434,11 @@ class RecordingDamageReporter
 public:
     RecordingDamageReporter()
     {
-        RegistryStore::SetDamageReporter([this](const std::filesystem::path& kept, const std::string& line) {
+        SetRegistryDamageReporter([this](const std::filesystem::path& kept, const std::string& line) {
             reports.emplace_back(kept, line);
         });
     }
-    ~RecordingDamageReporter() { RegistryStore::SetDamageReporter({}); }
+    ~RecordingDamageReporter() { SetRegistryDamageReporter({}); }
 
     std::vector<std::pair<std::filesystem::path, std::string>> reports;
 };
