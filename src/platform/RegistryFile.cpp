@@ -513,11 +513,31 @@ bool RegistryFile::Parse(std::string_view text, RegistryHive hive, RegistryFile&
         if (named && StartsWithNoCase(data, "hex")) {
             logical.assign(trimmed);
             while (!logical.empty() && logical.back() == '\\') {
-                // A blank line or a section header ends the value even after a stray "\" (the blank
-                // line stays a separator, so writing the file again gives the same text).
+                // A blank line or a section header ends the value even after a stray "\". Blank lines
+                // are not kept, so one that ends it goes with the line as its separator, unless a
+                // section header follows (written after a blank line anyway): writing the file again
+                // then gives the same text, instead of a line that now goes on into the next one.
                 const size_t mark = position;
                 std::string_view more;
-                if (!nextLine(more) || Trim(more).empty() || Trim(more).front() == '[') {
+                if (!nextLine(more)) {
+                    position = mark;
+                    break;
+                }
+                if (Trim(more).empty()) {
+                    bool lineFollows = false;
+                    while (nextLine(more)) {
+                        if (!Trim(more).empty()) {
+                            lineFollows = Trim(more).front() != '[';
+                            break;
+                        }
+                    }
+                    if (lineFollows) {
+                        raw += '\n';
+                    }
+                    position = mark;
+                    break;
+                }
+                if (Trim(more).front() == '[') {
                     position = mark;
                     break;
                 }

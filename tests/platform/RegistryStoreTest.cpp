@@ -518,6 +518,9 @@ TEST(RegistryFileText, WritingALoadedHiveTwiceGivesTheSameBytes)
         "garbage\r\rmore garbage\r[Software\\Tarnix]\r\"E\"=\"e\"\r",
         "",
         "[Software\\Tarnix]\n   \"Indented\"=dword:00000001\n  ; indented comment\n",
+        // A stray "\" before a blank line: the line after the blank one stays apart.
+        "[Software\\Tarnix]\n\"Blob\"=hex:01,\\\n\n  02\n",
+        "[Software\\Tarnix]\n\"Blob\"=hex:01,\\ \n\r   03,04\r\n@=\"x\"\n",
     };
     for (const char* text : hives) {
         RegistryFile first;
