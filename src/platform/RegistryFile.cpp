@@ -301,6 +301,19 @@ std::string FormatValueLine(const std::string& name, const RegistryValue& value)
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 
+std::string_view WithoutLeadingMarks(std::string_view text)
+{
+    for (;;) {
+        if (text.starts_with(kUtf8Mark)) {
+            text.remove_prefix(kUtf8Mark.size());
+        } else if (text.starts_with(kUtf16LeMark)) {
+            text.remove_prefix(kUtf16LeMark.size());
+        } else {
+            return text;
+        }
+    }
+}
+
 // The UTF-16 units of little-endian bytes; an odd last byte is left out.
 std::u16string Utf16LeUnits(const uint8_t* bytes, size_t size)
 {
@@ -414,15 +427,7 @@ bool RegistryFile::Parse(std::string_view text, RegistryHive hive, RegistryFile&
     }
     // The first mark says how the text is written; marks after it (a file saved with its mark more
     // than once) are marks as well, never text of the first line.
-    for (;;) {
-        if (text.starts_with(kUtf8Mark)) {
-            text.remove_prefix(kUtf8Mark.size());
-        } else if (text.starts_with(kUtf16LeMark)) {
-            text.remove_prefix(kUtf16LeMark.size());
-        } else {
-            break;
-        }
-    }
+    text = WithoutLeadingMarks(text);
 
     size_t position = 0;
     // The next line without its end (LF, CR LF or a lone CR, as old editors write); false at the end
@@ -450,6 +455,11 @@ bool RegistryFile::Parse(std::string_view text, RegistryHive hive, RegistryFile&
     int current = -1;
     std::string_view line;
     while (nextLine(line)) {
+        // Blank lines are not kept: marks that begin the first line after them would lead the text
+        // once it is written again, so they are marks here as well.
+        if (items == 0) {
+            line = WithoutLeadingMarks(line);
+        }
         const std::string_view trimmed = Trim(line);
         if (trimmed.empty()) {
             continue;

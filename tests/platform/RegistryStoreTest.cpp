@@ -544,6 +544,8 @@ TEST(RegistryFileText, EveryLeadingByteOrderMarkIsAMark)
         {"UTF-8 then UTF-16", "\xEF\xBB\xBF\xFF\xFE" + body},
         {"UTF-8 twice", "\xEF\xBB\xBF\xEF\xBB\xBF" + body},
         {"UTF-16 twice", std::string("\xFF\xFE\xFF\xFE", 4) + utf16},
+        // Blank lines are not written back: the mark would then lead the file.
+        {"after a blank line", "\r\n\xEF\xBB\xBF\xFF\xFE" + body},
     };
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
