@@ -7,6 +7,7 @@
 #include "device/CFileCmdSeq.h"
 #include "modbus/CMBMsg.h"
 #include "device/Catalogue.h"
+#include "device/SupportedFileTypes.h"
 #include "modbus/ModbusCommSettings.h"
 #include "modbus/ModbusResultCodes.h"
 #include "foundation/ResultCodes.h"
@@ -383,39 +384,19 @@ uint32_t CDeviceComm::GetSupportedFileTypes(CDynArray<SupportedFileType_s>& type
         if (const uint32_t result = ReadDeviceFile(file, kSupportedFileTypesFile); result != 0) {
             return result;
         }
-        const uint8_t* bytes = file.GetData();
-        const auto word = [bytes](uint32_t offset) {
-            return static_cast<uint16_t>(bytes[offset] << 8 | bytes[offset + 1]);
-        };
-        if (file.GetLength() < 4) {
-            Trace(1) << u" - invalid size" << kTraceEnd;
-            return kDevInvalidLogTypeFile;
+        if (const uint32_t result = ParseSupportedFileTypes(file, cache.fileTypes); result != 0) {
+            Trace(1) << u" - invalid supported log types file - " << file.GetLength() << u" bytes "
+                     << kTraceHex << result << kTraceEnd;
+            return result;
         }
-        if (const uint16_t version = word(0); version != 1) {
-            Trace(1) << u" - unsupported version: " << version << kTraceEnd;
-            return kDevInvalidLogTypeFile;
-        }
-        const uint16_t count = word(2);
-        if (count == 0) {
+        if (cache.fileTypes.IsEmpty()) {
             // Not marked as held: the next call asks the instrument again.
             Trace(1) << u" - #supported types = 0" << kTraceEnd;
             return 0;
         }
-        const uint32_t expected = 4u + 4u * count;
-        if (file.GetLength() != expected) {
-            Trace(1) << u" - byte count error - " << expected << u" " << file.GetLength() << kTraceEnd;
-            return kDevInvalidLogTypeRecord;
-        }
-        for (uint32_t i = 0; i < count; ++i) {
-            SupportedFileType_s type;
-            const uint16_t logType = word(4 + 4 * i);
-            type.logType = logType >= 1 && logType <= 6 ? logType : 0;
-            type.version = word(6 + 4 * i);
-            cache.fileTypes.Add(type);
-        }
         types = cache.fileTypes;
         cache.fileTypesRead = true;
-        Trace(1) << u" read success - #supported log types: " << count << kTraceEnd;
+        Trace(1) << u" read success - #supported log types: " << cache.fileTypes.GetCount() << kTraceEnd;
         return 0;
     });
 }

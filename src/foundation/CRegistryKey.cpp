@@ -1,5 +1,7 @@
 #include "foundation/CRegistryKey.h"
 
+#include "foundation/ErrorLog.h"
+#include "platform/RegistryDamage.h"
 #include "foundation/TextConversion.h"
 
 #include <new>
@@ -23,6 +25,16 @@ bool ToHive(RegistryRoot root, RegistryHive& hive)
     }
     return false;
 }
+
+// A settings file with unreadable lines that the store kept beside itself before rewriting it is
+// named in the error log, with the first unreadable line.
+[[maybe_unused]] const bool g_damageReported = [] {
+    platform::SetRegistryDamageReporter([](const std::filesystem::path& kept, const std::string& firstLine) {
+        AppendErrorLog(CWideString(Utf8ToUtf16("Settings file damaged, kept as \"" + kept.string() +
+                                               "\" - first unreadable line: " + firstLine)));
+    });
+    return true;
+}();
 
 std::string NameOf(const char16_t* name)
 {

@@ -4,6 +4,7 @@
 #include "platform/ProcessInfo.h"
 
 #include "foundation/TextConversion.h"
+#include "foundation/TimeZone.h"
 #include "foundation/TextFormat.h"
 
 #include <bit>
@@ -24,7 +25,7 @@ SYSTEMTIME LocalNow()
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     tm local{};
-    localtime_r(&now.tv_sec, &local);
+    LocalTimeFields(now.tv_sec, local);
     SYSTEMTIME t;
     t.wYear = static_cast<uint16_t>(local.tm_year + 1900);
     t.wMonth = static_cast<uint16_t>(local.tm_mon + 1);

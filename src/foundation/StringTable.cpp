@@ -286,9 +286,12 @@ uint32_t StringTable::LoadFromFile(const std::filesystem::path& path)
                 text.push_back(c);
             }
         }
+        // An empty text is no override: the built-in text stays, as for a line that ends at its TAB
+        // (the TAB is trimmed with the line), which is also how a dump writes an empty text.
+        CWideString replacement(std::u16string_view(UnescapeStringTableText(text)));
         uint32_t index = 0;
-        if (FindIndex(*id, index)) {
-            m_entries[index].text = CWideString(std::u16string_view(UnescapeStringTableText(text)));
+        if (!replacement.IsEmpty() && FindIndex(*id, index)) {
+            m_entries[index].text = std::move(replacement);
         }
     };
 

@@ -4,6 +4,7 @@
 #include "foundation/TextConversion.h"
 
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,14 @@ struct Zone
     std::string abbreviation = "UTC";
 };
 
+// The C library's zone data: tzset may replace the rules and the abbreviation text that localtime_r
+// hands out, so every use of them in the program goes under this one lock.
+std::mutex g_zoneLock;
+
 // localtime_r does not re-read TZ by itself; tzset does, cheaply when nothing changed.
 void RefreshZone()
 {
+    std::lock_guard lock(g_zoneLock);
     tzset();
 }
 
@@ -29,6 +35,7 @@ Zone ZoneAt(int64_t unixSeconds)
     Zone zone;
     const time_t t = static_cast<time_t>(unixSeconds);
     tm fields{};
+    std::lock_guard lock(g_zoneLock);
     if (!localtime_r(&t, &fields)) {
         return zone;
     }
@@ -141,6 +148,16 @@ int CurrentYear()
 }
 
 } // namespace
+
+bool LocalTimeFields(time_t t, tm& fields)
+{
+    std::lock_guard lock(g_zoneLock);
+    if (!localtime_r(&t, &fields)) {
+        return false;
+    }
+    fields.tm_zone = nullptr;
+    return true;
+}
 
 SYSTEMTIME LocalToUtcSystemTime(const SYSTEMTIME& local, bool ignoreDst)
 {

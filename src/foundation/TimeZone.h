@@ -11,11 +11,16 @@
 #include "foundation/SystemTypes.h"
 
 #include <cstdint>
+#include <ctime>
 
 // Results of GetTimeZoneInformation.
 inline constexpr uint32_t kTimeZoneIdUnknown = 0; // the zone has no daylight saving this year
 inline constexpr uint32_t kTimeZoneIdStandard = 1;
 inline constexpr uint32_t kTimeZoneIdDaylight = 2;
+
+// localtime_r, safe beside every other use of the zone in the program (any thread); the fields
+// without the abbreviation (tm_zone is null). False when the time cannot be converted.
+bool LocalTimeFields(time_t t, tm& fields);
 
 SYSTEMTIME LocalToUtcSystemTime(const SYSTEMTIME& local, bool ignoreDst);
 SYSTEMTIME UtcToLocalSystemTime(const SYSTEMTIME& utc, bool ignoreDst);

@@ -1,7 +1,9 @@
 #include "modbus/CModbusComm.h"
 
+#include "modbus/ModbusAnswerLength.h"
 #include "modbus/ModbusCommSettings.h"
 #include "modbus/ModbusResultCodes.h"
+#include "modbus/SlaveIdRecord.h"
 #include "modbus/TWDirectoryRecord.h"
 #include "foundation/ByteFormat.h"
 #include "foundation/CByteReader.h"
@@ -26,6 +28,38 @@ constexpr uint16_t kDefaultWakeUpThresholdMs = 5000;
 constexpr uint16_t kWakeUpAddress = 200;
 constexpr uint32_t kDefaultBaud = 19200;
 constexpr uint32_t kGapRefreshMs = 100;
+
+// Reads one answer of at most `expected` bytes and ends as soon as it is whole: first the head that
+// tells its length (AnswerHeadLength), then the rest within what is left of the time-out. An exception
+// answer is whole by its function code (RTU, ASCII), a Modbus-IP answer by its MBAP length, anything
+// else at the normal answer's length. The transport's result; the bytes received stay in `answer` on
+// every failure.
+uint32_t ReadAnswer(TWTools::IIOAbstract& transport, uint32_t mode, const TickSource& ticks, uint32_t expected,
+                    CByteBuffer& answer, uint32_t timeoutMs, CProgressStatus* cancel)
+{
+    const uint32_t head = AnswerHeadLength(mode);
+    if (expected <= head) {
+        return transport.Read(expected, answer, timeoutMs, cancel);
+    }
+    CStopWatch watch(ticks);
+    watch.Start();
+    uint32_t result = transport.Read(head, answer, timeoutMs, cancel);
+    // A read that ends with its message (the ASCII framings) may have taken the whole answer.
+    if (result != 0 || answer.GetLength() != head) {
+        return result;
+    }
+    const uint32_t whole = WholeAnswerLength(mode, answer, expected);
+    if (whole <= head) {
+        return 0;
+    }
+    const uint32_t elapsed = watch.GetElapsedMs();
+    CByteBuffer rest;
+    result = transport.Read(whole - head, rest, timeoutMs - std::min(elapsed, timeoutMs), cancel);
+    if (!rest.IsEmpty() && !answer.Append(rest.GetData(), rest.GetLength())) {
+        return kOutOfMemory;
+    }
+    return result;
+}
 
 bool IsReadTimeout(uint32_t code)
 {
@@ -466,7 +500,7 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
             return result;
         }
 
-        result = m_transport->Read(expected, answer, readTimeout, cancel);
+        result = ReadAnswer(*m_transport, m_mode, m_clock.ticks, expected, answer, readTimeout, cancel);
         // A read that a cancel cut short is not tried again.
         if (result != 0 && cancel && cancel->IsCancelled()) {
             TraceFailure(u"answer read cancelled", result);
@@ -887,38 +921,7 @@ uint32_t CModbusComm::ReportSlaveId(uint16_t address, TWSlaveIdRecord_s& record,
         if (result != 0) {
             return result;
         }
-        if (data.GetLength() != 23) {
-            return kMbSlaveIdFormat;
-        }
-        // 0x57, run indicator, format 1, signature 0x5457, then the identification words.
-        CByteReader reader(data);
-        reader.SetHighWordFirst(m_highWordFirst);
-        uint8_t slaveId = 0;
-        uint8_t format = 0;
-        uint16_t signature = 0;
-        TWSlaveIdRecord_s parsed;
-        if ((result = reader.ReadUInt8(slaveId)) != 0 ||
-            (result = reader.ReadUInt8(parsed.runIndicator)) != 0 ||
-            (result = reader.ReadUInt8(format)) != 0 || (result = reader.ReadUInt16(signature)) != 0) {
-            return result;
-        }
-        if (slaveId != 0x57 || signature != 0x5457 || format != 1) {
-            return kMbSlaveIdFormat;
-        }
-        uint16_t baudCode = 0;
-        if ((result = reader.ReadUInt16(parsed.deviceTypeId)) != 0 ||
-            (result = reader.ReadUInt16(parsed.firmwareVersion)) != 0 ||
-            (result = reader.ReadUInt16(parsed.bootVersion)) != 0 ||
-            (result = reader.ReadUInt16(parsed.hardwareVersion)) != 0 ||
-            (result = reader.ReadUInt16(parsed.registerMapVersion)) != 0 ||
-            (result = reader.ReadUInt32(parsed.serialNumber)) != 0 ||
-            (result = reader.ReadUInt16(parsed.maxPacketSize)) != 0 ||
-            (result = reader.ReadUInt16(baudCode)) != 0) {
-            return result;
-        }
-        parsed.maxBaudId = static_cast<uint32_t>(baudCode) + 5;
-        record = parsed;
-        return 0;
+        return DecodeSlaveIdRecord(data, m_highWordFirst, record);
     });
 }
 

@@ -1,4 +1,5 @@
 #include "platform/ModemCall.h"
+#include "platform/ModemResultLines.h"
 
 #include "platform/ThreadBody.h"
 
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <poll.h>
 #include <string_view>
 #include <system_error>
@@ -63,22 +63,6 @@ constexpr ResultWord kFailures[] = {
     {"ERROR", CallCause::ModemError},
 };
 
-// Splits complete lines off the front of the received text; echoes of commands are no results.
-bool NextLine(std::string& pending, std::string& line)
-{
-    for (;;) {
-        const size_t end = pending.find_first_of("\r\n");
-        if (end == std::string::npos) {
-            return false;
-        }
-        line = pending.substr(0, end);
-        pending.erase(0, end + 1);
-        if (!line.empty() && !StartsWith(Upper(line), "AT")) {
-            return true;
-        }
-    }
-}
-
 bool ProbeOne(const std::string& path, uint32_t timeoutMs)
 {
     SerialPort port;
@@ -100,7 +84,7 @@ bool ProbeOne(const std::string& path, uint32_t timeoutMs)
             return false;
         }
         pending.append(reinterpret_cast<const char*>(buffer), got);
-        while (NextLine(pending, line)) {
+        while (TakeModemResultLine(pending, line)) {
             if (Upper(line) == "OK") {
                 return true;
             }
@@ -196,6 +180,50 @@ std::string DialDigits(const std::string& number)
     return digits;
 }
 
+bool TakeModemResultLine(std::string& pending, std::string& line)
+{
+    for (;;) {
+        const size_t end = pending.find_first_of("\r\n");
+        if (end == std::string::npos) {
+            return false;
+        }
+        line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        if (!line.empty() && !StartsWith(Upper(line), "AT")) {
+            return true;
+        }
+    }
+}
+
+ModemResult ClassifyModemResult(const std::string& line)
+{
+    ModemResult result;
+    const std::string word = Upper(line);
+    if (word == "OK") {
+        result.kind = ModemResult::Kind::Ok;
+    } else if (StartsWith(word, "CONNECT")) {
+        result.kind = ModemResult::Kind::Connect;
+        // "CONNECT 28800", "CONNECT 9600/ARQ": the digits after the word, if any.
+        size_t i = 7;
+        while (i < word.size() && word[i] == ' ') {
+            ++i;
+        }
+        uint64_t rate = 0;
+        for (; i < word.size() && word[i] >= '0' && word[i] <= '9' && rate <= 0xFFFFFFFFull; ++i) {
+            rate = rate * 10 + static_cast<uint64_t>(word[i] - '0');
+        }
+        result.rate = rate <= 0xFFFFFFFFull ? static_cast<uint32_t>(rate) : 0;
+    } else {
+        for (const ResultWord& failure : kFailures) {
+            if (word == failure.text) {
+                result.kind = ModemResult::Kind::Failure;
+                result.cause = failure.cause;
+            }
+        }
+    }
+    return result;
+}
+
 ModemCall::~ModemCall()
 {
     HangUp();
@@ -213,7 +241,7 @@ ModemCall::Reply ModemCall::ReadResult(Clock::time_point deadline, const std::at
 {
     Reply reply;
     for (;;) {
-        if (NextLine(m_pending, reply.line)) {
+        if (TakeModemResultLine(m_pending, reply.line)) {
             reply.got = true;
             return reply;
         }
@@ -237,11 +265,11 @@ bool ModemCall::WaitForOk(Clock::time_point deadline, const std::atomic<bool>* c
             return false;
         }
         last = reply.line;
-        const std::string word = Upper(reply.line);
-        if (word == "OK") {
+        const ModemResult result = ClassifyModemResult(reply.line);
+        if (result.kind == ModemResult::Kind::Ok) {
             return true;
         }
-        if (word == "ERROR") {
+        if (result.kind == ModemResult::Kind::Failure && result.cause == CallCause::ModemError) {
             return false;
         }
     }
@@ -333,9 +361,9 @@ DialResult ModemCall::Dial(const ModemDefinition& modem, const std::string& numb
                         outcome == DialOutcome::Cancelled ? CallCause::Cancelled : CallCause::TimedOut);
         }
         result.response = reply.line;
-        const std::string word = Upper(reply.line);
-        if (StartsWith(word, "CONNECT")) {
-            result.rate = static_cast<uint32_t>(std::strtoul(word.c_str() + 7, nullptr, 10));
+        const ModemResult answer = ClassifyModemResult(reply.line);
+        if (answer.kind == ModemResult::Kind::Connect) {
+            result.rate = answer.rate;
             result.outcome = DialOutcome::Connected;
             // The line end after CONNECT may come as CR LF; what follows is data.
             if (!m_pending.empty() && m_pending.front() == '\n') {
@@ -352,10 +380,8 @@ DialResult ModemCall::Dial(const ModemDefinition& modem, const std::string& numb
             }
             return result;
         }
-        for (const ResultWord& failure : kFailures) {
-            if (word == failure.text) {
-                return fail(DialOutcome::Failed, failure.cause);
-            }
+        if (answer.kind == ModemResult::Kind::Failure) {
+            return fail(DialOutcome::Failed, answer.cause);
         }
         // Progress lines (CARRIER, PROTOCOL, COMPRESSION, RINGING) carry on.
     }

@@ -298,6 +298,22 @@ std::string FormatValueLine(const std::string& name, const RegistryValue& value)
     return out + line;
 }
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+
+std::string_view WithoutLeadingMarks(std::string_view text)
+{
+    for (;;) {
+        if (text.starts_with(kUtf8Mark)) {
+            text.remove_prefix(kUtf8Mark.size());
+        } else if (text.starts_with(kUtf16LeMark)) {
+            text.remove_prefix(kUtf16LeMark.size());
+        } else {
+            return text;
+        }
+    }
+}
+
 // The UTF-16 units of little-endian bytes; an odd last byte is left out.
 std::u16string Utf16LeUnits(const uint8_t* bytes, size_t size)
 {
@@ -406,9 +422,12 @@ bool RegistryFile::Parse(std::string_view text, RegistryHive hive, RegistryFile&
         // A registry editor export (UTF-16LE); unpaired surrogates become U+FFFD.
         converted = Utf16LeLossyToUtf8(text.substr(2));
         text = converted;
-    } else if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {
-        text.remove_prefix(3);
+    } else if (text.starts_with(kUtf8Mark)) {
+        text.remove_prefix(kUtf8Mark.size());
     }
+    // The first mark says how the text is written; marks after it (a file saved with its mark more
+    // than once) are marks as well, never text of the first line.
+    text = WithoutLeadingMarks(text);
 
     size_t position = 0;
     // The next line without its end (LF, CR LF or a lone CR, as old editors write); false at the end
@@ -436,6 +455,11 @@ bool RegistryFile::Parse(std::string_view text, RegistryHive hive, RegistryFile&
     int current = -1;
     std::string_view line;
     while (nextLine(line)) {
+        // Blank lines are not kept: marks that begin the first line after them would lead the text
+        // once it is written again, so they are marks here as well.
+        if (items == 0) {
+            line = WithoutLeadingMarks(line);
+        }
         const std::string_view trimmed = Trim(line);
         if (trimmed.empty()) {
             continue;
@@ -445,6 +469,7 @@ bool RegistryFile::Parse(std::string_view text, RegistryHive hive, RegistryFile&
         }
         if (trimmed.front() == '[') {
             Section section;
+            bool foreign = false; // a key of another root, kept as it stands
             const size_t close = trimmed.rfind(']');
             std::string_view content;
             bool ok = close != std::string_view::npos && Trim(trimmed.substr(close + 1)).empty();
@@ -459,6 +484,7 @@ bool RegistryFile::Parse(std::string_view text, RegistryHive hive, RegistryFile&
                     content = sep == std::string_view::npos ? std::string_view() : content.substr(sep + 1);
                 } else if (LooksLikeRoot(first)) {
                     ok = false;
+                    foreign = true;
                 }
             }
             std::string path;
@@ -478,6 +504,9 @@ bool RegistryFile::Parse(std::string_view text, RegistryHive hive, RegistryFile&
             } else {
                 section.raw = true;
                 section.header.assign(line);
+                if (!foreign) {
+                    file.NoteUnreadable(trimmed);
+                }
             }
             file.m_sections.push_back(std::move(section));
             valueIndex.emplace_back();
@@ -494,11 +523,31 @@ bool RegistryFile::Parse(std::string_view text, RegistryHive hive, RegistryFile&
         if (named && StartsWithNoCase(data, "hex")) {
             logical.assign(trimmed);
             while (!logical.empty() && logical.back() == '\\') {
-                // A blank line or a section header ends the value even after a stray "\" (the blank
-                // line stays a separator, so writing the file again gives the same text).
+                // A blank line or a section header ends the value even after a stray "\". Blank lines
+                // are not kept, so one that ends it goes with the line as its separator, unless a
+                // section header follows (written after a blank line anyway): writing the file again
+                // then gives the same text, instead of a line that now goes on into the next one.
                 const size_t mark = position;
                 std::string_view more;
-                if (!nextLine(more) || Trim(more).empty() || Trim(more).front() == '[') {
+                if (!nextLine(more)) {
+                    position = mark;
+                    break;
+                }
+                if (Trim(more).empty()) {
+                    bool lineFollows = false;
+                    while (nextLine(more)) {
+                        if (!Trim(more).empty()) {
+                            lineFollows = Trim(more).front() != '[';
+                            break;
+                        }
+                    }
+                    if (lineFollows) {
+                        raw += '\n';
+                    }
+                    position = mark;
+                    break;
+                }
+                if (Trim(more).front() == '[') {
                     position = mark;
                     break;
                 }
@@ -510,6 +559,9 @@ bool RegistryFile::Parse(std::string_view text, RegistryHive hive, RegistryFile&
         }
 
         if (current < 0) {
+            if (trimmed.front() != ';' && trimmed != kHeader && trimmed != "REGEDIT4") {
+                file.NoteUnreadable(trimmed);
+            }
             file.m_preamble.push_back(std::move(raw));
             continue;
         }
@@ -534,11 +586,22 @@ bool RegistryFile::Parse(std::string_view text, RegistryHive hive, RegistryFile&
             }
             index.emplace(entry.fold, section.entries.size());
         } else {
+            if (!section.raw && trimmed.front() != ';') {
+                file.NoteUnreadable(trimmed);
+            }
             entry.raw = std::move(raw);
         }
         section.entries.push_back(std::move(entry));
     }
     return true;
+}
+
+void RegistryFile::NoteUnreadable(std::string_view line)
+{
+    if (!m_hasUnreadable) {
+        m_hasUnreadable = true;
+        m_firstUnreadable.assign(line);
+    }
 }
 
 std::string RegistryFile::Serialise(RegistryHive hive) const

@@ -29,6 +29,11 @@ public:
     static bool Parse(std::string_view text, RegistryHive hive, RegistryFile& file);
     std::string Serialise(RegistryHive hive) const;
 
+    // True when the text had lines that are neither keys, values, comments nor the editor's header
+    // line (they are kept as they stand); the first of them, trimmed.
+    bool HasUnreadableLines() const { return m_hasUnreadable; }
+    const std::string& FirstUnreadableLine() const { return m_firstUnreadable; }
+
     // Paths are normalised (NormaliseKeyPath); lookups take them folded (FoldName).
     bool KeyExists(std::string_view foldedPath) const;
     const RegistryValue* FindValue(std::string_view foldedPath, std::string_view foldedName) const;
@@ -59,11 +64,14 @@ private:
         std::vector<Entry> entries;
     };
 
+    void NoteUnreadable(std::string_view line);
     Section* FindSection(std::string_view foldedPath);
     const Section* FindSection(std::string_view foldedPath) const;
 
     std::vector<std::string> m_preamble; // lines before the first section
     std::vector<Section> m_sections;
+    bool m_hasUnreadable = false;
+    std::string m_firstUnreadable;
 };
 
 // Upper-case form for comparisons (ASCII, Latin-1, Greek and Cyrillic letters); keeps the byte length,

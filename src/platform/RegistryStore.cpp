@@ -1,5 +1,6 @@
 #include "platform/RegistryStore.h"
 
+#include "platform/RegistryDamage.h"
 #include "platform/RegistryFile.h"
 #include "platform/StagedFile.h"
 #include "platform/XdgFolders.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -110,7 +112,8 @@ private:
 
 // Reads and parses the hive file. A missing file is an empty hive. With useCache the parsed file is
 // reused while the file on disk is unchanged.
-uint32_t LoadFile(const std::filesystem::path& path, RegistryHive hive, bool useCache, FilePtr& out)
+uint32_t LoadFile(const std::filesystem::path& path, RegistryHive hive, bool useCache, FilePtr& out,
+                  std::shared_ptr<const std::string>* textOut = nullptr)
 {
     const std::string key = path.string();
     FileDescriptor fd(::open(key.c_str(), O_RDONLY | O_CLOEXEC));
@@ -179,6 +182,9 @@ uint32_t LoadFile(const std::filesystem::path& path, RegistryHive hive, bool use
             }
             file = std::move(parsed);
         }
+        if (textOut) {
+            *textOut = text;
+        }
         {
             std::lock_guard lock(g_cacheMutex);
             g_cache[key] = CachedFile{stamp, file, std::move(text), IsSettled(stamp)};
@@ -232,9 +238,40 @@ uint32_t ReplaceFile(const std::filesystem::path& path, RegistryHive hive, const
     return platform::WriteFileAtomically(path, text, mode) ? ERROR_SUCCESS : Win32ErrorFromErrno(errno);
 }
 
+std::mutex g_damageMutex;
+
+// A function's own static, so that a reporter installed while other files are initialised stays.
+RegistryDamageReporter& DamageReporterSlot()
+{
+    static RegistryDamageReporter reporter;
+    return reporter;
+}
+
+// A hive file with unreadable lines is about to be rewritten: keeps its text whole beside it, unless
+// the copy there has the same damage already. True when a new copy was kept.
+bool KeepDamagedFile(const std::filesystem::path& path, RegistryHive hive, const RegistryFile& file,
+                     const std::string& text)
+{
+    const std::filesystem::path kept = DamagedHiveCopyOf(path);
+    FilePtr earlier;
+    if (LoadFile(kept, hive, false, earlier) == ERROR_SUCCESS && earlier->HasUnreadableLines() &&
+        earlier->FirstUnreadableLine() == file.FirstUnreadableLine()) {
+        return false;
+    }
+    return platform::WriteFileAtomically(kept, text, 0600);
+}
+
+struct DamageReport
+{
+    std::filesystem::path kept;
+    std::string firstUnreadableLine;
+};
+
 // Runs change on the current content of the hive file under the hive's file lock and writes the file
-// when change reports a change. change returns a Win32 code; a failure writes nothing.
-uint32_t ModifyHive(RegistryHive hive, const std::function<uint32_t(RegistryFile&, bool&)>& change)
+// when change reports a change. change returns a Win32 code; a failure writes nothing. A file with
+// unreadable lines is kept as a damaged copy before it is rewritten (see KeepDamagedFile).
+uint32_t ModifyHiveLocked(RegistryHive hive, const std::function<uint32_t(RegistryFile&, bool&)>& change,
+                          std::optional<DamageReport>& damage)
 {
     const std::filesystem::path path = RegistryStore::HiveFile(hive);
     std::lock_guard inProcess(g_writeMutex);
@@ -255,7 +292,8 @@ uint32_t ModifyHive(RegistryHive hive, const std::function<uint32_t(RegistryFile
     }
     // Another process may have written since our last read: start from what is on disk now.
     FilePtr current;
-    uint32_t result = LoadFile(path, hive, false, current);
+    std::shared_ptr<const std::string> currentText;
+    uint32_t result = LoadFile(path, hive, false, current, &currentText);
     if (result != ERROR_SUCCESS) {
         return result;
     }
@@ -265,6 +303,10 @@ uint32_t ModifyHive(RegistryHive hive, const std::function<uint32_t(RegistryFile
         result = change(*edited, changed);
         if (result != ERROR_SUCCESS || !changed) {
             return result;
+        }
+        if (current->HasUnreadableLines() && currentText &&
+            KeepDamagedFile(path, hive, *current, *currentText)) {
+            damage = DamageReport{DamagedHiveCopyOf(path), current->FirstUnreadableLine()};
         }
         auto text = std::make_shared<const std::string>(edited->Serialise(hive));
         result = ReplaceFile(path, hive, *text);
@@ -282,6 +324,24 @@ uint32_t ModifyHive(RegistryHive hive, const std::function<uint32_t(RegistryFile
     } catch (const std::bad_alloc&) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
+}
+
+uint32_t ModifyHive(RegistryHive hive, const std::function<uint32_t(RegistryFile&, bool&)>& change)
+{
+    std::optional<DamageReport> damage;
+    const uint32_t result = ModifyHiveLocked(hive, change, damage);
+    // Reported with no lock held: the reporter may itself use the registry.
+    if (damage) {
+        RegistryDamageReporter reporter;
+        {
+            std::lock_guard lock(g_damageMutex);
+            reporter = DamageReporterSlot();
+        }
+        if (reporter) {
+            reporter(damage->kept, damage->firstUnreadableLine);
+        }
+    }
+    return result;
 }
 
 // A valid key path, normalised and folded.
@@ -305,6 +365,19 @@ uint32_t PrepareKey(std::string_view path, KeyPath& key)
 std::filesystem::path RegistryStore::HiveFile(RegistryHive hive)
 {
     return ConfigFolder() / (hive == RegistryHive::CurrentUser ? "user.reg" : "machine.reg");
+}
+
+std::filesystem::path DamagedHiveCopyOf(const std::filesystem::path& hiveFile)
+{
+    std::filesystem::path kept = hiveFile;
+    kept += ".damaged";
+    return kept;
+}
+
+void SetRegistryDamageReporter(RegistryDamageReporter reporter)
+{
+    std::lock_guard lock(g_damageMutex);
+    DamageReporterSlot() = std::move(reporter);
 }
 
 std::filesystem::path RegistryStore::MachineDefaultsFile()

@@ -51,12 +51,19 @@ protected:
         ASSERT_EQ(channel->AttachTransport(line->MakeFront()), 0u);
     }
 
-    // Base time-outs of the reads of the line (the line time of the 8-byte answer taken off).
+    // Base time-outs of the answers read from the line (the line time of the 8-byte answer taken
+    // off): of the first read after each frame written, which the rest of the answer shares.
     std::vector<uint32_t> ReadTimeouts() const
     {
         std::vector<uint32_t> timeouts;
-        for (const ScriptedLine::Event& e : line->Reads()) {
-            timeouts.push_back(e.timeoutMs - channel->CharacterTime(8));
+        bool first = false;
+        for (const ScriptedLine::Event& e : line->Events()) {
+            if (e.kind == ScriptedLine::Event::Write) {
+                first = true;
+            } else if (e.kind == ScriptedLine::Event::Read && first) {
+                timeouts.push_back(e.timeoutMs - channel->CharacterTime(8));
+                first = false;
+            }
         }
         return timeouts;
     }

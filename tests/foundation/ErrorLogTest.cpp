@@ -1,3 +1,4 @@
+#include "foundation/CRegistryKey.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/UserLocale.h"
 #include "support/ScopedEnvironment.h"
@@ -96,4 +97,23 @@ TEST_F(ErrorLog, AnUnwritableFolderLosesTheEntryQuietly)
     std::ofstream(m_dir.Path() / "Velmora") << "a file where the folder belongs";
     AppendErrorLog(u"lost");
     EXPECT_FALSE(std::filesystem::is_directory(m_dir.Path() / "Velmora"));
+}
+
+TEST_F(ErrorLog, ADamagedSettingsFileIsNamedOnceBeforeItIsRewritten)
+{
+    const std::filesystem::path config = m_dir.Path() / "config";
+    ScopedEnvironment configFolder{"VELMORA_CONFIG_DIR", config.string()};
+    std::filesystem::create_directories(config);
+    std::ofstream(config / "user.reg", std::ios::binary)
+        << "[HKEY_CURRENT_USER\\Software\\Tarnix]\n\"WorkingDir\"=\"/home/user/Vel";
+    CRegistryKey key;
+    ASSERT_EQ(key.Create(HKEY_CURRENT_USER, u"Software\\Tarnix"), 0u);
+    ASSERT_EQ(key.SetDWORDValue(u"A", 1), 0u);
+    ASSERT_EQ(key.SetDWORDValue(u"B", 2), 0u);
+
+    EXPECT_TRUE(std::filesystem::exists(config / "user.reg.damaged"));
+    const std::vector<std::string> lines = ReadLines(LogFile());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find((config / "user.reg.damaged").string()), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("\"WorkingDir\"=\"/home/user/Vel"), std::string::npos) << lines[0];
 }

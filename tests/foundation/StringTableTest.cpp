@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -251,4 +252,21 @@ TEST(StringTableEscapes, FilesOfOlderVersionsReadAsBefore)
     EXPECT_EQ(UnescapeStringTableText(u"C:\\Data\\x"), u"C:\\Data\\x");
     EXPECT_EQ(UnescapeStringTableText(u"\\\\server\\share"), u"\\\\server\\share");
     EXPECT_EQ(UnescapeStringTableText(u"end\\"), u"end\\");
+}
+
+TEST_F(StringTableFile, AnEmptyTextOverridesNothingAndADumpReadsBackTheSame)
+{
+    using namespace std::string_view_literals;
+    StringTable table = TableOf({{1, u"one"}, {2, u"two"}, {3, u""}});
+    // A line that ends at its TAB, and a text that is empty once read (it ends at a zero unit).
+    WriteUtf16File(File(), u"1\t\r\n2\t\0rest\r\n3\t\r\n"sv);
+    ASSERT_EQ(table.LoadFromFile(File()), 0u);
+    EXPECT_EQ(Text(table, 1), u"one");
+    EXPECT_EQ(Text(table, 2), u"two");
+    EXPECT_EQ(Text(table, 3), u"");
+
+    ASSERT_TRUE(table.DumpToFile(File("dump.txt")));
+    StringTable reloaded = TableOf({{1, u"one"}, {2, u"two"}, {3, u""}});
+    ASSERT_EQ(reloaded.LoadFromFile(File("dump.txt")), 0u);
+    EXPECT_EQ(reloaded.GetEntries(), table.GetEntries());
 }

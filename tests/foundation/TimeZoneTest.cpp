@@ -9,7 +9,9 @@
 
 #include <cctype>
 #include <ostream>
+#include <atomic>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -210,4 +212,27 @@ TEST(TimeZone, NamesAndLabels)
     EXPECT_EQ(GetTimeZoneLabel(summerUtc, false, true, u"Ignore DST"), u"CET (Ignore DST)");
     EXPECT_EQ(GetTimeZoneLabel(summerUtc, true, true, u"Ignore DST"), u"UTC");
     EXPECT_EQ(GetTimeZoneLabel(summerUtc, false, true, nullptr), u"CET ()");
+}
+
+TEST(TimeZone, ConvertsFromTwoThreadsAtOnce)
+{
+    // The heartbeat and the user interface convert at the same time; each gets its own right answer.
+    ScopedEnvironment tz("TZ", "Europe/Berlin");
+    const SYSTEMTIME summer = MakeSystemTime(2030, 7, 1, 12);
+    const SYSTEMTIME winter = MakeSystemTime(2030, 1, 1, 12);
+    const std::string summerLocal = Text(MakeSystemTime(2030, 7, 1, 14));
+    const std::string winterLocal = Text(MakeSystemTime(2030, 1, 1, 13));
+    std::atomic<int> wrong{0};
+    const auto convert = [&](const SYSTEMTIME& utc, const std::string& expected, const char16_t* name) {
+        for (int i = 0; i < 2000; ++i) {
+            if (Text(UtcToLocalSystemTime(utc, false)) != expected ||
+                GetTimeZoneName(false, UtcToLocalSystemTime(utc, false)) != CWideString(name)) {
+                ++wrong;
+            }
+        }
+    };
+    std::thread heartbeat(convert, summer, summerLocal, u"CEST");
+    convert(winter, winterLocal, u"CET");
+    heartbeat.join();
+    EXPECT_EQ(wrong.load(), 0);
 }

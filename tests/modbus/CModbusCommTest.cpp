@@ -107,6 +107,20 @@ protected:
         ASSERT_EQ(channel->AttachTransport(line->MakeFront()), 0u);
     }
 
+    // The bytes the reads after the last frame written asked for together.
+    uint32_t AnswerBytesAsked() const
+    {
+        uint32_t asked = 0;
+        for (const Line::Event& event : line->Events()) {
+            if (event.kind == Line::Event::Write) {
+                asked = 0;
+            } else if (event.kind == Line::Event::Read) {
+                asked += event.count;
+            }
+        }
+        return asked;
+    }
+
     std::vector<std::string> WrittenHex() const
     {
         std::vector<std::string> frames;
@@ -313,18 +327,19 @@ TEST_F(Channel, BroadcastEndsAfterTheWrite)
 TEST_F(Channel, ReadTimeOutGrowsWithTheExpectedAnswer)
 {
     ASSERT_EQ(channel->SetTransmissionDelay(20), 0u);
-    line->Queue(Line::Silence());
+    // Only the head of the answer comes: the rest of the read meets the time-out.
+    line->Queue(Line::Answer(HexBytes("01 03")));
     CByteBuffer data;
     // 10 registers: 25 RTU bytes, 13 ms at 19200 baud (the rate of a transport that is not serial).
-    EXPECT_EQ(channel->ReadRegisters(1, 40001, 10, data, 500, 0), TWTools::kIPReadTimeout);
-    ASSERT_EQ(line->Reads().size(), 1u);
-    EXPECT_EQ(line->Reads()[0].count, 25u);
+    EXPECT_NE(channel->ReadRegisters(1, 40001, 10, data, 500, 0), 0u);
+    EXPECT_EQ(AnswerBytesAsked(), 25u);
     EXPECT_EQ(line->Reads()[0].timeoutMs, 500u + 20 + 13);
 
     ASSERT_EQ(channel->SetTransmissionMode(kModbusAscii), 0u);
     line->ClearEvents();
-    EXPECT_EQ(channel->ReadRegisters(1, 40001, 10, data, 500, 0), TWTools::kIPReadTimeout);
-    EXPECT_EQ(line->Reads()[0].count, 51u);
+    line->Queue(Line::Answer(HexBytes("3A 30 31 30 33")));
+    EXPECT_NE(channel->ReadRegisters(1, 40001, 10, data, 500, 0), 0u);
+    EXPECT_EQ(AnswerBytesAsked(), 51u);
     EXPECT_EQ(line->Reads()[0].timeoutMs, 500u + 20 + 26);
 
     EXPECT_EQ(channel->CharacterTime(28), 14u);
@@ -362,10 +377,12 @@ TEST_F(Channel, EveryAttemptPurgesThenWritesTheSameFrame)
     CByteBuffer data;
     ASSERT_EQ(channel->ReadRegisters(1, 40001, 1, data, 500, 1), 0u);
     const auto events = line->Events();
-    ASSERT_EQ(events.size(), 6u);
+    // The answer comes in two reads: the MBAP header up to its length, then the rest.
+    ASSERT_EQ(events.size(), 7u);
     const Line::Event::Kind order[] = {Line::Event::Purge, Line::Event::Write, Line::Event::Read,
-                                       Line::Event::Purge, Line::Event::Write, Line::Event::Read};
-    for (size_t i = 0; i < 6; ++i) {
+                                       Line::Event::Purge, Line::Event::Write, Line::Event::Read,
+                                       Line::Event::Read};
+    for (size_t i = 0; i < 7; ++i) {
         EXPECT_EQ(events[i].kind, order[i]) << i;
     }
     // A retry in Modbus-IP carries the transaction id of the first attempt.
@@ -399,6 +416,72 @@ TEST_F(Channel, ExceptionAnswersEndAtOnce)
     EXPECT_EQ(channel->ReadRegisters(1, 40001, 1, data, 500, 3), kMbExceptionBase + 2);
     EXPECT_EQ(line->WriteCount(), 1u);
     EXPECT_TRUE(data.IsEmpty());
+}
+
+// An answer ends as soon as it is whole; only a normal answer's length is waited for in full.
+struct WholeAnswerCase
+{
+    const char* name;
+    uint32_t mode;
+    CByteBuffer answer;
+    uint32_t result;
+};
+
+TEST_F(Channel, AnExceptionAnswerEndsTheReadWithoutWaitingForTheTimeOut)
+{
+    const WholeAnswerCase cases[] = {
+        {"rtu", kModbusRtu, HexBytes("01 83 02 C0 F1"), kMbExceptionBase + 2},
+        {"ascii", kModbusAscii, HexBytes("3A 30 31 38 33 30 34 37 38 0D 0A"), kMbExceptionBase + 4},
+        {"ip", kModbusIp, HexBytes("00 01 00 00 00 03 01 83 02"), kMbExceptionBase + 2},
+    };
+    for (const WholeAnswerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(channel->SetTransmissionMode(c.mode), 0u);
+        line->ClearEvents();
+        line->Queue(Line::Answer(c.answer));
+        const uint32_t before = clock.Now();
+        CByteBuffer data;
+        EXPECT_EQ(channel->ReadRegisters(1, 40001, 10, data, 1000, 3), c.result);
+        // No read met its time-out (a silence advances the clock by it; the gap after the last
+        // traffic is all the time that passes).
+        EXPECT_LT(clock.Now() - before, 1000u);
+        EXPECT_EQ(AnswerBytesAsked(), c.answer.GetLength());
+        EXPECT_EQ(line->WriteCount(), 1u);
+    }
+}
+
+TEST_F(Channel, AModbusIpAnswerEndsAtItsMbapLength)
+{
+    ASSERT_EQ(channel->SetTransmissionMode(kModbusIp), 0u);
+    // Report Slave ID of the open form: the frame does not say how long its answer is.
+    line->Queue(Line::Answer(HexBytes("00 01 00 00 00 05 01 11 02 AB CD")));
+    CByteBuffer data;
+    const uint32_t before = clock.Now();
+    ASSERT_EQ(channel->SendReportSlaveId(1, 1000, 0, data), 0u);
+    EXPECT_EQ(ToHex(data), "AB CD");
+    EXPECT_EQ(clock.Now(), before);
+}
+
+TEST_F(Channel, AShortAnswerWaitsForTheTimeOutAndIsRefused)
+{
+    for (const uint32_t mode : {kModbusRtu, kModbusIp}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(channel->SetTransmissionMode(mode), 0u);
+        line->ClearEvents();
+        // The answer to one register, one byte short.
+        const CByteBuffer whole = mode == kModbusRtu ? HexBytes("01 03 02 12 34 B5 33")
+                                                     : HexBytes("00 01 00 00 00 05 01 03 02 12 34");
+        CByteBuffer shortAnswer(whole.GetData(), whole.GetLength() - 1);
+        line->Queue(Line::Answer(shortAnswer));
+        const uint32_t before = clock.Now();
+        uint16_t value = 7;
+        EXPECT_NE(channel->ReadUShort(1, 40001, value, 1000, 0), 0u);
+        EXPECT_EQ(value, 7);
+        ASSERT_FALSE(line->Reads().empty());
+        EXPECT_EQ(line->Reads().back().result, line->TimeoutCode());
+        EXPECT_GE(clock.Now() - before, 1000u);
+        EXPECT_EQ(AnswerBytesAsked(), whole.GetLength());
+    }
 }
 
 TEST_F(Channel, BusyAnswersAreWaitedOutBeyondTheRetryCount)
@@ -719,7 +802,7 @@ TEST_F(Channel, ReadFileBlockShortAndLongForm)
     line->Queue(Line::Answer(Rtu("01 64 00 00 10 00 00 02 CA FE 01")));
     ASSERT_EQ(channel->ReadFileBlock(1, 0x1000, 2, data, 2000, 0, 2), 0u);
     EXPECT_EQ(ToHex(data), "CA FE 01");
-    EXPECT_EQ(line->Reads().back().count, 2u + 11);
+    EXPECT_EQ(AnswerBytesAsked(), 2u + 11);
 
     EXPECT_EQ(channel->ReadFileBlock(1, 0, 0, data, 2000, 0, 1), 0u);
     EXPECT_TRUE(data.IsEmpty());
@@ -741,9 +824,10 @@ TEST_F(Channel, WriteFileBlockChecksOnlyTheShapeOfItsAnswer)
     EXPECT_EQ(line->WriteCount(), 1u);
 
     // A broadcast block write reads nothing.
+    const size_t reads = line->Reads().size();
     ASSERT_EQ(channel->WriteFileBlock(0, 0, HexBytes("01"), 3000, 2), 0u);
     EXPECT_EQ(line->WriteCount(), 2u);
-    EXPECT_EQ(line->Reads().size(), 1u);
+    EXPECT_EQ(line->Reads().size(), reads);
 }
 
 TEST_F(Channel, ExtendedFileSetupSendsTheRecordAndTakesBackTheAnswer)
@@ -837,7 +921,7 @@ TEST_F(Channel, ReportSlaveIdDecodesTheRecord)
     EXPECT_EQ(record.serialNumber, 0x00012345u);
     EXPECT_EQ(record.maxPacketSize, 512);
     EXPECT_EQ(record.maxBaudId, 6u);
-    EXPECT_EQ(line->Reads().back().count, 28u);
+    EXPECT_EQ(AnswerBytesAsked(), 28u);
 }
 
 TEST_F(Channel, ReportSlaveIdRefusesForeignRecordsAndKeepsTheOldOne)
@@ -977,15 +1061,18 @@ TEST_F(Channel, TwoThreadsNeverInterleaveOnTheWire)
     b.join();
     EXPECT_EQ(wrong.load(), 0);
 
-    // Every purge, write and read of one transaction comes from one thread, back to back.
+    // Every purge, write and both reads (head, rest) of one transaction come from one thread, back
+    // to back.
     const auto events = line->Events();
-    ASSERT_EQ(events.size(), 3u * 600);
-    for (size_t i = 0; i < events.size(); i += 3) {
+    ASSERT_EQ(events.size(), 4u * 600);
+    for (size_t i = 0; i < events.size(); i += 4) {
         EXPECT_EQ(events[i].kind, Line::Event::Purge);
         EXPECT_EQ(events[i + 1].kind, Line::Event::Write);
         EXPECT_EQ(events[i + 2].kind, Line::Event::Read);
+        EXPECT_EQ(events[i + 3].kind, Line::Event::Read);
         EXPECT_EQ(events[i].thread, events[i + 1].thread);
         EXPECT_EQ(events[i].thread, events[i + 2].thread);
+        EXPECT_EQ(events[i].thread, events[i + 3].thread);
     }
 }
 

@@ -94,11 +94,11 @@ TEST_F(LibmodbusTcp, ExceptionAnswerEndsTheTransaction)
 
 TEST_F(LibmodbusTcp, ItsShorterSlaveIdAnswerIsNoInstrumentRecord)
 {
-    // libmodbus answers Report Slave ID with its own record, shorter than ours: the read of the
-    // fixed-length answer runs out of time.
+    // libmodbus answers Report Slave ID with its own record, shorter than ours: whole by its MBAP
+    // length at once, and not this maker's record.
     TWSlaveIdRecord_s record;
     record.deviceTypeId = 3;
-    EXPECT_EQ(channel->ReportSlaveId(1, record, 200, 0), TWTools::kIPReadTimeout);
+    EXPECT_EQ(channel->ReportSlaveId(1, record, 20000, 0), kMbSlaveIdFormat);
     EXPECT_EQ(peer.Requests(), 1);
     EXPECT_EQ(record.deviceTypeId, 3);
 }

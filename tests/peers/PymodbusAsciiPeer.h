@@ -4,9 +4,10 @@
 // joins it to a second one whose slave the client opens (SlavePath()), so both sides see a tty.
 // Holding register 40001 + n holds 0x1000 + n, input register 30001 + n holds 0x2000 + n.
 
+#include "peers/PythonServerProcess.h"
+
 #include <atomic>
 #include <string>
-#include <sys/types.h>
 #include <thread>
 
 class PymodbusAsciiPeer
@@ -33,7 +34,6 @@ private:
     int m_stop = -1;
     std::string m_serverPath;
     std::string m_clientPath;
-    pid_t m_pid = -1;
-    int m_toChild = -1;
+    PythonServerProcess m_server;
     std::thread m_relay;
 };

@@ -1,4 +1,5 @@
 #include "platform/ModemCall.h"
+#include "platform/ModemResultLines.h"
 
 #include "support/FakeAtModem.h"
 
@@ -6,9 +7,14 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <vector>
 
 using platform::CallCause;
 using platform::CallState;
+using platform::ClassifyModemResult;
+using platform::ModemResult;
+using platform::TakeModemResultLine;
 
 namespace {
 
@@ -140,4 +146,42 @@ TEST(ModemCall, FailuresOfTheDialAndOfTheModem)
     EXPECT_EQ(call.Dial(Definition("/nonexistent/tty"), "1", 5000, nullptr).outcome,
               platform::DialOutcome::OpenFailed);
     EXPECT_EQ(call.Dial(quiet, "1;ATZ", 5000, nullptr).outcome, platform::DialOutcome::InvalidNumber);
+}
+
+TEST(ModemResultLines, LinesComeOffTheFrontAndSayWhatTheyMean)
+{
+    std::string pending = "ATZ\r\r\nOK\r\n\r\nCONNECT 28800/ARQ\r\nNO CARRIER\rrest";
+    std::string line;
+    std::vector<std::string> lines;
+    while (TakeModemResultLine(pending, line)) {
+        lines.push_back(line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"OK", "CONNECT 28800/ARQ", "NO CARRIER"}));
+    EXPECT_EQ(pending, "rest");
+
+    struct Case
+    {
+        const char* line;
+        ModemResult::Kind kind;
+        uint32_t rate;
+        CallCause cause;
+    } const cases[] = {
+        {"ok", ModemResult::Kind::Ok, 0, CallCause::None},
+        {"CONNECT", ModemResult::Kind::Connect, 0, CallCause::None},
+        {"CONNECT 9600", ModemResult::Kind::Connect, 9600, CallCause::None},
+        {"connect 28800/ARQ", ModemResult::Kind::Connect, 28800, CallCause::None},
+        // A rate beyond 32 bits is no rate rather than a wrapped one.
+        {"CONNECT 99999999999", ModemResult::Kind::Connect, 0, CallCause::None},
+        {"BUSY", ModemResult::Kind::Failure, 0, CallCause::Busy},
+        {"NO DIAL TONE", ModemResult::Kind::Failure, 0, CallCause::NoDialTone},
+        {"ERROR", ModemResult::Kind::Failure, 0, CallCause::ModemError},
+        {"RINGING", ModemResult::Kind::Progress, 0, CallCause::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const ModemResult result = ClassifyModemResult(c.line);
+        EXPECT_EQ(result.kind, c.kind);
+        EXPECT_EQ(result.rate, c.rate);
+        EXPECT_EQ(result.cause, c.cause);
+    }
 }

@@ -1,4 +1,5 @@
 #include "platform/RegistryStore.h"
+#include "platform/RegistryDamage.h"
 #include "platform/RegistryFile.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
@@ -427,6 +428,62 @@ TEST_F(RegistryStoreTest, TwoThreadsWritingAtOnceLoseNothing)
     ExpectAllValues({"ThreadA", "ThreadB"}, kCount);
 }
 
+// Records what the store reports of damaged files while installed.
+class RecordingDamageReporter
+{
+public:
+    RecordingDamageReporter()
+    {
+        SetRegistryDamageReporter([this](const std::filesystem::path& kept, const std::string& line) {
+            reports.emplace_back(kept, line);
+        });
+    }
+    ~RecordingDamageReporter() { SetRegistryDamageReporter({}); }
+
+    std::vector<std::pair<std::filesystem::path, std::string>> reports;
+};
+
+TEST_F(RegistryStoreTest, ADamagedFileIsKeptWholeBeforeItsFirstRewrite)
+{
+    RecordingDamageReporter reporter;
+    const std::string cut = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Tarnix]\n"
+                            "\"A\"=dword:00000001\n\"WorkingDir\"=\"/home/user/Velm";
+    WriteText(UserFile(), cut);
+    const std::filesystem::path kept = Config() / "user.reg.damaged";
+    // Reading changes nothing.
+    Get(RegistryHive::CurrentUser, "Software\\Tarnix", "A");
+    EXPECT_FALSE(std::filesystem::exists(kept));
+
+    ASSERT_EQ(Set(RegistryHive::CurrentUser, "Software\\Tarnix", "B", REG_DWORD, Bytes({2, 0, 0, 0})), 0u);
+    EXPECT_EQ(ReadText(kept), cut);
+    ASSERT_EQ(reporter.reports.size(), 1u);
+    EXPECT_EQ(reporter.reports[0].first, kept);
+    EXPECT_EQ(reporter.reports[0].second, "\"WorkingDir\"=\"/home/user/Velm");
+
+    // The same damage, still in the file, is not kept or reported again.
+    ASSERT_EQ(Set(RegistryHive::CurrentUser, "Software\\Tarnix", "C", REG_DWORD, Bytes({3, 0, 0, 0})), 0u);
+    EXPECT_EQ(ReadText(kept), cut);
+    EXPECT_EQ(reporter.reports.size(), 1u);
+
+    // A newer damage replaces the copy.
+    const std::string other = "[HKEY_CURRENT_USER\\Software\\Tarnix]\n\"A\"=dwo";
+    WriteText(UserFile(), other);
+    ASSERT_EQ(Set(RegistryHive::CurrentUser, "Software\\Tarnix", "B", REG_DWORD, Bytes({2, 0, 0, 0})), 0u);
+    EXPECT_EQ(ReadText(kept), other);
+    ASSERT_EQ(reporter.reports.size(), 2u);
+    EXPECT_EQ(reporter.reports[1].second, "\"A\"=dwo");
+}
+
+TEST_F(RegistryStoreTest, SoundFilesWithCommentsAndOtherRootsAreNotDamaged)
+{
+    RecordingDamageReporter reporter;
+    WriteText(UserFile(), "Windows Registry Editor Version 5.00\n; a note\n\n[HKEY_CLASSES_ROOT\\.vml]\n"
+                          "@=\"log\"\n\n[HKEY_CURRENT_USER\\Software\\Tarnix]\n; another\n\"A\"=dword:00000001\n");
+    ASSERT_EQ(Set(RegistryHive::CurrentUser, "Software\\Tarnix", "B", REG_DWORD, Bytes({2, 0, 0, 0})), 0u);
+    EXPECT_FALSE(std::filesystem::exists(Config() / "user.reg.damaged"));
+    EXPECT_TRUE(reporter.reports.empty());
+}
+
 } // namespace
 
 TEST(RegistryFileText, CrOnlyLineEndsReadAsLines)
@@ -461,6 +518,9 @@ TEST(RegistryFileText, WritingALoadedHiveTwiceGivesTheSameBytes)
         "garbage\r\rmore garbage\r[Software\\Tarnix]\r\"E\"=\"e\"\r",
         "",
         "[Software\\Tarnix]\n   \"Indented\"=dword:00000001\n  ; indented comment\n",
+        // A stray "\" before a blank line: the line after the blank one stays apart.
+        "[Software\\Tarnix]\n\"Blob\"=hex:01,\\\n\n  02\n",
+        "[Software\\Tarnix]\n\"Blob\"=hex:01,\\ \n\r   03,04\r\n@=\"x\"\n",
     };
     for (const char* text : hives) {
         RegistryFile first;
@@ -469,5 +529,38 @@ TEST(RegistryFileText, WritingALoadedHiveTwiceGivesTheSameBytes)
         RegistryFile second;
         ASSERT_TRUE(RegistryFile::Parse(once, RegistryHive::CurrentUser, second));
         EXPECT_EQ(second.Serialise(RegistryHive::CurrentUser), once) << text;
+    }
+}
+
+TEST(RegistryFileText, EveryLeadingByteOrderMarkIsAMark)
+{
+    const std::string body = "[HKEY_CURRENT_USER\\Software\\Tarnix]\r\n\"WorkingDir\"=\"/data\"\r\n";
+    std::string utf16;
+    for (const char c : body) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const std::pair<const char*, std::string> cases[] = {
+        {"UTF-8 then UTF-16", "\xEF\xBB\xBF\xFF\xFE" + body},
+        {"UTF-8 twice", "\xEF\xBB\xBF\xEF\xBB\xBF" + body},
+        {"UTF-16 twice", std::string("\xFF\xFE\xFF\xFE", 4) + utf16},
+        // Blank lines are not written back: the mark would then lead the file.
+        {"after a blank line", "\r\n\xEF\xBB\xBF\xFF\xFE" + body},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        RegistryFile file;
+        ASSERT_TRUE(RegistryFile::Parse(text, RegistryHive::CurrentUser, file));
+        const RegistryValue* value = file.FindValue(FoldName("Software\\Tarnix"), FoldName("WorkingDir"));
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->data, Utf16Z("/data"));
+        // What is written reads back to the same value and the same text.
+        const std::string once = file.Serialise(RegistryHive::CurrentUser);
+        RegistryFile again;
+        ASSERT_TRUE(RegistryFile::Parse(once, RegistryHive::CurrentUser, again));
+        const RegistryValue* reread = again.FindValue(FoldName("Software\\Tarnix"), FoldName("WorkingDir"));
+        ASSERT_NE(reread, nullptr);
+        EXPECT_EQ(reread->data, Utf16Z("/data"));
+        EXPECT_EQ(again.Serialise(RegistryHive::CurrentUser), once);
     }
 }
