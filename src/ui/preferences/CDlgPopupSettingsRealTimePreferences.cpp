@@ -23,6 +23,7 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -146,6 +147,7 @@ void CDlgPopupSettingsRealTimePreferences::InitControls()
     m_down->setIcon(QIcon(LoadBitmapResource(kDownIcon)));
     LoadControlTexts();
     LoadSettings();
+    FitListToNames();
 
     // A change of the selection or of a row is the moment to set the move buttons.
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -183,6 +185,22 @@ void CDlgPopupSettingsRealTimePreferences::LoadSettings()
     m_settings.GetCacheSize(cacheSize);
     m_pollRate->setText(QString::asprintf("%u", m_settings.GetDefaultPollUpdateRate()));
     m_cacheSize->setText(QString::asprintf("%u", cacheSize));
+}
+
+void CDlgPopupSettingsRealTimePreferences::FitListToNames()
+{
+    // The column is wider than any name: the list shows every name whole, without a horizontal bar.
+    int widest = 0;
+    for (int row = 0; row < m_list->GetItemCount(); ++row) {
+        widest = std::max(widest, m_list->fontMetrics().horizontalAdvance(m_list->GetItemText(row, 0)));
+    }
+    const QStyle* style = m_list->style();
+    // The check box, the gaps beside it and the text's own margins.
+    const int box =
+        style->pixelMetric(QStyle::PM_IndicatorWidth) + m_list->fontMetrics().averageCharWidth() * 4;
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setMinimumWidth(widest + box + style->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                            2 * m_list->frameWidth());
 }
 
 void CDlgPopupSettingsRealTimePreferences::SelectRow(int row)

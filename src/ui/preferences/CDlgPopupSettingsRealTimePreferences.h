@@ -40,6 +40,7 @@ private:
     void InitControls();
     void LoadControlTexts();
     void LoadSettings();
+    void FitListToNames();
     void UpdateMoveButtons();
     void SwapListItems(int first, int second);
     void SelectRow(int row);
