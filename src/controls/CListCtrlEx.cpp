@@ -211,6 +211,8 @@ CListCtrlEx::CListCtrlEx(QWidget* parent) : QTreeView(parent)
     m_listFont = font();
     const QString face = font().family();
     m_printFaces = {face, face, face};
+    connect(&m_ownItems, &QStandardItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { MakeCheckable(first, last); });
 }
 
 void CListCtrlEx::SetDataModel(QAbstractItemModel* model)
@@ -370,7 +372,12 @@ void CListCtrlEx::SelectItem(int item)
 {
     const QModelIndex index = model()->index(item, 0);
     if (index.isValid()) {
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        // In a single-selection list the row takes the selection from any other.
+        QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::Select | QItemSelectionModel::Rows;
+        if (selectionMode() == QAbstractItemView::SingleSelection) {
+            flags |= QItemSelectionModel::Clear;
+        }
+        selectionModel()->setCurrentIndex(index, flags);
     }
 }
 
@@ -505,4 +512,87 @@ bool CListCtrlEx::Print(const QString& title, bool titleFullWidth, bool titleFra
     const int y = job.PrintHeader(painter, job.PrintTitle(painter, title, titleFullWidth, titleFrame));
     const bool printed = job.PrintRows(painter, printer, y, layout, headerEveryPage);
     return painter.end() && printed;
+}
+
+// Check marks and item data.
+
+const QStandardItem* CListCtrlEx::OwnItem(int item) const
+{
+    if (model() != &m_ownItems || item < 0 || item >= m_ownItems.rowCount()) {
+        return nullptr;
+    }
+    return m_ownItems.item(item, 0);
+}
+
+QStandardItem* CListCtrlEx::MakeOwnItem(int item)
+{
+    if (model() != &m_ownItems || item < 0 || item >= m_ownItems.rowCount() || m_ownItems.columnCount() == 0) {
+        return nullptr;
+    }
+    if (!m_ownItems.item(item, 0)) {
+        m_ownItems.setItem(item, 0, new QStandardItem);
+    }
+    return m_ownItems.item(item, 0);
+}
+
+void CListCtrlEx::MakeCheckable(int firstRow, int lastRow)
+{
+    if (!m_checkBoxes) {
+        return;
+    }
+    for (int row = firstRow; row <= lastRow; ++row) {
+        if (QStandardItem* cell = MakeOwnItem(row)) {
+            cell->setFlags(cell->flags() | Qt::ItemIsUserCheckable);
+            if (!cell->data(Qt::CheckStateRole).isValid()) {
+                cell->setCheckState(Qt::Unchecked);
+            }
+        }
+    }
+}
+
+void CListCtrlEx::SetCheckBoxes(bool on)
+{
+    m_checkBoxes = on;
+    if (on) {
+        MakeCheckable(0, m_ownItems.rowCount() - 1);
+        return;
+    }
+    for (int row = 0; row < m_ownItems.rowCount(); ++row) {
+        if (QStandardItem* cell = m_ownItems.item(row, 0)) {
+            cell->setFlags(cell->flags() & ~Qt::ItemIsUserCheckable);
+            cell->setData(QVariant(), Qt::CheckStateRole);
+        }
+    }
+}
+
+bool CListCtrlEx::SetCheck(int item, bool checked)
+{
+    QStandardItem* cell = m_checkBoxes ? MakeOwnItem(item) : nullptr;
+    if (!cell) {
+        return false;
+    }
+    cell->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    return true;
+}
+
+bool CListCtrlEx::GetCheck(int item) const
+{
+    const QStandardItem* cell = OwnItem(item);
+    return cell && cell->checkState() == Qt::Checked;
+}
+
+bool CListCtrlEx::SetItemData(int item, intptr_t data)
+{
+    QStandardItem* cell = MakeOwnItem(item);
+    if (!cell) {
+        return false;
+    }
+    cell->setData(QVariant::fromValue<qlonglong>(data), Qt::UserRole);
+    return true;
+}
+
+intptr_t CListCtrlEx::GetItemData(int item) const
+{
+    const QStandardItem* cell = OwnItem(item);
+    return cell ? static_cast<intptr_t>(cell->data(Qt::UserRole).toLongLong()) : 0;
 }

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTreeView>
 
+#include <cstdint>
 #include <vector>
 
 class QPainter;
@@ -63,6 +64,16 @@ public:
     // an empty first changes nothing.
     void SetPrintFontNames(const QString& face1, const QString& face2 = QString(),
                            const QString& face3 = QString());
+    // Check marks and item data of the rows, kept in the list's own model. With check boxes on, every
+    // row shows a box that the user ticks with the mouse or the space bar. A row past the end, or a
+    // list showing another model, refuses the setters with false and reads unchecked and 0.
+    void SetCheckBoxes(bool on);
+    bool HasCheckBoxes() const { return m_checkBoxes; }
+    bool SetCheck(int item, bool checked);
+    bool GetCheck(int item) const;
+    bool SetItemData(int item, intptr_t data);
+    intptr_t GetItemData(int item) const;
+
     // Asks for a printer through the prompt seam and prints the visible columns; true also for Cancel,
     // false when the printer could not print.
     bool Print(const QString& title, bool titleFullWidth, bool titleFrame, bool headerEveryPage);
@@ -92,4 +103,10 @@ private:
     std::vector<bool> m_visible;
     bool m_gridLines = false;
     bool m_settingWidth = false;
+
+    // Check marks and item data.
+    const QStandardItem* OwnItem(int item) const;
+    QStandardItem* MakeOwnItem(int item);
+    void MakeCheckable(int firstRow, int lastRow);
+    bool m_checkBoxes = false;
 };

@@ -551,6 +551,12 @@ int CSettingsStore::GetCustomListSeparator(CWideString& separator)
     return 1;
 }
 
+int CSettingsStore::GetUseCustomListSeparator(bool& value)
+{
+    value = ::IsCustomListSeparator();
+    return 1;
+}
+
 int CSettingsStore::SetCustomListSeparator(const CWideString& separator)
 {
     ::SetCustomListSeparator(separator.GetBuffer());

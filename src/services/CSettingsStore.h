@@ -84,6 +84,7 @@ public:
     int SetElapsedTimeUnits(uint32_t units) override;
     int GetListSeparatorChar(uint32_t& character) override;
     int GetCustomListSeparator(CWideString& separator) override;
+    int GetUseCustomListSeparator(bool& value) override;
     int SetCustomListSeparator(const CWideString& separator) override;
     int GetParameterConfigs(ParameterSettingArray<CParameterDigitSetting_st>& settings) override;
     int SetParameterConfigs(const ParameterSettingArray<CParameterDigitSetting_st>& settings) override;

@@ -90,6 +90,8 @@ public:
     virtual int SetElapsedTimeUnits(uint32_t units) = 0;
     virtual int GetListSeparatorChar(uint32_t& character) = 0;
     virtual int GetCustomListSeparator(CWideString& separator) = 0;
+    // True when the effective separator differs from the user locale's list separator.
+    virtual int GetUseCustomListSeparator(bool& value) = 0;
     virtual int SetCustomListSeparator(const CWideString& separator) = 0;
     // The stored "ParamCfgs" records: Get appends one record per stored one; Set copies the caller's
     // value into every stored record of the same parameter and writes the list. 1, or 0 on failure.

@@ -748,6 +748,30 @@ void DrawTestImages()
     Save(splash, folder, "90020-green-border");
 }
 
+// The Up and Down icons of the list move buttons: a blue arrow with a dark rim on a clear ground.
+void DrawMoveIcons()
+{
+    for (const auto& [name, up] : {std::pair{"2029-move-up", true}, std::pair{"2026-move-down", false}}) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPolygonF arrow({{8, 1.5}, {14.5, 8}, {10.5, 8}, {10.5, 14.5}, {5.5, 14.5}, {5.5, 8}, {1.5, 8}});
+        if (!up) {
+            for (QPointF& point : arrow) {
+                point.setY(16 - point.y());
+            }
+        }
+        QLinearGradient fill(0, 0, 16, 0);
+        fill.setColorAt(0, QColor(120, 170, 235));
+        fill.setColorAt(1, QColor(40, 95, 185));
+        painter.setBrush(fill);
+        painter.setPen(QPen(QColor(20, 50, 110), 1.0));
+        painter.drawPolygon(arrow);
+        Save(image, "resources/bitmaps", name);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -770,5 +794,6 @@ int main(int argc, char** argv)
     DrawMyDataTreeImages();
     DrawMyDataViewButtons();
     DrawTestImages();
+    DrawMoveIcons();
     return DrawMainViewBitmaps(g_root) ? 0 : 1;
 }

@@ -23,6 +23,9 @@
 #include "ui/preferences/CDlgPopupSettingsBaudRate.h"
 #include "ui/preferences/CDlgPopupSettingsComm.h"
 #include "ui/preferences/CDlgPopupCreateWorkingDirectory.h"
+#include "ui/preferences/CDlgPopupSettingsExports.h"
+#include "ui/preferences/CDlgPopupSettingsOther.h"
+#include "ui/preferences/CDlgPopupSettingsRealTimePreferences.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
 
 #include <QApplication>
@@ -128,6 +131,18 @@ bool SaveSiteAndConnectionWindows(CVelmoraApp& velmora, QWidget& frame, const QD
     return saved;
 }
 
+// The general, data view and Home view settings.
+bool SavePreferenceDialogs(CVelmoraApp& velmora, QWidget& frame, const QDir& folder)
+{
+    CDlgPopupSettingsOther general(*velmora.Settings(), &frame);
+    bool saved = SaveShown(general, folder, "general-settings.png");
+    CDlgPopupSettingsExports dataView(*velmora.Settings(), &frame);
+    saved = SaveShown(dataView, folder, "data-view-settings.png") && saved;
+    CDlgPopupSettingsRealTimePreferences homeView(*velmora.Settings(), &frame);
+    saved = SaveShown(homeView, folder, "home-view-settings.png") && saved;
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -178,6 +193,7 @@ int main(int argc, char** argv)
                     saved = SaveLogViewer(velmora, argv[2], folder) && saved;
                 }
                 saved = SaveSiteAndConnectionWindows(velmora, frame, folder) && saved;
+                saved = SavePreferenceDialogs(velmora, frame, folder) && saved;
                 if (!frame.GetActiveView()->OnConnect()) {
                     std::fprintf(stderr, "no instrument on the default connection\n");
                     QApplication::exit(1);

@@ -21,8 +21,12 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QWidget>
+
+#include <map>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The My Data panel as the forms see it: it keeps the requests posted to it (null for a rebuild).
@@ -55,9 +59,59 @@ public:
     std::vector<Posted> posted;
 };
 
+// A main panel as the settings dialogs see it: it counts the messages posted to it, and notes each one in
+// the log that both panels share, so the order across panels shows.
+class CountingPanel : public QWidget
+{
+public:
+    CountingPanel(int index, std::vector<std::pair<int, WindowMessage>>& log) : m_index(index), m_log(log) {}
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() < QEvent::User || event->type() > QEvent::MaxUser) {
+            return QWidget::event(event);
+        }
+        auto* message = static_cast<WindowMessageEvent*>(event);
+        m_log.emplace_back(m_index, message->Message());
+        ++m_counts[message->Message()];
+        EXPECT_EQ(message->WParam(), 0u);
+        EXPECT_EQ(message->LParam(), 0);
+        return true;
+    }
+
+    // The messages of that kind delivered so far (posted ones delivered first).
+    int Count(WindowMessage message)
+    {
+        QCoreApplication::sendPostedEvents();
+        return m_counts[message];
+    }
+    // Every message delivered so far.
+    int Total()
+    {
+        QCoreApplication::sendPostedEvents();
+        int total = 0;
+        for (const auto& [message, count] : m_counts) {
+            total += count;
+        }
+        return total;
+    }
+
+private:
+    int m_index;
+    std::vector<std::pair<int, WindowMessage>>& m_log;
+    std::map<WindowMessage, int> m_counts;
+};
+
 class FakeMainView : public NullMainView
 {
 public:
+    QWidget* Panel(int index) const override
+    {
+        if (index == kHomePanelIndex) {
+            return &homePanel;
+        }
+        return index == kMyDataPanelIndex ? &myDataPanel : nullptr;
+    }
     bool SwitchMainPanel(int) override { return true; }
     bool OnConnect() override
     {
@@ -78,6 +132,10 @@ public:
     QString GetSelectedMyDataSiteGroup() override { return selectedGroup; }
 
     RecordingTreePanel panel;
+    // The messages both panels received, in order: (panel index, message).
+    std::vector<std::pair<int, WindowMessage>> panelMessages;
+    mutable CountingPanel homePanel{kHomePanelIndex, panelMessages};
+    mutable CountingPanel myDataPanel{kMyDataPanelIndex, panelMessages};
     CMVesk* vesk = nullptr;
     QString selectedGroup;
     bool connectResult = true;
