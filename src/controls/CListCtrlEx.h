@@ -7,6 +7,7 @@
 #include "controls/ListPrintPagination.h"
 
 #include <QFont>
+#include <QPixmap>
 #include <QStandardItemModel>
 #include <QString>
 #include <QStringList>
@@ -70,6 +71,17 @@ public:
     ListPrintLayout PrintLayoutFor(QPrinter& printer, const QString& title, bool titleFullWidth,
                                    bool headerEveryPage) const;
 
+    // Item and header images -------------------------------------------------------------------------
+    // The list's images, indexed from 0; they set the icon size. Rows and header items show them by index.
+    void SetImageList(const std::vector<QPixmap>& images);
+    // Shows image `image` in the row's first cell; false for a row or image index out of range.
+    bool SetItemImage(int item, int image);
+    // The row's image index, -1 when it shows none.
+    int GetItemImage(int item) const;
+    // Shows image `image` in the column's header item; false for a column or image index out of range.
+    bool SetHeaderImage(int column, int image);
+    int GetHeaderImage(int column) const;
+
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
@@ -92,4 +104,5 @@ private:
     std::vector<bool> m_visible;
     bool m_gridLines = false;
     bool m_settingWidth = false;
+    std::vector<QPixmap> m_images;
 };
