@@ -145,7 +145,11 @@ void CDlgMainLogging::InitLogList()
     m_list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_list->SetHeaderImage(0, 0);
 
+    // The stored list fills in as many widths as it holds; the others keep their defaults.
     std::vector<int> widths;
+    for (const ColumnRow& column : kColumns) {
+        widths.push_back(column.width);
+    }
     m_settings.GetLoggingListColumnWidths(widths);
     for (int column = 0; column < static_cast<int>(widths.size()) && column < m_list->GetColumnCount(); ++column) {
         m_list->SetColumnWidthEx(column, widths[column]);

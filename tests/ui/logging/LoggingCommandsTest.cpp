@@ -5,6 +5,7 @@
 
 #include "controls/CListCtrlEx.h"
 
+#include <QMenu>
 #include <QTest>
 
 namespace {

@@ -5,11 +5,13 @@
 
 #include "FaultPlan.h"
 #include "controls/CListCtrlEx.h"
+#include "controls/ControlIds.h"
 #include "ui/logging/LoggingCommandStates.h"
 
 #include <QAction>
 #include <QMenu>
 
+#include <cstring>
 #include <filesystem>
 
 namespace {

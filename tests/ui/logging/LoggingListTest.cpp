@@ -4,10 +4,13 @@
 #include "LoggingPanelFixture.h"
 
 #include "controls/CListCtrlEx.h"
+#include "sitedb/UnitsAndTimes.h"
 #include "ui/logging/LoggingCommandStates.h"
 
 #include <QHeaderView>
 #include <QTest>
+
+#include <tuple>
 
 namespace {
 
@@ -153,9 +156,9 @@ TEST_F(LoggingPanelTest, ColumnWidthsAreStoredWhenThePanelGoes)
     panel->List().header()->resizeSection(2, 222);
     page.reset();
     panel.reset();
-    std::vector<int> widths;
+    std::vector<int> widths(10, -1);
     settings.GetLoggingListColumnWidths(widths);
-    ASSERT_EQ(widths.size(), 9u);
+    EXPECT_EQ(widths[9], -1) << "nine columns stored";
     EXPECT_EQ(widths[0], 35);
     EXPECT_EQ(widths[2], 222);
 

@@ -6,6 +6,7 @@
 
 #include "support/qt/NullMainView.h"
 #include "support/qt/RecordingPromptSink.h"
+#include "controls/CListCtrlEx.h"
 #include "controls/WidgetTexts.h"
 #include "services/CMVesk.h"
 #include "services/CMVeskServices.h"
@@ -142,6 +143,18 @@ protected:
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (services.GetLastDeviceStatus() != status) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            host.WaitForFrames(host.Frames() + 1, std::chrono::seconds(5));
+        }
+        return true;
+    }
+    // Waits for the first heartbeat reading; false after 30 s of frames.
+    bool WaitForHeartbeat()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (HeartbeatSnapshot_s reading; services.GetLastHeartbeatTime(&reading) == 0 && reading.pcTime.IsZero();) {
             if (std::chrono::steady_clock::now() > deadline) {
                 return false;
             }

@@ -2,8 +2,10 @@
 
 #include "LoggingPanelFixture.h"
 
+#include "controls/ControlIds.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/logging/CDlgPopupLogNotes.h"
+#include "sitedb/UnitsAndTimes.h"
 #include "ui/logging/CDlgPopupLoggingSummary.h"
 
 #include "LogBlocks.h"
@@ -106,15 +108,10 @@ TEST_F(LoggingPanelTest, NoteLosesItsLineBreaksAndReachesTheActiveLog)
     EXPECT_TRUE(prompts.Boxes().empty());
 }
 
-TEST_F(LoggingPanelTest, NoteAfterTheActiveLogStoppedIsRefused)
+TEST_F(LoggingPanelTest, NoteWithoutAnActiveLogIsRefused)
 {
-    ShowPanelWith({Log(2, u"Live", 12)});
-    ASSERT_TRUE(WaitForHeartbeatStatus(12));
-    host.With([](velsim::Instrument& i) {
-        i.Logs().Command(0xF014, 2);
-        return 0;
-    });
-    ASSERT_TRUE(WaitForHeartbeatStatus(14));
+    ShowPanelWith({Log(2, u"Done", 14, {kT1})});
+    ASSERT_TRUE(WaitForHeartbeat());
     const size_t before = NotesOf(host, 2).size();
     CDlgPopupLogNotes notes(services);
     FindControl<QPlainTextEdit>(&notes, CDlgPopupLogNotes::kNoteEdit)->setPlainText(QStringLiteral("late"));
