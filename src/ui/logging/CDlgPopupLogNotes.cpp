@@ -57,6 +57,7 @@ CDlgPopupLogNotes::CDlgPopupLogNotes(CMVesk& vesk, QWidget* parent) : QDialog(pa
     image->SetBitmapResource(kNoteImage);
     image->SetTransparentColor(kImageKey);
     image->SetTransparent(true);
+    image->setFixedSize(image->size()); // the picture's own size, also inside the layout
     auto* limit = new CLabel(this);
     SetControlId(limit, kLimitLabel);
     layout->addWidget(enter);

@@ -12,6 +12,7 @@
 #include "sitedb/UnitsAndTimes.h"
 #include "ui/logging/LoggingCommandStates.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 
@@ -38,6 +39,7 @@ constexpr std::array<SummaryRow, 9> kRows{{
 }};
 
 constexpr uint32_t kTitleText = 1301;
+constexpr int kCaptionPadding = 8;
 constexpr uint32_t kManualText = 39;
 constexpr uint32_t kNoneText = 40;
 constexpr uint32_t kOkToolTipText = 41;
@@ -65,6 +67,11 @@ CDlgPopupLoggingSummary::CDlgPopupLoggingSummary(const TWDirectoryRecord_s& reco
         SetControlId(caption, row.captionId);
         caption->SetFontBold(true);
         caption->SetText(ToQString(GetTableText(row.captionTextId)));
+        caption->SetStaticStyle(CLabel::kStaticLeftNoWordWrap); // one line; the column takes the longest
+        caption->setWordWrap(false);
+        QFont bold = caption->font();
+        bold.setBold(true);
+        caption->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(caption->text()) + kCaptionPadding);
         auto* value = new CLabel(this);
         SetControlId(value, row.valueId);
         value->setMinimumWidth(CDpiTools().ScaleX(220));
