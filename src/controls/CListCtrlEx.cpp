@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QIcon>
 #include <QPainter>
 #include <QPrinter>
 
@@ -40,6 +41,9 @@ QFont PrintFont(const QString& face, int points)
     font.setWeight(QFont::Normal);
     return font;
 }
+
+// The image index a row or header item shows, beside its icon.
+constexpr int kImageIndexRole = Qt::UserRole + 0x100;
 
 } // namespace
 
@@ -595,4 +599,45 @@ intptr_t CListCtrlEx::GetItemData(int item) const
 {
     const QStandardItem* cell = OwnItem(item);
     return cell ? static_cast<intptr_t>(cell->data(Qt::UserRole).toLongLong()) : 0;
+}
+
+// Item and header images -----------------------------------------------------------------------------
+
+void CListCtrlEx::SetImageList(const std::vector<QPixmap>& images)
+{
+    m_images = images;
+    if (!m_images.empty()) {
+        setIconSize(m_images.front().size());
+    }
+}
+
+bool CListCtrlEx::SetItemImage(int item, int image)
+{
+    if (item < 0 || item >= GetItemCount() || image < 0 || image >= static_cast<int>(m_images.size())) {
+        return false;
+    }
+    const QModelIndex index = model()->index(item, 0);
+    model()->setData(index, QIcon(m_images[image]), Qt::DecorationRole);
+    return model()->setData(index, image, kImageIndexRole);
+}
+
+int CListCtrlEx::GetItemImage(int item) const
+{
+    const QVariant image = model()->index(item, 0).data(kImageIndexRole);
+    return image.isValid() ? image.toInt() : -1;
+}
+
+bool CListCtrlEx::SetHeaderImage(int column, int image)
+{
+    if (column < 0 || column >= GetColumnCount() || image < 0 || image >= static_cast<int>(m_images.size())) {
+        return false;
+    }
+    model()->setHeaderData(column, Qt::Horizontal, QIcon(m_images[image]), Qt::DecorationRole);
+    return model()->setHeaderData(column, Qt::Horizontal, image, kImageIndexRole);
+}
+
+int CListCtrlEx::GetHeaderImage(int column) const
+{
+    const QVariant image = model()->headerData(column, Qt::Horizontal, kImageIndexRole);
+    return image.isValid() ? image.toInt() : -1;
 }

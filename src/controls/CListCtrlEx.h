@@ -7,6 +7,7 @@
 #include "controls/ListPrintPagination.h"
 
 #include <QFont>
+#include <QPixmap>
 #include <QStandardItemModel>
 #include <QString>
 #include <QStringList>
@@ -81,6 +82,17 @@ public:
     ListPrintLayout PrintLayoutFor(QPrinter& printer, const QString& title, bool titleFullWidth,
                                    bool headerEveryPage) const;
 
+    // Item and header images -------------------------------------------------------------------------
+    // The list's images, indexed from 0; they set the icon size. Rows and header items show them by index.
+    void SetImageList(const std::vector<QPixmap>& images);
+    // Shows image `image` in the row's first cell; false for a row or image index out of range.
+    bool SetItemImage(int item, int image);
+    // The row's image index, -1 when it shows none.
+    int GetItemImage(int item) const;
+    // Shows image `image` in the column's header item; false for a column or image index out of range.
+    bool SetHeaderImage(int column, int image);
+    int GetHeaderImage(int column) const;
+
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
@@ -109,4 +121,5 @@ private:
     QStandardItem* MakeOwnItem(int item);
     void MakeCheckable(int firstRow, int lastRow);
     bool m_checkBoxes = false;
+    std::vector<QPixmap> m_images;
 };

@@ -2,7 +2,8 @@
 // main-window.png (not connected, My Data), about.png, one picture of each main dialog (named after it),
 // given a ".vml" log as well, the log viewer with it as a graph (mydata-log-graph.png), and
 // main-window-connected.png (connected to the instrument of the default connection, Home and the
-// dashboard after a heartbeat). Boxes are not shown: each is printed and answered, the start-up
+// dashboard after a heartbeat), logging-panel.png, logging-summary.png and log-notes.png (the Logging
+// panel of that instrument, its first log's summary and the note dialog). Boxes are not shown: each is printed and answered, the start-up
 // "connect now?" question with No and every other with its first button.
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
@@ -27,6 +28,9 @@
 #include "ui/preferences/CDlgPopupSettingsOther.h"
 #include "ui/preferences/CDlgPopupSettingsRealTimePreferences.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
+#include "ui/logging/CDlgMainLogging.h"
+#include "ui/logging/CDlgPopupLogNotes.h"
+#include "ui/logging/CDlgPopupLoggingSummary.h"
 
 #include <QApplication>
 #include <QDir>
@@ -143,6 +147,27 @@ bool SavePreferenceDialogs(CVelmoraApp& velmora, QWidget& frame, const QDir& fol
     return saved;
 }
 
+// The Logging panel with its first log selected, that log's summary and the note dialog.
+bool SaveLoggingWindows(CVelmoraApp& velmora, CMainFrame& frame, const QDir& folder)
+{
+    CVelmoraView& view = *frame.GetActiveView();
+    auto* logging = qobject_cast<CDlgMainLogging*>(view.Panel(kLoggingPanelIndex));
+    if (!logging || !view.SwitchMainPanel(kLoggingPanelIndex)) {
+        std::fprintf(stderr, "the Logging panel cannot be shown\n");
+        return false;
+    }
+    logging->SelectLogByNumber(CDlgMainLogging::kNoLog);
+    QApplication::processEvents();
+    bool saved = Save(frame, folder, "logging-panel.png");
+    if (logging->Directory().GetCount() > 0) {
+        CDlgPopupLoggingSummary summary(logging->Directory()[0], &frame);
+        saved = SaveShown(summary, folder, "logging-summary.png") && saved;
+    }
+    CDlgPopupLogNotes notes(velmora.Vesk(), &frame);
+    saved = SaveShown(notes, folder, "log-notes.png") && saved;
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -201,6 +226,7 @@ int main(int argc, char** argv)
                 }
                 QTimer::singleShot(kHeartbeatWaitMs, [&] {
                     saved = Save(*velmora.GetMainFrame(), folder, "main-window-connected.png") && saved;
+                    saved = SaveLoggingWindows(velmora, *velmora.GetMainFrame(), folder) && saved;
                     QApplication::exit(saved ? 0 : 1);
                 });
             });

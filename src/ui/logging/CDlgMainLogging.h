@@ -1,29 +1,106 @@
 #pragma once
-// The Logging panel: the connected instrument's logs, their set-up, start, stop and download.
-// Until its list is built, the panel is empty and its commands do nothing.
+// The Logging panel: the connected instrument's log directory as a list, one row per log, and every log
+// command (new, edit, delete, undelete, start, pause, resume, stop, restart, copy and paste of a set-up,
+// download, properties, notes). Each command works on the selected log and re-reads the directory, so
+// the list and every command's state mirror the instrument. The tool-bar page follows the panel through
+// ToolBarStateChanged.
+
+#include "foundation/CDynArray.h"
+#include "modbus/TWDirectoryRecord.h"
+#include "ui/logging/LoggingCommandStates.h"
 
 #include <QWidget>
 
 #include <cstdint>
 
+class CListCtrlEx;
 class CMVesk;
 class ISettings;
+class QMenu;
 
 class CDlgMainLogging : public QWidget
 {
     Q_OBJECT
 
 public:
-    CDlgMainLogging(CMVesk& vesk, ISettings& settings, QWidget* parent = nullptr);
+    static constexpr int kLogList = 1469;
+    static constexpr uint16_t kNoLog = 0xFFFF;
+    static constexpr uint32_t kStartNoSelection = 0x830101FE;
+    static constexpr uint32_t kStartDeclined = 0x830101FF;
 
-    // Reads the log directory again and selects the log of that number (65535: keep the selection).
-    void RefreshLogList(uint16_t selectLogNumber);
-    void DeleteCopiedLogConfiguration();
+    CDlgMainLogging(CMVesk& vesk, ISettings& settings, QWidget* parent = nullptr);
+    // Stores the column widths.
+    ~CDlgMainLogging() override;
+
+    // Re-reads the directory and refills the list; selects the log of that number, or with kNoLog keeps
+    // the selected log (or row). 1, or 0 when the directory could not be read (the list stays empty).
+    int RefreshLogList(uint16_t selectLogNumber = kNoLog);
+    // Appends one row for the record.
+    void FillLogListRows(const TWDirectoryRecord_s& record);
+    // States 0, 2 to 5 and 10 to 13 first, earliest stop first; the others after, latest stop first.
+    static void SortDirectoryRecords(CDynArray<TWDirectoryRecord_s>& records);
+
+    // kNoLog when no row is selected.
+    uint16_t GetSelectedLogNumber() const;
+    uint16_t GetSelectedLogState() const;
+    void SelectLogByNumber(uint16_t logNumber);
+    // The tool bar, the Edit commands of the main window and the context menu after the selected log.
+    void OnSelectionChanged();
+    bool CanPasteLogConfiguration();
+
+    // Log commands, on the selected log. NewLog and EditLog give 1 when the wizard ran.
+    int NewLog();
+    int EditLog();
+    void DeleteLog();
+    void UndeleteLog();
+    // 0, kStartNoSelection or kStartDeclined.
+    uint32_t StartLog();
+    void PauseLog();
+    void ResumeLog();
+    void StopLog();
+    void RestartLog();
     void CopyLogConfiguration();
     void PasteLogConfiguration();
-    void DeleteLog();
+    void DeleteCopiedLogConfiguration();
+    // Until the download is built it does nothing and gives 0.
+    int DownloadSelectedLog();
+    // The logging summary of the selected log; nothing without a selection.
+    void ShowLogProperties();
+    // The note dialog, for a selected active log while the instrument is ready.
+    void AddLogNote();
+    // Runs a command of the context menu by its id.
+    void RunCommand(int commandId);
+
+    CListCtrlEx& List() const { return *m_list; }
+    QMenu& ContextMenu() const { return *m_menu; }
+    const CDynArray<TWDirectoryRecord_s>& Directory() const { return m_directory; }
+    bool UsesDirectoryCache() const { return m_useCache; }
+
+signals:
+    void ToolBarStateChanged(const LoggingToolBarState& state);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void InitLogList();
+    void BuildContextMenu();
+    void ShowContextMenu(const QPoint& globalPosition);
+    void UpdateControlPanelButtons(int state, bool offline, bool supportsLogging);
+    void UpdateEditCommands(int state, bool supportsLogging);
+    void UpdateContextMenu(int state, bool offline, bool supportsLogging);
+    // True when the status read succeeds and says the instrument is offline.
+    bool IsDeviceOffline();
+    // True when the maximum number of logs exceeds the logs listed, the deleted ones not counted.
+    bool HasRoomForNewLog(uint16_t maxLogs) const;
+    const TWDirectoryRecord_s* SelectedRecord() const;
+    int RunLogSetupWizard(uint16_t logNumber);
+    void BringToForeground();
+
     CMVesk& m_vesk;
     ISettings& m_settings;
+    CDynArray<TWDirectoryRecord_s> m_directory;
+    QMenu* m_menu = nullptr;
+    CListCtrlEx* m_list = nullptr;
+    bool m_useCache = true;
 };

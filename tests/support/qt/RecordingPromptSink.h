@@ -1,5 +1,6 @@
 #pragma once
-// A prompt sink for tests, installed while it lives: boxes are recorded and answered with a set button;
+// A prompt sink for tests, installed while it lives: boxes are recorded and answered with the queued
+// buttons in turn, then with a set button;
 // the print prompt answers with a PDF printer on the given file, or Cancel without one; the colour
 // prompt answers with the queued colours, then Cancel; the file prompts answer with a set path; the
 // folder prompt answers with a set folder (Cancel while none is set) and records where it opened.
@@ -27,8 +28,15 @@ public:
     int Show(const MessageBoxRequest& request) override
     {
         m_boxes.push_back(request);
+        if (!m_answers.empty()) {
+            const int answer = m_answers.front();
+            m_answers.pop_front();
+            return answer;
+        }
         return m_answer;
     }
+    // The next boxes answer with these buttons in turn; later ones with the set button.
+    void QueueAnswers(std::initializer_list<int> answers) { m_answers.insert(m_answers.end(), answers); }
 
     bool ShowPrintDialog(QWidget* /*owner*/, QPrinter& printer) override
     {
@@ -99,6 +107,7 @@ private:
     }
 
     int m_answer;
+    std::deque<int> m_answers;
     IPromptSink* m_previous;
     QString m_pdfPath;
     std::vector<MessageBoxRequest> m_boxes;

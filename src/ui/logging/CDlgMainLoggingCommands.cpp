@@ -1,0 +1,396 @@
+// The log commands of the Logging panel: each works on the selected log, goes to the instrument through
+// the facade (which shows its own failures) and ends with the directory read again.
+
+#include "ui/logging/CDlgMainLogging.h"
+
+#include "controls/IMainView.h"
+#include "controls/IPromptSink.h"
+#include "controls/WaitCursor.h"
+#include "controls/WidgetTexts.h"
+#include "controls/WindowMessages.h"
+#include "services/CMVesk.h"
+#include "services/ISettings.h"
+#include "services/SiteDatabaseUtilities.h"
+#include "sitedb/CLogConfigurationData_s.h"
+#include "sitedb/COleDateTime.h"
+#include "sitedb/MessageTexts.h"
+#include "sitedb/UnitsAndTimes.h"
+#include "ui/home/CDlgMainHome.h"
+#include "ui/logging/CDlgPopupLogNotes.h"
+#include "ui/logging/CDlgPopupLoggingSummary.h"
+#include "ui/logging/CDlgWizardLogSetupBase.h"
+#include "ui/setup/LevelReferenceReminder.h"
+
+#include <QDialog>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+constexpr uint32_t kPollingBeforeNewText = 876;
+constexpr uint32_t kPollingBeforeEditText = 877;
+constexpr uint32_t kActiveLogExistsText = 78;
+constexpr uint32_t kNoRoomForLogText = 79;
+constexpr uint32_t kNoSelectionEditText = 80;
+constexpr uint32_t kConfirmDeleteText = 81;
+constexpr uint32_t kNoSelectionUndeleteText = 82;
+constexpr uint32_t kNoSelectionStartText = 83;
+constexpr uint32_t kConfirmScheduledStartText = 84;
+constexpr uint32_t kStateRefusesText = 85;
+constexpr uint32_t kNoSelectionPauseText = 86;
+constexpr uint32_t kNoSelectionResumeText = 87;
+constexpr uint32_t kNoSelectionStopText = 88;
+constexpr uint32_t kNoSelectionRestartText = 89;
+constexpr uint32_t kNoSelectionCopyText = 92;
+constexpr uint32_t kNoTempFolderText = 93;
+constexpr uint32_t kNoCopiedLogText = 94;
+constexpr uint32_t kPastedLogInvalidText = 95;
+constexpr uint32_t kPastedLogTooBigText = 96;
+constexpr uint32_t kNoSupportedParameterText = 896;
+constexpr uint32_t kLogTypeNotSupportedText = 897;
+constexpr uint32_t kNoSelectionDeleteText = 1360;
+constexpr uint32_t kRunningLogDeleteText = 1361;
+constexpr uint32_t kNoteNeedsActiveLogText = 664;
+
+constexpr uint16_t kFeetUnit = 38;
+constexpr uint16_t kMetresUnit = 35;
+
+int Box(QWidget* owner, uint32_t textId, uint32_t style)
+{
+    return GetPromptSink().ShowBox(owner, MessageText(textId), style);
+}
+
+bool IsRunningOrSuspended(uint32_t state)
+{
+    return state == 12 || state == 13;
+}
+
+} // namespace
+
+int CDlgMainLogging::RunLogSetupWizard(uint16_t logNumber)
+{
+    CDlgWizardLogSetupBase wizard(m_vesk, m_settings, logNumber, this);
+    if (wizard.exec() == QDialog::Accepted) {
+        if (IMainView* view = GetMainView()) {
+            PostRegisteredMessage(view->Panel(kHomePanelIndex), WindowMessage::LogConfigurationChanged);
+        }
+        RefreshLogList();
+    }
+    return 1;
+}
+
+int CDlgMainLogging::NewLog()
+{
+    if (CDlgMainHome::IsPollingRunning()) {
+        Box(this, kPollingBeforeNewText, kMessageBoxIconInformation);
+        return 0;
+    }
+    if (std::any_of(m_directory.begin(), m_directory.end(),
+                    [](const TWDirectoryRecord_s& r) { return IsActiveOrInvalidLogState(r.status); })) {
+        Box(this, kActiveLogExistsText, kMessageBoxIconInformation);
+        return 0;
+    }
+    uint16_t maxLogs = 0;
+    if (m_vesk.GetMaxLogs(maxLogs) != 0) {
+        return 0;
+    }
+    if (!HasRoomForNewLog(maxLogs)) {
+        Box(this, kNoRoomForLogText, kMessageBoxIconInformation);
+        return 0;
+    }
+    return RunLogSetupWizard(CDlgWizardLogSetupBase::kNewLog);
+}
+
+int CDlgMainLogging::EditLog()
+{
+    if (CDlgMainHome::IsPollingRunning()) {
+        Box(this, kPollingBeforeEditText, kMessageBoxIconInformation);
+        return 0;
+    }
+    const uint16_t logNumber = GetSelectedLogNumber();
+    if (logNumber == kNoLog) {
+        Box(this, kNoSelectionEditText, kMessageBoxIconError);
+        return 0;
+    }
+    return RunLogSetupWizard(logNumber);
+}
+
+void CDlgMainLogging::DeleteLog()
+{
+    const TWDirectoryRecord_s* record = SelectedRecord();
+    if (!record) {
+        Box(this, kNoSelectionDeleteText, kMessageBoxIconError);
+        return;
+    }
+    if (IsRunningOrSuspended(record->status)) {
+        Box(this, kRunningLogDeleteText, kMessageBoxIconError);
+        return;
+    }
+    const uint16_t logNumber = record->fileNumber;
+    if (Box(this, kConfirmDeleteText, kMessageBoxOkCancel | kMessageBoxIconQuestion) != kMessageBoxIdOk) {
+        return;
+    }
+    {
+        WaitCursor wait;
+        m_vesk.DeleteLog(logNumber);
+    }
+    BringToForeground();
+    RefreshLogList();
+}
+
+void CDlgMainLogging::UndeleteLog()
+{
+    const uint16_t logNumber = GetSelectedLogNumber();
+    if (logNumber == kNoLog) {
+        Box(this, kNoSelectionUndeleteText, kMessageBoxIconError);
+        return;
+    }
+    m_vesk.RestoreLog(logNumber);
+    RefreshLogList();
+}
+
+uint32_t CDlgMainLogging::StartLog()
+{
+    const TWDirectoryRecord_s* record = SelectedRecord();
+    if (!record) {
+        Box(this, kNoSelectionStartText, kMessageBoxIconError);
+        return kStartNoSelection;
+    }
+    const uint16_t logNumber = record->fileNumber;
+    const uint32_t state = record->status;
+    if (state == 10 || state == 11) {
+        ShowLevelReferenceReminder(m_vesk, true, 0, this);
+    }
+    if (state == 11 &&
+        Box(this, kConfirmScheduledStartText, kMessageBoxYesNo | kMessageBoxIconQuestion) == kMessageBoxIdNo) {
+        return kStartDeclined;
+    }
+    {
+        WaitCursor wait;
+        if (state == 10 || state == 11) {
+            m_vesk.StartLog(logNumber);
+        } else if (state == 13) {
+            // The Start button of a suspended log resumes it.
+            m_vesk.ResumeLog(logNumber);
+        } else {
+            Box(this, kStateRefusesText, kMessageBoxIconError);
+        }
+    }
+    RefreshLogList();
+    SelectLogByNumber(logNumber);
+    return 0;
+}
+
+void CDlgMainLogging::PauseLog()
+{
+    const TWDirectoryRecord_s* record = SelectedRecord();
+    if (!record) {
+        Box(this, kNoSelectionPauseText, kMessageBoxIconError);
+        return;
+    }
+    if (record->status != 12) {
+        Box(this, kStateRefusesText, kMessageBoxIconError);
+    } else {
+        m_vesk.SuspendLog(record->fileNumber);
+    }
+    RefreshLogList();
+}
+
+void CDlgMainLogging::ResumeLog()
+{
+    const TWDirectoryRecord_s* record = SelectedRecord();
+    if (!record) {
+        Box(this, kNoSelectionResumeText, kMessageBoxIconError);
+        return;
+    }
+    if (record->status != 13) {
+        Box(this, kStateRefusesText, kMessageBoxIconError);
+    } else {
+        m_vesk.ResumeLog(record->fileNumber);
+    }
+    RefreshLogList();
+}
+
+void CDlgMainLogging::StopLog()
+{
+    const uint16_t logNumber = GetSelectedLogNumber();
+    if (logNumber == kNoLog) {
+        Box(this, kNoSelectionStopText, kMessageBoxIconError);
+        return;
+    }
+    m_vesk.StopLog(logNumber);
+    RefreshLogList();
+}
+
+void CDlgMainLogging::RestartLog()
+{
+    const TWDirectoryRecord_s* record = SelectedRecord();
+    if (!record) {
+        Box(this, kNoSelectionRestartText, kMessageBoxIconError);
+        return;
+    }
+    if (record->status != 11 && record->status != 12) {
+        Box(this, kStateRefusesText, kMessageBoxIconError);
+    } else {
+        m_vesk.RestartLog(record->fileNumber);
+    }
+    RefreshLogList();
+}
+
+void CDlgMainLogging::CopyLogConfiguration()
+{
+    WaitCursor wait;
+    const uint16_t logNumber = GetSelectedLogNumber();
+    if (logNumber == kNoLog) {
+        Box(this, kNoSelectionCopyText, kMessageBoxIconError);
+        return;
+    }
+    CWideString path;
+    if (m_settings.GetCopiedLogPath(path) < 0) {
+        Box(this, kNoTempFolderText, kMessageBoxIconError);
+        return;
+    }
+    if (m_vesk.ReadLogConfigurationFile(logNumber, path) == 0) {
+        OnSelectionChanged();
+    }
+}
+
+void CDlgMainLogging::PasteLogConfiguration()
+{
+    WaitCursor wait;
+    uint16_t newLogNumber = 0;
+    if (m_vesk.CheckNewLogAllowed(newLogNumber) != 0) {
+        return;
+    }
+    CWideString path;
+    if (m_settings.GetCopiedLogPath(path) != 1) {
+        Box(this, kNoCopiedLogText, kMessageBoxIconError);
+        return;
+    }
+    CLogConfigurationData_s setup;
+    if (m_vesk.GetLogConfigurationFromFile(setup, path) != 0) {
+        return;
+    }
+    // A new identity and a manual start: the pasted log never shares the copied one's schedule.
+    CreateGuidString(setup.logGuid);
+    const COleDateTime epoch(GetEpochDisplayTime());
+    setup.SetStartTime(epoch);
+    setup.SetStopTime(epoch);
+    setup.scheduledStart = 0;
+    setup.stopAtTime = 0;
+
+    RemoveUnsupportedLogParameters(m_vesk, &setup);
+    if (setup.GetParameterCount() == 0) {
+        Box(this, kNoSupportedParameterText, kMessageBoxIconError);
+        return;
+    }
+    if (!m_vesk.IsLogTypeSupported(setup.logType)) {
+        Box(this, kLogTypeNotSupportedText, kMessageBoxIconError);
+        return;
+    }
+    double elevation = setup.site.elevation;
+    if (setup.site.elevationUnit == kFeetUnit) {
+        ConvertLengthUnits(&elevation, kFeetUnit, kMetresUnit);
+    }
+    // A site the instrument did not take is not followed by a log programmed without it.
+    if (m_vesk.SetSiteInfo(setup.site.name, setup.site.latitude, setup.site.longitude, elevation) != 0) {
+        RefreshLogList();
+        return;
+    }
+    const int state = m_vesk.WriteLogConfiguration(newLogNumber, setup);
+    if (state >= 1 && state <= 4) {
+        MessageBoxFormat(kMessageBoxIconError, kPastedLogInvalidText, static_cast<uint32_t>(state));
+    } else if (state == 5) {
+        Box(this, kPastedLogTooBigText, kMessageBoxIconError);
+    }
+    RefreshLogList();
+}
+
+void CDlgMainLogging::DeleteCopiedLogConfiguration()
+{
+    CWideString path;
+    if (m_settings.GetCopiedLogPath(path) > 0) {
+        std::error_code error;
+        std::filesystem::remove(std::filesystem::path(path.ToUtf8()), error);
+    }
+}
+
+int CDlgMainLogging::DownloadSelectedLog()
+{
+    return 0;
+}
+
+void CDlgMainLogging::ShowLogProperties()
+{
+    const TWDirectoryRecord_s* record = SelectedRecord();
+    if (!record) {
+        return;
+    }
+    CDlgPopupLoggingSummary summary(*record, this);
+    summary.exec();
+}
+
+void CDlgMainLogging::AddLogNote()
+{
+    if (!m_vesk.IsDeviceReady()) {
+        return;
+    }
+    const uint16_t state = GetSelectedLogState();
+    if (state < 10 || state > 13) {
+        Box(this, kNoteNeedsActiveLogText, kMessageBoxOk);
+        return;
+    }
+    CDlgPopupLogNotes notes(m_vesk, this);
+    notes.exec();
+}
+
+void CDlgMainLogging::RunCommand(int commandId)
+{
+    switch (commandId) {
+    case kLogCommandCopy:
+        CopyLogConfiguration();
+        break;
+    case kLogCommandPaste:
+        PasteLogConfiguration();
+        break;
+    case kLogCommandNew:
+        NewLog();
+        break;
+    case kLogCommandEdit:
+        EditLog();
+        break;
+    case kLogCommandDelete:
+        DeleteLog();
+        break;
+    case kLogCommandUndelete:
+        UndeleteLog();
+        break;
+    case kLogCommandStart:
+        StartLog();
+        break;
+    case kLogCommandPause:
+        PauseLog();
+        break;
+    case kLogCommandResume:
+        ResumeLog();
+        break;
+    case kLogCommandStop:
+        StopLog();
+        break;
+    case kLogCommandRestart:
+        RestartLog();
+        break;
+    case kLogCommandDownload:
+        DownloadSelectedLog();
+        break;
+    case kLogCommandProperties:
+        ShowLogProperties();
+        break;
+    case kLogCommandAddNote:
+        AddLogNote();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,153 @@
+// The log commands of the Logging panel against the test instrument: refusals, confirmations and what
+// reaches the instrument.
+
+#include "LoggingPanelFixture.h"
+
+#include "controls/CListCtrlEx.h"
+
+#include <QMenu>
+#include <QTest>
+
+namespace {
+
+constexpr int kStatusColumn = 7;
+constexpr uint16_t kStartWord = 0xF010;
+
+} // namespace
+
+TEST_F(LoggingPanelTest, DeleteKeyOnARunningLogIsRefusedBeforeAnyQuestion)
+{
+    ShowPanelWith({Log(2, u"Live", 12)});
+    Select(2);
+    QTest::keyClick(&panel->List(), Qt::Key_Delete);
+    ASSERT_EQ(prompts.Boxes().size(), 1u);
+    EXPECT_TRUE(ShowedMessage(1361));
+    EXPECT_EQ(prompts.Boxes()[0].style & kMessageBoxIconMask, kMessageBoxIconError);
+    EXPECT_EQ(InstrumentStatusOf(2), 12);
+}
+
+TEST_F(LoggingPanelTest, DeleteAsksOkCancelAndOnlyOkDeletes)
+{
+    ShowPanelWith({Log(1, u"Old", 14, {kT1})});
+    Select(1);
+    prompts.QueueAnswers({kMessageBoxIdCancel});
+    panel->DeleteLog();
+    ASSERT_EQ(prompts.Boxes().size(), 1u);
+    EXPECT_TRUE(ShowedMessage(81));
+    EXPECT_EQ(prompts.Boxes()[0].style, kMessageBoxOkCancel | kMessageBoxIconQuestion);
+    EXPECT_EQ(InstrumentStatusOf(1), 14);
+
+    prompts.QueueAnswers({kMessageBoxIdOk});
+    QTest::keyClick(&panel->List(), Qt::Key_Delete);
+    EXPECT_EQ(InstrumentStatusOf(1), 15);
+    EXPECT_EQ(Cell(1, kStatusColumn), "Deleted");
+    EXPECT_EQ(panel->GetSelectedLogNumber(), 1);
+}
+
+TEST_F(LoggingPanelTest, StartOfAPendingLogAnsweredNoLeavesItPending)
+{
+    velsim::LogDescription pending = Log(3, u"Later", 11);
+    pending.start = velsim::DeviceTime{4102444800, 0}; // 2100-01-01
+    ShowPanelWith({pending});
+    Select(3);
+    prompts.QueueAnswers({kMessageBoxIdNo});
+    EXPECT_EQ(panel->StartLog(), CDlgMainLogging::kStartDeclined);
+    ASSERT_EQ(prompts.Boxes().size(), 1u);
+    EXPECT_TRUE(ShowedMessage(84));
+    EXPECT_EQ(prompts.Boxes()[0].style, kMessageBoxYesNo | kMessageBoxIconQuestion);
+    EXPECT_EQ(InstrumentStatusOf(3), 11);
+
+    // Yes starts it at once.
+    prompts.QueueAnswers({kMessageBoxIdYes});
+    EXPECT_EQ(panel->StartLog(), 0u);
+    EXPECT_EQ(InstrumentStatusOf(3), 12);
+}
+
+TEST_F(LoggingPanelTest, StartOfASuspendedLogResumesIt)
+{
+    ShowPanelWith({Log(4, u"Paused", 13)});
+    Select(4);
+    EXPECT_EQ(panel->StartLog(), 0u);
+    EXPECT_TRUE(prompts.Boxes().empty());
+    EXPECT_EQ(InstrumentStatusOf(4), 12);
+    EXPECT_EQ(panel->GetSelectedLogNumber(), 4);
+}
+
+TEST_F(LoggingPanelTest, CommandsWithoutSelectionAreRefusedWithoutARefresh)
+{
+    ShowPanelWith({Log(1, u"Old", 14, {kT1})});
+    // A row the instrument does not have: a refresh would drop it.
+    TWDirectoryRecord_s extra;
+    extra.Reset();
+    extra.status = 14;
+    panel->FillLogListRows(extra);
+    ASSERT_EQ(panel->GetSelectedLogNumber(), CDlgMainLogging::kNoLog);
+    EXPECT_EQ(panel->StartLog(), CDlgMainLogging::kStartNoSelection);
+    panel->EditLog();
+    panel->PauseLog();
+    panel->ResumeLog();
+    panel->RestartLog();
+    panel->DeleteLog();
+    panel->UndeleteLog();
+    panel->StopLog();
+    panel->CopyLogConfiguration();
+    for (uint32_t id : {83u, 80u, 86u, 87u, 89u, 1360u, 82u, 88u, 92u}) {
+        EXPECT_TRUE(ShowedMessage(id)) << id;
+    }
+    EXPECT_EQ(prompts.Boxes().size(), 9u);
+    EXPECT_EQ(panel->List().GetItemCount(), 2);
+}
+
+TEST_F(LoggingPanelTest, PauseOfAReadyLogIsRefusedAndTheListReadAgain)
+{
+    ShowPanelWith({Log(5, u"Waiting", 10)});
+    QTest::keyRelease(&panel->List(), Qt::Key_F5);
+    Select(5);
+    host.With([](velsim::Instrument& i) {
+        i.Logs().Command(kStartWord, 5);
+        return 0;
+    });
+    panel->PauseLog();
+    EXPECT_TRUE(ShowedMessage(85));
+    EXPECT_EQ(Cell(5, kStatusColumn), "Running") << "the refusal re-read the directory";
+}
+
+TEST_F(LoggingPanelTest, NewLogNeedsRoomBesidesTheDeletedLogs)
+{
+    for (const auto& [maxLogs, reachesWizard] : {std::pair{2, true}, std::pair{1, false}}) {
+        velsim::InstrumentDescription desc =
+            Instrument({Log(1, u"Kept", 14, {kT1}), Log(2, u"Gone", 15, {kT2}), Log(3, u"Gone too", 15, {kT3})});
+        desc.device.maxLogs = static_cast<uint16_t>(maxLogs);
+        Connect(desc);
+        MakePanel();
+        ASSERT_EQ(panel->RefreshLogList(), 1);
+        const size_t boxes = prompts.Boxes().size();
+        EXPECT_EQ(panel->NewLog(), reachesWizard ? 1 : 0) << maxLogs;
+        EXPECT_EQ(prompts.Boxes().size() - boxes, reachesWizard ? 0u : 1u) << maxLogs;
+        EXPECT_EQ(ShowedMessage(79), !reachesWizard) << maxLogs;
+        panel.reset();
+        page.reset();
+        services.Disconnect();
+    }
+}
+
+TEST_F(LoggingPanelTest, NewLogIsRefusedWhileALogIsActive)
+{
+    ShowPanelWith({Log(2, u"Live", 12)});
+    EXPECT_EQ(panel->NewLog(), 0);
+    EXPECT_TRUE(ShowedMessage(78));
+    EXPECT_EQ(prompts.Boxes()[0].style & kMessageBoxIconMask, kMessageBoxIconInformation);
+}
+
+TEST_F(LoggingPanelTest, ContextKeyOpensTheMenuBesideTheSelectedRow)
+{
+    ShowPanelWith({Log(1, u"Old", 14, {kT1})});
+    panel->show();
+    Select(1);
+    QTest::keyClick(&panel->List(), Qt::Key_Menu);
+    EXPECT_TRUE(panel->ContextMenu().isVisible());
+    const QRect row = panel->List().visualRect(panel->List().model()->index(0, 0));
+    const QPoint expected = panel->List().viewport()->mapToGlobal(row.topLeft() + QPoint(10, 10));
+    EXPECT_EQ(panel->ContextMenu().pos(), expected);
+    panel->ContextMenu().hide();
+}
