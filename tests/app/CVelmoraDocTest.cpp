@@ -118,14 +118,30 @@ TEST_F(ImportTest, AReadOnlySiteDataFolderFailsTheCopyWithItsBox)
 
 TEST_F(ImportTest, AFailedCopyLeavesNoFileBehind)
 {
-    // A folder where the copy's temporary file would go makes the copy fail, also for root.
-    std::filesystem::create_directories(m_siteData / ".X.VML.importing");
+    // A folder in the destination's place makes the copy fail, also for root.
+    std::filesystem::create_directories(m_siteData / "X.VML");
     const std::filesystem::path source = m_temp.Path() / "X.VML";
     WriteSiteLog(source, u"Lake A");
     EXPECT_EQ(Import(source), 0x83010202u);
     ASSERT_EQ(m_boxes.Requests().size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(m_siteData / "X.VML"));
+    EXPECT_TRUE(std::filesystem::is_directory(m_siteData / "X.VML"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_siteData), std::filesystem::directory_iterator()),
+              1);
     EXPECT_TRUE(FiledLogs(u"Lake A").empty());
+}
+
+TEST_F(ImportTest, TheCopyTouchesNoOtherFileOfSiteData)
+{
+    // A name the copy might have chosen for its own work stays the user's.
+    const std::filesystem::path neighbour = m_siteData / ".X.VML.importing";
+    std::ofstream(neighbour) << "someone else's";
+    const std::filesystem::path source = m_temp.Path() / "X.VML";
+    WriteSiteLog(source, u"Lake A");
+    EXPECT_EQ(Import(source), 0u);
+    EXPECT_EQ(FileBytes(neighbour), "someone else's");
+    EXPECT_EQ(FileBytes(m_siteData / "X.VML"), FileBytes(source));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_siteData), std::filesystem::directory_iterator()),
+              2);
 }
 
 TEST_F(ImportTest, ADamagedLogShowsUnableToOpen)
