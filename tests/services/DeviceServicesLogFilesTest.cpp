@@ -7,6 +7,7 @@
 #include "foundation/CGuid.h"
 #include "foundation/ResultCodes.h"
 #include "logfile/CTWLogFile.h"
+#include "logfile/MetaTagIds.h"
 #include "services/PrivateTempFolder.h"
 #include "sitedb/CLogConfigurationData_s.h"
 
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -116,6 +119,24 @@ TEST_F(ServicesLogFiles, ASetUpReadWithoutAnInstrumentKeepsItsChannels)
     EXPECT_EQ(log.GetChannels().GetCount(), 3u);
 }
 
+TEST_F(ServicesLogFiles, ASetUpClaimingMoreChannelsThanALogHoldsIsRefused)
+{
+    Serve(Instrument(1));
+    ASSERT_EQ(ConnectTcp(), 0u);
+    const CWideString file = Path(m_temp.Path() / "damaged.vml");
+    ASSERT_EQ(services.ReadLogConfigurationFile(1, file), 0u);
+    services.Disconnect();
+    {
+        TWSystem::CTWLogFile log;
+        ASSERT_EQ(log.Load(file, kLoadFull) & 0x80000000u, 0u);
+        ASSERT_EQ(log.SetMetaTagValue(kMetaTagLogChannelCount, CVariant(uint16_t{60000})), 0u);
+        ASSERT_EQ(log.Save() & 0x80000000u, 0u);
+    }
+    CLogConfigurationData_s record;
+    EXPECT_EQ(services.BuildDataLogFromFile(record, file), kInvalidArgument);
+    EXPECT_LE(record.GetParameterCount(), 64);
+}
+
 TEST_F(ServicesLogFiles, ExportOfALogWithoutRowsSaysSo)
 {
     Serve(Instrument(1));
@@ -143,9 +164,11 @@ TEST_F(ServicesLogFiles, WriteLogConfigurationFromFileStampsTheGivenGuid)
     ASSERT_EQ(services.GetLogConfiguration(5, back), 0u);
     const CWideString copy = Path(m_temp.Path() / "copy.vml");
     ASSERT_EQ(services.ReadLogConfigurationFile(5, copy), 0u);
-    CWideString text;
-    ASSERT_EQ(services.GetLogFileHeaderText(copy, text), 0u);
-    EXPECT_FALSE(text.IsEmpty());
+    TWSystem::CTWLogFile log;
+    ASSERT_EQ(log.Load(copy, kLoadConfiguration), 0u);
+    LogMetaTag stamped;
+    ASSERT_EQ(log.GetMetaTagValue(kMetaTagLogGuid, stamped), 0u);
+    EXPECT_EQ(stamped.GetValueAsText().ToUtf8(), guid.ToUtf8());
 }
 
 TEST_F(ServicesLogFiles, DownloadGivesALogFileThatLoads)
@@ -175,6 +198,47 @@ TEST_F(ServicesLogFiles, AFailedDownloadLeavesNoTargetFile)
     EXPECT_NE(services.DownloadLogFile(1, Path(target)) & 0x80000000u, 0u);
     EXPECT_FALSE(std::filesystem::exists(target));
 }
+
+// Each download call, failing over a file the user already has at its path.
+struct FailedDownloadCase
+{
+    const char* name;
+    uint32_t (*call)(CMVeskServices& services, const CWideString& path);
+};
+
+class ServicesFailedDownloads : public ServicesLogFiles, public ::testing::WithParamInterface<FailedDownloadCase>
+{
+};
+
+TEST_P(ServicesFailedDownloads, KeepAFileThatWasThereBeforeByteForByte)
+{
+    Serve(Instrument(1));
+    ASSERT_EQ(ConnectTcp(), 0u);
+    const std::filesystem::path target = m_temp.Path() / "season.vml";
+    const std::string before = "last season's data";
+    std::ofstream(target, std::ios::binary) << before;
+    AddFault("drop:5,fn=100,times=1");
+    EXPECT_NE(GetParam().call(services, Path(target)) & 0x80000000u, 0u);
+    ASSERT_TRUE(std::filesystem::exists(target));
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachCall, ServicesFailedDownloads,
+    ::testing::Values(
+        FailedDownloadCase{"Whole",
+                           [](CMVeskServices& s, const CWideString& p) { return s.DownloadLogFile(1, p); }},
+        FailedDownloadCase{"Since",
+                           [](CMVeskServices& s, const CWideString& p) {
+                               return s.DownloadLogFileSince(1, COleDateTime(2021, 1, 1, 0, 0, 0), p);
+                           }},
+        FailedDownloadCase{"Range",
+                           [](CMVeskServices& s, const CWideString& p) {
+                               return s.DownloadLogFileRange(1, COleDateTime(2021, 1, 1, 0, 0, 0),
+                                                             COleDateTime(2031, 1, 1, 0, 0, 0), p);
+                           }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServicesLogFiles, DownloadsRefuseAnInvalidDate)
 {
