@@ -47,6 +47,10 @@ const TraitCase kTraitCases[] = {
     {"scratch pad 47008", kModelScratchPad47008, {5, 10}},
     {"scratch pad 40120", kModelScratchPad40120, {1, 2, 3, 4, 30}},
     {"TDS factor", kModelTdsFactor, {5, 10}},
+    {"no current-loop interval", kModelNoCurrentLoopInterval, {19}},
+    {"first hardware firmware limit", kModelFirstHardwareLimit, {1}},
+    {"no clock sync", kModelNoClockSync, {12}},
+    {"own clock", kModelOwnClock, {19}},
 };
 
 TEST(DeviceModelsTest, EachTraitBelongsToExactlyItsModels)
