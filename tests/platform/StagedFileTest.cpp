@@ -13,6 +13,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,6 +69,11 @@ void Touch(const fs::path& path)
             ::_exit(1);
         }
     }
+}
+
+bool OpenAndWrite(platform::StagedFile& file, const fs::path& target, std::string_view text)
+{
+    return file.Open(target) && file.Write(text.data(), text.size());
 }
 
 } // namespace
@@ -180,15 +186,13 @@ TEST(StagedFile, CommitNewPlacesANewFileButNeverReplacesOne)
     const fs::path target = dir.Path() / "log.vml";
     {
         platform::StagedFile file;
-        ASSERT_TRUE(file.Open(target));
-        ASSERT_TRUE(file.Write("first", 5));
+        ASSERT_TRUE(OpenAndWrite(file, target, "first"));
         ASSERT_TRUE(file.CommitNew());
     }
     EXPECT_EQ(ReadAll(target), "first");
     {
         platform::StagedFile file;
-        ASSERT_TRUE(file.Open(target));
-        ASSERT_TRUE(file.Write("second", 6));
+        ASSERT_TRUE(OpenAndWrite(file, target, "second"));
         errno = 0;
         EXPECT_FALSE(file.CommitNew());
         EXPECT_EQ(errno, EEXIST);
@@ -203,8 +207,7 @@ TEST(StagedFile, CommitNewRefusesATargetThatAppearedAfterOpen)
     TempDir dir;
     const fs::path target = dir.Path() / "log.vml";
     platform::StagedFile file;
-    ASSERT_TRUE(file.Open(target));
-    ASSERT_TRUE(file.Write("late", 4));
+    ASSERT_TRUE(OpenAndWrite(file, target, "late"));
     std::ofstream(target) << "theirs";
     EXPECT_FALSE(file.CommitNew());
     EXPECT_EQ(ReadAll(target), "theirs");

@@ -64,6 +64,17 @@ protected:
         return record;
     }
 
+    // A log set-up file read from the test instrument's log 1, the instrument disconnected after.
+    CWideString SetUpFileOfLogOne(const char* name)
+    {
+        Serve(Instrument(1));
+        EXPECT_EQ(ConnectTcp(), 0u);
+        const CWideString file = Path(m_temp.Path() / name);
+        EXPECT_EQ(services.ReadLogConfigurationFile(1, file), 0u);
+        services.Disconnect();
+        return file;
+    }
+
     void AddFault(const std::string& description)
     {
         velsim::FaultRule rule;
@@ -99,11 +110,7 @@ TEST_F(ServicesLogFiles, AWizardRecordWrittenToALogReadsBackWithItsIntervalAndCh
 
 TEST_F(ServicesLogFiles, ASetUpReadWithoutAnInstrumentKeepsItsChannels)
 {
-    Serve(Instrument(1));
-    ASSERT_EQ(ConnectTcp(), 0u);
-    const CWideString file = Path(m_temp.Path() / "setup.vml");
-    ASSERT_EQ(services.ReadLogConfigurationFile(1, file), 0u);
-    services.Disconnect();
+    const CWideString file = SetUpFileOfLogOne("setup.vml");
 
     CLogConfigurationData_s record;
     ASSERT_EQ(services.BuildDataLogFromFile(record, file), 0u);
@@ -121,11 +128,7 @@ TEST_F(ServicesLogFiles, ASetUpReadWithoutAnInstrumentKeepsItsChannels)
 
 TEST_F(ServicesLogFiles, ASetUpClaimingMoreChannelsThanALogHoldsIsRefused)
 {
-    Serve(Instrument(1));
-    ASSERT_EQ(ConnectTcp(), 0u);
-    const CWideString file = Path(m_temp.Path() / "damaged.vml");
-    ASSERT_EQ(services.ReadLogConfigurationFile(1, file), 0u);
-    services.Disconnect();
+    const CWideString file = SetUpFileOfLogOne("damaged.vml");
     {
         TWSystem::CTWLogFile log;
         ASSERT_EQ(log.Load(file, kLoadFull) & 0x80000000u, 0u);
@@ -139,11 +142,7 @@ TEST_F(ServicesLogFiles, ASetUpClaimingMoreChannelsThanALogHoldsIsRefused)
 
 TEST_F(ServicesLogFiles, ExportOfALogWithoutRowsSaysSo)
 {
-    Serve(Instrument(1));
-    ASSERT_EQ(ConnectTcp(), 0u);
-    const CWideString file = Path(m_temp.Path() / "setup.vml");
-    ASSERT_EQ(services.ReadLogConfigurationFile(1, file), 0u); // the set-up alone, no data rows
-    services.Disconnect();
+    const CWideString file = SetUpFileOfLogOne("setup.vml"); // the set-up alone, no data rows
     const std::filesystem::path exported = m_temp.Path() / "export.txt";
     EXPECT_EQ(services.ExportLogFile(Path(exported), file), kLogNoDataRows);
     EXPECT_TRUE(std::filesystem::exists(exported));
