@@ -110,7 +110,7 @@ uint32_t CVelmoraDoc::ImportOpenedFile(const CWideString& path)
 bool CVelmoraDoc::CopyIntoPlace(const CWideString& source, const CWideString& destination, bool replace)
 {
     std::error_code error;
-    return platform::CopyFileAtomically(ToPath(source), ToPath(destination),
-                                        replace ? platform::ExistingTarget::Replace : platform::ExistingTarget::Keep,
-                                        error);
+    return platform::CopyFileAtomically(
+        ToPath(source), ToPath(destination),
+        replace ? platform::ExistingTarget::Replace : platform::ExistingTarget::Keep, error);
 }

@@ -202,7 +202,8 @@ bool CVelmoraView::OnConnect()
         m_flags[kDisconnect] = true;
         UpdateCommandStates();
     }
-    if (!HasDeviceModelTrait(deviceType, kModelOwnClock) && !HasDeviceModelTrait(deviceType, kModelNoClockSync) &&
+    if (!HasDeviceModelTrait(deviceType, kModelOwnClock) &&
+        !HasDeviceModelTrait(deviceType, kModelNoClockSync) &&
         m_services.settings.GetDisableCheckForSyncedClock() == 1) {
         CheckDeviceClock();
     }

@@ -80,9 +80,9 @@ template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Ta
             this->SensorCalModeOff(kCalibrationPort);
             return this->TraceFailure(u" - failed to get pressure value, EC: ", result);
         }
-        if (const uint32_t result = this->AttachedChannel().WriteFloat(this->ModbusAddress(),
-                                                                       m_facts.pressureOffsetRegister, pressure,
-                                                                       this->WriteTimeout(), this->Retries());
+        if (const uint32_t result =
+                this->AttachedChannel().WriteFloat(this->ModbusAddress(), m_facts.pressureOffsetRegister,
+                                                   pressure, this->WriteTimeout(), this->Retries());
             result != 0) {
             // Out of calibration mode first, then the failure is traced.
             if (m_facts.onlineAfterFailedZero) {

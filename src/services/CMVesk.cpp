@@ -381,7 +381,8 @@ uint32_t CMVesk::ReadLevel(float* level, uint16_t* unitId)
         return kServiceInvalidDeviceType;
     }
     try {
-        const std::shared_ptr<TWSystem::ISensor_PressureTempLevel> sensor = CMVeskServices::LevelSensorOf(device);
+        const std::shared_ptr<TWSystem::ISensor_PressureTempLevel> sensor =
+            CMVeskServices::LevelSensorOf(device);
         if (!sensor) {
             return kFailure;
         }

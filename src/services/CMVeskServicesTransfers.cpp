@@ -66,8 +66,7 @@ bool FileExists(const CWideString& path)
 
 // Runs a download into the path. After a failure the file goes only where this download made it: a
 // file the user had at the path stays byte for byte (the device layer never writes a failed one).
-template <class DownloadBody>
-uint32_t DownloadInto(const CWideString& path, DownloadBody download)
+template <class DownloadBody> uint32_t DownloadInto(const CWideString& path, DownloadBody download)
 {
     const bool existed = FileExists(path);
     const uint32_t result = download();
@@ -270,7 +269,8 @@ uint32_t CMVeskServices::Download(uint16_t fileNumber, const CDeviceTime& start,
     if (!family) {
         return kDevInvalidObject;
     }
-    return DownloadInto(path, [&] { return family->ReadLogFile(fileNumber, start, stop, path, true, true, true); });
+    return DownloadInto(path,
+                        [&] { return family->ReadLogFile(fileNumber, start, stop, path, true, true, true); });
 }
 
 uint32_t CMVeskServices::DownloadLogFile(uint16_t fileNumber, const CWideString& path)

@@ -35,8 +35,9 @@ std::optional<FirmwareImageHeader> LoadFirmwareImageHeader(const fs::path& path)
     if (image.Load(CWideString::FromUtf8(path.string())) != 0) {
         return std::nullopt;
     }
-    return FirmwareImageHeader{static_cast<uint16_t>(image.GetDeviceTypeId()), static_cast<uint16_t>(image.GetVersion()),
-                               static_cast<uint16_t>(image.GetRangeLow()), static_cast<uint16_t>(image.GetRangeHigh())};
+    return FirmwareImageHeader{
+        static_cast<uint16_t>(image.GetDeviceTypeId()), static_cast<uint16_t>(image.GetVersion()),
+        static_cast<uint16_t>(image.GetRangeLow()), static_cast<uint16_t>(image.GetRangeHigh())};
 }
 
 } // namespace
@@ -47,7 +48,8 @@ bool FirmwareImageFits(const FirmwareImageHeader& header, uint16_t deviceType, u
         hardwareRevision > header.highestHardwareRevision) {
         return false;
     }
-    return !(HasDeviceModelTrait(deviceType, kModelFirstHardwareLimit) && hardwareRevision == kFirstHardwareRevision &&
+    return !(HasDeviceModelTrait(deviceType, kModelFirstHardwareLimit) &&
+             hardwareRevision == kFirstHardwareRevision &&
              header.firmwareVersion > kFirstHardwareLastVersion);
 }
 

@@ -125,8 +125,9 @@ TEST_F(ImportTest, AFailedCopyLeavesNoFileBehind)
     EXPECT_EQ(Import(source), 0x83010202u);
     ASSERT_EQ(m_boxes.Requests().size(), 1u);
     EXPECT_TRUE(std::filesystem::is_directory(m_siteData / "X.VML"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_siteData), std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(m_siteData), std::filesystem::directory_iterator()),
+        1);
     EXPECT_TRUE(FiledLogs(u"Lake A").empty());
 }
 
@@ -140,8 +141,9 @@ TEST_F(ImportTest, TheCopyTouchesNoOtherFileOfSiteData)
     EXPECT_EQ(Import(source), 0u);
     EXPECT_EQ(FileBytes(neighbour), "someone else's");
     EXPECT_EQ(FileBytes(m_siteData / "X.VML"), FileBytes(source));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_siteData), std::filesystem::directory_iterator()),
-              2);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(m_siteData), std::filesystem::directory_iterator()),
+        2);
 }
 
 TEST_F(ImportTest, ADamagedLogShowsUnableToOpen)

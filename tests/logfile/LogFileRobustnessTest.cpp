@@ -84,8 +84,8 @@ TEST_F(LogFileRobustnessTest, CorruptedBytesGiveResultCodes)
 {
     const std::set<uint32_t> openCodes = {0, kLogBadHeader, kLogBadSize};
     // The log file's own codes only: a damaged file never gives the generic failure.
-    const std::set<uint32_t> dataCodes = {0, kLogNoDataRows, kLogOpenFailed, kLogBadData, kLogBadSize,
-                                          kLogBadFormatVersion};
+    const std::set<uint32_t> dataCodes = {0,           kLogNoDataRows, kLogOpenFailed,
+                                          kLogBadData, kLogBadSize,    kLogBadFormatVersion};
     const auto check = [&](const ExerciseResult& r, const std::string& where) {
         EXPECT_TRUE(openCodes.count(r.open)) << where << std::hex << " open " << r.open;
         // The configuration parser's own codes, or a field running past the block.

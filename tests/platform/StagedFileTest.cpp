@@ -224,7 +224,9 @@ TEST(StagedFile, AlwaysGivenPermissionsNarrowAReplacedFile)
     ASSERT_TRUE(file.Open(target, 0600, platform::StagedFile::Permissions::AlwaysGiven));
     ASSERT_TRUE(file.Write("x", 1));
     ASSERT_TRUE(file.Commit());
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
@@ -245,8 +247,8 @@ TEST(StagedFile, CopyFileAtomicallyReplacesOnlyWhenAsked)
     const fs::path fresh = dir.Path() / "fresh.vml";
     EXPECT_TRUE(platform::CopyFileAtomically(source, fresh, platform::ExistingTarget::Keep, error));
     EXPECT_EQ(ReadAll(fresh), Content('n'));
-    EXPECT_FALSE(platform::CopyFileAtomically(dir.Path() / "missing.vml", fresh, platform::ExistingTarget::Replace,
-                                              error));
+    EXPECT_FALSE(platform::CopyFileAtomically(dir.Path() / "missing.vml", fresh,
+                                              platform::ExistingTarget::Replace, error));
     EXPECT_EQ(error, std::errc::no_such_file_or_directory);
     EXPECT_EQ(ReadAll(fresh), Content('n'));
     EXPECT_TRUE(Temporaries(dir.Path()).empty());

@@ -205,7 +205,8 @@ struct FailedDownloadCase
     uint32_t (*call)(CMVeskServices& services, const CWideString& path);
 };
 
-class ServicesFailedDownloads : public ServicesLogFiles, public ::testing::WithParamInterface<FailedDownloadCase>
+class ServicesFailedDownloads : public ServicesLogFiles,
+                                public ::testing::WithParamInterface<FailedDownloadCase>
 {
 };
 
@@ -223,21 +224,24 @@ TEST_P(ServicesFailedDownloads, KeepAFileThatWasThereBeforeByteForByte)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachCall, ServicesFailedDownloads,
-    ::testing::Values(
-        FailedDownloadCase{"Whole",
-                           [](CMVeskServices& s, const CWideString& p) { return s.DownloadLogFile(1, p); }},
-        FailedDownloadCase{"Since",
-                           [](CMVeskServices& s, const CWideString& p) {
-                               return s.DownloadLogFileSince(1, COleDateTime(2021, 1, 1, 0, 0, 0), p);
-                           }},
-        FailedDownloadCase{"Range",
-                           [](CMVeskServices& s, const CWideString& p) {
-                               return s.DownloadLogFileRange(1, COleDateTime(2021, 1, 1, 0, 0, 0),
-                                                             COleDateTime(2031, 1, 1, 0, 0, 0), p);
-                           }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EachCall, ServicesFailedDownloads,
+                         ::testing::Values(FailedDownloadCase{"Whole",
+                                                              [](CMVeskServices& s, const CWideString& p) {
+                                                                  return s.DownloadLogFile(1, p);
+                                                              }},
+                                           FailedDownloadCase{"Since",
+                                                              [](CMVeskServices& s, const CWideString& p) {
+                                                                  return s.DownloadLogFileSince(
+                                                                      1, COleDateTime(2021, 1, 1, 0, 0, 0),
+                                                                      p);
+                                                              }},
+                                           FailedDownloadCase{"Range",
+                                                              [](CMVeskServices& s, const CWideString& p) {
+                                                                  return s.DownloadLogFileRange(
+                                                                      1, COleDateTime(2021, 1, 1, 0, 0, 0),
+                                                                      COleDateTime(2031, 1, 1, 0, 0, 0), p);
+                                                              }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServicesLogFiles, DownloadsRefuseAnInvalidDate)
 {

@@ -13,7 +13,8 @@ namespace {
 void WriteImage(const fs::path& path, unsigned type, unsigned version, unsigned low, unsigned high)
 {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << firmware_text::Image(firmware_text::DataRecords(2), type, version, low, high);
+    std::ofstream(path, std::ios::binary)
+        << firmware_text::Image(firmware_text::DataRecords(2), type, version, low, high);
 }
 
 std::vector<std::pair<std::string, uint32_t>> Entries(const FirmwareFileList& list)

@@ -168,7 +168,8 @@ TEST(WizardLogConversion, AConfigurationOfAnUnknownLogTypeIsRefused)
     for (const uint16_t logType : {uint16_t{0}, uint16_t{7}, uint16_t{0xFFFF}}) {
         CLogConfigurationData_s wizard;
         wizard.logName = u"kept";
-        EXPECT_EQ(FillWizardDataFromDeviceLogConfig(ConfigOf(logType, 1000), wizard), kInvalidArgument) << logType;
+        EXPECT_EQ(FillWizardDataFromDeviceLogConfig(ConfigOf(logType, 1000), wizard), kInvalidArgument)
+            << logType;
         EXPECT_EQ(wizard.logName, u"kept") << logType;
     }
     CDataLogConfiguration noSteps = ConfigOf(4, 1000);

@@ -93,7 +93,8 @@ bool AnyYGridLines(CGraphProperties& graph)
 
 CDlgMainHomeGraphView::CDlgMainHomeGraphView(IHomeViewHost& host, QWidget* parent)
     : CDlgMainHomeViewBase(host, parent), m_plot(new CiPlotX(this)), m_toolBar(nullptr),
-      m_menu(new QMenu(this)), m_panCursor(LoadCursorResource(417, Qt::CrossCursor)), m_zoomInCursor(LoadCursorResource(419, Qt::CrossCursor)),
+      m_menu(new QMenu(this)), m_panCursor(LoadCursorResource(417, Qt::CrossCursor)),
+      m_zoomInCursor(LoadCursorResource(419, Qt::CrossCursor)),
       m_zoomOutCursor(LoadCursorResource(421, Qt::CrossCursor))
 {
     SetControlId(m_plot, kPlotId);
