@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <vector>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -33,18 +35,21 @@ class ServicesLogFiles : public DeviceServicesTest
 {
 protected:
     // Files of the private temporary folder whose name starts with "log".
-    static size_t TemporaryLogFiles()
+    static std::set<std::filesystem::path> TemporaryLogFilePaths()
     {
+        std::set<std::filesystem::path> paths;
         std::filesystem::path folder;
         if (!GetPrivateTempFolder(folder)) {
-            return 0;
+            return paths;
         }
-        size_t n = 0;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            n += entry.path().filename().string().rfind("log", 0) == 0;
+            if (entry.path().filename().string().rfind("log", 0) == 0) {
+                paths.insert(entry.path());
+            }
         }
-        return n;
+        return paths;
     }
+    static size_t TemporaryLogFiles() { return TemporaryLogFilePaths().size(); }
 
     static CLogConfigurationData_s LinearRecord()
     {
@@ -154,20 +159,25 @@ TEST_F(ServicesLogFiles, WriteLogConfigurationFromFileStampsTheGivenGuid)
     ASSERT_EQ(ConnectTcp(), 0u);
     const CWideString file = Path(m_temp.Path() / "setup.vml");
     ASSERT_EQ(services.ReadLogConfigurationFile(1, file), 0u);
-    const size_t before = TemporaryLogFiles();
+    const std::set<std::filesystem::path> before = TemporaryLogFilePaths();
     const CWideString guid = u"{0A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3}";
     ASSERT_EQ(services.WriteLogConfigurationFromFile(5, file, guid), 0u);
-    EXPECT_EQ(TemporaryLogFiles(), before + 1); // the programmed copy stays
 
-    CLogConfigurationData_s back;
-    ASSERT_EQ(services.GetLogConfiguration(5, back), 0u);
-    const CWideString copy = Path(m_temp.Path() / "copy.vml");
-    ASSERT_EQ(services.ReadLogConfigurationFile(5, copy), 0u);
-    TWSystem::CTWLogFile log;
-    ASSERT_EQ(log.Load(copy, kLoadConfiguration), 0u);
+    // The programmed copy stays, stamped with the given GUID (the instrument then gives the log its own).
+    std::vector<std::filesystem::path> added;
+    for (const std::filesystem::path& path : TemporaryLogFilePaths()) {
+        if (!before.count(path)) {
+            added.push_back(path);
+        }
+    }
+    ASSERT_EQ(added.size(), 1u);
+    TWSystem::CTWLogFile sent;
+    ASSERT_EQ(sent.Load(Path(added[0]), kLoadConfiguration), 0u);
     LogMetaTag stamped;
-    ASSERT_EQ(log.GetMetaTagValue(kMetaTagLogGuid, stamped), 0u);
+    ASSERT_EQ(sent.GetMetaTagValue(kMetaTagLogGuid, stamped), 0u);
     EXPECT_EQ(stamped.GetValueAsText().ToUtf8(), guid.ToUtf8());
+    CLogConfigurationData_s back;
+    EXPECT_EQ(services.GetLogConfiguration(5, back), 0u);
 }
 
 TEST_F(ServicesLogFiles, DownloadGivesALogFileThatLoads)
