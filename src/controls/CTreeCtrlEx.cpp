@@ -33,7 +33,8 @@ CTreeCtrlEx::~CTreeCtrlEx()
 void CTreeCtrlEx::mousePressEvent(QMouseEvent* event)
 {
     QTreeWidget::mousePressEvent(event);
-    m_pressedItem = IndexOf(event->button() == Qt::LeftButton ? itemAt(event->position().toPoint()) : nullptr);
+    m_pressedItem =
+        IndexOf(event->button() == Qt::LeftButton ? itemAt(event->position().toPoint()) : nullptr);
     m_pressPoint = event->position().toPoint();
 }
 

@@ -114,8 +114,8 @@ TEST_F(LogFileRobustnessTest, CorruptedBytesGiveResultCodes)
 {
     const std::set<uint32_t> openCodes = {0, kLogBadHeader, kLogBadSize};
     // The log file's own codes; the generic failure only where the data block falls short of its headers.
-    const std::set<uint32_t> dataCodes = {0, kLogNoDataRows, kLogOpenFailed, kLogBadData, kLogBadSize,
-                                          kLogBadFormatVersion};
+    const std::set<uint32_t> dataCodes = {0,           kLogNoDataRows, kLogOpenFailed,
+                                          kLogBadData, kLogBadSize,    kLogBadFormatVersion};
     const auto check = [&](const ExerciseResult& r, const std::string& where) {
         EXPECT_TRUE(openCodes.count(r.open)) << where << std::hex << " open " << r.open;
         // The configuration parser's own codes, or a field running past the block.
@@ -125,15 +125,18 @@ TEST_F(LogFileRobustnessTest, CorruptedBytesGiveResultCodes)
         switch (ShortfallOf(r.data)) {
         case DataShortfall::SiteHeader:
             EXPECT_EQ(r.full, kFailure) << where;
-            EXPECT_TRUE(r.cursor == kFailure || dataCodes.count(r.cursor)) << where << std::hex << " cursor " << r.cursor;
+            EXPECT_TRUE(r.cursor == kFailure || dataCodes.count(r.cursor))
+                << where << std::hex << " cursor " << r.cursor;
             break;
         case DataShortfall::ChannelHeaders:
             // The row checks come first and may refuse the counts themselves.
-            EXPECT_TRUE(r.full == kFailure || r.full == kLogBadData) << where << std::hex << " full " << r.full;
-            EXPECT_TRUE(r.cursor == kFailure || r.cursor == kLogBadData) << where << std::hex << " cursor " << r.cursor;
+            EXPECT_TRUE(r.full == kFailure || r.full == kLogBadData)
+                << where << std::hex << " full " << r.full;
+            EXPECT_TRUE(r.cursor == kFailure || r.cursor == kLogBadData)
+                << where << std::hex << " cursor " << r.cursor;
             break;
         case DataShortfall::None:
-            EXPECT_TRUE(dataCodes.count(r.full)) << where << std::hex << " full " << r.full ;
+            EXPECT_TRUE(dataCodes.count(r.full)) << where << std::hex << " full " << r.full;
             EXPECT_TRUE(dataCodes.count(r.cursor)) << where << std::hex << " cursor " << r.cursor;
             break;
         }

@@ -18,11 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
-#include <vector>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
