@@ -8,6 +8,7 @@
 #include "controls/ControlIds.h"
 #include "controls/IPromptSink.h"
 #include "controls/WidgetTexts.h"
+#include "device/DeviceModels.h"
 #include "foundation/TextFormat.h"
 #include "services/CMVesk.h"
 #include "services/CWinRegistryHandler.h"
@@ -59,7 +60,6 @@ int AlarmBitmap(int level)
     }
 }
 
-constexpr uint16_t kDeviceTypeWithoutClockSync = 12;
 constexpr uint16_t kLogStatusRunning = 12;
 constexpr uint16_t kLogStatusSuspended = 13;
 constexpr uint16_t kUnitFeet = 38;
@@ -286,7 +286,7 @@ void CDlgDashboard::RefreshFromHeartbeat()
     HeartbeatSnapshot_s snapshot;
     m_vesk.GetLastHeartbeatTime(&snapshot);
     const uint16_t deviceType = m_vesk.GetDeviceType();
-    const bool clockSyncs = deviceType != kDeviceTypeWithoutClockSync;
+    const bool clockSyncs = !HasDeviceModelTrait(deviceType, kModelNoClockSync);
     m_timeSyncButton->setEnabled(clockSyncs);
 
     m_pcClock->SetTextColor(kClockInStepColor);

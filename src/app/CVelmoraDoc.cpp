@@ -4,6 +4,7 @@
 #include "controls/WidgetTexts.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/Paths.h"
+#include "platform/StagedFile.h"
 #include "services/ILocationMaster.h"
 #include "services/ISettings.h"
 #include "services/ServiceResultCodes.h"
@@ -79,7 +80,8 @@ uint32_t CVelmoraDoc::ImportOpenedFile(const CWideString& path)
     CWideString filedSite = siteName;
     if (CanonicalFolder(given.parent_path()) != CanonicalFolder(siteData)) {
         bool copy = true;
-        if (FileExists(destination)) {
+        const bool exists = FileExists(destination);
+        if (exists) {
             copy = MessageBoxFormat(kYesNoQuestionStyle, kOverwriteQuestion, fileName) == kAnswerYes;
             if (!copy) {
                 // The kept file goes under the site its own header names.
@@ -89,7 +91,7 @@ uint32_t CVelmoraDoc::ImportOpenedFile(const CWideString& path)
                 }
             }
         }
-        if (copy && !CopyIntoPlace(trimmed, destination)) {
+        if (copy && !CopyIntoPlace(trimmed, destination, exists)) {
             MessageBoxFormat(kDocErrorStyle, kUnableToImport, fileName);
             return kServiceCopyFileFailed;
         }
@@ -105,20 +107,10 @@ uint32_t CVelmoraDoc::ImportOpenedFile(const CWideString& path)
     return 0;
 }
 
-bool CVelmoraDoc::CopyIntoPlace(const CWideString& source, const CWideString& destination)
+bool CVelmoraDoc::CopyIntoPlace(const CWideString& source, const CWideString& destination, bool replace)
 {
-    const std::filesystem::path target = ToPath(destination);
-    const std::filesystem::path temporary =
-        target.parent_path() / ("." + target.filename().string() + ".importing");
     std::error_code error;
-    std::filesystem::copy_file(ToPath(source), temporary, std::filesystem::copy_options::overwrite_existing,
-                               error);
-    if (!error) {
-        std::filesystem::rename(temporary, target, error);
-    }
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
+    return platform::CopyFileAtomically(
+        ToPath(source), ToPath(destination),
+        replace ? platform::ExistingTarget::Replace : platform::ExistingTarget::Keep, error);
 }

@@ -32,8 +32,9 @@ public:
     uint32_t ImportOpenedFile(const CWideString& path);
 
 private:
-    // The copy over a temporary file of the destination's folder, renamed into place.
-    static bool CopyIntoPlace(const CWideString& source, const CWideString& destination);
+    // The copy over a temporary file of the destination's folder, put in place whole; an existing
+    // destination is replaced only where the user said so, and one that appeared meanwhile is kept.
+    static bool CopyIntoPlace(const CWideString& source, const CWideString& destination, bool replace);
 
     ISettings& m_settings;
     ILocationMaster& m_sites;

@@ -8,6 +8,7 @@
 #include "app/MainViewSupport.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
+#include "device/DeviceModels.h"
 #include "foundation/CalendarTime.h"
 #include "foundation/TextFormat.h"
 #include "services/CMVesk.h"
@@ -27,7 +28,6 @@ namespace {
 
 using namespace ViewCommand;
 using mainview::ShowBox;
-using mainview::WaitCursor;
 
 // Firmware that does not suit the hardware it runs on, and the version to go back to.
 struct FirmwareMismatchRow
@@ -64,9 +64,6 @@ constexpr uint32_t kConnectionLostText = 384;
 constexpr uint16_t kConnectionItemKind = 4;
 constexpr uint16_t kSiteConnectionItemKind = 10;
 constexpr int kApplicationFirmwareRunning = 2;
-// Types whose clock the connect does not check.
-constexpr uint16_t kTypeWithoutClockCheck = 12;
-constexpr uint16_t kTypeWithOwnClock = 19;
 
 bool Failed(uint32_t code)
 {
@@ -205,7 +202,8 @@ bool CVelmoraView::OnConnect()
         m_flags[kDisconnect] = true;
         UpdateCommandStates();
     }
-    if (deviceType != kTypeWithOwnClock && deviceType != kTypeWithoutClockCheck &&
+    if (!HasDeviceModelTrait(deviceType, kModelOwnClock) &&
+        !HasDeviceModelTrait(deviceType, kModelNoClockSync) &&
         m_services.settings.GetDisableCheckForSyncedClock() == 1) {
         CheckDeviceClock();
     }
@@ -216,7 +214,7 @@ bool CVelmoraView::OnConnect()
 void CVelmoraView::CheckDeviceClock()
 {
     CMVesk& vesk = m_services.vesk;
-    if (vesk.IsLogActive() || vesk.GetDeviceType() == kTypeWithoutClockCheck) {
+    if (vesk.IsLogActive() || HasDeviceModelTrait(vesk.GetDeviceType(), kModelNoClockSync)) {
         return;
     }
     SYSTEMTIME deviceUtc{};

@@ -2,6 +2,7 @@
 // Small helpers that the main view's sources share.
 
 #include "controls/IPromptSink.h"
+#include "controls/WaitCursor.h"
 
 #include <QApplication>
 
@@ -20,15 +21,5 @@ inline bool IsActiveLogStatus(uint16_t status)
 {
     return status >= 10 && status <= 13;
 }
-
-// Shows the wait cursor for the lifetime of the object.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace mainview

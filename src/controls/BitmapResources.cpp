@@ -40,3 +40,9 @@ QPixmap LoadBitmapResource(int id)
     const auto found = paths.find(id);
     return found == paths.end() ? QPixmap() : QPixmap(found->second);
 }
+
+QCursor LoadCursorResource(int id, Qt::CursorShape fallback)
+{
+    const QPixmap image = LoadBitmapResource(id);
+    return image.isNull() ? QCursor(fallback) : QCursor(image, image.width() / 2, image.height() / 2);
+}

@@ -33,17 +33,22 @@ CTreeCtrlEx::~CTreeCtrlEx()
 void CTreeCtrlEx::mousePressEvent(QMouseEvent* event)
 {
     QTreeWidget::mousePressEvent(event);
-    m_pressedItem = event->button() == Qt::LeftButton ? itemAt(event->position().toPoint()) : nullptr;
+    m_pressedItem =
+        IndexOf(event->button() == Qt::LeftButton ? itemAt(event->position().toPoint()) : nullptr);
     m_pressPoint = event->position().toPoint();
 }
 
 void CTreeCtrlEx::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
-    if (!m_dragging && m_pressedItem && (event->buttons() & Qt::LeftButton) &&
+    QTreeWidgetItem* pressed = ItemOf(m_pressedItem);
+    if (!m_dragging && pressed && (event->buttons() & Qt::LeftButton) &&
         (point - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
-        BeginDrag(m_pressedItem, m_pressPoint);
-        m_pressedItem = nullptr;
+        BeginDrag(pressed, m_pressPoint);
+        m_pressedItem = QPersistentModelIndex();
+    }
+    if (m_dragging && !ItemOf(m_dragItem)) {
+        EndDrag(); // the tree was rebuilt under the drag
     }
     if (!m_dragging) {
         // A press that moves is a drag or nothing: the pointer never drags the selection along.
@@ -55,9 +60,9 @@ void CTreeCtrlEx::mouseMoveEvent(QMouseEvent* event)
     m_dragImage->move(viewport()->mapToGlobal(point) + kDragImageOffset);
     if (QTreeWidgetItem* hovered = itemAt(point)) {
         // A root is not highlighted when it is the dragged item's own parent; it is still the target.
-        const bool highlight = hovered->parent() != nullptr || hovered != m_dragItem->parent();
+        const bool highlight = hovered->parent() != nullptr || hovered != ItemOf(m_dragItem)->parent();
         SetDropHighlight(highlight ? hovered : nullptr);
-        m_dropTarget = hovered;
+        m_dropTarget = IndexOf(hovered);
     }
     event->accept();
 }
@@ -65,19 +70,51 @@ void CTreeCtrlEx::mouseMoveEvent(QMouseEvent* event)
 void CTreeCtrlEx::mouseReleaseEvent(QMouseEvent* event)
 {
     QTreeWidget::mouseReleaseEvent(event);
-    m_pressedItem = nullptr;
+    m_pressedItem = QPersistentModelIndex();
     if (!m_dragging) {
         return;
     }
-    QTreeWidgetItem* dragged = m_dragItem;
-    QTreeWidgetItem* target = m_dropTarget;
+    QTreeWidgetItem* dragged = ItemOf(m_dragItem);
+    QTreeWidgetItem* target = ItemOf(m_dropTarget);
     EndDrag();
     const QTreeWidgetItem* underPointer = itemAt(event->position().toPoint());
-    if (!target || target == dragged || !underPointer || IsBelow(target, dragged)) {
+    if (!dragged || !target || target == dragged || !underPointer || IsBelow(target, dragged)) {
         return;
     }
-    PostRegisteredMessage(parentWidget(), WindowMessage::TreeItemDropped,
-                          reinterpret_cast<uintptr_t>(dragged), reinterpret_cast<intptr_t>(target));
+    const uintptr_t drop = ++m_lastDrop;
+    m_drops.emplace(drop, std::make_pair(IndexOf(dragged), IndexOf(target)));
+    if (!PostRegisteredMessage(parentWidget(), WindowMessage::TreeItemDropped, drop)) {
+        m_drops.erase(drop);
+    }
+}
+
+bool CTreeCtrlEx::TakeDroppedItems(uintptr_t drop, QTreeWidgetItem*& dragged, QTreeWidgetItem*& target)
+{
+    dragged = nullptr;
+    target = nullptr;
+    const auto found = m_drops.find(drop);
+    if (found == m_drops.end()) {
+        return false;
+    }
+    dragged = ItemOf(found->second.first);
+    target = ItemOf(found->second.second);
+    m_drops.erase(found);
+    if (!dragged || !target) {
+        dragged = nullptr;
+        target = nullptr;
+        return false;
+    }
+    return true;
+}
+
+QPersistentModelIndex CTreeCtrlEx::IndexOf(QTreeWidgetItem* item) const
+{
+    return item ? QPersistentModelIndex(indexFromItem(item)) : QPersistentModelIndex();
+}
+
+QTreeWidgetItem* CTreeCtrlEx::ItemOf(const QPersistentModelIndex& index) const
+{
+    return index.isValid() ? itemFromIndex(index) : nullptr;
 }
 
 void CTreeCtrlEx::BeginDrag(QTreeWidgetItem* item, const QPoint& point)
@@ -85,8 +122,8 @@ void CTreeCtrlEx::BeginDrag(QTreeWidgetItem* item, const QPoint& point)
     if (!item->parent()) {
         return; // roots stay where they are
     }
-    m_dragItem = item;
-    m_dropTarget = nullptr;
+    m_dragItem = IndexOf(item);
+    m_dropTarget = QPersistentModelIndex();
     m_dragging = true;
     // The drag image: the item's row as drawn, following the pointer over the whole screen.
     m_dragImage = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
@@ -104,14 +141,14 @@ void CTreeCtrlEx::EndDrag()
     delete m_dragImage;
     m_dragImage = nullptr;
     SetDropHighlight(nullptr);
-    m_dragItem = nullptr;
-    m_dropTarget = nullptr;
+    m_dragItem = QPersistentModelIndex();
+    m_dropTarget = QPersistentModelIndex();
 }
 
 void CTreeCtrlEx::SetDropHighlight(QTreeWidgetItem* item)
 {
-    if (m_dropHighlight != item) {
-        m_dropHighlight = item;
+    if (ItemOf(m_dropHighlight) != item) {
+        m_dropHighlight = IndexOf(item);
         viewport()->update();
     }
 }
@@ -119,7 +156,7 @@ void CTreeCtrlEx::SetDropHighlight(QTreeWidgetItem* item)
 void CTreeCtrlEx::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const
 {
-    if (m_dropHighlight && index == indexFromItem(m_dropHighlight)) {
+    if (m_dropHighlight.isValid() && index == m_dropHighlight) {
         QStyleOptionViewItem highlighted = option;
         highlighted.state |= QStyle::State_Selected;
         QTreeWidget::drawRow(painter, highlighted, index);

@@ -6,7 +6,7 @@
 // otherwise. Changes between BeginUpdate and EndUpdate are drawn in one replot on the next pass of the
 // event loop; outside a batch every change queues that replot itself. User-interface thread only.
 //
-// What the numbered properties of the original control became here:
+// What the numbered properties of the plot control, as stored graph settings name them, are here:
 //   plot     56/55 SetTitleText/SetTitleVisible, 43 SetBackgroundColor, 59 SetTextColor (title and
 //            legend), 141..144 SetBackgroundGradient*, 57 and 68: no effect
 //   channel  1 name, 3 title (the legend text), 21 SetChannelYAxisName, 4 colour, 10 markers,

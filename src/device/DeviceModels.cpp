@@ -14,7 +14,8 @@ struct ModelRow
 constexpr ModelRow kModels[] = {
     {0, u"Unknown", DeviceFamily::Plain},
     {1, u"Pellix P5", DeviceFamily::Pellix,
-     kModelProbeBlock40108 | kModelCacheTimeout | kModelFamilySensorView | kModelScratchPad40120},
+     kModelProbeBlock40108 | kModelCacheTimeout | kModelFamilySensorView | kModelScratchPad40120 |
+         kModelFirstHardwareLimit},
     {2, u"Pellix P7", DeviceFamily::Pellix,
      kModelProbeBlock40108 | kModelCacheTimeout | kModelFamilySensorView | kModelScratchPad40120},
     {3, u"Brannoc B5", DeviceFamily::Brannoc,
@@ -36,7 +37,7 @@ constexpr ModelRow kModels[] = {
      kModelCacheTimeout | kModelFamilySensorView | kModelScratchPad47008 | kModelTdsFactor},
     {11, u"Kestiv K5", DeviceFamily::Kestiv, kModelCacheTimeout | kModelFamilySensorView},
     {12, u"Zephal", DeviceFamily::Zephal,
-     kModelCacheTimeout | kModelFamilySensorView | kModelNoFactoryCalExpiry},
+     kModelCacheTimeout | kModelFamilySensorView | kModelNoFactoryCalExpiry | kModelNoClockSync},
     {13, u"BlueTooth Skellet", DeviceFamily::BlueTooth},
     {14, u"Zephal LR", DeviceFamily::Plain},
     {15, u"Dravik D1", DeviceFamily::Pellix,
@@ -47,7 +48,8 @@ constexpr ModelRow kModels[] = {
      kModelProbeBlock47000 | kModelCacheTimeout | kModelFamilySensorView | kModelNoFactoryCalExpiry},
     {18, u"Ovrin O4", DeviceFamily::Gravlock, kModelCacheTimeout | kModelMultiSensorSonde},
     {19, u"Zephal Tovrek", DeviceFamily::Zephal,
-     kModelCacheTimeout | kModelFamilySensorView | kModelNoFactoryCalExpiry},
+     kModelCacheTimeout | kModelFamilySensorView | kModelNoFactoryCalExpiry | kModelNoCurrentLoopInterval |
+         kModelOwnClock},
     {20, u"Universal Olvar", DeviceFamily::Zephal,
      kModelCacheTimeout | kModelFamilySensorView | kModelNoFactoryCalExpiry},
     {21, u"Tamsk MP", DeviceFamily::Gravlock, kModelCacheTimeout | kModelMultiSensorSonde},

@@ -28,11 +28,15 @@ enum ModelTrait : uint16_t
     kModelCacheTimeout = 0x0010,     // the measurement cache time-out register 49463 from map version 3
     kModelFamilySensorView = 0x0020, // the family class is the one sensor view of all its ports
     kModelMultiSensorSonde = 0x0040, // the sonde hands out its sensors by port itself
-    kModelNoFactoryCalExpiry = 0x0080, // its sensors' factory calibrations never expire
-    kModelAlwaysSdi12 = 0x0100,        // SDI-12 without asking the IO configuration register
-    kModelScratchPad47008 = 0x0200,    // scratch pad at 47008 from probe map version 2
-    kModelScratchPad40120 = 0x0400,    // scratch pad at 40120 from probe map version 2
-    kModelTdsFactor = 0x0800,          // a log set-up writes the TDS factor of its conductivity sensor
+    kModelNoFactoryCalExpiry = 0x0080,    // its sensors' factory calibrations never expire
+    kModelAlwaysSdi12 = 0x0100,           // SDI-12 without asking the IO configuration register
+    kModelScratchPad47008 = 0x0200,       // scratch pad at 47008 from probe map version 2
+    kModelScratchPad40120 = 0x0400,       // scratch pad at 40120 from probe map version 2
+    kModelTdsFactor = 0x0800,             // a log set-up writes the TDS factor of its conductivity sensor
+    kModelNoCurrentLoopInterval = 0x1000, // no current-loop sample interval to set
+    kModelFirstHardwareLimit = 0x2000,    // its first hardware revision runs firmware up to version 0xCA only
+    kModelNoClockSync = 0x4000,           // its clock is neither checked nor set from the PC
+    kModelOwnClock = 0x8000,              // it keeps its own clock: the connect does not check it
 };
 
 // The model name of the id; "Unknown" for an id not in the table. The same in every language.

@@ -80,14 +80,16 @@ template <class Interface, uint32_t Tag> uint32_t CLevelFamilyComm<Interface, Ta
             this->SensorCalModeOff(kCalibrationPort);
             return this->TraceFailure(u" - failed to get pressure value, EC: ", result);
         }
-        if (const uint32_t result = this->WriteFloatRegister(m_facts.pressureOffsetRegister, pressure,
-                                                             u" - failed to set Pressure Offset, EC: ");
+        if (const uint32_t result =
+                this->AttachedChannel().WriteFloat(this->ModbusAddress(), m_facts.pressureOffsetRegister,
+                                                   pressure, this->WriteTimeout(), this->Retries());
             result != 0) {
+            // Out of calibration mode first, then the failure is traced.
             if (m_facts.onlineAfterFailedZero) {
                 this->SetOnline();
             }
             this->SensorCalModeOff(kCalibrationPort);
-            return result;
+            return this->TraceFailure(u" - failed to set Pressure Offset, EC: ", result);
         }
         if (this->IsLoggingActive(true)) {
             LogZeroPressureNote();

@@ -29,6 +29,15 @@ constexpr uint16_t kTdsFactorRegister = 40152;
 constexpr uint32_t kSpecificConductance = 2;
 constexpr uint32_t kTotalDissolvedSolids = 4;
 
+// Ends a trace line with the eight spec cond curve coefficients, each after a blank.
+void TraceBetaValues(CTraceStream& line, const CDynArray<float>& beta)
+{
+    for (uint32_t i = 0; i < kSpecCondCoefficientCount && i < beta.GetCount(); ++i) {
+        line << u" " << beta[i];
+    }
+    line << kTraceEnd;
+}
+
 bool HasPressureLevel(uint16_t deviceTypeId)
 {
     return (GetDeviceModelTraits(deviceTypeId) & kModelPressureLevel) != 0;
@@ -266,11 +275,7 @@ uint32_t COvrinComm::GetSpecCondCoefficients(float& referenceTemperature, float&
         FamilyTrace(3) << u" - success, coefficients:" << kTraceEnd;
         FamilyTrace(3) << u"Ref Temp: " << referenceTemperature << kTraceEnd;
         FamilyTrace(3) << u"Alpha: " << alpha << kTraceEnd;
-        CTraceStream& line = FamilyTrace(3) << u"Beta:";
-        for (uint32_t i = 0; i < beta.GetCount(); ++i) {
-            line << u" " << beta[i];
-        }
-        line << kTraceEnd;
+        TraceBetaValues(FamilyTrace(3) << u"Beta:", beta);
         return 0;
     });
 }
@@ -297,11 +302,7 @@ uint32_t COvrinComm::SetSpecCondCoefficients(float referenceTemperature, float a
         FamilyTrace() << u" - writing spec cond coefficients..." << kTraceEnd;
         FamilyTrace(3) << u"\tRef Temp: " << referenceTemperature << kTraceEnd;
         FamilyTrace(3) << u"\tAlpha: " << alpha << kTraceEnd;
-        CTraceStream& line = FamilyTrace(3) << u"\tBeta:";
-        for (uint32_t i = 0; i < kSpecCondCoefficientCount; ++i) {
-            line << u" " << beta[i];
-        }
-        line << kTraceEnd;
+        TraceBetaValues(FamilyTrace(3) << u"\tBeta:", beta);
         if (const uint32_t result = WriteFloatRegister(kSpecCondBlockRegister, referenceTemperature,
                                                        u" - failed to set spec cond ref temp, EC: ");
             result != 0) {
@@ -324,6 +325,7 @@ uint32_t COvrinComm::SetSpecCondCoefficients(float referenceTemperature, float a
         }
         FamilyTrace() << u" - success, coefficients:" << kTraceEnd;
         FamilyTrace(3) << u"Alpha: " << alpha << kTraceEnd;
+        TraceBetaValues(FamilyTrace(3) << u"Beta:", beta);
         if (IsLoggingActive(true)) {
             CTWUserNote_SpecCondCurve note;
             WriteNote(note.CreateEx(PortOneSerialNumber(), referenceTemperature, alpha, beta), note);

@@ -1,5 +1,6 @@
 #include "families/CZephalComm.h"
 
+#include "device/DeviceModels.h"
 #include "families/CFamilyDeviceCommInternal.h"
 
 #include <array>
@@ -8,7 +9,6 @@ namespace TWSystem {
 
 namespace {
 
-constexpr uint16_t kNoCurrentLoopType = 19;
 constexpr uint32_t kCurrentLoopTimeoutMs = 500;
 
 // Trace texts of each stored value, in the order of ISensor_Zephal::Value.
@@ -116,7 +116,7 @@ uint32_t CZephalComm::SetCurrentLoopSampleInterval(uint16_t seconds)
 {
     return FamilyOperation(kZephalTag, [&]() -> uint32_t {
         uint16_t typeId = 0;
-        if (GetDeviceTypeId(typeId) == 0 && typeId == kNoCurrentLoopType) {
+        if (GetDeviceTypeId(typeId) == 0 && HasDeviceModelTrait(typeId, kModelNoCurrentLoopInterval)) {
             return 0;
         }
         FamilyTrace() << u" - setting current loop sample interval to(secs): " << seconds << kTraceEnd;

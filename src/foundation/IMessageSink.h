@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-// Style bits and answers, in the values of the original platform that callers compare with.
+// Style bits and answers, in the Windows message-box values that callers compare with.
 inline constexpr uint32_t kMessageBoxOk = 0x0000;
 inline constexpr uint32_t kMessageBoxOkCancel = 0x0001;
 inline constexpr uint32_t kMessageBoxYesNoCancel = 0x0003;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-// Locale items that GetLocaleInfoString answers (the original platform's numbers).
+// Locale items that GetLocaleInfoString answers (the Windows LOCALE_ numbers).
 inline constexpr uint32_t kLocaleListSeparator = 0x0C;
 inline constexpr uint32_t kLocaleDecimalSeparator = 0x0E;
 inline constexpr uint32_t kLocaleThousandSeparator = 0x0F;

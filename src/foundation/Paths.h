@@ -1,6 +1,6 @@
 #pragma once
 // Paths, files and folders of the core layers. Paths are POSIX paths written with "/"; the splitting
-// helpers also take "\" as a separator, because stored files brought from the original hold Windows
+// helpers also take "\" as a separator, because stored files brought from Windows hold Windows
 // paths. None of these functions reports an error: they give empty texts, false or 0, as stated.
 
 #include "foundation/CDynArray.h"
@@ -63,7 +63,7 @@ CWideString GetFolderFromPath(const CWideString& path);
 CWideString CombinePath(const CWideString& folder, const CWideString& name);
 
 // Files and folders. The last component of a path given to FileExists and GetFileSize64 may hold the
-// wildcards "*" and "?", matched without regard to ASCII case as the original platform did.
+// wildcards "*" and "?", matched without regard to ASCII case as on Windows.
 bool FileExists(const CWideString& path);
 bool FolderExists(const CWideString& path);
 // Size of the first entry found; 0 for a missing path or a folder.

@@ -1,5 +1,5 @@
 #pragma once
-// Plain records that stored files and instruments carry in the layouts of the original platform.
+// Plain records that stored files and instruments carry, in their Windows layouts.
 
 #include <cstdint>
 
@@ -29,7 +29,7 @@ struct GUID
     friend bool operator==(const GUID&, const GUID&) = default;
 };
 
-// The time-zone record of the original platform, as log set-ups store it. Biases are minutes with
+// The Windows time-zone record, as log set-ups store it. Biases are minutes with
 // UTC = local + bias; a transition date with year 0 is a rule: month, weekday and occurrence in wDay
 // (1 to 4, 5 for the last), at wHour:wMinute local time. Both months 0: no daylight saving.
 struct TIME_ZONE_INFORMATION

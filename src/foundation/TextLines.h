@@ -10,5 +10,5 @@
 // empty (not null) text for a null stream.
 CWideString ReadTextLineWide(std::FILE* stream);
 // Narrow text: UTF-8, where a byte that is not part of valid UTF-8 is taken as Windows-1252 (files
-// written by the original). An empty text for an empty line or a null stream.
+// written on Windows). An empty text for an empty line or a null stream.
 CWideString ReadTextLineAnsi(std::FILE* stream);

@@ -30,7 +30,7 @@ bool HasDaylightSaving();
 // True when daylight saving is in force at that local time.
 bool IsDaylightSavingTime(const SYSTEMTIME& local);
 
-// The zone's rules for one year as the original platform's record (names are the zone abbreviations,
+// The zone's rules for one year as the Windows record (names are the zone abbreviations,
 // e.g. "CET" and "CEST"); true when the zone has daylight saving in that year.
 bool GetTimeZoneInformationForYear(int year, TIME_ZONE_INFORMATION& out);
 // The rules of the current year, and whether daylight saving is in force now (kTimeZoneId...).

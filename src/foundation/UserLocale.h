@@ -3,7 +3,7 @@
 // LC_NUMERIC, LC_TIME, LANG); a part that cannot be read keeps its default, and the "C"/"POSIX"
 // locale keeps the defaults for its date and time patterns. Tests install their own values.
 //
-// Date and time patterns use the tokens of the original platform's locale formats: d dd ddd dddd,
+// Date and time patterns use the tokens of the Windows locale formats: d dd ddd dddd,
 // M MM MMM MMMM, y yy yyyy, h hh H HH, m mm, s ss, t tt, and 'quoted' literal text.
 
 #include <array>

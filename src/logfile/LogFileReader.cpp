@@ -18,7 +18,7 @@ using namespace logcontainer;
 namespace {
 
 constexpr char16_t kUnavailable[] = u"Unavailable";
-// What a read that met the end of the file reports, as the original platform does.
+// What a read that met the end of the file reports: the Windows code ERROR_HANDLE_EOF.
 constexpr uint32_t kErrorHandleEof = 38;
 constexpr uint64_t kMaxFilePosition = static_cast<uint64_t>(std::numeric_limits<long>::max());
 

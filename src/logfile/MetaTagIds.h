@@ -13,4 +13,5 @@ inline constexpr uint16_t kMetaTagSiteGuid = 10;
 inline constexpr uint16_t kMetaTagCreatorUserName = 11;
 inline constexpr uint16_t kMetaTagCreateDateTime = 15;
 inline constexpr uint16_t kMetaTagLogGuid = 16;
+inline constexpr uint16_t kMetaTagLogChannelCount = 53;
 inline constexpr uint16_t kMetaTagBootCodeRev = 256;

@@ -2,6 +2,7 @@
 
 #include "foundation/Paths.h"
 #include "logfile/LogFileResults.h"
+#include "platform/HexDigit.h"
 
 #include <cstdio>
 #include <cstring>
@@ -130,12 +131,11 @@ public:
             }
             const size_t count = line.size() / 2;
             for (size_t i = 0; i < count; ++i) {
-                const int high = HexDigit(line[2 * i]);
-                const int low = HexDigit(line[2 * i + 1]);
-                if (high < 0 || low < 0) {
+                uint32_t byte = 0;
+                if (!platform::ParseHexDigits(line.data() + 2 * i, 2, byte)) {
                     return false;
                 }
-                bytes[i] = static_cast<uint8_t>(high << 4 | low);
+                bytes[i] = static_cast<uint8_t>(byte);
             }
             if (count > wanted - block.GetLength() || !block.Append(bytes, static_cast<uint32_t>(count))) {
                 return false;
@@ -191,20 +191,6 @@ private:
             value = -value;
         }
         return true;
-    }
-
-    static int HexDigit(char c)
-    {
-        if (c >= '0' && c <= '9') {
-            return c - '0';
-        }
-        if (c >= 'A' && c <= 'F') {
-            return c - 'A' + 10;
-        }
-        if (c >= 'a' && c <= 'f') {
-            return c - 'a' + 10;
-        }
-        return -1;
     }
 
     std::unique_ptr<std::FILE, FileCloser> m_file;

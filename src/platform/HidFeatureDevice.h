@@ -1,6 +1,6 @@
 #pragma once
 // A HID device spoken to only through feature reports (hidapi on the hidraw backend). Byte 0 of every
-// report buffer is the report id, as hidapi and the original platform both have it. Calls return 0 or
+// report buffer is the report id, as hidapi and the Windows HID calls both have it. Calls return 0 or
 // an errno value. One device object is used by one thread at a time; destroying it closes the device.
 
 #include <cstddef>

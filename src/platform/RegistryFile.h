@@ -75,7 +75,7 @@ private:
 };
 
 // Upper-case form for comparisons (ASCII, Latin-1, Greek and Cyrillic letters); keeps the byte length,
-// so an index into the folded text is an index into the original.
+// so an index into the folded text is an index into the text as given.
 std::string FoldName(std::string_view utf8);
 // Strips one trailing "\"; ERROR_BAD_PATHNAME for an empty name inside, ERROR_INVALID_PARAMETER for a
 // name longer than kRegistryMaxKeyNameLength or holding control characters.

@@ -74,6 +74,24 @@ void SyncFolder(const std::filesystem::path& folder)
     }
 }
 
+// Renames a named temporary file to the target only where no target exists. File systems without
+// RENAME_NOREPLACE get a hard link, which fails just as atomically on an existing name, and the
+// temporary name is then removed.
+bool PlaceWithoutReplacing(const std::filesystem::path& temporary, const std::filesystem::path& target)
+{
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        return false;
+    }
+    if (::link(temporary.c_str(), target.c_str()) != 0) {
+        return false;
+    }
+    ::unlink(temporary.c_str());
+    return true;
+}
+
 } // namespace
 
 bool StagedFile::IsTemporaryName(std::string_view fileName)
@@ -88,7 +106,7 @@ StagedFile::~StagedFile()
     Discard();
 }
 
-bool StagedFile::Open(const std::filesystem::path& target, mode_t newFileMode)
+bool StagedFile::Open(const std::filesystem::path& target, mode_t newFileMode, Permissions permissions)
 {
     if (IsOpen()) {
         errno = EBUSY;
@@ -106,7 +124,8 @@ bool StagedFile::Open(const std::filesystem::path& target, mode_t newFileMode)
     }
     const std::filesystem::path folder = FolderOf(target);
     RemoveStaleTemporaries(folder);
-    const mode_t mode = exists ? (existing.st_mode & 07777) : newFileMode;
+    const mode_t mode =
+        exists && permissions == Permissions::KeepReplaced ? (existing.st_mode & 07777) : newFileMode;
     m_target = target;
     m_temporary.clear();
     m_fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
@@ -193,12 +212,30 @@ bool StagedFile::Seek(uint64_t position)
 
 bool StagedFile::Commit()
 {
+    return Place(true);
+}
+
+bool StagedFile::CommitNew()
+{
+    return Place(false);
+}
+
+bool StagedFile::Place(bool replace)
+{
     if (!IsOpen()) {
         errno = EBADF;
         return false;
     }
-    const bool placed = ::fsync(m_fd) == 0 && (!m_anonymous || GiveName()) &&
-                        ::rename(m_temporary.c_str(), m_target.c_str()) == 0;
+    bool placed = ::fsync(m_fd) == 0;
+    if (placed && !replace && m_anonymous) {
+        // Linking the anonymous file under the target's name fails where the name exists.
+        const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+        placed = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_target.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    } else if (placed && !replace) {
+        placed = PlaceWithoutReplacing(m_temporary, m_target);
+    } else if (placed) {
+        placed = (!m_anonymous || GiveName()) && ::rename(m_temporary.c_str(), m_target.c_str()) == 0;
+    }
     if (!placed) {
         const int error = errno;
         Discard();
@@ -246,6 +283,41 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     }
     error = std::error_code(errno, std::generic_category());
     return false;
+}
+
+bool CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target,
+                        ExistingTarget existing, std::error_code& error)
+{
+    error.clear();
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        error = std::error_code(errno, std::generic_category());
+        return false;
+    }
+    StagedFile file;
+    bool ok = file.Open(target);
+    char buffer[64 * 1024];
+    while (ok) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = file.Write(buffer, static_cast<size_t>(n));
+    }
+    if (ok) {
+        ok = existing == ExistingTarget::Replace ? file.Commit() : file.CommitNew();
+    }
+    const int reason = errno;
+    ::close(in);
+    if (!ok) {
+        file.Discard();
+        error = std::error_code(reason, std::generic_category());
+    }
+    return ok;
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // The one way the program saves a file: the bytes go to a temporary file in the target's folder, and
-// Commit flushes it to disk, renames it over the target and flushes the folder. Until then, and after
+// Commit flushes it to disk, renames it over the target and flushes the folder (CommitNew puts it in
+// place only where no target exists, for copies that must never overwrite). Until then, and after
 // Discard, the target is as it was, so a crash or a failed write never leaves a half-written target.
 // Where the file system offers them the temporary file is anonymous (O_TMPFILE) and only gets a name
 // for the rename (linkat), so a killed writer leaves nothing behind; elsewhere it has a name of the
@@ -29,10 +30,18 @@ public:
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
+    // What a replaced target's permissions become.
+    enum class Permissions
+    {
+        KeepReplaced, // a replaced file keeps its own, a new one gets the given mode
+        AlwaysGiven,  // the file gets the given mode either way (private files)
+    };
+
     // Creates the temporary file beside the target. A new target gets newFileMode; a replaced one
-    // keeps its permissions. False (errno set) when the folder cannot take it, when the target is a
-    // folder or when a file is open already.
-    bool Open(const std::filesystem::path& target, mode_t newFileMode = 0644);
+    // keeps its permissions unless told otherwise. False (errno set) when the folder cannot take it,
+    // when the target is a folder or when a file is open already.
+    bool Open(const std::filesystem::path& target, mode_t newFileMode = 0644,
+              Permissions permissions = Permissions::KeepReplaced);
     bool IsOpen() const { return m_fd >= 0; }
 
     // The whole run at the current position, or false (errno set).
@@ -43,6 +52,10 @@ public:
     // Flushes the file, closes it and puts it in place of the target. False (errno set) when any step
     // fails; the temporary file is removed then and the target kept.
     bool Commit();
+    // The same, but never replaces: where the target exists (even when it appeared after Open) the
+    // temporary file is removed, the target stays as it was and the result is false with errno EEXIST.
+    // The test and the placing are one step (renameat2 with RENAME_NOREPLACE, else link and unlink).
+    bool CommitNew();
     // Closes and removes the temporary file.
     void Discard();
 
@@ -52,6 +65,7 @@ public:
 private:
     bool OpenNamed(const std::filesystem::path& folder, mode_t mode);
     bool GiveName();
+    bool Place(bool replace);
 
     int m_fd = -1;
     bool m_anonymous = false;
@@ -66,5 +80,18 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
 // The same, with the reason of a failure in error.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::error_code& error,
                          mode_t newFileMode = 0644);
+
+// How a copy treats a target that exists.
+enum class ExistingTarget
+{
+    Replace, // the user asked for it
+    Keep,    // the copy fails with EEXIST and the target stays byte for byte
+};
+
+// Copies a whole file through a StagedFile beside the target: the target is never seen half-written,
+// and with ExistingTarget::Keep it is never overwritten (import, filing a download). False with the
+// reason in error; the target is then as it was and no temporary file is left.
+bool CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target,
+                        ExistingTarget existing, std::error_code& error);
 
 } // namespace platform

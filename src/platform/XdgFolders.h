@@ -6,7 +6,7 @@
 namespace platform {
 
 // $XDG_STATE_HOME/Velmora (default ~/.local/state/Velmora): error log and device trace files,
-// which the original kept beside the program.
+// kept in the user's state folder rather than beside the program, which users cannot write to.
 std::filesystem::path StateFolder();
 
 // $VELMORA_CONFIG_DIR when set, else $XDG_CONFIG_HOME/Tarnix (default ~/.config/Tarnix): the registry hives.

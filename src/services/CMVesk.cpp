@@ -10,6 +10,7 @@
 #include "foundation/IMessageSink.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/ResultCodes.h"
+#include "foundation/TimeZone.h"
 #include "modbus/ModbusResultCodes.h"
 #include "services/CMVeskServices.h"
 #include "services/ServiceResultCodes.h"
@@ -106,8 +107,13 @@ std::shared_ptr<CModbusComm> CMVesk::GetChannel() const
 
 bool CMVesk::IsDeviceReady() const
 {
-    return m_services && m_services->GetDevice() &&
-           SlaveId().runIndicator == TWSlaveIdRecord_s::kApplicationRunning;
+    return ReadyDevice() != nullptr;
+}
+
+std::shared_ptr<TWSystem::CDeviceComm> CMVesk::ReadyDevice() const
+{
+    std::shared_ptr<TWSystem::CDeviceComm> device = GetDevice();
+    return device && SlaveId().runIndicator == TWSlaveIdRecord_s::kApplicationRunning ? device : nullptr;
 }
 
 uint16_t CMVesk::GetDeviceType() const
@@ -246,13 +252,13 @@ uint32_t CMVesk::RestoreFactoryDefaults()
 
 template <typename Read> double CMVesk::ReadCoordinate(Read&& read)
 {
-    if (!IsDeviceReady()) {
+    const std::shared_ptr<TWSystem::CDeviceComm> device = ReadyDevice();
+    if (!device) {
         return CodeAsDouble(kServiceInvalidDeviceType);
     }
     try {
         double coordinates[3] = {0.0, 0.0, 0.0};
-        uint32_t result =
-            m_services->GetDevice()->GetCoordinates(coordinates[0], coordinates[1], coordinates[2]);
+        uint32_t result = device->GetCoordinates(coordinates[0], coordinates[1], coordinates[2]);
         return FacadeFailed(result) ? 0.0 : read(coordinates);
     } catch (...) {
         return CodeAsDouble(kFacadeUnexpected);
@@ -276,12 +282,13 @@ double CMVesk::GetAltitude()
 
 CWideString CMVesk::GetSiteName()
 {
-    if (!IsDeviceReady()) {
+    const std::shared_ptr<TWSystem::CDeviceComm> device = ReadyDevice();
+    if (!device) {
         return u"";
     }
     try {
         CWideString name;
-        uint32_t result = m_services->GetDevice()->GetSiteName(name);
+        uint32_t result = device->GetSiteName(name);
         if (FacadeFailed(result)) {
             ReportError(u"Failed to read site name.", result, kMessageBoxIconError, true);
             return u"";
@@ -295,17 +302,19 @@ CWideString CMVesk::GetSiteName()
 COleDateTime CMVesk::GetManufactureDate()
 {
     COleDateTime date(0.0, COleDateTime::kInvalid);
-    if (!IsDeviceReady()) {
+    const std::shared_ptr<TWSystem::CDeviceComm> device = ReadyDevice();
+    if (!device) {
         return date;
     }
     try {
         CDeviceTime time;
-        uint32_t result = m_services->GetDevice()->GetManufactureDate(time);
+        uint32_t result = device->GetManufactureDate(time);
         if (FacadeFailed(result)) {
             ReportError(u"Failed to read manufacture date.", result, kMessageBoxIconError, true);
             return COleDateTime(1970, 1, 1, 0, 0, 0);
         }
-        date = COleDateTime(UtcToDisplayTime(time.ToSystemTime()));
+        // Daylight saving always applies here, whatever the IgnoreDST setting says.
+        date = COleDateTime(UtcToLocalSystemTime(time.ToSystemTime(), false));
     } catch (...) {
     }
     return date;
@@ -313,11 +322,12 @@ COleDateTime CMVesk::GetManufactureDate()
 
 uint32_t CMVesk::ReadTdsFactor(float* factor)
 {
-    if (!IsDeviceReady() || !factor) {
+    const std::shared_ptr<TWSystem::CDeviceComm> device = ReadyDevice();
+    if (!device || !factor) {
         return kServiceInvalidDeviceType;
     }
     try {
-        std::shared_ptr<TWSystem::COvrinComm> sonde = m_services->GetDevice()->AsOvrinComm();
+        std::shared_ptr<TWSystem::COvrinComm> sonde = device->AsOvrinComm();
         if (!sonde) {
             return kServiceInvalidDeviceType;
         }
@@ -333,11 +343,12 @@ uint32_t CMVesk::ReadTdsFactor(float* factor)
 
 uint32_t CMVesk::WriteTdsFactor(float factor)
 {
-    if (!IsDeviceReady()) {
+    const std::shared_ptr<TWSystem::CDeviceComm> device = ReadyDevice();
+    if (!device) {
         return kServiceInvalidDeviceType;
     }
     try {
-        std::shared_ptr<TWSystem::COvrinComm> sonde = m_services->GetDevice()->AsOvrinComm();
+        std::shared_ptr<TWSystem::COvrinComm> sonde = device->AsOvrinComm();
         if (!sonde) {
             return kServiceInvalidDeviceType;
         }
@@ -353,11 +364,13 @@ uint32_t CMVesk::WriteTdsFactor(float factor)
 
 uint32_t CMVesk::ReadLevel(float* level, uint16_t* unitId)
 {
-    if (!IsDeviceReady() || !level || !unitId) {
+    const std::shared_ptr<TWSystem::CDeviceComm> device = ReadyDevice();
+    if (!device || !level || !unitId) {
         return kServiceInvalidDeviceType;
     }
     try {
-        TWSystem::ISensor_PressureTempLevel* sensor = m_services->GetSensorInterface();
+        const std::shared_ptr<TWSystem::ISensor_PressureTempLevel> sensor =
+            CMVeskServices::LevelSensorOf(device);
         if (!sensor) {
             return kFailure;
         }

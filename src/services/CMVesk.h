@@ -260,6 +260,11 @@ public:
     bool HasDeviceParameterUnit(uint16_t sensorPort, uint16_t parameterNumber, uint16_t unitId) const;
 
 private:
+    // The device object for one call when a device is ready, else null: held by shared ownership taken
+    // under the device lock, so a disconnect on another thread after the test never frees it under the
+    // call (the call then fails on the closed channel).
+    std::shared_ptr<TWSystem::CDeviceComm> ReadyDevice() const;
+
     // How a wrapper turns the services result into its own.
     enum class Outcome
     {

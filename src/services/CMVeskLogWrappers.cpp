@@ -72,14 +72,15 @@ uint32_t WriteFailureText(uint32_t code)
     return kTextCouldNotSaveLog;
 }
 
-// Shows the wait cursor for the life of the guard.
-class WaitCursor
+// Asks the views, through the notifier, for the wait cursor for the life of the guard (the services
+// know no cursor themselves).
+class NotifiedWaitCursor
 {
 public:
-    WaitCursor() { Set(true); }
-    ~WaitCursor() { Set(false); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
+    NotifiedWaitCursor() { Set(true); }
+    ~NotifiedWaitCursor() { Set(false); }
+    NotifiedWaitCursor(const NotifiedWaitCursor&) = delete;
+    NotifiedWaitCursor& operator=(const NotifiedWaitCursor&) = delete;
     // A box shown meanwhile may have reset it.
     void Restore() { Set(true); }
 
@@ -171,7 +172,7 @@ uint32_t CMVesk::DeleteLog(uint16_t fileNumber)
         return kServiceInvalidDeviceType;
     }
     try {
-        WaitCursor waitCursor;
+        NotifiedWaitCursor waitCursor;
         uint16_t status = 0;
         if (FacadeFailed(GetLogFileStatus(fileNumber, status))) {
             return kServiceUnknownError;

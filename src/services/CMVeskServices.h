@@ -82,9 +82,13 @@ public:
     // Forgets the settings, releases the connection and the store object; 0.
     uint32_t Shutdown();
 
-    // The level-capable sensor view of port 1 (sonde, level logger or multi-sensor sonde), or null.
-    // Takes no lock: callers hold the services lock or rely on the device's own.
-    TWSystem::ISensor_PressureTempLevel* GetSensorInterface();
+    // The level-capable sensor view of port 1 (sonde, level logger or multi-sensor sonde), or null. It
+    // shares the ownership of the device object, taken under the device lock, so a disconnect on
+    // another thread never frees it under a caller.
+    std::shared_ptr<TWSystem::ISensor_PressureTempLevel> GetSensorInterface() const;
+    // The same view of a given device object.
+    static std::shared_ptr<TWSystem::ISensor_PressureTempLevel>
+    LevelSensorOf(const std::shared_ptr<TWSystem::CDeviceComm>& device);
     // Reading kind 1 temperature -> parameter 2, 2 pressure -> 1, 3 to 5 level -> 3; else 0xFFFF, false.
     static bool MapReadingKindToParameter(uint32_t kind, uint16_t& parameter);
     // The device object, for the facade's direct reads and the transfer progress and cancel (the device

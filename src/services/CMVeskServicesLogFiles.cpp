@@ -327,8 +327,7 @@ uint32_t CMVeskServices::BuildDataLogFromFile(CLogConfigurationData_s& record, c
         }
         config.parameters.parameterCount = static_cast<uint16_t>(config.parameters.entries.size());
         config.metaTags = log.GetMetaTags();
-        FillWizardDataFromDeviceLogConfig(config, record);
-        return 0;
+        return FillWizardDataFromDeviceLogConfig(config, record);
     } catch (...) {
         return 0x8000FFFF;
     }

@@ -42,23 +42,37 @@ COleDateTime DisplayDate(uint32_t readResult, const CDeviceTime& time)
 
 } // namespace
 
-ISensor_PressureTempLevel* CMVeskServices::GetSensorInterface()
+std::shared_ptr<ISensor_PressureTempLevel> CMVeskServices::GetSensorInterface() const
 {
-    TWSystem::ISensor_Interface* sensor = nullptr;
-    if (m_ovrin) {
-        m_ovrin->GetSensorInterface(1, 0, sensor);
-    } else if (m_pellix) {
-        m_pellix->GetSensorInterface(1, 0, sensor);
-    } else if (m_gravlock) {
-        return m_gravlock->GetPressureTempLevelInterface();
+    return LevelSensorOf(GetDevice());
+}
+
+std::shared_ptr<ISensor_PressureTempLevel>
+CMVeskServices::LevelSensorOf(const std::shared_ptr<TWSystem::CDeviceComm>& device)
+{
+    if (!device) {
+        return nullptr;
     }
-    return sensor ? sensor->AsPressureTempLevel() : nullptr;
+    TWSystem::ISensor_Interface* sensor = nullptr;
+    ISensor_PressureTempLevel* level = nullptr;
+    if (const auto ovrin = device->AsOvrinComm()) {
+        ovrin->GetSensorInterface(1, 0, sensor);
+    } else if (const auto pellix = device->AsPellixComm()) {
+        pellix->GetSensorInterface(1, 0, sensor);
+    } else if (const auto gravlock = device->AsGravlockComm()) {
+        level = gravlock->GetPressureTempLevelInterface();
+    }
+    if (sensor) {
+        level = sensor->AsPressureTempLevel();
+    }
+    // The sensor lives as long as its device object; the view shares the device's ownership.
+    return level ? std::shared_ptr<ISensor_PressureTempLevel>(device, level) : nullptr;
 }
 
 template <typename F> uint32_t CMVeskServices::WithLevelInterface(F&& op)
 {
     return Checked([&] {
-        ISensor_PressureTempLevel* sensor = GetSensorInterface();
+        const std::shared_ptr<ISensor_PressureTempLevel> sensor = GetSensorInterface();
         return sensor ? op(*sensor) : kFailure;
     });
 }
@@ -334,7 +348,7 @@ uint32_t CMVeskServices::SetLevelMeasurementMode(uint16_t mode)
 uint32_t CMVeskServices::GetDynamicSpecificGravityFactor(float& factor)
 {
     return Checked([&] {
-        ISensor_PressureTempLevel* sensor = m_ovrin ? GetSensorInterface() : nullptr;
+        const std::shared_ptr<ISensor_PressureTempLevel> sensor = m_ovrin ? GetSensorInterface() : nullptr;
         return sensor ? sensor->GetDynamicSGFactor(factor) : kServiceInvalidDeviceType;
     });
 }
@@ -343,7 +357,7 @@ uint32_t CMVeskServices::SetDynamicSpecificGravityFactor(float factor)
 {
     return Checked([&] {
         if (m_ovrin) {
-            ISensor_PressureTempLevel* sensor = GetSensorInterface();
+            const std::shared_ptr<ISensor_PressureTempLevel> sensor = GetSensorInterface();
             return sensor ? sensor->SetDynamicSGFactor(factor) : kServiceInvalidDeviceType;
         }
         if (m_gravlock) {

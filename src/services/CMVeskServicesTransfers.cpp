@@ -58,6 +58,24 @@ bool RemoveFile(const CWideString& path)
     return !error;
 }
 
+bool FileExists(const CWideString& path)
+{
+    std::error_code error;
+    return !path.IsEmpty() && std::filesystem::exists(ToPath(path), error);
+}
+
+// Runs a download into the path. After a failure the file goes only where this download made it: a
+// file the user had at the path stays byte for byte (the device layer never writes a failed one).
+template <class DownloadBody> uint32_t DownloadInto(const CWideString& path, DownloadBody download)
+{
+    const bool existed = FileExists(path);
+    const uint32_t result = download();
+    if ((result & 0x80000000u) != 0 && !existed) {
+        RemoveFile(path);
+    }
+    return result;
+}
+
 } // namespace
 
 CWideString CMVeskServices::MakeTempFileName()
@@ -184,7 +202,7 @@ uint32_t CMVeskServices::WriteLogConfiguration(uint16_t fileNumber, CLogConfigur
             return result;
         }
         if (HasDeviceModelTrait(m_slaveId.deviceTypeId, kModelTdsFactor)) {
-            TWSystem::ISensor_PressureTempLevel* sensor = GetSensorInterface();
+            const std::shared_ptr<TWSystem::ISensor_PressureTempLevel> sensor = GetSensorInterface();
             TWSystem::ISensor_ConductivityPTL* conductivity = sensor ? sensor->AsConductivityPTL() : nullptr;
             if (!conductivity) {
                 return kServiceInvalidDeviceType;
@@ -251,11 +269,8 @@ uint32_t CMVeskServices::Download(uint16_t fileNumber, const CDeviceTime& start,
     if (!family) {
         return kDevInvalidObject;
     }
-    uint32_t result = family->ReadLogFile(fileNumber, start, stop, path, true, true, true);
-    if (result & 0x80000000u) {
-        RemoveFile(path);
-    }
-    return result;
+    return DownloadInto(path,
+                        [&] { return family->ReadLogFile(fileNumber, start, stop, path, true, true, true); });
 }
 
 uint32_t CMVeskServices::DownloadLogFile(uint16_t fileNumber, const CWideString& path)
@@ -265,11 +280,7 @@ uint32_t CMVeskServices::DownloadLogFile(uint16_t fileNumber, const CWideString&
         if (!family) {
             return kDevInvalidObject;
         }
-        uint32_t result = family->ReadLogFileAll(fileNumber, path, true, true);
-        if (result & 0x80000000u) {
-            RemoveFile(path);
-        }
-        return result;
+        return DownloadInto(path, [&] { return family->ReadLogFileAll(fileNumber, path, true, true); });
     });
 }
 

@@ -114,15 +114,15 @@ int StoreChangedSite(ILocationMaster& sites, const CLocation& site)
 
 int CMVesk::UpdateSiteAfterConnect()
 {
-    if (!IsDeviceReady()) {
+    const std::shared_ptr<TWSystem::CDeviceComm> instrument = ReadyDevice();
+    if (!instrument) {
         return kNoDeviceReady;
     }
     try {
         DeviceSite device;
         device.name = GetSiteName();
         // Without the instrument's coordinates there is nothing to compare or store.
-        if (FacadeFailed(m_services->GetDevice()->GetCoordinates(device.latitude, device.longitude,
-                                                                 device.elevation))) {
+        if (FacadeFailed(instrument->GetCoordinates(device.latitude, device.longitude, device.elevation))) {
             return 0;
         }
         ILocationMaster* sites = GetLocationMasterInterface();

@@ -44,6 +44,19 @@ CLocation* FindRecord(CLocationHeader& database, const CWideString& name)
     return record;
 }
 
+// Every record of the name, ignoring case, in database order: a file may hold case variants of a name,
+// and the writes that apply to a name apply to each of them.
+std::vector<CLocation*> RecordsNamed(CLocationHeader& database, const CWideString& name)
+{
+    std::vector<CLocation*> records;
+    for (auto& record : database.locations) {
+        if (record && record->name.CompareNoCase(name) == 0) {
+            records.push_back(record.get());
+        }
+    }
+    return records;
+}
+
 bool GroupInUse(const CLocationHeader& database, const CWideString& groupName)
 {
     return std::any_of(database.locations.begin(), database.locations.end(), [&](const auto& record) {
@@ -409,7 +422,7 @@ int CSiteStore::AddSiteNote(const CWideString& siteName, const CLocationNote& no
         return kStoreInvalidParameter;
     }
     return ChangeDatabase([&](CLocationHeader& database) {
-        if (CLocation* record = FindRecord(database, siteName)) {
+        for (CLocation* record : RecordsNamed(database, siteName)) {
             record->AddNote(note);
         }
         return kStoreOk;
@@ -422,7 +435,7 @@ int CSiteStore::DeleteSiteNotes(const CWideString& siteName)
         return 0;
     }
     return ChangeDatabaseFlag([&](CLocationHeader& database) {
-        if (CLocation* record = FindRecord(database, siteName)) {
+        for (CLocation* record : RecordsNamed(database, siteName)) {
             record->RemoveAllNotes();
         }
     });
@@ -450,11 +463,10 @@ int CSiteStore::AddSiteConnection(const CWideString& siteName, const CConnection
         return kStoreInvalidParameter;
     }
     return ChangeDatabase([&](CLocationHeader& database) {
-        CLocation* record = FindRecord(database, siteName);
-        if (record && record->HasConnection(connection.name)) {
-            return kStoreDuplicateName;
-        }
-        if (record) {
+        for (CLocation* record : RecordsNamed(database, siteName)) {
+            if (record->HasConnection(connection.name)) {
+                return kStoreDuplicateName; // nothing is written
+            }
             record->AddConnection(connection);
         }
         return kStoreOk;
@@ -542,11 +554,10 @@ int CSiteStore::AddLogFileToSite(const CWideString& siteName, const CLocationLog
         }
     }
     return ChangeDatabase([&](CLocationHeader& database) {
-        CLocation* record = FindRecord(database, name);
-        if (record && record->HasLogFile(logFile.fileName)) {
-            return kStoreDuplicateName;
-        }
-        if (record) {
+        for (CLocation* record : RecordsNamed(database, name)) {
+            if (record->HasLogFile(logFile.fileName)) {
+                return kStoreDuplicateName; // nothing is written
+            }
             record->AddLogFile(logFile);
         }
         return kStoreOk;

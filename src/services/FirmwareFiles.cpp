@@ -1,5 +1,7 @@
 #include "services/FirmwareFiles.h"
 
+#include "device/CFirmwareImage.h"
+#include "device/DeviceModels.h"
 #include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ISettings.h"
@@ -7,33 +9,16 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kHeaderRecordStart = ":0C0000F0";
-constexpr size_t kFieldDigits = 4;
-constexpr uint16_t kOldHardwareDeviceType = 1;
-constexpr uint16_t kOldHardwareRevision = 1;
-// The last version the first hardware of device type 1 can run.
-constexpr uint16_t kOldHardwareLastVersion = 0xCA;
-
-std::optional<uint16_t> HexField(std::string_view text)
-{
-    uint16_t value = 0;
-    for (char c : text) {
-        if (!std::isxdigit(static_cast<unsigned char>(c))) {
-            return std::nullopt;
-        }
-        const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(c) - 'A' + 10;
-        value = static_cast<uint16_t>(value * 16 + digit);
-    }
-    return value;
-}
+// The last version the first hardware revision of its models can run.
+constexpr uint16_t kFirstHardwareRevision = 1;
+constexpr uint16_t kFirstHardwareLastVersion = 0xCA;
 
 bool IsFirmwareImageName(const fs::path& path)
 {
@@ -43,38 +28,19 @@ bool IsFirmwareImageName(const fs::path& path)
     return extension == ".bin";
 }
 
-std::optional<std::string> ReadWholeFile(const fs::path& path)
+// The header of an image that loads and passes every check of the update, else nothing.
+std::optional<FirmwareImageHeader> LoadFirmwareImageHeader(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    CFirmwareImage image;
+    if (image.Load(CWideString::FromUtf8(path.string())) != 0) {
         return std::nullopt;
     }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return FirmwareImageHeader{
+        static_cast<uint16_t>(image.GetDeviceTypeId()), static_cast<uint16_t>(image.GetVersion()),
+        static_cast<uint16_t>(image.GetRangeLow()), static_cast<uint16_t>(image.GetRangeHigh())};
 }
 
 } // namespace
-
-std::optional<FirmwareImageHeader> ParseFirmwareImageHeader(std::string_view text)
-{
-    if (text.size() < kHeaderRecordStart.size() + 4 * kFieldDigits ||
-        text.substr(0, kHeaderRecordStart.size()) != kHeaderRecordStart) {
-        return std::nullopt;
-    }
-    uint16_t fields[4] = {};
-    for (size_t i = 0; i < 4; ++i) {
-        auto value = HexField(text.substr(kHeaderRecordStart.size() + i * kFieldDigits, kFieldDigits));
-        if (!value) {
-            return std::nullopt;
-        }
-        fields[i] = *value;
-    }
-    FirmwareImageHeader header{fields[0], fields[1], fields[2], fields[3]};
-    if (header.deviceType == 0 || header.firmwareVersion == 0 ||
-        header.highestHardwareRevision < header.lowestHardwareRevision) {
-        return std::nullopt;
-    }
-    return header;
-}
 
 bool FirmwareImageFits(const FirmwareImageHeader& header, uint16_t deviceType, uint16_t hardwareRevision)
 {
@@ -82,8 +48,9 @@ bool FirmwareImageFits(const FirmwareImageHeader& header, uint16_t deviceType, u
         hardwareRevision > header.highestHardwareRevision) {
         return false;
     }
-    return !(deviceType == kOldHardwareDeviceType && hardwareRevision == kOldHardwareRevision &&
-             header.firmwareVersion > kOldHardwareLastVersion);
+    return !(HasDeviceModelTrait(deviceType, kModelFirstHardwareLimit) &&
+             hardwareRevision == kFirstHardwareRevision &&
+             header.firmwareVersion > kFirstHardwareLastVersion);
 }
 
 int ScanFirmwareFolder(const CWideString& folder, uint16_t deviceType, uint16_t hardwareRevision,
@@ -99,8 +66,7 @@ int ScanFirmwareFolder(const CWideString& folder, uint16_t deviceType, uint16_t 
     }
     std::sort(images.begin(), images.end());
     for (const fs::path& image : images) {
-        const auto text = ReadWholeFile(image);
-        const auto header = text ? ParseFirmwareImageHeader(*text) : std::nullopt;
+        const auto header = LoadFirmwareImageHeader(image);
         if (header && FirmwareImageFits(*header, deviceType, hardwareRevision)) {
             list.push_back(std::make_unique<CFirmwareFileInformation_s>(CFirmwareFileInformation_s{
                 CWideString::FromUtf8(image.filename().string()), header->firmwareVersion}));

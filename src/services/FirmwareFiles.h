@@ -1,15 +1,13 @@
 #pragma once
-// Firmware images in the working folder's "Firmware" folder: Intel HEX text files "*.bin" whose first
-// record is the image header ":0C0000F0" followed by four "%04X" fields: device type, firmware
-// version, and the lowest and highest hardware revision (third slave-id word) the image accepts.
-// Files that cannot be read or fail the header check are skipped. User-interface thread.
+// Firmware images in the working folder's "Firmware" folder: files "*.bin" that CFirmwareImage loads
+// and checks, whose header names the device type, the firmware version, and the lowest and highest
+// hardware revision (third slave-id word) the image accepts. Files that cannot be read or fail the
+// image's checks are skipped. User-interface thread.
 
 #include "foundation/CWideString.h"
 
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <string_view>
 #include <vector>
 
 class CMVesk;
@@ -30,8 +28,6 @@ struct FirmwareImageHeader
     uint16_t highestHardwareRevision = 0;
 };
 
-// The header of an image's text, when its first record is a valid one.
-std::optional<FirmwareImageHeader> ParseFirmwareImageHeader(std::string_view text);
 // True when an image with that header may go into a device of that type and hardware revision.
 bool FirmwareImageFits(const FirmwareImageHeader& header, uint16_t deviceType, uint16_t hardwareRevision);
 

@@ -1,7 +1,7 @@
 #include "services/PrivateTempFolder.h"
 
 #include "foundation/Paths.h"
-#include "platform/FileWrites.h"
+#include "platform/StagedFile.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -48,21 +48,9 @@ bool GetPrivateTempFolder(std::filesystem::path& folder)
 
 bool WritePrivateFile(const std::filesystem::path& path, std::span<const uint8_t> bytes)
 {
-    std::string temporary = (path.parent_path() / (path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data()); // mode 0600
-    if (fd < 0) {
-        return false;
-    }
-    const bool written =
-        ::fchmod(fd, kPrivateFileMode) == 0 &&
-        platform::WriteAll(fd, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) &&
-        ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    platform::StagedFile file;
+    return file.Open(path, kPrivateFileMode, platform::StagedFile::Permissions::AlwaysGiven) &&
+           file.Write(bytes.data(), bytes.size()) && file.Commit();
 }
 
 bool ReadPrivateFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes)

@@ -12,7 +12,7 @@ struct ServiceCodeText
     const char16_t* text;
 };
 
-// The texts are the product's own, spelling included.
+// The texts are kept as users and stored logs know them, spelling included.
 constexpr std::array<ServiceCodeText, 56> kServiceCodeTexts{{
     {kServiceDeviceNotConnected, u"Device not connected."},
     {kServiceCommunicationError, u"Communication error."},

@@ -175,21 +175,24 @@ int DeleteSiteWithFiles(CMVesk& device, const CWideString& siteName)
     if (sites->LoadSites(database, 1) != kStoreOk) {
         return 0;
     }
+    // The record goes first: a failed write keeps every file, so no site is left naming trashed logs.
+    if (const int deleted = sites->DeleteSite(siteName, 1); deleted != kStoreOk) {
+        ShowDatabaseErrorMessage(deleted);
+        return 0;
+    }
+    IViewNotifier* notifier = GetViewNotifier();
+    if (clearDeviceSite) {
+        device.SetSiteInfo(u"", 0.0, 0.0, 0.0);
+        if (notifier) {
+            notifier->UpdateSiteCommandState();
+        }
+    }
+    if (notifier) {
+        notifier->FillDashboardSiteCombo();
+    }
     const bool allRemoved = RecycleSiteFiles(site, database, siteDataFolder);
     if (!allRemoved) {
         MessageBoxFormat(kMessageBoxOk, kTextNotAllFilesDeleted, siteName);
-    }
-    if (sites->DeleteSite(siteName, 1) == kStoreOk) {
-        IViewNotifier* notifier = GetViewNotifier();
-        if (clearDeviceSite) {
-            device.SetSiteInfo(u"", 0.0, 0.0, 0.0);
-            if (notifier) {
-                notifier->UpdateSiteCommandState();
-            }
-        }
-        if (notifier) {
-            notifier->FillDashboardSiteCombo();
-        }
     }
     return allRemoved ? 1 : 0;
 }

@@ -73,7 +73,7 @@ int CheckOutputFilePath(const std::filesystem::path& path)
     if (S_ISDIR(info.st_mode)) {
         return kStorePathIsFolder;
     }
-    // The read-only attribute of the original: no write permission for anyone (root ignores modes).
+    // A read-only file, the Windows read-only attribute: no write permission for anyone (root ignores modes).
     if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         return kStoreFileReadOnly;
     }

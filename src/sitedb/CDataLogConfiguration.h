@@ -19,6 +19,8 @@ class CDataLogConfiguration : public CObject
 public:
     // The meta-tag block version this program writes and reads.
     static constexpr uint16_t kMetaTagBlockVersion = 3;
+    // The most channels a log set-up holds; a file that claims more is damaged.
+    static constexpr uint16_t kMaxChannels = 64;
 
     const CRuntimeClass& GetRuntimeClass() const override;
     // Loading keeps only tags of known names, appended to those already present.

@@ -51,8 +51,10 @@ bool ToFields(double date, Fields& f)
     int64_t days = static_cast<int64_t>(std::trunc(date));
     int64_t seconds = std::llround(std::fabs(date - static_cast<double>(days)) * kSecondsPerDay);
     if (seconds >= kSecondsPerDay) {
+        // Rounded up to midnight: the next calendar day, on either side of day 0 (before 1899-12-30
+        // the day counts down while the time of day still counts up).
         seconds -= kSecondsPerDay;
-        days += date < 0 ? -1 : 1;
+        days += 1;
     }
     const int64_t civil = kOleEpochDays + days;
     CivilFromDays(civil, f.year, f.month, f.day);

@@ -161,7 +161,7 @@ void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_v
     }
 }
 
-// A locale pattern as the original read it into 16 characters: a longer one is lost.
+// A locale pattern read into 16 characters, as stored settings expect: a longer one is lost.
 std::u16string BoundedLocalePattern(const std::u16string& pattern)
 {
     return pattern.size() < 16 ? pattern : std::u16string();

@@ -242,7 +242,8 @@ CDataLogConfiguration& BuildDeviceLogConfig(CDataLogConfiguration& config, const
 uint32_t FillWizardDataFromDeviceLogConfig(const CDataLogConfiguration& config, CLogConfigurationData_s& wizard)
 {
     const CLogType& sampling = config.sampling;
-    if (sampling.intervals.IsEmpty()) {
+    // Known log types only, and at least one interval (a step log's steps are its intervals).
+    if (config.logType < 1 || config.logType > 6 || sampling.intervals.IsEmpty()) {
         return kInvalidArgument;
     }
     wizard.logName = config.logName;
@@ -304,8 +305,7 @@ uint32_t FillWizardDataFromDeviceLogConfig(const CDataLogConfiguration& config, 
         break;
     }
     wizard.RemoveAllParameters();
-    ReadLogMetaTagsIntoWizardData(config, wizard);
-    return 0;
+    return ReadLogMetaTagsIntoWizardData(config, wizard);
 }
 
 uint32_t ReadLogMetaTagsIntoWizardData(const CDataLogConfiguration& config, CLogConfigurationData_s& wizard)
@@ -315,6 +315,10 @@ uint32_t ReadLogMetaTagsIntoWizardData(const CDataLogConfiguration& config, CLog
         const LogMetaTag& tag = config.metaTags[i];
         if (ApplyChannelTag(tag, wizard, channelCount)) {
             continue;
+        }
+        if (tag.Name() == u"LogChannelCount" &&
+            wizard.GetParameterCount() + Word(tag) > CDataLogConfiguration::kMaxChannels) {
+            return kInvalidArgument;
         }
         if (tag.Name() == u"MetaVersion") {
             if (tag.GetValueAsUInt32() < 2) {

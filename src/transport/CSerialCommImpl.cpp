@@ -343,7 +343,7 @@ uint32_t CSerialCommImpl::Read(uint32_t count, CByteBuffer& out, uint32_t timeou
             break;
         }
         interCharacter.Start();
-        // A zero constant would mean "wait for ever" on the original platform; the total time-out rules.
+        // A zero constant means "wait for ever" in the Windows serial time-outs; the total time-out rules.
         const uint32_t wait =
             m_timeouts.readConstant != 0
                 ? m_timeouts.readConstant

@@ -2,7 +2,12 @@
 
 #include "app/CVelmoraDoc.h"
 
+#include <algorithm>
+#include <csignal>
+#include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -116,16 +121,53 @@ TEST_F(ImportTest, AReadOnlySiteDataFolderFailsTheCopyWithItsBox)
     EXPECT_FALSE(std::filesystem::exists(m_siteData / "X.VML"));
 }
 
+// The regular files of a folder, by name.
+std::vector<std::string> FilesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST_F(ImportTest, AFailedCopyLeavesNoFileBehind)
 {
-    // A folder where the copy's temporary file would go makes the copy fail, also for root.
-    std::filesystem::create_directories(m_siteData / ".X.VML.importing");
     const std::filesystem::path source = m_temp.Path() / "X.VML";
     WriteSiteLog(source, u"Lake A");
-    EXPECT_EQ(Import(source), 0x83010202u);
+    uint32_t result = 0;
+    {
+        // A file-size limit makes the copy's writes fail, also for root.
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit tiny = old;
+        tiny.rlim_cur = 16;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        result = Import(source);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    EXPECT_EQ(result, 0x83010202u);
     ASSERT_EQ(m_boxes.Requests().size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(m_siteData / "X.VML"));
+    EXPECT_TRUE(FilesIn(m_siteData).empty());
     EXPECT_TRUE(FiledLogs(u"Lake A").empty());
+}
+
+TEST_F(ImportTest, TheCopyTouchesNoOtherFileOfSiteData)
+{
+    // A name the copy might have chosen for its own work stays the user's.
+    const std::filesystem::path neighbour = m_siteData / ".X.VML.importing";
+    std::ofstream(neighbour) << "someone else's";
+    const std::filesystem::path source = m_temp.Path() / "X.VML";
+    WriteSiteLog(source, u"Lake A");
+    EXPECT_EQ(Import(source), 0u);
+    EXPECT_EQ(FileBytes(neighbour), "someone else's");
+    EXPECT_EQ(FileBytes(m_siteData / "X.VML"), FileBytes(source));
+    EXPECT_EQ(FilesIn(m_siteData), (std::vector<std::string>{".X.VML.importing", "X.VML"}));
 }
 
 TEST_F(ImportTest, ADamagedLogShowsUnableToOpen)

@@ -236,14 +236,27 @@ TEST_F(CListCtrlExTest, ATitleAsWideAsTheTableIsMeasuredWithTheColumnWidths)
     EXPECT_EQ(tableWide.firstPageRowTop, pageWide.firstPageRowTop);
 }
 
+// Points the printer at a PDF file, as the user may have chosen before pressing Cancel.
+class CancellingPromptSink : public RecordingPromptSink
+{
+public:
+    bool ShowPrintDialog(QWidget* owner, QPrinter& printer) override
+    {
+        RecordingPromptSink::ShowPrintDialog(owner, printer);
+        return false;
+    }
+};
+
 TEST_F(CListCtrlExTest, ACancelledPrintPromptPrintsNothing)
 {
     AddRows(3);
     TempDir folder;
-    RecordingPromptSink prompts;
+    const std::filesystem::path pdf = folder.Path() / "list.pdf";
+    CancellingPromptSink prompts;
+    prompts.PrintToPdf(QString::fromStdString(pdf.string()));
     EXPECT_TRUE(list.Print("Site A", true, false, true));
     EXPECT_EQ(prompts.PrintPrompts(), 1);
-    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+    EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
 } // namespace

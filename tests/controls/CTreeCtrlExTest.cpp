@@ -22,14 +22,20 @@ public:
         QTreeWidgetItem* target;
     };
     std::vector<Drop> drops;
+    int dropsGone = 0; // posted drops whose items were gone on arrival
+    CTreeCtrlEx* tree = nullptr;
 
 protected:
     bool event(QEvent* event) override
     {
         if (event->type() == static_cast<QEvent::Type>(WindowMessage::TreeItemDropped)) {
             auto* message = static_cast<WindowMessageEvent*>(event);
-            drops.push_back({reinterpret_cast<QTreeWidgetItem*>(message->WParam()),
-                             reinterpret_cast<QTreeWidgetItem*>(message->LParam())});
+            Drop drop{};
+            if (tree->TakeDroppedItems(message->WParam(), drop.dragged, drop.target)) {
+                drops.push_back(drop);
+            } else {
+                ++dropsGone;
+            }
             return true;
         }
         return QWidget::event(event);
@@ -44,6 +50,7 @@ protected:
     {
         auto* layout = new QVBoxLayout(&receiver);
         tree = new CTreeCtrlEx(&receiver);
+        receiver.tree = tree;
         layout->addWidget(tree);
         r1 = new QTreeWidgetItem(tree, {"Site group 1"});
         c1 = new QTreeWidgetItem(r1, {"Site A"});
@@ -125,6 +132,50 @@ TEST_F(CTreeCtrlExDragTest, AChildDroppedOnAnotherSitesItemIsTold)
     ASSERT_EQ(receiver.drops.size(), 1u);
     EXPECT_EQ(receiver.drops[0].dragged, c2);
     EXPECT_EQ(receiver.drops[0].target, c1);
+}
+
+TEST_F(CTreeCtrlExDragTest, ADropIsHandedOutOnce)
+{
+    Drag(c2, {At(c1)});
+    ASSERT_EQ(receiver.drops.size(), 1u);
+    QTreeWidgetItem* dragged = nullptr;
+    QTreeWidgetItem* target = nullptr;
+    EXPECT_FALSE(tree->TakeDroppedItems(1, dragged, target));
+    EXPECT_EQ(dragged, nullptr);
+}
+
+TEST_F(CTreeCtrlExDragTest, ADropWhoseItemsWereRebuiltAwayDoesNothing)
+{
+    QWidget* viewport = tree->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, At(c2));
+    QTest::mouseMove(viewport, At(c2) + QPoint(0, 20));
+    QTest::mouseMove(viewport, At(c1));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, At(c1));
+    // The tree is rebuilt before the posted drop arrives.
+    tree->clear();
+    r1 = new QTreeWidgetItem(tree, {"Site group 1"});
+    c1 = new QTreeWidgetItem(r1, {"Site A"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.dropsGone == 1; }));
+    EXPECT_TRUE(receiver.drops.empty());
+}
+
+TEST_F(CTreeCtrlExDragTest, ARebuildDuringADragEndsIt)
+{
+    QWidget* viewport = tree->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, At(c2));
+    QTest::mouseMove(viewport, At(c2) + QPoint(0, 20));
+    ASSERT_TRUE(tree->IsDragging());
+    const QPoint onC1 = At(c1);
+    tree->clear();
+    r1 = new QTreeWidgetItem(tree, {"Site group 1"});
+    c1 = new QTreeWidgetItem(r1, {"Site A"});
+    tree->expandAll();
+    QTest::mouseMove(viewport, onC1);
+    EXPECT_FALSE(tree->IsDragging());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onC1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(receiver.drops.empty());
+    EXPECT_EQ(receiver.dropsGone, 0);
 }
 
 constexpr int kNoTimeLimitMs = 600000;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <QCoreApplication>
 #include <QSet>
 #include <QTest>
@@ -67,12 +71,22 @@ TEST(WindowMessagesTest, EventsPostedFromAWorkerArriveOnceInOrderWithTheirPayloa
 
 TEST(WindowMessagesTest, AnUndeliveredEventFreesItsPayload)
 {
-    // Run under the address sanitizer, a payload left behind would be reported as a leak.
+#if defined(__SANITIZE_ADDRESS__)
+    ASSERT_EQ(__lsan_do_recoverable_leak_check(), 0) << "a leak before the test";
+#endif
     auto receiver = std::make_unique<MessageReceiver>();
+    auto request = std::make_unique<MyDataTreeRefreshRequest_s>();
+    request->itemText = u"Site A";
     ASSERT_TRUE(PostRegisteredMessage(receiver.get(), WindowMessage::MyDataTreeRefreshRequest, 0, 1,
-                                      std::make_unique<MyDataTreeRefreshRequest_s>()));
+                                      std::move(request)));
     receiver.reset();
     QCoreApplication::processEvents();
+#if defined(__SANITIZE_ADDRESS__)
+    // The payload and its text are no longer reachable: freed, or the leak check finds them.
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#else
+    GTEST_SKIP() << "the leak check needs the address sanitizer";
+#endif
 }
 
 TEST(WindowMessagesTest, TheSentMessageAndANullReceiverAreNotPosted)

@@ -82,8 +82,16 @@ TEST_F(LevelFamily, AFailedOffsetWriteLeavesCalibrationModeAndReturnsTheWriteFai
     EXPECT_NE(TraceText().find("Pellix Device: 1 - failed to set Pressure Offset, EC: 81010082"),
               std::string::npos);
 
+    const size_t before = TraceText().size();
     EXPECT_EQ(logger->ZeroPressure(), kMbExceptionBase + 0x82);
     EXPECT_EQ(DeviceCommands().back(), kDeviceCmdGoOnline);
+    // Calibration mode ends before the failure is traced.
+    const std::string zeroTrace = TraceText().substr(before);
+    const size_t online = zeroTrace.rfind(" - set online");
+    const size_t failure = zeroTrace.find("failed to set Pressure Offset, EC: 81010082");
+    ASSERT_NE(online, std::string::npos);
+    ASSERT_NE(failure, std::string::npos);
+    EXPECT_LT(online, failure);
 }
 
 TEST_F(LevelFamily, LevelReferenceNeedsALevelMode)

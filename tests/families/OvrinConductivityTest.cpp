@@ -135,6 +135,23 @@ TEST_F(OvrinConductivity, AShortCurveIsPaddedWithZeros)
     }
 }
 
+TEST_F(OvrinConductivity, AWrittenCurveIsTracedBeforeAndAfterTheWrites)
+{
+    auto sonde = Sonde();
+    ASSERT_TRUE(sonde);
+    TraceDevice(*sonde);
+    ASSERT_EQ(sonde->SetSpecCondCoefficients(25.0f, 0.02f, Curve({1.0f, 0.5f, 0.25f})), 0u);
+    const std::string trace = TraceText();
+    const size_t writing = trace.find("\tBeta: 1 0.5 0.25 0 0 0 0 0");
+    const size_t success = trace.find(" - success, coefficients:");
+    ASSERT_NE(writing, std::string::npos) << trace;
+    ASSERT_NE(success, std::string::npos) << trace;
+    EXPECT_LT(writing, success);
+    const size_t alpha = trace.find("Alpha: 0.02", success);
+    ASSERT_NE(alpha, std::string::npos) << trace;
+    EXPECT_NE(trace.find("Beta: 1 0.5 0.25 0 0 0 0 0", alpha), std::string::npos) << trace;
+}
+
 TEST_F(OvrinConductivity, AFailedBlockReadLeavesNothing)
 {
     auto sonde = Sonde();

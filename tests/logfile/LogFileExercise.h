@@ -22,6 +22,7 @@ struct ExerciseResult
     uint32_t cursor = 0;
     uint32_t rows = 0;      // cursor-mode rows read
     uint32_t rowsAsked = 0; // cursor-mode rows tried (the first 64)
+    CByteBuffer data;       // the container's data section as the reader gives it (empty otherwise)
 };
 
 inline ExerciseResult ExerciseLogFile(const CWideString& path)
@@ -46,6 +47,7 @@ inline ExerciseResult ExerciseLogFile(const CWideString& path)
                 CDynArray<TWSystem::CTWLogNotesRecord> notes;
                 TWSystem::SplitNotesBlock(block, notes);
             }
+            reader.ReadDataAt(reader.GetDataStart(), reader.GetDataSize(), result.data);
             reader.SeekData(reader.GetDataStart() + reader.GetDataSize() / 2);
             reader.ReadData(7, block);
         }

@@ -80,10 +80,41 @@ TEST_F(LogFileRobustnessTest, EveryTruncatedPrefixGivesResultCodes)
     }
 }
 
+// How far a data block falls short of its own headers: the one damage the data reader reports with
+// the generic failure code.
+enum class DataShortfall
+{
+    None,
+    SiteHeader,     // fewer bytes than the version's site header and the counts
+    ChannelHeaders, // fewer bytes than the channel headers the counts announce
+};
+
+DataShortfall ShortfallOf(const CByteBuffer& data)
+{
+    const uint32_t size = data.GetLength();
+    if (size < 2) {
+        return size == 0 ? DataShortfall::None : DataShortfall::SiteHeader;
+    }
+    const uint8_t* bytes = data.GetData();
+    // The data block's numbers are big-endian, as the instrument writes them.
+    const uint16_t version = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+    if (version != 1 && version != 2) {
+        return DataShortfall::None; // the format version's own code
+    }
+    using Header = LogDataSiteHeader;
+    const uint32_t headers = (version == 1 ? Header::kVersion1Size : Header::kVersion2Size) + 4u;
+    if (size < headers) {
+        return DataShortfall::SiteHeader;
+    }
+    const uint32_t channels = static_cast<uint32_t>(bytes[headers - 4] << 8 | bytes[headers - 3]);
+    return size < headers + 10 * channels ? DataShortfall::ChannelHeaders : DataShortfall::None;
+}
+
 TEST_F(LogFileRobustnessTest, CorruptedBytesGiveResultCodes)
 {
     const std::set<uint32_t> openCodes = {0, kLogBadHeader, kLogBadSize};
-    const std::set<uint32_t> dataCodes = {0,           kLogNoDataRows, kFailure,    kLogOpenFailed,
+    // The log file's own codes; the generic failure only where the data block falls short of its headers.
+    const std::set<uint32_t> dataCodes = {0,           kLogNoDataRows, kLogOpenFailed,
                                           kLogBadData, kLogBadSize,    kLogBadFormatVersion};
     const auto check = [&](const ExerciseResult& r, const std::string& where) {
         EXPECT_TRUE(openCodes.count(r.open)) << where << std::hex << " open " << r.open;
@@ -91,8 +122,24 @@ TEST_F(LogFileRobustnessTest, CorruptedBytesGiveResultCodes)
         EXPECT_TRUE(r.configuration == 0 || r.configuration == kBufferOverrun ||
                     (r.configuration & 0xFFFF0000u) == 0x81020000u)
             << where << std::hex << " configuration " << r.configuration;
-        EXPECT_TRUE(dataCodes.count(r.full)) << where << std::hex << " full " << r.full;
-        EXPECT_TRUE(dataCodes.count(r.cursor)) << where << std::hex << " cursor " << r.cursor;
+        switch (ShortfallOf(r.data)) {
+        case DataShortfall::SiteHeader:
+            EXPECT_EQ(r.full, kFailure) << where;
+            EXPECT_TRUE(r.cursor == kFailure || dataCodes.count(r.cursor))
+                << where << std::hex << " cursor " << r.cursor;
+            break;
+        case DataShortfall::ChannelHeaders:
+            // The row checks come first and may refuse the counts themselves.
+            EXPECT_TRUE(r.full == kFailure || r.full == kLogBadData)
+                << where << std::hex << " full " << r.full;
+            EXPECT_TRUE(r.cursor == kFailure || r.cursor == kLogBadData)
+                << where << std::hex << " cursor " << r.cursor;
+            break;
+        case DataShortfall::None:
+            EXPECT_TRUE(dataCodes.count(r.full)) << where << std::hex << " full " << r.full;
+            EXPECT_TRUE(dataCodes.count(r.cursor)) << where << std::hex << " cursor " << r.cursor;
+            break;
+        }
         // Sections are checked against the file at open, so a cursor that opened reads every row.
         EXPECT_EQ(r.rows, r.rowsAsked) << where;
     };

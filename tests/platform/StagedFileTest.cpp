@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +69,11 @@ void Touch(const fs::path& path)
             ::_exit(1);
         }
     }
+}
+
+bool OpenAndWrite(platform::StagedFile& file, const fs::path& target, std::string_view text)
+{
+    return file.Open(target) && file.Write(text.data(), text.size());
 }
 
 } // namespace
@@ -171,4 +178,78 @@ TEST(StagedFile, AFailedOrDiscardedSaveKeepsTheTargetAndLeavesNothing)
     EXPECT_FALSE(platform::WriteFileAtomically(dir.Path() / "missing" / "data.txt", "x"));
     EXPECT_EQ(fs::directory_iterator(dir.Path())->path().filename(), "data.txt");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST(StagedFile, CommitNewPlacesANewFileButNeverReplacesOne)
+{
+    TempDir dir;
+    const fs::path target = dir.Path() / "log.vml";
+    {
+        platform::StagedFile file;
+        ASSERT_TRUE(OpenAndWrite(file, target, "first"));
+        ASSERT_TRUE(file.CommitNew());
+    }
+    EXPECT_EQ(ReadAll(target), "first");
+    {
+        platform::StagedFile file;
+        ASSERT_TRUE(OpenAndWrite(file, target, "second"));
+        errno = 0;
+        EXPECT_FALSE(file.CommitNew());
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_FALSE(file.IsOpen());
+    }
+    EXPECT_EQ(ReadAll(target), "first");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST(StagedFile, CommitNewRefusesATargetThatAppearedAfterOpen)
+{
+    TempDir dir;
+    const fs::path target = dir.Path() / "log.vml";
+    platform::StagedFile file;
+    ASSERT_TRUE(OpenAndWrite(file, target, "late"));
+    std::ofstream(target) << "theirs";
+    EXPECT_FALSE(file.CommitNew());
+    EXPECT_EQ(ReadAll(target), "theirs");
+    EXPECT_TRUE(Temporaries(dir.Path()).empty());
+}
+
+TEST(StagedFile, AlwaysGivenPermissionsNarrowAReplacedFile)
+{
+    TempDir dir;
+    const fs::path target = dir.Path() / "private.bin";
+    Touch(target);
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    platform::StagedFile file;
+    ASSERT_TRUE(file.Open(target, 0600, platform::StagedFile::Permissions::AlwaysGiven));
+    ASSERT_TRUE(file.Write("x", 1));
+    ASSERT_TRUE(file.Commit());
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+TEST(StagedFile, CopyFileAtomicallyReplacesOnlyWhenAsked)
+{
+    TempDir dir;
+    const fs::path source = dir.Path() / "incoming.vml";
+    const fs::path target = dir.Path() / "kept.vml";
+    ASSERT_TRUE(platform::WriteFileAtomically(source, Content('n')));
+    ASSERT_TRUE(platform::WriteFileAtomically(target, "user's own"));
+    std::error_code error;
+    EXPECT_FALSE(platform::CopyFileAtomically(source, target, platform::ExistingTarget::Keep, error));
+    EXPECT_EQ(error, std::errc::file_exists);
+    EXPECT_EQ(ReadAll(target), "user's own");
+    EXPECT_TRUE(platform::CopyFileAtomically(source, target, platform::ExistingTarget::Replace, error));
+    EXPECT_EQ(ReadAll(target), Content('n'));
+    const fs::path fresh = dir.Path() / "fresh.vml";
+    EXPECT_TRUE(platform::CopyFileAtomically(source, fresh, platform::ExistingTarget::Keep, error));
+    EXPECT_EQ(ReadAll(fresh), Content('n'));
+    EXPECT_FALSE(platform::CopyFileAtomically(dir.Path() / "missing.vml", fresh,
+                                              platform::ExistingTarget::Replace, error));
+    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+    EXPECT_EQ(ReadAll(fresh), Content('n'));
+    EXPECT_TRUE(Temporaries(dir.Path()).empty());
 }

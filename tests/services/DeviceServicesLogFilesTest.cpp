@@ -8,6 +8,7 @@
 #include "foundation/CGuid.h"
 #include "foundation/ResultCodes.h"
 #include "logfile/CTWLogFile.h"
+#include "logfile/MetaTagIds.h"
 #include "services/PrivateTempFolder.h"
 #include "sitedb/CLogConfigurationData_s.h"
 
@@ -18,7 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,18 +31,21 @@ class ServicesLogFiles : public DeviceServicesTest
 {
 protected:
     // Files of the private temporary folder whose name starts with "log".
-    static size_t TemporaryLogFiles()
+    static std::set<std::filesystem::path> TemporaryLogFilePaths()
     {
+        std::set<std::filesystem::path> paths;
         std::filesystem::path folder;
         if (!GetPrivateTempFolder(folder)) {
-            return 0;
+            return paths;
         }
-        size_t n = 0;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            n += entry.path().filename().string().rfind("log", 0) == 0;
+            if (entry.path().filename().string().rfind("log", 0) == 0) {
+                paths.insert(entry.path());
+            }
         }
-        return n;
+        return paths;
     }
+    static size_t TemporaryLogFiles() { return TemporaryLogFilePaths().size(); }
 
     static CLogConfigurationData_s LinearRecord()
     {
@@ -55,6 +63,17 @@ protected:
             record.AddParameter(p);
         }
         return record;
+    }
+
+    // A log set-up file read from the test instrument's log 1, the instrument disconnected after.
+    CWideString SetUpFileOfLogOne(const char* name)
+    {
+        Serve(Instrument(1));
+        EXPECT_EQ(ConnectTcp(), 0u);
+        const CWideString file = WidePath(m_temp.Path() / name);
+        EXPECT_EQ(services.ReadLogConfigurationFile(1, file), 0u);
+        services.Disconnect();
+        return file;
     }
 
     void AddFault(const std::string& description)
@@ -92,11 +111,7 @@ TEST_F(ServicesLogFiles, AWizardRecordWrittenToALogReadsBackWithItsIntervalAndCh
 
 TEST_F(ServicesLogFiles, ASetUpReadWithoutAnInstrumentKeepsItsChannels)
 {
-    Serve(Instrument(1));
-    ASSERT_EQ(ConnectTcp(), 0u);
-    const CWideString file = WidePath(m_temp.Path() / "setup.vml");
-    ASSERT_EQ(services.ReadLogConfigurationFile(1, file), 0u);
-    services.Disconnect();
+    const CWideString file = SetUpFileOfLogOne("setup.vml");
 
     CLogConfigurationData_s record;
     ASSERT_EQ(services.BuildDataLogFromFile(record, file), 0u);
@@ -112,13 +127,23 @@ TEST_F(ServicesLogFiles, ASetUpReadWithoutAnInstrumentKeepsItsChannels)
     EXPECT_EQ(log.GetChannels().GetCount(), 3u);
 }
 
+TEST_F(ServicesLogFiles, ASetUpClaimingMoreChannelsThanALogHoldsIsRefused)
+{
+    const CWideString file = SetUpFileOfLogOne("damaged.vml");
+    {
+        TWSystem::CTWLogFile log;
+        ASSERT_EQ(log.Load(file, kLoadFull) & 0x80000000u, 0u);
+        ASSERT_EQ(log.SetMetaTagValue(kMetaTagLogChannelCount, CVariant(uint16_t{60000})), 0u);
+        ASSERT_EQ(log.Save() & 0x80000000u, 0u);
+    }
+    CLogConfigurationData_s record;
+    EXPECT_EQ(services.BuildDataLogFromFile(record, file), kInvalidArgument);
+    EXPECT_LE(record.GetParameterCount(), 64);
+}
+
 TEST_F(ServicesLogFiles, ExportOfALogWithoutRowsSaysSo)
 {
-    Serve(Instrument(1));
-    ASSERT_EQ(ConnectTcp(), 0u);
-    const CWideString file = WidePath(m_temp.Path() / "setup.vml");
-    ASSERT_EQ(services.ReadLogConfigurationFile(1, file), 0u); // the set-up alone, no data rows
-    services.Disconnect();
+    const CWideString file = SetUpFileOfLogOne("setup.vml"); // the set-up alone, no data rows
     const std::filesystem::path exported = m_temp.Path() / "export.txt";
     EXPECT_EQ(services.ExportLogFile(WidePath(exported), file), kLogNoDataRows);
     EXPECT_TRUE(std::filesystem::exists(exported));
@@ -130,18 +155,25 @@ TEST_F(ServicesLogFiles, WriteLogConfigurationFromFileStampsTheGivenGuid)
     ASSERT_EQ(ConnectTcp(), 0u);
     const CWideString file = WidePath(m_temp.Path() / "setup.vml");
     ASSERT_EQ(services.ReadLogConfigurationFile(1, file), 0u);
-    const size_t before = TemporaryLogFiles();
+    const std::set<std::filesystem::path> before = TemporaryLogFilePaths();
     const CWideString guid = u"{0A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3}";
     ASSERT_EQ(services.WriteLogConfigurationFromFile(5, file, guid), 0u);
-    EXPECT_EQ(TemporaryLogFiles(), before + 1); // the programmed copy stays
 
+    // The programmed copy stays, stamped with the given GUID (the instrument then gives the log its own).
+    std::vector<std::filesystem::path> added;
+    for (const std::filesystem::path& path : TemporaryLogFilePaths()) {
+        if (!before.count(path)) {
+            added.push_back(path);
+        }
+    }
+    ASSERT_EQ(added.size(), 1u);
+    TWSystem::CTWLogFile sent;
+    ASSERT_EQ(sent.Load(WidePath(added[0]), kLoadConfiguration), 0u);
+    LogMetaTag stamped;
+    ASSERT_EQ(sent.GetMetaTagValue(kMetaTagLogGuid, stamped), 0u);
+    EXPECT_EQ(stamped.GetValueAsText().ToUtf8(), guid.ToUtf8());
     CLogConfigurationData_s back;
-    ASSERT_EQ(services.GetLogConfiguration(5, back), 0u);
-    const CWideString copy = WidePath(m_temp.Path() / "copy.vml");
-    ASSERT_EQ(services.ReadLogConfigurationFile(5, copy), 0u);
-    CWideString text;
-    ASSERT_EQ(services.GetLogFileHeaderText(copy, text), 0u);
-    EXPECT_FALSE(text.IsEmpty());
+    EXPECT_EQ(services.GetLogConfiguration(5, back), 0u);
 }
 
 TEST_F(ServicesLogFiles, DownloadGivesALogFileThatLoads)
@@ -171,6 +203,51 @@ TEST_F(ServicesLogFiles, AFailedDownloadLeavesNoTargetFile)
     EXPECT_NE(services.DownloadLogFile(1, WidePath(target)) & 0x80000000u, 0u);
     EXPECT_FALSE(std::filesystem::exists(target));
 }
+
+// Each download call, failing over a file the user already has at its path.
+struct FailedDownloadCase
+{
+    const char* name;
+    uint32_t (*call)(CMVeskServices& services, const CWideString& path);
+};
+
+class ServicesFailedDownloads : public ServicesLogFiles,
+                                public ::testing::WithParamInterface<FailedDownloadCase>
+{
+};
+
+TEST_P(ServicesFailedDownloads, KeepAFileThatWasThereBeforeByteForByte)
+{
+    Serve(Instrument(1));
+    ASSERT_EQ(ConnectTcp(), 0u);
+    const std::filesystem::path target = m_temp.Path() / "season.vml";
+    const std::string before = "last season's data";
+    std::ofstream(target, std::ios::binary) << before;
+    AddFault("drop:5,fn=100,times=1");
+    EXPECT_NE(GetParam().call(services, WidePath(target)) & 0x80000000u, 0u);
+    ASSERT_TRUE(std::filesystem::exists(target));
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCall, ServicesFailedDownloads,
+                         ::testing::Values(FailedDownloadCase{"Whole",
+                                                              [](CMVeskServices& s, const CWideString& p) {
+                                                                  return s.DownloadLogFile(1, p);
+                                                              }},
+                                           FailedDownloadCase{"Since",
+                                                              [](CMVeskServices& s, const CWideString& p) {
+                                                                  return s.DownloadLogFileSince(
+                                                                      1, COleDateTime(2021, 1, 1, 0, 0, 0),
+                                                                      p);
+                                                              }},
+                                           FailedDownloadCase{"Range",
+                                                              [](CMVeskServices& s, const CWideString& p) {
+                                                                  return s.DownloadLogFileRange(
+                                                                      1, COleDateTime(2021, 1, 1, 0, 0, 0),
+                                                                      COleDateTime(2031, 1, 1, 0, 0, 0), p);
+                                                              }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServicesLogFiles, DownloadsRefuseAnInvalidDate)
 {

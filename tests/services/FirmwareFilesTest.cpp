@@ -1,15 +1,20 @@
 #include "ConnectedUtilitiesSupport.h"
 
 #include "services/FirmwareFiles.h"
+#include "support/FirmwareImageText.h"
+
+#include <fstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void WriteImage(const fs::path& path, const std::string& header)
+// A whole image of the type, version and hardware range, as the update takes it.
+void WriteImage(const fs::path& path, unsigned type, unsigned version, unsigned low, unsigned high)
 {
     fs::create_directories(path.parent_path());
-    std::ofstream(path) << header << "\r\n:10000000000102030405060708090A0B0C0D0E0F78\r\n:00000001FF\r\n";
+    std::ofstream(path, std::ios::binary)
+        << firmware_text::Image(firmware_text::DataRecords(2), type, version, low, high);
 }
 
 std::vector<std::pair<std::string, uint32_t>> Entries(const FirmwareFileList& list)
@@ -19,34 +24,6 @@ std::vector<std::pair<std::string, uint32_t>> Entries(const FirmwareFileList& li
         entries.emplace_back(entry->fileName.ToUtf8(), entry->firmwareVersion);
     }
     return entries;
-}
-
-TEST(FirmwareImageHeader, FieldsAndTheirConditions)
-{
-    struct Case
-    {
-        const char* text;
-        bool valid;
-    };
-    const Case cases[] = {
-        {":0C0000F0000100CA00000005", true},  {":0C0000F0000100ca00000005", true},
-        {":0C0000F0000100CA00050005", true},  {":0C0000F0000000CA00000005", false}, // no device type
-        {":0C0000F0000100000000005", false},                                        // too short
-        {":0C0000F00001000000000005", false},                                       // no version
-        {":0C0000F0000100CA00060005", false},                                       // highest below lowest
-        {":0C0000F00001 0CA00000005", false}, {":0C0000F1000100CA00000005", false}, // another record type
-        {":100000F0000100CA00000005", false}, {"0C0000F0000100CA00000005", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ParseFirmwareImageHeader(c.text).has_value(), c.valid);
-    }
-    const auto header = ParseFirmwareImageHeader(":0C0000F0000200CB00010004");
-    ASSERT_TRUE(header);
-    EXPECT_EQ(header->deviceType, 2);
-    EXPECT_EQ(header->firmwareVersion, 0xCB);
-    EXPECT_EQ(header->lowestHardwareRevision, 1);
-    EXPECT_EQ(header->highestHardwareRevision, 4);
 }
 
 class FirmwareFolderTest : public StoreTest
@@ -65,8 +42,8 @@ protected:
 
 TEST_F(FirmwareFolderTest, TypeOneImagesFitTheirRevisionsAndTheFirstHardwareStopsAtCA)
 {
-    WriteImage(Image("v202.bin"), ":0C0000F0000100CA00000005");
-    WriteImage(Image("v203.bin"), ":0C0000F0000100CB00000005");
+    WriteImage(Image("v202.bin"), 1, 0xCA, 0, 5);
+    WriteImage(Image("v203.bin"), 1, 0xCB, 0, 5);
     using Entries = std::vector<std::pair<std::string, uint32_t>>;
     const Entries both = {{"v202.bin", 0xCA}, {"v203.bin", 0xCB}};
     const Entries oldOnly = {{"v202.bin", 0xCA}};
@@ -80,13 +57,20 @@ TEST_F(FirmwareFolderTest, TypeOneImagesFitTheirRevisionsAndTheFirstHardwareStop
     EXPECT_EQ(Scan(2, 1), none); // another device type
 }
 
-TEST_F(FirmwareFolderTest, OnlyReadableBinFilesWithAHeaderCount)
+TEST_F(FirmwareFolderTest, OnlyBinFilesThatPassTheImageChecksCount)
 {
-    WriteImage(Image("good.BIN"), ":0C0000F0000300100000FFFF");
-    WriteImage(Image("other.hex"), ":0C0000F0000300110000FFFF");
-    WriteImage(Image("broken.bin"), ":0C0000F00003");
-    WriteImage(Image("empty.bin"), "");
+    WriteImage(Image("good.BIN"), 3, 0x10, 0, 0xFFFF);
+    WriteImage(Image("other.hex"), 3, 0x11, 0, 0xFFFF);
     fs::create_directories(Image("folder.bin"));
+    const auto write = [this](const char* name, const std::string& text) {
+        std::ofstream(Image(name), std::ios::binary) << text;
+    };
+    write("empty.bin", "");
+    write("broken.bin", ":0C0000F00003\r\n");
+    std::string badChecksum = firmware_text::Image(firmware_text::DataRecords(2), 3, 0x12, 0, 0xFFFF);
+    badChecksum[badChecksum.size() - 4] = badChecksum[badChecksum.size() - 4] == '0' ? '1' : '0';
+    write("checksum.bin", badChecksum);
+    write("length.bin", firmware_text::Image(firmware_text::DataRecords(2), 3, 0x13, 0, 0xFFFF, 1));
     EXPECT_EQ(Scan(3, 7), (std::vector<std::pair<std::string, uint32_t>>{{"good.BIN", 0x10}}));
 }
 
@@ -122,8 +106,8 @@ TEST_F(FirmwareUpToDateTest, ComparesWithTheNewestImageForTheConnectedHardware)
     EXPECT_EQ(IsFirmwareUpToDate(facade, 1, 0x10), 1); // empty folder
 
     const fs::path firmware(Settings().GetFirmwareFolder().ToUtf8());
-    WriteImage(firmware / "new.bin", ":0C0000F0000100D000000005");
-    WriteImage(firmware / "elsewhere.bin", ":0C0000F0000100E000040005"); // not for revision 3
+    WriteImage(firmware / "new.bin", 1, 0xD0, 0, 5);
+    WriteImage(firmware / "elsewhere.bin", 1, 0xE0, 4, 5); // not for revision 3
     EXPECT_EQ(IsFirmwareUpToDate(facade, 1, 0xCF), 0);
     EXPECT_EQ(IsFirmwareUpToDate(facade, 1, 0xD0), 1);
     EXPECT_EQ(IsFirmwareUpToDate(facade, 2, 0x01), 1);

@@ -5,6 +5,9 @@
 #include "services/StoreResultCodes.h"
 #include "sitedb/ArchiveFile.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -124,6 +127,33 @@ TEST_F(SiteUtilitiesTest, StoredNamesReachNothingOutsideSiteData)
     EXPECT_TRUE(fs::exists(absolute));
     EXPECT_FALSE(fs::exists(SiteData() / "sub" / "in.vml")); // "\" read as "/"
     EXPECT_FALSE(HasSite(u"Hostile"));
+}
+
+TEST_F(SiteUtilitiesTest, AFailedDatabaseWriteTrashesNothing)
+{
+    AddSite(u"Lake", {u"lake.vml"});
+    Touch(SiteData() / "lake.vml");
+    Touch(SiteData() / "lake.vml.graph");
+    int result = -1;
+    {
+        // A file-size limit makes every write of the database fail, also for root; renames still work.
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit tiny = old;
+        tiny.rlim_cur = 8;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        result = DeleteSiteWithFiles(facade, u"Lake");
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(sink.Requests().size(), 1u);
+    EXPECT_EQ(sink.Requests()[0].style, kMessageBoxIconError);
+    EXPECT_TRUE(fs::exists(SiteData() / "lake.vml"));
+    EXPECT_TRUE(fs::exists(SiteData() / "lake.vml.graph"));
+    EXPECT_FALSE(fs::exists(Trash() / "lake.vml"));
+    EXPECT_TRUE(HasSite(u"Lake"));
 }
 
 TEST_F(SiteUtilitiesTest, UnknownSiteChangesNothing)

@@ -142,9 +142,80 @@ TEST_F(SiteStoreTest, ACaseVariantSiteKeepsItsRecordThroughChanges)
     ASSERT_EQ(stored.locations.size(), 4u);
     EXPECT_EQ(stored.locations[1]->notes.size(), 1u);
     EXPECT_EQ(stored.locations[2]->name, u"NORTH");
-    ASSERT_EQ(stored.locations[2]->notes.size(), 1u);
+    ASSERT_EQ(stored.locations[2]->notes.size(), 2u); // its own and the one added to the name
     EXPECT_EQ(stored.locations[2]->notes[0]->text, u"keep me");
     EXPECT_EQ(stored.locations[2]->logFiles.size(), 1u);
+}
+
+struct EveryRecordCase
+{
+    const char* what;
+    int (*operation)(CSiteStore&);
+    size_t (*count)(const CLocation&); // what the operation changes in a record
+    size_t expected;
+};
+
+// Each runs against a database of "North" (a note) and its case variant "NORTH" (a note).
+const EveryRecordCase kEveryRecordCases[] = {
+    {"AddSiteNote",
+     [](CSiteStore& s) {
+         CLocationNote note;
+         note.text = u"flood";
+         return s.AddSiteNote(u"north", note) == kStoreOk ? 1 : 0;
+     },
+     [](const CLocation& r) { return r.notes.size(); }, 2},
+    {"DeleteSiteNotes", [](CSiteStore& s) { return s.DeleteSiteNotes(u"north"); },
+     [](const CLocation& r) { return r.notes.size(); }, 0},
+    {"AddSiteConnection",
+     [](CSiteStore& s) {
+         CConnectionParams connection;
+         connection.name = u"Modem";
+         return s.AddSiteConnection(u"north", connection) == kStoreOk ? 1 : 0;
+     },
+     [](const CLocation& r) { return r.connections.size(); }, 1},
+    {"AddLogFileToSite",
+     [](CSiteStore& s) {
+         CLocationLogFile file;
+         file.fileName = u"b.vml";
+         return s.AddLogFileToSite(u"north", file, 0) == kStoreOk ? 1 : 0;
+     },
+     [](const CLocation& r) { return r.logFiles.size(); }, 1},
+};
+
+class SiteStoreEveryRecord : public SiteStoreTest, public ::testing::WithParamInterface<EveryRecordCase>
+{
+};
+
+TEST_P(SiteStoreEveryRecord, AWriteToANameReachesEveryRecordOfIt)
+{
+    CLocationNote note;
+    note.text = u"old";
+    CLocation first = Site(u"North");
+    first.AddNote(note);
+    CLocation variant = Site(u"NORTH");
+    variant.AddNote(note);
+    WriteDatabase({Site(u"Default Site"), first, variant});
+    EXPECT_EQ(GetParam().operation(store), 1);
+    const CLocationHeader stored = StoredDatabase();
+    ASSERT_EQ(stored.locations.size(), 3u);
+    EXPECT_EQ(GetParam().count(*stored.locations[1]), GetParam().expected);
+    EXPECT_EQ(GetParam().count(*stored.locations[2]), GetParam().expected);
+    EXPECT_EQ(stored.locations[0]->notes.size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWrite, SiteStoreEveryRecord, ::testing::ValuesIn(kEveryRecordCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(SiteStoreTest, ADuplicateInACaseVariantRecordWritesNothing)
+{
+    CLocation variant = Site(u"NORTH");
+    CLocationLogFile file;
+    file.fileName = u"b.vml";
+    variant.AddLogFile(file);
+    WriteDatabase({Site(u"Default Site"), Site(u"North"), variant});
+    EXPECT_EQ(store.AddLogFileToSite(u"north", file, 0), kStoreDuplicateName);
+    const CLocationHeader stored = StoredDatabase();
+    EXPECT_EQ(stored.locations[1]->logFiles.size(), 0u);
 }
 
 struct DuplicateCase

@@ -231,4 +231,23 @@ TEST(OleDateTimeTest, CalendarConversion)
     EXPECT_FALSE(COleDateTime(99, 1, 1, 0, 0, 0).IsValid());
 }
 
+TEST(OleDateTimeTest, ATimeThatRoundsUpToMidnightIsTheNextDayOnEitherSideOfDayZero)
+{
+    constexpr double kJustBeforeMidnight = 1.0 - 1e-7; // 23:59:59.99
+    const std::tuple<double, int, int, int> cases[] = {
+        {5.0 + kJustBeforeMidnight, 1900, 1, 5},      // 1900-01-04 at 23:59:59.99
+        {-(1.0 + kJustBeforeMidnight), 1899, 12, 30}, // 1899-12-29 at 23:59:59.99
+        {-(5.0 + kJustBeforeMidnight), 1899, 12, 26}, // 1899-12-25 at 23:59:59.99
+        {-kJustBeforeMidnight, 1899, 12, 31},         // 1899-12-30 at 23:59:59.99
+    };
+    for (const auto& [date, y, mo, d] : cases) {
+        const COleDateTime time(date, COleDateTime::kValid);
+        EXPECT_EQ(time.GetYear(), y) << date;
+        EXPECT_EQ(time.GetMonth(), mo) << date;
+        EXPECT_EQ(time.GetDay(), d) << date;
+        EXPECT_EQ(time.GetHour(), 0) << date;
+        EXPECT_EQ(time.GetSecond(), 0) << date;
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "sitedb/WizardLogConversion.h"
 
 #include "foundation/CVariant.h"
+#include "foundation/ResultCodes.h"
 #include "logfile/LogMetaTag.h"
 #include "sitedb/CDataLogConfiguration.h"
 #include "sitedb/CLogConfigurationData_s.h"
@@ -160,6 +161,45 @@ TEST(WizardLogConversion, TypedTagsAndEmptyIntervalList)
     wizard.logName = u"kept";
     EXPECT_NE(FillWizardDataFromDeviceLogConfig(CDataLogConfiguration(), wizard), 0u);
     EXPECT_EQ(wizard.logName, u"kept");
+}
+
+TEST(WizardLogConversion, AConfigurationOfAnUnknownLogTypeIsRefused)
+{
+    for (const uint16_t logType : {uint16_t{0}, uint16_t{7}, uint16_t{0xFFFF}}) {
+        CLogConfigurationData_s wizard;
+        wizard.logName = u"kept";
+        EXPECT_EQ(FillWizardDataFromDeviceLogConfig(ConfigOf(logType, 1000), wizard), kInvalidArgument)
+            << logType;
+        EXPECT_EQ(wizard.logName, u"kept") << logType;
+    }
+    CDataLogConfiguration noSteps = ConfigOf(4, 1000);
+    noSteps.sampling.intervals.RemoveAll();
+    CLogConfigurationData_s wizard;
+    EXPECT_EQ(FillWizardDataFromDeviceLogConfig(noSteps, wizard), kInvalidArgument);
+}
+
+TEST(WizardLogConversion, ChannelCountsBeyondWhatALogHoldsAreRefused)
+{
+    const struct
+    {
+        std::vector<uint16_t> counts;
+        uint32_t result;
+        int parameters;
+    } cases[] = {
+        {{64}, 0u, 64},
+        {{65}, kInvalidArgument, 0},
+        {{0xFFFF}, kInvalidArgument, 0},
+        {{40, 30}, kInvalidArgument, 40}, // together more than a log holds
+    };
+    for (const auto& c : cases) {
+        CDataLogConfiguration config = ConfigOf(1, 1000);
+        for (const uint16_t count : c.counts) {
+            config.metaTags.Add(LogMetaTag(CWideString(u"LogChannelCount"), CVariant(count)));
+        }
+        CLogConfigurationData_s wizard;
+        EXPECT_EQ(FillWizardDataFromDeviceLogConfig(config, wizard), c.result) << c.counts.front();
+        EXPECT_EQ(wizard.GetParameterCount(), c.parameters) << c.counts.front();
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
+#include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
 #include "services/CMVesk.h"
@@ -28,13 +29,6 @@ std::filesystem::path ToPath(const QString& path)
 {
     return std::filesystem::path(path.toStdString());
 }
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 

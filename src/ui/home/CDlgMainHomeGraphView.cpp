@@ -79,12 +79,6 @@ int TimeItemOfMode(uint32_t mode)
                        : CDlgMainHomeGraphView::kMenuElapsed;
 }
 
-QCursor CursorFromBitmap(int id)
-{
-    const QPixmap image = LoadBitmapResource(id);
-    return image.isNull() ? QCursor(Qt::CrossCursor) : QCursor(image, image.width() / 2, image.height() / 2);
-}
-
 bool AnyYGridLines(CGraphProperties& graph)
 {
     for (int i = 0; i < graph.GetChannelCount(); ++i) {
@@ -99,8 +93,9 @@ bool AnyYGridLines(CGraphProperties& graph)
 
 CDlgMainHomeGraphView::CDlgMainHomeGraphView(IHomeViewHost& host, QWidget* parent)
     : CDlgMainHomeViewBase(host, parent), m_plot(new CiPlotX(this)), m_toolBar(nullptr),
-      m_menu(new QMenu(this)), m_panCursor(CursorFromBitmap(417)), m_zoomInCursor(CursorFromBitmap(419)),
-      m_zoomOutCursor(CursorFromBitmap(421))
+      m_menu(new QMenu(this)), m_panCursor(LoadCursorResource(417, Qt::CrossCursor)),
+      m_zoomInCursor(LoadCursorResource(419, Qt::CrossCursor)),
+      m_zoomOutCursor(LoadCursorResource(421, Qt::CrossCursor))
 {
     SetControlId(m_plot, kPlotId);
     setFocusPolicy(Qt::StrongFocus);

@@ -1,5 +1,6 @@
 #include "ui/home/CDlgMainHomeMeterView.h"
 
+#include "controls/ColorRef.h"
 #include "controls/IPromptSink.h"
 #include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
@@ -32,12 +33,6 @@ constexpr int kPrintFontHeight = 20;
 // The printed page in logical units, and where it lies on the paper (fractions of the page).
 constexpr QSize kPrintWindow{1024, 1350};
 constexpr double kPrintLeft = 0.0633, kPrintTop = 0.1667, kPrintWidth = 0.85, kPrintHeight = 0.8333;
-
-// The device catalogue brings its own COLORREF helpers, so the controls' are not included here.
-QColor ColourOf(unsigned colorRef)
-{
-    return QColor(colorRef & 0xFF, (colorRef >> 8) & 0xFF, (colorRef >> 16) & 0xFF);
-}
 
 QFont MeterFont(const QString& face, int pixelHeight, bool bold)
 {
@@ -160,7 +155,7 @@ void CDlgMainHomeMeterView::paintEvent(QPaintEvent* /*event*/)
         return;
     }
     QPainter painter(this);
-    painter.setPen(ColourOf(Host().IsPolling() ? kPollingTextColour : kStaleTextColour));
+    painter.setPen(ColorRefToQColor(Host().IsPolling() ? kPollingTextColour : kStaleTextColour));
 
     const QFont titleFont = MeterFont("Arial", kTitleHeight, true);
     painter.setFont(titleFont);

@@ -521,8 +521,11 @@ bool CDlgMainMyData::event(QEvent* event)
     }
     case WindowMessage::TreeItemDropped: {
         auto* message = static_cast<WindowMessageEvent*>(event);
-        OnTreeDropItem(reinterpret_cast<QTreeWidgetItem*>(message->WParam()),
-                       reinterpret_cast<QTreeWidgetItem*>(message->LParam()));
+        QTreeWidgetItem* dragged = nullptr;
+        QTreeWidgetItem* target = nullptr;
+        if (m_tree->TakeDroppedItems(message->WParam(), dragged, target)) {
+            OnTreeDropItem(dragged, target);
+        }
         return true;
     }
     case WindowMessage::MyDataTextViewRefreshRequest:

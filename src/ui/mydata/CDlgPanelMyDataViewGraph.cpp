@@ -58,13 +58,6 @@ constexpr int kTimeAxisCommands[] = {
     CDlgPanelMyDataViewGraph::kCommandLinearTimeOnly,
 };
 
-// The cursor images carry their own transparency, so the separate masks of the set are not needed.
-QCursor ModeCursor(int imageId)
-{
-    const QPixmap image = LoadBitmapResource(imageId);
-    return image.isNull() ? QCursor(Qt::ArrowCursor) : QCursor(image, image.width() / 2, image.height() / 2);
-}
-
 } // namespace
 
 CDlgPanelMyDataViewGraph::CDlgPanelMyDataViewGraph(QWidget* parent) : CTWDialog(parent)
@@ -95,9 +88,9 @@ void CDlgPanelMyDataViewGraph::InitControls()
     m_toolbar->resize(m_toolbar->sizeHint());
     m_toolbar->show();
 
-    m_panCursor = ModeCursor(417);
-    m_zoomInCursor = ModeCursor(419);
-    m_zoomOutCursor = ModeCursor(421);
+    m_panCursor = LoadCursorResource(417, Qt::ArrowCursor);
+    m_zoomInCursor = LoadCursorResource(419, Qt::ArrowCursor);
+    m_zoomOutCursor = LoadCursorResource(421, Qt::ArrowCursor);
 
     InitPlotLook();
     m_toolbar->ShowMode(kMouseCursor);
