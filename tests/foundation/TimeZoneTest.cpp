@@ -220,12 +220,12 @@ TEST(TimeZone, ConvertsFromTwoThreadsAtOnce)
     ScopedEnvironment tz("TZ", "Europe/Berlin");
     const SYSTEMTIME summer = MakeSystemTime(2030, 7, 1, 12);
     const SYSTEMTIME winter = MakeSystemTime(2030, 1, 1, 12);
-    const std::string summerLocal = Text(MakeSystemTime(2030, 7, 1, 14));
-    const std::string winterLocal = Text(MakeSystemTime(2030, 1, 1, 13));
+    const std::string summerLocal = TimeText(MakeSystemTime(2030, 7, 1, 14));
+    const std::string winterLocal = TimeText(MakeSystemTime(2030, 1, 1, 13));
     std::atomic<int> wrong{0};
     const auto convert = [&](const SYSTEMTIME& utc, const std::string& expected, const char16_t* name) {
         for (int i = 0; i < 2000; ++i) {
-            if (Text(UtcToLocalSystemTime(utc, false)) != expected ||
+            if (TimeText(UtcToLocalSystemTime(utc, false)) != expected ||
                 GetTimeZoneName(false, UtcToLocalSystemTime(utc, false)) != CWideString(name)) {
                 ++wrong;
             }

@@ -17,6 +17,34 @@
 
 namespace {
 
+// An export's bytes without its "Report Date" line, which holds the moment of the export: two exports
+// made a second apart differ there and nowhere else. The export is UTF-16LE or single-byte text.
+std::string ExportWithoutReportDate(const std::filesystem::path& path)
+{
+    const std::string bytes = ReadFileBytes(path);
+    const bool wide = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
+    const std::string lineEnd = wide ? std::string("\n\0", 2) : std::string("\n");
+    std::string label;
+    for (char c : std::string("Report Date")) {
+        label += c;
+        if (wide) {
+            label += '\0';
+        }
+    }
+    std::string kept;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find(lineEnd, start);
+        end = end == std::string::npos ? bytes.size() : end + lineEnd.size();
+        const std::string line = bytes.substr(start, end - start);
+        if (line.find(label) == std::string::npos) {
+            kept += line;
+        }
+        start = end;
+    }
+    return kept;
+}
+
 class TreeCommandsTest : public SimOnPtyTest
 {
 protected:
@@ -147,7 +175,7 @@ TEST_F(TreeCommandsTest, ExportingAGroupWritesEachLogUnderGroupAndSiteWithoutThe
                                                              .string()),
                                    error),
               0u);
-    EXPECT_EQ(ReadFileBytes(exported), ReadFileBytes(direct));
+    EXPECT_EQ(ExportWithoutReportDate(exported), ExportWithoutReportDate(direct));
     EXPECT_TRUE(BoxTexts().empty());
 }
 
