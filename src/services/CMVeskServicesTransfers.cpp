@@ -58,12 +58,6 @@ bool RemoveFile(const CWideString& path)
     return !error;
 }
 
-bool FileExists(const CWideString& path)
-{
-    std::error_code error;
-    return !path.IsEmpty() && std::filesystem::exists(ToPath(path), error);
-}
-
 // Runs a download into the path. After a failure the file goes only where this download made it: a
 // file the user had at the path stays byte for byte (the device layer never writes a failed one).
 template <class DownloadBody> uint32_t DownloadInto(const CWideString& path, DownloadBody download)
