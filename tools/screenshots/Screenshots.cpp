@@ -24,6 +24,10 @@
 #include "ui/preferences/CDlgPopupSettingsComm.h"
 #include "ui/preferences/CDlgPopupCreateWorkingDirectory.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
+#include "ui/setup/CDlgFirmwareUploadProgressDisplay.h"
+#include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
+#include "ui/setup/CDlgPopupDeviceFirmwareUpdate.h"
+#include "ui/setup/CDlgSearchForDevice.h"
 
 #include <QApplication>
 #include <QDir>
@@ -128,6 +132,25 @@ bool SaveSiteAndConnectionWindows(CVelmoraApp& velmora, QWidget& frame, const QD
     return saved;
 }
 
+// The Device Setup panel of the connected instrument and its dialogs; the progress dialogs are shown
+// without a job.
+bool SaveDeviceSetupWindows(CVelmoraApp& velmora, CMainFrame& frame, const QDir& folder)
+{
+    CVelmoraView& view = *frame.GetActiveView();
+    bool saved = view.SwitchMainPanel(kDeviceSetupPanelIndex);
+    QApplication::processEvents();
+    saved = Save(frame, folder, "device-setup.png") && saved;
+    CDlgPopupDeviceCommunicationSettings comm(velmora.Vesk(), *velmora.Settings(), &frame);
+    saved = SaveShown(comm, folder, "device-comm-settings.png") && saved;
+    CDlgPopupDeviceFirmwareUpdate firmware(velmora.Vesk(), &frame);
+    saved = SaveShown(firmware, folder, "device-firmware-update.png") && saved;
+    CDlgFirmwareUploadProgressDisplay upload(velmora.Vesk(), QString(), &frame);
+    saved = SaveShown(upload, folder, "firmware-upload-progress.png") && saved;
+    CDlgSearchForDevice search(velmora.Vesk(), &frame);
+    saved = SaveShown(search, folder, "device-search-progress.png") && saved;
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -185,6 +208,7 @@ int main(int argc, char** argv)
                 }
                 QTimer::singleShot(kHeartbeatWaitMs, [&] {
                     saved = Save(*velmora.GetMainFrame(), folder, "main-window-connected.png") && saved;
+                    saved = SaveDeviceSetupWindows(velmora, *velmora.GetMainFrame(), folder) && saved;
                     QApplication::exit(saved ? 0 : 1);
                 });
             });

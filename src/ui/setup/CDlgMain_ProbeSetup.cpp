@@ -335,14 +335,15 @@ int CDlgMain_ProbeSetup::RefreshDeviceSetupPage()
                                 kMessageBoxIconError);
         return 0;
     }
-    m_slaveId = record;
+    m_registerMapVersion = record.registerMapVersion;
+    m_deviceTypeId = record.deviceTypeId;
     FillDeviceInformation();
     FillFirmwareVersionList();
     UpdateFirmwareButtonState();
     m_name->setFocus();
     auto* goOffline = FindControl<QPushButton>(this, kGoOfflineButton);
     auto* power = FindControl<QPushButton>(this, kPowerManagementButton);
-    const bool hasPowerManagement = m_slaveId.registerMapVersion <= kLastMapWithPowerManagement;
+    const bool hasPowerManagement = m_registerMapVersion <= kLastMapWithPowerManagement;
     for (QPushButton* button : {goOffline, power}) {
         button->setVisible(hasPowerManagement);
         button->setEnabled(hasPowerManagement);
@@ -373,7 +374,7 @@ void CDlgMain_ProbeSetup::FillDeviceInformation()
     FindControl<CLabel>(this, kHardwareVersionValue)->SetText(QString::asprintf("%u", m_vesk.GetSlaveIdWord3()));
     FindControl<CLabel>(this, kBootVersionValue)
         ->SetText(QString::asprintf("%.2f", m_vesk.GetSlaveIdWord2() / 100.0));
-    const bool hasClock = m_slaveId.deviceTypeId != kDeviceTypeWithoutClock;
+    const bool hasClock = m_deviceTypeId != kDeviceTypeWithoutClock;
     for (int id : {kSetClockButton, kDatePicker, kTimePicker}) {
         FindControl<QWidget>(this, id)->setEnabled(hasClock);
     }
@@ -501,7 +502,7 @@ void CDlgMain_ProbeSetup::FillFirmwareVersionList()
 
 void CDlgMain_ProbeSetup::UpdateFirmwareButtonState()
 {
-    const bool enable = m_vesk.IsDeviceReady() && (IsQuenbyDeviceType(m_slaveId.deviceTypeId) || !IsLogActive()) &&
+    const bool enable = m_vesk.IsDeviceReady() && (IsQuenbyDeviceType(m_deviceTypeId) || !IsLogActive()) &&
                         m_firmwareList->currentIndex() >= 0 && !m_noFirmwareImage;
     FindControl<QWidget>(this, kUpdateDeviceButton)->setEnabled(enable);
 }

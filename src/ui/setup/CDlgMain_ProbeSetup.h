@@ -6,7 +6,6 @@
 // the last heartbeat reading. The panel calls the device object directly for the identification record,
 // power management and the input/output configuration. User-interface thread only.
 
-#include "modbus/ModbusRecords.h"
 #include "services/FirmwareFiles.h"
 
 #include <QWidget>
@@ -118,7 +117,9 @@ private:
 
     CMVesk& m_vesk;
     ISettings& m_settings;
-    TWSlaveIdRecord_s m_slaveId{};
+    // Of the instrument's identification record as last read: what the device-type rules use.
+    uint16_t m_registerMapVersion = 0;
+    uint16_t m_deviceTypeId = 0;
     FirmwareFileList m_images;
     bool m_online = true;
     bool m_noFirmwareImage = false;

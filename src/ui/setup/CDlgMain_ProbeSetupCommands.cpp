@@ -3,6 +3,7 @@
 
 #include "controls/CComboBoxExt.h"
 #include "controls/CDateTimeCtrlEx.h"
+#include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
 #include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
@@ -193,7 +194,7 @@ void CDlgMain_ProbeSetup::FactoryReset()
         MessageBoxFormat(kMessageBoxIconInformation, kRemoteResetText);
         return;
     }
-    if (m_vesk.IsDeviceReady() && !IsQuenbyDeviceType(m_slaveId.deviceTypeId) && IsLogActive()) {
+    if (m_vesk.IsDeviceReady() && !IsQuenbyDeviceType(m_deviceTypeId) && IsLogActive()) {
         MessageBoxFormat(kMessageBoxIconInformation, kActiveLogResetText);
         return;
     }
