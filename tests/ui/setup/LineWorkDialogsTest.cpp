@@ -2,7 +2,9 @@
 // and the worker joined before the dialog ends.
 #include "support/SimOnPtyFixture.h"
 
+#include "controls/ControlIds.h"
 #include "services/CMVeskServices.h"
+#include "sitedb/MessageTexts.h"
 #include "support/RecordingMessageSink.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/setup/CDlgResetAllDeviceCommSettings.h"

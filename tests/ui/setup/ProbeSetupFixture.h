@@ -5,7 +5,9 @@
 
 #include "support/SimOnPtyFixture.h"
 
+#include "controls/ControlIds.h"
 #include "foundation/CRegistryKey.h"
+#include "sitedb/MessageTexts.h"
 #include "support/FirmwareImageText.h"
 #include "support/RecordingMessageSink.h"
 #include "ui/setup/CDlgMain_ProbeSetup.h"
@@ -15,6 +17,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <filesystem>
