@@ -52,8 +52,15 @@ constexpr uint32_t kUpdatedText = 135;
 constexpr uint32_t kUpdateFailedText = 136;
 
 // The device clock takes every second of its 32-bit count; entries end with the last whole year in it.
-const COleDateTime kEarliestClock(1970, 1, 1, 0, 0, 0);
-const COleDateTime kLatestClock(2105, 12, 31, 23, 59, 59);
+// Made on use: the calendar the conversion needs is not set up before main.
+COleDateTime EarliestClock()
+{
+    return COleDateTime(1970, 1, 1, 0, 0, 0);
+}
+COleDateTime LatestClock()
+{
+    return COleDateTime(2105, 12, 31, 23, 59, 59);
+}
 
 bool AnsweredYes(uint32_t textId)
 {
@@ -111,9 +118,11 @@ void CDlgMain_ProbeSetup::SetDeviceClock()
     const QDate date = m_date->date();
     const QTime time = m_time->time();
     const COleDateTime clock(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second());
-    if (!clock.IsValid() || clock.GetDate() < kEarliestClock.GetDate() || clock.GetDate() > kLatestClock.GetDate()) {
-        const CWideString earliest = FormatDateTimeText(kEarliestClock, true, false);
-        const CWideString latest = FormatDateTimeText(kLatestClock, true, false);
+    const COleDateTime earliestClock = EarliestClock();
+    const COleDateTime latestClock = LatestClock();
+    if (!clock.IsValid() || clock.GetDate() < earliestClock.GetDate() || clock.GetDate() > latestClock.GetDate()) {
+        const CWideString earliest = FormatDateTimeText(earliestClock, true, false);
+        const CWideString latest = FormatDateTimeText(latestClock, true, false);
         MessageBoxFormat(kMessageBoxIconError, kDateRangeText, earliest.GetBuffer(), latest.GetBuffer());
         m_date->setFocus();
     } else if (m_vesk.SetDeviceTime(clock) != 0) {

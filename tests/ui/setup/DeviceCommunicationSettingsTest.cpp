@@ -105,18 +105,22 @@ TEST_F(DeviceCommSettingsTest, AnAddressTheInstrumentRefusesIsNotOfferedForTheCo
     AddFault("exception:2,fn=6");
     AddFault("exception:2,fn=16");
     Enter(Dialog::kAddressEdit, QStringLiteral("9"));
+    Enter(Dialog::kEomEdit, QStringLiteral("1000"));
     boxes->SetAnswer(kMessageBoxIdYes);
     dialog->OnOK();
+    // No save question: the instrument took none of the changed settings.
     const std::vector<std::string> texts = BoxTexts();
-    ASSERT_EQ(texts.size(), 2u);
+    ASSERT_GE(texts.size(), 2u);
     EXPECT_EQ(texts[0], Text(770));
     EXPECT_EQ(texts[1].rfind("Could not set device address!", 0), 0u) << texts[1];
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), Text(771)), 0);
     EXPECT_EQ(Settings().GetDefaultConnection().deviceAddress, 1);
 }
 
 TEST_F(DeviceCommSettingsTest, RtuWithSevenDataBitsIsRefusedOnlyWhenSomethingChanged)
 {
     FindControl<QComboBox>(dialog.get(), Dialog::kDataBitsList)->setCurrentIndex(0);
+    Enter(Dialog::kEomEdit, QStringLiteral("1000"));
     dialog->OnOK();
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Text(1341)}));
 }

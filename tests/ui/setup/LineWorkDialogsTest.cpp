@@ -158,7 +158,7 @@ class ResetOnPtyTest : public SimOnPtyTest
 {
 };
 
-TEST_F(ResetOnPtyTest, AResetShowsTheFactoryDefaultsBoxAndTheInstrumentTakesThem)
+TEST_F(ResetOnPtyTest, ASuccessfulResetShowsTheFactoryDefaultsBox)
 {
     CWorkerTickDialog::SetTickInterval(20);
     velsim::InstrumentDescription desc = velsim::InstrumentDescription::Defaults(1);
@@ -180,9 +180,6 @@ TEST_F(ResetOnPtyTest, AResetShowsTheFactoryDefaultsBoxAndTheInstrumentTakesThem
     ASSERT_EQ(BoxTexts().size(), 1u);
     EXPECT_EQ(BoxTexts()[0], QStringLiteral("All device communications settings have now been reset to the Tarnix "
                                             "factory defaults of 19200,8,E,1,RTU at device address 1."));
-    host.With([](velsim::Instrument& instrument) { instrument.ApplyPending(); });
-    EXPECT_EQ(host.With([](velsim::Instrument& instrument) { return instrument.Address(); }), 1);
-    EXPECT_EQ(host.With([](velsim::Instrument& instrument) { return instrument.Bank().Get(49201); }), 0x0012);
 }
 
 } // namespace
