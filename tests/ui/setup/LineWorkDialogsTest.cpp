@@ -15,9 +15,11 @@
 #include <QProgressBar>
 #include <QTest>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -154,11 +156,32 @@ TEST_F(LineWorkDialogTest, NoToTheCancelQuestionRunsOnAndYesCancelsJoinsAndKeeps
     EXPECT_EQ(search.GetConnection().deviceAddress, 42);
 }
 
+// The reset writes each line setting after a line feed and a pause, and a receiver on RTU tells the
+// frames apart only by those pauses: its instrument line keeps a short frame gap, and the channel
+// waits a third of each pause (the facade of the other pty tests waits not at all, which runs every
+// frame of the reset into one).
 class ResetOnPtyTest : public SimOnPtyTest
 {
+protected:
+    void SetUp() override
+    {
+        SimOnPtyTest::SetUp();
+        ASSERT_EQ(pausingFacade.Initialize(), 0u);
+    }
+    void TearDown() override
+    {
+        pausingFacade.Uninitialize();
+        SimOnPtyTest::TearDown();
+    }
+
+    CMVesk pausingFacade{[this] {
+        return std::make_unique<CMVeskServices>(
+            ModbusClock{{}, [](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms / 3)); }},
+            discovery);
+    }};
 };
 
-TEST_F(ResetOnPtyTest, ASuccessfulResetShowsTheFactoryDefaultsBox)
+TEST_F(ResetOnPtyTest, ASuccessfulResetShowsTheFactoryDefaultsBoxAndTheInstrumentTakesThem)
 {
     CWorkerTickDialog::SetTickInterval(20);
     velsim::InstrumentDescription desc = velsim::InstrumentDescription::Defaults(1);
@@ -169,10 +192,11 @@ TEST_F(ResetOnPtyTest, ASuccessfulResetShowsTheFactoryDefaultsBox)
     velsim::ServerOptions options;
     options.line = velsim::ServerOptions::Line::Pty;
     options.framing = velsim::Framing::Rtu;
+    options.frameGapMs = 5;
     ASSERT_TRUE(server.Start(options, error)) << error;
     platform::SetExtraSerialPortPaths({server.PtyPath()});
 
-    CDlgResetAllDeviceCommSettings reset(facade);
+    CDlgResetAllDeviceCommSettings reset(pausingFacade);
     reset.SetPortNumber(platform::kFirstExtraSerialPort);
     EXPECT_EQ(reset.exec(), QDialog::Accepted);
     CWorkerTickDialog::SetTickInterval(CWorkerTickDialog::kDefaultTickMs);
@@ -180,6 +204,8 @@ TEST_F(ResetOnPtyTest, ASuccessfulResetShowsTheFactoryDefaultsBox)
     ASSERT_EQ(BoxTexts().size(), 1u);
     EXPECT_EQ(BoxTexts()[0], QStringLiteral("All device communications settings have now been reset to the Tarnix "
                                             "factory defaults of 19200,8,E,1,RTU at device address 1."));
+    EXPECT_EQ(host.With([](velsim::Instrument& i) { return i.Address(); }), 1);
+    EXPECT_EQ(host.With([](velsim::Instrument& i) { return i.Bank().Get(49201); }), 0x0012);
 }
 
 } // namespace
