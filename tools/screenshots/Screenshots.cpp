@@ -27,6 +27,7 @@
 #include "ui/setup/CDlgFirmwareUploadProgressDisplay.h"
 #include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
 #include "ui/setup/CDlgPopupDeviceFirmwareUpdate.h"
+#include "ui/setup/CDlgPopupSetupAlarmConfiguration.h"
 #include "ui/setup/CDlgSearchForDevice.h"
 
 #include <QApplication>
@@ -148,6 +149,8 @@ bool SaveDeviceSetupWindows(CVelmoraApp& velmora, CMainFrame& frame, const QDir&
     saved = SaveShown(upload, folder, "firmware-upload-progress.png") && saved;
     CDlgSearchForDevice search(velmora.Vesk(), &frame);
     saved = SaveShown(search, folder, "device-search-progress.png") && saved;
+    CDlgPopupSetupAlarmConfiguration alarm(velmora.Vesk(), &frame);
+    saved = alarm.InitDialog() && SaveShown(alarm, folder, "alarm-setup.png") && saved;
     return saved;
 }
 

@@ -141,6 +141,8 @@ CDlgMain_ProbeSetup::CDlgMain_ProbeSetup(CMVesk& vesk, ISettings& settings, QWid
         m_lamps[i]->SetTransparentColor(QColor(255, 255, 255));
         m_lamps[i]->SetTransparent(true);
         m_lamps[i]->SetBitmapResource(kGreyLamp);
+        // The picture keeps its own size in the grid (the three lamps share one size).
+        m_lamps[i]->setFixedSize(m_lamps[i]->size());
         m_lampBitmaps[i] = kGreyLamp;
     }
     ShowPowerManagementState(0);
