@@ -28,6 +28,7 @@
 #include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
 #include "ui/setup/CDlgPopupDeviceFirmwareUpdate.h"
 #include "ui/setup/CDlgPopupSetupAlarmConfiguration.h"
+#include "ui/setup/CDlgPopupSetupAnalog.h"
 #include "ui/setup/CDlgSearchForDevice.h"
 
 #include <QApplication>
@@ -151,6 +152,8 @@ bool SaveDeviceSetupWindows(CVelmoraApp& velmora, CMainFrame& frame, const QDir&
     saved = SaveShown(search, folder, "device-search-progress.png") && saved;
     CDlgPopupSetupAlarmConfiguration alarm(velmora.Vesk(), &frame);
     saved = alarm.InitDialog() && SaveShown(alarm, folder, "alarm-setup.png") && saved;
+    CDlgPopupSetupAnalog analog(velmora.Vesk(), &frame);
+    saved = analog.InitDialog() && SaveShown(analog, folder, "analog-setup.png") && saved;
     return saved;
 }
 
