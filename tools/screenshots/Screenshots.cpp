@@ -29,6 +29,7 @@
 #include "ui/setup/CDlgPopupDeviceFirmwareUpdate.h"
 #include "ui/setup/CDlgPopupSetupAlarmConfiguration.h"
 #include "ui/setup/CDlgPopupSetupAnalog.h"
+#include "ui/setup/CDlgPopupSetupSDI12.h"
 #include "ui/setup/CDlgSearchForDevice.h"
 
 #include <QApplication>
@@ -154,6 +155,8 @@ bool SaveDeviceSetupWindows(CVelmoraApp& velmora, CMainFrame& frame, const QDir&
     saved = alarm.InitDialog() && SaveShown(alarm, folder, "alarm-setup.png") && saved;
     CDlgPopupSetupAnalog analog(velmora.Vesk(), &frame);
     saved = analog.InitDialog() && SaveShown(analog, folder, "analog-setup.png") && saved;
+    CDlgPopupSetupSDI12 sdi12(velmora.Vesk(), &frame);
+    saved = sdi12.InitDialog() && SaveShown(sdi12, folder, "sdi12-setup.png") && saved;
     return saved;
 }
 
