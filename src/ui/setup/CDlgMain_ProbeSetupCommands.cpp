@@ -236,13 +236,13 @@ void CDlgMain_ProbeSetup::OpenAlarmSetup()
 
 void CDlgMain_ProbeSetup::OpenAnalogSetup()
 {
-    const WaitCursor wait;
+    // The dialog reads the instrument under the wait cursor and ends it before it shows.
     CDlgPopupSetupAnalog(m_vesk, nullptr).exec();
 }
 
 void CDlgMain_ProbeSetup::OpenSdi12Setup()
 {
-    const WaitCursor wait;
+    // The dialog reads the instrument under the wait cursor and ends it before it shows.
     CDlgPopupSetupSDI12(m_vesk, nullptr).exec();
 }
 

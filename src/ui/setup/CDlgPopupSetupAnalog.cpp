@@ -149,6 +149,7 @@ void CDlgPopupSetupAnalog::BuildControls()
 
 bool CDlgPopupSetupAnalog::InitDialog()
 {
+    const WaitCursor wait;
     std::vector<CSensor_s> sensors;
     if (Failed(m_vesk.CopySensorList(sensors)) ||
         Failed(m_vesk.RefreshSensorParameters(m_parameters, false))) {
