@@ -11,6 +11,7 @@
 #include "families/ISensor_Interface.h"
 #include "foundation/CDeviceTime.h"
 #include "foundation/IMessageSink.h"
+#include "foundation/Paths.h"
 #include "foundation/ResultCodes.h"
 #include "logfile/CTWLogFile.h"
 #include "logfile/MetaTagIds.h"

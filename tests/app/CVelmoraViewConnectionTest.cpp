@@ -6,8 +6,17 @@
 #include "controls/CStaticProgressBarEx.h"
 
 #include "ui/home/CDlgMainHome.h"
+#include "ui/setup/CDlgPopupDeviceFirmwareUpdate.h"
+
+#include "support/FirmwareImageText.h"
+#include "support/qt/ModalDialogDriver.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -158,11 +167,51 @@ TEST_F(MainViewTest, AnInstrumentInBootCodeIsDisconnectedWhenTheFirmwareDialogCa
     desc.device.bootMode = true;
     desc.device.clockOffsetSeconds = 3600;
     Serve(desc);
+    ModalDialogDriver<CDlgPopupDeviceFirmwareUpdate> driver(
+        [](CDlgPopupDeviceFirmwareUpdate& dialog) { dialog.reject(); });
     EXPECT_FALSE(ConnectAnswering({}));
+    EXPECT_TRUE(driver.Acted());
     EXPECT_FALSE(m_vesk.IsConnected());
     EXPECT_FALSE(BoxShown(kClockQuestion));
     EXPECT_EQ(View().GetCurrentPanel(), kMyDataPanelIndex);
     EXPECT_TRUE(DeviceTabsAre(View(), false));
+}
+
+TEST_F(MainViewTest, AnInstrumentInBootCodeTakesTheListedImageAndIsReadyAgain)
+{
+    const std::string image = firmware_text::Image(firmware_text::DataRecords(8), 1, 220, 1, 3);
+    const std::filesystem::path folder = Settings().GetFirmwareFolder().ToUtf8();
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "p5-220.bin", std::ios::binary) << image;
+    velsim::InstrumentDescription desc = Instrument(1);
+    desc.device.bootMode = true;
+    Serve(desc);
+
+    QStringList listed;
+    bool connectedBoxFirst = false;
+    ModalDialogDriver<CDlgPopupDeviceFirmwareUpdate> driver([&](CDlgPopupDeviceFirmwareUpdate& dialog) {
+        connectedBoxFirst =
+            !BoxTexts().empty() &&
+            BoxTexts()[0].starts_with("Connected to device but no firmware found to be running.");
+        auto* list = FindControl<QComboBox>(&dialog, CDlgPopupDeviceFirmwareUpdate::kVersionList);
+        for (int i = 0; i < list->count(); ++i) {
+            listed << list->itemText(i);
+        }
+        FindControl<QPushButton>(&dialog, CDlgPopupDeviceFirmwareUpdate::kUpdateButton)->click();
+    });
+    ConnectAnswering({kMessageBoxIdOk, kMessageBoxIdOk, kMessageBoxIdOk, kMessageBoxIdNo});
+    EXPECT_TRUE(driver.Acted());
+    EXPECT_TRUE(connectedBoxFirst);
+    EXPECT_EQ(listed, QStringList{QStringLiteral("Pellix P5 v2.20")});
+    EXPECT_TRUE(BoxShown("Firmware has been uploaded."));
+    EXPECT_EQ(m_host.With([](velsim::Instrument& i) {
+        return std::string(i.FirmwareImage().begin(), i.FirmwareImage().end());
+    }),
+              image);
+    EXPECT_TRUE(m_vesk.IsConnected());
+    EXPECT_TRUE(m_vesk.IsDeviceReady());
+    EXPECT_EQ(View().GetCurrentPanel(), kHomePanelIndex);
+    EXPECT_TRUE(DeviceTabsAre(View(), true));
 }
 
 TEST_F(MainViewTest, TheFirstRunFlagIsClearedBeforeTheComPortQuestion)

@@ -731,6 +731,32 @@ void DrawMyDataViewButtons()
     }
 }
 
+// The status lamps of the Device Setup panel: 14 x 14 on white, the key colour of their pictures.
+void DrawDeviceStatusLamps()
+{
+    const char* folder = "resources/bitmaps";
+    const struct
+    {
+        const char* name;
+        QColor rim, fill;
+    } kLamps[] = {{"446-lamp-grey", QColor(110, 110, 110), QColor(175, 175, 175)},
+                  {"447-lamp-red", QColor(130, 0, 0), QColor(220, 30, 30)},
+                  {"448-lamp-amber", QColor(150, 95, 0), QColor(255, 176, 0)}};
+    for (const auto& lamp : kLamps) {
+        QImage image = Blank(14, 14, Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(lamp.rim, 1));
+        painter.setBrush(lamp.fill);
+        painter.drawEllipse(QRectF(1.5, 1.5, 11, 11));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(lamp.fill.lighter(150));
+        painter.drawEllipse(QRectF(4, 3.5, 3, 2.5));
+        painter.end();
+        Save(image, folder, lamp.name);
+    }
+}
+
 void DrawTestImages()
 {
     const char* folder = "tests/controls/bitmaps";
@@ -794,6 +820,7 @@ int main(int argc, char** argv)
     DrawHomeControlPanel();
     DrawMyDataTreeImages();
     DrawMyDataViewButtons();
+    DrawDeviceStatusLamps();
     DrawTestImages();
     DrawMoveIcons();
     const bool loggingDrawn = DrawLoggingBitmaps(g_root);

@@ -31,6 +31,13 @@
 #include "ui/logging/CDlgMainLogging.h"
 #include "ui/logging/CDlgPopupLogNotes.h"
 #include "ui/logging/CDlgPopupLoggingSummary.h"
+#include "ui/setup/CDlgFirmwareUploadProgressDisplay.h"
+#include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
+#include "ui/setup/CDlgPopupDeviceFirmwareUpdate.h"
+#include "ui/setup/CDlgPopupSetupAlarmConfiguration.h"
+#include "ui/setup/CDlgPopupSetupAnalog.h"
+#include "ui/setup/CDlgPopupSetupSDI12.h"
+#include "ui/setup/CDlgSearchForDevice.h"
 
 #include <QApplication>
 #include <QDir>
@@ -168,6 +175,31 @@ bool SaveLoggingWindows(CVelmoraApp& velmora, CMainFrame& frame, const QDir& fol
     return saved;
 }
 
+// The Device Setup panel of the connected instrument and its dialogs; the progress dialogs are shown
+// without a job.
+bool SaveDeviceSetupWindows(CVelmoraApp& velmora, CMainFrame& frame, const QDir& folder)
+{
+    CVelmoraView& view = *frame.GetActiveView();
+    bool saved = view.SwitchMainPanel(kDeviceSetupPanelIndex);
+    QApplication::processEvents();
+    saved = Save(frame, folder, "device-setup.png") && saved;
+    CDlgPopupDeviceCommunicationSettings comm(velmora.Vesk(), *velmora.Settings(), &frame);
+    saved = SaveShown(comm, folder, "device-comm-settings.png") && saved;
+    CDlgPopupDeviceFirmwareUpdate firmware(velmora.Vesk(), &frame);
+    saved = SaveShown(firmware, folder, "device-firmware-update.png") && saved;
+    CDlgFirmwareUploadProgressDisplay upload(velmora.Vesk(), QString(), &frame);
+    saved = SaveShown(upload, folder, "firmware-upload-progress.png") && saved;
+    CDlgSearchForDevice search(velmora.Vesk(), &frame);
+    saved = SaveShown(search, folder, "device-search-progress.png") && saved;
+    CDlgPopupSetupAlarmConfiguration alarm(velmora.Vesk(), &frame);
+    saved = alarm.InitDialog() && SaveShown(alarm, folder, "alarm-setup.png") && saved;
+    CDlgPopupSetupAnalog analog(velmora.Vesk(), &frame);
+    saved = analog.InitDialog() && SaveShown(analog, folder, "analog-setup.png") && saved;
+    CDlgPopupSetupSDI12 sdi12(velmora.Vesk(), &frame);
+    saved = sdi12.InitDialog() && SaveShown(sdi12, folder, "sdi12-setup.png") && saved;
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -227,6 +259,7 @@ int main(int argc, char** argv)
                 QTimer::singleShot(kHeartbeatWaitMs, [&] {
                     saved = Save(*velmora.GetMainFrame(), folder, "main-window-connected.png") && saved;
                     saved = SaveLoggingWindows(velmora, *velmora.GetMainFrame(), folder) && saved;
+                    saved = SaveDeviceSetupWindows(velmora, *velmora.GetMainFrame(), folder) && saved;
                     QApplication::exit(saved ? 0 : 1);
                 });
             });

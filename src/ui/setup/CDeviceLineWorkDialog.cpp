@@ -1,87 +1,105 @@
 #include "ui/setup/CDeviceLineWorkDialog.h"
 
-#include "controls/CStaticProgressBarEx.h"
 #include "controls/ControlIds.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/IMessageSink.h"
+#include "foundation/TextFormat.h"
 #include "services/CMVesk.h"
 #include "sitedb/MessageTexts.h"
 
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int kProgressBar = 1340;
-constexpr int kPollIntervalMs = 100;
+constexpr uint32_t kProgressFormat = 177; // "Processing %d of %d tries"
 constexpr uint32_t kCancelText = 42;
 
 } // namespace
 
-CDeviceLineWorkDialog::CDeviceLineWorkDialog(CMVesk& vesk, uint32_t cancelQuestionId, QWidget* parent)
-    : QDialog(parent), m_vesk(vesk), m_cancelQuestionId(cancelQuestionId)
+CDeviceLineWorkDialog::CDeviceLineWorkDialog(CMVesk& vesk, uint32_t captionId, uint32_t cancelQuestionId,
+                                             QWidget* parent)
+    : CWorkerTickDialog(parent), m_vesk(vesk), m_cancelQuestionId(cancelQuestionId)
 {
     auto* layout = new QVBoxLayout(this);
-    m_progress = new CStaticProgressBarEx(this);
+    m_progress = new QProgressBar(this);
     SetControlId(m_progress, kProgressBar);
-    m_progress->setMinimumSize(320, 20);
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_progress->setMinimumWidth(420);
     layout->addWidget(m_progress);
+    m_progressText = new QLabel(this);
+    SetControlId(m_progressText, kProgressText);
+    layout->addWidget(m_progressText);
     auto* cancel = new QPushButton(MessageText(kCancelText), this);
     SetControlId(cancel, kIdCancel);
+    cancel->setAutoDefault(false);
     layout->addWidget(cancel, 0, Qt::AlignRight);
     connect(cancel, &QPushButton::clicked, this, &CDeviceLineWorkDialog::reject);
-    m_timer = new QTimer(this);
-    m_timer->setInterval(kPollIntervalMs);
-    connect(m_timer, &QTimer::timeout, this, &CDeviceLineWorkDialog::Poll);
+    SetWindowTextById(this, captionId);
 }
 
 CDeviceLineWorkDialog::~CDeviceLineWorkDialog()
 {
-    if (m_worker.joinable()) {
+    StopJob();
+}
+
+void CDeviceLineWorkDialog::StopJob()
+{
+    if (WorkerStarted() && !m_done) {
         m_vesk.CancelSearch();
-        JoinWorker();
     }
+    JoinWorker();
+}
+
+int CDeviceLineWorkDialog::ProgressPercent(uint32_t count, uint32_t total)
+{
+    if (total == 0) {
+        return 0;
+    }
+    return static_cast<int>(static_cast<double>(count) / total * 100.0 + 0.05);
 }
 
 int CDeviceLineWorkDialog::exec()
 {
     m_done = false;
-    m_worker = std::thread([this] {
+    StartWorker([this] {
         m_jobResult = RunJob(m_vesk, m_port);
         m_done = true;
     });
-    m_timer->start();
     return QDialog::exec();
 }
 
-void CDeviceLineWorkDialog::JoinWorker()
+void CDeviceLineWorkDialog::TakeResult()
 {
-    if (m_worker.joinable()) {
-        m_worker.join();
-    }
+    JoinWorker();
+    m_result = m_jobResult;
 }
 
-void CDeviceLineWorkDialog::Poll()
+void CDeviceLineWorkDialog::OnTick()
 {
+    if (m_done) {
+        StopTicks();
+        TakeResult();
+        OnJobDone();
+        accept();
+        return;
+    }
     uint32_t total = 0;
     uint32_t count = 0;
     m_vesk.GetSearchProgress(total, count);
-    m_progress->SetRange(0, static_cast<int>(std::max<uint32_t>(total, 1)));
-    m_progress->SetPos(static_cast<int>(count));
-    if (!m_done) {
-        return;
-    }
-    m_timer->stop();
-    JoinWorker();
-    m_result = m_jobResult;
-    OnJobDone();
-    accept();
+    m_progress->setValue(ProgressPercent(count, total));
+    const std::u16string text = FormatTextOf(MessageText(kProgressFormat).toStdU16String(),
+                                             static_cast<int64_t>(count), static_cast<int64_t>(total));
+    m_progressText->setText(QString::fromStdU16String(text));
 }
 
 void CDeviceLineWorkDialog::reject()
 {
-    if (m_done || !m_worker.joinable()) {
+    if (!WorkerStarted()) {
+        StopTicks();
         QDialog::reject();
         return;
     }
@@ -89,9 +107,7 @@ void CDeviceLineWorkDialog::reject()
         return;
     }
     m_vesk.CancelSearch();
-    m_timer->stop();
-    JoinWorker();
-    // A job stopped before its end has no result of its own.
-    m_result = kResultNotRun;
+    StopTicks();
+    TakeResult();
     QDialog::reject();
 }

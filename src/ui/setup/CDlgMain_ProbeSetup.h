@@ -1,25 +1,137 @@
 #pragma once
-// The Device Setup panel: the connected instrument's identity, clock, power, firmware and status.
-// Until its controls are built, the panel is empty.
+// The Device Setup panel: the connected instrument's identity, clock, status lamps and power, online and
+// external-power states, and its device commands (name, clock, online, power management, clear status,
+// factory reset, diagnostics, the Modbus, alarm, 4-20 mA and SDI-12 set-ups) and the firmware update.
+// RefreshDeviceSetupPage reads the instrument and refills everything; RefreshDeviceStatus repaints from
+// the last heartbeat reading. The panel calls the device object directly for the identification record,
+// power management and the input/output configuration. User-interface thread only.
+
+#include "services/FirmwareFiles.h"
 
 #include <QWidget>
 
+#include <array>
+#include <cstdint>
+
+class CComboBoxExt;
+class CDateTimeCtrlEx;
+class CImageExt;
+class CLabel;
 class CMVesk;
 class ISettings;
+class QLineEdit;
+class QPushButton;
 
 class CDlgMain_ProbeSetup : public QWidget
 {
     Q_OBJECT
 
 public:
-    CDlgMain_ProbeSetup(CMVesk& vesk, ISettings& settings, QWidget* parent = nullptr);
+    // Control ids.
+    static constexpr int kNameEdit = 1368;
+    static constexpr int kManufactureDateValue = 1863;
+    static constexpr int kFirmwareVersionValue = 1733;
+    static constexpr int kHardwareVersionValue = 1782;
+    static constexpr int kBootVersionValue = 1643;
+    static constexpr int kDatePicker = 1321;
+    static constexpr int kTimePicker = 1322;
+    static constexpr int kFirmwareList = 1272;
+    static constexpr int kPowerManagementState = 1902;
+    static constexpr int kOnlineState = 1700;
+    static constexpr int kExternalPowerState = 1729;
+    static constexpr int kSetNameButton = 1203;
+    static constexpr int kSetClockButton = 1202;
+    static constexpr int kGoOfflineButton = 1152;
+    static constexpr int kFactoryResetButton = 1149;
+    static constexpr int kUpdateDeviceButton = 1218;
+    static constexpr int kDiagnosticsButton = 1223;
+    static constexpr int kAlarmSetupButton = 1129;
+    static constexpr int kAnalogSetupButton = 1130;
+    static constexpr int kSdi12SetupButton = 1198;
+    static constexpr int kModbusSetupButton = 1173;
+    static constexpr int kClearStatusButton = 1189;
+    static constexpr int kPowerManagementButton = 1224;
 
-    // Reads everything the page shows from the instrument again.
-    void RefreshDeviceSetupPage();
-    // Shows the status of the last heartbeat reading.
-    void RefreshDeviceStatus();
+    // Lamp pictures, top to bottom, and their bitmaps.
+    static constexpr std::array<int, 8> kLampPictures = {1826, 1827, 1825, 1828, 1821, 1820, 1823, 1824};
+    static constexpr int kGreyLamp = 446;
+    static constexpr int kRedLamp = 447;
+    static constexpr int kAmberLamp = 448;
+
+    CDlgMain_ProbeSetup(CMVesk& vesk, ISettings& settings, QWidget* parent = nullptr);
+    ~CDlgMain_ProbeSetup() override;
+
+    // Reads everything the page shows from the instrument again: 1, or 0 when the identification record
+    // cannot be read (after its box; the page keeps what it showed).
+    int RefreshDeviceSetupPage();
+    // Shows the lamps, states, clock and command states of the last heartbeat reading; 1.
+    int RefreshDeviceStatus();
+
+    // The bitmap the lamp of that index (0..7, as kLampPictures) shows for the status word.
+    static int LampBitmapFor(size_t lamp, uint32_t status);
+    // The bitmap the lamp of that index shows now.
+    int ShownLampBitmap(size_t lamp) const { return m_lampBitmaps[lamp]; }
+
+    // Device commands.
+    void SetDeviceName();
+    void SetDeviceClock();
+    void ToggleOnline();
+    void TogglePowerManagement();
+    void ClearStatus();
+    void FactoryReset();
+    void OpenModbusSetup();
+    void OpenAlarmSetup();
+    void OpenAnalogSetup();
+    void OpenSdi12Setup();
+    void OpenDiagnosticsForDevice();
+    void UpdateDeviceFirmware();
+
+protected:
+    // Enter and Escape do nothing on the panel.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void BuildControls();
+    QWidget* BuildDeviceInformationGroup(QWidget* parent);
+    QWidget* BuildClockGroup(QWidget* parent);
+    QWidget* BuildFirmwareGroup(QWidget* parent);
+    QWidget* BuildStatusGroup(QWidget* parent);
+    void SetControlTexts();
+    void ConnectCommands();
+
+    void FillDeviceInformation();
+    void ShowFirmwareVersion();
+    void PaintStatusLamps(uint32_t status);
+    void ShowPowerManagementState(int state);
+    void ShowOnlineState(int state);
+    void ShowExternalPowerState(int state);
+    void UpdateNameEditState();
+    void FillFirmwareVersionList();
+    void UpdateFirmwareButtonState();
+    void ShowPowerManagementButton(bool enabled);
+
+    // Active-log status 1..5 or 10..13 in the last heartbeat reading.
+    bool IsLogActive() const;
+    // Any connection but a serial port.
+    bool IsRemoteConnection() const;
+
     CMVesk& m_vesk;
     ISettings& m_settings;
+    // Of the instrument's identification record as last read: what the device-type rules use.
+    uint16_t m_registerMapVersion = 0;
+    uint16_t m_deviceTypeId = 0;
+    FirmwareFileList m_images;
+    bool m_online = true;
+    bool m_noFirmwareImage = false;
+    std::array<int, 8> m_lampBitmaps{};
+
+    std::array<CImageExt*, 8> m_lamps{};
+    QLineEdit* m_name = nullptr;
+    CDateTimeCtrlEx* m_date = nullptr;
+    CDateTimeCtrlEx* m_time = nullptr;
+    CComboBoxExt* m_firmwareList = nullptr;
+    CLabel* m_firmwareVersion = nullptr;
+    CLabel* m_powerState = nullptr;
+    CLabel* m_onlineState = nullptr;
+    CLabel* m_externalPowerState = nullptr;
 };

@@ -5,12 +5,13 @@
 
 namespace {
 
+constexpr uint32_t kCaptionText = 1106;         // "Reset To Defaults In Progress"
 constexpr uint32_t kCancelResetQuestion = 178;
 
 } // namespace
 
 CDlgResetAllDeviceCommSettings::CDlgResetAllDeviceCommSettings(CMVesk& vesk, QWidget* parent)
-    : CDeviceLineWorkDialog(vesk, kCancelResetQuestion, parent)
+    : CDeviceLineWorkDialog(vesk, kCaptionText, kCancelResetQuestion, parent)
 {
 }
 
@@ -21,9 +22,14 @@ uint32_t CDlgResetAllDeviceCommSettings::RunJob(CMVesk& vesk, uint16_t port)
 
 void CDlgResetAllDeviceCommSettings::OnJobDone()
 {
-    if (static_cast<int32_t>(GetResultCode()) < 0) {
-        GetPromptSink().ShowBox(
-            this, QString::asprintf("An error occurred during reset - error code: %08x", GetResultCode()),
-            kMessageBoxIconError);
+    if (static_cast<int32_t>(GetResultCode()) >= 0) {
+        GetPromptSink().ShowBox(this,
+                                QStringLiteral("All device communications settings have now been reset to the "
+                                               "Tarnix factory defaults of 19200,8,E,1,RTU at device address 1."),
+                                kMessageBoxIconInformation);
+        return;
     }
+    GetPromptSink().ShowBox(
+        this, QString::asprintf("An error occurred during reset - error code: %08x", GetResultCode()),
+        kMessageBoxIconError);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Resets every instrument on one serial line to the factory communication settings (19200 baud, 8 data
 // bits, even parity, 1 stop bit, Modbus-RTU, address 1) with progress and cancel. Result: zero or more
-// after the reset, negative after a failure (shown by the dialog) or when it was closed before the end.
+// after the reset (the dialog says so in a box), negative after a failure (shown by the dialog).
 
 #include "ui/setup/CDeviceLineWorkDialog.h"
 

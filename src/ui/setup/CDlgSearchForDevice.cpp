@@ -5,13 +5,20 @@
 
 namespace {
 
+constexpr uint32_t kCaptionText = 1107; // "Search In Progress"
 constexpr uint32_t kCancelSearchQuestion = 180;
 
 } // namespace
 
 CDlgSearchForDevice::CDlgSearchForDevice(CMVesk& vesk, QWidget* parent)
-    : CDeviceLineWorkDialog(vesk, kCancelSearchQuestion, parent)
+    : CDeviceLineWorkDialog(vesk, kCaptionText, kCancelSearchQuestion, parent)
 {
+}
+
+CDlgSearchForDevice::~CDlgSearchForDevice()
+{
+    // The job writes the connection record: stop it before the record goes.
+    StopJob();
 }
 
 uint32_t CDlgSearchForDevice::RunJob(CMVesk& vesk, uint16_t port)

@@ -14,6 +14,7 @@ public:
     static constexpr uint32_t kResultNotFound = 0x01010174;
 
     CDlgSearchForDevice(CMVesk& vesk, QWidget* parent = nullptr);
+    ~CDlgSearchForDevice() override;
 
     void SetConnection(const CConnectionParams& connection) { m_connection = connection; }
     const CConnectionParams& GetConnection() const { return m_connection; }

@@ -1,0 +1,41 @@
+#include "controls/EntryPrompts.h"
+
+#include "controls/IPromptSink.h"
+#include "sitedb/UnitsAndTimes.h"
+
+#include <QLineEdit>
+#include <QRegularExpression>
+
+namespace {
+
+bool Refuse(QLineEdit* edit, const QString& text)
+{
+    GetPromptSink().ShowBox(edit->window(), text, kMessageBoxOk | kMessageBoxIconWarning);
+    edit->setFocus();
+    edit->selectAll();
+    return false;
+}
+
+} // namespace
+
+bool ReadFloatEntry(QLineEdit* edit, float& value)
+{
+    float parsed = 0.0f;
+    if (ParseFloatText(CWideString(edit->text().trimmed().toStdU16String()), &parsed) == 0) {
+        return Refuse(edit, QStringLiteral("Please enter a number."));
+    }
+    value = parsed;
+    return true;
+}
+
+bool ReadUInt16Entry(QLineEdit* edit, uint16_t& value)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\+?[0-9]{1,5}$"));
+    const QString text = edit->text().trimmed();
+    const uint32_t parsed = digits.match(text).hasMatch() ? text.toUInt() : 65536u;
+    if (parsed > 65535u) {
+        return Refuse(edit, QStringLiteral("Please enter an integer between 0 and 65535."));
+    }
+    value = static_cast<uint16_t>(parsed);
+    return true;
+}

@@ -1,0 +1,320 @@
+// The device commands of the Device Setup panel and its firmware update.
+#include "ui/setup/CDlgMain_ProbeSetup.h"
+
+#include "controls/CComboBoxExt.h"
+#include "controls/CDateTimeCtrlEx.h"
+#include "controls/ControlIds.h"
+#include "controls/DialogUtilities.h"
+#include "controls/IMainView.h"
+#include "controls/IPromptSink.h"
+#include "controls/WaitCursor.h"
+#include "controls/WidgetTexts.h"
+#include "device/CDeviceComm.h"
+#include "device/Catalogue.h"
+#include "services/CMVesk.h"
+#include "services/ServiceResultCodes.h"
+#include "sitedb/MessageTexts.h"
+#include "sitedb/UnitsAndTimes.h"
+#include "ui/home/CDlgMainHome.h"
+#include "ui/setup/CDlgFirmwareUploadProgressDisplay.h"
+#include "ui/setup/CDlgPopUpDiagnostics.h"
+#include "ui/setup/CDlgPopUpDiagnostics_OVR2.h"
+#include "ui/setup/CDlgPopUpDiagnostics_Pellix.h"
+#include "ui/setup/CDlgPopUpDiagnostics_Quenby.h"
+#include "ui/setup/CDlgPopUpDiagnostics_Zephal.h"
+#include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
+#include "ui/setup/CDlgPopupDiagnostics_BTSK.h"
+#include "ui/setup/CDlgPopupSetupAlarmConfiguration.h"
+#include "ui/setup/CDlgPopupSetupAnalog.h"
+#include "ui/setup/CDlgPopupSetupSDI12.h"
+#include "ui/setup/FirmwareVersionList.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+constexpr uint32_t kInvalidNameCaption = 130;
+constexpr uint32_t kDateRangeText = 763;
+constexpr uint32_t kSetTimeFailedText = 571;
+constexpr uint32_t kPollingBlocksUpdateText = 882;
+constexpr uint32_t kStatusClearedText = 139;
+constexpr uint32_t kPollingBlocksResetText = 761;
+constexpr uint32_t kRemoteResetText = 1349;
+constexpr uint32_t kActiveLogResetText = 772;
+constexpr uint32_t kFactoryResetQuestion = 141;
+constexpr uint32_t kPollingBlocksCommText = 881;
+constexpr uint32_t kRemoteUpdateText = 1350;
+constexpr uint32_t kSelectVersionText = 132;
+constexpr uint32_t kDowngradeQuestion = 133;
+constexpr uint32_t kSameVersionQuestion = 134;
+constexpr uint32_t kUpdatedText = 135;
+constexpr uint32_t kUpdateFailedText = 136;
+
+// The device clock takes every second of its 32-bit count; entries end with the last whole year in it.
+// Made on use: the calendar the conversion needs is not set up before main.
+COleDateTime EarliestClock()
+{
+    return COleDateTime(1970, 1, 1, 0, 0, 0);
+}
+COleDateTime LatestClock()
+{
+    return COleDateTime(2105, 12, 31, 23, 59, 59);
+}
+
+bool AnsweredYes(uint32_t textId)
+{
+    return MessageBoxFormat(kMessageBoxYesNo | kMessageBoxIconQuestion, textId) == kMessageBoxIdYes;
+}
+
+template <class Dialog> void RunDiagnostics(const std::shared_ptr<TWSystem::CDeviceComm>& device)
+{
+    Dialog dialog(nullptr);
+    if (static_cast<int32_t>(dialog.AttachDevice(device)) >= 0) {
+        dialog.exec();
+    }
+}
+
+using DiagnosticsRunner = void (*)(const std::shared_ptr<TWSystem::CDeviceComm>&);
+struct DiagnosticsRow
+{
+    uint16_t deviceType;
+    DiagnosticsRunner run;
+};
+constexpr DiagnosticsRow kDiagnostics[] = {
+    {1, RunDiagnostics<CDlgPopUpDiagnostics_Pellix>},       {2, RunDiagnostics<CDlgPopUpDiagnostics_Pellix>},
+    {3, RunDiagnostics<CDlgPopUpDiagnostics_Pellix>},       {4, RunDiagnostics<CDlgPopUpDiagnostics_Pellix>},
+    {6, RunDiagnostics<CDlgPopUpDiagnostics_Pellix>},       {8, RunDiagnostics<CDlgPopUpDiagnostics_Pellix>},
+    {9, RunDiagnostics<CDlgPopUpDiagnostics_Pellix>},       {15, RunDiagnostics<CDlgPopUpDiagnostics_Pellix>},
+    {16, RunDiagnostics<CDlgPopUpDiagnostics_Pellix>},      {17, RunDiagnostics<CDlgPopUpDiagnostics_Pellix>},
+    {30, RunDiagnostics<CDlgPopUpDiagnostics_Pellix>},      {5, RunDiagnostics<CDlgPopUpDiagnostics_OVR2>},
+    {10, RunDiagnostics<CDlgPopUpDiagnostics_OVR2>},        {12, RunDiagnostics<CDlgPopUpDiagnostics_Zephal>},
+    {19, RunDiagnostics<CDlgPopUpDiagnostics_Zephal>},      {31, RunDiagnostics<CDlgPopUpDiagnostics_Zephal>},
+    {13, RunDiagnostics<CDlgPopupDiagnostics_BTSK>},        {18, RunDiagnostics<CDlgPopUpDiagnostics>},
+    {0x8000, RunDiagnostics<CDlgPopUpDiagnostics_Quenby>},  {0x8001, RunDiagnostics<CDlgPopUpDiagnostics_Quenby>},
+    {0x8002, RunDiagnostics<CDlgPopUpDiagnostics_Quenby>},
+};
+
+} // namespace
+
+void CDlgMain_ProbeSetup::SetDeviceName()
+{
+    QLineEdit* edit = FindControl<QLineEdit>(this, kNameEdit);
+    const CWideString name = ToWideString(edit->text());
+    if (IsValidFileName(name) == 0) {
+        const QString text = QStringLiteral("The name cannot contain any of the following characters:\n") +
+                             QString(15, QLatin1Char(' ')) + QStringLiteral("\\ / : * ? \" < > |");
+        GetPromptSink().ShowBox(this, text, kMessageBoxIconError, MessageText(kInvalidNameCaption));
+        edit->setFocus();
+        return;
+    }
+    const WaitCursor wait;
+    m_vesk.SetDeviceName(name);
+}
+
+void CDlgMain_ProbeSetup::SetDeviceClock()
+{
+    const WaitCursor wait;
+    const QDate date = m_date->date();
+    const QTime time = m_time->time();
+    const COleDateTime clock(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second());
+    const COleDateTime earliestClock = EarliestClock();
+    const COleDateTime latestClock = LatestClock();
+    if (!clock.IsValid() || clock.GetDate() < earliestClock.GetDate() || clock.GetDate() > latestClock.GetDate()) {
+        const CWideString earliest = FormatDateTimeText(earliestClock, true, false);
+        const CWideString latest = FormatDateTimeText(latestClock, true, false);
+        MessageBoxFormat(kMessageBoxIconError, kDateRangeText, earliest.GetBuffer(), latest.GetBuffer());
+        m_date->setFocus();
+    } else if (m_vesk.SetDeviceTime(clock) != 0) {
+        MessageBoxFormat(kMessageBoxIconError, kSetTimeFailedText);
+    }
+    // The next heartbeat shows the instrument's clock again.
+    m_date->RunClock(0);
+    m_time->RunClock(0);
+}
+
+void CDlgMain_ProbeSetup::ToggleOnline()
+{
+    if (m_online) {
+        if (m_vesk.SetDeviceOffline() == 0) {
+            ShowOnlineState(1);
+        }
+    } else if (m_vesk.SetDeviceOnline() == 0) {
+        ShowOnlineState(0);
+    }
+}
+
+void CDlgMain_ProbeSetup::TogglePowerManagement()
+{
+    const std::shared_ptr<TWSystem::CDeviceComm> device = m_vesk.GetDevice();
+    bool enabled = true;
+    const uint32_t read = device ? device->IsPowerManagementEnabled(enabled) : kServiceInvalidDeviceType;
+    if (read != 0) {
+        ShowErrorMessageBox(QStringLiteral("Failed to read power management status"), read, this);
+        return;
+    }
+    auto* button = FindControl<QPushButton>(this, kPowerManagementButton);
+    if (enabled) {
+        const QString warning = QStringLiteral(
+            "Warning!!!!  Warning!!!!  Warning!!!!\nDisabling power management will cause the probe to remain "
+            "powered up between measurements. This can cause excessive drain on the internal battery if "
+            "external power is not supplied to the probe.\nContinue?");
+        if (GetPromptSink().ShowBox(this, warning, kMessageBoxYesNo | kMessageBoxIconWarning) != kMessageBoxIdYes ||
+            GetPromptSink().ShowBox(this, QStringLiteral("Are you sure?"),
+                                    kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxIdYes) {
+            return;
+        }
+        button->setText(QStringLiteral("Disable Power Management"));
+        const uint32_t result = device->DisablePowerManagement();
+        if (result != 0) {
+            ShowErrorMessageBox(QStringLiteral("Failed to disable power management."), result, this);
+        } else {
+            ShowPowerManagementState(1);
+        }
+        return;
+    }
+    button->setText(QStringLiteral("Enable Power Management"));
+    const uint32_t result = device->EnablePowerManagement();
+    if (result != 0) {
+        ShowErrorMessageBox(QStringLiteral("Failed to enable power management."), result, this);
+    } else {
+        ShowPowerManagementState(0);
+    }
+}
+
+void CDlgMain_ProbeSetup::ClearStatus()
+{
+    if (CDlgMainHome::IsPollingRunning()) {
+        MessageBoxFormat(kMessageBoxIconWarning, kPollingBlocksUpdateText);
+        return;
+    }
+    if (m_vesk.ClearDeviceStatus() == 0) {
+        MessageBoxFormat(kMessageBoxIconInformation, kStatusClearedText);
+    }
+}
+
+void CDlgMain_ProbeSetup::FactoryReset()
+{
+    if (CDlgMainHome::IsPollingRunning()) {
+        MessageBoxFormat(kMessageBoxIconInformation, kPollingBlocksResetText);
+        return;
+    }
+    if (IsRemoteConnection()) {
+        MessageBoxFormat(kMessageBoxIconInformation, kRemoteResetText);
+        return;
+    }
+    if (m_vesk.IsDeviceReady() && !IsQuenbyDeviceType(m_deviceTypeId) && IsLogActive()) {
+        MessageBoxFormat(kMessageBoxIconInformation, kActiveLogResetText);
+        return;
+    }
+    if (MessageBoxFormat(kMessageBoxOkCancel | kMessageBoxIconQuestion, kFactoryResetQuestion) != kMessageBoxIdOk) {
+        return;
+    }
+    uint32_t result = 0;
+    {
+        const WaitCursor wait;
+        result = m_vesk.RestoreFactoryDefaults();
+    }
+    if (result == 0) {
+        RefreshDeviceSetupPage();
+    }
+}
+
+void CDlgMain_ProbeSetup::OpenModbusSetup()
+{
+    if (CDlgMainHome::IsPollingRunning()) {
+        MessageBoxFormat(kMessageBoxIconWarning, kPollingBlocksCommText);
+        return;
+    }
+    CDlgPopupDeviceCommunicationSettings(m_vesk, m_settings, nullptr).exec();
+}
+
+void CDlgMain_ProbeSetup::OpenAlarmSetup()
+{
+    CDlgPopupSetupAlarmConfiguration(m_vesk, nullptr).exec();
+}
+
+void CDlgMain_ProbeSetup::OpenAnalogSetup()
+{
+    // The dialog reads the instrument under the wait cursor and ends it before it shows.
+    CDlgPopupSetupAnalog(m_vesk, nullptr).exec();
+}
+
+void CDlgMain_ProbeSetup::OpenSdi12Setup()
+{
+    // The dialog reads the instrument under the wait cursor and ends it before it shows.
+    CDlgPopupSetupSDI12(m_vesk, nullptr).exec();
+}
+
+void CDlgMain_ProbeSetup::OpenDiagnosticsForDevice()
+{
+    const uint16_t type = m_vesk.GetDeviceType();
+    for (const DiagnosticsRow& row : kDiagnostics) {
+        if (row.deviceType == type) {
+            row.run(m_vesk.GetDevice());
+            return;
+        }
+    }
+}
+
+void CDlgMain_ProbeSetup::UpdateDeviceFirmware()
+{
+    if (m_noFirmwareImage) {
+        return;
+    }
+    if (CDlgMainHome::IsPollingRunning()) {
+        MessageBoxFormat(kMessageBoxIconWarning, kPollingBlocksUpdateText);
+        return;
+    }
+    if (IsRemoteConnection()) {
+        MessageBoxFormat(kMessageBoxIconWarning, kRemoteUpdateText);
+        return;
+    }
+    const CFirmwareFileInformation_s* image = SelectedFirmwareImage(*m_firmwareList);
+    if (m_firmwareList->GetSelectedText().trimmed().isEmpty() || !image) {
+        MessageBoxFormat(kMessageBoxIconError, kSelectVersionText);
+        m_firmwareList->setFocus();
+        return;
+    }
+    const uint32_t current = m_vesk.GetFirmwareVersionNumber();
+    if (current > image->firmwareVersion && !AnsweredYes(kDowngradeQuestion)) {
+        return;
+    }
+    if (current == image->firmwareVersion && !AnsweredYes(kSameVersionQuestion)) {
+        return;
+    }
+    QString path;
+    if (!FirmwareImagePath(&m_settings, *image, path)) {
+        return;
+    }
+    int uploaded = QDialog::Rejected;
+    {
+        const WaitCursor wait;
+        m_vesk.EnableHeartbeatPolling(false);
+        uploaded = CDlgFirmwareUploadProgressDisplay(m_vesk, path, nullptr).exec();
+    }
+    if (uploaded != QDialog::Accepted) {
+        MessageBoxFormat(kMessageBoxIconInformation, kUpdateFailedText);
+        m_vesk.EnableHeartbeatPolling(true);
+        return;
+    }
+    IMainView* view = GetMainView();
+    bool reconnected = false;
+    {
+        const WaitCursor wait;
+        if (view) {
+            view->Disconnect();
+            reconnected = view->OnConnect();
+        }
+    }
+    if (!reconnected) {
+        if (view) {
+            view->Disconnect();
+        }
+        return;
+    }
+    RefreshDeviceSetupPage();
+    m_vesk.EnableHeartbeatPolling(true);
+    ShowFirmwareVersion();
+    MessageBoxFormat(kMessageBoxIconInformation, kUpdatedText);
+}

@@ -1,0 +1,321 @@
+#include "ui/setup/CDlgPopupSetupAnalog.h"
+
+#include "controls/CBitmapButtonEx.h"
+#include "controls/CComboBoxExt.h"
+#include "controls/CLabel.h"
+#include "controls/CTransparentGroupBox.h"
+#include "controls/ControlIds.h"
+#include "controls/EntryPrompts.h"
+#include "controls/IPromptSink.h"
+#include "controls/PopupSkin.h"
+#include "controls/WaitCursor.h"
+#include "controls/WidgetTexts.h"
+#include "foundation/IMessageSink.h"
+#include "services/CMVesk.h"
+#include "services/CSensor_s.h"
+#include "sitedb/CSensorPortParameter_s.h"
+#include "sitedb/MessageTexts.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr uint32_t kCaptionText = 935;
+constexpr uint32_t kEqualValuesText = 625;
+constexpr int kZeroScaleGroup = 1781;
+constexpr int kFullScaleGroup = 1761;
+constexpr int kZeroUnitLabel = 2017;
+constexpr int kFullUnitLabel = 1735;
+constexpr int kSensorLabel = 1937;
+constexpr int kParameterLabel = 1622;
+constexpr int kZeroValueLabel = 2018;
+constexpr int kFullValueLabel = 1736;
+
+// The optical DO probe locks up with its output on while RS485 talks, below firmware 1.19.
+constexpr uint16_t kOpticalDoProbeType = 12;
+constexpr uint16_t kFirstSafeFirmware = 119;
+constexpr char kLockUpQuestion[] =
+    "The Zephal probe with firmware less than 1.19 may lock up if communication with analog is enabled while "
+    "communication via RS485 is active.\nYou may wish to return the unit to Tarnix for a firmware update.\n"
+    "Proceed?";
+
+struct LabelText
+{
+    int id;
+    uint32_t textId;
+};
+constexpr LabelText kTexts[] = {
+    {kSensorLabel, 1076},
+    {kParameterLabel, 1034},
+    {kZeroValueLabel, 1086},
+    {kFullValueLabel, 1086},
+    {CDlgPopupSetupAnalog::kHoldZeroScale, 1087},
+    {CDlgPopupSetupAnalog::kHoldFullScale, 1087},
+    {kZeroScaleGroup, 1088},
+    {kFullScaleGroup, 1089},
+};
+
+bool Failed(uint32_t result)
+{
+    return static_cast<int32_t>(result) < 0;
+}
+
+QString ValueText(float value)
+{
+    return QString::asprintf("%g", static_cast<double>(value));
+}
+
+} // namespace
+
+CDlgPopupSetupAnalog::CDlgPopupSetupAnalog(CMVesk& vesk, QWidget* parent) : QDialog(parent), m_vesk(vesk)
+{
+    BuildControls();
+}
+
+CDlgPopupSetupAnalog::~CDlgPopupSetupAnalog() = default;
+
+void CDlgPopupSetupAnalog::BuildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    const auto label = [](QWidget* parent, int id) {
+        auto* l = new CLabel(parent);
+        SetControlId(l, id);
+        l->SetTransparent(true);
+        return l;
+    };
+    auto* top = new QGridLayout;
+    m_sensorList = new CComboBoxExt(this);
+    SetControlId(m_sensorList, kSensorList);
+    m_parameterList = new CComboBoxExt(this);
+    SetControlId(m_parameterList, kParameterList);
+    top->addWidget(label(this, kSensorLabel), 0, 0);
+    top->addWidget(m_sensorList, 0, 1);
+    top->addWidget(label(this, kParameterLabel), 1, 0);
+    top->addWidget(m_parameterList, 1, 1);
+    top->setColumnStretch(1, 1);
+    layout->addLayout(top);
+
+    const auto scaleGroup = [&](int groupId, int valueLabel, int editId, int unitId, int holdId,
+                                QLineEdit*& edit, CLabel*& unit, QPushButton*& hold) {
+        auto* group = new CTransparentGroupBox(this);
+        SetControlId(group, groupId);
+        auto* row = new QHBoxLayout(group);
+        row->addWidget(label(group, valueLabel));
+        edit = new QLineEdit(group);
+        SetControlId(edit, editId);
+        edit->setMaximumWidth(100);
+        row->addWidget(edit);
+        unit = label(group, unitId);
+        row->addWidget(unit, 1);
+        hold = new QPushButton(group);
+        SetControlId(hold, holdId);
+        hold->setCheckable(true);
+        hold->setAutoDefault(false);
+        row->addWidget(hold);
+        layout->addWidget(group);
+    };
+    scaleGroup(kZeroScaleGroup, kZeroValueLabel, kZeroScaleEdit, kZeroUnitLabel, kHoldZeroScale, m_zeroScale,
+               m_zeroUnit, m_holdZero);
+    scaleGroup(kFullScaleGroup, kFullValueLabel, kFullScaleEdit, kFullUnitLabel, kHoldFullScale, m_fullScale,
+               m_fullUnit, m_holdFull);
+
+    m_disable = new QRadioButton(QStringLiteral("Disable Analog Output"), this);
+    SetControlId(m_disable, kDisableOutput);
+    m_enable = new QRadioButton(QStringLiteral("Enable Analog Output"), this);
+    SetControlId(m_enable, kEnableOutput);
+    layout->addWidget(m_disable);
+    layout->addWidget(m_enable);
+
+    const PopupFoot foot = AddPopupFoot(this, layout);
+    m_ok = foot.ok;
+    m_cancel = foot.cancel;
+    connect(m_ok, &QPushButton::clicked, this, &CDlgPopupSetupAnalog::OnAnalogSetupOK);
+    connect(m_cancel, &QPushButton::clicked, this, &CDlgPopupSetupAnalog::reject);
+    connect(m_holdZero, &QPushButton::clicked, this, [this] { OnHold(m_holdZero, m_holdFull, true); });
+    connect(m_holdFull, &QPushButton::clicked, this, [this] { OnHold(m_holdFull, m_holdZero, false); });
+    connect(m_sensorList, &QComboBox::activated, this, &CDlgPopupSetupAnalog::OnSensorChange);
+    connect(m_parameterList, &QComboBox::activated, this, &CDlgPopupSetupAnalog::ShowParameterUnits);
+
+    SetWindowTextById(this, kCaptionText);
+    for (const LabelText& text : kTexts) {
+        SetDlgItemTextById(this, text.id, text.textId, 0);
+    }
+}
+
+bool CDlgPopupSetupAnalog::InitDialog()
+{
+    const WaitCursor wait;
+    std::vector<CSensor_s> sensors;
+    if (Failed(m_vesk.CopySensorList(sensors)) ||
+        Failed(m_vesk.RefreshSensorParameters(m_parameters, false))) {
+        return false;
+    }
+    m_vesk.GetAnalogParameterNumber(m_analogPort, m_analogParameter);
+    m_sensorList->clear();
+    for (const CSensor_s& sensor : sensors) {
+        m_sensorList->AddStringWithData(ToQString(sensor.sensorTypeText), sensor.sensorPort);
+    }
+    m_sensorList->setCurrentIndex(m_sensorList->findData(QVariant::fromValue<qlonglong>(m_analogPort)));
+    FillParameterList(m_analogParameter);
+
+    float fullScale = 0.0f;
+    float zeroScale = 0.0f;
+    if (Failed(m_vesk.GetAnalogScaling(fullScale, zeroScale))) {
+        GetPromptSink().ShowBox(this, QStringLiteral("Failed to read analog settings from device"),
+                                kMessageBoxOk | kMessageBoxIconError);
+        fullScale = zeroScale = 0.0f;
+    }
+    ShowParameterUnits();
+    const bool on = m_vesk.GetAnalogOutputState() != 0;
+    m_enable->setChecked(on);
+    m_disable->setChecked(!on);
+    const bool switchable = m_vesk.HasAnalogOutputSupport();
+    m_enable->setEnabled(switchable);
+    m_disable->setEnabled(switchable);
+    m_zeroScale->setText(ValueText(zeroScale));
+    m_fullScale->setText(ValueText(fullScale));
+    return true;
+}
+
+int CDlgPopupSetupAnalog::exec()
+{
+    if (!InitDialog()) {
+        setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
+    return QDialog::exec();
+}
+
+void CDlgPopupSetupAnalog::reject()
+{
+    if (m_holdZero->isChecked() || m_holdFull->isChecked()) {
+        return;
+    }
+    QDialog::reject();
+}
+
+void CDlgPopupSetupAnalog::FillParameterList(uint16_t preferredParameter)
+{
+    m_parameterList->clear();
+    const intptr_t port = m_sensorList->GetSelectedItemData();
+    for (const CSensorPortParameter_s& parameter : m_parameters) {
+        if (parameter.sensorPort == port) {
+            m_parameterList->AddStringWithData(ToQString(parameter.parameterName), parameter.parameterId);
+        }
+    }
+    // The output's own parameter on its sensor, else the sensor's first parameter.
+    const int preferred = port == m_analogPort
+                              ? m_parameterList->findData(QVariant::fromValue<qlonglong>(preferredParameter))
+                              : -1;
+    m_parameterList->setCurrentIndex(preferred >= 0 ? preferred : (m_parameterList->count() > 0 ? 0 : -1));
+}
+
+bool CDlgPopupSetupAnalog::ChosenParameter(uint16_t& port, uint16_t& parameterId) const
+{
+    const intptr_t sensor = m_sensorList->GetSelectedItemData();
+    const intptr_t parameter = m_parameterList->GetSelectedItemData();
+    if (sensor < 0 || parameter < 0) {
+        return false;
+    }
+    port = static_cast<uint16_t>(sensor);
+    parameterId = static_cast<uint16_t>(parameter);
+    return true;
+}
+
+void CDlgPopupSetupAnalog::ShowParameterUnits()
+{
+    uint16_t port = 0;
+    uint16_t id = 0;
+    if (!ChosenParameter(port, id)) {
+        return;
+    }
+    for (const CSensorPortParameter_s& parameter : m_parameters) {
+        if (parameter.sensorPort == port && parameter.parameterId == id) {
+            CWideString unit = UnitIdToText(parameter.unitId);
+            if (unit.IsEmpty()) {
+                unit = parameter.unitText;
+            }
+            m_zeroUnit->SetText(ToQString(unit));
+            m_fullUnit->SetText(ToQString(unit));
+            return;
+        }
+    }
+}
+
+void CDlgPopupSetupAnalog::OnSensorChange()
+{
+    FillParameterList(m_analogParameter);
+    ShowParameterUnits();
+}
+
+void CDlgPopupSetupAnalog::OnHold(QPushButton* hold, QPushButton* other, bool zeroScale)
+{
+    uint16_t port = 0;
+    uint16_t parameter = 0;
+    if (!ChosenParameter(port, parameter)) {
+        hold->setChecked(false);
+        return;
+    }
+    const bool down = hold->isChecked();
+    if (!down) {
+        m_vesk.ClearAnalogHold();
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{m_sensorList, m_parameterList, m_zeroScale,
+                                                            m_fullScale, m_ok, m_cancel, other}) {
+        control->setEnabled(!down);
+    }
+    if (down) {
+        const WaitCursor wait;
+        m_vesk.SetAnalogParameterNumber(port, parameter);
+        if (zeroScale) {
+            m_vesk.HoldAnalogZeroScale();
+        } else {
+            m_vesk.HoldAnalogFullScale();
+        }
+    }
+}
+
+void CDlgPopupSetupAnalog::OnAnalogSetupOK()
+{
+    uint16_t port = 0;
+    uint16_t parameter = 0;
+    float zeroScale = 0.0f;
+    float fullScale = 0.0f;
+    if (!ChosenParameter(port, parameter) || !ReadFloatEntry(m_zeroScale, zeroScale) ||
+        !ReadFloatEntry(m_fullScale, fullScale)) {
+        return;
+    }
+    if (zeroScale == fullScale) {
+        MessageBoxFormat(kMessageBoxIconError, kEqualValuesText);
+        m_zeroScale->selectAll();
+        m_zeroScale->setFocus();
+        return;
+    }
+    {
+        const WaitCursor wait;
+        m_vesk.SetAnalogParameterNumber(port, parameter);
+        m_vesk.SetAnalogScaling(fullScale, zeroScale);
+    }
+    if (!m_vesk.HasAnalogOutputSupport()) {
+        accept();
+        return;
+    }
+    if (!m_enable->isChecked()) {
+        m_vesk.DisableAnalogOutput();
+        accept();
+        return;
+    }
+    if (m_vesk.GetDeviceType() == kOpticalDoProbeType &&
+        m_vesk.GetFirmwareVersionNumber() < kFirstSafeFirmware &&
+        GetPromptSink().ShowBox(this, QString::fromUtf8(kLockUpQuestion),
+                                kMessageBoxYesNo | kMessageBoxIconWarning) != kMessageBoxIdYes) {
+        return;
+    }
+    m_vesk.EnableAnalogOutput();
+    accept();
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The 4-20 mA output set-up of the connected instrument: the sensor parameter the output follows, the
+// values of its zero scale (4 mA) and full scale (20 mA), holding the output at either end for a loop
+// check, and, where the instrument can, switching the output on or off. Read at start, written on OK.
+// While a Hold is down only that Hold can be used: the dialog cannot be closed until it is released.
+
+#include <QDialog>
+
+#include <cstdint>
+#include <vector>
+
+class CComboBoxExt;
+class CLabel;
+class CMVesk;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+struct CSensorPortParameter_s;
+
+class CDlgPopupSetupAnalog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kSensorList = 1299;
+    static constexpr int kParameterList = 1292;
+    static constexpr int kZeroScaleEdit = 1450;
+    static constexpr int kFullScaleEdit = 1379;
+    static constexpr int kHoldZeroScale = 1236;
+    static constexpr int kHoldFullScale = 1235;
+    static constexpr int kDisableOutput = 1507;
+    static constexpr int kEnableOutput = 1520;
+
+    explicit CDlgPopupSetupAnalog(CMVesk& vesk, QWidget* parent = nullptr);
+    ~CDlgPopupSetupAnalog() override;
+
+    // Reads the instrument's settings into the controls; false when the sensors cannot be read.
+    bool InitDialog();
+    // Starts with InitDialog; when that fails the dialog ends at once with Cancel, unshown.
+    int exec() override;
+    // Escape, Cancel and the close box do nothing while a Hold is down.
+    void reject() override;
+
+private:
+    void BuildControls();
+    void FillSensorList();
+    void FillParameterList(uint16_t preferredParameter);
+    void ShowParameterUnits();
+    bool ChosenParameter(uint16_t& port, uint16_t& parameterId) const;
+    void OnHold(QPushButton* hold, QPushButton* other, bool zeroScale);
+    void OnSensorChange();
+    void OnAnalogSetupOK();
+
+    CMVesk& m_vesk;
+    std::vector<CSensorPortParameter_s> m_parameters;
+    uint16_t m_analogPort = 0;
+    uint16_t m_analogParameter = 0;
+    CComboBoxExt* m_sensorList = nullptr;
+    CComboBoxExt* m_parameterList = nullptr;
+    QLineEdit* m_zeroScale = nullptr;
+    QLineEdit* m_fullScale = nullptr;
+    CLabel* m_zeroUnit = nullptr;
+    CLabel* m_fullUnit = nullptr;
+    QPushButton* m_holdZero = nullptr;
+    QPushButton* m_holdFull = nullptr;
+    QRadioButton* m_disable = nullptr;
+    QRadioButton* m_enable = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+};

@@ -1,0 +1,53 @@
+// Entry fields read as numbers: a text that is none gets its fixed prompt, its whole text selected,
+// and the value stays as it was.
+#include "controls/EntryPrompts.h"
+#include "support/RecordingMessageSink.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+namespace {
+
+TEST(EntryPrompts, AWholeNumberOfZeroTo65535IsReadAndAnythingElseIsPromptedForUnchanged)
+{
+    struct Case
+    {
+        const char* text;
+        bool read;
+        uint16_t value;
+    };
+    for (const Case& c : {Case{"0", true, 0}, Case{"65535", true, 65535}, Case{" 42 ", true, 42},
+                          Case{"65536", false, 7}, Case{"-1", false, 7}, Case{"12a", false, 7},
+                          Case{"", false, 7}, Case{"1.5", false, 7}}) {
+        RecordingMessageSink boxes;
+        QLineEdit edit(QString::fromUtf8(c.text));
+        uint16_t value = 7;
+        EXPECT_EQ(ReadUInt16Entry(&edit, value), c.read) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+        const auto requests = boxes.Requests();
+        ASSERT_EQ(requests.size(), c.read ? 0u : 1u) << c.text;
+        if (!c.read) {
+            EXPECT_EQ(requests[0].text.ToUtf8(), "Please enter an integer between 0 and 65535.");
+            EXPECT_EQ(requests[0].style & kMessageBoxIconMask, kMessageBoxIconWarning);
+            EXPECT_EQ(edit.selectedText(), edit.text());
+        }
+    }
+}
+
+TEST(EntryPrompts, ADecimalNumberIsReadAndATextThatIsNoneIsPromptedFor)
+{
+    RecordingMessageSink boxes;
+    QLineEdit edit(QStringLiteral("-2.5"));
+    float value = 1.0f;
+    EXPECT_TRUE(ReadFloatEntry(&edit, value));
+    EXPECT_EQ(value, -2.5f);
+    edit.setText(QStringLiteral("2,5x"));
+    EXPECT_FALSE(ReadFloatEntry(&edit, value));
+    EXPECT_EQ(value, -2.5f);
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].text.ToUtf8(), "Please enter a number.");
+    EXPECT_EQ(edit.selectedText(), QStringLiteral("2,5x"));
+}
+
+} // namespace

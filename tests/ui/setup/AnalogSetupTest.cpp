@@ -1,0 +1,126 @@
+// The 4-20 mA output set-up dialog over the real instrument facade: equal scale values refused, a
+// reversed output written, the optical DO probe's lock-up question, and the Holds.
+#include "ProbeSetupFixture.h"
+
+#include "support/qt/ModalDialogDriver.h"
+#include "ui/setup/CDlgPopupSetupAnalog.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <functional>
+
+namespace {
+
+using Analog = CDlgPopupSetupAnalog;
+constexpr char kLockUpQuestion[] =
+    "The Zephal probe with firmware less than 1.19 may lock up if communication with analog is enabled while "
+    "communication via RS485 is active.\nYou may wish to return the unit to Tarnix for a firmware update.\n"
+    "Proceed?";
+
+class AnalogSetupTest : public ProbeSetupTest
+{
+protected:
+    int RunDialog(const std::function<void(Analog&)>& act)
+    {
+        Analog dialog(facade);
+        ModalDialogDriver<Analog> driver([&](Analog& shown) { act(shown); });
+        const int result = dialog.exec();
+        EXPECT_TRUE(driver.Acted());
+        return result;
+    }
+    template <class T = QWidget> static T* Item(Analog& d, int id) { return FindControl<T>(&d, id); }
+    static void ClickOk(Analog& d) { Item<QAbstractButton>(d, kIdOk)->click(); }
+};
+
+TEST_F(AnalogSetupTest, EqualScaleValuesAreRefusedAndAReversedOutputIsWritten)
+{
+    ServeOnPtyWith(Instrument());
+    const int result = RunDialog([&](Analog& d) {
+        Item<QLineEdit>(d, Analog::kZeroScaleEdit)->setText("0");
+        Item<QLineEdit>(d, Analog::kFullScaleEdit)->setText("0");
+        ClickOk(d);
+        EXPECT_TRUE(d.isVisible());
+        Item<QLineEdit>(d, Analog::kZeroScaleEdit)->setText("10");
+        ClickOk(d);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(625)});
+    float fullScale = -1.0f;
+    float zeroScale = -1.0f;
+    ASSERT_EQ(facade.GetAnalogScaling(fullScale, zeroScale), 0u);
+    EXPECT_EQ(zeroScale, 10.0f);
+    EXPECT_EQ(fullScale, 0.0f);
+}
+
+TEST_F(AnalogSetupTest, OnlyAnOpticalDoProbeBelowFirmware119AsksBeforeEnablingAndNoKeepsItOpen)
+{
+    struct Case
+    {
+        uint16_t type, firmware;
+        bool asks;
+    };
+    for (const Case& c : {Case{12, 118, true}, Case{12, 119, false}, Case{1, 100, false}}) {
+        SCOPED_TRACE(std::to_string(c.type) + " at " + std::to_string(c.firmware));
+        velsim::InstrumentDescription desc = Instrument(c.type);
+        desc.device.firmware = c.firmware;
+        ServeOnPtyWith(desc);
+        ASSERT_EQ(facade.DisableAnalogOutput(), 0u);
+        boxes->SetAnswer(kMessageBoxIdNo);
+        bool stayedOpen = false;
+        RunDialog([&](Analog& d) {
+            EXPECT_FALSE(Item<QRadioButton>(d, Analog::kEnableOutput)->isChecked());
+            Item<QRadioButton>(d, Analog::kEnableOutput)->click();
+            ClickOk(d);
+            stayedOpen = d.isVisible();
+            if (stayedOpen) {
+                d.reject();
+            }
+        });
+        EXPECT_EQ(stayedOpen, c.asks);
+        EXPECT_EQ(BoxTexts(),
+                  c.asks ? std::vector<std::string>{kLockUpQuestion} : std::vector<std::string>{});
+        EXPECT_EQ(facade.GetAnalogOutputState() != 0, !c.asks);
+        facade.Disconnect();
+        server.Stop();
+        panel.reset();
+        boxes.emplace(kMessageBoxIdOk);
+    }
+}
+
+TEST_F(AnalogSetupTest, AHeldOutputDisablesEverythingElseAndTheDialogStaysOpenUntilReleased)
+{
+    ServeOnPtyWith(Instrument());
+    const int result = RunDialog([&](Analog& d) {
+        auto* hold = Item<QPushButton>(d, Analog::kHoldZeroScale);
+        hold->click();
+        ASSERT_TRUE(hold->isChecked());
+        for (int id : {Analog::kSensorList, CDlgPopupSetupAnalog::kParameterList, Analog::kZeroScaleEdit,
+                       Analog::kFullScaleEdit, Analog::kHoldFullScale, kIdOk, kIdCancel}) {
+            EXPECT_FALSE(Item(d, id)->isEnabled()) << id;
+        }
+        QTest::keyClick(&d, Qt::Key_Escape);
+        d.close();
+        EXPECT_TRUE(d.isVisible());
+        hold->click();
+        EXPECT_TRUE(Item(d, kIdCancel)->isEnabled());
+        EXPECT_TRUE(Item(d, Analog::kHoldFullScale)->isEnabled());
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(AnalogSetupTest, WithoutASwitchableOutputTheRadiosAreDisabled)
+{
+    velsim::InstrumentDescription desc = Instrument();
+    desc.device.ioConfig = 0x0005;
+    ServeOnPtyWith(desc);
+    RunDialog([&](Analog& d) {
+        EXPECT_FALSE(Item(d, Analog::kEnableOutput)->isEnabled());
+        EXPECT_FALSE(Item(d, Analog::kDisableOutput)->isEnabled());
+        d.reject();
+    });
+}
+
+} // namespace

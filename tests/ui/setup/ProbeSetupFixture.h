@@ -1,0 +1,165 @@
+#pragma once
+// The Device Setup panel against the test instrument, on a TCP port of 127.0.0.1 or on a
+// pseudo-terminal (serial port 301): the heartbeat reads every 200 ms, boxes are recorded and answered
+// from a queue, and the main view reconnects through the facade.
+
+#include "support/SimOnPtyFixture.h"
+
+#include "controls/ControlIds.h"
+#include "foundation/CRegistryKey.h"
+#include "sitedb/MessageTexts.h"
+#include "support/FirmwareImageText.h"
+#include "support/RecordingMessageSink.h"
+#include "ui/setup/CDlgMain_ProbeSetup.h"
+#include "ui/setup/CWorkerTickDialog.h"
+
+#include "FaultPlan.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+// Disconnects and connects again with the default connection, as the Connect command does.
+class ReconnectingMainView : public NullMainView
+{
+public:
+    explicit ReconnectingMainView(CMVesk& facade) : m_facade(facade) {}
+    bool OnConnect() override
+    {
+        ++connects;
+        return m_facade.Connect(GetSettingsInterface()->GetDefaultConnection()) == 0;
+    }
+    void Disconnect() override { m_facade.Disconnect(); }
+    CMVesk* GetVesk() override { return &m_facade; }
+    int connects = 0;
+
+private:
+    CMVesk& m_facade;
+};
+
+class ProbeSetupTest : public SimOnPtyTest
+{
+protected:
+    void SetUp() override
+    {
+        SimOnPtyTest::SetUp();
+        CRegistryKey key;
+        ASSERT_EQ(key.Create(HKEY_CURRENT_USER, u"Software\\Tarnix\\Vel-mora\\General Settings"), ERROR_SUCCESS);
+        ASSERT_EQ(key.SetDWORDValue(u"DashboardInterval", 200), ERROR_SUCCESS);
+        m_previousPrompts = SetPromptSink(nullptr);
+        boxes.emplace(kMessageBoxIdOk);
+        CWorkerTickDialog::SetTickInterval(20);
+    }
+    void TearDown() override
+    {
+        CWorkerTickDialog::SetTickInterval(CWorkerTickDialog::kDefaultTickMs);
+        panel.reset();
+        facade.Disconnect();
+        boxes.reset();
+        SetPromptSink(m_previousPrompts);
+        SimOnPtyTest::TearDown();
+    }
+
+    static velsim::InstrumentDescription Instrument(uint16_t typeId = 1)
+    {
+        return velsim::InstrumentDescription::Defaults(typeId);
+    }
+
+    void ServeOnTcp(const velsim::InstrumentDescription& desc)
+    {
+        std::string error;
+        ASSERT_TRUE(host.Install(desc, error)) << error;
+        ASSERT_TRUE(server.Start({}, error)) << error;
+        CConnectionParams c = Settings().GetDefaultConnection();
+        c.connectionMethod = kConnectionTcpIp;
+        c.ipAddress = u"127.0.0.1";
+        c.ipPort = server.Port();
+        c.transmissionModeIndex = 2;
+        c.deviceAddress = 1;
+        c.retryCount = 1;
+        ASSERT_TRUE(Settings().SetDefaultConnection(c));
+        ConnectAndMakePanel();
+    }
+    void ServeOnPtyWith(const velsim::InstrumentDescription& desc)
+    {
+        std::string error;
+        ASSERT_TRUE(host.Install(desc, error)) << error;
+        velsim::ServerOptions options;
+        options.line = velsim::ServerOptions::Line::Pty;
+        options.framing = velsim::Framing::Rtu;
+        ASSERT_TRUE(server.Start(options, error)) << error;
+        platform::SetExtraSerialPortPaths({server.PtyPath()});
+        StoreDefaultOnPty();
+        ConnectAndMakePanel();
+    }
+    void ConnectAndMakePanel()
+    {
+        ASSERT_EQ(facade.Connect(Settings().GetDefaultConnection()), 0u);
+        ASSERT_TRUE(WaitForHeartbeats(1));
+        panel = std::make_unique<CDlgMain_ProbeSetup>(facade, Settings());
+        panel->resize(1000, 700);
+        panel->show();
+        ASSERT_EQ(panel->RefreshDeviceSetupPage(), 1);
+        panel->RefreshDeviceStatus();
+    }
+    // Waits for n more heartbeat readings.
+    bool WaitForHeartbeats(int n)
+    {
+        int seen = 0;
+        notifier.WaitFor([&](int lifeline, int) {
+            seen = lifeline;
+            return true;
+        });
+        return notifier.WaitFor([&](int lifeline, int) { return lifeline >= seen + n; });
+    }
+    void AddFault(const std::string& spec)
+    {
+        velsim::FaultRule rule;
+        std::string error;
+        ASSERT_TRUE(velsim::FaultPlan::Parse(spec, rule, error)) << error;
+        host.Faults().Add(rule);
+    }
+    // An image file in the working folder's "Firmware" folder; its content.
+    std::string WriteImage(const std::string& name, unsigned type, unsigned version, unsigned records = 4)
+    {
+        const std::string text = firmware_text::Image(firmware_text::DataRecords(records), type, version, 1, 3);
+        const std::filesystem::path folder = Settings().GetFirmwareFolder().ToUtf8();
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / name, std::ios::binary) << text;
+        return text;
+    }
+
+    template <class T = QWidget> T* Control(int id) { return FindControl<T>(panel.get(), id); }
+    void Click(int id) { Control<QAbstractButton>(id)->click(); }
+    std::vector<std::string> BoxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const MessageBoxRequest& box : boxes->Requests()) {
+            texts.push_back(box.text.ToUtf8());
+        }
+        return texts;
+    }
+    static std::string Text(uint32_t id) { return LoadMessageText(id).ToUtf8(); }
+    std::vector<uint16_t> DeviceCommands()
+    {
+        return host.With([](velsim::Instrument& i) { return i.DeviceCommandsSeen(); });
+    }
+    // The colour behind a state label's text (its right end holds no text).
+    QColor Background(int id)
+    {
+        QWidget* label = Control(id);
+        const QImage image = label->grab().toImage();
+        return image.pixelColor(image.width() - 2, image.height() / 2);
+    }
+
+    std::optional<RecordingMessageSink> boxes;
+    IPromptSink* m_previousPrompts = nullptr;
+    ReconnectingMainView reconnecting{facade};
+    std::unique_ptr<CDlgMain_ProbeSetup> panel;
+};

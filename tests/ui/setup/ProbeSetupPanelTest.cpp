@@ -1,0 +1,310 @@
+// The Device Setup panel: status lamps and states from the heartbeat, the device commands and their
+// refusals, and the firmware group.
+#include "ProbeSetupFixture.h"
+
+#include "controls/CComboBoxExt.h"
+#include "controls/CDateTimeCtrlEx.h"
+#include "home/FakeHomePollClock.h"
+#include "ui/home/CDlgMainHome.h"
+#include "ui/setup/CDlgFirmwareUploadProgressDisplay.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+using Panel = CDlgMain_ProbeSetup;
+
+TEST(ProbeSetupLamps, EachStatusBitLightsItsLampAndAnAlarmOutranksAWarning)
+{
+    struct Case
+    {
+        uint32_t status;
+        std::array<int, 8> lamps;
+    };
+    constexpr int G = Panel::kGreyLamp, R = Panel::kRedLamp, A = Panel::kAmberLamp;
+    const Case cases[] = {
+        {0x0000, {G, G, G, G, G, G, G, G}}, {0x0001, {R, G, G, G, G, G, G, G}},
+        {0x0002, {A, G, G, G, G, G, G, G}}, {0x0003, {R, G, G, G, G, G, G, G}},
+        {0x0004, {G, A, G, G, G, G, G, G}}, {0x0008, {G, R, G, G, G, G, G, G}},
+        {0x000C, {G, R, G, G, G, G, G, G}}, {0x0010, {G, G, A, G, G, G, G, G}},
+        {0x0020, {G, G, G, R, G, G, G, G}}, {0x0400, {G, G, G, G, R, G, G, G}},
+        {0x0800, {G, G, G, G, G, R, G, G}}, {0x2000, {G, G, G, G, G, G, A, G}},
+        {0x4000, {G, G, G, G, G, G, G, A}},
+    };
+    for (const Case& c : cases) {
+        for (size_t lamp = 0; lamp < 8; ++lamp) {
+            EXPECT_EQ(Panel::LampBitmapFor(lamp, c.status), c.lamps[lamp]) << std::hex << c.status << " lamp " << lamp;
+        }
+    }
+}
+
+TEST_F(ProbeSetupTest, StatusWordShowsOfflineNoPowerAndEnabledAndGoOnlineSendsTheOnlineCommand)
+{
+    velsim::InstrumentDescription desc = Instrument();
+    desc.device.registerMap = 2;
+    desc.device.status = 0x1200 | 0x0001;
+    ServeOnTcp(desc);
+    EXPECT_EQ(Control<QLabel>(Panel::kOnlineState)->text(), QStringLiteral(" Offline"));
+    EXPECT_EQ(Control<QLabel>(Panel::kExternalPowerState)->text(), QStringLiteral(" None"));
+    EXPECT_EQ(Control<QLabel>(Panel::kPowerManagementState)->text(), QStringLiteral(" Enabled"));
+    EXPECT_EQ(Background(Panel::kOnlineState), QColor(255, 204, 0));
+    EXPECT_EQ(Background(Panel::kExternalPowerState), QColor(255, 204, 0));
+    EXPECT_EQ(Background(Panel::kPowerManagementState), QColor(51, 204, 0));
+    EXPECT_EQ(Control<QPushButton>(Panel::kGoOfflineButton)->text(), QStringLiteral("Go Online"));
+    EXPECT_EQ(panel->ShownLampBitmap(0), Panel::kRedLamp);
+    const QImage lamp = Control(Panel::kLampPictures[0])->grab().toImage();
+    EXPECT_EQ(lamp.pixelColor(lamp.width() / 2 + 1, lamp.height() / 2 + 2), QColor(220, 30, 30));
+
+    Click(Panel::kGoOfflineButton);
+    const std::vector<uint16_t> commands = DeviceCommands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), 0xD00A), commands.end());
+    EXPECT_EQ(Control<QLabel>(Panel::kOnlineState)->text(), QStringLiteral(" Online"));
+    EXPECT_EQ(Background(Panel::kOnlineState), QColor(51, 204, 0));
+    EXPECT_EQ(Control<QPushButton>(Panel::kGoOfflineButton)->text(), QStringLiteral("Go Offline"));
+}
+
+TEST_F(ProbeSetupTest, ANameWithASlashIsRefusedWithTheInvalidNameBoxAndNothingIsWritten)
+{
+    ServeOnTcp(Instrument());
+    const std::string before = facade.GetDeviceName().ToUtf8();
+    Control<QLineEdit>(Panel::kNameEdit)->setText(QStringLiteral("a/b"));
+    Click(Panel::kSetNameButton);
+    ASSERT_EQ(boxes->Requests().size(), 1u);
+    EXPECT_EQ(boxes->Requests()[0].caption.ToUtf8(), "Invalid Name");
+    EXPECT_EQ(BoxTexts()[0], "The name cannot contain any of the following characters:\n"
+                             "               \\ / : * ? \" < > |");
+    EXPECT_EQ(facade.GetDeviceName().ToUtf8(), before);
+    EXPECT_EQ(Control<QLineEdit>(Panel::kNameEdit)->maxLength(), 32);
+}
+
+TEST_F(ProbeSetupTest, SetClockWritesTheClockAndRefusesDatesPast2105Unsent)
+{
+    ServeOnTcp(Instrument());
+    auto* date = Control<CDateTimeCtrlEx>(Panel::kDatePicker);
+    auto* time = Control<CDateTimeCtrlEx>(Panel::kTimePicker);
+    date->setDate(QDate(2024, 6, 1));
+    time->setTime(QTime(12, 0, 0));
+    Click(Panel::kSetClockButton);
+    EXPECT_TRUE(boxes->Requests().empty()) << BoxTexts()[0];
+    ASSERT_TRUE(WaitForHeartbeats(2));
+    panel->RefreshDeviceStatus();
+    EXPECT_EQ(date->date(), QDate(2024, 6, 1));
+    EXPECT_EQ(time->time().hour(), 12);
+    EXPECT_EQ(time->time().minute(), 0);
+
+    date->setDate(QDate(2106, 1, 1));
+    Click(Panel::kSetClockButton);
+    ASSERT_EQ(boxes->Requests().size(), 1u);
+    EXPECT_EQ(boxes->Requests()[0].style & kMessageBoxIconMask, kMessageBoxIconError);
+    EXPECT_NE(BoxTexts()[0].find("2105"), std::string::npos) << "[" << BoxTexts()[0] << "]";
+    EXPECT_NE(BoxTexts()[0].find("1970"), std::string::npos) << BoxTexts()[0];
+    SYSTEMTIME clock{};
+    ASSERT_TRUE(facade.GetDeviceTime(clock));
+    EXPECT_EQ(clock.wYear, 2024);
+}
+
+TEST_F(ProbeSetupTest, DisablingPowerManagementAsksTwiceAndOnlyTwoYesesSendIt)
+{
+    velsim::InstrumentDescription desc = Instrument();
+    desc.device.registerMap = 2;
+    ServeOnTcp(desc);
+    const auto sent = [this] {
+        const std::vector<uint16_t> commands = DeviceCommands();
+        return std::count(commands.begin(), commands.end(), 0xD007);
+    };
+    boxes->QueueAnswers({kMessageBoxIdNo});
+    Click(Panel::kPowerManagementButton);
+    boxes->QueueAnswers({kMessageBoxIdYes, kMessageBoxIdNo});
+    Click(Panel::kPowerManagementButton);
+    EXPECT_EQ(boxes->Requests().size(), 3u);
+    EXPECT_EQ(sent(), 0);
+    boxes->QueueAnswers({kMessageBoxIdYes, kMessageBoxIdYes});
+    Click(Panel::kPowerManagementButton);
+    EXPECT_EQ(boxes->Requests().size(), 5u);
+    EXPECT_EQ(BoxTexts()[4], "Are you sure?");
+    EXPECT_EQ(sent(), 1);
+    EXPECT_EQ(Control<QLabel>(Panel::kPowerManagementState)->text(), QStringLiteral(" Disabled"));
+}
+
+struct ActiveLogCase
+{
+    uint16_t typeId;
+    uint16_t logStatus;
+    bool refused;
+};
+
+class ProbeSetupActiveLogTest : public ProbeSetupTest, public ::testing::WithParamInterface<ActiveLogCase>
+{
+};
+
+TEST_P(ProbeSetupActiveLogTest, AnActiveLogLocksTheNameAndRefusesAFactoryResetExceptOnControlUnits)
+{
+    velsim::InstrumentDescription desc = Instrument(GetParam().typeId);
+    if (desc.logs.empty()) {
+        desc.logs.resize(1);
+    }
+    desc.logs[0].status = GetParam().logStatus;
+    ServeOnPtyWith(desc);
+    if (GetParam().logStatus == 13) {
+        ASSERT_EQ(facade.GetLastDeviceStatus(), 13);
+    }
+    boxes->SetAnswer(kMessageBoxIdCancel);
+    Click(Panel::kFactoryResetButton);
+    ASSERT_EQ(boxes->Requests().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0], Text(GetParam().refused ? 772 : 141));
+    const bool nameLocked = GetParam().refused || (GetParam().typeId >= 0x8000 && GetParam().logStatus == 13);
+    EXPECT_EQ(Control<QLineEdit>(Panel::kNameEdit)->isReadOnly(), nameLocked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, ProbeSetupActiveLogTest,
+                         ::testing::Values(ActiveLogCase{1, 13, true}, ActiveLogCase{1, 14, false},
+                                           ActiveLogCase{0x8000, 13, false}));
+
+TEST_F(ProbeSetupTest, RemoteConnectionsRefuseFactoryResetAndFirmwareUpdate)
+{
+    WriteImage("p5-220.bin", 1, 220);
+    ServeOnTcp(Instrument());
+    Click(Panel::kFactoryResetButton);
+    panel->UpdateDeviceFirmware();
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Text(1349), Text(1350)}));
+}
+
+TEST_F(ProbeSetupTest, HomePollingRefusesClearStatusFactoryResetAndModbusSetup)
+{
+    ServeOnTcp(Instrument());
+    FakeHomePollClock clock{1709294400};
+    CDlgMainHome home(facade, Settings(), nullptr, &clock);
+    ASSERT_EQ(home.StartPolling(), 0u);
+    ASSERT_TRUE(CDlgMainHome::IsPollingRunning());
+    Click(Panel::kClearStatusButton);
+    Click(Panel::kFactoryResetButton);
+    Click(Panel::kModbusSetupButton);
+    home.StopPolling();
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Text(882), Text(761), Text(881)}));
+}
+
+// Firmware group ------------------------------------------------------------------------------------------
+
+class ProbeSetupFirmwareTest : public ProbeSetupTest
+{
+protected:
+    void ServeWithImages(uint16_t firmware)
+    {
+        WriteImage("a-150.bin", 1, 150);
+        WriteImage("b-210.bin", 1, 210);
+        WriteImage("c-205.bin", 1, 205);
+        WriteImage("other-type.bin", 2, 300);
+        velsim::InstrumentDescription desc = Instrument();
+        desc.device.firmware = firmware;
+        ServeOnPtyWith(desc);
+    }
+    QStringList Entries()
+    {
+        QStringList entries;
+        auto* list = Control<QComboBox>(Panel::kFirmwareList);
+        for (int i = 0; i < list->count(); ++i) {
+            entries << list->itemText(i);
+        }
+        return entries;
+    }
+    bool VersionLabelRed()
+    {
+        const QImage image = Control(Panel::kFirmwareVersionValue)->grab().toImage();
+        return image.pixelColor(image.width() - 1, 1) == QColor(255, 0, 0);
+    }
+};
+
+TEST_F(ProbeSetupFirmwareTest, TheListHoldsTheFittingImagesHighestFirstAndMarksAnOlderInstrument)
+{
+    ServeWithImages(205);
+    EXPECT_EQ(Entries(), (QStringList{"Pellix P5 v2.10", "Pellix P5 v2.05", "Pellix P5 v1.50"}));
+    EXPECT_EQ(Control<QComboBox>(Panel::kFirmwareList)->currentText(), QStringLiteral("Pellix P5 v2.10"));
+    EXPECT_TRUE(Control(Panel::kUpdateDeviceButton)->isEnabled());
+    EXPECT_TRUE(VersionLabelRed());
+}
+
+TEST_F(ProbeSetupFirmwareTest, SameAndOlderImagesAskFirstAndNoAnswerUploadsNothing)
+{
+    ServeWithImages(210);
+    EXPECT_FALSE(VersionLabelRed());
+    boxes->SetAnswer(kMessageBoxIdNo);
+    panel->UpdateDeviceFirmware();
+    Control<QComboBox>(Panel::kFirmwareList)->setCurrentIndex(1);
+    panel->UpdateDeviceFirmware();
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Text(134), Text(133)}));
+    EXPECT_EQ(host.With([](velsim::Instrument& i) { return i.FirmwareUpdates(); }), 0u);
+}
+
+TEST_F(ProbeSetupTest, WithoutAFittingImageTheListSaysSoAndUpdateIsOff)
+{
+    WriteImage("other-type.bin", 2, 300);
+    ServeOnPtyWith(Instrument());
+    auto* list = Control<QComboBox>(Panel::kFirmwareList);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->currentText(), QStringLiteral("<No Firmware Found>"));
+    EXPECT_FALSE(Control(Panel::kUpdateDeviceButton)->isEnabled());
+    panel->UpdateDeviceFirmware();
+    EXPECT_TRUE(boxes->Requests().empty());
+}
+
+TEST_F(ProbeSetupTest, AnUploadShowsItsBytesIgnoresEnterAndEscapeAndReconnects)
+{
+    const std::string image = WriteImage("p5-220.bin", 1, 220, 40);
+    ServeOnPtyWith(Instrument());
+    AddFault("delay:300,fn=101");
+    QStringList shown;
+    bool stayedOpen = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<CDlgFirmwareUploadProgressDisplay*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            return;
+        }
+        const QString text = FindControl<QLabel>(dialog, CDlgFirmwareUploadProgressDisplay::kByteCountText)->text();
+        if (!text.isEmpty() && (shown.isEmpty() || shown.back() != text)) {
+            shown << text;
+        }
+        if (shown.size() == 1 && !stayedOpen) {
+            QTest::keyClick(dialog, Qt::Key_Return);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            stayedOpen = dialog->isVisible();
+        }
+    });
+    watch.start(5);
+    panel->UpdateDeviceFirmware();
+    watch.stop();
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_FALSE(shown.isEmpty());
+    const QRegularExpression bytes(QStringLiteral("^\\d+ of %1 bytes$").arg(image.size()));
+    // Before the transfer has begun the status reads 0 of 0.
+    int withTotal = 0;
+    for (const QString& text : shown) {
+        if (text != QStringLiteral("0 of 0 bytes")) {
+            EXPECT_TRUE(bytes.match(text).hasMatch()) << text.toStdString();
+            ++withTotal;
+        }
+    }
+    EXPECT_GT(withTotal, 0);
+    EXPECT_EQ(host.With([](velsim::Instrument& i) { return std::string(i.FirmwareImage().begin(), i.FirmwareImage().end()); }),
+              image);
+    EXPECT_EQ(reconnecting.connects, 1);
+    EXPECT_TRUE(facade.IsDeviceReady());
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts().back(), Text(135));
+}
+
+TEST_F(ProbeSetupTest, AnUploadThatGetsNoAnswerEndsWithUpdateFailed)
+{
+    WriteImage("p5-220.bin", 1, 220);
+    ServeOnPtyWith(Instrument());
+    AddFault("silence,fn=101");
+    panel->UpdateDeviceFirmware();
+    EXPECT_EQ(reconnecting.connects, 0);
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts().back(), Text(136));
+    EXPECT_FALSE(FirmwareUploadRunning);
+}
+
+} // namespace
