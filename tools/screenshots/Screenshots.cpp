@@ -23,6 +23,8 @@
 #include "ui/preferences/CDlgPopupSettingsBaudRate.h"
 #include "ui/preferences/CDlgPopupSettingsComm.h"
 #include "ui/preferences/CDlgPopupCreateWorkingDirectory.h"
+#include "ui/preferences/CDlgPopupUserFeedback.h"
+#include "ui/preferences/CDlgStdCheckForAppUpdate.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
 
 #include <QApplication>
@@ -174,6 +176,17 @@ int main(int argc, char** argv)
                 QApplication::processEvents();
                 saved = Save(workingDirectory, folder, "working-directory.png") && saved;
                 workingDirectory.close();
+                CDlgStdCheckForAppUpdate updateCheck(&frame);
+                updateCheck.show();
+                QApplication::processEvents();
+                saved = Save(updateCheck, folder, "check-for-updates.png") && saved;
+                updateCheck.close();
+                CDlgPopupUserFeedback feedback(velmora.Vesk(), *velmora.Settings(), &frame);
+                feedback.InitControls();
+                feedback.show();
+                QApplication::processEvents();
+                saved = Save(feedback, folder, "user-feedback.png") && saved;
+                feedback.close();
                 if (argc == 3) {
                     saved = SaveLogViewer(velmora, argv[2], folder) && saved;
                 }

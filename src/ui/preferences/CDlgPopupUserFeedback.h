@@ -39,9 +39,10 @@ public:
     int exec() override;
     // The mail's body as it would be sent now.
     QString BuildBody() const;
+    // Titles, lists and the filled-in fields; exec() runs it first.
+    void InitControls();
 
 private:
-    void InitControls();
     void OnOK();
     bool SendFeedback();
 
