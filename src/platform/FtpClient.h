@@ -46,8 +46,7 @@ public:
     uint32_t Download(const std::string& folder, const std::string& path, std::string& bytes,
                       uint64_t maxBytes);
 
-    // Ends the running operation (it returns kFtpDownloadFailed, or kFtpConnectFailed while connecting)
-    // and every later one. Any thread.
+    // Ends the running operation and every later one: they return kFtpDownloadFailed. Any thread.
     void Abort() { m_aborted.store(true); }
     bool IsAborted() const { return m_aborted.load(); }
     // libcurl's description of the last kFtpUnexpectedError.
