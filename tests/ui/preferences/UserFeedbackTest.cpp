@@ -190,12 +190,12 @@ TEST_F(FeedbackTest, AnEmptySubjectOrTextKeepsTheDialogOpenAndSendsNothing)
         Field<QPlainTextEdit>(shown, CDlgPopupUserFeedback::kTextId)->setPlainText(QStringLiteral("Hi"));
         ok->click();
         EXPECT_TRUE(shown.isVisible());
-        EXPECT_EQ(QApplication::focusWidget(), Field<QLineEdit>(shown, CDlgPopupUserFeedback::kSubjectId));
+        EXPECT_EQ(shown.focusWidget(), Field<QLineEdit>(shown, CDlgPopupUserFeedback::kSubjectId));
         Field<QPlainTextEdit>(shown, CDlgPopupUserFeedback::kTextId)->clear();
         Field<QLineEdit>(shown, CDlgPopupUserFeedback::kSubjectId)->setText(QStringLiteral("S"));
         ok->click();
         EXPECT_TRUE(shown.isVisible());
-        EXPECT_EQ(QApplication::focusWidget(), Field<QPlainTextEdit>(shown, CDlgPopupUserFeedback::kTextId));
+        EXPECT_EQ(shown.focusWidget(), Field<QPlainTextEdit>(shown, CDlgPopupUserFeedback::kTextId));
         shown.reject();
     });
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
