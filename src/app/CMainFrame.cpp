@@ -83,7 +83,7 @@ const std::vector<MenuRow> kMainMenu = {
     {u"&Help",
      1251,
      {{1021, u"Velmora &Help", 1252, true},
-      {1020, u"&Feedback...", 0, false},
+      {kCommandFeedback, u"&Feedback...", 0, false},
       {32771, u"&Translation...", 0, false},
       {32772, u"Check for &Updates...", 0, false},
       {kSeparator, nullptr, 0, false},
@@ -109,7 +109,7 @@ const AcceleratorRow kAccelerators[] = {
 // others disabled.
 bool IsHandledHere(int commandId)
 {
-    return commandId == kCommandAbout || commandId == kCommandExit;
+    return commandId == kCommandAbout || commandId == kCommandFeedback || commandId == kCommandExit;
 }
 
 QString WithoutAmpersands(QString text)
@@ -185,6 +185,7 @@ void CMainFrame::BuildMainMenu()
         }
     }
     connect(FindCommand(kCommandAbout), &QAction::triggered, this, &CMainFrame::aboutRequested);
+    connect(FindCommand(kCommandFeedback), &QAction::triggered, this, &CMainFrame::feedbackRequested);
     connect(FindCommand(kCommandExit), &QAction::triggered, this, &QWidget::close);
 }
 

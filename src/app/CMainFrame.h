@@ -22,6 +22,7 @@ inline constexpr uint32_t kPlacementRestoreToMaximized = 2;
 
 // Command ids of the main menu that the application itself handles.
 inline constexpr int kCommandAbout = 57664;
+inline constexpr int kCommandFeedback = 1020;
 inline constexpr int kCommandExit = 57665;
 
 class CMainFrame : public QMainWindow
@@ -46,6 +47,7 @@ public:
 
 signals:
     void aboutRequested();
+    void feedbackRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -18,6 +18,7 @@
 #include "sitedb/MessageTexts.h"
 #include "sitedb/WorkingFolderManagement.h"
 #include "transport/IPAddress.h"
+#include "ui/preferences/CDlgPopupUserFeedback.h"
 
 #include <QApplication>
 
@@ -105,6 +106,8 @@ bool CVelmoraApp::InitInstance(const CWideString& openedFile)
     m_mainFrame->setWindowTitle(QString::fromUtf16(kDefaultPromptCaption));
     QObject::connect(m_mainFrame.get(), &CMainFrame::aboutRequested, m_mainFrame.get(),
                      [this] { ShowAboutBox(); });
+    QObject::connect(m_mainFrame.get(), &CMainFrame::feedbackRequested, m_mainFrame.get(),
+                     [this] { ShowFeedbackDialog(); });
     m_mainFrame->RestoreMainWindowPlacement(m_firstShowCommand);
     m_firstShowCommand = 0;
 
@@ -161,6 +164,12 @@ void CVelmoraApp::CheckSiteDatabase()
 void CVelmoraApp::ShowAboutBox()
 {
     CAboutDlg dialog(ReadSystemFacts(*m_settings), m_mainFrame.get());
+    dialog.exec();
+}
+
+void CVelmoraApp::ShowFeedbackDialog()
+{
+    CDlgPopupUserFeedback dialog(m_vesk, *m_settings, nullptr);
     dialog.exec();
 }
 

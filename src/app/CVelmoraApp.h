@@ -55,6 +55,7 @@ public:
     ISettings* Settings() const { return m_settings; }
 
     void ShowAboutBox();
+    void ShowFeedbackDialog();
 
     // Around a change of the working folder; null before start-up.
     LogFileSync* GetLogFileSync() const { return m_logSync.get(); }

@@ -387,6 +387,7 @@ constexpr ErrorTextRow kErrorTexts[] = {
     {0x81140003, u"FTP - failed to set directory."},
     {0x81140004, u"FTP - failed to find file."},
     {0x81140005, u"FTP - failed to download file."},
+    {0x81140006, u"FTP - file failed its signature check."},
     // 0x8108: rental-tracking tool
     {0x81080001, u"Casperel - FTP Connection Exception."},
     {0x81080002, u"Casperel - FTP Connect failed."},

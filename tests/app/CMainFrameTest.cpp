@@ -212,3 +212,15 @@ TEST_F(MainFrameTest, APlacementOffEveryScreenComesBackOntoThePrimaryOne)
 }
 
 } // namespace
+
+TEST_F(MainFrameTest, FeedbackIsAFrameCommand)
+{
+    CMainFrame frame(Services());
+    QAction* feedback = frame.FindCommand(kCommandFeedback);
+    ASSERT_NE(feedback, nullptr);
+    EXPECT_TRUE(feedback->isEnabled());
+    int requests = 0;
+    QObject::connect(&frame, &CMainFrame::feedbackRequested, [&] { ++requests; });
+    feedback->trigger();
+    EXPECT_EQ(requests, 1);
+}

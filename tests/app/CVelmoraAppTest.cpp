@@ -7,6 +7,11 @@
 #include "foundation/MessageStringTable.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/GraphTemplate.h"
+#include "support/ScopedEnvironment.h"
+#include "ui/preferences/CDlgPopupUserFeedback.h"
+
+#include <QApplication>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <fstream>
@@ -150,6 +155,32 @@ TEST_F(AppStartTest, GoodWorkingFolderIsPreparedAndTheWindowShown)
     EXPECT_NE(GetSettingsInterface(), nullptr);
     app.ExitInstance();
     EXPECT_EQ(GetSettingsInterface(), nullptr);
+}
+
+TEST_F(AppStartTest, HelpsFeedbackItemOpensTheFeedbackDialog)
+{
+    // A stand-in mail program, so the dialog opens.
+    const std::filesystem::path bin = m_workingFolder.parent_path() / "mailbin";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "xdg-email") << "#!/bin/sh\nexit 0\n";
+    std::filesystem::permissions(bin / "xdg-email", std::filesystem::perms::owner_all);
+    ScopedEnvironment path("PATH", bin.string() + ":/usr/bin:/bin");
+    CVelmoraApp app(LockFolder());
+    ASSERT_TRUE(app.InitInstance());
+    // Closes what comes up: the start-up connection question may come before the feedback dialog.
+    bool feedbackShown = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            feedbackShown = feedbackShown || qobject_cast<CDlgPopupUserFeedback*>(dialog) != nullptr;
+            dialog->reject();
+        }
+    });
+    closer.start(5);
+    app.GetMainFrame()->FindCommand(kCommandFeedback)->trigger();
+    closer.stop();
+    EXPECT_TRUE(feedbackShown);
+    app.ExitInstance();
 }
 
 TEST_F(AppStartTest, FreshSettingsGetThePerParameterRecordsAtStartUp)

@@ -45,6 +45,7 @@ TEST(ErrorTexts, TextsOfEveryFacility)
         {0x8106001D,
          u"ActiveSync(RAPI) - Library timeout failure waiting for completiong sync tools installation."},
         {0x81140005, u"FTP - failed to download file."},
+        {0x81140006, u"FTP - file failed its signature check."},
         {0x81080030, u"Casperel - invalid device id."},
         {0x810B0004, u"Merrow - invalid response from device."},
     };

@@ -27,6 +27,8 @@
 #include "ui/preferences/CDlgPopupSettingsExports.h"
 #include "ui/preferences/CDlgPopupSettingsOther.h"
 #include "ui/preferences/CDlgPopupSettingsRealTimePreferences.h"
+#include "ui/preferences/CDlgPopupUserFeedback.h"
+#include "ui/preferences/CDlgStdCheckForAppUpdate.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
 #include "ui/logging/CDlgMainLogging.h"
 #include "ui/logging/CDlgPopupLogNotes.h"
@@ -246,6 +248,17 @@ int main(int argc, char** argv)
                 QApplication::processEvents();
                 saved = Save(workingDirectory, folder, "working-directory.png") && saved;
                 workingDirectory.close();
+                CDlgStdCheckForAppUpdate updateCheck(&frame);
+                updateCheck.show();
+                QApplication::processEvents();
+                saved = Save(updateCheck, folder, "check-for-updates.png") && saved;
+                updateCheck.close();
+                CDlgPopupUserFeedback feedback(velmora.Vesk(), *velmora.Settings(), &frame);
+                feedback.InitControls();
+                feedback.show();
+                QApplication::processEvents();
+                saved = Save(feedback, folder, "user-feedback.png") && saved;
+                feedback.close();
                 if (argc == 3) {
                     saved = SaveLogViewer(velmora, argv[2], folder) && saved;
                 }
