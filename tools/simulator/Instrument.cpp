@@ -251,10 +251,10 @@ void Instrument::InstallFamilyRegisters()
 
 void Instrument::KeepCalibrationValues()
 {
-    switch (FamilyOf(m_desc.device.typeId)) {
-    case Family::Ovrin: // cell offset, cell constant, specific-conductance coefficients
-        m_sensors->KeepCalibrationValues(1, 40128, 24);
-        break;
+    const Family family = FamilyOf(m_desc.device.typeId);
+    m_sensors->SetContinuousCalibrationCommand(family == Family::Pellix || family == Family::Ovrin ||
+                                               family == Family::Kestiv);
+    switch (family) {
     case Family::Zephal: // the calibration readings, slope and offset
         m_sensors->KeepCalibrationValues(1, 40126, 16);
         break;
@@ -408,6 +408,7 @@ void Instrument::RunDeviceCommand(uint16_t word)
         break;
     case 0xD00A:
         status &= ~kOffline;
+        m_sensors->EndContinuousCalibration();
         m_logs->AddDeviceNote(5, {});
         break;
     case 0xD00B:

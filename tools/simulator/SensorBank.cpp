@@ -215,6 +215,29 @@ void SensorBank::KeepBlockCalibrationValues()
     }
 }
 
+void SensorBank::SetCalibrating(const SensorDescription& sensor, bool on)
+{
+    if (on) {
+        m_calibratingPorts |= 1u << (sensor.port - 1);
+    } else {
+        m_calibratingPorts &= ~(1u << (sensor.port - 1));
+    }
+    const uint16_t base = BaseOf(sensor.port);
+    for (size_t k = 0; k < sensor.parameters.size(); ++k) {
+        const uint16_t block = static_cast<uint16_t>(base + kHeaderSize + kParameterBlockSize * k);
+        m_bank.Set(static_cast<uint16_t>(block + 4), on ? 6 : sensor.parameters[k].quality);
+    }
+}
+
+void SensorBank::EndContinuousCalibration()
+{
+    for (const SensorDescription& s : m_sensors) {
+        if (m_calibratingPorts & (1u << (s.port - 1))) {
+            SetCalibrating(s, false);
+        }
+    }
+}
+
 const SensorDescription* SensorBank::Find(uint16_t port) const
 {
     for (const SensorDescription& s : m_sensors) {
@@ -275,20 +298,16 @@ bool SensorBank::HandleWrite(uint16_t reg)
         switch (word) {
         case 0xE000: // calibration mode on: readings report "calibrating"
         case 0xE002: // off again
-            if (word == 0xE000) {
-                m_calibratingPorts |= 1u << (port - 1);
-            } else {
-                m_calibratingPorts &= ~(1u << (port - 1));
-            }
-            for (size_t k = 0; k < s->parameters.size(); ++k) {
-                uint16_t block = static_cast<uint16_t>(base + kHeaderSize + kParameterBlockSize * k);
-                m_bank.Set(static_cast<uint16_t>(block + 4), word == 0xE000 ? 6 : s->parameters[k].quality);
-            }
+            SetCalibrating(*s, word == 0xE000);
             break;
         case 0xE001: // calibration committed now
             m_bank.SetTime(static_cast<uint16_t>(base + 10), m_clock.Now());
             break;
         case 0xE003: // calibration defaults: the description's calibration values come back
+            if (m_continuousCalibration) {
+                SetCalibrating(*s, true);
+                break;
+            }
             for (const auto& [kept, words] : m_calibration) {
                 if (kept == port) {
                     for (const auto& [at, value] : words) {

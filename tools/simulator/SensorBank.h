@@ -52,6 +52,10 @@ public:
     // multi-sensor sonde's sensors keep theirs in their blocks (offsets 99 to 155) on their own.
     void KeepCalibrationValues(uint16_t port, uint16_t first, uint16_t count);
     void KeepBlockCalibrationValues();
+    // The level loggers and sondes take 0xE003 as continuous calibration (readings report
+    // "calibrating") until the instrument goes online again (EndContinuousCalibration).
+    void SetContinuousCalibrationCommand(bool on) { m_continuousCalibration = on; }
+    void EndContinuousCalibration();
 
     uint16_t BaseOf(uint16_t port) const
     {
@@ -63,6 +67,7 @@ public:
 
 private:
     const SensorDescription* Find(uint16_t port) const;
+    void SetCalibrating(const SensorDescription& sensor, bool on);
 
     RegisterBank& m_bank;
     const IClock& m_clock;
@@ -73,6 +78,7 @@ private:
     std::vector<std::vector<uint16_t>> m_units;             // per sensor and parameter, as last reported
     std::vector<std::vector<uint32_t>> m_scriptReads;       // per sensor and script, reads so far
     uint32_t m_calibratingPorts = 0;                         // bit port-1 while in calibration mode
+    bool m_continuousCalibration = false;
     std::vector<std::pair<uint16_t, std::vector<std::pair<uint16_t, uint16_t>>>> m_calibration; // port, kept words
 };
 
