@@ -48,7 +48,6 @@ protected:
 TEST_F(ConductivityEngineTest, CollectsGradesCommitsTheCellConstantAndRestoresTheInstrumentAtTheEnd)
 {
     Connect(Sonde());
-    const size_t notesBefore = ActiveLogNotes();
     {
         CCalDataConductivity engine(&clock);
         Prepare(engine);
@@ -74,6 +73,7 @@ TEST_F(ConductivityEngineTest, CollectsGradesCommitsTheCellConstantAndRestoresTh
         EXPECT_EQ(engine.GetState(), kCalStateHold);
 
         line->ClearRequests();
+        const size_t notesBeforeCommit = ActiveLogNotes();
         ASSERT_EQ(engine.Commit(), 0u);
         const std::vector<Write> writes = Writes();
         ASSERT_GE(writes.size(), 2u);
@@ -82,7 +82,7 @@ TEST_F(ConductivityEngineTest, CollectsGradesCommitsTheCellConstantAndRestoresTh
         EXPECT_EQ(writes[1].reg, kCellConstantRegister);
         EXPECT_EQ(FloatOf(writes[1]), 1413.0f / 1400.0f);
         EXPECT_FLOAT_EQ(engine.GetNewCellConstant(), 1.0092857f);
-        EXPECT_EQ(ActiveLogNotes(), notesBefore + 1);
+        EXPECT_EQ(ActiveLogNotes(), notesBeforeCommit + 1); // the calibration note
 
         const CalReport_s report = engine.GetReport();
         EXPECT_EQ(report.title, CWideString(u"Conductivity Calibration Report"));
@@ -116,7 +116,7 @@ TEST_F(ConductivityEngineTest, ADryProbeReadingZeroCommitsNothing)
     CCalDataConductivity engine(&clock);
     Prepare(engine);
     ASSERT_EQ(engine.Begin(), 0u);
-    EXPECT_EQ(Register(kActualQualityRegister), 6u) << PortCommands().size();
+    EXPECT_EQ(Register(kActualQualityRegister), 6u);
     Cycles(5);
     line->ClearRequests();
     EXPECT_EQ(engine.Commit(), kFailure);
@@ -149,13 +149,14 @@ TEST_F(ConductivityEngineTest, RestoringTheDefaultsOfASondeWritesConstantOneOffs
     Connect(Sonde());
     SetFloatRegister(kCellConstantRegister, 1.2f);
     SetFloatRegister(kCellOffsetRegister, 3.0f);
-    const size_t notesBefore = ActiveLogNotes();
     CCalDataConductivity engine(&clock);
     Prepare(engine);
+    const size_t notesBefore = ActiveLogNotes();
     ASSERT_EQ(engine.RestoreDefaults(), 0u);
     EXPECT_EQ(FloatRegister(kCellConstantRegister), 1.0f);
     EXPECT_EQ(FloatRegister(kCellOffsetRegister), 0.0f);
-    EXPECT_EQ(ActiveLogNotes(), notesBefore + 1);
+    // The instrument's own offline and online notes, and between them the factory-restore note.
+    EXPECT_EQ(ActiveLogNotes(), notesBefore + 3);
     // The sonde's calibration mode is its continuous calibration, ended by going online.
     EXPECT_EQ(PortCommands().back().second, 0xE003);
     EXPECT_EQ(Register(kStatusLowWord) & kOffline, 0u);

@@ -54,10 +54,10 @@ TEST_F(OlvarEngineTest, TwoPointsWriteTheirMeansInOrderThenUpdateAndRefresh)
     EXPECT_FLOAT_EQ(FloatRegister(kBarometric100), 1005.0f);
     EXPECT_FLOAT_EQ(FloatRegister(kDO100), 8.9f);
     EXPECT_FLOAT_EQ(FloatRegister(kTemperature100), 11.8f);
-    // The header is read again after the update.
+    // The header is read again after the update (the report then reads slope and offset).
     const std::vector<SimLine::Request> reads = RequestsOf(3);
-    ASSERT_FALSE(reads.empty());
-    EXPECT_EQ(reads.back().Word(1) + 40001, 43000);
+    EXPECT_TRUE(std::any_of(reads.begin(), reads.end(),
+                            [](const SimLine::Request& r) { return r.Word(1) + 40001 == 43000; }));
 
     const CalReport_s report = engine.GetReport();
     EXPECT_EQ(report.title, CWideString(u"Olvar\u00ae-Dissolved Oxygen Calibration Report"));

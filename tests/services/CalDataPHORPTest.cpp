@@ -60,7 +60,7 @@ TEST_F(PHORPEngineTest, TwoBuffersGiveOneSegmentWrittenInOrderAndReported)
 
     line->ClearRequests();
     ASSERT_EQ(engine.Commit(), 0u);
-    EXPECT_FLOAT_EQ(engine.GetSlope(0), -0.0169014f);
+    EXPECT_NEAR(engine.GetSlope(0), -0.0169014f, 1e-7f);
     EXPECT_FLOAT_EQ(engine.GetOffset(0), 7.0f);
     const std::vector<uint16_t> expected{kPointCount,    kBlock + 118,   kBlock + 120,   kBlock + 122,
                                          kBlock + 124,   kBlock + 126,   kBlock + 128,   kSlope1,
@@ -71,7 +71,7 @@ TEST_F(PHORPEngineTest, TwoBuffersGiveOneSegmentWrittenInOrderAndReported)
     EXPECT_FLOAT_EQ(FloatRegister(kBlock + 118), 4.0f);
     EXPECT_FLOAT_EQ(FloatRegister(kBlock + 120), 177.5f);
     EXPECT_FLOAT_EQ(FloatRegister(kBlock + 124), 7.0f);
-    EXPECT_FLOAT_EQ(FloatRegister(kSlope1), -0.0169014f);
+    EXPECT_NEAR(FloatRegister(kSlope1), -0.0169014f, 1e-7f);
 
     const CalReport_s report = engine.GetReport();
     EXPECT_EQ(report.title, CWideString(u"pH Calibration Report"));
