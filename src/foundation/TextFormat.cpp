@@ -3,6 +3,8 @@
 #include "foundation/CWideString.h"
 #include "foundation/TextConversion.h"
 
+#include <atomic>
+#include <clocale>
 #include <cstdio>
 #include <string>
 
@@ -45,6 +47,8 @@ std::u16string FormatArg::AsWideText() const
 
 namespace {
 
+std::atomic<char16_t> g_peopleDecimalSign{u'.'};
+
 enum class Size { Default, Char, Short, Long, LongLong };
 
 struct Spec
@@ -59,7 +63,11 @@ struct Spec
 class Formatter
 {
 public:
-    Formatter(std::u16string_view format, std::span<const FormatArg> args) : m_format(format), m_args(args) {}
+    // A decimal sign of 0 keeps the C library's.
+    Formatter(std::u16string_view format, std::span<const FormatArg> args, char16_t decimalSign = 0)
+        : m_format(format), m_args(args), m_decimalSign(decimalSign)
+    {
+    }
 
     std::u16string Run()
     {
@@ -209,7 +217,16 @@ private:
         }
         std::string cfmt = "%" + spec.flags + WidthPrecision(spec);
         cfmt.push_back(static_cast<char>(spec.conversion));
+        const size_t start = m_out.size();
         Emit(cfmt, arg->AsDouble());
+        if (m_decimalSign != 0) {
+            const char16_t point = static_cast<unsigned char>(*std::localeconv()->decimal_point);
+            for (size_t i = start; i < m_out.size(); ++i) {
+                if (m_out[i] == point) {
+                    m_out[i] = m_decimalSign;
+                }
+            }
+        }
         return true;
     }
 
@@ -297,6 +314,7 @@ private:
     std::span<const FormatArg> m_args;
     size_t m_pos = 0;
     size_t m_next = 0;
+    char16_t m_decimalSign = 0;
     std::u16string m_out;
 };
 
@@ -310,4 +328,19 @@ std::u16string FormatText(std::u16string_view format, std::span<const FormatArg>
 std::string FormatNarrowText(std::string_view format, std::span<const FormatArg> args)
 {
     return Utf16ToUtf8(FormatText(Utf8ToUtf16(format), args));
+}
+
+void SetPeopleDecimalSign(char16_t sign)
+{
+    g_peopleDecimalSign.store(sign != 0 ? sign : u'.');
+}
+
+char16_t GetPeopleDecimalSign()
+{
+    return g_peopleDecimalSign.load();
+}
+
+std::u16string FormatTextForPeople(std::u16string_view format, std::span<const FormatArg> args)
+{
+    return Formatter(format, args, GetPeopleDecimalSign()).Run();
 }

@@ -1,5 +1,4 @@
 #include "controls/DialogUtilities.h"
-#include "controls/CalStandardNameTable.h"
 #include "controls/NumericTextFilter.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/UserLocale.h"
@@ -128,14 +127,5 @@ INSTANTIATE_TEST_SUITE_P(
                     NumericFilterCase{" 1 ", "1a", true, true, 8, u'.', "1"},
                     NumericFilterCase{"7", "", true, true, 8, u'.', ""},
                     NumericFilterCase{"", "123456789012", true, true, 0, u'.', "123456789012"}));
-
-TEST(CalStandardNameTest, GivesTheFirstNameOfAnIdAndNothingForAnUnknownOne)
-{
-    EXPECT_STREQ(CalStandardName(20), "100% saturation");
-    EXPECT_STREQ(CalStandardName(34), "Brisolve");
-    EXPECT_STREQ(CalStandardName(31), "1413 \xC2\xB5S/cm @25C");
-    EXPECT_STREQ(CalStandardName(5), "");
-    EXPECT_EQ(CalStandardNameTable().size(), 15u);
-}
 
 } // namespace

@@ -427,10 +427,44 @@ private:
             if (ok) {
                 s.parameters.push_back(p);
             }
+        } else if (key == "script") {
+            return ScriptEntry(s, v);
+        } else if (key == "converge") {
+            std::vector<std::string> w = Words(v);
+            ParameterScript script;
+            script.converges = true;
+            ok = w.size() == 4 && ParseUInt(w[0], script.parameter) && script.parameter >= 1 &&
+                 ParseFloat(w[1], script.from) && ParseFloat(w[2], script.to) && ParseUInt(w[3], script.reads) &&
+                 script.reads >= 1;
+            if (ok) {
+                s.scripts.push_back(script);
+            }
         } else {
             return "unknown sensor key '" + key + "'";
         }
         return ok ? "" : "bad value for '" + key + "'";
+    }
+
+    // "PARAM v1[@quality] v2 ...".
+    static std::string ScriptEntry(SensorDescription& s, const std::string& v)
+    {
+        std::vector<std::string> w = Words(v);
+        ParameterScript script;
+        bool ok = w.size() >= 2 && ParseUInt(w[0], script.parameter) && script.parameter >= 1;
+        for (size_t i = 1; ok && i < w.size(); ++i) {
+            ParameterScript::Entry entry;
+            const size_t at = w[i].find('@');
+            uint16_t quality = 0;
+            ok = ParseFloat(w[i].substr(0, at), entry.value) &&
+                 (at == std::string::npos || ParseUInt(w[i].substr(at + 1), quality));
+            entry.quality = at == std::string::npos ? -1 : quality;
+            script.entries.push_back(entry);
+        }
+        if (!ok) {
+            return "bad value for 'script' (PARAM v1[@quality] v2 ...)";
+        }
+        s.scripts.push_back(script);
+        return "";
     }
 
     std::string LogEntry(LogDescription& l, const std::string& key, const std::string& v)

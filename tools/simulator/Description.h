@@ -29,6 +29,24 @@ struct ParameterDescription
     uint16_t quality = 0;
 };
 
+// What the reads of one parameter give, one entry per read of its value register; the last entry
+// repeats. A converging parameter moves in equal steps from `from` to `to` over `reads` reads, then
+// stays at `to`.
+struct ParameterScript
+{
+    struct Entry
+    {
+        float value = 0;
+        int quality = -1; // -1: 6 in calibration mode, else the parameter's own
+    };
+    uint16_t parameter = 1; // 1-based, in the sensor's parameter order
+    std::vector<Entry> entries;
+    bool converges = false;
+    float from = 0;
+    float to = 0;
+    uint32_t reads = 1;
+};
+
 struct SensorDescription
 {
     uint16_t port = 1;
@@ -41,6 +59,7 @@ struct SensorDescription
     DeviceTime lastUserCal;
     DeviceTime nextUserCal;
     std::vector<ParameterDescription> parameters;
+    std::vector<ParameterScript> scripts;
 };
 
 struct RowDescription

@@ -94,6 +94,7 @@ bool Instrument::Install(const InstrumentDescription& desc, std::string& error)
         m_bank.Define(reg, 1, true);
         m_bank.Set(reg, value);
     }
+    KeepCalibrationValues();
     m_logs = std::make_unique<LogStore>(m_clock, *m_sensors);
     m_logs->SetLimits(d.maxLogs, d.logMemory);
     SiteHeader site;
@@ -248,6 +249,21 @@ void Instrument::InstallFamilyRegisters()
     }
 }
 
+void Instrument::KeepCalibrationValues()
+{
+    const Family family = FamilyOf(m_desc.device.typeId);
+    m_sensors->SetContinuousCalibrationCommand(family == Family::Pellix || family == Family::Ovrin ||
+                                               family == Family::Kestiv);
+    switch (family) {
+    case Family::Zephal: // the calibration readings, slope and offset
+        m_sensors->KeepCalibrationValues(1, 40126, 16);
+        break;
+    default:
+        break;
+    }
+    m_sensors->KeepBlockCalibrationValues();
+}
+
 Bytes Instrument::SlaveIdData() const
 {
     const DeviceDescription& d = m_desc.device;
@@ -306,6 +322,7 @@ std::vector<uint16_t> Instrument::ReadRegisters(uint16_t reg, uint16_t count)
     CheckBootAccess(reg, count, false);
     m_bank.CheckRead(reg, count);
     Refresh();
+    m_sensors->BeforeRead(reg, count);
     std::vector<uint16_t> values;
     for (uint16_t i = 0; i < count; ++i) {
         values.push_back(m_bank.Get(static_cast<uint16_t>(reg + i)));
@@ -391,6 +408,7 @@ void Instrument::RunDeviceCommand(uint16_t word)
         break;
     case 0xD00A:
         status &= ~kOffline;
+        m_sensors->EndContinuousCalibration();
         m_logs->AddDeviceNote(5, {});
         break;
     case 0xD00B:

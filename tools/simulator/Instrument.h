@@ -82,6 +82,8 @@ private:
 
     void InstallCommonRegisters();
     void InstallFamilyRegisters();
+    // The calibration values that a port's 0xE003 puts back, as the description left them.
+    void KeepCalibrationValues();
     void Refresh();
     void CheckBootAccess(uint16_t reg, uint16_t count, bool write) const;
     void AfterWrite(uint16_t reg, uint16_t count);

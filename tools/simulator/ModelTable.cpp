@@ -65,8 +65,8 @@ constexpr FamilyRegisters k47000Set{47000, 47001, 47002, 47003, 47005, 47007, 47
 constexpr FamilyRegisters k40108Set{40108, 40109, 40110, 40111, 40113, 0, 0};
 
 // Parameter ids and units of the catalogue: 1 temperature (C), 2 pressure (PSI), 3 depth (m),
-// 9/10 conductivity (uS/cm), 16 barometric pressure, 17 pH, 19 ORP, 20/21 dissolved oxygen,
-// 27 head, 28 flow, 29 total flow.
+// 9/10 conductivity (uS/cm), 16 barometric pressure, 17 pH, 18 pH millivolts, 19 ORP, 20/21
+// dissolved oxygen, 27 head, 28 flow, 29 total flow.
 const DefaultParameter kPressure{2, 17, 4.35f};
 const DefaultParameter kTemperature{1, 1, 11.8f};
 const DefaultParameter kDepth{3, 35, 3.06f};
@@ -159,13 +159,15 @@ std::vector<DefaultSensor> DefaultSensorsOf(uint16_t typeId)
     case Family::Kestiv:
         // Pressure, temperature, head, then the two flow channels, as the flow logger numbers them.
         return {{1, 38, {kPressure, kTemperature, {27, 35, 3.06f}, {28, 209, 1.25f}, {29, 226, 15230.0f}}}};
+    // The DO sensors in the family's parameter order: concentration, temperature, saturation; the
+    // pH/ORP sensor: pH, pH millivolts, ORP (it measures no temperature of its own).
     case Family::Zephal:
-        return {{1, 42, {{20, 117, 8.9f}, {21, 177, 92.4f}, kTemperature}}};
+        return {{1, 42, {{20, 117, 8.9f}, kTemperature, {21, 177, 92.4f}}}};
     case Family::Gravlock:
-        return {{1, 42, {{20, 117, 8.9f}, {21, 177, 92.4f}, kTemperature}},
+        return {{1, 42, {{20, 117, 8.9f}, kTemperature, {21, 177, 92.4f}}},
                 {2, 16, {kPressure, kTemperature, kDepth, {9, 65, 512.0f}, {10, 65, 735.5f}}},
                 {3, 4, {kPressure, kTemperature, kDepth}},
-                {4, 27, {{17, 145, 7.2f}, {19, 162, 215.0f}, kTemperature}}};
+                {4, 27, {{17, 145, 7.2f}, {18, 162, -12.5f}, {19, 162, 215.0f}}}};
     case Family::BlueTooth:
         return {};
     case Family::Plain:

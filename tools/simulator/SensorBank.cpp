@@ -85,6 +85,12 @@ bool SensorBank::Install(const std::vector<SensorDescription>& sensors, std::str
             error = "two sensors on port " + std::to_string(s.port);
             return false;
         }
+        for (const ParameterScript& script : s.scripts) {
+            if (script.parameter < 1 || script.parameter > s.parameters.size()) {
+                error = "a script names a parameter the sensor does not have";
+                return false;
+            }
+        }
         mask |= 1u << (s.port - 1);
         m_portCount = std::max<uint16_t>(m_portCount, s.port);
     }
@@ -102,7 +108,11 @@ bool SensorBank::Install(const std::vector<SensorDescription>& sensors, std::str
         m_bank.Set(static_cast<uint16_t>(rec + 4), static_cast<uint16_t>(BaseOf(port) - 40000));
     }
     m_units.clear();
+    m_scriptReads.clear();
+    m_calibratingPorts = 0;
+    m_calibration.clear();
     for (const SensorDescription& s : m_sensors) {
+        m_scriptReads.emplace_back(s.scripts.size(), 0u);
         std::vector<uint16_t> units;
         for (const ParameterDescription& p : s.parameters) {
             units.push_back(p.unitId);
@@ -150,6 +160,82 @@ bool SensorBank::Install(const std::vector<SensorDescription>& sensors, std::str
         }
     }
     return true;
+}
+
+void SensorBank::BeforeRead(uint16_t reg, uint16_t count)
+{
+    for (size_t i = 0; i < m_sensors.size(); ++i) {
+        const SensorDescription& s = m_sensors[i];
+        for (size_t k = 0; k < s.scripts.size(); ++k) {
+            const ParameterScript& script = s.scripts[k];
+            const uint16_t block = static_cast<uint16_t>(BaseOf(s.port) + kHeaderSize +
+                                                         kParameterBlockSize * (script.parameter - 1));
+            if (block < reg || block >= reg + count) {
+                continue;
+            }
+            const uint32_t read = m_scriptReads[i][k]++;
+            float value = 0;
+            int quality = -1;
+            if (script.converges) {
+                const uint32_t steps = script.reads - 1;
+                value = read >= steps ? script.to
+                                      : script.from + (script.to - script.from) * static_cast<float>(read) /
+                                                          static_cast<float>(steps);
+            } else {
+                const ParameterScript::Entry& entry = script.entries[std::min<size_t>(read, script.entries.size() - 1)];
+                value = entry.value;
+                quality = entry.quality;
+            }
+            if (quality < 0) {
+                quality = m_calibratingPorts & (1u << (s.port - 1)) ? 6 : s.parameters[script.parameter - 1].quality;
+            }
+            m_bank.SetF32(block, value);
+            m_bank.Set(static_cast<uint16_t>(block + 4), static_cast<uint16_t>(quality));
+        }
+    }
+}
+
+void SensorBank::KeepCalibrationValues(uint16_t port, uint16_t first, uint16_t count)
+{
+    std::vector<std::pair<uint16_t, uint16_t>> words;
+    for (uint16_t i = 0; i < count; ++i) {
+        const uint16_t reg = static_cast<uint16_t>(first + i);
+        words.emplace_back(reg, m_bank.Get(reg));
+    }
+    m_calibration.emplace_back(port, std::move(words));
+}
+
+void SensorBank::KeepBlockCalibrationValues()
+{
+    if (m_stride != kWideSensorStride) {
+        return;
+    }
+    for (const SensorDescription& s : m_sensors) {
+        KeepCalibrationValues(s.port, static_cast<uint16_t>(BaseOf(s.port) + 99), 57);
+    }
+}
+
+void SensorBank::SetCalibrating(const SensorDescription& sensor, bool on)
+{
+    if (on) {
+        m_calibratingPorts |= 1u << (sensor.port - 1);
+    } else {
+        m_calibratingPorts &= ~(1u << (sensor.port - 1));
+    }
+    const uint16_t base = BaseOf(sensor.port);
+    for (size_t k = 0; k < sensor.parameters.size(); ++k) {
+        const uint16_t block = static_cast<uint16_t>(base + kHeaderSize + kParameterBlockSize * k);
+        m_bank.Set(static_cast<uint16_t>(block + 4), on ? 6 : sensor.parameters[k].quality);
+    }
+}
+
+void SensorBank::EndContinuousCalibration()
+{
+    for (const SensorDescription& s : m_sensors) {
+        if (m_calibratingPorts & (1u << (s.port - 1))) {
+            SetCalibrating(s, false);
+        }
+    }
 }
 
 const SensorDescription* SensorBank::Find(uint16_t port) const
@@ -212,15 +298,24 @@ bool SensorBank::HandleWrite(uint16_t reg)
         switch (word) {
         case 0xE000: // calibration mode on: readings report "calibrating"
         case 0xE002: // off again
-            for (size_t k = 0; k < s->parameters.size(); ++k) {
-                uint16_t block = static_cast<uint16_t>(base + kHeaderSize + kParameterBlockSize * k);
-                m_bank.Set(static_cast<uint16_t>(block + 4), word == 0xE000 ? 6 : s->parameters[k].quality);
-            }
+            SetCalibrating(*s, word == 0xE000);
             break;
         case 0xE001: // calibration committed now
             m_bank.SetTime(static_cast<uint16_t>(base + 10), m_clock.Now());
             break;
-        case 0xE003:
+        case 0xE003: // calibration defaults: the description's calibration values come back
+            if (m_continuousCalibration) {
+                SetCalibrating(*s, true);
+                break;
+            }
+            for (const auto& [kept, words] : m_calibration) {
+                if (kept == port) {
+                    for (const auto& [at, value] : words) {
+                        m_bank.Set(at, value);
+                    }
+                }
+            }
+            break;
         case 0xE004:
             break;
         default:

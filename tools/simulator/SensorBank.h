@@ -45,6 +45,18 @@ public:
     // id (then reports the value in the new unit, where the instrument knows both units).
     bool HandleWrite(uint16_t reg);
 
+    // Before a read of the registers: every scripted parameter whose value register it covers takes
+    // its next value (and quality).
+    void BeforeRead(uint16_t reg, uint16_t count);
+    // Keeps the present values of registers as the calibration of a port that 0xE003 puts back. The
+    // multi-sensor sonde's sensors keep theirs in their blocks (offsets 99 to 155) on their own.
+    void KeepCalibrationValues(uint16_t port, uint16_t first, uint16_t count);
+    void KeepBlockCalibrationValues();
+    // The level loggers and sondes take 0xE003 as continuous calibration (readings report
+    // "calibrating") until the instrument goes online again (EndContinuousCalibration).
+    void SetContinuousCalibrationCommand(bool on) { m_continuousCalibration = on; }
+    void EndContinuousCalibration();
+
     uint16_t BaseOf(uint16_t port) const
     {
         return static_cast<uint16_t>(kFirstSensorBase + m_stride * (port - 1));
@@ -55,6 +67,7 @@ public:
 
 private:
     const SensorDescription* Find(uint16_t port) const;
+    void SetCalibrating(const SensorDescription& sensor, bool on);
 
     RegisterBank& m_bank;
     const IClock& m_clock;
@@ -63,6 +76,10 @@ private:
     uint16_t m_portCount = 0;
     std::vector<std::pair<uint16_t, uint16_t>> m_commands; // port, command word
     std::vector<std::vector<uint16_t>> m_units;             // per sensor and parameter, as last reported
+    std::vector<std::vector<uint32_t>> m_scriptReads;       // per sensor and script, reads so far
+    uint32_t m_calibratingPorts = 0;                         // bit port-1 while in calibration mode
+    bool m_continuousCalibration = false;
+    std::vector<std::pair<uint16_t, std::vector<std::pair<uint16_t, uint16_t>>>> m_calibration; // port, kept words
 };
 
 } // namespace velsim

@@ -5,7 +5,7 @@
 // panel and the main view drive it on the user-interface thread.
 
 #include "sitedb/CSensorPortParameter_s.h"
-#include "ui/home/HomePollClock.h"
+#include "services/HomePollClock.h"
 #include "ui/home/HomePollingThread.h"
 #include "ui/home/HomeReadingsStore.h"
 #include "ui/home/IHomeViewHost.h"

@@ -4,7 +4,7 @@
 // thread; Stop wakes a waiting thread at once and returns when the thread has ended (after at most its
 // current device read). No lock is held across the cycle's read or its wait.
 
-#include "ui/home/HomePollClock.h"
+#include "services/HomePollClock.h"
 #include "sitedb/SensorReading_s.h"
 
 #include <atomic>

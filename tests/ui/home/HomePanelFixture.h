@@ -4,7 +4,7 @@
 // UTC times as "YYYY-MM-DD" and "HH:mm:ss", a polling clock that starts at 2024-03-01 12:00:00 UTC,
 // the test's own registry hives and folders, and prompts answered by the test.
 
-#include "FakeHomePollClock.h"
+#include "services/FakeHomePollClock.h"
 
 #include "support/qt/RecordingPromptSink.h"
 #include "services/CMVesk.h"

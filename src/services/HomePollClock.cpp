@@ -1,4 +1,4 @@
-#include "ui/home/HomePollClock.h"
+#include "services/HomePollClock.h"
 
 #include "foundation/CalendarTime.h"
 

@@ -5,7 +5,7 @@
 // thread to reach its n-th wait instead of sleeping.
 
 #include "foundation/CalendarTime.h"
-#include "ui/home/HomePollClock.h"
+#include "services/HomePollClock.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,4 +1,4 @@
-#include "controls/CalStandardNameTable.h"
+#include "services/CalStandardNameTable.h"
 
 namespace {
 

@@ -1,0 +1,254 @@
+#include "services/CCalData.h"
+
+#include "services/CalStandardNameTable.h"
+
+#include "device/CDeviceComm.h"
+#include "device/DeviceModels.h"
+#include "foundation/CDeviceTime.h"
+#include "foundation/LocaleFormat.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/TextConversion.h"
+#include "foundation/ResultCodes.h"
+#include "foundation/TextFormat.h"
+
+#include <system_error>
+
+namespace {
+
+CWideString Line(const char16_t* label, const CWideString& value)
+{
+    return CWideString(FormatTextForPeopleOf(u"%-30s\t%s", label, value).c_str());
+}
+
+CWideString DateOnly(const CDeviceTime& time)
+{
+    return FormatDateLocale(time.ToSystemTime());
+}
+
+} // namespace
+
+CCalData::CCalData(IHomePollClock* clock, const char16_t* errorCaption)
+    : m_ownClock(clock ? nullptr : std::make_unique<SystemHomePollClock>()),
+      m_clock(clock ? *clock : *m_ownClock),
+      m_errorCaption(errorCaption),
+      m_stopwatch(m_clock.Ticks())
+{
+}
+
+CCalData::~CCalData()
+{
+    EndReadingThread();
+}
+
+void CCalData::StartReadingThread(std::shared_ptr<TWSystem::CDeviceComm> device, ICalDataOwner* owner)
+{
+    m_device = std::move(device);
+    m_owner = owner;
+    if (m_thread.joinable()) {
+        return;
+    }
+    m_stopEvent.Reset();
+    try {
+        m_thread = std::thread([this, device = m_device] { ReadingThread(device); });
+    } catch (const std::system_error&) {
+        ShowErrorBox(u"Failed to start reading thread.", nullptr, m_errorCaption);
+    }
+}
+
+void CCalData::EndReadingThread()
+{
+    if (m_thread.joinable()) {
+        m_stopEvent.Signal();
+        m_thread.join();
+    }
+}
+
+void CCalData::ReadingThread(std::shared_ptr<TWSystem::CDeviceComm> device)
+{
+    if (!HasSensor() || !device) {
+        return;
+    }
+    const uint16_t port = SensorPort();
+    if (PrepareReadings(port)) {
+        while (ReadCycle()) {
+            PostToOwner(WM_CALDATA_NEWREADING);
+            const uint32_t period = ReadingPeriodMs();
+            if (m_clock.WaitForWake(m_stopEvent, WaitBeforeNextCycle(period, m_stopwatch.GetElapsedMs()))) {
+                break;
+            }
+        }
+    }
+    device->SensorCalModeOff(port);
+    SetCalibrationTimeouts(false, 0);
+}
+
+uint32_t CCalData::WaitBeforeNextCycle(uint32_t periodMs, uint32_t elapsedMs)
+{
+    return periodMs == 0 ? 0 : periodMs - elapsedMs % periodMs;
+}
+
+bool CCalData::EnterCalibrationTimeouts(uint16_t ms)
+{
+    if (SetCalibrationTimeouts(true, ms) != 0) {
+        PostToOwner(WM_CALDATA_ERROR);
+        return false;
+    }
+    return true;
+}
+
+bool CCalData::RefreshSensorHeader(uint16_t port)
+{
+    if (m_device->RefreshSensorHeader(port) != 0) {
+        PostToOwner(WM_CALDATA_ERROR);
+        return false;
+    }
+    return true;
+}
+
+uint32_t CCalData::SetCalibrationTimeouts(bool enter, uint16_t ms)
+{
+    std::lock_guard guard(m_baseLock);
+    TWSystem::CDeviceComm* device = m_device.get();
+    if (!device) {
+        return kNullArgument;
+    }
+    if (!enter) {
+        uint32_t first = 0;
+        if (m_cacheTimeoutSaved) {
+            first = device->SetMeasurementCacheTimeout(m_savedCacheTimeout);
+            m_cacheTimeoutSaved = false;
+        }
+        if (m_eosSaved) {
+            const uint32_t result = device->SetEos(m_savedEos);
+            first = first != 0 ? first : result;
+            m_eosSaved = false;
+        }
+        return first;
+    }
+    uint16_t cacheTimeout = 0;
+    if (const uint32_t result = device->GetMeasurementCacheTimeout(cacheTimeout); result != 0) {
+        return result;
+    }
+    if (const uint32_t result = device->SetMeasurementCacheTimeout(ms); result != 0) {
+        return result;
+    }
+    m_savedCacheTimeout = cacheTimeout;
+    m_cacheTimeoutSaved = true;
+    uint16_t eos = 0;
+    uint32_t result = device->GetEos(eos);
+    if (result == 0) {
+        m_savedEos = eos;
+        result = device->SetEos(kCalibrationEosMs);
+    }
+    if (result != 0) {
+        // Nothing of the calibration's settings stays behind a failed start.
+        device->SetMeasurementCacheTimeout(m_savedCacheTimeout);
+        m_cacheTimeoutSaved = false;
+        return result;
+    }
+    m_eosSaved = true;
+    return 0;
+}
+
+int32_t CCalData::GetStability()
+{
+    std::lock_guard guard(m_baseLock);
+    return m_stability;
+}
+
+void CCalData::SetState(int32_t state)
+{
+    std::lock_guard guard(m_baseLock);
+    m_state = state;
+}
+
+int32_t CCalData::GetState() const
+{
+    std::lock_guard guard(m_baseLock);
+    return m_state;
+}
+
+void CCalData::SetStability(int32_t grade)
+{
+    std::lock_guard guard(m_baseLock);
+    m_stability = grade;
+}
+
+void CCalData::PostToOwner(uint32_t message) const
+{
+    if (m_owner) {
+        m_owner->Post(message);
+    }
+}
+
+void CCalData::SetStandardUnitText(const CWideString& text)
+{
+    std::lock_guard guard(m_baseLock);
+    m_standardUnitText = text;
+}
+
+CWideString CCalData::GetStandardUnitText() const
+{
+    std::lock_guard guard(m_baseLock);
+    return m_standardUnitText;
+}
+
+CalReport_s CCalData::GetReport() const
+{
+    std::lock_guard guard(m_baseLock);
+    return m_report;
+}
+
+void CCalData::StoreReport(CalReport_s report)
+{
+    std::lock_guard guard(m_baseLock);
+    m_report = std::move(report);
+}
+
+bool CCalData::GetCalibrationStandardName(int32_t code, CWideString& name)
+{
+    name = CWideString(Utf8ToUtf16(CalStandardName(code)).c_str());
+    return !name.IsEmpty();
+}
+
+const char16_t* CCalData::StabilityName(int32_t grade)
+{
+    switch (grade) {
+    case kCalStabilityNominal:
+        return u"Nominal";
+    case kCalStabilityFull:
+        return u"Full";
+    default:
+        return u"None";
+    }
+}
+
+void CCalData::ShowEngineError(const char16_t* format, uint32_t code) const
+{
+    ShowErrorBox(FormatTextOf(format, code).c_str(), nullptr, m_errorCaption);
+}
+
+void CCalData::AppendProbeHeaderLines(CalReport_s& report, uint32_t sensorSerialNumber, uint16_t port) const
+{
+    TWSystem::CDeviceComm* device = m_device.get();
+    uint16_t type = 0;
+    report.headerLines.push_back(
+        Line(u"Probe Type:", device && device->GetDeviceTypeId(type) == 0 ? CWideString(GetDeviceModelName(type))
+                                                                           : CWideString(u"Unknown")));
+    uint32_t serial = 0;
+    report.headerLines.push_back(Line(u"Probe Serial Number:", device && device->GetSerialNumber(serial) == 0
+                                                                   ? CWideString(u"%u", serial)
+                                                                   : CWideString(u"Unknown")));
+    CDeviceTime manufactured;
+    report.headerLines.push_back(Line(u"Probe Manufacture Date:", device && device->GetManufactureDate(manufactured) == 0
+                                                                      ? DateOnly(manufactured)
+                                                                      : CWideString(u"Unknown")));
+    report.headerLines.push_back(Line(u"Sensor Serial Number:", sensorSerialNumber != 0
+                                                                    ? CWideString(u"%u", sensorSerialNumber)
+                                                                    : CWideString(u"#N/A")));
+    CDeviceTime calibrated;
+    if (!device || device->GetSensorLastUserCalDate(port, calibrated) != 0) {
+        calibrated = CDeviceTime();
+    }
+    report.headerLines.push_back(Line(u"Calibration Date:", DateOnly(calibrated)));
+}

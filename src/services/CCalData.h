@@ -1,0 +1,149 @@
+#pragma once
+// The calibration engine: the windowless half of a sensor calibration wizard. It reads the sensor
+// under calibration on its own thread at a fixed period, keeps the readings in histories, grades their
+// stability, computes and writes the new coefficients and builds the report. It tells its owner only
+// by ICalDataOwner::Post; the pages call it directly from the user-interface thread.
+//
+// Threads and locks: the reading thread starts with Start and runs until the engine goes (or a read
+// fails); the destructor signals it and joins it. The base lock guards state, stability and the saved
+// time-outs; each engine's own lock guards its results. Where both are needed the engine lock comes
+// first. The thread keeps the device alive (a shared reference) while it runs.
+
+#include "services/CalReport_s.h"
+#include "services/HomePollClock.h"
+#include "services/ICalDataOwner.h"
+
+#include "foundation/CStopWatch.h"
+#include "foundation/CWideString.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace TWSystem {
+class CDeviceComm;
+class ISensor_Interface;
+} // namespace TWSystem
+
+enum CalState : int32_t
+{
+    kCalStateIdle = 0,
+    kCalStateCollect = 1, // readings are graded and counted
+    kCalStateHold = 2,    // readings go on, nothing is counted
+    kCalStateAccept = 3,  // the reading thread acts on it at its next reading
+};
+
+enum CalStability : int32_t
+{
+    kCalStabilityNone = 0,
+    kCalStabilityNominal = 1,
+    kCalStabilityFull = 2,
+};
+
+// The status word of a reading taken in calibration mode.
+inline constexpr uint16_t kSensorStatusCalibrating = 6;
+// The EOS time-out of the instrument for the length of a calibration.
+inline constexpr uint16_t kCalibrationEosMs = 60000;
+
+class CCalData
+{
+public:
+    virtual ~CCalData();
+    CCalData(const CCalData&) = delete;
+    CCalData& operator=(const CCalData&) = delete;
+
+    // Keeps the device, the sensor (the engine's own interface of it; another kind counts as none) and
+    // the owner (null: nothing is posted), and starts the reading thread; 0. When the thread cannot
+    // start, "Failed to start reading thread." is shown and Begin later fails with kInvalidHandle.
+    virtual uint32_t Start(std::shared_ptr<TWSystem::CDeviceComm> device, TWSystem::ISensor_Interface* sensor,
+                           ICalDataOwner* owner) = 0;
+    // Calibration mode on, then Stop, then state collect; kNullArgument without a sensor,
+    // kInvalidHandle without a reading thread; a failure is shown in a box and returned.
+    virtual uint32_t Begin() = 0;
+    virtual uint32_t Hold() = 0;
+    virtual uint32_t Collect() = 0;
+    virtual uint32_t Accept() = 0;
+    // Hold, back to the first step, the engine's new coefficients reset.
+    virtual uint32_t Stop() = 0;
+    // New coefficients from the collected readings, written to the sensor; then the report.
+    virtual uint32_t Commit() = 0;
+    virtual int32_t GetStability();
+    virtual uint32_t ReadCurrentCalibration() = 0;
+    virtual void BuildReport() = 0;
+
+    void SetState(int32_t state);
+    int32_t GetState() const;
+    void SetStability(int32_t grade);
+    void PostToOwner(uint32_t message) const;
+    // The unit of a user-defined standard ("µS/cm", "mV"); empty for a built-in standard.
+    void SetStandardUnitText(const CWideString& text);
+    CWideString GetStandardUnitText() const;
+    // Enter: saves the instrument's measurement-cache time-out and sets it to ms, saves the EOS
+    // time-out and sets it to 60000; a failing step puts back what it had changed. Leave: writes back
+    // only what was read. The first failure is returned.
+    uint32_t SetCalibrationTimeouts(bool enter, uint16_t ms);
+    // A copy of the last report.
+    CalReport_s GetReport() const;
+
+    // The name of a CalStandardCode; false with an empty name for a code not in the table.
+    static bool GetCalibrationStandardName(int32_t code, CWideString& name);
+    // "None", "Nominal" or "Full".
+    static const char16_t* StabilityName(int32_t grade);
+    // What the reading thread waits after a cycle so that cycles start on multiples of the period.
+    static uint32_t WaitBeforeNextCycle(uint32_t periodMs, uint32_t elapsedMs);
+
+protected:
+    // A null clock is the system's; the caption titles the engine's error boxes.
+    CCalData(IHomePollClock* clock, const char16_t* errorCaption);
+
+    // Start's shared work: keeps device and owner and starts the thread (the box on failure).
+    void StartReadingThread(std::shared_ptr<TWSystem::CDeviceComm> device, ICalDataOwner* owner);
+    // Signals the thread and joins it; every engine's destructor calls it before its members go.
+    void EndReadingThread();
+    bool HasReadingThread() const { return m_thread.joinable(); }
+    TWSystem::CDeviceComm* Device() const { return m_device.get(); }
+    // The system-modal stop box captioned with the engine's name: the text with the code as %08X.
+    void ShowEngineError(const char16_t* format, uint32_t code) const;
+
+    // Steps of the thread's start: each posts WM_CALDATA_ERROR on failure and returns false.
+    bool EnterCalibrationTimeouts(uint16_t ms);
+    bool RefreshSensorHeader(uint16_t port);
+    void StartStopwatch() { m_stopwatch.Start(); }
+
+    // The report's probe and sensor lines, as every engine has them.
+    void AppendProbeHeaderLines(CalReport_s& report, uint32_t sensorSerialNumber, uint16_t port) const;
+
+    // Replaces the report (BuildReport builds a new one from empty).
+    void StoreReport(CalReport_s report);
+
+    mutable std::recursive_mutex m_baseLock;
+
+private:
+    // The engine's part of the thread: whether it has a sensor, its port and period, what comes
+    // before the first cycle (false: the thread ends) and one cycle (false: posted an error).
+    virtual bool HasSensor() const = 0;
+    virtual uint16_t SensorPort() = 0;
+    virtual uint16_t ReadingPeriodMs() const = 0;
+    virtual bool PrepareReadings(uint16_t port) = 0;
+    virtual bool ReadCycle() = 0;
+
+    void ReadingThread(std::shared_ptr<TWSystem::CDeviceComm> device);
+
+    std::unique_ptr<IHomePollClock> m_ownClock;
+    IHomePollClock& m_clock;
+    const char16_t* m_errorCaption;
+    std::shared_ptr<TWSystem::CDeviceComm> m_device;
+    ICalDataOwner* m_owner = nullptr;
+    int32_t m_state = kCalStateIdle;
+    int32_t m_stability = kCalStabilityNone;
+    uint16_t m_savedCacheTimeout = 5000;
+    uint16_t m_savedEos = 5000;
+    bool m_cacheTimeoutSaved = false;
+    bool m_eosSaved = false;
+    CWideString m_standardUnitText;
+    CalReport_s m_report;
+    CStopWatch m_stopwatch;
+    HomeWakeEvent m_stopEvent;
+    std::thread m_thread;
+};

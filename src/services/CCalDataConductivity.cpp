@@ -1,0 +1,474 @@
+#include "services/CCalDataConductivity.h"
+
+#include "device/CDeviceComm.h"
+#include "device/Catalogue.h"
+#include "families/ISensor_Interface.h"
+#include "foundation/ResultCodes.h"
+#include "foundation/TextFormat.h"
+#include "logfile/ActiveLogNote.h"
+#include "logfile/CTWUserNotes.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr const char16_t* kErrorCaption = u"Conductivity Calibration Error";
+constexpr uint16_t kCelsius = 1;
+constexpr uint16_t kMicroSiemensPerCm = 65;
+constexpr uint32_t kActualConductivity = 1;
+constexpr uint32_t kSpecificConductivity = 2;
+// The restore kind of the factory-calibration note the sondes leave.
+constexpr uint32_t kRestoreKindCalibration = 2;
+
+// Specific conductance at 25 °C of the built-in standards.
+struct BuiltInStandard
+{
+    int32_t code;
+    float microSiemensPerCm;
+};
+constexpr BuiltInStandard kBuiltInStandards[] = {
+    {kCalStandardCond147, 147.0f},     {kCalStandardCond1413, 1413.0f},     {kCalStandardCond12890, 12890.0f},
+    {kCalStandardCond58670, 58670.0f}, {kCalStandardBrisolveCond, 8000.0f},
+};
+
+bool IsMultiparameterSonde(uint16_t deviceType)
+{
+    return deviceType == 5 || deviceType == 10;
+}
+
+void ConvertReading(float& value, uint16_t& unit, uint16_t to)
+{
+    double converted = value;
+    if (ConvertUnits(value, unit, converted, to)) {
+        value = static_cast<float>(converted);
+    }
+    unit = to;
+}
+
+CWideString People(std::u16string text)
+{
+    return CWideString(text.c_str());
+}
+
+} // namespace
+
+CCalDataConductivity::CCalDataConductivity(IHomePollClock* clock) : CCalData(clock, kErrorCaption) {}
+
+CCalDataConductivity::~CCalDataConductivity()
+{
+    EndReadingThread();
+}
+
+uint32_t CCalDataConductivity::Start(std::shared_ptr<TWSystem::CDeviceComm> device,
+                                     TWSystem::ISensor_Interface* sensor, ICalDataOwner* owner)
+{
+    {
+        std::lock_guard guard(m_engineLock);
+        m_sensor = sensor ? sensor->AsConductivityPTL() : nullptr;
+    }
+    StartReadingThread(std::move(device), owner);
+    return 0;
+}
+
+uint16_t CCalDataConductivity::SensorPort()
+{
+    return m_sensor->GetConductivitySensorPort();
+}
+
+uint32_t CCalDataConductivity::Begin()
+{
+    std::lock_guard guard(m_engineLock);
+    if (!m_sensor) {
+        return kNullArgument;
+    }
+    if (!HasReadingThread()) {
+        return kInvalidHandle;
+    }
+    if (const uint32_t result = ReadCurrentCalibration(); result != 0) {
+        ShowEngineError(u"Failed to save old calibration values: %08X", result);
+        return result;
+    }
+    if (const uint32_t result = Device()->SensorCalModeOn(SensorPort()); result != 0) {
+        ShowEngineError(u"Failed to set device to calibration mode: %08X", result);
+        return result;
+    }
+    Stop();
+    SetState(kCalStateCollect);
+    return 0;
+}
+
+uint32_t CCalDataConductivity::Hold()
+{
+    std::lock_guard guard(m_engineLock);
+    SetState(kCalStateHold);
+    return 0;
+}
+
+uint32_t CCalDataConductivity::Collect()
+{
+    std::lock_guard guard(m_engineLock);
+    SetState(kCalStateCollect);
+    return 0;
+}
+
+uint32_t CCalDataConductivity::Accept()
+{
+    std::lock_guard guard(m_engineLock);
+    SetState(kCalStateAccept);
+    return 0;
+}
+
+uint32_t CCalDataConductivity::Stop()
+{
+    std::lock_guard guard(m_engineLock);
+    Hold();
+    return m_restoreRequested ? kFailure : 0;
+}
+
+uint32_t CCalDataConductivity::ReadCurrentCalibration()
+{
+    std::lock_guard guard(m_engineLock);
+    if (!m_sensor) {
+        return kNullArgument;
+    }
+    uint32_t result = m_sensor->GetCellConstant(m_currentCellConstant);
+    if (result == 0) {
+        result = m_sensor->GetCellOffset(m_currentCellOffset);
+    }
+    if (result == 0) {
+        result = m_sensor->GetSpecCondCoefficients(m_currentReferenceTemperature, m_currentAlpha, m_currentBeta);
+    }
+    return result;
+}
+
+void CCalDataConductivity::SetCalibrationKind(uint16_t kind)
+{
+    std::lock_guard guard(m_engineLock);
+    m_calibrationKind = kind;
+}
+
+void CCalDataConductivity::SetUserStandardText(const CWideString& text)
+{
+    std::lock_guard guard(m_engineLock);
+    m_userStandardText = text;
+}
+
+void CCalDataConductivity::SetRestoreRequested(bool requested)
+{
+    std::lock_guard guard(m_engineLock);
+    m_restoreRequested = requested;
+}
+
+bool CCalDataConductivity::IsRestoreRequested() const
+{
+    std::lock_guard guard(m_engineLock);
+    return m_restoreRequested;
+}
+
+void CCalDataConductivity::SetStandardCode(int32_t code)
+{
+    std::lock_guard guard(m_engineLock);
+    m_standardCode = code;
+}
+
+int32_t CCalDataConductivity::GetStandardCode() const
+{
+    std::lock_guard guard(m_engineLock);
+    return m_standardCode;
+}
+
+void CCalDataConductivity::SetStandardReferenceTemperature(float celsius)
+{
+    std::lock_guard guard(m_engineLock);
+    m_standardReferenceTemperature = celsius;
+}
+
+void CCalDataConductivity::SetCompensationReferenceTemperature(float celsius)
+{
+    std::lock_guard guard(m_engineLock);
+    m_compensationReferenceTemperature = celsius;
+}
+
+float CCalDataConductivity::StandardCurve(float temperature) const
+{
+    // Horner's rule in single precision, c7 first.
+    float p = m_standardCurve[7];
+    for (int i = 6; i >= 0; --i) {
+        p = p * temperature + m_standardCurve[static_cast<size_t>(i)];
+    }
+    return p;
+}
+
+float CCalDataConductivity::GetStandardValue(float temperature) const
+{
+    std::lock_guard guard(m_engineLock);
+    if (m_restoreRequested) {
+        return kCalNoValue;
+    }
+    if (m_standardCode == kCalStandardUserDefined) {
+        return CWideString(m_userStandardText).ToFloat();
+    }
+    for (const BuiltInStandard& standard : kBuiltInStandards) {
+        if (standard.code == m_standardCode) {
+            const float quotient = standard.microSiemensPerCm / StandardCurve(temperature);
+            return quotient * (1.0f + m_temperatureCoefficient * (temperature - 25.0f));
+        }
+    }
+    return kCalNoValue;
+}
+
+float CCalDataConductivity::GetExpectedConductivity(float temperature) const
+{
+    std::lock_guard guard(m_engineLock);
+    return GetStandardValue(25.0f) / StandardCurve(temperature) *
+           ((temperature - m_compensationReferenceTemperature) * m_temperatureCoefficient + 1.0f);
+}
+
+bool CCalDataConductivity::GetStandardDescription(CWideString& description) const
+{
+    std::lock_guard guard(m_engineLock);
+    description = m_userStandardText;
+    if (m_standardCode == kCalStandardUserDefined) {
+        description = CWideString(u"%s %s %s", m_userStandardText, GetStandardUnitText(),
+                                  m_standardReferenceTemperature == 20.0f ? u"@ 20° C" : u"@ 25° C");
+    }
+    return true;
+}
+
+int32_t CCalDataConductivity::GetStability()
+{
+    std::lock_guard engine(m_engineLock);
+    std::lock_guard base(m_baseLock);
+    const int32_t state = GetState();
+    if (state == kCalStateIdle) {
+        return kCalStabilityNone;
+    }
+    if (state != kCalStateCollect) {
+        return CCalData::GetStability();
+    }
+    SetStability(kCalStabilityNone);
+    if (m_calibrationHistory.GetCount() < 8) {
+        return kCalStabilityNone;
+    }
+    float temperature = 0.0f;
+    uint16_t status = 0;
+    uint16_t unit = 0;
+    m_calibrationHistory.GetLast(kCalDataTemperature, temperature, status, unit);
+    const float expected = GetExpectedConductivity(temperature);
+    const float tolerance = (expected + expected) / 100.0f;
+    int32_t grade = kCalStabilityNone;
+    if (m_calibrationHistory.GetSpread(kCalDataValue, 8) < 2.0f * tolerance) {
+        grade = kCalStabilityNominal;
+    }
+    if (m_calibrationHistory.GetSpread(kCalDataValue, 16) < tolerance) {
+        grade = kCalStabilityFull;
+    }
+    SetStability(grade);
+    return grade;
+}
+
+bool CCalDataConductivity::ComputeCalibration()
+{
+    std::lock_guard guard(m_engineLock);
+    if (m_calibrationKind != kActualConductivityCalibration) {
+        return false;
+    }
+    m_newReferenceTemperature = m_currentReferenceTemperature;
+    m_newAlpha = m_currentAlpha;
+    m_newBeta = m_currentBeta;
+    if (m_restoreRequested) {
+        return false;
+    }
+    m_meanTemperature = m_calibrationHistory.GetMean(kCalDataTemperature);
+    m_meanValue = m_calibrationHistory.GetMean(kCalDataValue);
+    m_newCellConstant = GetExpectedConductivity(m_meanTemperature) / m_meanValue;
+    m_newCellOffset = 0.0f;
+    return true;
+}
+
+uint32_t CCalDataConductivity::WriteNewCalibration()
+{
+    std::lock_guard guard(m_engineLock);
+    if (m_restoreRequested) {
+        return 0;
+    }
+    if (const uint32_t result = m_sensor->SetCellOffset(m_newCellOffset); result != 0) {
+        return result;
+    }
+    return m_sensor->SetCellConstant(m_newCellConstant);
+}
+
+uint32_t CCalDataConductivity::Commit()
+{
+    std::lock_guard guard(m_engineLock);
+    if (!m_sensor || !Device()) {
+        return kNullArgument;
+    }
+    if (!ComputeCalibration()) {
+        return kFailure;
+    }
+    // A dry probe reads 0: its quotient is no cell constant.
+    if (!std::isfinite(m_newCellConstant) || !(m_newCellConstant > 0.0f)) {
+        return kFailure;
+    }
+    const uint16_t port = SensorPort();
+    if (const uint32_t result = WriteNewCalibration(); result != 0) {
+        return result;
+    }
+    if (const uint32_t result = Device()->UpdateSensorCalibration(port); result != 0) {
+        return result;
+    }
+    if (const uint32_t result = Device()->RefreshSensorHeader(port); result != 0) {
+        return result;
+    }
+    m_sensor->LogConductivityCalNote(m_standardReferenceTemperature, m_newAlpha);
+    BuildReport();
+    return 0;
+}
+
+uint32_t CCalDataConductivity::RestoreDefaults()
+{
+    std::lock_guard guard(m_engineLock);
+    if (!m_sensor || !Device()) {
+        return kNullArgument;
+    }
+    TWSystem::CDeviceComm& device = *Device();
+    const uint16_t port = SensorPort();
+    uint16_t type = 0;
+    uint32_t result = device.GetDeviceTypeId(type);
+    if (result == 0 && IsMultiparameterSonde(type)) {
+        (result = device.SensorCalModeOn(port)) == 0 && (result = m_sensor->SetCellConstant(1.0f)) == 0 &&
+            (result = m_sensor->SetCellOffset(0.0f)) == 0 && (result = device.UpdateSensorCalibration(port)) == 0;
+        if (result == 0) {
+            TWSystem::CTWUserNote_RestoreFactoryCal_Sensor note;
+            if (note.Create(m_sensor->GetConductivitySensorSerialNumber(), kRestoreKindCalibration) == 0) {
+                WriteUserNoteToActiveLog(device, note);
+            }
+            result = device.SensorCalModeOff(port);
+            return result;
+        }
+    } else if (result == 0) {
+        result = device.RestoreSensorCalDefaults(port);
+        if (result == 0) {
+            return 0;
+        }
+    }
+    device.SensorCalModeOff(port);
+    return result;
+}
+
+bool CCalDataConductivity::PrepareReadings(uint16_t port)
+{
+    if (!EnterCalibrationTimeouts(kCacheTimeoutMs)) {
+        return false;
+    }
+    StartStopwatch();
+    if (!RefreshSensorHeader(port)) {
+        return false;
+    }
+    std::lock_guard guard(m_engineLock);
+    m_collectedReadings = 0;
+    return true;
+}
+
+bool CCalDataConductivity::ReadCycle()
+{
+    const int32_t state = GetState();
+    SCalDataStore specific;
+    SCalDataStore actual;
+    uint32_t result = m_sensor->ReadTemperature(specific.temperature, specific.temperatureStatus,
+                                                specific.temperatureUnit, 0);
+    if (result == 0) {
+        result = m_sensor->ReadConductivityParam(kSpecificConductivity, specific.value, specific.valueStatus,
+                                                 specific.valueUnit, 0);
+    }
+    if (result == 0) {
+        result = m_sensor->ReadConductivityParam(kActualConductivity, actual.value, actual.valueStatus,
+                                                 actual.valueUnit, 0);
+    }
+    if (result != 0) {
+        PostToOwner(WM_CALDATA_ERROR);
+        return false;
+    }
+    ConvertReading(specific.temperature, specific.temperatureUnit, kCelsius);
+    actual.temperature = specific.temperature;
+    actual.temperatureStatus = specific.temperatureStatus;
+    actual.temperatureUnit = specific.temperatureUnit;
+    ConvertReading(specific.value, specific.valueUnit, kMicroSiemensPerCm);
+    ConvertReading(actual.value, actual.valueUnit, kMicroSiemensPerCm);
+    m_allReadings.Append(specific);
+    if (state == kCalStateCollect) {
+        if (actual.valueStatus != kSensorStatusCalibrating) {
+            PostToOwner(WM_CALDATA_ERROR);
+            return false;
+        }
+        m_calibrationHistory.Append(actual);
+        int32_t collected = 0;
+        {
+            std::lock_guard guard(m_engineLock);
+            ComputeCalibration();
+            collected = ++m_collectedReadings;
+        }
+        if (collected >= 5) {
+            PostToOwner(WM_CALDATA_ENOUGHREADINGS);
+        }
+    } else if (state == kCalStateAccept) {
+        SetState(kCalStateHold);
+        PostToOwner(WM_CALDATA_COMMITNOW);
+    }
+    return true;
+}
+
+bool CCalDataConductivity::GetLastReadings(int which, float& value, uint16_t& status, uint16_t& unit,
+                                           float& temperature, uint16_t& temperatureStatus,
+                                           uint16_t& temperatureUnit) const
+{
+    std::lock_guard guard(m_engineLock);
+    const CCalDataHistory* history = which == 0 ? &m_allReadings : which == 1 ? &m_calibrationHistory : nullptr;
+    return history && history->GetLast(kCalDataValue, value, status, unit) >= 0 &&
+           history->GetLast(kCalDataTemperature, temperature, temperatureStatus, temperatureUnit) >= 0;
+}
+
+bool CCalDataConductivity::GetReadingDeltas(int which, float& valueChange, float& temperatureChange) const
+{
+    std::lock_guard guard(m_engineLock);
+    valueChange = (which == 1 ? m_calibrationHistory : m_allReadings).GetDelta(kCalDataValue);
+    temperatureChange = m_calibrationHistory.GetDelta(kCalDataTemperature);
+    return true;
+}
+
+float CCalDataConductivity::GetCurrentCellConstant() const
+{
+    std::lock_guard guard(m_engineLock);
+    return m_currentCellConstant;
+}
+
+float CCalDataConductivity::GetNewCellConstant() const
+{
+    std::lock_guard guard(m_engineLock);
+    return m_newCellConstant;
+}
+
+void CCalDataConductivity::BuildReport()
+{
+    std::lock_guard guard(m_engineLock);
+    CalReport_s report;
+    report.title = u"Conductivity Calibration Report";
+    AppendProbeHeaderLines(report, m_sensor ? m_sensor->GetConductivitySensorSerialNumber() : 0,
+                           m_sensor ? SensorPort() : 0);
+    CWideString description;
+    GetStandardDescription(description);
+    const float meanSpecific = m_allReadings.GetMean(kCalDataValue);
+    const float reference = m_standardReferenceTemperature;
+    report.calibrationPoints.push_back({
+        People(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Standard:", description)),
+        People(FormatTextForPeopleOf(u"\t%-20s\t%0.0f µS/cm @ %0.f° C", u"Stimulus:",
+                                     meanSpecific * m_newCellConstant, reference)),
+        People(FormatTextForPeopleOf(u"\t%-20s\t%0.2f µS/cm @ %0.f° C", u"Response:", meanSpecific, reference)),
+        People(FormatTextForPeopleOf(u"\t%-20s\t%0.2f C", u"Temperature:",
+                                     m_allReadings.GetMean(kCalDataTemperature))),
+        People(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Stability:", StabilityName(GetStability()))),
+    });
+    report.footerLines.push_back(People(FormatTextForPeopleOf(u"%-30s\t%0.2f", u"Cell Constant:", m_newCellConstant)));
+    StoreReport(std::move(report));
+}

@@ -1,0 +1,576 @@
+#include "services/CCalDataPHORP.h"
+
+#include "device/CDeviceComm.h"
+#include "device/Catalogue.h"
+#include "families/ISensor_Interface.h"
+#include "foundation/ResultCodes.h"
+#include "foundation/TextFormat.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr const char16_t* kErrorCaption = u"pHORP Calibration Error";
+constexpr uint16_t kCelsius = 1;
+constexpr uint32_t kRestoreTimeoutMs = 3000;
+constexpr float kKelvinOffset = 273.15f;
+constexpr float kReferenceKelvin = 298.15f;
+
+// One standard buffer: the first 11 breakpoints are compared; the 12th value applies from the 11th
+// breakpoint up.
+struct BufferBlock
+{
+    float lowest;
+    float highest;
+    float breakpoints[12];
+    float values[12];
+};
+constexpr BufferBlock kBufferBlocks[] = {
+    {3.0f,
+     5.0f,
+     {5.0f, 15.0f, 22.5f, 27.5f, 32.5f, 37.5f, 45.0f, 55.0f, 65.0f, 75.0f, 85.0f, 90.0f},
+     {4.01f, 4.00f, 4.00f, 4.00f, 4.01f, 4.01f, 4.03f, 4.06f, 4.09f, 4.13f, 4.16f, 4.22f}},
+    {6.0f,
+     8.0f,
+     {5.0f, 15.0f, 22.5f, 27.5f, 32.5f, 37.5f, 45.0f, 55.0f, 65.0f, 75.0f, 85.0f, 90.0f},
+     {7.12f, 7.06f, 7.02f, 7.00f, 6.99f, 6.98f, 6.97f, 6.97f, 6.98f, 7.01f, 7.04f, 7.09f}},
+    {9.0f,
+     11.0f,
+     {2.5f, 7.5f, 12.5f, 17.5f, 22.5f, 27.5f, 32.5f, 37.5f, 45.0f, 55.0f, 65.0f, 90.0f},
+     {10.20f, 10.16f, 10.12f, 10.08f, 10.04f, 10.00f, 9.96f, 9.92f, 9.88f, 9.80f, 9.80f, 9.80f}},
+};
+constexpr size_t kComparedBreakpoints = 11;
+
+constexpr float kBrisolveBreakpoints[] = {5.0f, 10.0f, 15.0f, 20.0f, 25.0f, 30.0f};
+constexpr float kBrisolveValues[] = {7.10f, 7.04f, 7.03f, 7.02f, 7.00f, 6.98f, 6.97f};
+
+// The value at the first breakpoint strictly above the temperature, else the value after the last.
+float Lookup(const float* breakpoints, size_t compared, const float* values, float temperature)
+{
+    for (size_t i = 0; i < compared; ++i) {
+        if (breakpoints[i] > temperature) {
+            return values[i];
+        }
+    }
+    return values[compared];
+}
+
+float NominalOf(int32_t code)
+{
+    return code == kCalStandardPH4 ? 4.0f : code == kCalStandardPH7 ? 7.0f : 10.0f;
+}
+
+bool InRange(float v, float lowest, float highest)
+{
+    return v >= lowest && v <= highest; // false for NaN
+}
+
+CWideString People(std::u16string text)
+{
+    return CWideString(text.c_str());
+}
+
+} // namespace
+
+CCalDataPHORP::CCalDataPHORP(IHomePollClock* clock) : CCalData(clock, kErrorCaption) {}
+
+CCalDataPHORP::~CCalDataPHORP()
+{
+    EndReadingThread();
+}
+
+float CCalDataPHORP::StandardBufferValue(float nominal, float temperature)
+{
+    for (const BufferBlock& block : kBufferBlocks) {
+        if (nominal >= block.lowest && nominal <= block.highest) {
+            return Lookup(block.breakpoints, kComparedBreakpoints, block.values, temperature);
+        }
+    }
+    return nominal;
+}
+
+float CCalDataPHORP::BrisolvePH7Value(float temperature)
+{
+    return Lookup(kBrisolveBreakpoints, std::size(kBrisolveBreakpoints), kBrisolveValues, temperature);
+}
+
+float CCalDataPHORP::ORPStandardValue(int32_t code, float temperature)
+{
+    switch (code) {
+    case kCalStandardZoBell:
+        return static_cast<float>(static_cast<double>(261.78f) - static_cast<double>(1.3068f) * temperature);
+    case kCalStandardBrisolveORP:
+        return static_cast<float>(static_cast<double>(261.23f) - static_cast<double>(1.5084f) * temperature);
+    default:
+        return kCalNoValue;
+    }
+}
+
+uint32_t CCalDataPHORP::Start(std::shared_ptr<TWSystem::CDeviceComm> device, TWSystem::ISensor_Interface* sensor,
+                              ICalDataOwner* owner)
+{
+    {
+        std::lock_guard guard(m_engineLock);
+        m_sensor = sensor ? sensor->AsPHORP() : nullptr;
+    }
+    StartReadingThread(std::move(device), owner);
+    return 0;
+}
+
+uint16_t CCalDataPHORP::SensorPort()
+{
+    return m_sensor->GetPHORPSensorPort();
+}
+
+uint32_t CCalDataPHORP::Begin()
+{
+    std::lock_guard guard(m_engineLock);
+    m_stepStability.fill(kCalStabilityNone);
+    if (!m_sensor) {
+        return kNullArgument;
+    }
+    if (!HasReadingThread()) {
+        return kInvalidHandle;
+    }
+    if (const uint32_t result = Device()->SensorCalModeOn(SensorPort()); result != 0) {
+        ShowEngineError(u"Failed to set device to calibration mode: %08X", result);
+        return result;
+    }
+    Stop();
+    SetState(kCalStateCollect);
+    return 0;
+}
+
+uint32_t CCalDataPHORP::Hold()
+{
+    std::lock_guard guard(m_engineLock);
+    SetState(kCalStateHold);
+    return 0;
+}
+
+uint32_t CCalDataPHORP::Collect()
+{
+    std::lock_guard guard(m_engineLock);
+    SetState(kCalStateCollect);
+    return 0;
+}
+
+uint32_t CCalDataPHORP::Accept()
+{
+    std::lock_guard guard(m_engineLock);
+    SetState(kCalStateAccept);
+    return 0;
+}
+
+uint32_t CCalDataPHORP::Stop()
+{
+    std::lock_guard engine(m_engineLock);
+    Hold();
+    std::lock_guard base(m_baseLock);
+    m_currentStep = 0;
+    if (m_mode == kModePH) {
+        for (Point& point : m_points) {
+            point.millivolts = 0.0f;
+            point.temperature = 25.0f;
+        }
+        m_slopes.fill(kIdealSlope);
+        m_offsets.fill(7.0f);
+        return 0;
+    }
+    if (m_mode == kModeORP) {
+        m_points[0].millivolts = 0.0f;
+        m_points[0].temperature = 25.0f;
+        m_slopes[0] = 1.0f;
+        m_offsets[0] = 0.0f;
+        return 0;
+    }
+    return kFailure;
+}
+
+uint32_t CCalDataPHORP::ReadCurrentCalibration()
+{
+    return kFailure;
+}
+
+void CCalDataPHORP::SetMode(int32_t mode)
+{
+    std::lock_guard guard(m_engineLock);
+    m_mode = mode;
+}
+
+int32_t CCalDataPHORP::GetMode() const
+{
+    std::lock_guard guard(m_engineLock);
+    return m_mode;
+}
+
+void CCalDataPHORP::SetBufferCount(uint16_t count)
+{
+    std::lock_guard guard(m_engineLock);
+    m_bufferCount = count;
+}
+
+bool CCalDataPHORP::SetBufferCodes(int32_t code1, int32_t code2, int32_t code3)
+{
+    std::lock_guard guard(m_engineLock);
+    m_bufferCodes = {code1, code2, code3};
+    return true;
+}
+
+void CCalDataPHORP::SetBufferTexts(const CWideString& text1, const CWideString& text2, const CWideString& text3)
+{
+    std::lock_guard guard(m_engineLock);
+    m_bufferTexts = {text1, text2, text3};
+}
+
+float CCalDataPHORP::GetBufferValue(uint32_t step, float temperature) const
+{
+    std::lock_guard guard(m_engineLock);
+    if (step >= m_bufferCodes.size()) {
+        return kCalNoValue;
+    }
+    const int32_t code = m_bufferCodes[step];
+    if (m_mode == kModePH) {
+        if (step >= m_bufferCount || code == kCalStandardNone) {
+            return kCalNoValue;
+        }
+        switch (code) {
+        case kCalStandardUserDefined:
+            return CWideString(m_bufferTexts[step]).ToFloat();
+        case kCalStandardPH4:
+        case kCalStandardPH7:
+        case kCalStandardPH10:
+            return StandardBufferValue(NominalOf(code), temperature);
+        case kCalStandardBrisolvePH:
+            return BrisolvePH7Value(temperature);
+        default:
+            return 0.0f;
+        }
+    }
+    if (m_mode == kModeORP && step == 0) {
+        return code == kCalStandardUserDefined ? CWideString(m_bufferTexts[0]).ToFloat()
+                                               : ORPStandardValue(code, temperature);
+    }
+    return kCalNoValue;
+}
+
+bool CCalDataPHORP::GetCurrentBufferText(CWideString& text) const
+{
+    std::lock_guard guard(m_engineLock);
+    if (m_currentStep >= m_bufferCount || m_currentStep >= m_bufferTexts.size()) {
+        return false;
+    }
+    text = m_bufferTexts[m_currentStep];
+    return true;
+}
+
+const CCalDataHistory* CCalDataPHORP::CurrentStepHistory() const
+{
+    return m_currentStep < m_stepHistories.size() ? &m_stepHistories[m_currentStep] : nullptr;
+}
+
+bool CCalDataPHORP::GetLastReadings(int which, float& value, uint16_t& status, uint16_t& unit, float& temperature,
+                                    uint16_t& temperatureStatus, uint16_t& temperatureUnit) const
+{
+    std::lock_guard guard(m_engineLock);
+    const CCalDataHistory* history = nullptr;
+    switch (which) {
+    case 0: history = &m_orpHistory; break;
+    case 1: history = &m_orpCalibrationHistory; break;
+    case 2: history = &m_phHistory; break;
+    case 3: history = &m_phMillivoltHistory; break;
+    case 4: history = CurrentStepHistory(); break;
+    default: break;
+    }
+    return history && history->GetLast(kCalDataValue, value, status, unit) >= 0 &&
+           history->GetLast(kCalDataTemperature, temperature, temperatureStatus, temperatureUnit) >= 0;
+}
+
+bool CCalDataPHORP::GetReadingDeltas(int which, float& valueChange, float& temperatureChange) const
+{
+    std::lock_guard guard(m_engineLock);
+    const CCalDataHistory* history = which == 1 ? &m_orpCalibrationHistory : which == 4 ? CurrentStepHistory() : nullptr;
+    if (!history) {
+        return false;
+    }
+    valueChange = history->GetDelta(kCalDataValue);
+    temperatureChange = history->GetDelta(kCalDataTemperature);
+    return true;
+}
+
+float CCalDataPHORP::GetSlope(int segment) const
+{
+    std::lock_guard guard(m_engineLock);
+    return m_slopes[segment == 1 ? 1 : 0];
+}
+
+float CCalDataPHORP::GetOffset(int segment) const
+{
+    std::lock_guard guard(m_engineLock);
+    return m_offsets[segment == 1 ? 1 : 0];
+}
+
+void CCalDataPHORP::SortPoints()
+{
+    if (m_bufferCount >= 2 && m_points[1].value < m_points[0].value) {
+        std::swap(m_points[0], m_points[1]);
+    }
+    if (m_bufferCount == 3) {
+        if (m_points[2].value <= m_points[1].value) {
+            std::swap(m_points[1], m_points[2]);
+        }
+        if (m_points[1].value <= m_points[0].value) {
+            std::swap(m_points[0], m_points[1]);
+        }
+    }
+}
+
+bool CCalDataPHORP::ComputeCalibration()
+{
+    std::lock_guard guard(m_engineLock);
+    const bool counted = m_mode == kModePH ? m_bufferCount >= 1 && m_bufferCount <= 3
+                                           : m_mode == kModeORP && m_bufferCount == 1;
+    if (!counted) {
+        return false;
+    }
+    for (uint32_t i = 0; i < m_bufferCount; ++i) {
+        const CCalDataHistory& history = m_mode == kModePH ? m_stepHistories[i] : m_orpCalibrationHistory;
+        m_points[i].temperature = history.GetMean(kCalDataTemperature);
+        m_points[i].millivolts = history.GetMean(kCalDataValue);
+        m_points[i].value = GetBufferValue(i, m_points[i].temperature);
+    }
+    if (m_mode == kModeORP) {
+        m_offsets[0] = m_points[0].value - m_slopes[0] * m_points[0].millivolts;
+        return true;
+    }
+    SortPoints();
+    const Point& p1 = m_points[0];
+    const Point& p2 = m_points[1];
+    const Point& p3 = m_points[2];
+    const float k0 = p1.temperature + kKelvinOffset;
+    if (m_bufferCount == 1) {
+        m_slopes[0] = m_slopes[0] * kReferenceKelvin / k0;
+        m_offsets[0] = p1.value - p1.millivolts * m_slopes[0];
+    } else {
+        const float e2 = p2.millivolts * k0 / (p2.temperature + kKelvinOffset);
+        m_slopes[0] = (p1.value - p2.value) / (p1.millivolts - e2);
+        m_offsets[0] = p1.value - p1.millivolts * m_slopes[0];
+    }
+    if (m_bufferCount == 3) {
+        const float e3 = p3.millivolts * (p2.temperature + kKelvinOffset) / (p3.temperature + kKelvinOffset);
+        m_slopes[1] = (p2.value - p3.value) / (p2.millivolts - e3);
+        m_offsets[1] = p2.value - p2.millivolts * m_slopes[1];
+    }
+    // An electrode's slope is negative: a zero slope (two buffers of one value) is no calibration.
+    bool valid = InRange(m_slopes[0], -kCalNoValue, 0.0f) && m_slopes[0] != 0.0f &&
+                 InRange(m_offsets[0], 0.0f, kCalNoValue);
+    if (m_bufferCount == 3) {
+        valid = valid && InRange(m_slopes[1], -kCalNoValue, 0.0f) && m_slopes[1] != 0.0f &&
+                InRange(m_offsets[1], -kCalNoValue, kCalNoValue);
+    }
+    return valid;
+}
+
+uint32_t CCalDataPHORP::WriteNewCalibration()
+{
+    std::lock_guard guard(m_engineLock);
+    uint32_t result = 0;
+    if (m_mode == kModePH) {
+        result = m_sensor->SetPHCalPointCount(m_bufferCount);
+        for (uint16_t i = 0; result == 0 && i < m_bufferCount; ++i) {
+            result = m_sensor->SetPHCalPoint(static_cast<uint16_t>(i + 1),
+                                             {m_points[i].value, m_points[i].millivolts, m_points[i].temperature});
+        }
+        for (uint16_t segment = 1; result == 0 && segment <= 2; ++segment) {
+            result = m_sensor->SetPHCalSlope(segment, m_slopes[segment - 1u]);
+            if (result == 0) {
+                result = m_sensor->SetPHCalOffset(segment, m_offsets[segment - 1u]);
+            }
+        }
+        return result;
+    }
+    if (m_mode == kModeORP) {
+        (result = m_sensor->SetORPCalWord(0)) == 0 &&
+            (result = m_sensor->SetORPCalPoint({m_points[0].value, m_points[0].millivolts, m_points[0].temperature})) == 0 &&
+            (result = m_sensor->SetORPCalSlope(m_slopes[0])) == 0 && (result = m_sensor->SetORPCalOffset(m_offsets[0])) == 0;
+    }
+    return result;
+}
+
+uint32_t CCalDataPHORP::Commit()
+{
+    std::lock_guard guard(m_engineLock);
+    if (!m_sensor || !Device()) {
+        return kNullArgument;
+    }
+    if (!ComputeCalibration()) {
+        return kFailure;
+    }
+    const uint16_t port = SensorPort();
+    if (const uint32_t result = WriteNewCalibration(); result != 0) {
+        return result;
+    }
+    if (const uint32_t result = Device()->UpdateSensorCalibration(port); result != 0) {
+        return result;
+    }
+    if (const uint32_t result = Device()->RefreshSensorHeader(port); result != 0) {
+        return result;
+    }
+    BuildReport();
+    return 0;
+}
+
+uint32_t CCalDataPHORP::RestoreDefaults()
+{
+    if (!m_sensor || !Device()) {
+        return kNullArgument;
+    }
+    const uint16_t port = SensorPort();
+    const std::shared_ptr<CModbusComm> channel = Device()->GetModbusComm();
+    if (!channel) {
+        return kNoInterface;
+    }
+    std::lock_guard guard(m_engineLock);
+    TWSensorPortInfo_s info;
+    if (const uint32_t result = Device()->GetSensorPortInfo(port, info); result != 0) {
+        return result;
+    }
+    return channel->WriteUShortAt(Device()->GetDeviceAddress(), info.commandRegister, kRestoreCommand,
+                                  kRestoreTimeoutMs, Device()->GetRetryCount());
+}
+
+bool CCalDataPHORP::PrepareReadings(uint16_t port)
+{
+    StartStopwatch();
+    {
+        std::lock_guard guard(m_engineLock);
+        m_collectedReadings = 0;
+    }
+    return EnterCalibrationTimeouts(kCacheTimeoutMs) && RefreshSensorHeader(port);
+}
+
+bool CCalDataPHORP::ReadCycle()
+{
+    const int32_t state = GetState();
+    SCalDataStore ph;
+    SCalDataStore orp;
+    SCalDataStore orpCalibration;
+    SCalDataStore millivolts;
+    uint32_t result = m_sensor->ReadTemperature(ph.temperature, ph.temperatureStatus, ph.temperatureUnit, 0);
+    (result == 0) && (result = m_sensor->ReadPH(ph.value, ph.valueStatus, ph.valueUnit, 0)) == 0 &&
+        (result = m_sensor->ReadORP(orp.value, orp.valueStatus, orp.valueUnit, 0)) == 0 &&
+        (result = m_sensor->ReadORP(orpCalibration.value, orpCalibration.valueStatus, orpCalibration.valueUnit, 0)) == 0 &&
+        (result = m_sensor->ReadPHMillivolts(millivolts.value, millivolts.valueStatus, millivolts.valueUnit, 0)) == 0;
+    if (result != 0) {
+        PostToOwner(WM_CALDATA_ERROR);
+        return false;
+    }
+    double celsius = ph.temperature;
+    if (ConvertUnits(ph.temperature, ph.temperatureUnit, celsius, kCelsius)) {
+        ph.temperature = static_cast<float>(celsius);
+    }
+    ph.temperatureUnit = kCelsius;
+    for (SCalDataStore* record : {&orp, &orpCalibration, &millivolts}) {
+        record->temperature = ph.temperature;
+        record->temperatureStatus = ph.temperatureStatus;
+        record->temperatureUnit = ph.temperatureUnit;
+    }
+    m_phHistory.Append(ph);
+    m_phMillivoltHistory.Append(millivolts);
+    m_orpHistory.Append(orp);
+    if (state == kCalStateCollect) {
+        if (orpCalibration.valueStatus != kSensorStatusCalibrating || millivolts.valueStatus != kSensorStatusCalibrating) {
+            PostToOwner(WM_CALDATA_ERROR);
+            return false;
+        }
+        m_orpCalibrationHistory.Append(orpCalibration);
+        std::lock_guard guard(m_engineLock);
+        const CCalDataHistory* graded = nullptr;
+        if (m_mode == kModeORP) {
+            graded = &m_orpCalibrationHistory;
+        } else if (m_mode == kModePH && m_currentStep < m_stepHistories.size()) {
+            m_stepHistories[m_currentStep].Append(millivolts);
+            graded = &m_stepHistories[m_currentStep];
+        }
+        if (graded) {
+            int32_t grade = kCalStabilityNone;
+            if (graded->GetSpread(kCalDataValue, 21) < 1.0f) {
+                grade = kCalStabilityFull;
+            } else if (graded->GetSpread(kCalDataValue, 11) < 5.0f) {
+                grade = kCalStabilityNominal;
+            }
+            SetStability(grade);
+            m_stepStability[std::min<size_t>(m_currentStep, m_stepStability.size() - 1)] = grade;
+            if (++m_collectedReadings >= 5) {
+                PostToOwner(WM_CALDATA_ENOUGHREADINGS);
+            }
+        }
+    } else if (state == kCalStateAccept) {
+        std::lock_guard guard(m_engineLock);
+        ++m_currentStep;
+        CWideString text;
+        SetState(kCalStateHold);
+        if (GetCurrentBufferText(text)) {
+            PostToOwner(WM_CALDATA_STEPSTART);
+            m_collectedReadings = 0;
+        } else {
+            PostToOwner(WM_CALDATA_COMMITNOW);
+        }
+    }
+    return true;
+}
+
+void CCalDataPHORP::BuildReport()
+{
+    std::lock_guard guard(m_engineLock);
+    CalReport_s report;
+    if (m_mode != kModeORP && m_mode != kModePH) {
+        StoreReport(std::move(report));
+        return;
+    }
+    report.title = m_mode == kModePH ? u"pH Calibration Report" : u"ORP Calibration Report";
+    AppendProbeHeaderLines(report, m_sensor ? m_sensor->GetPHORPSensorSerialNumber() : 0, m_sensor ? SensorPort() : 0);
+    auto standardName = [&](uint32_t step) {
+        CWideString name;
+        GetCalibrationStandardName(m_bufferCodes[step], name);
+        return name;
+    };
+    if (m_mode == kModeORP) {
+        const CCalDataHistory& history = m_orpCalibrationHistory;
+        const float temperature = history.GetMean(kCalDataTemperature);
+        report.calibrationPoints.push_back({
+            People(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Standard:", standardName(0))),
+            People(FormatTextForPeopleOf(u"\t%-20s\t%0.2f mV", u"Stimulus:", GetBufferValue(0, temperature))),
+            People(FormatTextForPeopleOf(u"\t%-20s\t%0.2f mV", u"Response:", history.GetMean(kCalDataValue))),
+            People(FormatTextForPeopleOf(u"\t%-20s\t%0.2f C", u"Temperature:", temperature)),
+            People(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Stability:", StabilityName(m_stepStability[0]))),
+        });
+        report.footerLines.push_back(People(FormatTextForPeopleOf(u"%-30s\t%0.3f mV", u"Offset:", m_offsets[0])));
+        StoreReport(std::move(report));
+        return;
+    }
+    for (uint32_t step = 0; step < m_bufferCount && step < m_stepHistories.size(); ++step) {
+        const CCalDataHistory& history = m_stepHistories[step];
+        const float temperature = history.GetMean(kCalDataTemperature);
+        report.calibrationPoints.push_back({
+            People(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Standard:", standardName(step))),
+            People(FormatTextForPeopleOf(u"\t%-20s\t%0.2f pH", u"Stimulus:", GetBufferValue(step, temperature))),
+            People(FormatTextForPeopleOf(u"\t%-20s\t%0.2f mV", u"Response:", history.GetMean(kCalDataValue))),
+            People(FormatTextForPeopleOf(u"\t%-20s\t%0.2f C", u"Temperature:", temperature)),
+            People(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Stability:", StabilityName(m_stepStability[step]))),
+        });
+    }
+    const int segments = m_bufferCount == 3 ? 2 : 1;
+    for (int segment = 0; segment < segments; ++segment) {
+        const float slope = m_slopes[static_cast<size_t>(segment)];
+        const float offset = m_offsets[static_cast<size_t>(segment)];
+        report.footerLines.push_back(People(FormatTextForPeopleOf(u"Line Segment %d", segment + 1)));
+        report.footerLines.push_back(People(FormatTextForPeopleOf(u"\t%-20s\t%.4f pH/mV (%.4f mV/pH)", u"Slope:",
+                                                                  slope, 1.0f / slope)));
+        report.footerLines.push_back(People(FormatTextForPeopleOf(u"\t%-20s\t%.4f pH (%.4f mV)", u"Offset:", offset,
+                                                                  -offset / slope)));
+        report.footerLines.push_back(CWideString(u""));
+    }
+    StoreReport(std::move(report));
+}

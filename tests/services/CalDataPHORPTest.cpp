@@ -1,0 +1,132 @@
+#include "CalEngineFixture.h"
+
+#include "services/CCalDataPHORP.h"
+
+namespace {
+
+// The multi-sensor sonde's pH/ORP sensor: port 4, its block at 43600, pH millivolts its second parameter.
+constexpr uint32_t kPort = 4;
+constexpr uint16_t kBlock = 43600;
+constexpr uint16_t kMillivoltValue = kBlock + 37 + 8;
+constexpr uint16_t kPointCount = kBlock + 117;
+constexpr uint16_t kSlope1 = kBlock + 136;
+
+class PHORPEngineTest : public CalEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        velsim::InstrumentDescription desc = Instrument(18);
+        for (velsim::SensorDescription& sensor : desc.sensors) {
+            for (velsim::ParameterDescription& p : sensor.parameters) {
+                if (p.parameterId == 1) {
+                    p.value = 25.0f;
+                }
+            }
+        }
+        Connect(desc);
+    }
+
+    void StartPH(CCalDataPHORP& engine, uint16_t buffers, int32_t code1, int32_t code2, const CWideString& text2 = {})
+    {
+        engine.SetMode(CCalDataPHORP::kModePH);
+        engine.SetBufferCount(buffers);
+        engine.SetBufferCodes(code1, code2, kCalStandardNone);
+        engine.SetBufferTexts(u"", text2, u"");
+        ASSERT_EQ(engine.Start(device, SensorAt(kPort), &owner), 0u);
+        ASSERT_TRUE(clock.WaitForWaits(1));
+    }
+
+    // Collects five readings at the millivolts and accepts them.
+    void CollectStep(CCalDataPHORP& engine, float millivolts, uint32_t expectedMessage)
+    {
+        SetFloatRegister(kMillivoltValue, millivolts);
+        engine.Collect();
+        Cycles(5);
+        engine.Accept();
+        const size_t before = owner.Count(expectedMessage);
+        NextCycle();
+        EXPECT_EQ(owner.Count(expectedMessage), before + 1);
+    }
+};
+
+TEST_F(PHORPEngineTest, TwoBuffersGiveOneSegmentWrittenInOrderAndReported)
+{
+    CCalDataPHORP engine(&clock);
+    StartPH(engine, 2, kCalStandardPH4, kCalStandardPH7);
+    ASSERT_EQ(engine.Begin(), 0u);
+    CollectStep(engine, 177.5f, WM_CALDATA_STEPSTART);
+    CollectStep(engine, 0.0f, WM_CALDATA_COMMITNOW);
+
+    line->ClearRequests();
+    ASSERT_EQ(engine.Commit(), 0u);
+    EXPECT_NEAR(engine.GetSlope(0), -0.0169014f, 1e-7f);
+    EXPECT_FLOAT_EQ(engine.GetOffset(0), 7.0f);
+    const std::vector<uint16_t> expected{kPointCount,    kBlock + 118,   kBlock + 120,   kBlock + 122,
+                                         kBlock + 124,   kBlock + 126,   kBlock + 128,   kSlope1,
+                                         kBlock + 138,   kBlock + 140,   kBlock + 142,
+                                         velsim::SensorBank::CommandRegisterOf(kPort)};
+    EXPECT_EQ(WrittenRegisters(), expected);
+    EXPECT_EQ(Register(kPointCount), 2u);
+    EXPECT_FLOAT_EQ(FloatRegister(kBlock + 118), 4.0f);
+    EXPECT_FLOAT_EQ(FloatRegister(kBlock + 120), 177.5f);
+    EXPECT_FLOAT_EQ(FloatRegister(kBlock + 124), 7.0f);
+    EXPECT_NEAR(FloatRegister(kSlope1), -0.0169014f, 1e-7f);
+
+    const CalReport_s report = engine.GetReport();
+    EXPECT_EQ(report.title, CWideString(u"pH Calibration Report"));
+    ASSERT_EQ(report.calibrationPoints.size(), 2u);
+    EXPECT_EQ(report.calibrationPoints[0][0], CWideString(u"\tStandard:           \tpH 4"));
+    EXPECT_EQ(report.calibrationPoints[0][2], CWideString(u"\tResponse:           \t177.50 mV"));
+    ASSERT_EQ(report.footerLines.size(), 4u);
+    EXPECT_EQ(report.footerLines[0], CWideString(u"Line Segment 1"));
+    EXPECT_EQ(report.footerLines[1], CWideString(u"\tSlope:              \t-0.0169 pH/mV (-59.1667 mV/pH)"));
+    EXPECT_EQ(report.footerLines[2], CWideString(u"\tOffset:             \t7.0000 pH (414.1667 mV)"));
+}
+
+TEST_F(PHORPEngineTest, OneBufferKeepsTheIdealSlopeAndMovesTheOffset)
+{
+    CCalDataPHORP engine(&clock);
+    StartPH(engine, 1, kCalStandardPH7, kCalStandardNone);
+    ASSERT_EQ(engine.Begin(), 0u);
+    CollectStep(engine, -10.0f, WM_CALDATA_COMMITNOW);
+    ASSERT_EQ(engine.Commit(), 0u);
+    EXPECT_FLOAT_EQ(engine.GetSlope(0), -0.016903313f);
+    EXPECT_FLOAT_EQ(engine.GetOffset(0), 6.830967f);
+}
+
+TEST_F(PHORPEngineTest, TwoBuffersOfOneValueAreNoCalibration)
+{
+    CCalDataPHORP engine(&clock);
+    StartPH(engine, 2, kCalStandardPH7, kCalStandardUserDefined, u"7");
+    ASSERT_EQ(engine.Begin(), 0u);
+    CollectStep(engine, 3.0f, WM_CALDATA_STEPSTART);
+    CollectStep(engine, 1.0f, WM_CALDATA_COMMITNOW);
+    line->ClearRequests();
+    EXPECT_EQ(engine.Commit(), kFailure);
+    EXPECT_TRUE(Writes().empty());
+}
+
+TEST_F(PHORPEngineTest, RestoreWritesTheCommandToThePortsRegisterAndTheCalibrationComesBack)
+{
+    const float before = FloatRegister(kSlope1);
+    SetFloatRegister(kSlope1, -0.02f);
+    CCalDataPHORP engine(&clock);
+    StartPH(engine, 1, kCalStandardPH7, kCalStandardNone);
+    line->ClearRequests();
+    ASSERT_EQ(engine.RestoreDefaults(), 0u);
+    ASSERT_EQ(Writes().size(), 1u);
+    EXPECT_EQ(Writes()[0].reg, velsim::SensorBank::CommandRegisterOf(kPort));
+    EXPECT_EQ(Writes()[0].words, std::vector<uint16_t>{0xE003});
+    EXPECT_EQ(FloatRegister(kSlope1), before);
+}
+
+TEST_F(PHORPEngineTest, TheRestoreModeRefusesToStop)
+{
+    CCalDataPHORP engine(&clock);
+    engine.SetMode(CCalDataPHORP::kModeRestoreDefaults);
+    EXPECT_EQ(engine.Stop(), kFailure);
+    EXPECT_EQ(engine.Begin(), kNullArgument);
+}
+
+} // namespace
