@@ -10,6 +10,7 @@
 #include "foundation/TextConversion.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/TextFormat.h"
+#include "sitedb/UnitsAndTimes.h"
 
 #include <system_error>
 
@@ -251,4 +252,13 @@ void CCalData::AppendProbeHeaderLines(CalReport_s& report, uint32_t sensorSerial
         calibrated = CDeviceTime();
     }
     report.headerLines.push_back(Line(u"Calibration Date:", DateOnly(calibrated)));
+}
+
+void CCalData::ConvertReading(float& value, uint16_t& unit, uint16_t to)
+{
+    double converted = value;
+    if (ConvertUnits(value, unit, converted, to)) {
+        value = static_cast<float>(converted);
+    }
+    unit = to;
 }

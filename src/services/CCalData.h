@@ -94,6 +94,12 @@ public:
     static uint32_t WaitBeforeNextCycle(uint32_t periodMs, uint32_t elapsedMs);
 
 protected:
+    static constexpr uint16_t kCelsius = 1;
+    // The reading converted to the unit; the unit becomes it also when the conversion is not known.
+    static void ConvertReading(float& value, uint16_t& unit, uint16_t to);
+    // A formatted report text as the core string.
+    static CWideString PeopleText(const std::u16string& text) { return CWideString(text.c_str()); }
+
     // A null clock is the system's; the caption titles the engine's error boxes.
     CCalData(IHomePollClock* clock, const char16_t* errorCaption);
 

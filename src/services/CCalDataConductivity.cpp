@@ -12,8 +12,7 @@
 
 namespace {
 
-constexpr const char16_t* kErrorCaption = u"Conductivity Calibration Error";
-constexpr uint16_t kCelsius = 1;
+constexpr const char16_t* kConductivityErrorCaption = u"Conductivity Calibration Error";
 constexpr uint16_t kMicroSiemensPerCm = 65;
 constexpr uint32_t kActualConductivity = 1;
 constexpr uint32_t kSpecificConductivity = 2;
@@ -36,23 +35,9 @@ bool IsMultiparameterSonde(uint16_t deviceType)
     return deviceType == 5 || deviceType == 10;
 }
 
-void ConvertReading(float& value, uint16_t& unit, uint16_t to)
-{
-    double converted = value;
-    if (ConvertUnits(value, unit, converted, to)) {
-        value = static_cast<float>(converted);
-    }
-    unit = to;
-}
-
-CWideString People(std::u16string text)
-{
-    return CWideString(text.c_str());
-}
-
 } // namespace
 
-CCalDataConductivity::CCalDataConductivity(IHomePollClock* clock) : CCalData(clock, kErrorCaption) {}
+CCalDataConductivity::CCalDataConductivity(IHomePollClock* clock) : CCalData(clock, kConductivityErrorCaption) {}
 
 CCalDataConductivity::~CCalDataConductivity()
 {
@@ -461,14 +446,14 @@ void CCalDataConductivity::BuildReport()
     const float meanSpecific = m_allReadings.GetMean(kCalDataValue);
     const float reference = m_standardReferenceTemperature;
     report.calibrationPoints.push_back({
-        People(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Standard:", description)),
-        People(FormatTextForPeopleOf(u"\t%-20s\t%0.0f µS/cm @ %0.f° C", u"Stimulus:",
+        PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Standard:", description)),
+        PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%0.0f µS/cm @ %0.f° C", u"Stimulus:",
                                      meanSpecific * m_newCellConstant, reference)),
-        People(FormatTextForPeopleOf(u"\t%-20s\t%0.2f µS/cm @ %0.f° C", u"Response:", meanSpecific, reference)),
-        People(FormatTextForPeopleOf(u"\t%-20s\t%0.2f C", u"Temperature:",
+        PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%0.2f µS/cm @ %0.f° C", u"Response:", meanSpecific, reference)),
+        PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%0.2f C", u"Temperature:",
                                      m_allReadings.GetMean(kCalDataTemperature))),
-        People(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Stability:", StabilityName(GetStability()))),
+        PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Stability:", StabilityName(GetStability()))),
     });
-    report.footerLines.push_back(People(FormatTextForPeopleOf(u"%-30s\t%0.2f", u"Cell Constant:", m_newCellConstant)));
+    report.footerLines.push_back(PeopleText(FormatTextForPeopleOf(u"%-30s\t%0.2f", u"Cell Constant:", m_newCellConstant)));
     StoreReport(std::move(report));
 }

@@ -11,25 +11,10 @@
 
 namespace {
 
-constexpr const char16_t* kErrorCaption = u"Olvar Calibration Error";
-constexpr uint16_t kCelsius = 1;
+constexpr const char16_t* kOlvarErrorCaption = u"Olvar Calibration Error";
 constexpr uint16_t kMilligramsPerLitre = 117;
 constexpr uint16_t kConcentrationParameter = 1;
 constexpr uint16_t kSaturationParameter = 3;
-
-void ConvertReading(float& value, uint16_t& unit, uint16_t to)
-{
-    double converted = value;
-    if (ConvertUnits(value, unit, converted, to)) {
-        value = static_cast<float>(converted);
-    }
-    unit = to;
-}
-
-CWideString People(std::u16string text)
-{
-    return CWideString(text.c_str());
-}
 
 } // namespace
 
@@ -43,7 +28,7 @@ int32_t CCalDataOlvar::SaturationRunCounter::CountSaturationRun(float change)
     return run1 >= limit1 ? kCalStabilityNominal : kCalStabilityNone;
 }
 
-CCalDataOlvar::CCalDataOlvar(IHomePollClock* clock) : CCalData(clock, kErrorCaption) {}
+CCalDataOlvar::CCalDataOlvar(IHomePollClock* clock) : CCalData(clock, kOlvarErrorCaption) {}
 
 CCalDataOlvar::~CCalDataOlvar()
 {
@@ -394,29 +379,29 @@ void CCalDataOlvar::BuildReport()
     report.title = u"Olvar®-Dissolved Oxygen Calibration Report";
     AppendProbeHeaderLines(report, m_sensor ? m_sensor->GetZephalSensorSerialNumber() : 0, m_sensor ? SensorPort() : 0);
     report.calibrationPoints.push_back({
-        People(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Standard:", u"100% Oxygen Saturation")),
-        People(FormatTextForPeopleOf(u"\t%-20s\t%0.2f mgL", u"Response:", m_meanConcentrations[0])),
-        People(FormatTextForPeopleOf(u"\t%-20s\t%0.2f C", u"Temperature:", m_meanTemperatures[0])),
-        People(FormatTextForPeopleOf(u"\t%-20s\t%0.2f mbar", u"Barometric Pressure:",
+        PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Standard:", u"100% Oxygen Saturation")),
+        PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%0.2f mgL", u"Response:", m_meanConcentrations[0])),
+        PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%0.2f C", u"Temperature:", m_meanTemperatures[0])),
+        PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%0.2f mbar", u"Barometric Pressure:",
                                      m_barometricHistory.GetMean(kCalDataValue))),
-        People(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Stability:", StabilityName(m_pointStability[0]))),
+        PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Stability:", StabilityName(m_pointStability[0]))),
     });
     if (m_pointCount == 2) {
         report.calibrationPoints.push_back({
-            People(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Standard:", u"0% Oxygen Saturation")),
-            People(FormatTextForPeopleOf(u"\t%-20s\t%0.2f mgL", u"Response:", m_meanConcentrations[1])),
-            People(FormatTextForPeopleOf(u"\t%-20s\t%0.2f C", u"Temperature:", m_meanTemperatures[1])),
-            People(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Stability:", StabilityName(m_pointStability[1]))),
+            PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Standard:", u"0% Oxygen Saturation")),
+            PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%0.2f mgL", u"Response:", m_meanConcentrations[1])),
+            PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%0.2f C", u"Temperature:", m_meanTemperatures[1])),
+            PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Stability:", StabilityName(m_pointStability[1]))),
         });
     }
     // A coefficient the probe does not give is shown as not available, never as a made-up number.
     float slope = 0.0f;
     float offset = 0.0f;
     report.footerLines.push_back(m_sensor && m_sensor->GetCalSlope(slope) == 0
-                                     ? People(FormatTextForPeopleOf(u"%-30s\t%0.4f mgL/mgL", u"Slope:", slope))
-                                     : People(FormatTextForPeopleOf(u"%-30s\t%s", u"Slope:", u"#N/A")));
+                                     ? PeopleText(FormatTextForPeopleOf(u"%-30s\t%0.4f mgL/mgL", u"Slope:", slope))
+                                     : PeopleText(FormatTextForPeopleOf(u"%-30s\t%s", u"Slope:", u"#N/A")));
     report.footerLines.push_back(m_sensor && m_sensor->GetCalOffset(offset) == 0
-                                     ? People(FormatTextForPeopleOf(u"%-30s\t%0.4f mgL", u"Offset:", offset))
-                                     : People(FormatTextForPeopleOf(u"%-30s\t%s", u"Offset:", u"#N/A")));
+                                     ? PeopleText(FormatTextForPeopleOf(u"%-30s\t%0.4f mgL", u"Offset:", offset))
+                                     : PeopleText(FormatTextForPeopleOf(u"%-30s\t%s", u"Offset:", u"#N/A")));
     StoreReport(std::move(report));
 }
