@@ -3,6 +3,7 @@
 #include "foundation/CWideString.h"
 #include "foundation/TextConversion.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -59,7 +60,10 @@ struct Spec
 class Formatter
 {
 public:
-    Formatter(std::u16string_view format, std::span<const FormatArg> args) : m_format(format), m_args(args) {}
+    Formatter(std::u16string_view format, std::span<const FormatArg> args, char16_t decimalSign)
+        : m_format(format), m_args(args), m_decimalSign(decimalSign)
+    {
+    }
 
     std::u16string Run()
     {
@@ -209,7 +213,12 @@ private:
         }
         std::string cfmt = "%" + spec.flags + WidthPrecision(spec);
         cfmt.push_back(static_cast<char>(spec.conversion));
+        const size_t first = m_out.size();
         Emit(cfmt, arg->AsDouble());
+        // The C library always writes "." (LC_NUMERIC stays "C"); texts for people take the language's sign.
+        if (m_decimalSign != u'.') {
+            std::replace(m_out.begin() + static_cast<std::ptrdiff_t>(first), m_out.end(), u'.', m_decimalSign);
+        }
         return true;
     }
 
@@ -295,6 +304,7 @@ private:
 
     std::u16string_view m_format;
     std::span<const FormatArg> m_args;
+    char16_t m_decimalSign;
     size_t m_pos = 0;
     size_t m_next = 0;
     std::u16string m_out;
@@ -304,7 +314,12 @@ private:
 
 std::u16string FormatText(std::u16string_view format, std::span<const FormatArg> args)
 {
-    return Formatter(format, args).Run();
+    return Formatter(format, args, GetCrtDecimalSeparator()).Run();
+}
+
+std::u16string FormatDataText(std::u16string_view format, std::span<const FormatArg> args)
+{
+    return Formatter(format, args, u'.').Run();
 }
 
 std::string FormatNarrowText(std::string_view format, std::span<const FormatArg> args)
