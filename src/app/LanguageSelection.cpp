@@ -1,6 +1,7 @@
 #include "app/LanguageSelection.h"
 
 #include "foundation/CWideString.h"
+#include "foundation/DecimalSign.h"
 #include "foundation/MessageStringTable.h"
 #include "foundation/SystemStringTable.h"
 

@@ -1,5 +1,6 @@
 #include "foundation/CWideString.h"
 
+#include "foundation/DecimalSign.h"
 #include "foundation/TextConversion.h"
 #include "foundation/UserLocale.h"
 

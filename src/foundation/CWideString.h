@@ -124,8 +124,5 @@ private:
     char16_t* m_text = nullptr;
 };
 
-// The selected language's decimal sign: what texts for people show between the integer and the fraction,
-// and what ToDouble reads besides ".". The C library's own numeric conventions stay "C" throughout.
+// The decimal separator that the number parser of this process expects (second character of 1.1 in "%g").
 char16_t GetCrtDecimalSeparator();
-// Set when the language is chosen; "." until then.
-void SetCrtDecimalSeparator(char16_t sign);

@@ -1,6 +1,7 @@
 #include "foundation/ParamCfg.h"
 
 #include "foundation/CWideStringArray.h"
+#include "foundation/DecimalSign.h"
 
 #include <array>
 

@@ -1,6 +1,7 @@
 #include "foundation/TextFormat.h"
 
 #include "foundation/CWideString.h"
+#include "foundation/DecimalSign.h"
 #include "foundation/TextConversion.h"
 
 #include <algorithm>

@@ -74,8 +74,7 @@ private:
 
 inline constexpr char16_t kBadConversionText[] = u"<?>";
 
-// Formats a UTF-16 format with the given arguments. The result has no length limit. Floating-point
-// conversions write the selected language's decimal sign (GetCrtDecimalSeparator): texts for people.
+// Formats a UTF-16 format with the given arguments. The result has no length limit.
 std::u16string FormatText(std::u16string_view format, std::span<const FormatArg> args);
 
 template <typename... Args>
@@ -83,17 +82,6 @@ std::u16string FormatTextOf(std::u16string_view format, const Args&... args)
 {
     const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
     return FormatText(format, std::span<const FormatArg>(list, sizeof...(Args)));
-}
-
-// The same for data files (settings, graph and template files, recordings): the decimal sign is always
-// ".", so a file reads back alike in every language.
-std::u16string FormatDataText(std::u16string_view format, std::span<const FormatArg> args);
-
-template <typename... Args>
-std::u16string FormatDataTextOf(std::u16string_view format, const Args&... args)
-{
-    const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
-    return FormatDataText(format, std::span<const FormatArg>(list, sizeof...(Args)));
 }
 
 // The same conventions for a UTF-8 format; the result is UTF-8.

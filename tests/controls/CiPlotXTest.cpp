@@ -5,7 +5,7 @@
 #include "controls/WidgetTexts.h"
 #include "support/TempDir.h"
 #include "support/qt/PdfText.h"
-#include "foundation/CWideString.h"
+#include "foundation/DecimalSign.h"
 
 #include <gtest/gtest.h>
 

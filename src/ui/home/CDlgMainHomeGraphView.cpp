@@ -316,6 +316,8 @@ void CDlgMainHomeGraphView::ConfigureChannels()
         const bool visible = settings && settings->visible;
         m_plot->SetChannelVisible(entry.channel, visible);
         m_plot->SetAxisVisible(Axis::Y, entry.secondIndex, visible);
+        // A hidden channel still takes readings: it keeps no more of them than a shown one.
+        m_plot->SetChannelPointLimit(entry.channel, int(cacheSize));
         if (!visible) {
             continue;
         }
@@ -324,7 +326,6 @@ void CDlgMainHomeGraphView::ConfigureChannels()
         const QColor lineColor = ColorRefToQColor(settings->colour);
         m_plot->SetChannelColor(entry.channel, lineColor);
         m_plot->SetChannelInLegend(entry.channel, true);
-        m_plot->SetChannelPointLimit(entry.channel, int(cacheSize));
         m_plot->SetChannelMarkersVisible(entry.channel, m_graph.dataPoints != 0);
         m_plot->SetAxisLineColor(Axis::Y, entry.secondIndex, lineColor);
         m_plot->SetAxisTitleColor(Axis::Y, entry.secondIndex, lineColor);

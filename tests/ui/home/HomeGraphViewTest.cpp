@@ -134,6 +134,25 @@ TEST_F(HomeGraphViewTest, ReadingsOfTwoParametersFillTheIndexChannelAndOneChanne
     EXPECT_NEAR(Plot().GetAxisMin(Axis::X, 0), COleDateTime(cache[0].cycleTime).GetDate(), 1e-9);
 }
 
+TEST_F(HomeGraphViewTest, AChannelHiddenInTheSettingsKeepsNoMoreThanTheCacheSize)
+{
+    settings.SetCacheSize(3);
+    ChangeDefaultGraph([](CGraphProperties& graph) {
+        if (CGraphChannelProperties* pressure = graph.FindChannelByParameter(2)) {
+            pressure->visible = false;
+        }
+    });
+    ConnectInstrument();
+    MakePanel();
+    Poll(6);
+    const auto& map = View().ChannelMap();
+    ASSERT_EQ(map.size(), 2u);
+    EXPECT_FALSE(Plot().IsChannelVisible(map[1].channel));
+    for (int channel = 0; channel < 3; ++channel) {
+        EXPECT_EQ(Plot().GetPointCount(channel), 3) << channel;
+    }
+}
+
 TEST_F(HomeGraphViewTest, AutoscaleWidensTheAxisByATenthOfTheRangeOnEachSide)
 {
     ConnectInstrument();
