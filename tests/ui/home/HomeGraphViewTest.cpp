@@ -3,6 +3,7 @@
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CiPlotX.h"
 #include "controls/ControlIds.h"
+#include "foundation/MessageStringTable.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/GraphTemplate.h"
 #include "services/ISettings.h"
@@ -211,6 +212,21 @@ TEST_F(HomeGraphViewTest, TitleTokensTakeTheInstrumentsSiteAndSerialNumber)
     View().ResetGraph();
     EXPECT_EQ(Plot().GetTitleText(), "Lake A-000042");
     EXPECT_TRUE(Plot().IsTitleVisible());
+}
+
+TEST_F(HomeGraphViewTest, FrenchTitleTokensExpandInFrench)
+{
+    SelectMessageStringTable(2);
+    ChangeDefaultGraph([](CGraphProperties& graph) { graph.title = u"%Nom de site% / %n\u00b0 de s\u00e9rie% 50%%x%"; });
+    velsim::InstrumentDescription desc = TwoParameterInstrument();
+    desc.device.site = u"Lac B";
+    desc.device.serial = 7;
+    ConnectInstrument(desc);
+    MakePanel();
+    View().ResetGraph();
+    const QString title = Plot().GetTitleText();
+    SelectMessageStringTable(0);
+    EXPECT_EQ(title, QStringLiteral("Lac B / 000007 50%%x%"));
 }
 
 TEST_F(HomeGraphViewTest, AnItemThatHasItsCheckMarkWritesNothing)
