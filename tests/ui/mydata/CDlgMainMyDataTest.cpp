@@ -2,10 +2,15 @@
 
 #include "controls/CRichEditCtrlEx.h"
 #include "controls/CTreeCtrlEx.h"
+#include "controls/CiPlotX.h"
+#include "controls/WidgetTexts.h"
+#include "controls/WindowMessages.h"
+#include "services/GraphTemplate.h"
 #include "services/ILocationMaster.h"
 #include "sitedb/CLocation.h"
 #include "ui/mydata/CDlgMainMyData.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
+#include "ui/mydata/CDlgPanelMyDataViewGraph.h"
 #include "ui/mydata/CDlgPanelMyDataViewTabular.h"
 
 #include <QTest>
@@ -214,6 +219,31 @@ TEST_F(TreeTest, SelectingALogShowsItAndAMissingOneIsReported)
     panel->OnTreeSelectionChanged();
     EXPECT_EQ(panel->RightPane().GetContentKind(), CDlgPanelMyDataRight::kTextContent);
     EXPECT_TRUE(panel->RightPane().TextView()->RichEdit().toPlainText().isEmpty());
+}
+
+TEST_F(TreeTest, ChangedDefaultGraphSettingsRedrawTheLogGraphOnShow)
+{
+    m_settings->SetDataLogViewMode(CDlgPanelMyDataRight::kGraphView);
+    auto panel = MakePanel();
+    panel->RebuildDataTree(true);
+    QTreeWidgetItem* log = panel->FindItemByLabel(QStringLiteral("a.vml"), kNodeLogFile, panel->RootItem());
+    ASSERT_TRUE(log);
+    panel->Tree().setCurrentItem(log);
+    panel->OnTreeSelectionChanged();
+    CiPlotX* plot = panel->RightPane().GraphView()->Plot();
+    ASSERT_TRUE(plot);
+
+    for (const WindowMessage message :
+         {WindowMessage::GraphViewDefaultSettingsChanged, WindowMessage::MyDataGraphViewRefreshRequest}) {
+        const QString title = QStringLiteral("Redrawn %1").arg(int(message));
+        CGraphStackProperties graphs;
+        ASSERT_TRUE(LoadDefaultGraphTemplate(&graphs));
+        graphs.GetGraphAt(0)->title = ToWideString(title);
+        ASSERT_EQ(SaveDefaultGraphTemplate(graphs), 1);
+        ASSERT_TRUE(PostRegisteredMessage(panel.get(), message));
+        QCoreApplication::sendPostedEvents(panel.get());
+        EXPECT_EQ(plot->GetTitleText(), title);
+    }
 }
 
 TEST_F(TreeTest, GettersAnswerByTheSelectedKind)

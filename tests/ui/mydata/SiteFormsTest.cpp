@@ -54,6 +54,37 @@ protected:
     }
 };
 
+// Qt's warnings while it lives.
+class WarningRecorder
+{
+public:
+    WarningRecorder() { s_previous = qInstallMessageHandler(&Record); }
+    ~WarningRecorder() { qInstallMessageHandler(s_previous); }
+    static QStringList& Messages()
+    {
+        static QStringList messages;
+        return messages;
+    }
+
+private:
+    static void Record(QtMsgType, const QMessageLogContext&, const QString& message) { Messages() << message; }
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+TEST_F(SiteFormsTest, ASiteWithoutAPhotoOpensNoFile)
+{
+    AddSite(u"Bare");
+    WarningRecorder warnings;
+    WarningRecorder::Messages().clear();
+    CDlgPanelMyDataViewSite form(nullptr, CDlgPanelMyDataViewSite::kModeExisting, QStringLiteral("Bare"));
+    form.LoadForm();
+    CDlgPanelMyDataViewSite fresh;
+    fresh.LoadForm();
+    for (const QString& message : WarningRecorder::Messages()) {
+        EXPECT_FALSE(message.contains(QStringLiteral("No file name specified"))) << message.toStdString();
+    }
+}
+
 TEST_F(SiteFormsTest, AWesternLongitudeIsStoredEastOf0AndShownAgainAsWest)
 {
     CDlgPanelMyDataViewSite form;
