@@ -947,6 +947,10 @@ bool CGraphSettingsDialogBase::ValidateSettings()
     if (!ranges && !m_form.checkRecordsAfterRanges) {
         return false;
     }
+    // A log's graph shows all its records: its disabled count is not checked.
+    if (!m_displayRecords->isEnabled()) {
+        return ranges;
+    }
     bool number = false;
     const int records = m_displayRecords->text().trimmed().toInt(&number);
     if (!number || records < kMinDisplayRecords || records > kMaxDisplayRecords) {

@@ -50,7 +50,7 @@ inline std::vector<PdfWord> PdfWords(const QString& pdf, PdfPage* firstPage = nu
 {
     const QString html = pdftext_detail::Run({QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     if (firstPage) {
-        const QRegularExpression page(QStringLiteral(R"(<page width="([\d.]+)" height="([\d.]+)")"));
+        const QRegularExpression page(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)")re"));
         if (const auto match = page.match(html); match.hasMatch()) {
             firstPage->width = match.captured(1).toDouble();
             firstPage->height = match.captured(2).toDouble();
@@ -58,7 +58,7 @@ inline std::vector<PdfWord> PdfWords(const QString& pdf, PdfPage* firstPage = nu
     }
     std::vector<PdfWord> words;
     const QRegularExpression word(QStringLiteral(
-        R"(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)"));
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const auto match = it.next();
         QString text = match.captured(5);

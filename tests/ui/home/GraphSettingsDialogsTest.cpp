@@ -188,6 +188,18 @@ TEST_F(GraphSettingsDialogTest, AChangedColourIsWrittenIntoTheLogsGraphFile)
     EXPECT_EQ(graph.displayedRecords, edited.displayedRecords);
 }
 
+TEST_F(GraphSettingsDialogTest, ALogGraphWithAnOutOfRangeRecordCountCanStillBeConfirmed)
+{
+    defaults.GetGraphAt(0)->displayedRecords = 5;
+    CDlgPopupDefaultRealTimeGraphParameterSettings dialog;
+    LogGraphMode(dialog);
+    Control<QLineEdit>(dialog, 1448)->setText(QStringLiteral("5"));
+    Control<QCheckBox>(dialog, 1252)->click(); // legend off: the file is written
+    ClickOk(dialog);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << (BoxTexts().empty() ? "" : BoxTexts()[0]);
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
 TEST_F(GraphSettingsDialogTest, AGraphFileThatCannotBeWrittenKeepsTheDialogOpen)
 {
     std::filesystem::create_directories(GraphFile()); // a folder where the file would go

@@ -3,6 +3,7 @@
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CiPlotX.h"
 #include "controls/ControlIds.h"
+#include "controls/WindowMessages.h"
 #include "foundation/MessageStringTable.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/GraphTemplate.h"
@@ -152,6 +153,37 @@ TEST_F(HomeGraphViewTest, AChannelHiddenInTheSettingsKeepsNoMoreThanTheCacheSize
     for (int channel = 0; channel < 3; ++channel) {
         EXPECT_EQ(Plot().GetPointCount(channel), 3) << channel;
     }
+}
+
+TEST_F(HomeGraphViewTest, AParameterUntickedInGraphConfigurationLeavesTheLiveGraphAtOnce)
+{
+    ConnectInstrument();
+    MakePanel();
+    Poll(3);
+    const auto map = View().ChannelMap();
+    ASSERT_EQ(map.size(), 2u);
+    ASSERT_TRUE(Plot().IsChannelVisible(map[1].channel));
+    const double min = Plot().GetAxisMin(Axis::Y, map[0].secondIndex);
+    const double span = Plot().GetAxisSpan(Axis::Y, map[0].secondIndex);
+    ChangeDefaultGraph([](CGraphProperties& graph) {
+        if (CGraphChannelProperties* pressure = graph.FindChannelByParameter(2)) {
+            pressure->visible = false;
+        }
+    });
+    ASSERT_TRUE(PostRegisteredMessage(panel.get(), WindowMessage::HomeGraphViewRefreshRequest));
+    QCoreApplication::sendPostedEvents(panel.get());
+    EXPECT_FALSE(Plot().IsChannelVisible(map[1].channel));
+    EXPECT_FALSE(Plot().IsAxisVisible(Axis::Y, map[1].secondIndex));
+    EXPECT_TRUE(Plot().IsChannelVisible(map[0].channel));
+    EXPECT_DOUBLE_EQ(Plot().GetAxisMin(Axis::Y, map[0].secondIndex), min);
+    EXPECT_DOUBLE_EQ(Plot().GetAxisSpan(Axis::Y, map[0].secondIndex), span);
+    // What the screen shows: the hidden channel's graph is out of the drawn plot.
+    Plot().CustomPlot()->replot();
+    int drawnGraphs = 0;
+    for (int i = 0; i < Plot().CustomPlot()->graphCount(); ++i) {
+        drawnGraphs += Plot().CustomPlot()->graph(i)->visible() && Plot().CustomPlot()->graph(i)->realVisibility() ? 1 : 0;
+    }
+    EXPECT_EQ(drawnGraphs, 1);
 }
 
 TEST_F(HomeGraphViewTest, AutoscaleWidensTheAxisByATenthOfTheRangeOnEachSide)

@@ -209,6 +209,27 @@ TEST_F(LogGraphViewTest, LogarithmicTimeAxisStartsAtOne)
     EXPECT_DOUBLE_EQ(Plot().GetAxisSpan(Axis::X, 0), (kRows - 1) * kRowSpacing - 1.0);
 }
 
+TEST_F(LogGraphViewTest, TheToolBarsFitGraphKeepsTheViewsFit)
+{
+    for (const uint16_t scale : {uint16_t{0}, uint16_t{1}}) {
+        SCOPED_TRACE(scale);
+        ASSERT_EQ(GetSettingsInterface()->SetElapsedTimeUnits(scale == 0 ? 1 : 2), 1);
+        WriteGraphFile([scale](CGraphProperties& graph) { graph.timeAxisScale = scale; });
+        Show();
+        const double xMin = Plot().GetAxisMin(Axis::X, 0);
+        const double xSpan = Plot().GetAxisSpan(Axis::X, 0);
+        const double yMin = Plot().GetAxisMin(Axis::Y, 0);
+        const double ySpan = Plot().GetAxisSpan(Axis::Y, 0);
+        Plot().SetAxisMin(Axis::Y, 0, -50.0);
+        Plot().SetAxisMin(Axis::X, 0, 2.0);
+        QTest::mouseClick(Button(CDlgStaticGraphToolbar::kFitGraphButtonId), Qt::LeftButton);
+        EXPECT_DOUBLE_EQ(Plot().GetAxisMin(Axis::X, 0), xMin);
+        EXPECT_DOUBLE_EQ(Plot().GetAxisSpan(Axis::X, 0), xSpan);
+        EXPECT_DOUBLE_EQ(Plot().GetAxisMin(Axis::Y, 0), yMin);
+        EXPECT_DOUBLE_EQ(Plot().GetAxisSpan(Axis::Y, 0), ySpan);
+    }
+}
+
 TEST_F(LogGraphViewTest, TitleTokensTakeTheLogsSummary)
 {
     WriteGraphFile([](CGraphProperties& graph) { graph.title = u"%sitename%-%LogName% %SerialNum%"; });
