@@ -162,6 +162,9 @@ TEST_F(LogGraphViewTest, MissingCellsAndCellsWithoutReadingAreGaps)
             if (r == 4) {
                 cells[0].status = LogDataValue::kNoReading;
             }
+            if (r == 6) {
+                cells[2] = {-0.5f, 3}; // a sensor error
+            }
             rows.AddRow(time, cells.data(), r == 3 ? 1u : 3u); // row 3 without its pressure cell
         }
         log.rows = rows;
@@ -171,7 +174,9 @@ TEST_F(LogGraphViewTest, MissingCellsAndCellsWithoutReadingAreGaps)
     EXPECT_TRUE(std::isnan(Plot().GetPointY(pressure, 3)));
     EXPECT_TRUE(std::isnan(Plot().GetPointY(temperature, 4)));
     EXPECT_FLOAT_EQ(float(Plot().GetPointY(pressure, 4)), PressureAt(4));
+    EXPECT_TRUE(std::isnan(Plot().GetPointY(pressure, 6)));
     EXPECT_DOUBLE_EQ(Plot().GetChannelDataMin(temperature), TemperatureAt(0));
+    EXPECT_DOUBLE_EQ(Plot().GetChannelDataMin(pressure), PressureAt(0));
 }
 
 TEST_F(LogGraphViewTest, BaroCalcPressureIsLabelledAsBarometricPressure)
