@@ -159,13 +159,15 @@ std::vector<DefaultSensor> DefaultSensorsOf(uint16_t typeId)
     case Family::Kestiv:
         // Pressure, temperature, head, then the two flow channels, as the flow logger numbers them.
         return {{1, 38, {kPressure, kTemperature, {27, 35, 3.06f}, {28, 209, 1.25f}, {29, 226, 15230.0f}}}};
+    // The optical DO probe: concentration, temperature, then saturation; the pH/ORP port: pH, pH
+    // millivolts, ORP, then temperature - the parameter numbers the program reads them by.
     case Family::Zephal:
-        return {{1, 42, {{20, 117, 8.9f}, {21, 177, 92.4f}, kTemperature}}};
+        return {{1, 42, {{20, 117, 8.9f}, kTemperature, {21, 177, 92.4f}}}};
     case Family::Gravlock:
-        return {{1, 42, {{20, 117, 8.9f}, {21, 177, 92.4f}, kTemperature}},
+        return {{1, 42, {{20, 117, 8.9f}, kTemperature, {21, 177, 92.4f}}},
                 {2, 16, {kPressure, kTemperature, kDepth, {9, 65, 512.0f}, {10, 65, 735.5f}}},
                 {3, 4, {kPressure, kTemperature, kDepth}},
-                {4, 27, {{17, 145, 7.2f}, {19, 162, 215.0f}, kTemperature}}};
+                {4, 27, {{17, 145, 7.2f}, {18, 162, -11.8f}, {19, 162, 215.0f}, kTemperature}}};
     case Family::BlueTooth:
         return {};
     case Family::Plain:
