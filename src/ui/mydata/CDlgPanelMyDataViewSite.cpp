@@ -4,8 +4,8 @@
 #include "controls/ControlIds.h"
 #include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
-#include "controls/WidgetTexts.h"
 #include "controls/WaitCursor.h"
+#include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
 #include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
@@ -15,6 +15,7 @@
 #include "ui/mydata/CDlgPopupSiteImage.h"
 #include "ui/mydata/CDlgPopupSiteNoteList.h"
 #include "ui/mydata/CDlgPopupSiteNotes.h"
+#include "ui/mydata/FormFocus.h"
 #include "ui/mydata/MyDataTreeRequests.h"
 #include "ui/mydata/SiteFormControls.h"
 
@@ -185,7 +186,8 @@ void CDlgPanelMyDataViewSite::UpdateEditState()
         check->setEnabled(false);
         m_controls->EnableCoordinateControls(false);
     }
-    name->setFocus();
+    // A site picked in the tree leaves the keyboard in the tree (Delete deletes the site there).
+    TakeFocusUnlessElsewhere(this, name);
     name->selectAll();
 }
 

@@ -13,6 +13,7 @@
 #include "ui/mydata/CDlgPanelMyDataViewGraph.h"
 #include "ui/mydata/CDlgPanelMyDataViewTabular.h"
 
+#include <QApplication>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
 
@@ -243,6 +244,24 @@ TEST_F(TreeTest, ChangedDefaultGraphSettingsRedrawTheLogGraphOnShow)
         ASSERT_TRUE(PostRegisteredMessage(panel.get(), message));
         QCoreApplication::sendPostedEvents(panel.get());
         EXPECT_EQ(plot->GetTitleText(), title);
+    }
+}
+
+TEST_F(TreeTest, ASiteOrGroupPickedInTheTreeLeavesTheKeyboardInTheTree)
+{
+    auto panel = MakePanel();
+    panel->RebuildDataTree(true);
+    QApplication::setActiveWindow(panel.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    for (const auto& [label, kind] : {std::pair{QStringLiteral("S1"), kNodeSite}, std::pair{QStringLiteral("G"), kNodeSiteGroup}}) {
+        SCOPED_TRACE(label.toStdString());
+        QTreeWidgetItem* item = panel->FindItemByLabel(label, kind, panel->RootItem());
+        ASSERT_TRUE(item);
+        panel->Tree().setFocus();
+        panel->Tree().setCurrentItem(item);
+        panel->OnTreeSelectionChanged();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), &panel->Tree());
     }
 }
 
