@@ -119,6 +119,18 @@ TEST_F(MainFrameTest, MenuTextsComeFromTheMessageTableAndFixedOnesStay)
     EXPECT_TRUE(frame.FindCommand(57634)->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Insert)));
 }
 
+TEST_F(MainFrameTest, HelpTopicsIsEnabledAndSaysWhenTheHelpIsNotInstalled)
+{
+    CMainFrame frame(Services());
+    QAction* help = frame.FindCommand(1021);
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->isEnabled());
+    help->trigger();
+    const auto boxes = m_boxes.Requests();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.ToUtf8(), "Help documentation needs to be installed.");
+}
+
 TEST_F(MainFrameTest, WithoutToolsThereIsNoToolsMenu)
 {
     CMainFrame frame(Services());
