@@ -3,6 +3,8 @@
 // buttons, tabs and column headers whose text is wider than the space the widget gives it. Each finding
 // names the widget, its text and both widths.
 
+#include "controls/CBitmapButtonEx.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QHeaderView>
@@ -104,6 +106,11 @@ inline std::vector<std::string> TextsThatDoNotFit(const QWidget& window)
                                   style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, radio);
             note(radio, radio->text(), indicator + LineWidth(QFontMetrics(radio->font()), Drawn(radio->text())),
                  radio->width());
+        } else if (const auto* bitmap = qobject_cast<const CBitmapButtonEx*>(widget);
+                   bitmap && !bitmap->GetCaption().isEmpty()) {
+            // A caption drawn over the button's image, a few pixels in from its edges.
+            note(bitmap, bitmap->GetCaption(),
+                 QFontMetrics(bitmap->CaptionFont()).horizontalAdvance(bitmap->GetCaption()) + 6, bitmap->width());
         } else if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
             if (button->text().isEmpty()) {
                 continue;
