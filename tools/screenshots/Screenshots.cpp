@@ -24,9 +24,16 @@
 #include "ui/preferences/CDlgPopupSettingsComm.h"
 #include "ui/preferences/CDlgPopupCreateWorkingDirectory.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
+#include "controls/CiPlotX.h"
+#include "foundation/CRegistryKey.h"
+#include "foundation/SystemSettings.h"
+#include "ui/home/CDlgMainHome.h"
+#include "ui/home/CDlgMainHomeGraphView.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPrinter>
+#include <QProcess>
 #include <QTimer>
 
 #include <cstdio>
@@ -53,11 +60,22 @@ public:
         return buttons == kMessageBoxYesNo || buttons == kMessageBoxYesNoCancel ? kMessageBoxIdYes
                                                                                 : kMessageBoxIdOk;
     }
+    // The print prompt answers with a PDF file (home-graph-print.pdf), once one is set.
+    bool ShowPrintDialog(QWidget* /*owner*/, QPrinter& printer) override
+    {
+        if (m_pdfPath.isEmpty()) {
+            return false;
+        }
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_pdfPath);
+        return true;
+    }
+    QString m_pdfPath;
 };
 
 bool Save(QWidget& window, const QDir& folder, const char* name)
 {
-    const QString path = folder.filePath(QString::fromUtf8(name));
+    const QString path = folder.filePath(qEnvironmentVariable("VELMORA_SCREENSHOT_PREFIX") + QString::fromUtf8(name));
     if (!window.grab().save(path)) {
         std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
         return false;
@@ -128,6 +146,42 @@ bool SaveSiteAndConnectionWindows(CVelmoraApp& velmora, QWidget& frame, const QD
     return saved;
 }
 
+// The Home graph printed to a PDF file, and its first page as a picture (pdftoppm of poppler-utils).
+bool SaveHomeGraphPrint(CVelmoraApp& velmora, AnsweringPromptSink& prompts, const QDir& folder)
+{
+    CDlgMainHome* home = velmora.GetMainFrame()->GetActiveView()->HomePanel();
+    if (!home) {
+        return false;
+    }
+    home->SetCurrentView(CDlgMainHome::kGraphView);
+    QApplication::processEvents();
+    prompts.m_pdfPath = folder.filePath(QStringLiteral("home-graph-print.pdf"));
+    const bool printed = home->GraphView().Plot()->Print();
+    prompts.m_pdfPath.clear();
+    if (!printed) {
+        std::fprintf(stderr, "cannot print the Home graph\n");
+        return false;
+    }
+    const int converted = QProcess::execute(
+        QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                     QStringLiteral("-singlefile"), folder.filePath(QStringLiteral("home-graph-print.pdf")),
+                                     folder.filePath(QStringLiteral("home-graph-print"))});
+    std::printf("%s\n", folder.filePath(QStringLiteral("home-graph-print.png")).toLocal8Bit().constData());
+    return converted == 0;
+}
+
+// VELMORA_SCREENSHOT_LOCALE (a locale id, 1031 German) runs the program in that language; the pictures
+// get the prefix VELMORA_SCREENSHOT_PREFIX.
+void TakeLanguageFromEnvironment()
+{
+    bool ok = false;
+    const uint32_t localeId = qEnvironmentVariable("VELMORA_SCREENSHOT_LOCALE").toUInt(&ok);
+    CRegistryKey key;
+    if (ok && key.Create(HKEY_CURRENT_USER, kSystemSettingsKeyPath) == 0) {
+        key.SetDWORDValue(u"LocaleId", localeId);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -139,6 +193,7 @@ int main(int argc, char** argv)
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     InstallBuiltInTextTables();
+    TakeLanguageFromEnvironment();
     AnsweringPromptSink prompts;
     SetPromptSink(&prompts);
     int result = 1;
@@ -185,6 +240,7 @@ int main(int argc, char** argv)
                 }
                 QTimer::singleShot(kHeartbeatWaitMs, [&] {
                     saved = Save(*velmora.GetMainFrame(), folder, "main-window-connected.png") && saved;
+                    saved = SaveHomeGraphPrint(velmora, prompts, folder) && saved;
                     QApplication::exit(saved ? 0 : 1);
                 });
             });
