@@ -64,8 +64,11 @@ TEST_F(ExitWhilePollingTest, HomeStopsItsThreadBeforeTheServicesDisconnect)
     connection.defaultConnection = 1;
     ASSERT_TRUE(GetSettingsInterface()->SetDefaultConnection(connection));
 
-    ASSERT_TRUE(app.GetMainFrame()->GetActiveView()->OnConnect());
-    ASSERT_TRUE(QTest::qWaitFor([] { return CDlgMainHome::IsPollingRunning(); }, 20000));
+    CVelmoraView& view = *app.GetMainFrame()->GetActiveView();
+    ASSERT_TRUE(view.OnConnect());
+    ASSERT_TRUE(view.HomePanel());
+    ASSERT_EQ(view.HomePanel()->StartPolling(), 0u);
+    ASSERT_TRUE(CDlgMainHome::IsPollingRunning());
     app.ExitInstance();
 
     EXPECT_EQ(pollingAtDisconnect.load(), 0);

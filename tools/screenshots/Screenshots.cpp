@@ -238,6 +238,10 @@ int main(int argc, char** argv)
                     QApplication::exit(1);
                     return;
                 }
+                // Home polls meanwhile, so that its graph has readings to print.
+                if (CDlgMainHome* home = frame.GetActiveView()->HomePanel()) {
+                    home->StartPolling();
+                }
                 QTimer::singleShot(kHeartbeatWaitMs, [&] {
                     saved = Save(*velmora.GetMainFrame(), folder, "main-window-connected.png") && saved;
                     saved = SaveHomeGraphPrint(velmora, prompts, folder) && saved;

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QWidget>
 
 #include <algorithm>
