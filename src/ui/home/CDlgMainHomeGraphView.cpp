@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -433,9 +435,19 @@ void CDlgMainHomeGraphView::AutoscaleYAxis(int channel, int axis)
 void CDlgMainHomeGraphView::RefreshGraph()
 {
     const int firstVisible = FirstVisibleSequence();
+    // The value axes keep their ranges until the next reading scales them.
+    std::vector<std::pair<double, double>> ranges;
+    for (const ParamChannelMap_s& entry : m_channelMap) {
+        ranges.emplace_back(m_plot->GetAxisMin(Axis::Y, entry.secondIndex),
+                            m_plot->GetAxisSpan(Axis::Y, entry.secondIndex));
+    }
     LoadSettings();
     m_plot->BeginUpdate();
     ConfigurePlot();
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        m_plot->SetAxisMin(Axis::Y, m_channelMap[i].secondIndex, ranges[i].first);
+        m_plot->SetAxisSpan(Axis::Y, m_channelMap[i].secondIndex, ranges[i].second);
+    }
     ReplayCache(firstVisible);
     m_plot->EndUpdate();
 }
