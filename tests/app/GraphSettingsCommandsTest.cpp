@@ -18,7 +18,7 @@ TEST_F(MainViewTest, AGraphTemplateThatCannotBeWrittenIsReportedByBothCommands)
     // A folder where the template file would go.
     std::filesystem::create_directories(m_workingFolder / "Templates" / "Default Graph Settings.vmgt");
     CVelmoraView& view = View();
-    for (const int command : {kGraphSettings, kRealTimeGraphSettings}) {
+    for (const int command : {ViewCommand::kGraphSettings, ViewCommand::kRealTimeGraphSettings}) {
         SCOPED_TRACE(command);
         ModalDialogDriver<CGraphSettingsDialogBase> ok(
             [](CGraphSettingsDialogBase& dialog) { FindControl<QPushButton>(&dialog, 1)->click(); });
