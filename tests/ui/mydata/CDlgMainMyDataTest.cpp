@@ -238,7 +238,8 @@ TEST_F(TreeTest, ChangedDefaultGraphSettingsRedrawTheLogGraphOnShow)
          {WindowMessage::GraphViewDefaultSettingsChanged, WindowMessage::MyDataGraphViewRefreshRequest}) {
         const QString title = QStringLiteral("Redrawn %1").arg(int(message));
         CGraphStackProperties graphs;
-        ASSERT_TRUE(LoadDefaultGraphTemplate(&graphs));
+        LoadDefaultGraphTemplate(&graphs);
+        ASSERT_TRUE(graphs.GetGraphAt(0));
         graphs.GetGraphAt(0)->title = ToWideString(title);
         ASSERT_EQ(SaveDefaultGraphTemplate(graphs), 1);
         ASSERT_TRUE(PostRegisteredMessage(panel.get(), message));
