@@ -102,6 +102,8 @@ CAboutDlg::CAboutDlg(const SystemFacts& facts, QWidget* parent) : QDialog(parent
     auto* picture = new CImageExt(this);
     SetControlId(picture, kAboutPicture);
     picture->SetBitmapResource(kAboutPictureBitmap);
+    // The layout keeps the picture's own size.
+    picture->setMinimumSize(picture->size());
     picture->SetTransparentColor(QColor(255, 0, 0));
     picture->SetTransparent(true);
     layout->addWidget(picture, 0, 0, 3, 1, Qt::AlignTop);
