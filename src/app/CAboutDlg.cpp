@@ -28,6 +28,8 @@ constexpr uint32_t kNoticeText = 961;
 constexpr uint32_t kSystemInformationTitle = 962;
 constexpr uint32_t kCloseText = 956;
 constexpr uint32_t kVersionSystemText = 10024;
+// Our own drawing of the picture (resources/bitmaps/1813-about-picture.png).
+constexpr int kAboutPictureBitmap = 1813;
 
 CWideString BlankWhenEmpty(const CWideString& text)
 {
@@ -99,6 +101,9 @@ CAboutDlg::CAboutDlg(const SystemFacts& facts, QWidget* parent) : QDialog(parent
 
     auto* picture = new CImageExt(this);
     SetControlId(picture, kAboutPicture);
+    picture->SetBitmapResource(kAboutPictureBitmap);
+    // The layout keeps the picture's own size.
+    picture->setMinimumSize(picture->size());
     picture->SetTransparentColor(QColor(255, 0, 0));
     picture->SetTransparent(true);
     layout->addWidget(picture, 0, 0, 3, 1, Qt::AlignTop);

@@ -6,6 +6,7 @@
 #include "controls/ControlIds.h"
 #include "controls/WidgetTexts.h"
 #include "services/ISettings.h"
+#include "services/ToolsMenuLauncher.h"
 #include "sitedb/MessageTexts.h"
 #include "ui/mydata/CDlgMainMyData.h"
 
@@ -107,9 +108,12 @@ const AcceleratorRow kAccelerators[] = {
 
 // Commands with a handler of their own; the main view takes the menu commands it knows and leaves the
 // others disabled.
+constexpr int kCommandHelpTopics = 1021;
+
 bool IsHandledHere(int commandId)
 {
-    return commandId == kCommandAbout || commandId == kCommandFeedback || commandId == kCommandExit;
+    return commandId == kCommandAbout || commandId == kCommandFeedback || commandId == kCommandExit ||
+           commandId == kCommandHelpTopics;
 }
 
 QString WithoutAmpersands(QString text)
@@ -187,6 +191,7 @@ void CMainFrame::BuildMainMenu()
     connect(FindCommand(kCommandAbout), &QAction::triggered, this, &CMainFrame::aboutRequested);
     connect(FindCommand(kCommandFeedback), &QAction::triggered, this, &CMainFrame::feedbackRequested);
     connect(FindCommand(kCommandExit), &QAction::triggered, this, &QWidget::close);
+    connect(FindCommand(kCommandHelpTopics), &QAction::triggered, this, [] { ShowHelpTopics(); });
 }
 
 void CMainFrame::LocalizeMenu()

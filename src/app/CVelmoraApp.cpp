@@ -194,6 +194,11 @@ void CVelmoraApp::ExitInstance()
     if (GetWorkingFolderHost() == this) {
         SetWorkingFolderHost(nullptr);
     }
+    // The windows go first: Home stops and joins its polling thread, which calls the services. The
+    // heartbeat posts to the notifier of the window, so it ends before both.
+    m_vesk.StopHeartbeat();
+    m_viewNotifier.reset();
+    m_mainFrame.reset();
     if (m_veskInitialized) {
         if (m_vesk.IsConnected()) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -203,8 +208,6 @@ void CVelmoraApp::ExitInstance()
         m_vesk.Uninitialize();
         m_veskInitialized = false;
     }
-    m_viewNotifier.reset();
-    m_mainFrame.reset();
     if (m_servicesCreated) {
         ReleaseSecondaryServices();
         m_servicesCreated = false;

@@ -93,6 +93,10 @@ CVelmoraView::CVelmoraView(const MainViewServices& services, QWidget* parent)
 
 CVelmoraView::~CVelmoraView()
 {
+    // Home's polling thread calls the services: it ends before the line closes.
+    if (m_home) {
+        m_home->StopPolling();
+    }
     m_services.vesk.Disconnect();
     if (GetMainView() == this) {
         SetMainView(nullptr);

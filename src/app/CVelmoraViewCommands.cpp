@@ -25,15 +25,17 @@ constexpr char16_t kTranslationWrittenFormat[] =
     u"Translation file(s) have been created in the translation directory:\n%s";
 constexpr uint32_t kLogNoteNeedsActiveLogText = 664;
 constexpr int kUpdateApplicationId = 10;
+constexpr uint32_t kWriteFailedText = 307;
 
-// The default graph template goes to the dialog; it is saved only when the dialog ends with OK.
-template <typename Dialog> void RunDefaultGraphDialog(Dialog&& dialog)
+// The default graph template goes to the dialog; it is saved only when the dialog ends with OK, and a
+// save that fails says so, as the graph's own Configure does.
+template <typename Dialog> void RunDefaultGraphDialog(QWidget* owner, Dialog&& dialog)
 {
     CGraphStackProperties properties;
     LoadDefaultGraphTemplate(&properties);
     dialog.SetGraphProperties(properties);
-    if (dialog.exec() == QDialog::Accepted) {
-        SaveDefaultGraphTemplate(dialog.GetGraphProperties());
+    if (dialog.exec() == QDialog::Accepted && SaveDefaultGraphTemplate(dialog.GetGraphProperties()) != 1) {
+        ShowBox(owner, MessageText(kWriteFailedText), kMessageBoxIconError);
     }
 }
 
@@ -50,9 +52,9 @@ void CVelmoraView::RunWorkingDirectory()
 void CVelmoraView::RunDefaultGraphSettings(bool realTime)
 {
     if (realTime) {
-        RunDefaultGraphDialog(CDlgPopupDefaultRealTimeGraphParameterSettings(this));
+        RunDefaultGraphDialog(this, CDlgPopupDefaultRealTimeGraphParameterSettings(this));
     } else {
-        RunDefaultGraphDialog(CDlgPopupDefaultGraphParameterSettings(this));
+        RunDefaultGraphDialog(this, CDlgPopupDefaultGraphParameterSettings(this));
     }
 }
 

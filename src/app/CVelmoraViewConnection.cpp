@@ -302,6 +302,10 @@ void CVelmoraView::OnLifelinePacketReceived()
 
 void CVelmoraView::OnDeviceDisconnected()
 {
+    // The heartbeat and Home's polling may both find the line gone: the first notice tells the user.
+    if (!m_services.vesk.IsConnected()) {
+        return;
+    }
     Disconnect();
     ShowBox(this, MessageText(kConnectionLostText), kMessageBoxIconError);
 }

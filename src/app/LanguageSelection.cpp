@@ -1,9 +1,18 @@
 #include "app/LanguageSelection.h"
 
+#include "foundation/CWideString.h"
+#include "foundation/DecimalSign.h"
 #include "foundation/MessageStringTable.h"
 #include "foundation/SystemStringTable.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 #include <clocale>
+#include <memory>
+#include <string_view>
 
 namespace {
 
@@ -21,6 +30,35 @@ constexpr LanguageRow kLanguages[] = {
 };
 
 constexpr char kFallbackLocale[] = "C.UTF-8";
+
+// The language's own names for Qt: "de_DE" of "de_DE.UTF-8"; English for the fallback.
+QLocale QtLocaleForLanguage(int languageIndex)
+{
+    const QString posix = QString::fromLatin1(PosixLocaleForLanguage(languageIndex));
+    if (posix == QLatin1String(kFallbackLocale)) {
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    }
+    return QLocale(posix.section(QLatin1Char('.'), 0, 0));
+}
+
+// Qt's own texts (standard buttons, file, print and colour dialogs) in the language; none for English.
+void InstallQtTranslation(const QLocale& locale, bool english)
+{
+    static std::unique_ptr<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed.get());
+        installed.reset();
+    }
+    if (english || !QCoreApplication::instance()) {
+        return;
+    }
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator.get());
+        installed = std::move(translator);
+    }
+}
 
 } // namespace
 
@@ -44,11 +82,23 @@ const char* PosixLocaleForLanguage(int languageIndex)
     return kFallbackLocale;
 }
 
+QChar DecimalSignForLanguage(int languageIndex)
+{
+    const QString sign = QtLocaleForLanguage(languageIndex).decimalPoint();
+    return sign.size() == 1 ? sign.front() : QLatin1Char('.');
+}
+
 void ApplyLanguage(int languageIndex)
 {
     if (!std::setlocale(LC_ALL, PosixLocaleForLanguage(languageIndex))) {
         std::setlocale(LC_ALL, kFallbackLocale);
     }
+    // Number formatting and parsing in every layer keep the C conventions; the language's decimal sign
+    // reaches texts for people through the formatter alone.
+    std::setlocale(LC_NUMERIC, "C");
+    SetCrtDecimalSeparator(DecimalSignForLanguage(languageIndex).unicode());
+    const QLocale locale = QtLocaleForLanguage(languageIndex);
+    InstallQtTranslation(locale, PosixLocaleForLanguage(languageIndex) == std::string_view(kFallbackLocale));
     SelectMessageStringTable(languageIndex);
     LoadSystemStringOverride(languageIndex);
 }

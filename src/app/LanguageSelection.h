@@ -1,6 +1,8 @@
 #pragma once
 // The language of every text: the stored locale id picks a language index, which sets the C run-time
 // locale and selects the message and system text tables.
+#include <QChar>
+
 #include <cstdint>
 
 // 1041 Japanese 1, 1036 French 2, 2070/1046 Portuguese 3, 3082 Spanish 4, 1031 German 5, 2052 Chinese
@@ -11,6 +13,10 @@ int LanguageIndexForLocaleId(uint32_t localeId);
 // The POSIX locale of a language index ("de_DE.UTF-8"); "C.UTF-8" for English and unknown indexes.
 const char* PosixLocaleForLanguage(int languageIndex);
 
-// Sets the run-time locale (all categories; C.UTF-8 when the language's locale is not installed) and
-// selects both text tables. Runs before anything reads the decimal sign.
+// The decimal sign of a language's numbers ("," for German, "." for English).
+QChar DecimalSignForLanguage(int languageIndex);
+
+// Sets the run-time locale (C.UTF-8 when the language's locale is not installed) except LC_NUMERIC,
+// which stays "C"; sets the decimal sign of texts for people, installs Qt's own translation of the
+// language and selects both text tables. Runs before anything reads the decimal sign.
 void ApplyLanguage(int languageIndex);

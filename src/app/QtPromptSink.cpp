@@ -5,8 +5,12 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QThread>
 
 namespace {
@@ -51,6 +55,43 @@ std::vector<MessageBoxLayout::Button> ButtonsForStyle(uint32_t style)
     }
 }
 
+// The window a box or dialog belongs to: the owner's window, else the one the user works in, so that
+// it opens centred on that window rather than on the screen.
+QWidget* OwnerWindow(QWidget* owner)
+{
+    if (owner) {
+        return owner->window();
+    }
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    if (QWidget* active = QApplication::activeWindow()) {
+        return active;
+    }
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->isWindow() && !top->windowFlags().testFlag(Qt::ToolTip) &&
+            !top->windowFlags().testFlag(Qt::Popup)) {
+            return top;
+        }
+    }
+    return nullptr;
+}
+
+// Room for the whole caption in the title bar: the box is at least as wide as the caption with the
+// window buttons beside it.
+void KeepCaptionWhole(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) {
+        return;
+    }
+    const int titleButtons = 4 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    const int width = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box.windowTitle()) +
+                      titleButtons;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 } // namespace
 
 MessageBoxLayout MessageBoxLayoutForStyle(uint32_t style)
@@ -81,7 +122,7 @@ int QtPromptSink::Show(const MessageBoxRequest& request)
 
 bool QtPromptSink::ShowPrintDialog(QWidget* owner, QPrinter& printer)
 {
-    QPrintDialog dialog(&printer, owner);
+    QPrintDialog dialog(&printer, OwnerWindow(owner));
     // Copies and collation go to the printer; there is nothing to pick pages or a selection from.
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
@@ -91,7 +132,7 @@ bool QtPromptSink::ShowPrintDialog(QWidget* owner, QPrinter& printer)
 
 bool QtPromptSink::ShowColorDialog(QWidget* owner, QColor& color)
 {
-    QColorDialog dialog(color, owner);
+    QColorDialog dialog(color, OwnerWindow(owner));
     if (dialog.exec() != QDialog::Accepted) {
         return false;
     }
@@ -111,7 +152,7 @@ bool QtPromptSink::GetSaveFileName(QWidget* owner, const FilePrompt& prompt, QSt
 
 bool QtPromptSink::RunFileDialog(QWidget* owner, const FilePrompt& prompt, bool save, QString& path)
 {
-    QFileDialog dialog(owner, QString(), prompt.initialPath, prompt.filter);
+    QFileDialog dialog(OwnerWindow(owner), QString(), prompt.initialPath, prompt.filter);
     dialog.setDefaultSuffix(prompt.defaultSuffix);
     if (save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -131,13 +172,13 @@ bool QtPromptSink::RunFileDialog(QWidget* owner, const FilePrompt& prompt, bool 
 QString QtPromptSink::ShowFolderDialog(QWidget* owner, const QString& title, const QString& initialFolder)
 {
     // The full path of the choice shows in the dialog's own path field.
-    return QFileDialog::getExistingDirectory(owner, title, initialFolder, QFileDialog::ShowDirsOnly);
+    return QFileDialog::getExistingDirectory(OwnerWindow(owner), title, initialFolder, QFileDialog::ShowDirsOnly);
 }
 
 int QtPromptSink::ShowOnUserInterfaceThread(const MessageBoxRequest& request)
 {
     const MessageBoxLayout layout = MessageBoxLayoutForStyle(request.style);
-    QMessageBox box(static_cast<QWidget*>(request.owner));
+    QMessageBox box(OwnerWindow(static_cast<QWidget*>(request.owner)));
     box.setIcon(layout.icon);
     box.setWindowTitle(request.caption.IsEmpty() ? QString::fromUtf16(kDefaultPromptCaption)
                                                  : ToQString(request.caption));
@@ -148,6 +189,7 @@ int QtPromptSink::ShowOnUserInterfaceThread(const MessageBoxRequest& request)
     }
     box.setStandardButtons(buttons);
     box.setDefaultButton(layout.buttons[layout.defaultIndex].button);
+    KeepCaptionWhole(box);
     box.exec();
     const QAbstractButton* clicked = box.clickedButton();
     for (const auto& button : layout.buttons) {

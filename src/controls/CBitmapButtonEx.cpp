@@ -2,9 +2,12 @@
 
 #include "controls/BitmapResources.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
+
+#include <algorithm>
 
 CBitmapButtonEx::CBitmapButtonEx(QWidget* parent) : CHoverButton(parent)
 {
@@ -45,6 +48,18 @@ void CBitmapButtonEx::SetCaption(const QString& caption)
     update();
 }
 
+QFont CBitmapButtonEx::CaptionFont() const
+{
+    // A longer name (another language) is drawn smaller rather than cut at the image's edges.
+    constexpr double kSmallestPoints = 6.0;
+    QFont font = this->font();
+    const int room = width() - 2 * m_dpi.ScaleX(3);
+    while (QFontMetrics(font).horizontalAdvance(m_caption) > room && font.pointSizeF() > kSmallestPoints) {
+        font.setPointSizeF(std::max(kSmallestPoints, font.pointSizeF() - 0.5));
+    }
+    return font;
+}
+
 void CBitmapButtonEx::paintEvent(QPaintEvent* event)
 {
     if (m_sets[0][kLookNormal].isNull()) {
@@ -58,6 +73,7 @@ void CBitmapButtonEx::paintEvent(QPaintEvent* event)
     }
     if (!m_caption.isEmpty()) {
         painter.setPen(isEnabled() ? QColor(0, 0, 0) : QColor(126, 126, 126));
+        painter.setFont(CaptionFont());
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_caption);
     }
     if (hasFocus()) {

@@ -28,6 +28,9 @@ public:
     void SetToolTipText(const QString& text, bool activate);
     // Drawn over the bitmap when not empty.
     void SetCaption(const QString& caption);
+    const QString& GetCaption() const { return m_caption; }
+    // The font the caption is drawn in: the button's, made smaller until the caption fits the button.
+    QFont CaptionFont() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -617,6 +617,15 @@ void CTWDialog::showEvent(QShowEvent* event)
 {
     EnsureCreated();
     QDialog::showEvent(event);
+    // Centred again now that the dialog has the size its texts give it: the centring of the
+    // initialisation saw the size before the layout.
+    if (isWindow() && !event->spontaneous()) {
+        if (m_centerOverMainWindow) {
+            CenterOverMainWindow();
+        } else if (m_centerOverParent) {
+            CenterOverParent();
+        }
+    }
     update();
 }
 

@@ -23,11 +23,10 @@ const QString& DigitSet()
     return digits;
 }
 
-// The sign the C runtime prints between the 1s of 1.1, looked up once.
+// The selected language's decimal sign.
 QChar DecimalSign()
 {
-    static const QChar sign(GetCrtDecimalSeparator());
-    return sign;
+    return QChar(GetCrtDecimalSeparator());
 }
 
 bool IsSign(QChar c)

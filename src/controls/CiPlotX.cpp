@@ -1,6 +1,7 @@
 #include "controls/CiPlotX.h"
 
 #include "controls/IPromptSink.h"
+#include "foundation/CWideString.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -20,6 +21,17 @@ constexpr double kUnixEpochDay = 25569.0;
 constexpr double kSecondsPerDay = 86400.0;
 const QString kAllAxes = QStringLiteral("<ALL>");
 
+// Axis numbers are texts for people: the plot's locale writes ".", the language may want another sign.
+QString WithLanguageDecimalSign(QString label, const QLocale& locale)
+{
+    const QChar sign(GetCrtDecimalSeparator());
+    const QString written = locale.decimalPoint();
+    if (written.size() == 1 && written.front() != sign) {
+        label.replace(written.front(), sign);
+    }
+    return label;
+}
+
 // The tickers expose the label they draw, so that callers see what the axis shows.
 class NumberTicker : public QCPAxisTicker
 {
@@ -34,11 +46,20 @@ public:
 protected:
     QString getTickLabel(double tick, const QLocale& locale, QChar format, int precision) override
     {
-        QString label = QCPAxisTicker::getTickLabel(tick, locale, format, precision);
+        QString label = WithLanguageDecimalSign(QCPAxisTicker::getTickLabel(tick, locale, format, precision), locale);
         if (custom) {
             custom(tick, label);
         }
         return label;
+    }
+};
+
+class DecadeTicker : public QCPAxisTickerLog
+{
+protected:
+    QString getTickLabel(double tick, const QLocale& locale, QChar format, int precision) override
+    {
+        return WithLanguageDecimalSign(QCPAxisTickerLog::getTickLabel(tick, locale, format, precision), locale);
     }
 };
 
@@ -92,7 +113,7 @@ struct CiPlotX::AxisState
     bool grid = false;
     QSharedPointer<NumberTicker> numbers = QSharedPointer<NumberTicker>::create();
     QSharedPointer<DateTimeTicker> dates = QSharedPointer<DateTimeTicker>::create();
-    QSharedPointer<QCPAxisTickerLog> decades = QSharedPointer<QCPAxisTickerLog>::create();
+    QSharedPointer<QCPAxisTickerLog> decades = QSharedPointer<DecadeTicker>::create();
     bool logarithmic = false;
 
     bool ShowsDates() const { return labelKind == LabelKind::DateTime; }
@@ -1160,6 +1181,9 @@ bool CiPlotX::Print(bool* printerFailed)
         return false;
     }
     SyncChannelData();
+    // The plot is laid out in screen pixels with its fonts at their point sizes: the page gets the
+    // screen's resolution, so that both come out as on screen (the page stays vector graphics).
+    printer.setResolution(std::max(72, qRound(double(m_plot->logicalDpiY()))));
     QCPPainter painter;
     if (!painter.begin(&printer)) {
         if (printerFailed) {
@@ -1168,12 +1192,9 @@ bool CiPlotX::Print(bool* printerFailed)
         return false;
     }
     painter.setMode(QCPPainter::pmVectorized);
+    painter.setMode(QCPPainter::pmNoCaching);
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const int width = m_plot->width() > 50 ? m_plot->width() : 800;
-    const int height = m_plot->height() > 50 ? m_plot->height() : 600;
-    const double scale = std::min(page.width() / double(width), page.height() / double(height));
-    painter.scale(scale, scale);
-    m_plot->toPainter(&painter, width, height);
+    m_plot->toPainter(&painter, page.width(), page.height());
     return painter.end();
 }
 

@@ -62,8 +62,16 @@ CPopupSkin* CPopupSkin::Apply(QDialog* dialog, CBitmapButtonEx* ok, CBitmapButto
 bool CPopupSkin::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Paint) {
-        QPainter painter(static_cast<QWidget*>(watched));
-        m_dpi.DrawScaledBitmap(0, 0, painter, m_background);
+        auto* dialog = static_cast<QWidget*>(watched);
+        QPainter painter(dialog);
+        const QSize scaled = m_dpi.ScaleSize(m_background.size());
+        if (dialog->width() <= scaled.width() && dialog->height() <= scaled.height()) {
+            m_dpi.DrawScaledBitmap(0, 0, painter, m_background);
+        } else {
+            // A dialog that its texts make larger than the picture: the gradient is stretched over it all.
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawPixmap(dialog->rect(), m_background);
+        }
     }
     return false;
 }

@@ -111,8 +111,13 @@ void SetMenuItemTextById(QMenu* menu, int item, uint32_t textId, bool byPosition
         return;
     }
     QString text = MessageText(textId);
+    // Some tables start an item with a tab: the label comes first, the shortcut after the first tab.
+    while (!text.isEmpty() && (text.front() == u'\t' || text.front() == u' ')) {
+        text.remove(0, 1);
+    }
     if (ellipsis) {
-        text += MessageText(kTextEllipsis);
+        const qsizetype tab = text.indexOf(u'\t');
+        text.insert(tab < 0 ? text.size() : tab, MessageText(kTextEllipsis));
     }
     QAction* action = nullptr;
     if (byPosition) {

@@ -1,9 +1,11 @@
 #include "foundation/CWideString.h"
 
+#include "foundation/DecimalSign.h"
 #include "foundation/TextConversion.h"
 #include "foundation/UserLocale.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
@@ -61,14 +63,18 @@ std::unique_ptr<char16_t[]> WideStrConcatDup(const char16_t* a, const char16_t* 
     return DupView(joined);
 }
 
+namespace {
+std::atomic<char16_t> g_crtDecimalSeparator{u'.'};
+} // namespace
+
 char16_t GetCrtDecimalSeparator()
 {
-    static const char16_t separator = [] {
-        char text[16];
-        std::snprintf(text, sizeof text, "%g", 1.1);
-        return static_cast<char16_t>(static_cast<unsigned char>(text[1]));
-    }();
-    return separator;
+    return g_crtDecimalSeparator.load(std::memory_order_relaxed);
+}
+
+void SetCrtDecimalSeparator(char16_t sign)
+{
+    g_crtDecimalSeparator.store(sign, std::memory_order_relaxed);
 }
 
 CWideString::CWideString(const char16_t* text)
@@ -342,7 +348,7 @@ int64_t ParseDecimal(std::u16string_view text)
     return negative ? static_cast<int64_t>(0 - value) : static_cast<int64_t>(value);
 }
 
-// When the text lacks the parser's separator but holds the user's one exactly once, swap it in.
+// When the text lacks the language's decimal sign but holds the user's one exactly once, swap it in.
 void NormaliseDecimalSeparator(std::u16string& text)
 {
     const char16_t crt = GetCrtDecimalSeparator();
@@ -382,6 +388,8 @@ double CWideString::ToDouble()
     if (text != View()) {
         Adopt(text);
     }
+    // The C library reads "." only (LC_NUMERIC stays "C").
+    std::replace(text.begin(), text.end(), GetCrtDecimalSeparator(), u'.');
     return std::strtod(Utf16ToUtf8(text).c_str(), nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/ParamCfg.h"
 
 #include "foundation/CWideStringArray.h"
+#include "foundation/DecimalSign.h"
 
 #include <array>
 
@@ -56,10 +57,9 @@ bool GetDefaultParamCfg(uint16_t paramId, ParamCfg_s& record)
 
 CWideString FormatParamCfg(const ParamCfg_s& record)
 {
-    CWideString text;
-    text.Format(u"%u;%u;%u;%u;%u;%u;%g", 1u, record.paramId, record.unitId, record.paramRef, record.decimals,
-                record.colour, record.value);
-    return text;
+    // A stored setting: "." in every language.
+    return CWideString(FormatDataTextOf(u"%u;%u;%u;%u;%u;%u;%g", 1u, record.paramId, record.unitId,
+                                        record.paramRef, record.decimals, record.colour, record.value));
 }
 
 bool ParseParamCfg(const char16_t* text, ParamCfg_s& record)

@@ -1,10 +1,10 @@
 #include "foundation/TextFormat.h"
 
 #include "foundation/CWideString.h"
+#include "foundation/DecimalSign.h"
 #include "foundation/TextConversion.h"
 
-#include <atomic>
-#include <clocale>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -47,7 +47,6 @@ std::u16string FormatArg::AsWideText() const
 
 namespace {
 
-std::atomic<char16_t> g_peopleDecimalSign{u'.'};
 
 enum class Size { Default, Char, Short, Long, LongLong };
 
@@ -63,8 +62,7 @@ struct Spec
 class Formatter
 {
 public:
-    // A decimal sign of 0 keeps the C library's.
-    Formatter(std::u16string_view format, std::span<const FormatArg> args, char16_t decimalSign = 0)
+    Formatter(std::u16string_view format, std::span<const FormatArg> args, char16_t decimalSign)
         : m_format(format), m_args(args), m_decimalSign(decimalSign)
     {
     }
@@ -217,15 +215,11 @@ private:
         }
         std::string cfmt = "%" + spec.flags + WidthPrecision(spec);
         cfmt.push_back(static_cast<char>(spec.conversion));
-        const size_t start = m_out.size();
+        const size_t first = m_out.size();
         Emit(cfmt, arg->AsDouble());
-        if (m_decimalSign != 0) {
-            const char16_t point = static_cast<unsigned char>(*std::localeconv()->decimal_point);
-            for (size_t i = start; i < m_out.size(); ++i) {
-                if (m_out[i] == point) {
-                    m_out[i] = m_decimalSign;
-                }
-            }
+        // The C library always writes "." (LC_NUMERIC stays "C"); texts for people take the language's sign.
+        if (m_decimalSign != u'.') {
+            std::replace(m_out.begin() + static_cast<std::ptrdiff_t>(first), m_out.end(), u'.', m_decimalSign);
         }
         return true;
     }
@@ -312,9 +306,9 @@ private:
 
     std::u16string_view m_format;
     std::span<const FormatArg> m_args;
+    char16_t m_decimalSign;
     size_t m_pos = 0;
     size_t m_next = 0;
-    char16_t m_decimalSign = 0;
     std::u16string m_out;
 };
 
@@ -322,25 +316,15 @@ private:
 
 std::u16string FormatText(std::u16string_view format, std::span<const FormatArg> args)
 {
-    return Formatter(format, args).Run();
+    return Formatter(format, args, GetCrtDecimalSeparator()).Run();
+}
+
+std::u16string FormatDataText(std::u16string_view format, std::span<const FormatArg> args)
+{
+    return Formatter(format, args, u'.').Run();
 }
 
 std::string FormatNarrowText(std::string_view format, std::span<const FormatArg> args)
 {
     return Utf16ToUtf8(FormatText(Utf8ToUtf16(format), args));
-}
-
-void SetPeopleDecimalSign(char16_t sign)
-{
-    g_peopleDecimalSign.store(sign != 0 ? sign : u'.');
-}
-
-char16_t GetPeopleDecimalSign()
-{
-    return g_peopleDecimalSign.load();
-}
-
-std::u16string FormatTextForPeople(std::u16string_view format, std::span<const FormatArg> args)
-{
-    return Formatter(format, args, GetPeopleDecimalSign()).Run();
 }

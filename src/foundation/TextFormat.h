@@ -93,19 +93,3 @@ std::string FormatNarrowTextOf(std::string_view format, const Args&... args)
     const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
     return FormatNarrowText(format, std::span<const FormatArg>(list, sizeof...(Args)));
 }
-
-// Texts for people (screen, print, reports) show numbers with the selected language's decimal sign;
-// data files and anything read back keep FormatText's ".". The sign is "." until a language sets it.
-// The C library's numeric conventions are never switched for it. Any thread may call.
-void SetPeopleDecimalSign(char16_t sign);
-char16_t GetPeopleDecimalSign();
-
-// FormatText, with the decimal sign of every floating conversion the people's.
-std::u16string FormatTextForPeople(std::u16string_view format, std::span<const FormatArg> args);
-
-template <typename... Args>
-std::u16string FormatTextForPeopleOf(std::u16string_view format, const Args&... args)
-{
-    const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
-    return FormatTextForPeople(format, std::span<const FormatArg>(list, sizeof...(Args)));
-}

@@ -18,7 +18,7 @@ namespace {
 
 CWideString Line(const char16_t* label, const CWideString& value)
 {
-    return CWideString(FormatTextForPeopleOf(u"%-30s\t%s", label, value).c_str());
+    return CWideString(FormatTextOf(u"%-30s\t%s", label, value).c_str());
 }
 
 CWideString DateOnly(const CDeviceTime& time)

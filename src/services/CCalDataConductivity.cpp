@@ -446,14 +446,14 @@ void CCalDataConductivity::BuildReport()
     const float meanSpecific = m_allReadings.GetMean(kCalDataValue);
     const float reference = m_standardReferenceTemperature;
     report.calibrationPoints.push_back({
-        PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Standard:", description)),
-        PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%0.0f µS/cm @ %0.f° C", u"Stimulus:",
+        PeopleText(FormatTextOf(u"\t%-20s\t%s", u"Standard:", description)),
+        PeopleText(FormatTextOf(u"\t%-20s\t%0.0f µS/cm @ %0.f° C", u"Stimulus:",
                                      meanSpecific * m_newCellConstant, reference)),
-        PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%0.2f µS/cm @ %0.f° C", u"Response:", meanSpecific, reference)),
-        PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%0.2f C", u"Temperature:",
+        PeopleText(FormatTextOf(u"\t%-20s\t%0.2f µS/cm @ %0.f° C", u"Response:", meanSpecific, reference)),
+        PeopleText(FormatTextOf(u"\t%-20s\t%0.2f C", u"Temperature:",
                                      m_allReadings.GetMean(kCalDataTemperature))),
-        PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Stability:", StabilityName(GetStability()))),
+        PeopleText(FormatTextOf(u"\t%-20s\t%s", u"Stability:", StabilityName(GetStability()))),
     });
-    report.footerLines.push_back(PeopleText(FormatTextForPeopleOf(u"%-30s\t%0.2f", u"Cell Constant:", m_newCellConstant)));
+    report.footerLines.push_back(PeopleText(FormatTextOf(u"%-30s\t%0.2f", u"Cell Constant:", m_newCellConstant)));
     StoreReport(std::move(report));
 }

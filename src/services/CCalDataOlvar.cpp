@@ -379,29 +379,29 @@ void CCalDataOlvar::BuildReport()
     report.title = u"Olvar®-Dissolved Oxygen Calibration Report";
     AppendProbeHeaderLines(report, m_sensor ? m_sensor->GetZephalSensorSerialNumber() : 0, m_sensor ? SensorPort() : 0);
     report.calibrationPoints.push_back({
-        PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Standard:", u"100% Oxygen Saturation")),
-        PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%0.2f mgL", u"Response:", m_meanConcentrations[0])),
-        PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%0.2f C", u"Temperature:", m_meanTemperatures[0])),
-        PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%0.2f mbar", u"Barometric Pressure:",
+        PeopleText(FormatTextOf(u"\t%-20s\t%s", u"Standard:", u"100% Oxygen Saturation")),
+        PeopleText(FormatTextOf(u"\t%-20s\t%0.2f mgL", u"Response:", m_meanConcentrations[0])),
+        PeopleText(FormatTextOf(u"\t%-20s\t%0.2f C", u"Temperature:", m_meanTemperatures[0])),
+        PeopleText(FormatTextOf(u"\t%-20s\t%0.2f mbar", u"Barometric Pressure:",
                                      m_barometricHistory.GetMean(kCalDataValue))),
-        PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Stability:", StabilityName(m_pointStability[0]))),
+        PeopleText(FormatTextOf(u"\t%-20s\t%s", u"Stability:", StabilityName(m_pointStability[0]))),
     });
     if (m_pointCount == 2) {
         report.calibrationPoints.push_back({
-            PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Standard:", u"0% Oxygen Saturation")),
-            PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%0.2f mgL", u"Response:", m_meanConcentrations[1])),
-            PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%0.2f C", u"Temperature:", m_meanTemperatures[1])),
-            PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Stability:", StabilityName(m_pointStability[1]))),
+            PeopleText(FormatTextOf(u"\t%-20s\t%s", u"Standard:", u"0% Oxygen Saturation")),
+            PeopleText(FormatTextOf(u"\t%-20s\t%0.2f mgL", u"Response:", m_meanConcentrations[1])),
+            PeopleText(FormatTextOf(u"\t%-20s\t%0.2f C", u"Temperature:", m_meanTemperatures[1])),
+            PeopleText(FormatTextOf(u"\t%-20s\t%s", u"Stability:", StabilityName(m_pointStability[1]))),
         });
     }
     // A coefficient the probe does not give is shown as not available, never as a made-up number.
     float slope = 0.0f;
     float offset = 0.0f;
     report.footerLines.push_back(m_sensor && m_sensor->GetCalSlope(slope) == 0
-                                     ? PeopleText(FormatTextForPeopleOf(u"%-30s\t%0.4f mgL/mgL", u"Slope:", slope))
-                                     : PeopleText(FormatTextForPeopleOf(u"%-30s\t%s", u"Slope:", u"#N/A")));
+                                     ? PeopleText(FormatTextOf(u"%-30s\t%0.4f mgL/mgL", u"Slope:", slope))
+                                     : PeopleText(FormatTextOf(u"%-30s\t%s", u"Slope:", u"#N/A")));
     report.footerLines.push_back(m_sensor && m_sensor->GetCalOffset(offset) == 0
-                                     ? PeopleText(FormatTextForPeopleOf(u"%-30s\t%0.4f mgL", u"Offset:", offset))
-                                     : PeopleText(FormatTextForPeopleOf(u"%-30s\t%s", u"Offset:", u"#N/A")));
+                                     ? PeopleText(FormatTextOf(u"%-30s\t%0.4f mgL", u"Offset:", offset))
+                                     : PeopleText(FormatTextOf(u"%-30s\t%s", u"Offset:", u"#N/A")));
     StoreReport(std::move(report));
 }

@@ -534,13 +534,13 @@ void CCalDataPHORP::BuildReport()
         const CCalDataHistory& history = m_orpCalibrationHistory;
         const float temperature = history.GetMean(kCalDataTemperature);
         report.calibrationPoints.push_back({
-            PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Standard:", standardName(0))),
-            PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%0.2f mV", u"Stimulus:", GetBufferValue(0, temperature))),
-            PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%0.2f mV", u"Response:", history.GetMean(kCalDataValue))),
-            PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%0.2f C", u"Temperature:", temperature)),
-            PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Stability:", StabilityName(m_stepStability[0]))),
+            PeopleText(FormatTextOf(u"\t%-20s\t%s", u"Standard:", standardName(0))),
+            PeopleText(FormatTextOf(u"\t%-20s\t%0.2f mV", u"Stimulus:", GetBufferValue(0, temperature))),
+            PeopleText(FormatTextOf(u"\t%-20s\t%0.2f mV", u"Response:", history.GetMean(kCalDataValue))),
+            PeopleText(FormatTextOf(u"\t%-20s\t%0.2f C", u"Temperature:", temperature)),
+            PeopleText(FormatTextOf(u"\t%-20s\t%s", u"Stability:", StabilityName(m_stepStability[0]))),
         });
-        report.footerLines.push_back(PeopleText(FormatTextForPeopleOf(u"%-30s\t%0.3f mV", u"Offset:", m_offsets[0])));
+        report.footerLines.push_back(PeopleText(FormatTextOf(u"%-30s\t%0.3f mV", u"Offset:", m_offsets[0])));
         StoreReport(std::move(report));
         return;
     }
@@ -548,21 +548,21 @@ void CCalDataPHORP::BuildReport()
         const CCalDataHistory& history = m_stepHistories[step];
         const float temperature = history.GetMean(kCalDataTemperature);
         report.calibrationPoints.push_back({
-            PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Standard:", standardName(step))),
-            PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%0.2f pH", u"Stimulus:", GetBufferValue(step, temperature))),
-            PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%0.2f mV", u"Response:", history.GetMean(kCalDataValue))),
-            PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%0.2f C", u"Temperature:", temperature)),
-            PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%s", u"Stability:", StabilityName(m_stepStability[step]))),
+            PeopleText(FormatTextOf(u"\t%-20s\t%s", u"Standard:", standardName(step))),
+            PeopleText(FormatTextOf(u"\t%-20s\t%0.2f pH", u"Stimulus:", GetBufferValue(step, temperature))),
+            PeopleText(FormatTextOf(u"\t%-20s\t%0.2f mV", u"Response:", history.GetMean(kCalDataValue))),
+            PeopleText(FormatTextOf(u"\t%-20s\t%0.2f C", u"Temperature:", temperature)),
+            PeopleText(FormatTextOf(u"\t%-20s\t%s", u"Stability:", StabilityName(m_stepStability[step]))),
         });
     }
     const int segments = m_bufferCount == 3 ? 2 : 1;
     for (int segment = 0; segment < segments; ++segment) {
         const float slope = m_slopes[static_cast<size_t>(segment)];
         const float offset = m_offsets[static_cast<size_t>(segment)];
-        report.footerLines.push_back(PeopleText(FormatTextForPeopleOf(u"Line Segment %d", segment + 1)));
-        report.footerLines.push_back(PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%.4f pH/mV (%.4f mV/pH)", u"Slope:",
+        report.footerLines.push_back(PeopleText(FormatTextOf(u"Line Segment %d", segment + 1)));
+        report.footerLines.push_back(PeopleText(FormatTextOf(u"\t%-20s\t%.4f pH/mV (%.4f mV/pH)", u"Slope:",
                                                                   slope, 1.0f / slope)));
-        report.footerLines.push_back(PeopleText(FormatTextForPeopleOf(u"\t%-20s\t%.4f pH (%.4f mV)", u"Offset:", offset,
+        report.footerLines.push_back(PeopleText(FormatTextOf(u"\t%-20s\t%.4f pH (%.4f mV)", u"Offset:", offset,
                                                                   -offset / slope)));
         report.footerLines.push_back(CWideString(u""));
     }

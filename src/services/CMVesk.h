@@ -106,6 +106,9 @@ public:
 
     uint32_t StartHeartbeatThread();
     void EnableHeartbeatPolling(bool on) { m_polling = on; }
+    // Ends and joins the heartbeat thread; the line stays open. The program's exit ends it before the
+    // windows (and the notifier it posts to) go.
+    void StopHeartbeat();
     uint32_t GetLastHeartbeatTime(HeartbeatSnapshot_s* out) const;
     uint16_t GetLastDeviceStatus() const;
     // 0 no alarm or warning, 1 warnings only, 2 at least one error.
@@ -293,7 +296,6 @@ private:
     static void ReportFailure(const WrapperRule& rule, uint32_t code);
 
     TWSlaveIdRecord_s SlaveId() const;
-    void StopHeartbeat();
     void HeartbeatThreadProc(IViewNotifier* notifier, uint32_t intervalMs);
     // True when the reading counted as a lost connection or the thread is to end.
     bool ReadHeartbeat(IViewNotifier* notifier);

@@ -118,6 +118,8 @@ int LoadDefaultGraphTemplate(CGraphStackProperties* stack)
     if (!stack) {
         return 0;
     }
+    // Loading adds graphs to the list: a list loaded before would keep its old first graph.
+    *stack = CGraphStackProperties();
     int loaded = settings ? settings->LoadObjectFromFile(DefaultGraphTemplatePath(*settings), *stack) : 0;
     if (!loaded) {
         stack->BuildDefaultGraphs();

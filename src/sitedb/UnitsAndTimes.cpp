@@ -522,7 +522,7 @@ CWideString FormatTraceTimeStamp(const COleDateTime& time)
 bool IsNumericText(bool allowMinus, bool allowDecimal, const CWideString& text)
 {
     static const char16_t localeSeparator = GetUserDecimalSeparator();
-    static const char16_t runtimeSeparator = GetCrtDecimalSeparator();
+    const char16_t runtimeSeparator = GetCrtDecimalSeparator();
     CWideString trimmed = text;
     trimmed.Trim();
     std::u16string_view s = trimmed.View();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QPushButton>
 
 namespace {
@@ -54,6 +55,28 @@ TEST(AboutDialogTest, ShowsTitleVersionAndTheBlockAndClosesWithOk)
     dialog.show();
     close->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST(AboutDialogTest, ThePictureShowsItsDrawingWithTheRedKeyedOut)
+{
+    CAboutDlg dialog(SystemFacts{});
+    dialog.show();
+    auto* picture = FindControl<QWidget>(&dialog, kAboutPicture);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GE(picture->width(), 96);
+    EXPECT_GE(picture->height(), 128);
+    const QImage shown = picture->grab().toImage();
+    int keyPixels = 0;
+    int drawn = 0;
+    for (int y = 0; y < shown.height(); y += 4) {
+        for (int x = 0; x < shown.width(); x += 4) {
+            const QColor c = shown.pixelColor(x, y);
+            keyPixels += c == QColor(255, 0, 0) ? 1 : 0;
+            drawn += c.blue() > c.red() + 60 ? 1 : 0; // the water
+        }
+    }
+    EXPECT_EQ(keyPixels, 0);
+    EXPECT_GT(drawn, 10);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/ToolShortcut.h"
+#include "foundation/MessageStringTable.h"
 #include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ISettings.h"
@@ -117,6 +118,30 @@ TEST_F(MainFrameTest, MenuTextsComeFromTheMessageTableAndFixedOnesStay)
     EXPECT_FALSE(frame.FindCommand(57634)->isEnabled());
     EXPECT_TRUE(frame.FindCommand(57664)->isEnabled());
     EXPECT_TRUE(frame.FindCommand(57634)->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Insert)));
+}
+
+TEST_F(MainFrameTest, RussianMenuItemsKeepTheirLabelBeforeTheShortcut)
+{
+    SelectMessageStringTable(14);
+    CMainFrame frame(Services());
+    const QString cut = frame.FindCommand(57635)->text();
+    const QString properties = frame.FindCommand(1010)->text();
+    SelectMessageStringTable(0);
+    EXPECT_EQ(cut, QStringLiteral("&\u0412\u044b\u0440\u0435\u0437\u0430\u0442\u044c\tCtrl+X"));
+    EXPECT_TRUE(properties.startsWith(QStringLiteral("\u0421\u0432\u043e\u0439\u0441\u0442\u0432\u0430")))
+        << properties.toStdString();
+}
+
+TEST_F(MainFrameTest, HelpTopicsIsEnabledAndSaysWhenTheHelpIsNotInstalled)
+{
+    CMainFrame frame(Services());
+    QAction* help = frame.FindCommand(1021);
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->isEnabled());
+    help->trigger();
+    const auto boxes = m_boxes.Requests();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.ToUtf8(), "Help documentation needs to be installed.");
 }
 
 TEST_F(MainFrameTest, WithoutToolsThereIsNoToolsMenu)

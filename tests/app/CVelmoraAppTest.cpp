@@ -5,6 +5,8 @@
 #include "app/LanguageSelection.h"
 #include "controls/IWorkingFolderHost.h"
 #include "foundation/MessageStringTable.h"
+#include "foundation/TextFormat.h"
+#include "foundation/ParamCfg.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/GraphTemplate.h"
 #include "support/ScopedEnvironment.h"
@@ -13,6 +15,11 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <QCoreApplication>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/file.h>
@@ -119,10 +126,55 @@ TEST_F(AppStartTest, KoreanStartsWithEnglishTexts)
 TEST_F(AppStartTest, GermanSetsTheRunTimeLocaleOrFallsBack)
 {
     ApplyLanguage(5);
-    const std::string locale = std::setlocale(LC_ALL, nullptr);
+    const std::string locale = std::setlocale(LC_CTYPE, nullptr);
     EXPECT_TRUE(locale == "de_DE.UTF-8" || locale == "C.UTF-8") << locale;
     ApplyLanguage(0);
-    EXPECT_EQ(std::string(std::setlocale(LC_ALL, nullptr)), "C.UTF-8");
+    EXPECT_EQ(std::string(std::setlocale(LC_CTYPE, nullptr)), "C.UTF-8");
+}
+
+// Numbers keep the C conventions in every language; the language's sign reaches texts for people only.
+TEST_F(AppStartTest, EveryLanguageKeepsTheCNumbersAndShowsItsOwnDecimalSign)
+{
+    struct Row
+    {
+        int languageIndex;
+        char16_t sign;
+    };
+    for (const Row row : {Row{0, u'.'}, Row{1, u'.'}, Row{2, u','}, Row{5, u','}, Row{6, u'.'}, Row{14, u','}}) {
+        SCOPED_TRACE(row.languageIndex);
+        ApplyLanguage(row.languageIndex);
+        EXPECT_EQ(std::string(std::setlocale(LC_NUMERIC, nullptr)), "C");
+        EXPECT_EQ(GetCrtDecimalSeparator(), row.sign);
+        char written[16];
+        std::snprintf(written, sizeof written, "%.1f", 21.5);
+        EXPECT_STREQ(written, "21.5");
+        EXPECT_EQ(std::strtod("21.5", nullptr), 21.5);
+        const std::u16string shown = FormatTextOf(u"%.1f", 21.5);
+        EXPECT_EQ(shown, std::u16string(u"21") + row.sign + u"5");
+        EXPECT_DOUBLE_EQ(CWideString(shown.c_str()).ToDouble(), 21.5);
+        EXPECT_DOUBLE_EQ(CWideString(u"21.5").ToDouble(), 21.5);
+        // A setting written in this language reads back alike in English.
+        ParamCfg_s record;
+        record.paramId = 1;
+        record.value = 21.5;
+        const CWideString stored = FormatParamCfg(record);
+        EXPECT_NE(stored.View().find(u"21.5"), std::u16string_view::npos) << stored.ToUtf8();
+        ApplyLanguage(0);
+        ParamCfg_s read;
+        ASSERT_TRUE(ParseParamCfg(stored.GetBuffer(), read));
+        EXPECT_DOUBLE_EQ(read.value, 21.5);
+    }
+    ApplyLanguage(0);
+}
+
+TEST_F(AppStartTest, QtsOwnTextsFollowTheLanguage)
+{
+    ApplyLanguage(5);
+    const QString german = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    ApplyLanguage(0);
+    const QString english = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    EXPECT_EQ(german, QStringLiteral("Abbrechen"));
+    EXPECT_EQ(english, QStringLiteral("Cancel"));
 }
 
 TEST_F(AppStartTest, PreviousVersionInTheWorkingFolderShowsTheFivePartBoxAndStillOpens)

@@ -65,6 +65,8 @@ public:
             }
             m_text = box->text();
             m_caption = box->windowTitle();
+            m_parent = box->parentWidget();
+            m_width = box->width();
             m_boxThread = box->thread();
             m_timer.stop();
             box->button(button)->click();
@@ -74,6 +76,8 @@ public:
     QString m_text;
     QString m_caption;
     QThread* m_boxThread = nullptr;
+    QWidget* m_parent = nullptr;
+    int m_width = 0;
 
 private:
     QTimer m_timer;
@@ -109,6 +113,20 @@ TEST(QtPromptSinkTest, OwnCaptionAndNoFromTheUserInterfaceThread)
     EXPECT_EQ(sink.ShowBox(nullptr, "Delete the log?", kMessageBoxYesNo | kMessageBoxIconWarning, "Logging"),
               kMessageBoxIdNo);
     EXPECT_EQ(presser.m_caption, QString("Logging"));
+}
+
+TEST(QtPromptSinkTest, ABoxWithoutOwnerBelongsToTheShownWindowAndKeepsItsCaptionWhole)
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    window.activateWindow();
+    QtPromptSink sink;
+    BoxPresser presser(QMessageBox::Ok);
+    const QString caption = QStringLiteral("Velmora\u00ae 5 Plus - Verbindung zum Ger\u00e4t verloren");
+    EXPECT_EQ(sink.ShowBox(nullptr, "Ok.", kMessageBoxOk, caption), kMessageBoxIdOk);
+    EXPECT_EQ(presser.m_parent, &window);
+    EXPECT_GT(presser.m_width, QFontMetrics(QApplication::font()).horizontalAdvance(caption));
 }
 
 TEST(QtPromptSinkTest, InstalledSinkAnswersTheBoxesOfTheLayersBelow)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFontDatabase>
@@ -45,6 +47,20 @@ TEST(CBitmapButtonExTest, SizesToItsBitmapTimesTheScreenFactor)
     EXPECT_EQ(button.size(), QSize(50, 25));
     const QImage image = Rendered(button);
     EXPECT_EQ(PixelOf(image, 49, 24), kNormalColor);
+}
+
+TEST(CBitmapButtonExTest, ALongCaptionIsDrawnSmallerUntilItFits)
+{
+    CBitmapButtonEx button;
+    button.LoadBitmaps(90001, 90002, 90003, 90004, 0); // 40 by 20
+    button.SetCaption(QStringLiteral("Ger\u00e4teeinrichtung"));
+    const int room = button.width() - 6;
+    ASSERT_GT(QFontMetrics(button.font()).horizontalAdvance(button.GetCaption()), room);
+    const QFont drawn = button.CaptionFont();
+    EXPECT_LT(drawn.pointSizeF(), button.font().pointSizeF());
+    EXPECT_TRUE(QFontMetrics(drawn).horizontalAdvance(button.GetCaption()) <= room || drawn.pointSizeF() <= 6.0);
+    button.SetCaption(QStringLiteral("Go"));
+    EXPECT_EQ(button.CaptionFont().pointSizeF(), button.font().pointSizeF());
 }
 
 TEST(CBitmapButtonExTest, DisabledWinsOverPressedWinsOverHover)

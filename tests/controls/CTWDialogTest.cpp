@@ -233,6 +233,37 @@ TEST(CTWDialogCentringTest, ADialogWithAParentIsCentredOverItAndTakesItsIcon)
     EXPECT_TRUE(orphan.windowIcon().cacheKey() == QApplication::windowIcon().cacheKey());
 }
 
+// A dialog whose initialisation gives it the size of its texts, as the dialogs of the program do.
+class GrowingDialog : public CTWDialog
+{
+public:
+    using CTWDialog::CTWDialog;
+
+protected:
+    bool OnInitDialog() override
+    {
+        CTWDialog::OnInitDialog();
+        setMinimumSize(260, 180);
+        return true;
+    }
+};
+
+TEST(CTWDialogCentringTest, ADialogSizedByItsInitialisationOpensCentredOverItsParent)
+{
+    QWidget parent;
+    parent.setGeometry(100, 100, 400, 300);
+    parent.show();
+    GrowingDialog dialog(&parent);
+    dialog.resize(40, 30);
+    ASSERT_TRUE(dialog.Create(&parent));
+    dialog.show();
+    const QRect parentFrame = parent.frameGeometry();
+    const QRect own = dialog.frameGeometry();
+    EXPECT_GE(own.width(), 260);
+    EXPECT_LE(std::abs(own.center().x() - parentFrame.center().x()), 1);
+    EXPECT_LE(std::abs(own.center().y() - parentFrame.center().y()), 1);
+}
+
 TEST(CTWDialogListTest, EveryLiveDialogIsListed)
 {
     const size_t before = CTWDialog::GetDialogList().size();

@@ -4,6 +4,8 @@
 #include "support/qt/RecordingPromptSink.h"
 #include "controls/WidgetTexts.h"
 #include "support/TempDir.h"
+#include "support/qt/PdfText.h"
+#include "foundation/DecimalSign.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +256,77 @@ TEST_F(PlotTest, PrintGoesToThePrinterThePromptChose)
     EXPECT_TRUE(plot.Print(&failed));
     EXPECT_FALSE(failed);
     EXPECT_GT(QFileInfo(pdf).size(), 0);
+}
+
+TEST_F(PlotTest, PrintedPageShowsTitlesLegendAndAxisNumbersAtTheirScreenSizes)
+{
+    RecordingPromptSink prompts;
+    TempDir folder;
+    const QString pdf = QString::fromStdString((folder.Path() / "graph.pdf").string());
+    prompts.PrintToPdf(pdf);
+    plot.SetTitleText("Well 7 drawdown");
+    plot.SetTitleVisible(true);
+    plot.SetAxisTitle(Axis::Y, 0, "Pressure (PSI)");
+    plot.SetLegendVisible(true);
+    const int first = AddChannelOnY1();
+    plot.SetChannelTitle(first, "Temperature");
+    plot.SetChannelInLegend(first, true);
+    const int second = AddChannelOnY1();
+    plot.SetChannelTitle(second, "Conductivity");
+    plot.SetChannelInLegend(second, true);
+    for (int i = 0; i < 10; ++i) {
+        plot.AddPoint(first, i, 10 + i);
+        plot.AddPoint(second, i, 20 - i);
+    }
+    ASSERT_TRUE(plot.Print());
+
+    const QString text = PdfLayoutText(pdf);
+    for (const char* expected : {"Well 7 drawdown", "Pressure (PSI)", "Temperature", "Conductivity"}) {
+        EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n" << text.toStdString();
+    }
+    // A tick number is as tall on paper as its font is on screen, in points.
+    PdfPage page;
+    const std::vector<PdfWord> words = PdfWords(pdf, &page);
+    const double screenPoints = plot.CustomPlot()->yAxis->tickLabelFont().pointSizeF();
+    ASSERT_GT(screenPoints, 0);
+    int numbers = 0;
+    double right = 0;
+    double bottom = 0;
+    for (const PdfWord& word : words) {
+        right = std::max(right, word.xMax);
+        bottom = std::max(bottom, word.yMax);
+        bool isNumber = false;
+        word.text.toDouble(&isNumber);
+        if (isNumber) {
+            ++numbers;
+            EXPECT_LT(word.Height(), 2 * screenPoints) << word.text.toStdString();
+            EXPECT_GT(word.Height(), screenPoints / 2) << word.text.toStdString();
+        }
+    }
+    EXPECT_GT(numbers, 4);
+    // The plot fills the printable area: its texts reach past the middle of the page both ways.
+    EXPECT_GT(right, page.width * 0.7);
+    EXPECT_GT(bottom, page.height * 0.7);
+}
+
+TEST_F(PlotTest, AxisNumbersWriteTheLanguagesDecimalSign)
+{
+    plot.SetAxisMin(Axis::Y, 0, 0.0);
+    plot.SetAxisSpan(Axis::Y, 0, 1.0);
+    SetCrtDecimalSeparator(u',');
+    Replot();
+    QVector<QString> labels;
+    for (QCPAxis* axis : plot.CustomPlot()->axisRect()->axes(QCPAxis::atLeft | QCPAxis::atRight)) {
+        labels += axis->tickVectorLabels();
+    }
+    SetCrtDecimalSeparator(u'.');
+    ASSERT_FALSE(labels.isEmpty());
+    bool anyComma = false;
+    for (const QString& text : labels) {
+        EXPECT_FALSE(text.contains(QLatin1Char('.'))) << text.toStdString();
+        anyComma = anyComma || text.contains(QLatin1Char(','));
+    }
+    EXPECT_TRUE(anyComma);
 }
 
 TEST_F(PlotTest, BackgroundAndPlotAreaShowTheirColours)

@@ -143,4 +143,19 @@ TEST(PopupSkinTest, SkinsButtonsBannerLabelsAndBackground)
     EXPECT_EQ(shown.pixelColor(ok->x() + 1, ok->y() + 1), LoadBitmapResource(396).toImage().pixelColor(1, 1));
 }
 
+TEST(PopupSkinTest, ABackgroundFillsADialogLargerThanItsPicture)
+{
+    ScopedScreenDpi dpi(96, 96);
+    QDialog dialog;
+    dialog.resize(900, 700);
+    ASSERT_TRUE(CPopupSkin::Apply(&dialog, nullptr, nullptr, nullptr));
+    const QImage background = LoadBitmapResource(251).toImage();
+    const QImage shown = Rendered(dialog);
+    const QColor corner = background.pixelColor(background.width() - 1, background.height() - 1);
+    const QColor far = shown.pixelColor(890, 690);
+    EXPECT_LE(std::abs(far.red() - corner.red()) + std::abs(far.green() - corner.green()) +
+                  std::abs(far.blue() - corner.blue()),
+              6);
+}
+
 } // namespace

@@ -274,6 +274,22 @@ TEST_F(SondeSensors, ANewSpecificGravityIsNotedInARunningLog)
 
 // pH/ORP -----------------------------------------------------------------------------------------------
 
+// The test instrument's defaults list each port's parameters by the numbers the program reads.
+TEST_F(SondeSensors, TheDefaultPortsNumberTheirParametersAsTheProgramReadsThem)
+{
+    const struct
+    {
+        uint32_t port;
+        uint16_t parameter;
+        uint16_t parameterId;
+    } expected[] = {{1, 1, 20}, {1, 2, 1}, {1, 3, 21}, {4, 1, 17}, {4, 2, 18}, {4, 3, 19}, {4, 4, 1}};
+    for (const auto& row : expected) {
+        uint16_t id = 0;
+        ASSERT_EQ(device->GetSensorParameterId(row.port, row.parameter, id), 0u) << row.port << "/" << row.parameter;
+        EXPECT_EQ(id, row.parameterId) << row.port << "/" << row.parameter;
+    }
+}
+
 TEST_F(SondeSensors, PHPointsAndSegmentsLieInTheirTables)
 {
     CPHORPSensor* ph = sonde->GetPhOrpSensor();

@@ -2,6 +2,7 @@
 
 #include "services/CCalDataConductivity.h"
 
+#include "foundation/DecimalSign.h"
 #include "foundation/TextFormat.h"
 
 #include <cstdio>
@@ -94,9 +95,9 @@ TEST_F(ConductivityEngineTest, CollectsGradesCommitsTheCellConstantAndRestoresTh
         EXPECT_EQ(report.headerLines[1], CWideString(u"Probe Serial Number:          \t100001"));
 
         // German: the report's numbers carry the comma; the C library keeps its point.
-        SetPeopleDecimalSign(u',');
+        SetCrtDecimalSeparator(u',');
         engine.BuildReport();
-        SetPeopleDecimalSign(u'.');
+        SetCrtDecimalSeparator(u'.');
         EXPECT_EQ(engine.GetReport().footerLines[0], CWideString(u"Cell Constant:                \t1,01"));
         char text[16];
         std::snprintf(text, sizeof text, "%g", 1.5);

@@ -4,6 +4,7 @@
 #include "services/CCalDataPHORP.h"
 #include "services/CalStandardNameTable.h"
 
+#include "foundation/DecimalSign.h"
 #include "foundation/TextFormat.h"
 
 #include <gtest/gtest.h>
@@ -85,11 +86,11 @@ TEST(CalStandardNameTest, GivesTheFirstNameOfAnIdAndNothingForAnUnknownOne)
 
 TEST(PeopleNumbersTest, OnlyTheTextsForPeopleTakeTheLanguagesDecimalSign)
 {
-    SetPeopleDecimalSign(u',');
-    EXPECT_EQ(FormatTextForPeopleOf(u"%0.2f mV %d", 229.11f, 3), u"229,11 mV 3");
-    EXPECT_EQ(FormatTextOf(u"%0.2f", 229.11f), u"229.11");
-    SetPeopleDecimalSign(u'.');
-    EXPECT_EQ(FormatTextForPeopleOf(u"%.4f", -0.0169014f), u"-0.0169");
+    SetCrtDecimalSeparator(u',');
+    EXPECT_EQ(FormatTextOf(u"%0.2f mV %d", 229.11f, 3), u"229,11 mV 3");
+    EXPECT_EQ(FormatDataTextOf(u"%0.2f", 229.11f), u"229.11");
+    SetCrtDecimalSeparator(u'.');
+    EXPECT_EQ(FormatTextOf(u"%.4f", -0.0169014f), u"-0.0169");
 }
 
 struct BufferCase

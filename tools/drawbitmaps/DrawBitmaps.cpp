@@ -757,6 +757,35 @@ void DrawDeviceStatusLamps()
     }
 }
 
+// The About box's picture 1813: a logger hanging in a well under a level line, on the red colour key.
+void DrawAboutPicture()
+{
+    QImage image = Blank(96, 128, QColor(255, 0, 0));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // The well casing and the water in it.
+    painter.fillRect(QRect(28, 8, 40, 116), QColor(120, 126, 136));
+    painter.fillRect(QRect(32, 8, 32, 112), QColor(236, 240, 246));
+    QLinearGradient water(0, 44, 0, 120);
+    water.setColorAt(0, QColor(120, 180, 240));
+    water.setColorAt(1, QColor(20, 80, 170));
+    painter.fillRect(QRect(32, 44, 32, 76), water);
+    painter.setPen(QPen(QColor(255, 255, 255), 1));
+    for (int x = 33; x < 63; x += 6) {
+        painter.drawLine(x, 46, x + 3, 46);
+    }
+    // The cable and the logger.
+    painter.setPen(QPen(QColor(30, 30, 30), 1));
+    painter.drawLine(48, 2, 48, 78);
+    painter.fillRect(QRect(43, 78, 11, 30), QColor(60, 64, 72));
+    painter.fillRect(QRect(45, 80, 7, 4), QColor(0, 200, 120));
+    painter.fillRect(QRect(44, 104, 9, 4), QColor(200, 200, 200));
+    // The ground.
+    painter.fillRect(QRect(0, 8, 28, 6), QColor(130, 96, 60));
+    painter.fillRect(QRect(68, 8, 28, 6), QColor(130, 96, 60));
+    Save(image, "resources/bitmaps", "1813-about-picture");
+}
+
 void DrawTestImages()
 {
     const char* folder = "tests/controls/bitmaps";
@@ -823,6 +852,7 @@ int main(int argc, char** argv)
     DrawDeviceStatusLamps();
     DrawTestImages();
     DrawMoveIcons();
+    DrawAboutPicture();
     const bool loggingDrawn = DrawLoggingBitmaps(g_root);
     return DrawMainViewBitmaps(g_root) && loggingDrawn ? 0 : 1;
 }

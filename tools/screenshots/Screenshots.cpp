@@ -40,9 +40,16 @@
 #include "ui/setup/CDlgPopupSetupAnalog.h"
 #include "ui/setup/CDlgPopupSetupSDI12.h"
 #include "ui/setup/CDlgSearchForDevice.h"
+#include "controls/CiPlotX.h"
+#include "foundation/CRegistryKey.h"
+#include "foundation/SystemSettings.h"
+#include "ui/home/CDlgMainHome.h"
+#include "ui/home/CDlgMainHomeGraphView.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPrinter>
+#include <QProcess>
 #include <QTimer>
 
 #include <cstdio>
@@ -69,11 +76,22 @@ public:
         return buttons == kMessageBoxYesNo || buttons == kMessageBoxYesNoCancel ? kMessageBoxIdYes
                                                                                 : kMessageBoxIdOk;
     }
+    // The print prompt answers with a PDF file (home-graph-print.pdf), once one is set.
+    bool ShowPrintDialog(QWidget* /*owner*/, QPrinter& printer) override
+    {
+        if (m_pdfPath.isEmpty()) {
+            return false;
+        }
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_pdfPath);
+        return true;
+    }
+    QString m_pdfPath;
 };
 
 bool Save(QWidget& window, const QDir& folder, const char* name)
 {
-    const QString path = folder.filePath(QString::fromUtf8(name));
+    const QString path = folder.filePath(qEnvironmentVariable("VELMORA_SCREENSHOT_PREFIX") + QString::fromUtf8(name));
     if (!window.grab().save(path)) {
         std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
         return false;
@@ -202,6 +220,42 @@ bool SaveDeviceSetupWindows(CVelmoraApp& velmora, CMainFrame& frame, const QDir&
     return saved;
 }
 
+// The Home graph printed to a PDF file, and its first page as a picture (pdftoppm of poppler-utils).
+bool SaveHomeGraphPrint(CVelmoraApp& velmora, AnsweringPromptSink& prompts, const QDir& folder)
+{
+    CDlgMainHome* home = velmora.GetMainFrame()->GetActiveView()->HomePanel();
+    if (!home) {
+        return false;
+    }
+    home->SetCurrentView(CDlgMainHome::kGraphView);
+    QApplication::processEvents();
+    prompts.m_pdfPath = folder.filePath(QStringLiteral("home-graph-print.pdf"));
+    const bool printed = home->GraphView().Plot()->Print();
+    prompts.m_pdfPath.clear();
+    if (!printed) {
+        std::fprintf(stderr, "cannot print the Home graph\n");
+        return false;
+    }
+    const int converted = QProcess::execute(
+        QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                     QStringLiteral("-singlefile"), folder.filePath(QStringLiteral("home-graph-print.pdf")),
+                                     folder.filePath(QStringLiteral("home-graph-print"))});
+    std::printf("%s\n", folder.filePath(QStringLiteral("home-graph-print.png")).toLocal8Bit().constData());
+    return converted == 0;
+}
+
+// VELMORA_SCREENSHOT_LOCALE (a locale id, 1031 German) runs the program in that language; the pictures
+// get the prefix VELMORA_SCREENSHOT_PREFIX.
+void TakeLanguageFromEnvironment()
+{
+    bool ok = false;
+    const uint32_t localeId = qEnvironmentVariable("VELMORA_SCREENSHOT_LOCALE").toUInt(&ok);
+    CRegistryKey key;
+    if (ok && key.Create(HKEY_CURRENT_USER, kSystemSettingsKeyPath) == 0) {
+        key.SetDWORDValue(u"LocaleId", localeId);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -213,6 +267,7 @@ int main(int argc, char** argv)
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     InstallBuiltInTextTables();
+    TakeLanguageFromEnvironment();
     AnsweringPromptSink prompts;
     SetPromptSink(&prompts);
     int result = 1;
@@ -269,8 +324,16 @@ int main(int argc, char** argv)
                     QApplication::exit(1);
                     return;
                 }
+                // Home polls meanwhile, so that its graph has readings to print.
+                if (CDlgMainHome* home = frame.GetActiveView()->HomePanel()) {
+                    home->StartPolling();
+                }
                 QTimer::singleShot(kHeartbeatWaitMs, [&] {
                     saved = Save(*velmora.GetMainFrame(), folder, "main-window-connected.png") && saved;
+                    saved = SaveHomeGraphPrint(velmora, prompts, folder) && saved;
+                    if (CDlgMainHome* home = velmora.GetMainFrame()->GetActiveView()->HomePanel()) {
+                        home->StopPolling();
+                    }
                     saved = SaveLoggingWindows(velmora, *velmora.GetMainFrame(), folder) && saved;
                     saved = SaveDeviceSetupWindows(velmora, *velmora.GetMainFrame(), folder) && saved;
                     QApplication::exit(saved ? 0 : 1);

@@ -8,11 +8,13 @@
 #include "services/CMVesk.h"
 #include "services/CMVeskWrappers.h"
 #include "services/ISettings.h"
+#include "services/IViewNotifier.h"
 #include "services/SiteDatabaseUtilities.h"
 #include "sitedb/MessageTexts.h"
 #include "ui/home/CDlgMainHomeGraphView.h"
 #include "ui/home/CDlgMainHomeListView.h"
 #include "ui/home/CDlgMainHomeMeterView.h"
+#include "ui/home/HomeLineLoss.h"
 #include "ui/home/HomeViewSplitter.h"
 
 #include <QApplication>
@@ -76,6 +78,7 @@ uint32_t CDlgMainHome::StartPolling()
     ResetReadings();
     // Before the thread runs: its first reading starts the elapsed time and a new header.
     m_store.MarkPollingStart(m_clock.NowUtc());
+    m_lostLineNoticed = false;
     return m_polling.Start();
 }
 
@@ -137,7 +140,8 @@ bool CDlgMainHome::ReadSensors(CSensorReadingForAnInstance& reading)
     }
     reading.RemoveAllReadings();
     std::vector<CSensorPortParameter_s> parameters;
-    if (FacadeFailed(m_services.RefreshSensorParameters(parameters, false))) {
+    if (const uint32_t result = m_services.RefreshSensorParameters(parameters, false); FacadeFailed(result)) {
+        NoticeLostLine(result);
         return false;
     }
     const uint16_t deviceType = m_services.GetDeviceType();
@@ -147,8 +151,10 @@ bool CDlgMainHome::ReadSensors(CSensorReadingForAnInstance& reading)
             continue;
         }
         SensorReading_s record;
-        if (FacadeFailed(m_services.ReadSensorValue(port.sensorPort, port.parameterNumber, record.value,
-                                                    record.quality, record.unitId))) {
+        if (const uint32_t result = m_services.ReadSensorValue(port.sensorPort, port.parameterNumber,
+                                                               record.value, record.quality, record.unitId);
+            FacadeFailed(result)) {
+            NoticeLostLine(result);
             continue;
         }
         record.deviceTypeId = deviceType;
@@ -168,6 +174,17 @@ bool CDlgMainHome::ReadSensors(CSensorReadingForAnInstance& reading)
         QMetaObject::invokeMethod(this, [this] { OnRecordingWriteFailed(); }, Qt::QueuedConnection);
     }
     return true;
+}
+
+void CDlgMainHome::NoticeLostLine(uint32_t result)
+{
+    // Once a run, as the heartbeat does: the main view disconnects and says so.
+    if (!IsLostLineResult(result) || m_lostLineNoticed.exchange(true)) {
+        return;
+    }
+    if (IViewNotifier* notifier = GetViewNotifier()) {
+        notifier->PostDeviceDisconnected();
+    }
 }
 
 void CDlgMainHome::ResetReadings()

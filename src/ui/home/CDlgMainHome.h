@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -107,6 +108,8 @@ private:
 
     // Reads the shown parameters into the reading and caches it; false when there is no reading.
     bool ReadSensors(CSensorReadingForAnInstance& reading);
+    // A read that failed because the line is gone posts the lost-line notice, once a polling run.
+    void NoticeLostLine(uint32_t result);
     // 1 the sensors changed, 0 not, -1 the list could not be read.
     int CheckSensors();
     void OnRecordingWriteFailed();
@@ -121,6 +124,7 @@ private:
     HomeReadingsStore m_store;
     std::vector<CSensorPortParameter_s> m_heldSensorParameters;
     QString m_recordingPath;
+    std::atomic<bool> m_lostLineNoticed{false};
 
     CDlgMainHomeMeterView* m_meterView;
     CDlgMainHomeGraphView* m_graphView;

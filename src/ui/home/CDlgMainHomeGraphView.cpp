@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -311,6 +313,8 @@ void CDlgMainHomeGraphView::ConfigureChannels()
         const bool visible = settings && settings->visible;
         m_plot->SetChannelVisible(entry.channel, visible);
         m_plot->SetAxisVisible(Axis::Y, entry.secondIndex, visible);
+        // A hidden channel still takes readings: it keeps no more of them than a shown one.
+        m_plot->SetChannelPointLimit(entry.channel, int(cacheSize));
         if (!visible) {
             continue;
         }
@@ -319,7 +323,6 @@ void CDlgMainHomeGraphView::ConfigureChannels()
         const QColor lineColor = ColorRefToQColor(settings->colour);
         m_plot->SetChannelColor(entry.channel, lineColor);
         m_plot->SetChannelInLegend(entry.channel, true);
-        m_plot->SetChannelPointLimit(entry.channel, int(cacheSize));
         m_plot->SetChannelMarkersVisible(entry.channel, m_graph.dataPoints != 0);
         m_plot->SetAxisLineColor(Axis::Y, entry.secondIndex, lineColor);
         m_plot->SetAxisTitleColor(Axis::Y, entry.secondIndex, lineColor);
@@ -427,9 +430,19 @@ void CDlgMainHomeGraphView::AutoscaleYAxis(int channel, int axis)
 void CDlgMainHomeGraphView::RefreshGraph()
 {
     const int firstVisible = FirstVisibleSequence();
+    // The value axes keep their ranges until the next reading scales them.
+    std::vector<std::pair<double, double>> ranges;
+    for (const ParamChannelMap_s& entry : m_channelMap) {
+        ranges.emplace_back(m_plot->GetAxisMin(Axis::Y, entry.secondIndex),
+                            m_plot->GetAxisSpan(Axis::Y, entry.secondIndex));
+    }
     LoadSettings();
     m_plot->BeginUpdate();
     ConfigurePlot();
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        m_plot->SetAxisMin(Axis::Y, m_channelMap[i].secondIndex, ranges[i].first);
+        m_plot->SetAxisSpan(Axis::Y, m_channelMap[i].secondIndex, ranges[i].second);
+    }
     ReplayCache(firstVisible);
     m_plot->EndUpdate();
 }

@@ -27,8 +27,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -143,6 +146,7 @@ constexpr TitleToken kTitleTokens[] = {
     {712, 787}, {70, 788}, {783, 789}, {784, 790}, {53, 792}, {785, 793}, {786, 791},
 };
 
+constexpr int kParameterColumnWidth = 130;
 constexpr int kSolidPen = 0; // the label's pen styles: 0 solid
 constexpr uint32_t kGraphNumberText = 872;
 constexpr uint32_t kEmptyTitleText = 639;
@@ -302,7 +306,7 @@ QWidget* CGraphSettingsDialogBase::BuildSeriesGroup()
     grid->addWidget(AddLabel(kParametersLabel, 989, group), 0, 0, 1, 3);
     m_parameters = new CListCtrlEx(group);
     SetControlId(m_parameters, kParameters);
-    m_parameters->AddColumn(QString(), 130);
+    m_parameters->AddColumn(QString(), kParameterColumnWidth);
     m_parameters->setHeaderHidden(true);
     m_parameters->setSelectionMode(QAbstractItemView::SingleSelection);
     m_parameterModel = qobject_cast<QStandardItemModel*>(m_parameters->model());
@@ -585,6 +589,7 @@ void CGraphSettingsDialogBase::FillParameterList()
         entry->setData(Qt::UserRole, channel->parameterId);
         (channel->visible == 1 ? m_shownList : m_hiddenList)->addItem(entry);
     }
+    FitParameterNames();
     if (m_parameterModel->rowCount() > 0) {
         SelectItem(0);
         ShowChannel(uint16_t(m_parameterModel->item(0)->data(Qt::UserRole).toUInt()));
@@ -593,6 +598,16 @@ void CGraphSettingsDialogBase::FillParameterList()
     } else {
         EnableChannelControls(false);
     }
+}
+
+void CGraphSettingsDialogBase::FitParameterNames()
+{
+    // Every parameter's name whole, in any language: the list grows to its longest name.
+    m_parameters->resizeColumnToContents(0);
+    const int column = std::max(kParameterColumnWidth, m_parameters->columnWidth(0));
+    m_parameters->setColumnWidth(0, column);
+    m_parameters->setMinimumWidth(column + 2 * m_parameters->frameWidth() +
+                                  m_parameters->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 int CGraphSettingsDialogBase::SelectedItem() const
@@ -946,6 +961,10 @@ bool CGraphSettingsDialogBase::ValidateSettings()
     const bool ranges = CheckChannelRanges();
     if (!ranges && !m_form.checkRecordsAfterRanges) {
         return false;
+    }
+    // A log's graph shows all its records: its disabled count is not checked.
+    if (!m_displayRecords->isEnabled()) {
+        return ranges;
     }
     bool number = false;
     const int records = m_displayRecords->text().trimmed().toInt(&number);

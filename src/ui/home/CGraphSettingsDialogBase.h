@@ -94,6 +94,8 @@ private:
     void ShowChannel(uint16_t parameterId);
     void EnableChannelControls(bool enable);
     CGraphChannelProperties* SelectedChannel();
+    // Widens the parameter list to its longest name.
+    void FitParameterNames();
     int SelectedItem() const;
     void SelectItem(int item);
     void ShowSwatch(CLabel* swatch, uint32_t colour);

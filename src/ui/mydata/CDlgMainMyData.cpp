@@ -352,9 +352,16 @@ void CDlgMainMyData::OnTreeSelectionChanged()
     case kNodeLogFile:
         ShowLogInRightPane();
         break;
-    case kNodeSite:
+    case kNodeSite: {
+        // The keyboard stays in the tree (Delete deletes the site there), even when the form shows
+        // for the first time with a focus it was given while hidden.
+        const bool treeFocused = m_tree->hasFocus();
         m_rightPane->ShowSitePropertyForm(1, item->text(0));
+        if (treeFocused) {
+            m_tree->setFocus();
+        }
         break;
+    }
     case kNodeConnection:
     case kNodeSiteConnection:
         m_rightPane->ShowConnectionPropertyForm(ItemRecord(item)->key);

@@ -82,6 +82,8 @@ public:
     // What a selection shows (the tree's delayed selection notice).
     void OnTreeSelectionChanged();
     void ShowLogInRightPane();
+    // After the graph settings of a log or the default ones changed: the log graph on show redraws.
+    void OnGraphViewRefreshRequest();
     void SetDataViewMode(int mode);
     void UpdateViewToolbar();
 

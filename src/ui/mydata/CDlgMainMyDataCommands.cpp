@@ -536,8 +536,20 @@ bool CDlgMainMyData::event(QEvent* event)
             ShowLogInRightPane();
         }
         return true;
+    case WindowMessage::MyDataGraphViewRefreshRequest:
+    case WindowMessage::GraphViewDefaultSettingsChanged:
+        OnGraphViewRefreshRequest();
+        return true;
     default:
         return QWidget::event(event);
+    }
+}
+
+void CDlgMainMyData::OnGraphViewRefreshRequest()
+{
+    if (GetSelectedItemKind() == kNodeLogFile) {
+        const WaitCursor wait;
+        m_rightPane->RedrawGraph();
     }
 }
 

@@ -203,9 +203,9 @@ void CDlgPanelMyDataViewGraph::LoadLogIntoPlot(const CGraphProperties& graph)
         const int channel = m_channelMap[k].channel;
         const auto column = static_cast<uint32_t>(m_columnMap[k]);
         for (size_t r = 0; r < rows; ++r) {
-            // A missing cell, or one without a reading, is a gap in the trace.
+            // A missing cell, one without a reading or a sensor error is a gap in the trace.
             float value = 0.0f;
-            const bool reading = table.GetReading(r, column, value);
+            const bool reading = table.GetReading(r, column, value) && !IsSensorErrorCell(table.GetCell(r, column));
             m_plot->AddPoint(channel, x[r], reading ? value : std::numeric_limits<double>::quiet_NaN());
         }
     }

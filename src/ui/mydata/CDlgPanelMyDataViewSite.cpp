@@ -5,8 +5,8 @@
 #include "controls/ControlIds.h"
 #include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
-#include "controls/WidgetTexts.h"
 #include "controls/WaitCursor.h"
+#include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
 #include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
@@ -16,6 +16,7 @@
 #include "ui/mydata/CDlgPopupSiteImage.h"
 #include "ui/mydata/CDlgPopupSiteNoteList.h"
 #include "ui/mydata/CDlgPopupSiteNotes.h"
+#include "ui/mydata/FormFocus.h"
 #include "ui/mydata/MyDataTreeRequests.h"
 #include "ui/mydata/SiteFormControls.h"
 
@@ -184,7 +185,8 @@ void CDlgPanelMyDataViewSite::UpdateEditState()
         check->setEnabled(false);
         m_controls->EnableCoordinateControls(false);
     }
-    name->setFocus();
+    // A site picked in the tree leaves the keyboard in the tree (Delete deletes the site there).
+    TakeFocusUnlessElsewhere(this, name);
     name->selectAll();
 }
 

@@ -8,6 +8,7 @@
 #include "services/ILocationMaster.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
+#include "ui/mydata/FormFocus.h"
 #include "ui/mydata/MyDataTreeRequests.h"
 #include "ui/mydata/SiteFormControls.h"
 
@@ -48,6 +49,8 @@ CDlgPanelMyDataViewSiteGroup::CDlgPanelMyDataViewSiteGroup(QWidget* parent, int 
     SetWindowTextById(this, kGroupWindowText);
     m_previousName = m_groupName;
     connect(save, &QPushButton::clicked, this, &CDlgPanelMyDataViewSiteGroup::OnOK);
+    // Enter in the name presses Save, the form's default button.
+    connect(m_edit, &QLineEdit::returnPressed, save, &QPushButton::click);
 }
 
 void CDlgPanelMyDataViewSiteGroup::LoadForm()
@@ -59,7 +62,12 @@ void CDlgPanelMyDataViewSiteGroup::LoadForm()
         m_previousName.clear();
         m_edit->clear();
     }
-    m_edit->setFocus();
+    // A group picked in the tree leaves the keyboard in the tree.
+    if (m_mode == kModeExisting) {
+        TakeFocusUnlessElsewhere(this, m_edit);
+    } else {
+        m_edit->setFocus();
+    }
     m_edit->selectAll();
     m_groupName = m_edit->text();
 }

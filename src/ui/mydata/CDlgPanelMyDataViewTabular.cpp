@@ -25,6 +25,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 
 #include <memory>
@@ -250,6 +251,21 @@ void CDlgPanelMyDataViewTabular::FormatWholeText(const QColor& colour)
     cursor.mergeCharFormat(format);
 }
 
+namespace {
+
+// The text area of the printer's page: the page in whole inches, the text half an inch in from each edge.
+QRectF PrintTextArea(const QPrinter& printer)
+{
+    const double dpiX = printer.logicalDpiX();
+    const double dpiY = printer.logicalDpiY();
+    const double pageWidth = std::floor(printer.width() / dpiX) * dpiX;
+    const double pageHeight = std::floor(printer.height() / dpiY) * dpiY;
+    return QRectF(kPrintMarginInches * dpiX, kPrintMarginInches * dpiY, pageWidth - 2 * kPrintMarginInches * dpiX,
+                  pageHeight - 2 * kPrintMarginInches * dpiY);
+}
+
+} // namespace
+
 bool PrintRichEditText(bool showDialog, const QTextEdit& control, QWidget* owner)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -257,30 +273,37 @@ bool PrintRichEditText(bool showDialog, const QTextEdit& control, QWidget* owner
         return false;
     }
     printer.setDocName(QCoreApplication::applicationName());
+    // Every line reaches the paper whole: a report wider than the page turns the page to landscape, and
+    // where even that is too narrow the whole text is drawn smaller.
+    const std::unique_ptr<QTextDocument> document(control.document()->clone());
+    document->documentLayout()->setPaintDevice(&printer);
+    document->setDocumentMargin(0);
+    document->setTextWidth(-1);
+    const double widest = document->idealWidth() + 1;
+    if (widest > PrintTextArea(printer).width() &&
+        printer.pageLayout().orientation() == QPageLayout::Portrait) {
+        printer.setPageOrientation(QPageLayout::Landscape);
+    }
+    const QRectF text = PrintTextArea(printer);
+    const double scale = std::min(1.0, text.width() / widest);
+    const QSizeF page(text.width() / scale, text.height() / scale);
+    document->setPageSize(page);
+
     QPainter painter;
     if (!painter.begin(&printer)) {
         return false;
     }
-    const double dpiX = printer.logicalDpiX();
-    const double dpiY = printer.logicalDpiY();
-    // The page in whole inches, the text half an inch in from each edge.
-    const double pageWidth = std::floor(printer.width() / dpiX) * dpiX;
-    const double pageHeight = std::floor(printer.height() / dpiY) * dpiY;
-    const QRectF text(kPrintMarginInches * dpiX, kPrintMarginInches * dpiY,
-                      pageWidth - 2 * kPrintMarginInches * dpiX, pageHeight - 2 * kPrintMarginInches * dpiY);
-    const std::unique_ptr<QTextDocument> document(control.document()->clone());
-    document->documentLayout()->setPaintDevice(&printer);
-    document->setDocumentMargin(0);
-    document->setPageSize(text.size());
     const int pages = document->pageCount();
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0 && !printer.newPage()) {
+    for (int index = 0; index < pages; ++index) {
+        if (index > 0 && !printer.newPage()) {
             painter.end();
             return false;
         }
         painter.save();
-        painter.translate(text.left(), text.top() - page * text.height());
-        document->drawContents(&painter, QRectF(0, page * text.height(), text.width(), text.height()));
+        painter.translate(text.left(), text.top());
+        painter.scale(scale, scale);
+        painter.translate(0, -index * page.height());
+        document->drawContents(&painter, QRectF(0, index * page.height(), page.width(), page.height()));
         painter.restore();
     }
     return painter.end();

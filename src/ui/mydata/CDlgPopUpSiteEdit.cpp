@@ -76,15 +76,40 @@ CDlgPopUpSiteEdit::CDlgPopUpSiteEdit(QWidget* parent, int mode, const QString& s
         controls->MoveSelectedConnection(controls->SiteList(), controls->AvailableList());
     });
     FillSiteFields();
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->installEventFilter(this);
+    }
 }
+
+namespace {
+
+bool IsEnterOrEscape(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) {
+        return false;
+    }
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+}
+
+} // namespace
 
 void CDlgPopUpSiteEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+    if (IsEnterOrEscape(event)) {
         event->accept();
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool CDlgPopUpSiteEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (IsEnterOrEscape(event)) {
+        event->accept();
+        return event->type() == QEvent::KeyPress;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CDlgPopUpSiteEdit::FillSiteFields()

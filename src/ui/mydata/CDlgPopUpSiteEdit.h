@@ -29,6 +29,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Enter and Escape are swallowed wherever the focus is, a focused button included.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FillSiteFields();

@@ -28,7 +28,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -141,6 +144,14 @@ CDlgPopUpSiteList::CDlgPopUpSiteList(CMVesk& vesk, ILocationMaster& locations, i
     m_list->SetFontHeight(CDpiTools().ScaleY(kSiteListFontHeight));
     m_list->AddColumn(MessageText(kNameColumnText), kNameColumnWidth);
     m_list->AddColumn(MessageText(kCoordinatesColumnText), kCoordinatesColumnWidth);
+    // A column is at least as wide as its title in the language shown.
+    QHeaderView* header = m_list->header();
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
+    for (const int column : {0, 1}) {
+        const QString title = m_list->model()->headerData(column, Qt::Horizontal).toString();
+        header->resizeSection(column, std::max(header->sectionSize(column),
+                                               header->fontMetrics().horizontalAdvance(title) + margins));
+    }
     layout->addWidget(m_list, 1);
     auto* hintRow = new QHBoxLayout;
     auto* icon = new CImageExt(this);

@@ -128,10 +128,14 @@ void CDlgStaticGraphToolbar::OnSeriesSelect()
 
 void CDlgStaticGraphToolbar::OnFitGraph()
 {
+    // The view's own fit (its margins and logarithmic time axis) as the context menu's; the plot's
+    // plain fit only without a view.
     if (m_ownerView) {
         m_ownerView->FitAll();
-    }
-    if (m_plot) {
+        if (m_plot && m_plot->IsSeriesSelectOn()) {
+            m_plot->ToggleSeriesSelect();
+        }
+    } else if (m_plot) {
         PlotFitGraph(m_plot);
     }
     m_seriesSelect->SetAlternateImage(false);

@@ -8,6 +8,12 @@
 
 #include <memory>
 
+// A cell whose status marks an internal sensor error (status 3, "ERR"): its value is no reading.
+inline bool IsSensorErrorCell(const LogDataValue& cell)
+{
+    return (cell.status & 0xFFFF) == 3;
+}
+
 struct MyDataLoadedLog
 {
     CTarnixLogFileColumnHeaderRecord headers;

@@ -1,6 +1,7 @@
 #include "ui/mydata/MyDataLogTableModel.h"
 
 #include "controls/WidgetTexts.h"
+#include "device/Catalogue.h"
 #include "foundation/TextFormat.h"
 #include "services/ISettings.h"
 #include "sitedb/UnitsAndTimes.h"
@@ -73,8 +74,14 @@ QString MyDataLogTableModel::CellText(int row, int column) const
     default: {
         // A cell past the row's own cells, or one without a reading, has nothing to show.
         float value = 0.0f;
-        if (!m_log->rows.GetReading(row, static_cast<uint32_t>(column - kFirstChannelColumn), value)) {
+        const auto k = static_cast<uint32_t>(column - kFirstChannelColumn);
+        if (!m_log->rows.GetReading(row, k, value)) {
             return QString();
+        }
+        // A sensor error's value is marked as the export marks it.
+        if (const LogDataValue cell = m_log->rows.GetCell(row, k); IsSensorErrorCell(cell)) {
+            return FormatNumber(GetColumnFormat(column), value) + QStringLiteral(" (") +
+                   ToQString(GetSensorStatusAbbreviation(3)) + QLatin1Char(')');
         }
         return FormatNumber(GetColumnFormat(column), value);
     }

@@ -225,7 +225,8 @@ bool PasteSiteConnection(const QString& siteName)
             MessageBoxFormat(kMessageBoxOk, kAddConnectionFailedText);
             return false;
         }
-        connection.name = ToWideString(QStringLiteral("%1-%2").arg(copyName).arg(counter));
+        // The name goes in literally: a "%2" the user typed is no place marker.
+        connection.name = ToWideString(copyName + QLatin1Char('-') + QString::number(counter));
     }
 }
 

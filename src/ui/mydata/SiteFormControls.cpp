@@ -496,12 +496,14 @@ bool SiteFormControls::ValidateCoordinates(SiteCoordinates& out)
 
 void SiteFormControls::ShowSitePhoto(const QString& path)
 {
-    QImageReader reader(path);
-    const QSize size = reader.size();
     QPixmap picture;
-    if (!path.isEmpty() && size.isValid()) {
-        reader.setScaledSize(FitSitePhotoSize(size));
-        picture = QPixmap::fromImage(reader.read());
+    // A site without a photo has no path: nothing to open.
+    if (!path.isEmpty()) {
+        QImageReader reader(path);
+        if (const QSize size = reader.size(); size.isValid()) {
+            reader.setScaledSize(FitSitePhotoSize(size));
+            picture = QPixmap::fromImage(reader.read());
+        }
     }
     if (picture.isNull()) {
         picture = LoadBitmapResource(kBuiltInSitePicture);

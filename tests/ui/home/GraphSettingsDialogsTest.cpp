@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QTreeView>
 
 #include <filesystem>
 #include <fstream>
@@ -186,6 +188,42 @@ TEST_F(GraphSettingsDialogTest, AChangedColourIsWrittenIntoTheLogsGraphFile)
     }
     EXPECT_EQ(graph.title, edited.title);
     EXPECT_EQ(graph.displayedRecords, edited.displayedRecords);
+}
+
+TEST_F(GraphSettingsDialogTest, BothDialogsShowEveryParameterNameWhole)
+{
+    CDlgPopupDefaultGraphParameterSettings settings;
+    CDlgPopupDefaultRealTimeGraphParameterSettings configuration;
+    for (CGraphSettingsDialogBase* dialog : {static_cast<CGraphSettingsDialogBase*>(&settings),
+                                             static_cast<CGraphSettingsDialogBase*>(&configuration)}) {
+        dialog->SetGraphProperties(defaults);
+        dialog->show();
+        auto* list = Control<QTreeView>(*dialog, 1466);
+        ASSERT_TRUE(list);
+        ASSERT_GT(list->model()->rowCount(), 0);
+        const int indicator = list->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 8;
+        bool longName = false;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QString name = list->model()->index(row, 0).data().toString();
+            longName = longName || name.startsWith(QStringLiteral("Level Depth To"));
+            EXPECT_LE(list->fontMetrics().horizontalAdvance(name) + indicator, list->columnWidth(0))
+                << name.toStdString();
+            EXPECT_LE(list->columnWidth(0), list->viewport()->width()) << name.toStdString();
+        }
+        EXPECT_TRUE(longName);
+    }
+}
+
+TEST_F(GraphSettingsDialogTest, ALogGraphWithAnOutOfRangeRecordCountCanStillBeConfirmed)
+{
+    defaults.GetGraphAt(0)->displayedRecords = 5;
+    CDlgPopupDefaultRealTimeGraphParameterSettings dialog;
+    LogGraphMode(dialog);
+    Control<QLineEdit>(dialog, 1448)->setText(QStringLiteral("5"));
+    Control<QCheckBox>(dialog, 1252)->click(); // legend off: the file is written
+    ClickOk(dialog);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << (BoxTexts().empty() ? "" : BoxTexts()[0]);
+    EXPECT_TRUE(BoxTexts().empty());
 }
 
 TEST_F(GraphSettingsDialogTest, AGraphFileThatCannotBeWrittenKeepsTheDialogOpen)

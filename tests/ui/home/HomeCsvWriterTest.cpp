@@ -4,6 +4,7 @@
 #include "ui/home/HomeCsvWriter.h"
 
 #include "foundation/CalendarTime.h"
+#include "foundation/DecimalSign.h"
 #include "foundation/SystemSettings.h"
 #include "services/StoreTestSupport.h"
 
@@ -62,6 +63,14 @@ TEST_F(HomeCsvWriterTest, AMissingParameterLeavesItsFieldEmpty)
               "Date/Time,Temp(C),Pres(PSI)\r\n"
               "2024-03-01 12:00:00,21.5,14.7\r\n"
               "2024-03-01 12:00:01,,14.5\r\n");
+}
+
+TEST_F(HomeCsvWriterTest, ALanguageWithADecimalCommaStillWritesPoints)
+{
+    SetCrtDecimalSeparator(u',');
+    const std::string written = Written({Reading(0, {{1, 21.5f}, {2, 14.7f}})});
+    SetCrtDecimalSeparator(u'.');
+    EXPECT_NE(written.find("2024-03-01 12:00:00,21.5,14.7\r\n"), std::string::npos) << written;
 }
 
 TEST_F(HomeCsvWriterTest, AParameterTheHeaderLacksStartsANewHeader)

@@ -3,6 +3,8 @@
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CiPlotX.h"
 #include "controls/ControlIds.h"
+#include "controls/WindowMessages.h"
+#include "foundation/MessageStringTable.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/GraphTemplate.h"
 #include "services/ISettings.h"
@@ -134,6 +136,56 @@ TEST_F(HomeGraphViewTest, ReadingsOfTwoParametersFillTheIndexChannelAndOneChanne
     EXPECT_NEAR(Plot().GetAxisMin(Axis::X, 0), COleDateTime(cache[0].cycleTime).GetDate(), 1e-9);
 }
 
+TEST_F(HomeGraphViewTest, AChannelHiddenInTheSettingsKeepsNoMoreThanTheCacheSize)
+{
+    settings.SetCacheSize(3);
+    ChangeDefaultGraph([](CGraphProperties& graph) {
+        if (CGraphChannelProperties* pressure = graph.FindChannelByParameter(2)) {
+            pressure->visible = false;
+        }
+    });
+    ConnectInstrument();
+    MakePanel();
+    Poll(6);
+    const auto& map = View().ChannelMap();
+    ASSERT_EQ(map.size(), 2u);
+    EXPECT_FALSE(Plot().IsChannelVisible(map[1].channel));
+    for (int channel = 0; channel < 3; ++channel) {
+        EXPECT_EQ(Plot().GetPointCount(channel), 3) << channel;
+    }
+}
+
+TEST_F(HomeGraphViewTest, AParameterUntickedInGraphConfigurationLeavesTheLiveGraphAtOnce)
+{
+    ConnectInstrument();
+    MakePanel();
+    Poll(3);
+    const auto map = View().ChannelMap();
+    ASSERT_EQ(map.size(), 2u);
+    ASSERT_TRUE(Plot().IsChannelVisible(map[1].channel));
+    const double min = Plot().GetAxisMin(Axis::Y, map[0].secondIndex);
+    const double span = Plot().GetAxisSpan(Axis::Y, map[0].secondIndex);
+    ChangeDefaultGraph([](CGraphProperties& graph) {
+        if (CGraphChannelProperties* pressure = graph.FindChannelByParameter(2)) {
+            pressure->visible = false;
+        }
+    });
+    ASSERT_TRUE(PostRegisteredMessage(panel.get(), WindowMessage::HomeGraphViewRefreshRequest));
+    QCoreApplication::sendPostedEvents(panel.get());
+    EXPECT_FALSE(Plot().IsChannelVisible(map[1].channel));
+    EXPECT_FALSE(Plot().IsAxisVisible(Axis::Y, map[1].secondIndex));
+    EXPECT_TRUE(Plot().IsChannelVisible(map[0].channel));
+    EXPECT_DOUBLE_EQ(Plot().GetAxisMin(Axis::Y, map[0].secondIndex), min);
+    EXPECT_DOUBLE_EQ(Plot().GetAxisSpan(Axis::Y, map[0].secondIndex), span);
+    // What the screen shows: the hidden channel's graph is out of the drawn plot.
+    Plot().CustomPlot()->replot();
+    int drawnGraphs = 0;
+    for (int i = 0; i < Plot().CustomPlot()->graphCount(); ++i) {
+        drawnGraphs += Plot().CustomPlot()->graph(i)->visible() && Plot().CustomPlot()->graph(i)->realVisibility() ? 1 : 0;
+    }
+    EXPECT_EQ(drawnGraphs, 1);
+}
+
 TEST_F(HomeGraphViewTest, AutoscaleWidensTheAxisByATenthOfTheRangeOnEachSide)
 {
     ConnectInstrument();
@@ -192,6 +244,21 @@ TEST_F(HomeGraphViewTest, TitleTokensTakeTheInstrumentsSiteAndSerialNumber)
     View().ResetGraph();
     EXPECT_EQ(Plot().GetTitleText(), "Lake A-000042");
     EXPECT_TRUE(Plot().IsTitleVisible());
+}
+
+TEST_F(HomeGraphViewTest, FrenchTitleTokensExpandInFrench)
+{
+    SelectMessageStringTable(2);
+    ChangeDefaultGraph([](CGraphProperties& graph) { graph.title = u"%Nom de site% / %n\u00b0 de s\u00e9rie% 50%%x%"; });
+    velsim::InstrumentDescription desc = TwoParameterInstrument();
+    desc.device.site = u"Lac B";
+    desc.device.serial = 7;
+    ConnectInstrument(desc);
+    MakePanel();
+    View().ResetGraph();
+    const QString title = Plot().GetTitleText();
+    SelectMessageStringTable(0);
+    EXPECT_EQ(title, QStringLiteral("Lac B / 000007 50%%x%"));
 }
 
 TEST_F(HomeGraphViewTest, AnItemThatHasItsCheckMarkWritesNothing)

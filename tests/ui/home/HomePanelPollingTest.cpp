@@ -5,6 +5,8 @@
 #include "HomePanelFixture.h"
 
 #include "support/Utf16File.h"
+#include "support/RecordingViewNotifier.h"
+
 #include "FaultPlan.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/WindowMessages.h"
@@ -94,6 +96,23 @@ TEST_F(HomePanelTest, AFailedWriteIsReportedOnceAndEndsTheRecording)
     EXPECT_TRUE(stopped);
     ASSERT_EQ(prompts.Boxes().size(), 1u);
     EXPECT_EQ(prompts.Boxes()[0].text.ToUtf8(), "Unable to write in file.");
+}
+
+TEST_F(HomePanelTest, ALineLostWhilePollingPostsTheLostLineNoticeOnce)
+{
+    RecordingViewNotifier notifier;
+    ConnectInstrument();
+    MakePanel();
+    ASSERT_EQ(panel->StartPolling(), 0u);
+    RunCycles(1);
+    EXPECT_EQ(notifier.DeviceDisconnects(), 0);
+    server.Stop();
+    for (size_t wait = 2; wait <= 5; ++wait) {
+        clock.ReleaseWait();
+        ASSERT_TRUE(clock.WaitForWaits(wait));
+    }
+    panel->StopPolling();
+    EXPECT_EQ(notifier.DeviceDisconnects(), 1);
 }
 
 TEST_F(HomePanelTest, TheCacheKeepsTheNewestReadingsAndTheListShowsThemNewestFirst)

@@ -2,12 +2,18 @@
 
 #include "controls/CRichEditCtrlEx.h"
 #include "controls/CTreeCtrlEx.h"
+#include "controls/CiPlotX.h"
+#include "controls/WidgetTexts.h"
+#include "controls/WindowMessages.h"
+#include "services/GraphTemplate.h"
 #include "services/ILocationMaster.h"
 #include "sitedb/CLocation.h"
 #include "ui/mydata/CDlgMainMyData.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
+#include "ui/mydata/CDlgPanelMyDataViewGraph.h"
 #include "ui/mydata/CDlgPanelMyDataViewTabular.h"
 
+#include <QApplication>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
 
@@ -214,6 +220,50 @@ TEST_F(TreeTest, SelectingALogShowsItAndAMissingOneIsReported)
     panel->OnTreeSelectionChanged();
     EXPECT_EQ(panel->RightPane().GetContentKind(), CDlgPanelMyDataRight::kTextContent);
     EXPECT_TRUE(panel->RightPane().TextView()->RichEdit().toPlainText().isEmpty());
+}
+
+TEST_F(TreeTest, ChangedDefaultGraphSettingsRedrawTheLogGraphOnShow)
+{
+    m_settings->SetDataLogViewMode(CDlgPanelMyDataRight::kGraphView);
+    auto panel = MakePanel();
+    panel->RebuildDataTree(true);
+    QTreeWidgetItem* log = panel->FindItemByLabel(QStringLiteral("a.vml"), kNodeLogFile, panel->RootItem());
+    ASSERT_TRUE(log);
+    panel->Tree().setCurrentItem(log);
+    panel->OnTreeSelectionChanged();
+    CiPlotX* plot = panel->RightPane().GraphView()->Plot();
+    ASSERT_TRUE(plot);
+
+    for (const WindowMessage message :
+         {WindowMessage::GraphViewDefaultSettingsChanged, WindowMessage::MyDataGraphViewRefreshRequest}) {
+        const QString title = QStringLiteral("Redrawn %1").arg(int(message));
+        CGraphStackProperties graphs;
+        LoadDefaultGraphTemplate(&graphs);
+        ASSERT_TRUE(graphs.GetGraphAt(0));
+        graphs.GetGraphAt(0)->title = ToWideString(title);
+        ASSERT_EQ(SaveDefaultGraphTemplate(graphs), 1);
+        ASSERT_TRUE(PostRegisteredMessage(panel.get(), message));
+        QCoreApplication::sendPostedEvents(panel.get());
+        EXPECT_EQ(plot->GetTitleText(), title);
+    }
+}
+
+TEST_F(TreeTest, ASiteOrGroupPickedInTheTreeLeavesTheKeyboardInTheTree)
+{
+    auto panel = MakePanel();
+    panel->RebuildDataTree(true);
+    QApplication::setActiveWindow(panel.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    for (const auto& [label, kind] : {std::pair{QStringLiteral("S1"), kNodeSite}, std::pair{QStringLiteral("G"), kNodeSiteGroup}}) {
+        SCOPED_TRACE(label.toStdString());
+        QTreeWidgetItem* item = panel->FindItemByLabel(label, kind, panel->RootItem());
+        ASSERT_TRUE(item);
+        panel->Tree().setFocus();
+        panel->Tree().setCurrentItem(item);
+        panel->OnTreeSelectionChanged();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), &panel->Tree());
+    }
 }
 
 TEST_F(TreeTest, GettersAnswerByTheSelectedKind)

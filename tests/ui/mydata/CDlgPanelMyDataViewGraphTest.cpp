@@ -162,6 +162,9 @@ TEST_F(LogGraphViewTest, MissingCellsAndCellsWithoutReadingAreGaps)
             if (r == 4) {
                 cells[0].status = LogDataValue::kNoReading;
             }
+            if (r == 6) {
+                cells[2] = {-0.5f, 3}; // a sensor error
+            }
             rows.AddRow(time, cells.data(), r == 3 ? 1u : 3u); // row 3 without its pressure cell
         }
         log.rows = rows;
@@ -171,7 +174,9 @@ TEST_F(LogGraphViewTest, MissingCellsAndCellsWithoutReadingAreGaps)
     EXPECT_TRUE(std::isnan(Plot().GetPointY(pressure, 3)));
     EXPECT_TRUE(std::isnan(Plot().GetPointY(temperature, 4)));
     EXPECT_FLOAT_EQ(float(Plot().GetPointY(pressure, 4)), PressureAt(4));
+    EXPECT_TRUE(std::isnan(Plot().GetPointY(pressure, 6)));
     EXPECT_DOUBLE_EQ(Plot().GetChannelDataMin(temperature), TemperatureAt(0));
+    EXPECT_DOUBLE_EQ(Plot().GetChannelDataMin(pressure), PressureAt(0));
 }
 
 TEST_F(LogGraphViewTest, BaroCalcPressureIsLabelledAsBarometricPressure)
@@ -207,6 +212,27 @@ TEST_F(LogGraphViewTest, LogarithmicTimeAxisStartsAtOne)
     EXPECT_TRUE(Plot().IsAxisLogarithmic(Axis::X, 0));
     EXPECT_DOUBLE_EQ(Plot().GetAxisMin(Axis::X, 0), 1.0);
     EXPECT_DOUBLE_EQ(Plot().GetAxisSpan(Axis::X, 0), (kRows - 1) * kRowSpacing - 1.0);
+}
+
+TEST_F(LogGraphViewTest, TheToolBarsFitGraphKeepsTheViewsFit)
+{
+    for (const uint16_t scale : {uint16_t{0}, uint16_t{1}}) {
+        SCOPED_TRACE(scale);
+        ASSERT_EQ(GetSettingsInterface()->SetElapsedTimeUnits(scale == 0 ? 1 : 2), 1);
+        WriteGraphFile([scale](CGraphProperties& graph) { graph.timeAxisScale = scale; });
+        Show();
+        const double xMin = Plot().GetAxisMin(Axis::X, 0);
+        const double xSpan = Plot().GetAxisSpan(Axis::X, 0);
+        const double yMin = Plot().GetAxisMin(Axis::Y, 0);
+        const double ySpan = Plot().GetAxisSpan(Axis::Y, 0);
+        Plot().SetAxisMin(Axis::Y, 0, -50.0);
+        Plot().SetAxisMin(Axis::X, 0, 2.0);
+        QTest::mouseClick(Button(CDlgStaticGraphToolbar::kFitGraphButtonId), Qt::LeftButton);
+        EXPECT_DOUBLE_EQ(Plot().GetAxisMin(Axis::X, 0), xMin);
+        EXPECT_DOUBLE_EQ(Plot().GetAxisSpan(Axis::X, 0), xSpan);
+        EXPECT_DOUBLE_EQ(Plot().GetAxisMin(Axis::Y, 0), yMin);
+        EXPECT_DOUBLE_EQ(Plot().GetAxisSpan(Axis::Y, 0), ySpan);
+    }
 }
 
 TEST_F(LogGraphViewTest, TitleTokensTakeTheLogsSummary)

@@ -93,6 +93,22 @@ TEST_F(ListViewTest, CellsFollowTheChannelsAndTheSettings)
     EXPECT_EQ(list.GetItemText(1, 2), QStringLiteral("1500.000"));
 }
 
+TEST_F(ListViewTest, ASensorErrorCellIsMarked)
+{
+    auto log = std::make_shared<MyDataLoadedLog>(*Log());
+    const LogDataValue errorRow[] = {{-0.5f, 3}, {2.0f, 0x10003}};
+    log->rows.AddRow(CDeviceTime(1'700'000'003, 0), errorRow, 2);
+    CDlgPanelMyDataViewList view(*m_settings);
+    view.Create(nullptr);
+    view.SetLogData(log);
+    ASSERT_EQ(view.RefreshList(1), 0);
+    CListCtrlEx& list = view.List();
+    ASSERT_EQ(list.GetItemCount(), 4);
+    EXPECT_EQ(list.GetItemText(3, 3), QStringLiteral("-0.50 (ERR)"));
+    EXPECT_EQ(list.GetItemText(3, 4), QStringLiteral("2.000 (ERR)")); // the low 16 bits are the status
+    EXPECT_EQ(list.GetItemText(0, 3), QStringLiteral("12.35"));
+}
+
 TEST_F(ListViewTest, TimeDisplayModesPickTheTimeColumns)
 {
     CDlgPanelMyDataViewList view(*m_settings);

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <QTest>
 #include <cmath>
 
 namespace {
@@ -53,6 +54,67 @@ protected:
         c.UnitList()->SelectByItemData(unit);
     }
 };
+
+// Qt's warnings while it lives.
+class WarningRecorder
+{
+public:
+    WarningRecorder() { s_previous = qInstallMessageHandler(&Record); }
+    ~WarningRecorder() { qInstallMessageHandler(s_previous); }
+    static QStringList& Messages()
+    {
+        static QStringList messages;
+        return messages;
+    }
+
+private:
+    static void Record(QtMsgType, const QMessageLogContext&, const QString& message) { Messages() << message; }
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+TEST_F(SiteFormsTest, ASiteWithoutAPhotoOpensNoFile)
+{
+    AddSite(u"Bare");
+    WarningRecorder warnings;
+    WarningRecorder::Messages().clear();
+    CDlgPanelMyDataViewSite form(nullptr, CDlgPanelMyDataViewSite::kModeExisting, QStringLiteral("Bare"));
+    form.LoadForm();
+    CDlgPanelMyDataViewSite fresh;
+    fresh.LoadForm();
+    for (const QString& message : WarningRecorder::Messages()) {
+        EXPECT_FALSE(message.contains(QStringLiteral("No file name specified"))) << message.toStdString();
+    }
+}
+
+TEST_F(SiteFormsTest, TheSiteDialogSwallowsEnterAndEscapeWhereverTheFocusIs)
+{
+    CDlgPopUpSiteEdit dialog(nullptr, CDlgPopUpSiteEdit::kModeNew, QString());
+    dialog.show();
+    dialog.Controls().NameEdit()->setText(QStringLiteral("Keyed"));
+    for (QWidget* target : {static_cast<QWidget*>(dialog.Controls().NameEdit()),
+                            static_cast<QWidget*>(FindControl<QPushButton>(&dialog, kIdOk)),
+                            static_cast<QWidget*>(FindControl<QPushButton>(&dialog, kIdCancel))}) {
+        ASSERT_TRUE(target);
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            QTest::keyClick(target, key);
+            EXPECT_TRUE(dialog.isVisible()) << target->metaObject()->className() << " " << key;
+        }
+    }
+    EXPECT_EQ(dialog.result(), 0);
+    CLocation stored;
+    EXPECT_NE(Sites().GetSite(u"Keyed", stored), 0);
+}
+
+TEST_F(SiteFormsTest, EnterInTheGroupNameSavesTheGroup)
+{
+    CDlgPanelMyDataViewSiteGroup form;
+    form.LoadForm();
+    auto* name = FindControl<QLineEdit>(&form, CDlgPanelMyDataViewSiteGroup::kNameEdit);
+    ASSERT_TRUE(name);
+    name->setText(QStringLiteral("Upper Basin"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(Sites().IsGroupNameInUse(u"Upper Basin"), 1);
+}
 
 TEST_F(SiteFormsTest, AWesternLongitudeIsStoredEastOf0AndShownAgainAsWest)
 {

@@ -196,18 +196,23 @@ TEST_F(TreeCommandsTest, AReferenceOutsideTheLogFoldersIsNotExported)
 
 TEST_F(TreeCommandsTest, PastingAConnectionTwiceNumbersTheSecondCopy)
 {
-    CConnectionParams c;
-    c.name = u"C";
-    ASSERT_EQ(Sites().AddSiteConnection(u"T", c), 0);
-    ASSERT_TRUE(CopySiteConnection(QStringLiteral("T"), QStringLiteral("C")));
-    EXPECT_TRUE(HasCopiedConnection());
-    ASSERT_TRUE(PasteSiteConnection(QStringLiteral("S")));
-    ASSERT_TRUE(PasteSiteConnection(QStringLiteral("S")));
-    CLocation s;
-    ASSERT_EQ(Sites().GetSite(u"S", s), 0);
-    ASSERT_EQ(s.connections.size(), 2u);
-    EXPECT_EQ(s.connections[0]->name.ToUtf8(), "Copy of C");
-    EXPECT_EQ(s.connections[1]->name.ToUtf8(), "Copy of C-1");
+    // The user's text goes in literally, place-marker look-alikes too.
+    for (const char16_t* name : {u"C", u"50%2", u"%1%2"}) {
+        const std::string expected = "Copy of " + CWideString(name).ToUtf8();
+        SCOPED_TRACE(expected);
+        CConnectionParams c;
+        c.name = name;
+        ASSERT_EQ(Sites().AddSiteConnection(u"T", c), 0);
+        ASSERT_TRUE(CopySiteConnection(QStringLiteral("T"), QString::fromStdU16String(name)));
+        EXPECT_TRUE(HasCopiedConnection());
+        ASSERT_TRUE(PasteSiteConnection(QStringLiteral("S")));
+        ASSERT_TRUE(PasteSiteConnection(QStringLiteral("S")));
+        CLocation s;
+        ASSERT_EQ(Sites().GetSite(u"S", s), 0);
+        ASSERT_GE(s.connections.size(), 2u);
+        EXPECT_EQ(s.connections[s.connections.size() - 2]->name.ToUtf8(), expected);
+        EXPECT_EQ(s.connections.back()->name.ToUtf8(), expected + "-1");
+    }
 }
 
 TEST_F(TreeCommandsTest, ASavedConnectionASiteListsIsNotDeleted)

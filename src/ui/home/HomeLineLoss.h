@@ -1,0 +1,7 @@
+#pragma once
+// Which failed readings of Home mean that the line to the instrument is gone: an error of the byte
+// transport (serial port, modem, TCP/IP, USB) or of the channel without a connection, not an answer
+// that the instrument gave.
+#include <cstdint>
+
+bool IsLostLineResult(uint32_t result);

@@ -1,0 +1,73 @@
+#pragma once
+// What a printed PDF holds, read back with poppler's pdftotext: the page text laid out as on paper, and
+// each word with its box in points.
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+struct PdfWord
+{
+    QString text;
+    double xMin = 0;
+    double yMin = 0;
+    double xMax = 0;
+    double yMax = 0;
+    double Height() const { return yMax - yMin; }
+};
+
+struct PdfPage
+{
+    double width = 0;
+    double height = 0;
+};
+
+namespace pdftext_detail {
+
+inline QString Run(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace pdftext_detail
+
+// The text of every page, as "pdftotext -layout" lays it out.
+inline QString PdfLayoutText(const QString& pdf)
+{
+    return pdftext_detail::Run({QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
+// Every word with its box, from "pdftotext -bbox".
+inline std::vector<PdfWord> PdfWords(const QString& pdf, PdfPage* firstPage = nullptr)
+{
+    const QString html = pdftext_detail::Run({QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (firstPage) {
+        const QRegularExpression page(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)")re"));
+        if (const auto match = page.match(html); match.hasMatch()) {
+            firstPage->width = match.captured(1).toDouble();
+            firstPage->height = match.captured(2).toDouble();
+        }
+    }
+    std::vector<PdfWord> words;
+    const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto match = it.next();
+        QString text = match.captured(5);
+        text.replace(QStringLiteral("&amp;"), QStringLiteral("&"))
+            .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+        words.push_back({text, match.captured(1).toDouble(), match.captured(2).toDouble(),
+                         match.captured(3).toDouble(), match.captured(4).toDouble()});
+    }
+    return words;
+}
