@@ -3,6 +3,7 @@
 #include "services/CalStandardNameTable.h"
 
 #include "device/CDeviceComm.h"
+#include "device/Catalogue.h"
 #include "device/DeviceModels.h"
 #include "foundation/CDeviceTime.h"
 #include "foundation/LocaleFormat.h"
@@ -10,7 +11,6 @@
 #include "foundation/TextConversion.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/TextFormat.h"
-#include "sitedb/UnitsAndTimes.h"
 
 #include <system_error>
 
