@@ -8,36 +8,36 @@
 
 namespace {
 
-using Dlg = CDlgPopupSettingsExports;
+using ExportsDlg = CDlgPopupSettingsExports;
 
-constexpr int kHeaderChecks[] = {Dlg::kFileInfoCheck, Dlg::kDeviceInfoCheck, Dlg::kLogCfgCheck,
-                                 Dlg::kLogNotesCheck};
+constexpr int kHeaderChecks[] = {ExportsDlg::kFileInfoCheck, ExportsDlg::kDeviceInfoCheck, ExportsDlg::kLogCfgCheck,
+                                 ExportsDlg::kLogNotesCheck};
 
 class SettingsExportsTest : public PreferenceDialogTest
 {
 protected:
-    QAbstractButton* Button(Dlg& dialog, int id) { return FindControl<QAbstractButton>(&dialog, id); }
+    QAbstractButton* Button(ExportsDlg& dialog, int id) { return FindControl<QAbstractButton>(&dialog, id); }
 };
 
 TEST_F(SettingsExportsTest, NothingStoredTicksEveryBoxAndShowsDateAndTime)
 {
-    Dlg dialog(Settings());
+    ExportsDlg dialog(Settings());
     for (const int id : kHeaderChecks) {
         EXPECT_TRUE(Button(dialog, id)->isChecked()) << id;
     }
-    EXPECT_TRUE(Button(dialog, Dlg::kDateAndTimeRadio)->isChecked());
-    EXPECT_FALSE(Button(dialog, Dlg::kTimeOnlyRadio)->isChecked());
-    EXPECT_TRUE(Button(dialog, Dlg::kElapsedTimeCheck)->isChecked());
+    EXPECT_TRUE(Button(dialog, ExportsDlg::kDateAndTimeRadio)->isChecked());
+    EXPECT_FALSE(Button(dialog, ExportsDlg::kTimeOnlyRadio)->isChecked());
+    EXPECT_TRUE(Button(dialog, ExportsDlg::kElapsedTimeCheck)->isChecked());
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Data View Settings"));
 }
 
 TEST_F(SettingsExportsTest, ClearedBoxesAndTimeOnlyAreStoredAndMyDataIsToldOnce)
 {
-    Dlg dialog(Settings());
+    ExportsDlg dialog(Settings());
     for (const int id : kHeaderChecks) {
         Button(dialog, id)->click();
     }
-    Button(dialog, Dlg::kTimeOnlyRadio)->click();
+    Button(dialog, ExportsDlg::kTimeOnlyRadio)->click();
     Button(dialog, kIdOk)->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     for (const char16_t* name : {u"ShowFileInfo", u"ShowDeviceInfo", u"ShowLogCfg", u"ShowLogNotes"}) {
@@ -56,21 +56,21 @@ TEST_F(SettingsExportsTest, StoredFlagsOpenAsStored)
     StoreDword(kDataViewKey, u"ShowLogNotes", 0);
     StoreDword(kSystemSettingsKeyPath, u"ShowDateAndTime", 0);
     StoreDword(kSystemSettingsKeyPath, u"ShowElapsedTime", 0);
-    Dlg dialog(Settings());
-    EXPECT_TRUE(Button(dialog, Dlg::kFileInfoCheck)->isChecked());
-    EXPECT_FALSE(Button(dialog, Dlg::kDeviceInfoCheck)->isChecked());
-    EXPECT_TRUE(Button(dialog, Dlg::kLogCfgCheck)->isChecked());
-    EXPECT_FALSE(Button(dialog, Dlg::kLogNotesCheck)->isChecked());
-    EXPECT_TRUE(Button(dialog, Dlg::kTimeOnlyRadio)->isChecked());
-    EXPECT_FALSE(Button(dialog, Dlg::kElapsedTimeCheck)->isChecked());
+    ExportsDlg dialog(Settings());
+    EXPECT_TRUE(Button(dialog, ExportsDlg::kFileInfoCheck)->isChecked());
+    EXPECT_FALSE(Button(dialog, ExportsDlg::kDeviceInfoCheck)->isChecked());
+    EXPECT_TRUE(Button(dialog, ExportsDlg::kLogCfgCheck)->isChecked());
+    EXPECT_FALSE(Button(dialog, ExportsDlg::kLogNotesCheck)->isChecked());
+    EXPECT_TRUE(Button(dialog, ExportsDlg::kTimeOnlyRadio)->isChecked());
+    EXPECT_FALSE(Button(dialog, ExportsDlg::kElapsedTimeCheck)->isChecked());
 }
 
 TEST_F(SettingsExportsTest, CancelAfterChangesStoresAndPostsNothing)
 {
     const QByteArray before = SettingsFile();
-    Dlg dialog(Settings());
-    Button(dialog, Dlg::kLogCfgCheck)->click();
-    Button(dialog, Dlg::kTimeOnlyRadio)->click();
+    ExportsDlg dialog(Settings());
+    Button(dialog, ExportsDlg::kLogCfgCheck)->click();
+    Button(dialog, ExportsDlg::kTimeOnlyRadio)->click();
     Button(dialog, kIdCancel)->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(SettingsFile(), before);

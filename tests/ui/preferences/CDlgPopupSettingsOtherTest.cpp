@@ -18,18 +18,18 @@
 
 namespace {
 
-using Dlg = CDlgPopupSettingsOther;
+using GeneralDlg = CDlgPopupSettingsOther;
 
 class SettingsOtherTest : public PreferenceDialogTest
 {
 protected:
-    template <typename T = QWidget> T* Control(Dlg& dialog, int id) { return FindControl<T>(&dialog, id); }
-    bool Checked(Dlg& dialog, int id) { return Control<QAbstractButton>(dialog, id)->isChecked(); }
-    QString EditText(Dlg& dialog, int id) { return Control<QLineEdit>(dialog, id)->text(); }
+    template <typename T = QWidget> T* Control(GeneralDlg& dialog, int id) { return FindControl<T>(&dialog, id); }
+    bool Checked(GeneralDlg& dialog, int id) { return Control<QAbstractButton>(dialog, id)->isChecked(); }
+    QString EditText(GeneralDlg& dialog, int id) { return Control<QLineEdit>(dialog, id)->text(); }
     // The colour the sample label shows.
-    QColor SampleColor(Dlg& dialog)
+    QColor SampleColor(GeneralDlg& dialog)
     {
-        auto* sample = Control<CLabel>(dialog, Dlg::kColorLabel);
+        auto* sample = Control<CLabel>(dialog, GeneralDlg::kColorLabel);
         return sample->grab().toImage().pixelColor(sample->width() / 2, sample->height() / 2);
     }
     // The stored record of a parameter in "ParamCfgs".
@@ -53,38 +53,38 @@ protected:
 
 TEST_F(SettingsOtherTest, NothingStoredOpensWithTheDefaultsAndOkStoresThem)
 {
-    Dlg dialog(Settings());
-    EXPECT_TRUE(Checked(dialog, Dlg::kAutoFormatRadio));
-    EXPECT_EQ(EditText(dialog, Dlg::kDatePatternEdit), QStringLiteral("M/d/yyyy"));
-    EXPECT_EQ(EditText(dialog, Dlg::kTimePatternEdit), QStringLiteral("h:mm:ss "));
-    EXPECT_FALSE(Control(dialog, Dlg::kDatePatternEdit)->isEnabled());
-    EXPECT_FALSE(Control(dialog, Dlg::kTimePatternEdit)->isEnabled());
-    EXPECT_FALSE(EditText(dialog, Dlg::kTimeZoneEdit).isEmpty());
-    EXPECT_TRUE(Checked(dialog, Dlg::kLocalTimeRadio));
-    EXPECT_FALSE(Control(dialog, Dlg::kIgnoreDstCheck)->isHidden());
-    EXPECT_TRUE(Control(dialog, Dlg::kIgnoreDstCheck)->isEnabled());
-    EXPECT_FALSE(Checked(dialog, Dlg::kIgnoreDstCheck));
-    EXPECT_TRUE(Checked(dialog, Dlg::kSecondsRadio));
-    EXPECT_TRUE(Checked(dialog, Dlg::kAutoSeparatorRadio));
-    EXPECT_FALSE(Control(dialog, Dlg::kOtherSeparatorEdit)->isEnabled());
+    GeneralDlg dialog(Settings());
+    EXPECT_TRUE(Checked(dialog, GeneralDlg::kAutoFormatRadio));
+    EXPECT_EQ(EditText(dialog, GeneralDlg::kDatePatternEdit), QStringLiteral("M/d/yyyy"));
+    EXPECT_EQ(EditText(dialog, GeneralDlg::kTimePatternEdit), QStringLiteral("h:mm:ss "));
+    EXPECT_FALSE(Control(dialog, GeneralDlg::kDatePatternEdit)->isEnabled());
+    EXPECT_FALSE(Control(dialog, GeneralDlg::kTimePatternEdit)->isEnabled());
+    EXPECT_FALSE(EditText(dialog, GeneralDlg::kTimeZoneEdit).isEmpty());
+    EXPECT_TRUE(Checked(dialog, GeneralDlg::kLocalTimeRadio));
+    EXPECT_FALSE(Control(dialog, GeneralDlg::kIgnoreDstCheck)->isHidden());
+    EXPECT_TRUE(Control(dialog, GeneralDlg::kIgnoreDstCheck)->isEnabled());
+    EXPECT_FALSE(Checked(dialog, GeneralDlg::kIgnoreDstCheck));
+    EXPECT_TRUE(Checked(dialog, GeneralDlg::kSecondsRadio));
+    EXPECT_TRUE(Checked(dialog, GeneralDlg::kAutoSeparatorRadio));
+    EXPECT_FALSE(Control(dialog, GeneralDlg::kOtherSeparatorEdit)->isEnabled());
 
-    auto* combo = Control<CComboBoxExt>(dialog, Dlg::kParameterCombo);
+    auto* combo = Control<CComboBoxExt>(dialog, GeneralDlg::kParameterCombo);
     EXPECT_EQ(combo->currentIndex(), 0);
     EXPECT_EQ(combo->GetSelectedItemData(), 1);
     ParamCfg_s builtIn;
     ASSERT_TRUE(GetDefaultParamCfg(1, builtIn));
-    EXPECT_EQ(EditText(dialog, Dlg::kDigitsEdit), QStringLiteral("3"));
+    EXPECT_EQ(EditText(dialog, GeneralDlg::kDigitsEdit), QStringLiteral("3"));
     EXPECT_EQ(SampleColor(dialog), ColorRefToQColor(builtIn.colour));
 
     for (const int ticked :
-         {Dlg::kPromptConnectCheck, Dlg::kAppendLogsCheck, Dlg::kClockCheck, Dlg::kRestrictTimeSyncCheck}) {
+         {GeneralDlg::kPromptConnectCheck, GeneralDlg::kAppendLogsCheck, GeneralDlg::kClockCheck, GeneralDlg::kRestrictTimeSyncCheck}) {
         EXPECT_TRUE(Checked(dialog, ticked)) << ticked;
     }
-    for (const int clear : {Dlg::kTwoColumnsCheck, Dlg::kDisableSplashCheck, Dlg::kLargeFontCheck,
-                            Dlg::kHideDataQualityCheck}) {
+    for (const int clear : {GeneralDlg::kTwoColumnsCheck, GeneralDlg::kDisableSplashCheck, GeneralDlg::kLargeFontCheck,
+                            GeneralDlg::kHideDataQualityCheck}) {
         EXPECT_FALSE(Checked(dialog, clear)) << clear;
     }
-    EXPECT_TRUE(Control(dialog, Dlg::kHideDataQualityCheck)->isHidden());
+    EXPECT_TRUE(Control(dialog, GeneralDlg::kHideDataQualityCheck)->isHidden());
 
     dialog.OnOK();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -113,10 +113,10 @@ TEST_F(SettingsOtherTest, AZoneWithoutDaylightSavingHidesIgnoreDstAndOkStoresZer
 {
     ScopedEnvironment tokyo("TZ", "Asia/Tokyo");
     StoreDword(kSystemSettingsKeyPath, u"IgnoreDST", 1);
-    Dlg dialog(Settings());
-    EXPECT_TRUE(Control(dialog, Dlg::kIgnoreDstCheck)->isHidden());
-    EXPECT_FALSE(Checked(dialog, Dlg::kIgnoreDstCheck));
-    EXPECT_EQ(EditText(dialog, Dlg::kTimeZoneEdit), QStringLiteral("JST"));
+    GeneralDlg dialog(Settings());
+    EXPECT_TRUE(Control(dialog, GeneralDlg::kIgnoreDstCheck)->isHidden());
+    EXPECT_FALSE(Checked(dialog, GeneralDlg::kIgnoreDstCheck));
+    EXPECT_EQ(EditText(dialog, GeneralDlg::kTimeZoneEdit), QStringLiteral("JST"));
     dialog.OnOK();
     EXPECT_EQ(Dword(kSystemSettingsKeyPath, u"IgnoreDST"), 0u);
 }
@@ -124,12 +124,12 @@ TEST_F(SettingsOtherTest, AZoneWithoutDaylightSavingHidesIgnoreDstAndOkStoresZer
 TEST_F(SettingsOtherTest, GmtDisablesIgnoreDstAndLocalTimeEnablesItAgain)
 {
     StoreDword(kSystemSettingsKeyPath, u"UseUTC", 1);
-    Dlg dialog(Settings());
-    EXPECT_TRUE(Checked(dialog, Dlg::kGmtRadio));
-    EXPECT_FALSE(Control(dialog, Dlg::kIgnoreDstCheck)->isEnabled());
-    Control<QRadioButton>(dialog, Dlg::kLocalTimeRadio)->click();
-    EXPECT_TRUE(Control(dialog, Dlg::kIgnoreDstCheck)->isEnabled());
-    Control<QCheckBox>(dialog, Dlg::kIgnoreDstCheck)->click();
+    GeneralDlg dialog(Settings());
+    EXPECT_TRUE(Checked(dialog, GeneralDlg::kGmtRadio));
+    EXPECT_FALSE(Control(dialog, GeneralDlg::kIgnoreDstCheck)->isEnabled());
+    Control<QRadioButton>(dialog, GeneralDlg::kLocalTimeRadio)->click();
+    EXPECT_TRUE(Control(dialog, GeneralDlg::kIgnoreDstCheck)->isEnabled());
+    Control<QCheckBox>(dialog, GeneralDlg::kIgnoreDstCheck)->click();
     dialog.OnOK();
     EXPECT_EQ(Dword(kSystemSettingsKeyPath, u"UseUTC"), 0u);
     EXPECT_EQ(Dword(kSystemSettingsKeyPath, u"IgnoreDST"), 1u);
@@ -151,14 +151,14 @@ class SettingsOtherRefusalTest : public SettingsOtherTest, public testing::WithP
 TEST_P(SettingsOtherRefusalTest, RefusesWithTheFieldFocusedAndStoresAndPostsNothing)
 {
     const RefusalCase& refusal = GetParam();
-    Dlg dialog(Settings());
+    GeneralDlg dialog(Settings());
     dialog.show();
     if (refusal.date) {
-        Control<QRadioButton>(dialog, Dlg::kCustomFormatRadio)->click();
-        Control<QLineEdit>(dialog, Dlg::kDatePatternEdit)->setText(QString::fromUtf8(refusal.date));
-        Control<QLineEdit>(dialog, Dlg::kTimePatternEdit)->setText(QString::fromUtf8(refusal.time));
+        Control<QRadioButton>(dialog, GeneralDlg::kCustomFormatRadio)->click();
+        Control<QLineEdit>(dialog, GeneralDlg::kDatePatternEdit)->setText(QString::fromUtf8(refusal.date));
+        Control<QLineEdit>(dialog, GeneralDlg::kTimePatternEdit)->setText(QString::fromUtf8(refusal.time));
     } else {
-        Control<QRadioButton>(dialog, Dlg::kOtherSeparatorRadio)->click();
+        Control<QRadioButton>(dialog, GeneralDlg::kOtherSeparatorRadio)->click();
     }
     const QByteArray before = SettingsFile();
     dialog.OnOK();
@@ -177,20 +177,20 @@ TEST_P(SettingsOtherRefusalTest, RefusesWithTheFieldFocusedAndStoresAndPostsNoth
 INSTANTIATE_TEST_SUITE_P(
     Table, SettingsOtherRefusalTest,
     testing::Values(RefusalCase{"LowerCaseMonthIsNoDateToken", "dd/mm/yyyy", "HH:mm:ss",
-                                Dlg::kDatePatternEdit, "Invalid custom format."},
-                    RefusalCase{"AmPmIsNoTimeToken", "DD.MM.YYYY", "hh:mm tt", Dlg::kTimePatternEdit,
+                                GeneralDlg::kDatePatternEdit, "Invalid custom format."},
+                    RefusalCase{"AmPmIsNoTimeToken", "DD.MM.YYYY", "hh:mm tt", GeneralDlg::kTimePatternEdit,
                                 "Invalid custom format."},
-                    RefusalCase{"BlankOtherDelimiter", nullptr, nullptr, Dlg::kOtherSeparatorEdit,
+                    RefusalCase{"BlankOtherDelimiter", nullptr, nullptr, GeneralDlg::kOtherSeparatorEdit,
                                 "Export delimiter character can not be blank."}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsOtherTest, ValidCustomPatternsAreStoredAsTyped)
 {
-    Dlg dialog(Settings());
-    Control<QRadioButton>(dialog, Dlg::kCustomFormatRadio)->click();
-    EXPECT_TRUE(Control(dialog, Dlg::kDatePatternEdit)->isEnabled());
-    Control<QLineEdit>(dialog, Dlg::kDatePatternEdit)->setText(QStringLiteral("DD.MM.YYYY"));
-    Control<QLineEdit>(dialog, Dlg::kTimePatternEdit)->setText(QStringLiteral("HH:mm:ss"));
+    GeneralDlg dialog(Settings());
+    Control<QRadioButton>(dialog, GeneralDlg::kCustomFormatRadio)->click();
+    EXPECT_TRUE(Control(dialog, GeneralDlg::kDatePatternEdit)->isEnabled());
+    Control<QLineEdit>(dialog, GeneralDlg::kDatePatternEdit)->setText(QStringLiteral("DD.MM.YYYY"));
+    Control<QLineEdit>(dialog, GeneralDlg::kTimePatternEdit)->setText(QStringLiteral("HH:mm:ss"));
     dialog.OnOK();
     EXPECT_TRUE(BoxTexts().empty());
     EXPECT_EQ(Dword(kSystemSettingsKeyPath, u"UseCustomDateFormat"), 1u);
@@ -201,9 +201,9 @@ TEST_F(SettingsOtherTest, ValidCustomPatternsAreStoredAsTyped)
 
 TEST_F(SettingsOtherTest, CapitalYearsReadSmallOnceTheDateEditLosesTheFocus)
 {
-    Dlg dialog(Settings());
-    Control<QRadioButton>(dialog, Dlg::kCustomFormatRadio)->click();
-    auto* date = Control<QLineEdit>(dialog, Dlg::kDatePatternEdit);
+    GeneralDlg dialog(Settings());
+    Control<QRadioButton>(dialog, GeneralDlg::kCustomFormatRadio)->click();
+    auto* date = Control<QLineEdit>(dialog, GeneralDlg::kDatePatternEdit);
     date->setText(QStringLiteral("YYYY-MM-dd"));
     QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(date, &leave);
@@ -220,17 +220,17 @@ TEST_F(SettingsOtherTest, AStoredSeparatorOpensAsItsChoice)
         const char* other;
     };
     for (const Case& c :
-         {Case{u",", u",", Dlg::kAutoSeparatorRadio, ""}, Case{u";", u",", Dlg::kCommaRadio, ""},
-          Case{u",", u";", Dlg::kSemicolonRadio, ""}, Case{u",", u"\t", Dlg::kTabRadio, ""},
-          Case{u",", u"|", Dlg::kOtherSeparatorRadio, "|"}}) {
+         {Case{u",", u",", GeneralDlg::kAutoSeparatorRadio, ""}, Case{u";", u",", GeneralDlg::kCommaRadio, ""},
+          Case{u",", u";", GeneralDlg::kSemicolonRadio, ""}, Case{u",", u"\t", GeneralDlg::kTabRadio, ""},
+          Case{u",", u"|", GeneralDlg::kOtherSeparatorRadio, "|"}}) {
         SetLocaleListSeparator(c.locale);
         StoreText(kSystemSettingsKeyPath, u"CustomListSeparator", c.stored);
         ResetSystemSettingsCache();
-        Dlg dialog(Settings());
+        GeneralDlg dialog(Settings());
         EXPECT_TRUE(Checked(dialog, c.radio)) << c.radio;
-        EXPECT_EQ(EditText(dialog, Dlg::kOtherSeparatorEdit), QString::fromUtf8(c.other));
-        EXPECT_EQ(Control(dialog, Dlg::kOtherSeparatorEdit)->isEnabled(),
-                  c.radio == Dlg::kOtherSeparatorRadio);
+        EXPECT_EQ(EditText(dialog, GeneralDlg::kOtherSeparatorEdit), QString::fromUtf8(c.other));
+        EXPECT_EQ(Control(dialog, GeneralDlg::kOtherSeparatorEdit)->isEnabled(),
+                  c.radio == GeneralDlg::kOtherSeparatorRadio);
     }
 }
 
@@ -242,15 +242,15 @@ TEST_F(SettingsOtherTest, EachDelimiterChoiceStoresItsCharacter)
         const char* other;
         QString stored;
     };
-    for (const Case& c : {Case{Dlg::kTabRadio, nullptr, QStringLiteral("\t")},
-                          Case{Dlg::kCommaRadio, nullptr, QStringLiteral(",")},
-                          Case{Dlg::kSemicolonRadio, nullptr, QStringLiteral(";")},
-                          Case{Dlg::kOtherSeparatorRadio, "|", QStringLiteral("|")},
-                          Case{Dlg::kAutoSeparatorRadio, nullptr, QString()}}) {
-        Dlg dialog(Settings());
+    for (const Case& c : {Case{GeneralDlg::kTabRadio, nullptr, QStringLiteral("\t")},
+                          Case{GeneralDlg::kCommaRadio, nullptr, QStringLiteral(",")},
+                          Case{GeneralDlg::kSemicolonRadio, nullptr, QStringLiteral(";")},
+                          Case{GeneralDlg::kOtherSeparatorRadio, "|", QStringLiteral("|")},
+                          Case{GeneralDlg::kAutoSeparatorRadio, nullptr, QString()}}) {
+        GeneralDlg dialog(Settings());
         Control<QRadioButton>(dialog, c.radio)->click();
         if (c.other) {
-            Control<QLineEdit>(dialog, Dlg::kOtherSeparatorEdit)->setText(QString::fromUtf8(c.other));
+            Control<QLineEdit>(dialog, GeneralDlg::kOtherSeparatorEdit)->setText(QString::fromUtf8(c.other));
         }
         dialog.OnOK();
         EXPECT_EQ(Text(kSystemSettingsKeyPath, u"CustomListSeparator"), c.stored) << c.radio;
@@ -261,10 +261,10 @@ TEST_F(SettingsOtherTest, EachDelimiterChoiceStoresItsCharacter)
 TEST_F(SettingsOtherTest, ChoosingCommaAfterOtherEmptiesAndDisablesTheOtherEdit)
 {
     StoreText(kSystemSettingsKeyPath, u"CustomListSeparator", u"|");
-    Dlg dialog(Settings());
-    Control<QRadioButton>(dialog, Dlg::kCommaRadio)->click();
-    EXPECT_EQ(EditText(dialog, Dlg::kOtherSeparatorEdit), QString());
-    EXPECT_FALSE(Control(dialog, Dlg::kOtherSeparatorEdit)->isEnabled());
+    GeneralDlg dialog(Settings());
+    Control<QRadioButton>(dialog, GeneralDlg::kCommaRadio)->click();
+    EXPECT_EQ(EditText(dialog, GeneralDlg::kOtherSeparatorEdit), QString());
+    EXPECT_FALSE(Control(dialog, GeneralDlg::kOtherSeparatorEdit)->isEnabled());
 }
 
 TEST_F(SettingsOtherTest, StoredElapsedUnitsOpenAsTheirChoiceAndOkWritesThatChoice)
@@ -276,12 +276,12 @@ TEST_F(SettingsOtherTest, StoredElapsedUnitsOpenAsTheirChoiceAndOkWritesThatChoi
         uint32_t written;
     };
     for (const Case& c :
-         {Case{1, Dlg::kSecondsRadio, 2}, Case{6, Dlg::kSecondsRadio, 2}, Case{7, Dlg::kSecondsRadio, 2},
-          Case{0, Dlg::kMinutesRadio, 3}, Case{8, Dlg::kMinutesRadio, 3}, Case{4, Dlg::kHoursRadio, 4},
-          Case{5, Dlg::kDaysRadio, 5}}) {
+         {Case{1, GeneralDlg::kSecondsRadio, 2}, Case{6, GeneralDlg::kSecondsRadio, 2}, Case{7, GeneralDlg::kSecondsRadio, 2},
+          Case{0, GeneralDlg::kMinutesRadio, 3}, Case{8, GeneralDlg::kMinutesRadio, 3}, Case{4, GeneralDlg::kHoursRadio, 4},
+          Case{5, GeneralDlg::kDaysRadio, 5}}) {
         StoreDword(kSystemSettingsKeyPath, u"ElapsedTimeUnits", c.stored);
         ResetSystemSettingsCache();
-        Dlg dialog(Settings());
+        GeneralDlg dialog(Settings());
         EXPECT_TRUE(Checked(dialog, c.radio)) << c.stored;
         dialog.OnOK();
         EXPECT_EQ(Dword(kSystemSettingsKeyPath, u"ElapsedTimeUnits"), c.written) << c.stored;
@@ -293,18 +293,18 @@ TEST_F(SettingsOtherTest, ParameterDigitsAndColourReachTheStoreOnlyWithOk)
     prompts.QueueColors({QColor(0, 128, 255), QColor(0, 128, 255)});
     ParamCfg_s builtIn;
     ASSERT_TRUE(GetDefaultParamCfg(1, builtIn));
-    auto edit = [&](Dlg& dialog) {
-        auto* digits = Control<QLineEdit>(dialog, Dlg::kDigitsEdit);
+    auto edit = [&](GeneralDlg& dialog) {
+        auto* digits = Control<QLineEdit>(dialog, GeneralDlg::kDigitsEdit);
         EXPECT_TRUE(digits->isReadOnly());
         QTest::keyClick(digits, Qt::Key_Up);
         QTest::keyClick(digits, Qt::Key_Up);
         EXPECT_EQ(digits->text(), QStringLiteral("5"));
-        Control<QPushButton>(dialog, Dlg::kColorButton)->click();
+        Control<QPushButton>(dialog, GeneralDlg::kColorButton)->click();
         EXPECT_EQ(SampleColor(dialog), QColor(0, 128, 255));
     };
     const QByteArray before = SettingsFile();
     {
-        Dlg dialog(Settings());
+        GeneralDlg dialog(Settings());
         edit(dialog);
         Control<QPushButton>(dialog, kIdCancel)->click();
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
@@ -312,7 +312,7 @@ TEST_F(SettingsOtherTest, ParameterDigitsAndColourReachTheStoreOnlyWithOk)
     EXPECT_EQ(SettingsFile(), before);
     EXPECT_EQ(PanelMessages(), 0);
     {
-        Dlg dialog(Settings());
+        GeneralDlg dialog(Settings());
         edit(dialog);
         dialog.OnOK();
     }
@@ -327,36 +327,36 @@ TEST_F(SettingsOtherTest, ParameterDigitsAndColourReachTheStoreOnlyWithOk)
 
 TEST_F(SettingsOtherTest, TheSpinnerKeepsTheDigitsWithinZeroToSix)
 {
-    Dlg dialog(Settings());
-    auto* spinner = Control<CUpDownControl>(dialog, Dlg::kDigitsSpinner);
+    GeneralDlg dialog(Settings());
+    auto* spinner = Control<CUpDownControl>(dialog, GeneralDlg::kDigitsSpinner);
     for (int i = 0; i < 5; ++i) {
         spinner->Step(1);
     }
-    EXPECT_EQ(EditText(dialog, Dlg::kDigitsEdit), QStringLiteral("6"));
+    EXPECT_EQ(EditText(dialog, GeneralDlg::kDigitsEdit), QStringLiteral("6"));
     for (int i = 0; i < 8; ++i) {
         spinner->Step(-1);
     }
-    EXPECT_EQ(EditText(dialog, Dlg::kDigitsEdit), QStringLiteral("0"));
+    EXPECT_EQ(EditText(dialog, GeneralDlg::kDigitsEdit), QStringLiteral("0"));
 }
 
 TEST_F(SettingsOtherTest, AnotherParameterShowsItsOwnDigitsAndKeepsTheFirstOnesChange)
 {
-    Dlg dialog(Settings());
-    auto* spinner = Control<CUpDownControl>(dialog, Dlg::kDigitsSpinner);
+    GeneralDlg dialog(Settings());
+    auto* spinner = Control<CUpDownControl>(dialog, GeneralDlg::kDigitsSpinner);
     spinner->Step(-1);
-    auto* combo = Control<CComboBoxExt>(dialog, Dlg::kParameterCombo);
+    auto* combo = Control<CComboBoxExt>(dialog, GeneralDlg::kParameterCombo);
     combo->setCurrentIndex(1);
-    EXPECT_EQ(EditText(dialog, Dlg::kDigitsEdit), QStringLiteral("3"));
+    EXPECT_EQ(EditText(dialog, GeneralDlg::kDigitsEdit), QStringLiteral("3"));
     combo->setCurrentIndex(0);
-    EXPECT_EQ(EditText(dialog, Dlg::kDigitsEdit), QStringLiteral("2"));
+    EXPECT_EQ(EditText(dialog, GeneralDlg::kDigitsEdit), QStringLiteral("2"));
 }
 
 TEST_F(SettingsOtherTest, TheHiddenHideDataQualityValueIsWrittenBackAsStored)
 {
     StoreDword(kGeneralSettingsKeyPath, u"HideDataQuality", 1);
     StoreDword(kGeneralSettingsKeyPath, u"RestrictTimeSync", 0);
-    Dlg dialog(Settings());
-    EXPECT_FALSE(Checked(dialog, Dlg::kRestrictTimeSyncCheck));
+    GeneralDlg dialog(Settings());
+    EXPECT_FALSE(Checked(dialog, GeneralDlg::kRestrictTimeSyncCheck));
     dialog.OnOK();
     EXPECT_EQ(Dword(kGeneralSettingsKeyPath, u"HideDataQuality"), 1u);
     EXPECT_EQ(Dword(kGeneralSettingsKeyPath, u"RestrictTimeSync"), 0u);
@@ -365,17 +365,17 @@ TEST_F(SettingsOtherTest, TheHiddenHideDataQualityValueIsWrittenBackAsStored)
 TEST_F(SettingsOtherTest, EnterInAnEditIsOkAndEscapeIsCancel)
 {
     {
-        Dlg dialog(Settings());
+        GeneralDlg dialog(Settings());
         dialog.show();
-        Control<QRadioButton>(dialog, Dlg::kCustomFormatRadio)->click();
-        QTest::keyClick(Control(dialog, Dlg::kDatePatternEdit), Qt::Key_Return);
+        Control<QRadioButton>(dialog, GeneralDlg::kCustomFormatRadio)->click();
+        QTest::keyClick(Control(dialog, GeneralDlg::kDatePatternEdit), Qt::Key_Return);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_TRUE(prompts.ColorPrompts().empty());
     }
     const QByteArray before = SettingsFile();
-    Dlg dialog(Settings());
+    GeneralDlg dialog(Settings());
     dialog.show();
-    QTest::keyClick(Control(dialog, Dlg::kTimeZoneEdit), Qt::Key_Escape);
+    QTest::keyClick(Control(dialog, GeneralDlg::kTimeZoneEdit), Qt::Key_Escape);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(SettingsFile(), before);
 }
@@ -383,7 +383,7 @@ TEST_F(SettingsOtherTest, EnterInAnEditIsOkAndEscapeIsCancel)
 TEST_F(SettingsOtherTest, WithoutAMainViewOkPostsNothing)
 {
     SetMainView(nullptr);
-    Dlg dialog(Settings());
+    GeneralDlg dialog(Settings());
     dialog.OnOK();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     SetMainView(&view);

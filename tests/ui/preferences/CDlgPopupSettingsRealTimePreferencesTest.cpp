@@ -12,16 +12,16 @@
 
 namespace {
 
-using Dlg = CDlgPopupSettingsRealTimePreferences;
+using HomeViewDlg = CDlgPopupSettingsRealTimePreferences;
 
 class SettingsHomeViewTest : public PreferenceDialogTest
 {
 protected:
-    CListCtrlEx* List(Dlg& dialog) { return FindControl<CListCtrlEx>(&dialog, Dlg::kParameterList); }
-    QLineEdit* Edit(Dlg& dialog, int id) { return FindControl<QLineEdit>(&dialog, id); }
-    QPushButton* Button(Dlg& dialog, int id) { return FindControl<QPushButton>(&dialog, id); }
+    CListCtrlEx* List(HomeViewDlg& dialog) { return FindControl<CListCtrlEx>(&dialog, HomeViewDlg::kParameterList); }
+    QLineEdit* Edit(HomeViewDlg& dialog, int id) { return FindControl<QLineEdit>(&dialog, id); }
+    QPushButton* Button(HomeViewDlg& dialog, int id) { return FindControl<QPushButton>(&dialog, id); }
     // The rows as (parameter id, ticked).
-    std::vector<std::pair<intptr_t, bool>> Rows(Dlg& dialog)
+    std::vector<std::pair<intptr_t, bool>> Rows(HomeViewDlg& dialog)
     {
         std::vector<std::pair<intptr_t, bool>> rows;
         CListCtrlEx* list = List(dialog);
@@ -38,12 +38,12 @@ protected:
 TEST_F(SettingsHomeViewTest, TheHiddenParametersAreNeitherListedNorWritten)
 {
     StoreText(kHomeViewKey, u"DisplayParameters", u"2,0,5000,1,1,1,");
-    Dlg dialog(Settings());
+    HomeViewDlg dialog(Settings());
     EXPECT_EQ(Rows(dialog), (Rows_t{{2, false}, {1, true}}));
     EXPECT_EQ(List(dialog)->GetFirstSelectedItem(), 0);
     EXPECT_EQ(dialog.focusWidget(), List(dialog));
-    EXPECT_FALSE(Button(dialog, Dlg::kUpButton)->isEnabled());
-    EXPECT_TRUE(Button(dialog, Dlg::kDownButton)->isEnabled());
+    EXPECT_FALSE(Button(dialog, HomeViewDlg::kUpButton)->isEnabled());
+    EXPECT_TRUE(Button(dialog, HomeViewDlg::kDownButton)->isEnabled());
     dialog.OnOK();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Text(kHomeViewKey, u"DisplayParameters"), QStringLiteral("2,0,1,1,"));
@@ -51,22 +51,22 @@ TEST_F(SettingsHomeViewTest, TheHiddenParametersAreNeitherListedNorWritten)
 
 TEST_F(SettingsHomeViewTest, NothingStoredShowsFiveSecondsAndAThousandRecords)
 {
-    Dlg dialog(Settings());
-    EXPECT_EQ(Edit(dialog, Dlg::kPollRateEdit)->text(), QStringLiteral("5"));
-    EXPECT_EQ(Edit(dialog, Dlg::kCacheSizeEdit)->text(), QStringLiteral("1000"));
+    HomeViewDlg dialog(Settings());
+    EXPECT_EQ(Edit(dialog, HomeViewDlg::kPollRateEdit)->text(), QStringLiteral("5"));
+    EXPECT_EQ(Edit(dialog, HomeViewDlg::kCacheSizeEdit)->text(), QStringLiteral("1000"));
     EXPECT_EQ(List(dialog)->GetItemCount(), 0);
-    EXPECT_FALSE(Button(dialog, Dlg::kUpButton)->isEnabled());
-    EXPECT_FALSE(Button(dialog, Dlg::kDownButton)->isEnabled());
+    EXPECT_FALSE(Button(dialog, HomeViewDlg::kUpButton)->isEnabled());
+    EXPECT_FALSE(Button(dialog, HomeViewDlg::kDownButton)->isEnabled());
 }
 
 TEST_F(SettingsHomeViewTest, TheSpinnersStepTheEditsWithoutThousandsSeparators)
 {
-    Dlg dialog(Settings());
-    FindControl<CUpDownControl>(&dialog, Dlg::kCacheSizeSpinner)->Step(1);
-    EXPECT_EQ(Edit(dialog, Dlg::kCacheSizeEdit)->text(), QStringLiteral("1001"));
-    Edit(dialog, Dlg::kPollRateEdit)->setText(QStringLiteral("30"));
-    FindControl<CUpDownControl>(&dialog, Dlg::kPollRateSpinner)->Step(1);
-    EXPECT_EQ(Edit(dialog, Dlg::kPollRateEdit)->text(), QStringLiteral("30"));
+    HomeViewDlg dialog(Settings());
+    FindControl<CUpDownControl>(&dialog, HomeViewDlg::kCacheSizeSpinner)->Step(1);
+    EXPECT_EQ(Edit(dialog, HomeViewDlg::kCacheSizeEdit)->text(), QStringLiteral("1001"));
+    Edit(dialog, HomeViewDlg::kPollRateEdit)->setText(QStringLiteral("30"));
+    FindControl<CUpDownControl>(&dialog, HomeViewDlg::kPollRateSpinner)->Step(1);
+    EXPECT_EQ(Edit(dialog, HomeViewDlg::kPollRateEdit)->text(), QStringLiteral("30"));
 }
 
 struct NumberCase
@@ -86,10 +86,10 @@ class SettingsHomeViewNumberTest : public SettingsHomeViewTest, public testing::
 TEST_P(SettingsHomeViewNumberTest, ChecksThePollRateThenTheCacheSize)
 {
     const NumberCase& number = GetParam();
-    Dlg dialog(Settings());
+    HomeViewDlg dialog(Settings());
     dialog.show();
-    Edit(dialog, Dlg::kPollRateEdit)->setText(QString::fromUtf8(number.poll));
-    Edit(dialog, Dlg::kCacheSizeEdit)->setText(QString::fromUtf8(number.cache));
+    Edit(dialog, HomeViewDlg::kPollRateEdit)->setText(QString::fromUtf8(number.poll));
+    Edit(dialog, HomeViewDlg::kCacheSizeEdit)->setText(QString::fromUtf8(number.cache));
     const QByteArray before = SettingsFile();
     dialog.OnOK();
     if (!number.box) {
@@ -118,29 +118,29 @@ constexpr char kInvalid[] = "Please enter valid value.";
 INSTANTIATE_TEST_SUITE_P(
     Table, SettingsHomeViewNumberTest,
     testing::Values(
-        NumberCase{"Poll0", "0", "1000", kPollRange, kMessageBoxIconWarning, Dlg::kPollRateEdit},
-        NumberCase{"Poll31", "31", "1000", kPollRange, kMessageBoxIconWarning, Dlg::kPollRateEdit},
+        NumberCase{"Poll0", "0", "1000", kPollRange, kMessageBoxIconWarning, HomeViewDlg::kPollRateEdit},
+        NumberCase{"Poll31", "31", "1000", kPollRange, kMessageBoxIconWarning, HomeViewDlg::kPollRateEdit},
         NumberCase{"Poll1", "1", "1000", nullptr, 0, 0}, NumberCase{"Poll30", "30", "1000", nullptr, 0, 0},
-        NumberCase{"PollSigned", "-5", "1000", kInvalid, kMessageBoxIconWarning, Dlg::kPollRateEdit},
-        NumberCase{"PollDecimal", "2.5", "1000", kInvalid, kMessageBoxIconWarning, Dlg::kPollRateEdit},
-        NumberCase{"PollFirst", "", "", kInvalid, kMessageBoxIconWarning, Dlg::kPollRateEdit},
-        NumberCase{"Cache99", "5", "99", kCacheRange, 0, Dlg::kCacheSizeEdit},
-        NumberCase{"Cache5001", "5", "5001", kCacheRange, 0, Dlg::kCacheSizeEdit},
+        NumberCase{"PollSigned", "-5", "1000", kInvalid, kMessageBoxIconWarning, HomeViewDlg::kPollRateEdit},
+        NumberCase{"PollDecimal", "2.5", "1000", kInvalid, kMessageBoxIconWarning, HomeViewDlg::kPollRateEdit},
+        NumberCase{"PollFirst", "", "", kInvalid, kMessageBoxIconWarning, HomeViewDlg::kPollRateEdit},
+        NumberCase{"Cache99", "5", "99", kCacheRange, 0, HomeViewDlg::kCacheSizeEdit},
+        NumberCase{"Cache5001", "5", "5001", kCacheRange, 0, HomeViewDlg::kCacheSizeEdit},
         NumberCase{"Cache100", "5", "100", nullptr, 0, 0},
         NumberCase{"Cache5000", "5", "5000", nullptr, 0, 0},
-        NumberCase{"CacheEmpty", "5", "", kInvalid, kMessageBoxIconWarning, Dlg::kCacheSizeEdit},
-        NumberCase{"CacheBlanks", "5", "  ", kInvalid, kMessageBoxIconWarning, Dlg::kCacheSizeEdit},
-        NumberCase{"CacheLetters", "5", "1k", kInvalid, kMessageBoxIconWarning, Dlg::kCacheSizeEdit},
+        NumberCase{"CacheEmpty", "5", "", kInvalid, kMessageBoxIconWarning, HomeViewDlg::kCacheSizeEdit},
+        NumberCase{"CacheBlanks", "5", "  ", kInvalid, kMessageBoxIconWarning, HomeViewDlg::kCacheSizeEdit},
+        NumberCase{"CacheLetters", "5", "1k", kInvalid, kMessageBoxIconWarning, HomeViewDlg::kCacheSizeEdit},
         // The whole text counts: 150e2 is 15000, beyond the range, not the 150 of its leading digits.
-        NumberCase{"CacheExponent", "5", "150e2", kCacheRange, 0, Dlg::kCacheSizeEdit},
-        NumberCase{"CacheHugeExponent", "5", "1e999", kCacheRange, 0, Dlg::kCacheSizeEdit}),
+        NumberCase{"CacheExponent", "5", "150e2", kCacheRange, 0, HomeViewDlg::kCacheSizeEdit},
+        NumberCase{"CacheHugeExponent", "5", "1e999", kCacheRange, 0, HomeViewDlg::kCacheSizeEdit}),
     [](const testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsHomeViewTest, AnExponentWithinTheRangeIsStoredAsItsValue)
 {
-    Dlg dialog(Settings());
-    Edit(dialog, Dlg::kPollRateEdit)->setText(QStringLiteral("1e1"));
-    Edit(dialog, Dlg::kCacheSizeEdit)->setText(QStringLiteral("15e2"));
+    HomeViewDlg dialog(Settings());
+    Edit(dialog, HomeViewDlg::kPollRateEdit)->setText(QStringLiteral("1e1"));
+    Edit(dialog, HomeViewDlg::kCacheSizeEdit)->setText(QStringLiteral("15e2"));
     dialog.OnOK();
     EXPECT_TRUE(BoxTexts().empty());
     EXPECT_EQ(Dword(kHomeViewKey, u"DefaultPollUpdateRate"), 10u);
@@ -159,35 +159,35 @@ protected:
 
 TEST_F(SettingsHomeViewMoveTest, TheLastButOneRowMovedDownIsLastWithTheFocusOnUp)
 {
-    Dlg dialog(Settings());
+    HomeViewDlg dialog(Settings());
     dialog.show();
     List(dialog)->SelectItem(2);
-    Button(dialog, Dlg::kDownButton)->click();
+    Button(dialog, HomeViewDlg::kDownButton)->click();
     EXPECT_EQ(Rows(dialog), (Rows_t{{1, true}, {2, false}, {4, true}, {3, true}}));
     EXPECT_EQ(List(dialog)->GetFirstSelectedItem(), 3);
-    EXPECT_FALSE(Button(dialog, Dlg::kDownButton)->isEnabled());
-    EXPECT_TRUE(Button(dialog, Dlg::kUpButton)->isEnabled());
-    EXPECT_EQ(dialog.focusWidget(), Button(dialog, Dlg::kUpButton));
+    EXPECT_FALSE(Button(dialog, HomeViewDlg::kDownButton)->isEnabled());
+    EXPECT_TRUE(Button(dialog, HomeViewDlg::kUpButton)->isEnabled());
+    EXPECT_EQ(dialog.focusWidget(), Button(dialog, HomeViewDlg::kUpButton));
 }
 
 TEST_F(SettingsHomeViewMoveTest, TheSecondRowMovedUpIsFirstWithTheFocusOnDown)
 {
-    Dlg dialog(Settings());
+    HomeViewDlg dialog(Settings());
     dialog.show();
     List(dialog)->SelectItem(1);
-    Button(dialog, Dlg::kUpButton)->click();
+    Button(dialog, HomeViewDlg::kUpButton)->click();
     EXPECT_EQ(Rows(dialog), (Rows_t{{2, false}, {1, true}, {3, true}, {4, true}}));
     EXPECT_EQ(List(dialog)->GetFirstSelectedItem(), 0);
-    EXPECT_FALSE(Button(dialog, Dlg::kUpButton)->isEnabled());
-    EXPECT_EQ(dialog.focusWidget(), Button(dialog, Dlg::kDownButton));
+    EXPECT_FALSE(Button(dialog, HomeViewDlg::kUpButton)->isEnabled());
+    EXPECT_EQ(dialog.focusWidget(), Button(dialog, HomeViewDlg::kDownButton));
 }
 
 TEST_F(SettingsHomeViewMoveTest, MovesAndTicksAreWrittenInTheShownOrderAndHomeIsToldOnce)
 {
-    Dlg dialog(Settings());
+    HomeViewDlg dialog(Settings());
     List(dialog)->SelectItem(0);
-    Button(dialog, Dlg::kDownButton)->click();
-    Button(dialog, Dlg::kDownButton)->click();
+    Button(dialog, HomeViewDlg::kDownButton)->click();
+    Button(dialog, HomeViewDlg::kDownButton)->click();
     List(dialog)->SetCheck(0, true);
     List(dialog)->SetCheck(3, false);
     Button(dialog, kIdOk)->click();
@@ -200,11 +200,11 @@ TEST_F(SettingsHomeViewMoveTest, MovesAndTicksAreWrittenInTheShownOrderAndHomeIs
 TEST_F(SettingsHomeViewMoveTest, CancelAfterMovesStoresAndPostsNothing)
 {
     const QByteArray before = SettingsFile();
-    Dlg dialog(Settings());
+    HomeViewDlg dialog(Settings());
     List(dialog)->SelectItem(1);
-    Button(dialog, Dlg::kUpButton)->click();
+    Button(dialog, HomeViewDlg::kUpButton)->click();
     List(dialog)->SetCheck(2, false);
-    Edit(dialog, Dlg::kPollRateEdit)->setText(QStringLiteral("9"));
+    Edit(dialog, HomeViewDlg::kPollRateEdit)->setText(QStringLiteral("9"));
     Button(dialog, kIdCancel)->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(SettingsFile(), before);
