@@ -4,7 +4,7 @@
 
 #include "controls/CComboBoxExt.h"
 #include "controls/CDateTimeCtrlEx.h"
-#include "home/FakeHomePollClock.h"
+#include "services/FakeHomePollClock.h"
 #include "ui/home/CDlgMainHome.h"
 #include "ui/setup/CDlgFirmwareUploadProgressDisplay.h"
 
