@@ -2,6 +2,7 @@
 
 #include "services/CalStandardNameTable.h"
 
+#include "device/Catalogue.h"
 #include "device/CDeviceComm.h"
 #include "device/Catalogue.h"
 #include "device/DeviceModels.h"

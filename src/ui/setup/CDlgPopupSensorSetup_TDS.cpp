@@ -1,0 +1,128 @@
+#include "ui/setup/CDlgPopupSensorSetup_TDS.h"
+
+#include "controls/BitmapResources.h"
+#include "controls/CDpiTools.h"
+#include "controls/CImageExt.h"
+#include "controls/CLabel.h"
+#include "controls/ControlIds.h"
+#include "controls/DialogUtilities.h"
+#include "foundation/IMessageSink.h"
+#include "services/CMVesk.h"
+#include "sitedb/CLogConfigurationData_s.h"
+#include "sitedb/MessageTexts.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+
+CDlgPopupSensorSetup_TDS::CDlgPopupSensorSetup_TDS(CMVesk& vesk, QWidget* parent)
+    : QWidget(parent), m_vesk(vesk), m_background(LoadBitmapResource(kBackgroundBitmap))
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* prompt = new CLabel(this);
+    prompt->setText(QStringLiteral("Enter the Total Dissolved Solids conversion factor:"));
+    prompt->SetTransparent(true);
+    SetControlId(prompt, kPromptLabel);
+    layout->addWidget(prompt);
+
+    m_edit = new QLineEdit(this);
+    SetControlId(m_edit, kFactorEdit);
+    layout->addWidget(m_edit);
+
+    auto* row = new QHBoxLayout;
+    auto* icon = new CImageExt(this);
+    icon->SetBitmapResource(kInformationImage);
+    icon->SetTransparent(true);
+    icon->SetTransparentColor(QColor(0, 255, 0));
+    SetControlId(icon, kInformationIcon);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto* explanation = new CLabel(this);
+    explanation->setText(QStringLiteral(
+        "Total dissolved solids (TDS) is calculated from specific conductivity (SC) using the following "
+        "equation: TDS = Conversion Factor * SC where Conversion Factor is in parts per million (ppm) units. "
+        "The default conversion factor is 0.65."));
+    explanation->setWordWrap(true);
+    explanation->SetTransparent(true);
+    SetControlId(explanation, kExplanationLabel);
+    row->addWidget(explanation, 1);
+    layout->addLayout(row);
+    layout->addStretch(1);
+    ShowFactor();
+}
+
+void CDlgPopupSensorSetup_TDS::ReadTdsFactor()
+{
+    float factor = 0.0f;
+    if (m_vesk.ReadTdsFactor(&factor) == 0) {
+        m_factor = factor;
+        if (m_config) {
+            m_config->tdsFactor = factor;
+        }
+    }
+    ShowFactor();
+}
+
+bool CDlgPopupSensorSetup_TDS::UpdatePage(int leaving)
+{
+    if (leaving == 0) {
+        if (m_config) {
+            m_factor = m_config->tdsFactor;
+        }
+        ShowFactor();
+        return true;
+    }
+    float factor = 0.0f;
+    if (ReadFactorFromEdit(factor) && IsFloatInRange(factor, kLowestFactor, kHighestFactor)) {
+        m_factor = factor;
+        // Only a factor in range reaches the configuration, so a refused one never reaches a log set-up.
+        if (m_config) {
+            m_config->tdsFactor = factor;
+        }
+        return true;
+    }
+    MessageBoxFormat(kMessageBoxOk, kRangeText, static_cast<double>(kLowestFactor),
+                     static_cast<double>(kHighestFactor));
+    m_edit->setFocus();
+    return false;
+}
+
+uint32_t CDlgPopupSensorSetup_TDS::WriteTdsFactor()
+{
+    float factor = m_factor;
+    ReadFactorFromEdit(factor);
+    return m_vesk.WriteTdsFactor(factor);
+}
+
+void CDlgPopupSensorSetup_TDS::ShowFactor()
+{
+    m_edit->setText(QString::asprintf("%.3f", static_cast<double>(m_factor)));
+}
+
+// The whole text must be a number; the numeric locale stays "C".
+bool CDlgPopupSensorSetup_TDS::ReadFactorFromEdit(float& factor) const
+{
+    const QByteArray text = m_edit->text().trimmed().toLatin1();
+    if (text.isEmpty()) {
+        return false;
+    }
+    char* end = nullptr;
+    const double value = std::strtod(text.constData(), &end);
+    if (end != text.constData() + text.size()) {
+        return false;
+    }
+    factor = static_cast<float>(value);
+    return true;
+}
+
+void CDlgPopupSensorSetup_TDS::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (m_background.isNull()) {
+        return;
+    }
+    QPainter painter(this);
+    CDpiTools().DrawScaledBitmap(0, 0, painter, m_background);
+}

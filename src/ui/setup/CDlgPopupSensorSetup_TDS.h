@@ -1,0 +1,53 @@
+#pragma once
+// The TDS factor page: shows and edits the factor that turns specific conductivity into total dissolved
+// solids. With a log configuration set it edits that configuration's factor; else the instrument's.
+
+#include <QPixmap>
+#include <QWidget>
+
+class CMVesk;
+class QLineEdit;
+class CLogConfigurationData_s;
+
+class CDlgPopupSensorSetup_TDS : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kTemplateId = 178;
+    static constexpr int kPromptLabel = 1458;
+    static constexpr int kFactorEdit = 1348;
+    static constexpr int kInformationIcon = 1808;
+    static constexpr int kExplanationLabel = 1459;
+    static constexpr int kBackgroundBitmap = 251;
+    static constexpr int kInformationImage = 442;
+    static constexpr uint32_t kRangeText = 1331;
+    static constexpr float kDefaultFactor = 0.65f;
+    static constexpr float kLowestFactor = 0.001f;
+    static constexpr float kHighestFactor = 10.0f;
+
+    explicit CDlgPopupSensorSetup_TDS(CMVesk& vesk, QWidget* parent = nullptr);
+
+    // The configuration whose TDS factor the page edits (not owned; null for the instrument only).
+    void SetConfigData(CLogConfigurationData_s* config) { m_config = config; }
+    // Reads the instrument's factor (the facade reports a failure itself) into the edit and the
+    // configuration; a failed read keeps the factor the page holds.
+    void ReadTdsFactor();
+    // 0: fills the page. 1: reads and checks it; false (after the range box) keeps the user on the page.
+    bool UpdatePage(int leaving);
+    // Writes the edit's factor to the instrument; the facade's result.
+    uint32_t WriteTdsFactor();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void ShowFactor();
+    bool ReadFactorFromEdit(float& factor) const;
+
+    CMVesk& m_vesk;
+    QLineEdit* m_edit = nullptr;
+    QPixmap m_background;
+    CLogConfigurationData_s* m_config = nullptr;
+    float m_factor = kDefaultFactor;
+};

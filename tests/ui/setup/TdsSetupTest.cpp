@@ -1,0 +1,134 @@
+// The TDS factor page and its wizard on a type-5 sonde of the test instrument: the read factor shown, the
+// range box, Finish writing, Cancel writing nothing, and a refused factor kept out of a log set-up.
+#include "ProbeSetupFixture.h"
+
+#include "sitedb/CLogConfigurationData_s.h"
+#include "support/qt/ModalDialogDriver.h"
+#include "ui/setup/CDlgPopupSensorSetup_TDS.h"
+#include "ui/setup/CDlgWizardTdsSetupBase.h"
+
+#include <QLineEdit>
+
+#include <functional>
+
+namespace {
+
+using Wizard = CDlgWizardTdsSetupBase;
+using TdsPage = CDlgPopupSensorSetup_TDS;
+
+class TdsSetupTest : public ProbeSetupTest
+{
+protected:
+    void SetUp() override
+    {
+        ProbeSetupTest::SetUp();
+        ServeOnPtyWith(Instrument(5));
+    }
+    int RunWizard(const std::function<void(Wizard&)>& act)
+    {
+        Wizard wizard(facade);
+        ModalDialogDriver<Wizard> driver([&](Wizard& shown) { act(shown); });
+        const int result = wizard.exec();
+        EXPECT_TRUE(driver.Acted());
+        return result;
+    }
+    static QLineEdit& Edit(QWidget& w) { return *FindControl<QLineEdit>(&w, TdsPage::kFactorEdit); }
+    static void Finish(Wizard& w) { FindControl<QAbstractButton>(&w, Wizard::kFinishButton)->click(); }
+    float InstrumentFactor()
+    {
+        float factor = -1.0f;
+        EXPECT_EQ(facade.ReadTdsFactor(&factor), 0u);
+        return factor;
+    }
+    std::string RangeText() const { return "Please enter a value for TDS factor between 0.001 and 10.000."; }
+};
+
+TEST_F(TdsSetupTest, TheReadFactorIsShownAndFinishWritesItBack)
+{
+    ASSERT_EQ(facade.WriteTdsFactor(0.65f), 0u);
+    const int result = RunWizard([&](Wizard& w) {
+        EXPECT_EQ(Edit(w).text(), QStringLiteral("0.650"));
+        ASSERT_EQ(facade.WriteTdsFactor(0.5f), 0u);
+        Finish(w);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_FLOAT_EQ(InstrumentFactor(), 0.65f);
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(TdsSetupTest, FactorsOutsideTheRangeAreRefusedAndTheEndsPass)
+{
+    struct Case
+    {
+        const char* text;
+        bool passes;
+        float written;
+    };
+    for (const Case c : {Case{"0.0009", false, 0}, Case{"10.01", false, 0}, Case{"abc", false, 0},
+                         Case{"0.001", true, 0.001f}, Case{"10", true, 10.0f}}) {
+        ASSERT_EQ(facade.WriteTdsFactor(1.0f), 0u);
+        boxes.emplace(kMessageBoxIdOk);
+        const std::size_t before = BoxTexts().size();
+        bool stayed = false;
+        const int result = RunWizard([&](Wizard& w) {
+            Edit(w).setText(QString::fromLatin1(c.text));
+            Finish(w);
+            stayed = w.isVisible();
+            if (stayed) {
+                w.reject();
+            }
+        });
+        EXPECT_EQ(stayed, !c.passes) << c.text;
+        EXPECT_EQ(result, c.passes ? QDialog::Accepted : QDialog::Rejected) << c.text;
+        EXPECT_FLOAT_EQ(InstrumentFactor(), c.passes ? c.written : 1.0f) << c.text;
+        const std::vector<std::string> texts = BoxTexts();
+        if (c.passes) {
+            EXPECT_EQ(texts.size(), before) << c.text;
+        } else {
+            ASSERT_EQ(texts.size(), before + 1) << c.text;
+            EXPECT_EQ(texts.back(), RangeText()) << c.text;
+        }
+    }
+}
+
+TEST_F(TdsSetupTest, CancelWritesNothing)
+{
+    ASSERT_EQ(facade.WriteTdsFactor(2.0f), 0u);
+    const int result = RunWizard([&](Wizard& w) {
+        Edit(w).setText(QStringLiteral("3"));
+        FindControl<QAbstractButton>(&w, kIdCancel)->click();
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_FLOAT_EQ(InstrumentFactor(), 2.0f);
+}
+
+TEST_F(TdsSetupTest, AFailedReadShowsTheStartingFactor)
+{
+    host.Faults().Add(velsim::FaultRule{velsim::FaultKind::Exception, 2, 0, UINT64_MAX, 3});
+    TdsPage page(facade);
+    page.ReadTdsFactor();
+    host.Faults().Clear();
+    EXPECT_EQ(Edit(page).text(), QStringLiteral("0.650"));
+    const std::vector<std::string> texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind("Failed to read TDS factor.", 0), 0u) << texts[0];
+}
+
+TEST_F(TdsSetupTest, ARefusedFactorNeverReachesTheConfiguration)
+{
+    CLogConfigurationData_s config;
+    config.tdsFactor = 0.7f;
+    TdsPage page(facade);
+    page.SetConfigData(&config);
+    ASSERT_TRUE(page.UpdatePage(0));
+    EXPECT_EQ(Edit(page).text(), QStringLiteral("0.700"));
+    Edit(page).setText(QStringLiteral("12"));
+    EXPECT_FALSE(page.UpdatePage(1));
+    EXPECT_FLOAT_EQ(config.tdsFactor, 0.7f);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{RangeText()});
+    Edit(page).setText(QStringLiteral("0.8"));
+    EXPECT_TRUE(page.UpdatePage(1));
+    EXPECT_FLOAT_EQ(config.tdsFactor, 0.8f);
+}
+
+} // namespace
