@@ -2,7 +2,6 @@
 
 #include "services/CalStandardNameTable.h"
 
-#include "device/Catalogue.h"
 #include "device/CDeviceComm.h"
 #include "device/Catalogue.h"
 #include "device/DeviceModels.h"

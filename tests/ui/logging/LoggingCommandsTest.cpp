@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kStatusColumn = 7;
 constexpr uint16_t kStartWord = 0xF010;
 
 } // namespace

@@ -19,7 +19,6 @@ constexpr int kLogNameColumn = 2;
 constexpr int kStartColumn = 4;
 constexpr int kScheduledStopColumn = 5;
 constexpr int kStopColumn = 6;
-constexpr int kStatusColumn = 7;
 constexpr int kUsedSizeColumn = 8;
 
 TWDirectoryRecord_s Record(uint16_t number, uint32_t status, uint32_t stopSeconds)

@@ -31,6 +31,9 @@
 #include <vector>
 
 // Records the command flags the panel sets and the event types posted to the Home panel.
+// The list column that shows a log's state.
+inline constexpr int kStatusColumn = 7;
+
 class LoggingMainView : public NullMainView
 {
 public:
