@@ -278,7 +278,8 @@ void CMainFrame::ShowSplashScreen()
 
 QAction* CMainFrame::FindCommand(int commandId) const
 {
-    for (QAction* action : findChildren<QAction*>()) {
+    // Only the menu bar's: a panel's context menu carries the same command ids for actions of its own.
+    for (QAction* action : menuBar()->findChildren<QAction*>()) {
         if (GetControlId(action) == commandId) {
             return action;
         }

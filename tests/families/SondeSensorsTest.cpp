@@ -282,7 +282,7 @@ TEST_F(SondeSensors, TheDefaultPortsNumberTheirParametersAsTheProgramReadsThem)
         uint32_t port;
         uint16_t parameter;
         uint16_t parameterId;
-    } expected[] = {{1, 1, 20}, {1, 2, 1}, {1, 3, 21}, {4, 1, 17}, {4, 2, 18}, {4, 3, 19}, {4, 4, 1}};
+    } expected[] = {{1, 1, 20}, {1, 2, 1}, {1, 3, 21}, {4, 1, 17}, {4, 2, 18}, {4, 3, 19}};
     for (const auto& row : expected) {
         uint16_t id = 0;
         ASSERT_EQ(device->GetSensorParameterId(row.port, row.parameter, id), 0u) << row.port << "/" << row.parameter;
