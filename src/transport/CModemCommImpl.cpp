@@ -449,13 +449,14 @@ uint32_t CModemCommImpl::Read(uint32_t count, CByteBuffer& out, uint32_t timeout
             seen = m_dataSequence;
         }
         uint32_t noise = 0;
-        while (noise < out.GetLength() && *out.GetAt(noise) != ':') {
+        while (!m_insideMessage && noise < out.GetLength() && *out.GetAt(noise) != ':') {
             ++noise;
         }
         out.DropFront(noise);
         const uint32_t length = out.GetLength();
         const bool message = length > 2 && *out.GetAt(length - 2) == '\r' && *out.GetAt(length - 1) == '\n';
         if (message || length >= count) {
+            m_insideMessage = !message && length > 0;
             break;
         }
         const uint32_t elapsed = watch.GetElapsedMs();
@@ -474,6 +475,9 @@ uint32_t CModemCommImpl::Read(uint32_t count, CByteBuffer& out, uint32_t timeout
         std::unique_lock lock(m_stateLock);
         m_changed.wait_for(lock, std::chrono::milliseconds(std::min(kModemReadPollMs, timeoutMs - elapsed + 1)),
                            [&] { return m_dataSequence != seen || !m_portOpen; });
+    }
+    if (result != 0) {
+        m_insideMessage = false;
     }
     ReleaseIo();
     if (TraceOn()) {
@@ -502,6 +506,7 @@ uint32_t CModemCommImpl::PurgeInput()
         std::lock_guard lock(m_stateLock);
         m_readBuffer.Clear();
     }
+    m_insideMessage = false;
     Trace() << u"Modem - input buffer cleared" << kTraceEnd;
     return 0;
 }

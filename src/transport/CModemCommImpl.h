@@ -89,6 +89,9 @@ private:
     uint32_t m_doneWriteResult = 0;
     CByteBuffer m_readBuffer;
     uint64_t m_dataSequence = 0;
+    // The last read ended inside a message (the caller asked for its first bytes only): the next read
+    // goes on with that message, so no leading bytes of it are noise.
+    bool m_insideMessage = false;
 };
 
 } // namespace TWTools
