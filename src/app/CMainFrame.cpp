@@ -12,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
@@ -276,15 +277,30 @@ void CMainFrame::ShowSplashScreen()
     }
 }
 
-QAction* CMainFrame::FindCommand(int commandId) const
+namespace {
+
+// The action of the command among these actions and their menus, depth first.
+QAction* FindMenuCommand(const QList<QAction*>& actions, int commandId)
 {
-    // Only the menu bar's: a panel's context menu carries the same command ids for actions of its own.
-    for (QAction* action : menuBar()->findChildren<QAction*>()) {
+    for (QAction* action : actions) {
         if (GetControlId(action) == commandId) {
             return action;
         }
+        if (action->menu()) {
+            if (QAction* found = FindMenuCommand(action->menu()->actions(), commandId)) {
+                return found;
+            }
+        }
     }
     return nullptr;
+}
+
+} // namespace
+
+QAction* CMainFrame::FindCommand(int commandId) const
+{
+    // Only the menu bar's: a panel's context menu carries the same command ids for actions of its own.
+    return FindMenuCommand(menuBar()->actions(), commandId);
 }
 
 WINDOWPLACEMENT CMainFrame::CurrentPlacement() const
