@@ -7,6 +7,8 @@
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CStaticProgressBarEx.h"
 #include "controls/WindowMessages.h"
+#include "support/qt/ModalDialogDriver.h"
+#include "ui/logging/CDlgPopupLogNotes.h"
 #include "ui/calibration/CDlgControlPanelCalibrate.h"
 #include "ui/home/CDlgControlPanelHome.h"
 #include "ui/logging/CDlgControlPanelLogging.h"
@@ -170,7 +172,10 @@ TEST_F(MainViewTest, LogNoteIsAvailableOnlyForAnActiveLog)
         EXPECT_EQ(View().IsCommandEnabled(ViewCommand::kLogNote), c.available) << c.status;
 
         const size_t boxes = m_boxes.Requests().size();
+        // An active log opens the note dialog, which the user closes without a note.
+        ModalDialogDriver<CDlgPopupLogNotes> notes([](CDlgPopupLogNotes& dialog) { dialog.reject(); });
         View().OnCommand(ViewCommand::kLogNote);
+        EXPECT_EQ(notes.Acted(), c.available) << c.status;
         const bool refused =
             m_boxes.Requests().size() > boxes &&
             m_boxes.Requests().back().text.ToUtf8() == "Log notes can only be added to an active log";
