@@ -3,10 +3,11 @@
 # process, all its tests in turn, so that threads one test leaves behind meet the next test (ctest
 # starts one process per test and would miss them). Reports are counted per program; a report with a
 # frame of our own sources (src/, tests/, tools/) is ours, one wholly inside Qt or the C++ library is
-# not (their locks are not instrumented). Exits non-zero when any report is ours.
+# not (their locks are not instrumented): neither is a race whose two accesses a system library made
+# itself, even on a thread or an allocation of ours. Exits non-zero when any report is ours.
 #
 #   scripts/tsan.sh                 # build, then run every program
-#   scripts/tsan.sh test_transport  # run only the programs named (after the build)
+#   scripts/tsan.sh test_transport  # build and run only the programs named
 #   TSAN_JOBS=2 scripts/tsan.sh     # build jobs (default: the number of processors)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -14,10 +15,14 @@ top=$PWD
 build=build/tsan
 logs=$build/tsan-reports
 
-cmake --preset tsan >/dev/null || exit 1
-cmake --build "$build" -j "${TSAN_JOBS:-$(nproc)}" || exit 1
-
 programs=("$@")
+targets=()
+for program in "${programs[@]}"; do
+    targets+=(--target "$program")
+done
+cmake --preset tsan >/dev/null || exit 1
+cmake --build "$build" -j "${TSAN_JOBS:-$(nproc)}" "${targets[@]}" || exit 1
+
 if [ ${#programs[@]} -eq 0 ]; then
     mapfile -t programs < <(find "$build/tests" -type f -executable \( -name 'test_*' -o -name 'fuzz_*_replay' \) \
         -printf '%f\n' | sort)
@@ -57,10 +62,34 @@ for program in "${programs[@]}"; do
     for file in "$log".*; do
         [ -e "$file" ] || continue
         read -r o f < <(awk -v top="$top" '
-            /^WARNING: ThreadSanitizer:/ { inside = 1; mine = 0; next }
-            inside && index($0, top "/src/") || inside && index($0, top "/tests/") ||
-                inside && index($0, top "/tools/") { mine = 1 }
-            /^==================$/ && inside { if (mine) o++; else f++; inside = 0 }
+            function ours(line) {
+                return index(line, top "/src/") || index(line, top "/tests/") || index(line, top "/tools/") ||
+                    line ~ / \.\.\/\.\.\/(src|tests|tools)\//
+            }
+            /^WARNING: ThreadSanitizer:/ { inside = 1; mine = 0; accesses = 0; bySystem = 0; next }
+            # The two accesses of a race; the other blocks (where the memory came from, where the
+            # threads were made, the mutexes) only say how the threads met.
+            inside && /^  [A-Z]/ {
+                access = $0 ~ /^  (Previous )?(Atomic )?([Rr]ead|[Ww]rite) of size/
+                first = access
+                accesses += access
+                next
+            }
+            # An access whose stack is lost says nothing about who made it.
+            inside && first && /failed to restore the stack/ { accesses--; first = 0 }
+            inside && /^ +#[0-9]+ / {
+                if (first && $0 !~ /libtsan\.so|\/libsanitizer\//) {
+                    # The access itself was made by a system library (Qt, the C++ library): one that
+                    # ThreadSanitizer sees only through its allocator and copies, never its locks.
+                    if ($0 ~ /\(lib[^ ()]*\.so[^ ()]*\+0x[0-9a-f]+\)$/) bySystem++
+                    first = 0
+                }
+                if (ours($0)) mine = 1
+            }
+            /^==================$/ && inside {
+                if (mine && !(accesses > 0 && bySystem == accesses)) o++; else f++
+                inside = 0
+            }
             END { print o + 0, f + 0 }' "$file")
         ours=$((ours + o))
         foreign=$((foreign + f))
