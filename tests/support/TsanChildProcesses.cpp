@@ -9,8 +9,8 @@
 
 #if defined(__SANITIZE_THREAD__)
 
-#include <cstdarg>
 #include <csignal>
+#include <cstdarg>
 #include <dlfcn.h>
 #include <sched.h>
 #include <sys/syscall.h>
