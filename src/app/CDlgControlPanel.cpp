@@ -15,6 +15,9 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace {
 
 constexpr int kPageLeft = 10;
@@ -34,10 +37,16 @@ CDlgControlPanel::CDlgControlPanel(IMainView& view, CMVesk& vesk, const ControlP
     m_loggingPage = new CDlgControlPanelLogging(panels.logging, this);
     m_calibratePage = new CDlgControlPanelCalibrate(panels.calibrate, this);
     m_myDataPage = new CDlgControlPanelMyData(panels.myData, this);
+    const std::initializer_list<QWidget*> pages = {m_homePage, m_loggingPage, m_calibratePage, m_myDataPage};
+    // Tall enough for the buttons of every page, so that none is cut at the top or the bottom.
+    int stripHeight = height();
+    for (QWidget* page : pages) {
+        stripHeight = std::max(stripHeight, page->minimumSizeHint().height());
+    }
+    resize(width(), stripHeight);
     const QRect pageRect(m_dpi.ScaleX(kPageLeft), 0, m_dpi.ScaleX(kPageRight) - m_dpi.ScaleX(kPageLeft),
                          height());
-    for (QWidget* page : {static_cast<QWidget*>(m_homePage), static_cast<QWidget*>(m_loggingPage),
-                          static_cast<QWidget*>(m_calibratePage), static_cast<QWidget*>(m_myDataPage)}) {
+    for (QWidget* page : pages) {
         page->setGeometry(pageRect);
         page->hide();
     }
@@ -122,7 +131,7 @@ void CDlgControlPanel::OnConnectButton()
 void CDlgControlPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    m_background.Paint(painter, width());
+    m_background.Paint(painter, width(), height());
 }
 
 void CDlgControlPanel::resizeEvent(QResizeEvent* event)

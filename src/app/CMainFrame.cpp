@@ -16,6 +16,9 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -323,10 +326,52 @@ WINDOWPLACEMENT CMainFrame::CurrentPlacement() const
     return placement;
 }
 
+namespace {
+
+// The normal frame moved to lie in the available area of a screen, title bar included:
+// the screen it overlaps most, else the primary one (a screen that is gone, a frame stored at 0,0).
+QRect OnAVisibleScreen(QRect normal, int titleBarHeight)
+{
+    const QScreen* best = QGuiApplication::primaryScreen();
+    int bestOverlap = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect overlap = screen->availableGeometry().intersected(normal);
+        if (overlap.width() * overlap.height() > bestOverlap) {
+            bestOverlap = overlap.width() * overlap.height();
+            best = screen;
+        }
+    }
+    if (!best) {
+        return normal;
+    }
+    // A frame larger than the screen keeps its size with its top left corner (and the title bar) shown.
+    const QRect area = best->availableGeometry().adjusted(0, titleBarHeight, 0, 0);
+    normal.moveLeft(std::max(area.left(), std::min(normal.left(), area.right() + 1 - normal.width())));
+    normal.moveTop(std::max(area.top(), std::min(normal.top(), area.bottom() + 1 - normal.height())));
+    return normal;
+}
+
+} // namespace
+
+int CMainFrame::TitleBarHeight() const
+{
+    // Known once the window manager has framed the window; before that the style's estimate.
+    const int framed = geometry().top() - frameGeometry().top();
+    return framed > 0 ? framed : style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+}
+
 void CMainFrame::RestoreMainWindowPlacement(uint32_t showCommand)
 {
     WINDOWPLACEMENT placement;
     if (m_settings.GetWindowPlacement(placement) < 0) {
+        // Restoring the maximised window later brings it to the middle of the screen at three quarters
+        // of its size, never to the corner with its title bar off the screen.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            QRect normal(QPoint(), (area.size() * 3 / 4).expandedTo(minimumSize()));
+            normal.moveCenter(area.center());
+            setGeometry(OnAVisibleScreen(normal, TitleBarHeight()));
+        }
         showMaximized();
         return;
     }
@@ -334,17 +379,10 @@ void CMainFrame::RestoreMainWindowPlacement(uint32_t showCommand)
         placement.showCommand = showCommand;
     }
     const PlacementRect& r = placement.normalPosition;
-    QRect normal(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    // A placement from a screen that is gone comes back onto the primary one.
-    bool visible = false;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        visible = visible || screen->availableGeometry().intersects(normal);
-    }
-    if (!visible && QGuiApplication::primaryScreen()) {
-        normal.moveTopLeft(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
-    }
+    const QRect normal(r.left, r.top, r.right - r.left, r.bottom - r.top);
     if (normal.isValid()) {
-        setGeometry(normal);
+        // The normal frame before the state: restoring a maximised window brings this frame back.
+        setGeometry(OnAVisibleScreen(normal, TitleBarHeight()));
     }
     if (placement.showCommand == kShowCommandMaximized) {
         showMaximized();

@@ -53,6 +53,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The height of the window manager's title bar over the window.
+    int TitleBarHeight() const;
     void BuildMainMenu();
     void LocalizeMenu();
     void BuildToolsMenu(const QString& followedMenuTitle);

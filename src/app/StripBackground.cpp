@@ -13,10 +13,10 @@ int StripBackground::Height() const
     return m_dpi.ScaleY(m_bitmap.height());
 }
 
-void StripBackground::Paint(QPainter& painter, int width) const
+void StripBackground::Paint(QPainter& painter, int width, int height) const
 {
     if (!m_bitmap.isNull()) {
-        painter.drawPixmap(QRect(0, 0, width, Height()), m_bitmap, m_bitmap.rect());
+        painter.drawPixmap(QRect(0, 0, width, height > 0 ? height : Height()), m_bitmap, m_bitmap.rect());
     }
 }
 

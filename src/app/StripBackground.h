@@ -1,7 +1,8 @@
 #pragma once
 // The three strips of the main view (tab bar, dashboard, control panel) share their look and their
 // keys: a background bitmap stretched to the strip's width and to its own height scaled, which is also
-// the strip's height; Enter and Escape pressed anywhere on a strip are swallowed.
+// the strip's height (the control panel grows to hold its buttons and stretches the bitmap to that);
+// Enter and Escape pressed anywhere on a strip are swallowed.
 
 #include "controls/CDpiTools.h"
 
@@ -18,7 +19,8 @@ public:
 
     // The bitmap's height scaled: the strip's own height.
     int Height() const;
-    void Paint(QPainter& painter, int width) const;
+    // Stretched to the width and to the height given (none: its own).
+    void Paint(QPainter& painter, int width, int height = 0) const;
 
 private:
     CDpiTools m_dpi;

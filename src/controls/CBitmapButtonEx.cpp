@@ -48,13 +48,43 @@ void CBitmapButtonEx::SetCaption(const QString& caption)
     update();
 }
 
+namespace {
+
+// Where the caption is drawn: three pixels in from the left and right edges.
+QRect CaptionRoom(const QRect& rect, int inset)
+{
+    return rect.adjusted(inset, 0, -inset, 0);
+}
+
+bool FitsOnOneLine(const QFont& font, const QString& caption, const QRect& room)
+{
+    return QFontMetrics(font).horizontalAdvance(caption) <= room.width();
+}
+
+bool FitsOnTwoLines(const QFont& font, const QString& caption, const QRect& room)
+{
+    const QRect needed = QFontMetrics(font).boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, caption);
+    return needed.width() <= room.width() && needed.height() <= room.height() &&
+           needed.height() <= 2 * QFontMetrics(font).lineSpacing();
+}
+
+} // namespace
+
 QFont CBitmapButtonEx::CaptionFont() const
 {
-    // A longer name (another language) is drawn smaller rather than cut at the image's edges.
+    // A longer name (another language) is drawn smaller rather than cut at the image's edges; one still too
+    // long at the smallest size breaks into two lines, drawn as large as they fit.
     constexpr double kSmallestPoints = 6.0;
+    const QRect room = CaptionRoom(rect(), m_dpi.ScaleX(3));
     QFont font = this->font();
-    const int room = width() - 2 * m_dpi.ScaleX(3);
-    while (QFontMetrics(font).horizontalAdvance(m_caption) > room && font.pointSizeF() > kSmallestPoints) {
+    while (!FitsOnOneLine(font, m_caption, room) && font.pointSizeF() > kSmallestPoints) {
+        font.setPointSizeF(std::max(kSmallestPoints, font.pointSizeF() - 0.5));
+    }
+    if (FitsOnOneLine(font, m_caption, room) || !m_caption.contains(QLatin1Char(' '))) {
+        return font;
+    }
+    font = this->font();
+    while (!FitsOnTwoLines(font, m_caption, room) && font.pointSizeF() > kSmallestPoints) {
         font.setPointSizeF(std::max(kSmallestPoints, font.pointSizeF() - 0.5));
     }
     return font;
@@ -73,8 +103,11 @@ void CBitmapButtonEx::paintEvent(QPaintEvent* event)
     }
     if (!m_caption.isEmpty()) {
         painter.setPen(isEnabled() ? QColor(0, 0, 0) : QColor(126, 126, 126));
-        painter.setFont(CaptionFont());
-        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_caption);
+        const QFont font = CaptionFont();
+        painter.setFont(font);
+        const bool oneLine = FitsOnOneLine(font, m_caption, CaptionRoom(rect(), m_dpi.ScaleX(3)));
+        painter.drawText(rect(), Qt::AlignCenter | (oneLine ? Qt::TextSingleLine : Qt::TextWordWrap),
+                         m_caption);
     }
     if (hasFocus()) {
         QStyleOptionFocusRect option;

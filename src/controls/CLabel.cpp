@@ -299,7 +299,12 @@ void CLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     QRect client = contentsRect();
-    const QString rawText = text();
+    // Tabs a text begins with (some translated tables carry them) would push a short text out of
+    // its label; they are left out.
+    QString rawText = text();
+    while (rawText.startsWith(QLatin1Char('\t'))) {
+        rawText.remove(0, 1);
+    }
     if (!m_transparent) {
         if (m_gradientMode == 0) {
             painter.fillRect(client,

@@ -74,6 +74,10 @@ public:
     // a mail link; nothing for any other target.
     static std::optional<QUrl> LinkTarget(int kind, const QString& url, const QString& text);
 
+    // The font and the QPainter::drawText flags the label draws its text with.
+    QFont CurrentFont() const;
+    int TextFlags(const QString& text) const;
+
 signals:
     // A click on a label with notify on: (control id, kClickNotification).
     void Notified(int controlId, int code);
@@ -85,7 +89,6 @@ protected:
 private:
     CLabel& Redrawn();
     CLabel& SetLinkKind(int kind, bool on, bool notify);
-    QFont CurrentFont() const;
     template <typename Change> CLabel& ChangeFont(Change change)
     {
         QFont changed = CurrentFont();
@@ -94,7 +97,6 @@ private:
         return Redrawn();
     }
     void UpdateFrame();
-    int TextFlags(const QString& text) const;
     void StartBlinking(int mode);
 
     // Until set, the palette's window text colour, so a change of system colours shows at once.

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPrinter>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -255,7 +256,16 @@ int CListCtrlEx::AddColumn(const QString& title, int width)
     }
     const QString shown = title.left(kMaxTitleLength);
     model()->setHeaderData(column, Qt::Horizontal, shown, Qt::DisplayRole);
-    const int onScreen = width == -1 ? fontMetrics().horizontalAdvance(shown) + kAutoWidthPadding : width;
+    int onScreen = width == -1 ? fontMetrics().horizontalAdvance(shown) + kAutoWidthPadding : width;
+    if (onScreen > 0) {
+        // A title longer than the width asked for (another language) widens its column rather than
+        // being cut; the header draws a tab as a blank.
+        QString drawn = shown;
+        drawn.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        const int titleWidth = header()->fontMetrics().horizontalAdvance(drawn) +
+                               2 * header()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header());
+        onScreen = std::max(onScreen, titleWidth);
+    }
     SetHeaderWidth(column, onScreen);
     m_savedWidths.resize(column);
     m_visible.resize(column);

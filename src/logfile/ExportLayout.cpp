@@ -7,6 +7,7 @@
 #include "foundation/DisplayTime.h"
 #include "foundation/Paths.h"
 #include "foundation/SystemSettings.h"
+#include "foundation/TextColumns.h"
 #include "foundation/TextTables.h"
 #include "logfile/LogFileResults.h"
 #include "platform/Utf8.h"
@@ -55,8 +56,8 @@ uint16_t ComputeTimeStampWidth()
                 time.wMinute = 59;
                 time.wSecond = 59;
                 time.wMilliseconds = 999;
-                widest = std::max<size_t>(widest, FormatTimeStampForExport(time, true).GetLength());
-                widest = std::max<size_t>(widest, FormatTimeStampForExport(time, false).GetLength());
+                widest = std::max(widest, TextColumns(FormatTimeStampForExport(time, true).View()));
+                widest = std::max(widest, TextColumns(FormatTimeStampForExport(time, false).View()));
             }
         }
     }
@@ -307,7 +308,7 @@ CWideString FormatElapsedSeconds(uint32_t seconds)
 
 CWideString PadTextRight(const CWideString& text, uint32_t width)
 {
-    const uint32_t length = static_cast<uint32_t>(text.GetLength());
+    const uint32_t length = static_cast<uint32_t>(TextColumns(text.View()));
     if (length >= width) {
         return text;
     }
@@ -318,7 +319,7 @@ CWideString PadTextRight(const CWideString& text, uint32_t width)
 
 CWideString PadTextLeft(const CWideString& text, uint32_t width)
 {
-    const uint32_t length = static_cast<uint32_t>(text.GetLength());
+    const uint32_t length = static_cast<uint32_t>(TextColumns(text.View()));
     if (length >= width) {
         return text;
     }

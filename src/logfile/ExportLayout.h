@@ -101,6 +101,7 @@ CWideString FormatElapsedMilliseconds64(uint64_t milliseconds);
 // "Days: 0 hrs: 01 mins: 00 secs: 00 " (with its trailing blank).
 CWideString FormatElapsedSeconds(uint32_t seconds);
 
-// Blanks up to width characters after (PadRight) or before (PadLeft) the text; longer texts stay.
+// Blanks up to width columns after (PadRight) or before (PadLeft) the text; longer texts stay. Widths
+// here are columns of a monospace face (TextColumns): a Chinese, Japanese or Korean character takes two.
 CWideString PadTextRight(const CWideString& text, uint32_t width);
 CWideString PadTextLeft(const CWideString& text, uint32_t width);

@@ -7,6 +7,7 @@
 #include "foundation/DisplayTime.h"
 #include "foundation/Paths.h"
 #include "foundation/SystemSettings.h"
+#include "foundation/TextColumns.h"
 #include "foundation/TextTables.h"
 #include "logfile/CTWLogFile.h"
 #include "logfile/CTWStdNote.h"
@@ -178,7 +179,7 @@ uint32_t ExportNotesSection(ExportFile& file, const TWSystem::CTWLogFile& log, u
     WriteExportLine(file, heading + CWideString(separator) + GetTableText(kTextNote) + u"\n");
     std::u16string indent;
     if (!csv) {
-        const uint32_t headingLength = static_cast<uint32_t>(heading.GetLength());
+        const uint32_t headingLength = static_cast<uint32_t>(TextColumns(heading.View()));
         const uint32_t used = headingLength + static_cast<uint32_t>(separator.size());
         std::u16string underline(headingLength, u'-');
         underline += separator;

@@ -9,6 +9,7 @@
 #include "foundation/CalendarTime.h"
 #include "foundation/DisplayTime.h"
 #include "foundation/SystemSettings.h"
+#include "foundation/TextColumns.h"
 #include "foundation/TextTables.h"
 #include "logfile/CTWLogFile.h"
 #include "logfile/ExportLayout.h"
@@ -95,7 +96,7 @@ void AppendCell(std::u16string& out, const LogDataValue& cell, double value, uin
         return;
     }
     const CWideString& label = labels[std::min<uint32_t>(status, 8)];
-    const int64_t n = static_cast<int64_t>(width) - (label.GetLength() + 3);
+    const int64_t n = static_cast<int64_t>(width) - static_cast<int64_t>(TextColumns(label.View()) + 3);
     if (n > 0) {
         AppendFixed(out, value, static_cast<uint32_t>(n), decimals);
         out += u" (";
@@ -104,8 +105,9 @@ void AppendCell(std::u16string& out, const LogDataValue& cell, double value, uin
         return;
     }
     const std::u16string text = FormatTextOf(u"%g (%s)", value, label);
-    if (text.size() < width) {
-        out.append(width - text.size(), u' ');
+    const size_t columns = TextColumns(text);
+    if (columns < width) {
+        out.append(width - columns, u' ');
     }
     out += text;
 }
@@ -124,8 +126,8 @@ std::array<CWideString, 9> StatusLabels()
 // A header cell of exactly width characters: cut at its end or padded on the left.
 std::u16string HeaderCell(const CWideString& text, uint32_t width)
 {
-    std::u16string cell(text.View().substr(0, width));
-    cell.insert(0, width - cell.size(), u' ');
+    std::u16string cell(text.View().substr(0, PrefixWithinColumns(text.View(), width)));
+    cell.insert(0, width - TextColumns(cell), u' ');
     return cell;
 }
 
@@ -257,15 +259,15 @@ uint32_t ExportDataSection(ExportFile& file, const CTWLogFile& log, uint32_t fla
     const std::u16string separator = csv ? u"%," : u"     ";
     const CWideString timeHeading = BuildTimeColumnHeading(csv);
     const CWideString elapsedLabel = GetTableText(kTextElapsedTime);
-    const uint32_t elapsedWidth =
-        std::max<uint32_t>(layout.elapsedTimeColWidth, static_cast<uint32_t>(elapsedLabel.GetLength()));
+    const uint32_t elapsedWidth = std::max<uint32_t>(layout.elapsedTimeColWidth,
+                                                     static_cast<uint32_t>(TextColumns(elapsedLabel.View())));
     std::u16string timeIndent;
     std::u16string elapsedIndent;
     if (csv) {
         timeIndent = twoColumns ? u"%,%," : u"%,";
         elapsedIndent = u"%,";
     } else {
-        timeIndent = std::u16string(static_cast<size_t>(timeHeading.GetLength()), u' ') + separator;
+        timeIndent = std::u16string(TextColumns(timeHeading.View()), u' ') + separator;
         elapsedIndent = std::u16string(elapsedWidth, u' ') + separator;
     }
     const std::u16string fullIndent = timeIndent + (elapsed ? elapsedIndent : u"");

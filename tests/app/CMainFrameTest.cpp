@@ -8,6 +8,8 @@
 #include "services/ISettings.h"
 
 #include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
 #include <QTest>
 
 namespace {
@@ -234,6 +236,44 @@ TEST_F(MainFrameTest, APlacementOffEveryScreenComesBackOntoThePrimaryOne)
     CMainFrame frame(Services());
     frame.RestoreMainWindowPlacement(1);
     EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().intersects(frame.geometry()));
+}
+
+// A window closed maximised whose normal frame was stored at the corner (or partly off the screen):
+// restoring it brings that frame back whole, with room for the title bar above it.
+TEST_F(MainFrameTest, RestoringAMaximisedWindowGivesItsStoredFrameOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size(area.width(), area.height() * 2 / 3);
+    for (const QPoint corner : {area.topLeft(), area.topLeft() - QPoint(300, 40)}) {
+        WINDOWPLACEMENT stored;
+        stored.length = 44;
+        stored.flags = 2;
+        stored.showCommand = 3;
+        stored.normalPosition = {corner.x(), corner.y(), corner.x() + size.width(),
+                                 corner.y() + size.height()};
+        ASSERT_EQ(GetSettingsInterface()->SetWindowPlacement(stored), 0);
+        CMainFrame frame(Services());
+        frame.RestoreMainWindowPlacement(1);
+        ASSERT_TRUE(frame.isMaximized());
+        frame.showNormal();
+        const int titleBar = frame.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &frame);
+        EXPECT_EQ(frame.geometry().size(), size);
+        EXPECT_GE(frame.geometry().top() - titleBar, area.top()) << corner.y();
+        EXPECT_GE(frame.geometry().left(), area.left()) << corner.x();
+        EXPECT_TRUE(area.contains(frame.geometry()));
+    }
+}
+
+TEST_F(MainFrameTest, AWindowFirstShownMaximisedRestoresToTheMiddleOfTheScreen)
+{
+    CMainFrame frame(Services());
+    frame.RestoreMainWindowPlacement(1);
+    ASSERT_TRUE(frame.isMaximized());
+    frame.showNormal();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const int titleBar = frame.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &frame);
+    EXPECT_TRUE(area.contains(frame.geometry()));
+    EXPECT_GE(frame.geometry().top() - titleBar, area.top());
 }
 
 } // namespace

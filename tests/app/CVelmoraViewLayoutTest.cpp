@@ -19,24 +19,29 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
+// The tab bar and the dashboard are as high as their bitmaps; the control panel as its 60-pixel buttons
+// with their margins.
 TEST_F(MainViewTest, StripsTakeTheirBitmapHeightsAndPanelsTheRestInsideSevenPixelMargins)
 {
     CVelmoraView& view = View();
     EXPECT_EQ(view.TabBar()->geometry(), QRect(7, 0, 986, 40));
     EXPECT_EQ(view.Dashboard()->geometry(), QRect(7, 40, 986, 60));
-    EXPECT_EQ(view.ControlPanel()->geometry(), QRect(7, 650, 986, 50));
+    EXPECT_EQ(view.ControlPanel()->geometry(), QRect(7, 636, 986, 64));
     for (int index = kHomePanelIndex; index <= kMyDataPanelIndex; ++index) {
-        EXPECT_EQ(view.Panel(index)->geometry(), QRect(7, 100, 986, 550)) << index;
+        EXPECT_EQ(view.Panel(index)->geometry(), QRect(7, 100, 986, 536)) << index;
     }
     view.resize(1200, 800);
-    EXPECT_EQ(view.ControlPanel()->geometry(), QRect(7, 750, 1186, 50));
-    EXPECT_EQ(view.Panel(kMyDataPanelIndex)->geometry(), QRect(7, 100, 1186, 650));
+    EXPECT_EQ(view.ControlPanel()->geometry(), QRect(7, 736, 1186, 64));
+    EXPECT_EQ(view.Panel(kMyDataPanelIndex)->geometry(), QRect(7, 100, 1186, 636));
     // The frame pictures follow the corners and edges.
     EXPECT_EQ(FindControl<QLabel>(&view, 1638)->geometry().topRight(), QPoint(1199, 0));
     EXPECT_EQ(FindControl<QLabel>(&view, 1632)->geometry().bottomLeft(), QPoint(0, 799));
@@ -211,6 +216,65 @@ TEST_F(MainViewTest, CancelledGraphSettingsLeaveTheDefaultTemplateAlone)
     for (int command : {ViewCommand::kGraphSettings, ViewCommand::kRealTimeGraphSettings}) {
         View().OnCommand(command);
         EXPECT_FALSE(std::filesystem::exists(templates / "Default Graph Settings.vmgt")) << command;
+    }
+}
+
+// The smallest main window on a 1280 x 800 screen is 800 x 400: every button of Home's strip is whole
+// inside its page, the strip and the window.
+TEST_F(MainViewTest, HomesStripShowsItsButtonsWholeInTheSmallestWindow)
+{
+    CVelmoraView& view = View();
+    view.resize(800, 400 - 24);
+    view.ControlPanel()->ShowPage(kHomePanelIndex);
+    QWidget* page = view.ControlPanel()->Page(kHomePanelIndex);
+    ASSERT_TRUE(page->isVisible());
+    const QRect strip = view.ControlPanel()->geometry();
+    EXPECT_TRUE(view.rect().contains(strip));
+    int shown = 0;
+    for (const CBitmapButtonEx* button : page->findChildren<CBitmapButtonEx*>()) {
+        if (!button->isVisibleTo(page)) {
+            continue;
+        }
+        ++shown;
+        EXPECT_TRUE(page->rect().contains(button->geometry())) << GetControlId(button);
+        const QRect inStrip(page->mapTo(view.ControlPanel(), button->pos()), button->size());
+        EXPECT_TRUE(view.ControlPanel()->rect().contains(inStrip)) << GetControlId(button);
+    }
+    EXPECT_EQ(shown, 6);
+}
+
+// "Templates" is a file here, so the default template cannot be written: OK on either dialog says so.
+TEST_F(MainViewTest, AFailedSaveOfTheDefaultTemplateSaysUnableToWrite)
+{
+    std::ofstream(m_workingFolder / "Templates") << "not a folder";
+    // The start-up question is answered No before the commands run.
+    m_boxes.QueueAnswers({kMessageBoxIdNo});
+    View();
+    QCoreApplication::processEvents();
+    for (int command : {ViewCommand::kGraphSettings, ViewCommand::kRealTimeGraphSettings}) {
+        const size_t before = BoxTexts().size();
+        // OK on the dialog; a dialog still up after that is cancelled, so that the test ends.
+        int clicks = 0;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                if (clicks++ == 0) {
+                    FindControl<QPushButton>(dialog, kIdOk)->click();
+                } else {
+                    dialog->reject();
+                }
+            }
+        });
+        answer.start(5);
+        View().OnCommand(command);
+        const std::vector<std::string> texts = BoxTexts();
+        std::string shown;
+        for (auto text = texts.begin() + before; text != texts.end(); ++text) {
+            shown += "\n" + *text;
+        }
+        EXPECT_EQ(clicks, 1) << command << shown;
+        EXPECT_EQ(std::count(texts.begin() + before, texts.end(), "Unable to write in file."), 1)
+            << command << shown;
     }
 }
 

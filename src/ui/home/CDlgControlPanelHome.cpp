@@ -45,6 +45,8 @@ CDlgControlPanelHome::CDlgControlPanelHome(CDlgMainHome& home, QWidget* parent)
     // The strip runs along the bottom of the main view: the buttons sit side by side in the table's order.
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
+    // The six shown buttons side by side within the page's width.
+    layout->setSpacing(4);
     for (const ButtonRow& row : kControlButtons) {
         auto* button = new CBitmapButtonEx(this);
         SetControlId(button, row.id);

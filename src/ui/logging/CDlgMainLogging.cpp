@@ -139,22 +139,29 @@ void CDlgMainLogging::InitLogList()
     m_list->header()->setSectionsClickable(false);
     m_list->setSortingEnabled(false);
 
+    // The font first, so that each column is made wide enough for its title in it.
+    SelectSensorListFont(*m_list, m_settings);
     for (const ColumnRow& column : kColumns) {
         m_list->AddColumn(column.titleId == 0 ? QString() : MessageText(column.titleId), column.width);
     }
     m_list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_list->SetHeaderImage(0, 0);
 
-    // The stored list fills in as many widths as it holds; the others keep their defaults.
+    // The stored list fills in as many widths as it holds; the others keep their defaults, each wide
+    // enough for its title.
     std::vector<int> widths;
-    for (const ColumnRow& column : kColumns) {
-        widths.push_back(column.width);
+    for (int column = 0; column < m_list->GetColumnCount(); ++column) {
+        widths.push_back(m_list->header()->sectionSize(column));
     }
+    const std::vector<int> titleWidths = widths;
     m_settings.GetLoggingListColumnWidths(widths);
     for (int column = 0; column < static_cast<int>(widths.size()) && column < m_list->GetColumnCount(); ++column) {
-        m_list->SetColumnWidthEx(column, widths[column]);
+        // A width stored while another language was shown is widened to this language's title.
+        const int width = widths[column] > 0 && column < static_cast<int>(titleWidths.size())
+                              ? std::max(widths[column], titleWidths[column])
+                              : widths[column];
+        m_list->SetColumnWidthEx(column, width);
     }
-    SelectSensorListFont(*m_list, m_settings);
 
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this,

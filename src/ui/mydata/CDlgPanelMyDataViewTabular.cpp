@@ -6,6 +6,7 @@
 #include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
 #include "controls/WidgetTexts.h"
+#include "foundation/SystemSettings.h"
 #include "services/CMVesk.h"
 #include "services/PrivateTempFolder.h"
 #include "sitedb/MessageTexts.h"
@@ -39,6 +40,33 @@ constexpr uint32_t kLogFileMissingId = 910;
 constexpr uint32_t kEmptyDataSection = 0x01020082;
 constexpr int kPointSize = 10;
 constexpr double kPrintMarginInches = 0.5;
+
+// The monospace faces of the languages whose characters take two columns (TextColumns): their Latin
+// letters are exactly half as wide as their ideographs, so the padded columns of the report line up.
+struct WideTextFace
+{
+    uint32_t localeId;
+    const char* face;
+};
+constexpr WideTextFace kWideTextFaces[] = {
+    {1041, "Noto Sans Mono CJK JP"},
+    {2052, "Noto Sans Mono CJK SC"},
+    {1028, "Noto Sans Mono CJK TC"},
+    {1042, "Noto Sans Mono CJK KR"},
+};
+
+QString TextFace(uint32_t faceTextId)
+{
+    if (faceTextId == kTextFaceId) {
+        const uint32_t localeId = GetLocaleId();
+        for (const WideTextFace& wide : kWideTextFaces) {
+            if (wide.localeId == localeId) {
+                return QString::fromLatin1(wide.face);
+            }
+        }
+    }
+    return ToQString(LoadMessageText(faceTextId));
+}
 
 QString TemporaryFolder()
 {
@@ -233,7 +261,8 @@ void CDlgPanelMyDataViewTabular::ShowError(const QString& errorText)
 
 void CDlgPanelMyDataViewTabular::SetDefaultFormat(uint32_t faceTextId, bool bold, const QColor& colour)
 {
-    QFont font(ToQString(LoadMessageText(faceTextId)), kPointSize);
+    QFont font(TextFace(faceTextId), kPointSize);
+    font.setStyleHint(QFont::TypeWriter);
     font.setBold(bold);
     m_richEdit->document()->setDefaultFont(font);
     QPalette palette = m_richEdit->palette();

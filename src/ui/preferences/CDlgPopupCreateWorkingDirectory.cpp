@@ -25,6 +25,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t kTitleText = 965;
@@ -136,7 +138,9 @@ void CDlgPopupCreateWorkingDirectory::InitControls()
     layout()->setContentsMargins(margins);
     m_leave->setChecked(true);
     ShowCurrentWorkingDirectory();
-    setMinimumWidth(Dpi().ScaleX(520));
+    // At least as wide as the longest choice in the language shown: a minimum of our own would
+    // otherwise replace the layout's.
+    setMinimumWidth(std::max(Dpi().ScaleX(520), layout()->minimumSize().width()));
 }
 
 void CDlgPopupCreateWorkingDirectory::resizeEvent(QResizeEvent* event)

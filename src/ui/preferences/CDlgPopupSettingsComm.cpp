@@ -21,6 +21,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kCommNoteLabel = 1792;
@@ -58,6 +60,8 @@ CDlgPopupSettingsComm::CDlgPopupSettingsComm(CMVesk& vesk, ISettings& settings, 
         auto* button = new QPushButton(this);
         SetControlId(button, id);
         button->setText(MessageText(textId));
+        // Enter in a field means OK, never a search or a reset of every instrument on the line.
+        button->setAutoDefault(false);
         lineButtons->addWidget(button);
     }
     lineButtons->addStretch(1);
@@ -72,8 +76,12 @@ CDlgPopupSettingsComm::CDlgPopupSettingsComm(CMVesk& vesk, ISettings& settings, 
     auto* note = new CLabel(this);
     SetControlId(note, kCommNoteLabel);
     note->setWordWrap(true);
-    // Room for the whole note in every language: four lines at the dialog's width.
-    note->setMinimumHeight(note->fontMetrics().lineSpacing() * 5);
+    // Room for the whole note in every language at the dialog's width: six lines of the taller of the
+    // widget's face and the face its Chinese and Japanese characters fall back to.
+    const int lineHeight =
+        std::max(note->fontMetrics().lineSpacing(),
+                 QFontMetrics(note->font()).boundingRect(QStringLiteral("\u8a2d")).height());
+    note->setMinimumHeight(lineHeight * 6);
     noteRow->addWidget(note, 1);
     grid->addLayout(noteRow, grid->rowCount(), 0, 1, 2);
     auto* buttons = new QHBoxLayout;
@@ -89,6 +97,7 @@ CDlgPopupSettingsComm::CDlgPopupSettingsComm(CMVesk& vesk, ISettings& settings, 
     SetControlId(banner, kPopupBannerBitmap);
     grid->addWidget(banner, grid->rowCount(), 0, 1, 2);
     CPopupSkin::Apply(this, ok, cancel, banner);
+    ok->setDefault(true);
 
     connect(ok, &QPushButton::clicked, this, &CDlgPopupSettingsComm::OnOK);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -12,10 +12,12 @@
 #include "transport/CSerialComm.h"
 #include "ui/preferences/CBaudRateComboBox.h"
 
+#include <QColor>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -105,8 +107,17 @@ CComboBoxExt* MakeList(QWidget* owner, int id)
 
 QString PortEntryText(uint16_t port)
 {
-    return QStringLiteral("COM%1 (%2)").arg(port).arg(QString::fromStdString(platform::SerialPortPath(port)));
+    const std::string path = platform::SerialPortPath(port);
+    if (path.empty()) {
+        return QStringLiteral("COM%1").arg(port);
+    }
+    return QStringLiteral("COM%1 (%2)").arg(port).arg(QString::fromStdString(path));
 }
+
+// Marks the entry of a port this computer does not have (ConnectionSettingsControls::kAbsentPortRole).
+constexpr int kAbsentPortRole = Qt::UserRole + 1;
+// The number the search and reset dialogs take for "no port".
+constexpr uint32_t kNoSerialPort = 65535;
 
 } // namespace
 
@@ -240,13 +251,7 @@ void ConnectionSettingsControls::SetControlsFromParams(const CConnectionParams& 
     } else if (record.connectionMethod == kConnectionModem && !IsModemListEmpty()) {
         OnModemCommunications();
     }
-    m_port->setCurrentIndex(m_port->count() > 0 ? 0 : -1);
-    for (int i = 0; i < m_port->count(); ++i) {
-        if ((m_port->itemData(i).toLongLong() & 0xFFFF) == record.serialPort) {
-            m_port->setCurrentIndex(i);
-            break;
-        }
-    }
+    SelectPort(record.serialPort);
     m_baud->setCurrentIndex(static_cast<int>(record.baudIndex) < m_baud->count() ? record.baudIndex : -1);
     m_dataBits->setCurrentIndex(static_cast<int>(record.dataBitsIndex) < 2 ? record.dataBitsIndex : -1);
     m_parity->setCurrentIndex(static_cast<int>(record.parityIndex) < 3 ? record.parityIndex : -1);
@@ -277,6 +282,32 @@ void ConnectionSettingsControls::SetControlsFromParams(const CConnectionParams& 
     m_delay->setText(m_shownDelay);
     m_linkPassword->setText(ToQString(record.linkPassword));
     UpdateDataBitsForMode();
+}
+
+void ConnectionSettingsControls::SelectPort(uint32_t port)
+{
+    for (int i = m_port->count() - 1; i >= 0; --i) {
+        if (m_port->itemData(i, kAbsentPortRole).toBool()) {
+            m_port->removeItem(i);
+        }
+    }
+    for (int i = 0; i < m_port->count(); ++i) {
+        if ((m_port->itemData(i).toLongLong() & 0xFFFF) == port) {
+            m_port->setCurrentIndex(i);
+            return;
+        }
+    }
+    // A stored port that is gone (a USB cable unplugged) stays shown and marked: OK then keeps it
+    // instead of storing another port the user never chose.
+    if (port == 0 || port >= kNoSerialPort) {
+        m_port->setCurrentIndex(m_port->count() > 0 ? 0 : -1);
+        return;
+    }
+    const int index = m_port->AddStringWithData(PortEntryText(static_cast<uint16_t>(port)), port);
+    m_port->setItemData(index, true, kAbsentPortRole);
+    m_port->setItemIcon(index, m_port->style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    m_port->setItemData(index, QColor(Qt::gray), Qt::ForegroundRole);
+    m_port->setCurrentIndex(index);
 }
 
 void ConnectionSettingsControls::CheckRadio(QRadioButton* radio)

@@ -79,6 +79,8 @@ private:
     void EnableSerialFields(bool enable);
     void UpdateDataBitsForMode();
     void CheckRadio(QRadioButton* radio);
+    // Selects the port's entry; a port not present gets a marked entry of its own.
+    void SelectPort(uint32_t port);
     bool CheckNumericFields();
     bool ValidateIpFields(CConnectionParams& result);
 

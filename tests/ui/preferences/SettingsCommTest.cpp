@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -230,6 +231,47 @@ TEST(BaudRatePopupTest, CancelKeepsTheIndex)
     });
     EXPECT_EQ(popup.exec(), QDialog::Rejected);
     EXPECT_EQ(popup.m_nBaudIndex, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsCommTest, AStoredPortThatIsGoneStaysShownMarkedAndOkKeepsIt)
+{
+    ServeOnPty();
+    StoreDefaultOnPty();
+    // The cable is unplugged: the instrument's line is gone and connecting fails.
+    server.Stop();
+    platform::SetExtraSerialPortPaths({});
+    EXPECT_NE(facade.Connect(Settings().GetDefaultConnection()), 0u);
+
+    CDlgPopupSettingsComm dialog(facade, Settings());
+    CComboBoxExt* ports = List(dialog, Ids::kPortList);
+    EXPECT_EQ(ports->GetSelectedItemData(), platform::kFirstExtraSerialPort);
+    EXPECT_EQ(ports->currentText(), QStringLiteral("COM301"));
+    EXPECT_FALSE(ports->itemIcon(ports->currentIndex()).isNull());
+    for (int i = 0; i < ports->count(); ++i) {
+        if (i != ports->currentIndex()) {
+            EXPECT_TRUE(ports->itemIcon(i).isNull()) << ports->itemText(i).toStdString();
+        }
+    }
+    dialog.OnOK();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Settings().GetDefaultConnection().serialPort, platform::kFirstExtraSerialPort);
+}
+
+TEST_F(SettingsCommTest, EnterInAFieldPressesOk)
+{
+    CDlgPopupSettingsComm dialog(facade, Settings());
+    dialog.show();
+    QLineEdit* retries = Edit(dialog, Ids::kRetriesEdit);
+    retries->setFocus();
+    retries->setText(QStringLiteral("7"));
+    QTest::keyClick(retries, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(Settings().GetDefaultConnection().retryCount, 7);
 }
 
 } // namespace

@@ -1,0 +1,377 @@
+// Every window that the screenshots show, in each language the program speaks: no label, button, check
+// box, radio button, tab or column header has a text wider than its room. One test per language (so that
+// CTest runs them side by side); each builds every window of the list once, lays it out and measures.
+#include "AppTestSupport.h"
+
+#include "app/CAboutDlg.h"
+#include "app/CMainFrame.h"
+#include "app/CVelmoraView.h"
+#include "app/LanguageSelection.h"
+#include "services/GraphTemplate.h"
+#include "services/ISettings.h"
+#include "support/qt/TextFit.h"
+#include "ui/home/CDlgMainHome.h"
+#include "ui/home/CDlgPopupDefaultGraphParameterSettings.h"
+#include "ui/home/CDlgPopupDefaultRealTimeGraphParameterSettings.h"
+#include "ui/logging/CDlgMainLogging.h"
+#include "ui/logging/CDlgPopupLogNotes.h"
+#include "ui/logging/CDlgPopupLoggingSummary.h"
+#include "ui/mydata/CDlgPanelMyDataRight.h"
+#include "ui/mydata/CDlgPanelMyDataViewFormContainer.h"
+#include "ui/mydata/CDlgPopUpSiteEdit.h"
+#include "ui/mydata/CDlgPopUpSiteList.h"
+#include "ui/mydata/CDlgPopupSiteNotes.h"
+#include "ui/preferences/CDlgPopupCreateWorkingDirectory.h"
+#include "ui/preferences/CDlgPopupSettingsBaudRate.h"
+#include "ui/preferences/CDlgPopupSettingsComm.h"
+#include "ui/preferences/CDlgPopupSettingsExports.h"
+#include "ui/preferences/CDlgPopupSettingsOther.h"
+#include "ui/preferences/CDlgPopupSettingsRealTimePreferences.h"
+#include "ui/preferences/CDlgPopupUserFeedback.h"
+#include "ui/preferences/CDlgStdCheckForAppUpdate.h"
+#include "ui/setup/CDlgFirmwareUploadProgressDisplay.h"
+#include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
+#include "ui/setup/CDlgPopupDeviceFirmwareUpdate.h"
+#include "ui/setup/CDlgPopupSetupAlarmConfiguration.h"
+#include "ui/setup/CDlgPopupSetupAnalog.h"
+#include "ui/setup/CDlgPopupSetupSDI12.h"
+#include "ui/setup/CDlgSearchForDevice.h"
+
+#include "Description.h"
+#include "InstrumentHost.h"
+#include "SimServer.h"
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Language
+{
+    const char* name;
+    uint32_t localeId;
+};
+
+// What the windows are made from: the program started in the language, a log in its working folder
+// and, for the windows of an instrument, the test instrument connected.
+struct Program
+{
+    CVelmoraApp& app;
+    CMainFrame& frame;
+    ISettings& settings;
+    QString log;
+    std::vector<std::string>& findings;
+    const char* window = "";
+
+    // Lays the window out as shown and records what does not fit; nothing is painted.
+    void Check(QWidget& shown)
+    {
+        shown.show();
+        // Texts set while showing ask their layouts again.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (const std::string& finding : TextsThatDoNotFit(shown)) {
+            findings.push_back(std::string(window) + ": " + finding);
+        }
+        shown.hide();
+    }
+    void CheckPanel(int panelIndex)
+    {
+        CVelmoraView& view = *frame.GetActiveView();
+        if (!view.SwitchMainPanel(panelIndex)) {
+            findings.push_back(std::string(window) + ": the panel cannot be shown");
+            return;
+        }
+        Check(frame);
+    }
+};
+
+struct Window
+{
+    const char* name;
+    bool needsInstrument;
+    void (*check)(Program&);
+};
+
+// The windows of tools/screenshots, in its order. A new window is one line here.
+const Window kWindows[] = {
+    {"main window", false, [](Program& p) { p.CheckPanel(kMyDataPanelIndex); }},
+    {"about", false,
+     [](Program& p) {
+         CAboutDlg about(ReadSystemFacts(p.settings), &p.frame);
+         p.Check(about);
+     }},
+    {"graph settings", false,
+     [](Program& p) {
+         CGraphStackProperties graphs;
+         LoadDefaultGraphTemplate(&graphs);
+         CDlgPopupDefaultGraphParameterSettings dialog(&p.frame);
+         dialog.SetGraphProperties(graphs);
+         p.Check(dialog);
+     }},
+    {"graph configuration", false,
+     [](Program& p) {
+         CGraphStackProperties graphs;
+         LoadDefaultGraphTemplate(&graphs);
+         CDlgPopupDefaultRealTimeGraphParameterSettings dialog(&p.frame);
+         dialog.SetGraphProperties(graphs);
+         p.Check(dialog);
+     }},
+    {"working directory", false,
+     [](Program& p) {
+         CDlgPopupCreateWorkingDirectory dialog(0, &p.frame);
+         dialog.Create(&p.frame);
+         p.Check(dialog);
+     }},
+    {"check for updates", false,
+     [](Program& p) {
+         CDlgStdCheckForAppUpdate dialog(&p.frame);
+         p.Check(dialog);
+     }},
+    {"user feedback", false,
+     [](Program& p) {
+         CDlgPopupUserFeedback dialog(p.app.Vesk(), p.settings, &p.frame);
+         dialog.InitControls();
+         p.Check(dialog);
+     }},
+    {"log text and log graph", false,
+     [](Program& p) {
+         for (const int mode : {0, 1}) {
+             p.settings.SetDataLogViewMode(mode);
+             CDlgPanelMyDataRight pane(p.app.Vesk(), p.settings);
+             pane.Create(nullptr);
+             pane.resize(1000, 700);
+             pane.show();
+             if (pane.SetLogPath(p.log) != 0 || pane.RefreshViews(1) != 0) {
+                 p.findings.push_back("the log cannot be shown");
+             }
+             p.Check(pane);
+         }
+     }},
+    {"connection, site and site group forms", false,
+     [](Program& p) {
+         CDlgPanelMyDataViewFormContainer forms;
+         forms.resize(760, 560);
+         forms.ShowConnectionForm(QString());
+         p.Check(forms);
+         forms.ShowSiteForm(0, QString());
+         p.Check(forms);
+         forms.ShowSiteGroupForm(QString());
+         p.Check(forms);
+     }},
+    {"site edit", false,
+     [](Program& p) {
+         CDlgPopUpSiteEdit dialog(&p.frame, CDlgPopUpSiteEdit::kModeNew, QString());
+         p.Check(dialog);
+     }},
+    {"site list", false,
+     [](Program& p) {
+         CDlgPopUpSiteList dialog(p.app.Vesk(), *p.app.LocationMaster(), CDlgPopUpSiteList::kModeManage,
+                                  QString(), &p.frame);
+         p.Check(dialog);
+     }},
+    {"site note", false,
+     [](Program& p) {
+         CDlgPopupSiteNotes dialog(&p.frame);
+         dialog.SetSiteName(QStringLiteral("Default Site"));
+         p.Check(dialog);
+     }},
+    {"comm settings", false,
+     [](Program& p) {
+         CDlgPopupSettingsComm dialog(p.app.Vesk(), p.settings, &p.frame);
+         p.Check(dialog);
+     }},
+    {"baud rate", false,
+     [](Program& p) {
+         CDlgPopupSettingsBaudRate dialog(&p.frame);
+         dialog.m_nBaudIndex = 1;
+         p.Check(dialog);
+     }},
+    {"general settings", false,
+     [](Program& p) {
+         CDlgPopupSettingsOther dialog(p.settings, &p.frame);
+         p.Check(dialog);
+     }},
+    {"data view settings", false,
+     [](Program& p) {
+         CDlgPopupSettingsExports dialog(p.settings, &p.frame);
+         p.Check(dialog);
+     }},
+    {"home view settings", false,
+     [](Program& p) {
+         CDlgPopupSettingsRealTimePreferences dialog(p.settings, &p.frame);
+         p.Check(dialog);
+     }},
+    {"main window connected", true, [](Program& p) { p.CheckPanel(kHomePanelIndex); }},
+    {"logging panel, summary and notes", true,
+     [](Program& p) {
+         auto* logging = qobject_cast<CDlgMainLogging*>(p.frame.GetActiveView()->Panel(kLoggingPanelIndex));
+         if (!logging) {
+             p.findings.push_back("no Logging panel");
+             return;
+         }
+         p.CheckPanel(kLoggingPanelIndex);
+         if (logging->Directory().GetCount() > 0) {
+             CDlgPopupLoggingSummary summary(logging->Directory()[0], &p.frame);
+             p.Check(summary);
+         }
+         CDlgPopupLogNotes notes(p.app.Vesk(), &p.frame);
+         p.Check(notes);
+     }},
+    {"device setup", true, [](Program& p) { p.CheckPanel(kDeviceSetupPanelIndex); }},
+    {"device comm settings", true,
+     [](Program& p) {
+         CDlgPopupDeviceCommunicationSettings dialog(p.app.Vesk(), p.settings, &p.frame);
+         p.Check(dialog);
+     }},
+    {"firmware update and its progress", true,
+     [](Program& p) {
+         CDlgPopupDeviceFirmwareUpdate firmware(p.app.Vesk(), &p.frame);
+         p.Check(firmware);
+         CDlgFirmwareUploadProgressDisplay upload(p.app.Vesk(), QString(), &p.frame);
+         p.Check(upload);
+     }},
+    {"device search", true,
+     [](Program& p) {
+         CDlgSearchForDevice dialog(p.app.Vesk(), &p.frame);
+         p.Check(dialog);
+     }},
+    {"alarm setup", true,
+     [](Program& p) {
+         CDlgPopupSetupAlarmConfiguration dialog(p.app.Vesk(), &p.frame);
+         if (dialog.InitDialog()) {
+             p.Check(dialog);
+         }
+     }},
+    {"analog setup", true,
+     [](Program& p) {
+         CDlgPopupSetupAnalog dialog(p.app.Vesk(), &p.frame);
+         if (dialog.InitDialog()) {
+             p.Check(dialog);
+         }
+     }},
+    {"SDI-12 setup", true,
+     [](Program& p) {
+         CDlgPopupSetupSDI12 dialog(p.app.Vesk(), &p.frame);
+         if (dialog.InitDialog()) {
+             p.Check(dialog);
+         }
+     }},
+};
+
+// Qt's warnings while the windows are made, for the one no window may give: a file opened without a name.
+class FileNameWarnings
+{
+public:
+    FileNameWarnings() { s_previous = qInstallMessageHandler(&Record); }
+    ~FileNameWarnings() { qInstallMessageHandler(s_previous); }
+    static int& Count()
+    {
+        static int count = 0;
+        return count;
+    }
+
+private:
+    static void Record(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (message.contains(QStringLiteral("No file name specified"))) {
+            ++Count();
+        }
+        if (s_previous) {
+            s_previous(type, context, message);
+        }
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+class TextsFitTest : public AppFixture, public testing::WithParamInterface<Language>
+{
+protected:
+    void TearDown() override
+    {
+        ApplyLanguage(0);
+        m_server.Stop();
+    }
+
+    // The log of the screenshots, filed in the working folder.
+    QString CopyLog()
+    {
+        const char* data = std::getenv("VELMORA_TEST_DATA");
+        EXPECT_TRUE(data) << "VELMORA_TEST_DATA";
+        const std::filesystem::path log = m_workingFolder / "Site Data" / "Screens" / "reference.vml";
+        std::filesystem::create_directories(log.parent_path());
+        std::filesystem::copy_file(std::filesystem::path(data ? data : "") / "logfile" / "reference.vml",
+                                   log);
+        return QString::fromStdString(log.string());
+    }
+
+    // The test instrument on a TCP port of 127.0.0.1, as the default connection.
+    void ServeInstrument(ISettings& settings)
+    {
+        std::string error;
+        ASSERT_TRUE(m_host.Install(velsim::InstrumentDescription::Defaults(1), error)) << error;
+        ASSERT_TRUE(m_server.Start({}, error)) << error;
+        CConnectionParams connection = settings.GetDefaultConnection();
+        connection.connectionMethod = kConnectionTcpIp;
+        connection.ipAddress = u"127.0.0.1";
+        connection.ipPort = m_server.Port();
+        connection.transmissionModeIndex = 2;
+        connection.deviceAddress = 1;
+        connection.retryCount = 1;
+        connection.defaultConnection = 1;
+        ASSERT_TRUE(settings.SetDefaultConnection(connection));
+    }
+
+    velsim::SystemClock m_clock;
+    velsim::InstrumentHost m_host{m_clock};
+    velsim::SimServer m_server{m_host};
+};
+
+TEST_P(TextsFitTest, EveryShownTextFitsItsRoom)
+{
+    SetLocaleId(GetParam().localeId);
+    std::vector<std::string> findings;
+    FileNameWarnings warnings;
+    FileNameWarnings::Count() = 0;
+    {
+        CVelmoraApp app(LockFolder());
+        // The start-up question is declined; the instrument is connected once the offline windows are done.
+        m_boxes.QueueAnswers({kMessageBoxIdNo});
+        ASSERT_TRUE(app.InitInstance());
+        CMainFrame& frame = *app.GetMainFrame();
+        // The smallest main window on a 1280 x 800 screen.
+        frame.showNormal();
+        frame.resize(kMainFrameMinimumWidth, 400);
+        Program program{app, frame, *app.Settings(), CopyLog(), findings};
+        ServeInstrument(program.settings);
+        bool connected = false;
+        for (const Window& window : kWindows) {
+            if (window.needsInstrument && !connected) {
+                ASSERT_TRUE(frame.GetActiveView()->OnConnect());
+                connected = true;
+            }
+            program.window = window.name;
+            window.check(program);
+        }
+        app.ExitInstance();
+    }
+    std::string all;
+    for (const std::string& finding : findings) {
+        all += "\n  " + finding;
+    }
+    EXPECT_TRUE(findings.empty()) << findings.size() << " texts do not fit:" << all;
+    EXPECT_EQ(FileNameWarnings::Count(), 0) << "a file was opened without a name";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextsFitTest,
+                         testing::Values(Language{"English", 1033}, Language{"Japanese", 1041},
+                                         Language{"French", 1036}, Language{"Portuguese", 2070},
+                                         Language{"Spanish", 3082}, Language{"German", 1031},
+                                         Language{"ChineseSimplified", 2052}, Language{"Italian", 1040},
+                                         Language{"Danish", 1030}, Language{"ChineseTraditional", 1028},
+                                         Language{"Russian", 1049}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,208 @@
+#pragma once
+// Finds texts that do not fit their room in a laid-out window: labels, push buttons, check boxes, radio
+// buttons, tabs and column headers whose text is wider (or, wrapped, taller) than the space the widget
+// gives it. Only QFontMetrics: nothing is painted. Each finding names the widget, its text and both sizes.
+
+#include "controls/CBitmapButtonEx.h"
+#include "controls/CLabel.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabBar>
+#include <QTextDocument>
+#include <QWidget>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace textfit_detail {
+
+// The text as drawn: "&&" is one ampersand, a lone "&" marks the mnemonic and takes no room.
+inline QString Drawn(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+// The widest line of a text as a style draws it: a tab is drawn as a blank.
+inline int LineWidth(const QFontMetrics& metrics, QString drawn)
+{
+    drawn.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    int widest = 0;
+    for (const QString& line : drawn.split(QLatin1Char('\n'))) {
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    return widest;
+}
+
+inline std::string Name(const QWidget* widget, const QString& text)
+{
+    const QVariant id = widget->property("controlId");
+    const std::string shownId = id.isValid() ? " id " + std::to_string(id.toInt()) : std::string();
+    return std::string(widget->metaObject()->className()) + shownId + " \"" + text.toStdString() + "\"";
+}
+
+class Finder
+{
+public:
+    explicit Finder(std::vector<std::string>& findings) : m_findings(findings) {}
+
+    void Note(const QWidget* widget, const QString& text, int needed, int room, const char* what = "")
+    {
+        // One pixel of rounding either way.
+        if (needed > room + 1) {
+            m_findings.push_back(Name(widget, text) + " needs " + std::to_string(needed) + " px" + what +
+                                 ", has " + std::to_string(room));
+        }
+    }
+
+    void Check(const QWidget* widget)
+    {
+        if (const auto* ownLabel = qobject_cast<const CLabel*>(widget)) {
+            CheckOwnLabel(ownLabel);
+        } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            CheckLabel(label);
+        } else if (const auto* bitmap = qobject_cast<const CBitmapButtonEx*>(widget);
+                   bitmap && !bitmap->GetCaption().isEmpty()) {
+            CheckCaption(bitmap);
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+            CheckButton(button);
+        } else if (const auto* tabs = qobject_cast<const QTabBar*>(widget)) {
+            CheckTabs(tabs);
+        } else if (const auto* header = qobject_cast<const QHeaderView*>(widget)) {
+            CheckHeader(header);
+        }
+    }
+
+private:
+    void CheckText(const QWidget* widget, const QString& text, const QFontMetrics& metrics, const QRect& room,
+                   int flags)
+    {
+        if (!(flags & (Qt::TextWordWrap | Qt::TextExpandTabs))) {
+            Note(widget, text, LineWidth(metrics, text), room.width());
+            return;
+        }
+        // Wrapped or with tab stops: every word fits the width and the lines fit the height.
+        const QRect needed = metrics.boundingRect(room, flags, text);
+        Note(widget, text, needed.width(), room.width());
+        Note(widget, text, needed.height(), room.height(), " high");
+    }
+
+    // A caption drawn over the button's image, three pixels in from the left and right edges: on one line,
+    // else wrapped within the button.
+    void CheckCaption(const CBitmapButtonEx* button)
+    {
+        const QString& caption = button->GetCaption();
+        const QFontMetrics metrics(button->CaptionFont());
+        const QRect room = button->rect().adjusted(3, 0, -3, 0);
+        if (LineWidth(metrics, caption) <= room.width() + 1) {
+            return;
+        }
+        CheckText(button, caption, metrics, room, Qt::AlignCenter | Qt::TextWordWrap);
+    }
+
+    void CheckOwnLabel(const CLabel* label)
+    {
+        // As the label draws it: without the tabs it begins with.
+        QString text = label->text();
+        while (text.startsWith(QLatin1Char('\t'))) {
+            text.remove(0, 1);
+        }
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (text.isEmpty()) {
+            return;
+        }
+        CheckText(label, text, QFontMetrics(label->CurrentFont()), label->contentsRect(),
+                  label->TextFlags(text));
+    }
+
+    void CheckLabel(const QLabel* label)
+    {
+        if (label->text().isEmpty() || label->textFormat() == Qt::RichText ||
+            (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()))) {
+            return;
+        }
+        const int margin = label->margin();
+        const QRect room = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+        // A label draws "&" as a mnemonic only when it has a buddy.
+        const QString drawn = label->buddy() ? Drawn(label->text()) : label->text();
+        CheckText(label, drawn, QFontMetrics(label->font()), room,
+                  int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0));
+    }
+
+    void CheckButton(const QAbstractButton* button)
+    {
+        if (button->text().isEmpty()) {
+            return;
+        }
+        const QStyle* style = button->style();
+        int chrome = 0;
+        if (qobject_cast<const QCheckBox*>(button)) {
+            chrome = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, button) +
+                     style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, button);
+        } else if (qobject_cast<const QRadioButton*>(button)) {
+            chrome = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, button) +
+                     style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, button);
+        } else if (qobject_cast<const QPushButton*>(button)) {
+            chrome = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                     (button->icon().isNull() ? 0 : button->iconSize().width() + 4);
+        } else {
+            return;
+        }
+        Note(button, button->text(), chrome + LineWidth(QFontMetrics(button->font()), Drawn(button->text())),
+             button->width());
+    }
+
+    void CheckTabs(const QTabBar* tabs)
+    {
+        const QFontMetrics metrics(tabs->font());
+        for (int i = 0; i < tabs->count(); ++i) {
+            Note(tabs, tabs->tabText(i), LineWidth(metrics, Drawn(tabs->tabText(i))),
+                 tabs->tabRect(i).width());
+        }
+    }
+
+    void CheckHeader(const QHeaderView* header)
+    {
+        if (header->orientation() != Qt::Horizontal || !header->model()) {
+            return;
+        }
+        const QFontMetrics metrics(header->font());
+        const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i) || header->sectionSize(i) == 0) {
+                continue;
+            }
+            const QString text = header->model()->headerData(i, Qt::Horizontal).toString();
+            if (!text.isEmpty()) {
+                Note(header, text, margin + LineWidth(metrics, text), header->sectionSize(i));
+            }
+        }
+    }
+
+    std::vector<std::string>& m_findings;
+};
+
+} // namespace textfit_detail
+
+// One finding per text that is wider than its room among the widgets the window shows; empty when
+// every text fits. The window is laid out (shown, or its layout activated) before.
+inline std::vector<std::string> TextsThatDoNotFit(const QWidget& window)
+{
+    std::vector<std::string> findings;
+    textfit_detail::Finder finder(findings);
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        if (widget->isVisibleTo(&window) && widget->width() > 0) {
+            finder.Check(widget);
+        }
+    }
+    return findings;
+}
