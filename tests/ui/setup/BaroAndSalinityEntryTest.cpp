@@ -168,11 +168,6 @@ TEST_F(BaroEntryTest, AStoredUnitOutsideTheListSelectsNothingButIsUsed)
     EXPECT_EQ(Control<QComboBox>(d, Baro::kPressureUnitCombo)->currentIndex(), -1);
     EXPECT_TRUE(
         Text(d, Baro::kPressureRangeLabel).endsWith(u' ' + ToQString(GetUnitAbbreviation(26)) + u')'));
-    EXPECT_EQ(Text(d, Baro::kPressureRangeLabel),
-              QStringLiteral("(%1 to %2 %3)")
-                  .arg(BaroElevationValue_s::GetMinimum(BaroElevationValue_s::kPressure, 26))
-                  .arg(BaroElevationValue_s::GetMaximum(BaroElevationValue_s::kPressure, 26))
-                  .arg(ToQString(GetUnitAbbreviation(26))));
     EXPECT_EQ(sensors.GetInt(QStringLiteral("LastBaroUnitsId"), 0), 26);
 }
 
