@@ -337,7 +337,7 @@ int main(int argc, char** argv)
                     }
                     saved = SaveLoggingWindows(velmora, *velmora.GetMainFrame(), folder) && saved;
                     saved = SaveDeviceSetupWindows(velmora, *velmora.GetMainFrame(), folder) && saved;
-                    saved = SaveSensorSetupWindows(*velmora.GetMainFrame(), [&](QWidget& w, const char* name) { return SaveShown(w, folder, name); }) && saved;
+                    saved = SaveSensorSetupWindows(velmora.Vesk(), *velmora.GetMainFrame(), [&](QWidget& w, const char* name) { return SaveShown(w, folder, name); }) && saved;
                     QApplication::exit(saved ? 0 : 1);
                 });
             });

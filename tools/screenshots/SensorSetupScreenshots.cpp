@@ -20,11 +20,12 @@ namespace {
 constexpr uint16_t kOxygenSensor = 42;
 constexpr uint16_t kPressureSensor = 32;
 
-// One test instrument of the type, served over TCP, and a facade connected to it.
+// One test instrument of the type, served over TCP, with the program's facade connected to it
+// meanwhile.
 class ServedInstrument
 {
 public:
-    explicit ServedInstrument(uint16_t typeId)
+    ServedInstrument(CMVesk& vesk, uint16_t typeId) : m_vesk(vesk)
     {
         std::string error;
         if (!m_host.Install(velsim::InstrumentDescription::Defaults(typeId), error) ||
@@ -39,14 +40,14 @@ public:
         connection.ipPort = m_server.Port();
         connection.deviceAddress = 1;
         connection.retryCount = 1;
-        m_connected = m_vesk.Initialize() == 0 && m_vesk.Connect(connection) == 0;
+        m_vesk.Disconnect();
+        m_connected = m_vesk.Connect(connection) == 0;
         // The pictures need no readings.
         m_vesk.StopHeartbeat();
     }
     ~ServedInstrument()
     {
         m_vesk.Disconnect();
-        m_vesk.Uninitialize();
         m_server.Stop();
     }
     ServedInstrument(const ServedInstrument&) = delete;
@@ -59,7 +60,7 @@ private:
     velsim::SystemClock m_clock;
     velsim::InstrumentHost m_host{m_clock};
     velsim::SimServer m_server{m_host};
-    CMVesk m_vesk;
+    CMVesk& m_vesk;
     bool m_connected = false;
 };
 
@@ -73,7 +74,8 @@ bool SaveAdditional(ServedInstrument& instrument, uint16_t sensorType, QWidget& 
 
 } // namespace
 
-bool SaveSensorSetupWindows(QWidget& frame, const std::function<bool(QWidget&, const char*)>& save)
+bool SaveSensorSetupWindows(CMVesk& vesk, QWidget& frame,
+                            const std::function<bool(QWidget&, const char*)>& save)
 {
     CDlgPopupEditBaro baro(&frame);
     baro.SetBaroValue(1013.25);
@@ -83,7 +85,7 @@ bool SaveSensorSetupWindows(QWidget& frame, const std::function<bool(QWidget&, c
     salinity.SetSalinityValue(35.0);
     saved = save(salinity, "edit-salinity-values.png") && saved;
 
-    ServedInstrument probe(12);
+    ServedInstrument probe(vesk, 12);
     if (!probe.Connected()) {
         return false;
     }
@@ -92,7 +94,7 @@ bool SaveSensorSetupWindows(QWidget& frame, const std::function<bool(QWidget&, c
     probeSetup.InitDialog();
     saved = save(probeSetup, "zephal-setup.png") && saved;
 
-    ServedInstrument sonde(18);
+    ServedInstrument sonde(vesk, 18);
     if (!sonde.Connected()) {
         return false;
     }

@@ -5,7 +5,10 @@
 
 #include <functional>
 
+class CMVesk;
 class QWidget;
 
-// save shows a window, saves its picture under the name and closes it; false when one failed.
-bool SaveSensorSetupWindows(QWidget& frame, const std::function<bool(QWidget&, const char*)>& save);
+// The facade is disconnected for them and left so. save shows a window, saves its picture under the
+// name and closes it; false when one failed.
+bool SaveSensorSetupWindows(CMVesk& vesk, QWidget& frame,
+                            const std::function<bool(QWidget&, const char*)>& save);
