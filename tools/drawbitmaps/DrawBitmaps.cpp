@@ -3,6 +3,7 @@
 
 #include "DrawLoggingBitmaps.h"
 #include "DrawMainViewBitmaps.h"
+#include "DrawSensorSetupBitmaps.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -853,6 +854,9 @@ int main(int argc, char** argv)
     DrawTestImages();
     DrawMoveIcons();
     DrawAboutPicture();
+    if (!DrawSensorSetupBitmaps(g_root)) {
+        return 1;
+    }
     const bool loggingDrawn = DrawLoggingBitmaps(g_root);
     return DrawMainViewBitmaps(g_root) && loggingDrawn ? 0 : 1;
 }

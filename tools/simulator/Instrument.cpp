@@ -209,6 +209,8 @@ void Instrument::InstallFamilyRegisters()
     }
     if (family == Family::Gravlock) {
         b.Define(47003, 1, true); // dynamic specific gravity; the program writes 0 to switch it off
+        // The automatic salinity correction and barometric compensation switches, both off.
+        b.Define(47001, 2, true);
     }
     if (family == Family::BlueTooth) {
         // Battery voltage (mV), pass key, and the nine words of the scan schedule.

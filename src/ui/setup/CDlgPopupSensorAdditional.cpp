@@ -1,0 +1,344 @@
+#include "ui/setup/CDlgPopupSensorAdditional.h"
+
+#include "controls/CBitmapButtonEx.h"
+#include "controls/CLabel.h"
+#include "controls/ControlIds.h"
+#include "controls/DialogUtilities.h"
+#include "controls/PopupSkin.h"
+#include "controls/WaitCursor.h"
+#include "device/CDeviceComm.h"
+#include "families/CGravlockComm.h"
+#include "families/ISensor_Interface.h"
+#include "modbus/CModbusComm.h"
+#include "modbus/ModbusResultCodes.h"
+#include "services/CMVesk.h"
+#include "ui/setup/CDlgPopupEditBaro.h"
+#include "ui/setup/CDlgPopupEditSalinity.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace {
+
+constexpr uint16_t kOxygenProbe = 12;
+constexpr uint16_t kOxygenProbe2 = 19;
+constexpr uint16_t kMultiSensorSonde = 18;
+constexpr uint16_t kOxygenSensor = 42;
+constexpr uint16_t kPressureSensors[] = {32, 33, 34};
+constexpr uint32_t kRegisterTimeoutMs = 500;
+constexpr uint16_t kRegisterRetries = 2;
+
+const char kSalinityCorrectionText[] = "Enable automatic salinity correction\nfrom the conductivity sensor";
+const char kBarometricCompensationText[] = "Enable automatic barometric\ncompensation";
+const char kSalinityLabelText[] = "Current salinity value (PSU):";
+const char kBarometricLabelText[] = "Current barometric value (mbar):";
+
+bool IsAcceptedDevice(uint16_t typeId)
+{
+    return typeId == kOxygenProbe || typeId == kOxygenProbe2 || typeId == kMultiSensorSonde;
+}
+
+bool IsAcceptedSensor(uint16_t typeId)
+{
+    if (typeId == kOxygenSensor) {
+        return true;
+    }
+    for (const uint16_t pressure : kPressureSensors) {
+        if (typeId == pressure) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsNegative(uint32_t code)
+{
+    return static_cast<int32_t>(code) < 0;
+}
+
+// A failed step: its error shown when it is one.
+void ReportFailure(uint32_t code, QWidget* owner)
+{
+    if (IsNegative(code)) {
+        ShowErrorMessageBox(QString(), code, owner);
+    }
+}
+
+// "%0.4f" in the process locale, as the entry dialogs show their numbers.
+QString ValueText(float value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%0.4f", static_cast<double>(value));
+    return QString::fromLatin1(text);
+}
+
+} // namespace
+
+CDlgPopupSensorAdditional::CDlgPopupSensorAdditional(CMVesk& vesk, QWidget* parent)
+    : QDialog(parent), m_vesk(vesk)
+{
+    BuildControls();
+}
+
+CDlgPopupSensorAdditional::~CDlgPopupSensorAdditional() = default;
+
+void CDlgPopupSensorAdditional::BuildControls()
+{
+    setWindowTitle(QStringLiteral("Additional Settings"));
+    auto* layout = new QVBoxLayout(this);
+    m_automatic = new QCheckBox(this);
+    SetControlId(m_automatic, kAutomaticCorrectionCheck);
+    layout->addWidget(m_automatic);
+
+    auto* group = new QGroupBox(this);
+    auto* grid = new QGridLayout(group);
+    auto addRow = [&](int row, int labelId, int valueId, int editId, QLabel*& label, QLineEdit*& value,
+                      QPushButton*& edit) {
+        auto* text = new CLabel(group);
+        text->SetTransparent(true);
+        SetControlId(text, labelId);
+        label = text;
+        value = new QLineEdit(group);
+        value->setReadOnly(true);
+        SetControlId(value, valueId);
+        edit = new QPushButton(QStringLiteral("Edit..."), group);
+        edit->setAutoDefault(false);
+        SetControlId(edit, editId);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(value, row, 1);
+        grid->addWidget(edit, row, 2);
+    };
+    addRow(0, kRow1Label, kRow1Value, kRow1Edit, m_row1Label, m_row1Value, m_row1Edit);
+    addRow(1, kRow2Label, kRow2Value, kRow2Edit, m_row2Label, m_row2Value, m_row2Edit);
+    m_row1Label->setText(QString::fromLatin1(kSalinityLabelText));
+    m_row2Label->setText(QString::fromLatin1(kBarometricLabelText));
+    grid->setColumnStretch(1, 1);
+    layout->addWidget(group);
+    layout->addStretch(1);
+    const PopupFoot foot = AddPopupFoot(this, layout);
+    foot.ok->setDefault(true);
+
+    connect(m_automatic, &QAbstractButton::clicked, this, &CDlgPopupSensorAdditional::ApplyRowRule);
+    connect(m_row1Edit, &QAbstractButton::clicked, this, &CDlgPopupSensorAdditional::OnEditRow1);
+    connect(m_row2Edit, &QAbstractButton::clicked, this, &CDlgPopupSensorAdditional::OnEditRow2);
+    connect(foot.ok, &QAbstractButton::clicked, this, &CDlgPopupSensorAdditional::OnOk);
+    connect(foot.cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+}
+
+bool CDlgPopupSensorAdditional::LoadFromDevice(std::shared_ptr<TWSystem::CDeviceComm> device,
+                                               uint16_t sensorTypeId)
+{
+    const WaitCursor wait;
+    m_loaded = false;
+    if (!device || !TWSystem::CDeviceComm::IsDeviceComm(device.get())) {
+        return false;
+    }
+    m_device = std::move(device);
+    uint16_t deviceTypeId = 0;
+    if (const uint32_t result = m_device->GetDeviceTypeId(deviceTypeId); result != 0) {
+        ReportFailure(result, this);
+        return false;
+    }
+    if (!IsAcceptedDevice(deviceTypeId) || !IsAcceptedSensor(sensorTypeId)) {
+        return false;
+    }
+    m_deviceTypeId = deviceTypeId;
+    m_sensorTypeId = sensorTypeId;
+
+    TWSystem::ISensor_Zephal* oxygen = m_device->GetZephalInterface();
+    if (!oxygen) {
+        return false;
+    }
+    for (uint32_t result :
+         {oxygen->GetLiveBarometricPressure(m_barometric), oxygen->GetLiveSalinity(m_salinity)}) {
+        if (result != 0) {
+            ReportFailure(result, this);
+            return false;
+        }
+    }
+    if (m_deviceTypeId == kMultiSensorSonde) {
+        const std::shared_ptr<TWSystem::CGravlockComm> sonde = m_device->AsGravlockComm();
+        const std::shared_ptr<CModbusComm> channel = m_vesk.GetChannel();
+        if (!sonde) {
+            return false;
+        }
+        if (!channel) {
+            ReportFailure(kMbNoConnection, this);
+            return false;
+        }
+        uint16_t switches[2] = {0, 0};
+        const uint16_t registers[2] = {kSalinityCorrectionRegister, kBarometricCompensationRegister};
+        for (int i = 0; i < 2; ++i) {
+            const uint32_t result = channel->ReadUShort(m_device->GetDeviceAddress(), registers[i],
+                                                        switches[i], kRegisterTimeoutMs, kRegisterRetries);
+            if (result != 0) {
+                ReportFailure(result, this);
+                return false;
+            }
+        }
+        m_automaticCorrection = (IsOxygenSensor() ? switches[0] : switches[1]) != 0;
+    }
+    m_loaded = true;
+    return true;
+}
+
+bool CDlgPopupSensorAdditional::InitDialog()
+{
+    if (!m_loaded) {
+        return false;
+    }
+    m_automatic->setVisible(m_deviceTypeId == kMultiSensorSonde);
+    m_automatic->setText(
+        QString::fromLatin1(IsOxygenSensor() ? kSalinityCorrectionText : kBarometricCompensationText));
+    m_automatic->setChecked(m_automaticCorrection);
+    m_row2Label->setVisible(IsOxygenSensor());
+    m_row2Value->setVisible(IsOxygenSensor());
+    m_row2Edit->setVisible(IsOxygenSensor());
+    m_row1Label->setText(QString::fromLatin1(IsOxygenSensor() ? kSalinityLabelText : kBarometricLabelText));
+    ShowValues();
+    ApplyRowRule();
+    return true;
+}
+
+int CDlgPopupSensorAdditional::exec()
+{
+    if (!InitDialog()) {
+        setResult(0);
+        return 0;
+    }
+    return QDialog::exec();
+}
+
+bool CDlgPopupSensorAdditional::IsOxygenSensor() const
+{
+    return m_sensorTypeId == kOxygenSensor;
+}
+
+void CDlgPopupSensorAdditional::ShowValues()
+{
+    if (IsOxygenSensor()) {
+        m_row1Value->setText(ValueText(m_salinity));
+        m_row2Value->setText(ValueText(m_barometric));
+    } else {
+        m_row1Value->setText(ValueText(m_barometric));
+    }
+}
+
+void CDlgPopupSensorAdditional::ApplyRowRule()
+{
+    m_automaticCorrection = m_automatic->isChecked();
+    if (m_deviceTypeId != kMultiSensorSonde) {
+        return;
+    }
+    // The oxygen sensor's salinity is typed while the sonde does not correct it itself; a pressure
+    // sensor's barometric value matters while the sonde compensates with it.
+    const bool enabled = IsOxygenSensor() ? !m_automaticCorrection : m_automaticCorrection;
+    for (QWidget* control : {static_cast<QWidget*>(m_row1Label), static_cast<QWidget*>(m_row1Value),
+                             static_cast<QWidget*>(m_row1Edit)}) {
+        control->setEnabled(enabled);
+    }
+}
+
+void CDlgPopupSensorAdditional::OnEditRow1()
+{
+    if (IsOxygenSensor() ? EditSalinity() : EditBarometric()) {
+        ShowValues();
+    }
+}
+
+void CDlgPopupSensorAdditional::OnEditRow2()
+{
+    if (IsOxygenSensor() && EditBarometric()) {
+        ShowValues();
+    }
+}
+
+bool CDlgPopupSensorAdditional::EditSalinity()
+{
+    CDlgPopupEditSalinity dialog(this);
+    dialog.SetSalinityValue(m_salinity);
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    m_salinity = static_cast<float>(dialog.GetSalinityValue());
+    m_salinityPowerOnDefault = dialog.IsPowerOnDefault();
+    return true;
+}
+
+bool CDlgPopupSensorAdditional::EditBarometric()
+{
+    CDlgPopupEditBaro dialog(this);
+    dialog.SetBaroValue(m_barometric);
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    m_barometric = static_cast<float>(dialog.GetBaroValue());
+    m_barometricPowerOnDefault = dialog.IsPowerOnDefault();
+    return true;
+}
+
+void CDlgPopupSensorAdditional::OnOk()
+{
+    {
+        const WaitCursor wait;
+        m_automaticCorrection = m_automatic->isChecked();
+        const uint32_t result = WriteToDevice();
+        ReportFailure(result, this);
+    }
+    // What was written stays written; the dialog closes all the same.
+    accept();
+}
+
+uint32_t CDlgPopupSensorAdditional::WriteToDevice()
+{
+    if (!m_device || !TWSystem::CDeviceComm::IsDeviceComm(m_device.get())) {
+        return 0;
+    }
+    TWSystem::ISensor_Zephal* oxygen = m_device->GetZephalInterface();
+    if (!oxygen) {
+        return 0;
+    }
+    if (const uint32_t result = oxygen->SetLiveBarometricPressure(m_barometric); result != 0) {
+        return result;
+    }
+    if (const uint32_t result = oxygen->SetLiveSalinity(m_salinity); result != 0) {
+        return result;
+    }
+    if (m_barometricPowerOnDefault) {
+        if (const uint32_t result = oxygen->SetDefaultBarometricPressure(m_barometric); result != 0) {
+            return result;
+        }
+    }
+    if (m_salinityPowerOnDefault) {
+        if (const uint32_t result = oxygen->SetDefaultSalinity(m_salinity); result != 0) {
+            return result;
+        }
+    }
+    if (m_deviceTypeId != kMultiSensorSonde) {
+        return 0;
+    }
+    const std::shared_ptr<TWSystem::CGravlockComm> sonde = m_device->AsGravlockComm();
+    if (!sonde) {
+        return 0;
+    }
+    const std::shared_ptr<CModbusComm> channel = m_vesk.GetChannel();
+    if (!channel) {
+        return kMbNoConnection;
+    }
+    const uint16_t salinityCorrection = IsOxygenSensor() && m_automaticCorrection ? 1 : 0;
+    const uint16_t barometricCompensation = !IsOxygenSensor() && m_automaticCorrection ? 1 : 0;
+    const uint16_t address = m_device->GetDeviceAddress();
+    if (const uint32_t result = channel->WriteUShortAt(
+            address, kSalinityCorrectionRegister, salinityCorrection, kRegisterTimeoutMs, kRegisterRetries);
+        result != 0) {
+        return result;
+    }
+    return channel->WriteUShortAt(address, kBarometricCompensationRegister, barometricCompensation,
+                                  kRegisterTimeoutMs, kRegisterRetries);
+}

@@ -1,0 +1,107 @@
+#include "ui/setup/CDlgPopup_SensorSetup_Zephal.h"
+
+#include "controls/CBitmapButtonEx.h"
+#include "controls/CLabel.h"
+#include "controls/ControlIds.h"
+#include "controls/EntryPrompts.h"
+#include "controls/IPromptSink.h"
+#include "controls/PopupSkin.h"
+#include "modbus/CModbusComm.h"
+#include "services/CMVesk.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr uint32_t kRegisterTimeoutMs = 500;
+constexpr uint16_t kRegisterRetries = 3;
+
+// The framework's float text.
+QString FloatText(float value)
+{
+    return QString::asprintf("%g", static_cast<double>(value));
+}
+
+CLabel* AddLabel(QWidget* dialog, QLayout* layout, const char* text)
+{
+    auto* label = new CLabel(dialog);
+    label->setText(QString::fromLatin1(text));
+    label->SetTransparent(true);
+    layout->addWidget(label);
+    return label;
+}
+
+} // namespace
+
+CDlgPopup_SensorSetup_Zephal::CDlgPopup_SensorSetup_Zephal(CMVesk& vesk, QWidget* parent)
+    : QDialog(parent), m_vesk(vesk)
+{
+    setWindowTitle(QStringLiteral("Zephal Setup"));
+    auto* layout = new QVBoxLayout(this);
+    AddLabel(this, layout, "Default Barometric Value:");
+    m_barometricEdit = new QLineEdit(this);
+    SetControlId(m_barometricEdit, kBarometricEdit);
+    layout->addWidget(m_barometricEdit);
+    AddLabel(this, layout, "Default Salinity Value:");
+    m_salinityEdit = new QLineEdit(this);
+    SetControlId(m_salinityEdit, kSalinityEdit);
+    layout->addWidget(m_salinityEdit);
+    layout->addStretch(1);
+    const PopupFoot foot = AddPopupFoot(this, layout);
+    foot.ok->setDefault(true);
+    connect(foot.ok, &QAbstractButton::clicked, this, &CDlgPopup_SensorSetup_Zephal::OnOk);
+    connect(foot.cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+}
+
+void CDlgPopup_SensorSetup_Zephal::InitDialog()
+{
+    if (const std::shared_ptr<CModbusComm> channel = m_vesk.GetChannel()) {
+        const uint8_t address = m_vesk.GetDeviceAddress();
+        float value = 0.0f;
+        if (channel->ReadFloat(address, kDefaultSalinityRegister, value, kRegisterTimeoutMs,
+                               kRegisterRetries) == 0) {
+            m_defaultSalinity = value;
+        }
+        value = 0.0f;
+        if (channel->ReadFloat(address, kDefaultBarometricRegister, value, kRegisterTimeoutMs,
+                               kRegisterRetries) == 0) {
+            m_defaultBarometric = value;
+        }
+    }
+    m_barometricEdit->setText(FloatText(m_defaultBarometric));
+    m_salinityEdit->setText(FloatText(m_defaultSalinity));
+}
+
+int CDlgPopup_SensorSetup_Zephal::exec()
+{
+    InitDialog();
+    return QDialog::exec();
+}
+
+void CDlgPopup_SensorSetup_Zephal::OnOk()
+{
+    float barometric = m_defaultBarometric;
+    float salinity = m_defaultSalinity;
+    if (!ReadFloatEntry(m_barometricEdit, barometric) || !ReadFloatEntry(m_salinityEdit, salinity)) {
+        return;
+    }
+    m_defaultBarometric = barometric;
+    m_defaultSalinity = salinity;
+    const std::shared_ptr<CModbusComm> channel = m_vesk.GetChannel();
+    const uint8_t address = m_vesk.GetDeviceAddress();
+    const auto write = [&](uint16_t reg, float value) {
+        return channel && channel->WriteFloat(address, reg, value, kRegisterTimeoutMs, kRegisterRetries) == 0;
+    };
+    if (!write(kDefaultSalinityRegister, m_defaultSalinity)) {
+        GetPromptSink().ShowBox(this, QStringLiteral("Failed to set the salinity value in the Olvar unit"),
+                                kMessageBoxOk | kMessageBoxIconError);
+        return;
+    }
+    if (!write(kDefaultBarometricRegister, m_defaultBarometric)) {
+        GetPromptSink().ShowBox(this, QStringLiteral("Failed to set the barometric value in the Olvar unit"),
+                                kMessageBoxOk | kMessageBoxIconError);
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,207 @@
+// The barometric and salinity entry dialogs offscreen: units and entry mode from the "Sensors" profile
+// section, the derived side kept in step while the user types, the range texts and when OK is offered.
+#include "controls/AppProfileSection.h"
+#include "controls/ControlIds.h"
+#include "controls/WidgetTexts.h"
+#include "device/Catalogue.h"
+#include "foundation/MessageStringTable.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempDir.h"
+#include "ui/setup/CDlgPopupEditBaro.h"
+#include "ui/setup/CDlgPopupEditSalinity.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Baro = CDlgPopupEditBaro;
+using Salinity = CDlgPopupEditSalinity;
+
+class EntryDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SelectMessageStringTable(0); }
+
+    template <class T = QWidget> T* Control(QWidget& dialog, int id) { return FindControl<T>(&dialog, id); }
+    // Replaces the field's text by typing, as the user does.
+    void Type(QWidget& dialog, int id, const char* text)
+    {
+        auto* edit = Control<QLineEdit>(dialog, id);
+        edit->selectAll();
+        if (*text == 0) {
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        } else {
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+        }
+    }
+    QString Text(QWidget& dialog, int id)
+    {
+        if (auto* edit = Control<QLineEdit>(dialog, id)) {
+            return edit->text();
+        }
+        return Control<QLabel>(dialog, id)->text();
+    }
+    bool OkEnabled(QWidget& dialog) { return Control<QAbstractButton>(dialog, kIdOk)->isEnabled(); }
+
+    TempDir temp;
+    ScopedEnvironment config{"VELMORA_CONFIG_DIR", (temp.Path() / "config").string()};
+    AppProfileSection sensors{QStringLiteral("Sensors")};
+};
+
+class BaroEntryTest : public EntryDialogTest
+{
+protected:
+    Baro& Open(double millibars = 1013.25)
+    {
+        dialog = std::make_unique<Baro>();
+        dialog->SetBaroValue(millibars);
+        dialog->InitDialog();
+        dialog->show();
+        return *dialog;
+    }
+    std::unique_ptr<Baro> dialog;
+};
+
+TEST_F(BaroEntryTest, AFirstUseEntersAPressureInMillibarsBesideMetres)
+{
+    Baro& d = Open();
+    EXPECT_TRUE(Control<QAbstractButton>(d, Baro::kPressureModeRadio)->isChecked());
+    EXPECT_TRUE(Control<QWidget>(d, Baro::kPressureEdit)->isEnabled());
+    EXPECT_FALSE(Control<QWidget>(d, Baro::kElevationEdit)->isEnabled());
+    EXPECT_FALSE(Control<QWidget>(d, Baro::kElevationUnitCombo)->isEnabled());
+    EXPECT_EQ(Control<QComboBox>(d, Baro::kPressureUnitCombo)->currentText(),
+              ToQString(GetUnitAbbreviation(21)));
+    EXPECT_EQ(Control<QComboBox>(d, Baro::kElevationUnitCombo)->currentText(),
+              ToQString(GetUnitAbbreviation(35)));
+    EXPECT_EQ(Control<QComboBox>(d, Baro::kPressureUnitCombo)->count(), 9);
+    EXPECT_EQ(Control<QComboBox>(d, Baro::kElevationUnitCombo)->count(), 5);
+    EXPECT_EQ(Text(d, Baro::kPressureEdit), QStringLiteral("1013.25"));
+    EXPECT_EQ(Text(d, Baro::kElevationEdit), QStringLiteral("0"));
+    EXPECT_EQ(Text(d, Baro::kElevationRangeLabel), QStringLiteral("(-811.03 to 5476.4 m)"));
+    EXPECT_TRUE(OkEnabled(d));
+    // The units in use are written back at once.
+    EXPECT_EQ(sensors.GetInt(QStringLiteral("LastBaroUnitsId"), 0), 21);
+    EXPECT_EQ(sensors.GetInt(QStringLiteral("LastElevUnitsId"), 0), 35);
+}
+
+TEST_F(BaroEntryTest, AnElevationDerivesThePressureOrEmptiesItOutOfRange)
+{
+    Baro& d = Open();
+    Control<QAbstractButton>(d, Baro::kElevationModeRadio)->click();
+    EXPECT_EQ(sensors.GetInt(QStringLiteral("UseBaroType"), 1), 0);
+    EXPECT_FALSE(Control<QWidget>(d, Baro::kPressureEdit)->isEnabled());
+
+    Type(d, Baro::kElevationEdit, "300");
+    EXPECT_EQ(Text(d, Baro::kPressureEdit), QStringLiteral("977.726"));
+    EXPECT_TRUE(OkEnabled(d));
+
+    Type(d, Baro::kElevationEdit, "6000");
+    EXPECT_EQ(Text(d, Baro::kPressureEdit), QString());
+    EXPECT_FALSE(OkEnabled(d));
+
+    Type(d, Baro::kElevationEdit, "-300");
+    EXPECT_EQ(Text(d, Baro::kElevationEdit), QStringLiteral("-300"));
+    EXPECT_TRUE(OkEnabled(d));
+    Control<QAbstractButton>(d, kIdOk)->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_NEAR(d.GetBaroValue(), PressureFromElevation(-300.0), 1e-6);
+    EXPECT_FALSE(d.IsPowerOnDefault());
+}
+
+TEST_F(BaroEntryTest, TheStoredEntryModeIsTakenUpAndAPressureModeClickRefillsTheElevation)
+{
+    ASSERT_TRUE(sensors.WriteInt(QStringLiteral("UseBaroType"), 0));
+    Baro& d = Open();
+    EXPECT_TRUE(Control<QAbstractButton>(d, Baro::kElevationModeRadio)->isChecked());
+    Type(d, Baro::kElevationEdit, "6000");
+    Control<QAbstractButton>(d, Baro::kPressureModeRadio)->click();
+    EXPECT_EQ(sensors.GetInt(QStringLiteral("UseBaroType"), 0), 1);
+    EXPECT_EQ(Text(d, Baro::kElevationEdit), QStringLiteral("6000.00"));
+    // The pressure text stays empty until typed: OK waits for it.
+    EXPECT_FALSE(OkEnabled(d));
+    Type(d, Baro::kPressureEdit, "1000");
+    EXPECT_TRUE(OkEnabled(d));
+}
+
+TEST_F(BaroEntryTest, AnotherPressureUnitReadsTheSameDigitsInIt)
+{
+    Baro& d = Open();
+    const QString millibarRange = Text(d, Baro::kPressureRangeLabel);
+    QTest::keyClick(Control<QComboBox>(d, Baro::kPressureUnitCombo), Qt::Key_Home); // PSI
+    EXPECT_EQ(Text(d, Baro::kPressureEdit), QStringLiteral("1013.25"));
+    EXPECT_EQ(Text(d, Baro::kElevationEdit), QString());
+    EXPECT_FALSE(OkEnabled(d));
+    EXPECT_NE(Text(d, Baro::kPressureRangeLabel), millibarRange);
+    EXPECT_TRUE(Text(d, Baro::kPressureRangeLabel).endsWith(ToQString(GetUnitAbbreviation(17)) + u')'));
+    EXPECT_EQ(sensors.GetInt(QStringLiteral("LastBaroUnitsId"), 0), 17);
+    EXPECT_NEAR(d.GetBaroValue(), 1013.25 * 68.9476, 0.5);
+
+    // A fresh dialog starts in PSI.
+    Baro& again = Open();
+    EXPECT_EQ(Control<QComboBox>(again, Baro::kPressureUnitCombo)->currentIndex(), 0);
+    EXPECT_EQ(Text(again, Baro::kPressureEdit), QStringLiteral("14.6959"));
+}
+
+TEST_F(BaroEntryTest, AMinusIsRefusedForAPressureAndTheDigitsAreLimited)
+{
+    Baro& d = Open();
+    Type(d, Baro::kPressureEdit, "-");
+    EXPECT_EQ(Text(d, Baro::kPressureEdit), QStringLiteral("1013.25"));
+    Type(d, Baro::kPressureEdit, "123456789");
+    EXPECT_EQ(Text(d, Baro::kPressureEdit), QStringLiteral("12345678"));
+    EXPECT_FALSE(OkEnabled(d));
+    EXPECT_EQ(Text(d, Baro::kElevationEdit), QString());
+}
+
+TEST_F(BaroEntryTest, AStoredUnitOutsideTheListSelectsNothingButIsUsed)
+{
+    ASSERT_TRUE(sensors.WriteInt(QStringLiteral("LastBaroUnitsId"), 26));
+    Baro& d = Open();
+    EXPECT_EQ(Control<QComboBox>(d, Baro::kPressureUnitCombo)->currentIndex(), -1);
+    EXPECT_TRUE(
+        Text(d, Baro::kPressureRangeLabel).endsWith(u' ' + ToQString(GetUnitAbbreviation(26)) + u')'));
+    EXPECT_EQ(sensors.GetInt(QStringLiteral("LastBaroUnitsId"), 0), 26);
+}
+
+class SalinityEntryTest : public EntryDialogTest
+{
+};
+
+TEST_F(SalinityEntryTest, OkIsOfferedForZeroToFortyTwo)
+{
+    Salinity d;
+    d.SetSalinityValue(35.0);
+    d.show();
+    EXPECT_EQ(Text(d, Salinity::kRangeLabel), QStringLiteral("(0 to 42 PSU)"));
+    EXPECT_EQ(Text(d, Salinity::kSalinityEdit), QStringLiteral("35.0000"));
+    EXPECT_TRUE(OkEnabled(d));
+    struct Case
+    {
+        const char* typed;
+        const char* shown;
+        bool ok;
+    };
+    for (const Case c :
+         {Case{"42", "42", true}, Case{"42.5", "42.5", false}, Case{"", "", false}, Case{"0", "0", true},
+          Case{"-", "0", true}, Case{"12345678901", "1234567890", false}}) {
+        Type(d, Salinity::kSalinityEdit, c.typed);
+        EXPECT_EQ(Text(d, Salinity::kSalinityEdit), QString::fromLatin1(c.shown)) << c.typed;
+        EXPECT_EQ(OkEnabled(d), c.ok) << c.typed;
+    }
+    Type(d, Salinity::kSalinityEdit, "12.5");
+    Control<QAbstractButton>(d, Salinity::kPowerOnDefaultCheck)->click();
+    Control<QAbstractButton>(d, kIdOk)->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(d.GetSalinityValue(), 12.5);
+    EXPECT_TRUE(d.IsPowerOnDefault());
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+// The optical DO additional settings and the probe set-up against the test instrument: what is read
+// and shown per device and sensor type, the row rule of the sonde's automatic correction, and what OK
+// writes to the instrument's registers.
+#include "ProbeSetupFixture.h"
+
+#include "support/qt/ModalDialogDriver.h"
+#include "ui/setup/CDlgPopupEditSalinity.h"
+#include "ui/setup/CDlgPopupSensorAdditional.h"
+#include "ui/setup/CDlgPopup_SensorSetup_Zephal.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <functional>
+
+namespace {
+
+using Additional = CDlgPopupSensorAdditional;
+using ProbeSetup = CDlgPopup_SensorSetup_Zephal;
+
+constexpr uint16_t kOxygenSensor = 42;
+constexpr uint16_t kPressureSensor = 32;
+
+class OxygenSensorSettingsTest : public ProbeSetupTest
+{
+protected:
+    void Serve(uint16_t typeId)
+    {
+        ServeOnPtyWith(Instrument(typeId));
+        facade.EnableHeartbeatPolling(false);
+    }
+    uint16_t Register(uint16_t reg)
+    {
+        return host.With([reg](velsim::Instrument& i) { return i.Bank().Get(reg); });
+    }
+    float Float(uint16_t reg)
+    {
+        return host.With([reg](velsim::Instrument& i) { return i.Bank().GetF32(reg); });
+    }
+    void SetRegister(uint16_t reg, uint16_t value)
+    {
+        host.With([reg, value](velsim::Instrument& i) { i.Bank().Set(reg, value); });
+    }
+    void SetFloat(uint16_t reg, float value)
+    {
+        host.With([reg, value](velsim::Instrument& i) { i.Bank().SetF32(reg, value); });
+    }
+    // Loads for the sensor type and runs the dialog, acting on it once it is up.
+    int RunAdditional(uint16_t sensorType, const std::function<void(Additional&)>& act)
+    {
+        Additional dialog(facade);
+        EXPECT_TRUE(dialog.LoadFromDevice(facade.GetDevice(), sensorType));
+        ModalDialogDriver<Additional> driver([&](Additional& shown) { act(shown); });
+        const int result = dialog.exec();
+        EXPECT_TRUE(driver.Acted());
+        return result;
+    }
+    template <class T = QWidget> static T* Control(QWidget& w, int id) { return FindControl<T>(&w, id); }
+    static void Click(QWidget& w, int id) { Control<QAbstractButton>(w, id)->click(); }
+    static bool Shown(QWidget& w, int id) { return !Control(w, id)->isHidden(); }
+    static bool Enabled(QWidget& w, int id) { return Control(w, id)->isEnabled(); }
+};
+
+TEST_F(OxygenSensorSettingsTest, AProbeShowsBothValuesAndOkWritesTheTickedDefaultOnly)
+{
+    Serve(12);
+    SetFloat(40118, 12.0f);
+    SetFloat(40122, 1000.5f);
+    SetFloat(40120, 11.0f);
+    SetFloat(40124, 990.0f);
+    const int result = RunAdditional(kOxygenSensor, [&](Additional& d) {
+        EXPECT_FALSE(Shown(d, Additional::kAutomaticCorrectionCheck));
+        EXPECT_TRUE(Shown(d, Additional::kRow2Value));
+        EXPECT_EQ(Control<QLabel>(d, Additional::kRow1Label)->text(),
+                  QStringLiteral("Current salinity value (PSU):"));
+        EXPECT_EQ(Control<QLineEdit>(d, Additional::kRow1Value)->text(), QStringLiteral("12.0000"));
+        EXPECT_EQ(Control<QLineEdit>(d, Additional::kRow2Value)->text(), QStringLiteral("1000.5000"));
+        ModalDialogDriver<CDlgPopupEditSalinity> salinity([&](CDlgPopupEditSalinity& s) {
+            auto* edit = Control<QLineEdit>(s, CDlgPopupEditSalinity::kSalinityEdit);
+            EXPECT_EQ(edit->text(), QStringLiteral("12.0000"));
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("35"));
+            Click(s, CDlgPopupEditSalinity::kPowerOnDefaultCheck);
+            Click(s, kIdOk);
+        });
+        Click(d, Additional::kRow1Edit);
+        EXPECT_TRUE(salinity.Acted());
+        EXPECT_EQ(Control<QLineEdit>(d, Additional::kRow1Value)->text(), QStringLiteral("35.0000"));
+        Click(d, kIdOk);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_FLOAT_EQ(Float(40118), 35.0f);
+    EXPECT_FLOAT_EQ(Float(40122), 1000.5f);
+    EXPECT_FLOAT_EQ(Float(40120), 35.0f);
+    EXPECT_FLOAT_EQ(Float(40124), 990.0f);
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(OxygenSensorSettingsTest, OnTheSondeTheSalinityCorrectionSwitchesTheSalinityRow)
+{
+    Serve(18);
+    SetRegister(47001, 1);
+    const int result = RunAdditional(kOxygenSensor, [&](Additional& d) {
+        auto* box = Control<QCheckBox>(d, Additional::kAutomaticCorrectionCheck);
+        EXPECT_TRUE(Shown(d, Additional::kAutomaticCorrectionCheck));
+        EXPECT_EQ(box->text(),
+                  QStringLiteral("Enable automatic salinity correction\nfrom the conductivity sensor"));
+        EXPECT_TRUE(box->isChecked());
+        for (int id : {Additional::kRow1Label, Additional::kRow1Value, Additional::kRow1Edit}) {
+            EXPECT_FALSE(Enabled(d, id)) << id;
+        }
+        EXPECT_TRUE(Enabled(d, Additional::kRow2Edit));
+        box->click();
+        EXPECT_TRUE(Enabled(d, Additional::kRow1Edit));
+        Click(d, kIdOk);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(Register(47001), 0);
+    EXPECT_EQ(Register(47002), 0);
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(OxygenSensorSettingsTest, OnTheSondeAPressureSensorShowsOnlyTheBarometricRow)
+{
+    Serve(18);
+    SetRegister(47002, 1);
+    const int result = RunAdditional(kPressureSensor, [&](Additional& d) {
+        EXPECT_EQ(Control<QCheckBox>(d, Additional::kAutomaticCorrectionCheck)->text(),
+                  QStringLiteral("Enable automatic barometric\ncompensation"));
+        EXPECT_TRUE(Control<QCheckBox>(d, Additional::kAutomaticCorrectionCheck)->isChecked());
+        EXPECT_FALSE(Shown(d, Additional::kRow2Label));
+        EXPECT_FALSE(Shown(d, Additional::kRow2Value));
+        EXPECT_FALSE(Shown(d, Additional::kRow2Edit));
+        EXPECT_EQ(Control<QLabel>(d, Additional::kRow1Label)->text(),
+                  QStringLiteral("Current barometric value (mbar):"));
+        EXPECT_TRUE(Enabled(d, Additional::kRow1Edit));
+        Click(d, kIdOk);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(Register(47001), 0);
+    EXPECT_EQ(Register(47002), 1);
+}
+
+TEST_F(OxygenSensorSettingsTest, OtherDevicesAndSensorsEndTheDialogAtOnceWithoutABox)
+{
+    Serve(5);
+    Additional dialog(facade);
+    EXPECT_FALSE(dialog.LoadFromDevice(facade.GetDevice(), kOxygenSensor));
+    EXPECT_EQ(dialog.exec(), 0);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(Additional(facade).LoadFromDevice(nullptr, kOxygenSensor));
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(OxygenSensorSettingsTest, AnUnknownSensorTypeOnAProbeIsRefusedSilently)
+{
+    Serve(12);
+    Additional dialog(facade);
+    EXPECT_FALSE(dialog.LoadFromDevice(facade.GetDevice(), 16));
+    EXPECT_EQ(dialog.exec(), 0);
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(OxygenSensorSettingsTest, TheProbeSetupShowsAndWritesThePowerOnDefaults)
+{
+    Serve(12);
+    SetFloat(40120, 12.5f);
+    SetFloat(40124, 1001.5f);
+    ProbeSetup dialog(facade);
+    ModalDialogDriver<ProbeSetup> driver([&](ProbeSetup& d) {
+        auto* barometric = Control<QLineEdit>(d, ProbeSetup::kBarometricEdit);
+        auto* salinity = Control<QLineEdit>(d, ProbeSetup::kSalinityEdit);
+        EXPECT_EQ(barometric->text(), QStringLiteral("1001.5"));
+        EXPECT_EQ(salinity->text(), QStringLiteral("12.5"));
+        barometric->setText(QStringLiteral("980.25"));
+        salinity->setText(QStringLiteral("30"));
+        Click(d, kIdOk);
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_FLOAT_EQ(Float(40120), 30.0f);
+    EXPECT_FLOAT_EQ(Float(40124), 980.25f);
+}
+
+TEST_F(OxygenSensorSettingsTest, AFailedSalinityWriteSaysSoAndKeepsTheProbeSetupOpen)
+{
+    Serve(12);
+    SetFloat(40124, 1001.5f);
+    ProbeSetup dialog(facade);
+    bool stayed = false;
+    ModalDialogDriver<ProbeSetup> driver([&](ProbeSetup& d) {
+        Control<QLineEdit>(d, ProbeSetup::kBarometricEdit)->setText(QStringLiteral("980"));
+        Control<QLineEdit>(d, ProbeSetup::kSalinityEdit)->setText(QStringLiteral("30"));
+        AddFault("exception:2,fn=16");
+        Click(d, kIdOk);
+        stayed = d.isVisible();
+        host.Faults().Clear();
+        Click(d, kIdOk);
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0], "Failed to set the salinity value in the Olvar unit");
+    EXPECT_FLOAT_EQ(Float(40120), 30.0f);
+    EXPECT_FLOAT_EQ(Float(40124), 980.0f);
+}
+
+TEST_F(OxygenSensorSettingsTest, ANumberTheProbeSetupCannotReadIsAskedForAgain)
+{
+    Serve(12);
+    SetFloat(40120, 12.5f);
+    ProbeSetup dialog(facade);
+    bool stayed = false;
+    ModalDialogDriver<ProbeSetup> driver([&](ProbeSetup& d) {
+        Control<QLineEdit>(d, ProbeSetup::kSalinityEdit)->setText(QStringLiteral("abc"));
+        Click(d, kIdOk);
+        stayed = d.isVisible();
+        d.reject();
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0], "Please enter a number.");
+    EXPECT_FLOAT_EQ(Float(40120), 12.5f);
+}
+
+} // namespace
