@@ -108,6 +108,7 @@ void CDlgPopUpDiagnostics_Zephal::BuildControls()
         auto* edit = new QLineEdit(this);
         SetControlId(edit, stored.editId);
         edit->setReadOnly(stored.editId != kDefaultBaroEdit && stored.editId != kDefaultSalinityEdit);
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000.00000")));
         probe->addWidget(label, r, column);
         probe->addWidget(edit, r, column + 1);
         ++row;
