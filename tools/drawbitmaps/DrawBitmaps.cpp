@@ -1,6 +1,7 @@
 // Draws our own images: the program's bitmaps into resources/bitmaps/ and the synthetic test images into
 // tests/controls/bitmaps/, each named "<id>-<role>.png". Usage: velmora-drawbitmaps <repository folder>.
 
+#include "DrawDiagnosticsBitmaps.h"
 #include "DrawLoggingBitmaps.h"
 #include "DrawMainViewBitmaps.h"
 #include "DrawSensorSetupBitmaps.h"
@@ -858,5 +859,6 @@ int main(int argc, char** argv)
         return 1;
     }
     const bool loggingDrawn = DrawLoggingBitmaps(g_root);
-    return DrawMainViewBitmaps(g_root) && loggingDrawn ? 0 : 1;
+    const bool diagnosticsDrawn = DrawDiagnosticsBitmaps(g_root);
+    return DrawMainViewBitmaps(g_root) && loggingDrawn && diagnosticsDrawn ? 0 : 1;
 }

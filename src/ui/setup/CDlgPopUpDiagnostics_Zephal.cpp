@@ -1,8 +1,271 @@
 #include "ui/setup/CDlgPopUpDiagnostics_Zephal.h"
 
-CDlgPopUpDiagnostics_Zephal::CDlgPopUpDiagnostics_Zephal(QWidget* parent) : QDialog(parent) {}
+#include "controls/CBitmapButtonEx.h"
+#include "controls/CLabel.h"
+#include "controls/ControlIds.h"
+#include "controls/EntryPrompts.h"
+#include "controls/IPromptSink.h"
+#include "controls/PopupSkin.h"
+#include "controls/WaitCursor.h"
+#include "device/DeviceModels.h"
+#include "families/CZephalComm.h"
+#include "foundation/ErrorTexts.h"
+#include "foundation/TextFormat.h"
+#include "ui/setup/DiagnosticsFields.h"
 
-uint32_t CDlgPopUpDiagnostics_Zephal::AttachDevice(std::shared_ptr<TWSystem::CDeviceComm> /*device*/)
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+namespace rows = diagnostics_rows;
+using Dialog = CDlgPopUpDiagnostics_Zephal;
+using Value = TWSystem::ISensor_Zephal::Value;
+
+struct StoredRow
 {
-    return kNotBuilt;
+    int editId;
+    const char* label;
+    Value value;
+};
+// In the order of the dialog's Stored values.
+const StoredRow kStoredRows[] = {
+    {Dialog::kDefaultBaroEdit, "Default Barometric Pressure(mBar):\n(506.625 to 1114.675)",
+     Value::DefaultBarometricPressure},
+    {Dialog::kLiveBaroEdit, "Live Barometric Pressure(mBar):", Value::LiveBarometricPressure},
+    {Dialog::kDefaultSalinityEdit, "Default Salinity Value (PSU):\n(0.0 to 42.0)", Value::DefaultSalinity},
+    {Dialog::kLiveSalinityEdit, "Live Salinity Value (PSU):", Value::LiveSalinity},
+    {Dialog::kCalSlopeEdit, "Calibration Slope:", Value::CalSlope},
+    {Dialog::kCalOffsetEdit, "Calibration Offset:", Value::CalOffset},
+    {Dialog::kCal100DoEdit, "Cal 100% DO (mg/l):", Value::CalReadingDO100},
+    {Dialog::kCal100TemperatureEdit, "Cal 100% Temp (C):", Value::CalReadingTemperature100},
+    {Dialog::kCal100SalinityEdit, "Cal 100% Salinity (PSU):", Value::CalReadingSalinity100},
+    {Dialog::kCal100BaroEdit, "Cal 100% Baro (mBar):", Value::CalReadingBarometricPressure100},
+    {Dialog::kCal0DoEdit, "Cal 0% DO (mg/l):", Value::CalReadingDO0},
+    {Dialog::kCal0TemperatureEdit, "Cal 0% Temp (C):", Value::CalReadingTemperature0},
+};
+
+template <typename T> std::optional<uint32_t> Whole(const std::optional<T>& value)
+{
+    return value ? std::optional<uint32_t>(*value) : std::nullopt;
+}
+
+} // namespace
+
+CDlgPopUpDiagnostics_Zephal::CDlgPopUpDiagnostics_Zephal(QWidget* parent) : QDialog(parent)
+{
+    BuildControls();
+}
+
+CDlgPopUpDiagnostics_Zephal::~CDlgPopUpDiagnostics_Zephal() = default;
+
+void CDlgPopUpDiagnostics_Zephal::BuildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* health = new QGridLayout;
+    int row = 0;
+    for (const DiagnosticsRow& r :
+         {rows::kExternalVoltage, rows::kGoodMessages, rows::kBadMessages, rows::kExceptions}) {
+        AddDiagnosticsRow(this, health, row++, 0, r);
+    }
+    auto* reset = new QPushButton(QStringLiteral("Reset"), this);
+    SetControlId(reset, kDiagnosticsResetButton);
+    reset->setAutoDefault(false);
+    health->addWidget(reset, row - 1, 2, Qt::AlignLeft);
+    // The cache time-out keeps its range on a second line.
+    const DiagnosticsRow cacheRow{rows::kCacheTimeout.editId, rows::kCacheTimeout.labelId, 0};
+    QLineEdit* cache = AddDiagnosticsRow(this, health, row, 0, cacheRow);
+    cache->setReadOnly(false);
+    SetFieldText(this, cacheRow.labelId,
+                 QString::fromStdU16String(FormatTextOf(
+                     u"%s\n(0 to 60000)", SystemText(rows::kCacheTimeout.textId).toStdU16String())));
+    auto* set = new QPushButton(QStringLiteral("Set"), this);
+    SetControlId(set, kDiagnosticsSetButton);
+    set->setAutoDefault(false);
+    health->addWidget(set, row, 2, Qt::AlignLeft);
+    health->setColumnStretch(1, 1);
+    layout->addLayout(health);
+
+    auto* probe = new QGridLayout;
+    const auto button = [this](int id) {
+        auto* b = new QPushButton(QStringLiteral("Set"), this);
+        SetControlId(b, id);
+        b->setAutoDefault(false);
+        return b;
+    };
+    row = 0;
+    for (const StoredRow& stored : kStoredRows) {
+        const bool second = row >= 6;
+        const int r = second ? row - 6 : row;
+        const int column = second ? 3 : 0;
+        auto* label = new CLabel(this);
+        label->SetTransparent(true);
+        label->setText(QString::fromUtf8(stored.label));
+        auto* edit = new QLineEdit(this);
+        SetControlId(edit, stored.editId);
+        edit->setReadOnly(stored.editId != kDefaultBaroEdit && stored.editId != kDefaultSalinityEdit);
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000.00000")));
+        probe->addWidget(label, r, column);
+        probe->addWidget(edit, r, column + 1);
+        ++row;
+    }
+    QPushButton* setBaro = button(kSetDefaultBaroButton);
+    QPushButton* setSalinity = button(kSetDefaultSalinityButton);
+    probe->addWidget(setBaro, 0, 2);
+    probe->addWidget(setSalinity, 2, 2);
+    auto* capLabel = new CLabel(this);
+    capLabel->SetTransparent(true);
+    capLabel->setText(QStringLiteral("Olvar Sensor Cap status:"));
+    auto* cap = new QPlainTextEdit(this);
+    SetControlId(cap, kCapStatusEdit);
+    cap->setReadOnly(true);
+    cap->setFixedHeight(cap->fontMetrics().lineSpacing() * 3);
+    probe->addWidget(capLabel, 6, 3);
+    probe->addWidget(cap, 6, 4);
+    probe->setColumnStretch(1, 1);
+    probe->setColumnStretch(4, 1);
+    layout->addLayout(probe);
+
+    const PopupFoot foot = AddPopupFoot(this, layout);
+    foot.cancel->hide();
+    connect(foot.ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(reset, &QPushButton::clicked, this, &CDlgPopUpDiagnostics_Zephal::OnResetCounters);
+    connect(set, &QPushButton::clicked, this, &CDlgPopUpDiagnostics_Zephal::OnSetCacheTimeout);
+    connect(setBaro, &QPushButton::clicked, this, [this] { OnSetDefault(kDefaultBaro); });
+    connect(setSalinity, &QPushButton::clicked, this, [this] { OnSetDefault(kDefaultSalinity); });
+}
+
+uint32_t CDlgPopUpDiagnostics_Zephal::AttachDevice(std::shared_ptr<TWSystem::CDeviceComm> device)
+{
+    if (!TWSystem::CDeviceComm::IsDeviceComm(device.get())) {
+        return kAttachFailed;
+    }
+    m_probe = device->AsZephalComm();
+    if (!TWSystem::CZephalComm::IsZephalComm(m_probe.get())) {
+        return kAttachFailed;
+    }
+    return m_probe->GetDeviceTypeId(m_deviceTypeId);
+}
+
+bool CDlgPopUpDiagnostics_Zephal::InitDialog()
+{
+    if (m_initialised) {
+        return true;
+    }
+    if (!TWSystem::CZephalComm::IsZephalComm(m_probe.get())) {
+        return false;
+    }
+    m_initialised = true;
+    setWindowTitle(QString::fromUtf16(GetDeviceModelName(m_deviceTypeId)) + QStringLiteral(" Diagnostics"));
+    {
+        const WaitCursor wait;
+        ReadValues();
+    }
+    ShowValues();
+    return true;
+}
+
+int CDlgPopUpDiagnostics_Zephal::exec()
+{
+    if (!InitDialog()) {
+        setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
+    return QDialog::exec();
+}
+
+void CDlgPopUpDiagnostics_Zephal::ReadValues()
+{
+    TWSystem::CZephalComm& d = *m_probe;
+    uint16_t u16 = 0;
+    DiagnosticsCounters counters;
+    counters.Read(d);
+    m_goodMessages = counters.good;
+    m_badMessages = counters.bad;
+    m_exceptions = counters.exceptions;
+    m_cacheTimeout = Whole(ReadValue(d.GetMeasurementCacheTimeout(u16), u16));
+    m_externalVoltage = Whole(ReadValue(d.GetExternalVoltage(u16), u16));
+    TWSystem::ISensor_Zephal& sensor = d;
+    float value = 0.0f;
+    for (int i = 0; i < kStoredCount; ++i) {
+        if (i == kCalSlope) {
+            d.GetFirmwareVersion(m_firmwareVersion);
+        }
+        m_stored[i] = ReadValue(sensor.GetValue(kStoredRows[i].value, value), value);
+    }
+    uint32_t state = 0;
+    if (sensor.GetSensorState(state) == 0) {
+        m_capStatus = CapStatusText(state);
+    }
+}
+
+void CDlgPopUpDiagnostics_Zephal::ShowValues()
+{
+    SetFieldText(this, rows::kGoodMessages.editId, WholeNumberText(m_goodMessages));
+    SetFieldText(this, rows::kBadMessages.editId, WholeNumberText(m_badMessages));
+    SetFieldText(this, rows::kExceptions.editId, WholeNumberText(m_exceptions));
+    SetFieldText(this, rows::kExternalVoltage.editId, WholeNumberText(m_externalVoltage));
+    SetFieldText(this, rows::kCacheTimeout.editId, WholeNumberText(m_cacheTimeout));
+    for (int i = 0; i < kStoredCount; ++i) {
+        SetFieldText(this, kStoredRows[i].editId, FloatNumberText(m_stored[i]));
+    }
+    // The edit breaks lines at "\n" alone.
+    SetFieldText(this, kCapStatusEdit,
+                 QString(m_capStatus).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void CDlgPopUpDiagnostics_Zephal::OnResetCounters()
+{
+    const WaitCursor wait;
+    m_probe->ClearMessageCounters();
+    DiagnosticsCounters counters;
+    counters.Read(*m_probe);
+    m_goodMessages = counters.good;
+    m_badMessages = counters.bad;
+    m_exceptions = counters.exceptions;
+    counters.Show(this, rows::kGoodMessages.editId, rows::kBadMessages.editId, rows::kExceptions.editId);
+}
+
+void CDlgPopUpDiagnostics_Zephal::OnSetCacheTimeout()
+{
+    const std::optional<uint32_t> kept = m_cacheTimeout;
+    uint16_t timeout = 0;
+    if (!ReadUInt16Entry(FindControl<QLineEdit>(this, rows::kCacheTimeout.editId), timeout)) {
+        return;
+    }
+    m_cacheTimeout = timeout;
+    const WaitCursor wait;
+    if (m_probe->SetMeasurementCacheTimeout(timeout) != 0) {
+        m_cacheTimeout = kept;
+        SetFieldText(this, rows::kCacheTimeout.editId, WholeNumberText(m_cacheTimeout));
+        return;
+    }
+    m_probe->SetCurrentLoopSampleInterval(m_firmwareVersion < kFastLoopFirmware ? 60 : 1);
+}
+
+void CDlgPopUpDiagnostics_Zephal::OnSetDefault(Stored which)
+{
+    const std::optional<float> kept = m_stored[which];
+    float value = 0.0f;
+    if (!ReadFloatEntry(FindControl<QLineEdit>(this, kStoredRows[which].editId), value)) {
+        return;
+    }
+    m_stored[which] = value;
+    const WaitCursor wait;
+    const bool baro = which == kDefaultBaro;
+    const uint32_t result =
+        baro ? m_probe->SetDefaultBarometricPressure(value) : m_probe->SetDefaultSalinity(value);
+    if (result != 0) {
+        const char16_t* format = baro ? u"Failed to set default baro pressure.\nError: %08X\n%s"
+                                      : u"Failed to set default salinity value.\nError: %08X\n%s";
+        GetPromptSink().ShowBox(this,
+                                QString::fromStdU16String(FormatTextOf(format, result, GetErrorText(result))),
+                                kMessageBoxIconError);
+        m_stored[which] = kept;
+        SetFieldText(this, kStoredRows[which].editId, FloatNumberText(m_stored[which]));
+    }
 }

@@ -1,0 +1,42 @@
+#include "ui/setup/CCtrlPage_DiagsCond.h"
+
+#include "controls/WaitCursor.h"
+#include "families/ISensor_Interface.h"
+#include "foundation/CDynArray.h"
+#include "ui/setup/DiagnosticsFields.h"
+
+CCtrlPage_DiagsCond::CCtrlPage_DiagsCond(QWidget* parent) : CDiagnosticsPage(parent)
+{
+    AddValueRow(0, 0, kCellOffsetEdit, QStringLiteral("Cell Offset:"));
+    AddValueRow(1, 0, kCellConstantEdit, QStringLiteral("Cell Constant:"));
+    AddValueRow(2, 0, kTdsFactorEdit, QStringLiteral("TDS Conversion (ppm):"));
+    AddValueRow(3, 0, kReferenceTemperatureEdit, QStringLiteral("Reference Temperature (C):"));
+    AddValueRow(4, 0, kAlphaEdit, QStringLiteral("Alpha Coefficient a:"));
+    for (int i = 0; i < kBetaCount; ++i) {
+        AddValueRow(i, 2, kFirstBetaEdit + i, QStringLiteral("Beta Coefficient ß%1:").arg(i));
+    }
+}
+
+void CCtrlPage_DiagsCond::LoadValues(TWSystem::ISensor_ConductivityPTL* sensor)
+{
+    if (!sensor || IsLoaded()) {
+        return;
+    }
+    const WaitCursor wait;
+    float value = 0.0f;
+    SetValueText(kCellOffsetEdit, FixedNumberText(ReadValue(sensor->GetCellOffset(value), value)));
+    SetValueText(kCellConstantEdit, FixedNumberText(ReadValue(sensor->GetCellConstant(value), value)));
+    SetValueText(kTdsFactorEdit, FixedNumberText(ReadValue(sensor->GetTDSFactor(value), value)));
+    float referenceTemperature = 0.0f;
+    float alpha = 0.0f;
+    CDynArray<float> beta;
+    const uint32_t result = sensor->GetSpecCondCoefficients(referenceTemperature, alpha, beta);
+    SetValueText(kReferenceTemperatureEdit, FixedNumberText(ReadValue(result, referenceTemperature)));
+    SetValueText(kAlphaEdit, FixedNumberText(ReadValue(result, alpha)));
+    // More than eight curve coefficients are not shown; missing ones stay empty.
+    for (int i = 0; i < kBetaCount; ++i) {
+        const bool has = result == 0 && i < static_cast<int>(beta.GetCount());
+        SetValueText(kFirstBetaEdit + i, has ? FixedNumberText(beta[static_cast<uint32_t>(i)]) : QString());
+    }
+    FinishLoading();
+}
