@@ -1,6 +1,7 @@
 // Draws our own images: the program's bitmaps into resources/bitmaps/ and the synthetic test images into
 // tests/controls/bitmaps/, each named "<id>-<role>.png". Usage: velmora-drawbitmaps <repository folder>.
 
+#include "DrawLevelSetupBitmaps.h"
 #include "DrawLoggingBitmaps.h"
 #include "DrawMainViewBitmaps.h"
 
@@ -853,6 +854,7 @@ int main(int argc, char** argv)
     DrawTestImages();
     DrawMoveIcons();
     DrawAboutPicture();
-    const bool loggingDrawn = DrawLoggingBitmaps(g_root);
+    const bool levelSetupDrawn = DrawLevelSetupBitmaps(g_root);
+    const bool loggingDrawn = DrawLoggingBitmaps(g_root) && levelSetupDrawn;
     return DrawMainViewBitmaps(g_root) && loggingDrawn ? 0 : 1;
 }

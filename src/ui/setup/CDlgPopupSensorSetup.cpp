@@ -13,6 +13,7 @@
 #include "services/GraphTemplate.h"
 #include "sitedb/MessageTexts.h"
 #include "ui/home/CDlgMainHome.h"
+#include "ui/setup/CDlgWizardLevelSetupBase.h"
 #include "ui/setup/CDlgWizardTdsSetupBase.h"
 
 #include <QGridLayout>
@@ -278,6 +279,11 @@ void CDlgPopupSensorSetup::OnConfigure()
 
 bool CDlgPopupSensorSetup::RunParameterSetup(uint16_t parameterId)
 {
+    if (IsLevelParameter(parameterId)) {
+        CDlgWizardLevelSetupBase wizard(m_vesk, this);
+        wizard.exec();
+        return true;
+    }
     if (parameterId == kTdsParameter) {
         CDlgWizardTdsSetupBase wizard(m_vesk, this);
         wizard.exec();

@@ -13,11 +13,11 @@
 
 namespace {
 
-using Page = CDlgWizardLevelSetupMeasurementMode;
+using LevelModePage = CDlgWizardLevelSetupMeasurementMode;
 
-QAbstractButton* Radio(const QWidget& page, uint16_t mode)
+QAbstractButton* ModeRadioButton(const QWidget& page, uint16_t mode)
 {
-    for (const Page::ModeRadio& choice : Page::kModeRadios) {
+    for (const LevelModePage::ModeRadio& choice : LevelModePage::kModeRadios) {
         if (choice.mode == mode) {
             return FindControl<QAbstractButton>(&page, choice.radioId);
         }
@@ -25,10 +25,10 @@ QAbstractButton* Radio(const QWidget& page, uint16_t mode)
     return nullptr;
 }
 
-int CheckedRadios(const QWidget& page)
+int CheckedModeRadios(const QWidget& page)
 {
     int checked = 0;
-    for (const Page::ModeRadio& choice : Page::kModeRadios) {
+    for (const LevelModePage::ModeRadio& choice : LevelModePage::kModeRadios) {
         checked += FindControl<QAbstractButton>(&page, choice.radioId)->isChecked() ? 1 : 0;
     }
     return checked;
@@ -47,12 +47,12 @@ TEST(LevelSetupMeasurementModeTest, AConsistentStoredOutputReopensElseTheLevelPa
         CLevelConfigurationData_s record;
         record.measurementMode = c.parameter;
         record.levelSubCategory = c.output;
-        Page page;
+        LevelModePage page;
         page.SetConfigData(&record);
         ASSERT_TRUE(page.UpdatePage(0));
-        EXPECT_EQ(Page::GetSelectedMode(&page), c.opens) << c.parameter << "/" << c.output;
-        EXPECT_EQ(CheckedRadios(page), 1);
-        EXPECT_EQ(FindControl<CLabel>(&page, Page::kDescriptionLabel)->text().toStdString(),
+        EXPECT_EQ(LevelModePage::GetSelectedMode(&page), c.opens) << c.parameter << "/" << c.output;
+        EXPECT_EQ(CheckedModeRadios(page), 1);
+        EXPECT_EQ(FindControl<CLabel>(&page, LevelModePage::kDescriptionLabel)->text().toStdString(),
                   LevelModeDescriptionText(c.opens).ToUtf8());
     }
 }
@@ -67,11 +67,11 @@ TEST(LevelSetupMeasurementModeTest, AChosenOutputIsStoredWithItsLevelParameter)
     for (const Case c : {Case{3, 3}, Case{4, 4}, Case{5, 5}, Case{6, 3}, Case{7, 5}, Case{8, 5}}) {
         CLevelConfigurationData_s record;
         record.measurementMode = 4;
-        Page page;
+        LevelModePage page;
         page.SetConfigData(&record);
         page.UpdatePage(0);
-        Radio(page, c.output)->click();
-        EXPECT_EQ(CheckedRadios(page), 1);
+        ModeRadioButton(page, c.output)->click();
+        EXPECT_EQ(CheckedModeRadios(page), 1);
         ASSERT_TRUE(page.UpdatePage(1));
         EXPECT_EQ(record.levelSubCategory, c.output);
         EXPECT_EQ(record.measurementMode, c.parameter);
@@ -82,11 +82,11 @@ TEST(LevelSetupMeasurementModeTest, ClickingTheCheckedRadioKeepsItChecked)
 {
     CLevelConfigurationData_s record;
     record.measurementMode = 5;
-    Page page;
+    LevelModePage page;
     page.SetConfigData(&record);
     page.UpdatePage(0);
-    Radio(page, 5)->click();
-    EXPECT_EQ(Page::GetSelectedMode(&page), 5);
+    ModeRadioButton(page, 5)->click();
+    EXPECT_EQ(LevelModePage::GetSelectedMode(&page), 5);
 }
 
 TEST(LevelSetupMeasurementModeTest, NoRadioStoresNoOutputAndDepth)
@@ -94,7 +94,7 @@ TEST(LevelSetupMeasurementModeTest, NoRadioStoresNoOutputAndDepth)
     CLevelConfigurationData_s record;
     record.measurementMode = 5;
     record.levelSubCategory = 7;
-    Page page;
+    LevelModePage page;
     page.SetConfigData(&record);
     ASSERT_TRUE(page.UpdatePage(1));
     EXPECT_EQ(record.levelSubCategory, 0);
@@ -104,19 +104,19 @@ TEST(LevelSetupMeasurementModeTest, NoRadioStoresNoOutputAndDepth)
 TEST(LevelSetupMeasurementModeTest, TextsAndSelectionWorkOnAnotherPageWithTheSameControls)
 {
     QWidget other;
-    for (const Page::ModeRadio& choice : Page::kModeRadios) {
+    for (const LevelModePage::ModeRadio& choice : LevelModePage::kModeRadios) {
         SetControlId(new QRadioButton(&other), choice.radioId);
     }
     auto* question = new CLabel(&other);
-    SetControlId(question, Page::kQuestionLabel);
-    Page::LoadControlTexts(&other);
+    SetControlId(question, LevelModePage::kQuestionLabel);
+    LevelModePage::LoadControlTexts(&other);
     EXPECT_EQ(question->text(), QString::fromStdString(LoadMessageText(1134).ToUtf8()));
-    EXPECT_EQ(Radio(other, 7)->text(), QString::fromStdString(LoadMessageText(1158).ToUtf8()));
-    EXPECT_EQ(Radio(other, 6)->text(), Radio(other, 3)->text());
-    EXPECT_EQ(Page::GetSelectedMode(&other), 0);
-    Radio(other, 8)->setChecked(true);
-    Radio(other, 4)->setChecked(true);
-    EXPECT_EQ(Page::GetSelectedMode(&other), 4);
+    EXPECT_EQ(ModeRadioButton(other, 7)->text(), QString::fromStdString(LoadMessageText(1158).ToUtf8()));
+    EXPECT_EQ(ModeRadioButton(other, 6)->text(), ModeRadioButton(other, 3)->text());
+    EXPECT_EQ(LevelModePage::GetSelectedMode(&other), 0);
+    ModeRadioButton(other, 8)->setChecked(true);
+    ModeRadioButton(other, 4)->setChecked(true);
+    EXPECT_EQ(LevelModePage::GetSelectedMode(&other), 4);
 }
 
 } // namespace
