@@ -97,6 +97,28 @@ TEST_F(InstrumentTest, AChangedUnitIdReportsTheValueInTheNewUnit)
     EXPECT_NEAR(value(), 282.9f, 1e-3);
 }
 
+TEST_F(InstrumentTest, ALevelModeWriteRenamesTheLevelParameterOfPortOne)
+{
+    InstallDefault(1); // pressure, temperature, depth on port 1
+    const uint16_t base = static_cast<uint16_t>(40000 + m_master->Read(49303, 5)[4]);
+    auto ids = [&] {
+        std::vector<uint16_t> out;
+        for (uint16_t k = 0; k < 3; ++k) {
+            out.push_back(m_master->Read(static_cast<uint16_t>(base + 37 + 8 * k + 2), 1)[0]);
+        }
+        return out;
+    };
+    EXPECT_EQ(ids(), (std::vector<uint16_t>{2, 1, 3}));
+    for (const uint16_t mode : {4, 5, 3}) {
+        ASSERT_EQ(m_master->Write(40056, {mode}), 0);
+        EXPECT_EQ(ids(), (std::vector<uint16_t>{2, 1, mode}));
+        EXPECT_EQ(m_master->Read(40056, 1), std::vector<uint16_t>{mode});
+    }
+    // A value that names no level output is stored but renames nothing.
+    ASSERT_EQ(m_master->Write(40056, {9}), 0);
+    EXPECT_EQ(ids(), (std::vector<uint16_t>{2, 1, 3}));
+}
+
 TEST_F(InstrumentTest, FamilyRegistersFollowTheDeviceType)
 {
     InstallDefault(6); // level logger of the 47000 set

@@ -2,6 +2,7 @@
 // tests/controls/bitmaps/, each named "<id>-<role>.png". Usage: velmora-drawbitmaps <repository folder>.
 
 #include "DrawDiagnosticsBitmaps.h"
+#include "DrawLevelSetupBitmaps.h"
 #include "DrawLoggingBitmaps.h"
 #include "DrawMainViewBitmaps.h"
 #include "DrawSensorSetupBitmaps.h"
@@ -855,10 +856,11 @@ int main(int argc, char** argv)
     DrawTestImages();
     DrawMoveIcons();
     DrawAboutPicture();
-    if (!DrawSensorSetupBitmaps(g_root)) {
-        return 1;
+    // Each area's drawings; every one runs, and a failure of any ends with 1.
+    bool drawn = DrawMainViewBitmaps(g_root);
+    for (bool (*draw)(const QString&) : {DrawLoggingBitmaps, DrawSensorSetupBitmaps, DrawDiagnosticsBitmaps,
+                                          DrawLevelSetupBitmaps}) {
+        drawn = draw(g_root) && drawn;
     }
-    const bool loggingDrawn = DrawLoggingBitmaps(g_root);
-    const bool diagnosticsDrawn = DrawDiagnosticsBitmaps(g_root);
-    return DrawMainViewBitmaps(g_root) && loggingDrawn && diagnosticsDrawn ? 0 : 1;
+    return drawn ? 0 : 1;
 }

@@ -6,7 +6,9 @@
 // panel of that instrument, its first log's summary and the note dialog). Boxes are not shown: each is printed and answered, the start-up
 // "connect now?" question with No and every other with its first button.
 #include "DiagnosticsScreenshots.h"
+#include "LevelSetupScreenshots.h"
 #include "SensorSetupScreenshots.h"
+
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CVelmoraApp.h"
@@ -338,6 +340,7 @@ int main(int argc, char** argv)
                     }
                     saved = SaveLoggingWindows(velmora, *velmora.GetMainFrame(), folder) && saved;
                     saved = SaveDeviceSetupWindows(velmora, *velmora.GetMainFrame(), folder) && saved;
+                    saved = SaveLevelSetupWindows(velmora.Vesk(), *velmora.GetMainFrame(), folder) && saved;
                     saved = SaveDiagnosticsWindows(velmora, *velmora.GetMainFrame(), folder) && saved;
                     saved = SaveSensorSetupWindows(velmora.Vesk(), *velmora.GetMainFrame(), [&](QWidget& w, const char* name) { return SaveShown(w, folder, name); }) && saved;
                     QApplication::exit(saved ? 0 : 1);

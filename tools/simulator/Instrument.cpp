@@ -13,6 +13,7 @@ constexpr uint16_t kClockRegister = 49097;
 constexpr uint16_t kStatusRegister = 49100;
 constexpr uint16_t kAddressRegister = 49200;
 constexpr uint16_t kSerialSettingsRegister = 49201;
+constexpr uint16_t kLevelModeRegister = 40056; // the level output a level logger logs: 3, 4 or 5
 constexpr uint16_t kGoodCounter = 49206;
 constexpr uint16_t kBadCounter = 49208;
 constexpr uint16_t kExceptionCounter = 49209;
@@ -198,7 +199,7 @@ void Instrument::InstallFamilyRegisters()
     if (HasSetupArea(d.typeId)) {
         // Level, gravity and offset set-up of the family: plain storage the program writes.
         b.Define(40001, 199, true);
-        b.Set(40056, 3);
+        b.Set(kLevelModeRegister, 3);
         b.SetF32(family == Family::Ovrin ? 40122 : 40100, 1.0f);
         if (family == Family::Ovrin) {
             b.SetF32(40154, 1.0f);
@@ -367,6 +368,9 @@ void Instrument::AfterWrite(uint16_t reg, uint16_t count)
     }
     for (uint16_t i = 0; i < count; ++i) {
         m_sensors->HandleWrite(static_cast<uint16_t>(reg + i));
+    }
+    if (HasSetupArea(m_desc.device.typeId) && Overlaps(reg, count, kLevelModeRegister, 1)) {
+        m_sensors->SetLevelParameterId(1, m_bank.Get(kLevelModeRegister));
     }
     if (Overlaps(reg, count, kDeviceCommandRegister, 1)) {
         RunDeviceCommand(m_bank.Get(kDeviceCommandRegister));

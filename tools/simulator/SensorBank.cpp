@@ -162,6 +162,22 @@ bool SensorBank::Install(const std::vector<SensorDescription>& sensors, std::str
     return true;
 }
 
+void SensorBank::SetLevelParameterId(uint16_t port, uint16_t parameterId)
+{
+    const SensorDescription* s = Find(port);
+    if (!s || parameterId < 3 || parameterId > 5) {
+        return;
+    }
+    for (size_t k = 0; k < s->parameters.size(); ++k) {
+        const uint16_t idRegister =
+            static_cast<uint16_t>(BaseOf(port) + kHeaderSize + kParameterBlockSize * k + 2);
+        const uint16_t id = m_bank.Get(idRegister);
+        if (id >= 3 && id <= 5) {
+            m_bank.Set(idRegister, parameterId);
+        }
+    }
+}
+
 void SensorBank::BeforeRead(uint16_t reg, uint16_t count)
 {
     for (size_t i = 0; i < m_sensors.size(); ++i) {

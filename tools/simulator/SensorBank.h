@@ -56,6 +56,9 @@ public:
     // "calibrating") until the instrument goes online again (EndContinuousCalibration).
     void SetContinuousCalibrationCommand(bool on) { m_continuousCalibration = on; }
     void EndContinuousCalibration();
+    // The level parameter (id 3, 4 or 5) of the sensor on the port takes the id, as a level logger's
+    // measurement mode names its logged level output; ids outside 3..5 change nothing.
+    void SetLevelParameterId(uint16_t port, uint16_t parameterId);
 
     uint16_t BaseOf(uint16_t port) const
     {

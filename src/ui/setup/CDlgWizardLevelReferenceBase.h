@@ -1,19 +1,56 @@
 #pragma once
-// The level reference reminder: asks the user to set the level reference of the connected instrument.
-// Until the level reference page is built, the dialog ends at once with Cancel and shows nothing.
+// "Set Level Reference Reminder": asks for the level reference the instrument is waiting for, shows its
+// live level reading every 2 s, writes the entered value at once and clears the instrument's reminder.
+// Accepted means the reference was written and the reminder cleared.
+
+#include "foundation/CWideString.h"
 
 #include <QDialog>
+#include <QTimer>
+
+#include <cstdint>
+
+class CMVesk;
+class QLineEdit;
 
 class CDlgWizardLevelReferenceBase : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit CDlgWizardLevelReferenceBase(int parameter, QWidget* parent = nullptr);
+    static constexpr int kTemplateId = 200;
+    static constexpr int kReferenceLabel = 1916;
+    static constexpr int kReferenceEdit = 1418;
+    static constexpr int kReferenceUnitLabel = 1917;
+    static constexpr int kReadingLabel = 1674;
+    static constexpr int kReadingEdit = 1358;
+    static constexpr int kReadingUnitLabel = 1675;
+    static constexpr int kInstructionLabel = 1791;
+    static constexpr int kInformationIcon = 1808;
+    static constexpr int kInformationBitmap = 442;
+    static constexpr uint32_t kReferenceSetText = 189;
+    static constexpr uint32_t kCurrentReferenceUsedText = 190;
 
-    int GetParameter() const { return m_parameter; }
-    int exec() override;
+    // With clearOnCancel 1, Cancel also clears the instrument's reminder (the log keeps the current
+    // reference); Escape and the close box never do.
+    CDlgWizardLevelReferenceBase(CMVesk& vesk, uint8_t clearOnCancel, QWidget* parent = nullptr);
+
+    uint8_t GetClearOnCancel() const { return m_clearOnCancel; }
+    bool IsReadingRefreshed() const { return m_refresh.isActive(); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    int m_parameter;
+    // Writes the reference and clears the reminder; any failure (already reported) keeps the dialog open.
+    void OnOk();
+    void OnCancel();
+    void OnRefresh();
+
+    CMVesk& m_vesk;
+    uint8_t m_clearOnCancel;
+    QLineEdit* m_reference = nullptr;
+    QLineEdit* m_reading = nullptr;
+    CWideString m_format = u"%.3f";
+    QTimer m_refresh;
 };

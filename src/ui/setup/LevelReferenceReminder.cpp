@@ -8,7 +8,7 @@ bool ShowLevelReferenceReminder(CMVesk& services, bool check, int parameter, QWi
     if (check && !services.GetSoftwareBit()) {
         return true;
     }
-    CDlgWizardLevelReferenceBase reminder(parameter, owner);
+    CDlgWizardLevelReferenceBase reminder(services, static_cast<uint8_t>(parameter), owner);
     reminder.exec();
     return true;
 }

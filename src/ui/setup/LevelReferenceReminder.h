@@ -4,6 +4,6 @@
 class CMVesk;
 class QWidget;
 
-// Runs the reminder dialog with the parameter, unless check is set and the connected instrument's
-// software bit (read only then) is clear. Always true.
+// Runs the reminder dialog with the parameter as its clear-on-cancel flag, unless check is set and the
+// connected instrument's software bit (read only then) is clear. Always true.
 bool ShowLevelReferenceReminder(CMVesk& services, bool check, int parameter, QWidget* owner = nullptr);

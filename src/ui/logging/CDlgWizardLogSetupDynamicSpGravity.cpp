@@ -1,0 +1,23 @@
+#include "ui/logging/CDlgWizardLogSetupDynamicSpGravity.h"
+
+#include "controls/ControlIds.h"
+#include "controls/WidgetTexts.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr uint32_t kCancelText = 42;
+
+} // namespace
+
+CDlgWizardLogSetupDynamicSpGravity::CDlgWizardLogSetupDynamicSpGravity(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Level Setup Wizard"));
+    auto* layout = new QVBoxLayout(this);
+    auto* cancel = new QPushButton(MessageText(kCancelText), this);
+    SetControlId(cancel, kIdCancel);
+    layout->addWidget(cancel);
+    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+}

@@ -1,0 +1,228 @@
+#include "ui/setup/CDlgWizardLevelSetupBase.h"
+
+#include "controls/CBitmapButtonEx.h"
+#include "controls/CDpiTools.h"
+#include "controls/CImageExt.h"
+#include "controls/ControlIds.h"
+#include "controls/WaitCursor.h"
+#include "controls/WidgetTexts.h"
+#include "foundation/IMessageSink.h"
+#include "foundation/SystemStringTable.h"
+#include "services/CMVesk.h"
+#include "sitedb/MessageTexts.h"
+#include "ui/setup/CDlgWizardLevelSetupConversionType.h"
+#include "ui/setup/CDlgWizardLevelSetupLevelReference.h"
+#include "ui/setup/CDlgWizardLevelSetupMeasurementMode.h"
+
+#include <QKeyEvent>
+
+namespace {
+
+constexpr uint32_t kCaptionText = 1121;
+constexpr uint32_t kNotConnectedText = 193;
+constexpr uint32_t kOkToolTipText = 41;
+constexpr uint32_t kCancelToolTipText = 42;
+constexpr uint32_t kNextToolTipText = 10040;
+constexpr uint32_t kBackToolTipText = 10041;
+constexpr int kBandBitmap = 239;
+// The wizard's client area and its button band, in 96-dpi pixels.
+constexpr int kWidth = 585;
+constexpr int kHeight = 440;
+constexpr int kPageHeight = 385;
+const QColor kChildBackground(178, 200, 235);
+
+struct ButtonPlace
+{
+    int id;
+    int normal;
+    int pressed;
+    int hot;
+    int disabled;
+    int x;
+    int y;
+    int width;
+    int height;
+};
+constexpr ButtonPlace kButtons[] = {
+    {CDlgWizardLevelSetupBase::kNextButton, 391, 392, 391, 389, 441, 394, 39, 40},
+    {CDlgWizardLevelSetupBase::kBackButton, 261, 262, 261, 259, 401, 394, 39, 40},
+    {CDlgWizardLevelSetupBase::kCancelButton, 270, 271, 270, 270, 486, 394, 93, 40},
+    {CDlgWizardLevelSetupBase::kLastStepCancelButton, 274, 275, 274, 274, 330, 394, 39, 40},
+    {CDlgWizardLevelSetupBase::kFinishButton, 396, 397, 396, 395, 486, 394, 93, 40},
+};
+
+} // namespace
+
+CDlgWizardLevelSetupBase::CDlgWizardLevelSetupBase(CMVesk& vesk, QWidget* parent)
+    : QDialog(parent), m_vesk(vesk)
+{
+    const CDpiTools dpi;
+    SetWindowTextById(this, kCaptionText);
+    setFixedSize(dpi.ScaleX(kWidth), dpi.ScaleY(kHeight));
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, kChildBackground);
+    setPalette(colours);
+    setAutoFillBackground(true);
+
+    auto* band = new CImageExt(this);
+    SetControlId(band, kBandImage);
+    band->SetBitmapResource(kBandBitmap);
+    band->setGeometry(0, dpi.ScaleY(kPageHeight), dpi.ScaleX(kWidth), dpi.ScaleY(kHeight - kPageHeight));
+
+    m_modePage = new CDlgWizardLevelSetupMeasurementMode(this);
+    m_gravityPage = new CDlgWizardLevelSetupConversionType(m_vesk, this);
+    m_referencePage = new CDlgWizardLevelSetupLevelReference(m_vesk, this);
+    for (QWidget* page : std::initializer_list<QWidget*>{m_modePage, m_gravityPage, m_referencePage}) {
+        page->setAutoFillBackground(true);
+        page->setGeometry(0, 0, dpi.ScaleX(kWidth), dpi.ScaleY(kPageHeight));
+        page->hide();
+    }
+    m_modePage->SetConfigData(&m_config);
+    m_gravityPage->SetConfigData(&m_config);
+    m_referencePage->SetConfigData(&m_config);
+
+    for (const ButtonPlace& place : kButtons) {
+        auto* button = new CBitmapButtonEx(this);
+        SetControlId(button, place.id);
+        button->LoadBitmaps(place.normal, place.hot, place.pressed, place.disabled, 0);
+        button->setGeometry(dpi.ScaleX(place.x), dpi.ScaleY(place.y), dpi.ScaleX(place.width),
+                            dpi.ScaleY(place.height));
+        button->raise();
+        // Enter is the wizard's own (see keyPressEvent), never a click of the focused button.
+        button->setAutoDefault(false);
+        switch (place.id) {
+        case kNextButton:
+            m_next = button;
+            button->SetToolTipText(QString::fromUtf16(GetSystemString(kNextToolTipText)), true);
+            break;
+        case kBackButton:
+            m_back = button;
+            button->SetToolTipText(QString::fromUtf16(GetSystemString(kBackToolTipText)), true);
+            break;
+        case kCancelButton:
+            m_cancel = button;
+            button->SetToolTipText(MessageText(kCancelToolTipText), true);
+            break;
+        case kLastStepCancelButton:
+            m_lastStepCancel = button;
+            button->SetToolTipText(MessageText(kCancelToolTipText), true);
+            break;
+        default:
+            m_finish = button;
+            button->SetToolTipText(MessageText(kOkToolTipText), true);
+            break;
+        }
+    }
+    connect(m_next, &QAbstractButton::clicked, this, &CDlgWizardLevelSetupBase::OnNext);
+    connect(m_back, &QAbstractButton::clicked, this, &CDlgWizardLevelSetupBase::OnBack);
+    connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(m_lastStepCancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(m_finish, &QAbstractButton::clicked, this, &CDlgWizardLevelSetupBase::OnFinish);
+
+    ReadInstrument();
+    m_modePage->UpdatePage(0);
+    ShowStep(kModeStep);
+    m_next->setFocus();
+}
+
+CDlgWizardLevelSetupBase::~CDlgWizardLevelSetupBase() = default;
+
+void CDlgWizardLevelSetupBase::ReadInstrument()
+{
+    if (!m_vesk.IsDeviceReady()) {
+        MessageBoxFormat(kMessageBoxOk | kMessageBoxIconError, kNotConnectedText);
+        return;
+    }
+    uint16_t mode = 0;
+    if (m_vesk.GetLevelMeasurementMode(mode) == 0) {
+        m_config.measurementMode = mode;
+    }
+    float gravity = 0.0f;
+    if (m_vesk.GetSpecificGravity(gravity) == 0) {
+        m_config.specificGravity = gravity;
+    }
+    m_config.waterType = 4;
+    float reference = 0.0f;
+    if (m_vesk.GetLevelReference(reference) == 0) {
+        m_config.levelReferenceValue = reference;
+    }
+}
+
+void CDlgWizardLevelSetupBase::ShowStep(uint16_t step)
+{
+    m_step = step;
+    m_modePage->setVisible(step == kModeStep);
+    m_referencePage->setVisible(step == kReferenceStep);
+    m_gravityPage->setVisible(step == kGravityStep);
+    const bool last = step == kGravityStep;
+    m_cancel->setVisible(!last);
+    m_next->setVisible(true);
+    m_back->setVisible(true);
+    m_next->setEnabled(!last);
+    m_back->setEnabled(step != kModeStep);
+    m_finish->setVisible(last);
+    m_lastStepCancel->setVisible(last);
+    if (last) {
+        m_finish->setFocus();
+    }
+    update();
+}
+
+void CDlgWizardLevelSetupBase::OnNext()
+{
+    if (m_step == kModeStep) {
+        if (!m_modePage->UpdatePage(1)) {
+            return;
+        }
+        if (IsDepthOnly()) {
+            m_gravityPage->UpdatePage(0);
+            ShowStep(kGravityStep);
+        } else {
+            m_referencePage->UpdatePage(0);
+            ShowStep(kReferenceStep);
+        }
+    } else if (m_step == kReferenceStep) {
+        if (!m_referencePage->UpdatePage(1)) {
+            return;
+        }
+        m_gravityPage->UpdatePage(0);
+        ShowStep(kGravityStep);
+    }
+}
+
+void CDlgWizardLevelSetupBase::OnBack()
+{
+    if (m_step == kGravityStep && !IsDepthOnly()) {
+        m_referencePage->UpdatePage(0);
+        ShowStep(kReferenceStep);
+    } else if (m_step == kGravityStep || m_step == kReferenceStep) {
+        m_modePage->UpdatePage(0);
+        ShowStep(kModeStep);
+    }
+}
+
+void CDlgWizardLevelSetupBase::OnFinish()
+{
+    const WaitCursor wait;
+    if (!m_gravityPage->UpdatePage(1)) {
+        ShowStep(kGravityStep);
+        return;
+    }
+    if (m_vesk.SaveLevelConfiguration(m_config) == 0) {
+        accept();
+    }
+}
+
+void CDlgWizardLevelSetupBase::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    // Enter takes the step's way forward only where that cannot skip a page the user has not stored.
+    if (m_step == kReferenceStep) {
+        OnNext();
+    } else if (m_step == kGravityStep && IsDepthOnly()) {
+        OnFinish();
+    }
+}

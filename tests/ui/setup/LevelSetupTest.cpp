@@ -1,0 +1,541 @@
+// The level set-up against the test instrument: the specific gravity page, the reference page and the
+// reference reminder, and the wizard that leads through the pages and writes the record at Finish.
+#include "ProbeSetupFixture.h"
+
+#include "controls/CDpiTools.h"
+#include "controls/CLabel.h"
+#include "device/Catalogue.h"
+#include "services/GraphTemplate.h"
+#include "sitedb/CLevelConfigurationData_s.h"
+#include "support/qt/ModalDialogDriver.h"
+#include "ui/logging/CDlgWizardLogSetupConversionAdvanced.h"
+#include "ui/logging/CDlgWizardLogSetupDynamicSpGravity.h"
+#include "ui/setup/CDlgWizardLevelReferenceBase.h"
+#include "ui/setup/CDlgWizardLevelSetupBase.h"
+#include "ui/setup/CDlgWizardLevelSetupConversionType.h"
+#include "ui/setup/CDlgWizardLevelSetupLevelReference.h"
+#include "ui/setup/CDlgWizardLevelSetupMeasurementMode.h"
+#include "ui/setup/LevelReferenceReminder.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+using LevelGravityPage = CDlgWizardLevelSetupConversionType;
+using LevelReferencePage = CDlgWizardLevelSetupLevelReference;
+using LevelReminder = CDlgWizardLevelReferenceBase;
+using LevelWizard = CDlgWizardLevelSetupBase;
+
+// The level logger's set-up registers.
+constexpr uint16_t kLevelModeRegister = 40056;
+constexpr uint16_t kGravityRegister = 40100;
+constexpr uint16_t kReferenceRegister = 40104;
+constexpr uint16_t kSoftwareRegister = 49095;
+constexpr uint32_t kLevelReminderBit = 0x80000000u;
+constexpr uint16_t kLevelFeet = 38;
+// The multiparameter sonde's.
+constexpr uint16_t kSondeGravityRegister = 40122;
+constexpr uint16_t kSondeFactorRegister = 40154;
+
+class LevelSetupTest : public ProbeSetupTest
+{
+protected:
+    // The level logger's depth is reported in feet.
+    void Serve(uint16_t typeId = 1)
+    {
+        velsim::InstrumentDescription desc = Instrument(typeId);
+        if (typeId == 1) {
+            desc.sensors[0].parameters[2].unitId = kLevelFeet;
+        }
+        ServeOnPtyWith(desc);
+    }
+    static QString LongUnitName() { return QString::fromStdString(GetUnitName(kLevelFeet).ToUtf8()); }
+    static QString ShortUnitName() { return QString::fromStdString(UnitIdToText(kLevelFeet).ToUtf8()); }
+
+    template <class T> void SetF32(uint16_t reg, T value)
+    {
+        host.With([&](velsim::Instrument& i) { i.Bank().SetF32(reg, static_cast<float>(value)); });
+    }
+    float F32(uint16_t reg)
+    {
+        return host.With([&](velsim::Instrument& i) { return i.Bank().GetF32(reg); });
+    }
+    void SetWord(uint16_t reg, uint16_t value)
+    {
+        host.With([&](velsim::Instrument& i) { i.Bank().Set(reg, value); });
+    }
+    uint16_t Word(uint16_t reg)
+    {
+        return host.With([&](velsim::Instrument& i) { return i.Bank().Get(reg); });
+    }
+    // The output a level logger logs, as a write of its mode leaves it: the level parameter renamed too.
+    void SetLevelMode(uint16_t mode)
+    {
+        host.With([&](velsim::Instrument& i) {
+            i.Bank().Set(kLevelModeRegister, mode);
+            i.Sensors().SetLevelParameterId(1, mode);
+        });
+    }
+    void SetSoftware(uint32_t value)
+    {
+        host.With([&](velsim::Instrument& i) { i.Bank().SetU32(kSoftwareRegister, value); });
+    }
+    uint32_t Software()
+    {
+        return host.With([&](velsim::Instrument& i) { return i.Bank().GetU32(kSoftwareRegister); });
+    }
+    // Every word of the set-up area 40001-40199.
+    std::map<uint16_t, uint16_t> SetupArea()
+    {
+        std::map<uint16_t, uint16_t> words;
+        host.With([&](velsim::Instrument& i) {
+            for (uint16_t reg = 40001; reg < 40200; ++reg) {
+                words[reg] = i.Bank().Get(reg);
+            }
+        });
+        return words;
+    }
+    std::vector<std::string> NewBoxTexts(std::size_t before) const
+    {
+        const std::vector<std::string> all = BoxTexts();
+        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end()};
+    }
+    static QLineEdit& Edit(QWidget& w, int id) { return *FindControl<QLineEdit>(&w, id); }
+    static QAbstractButton& Button(QWidget& w, int id) { return *FindControl<QAbstractButton>(&w, id); }
+    static QString LabelText(QWidget& w, int id) { return FindControl<CLabel>(&w, id)->text(); }
+    static QString Message(uint32_t id) { return QString::fromStdString(Text(id)); }
+    static void PressEnter(QWidget& w)
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(&w, &press);
+    }
+    static void PressEscape(QWidget& w)
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&w, &press);
+    }
+    static int GravityRadio(uint16_t choice) { return LevelGravityPage::kChoices[choice - 1].radioId; }
+    static bool Checked(QWidget& w, uint16_t choice) { return Button(w, GravityRadio(choice)).isChecked(); }
+};
+
+// Specific gravity page -----------------------------------------------------------------------------------
+
+TEST_F(LevelSetupTest, TheGravityPageOpensOnTheChoiceOfTheInstrumentsValue)
+{
+    Serve();
+    struct Case
+    {
+        float gravity;
+        uint16_t choice;
+        const char* shown;
+        bool editable;
+    };
+    for (const Case c : {Case{1.024f, 3, "1.024000", false}, Case{0.999f, 1, "0.999000", false},
+                         Case{1.0f, 4, "1.000000", true}}) {
+        SetF32(kGravityRegister, c.gravity);
+        CLevelConfigurationData_s record;
+        LevelGravityPage page(facade);
+        page.SetConfigData(&record);
+        ASSERT_TRUE(page.UpdatePage(0));
+        EXPECT_TRUE(Checked(page, c.choice)) << c.shown;
+        EXPECT_EQ(Edit(page, LevelGravityPage::kGravityEdit).text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(Edit(page, LevelGravityPage::kGravityEdit).isEnabled(), c.editable);
+        EXPECT_FLOAT_EQ(record.specificGravity, c.gravity);
+        // A level logger measures no density: the dynamic choice is not offered.
+        EXPECT_FALSE(Button(page, GravityRadio(6)).isEnabled());
+    }
+}
+
+TEST_F(LevelSetupTest, ACustomGravityOutsideItsRangeIsRefusedAndTheEndsPass)
+{
+    Serve();
+    SetF32(kGravityRegister, 1.0f);
+    struct Case
+    {
+        const char* text;
+        bool passes;
+    };
+    for (const Case c :
+         {Case{"0.05", false}, Case{"12", false}, Case{"abc", false}, Case{"0.1", true}, Case{"10", true}}) {
+        CLevelConfigurationData_s record;
+        LevelGravityPage page(facade);
+        page.SetConfigData(&record);
+        page.UpdatePage(0);
+        Edit(page, LevelGravityPage::kGravityEdit).setText(QString::fromLatin1(c.text));
+        const std::size_t before = BoxTexts().size();
+        EXPECT_EQ(page.UpdatePage(1), c.passes) << c.text;
+        if (c.passes) {
+            EXPECT_TRUE(NewBoxTexts(before).empty());
+            EXPECT_FLOAT_EQ(record.specificGravity, std::strtof(c.text, nullptr));
+            EXPECT_EQ(record.waterType, 4);
+            EXPECT_EQ(record.advancedSpecificGravityUsed, 0u);
+        } else {
+            EXPECT_EQ(
+                NewBoxTexts(before),
+                std::vector<std::string>{"Please enter a value for specific gravity between 0.10 and 10.00"});
+            EXPECT_FLOAT_EQ(record.specificGravity, 1.0f);
+        }
+    }
+}
+
+TEST_F(LevelSetupTest, ASondesDynamicFactorOpensOnTheDynamicChoiceAndIsChecked)
+{
+    Serve(5);
+    SetF32(kSondeGravityRegister, 1.0f);
+    SetF32(kSondeFactorRegister, 1.2f);
+    CLevelConfigurationData_s record;
+    LevelGravityPage page(facade);
+    page.SetConfigData(&record);
+    ASSERT_TRUE(page.UpdatePage(0));
+    EXPECT_TRUE(Checked(page, 6));
+    EXPECT_TRUE(Edit(page, LevelGravityPage::kGravityEdit).text().isEmpty());
+    EXPECT_TRUE(Button(page, LevelGravityPage::kDynamicDensityConfigure).isEnabled());
+    EXPECT_EQ(LabelText(page, LevelGravityPage::kDescriptionLabel), Message(1323));
+    const std::size_t before = BoxTexts().size();
+    EXPECT_FALSE(page.UpdatePage(1));
+    EXPECT_EQ(NewBoxTexts(before),
+              std::vector<std::string>{"Please enter a value for specific gravity between 0.90 and 1.10"});
+
+    // A factor in range passes and marks the gravitational compensation.
+    record.dynamicSpecificGravityFactor = 1.1f;
+    EXPECT_TRUE(page.UpdatePage(1));
+    EXPECT_EQ(record.waterType, 6);
+    EXPECT_EQ(record.advancedSpecificGravityUsed, 1u);
+}
+
+TEST_F(LevelSetupTest, TheMultiSensorSondesDynamicModeNeedsNoConfiguration)
+{
+    Serve(18);
+    SetWord(LevelGravityPage::kDynamicModeRegister, 1);
+    CLevelConfigurationData_s record;
+    record.dynamicSpecificGravityFactor = 5.0f;
+    LevelGravityPage page(facade);
+    page.SetConfigData(&record);
+    ASSERT_TRUE(page.UpdatePage(0));
+    EXPECT_TRUE(Checked(page, 6));
+    EXPECT_EQ(Button(page, GravityRadio(6)).text(), QStringLiteral("Dynamic density"));
+    EXPECT_EQ(LabelText(page, LevelGravityPage::kDescriptionLabel), Message(1371));
+    EXPECT_TRUE(Button(page, LevelGravityPage::kDynamicDensityConfigure).isHidden());
+    EXPECT_TRUE(page.UpdatePage(1));
+    EXPECT_EQ(record.waterType, 6);
+}
+
+TEST_F(LevelSetupTest, FixedDensityAfterTheFillOpensItsPopupAtOnceAndCancelKeepsTheValue)
+{
+    Serve();
+    SetF32(kGravityRegister, 1.012f);
+    CLevelConfigurationData_s record;
+    LevelGravityPage page(facade);
+    page.SetConfigData(&record);
+    page.UpdatePage(0);
+    ModalDialogDriver<CDlgWizardLogSetupConversionAdvanced> driver([](QDialog& popup) { popup.reject(); });
+    Button(page, GravityRadio(5)).click();
+    EXPECT_TRUE(driver.Acted());
+    EXPECT_TRUE(Checked(page, 5));
+    EXPECT_FALSE(Checked(page, 2));
+    EXPECT_EQ(Edit(page, LevelGravityPage::kGravityEdit).text(), QStringLiteral("1.012000"));
+    EXPECT_TRUE(Button(page, LevelGravityPage::kFixedDensityConfigure).isEnabled());
+    EXPECT_TRUE(page.UpdatePage(1));
+    EXPECT_EQ(record.waterType, 5);
+    EXPECT_FLOAT_EQ(record.specificGravity, 1.012f);
+    EXPECT_EQ(record.advancedSpecificGravityUsed, 1u);
+}
+
+// Level reference page ----------------------------------------------------------------------------------
+
+TEST_F(LevelSetupTest, TheReferencePageShowsTheHeadingInstructionAndPictureOfTheOutput)
+{
+    Serve();
+    struct Case
+    {
+        uint16_t output;
+        uint32_t heading;
+        uint32_t instruction;
+    };
+    for (const Case c : {Case{4, 622, 627}, Case{7, 624, 626}, Case{5, 623, 626}, Case{8, 623, 626}}) {
+        CLevelConfigurationData_s record;
+        record.levelSubCategory = c.output;
+        record.measurementMode = LevelModeToParameterId(c.output);
+        record.levelReferenceValue = 12.5f;
+        LevelReferencePage page(facade);
+        page.SetConfigData(&record);
+        ASSERT_TRUE(page.UpdatePage(0));
+        EXPECT_EQ(LabelText(page, LevelReferencePage::kHeadingLabel), Message(c.heading)) << c.output;
+        EXPECT_EQ(LabelText(page, LevelReferencePage::kInstructionLabel), Message(c.instruction));
+        EXPECT_EQ(LabelText(page, LevelReferencePage::kReferenceUnitLabel), LongUnitName());
+        EXPECT_EQ(LabelText(page, LevelReferencePage::kReadingUnitLabel), LongUnitName());
+        EXPECT_EQ(Edit(page, LevelReferencePage::kReferenceEdit).text(), QStringLiteral("12.5"));
+        EXPECT_TRUE(page.IsReadingRefreshed());
+        EXPECT_FALSE(Button(page, LevelReferencePage::kRemindRadio).isEnabled());
+        EXPECT_TRUE(Button(page, LevelReferencePage::kSetNowRadio).isChecked());
+
+        Edit(page, LevelReferencePage::kReferenceEdit).setText(QStringLiteral("3.25"));
+        ASSERT_TRUE(page.UpdatePage(1));
+        EXPECT_FLOAT_EQ(record.levelReferenceValue, 3.25f);
+        EXPECT_EQ(record.levelReferenceMode, 3);
+        EXPECT_FALSE(page.IsReadingRefreshed());
+    }
+}
+
+TEST_F(LevelSetupTest, TheLiveReadingTakesTheDigitsOfTheLevelParameter)
+{
+    Serve();
+    BuildParameterDigitSettings();
+    ParameterSettingArray<CParameterDigitSetting_st> digits;
+    digits.push_back(std::make_unique<CParameterDigitSetting_st>(CParameterDigitSetting_st{3, 2}));
+    ASSERT_EQ(Settings().SetParameterConfigs(digits), 1);
+    // The depth is the third parameter of the level sensor on port 1.
+    host.With([](velsim::Instrument& i) { i.Bank().SetF32(43000 + 37 + 16, 12.3456f); });
+    CLevelConfigurationData_s record;
+    record.levelSubCategory = 4;
+    record.measurementMode = 4;
+    LevelReferencePage page(facade);
+    page.SetConfigData(&record);
+    page.UpdatePage(0);
+    EXPECT_EQ(Edit(page, LevelReferencePage::kReadingEdit).text(), QStringLiteral("12.35"));
+}
+
+TEST_F(LevelSetupTest, AFailedFirstReadingStartsNoRefreshAndKeepsTheTexts)
+{
+    Serve();
+    CLevelConfigurationData_s record;
+    record.levelSubCategory = 4;
+    record.measurementMode = 4;
+    LevelReferencePage page(facade);
+    page.SetConfigData(&record);
+    Edit(page, LevelReferencePage::kReadingEdit).setText(QStringLiteral("before"));
+    facade.Disconnect();
+    boxes.emplace(kMessageBoxIdOk);
+    ASSERT_TRUE(page.UpdatePage(0));
+    EXPECT_FALSE(page.IsReadingRefreshed());
+    EXPECT_EQ(Edit(page, LevelReferencePage::kReadingEdit).text(), QStringLiteral("before"));
+    EXPECT_EQ(LabelText(page, LevelReferencePage::kReferenceUnitLabel), QString());
+}
+
+// Level reference reminder ------------------------------------------------------------------------------
+
+TEST_F(LevelSetupTest, EnterInTheReminderWritesTheReferenceClearsTheReminderAndConfirms)
+{
+    Serve();
+    SetLevelMode(4);
+    SetSoftware(kLevelReminderBit);
+    LevelReminder reminder(facade, 0);
+    EXPECT_EQ(LabelText(reminder, LevelReminder::kReferenceUnitLabel), ShortUnitName());
+    EXPECT_NE(ShortUnitName(), LongUnitName());
+    EXPECT_TRUE(reminder.IsReadingRefreshed());
+    const std::size_t before = BoxTexts().size();
+    ModalDialogDriver<LevelReminder> driver([](LevelReminder& shown) {
+        Edit(shown, LevelReminder::kReferenceEdit).setText(QStringLiteral("7.75"));
+        PressEnter(Edit(shown, LevelReminder::kReferenceEdit));
+        if (shown.isVisible()) {
+            shown.reject(); // the failure shows below
+        }
+    });
+    EXPECT_EQ(reminder.exec(), QDialog::Accepted);
+    EXPECT_TRUE(driver.Acted());
+    EXPECT_FLOAT_EQ(F32(kReferenceRegister), 7.75f);
+    EXPECT_EQ(Software() & kLevelReminderBit, 0u);
+    EXPECT_EQ(NewBoxTexts(before), std::vector<std::string>{Text(LevelReminder::kReferenceSetText)});
+}
+
+TEST_F(LevelSetupTest, TheRemindersCancelClearsOnlyWithItsFlagAndEscapeTouchesNothing)
+{
+    Serve();
+    SetLevelMode(4);
+    struct Case
+    {
+        uint8_t flag;
+        bool escape;
+        bool clears;
+    };
+    for (const Case c : {Case{0, false, false}, Case{1, false, true}, Case{1, true, false}}) {
+        SetSoftware(kLevelReminderBit);
+        SetF32(kReferenceRegister, 2.0f);
+        const std::size_t before = BoxTexts().size();
+        LevelReminder reminder(facade, c.flag);
+        ModalDialogDriver<LevelReminder> driver([&](LevelReminder& shown) {
+            Edit(shown, LevelReminder::kReferenceEdit).setText(QStringLiteral("9"));
+            if (c.escape) {
+                PressEscape(shown);
+            } else {
+                Button(shown, kIdCancel).click();
+            }
+        });
+        EXPECT_EQ(reminder.exec(), QDialog::Rejected);
+        EXPECT_FLOAT_EQ(F32(kReferenceRegister), 2.0f);
+        EXPECT_EQ((Software() & kLevelReminderBit) == 0, c.clears) << int(c.flag) << c.escape;
+        EXPECT_EQ(NewBoxTexts(before),
+                  c.clears ? std::vector<std::string>{Text(LevelReminder::kCurrentReferenceUsedText)}
+                           : std::vector<std::string>{});
+    }
+}
+
+TEST_F(LevelSetupTest, TheCheckedReminderOpensNothingWhileTheInstrumentAsksForNoReference)
+{
+    Serve();
+    SetLevelMode(4);
+    SetSoftware(0);
+    bool opened = false;
+    ModalDialogDriver<LevelReminder> driver([&](LevelReminder& shown) {
+        opened = true;
+        shown.reject();
+    });
+    EXPECT_TRUE(ShowLevelReferenceReminder(facade, true, 1, panel.get()));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(Software(), 0u);
+}
+
+// Wizard --------------------------------------------------------------------------------------------
+
+class LevelWizardTest : public LevelSetupTest
+{
+protected:
+    void SetUp() override
+    {
+        LevelSetupTest::SetUp();
+        Serve();
+        SetLevelMode(4);
+        SetF32(kGravityRegister, 1.0f);
+        SetF32(kReferenceRegister, 1.5f);
+        SetSoftware(kLevelReminderBit);
+    }
+    int RunWizard(const std::function<void(LevelWizard&)>& act)
+    {
+        LevelWizard wizard(facade);
+        ModalDialogDriver<LevelWizard> driver([&](LevelWizard& shown) { act(shown); });
+        const int result = wizard.exec();
+        EXPECT_TRUE(driver.Acted());
+        return result;
+    }
+    static void ChooseOutput(LevelWizard& w, uint16_t output)
+    {
+        for (const auto& choice : CDlgWizardLevelSetupMeasurementMode::kModeRadios) {
+            if (choice.mode == output) {
+                Button(w.ModePage(), choice.radioId).click();
+            }
+        }
+    }
+    static void Next(LevelWizard& w) { Button(w, LevelWizard::kNextButton).click(); }
+    static void Back(LevelWizard& w) { Button(w, LevelWizard::kBackButton).click(); }
+    static void Finish(LevelWizard& w) { Button(w, LevelWizard::kFinishButton).click(); }
+};
+
+TEST_F(LevelWizardTest, DepthGoesStraightToTheGravityPageAndFinishWritesOnlyGravityAndMode)
+{
+    const std::map<uint16_t, uint16_t> before = SetupArea();
+    const int result = RunWizard([&](LevelWizard& w) {
+        EXPECT_EQ(w.GetStep(), LevelWizard::kModeStep);
+        // The instrument logs depth to water: the page opens on it.
+        EXPECT_EQ(CDlgWizardLevelSetupMeasurementMode::GetSelectedMode(&w.ModePage()), 4);
+        EXPECT_FALSE(Button(w, LevelWizard::kBackButton).isEnabled());
+        EXPECT_TRUE(Button(w, LevelWizard::kFinishButton).isHidden());
+        ChooseOutput(w, 3);
+        Next(w);
+        EXPECT_EQ(w.GetStep(), LevelWizard::kGravityStep);
+        EXPECT_FALSE(Button(w, LevelWizard::kNextButton).isEnabled());
+        EXPECT_FALSE(Button(w, LevelWizard::kFinishButton).isHidden());
+        EXPECT_TRUE(Button(w, LevelWizard::kCancelButton).isHidden());
+        EXPECT_FALSE(Button(w, LevelWizard::kLastStepCancelButton).isHidden());
+        Back(w);
+        EXPECT_EQ(w.GetStep(), LevelWizard::kModeStep);
+        Next(w);
+        Button(w.GravityPage(), GravityRadio(3)).click();
+        Finish(w);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    std::map<uint16_t, uint16_t> after = SetupArea();
+    EXPECT_EQ(after[kLevelModeRegister], 3);
+    EXPECT_FLOAT_EQ(F32(kGravityRegister), 1.024f);
+    for (const uint16_t changed : {kLevelModeRegister, kGravityRegister, uint16_t(kGravityRegister + 1)}) {
+        after.erase(changed);
+    }
+    std::map<uint16_t, uint16_t> unchanged = before;
+    for (const uint16_t changed : {kLevelModeRegister, kGravityRegister, uint16_t(kGravityRegister + 1)}) {
+        unchanged.erase(changed);
+    }
+    EXPECT_EQ(after, unchanged);
+    EXPECT_EQ(Software(), kLevelReminderBit);
+}
+
+TEST_F(LevelWizardTest, DepthToWaterPassesTheReferencePageAndFinishWritesTheWholeSetup)
+{
+    const int result = RunWizard([&](LevelWizard& w) {
+        ChooseOutput(w, 4);
+        Next(w);
+        EXPECT_EQ(w.GetStep(), LevelWizard::kReferenceStep);
+        EXPECT_TRUE(Button(w, LevelWizard::kBackButton).isEnabled());
+        EXPECT_EQ(Edit(w.ReferencePage(), LevelReferencePage::kReferenceEdit).text(), QStringLiteral("1.5"));
+        Edit(w.ReferencePage(), LevelReferencePage::kReferenceEdit).setText(QStringLiteral("12.5"));
+        Next(w);
+        EXPECT_EQ(w.GetStep(), LevelWizard::kGravityStep);
+        Back(w);
+        EXPECT_EQ(w.GetStep(), LevelWizard::kReferenceStep);
+        Next(w);
+        Button(w.GravityPage(), GravityRadio(3)).click();
+        Finish(w);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_FLOAT_EQ(F32(kGravityRegister), 1.024f);
+    EXPECT_EQ(Word(kLevelModeRegister), 4);
+    EXPECT_FLOAT_EQ(F32(kReferenceRegister), 12.5f);
+    EXPECT_EQ(Software() & kLevelReminderBit, 0u);
+}
+
+TEST_F(LevelWizardTest, EnterOnTheModePageDoesNothingAndARefusedGravityKeepsTheWizardOpen)
+{
+    const int result = RunWizard([&](LevelWizard& w) {
+        ChooseOutput(w, 3);
+        PressEnter(Button(w, LevelWizard::kNextButton));
+        PressEnter(w);
+        EXPECT_EQ(w.GetStep(), LevelWizard::kModeStep);
+        EXPECT_TRUE(w.isVisible());
+        Next(w);
+        Button(w.GravityPage(), GravityRadio(4)).click();
+        Edit(w.GravityPage(), LevelGravityPage::kGravityEdit).setText(QStringLiteral("12"));
+        Finish(w);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.GetStep(), LevelWizard::kGravityStep);
+        Button(w, LevelWizard::kLastStepCancelButton).click();
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(Word(kLevelModeRegister), 4);
+    EXPECT_FLOAT_EQ(F32(kGravityRegister), 1.0f);
+}
+
+TEST_F(LevelWizardTest, WithoutAnInstrumentTheWizardSaysSoAndStillOpens)
+{
+    facade.Disconnect();
+    boxes.emplace(kMessageBoxIdOk);
+    const int result = RunWizard([&](LevelWizard& w) {
+        EXPECT_EQ(CDlgWizardLevelSetupMeasurementMode::GetSelectedMode(&w.ModePage()), 3);
+        w.reject();
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts().front(), Text(193));
+}
+
+TEST_F(LevelWizardTest, TheButtonsSitWhereTheyBelongScaledByTheScreen)
+{
+    struct Case
+    {
+        double dpi;
+        QRect next;
+        QRect cancel;
+    };
+    // Positions and sizes in 96-dpi pixels times the screen factor, truncated.
+    for (const Case c : {Case{96.0, QRect(441, 394, 39, 40), QRect(486, 394, 93, 40)},
+                         Case{120.0, QRect(551, 492, 48, 50), QRect(607, 492, 116, 50)}}) {
+        SetScreenLogicalDpiOverride(QSizeF(c.dpi, c.dpi));
+        LevelWizard wizard(facade);
+        EXPECT_EQ(Button(wizard, LevelWizard::kNextButton).geometry(), c.next) << c.dpi;
+        EXPECT_EQ(Button(wizard, LevelWizard::kCancelButton).geometry(), c.cancel) << c.dpi;
+    }
+    SetScreenLogicalDpiOverride(QSizeF());
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+// The sensor set-up dialog against the test instrument: the port's parameters, a unit written at once,
+// the sentinel value written only when it changed, the enabling rule and the Configure dispatch.
+#include "ProbeSetupFixture.h"
+
+#include "controls/CComboBoxExt.h"
+#include "services/FakeHomePollClock.h"
+#include "services/GraphTemplate.h"
+#include "support/qt/ModalDialogDriver.h"
+#include "ui/home/CDlgMainHome.h"
+#include "ui/setup/CDlgPopupSensorSetup.h"
+#include "ui/setup/CDlgWizardLevelSetupBase.h"
+
+#include <QLineEdit>
+
+#include <memory>
+
+namespace {
+
+using SensorSetupDialog = CDlgPopupSensorSetup;
+
+// The level logger's port 1: pressure, temperature, depth.
+constexpr int kSetupPressure = 0;
+constexpr int kSetupTemperature = 1;
+constexpr int kSetupDepth = 2;
+constexpr uint16_t kSetupPortBlock = 43000 + 37;
+constexpr uint16_t kSetupPsi = 17;
+constexpr uint16_t kSetupKiloPascal = 19;
+
+class SensorSetupTest : public ProbeSetupTest
+{
+protected:
+    void SetUp() override
+    {
+        ProbeSetupTest::SetUp();
+        BuildParameterDigitSettings();
+    }
+    // A level logger whose pressure may also be given in kPa.
+    void ServeLevelLogger()
+    {
+        velsim::InstrumentDescription desc = Instrument(1);
+        desc.sensors[0].parameters[kSetupPressure].unitsMask = 0x0005;
+        desc.sensors[0].parameters[kSetupPressure].sentinel = -99999.0f;
+        ServeOnPtyWith(desc);
+    }
+    std::unique_ptr<SensorSetupDialog> Open(uint16_t port = 1)
+    {
+        auto dialog = std::make_unique<SensorSetupDialog>(facade);
+        dialog->SetPortNumber(port);
+        dialog->show();
+        return dialog;
+    }
+    static CComboBoxExt& Combo(SensorSetupDialog& d, int id) { return *FindControl<CComboBoxExt>(&d, id); }
+    static QAbstractButton& Button(SensorSetupDialog& d, int id)
+    {
+        return *FindControl<QAbstractButton>(&d, id);
+    }
+    static QLineEdit& Sentinel(SensorSetupDialog& d)
+    {
+        return *FindControl<QLineEdit>(&d, SensorSetupDialog::kSentinelEdit);
+    }
+    static void Choose(SensorSetupDialog& d, int comboId, int index)
+    {
+        CComboBoxExt& combo = Combo(d, comboId);
+        combo.setCurrentIndex(index);
+        emit combo.activated(index);
+    }
+    // Whether the unit list, the sentinel edit, Set, Configure and Additional settings are enabled.
+    static std::vector<bool> SetupControls(SensorSetupDialog& d)
+    {
+        return {Combo(d, SensorSetupDialog::kUnitCombo).isEnabled(), Sentinel(d).isEnabled(),
+                Button(d, SensorSetupDialog::kSetButton).isEnabled(),
+                Button(d, SensorSetupDialog::kConfigureButton).isEnabled(),
+                Button(d, SensorSetupDialog::kAdditionalButton).isEnabled()};
+    }
+    uint16_t Word(uint16_t reg)
+    {
+        return host.With([&](velsim::Instrument& i) { return i.Bank().Get(reg); });
+    }
+};
+
+TEST_F(SensorSetupTest, TheLevelSensorListsItsParametersAndOnlyTheLevelOneHasASetup)
+{
+    ServeLevelLogger();
+    auto dialog = Open();
+    CComboBoxExt& parameters = Combo(*dialog, SensorSetupDialog::kParameterCombo);
+    ASSERT_EQ(parameters.count(), 3);
+    EXPECT_EQ(parameters.itemData(kSetupDepth).toInt(), 3); // the parameter number
+    EXPECT_EQ(SetupControls(*dialog), (std::vector<bool>{true, true, true, false, false}));
+    Choose(*dialog, SensorSetupDialog::kParameterCombo, kSetupTemperature);
+    EXPECT_EQ(SetupControls(*dialog), (std::vector<bool>{true, true, true, false, false}));
+    Choose(*dialog, SensorSetupDialog::kParameterCombo, kSetupDepth);
+    EXPECT_EQ(SetupControls(*dialog), (std::vector<bool>{true, true, true, true, false}));
+
+    // Configure opens the level set-up wizard, and the list is filled again afterwards.
+    bool opened = false;
+    ModalDialogDriver<CDlgWizardLevelSetupBase> driver([&](CDlgWizardLevelSetupBase& wizard) {
+        opened = true;
+        wizard.reject();
+    });
+    Button(*dialog, SensorSetupDialog::kConfigureButton).click();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(parameters.currentIndex(), kSetupDepth);
+    EXPECT_EQ(parameters.count(), 3);
+}
+
+TEST_F(SensorSetupTest, AChosenUnitIsWrittenAtOnceAndTheSentinelReadAgain)
+{
+    ServeLevelLogger();
+    auto dialog = Open();
+    CComboBoxExt& units = Combo(*dialog, SensorSetupDialog::kUnitCombo);
+    ASSERT_EQ(units.count(), 2);
+    EXPECT_EQ(units.GetSelectedItemData(), kSetupPsi);
+    // The instrument reports the sentinel in the new unit.
+    host.With([](velsim::Instrument& i) { i.Bank().SetF32(kSetupPortBlock + 5, -689.5f); });
+    const std::size_t before = BoxTexts().size();
+    Choose(*dialog, SensorSetupDialog::kUnitCombo, units.findData(kSetupKiloPascal));
+    EXPECT_EQ(Word(kSetupPortBlock + 3), kSetupKiloPascal);
+    EXPECT_TRUE(Sentinel(*dialog).text().startsWith(QStringLiteral("-689.5")))
+        << Sentinel(*dialog).text().toStdString();
+    ASSERT_EQ(BoxTexts().size(), before + 1);
+    EXPECT_EQ(BoxTexts().back(), Text(SensorSetupDialog::kUnitSetText));
+}
+
+TEST_F(SensorSetupTest, SetWritesOnlyANumberThatDiffersFromTheShownValue)
+{
+    ServeLevelLogger();
+    auto dialog = Open();
+    facade.StopHeartbeat(); // no reading of its own meanwhile
+    const QString shown = Sentinel(*dialog).text();
+    ASSERT_NE(shown, QStringLiteral("Error"));
+
+    // Not a number: the prompt, nothing sent.
+    uint64_t frames = host.Frames();
+    Sentinel(*dialog).setText(QStringLiteral("abc"));
+    std::size_t before = BoxTexts().size();
+    Button(*dialog, SensorSetupDialog::kSetButton).click();
+    EXPECT_EQ(BoxTexts().size(), before + 1);
+    EXPECT_EQ(BoxTexts().back(), "Please enter a number.");
+    EXPECT_EQ(host.Frames(), frames);
+
+    // The value already shown: nothing sent.
+    Sentinel(*dialog).setText(shown);
+    Button(*dialog, SensorSetupDialog::kSetButton).click();
+    EXPECT_EQ(host.Frames(), frames);
+
+    // A new value is written.
+    Sentinel(*dialog).setText(QStringLiteral("-1234.5"));
+    Button(*dialog, SensorSetupDialog::kSetButton).click();
+    EXPECT_GT(host.Frames(), frames);
+    EXPECT_FLOAT_EQ(host.With([](velsim::Instrument& i) { return i.Bank().GetF32(kSetupPortBlock + 5); }),
+                    -1234.5f);
+}
+
+TEST_F(SensorSetupTest, OnlyTheMultiSensorSondesOpticalSensorHasAdditionalSettings)
+{
+    ServeOnPtyWith(Instrument(18));
+    auto oxygen = Open(1);
+    EXPECT_TRUE(Button(*oxygen, SensorSetupDialog::kAdditionalButton).isEnabled());
+    auto level = Open(3);
+    EXPECT_FALSE(Button(*level, SensorSetupDialog::kAdditionalButton).isEnabled());
+}
+
+TEST_F(SensorSetupTest, HomePollingDisablesEverySetupControl)
+{
+    ServeLevelLogger();
+    {
+        FakeHomePollClock clock{1709294400};
+        CDlgMainHome home(facade, Settings(), nullptr, &clock);
+        ASSERT_EQ(home.StartPolling(), 0u);
+        auto dialog = Open();
+        EXPECT_EQ(SetupControls(*dialog), (std::vector<bool>(5, false)));
+        EXPECT_TRUE(Combo(*dialog, SensorSetupDialog::kParameterCombo).isEnabled());
+        home.StopPolling();
+    }
+}
+
+} // namespace
