@@ -1,0 +1,12 @@
+#include "ui/logging/CDlgWizardLogSetupSpecificGravityMode.h"
+
+CDlgWizardLogSetupSpecificGravityMode::CDlgWizardLogSetupSpecificGravityMode(ILogSetupWizardHost& host,
+                                                                             QWidget* parent)
+    : CDlgWizardLogSetupPage(host, kTemplateId, kBackgroundBitmap, parent)
+{
+}
+
+bool CDlgWizardLogSetupSpecificGravityMode::UpdatePage(int)
+{
+    return true;
+}
