@@ -1,8 +1,9 @@
 #pragma once
-// The wizard page of the True Logarithmic cutoff interval (log type 5).
-// Stand-in until the page is built: it shows nothing of its own and always lets the user go on.
+// The wizard page of the True Logarithmic cut-off (log type 5): days, hours and minutes of the linear
+// interval the logarithmic schedule ends with, from 1 minute to 40 days, normalised on leaving.
 
 #include "ui/logging/CDlgWizardLogSetupSamplingRateGeneral.h"
+#include "ui/logging/SamplingPageControls.h"
 
 class CDlgWizardLogSetupSamplingRateLogarithmic : public CDlgWizardLogSetupSamplingRateGeneral
 {
@@ -10,8 +11,14 @@ class CDlgWizardLogSetupSamplingRateLogarithmic : public CDlgWizardLogSetupSampl
 
 public:
     static constexpr int kTemplateId = 219;
+    static constexpr int kTitleLabel = 1992;
+    static constexpr int kPromptLabel = 1786;
 
     explicit CDlgWizardLogSetupSamplingRateLogarithmic(ILogSetupWizardHost& host, QWidget* parent = nullptr);
 
     bool UpdatePage(int mode) override;
+
+private:
+    QGridLayout* m_grid;
+    DaysHoursMinutesEdits m_interval;
 };
