@@ -28,6 +28,19 @@ bool ReadFloatEntry(QLineEdit* edit, float& value)
     return true;
 }
 
+bool ReadInt32Entry(QLineEdit* edit, int32_t& value)
+{
+    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString text = edit->text().trimmed();
+    bool fits = false;
+    const int parsed = wholeNumber.match(text).hasMatch() ? text.toInt(&fits) : 0;
+    if (!fits) {
+        return Refuse(edit, QStringLiteral("Please enter an integer."));
+    }
+    value = parsed;
+    return true;
+}
+
 bool ReadUInt16Entry(QLineEdit* edit, uint16_t& value)
 {
     static const QRegularExpression digits(QStringLiteral("^\\+?[0-9]{1,5}$"));

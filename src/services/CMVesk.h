@@ -215,6 +215,8 @@ public:
                              uint16_t& unitId);
     // The sample rate of sensor port 1, or the failing code.
     uint32_t GetFastestSampleRate();
+    // The sample rate of sensor port 1 in milliseconds; a failed read counts as 1000 ms.
+    uint32_t GetFastestSampleRateMs();
     uint32_t GetSpecificGravity(float& value);
     uint32_t GetLevelReference(float& value);
     uint32_t SetLevelReference(float value);

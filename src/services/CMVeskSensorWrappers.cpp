@@ -48,6 +48,12 @@ uint32_t CMVesk::GetFastestSampleRate()
     return FacadeFailed(result) ? result : rate;
 }
 
+uint32_t CMVesk::GetFastestSampleRateMs()
+{
+    const uint32_t rate = GetFastestSampleRate();
+    return FacadeFailed(rate) ? 1000u : rate;
+}
+
 uint32_t CMVesk::GetSpecificGravity(float& value)
 {
     return Wrap({.textId = 405, .exceptionCode = kServiceUnknownError},

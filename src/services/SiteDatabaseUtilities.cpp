@@ -238,7 +238,7 @@ int FindSensorPortParameterIndex(uint16_t parameterId, CSensorPortParameter_s* o
     return 0;
 }
 
-int GetDeviceLogTypeInfo(CMVesk& device, uint16_t logType, uint16_t* info)
+int GetDeviceLogTypes(CMVesk& device, uint16_t logType, uint16_t* version)
 {
     if (!device.IsDeviceReady()) {
         return 0;
@@ -249,8 +249,8 @@ int GetDeviceLogTypeInfo(CMVesk& device, uint16_t logType, uint16_t* info)
     }
     for (uint32_t i = 0; i < types.GetCount(); ++i) {
         if (types[i].logType == logType) {
-            if (info) {
-                *info = types[i].version;
+            if (version) {
+                *version = types[i].version;
             }
             return 1;
         }

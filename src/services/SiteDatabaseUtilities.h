@@ -32,11 +32,10 @@ int DeleteSiteWithFiles(CMVesk& device, const CWideString& siteName);
 // Drops every selected parameter whose sensor port and parameter number, or whose unit, the connected
 // device does not report.
 void RemoveUnsupportedLogParameters(CMVesk& device, CLogConfigurationData_s* config);
-// 1 and the parameter of that id (every field but the sensor type, the unit list and the two last
-// texts), else 0
-// with out unchanged.
 // 1 and the version of the connected device's support of that log type (the limits of a log set-up
-// follow it); 0 (info unchanged) when the type is not supported or no device is ready.
-int GetDeviceLogTypeInfo(CMVesk& device, uint16_t logType, uint16_t* info);
+// follow it); 0 (version unchanged) when the type is not supported or no device is ready.
+int GetDeviceLogTypes(CMVesk& device, uint16_t logType, uint16_t* version);
+// 1 and the parameter of that id (every field but the sensor type, the unit list and the two last
+// texts), else 0 with out unchanged.
 int FindSensorPortParameterIndex(uint16_t parameterId, CSensorPortParameter_s* out,
                                  const std::vector<CSensorPortParameter_s>& list);

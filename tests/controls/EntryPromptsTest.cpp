@@ -51,3 +51,31 @@ TEST(EntryPrompts, ADecimalNumberIsReadAndATextThatIsNoneIsPromptedFor)
 }
 
 } // namespace
+
+TEST(EntryPrompts, ASignedWholeNumberOf32BitsIsReadAndAnythingElseIsPromptedFor)
+{
+    struct Case
+    {
+        const char* text;
+        bool read;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"0", true, 0},          {" 57600 ", true, 57600}, {"-12", true, -12},  {"+3", true, 3},
+        {"2147483647", true, 2147483647}, {"2147483648", false, 7}, {"", false, 7}, {"1.5", false, 7},
+        {"12a", false, 7},
+    };
+    for (const Case& c : cases) {
+        RecordingMessageSink boxes;
+        QLineEdit edit(QString::fromUtf8(c.text));
+        int32_t value = 7;
+        EXPECT_EQ(ReadInt32Entry(&edit, value), c.read) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+        const auto requests = boxes.Requests();
+        ASSERT_EQ(requests.size(), c.read ? 0u : 1u) << c.text;
+        if (!c.read) {
+            EXPECT_EQ(requests[0].text.ToUtf8(), "Please enter an integer.");
+            EXPECT_EQ(requests[0].style & kMessageBoxIconMask, kMessageBoxIconWarning);
+        }
+    }
+}

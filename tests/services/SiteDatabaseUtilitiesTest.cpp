@@ -262,16 +262,16 @@ TEST_F(SiteUtilitiesTest, LogParametersTheInstrumentCannotLogAreRemoved)
 TEST_F(SiteUtilitiesTest, LogTypeSupportOfTheConnectedInstrument)
 {
     uint16_t info = 77;
-    EXPECT_EQ(GetDeviceLogTypeInfo(facade, 2, &info), 0); // not connected
+    EXPECT_EQ(GetDeviceLogTypes(facade, 2, &info), 0); // not connected
     EXPECT_EQ(info, 77);
 
     velsim::InstrumentDescription desc = Instrument(1);
     desc.device.logTypes = {1, 2};
     ConnectTo(desc);
-    EXPECT_EQ(GetDeviceLogTypeInfo(facade, 2, &info), 1);
+    EXPECT_EQ(GetDeviceLogTypes(facade, 2, &info), 1);
     EXPECT_EQ(info, 1);
     info = 77;
-    EXPECT_EQ(GetDeviceLogTypeInfo(facade, 3, &info), 0);
+    EXPECT_EQ(GetDeviceLogTypes(facade, 3, &info), 0);
     EXPECT_EQ(info, 77);
     EXPECT_TRUE(sink.Requests().empty());
 }

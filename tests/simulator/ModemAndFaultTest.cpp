@@ -149,6 +149,14 @@ TEST(DescriptionTest, ErrorsNameTheLine)
     EXPECT_EQ(error, "line 1: key outside a section");
     EXPECT_FALSE(ParseDescription("[sensor 40]\n", d, error));
     EXPECT_EQ(error, "line 1: sensor port must be 1..32");
+    ASSERT_TRUE(ParseDescription("[device]\nlog_types = 1 2:2 6:3\n", d, error)) << error;
+    ASSERT_EQ(d.device.logTypes.size(), 3u);
+    EXPECT_EQ(d.device.logTypes[0].type, 1);
+    EXPECT_EQ(d.device.logTypes[0].version, 1);
+    EXPECT_EQ(d.device.logTypes[1].version, 2);
+    EXPECT_EQ(d.device.logTypes[2].type, 6);
+    EXPECT_EQ(d.device.logTypes[2].version, 3);
+    EXPECT_FALSE(ParseDescription("[device]\nlog_types = 2:x\n", d, error));
     EXPECT_FALSE(ParseDescription("[device]\ncolour = red\n", d, error));
     EXPECT_EQ(error, "line 2: unknown device key 'colour'");
     EXPECT_EQ(PeekDeviceType("[log 1]\ntype = 3\n[device]\ntype = 12\n"), 12);

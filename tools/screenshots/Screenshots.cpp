@@ -7,6 +7,7 @@
 // "connect now?" question with No and every other with its first button.
 #include "DiagnosticsScreenshots.h"
 #include "LevelSetupScreenshots.h"
+#include "LogWizardPageScreenshots.h"
 #include "SensorSetupScreenshots.h"
 
 #include "app/CAboutDlg.h"
@@ -340,6 +341,7 @@ int main(int argc, char** argv)
                     }
                     saved = SaveLoggingWindows(velmora, *velmora.GetMainFrame(), folder) && saved;
                     saved = SaveDeviceSetupWindows(velmora, *velmora.GetMainFrame(), folder) && saved;
+                    saved = SaveLogWizardPageScreenshots(velmora, *velmora.GetMainFrame(), folder) && saved;
                     saved = SaveLevelSetupWindows(velmora.Vesk(), *velmora.GetMainFrame(), folder) && saved;
                     saved = SaveDiagnosticsWindows(velmora, *velmora.GetMainFrame(), folder) && saved;
                     saved = SaveSensorSetupWindows(velmora.Vesk(), *velmora.GetMainFrame(), [&](QWidget& w, const char* name) { return SaveShown(w, folder, name); }) && saved;

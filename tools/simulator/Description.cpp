@@ -387,10 +387,13 @@ private:
             ok = ParsePairs(v, d.sdi12Pairs);
         } else if (key == "log_types") {
             d.logTypes.clear();
+            // "TYPE" (version 1) or "TYPE:VERSION".
             for (const std::string& w : Words(v)) {
-                uint16_t t = 0;
-                ok = ok && ParseUInt(w, t);
-                d.logTypes.push_back(t);
+                const size_t colon = w.find(':');
+                uint16_t t = 0, version = 1;
+                ok = ok && ParseUInt(w.substr(0, colon), t) &&
+                     (colon == std::string::npos || ParseUInt(w.substr(colon + 1), version));
+                d.logTypes.emplace_back(t, version);
             }
         } else {
             return "unknown device key '" + key + "'";

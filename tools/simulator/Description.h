@@ -94,6 +94,15 @@ struct LogDescription
     uint16_t configVersion = 2;
 };
 
+// A log type the instrument supports, with the version of its support (the limits of a log set-up follow
+// it).
+struct SupportedLogType
+{
+    SupportedLogType(uint16_t logType, uint16_t logVersion = 1) : type(logType), version(logVersion) {}
+    uint16_t type;
+    uint16_t version;
+};
+
 struct DeviceDescription
 {
     uint16_t typeId = 1;
@@ -135,7 +144,7 @@ struct DeviceDescription
     Guid guid{};
     char16_t sdi12Address = u'0';
     std::vector<std::pair<uint16_t, uint16_t>> sdi12Pairs;
-    std::vector<uint16_t> logTypes{1, 2, 3, 4, 5, 6};
+    std::vector<SupportedLogType> logTypes{1, 2, 3, 4, 5, 6};
     std::map<uint16_t, uint16_t> registers; // extra or changed holding registers
 };
 

@@ -534,9 +534,9 @@ Bytes Instrument::Read(uint16_t command, uint16_t fileNumber, DeviceTime start, 
             ByteWriter w(out);
             w.U16(1);
             w.U16(static_cast<uint16_t>(m_desc.device.logTypes.size()));
-            for (uint16_t t : m_desc.device.logTypes) {
-                w.U16(t);
-                w.U16(1);
+            for (const SupportedLogType& t : m_desc.device.logTypes) {
+                w.U16(t.type);
+                w.U16(t.version);
             }
             return out;
         }

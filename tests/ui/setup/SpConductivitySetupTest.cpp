@@ -9,20 +9,20 @@
 
 namespace {
 
-using Page = CDlgWizardSpConductivitySetup;
+using SpConductivityPage = CDlgWizardSpConductivitySetup;
 
 TEST(SpConductivitySetupPage, OffersOnlyTheStandardMethod)
 {
-    Page page;
+    SpConductivityPage page;
     page.show();
-    auto* standard = FindControl<QRadioButton>(&page, Page::kStandardMethod);
+    auto* standard = FindControl<QRadioButton>(&page, SpConductivityPage::kStandardMethod);
     ASSERT_NE(standard, nullptr);
     EXPECT_TRUE(standard->isEnabled());
     EXPECT_TRUE(standard->isChecked());
     EXPECT_EQ(standard->text(), QStringLiteral("Standard Method"));
 
-    for (const int id : {Page::kFreshWater, Page::kSlightlySaline, Page::kModeratelySaline,
-                         Page::kHighlySaline, Page::kOceanWater, Page::kCustomizedCurve}) {
+    for (const int id : {SpConductivityPage::kFreshWater, SpConductivityPage::kSlightlySaline, SpConductivityPage::kModeratelySaline,
+                         SpConductivityPage::kHighlySaline, SpConductivityPage::kOceanWater, SpConductivityPage::kCustomizedCurve}) {
         auto* method = FindControl<QRadioButton>(&page, id);
         ASSERT_NE(method, nullptr) << id;
         EXPECT_FALSE(method->isEnabled()) << id;

@@ -1,0 +1,240 @@
+// The level pages of the log set-up wizard against the test instrument: the measurement mode and the
+// level parameter it logs, the level reference with its live depth, and the specific gravity.
+
+#include "WizardPageFixture.h"
+
+#include "controls/CLabel.h"
+#include "support/qt/ModalDialogDriver.h"
+#include "ui/logging/CDlgWizardLogSetupConversionAdvanced.h"
+#include "ui/logging/CDlgWizardLogSetupLevelReference.h"
+#include "ui/logging/CDlgWizardLogSetupMeasurementMode.h"
+#include "ui/logging/CDlgWizardLogSetupSpecificGravityMode.h"
+#include "ui/setup/CDlgWizardLevelSetupMeasurementMode.h"
+
+#include <QAbstractButton>
+#include <QRadioButton>
+
+namespace {
+
+using MeasurementModePage = CDlgWizardLogSetupMeasurementMode;
+using LevelReferencePage = CDlgWizardLogSetupLevelReference;
+using GravityPage = CDlgWizardLogSetupSpecificGravityMode;
+
+constexpr uint16_t kLevelMetres = 35;
+constexpr uint16_t kLevelFeet = 38;
+
+int LevelModeRadio(uint16_t mode)
+{
+    for (const auto& choice : CDlgWizardLevelSetupMeasurementMode::kModeRadios) {
+        if (choice.mode == mode) {
+            return choice.radioId;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+class LevelPagesTest : public WizardPageTest
+{
+protected:
+    // A level log: pressure, then the level parameter (parameter number 3) with that id and unit.
+    void LogLevel(uint16_t parameterId, uint16_t unitId)
+    {
+        config.RemoveAllParameters();
+        config.AddParameter({1, 0, 1, 2, 17});
+        config.AddParameter({1, 0, 3, parameterId, unitId});
+    }
+    // A level instrument whose pressure reads that many PSI.
+    void ConnectAtPressure(float psi)
+    {
+        velsim::InstrumentDescription desc = velsim::InstrumentDescription::Defaults(1);
+        for (velsim::ParameterDescription& parameter : desc.sensors[0].parameters) {
+            if (parameter.parameterId == 2) {
+                parameter.value = psi;
+            }
+        }
+        Connect(desc);
+    }
+};
+
+TEST_F(LevelPagesTest, TheStoredModeReopensOnlyWhenItLogsTheLevelParameter)
+{
+    ConnectTo(1);
+    LogLevel(4, kLevelFeet);
+    config.levelSetup.measurementMode = 3;
+    auto page = MakePage<MeasurementModePage>();
+    page->UpdatePage(0);
+    EXPECT_EQ(config.levelSetup.levelSubCategory, 4);
+    EXPECT_EQ(CDlgWizardLevelSetupMeasurementMode::GetSelectedMode(page.get()), 4);
+
+    FindControl<QAbstractButton>(page.get(), LevelModeRadio(7))->click();
+    ASSERT_TRUE(page->UpdatePage(1));
+    EXPECT_EQ(config.levelSetup.measurementMode, 7);
+    EXPECT_EQ(config.GetParameterAt(1)->parameterId, 5) << "gauge height logs the surface elevation";
+    EXPECT_EQ(config.GetParameterAt(0)->parameterId, 2);
+}
+
+TEST_F(LevelPagesTest, LeavingPlainDepthTakesTheReferenceOfTheLastUsedLevelSetUp)
+{
+    ConnectTo(1);
+    LogLevel(3, kLevelMetres);
+    config.levelSetup.measurementMode = 3;
+    config.levelSetup.levelReferenceMode = 1;
+    config.levelSetup.levelReferenceValue = 9.0f;
+    config.levelSetup.specificGravity = 1.02f;
+    lastUsedLevel.levelReferenceMode = 3;
+    lastUsedLevel.levelReferenceValue = 12.5f;
+    lastUsedLevel.remindMeLater = 1;
+    auto page = MakePage<MeasurementModePage>();
+    page->UpdatePage(0);
+    FindControl<QAbstractButton>(page.get(), LevelModeRadio(4))->click();
+    ASSERT_TRUE(page->UpdatePage(1));
+    EXPECT_EQ(config.levelSetup.levelReferenceMode, 3);
+    EXPECT_EQ(config.levelSetup.levelReferenceValue, 12.5f);
+    EXPECT_EQ(config.levelSetup.remindMeLater, 1u);
+    EXPECT_EQ(config.levelSetup.specificGravity, 1.02f) << "the other level fields stay";
+
+    // Between modes that all need a reference the choice made stays.
+    lastUsedLevel.levelReferenceValue = 1.0f;
+    page->UpdatePage(0);
+    FindControl<QAbstractButton>(page.get(), LevelModeRadio(5))->click();
+    ASSERT_TRUE(page->UpdatePage(1));
+    EXPECT_EQ(config.levelSetup.levelReferenceValue, 12.5f);
+}
+
+TEST_F(LevelPagesTest, TheLiveDepthFollowsTheUnitAndTheSpecificGravity)
+{
+    ConnectAtPressure(10.0f);
+    struct Case
+    {
+        uint16_t unit;
+        float gravity;
+        const char* shown;
+    };
+    for (const Case& c : {Case{kLevelMetres, 1.0f, "7.031"}, Case{kLevelFeet, 1.0f, "23.067"},
+                          Case{kLevelMetres, 0.0f, "0.000"}, Case{kLevelMetres, -1.0f, "0.000"}}) {
+        LogLevel(4, c.unit);
+        config.levelSetup.measurementMode = 4;
+        config.levelSetup.levelSubCategory = 4;
+        config.levelSetup.specificGravity = c.gravity;
+        auto page = MakePage<LevelReferencePage>();
+        page->show();
+        ASSERT_TRUE(page->UpdatePage(0));
+        EXPECT_EQ(Text(*page, LevelReferencePage::kCurrentReadingEdit), c.shown)
+            << c.unit << " " << c.gravity;
+        EXPECT_TRUE(page->IsRefreshing());
+        EXPECT_EQ(FindControl<CLabel>(page.get(), LevelReferencePage::kTitleLabel)->text(),
+                  "Set Level Reference for Depth to Water (DTW):");
+        page->hide();
+        EXPECT_FALSE(page->IsRefreshing()) << "no reads while the wizard is hidden";
+        page->show();
+        EXPECT_TRUE(page->IsRefreshing());
+        ASSERT_TRUE(page->UpdatePage(1));
+        EXPECT_FALSE(page->IsRefreshing()) << "leaving stops the reads";
+    }
+}
+
+TEST_F(LevelPagesTest, TheReferenceChoicesStoreTheirModeAndReminder)
+{
+    ConnectTo(1);
+    LogLevel(5, kLevelMetres);
+    config.levelSetup.measurementMode = 8;
+    config.levelSetup.levelSubCategory = 5;
+    config.levelSetup.levelReferenceMode = 1;
+    auto page = MakePage<LevelReferencePage>();
+    page->UpdatePage(0);
+    EXPECT_EQ(FindControl<CLabel>(page.get(), LevelReferencePage::kTitleLabel)->text(),
+              "Set Level Reference for Elevation:");
+    EXPECT_TRUE(FindControl<QRadioButton>(page.get(), LevelReferencePage::kFirstReadingRadio)->isChecked());
+    struct Case
+    {
+        int radio;
+        uint16_t mode;
+        uint32_t remind;
+    };
+    for (const Case& c : {Case{LevelReferencePage::kRemindLaterRadio, 3, 1},
+                          Case{LevelReferencePage::kNewReferenceRadio, 3, 0},
+                          Case{LevelReferencePage::kFirstReadingRadio, 1, 0}}) {
+        FindControl<QAbstractButton>(page.get(), c.radio)->click();
+        ASSERT_TRUE(page->UpdatePage(1));
+        EXPECT_EQ(config.levelSetup.levelReferenceMode, c.mode) << c.radio;
+        EXPECT_EQ(config.levelSetup.remindMeLater, c.remind) << c.radio;
+    }
+
+    // A typed reference stays when another choice prefills.
+    Type(*page, LevelReferencePage::kNewReferenceEdit, "4.5");
+    FindControl<QAbstractButton>(page.get(), LevelReferencePage::kRemindLaterRadio)->click();
+    EXPECT_EQ(Text(*page, LevelReferencePage::kNewReferenceEdit), "4.5");
+    Type(*page, LevelReferencePage::kNewReferenceEdit, "x");
+    FindControl<QAbstractButton>(page.get(), LevelReferencePage::kFirstReadingRadio)->click();
+    EXPECT_NE(Text(*page, LevelReferencePage::kNewReferenceEdit), "x");
+}
+
+TEST_F(LevelPagesTest, SpecificGravityOfTheFixedAndCustomChoices)
+{
+    ConnectTo(1);
+    LogLevel(3, kLevelMetres);
+    config.levelSetup.waterType = 6;
+    config.levelSetup.specificGravity = 0.0f;
+    auto page = MakePage<GravityPage>();
+    EXPECT_FALSE(FindControl<QAbstractButton>(page.get(), GravityPage::kWaterTypeRadios[5])->isEnabled());
+    page->UpdatePage(0);
+    EXPECT_EQ(Text(*page, GravityPage::kGravityEdit), "0.999000")
+        << "a dynamic choice off the sonde is fresh water";
+    ASSERT_TRUE(page->UpdatePage(1));
+    EXPECT_EQ(config.levelSetup.waterType, 1);
+    EXPECT_EQ(config.levelSetup.specificGravity, 0.999f);
+    EXPECT_EQ(config.levelSetup.advancedSpecificGravityUsed, 0u);
+
+    FindControl<QAbstractButton>(page.get(), GravityPage::kWaterTypeRadios[3])->click();
+    for (const char* refused : {"0.09", "10.01"}) {
+        Type(*page, GravityPage::kGravityEdit, refused);
+        EXPECT_FALSE(page->UpdatePage(1)) << refused;
+        EXPECT_EQ(LastBox(), "Please enter a value for specific gravity between 0.10 and 10.00");
+        EXPECT_EQ(LastBoxStyle() & kMessageBoxIconMask, kMessageBoxIconWarning);
+    }
+    Type(*page, GravityPage::kGravityEdit, "0.1");
+    ASSERT_TRUE(page->UpdatePage(1));
+    EXPECT_EQ(config.levelSetup.specificGravity, 0.1f);
+    EXPECT_EQ(config.levelSetup.waterType, 4);
+}
+
+TEST_F(LevelPagesTest, FixedDensityOpensTheConversionAndDynamicDensityNeedsAFactor)
+{
+    ConnectTo(5);
+    LogLevel(3, kLevelMetres);
+    config.levelSetup.waterType = 1;
+    config.levelSetup.advancedLatitude = 45.0;
+    config.levelSetup.advancedElevation = 1000.0;
+    config.levelSetup.advancedElevationUnitId = kLevelFeet;
+    auto page = MakePage<GravityPage>();
+    page->UpdatePage(0);
+    {
+        ModalDialogDriver<CDlgWizardLogSetupConversionAdvanced> ok(
+            [](CDlgWizardLogSetupConversionAdvanced& popup) {
+                FindControl<QAbstractButton>(&popup, kIdOk)->click();
+            });
+        FindControl<QAbstractButton>(page.get(), GravityPage::kWaterTypeRadios[4])->click();
+        EXPECT_TRUE(ok.Acted()) << "choosing a fixed density opens its popup";
+    }
+    EXPECT_EQ(Text(*page, GravityPage::kGravityEdit), "0.999855");
+    ASSERT_TRUE(page->UpdatePage(1));
+    EXPECT_EQ(config.levelSetup.advancedSpecificGravityUsed, 1u);
+    EXPECT_EQ(config.levelSetup.dynamicSpecificGravityFactor, 0.0f);
+
+    // Dynamic density whose factor was never computed.
+    config.levelSetup.waterType = 6;
+    config.levelSetup.dynamicSpecificGravityFactor = 0.0f;
+    {
+        ModalDialogDriver<QDialog> cancel([](QDialog& popup) { popup.reject(); });
+        page->UpdatePage(0);
+        EXPECT_TRUE(cancel.Acted()) << "later fills open the popup of the choice";
+    }
+    EXPECT_FALSE(page->UpdatePage(1));
+    EXPECT_EQ(LastBox(), "Please enter a value for specific gravity between 0.90 and 1.10");
+    config.levelSetup.dynamicSpecificGravityFactor = 0.999951f;
+    ASSERT_TRUE(page->UpdatePage(1));
+    EXPECT_EQ(config.levelSetup.specificGravity, 0.0f);
+    EXPECT_EQ(config.levelSetup.advancedSpecificGravityUsed, 1u);
+}
