@@ -1,0 +1,289 @@
+#include "ui/setup/CDlgPopupSensorSetup.h"
+
+#include "controls/CBitmapButtonEx.h"
+#include "controls/CComboBoxExt.h"
+#include "controls/CLabel.h"
+#include "controls/ControlIds.h"
+#include "controls/EntryPrompts.h"
+#include "controls/PopupSkin.h"
+#include "controls/WaitCursor.h"
+#include "controls/WidgetTexts.h"
+#include "foundation/IMessageSink.h"
+#include "services/CMVesk.h"
+#include "services/GraphTemplate.h"
+#include "sitedb/MessageTexts.h"
+#include "ui/home/CDlgMainHome.h"
+#include "ui/setup/CDlgWizardTdsSetupBase.h"
+
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint32_t kCaptionText = 1033;
+constexpr uint32_t kParameterText = 1034;
+constexpr uint32_t kUnitsText = 1035;
+constexpr uint32_t kSentinelText = 1036;
+constexpr uint32_t kConfigureText = 1037;
+
+constexpr uint16_t kTdsParameter = 13;
+constexpr uint16_t kOxygenSaturationParameter = 21;
+
+bool IsLevelParameter(uint16_t parameterId)
+{
+    return parameterId >= 3 && parameterId <= 5;
+}
+
+// The optical DO probes (types 12 and 19) keep the saturation parameter's probe settings.
+bool HasProbeSetup(uint16_t deviceType, uint16_t parameterId)
+{
+    return parameterId == kOxygenSaturationParameter && (deviceType == 12 || deviceType == 19);
+}
+
+bool HasAdditionalSettings(uint16_t deviceType, uint16_t sensorType)
+{
+    const bool opticalDevice = deviceType == 12 || deviceType == 18 || deviceType == 19;
+    return opticalDevice && (sensorType == 42 || sensorType == 34 || sensorType == 32 || sensorType == 33);
+}
+
+CLabel* MakeLabel(QWidget* dialog, int id, uint32_t textId)
+{
+    auto* label = new CLabel(dialog);
+    SetControlId(label, id);
+    label->SetTransparent(true);
+    SetDlgItemTextById(dialog, id, textId, 1);
+    return label;
+}
+
+} // namespace
+
+CDlgPopupSensorSetup::CDlgPopupSensorSetup(CMVesk& vesk, QWidget* parent) : QDialog(parent), m_vesk(vesk)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    grid->setColumnStretch(1, 1);
+    grid->addWidget(MakeLabel(this, kParameterLabel, kParameterText), 0, 0);
+    m_parameters = new CComboBoxExt(this);
+    SetControlId(m_parameters, kParameterCombo);
+    grid->addWidget(m_parameters, 0, 1, 1, 2);
+    grid->addWidget(MakeLabel(this, kUnitLabel, kUnitsText), 1, 0);
+    m_units = new CComboBoxExt(this);
+    SetControlId(m_units, kUnitCombo);
+    grid->addWidget(m_units, 1, 1, 1, 2);
+    grid->addWidget(MakeLabel(this, kSentinelLabel, kSentinelText), 2, 0);
+    m_sentinel = new QLineEdit(this);
+    SetControlId(m_sentinel, kSentinelEdit);
+    grid->addWidget(m_sentinel, 2, 1);
+    m_set = new QPushButton(QStringLiteral("Set"), this);
+    SetControlId(m_set, kSetButton);
+    grid->addWidget(m_set, 2, 2);
+    layout->addLayout(grid);
+
+    auto* setups = new QHBoxLayout;
+    m_configure = new QPushButton(this);
+    SetControlId(m_configure, kConfigureButton);
+    SetDlgItemTextById(this, kConfigureButton, kConfigureText, 2);
+    setups->addWidget(m_configure);
+    m_additional = new QPushButton(QStringLiteral("Additional settings..."), this);
+    SetControlId(m_additional, kAdditionalButton);
+    m_additional->setEnabled(false);
+    setups->addWidget(m_additional);
+    setups->addStretch(1);
+    layout->addLayout(setups);
+
+    const PopupFoot foot = AddPopupFoot(this, layout);
+    // The only closing button: every change is already written.
+    foot.cancel->hide();
+    SetWindowTextById(this, kCaptionText);
+
+    connect(foot.ok, &QAbstractButton::clicked, this, &QDialog::accept);
+    connect(m_parameters, &QComboBox::activated, this, &CDlgPopupSensorSetup::OnParameterChosen);
+    connect(m_units, &QComboBox::activated, this, &CDlgPopupSensorSetup::OnUnitChosen);
+    connect(m_set, &QAbstractButton::clicked, this, &CDlgPopupSensorSetup::OnSet);
+    connect(m_configure, &QAbstractButton::clicked, this, &CDlgPopupSensorSetup::OnConfigure);
+    connect(m_additional, &QAbstractButton::clicked, this, &CDlgPopupSensorSetup::OnAdditionalSettings);
+}
+
+void CDlgPopupSensorSetup::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_initialised) {
+        m_initialised = true;
+        InitDialog();
+    }
+}
+
+void CDlgPopupSensorSetup::InitDialog()
+{
+    FillParameterList();
+    FillUnitList();
+    ShowSentinelValue();
+    m_parameters->setFocus();
+    ApplyEnabling();
+}
+
+void CDlgPopupSensorSetup::FillParameterList()
+{
+    const WaitCursor wait;
+    std::vector<CSensorPortParameter_s> records;
+    if (m_vesk.RefreshSensorParameters(records, false) != 0) {
+        return;
+    }
+    m_records = std::move(records);
+    m_parameters->clear();
+    for (const CSensorPortParameter_s& record : m_records) {
+        if (record.sensorPort == m_port) {
+            m_parameters->AddStringWithData(ToQString(record.parameterName), record.parameterNumber);
+        }
+    }
+    m_parameters->setCurrentIndex(m_parameters->count() > 0 ? 0 : -1);
+}
+
+CSensorPortParameter_s* CDlgPopupSensorSetup::SelectedRecord()
+{
+    const int selection = m_parameters->currentIndex();
+    const auto first =
+        std::find_if(m_records.begin(), m_records.end(),
+                     [this](const CSensorPortParameter_s& r) { return r.sensorPort == m_port; });
+    if (selection < 0 || first == m_records.end()) {
+        return nullptr;
+    }
+    const auto index =
+        static_cast<std::size_t>(first - m_records.begin()) + static_cast<std::size_t>(selection);
+    return index < m_records.size() ? &m_records[index] : nullptr;
+}
+
+void CDlgPopupSensorSetup::FillUnitList()
+{
+    m_units->clear();
+    const CSensorPortParameter_s* record = SelectedRecord();
+    if (!record) {
+        return;
+    }
+    m_unitRecords.clear();
+    m_vesk.CopyDeviceParameterUnits(m_unitRecords);
+    for (const CDeviceParameterUnit_s& unit : m_unitRecords) {
+        if (unit.sensorPort == record->sensorPort && unit.parameterId == record->parameterId) {
+            m_units->AddStringWithData(ToQString(unit.unitName), unit.unitId);
+        }
+    }
+    m_units->SelectByItemData(record->unitId);
+}
+
+void CDlgPopupSensorSetup::ShowSentinelValue()
+{
+    const CSensorPortParameter_s* record = SelectedRecord();
+    if (!record) {
+        return;
+    }
+    CWideString text;
+    m_shownSentinel = FormatParameterValue(record->parameterId, record->sentinelValue, text) != 0
+                          ? ToQString(text)
+                          : QStringLiteral("Error");
+    m_sentinel->setText(m_shownSentinel);
+}
+
+void CDlgPopupSensorSetup::ApplyEnabling()
+{
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_units, m_sentinel, m_set, m_configure, m_additional}) {
+        control->setEnabled(false);
+    }
+    const CSensorPortParameter_s* record = SelectedRecord();
+    // Nothing is set up beside a running log or the Home panel's polling.
+    if (!record || m_vesk.GetLastDeviceStatus() != 0 || CDlgMainHome::IsPollingRunning()) {
+        return;
+    }
+    m_units->setEnabled(true);
+    m_sentinel->setEnabled(true);
+    m_set->setEnabled(true);
+    const uint16_t deviceType = m_vesk.GetDeviceType();
+    m_configure->setEnabled(IsLevelParameter(record->parameterId) || record->parameterId == kTdsParameter ||
+                            HasProbeSetup(deviceType, record->parameterId));
+    m_additional->setEnabled(HasAdditionalSettings(deviceType, record->sensorTypeId));
+}
+
+void CDlgPopupSensorSetup::OnParameterChosen()
+{
+    FillUnitList();
+    ShowSentinelValue();
+    ApplyEnabling();
+}
+
+void CDlgPopupSensorSetup::OnUnitChosen()
+{
+    CSensorPortParameter_s* record = SelectedRecord();
+    if (!record || m_units->currentIndex() < 0) {
+        return;
+    }
+    record->unitId = static_cast<uint16_t>(m_units->GetSelectedItemData());
+    uint32_t result = 0;
+    {
+        const WaitCursor wait;
+        result = m_vesk.SetParameterUnit(*record);
+    }
+    if (result != 0) {
+        return;
+    }
+    m_vesk.GetSentinelValue(record);
+    ShowSentinelValue();
+    MessageBoxFormat(kMessageBoxOk | kMessageBoxIconInformation, kUnitSetText);
+}
+
+void CDlgPopupSensorSetup::OnSet()
+{
+    CSensorPortParameter_s* record = SelectedRecord();
+    if (!record) {
+        return;
+    }
+    float value = 0.0f;
+    if (!ReadFloatEntry(m_sentinel, value)) {
+        return;
+    }
+    // The shown text is the stored value in the parameter's digits: sent back it would only round it.
+    if (value == record->sentinelValue || m_sentinel->text() == m_shownSentinel) {
+        return;
+    }
+    const WaitCursor wait;
+    record->sentinelValue = value;
+    if (m_vesk.SetSentinelValue(*record) == 0) {
+        ShowSentinelValue();
+    }
+}
+
+void CDlgPopupSensorSetup::OnConfigure()
+{
+    const CSensorPortParameter_s* record = SelectedRecord();
+    if (!record) {
+        return;
+    }
+    const int selection = m_parameters->currentIndex();
+    if (!RunParameterSetup(record->parameterId)) {
+        return;
+    }
+    // The set-up may have changed the port's parameters (a level output names its parameter).
+    FillParameterList();
+    if (selection < m_parameters->count()) {
+        m_parameters->setCurrentIndex(selection);
+    }
+    FillUnitList();
+    ShowSentinelValue();
+    m_parameters->setFocus();
+    ApplyEnabling();
+}
+
+bool CDlgPopupSensorSetup::RunParameterSetup(uint16_t parameterId)
+{
+    if (parameterId == kTdsParameter) {
+        CDlgWizardTdsSetupBase wizard(m_vesk, this);
+        wizard.exec();
+        return true;
+    }
+    return false;
+}
+
+void CDlgPopupSensorSetup::OnAdditionalSettings() {}
