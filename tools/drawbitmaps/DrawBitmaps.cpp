@@ -1,6 +1,7 @@
 // Draws our own images: the program's bitmaps into resources/bitmaps/ and the synthetic test images into
 // tests/controls/bitmaps/, each named "<id>-<role>.png". Usage: velmora-drawbitmaps <repository folder>.
 
+#include "DrawCalibrationBitmaps.h"
 #include "DrawLoggingBitmaps.h"
 #include "DrawMainViewBitmaps.h"
 
@@ -854,5 +855,6 @@ int main(int argc, char** argv)
     DrawMoveIcons();
     DrawAboutPicture();
     const bool loggingDrawn = DrawLoggingBitmaps(g_root);
-    return DrawMainViewBitmaps(g_root) && loggingDrawn ? 0 : 1;
+    const bool calibrationDrawn = DrawCalibrationBitmaps(g_root);
+    return DrawMainViewBitmaps(g_root) && loggingDrawn && calibrationDrawn ? 0 : 1;
 }
