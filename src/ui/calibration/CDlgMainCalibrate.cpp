@@ -32,7 +32,8 @@ struct ColumnRow
     int width;
 };
 // The icon, then sensor, serial number and the four dates.
-constexpr std::array<ColumnRow, 7> kColumns{{{0, 35}, {0, 165}, {53, 100}, {54, 150}, {55, 150}, {56, 150}, {57, 150}}};
+constexpr std::array<ColumnRow, 7> kColumns{
+    {{0, 35}, {0, 165}, {53, 100}, {54, 150}, {55, 150}, {56, 150}, {57, 150}}};
 
 QString DateCell(const COleDateTime& date, const COleDateTime& noDate)
 {
@@ -69,7 +70,8 @@ CDlgMainCalibrate::CDlgMainCalibrate(CMVesk& vesk, ISettings& settings, QWidget*
         m_list->AddColumn(title, column.width);
     }
     m_list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateButtons(); });
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { UpdateButtons(); });
     connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { OnDoubleClick(); });
     m_list->setFocus();
 }
@@ -193,7 +195,8 @@ bool CDlgMainCalibrate::SetupSelectedSensor()
     }
     RunSensorSetup(sensor.sensorPort);
     IMainView* view = GetMainView();
-    PostRegisteredMessage(view ? view->Panel(kHomePanelIndex) : nullptr, WindowMessage::SensorCalibrationChanged);
+    PostRegisteredMessage(view ? view->Panel(kHomePanelIndex) : nullptr,
+                          WindowMessage::SensorCalibrationChanged);
     RefreshSensorList();
     SelectRowAgain(row);
     return true;

@@ -50,7 +50,8 @@ bool CDlgWizFrame_Cal::OnInitDialog()
     CancelButton().LoadBitmaps(270, 270, 271, 578, 0);
     NextButton().LoadBitmaps(391, 391, 392, 389, 0);
     BackButton().LoadBitmaps(261, 261, 262, 259, 0);
-    return false;
+    // The first page has set the focus; true lets the window come up.
+    return true;
 }
 
 void CDlgWizFrame_Cal::Post(uint32_t message)

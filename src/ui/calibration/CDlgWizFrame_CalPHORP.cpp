@@ -22,7 +22,8 @@ bool CDlgWizFrame_CalPHORP::OnInitDialog()
     DisableBackButton();
     DisableNextButton();
     DisableFinishButton();
-    return false;
+    // The first page has set the focus; true lets the window come up.
+    return true;
 }
 
 void CDlgWizFrame_CalPHORP::ShowORPPages()

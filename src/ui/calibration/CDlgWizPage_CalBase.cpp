@@ -74,8 +74,8 @@ void CDlgWizPage_CalBase::FilterNumberField(QLineEdit* edit, NumberRules rules)
     auto previous = std::make_shared<QString>(edit->text().trimmed());
     connect(edit, &QLineEdit::textChanged, this, [this, edit, rules, previous](const QString& text) {
         const QString typed = text.trimmed();
-        const QString kept = FilterNumericText(*previous, typed, rules.allowNegative, rules.allowDecimal,
-                                               rules.maximumLength);
+        const QString kept =
+            FilterNumericText(*previous, typed, rules.allowNegative, rules.allowDecimal, rules.maximumLength);
         if (kept != text) {
             const int caret = edit->cursorPosition();
             const QSignalBlocker block(edit);

@@ -1,5 +1,6 @@
 #include "ui/calibration/CDlgWizPage_CalCondStep1.h"
 
+#include "controls/AppProfileSection.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
 #include "controls/IPromptSink.h"
@@ -12,7 +13,6 @@
 #include "sitedb/UnitsAndTimes.h"
 #include "ui/calibration/CDlgWizFrame_Cal.h"
 #include "ui/calibration/CalPageControls.h"
-#include "controls/AppProfileSection.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,7 +45,8 @@ QString ReferenceText(float celsius)
 } // namespace
 
 CDlgWizPage_CalCondStep1::CDlgWizPage_CalCondStep1(CDlgWizFrame_Cal& frame, CCalDataConductivity& engine)
-    : CDlgWizPage_CalBase(frame, QStringLiteral("Conductivity Calibration - Select Method"), 575), m_engine(engine)
+    : CDlgWizPage_CalBase(frame, QStringLiteral("Conductivity Calibration - Select Method"), 575),
+      m_engine(engine)
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(NewCalLabel(this, kHintLabel, QString()));
@@ -160,7 +161,8 @@ void CDlgWizPage_CalCondStep1::OnRefTemp(float celsius)
     float reference = 0.0f;
     float alpha = 0.0f;
     CDynArray<float> beta;
-    const bool written = sensor && static_cast<int32_t>(sensor->GetSpecCondCoefficients(reference, alpha, beta)) >= 0 &&
+    const bool written = sensor &&
+                         static_cast<int32_t>(sensor->GetSpecCondCoefficients(reference, alpha, beta)) >= 0 &&
                          static_cast<int32_t>(sensor->SetSpecCondCoefficients(celsius, alpha, beta)) >= 0;
     if (!written) {
         // The sensor keeps its reference: so do the radios, the labels and the engine.
@@ -307,7 +309,8 @@ bool CDlgWizPage_CalCondStep1::QueryFinish()
     if (!m_engine.IsRestoreRequested()) {
         return false;
     }
-    if (Box(QStringLiteral("This will restore calibration defaults to\nthe conductivity sensor.\nDo you wish to continue?"),
+    if (Box(QStringLiteral("This will restore calibration defaults to\nthe conductivity sensor.\nDo you wish "
+                           "to continue?"),
             kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxIdYes) {
         return false;
     }

@@ -11,8 +11,8 @@
 
 CDlgWizPage_CalCondStep2::CDlgWizPage_CalCondStep2(CDlgWizFrame_Cal& frame, CCalDataConductivity& engine,
                                                    CDlgWizPage_CalSummary& summary)
-    : CDlgWizPage_CalStabilize(frame, engine, summary, QStringLiteral("Conductivity Calibration - Stabilization"),
-                               575),
+    : CDlgWizPage_CalStabilize(frame, engine, summary,
+                               QStringLiteral("Conductivity Calibration - Stabilization"), 575),
       m_conductivity(engine)
 {
     auto* layout = new QVBoxLayout(this);
@@ -23,7 +23,8 @@ CDlgWizPage_CalCondStep2::CDlgWizPage_CalCondStep2(CDlgWizFrame_Cal& frame, CCal
     m_delta = AddRow(grid, 2153, QStringLiteral("Delta (\u00b5S/cm):"), kDeltaField);
     m_temperature = AddRow(grid, 2155, QStringLiteral("Current Temperature (C):"), kTemperatureField);
     m_newCellConstant = AddRow(grid, 2157, QStringLiteral("New Cell Constant:"), kNewCellConstantField);
-    m_originalCellConstant = AddRow(grid, 2159, QStringLiteral("Original Cell Constant:"), kOriginalCellConstantField);
+    m_originalCellConstant =
+        AddRow(grid, 2159, QStringLiteral("Original Cell Constant:"), kOriginalCellConstantField);
     AddStabilityRows(grid, 2161, 2163);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
@@ -42,7 +43,8 @@ bool CDlgWizPage_CalCondStep2::PrepareActivation()
     } else {
         return false;
     }
-    FindControl<QLabel>(this, kConductivityLabel)->setText(QStringLiteral("Specific Conductivity (\u00b5S/cm %1):").arg(at));
+    FindControl<QLabel>(this, kConductivityLabel)
+        ->setText(QStringLiteral("Specific Conductivity (\u00b5S/cm %1):").arg(at));
     return true;
 }
 
@@ -68,7 +70,8 @@ void CDlgWizPage_CalCondStep2::ShowReadings()
     uint16_t temperatureUnit = 0;
     float valueChange = 0.0f;
     float temperatureChange = 0.0f;
-    if (m_conductivity.GetLastReadings(0, value, status, unit, temperature, temperatureStatus, temperatureUnit)) {
+    if (m_conductivity.GetLastReadings(0, value, status, unit, temperature, temperatureStatus,
+                                       temperatureUnit)) {
         m_value->setText(FormatSignificantDigits(value, 6));
         m_temperature->setText(FormatSignificantDigits(temperature, 4));
     }

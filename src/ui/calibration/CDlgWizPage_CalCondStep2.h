@@ -19,7 +19,8 @@ public:
     static constexpr int kOriginalCellConstantField = 2160;
     static constexpr int kConductivityLabel = 2151;
 
-    CDlgWizPage_CalCondStep2(CDlgWizFrame_Cal& frame, CCalDataConductivity& engine, CDlgWizPage_CalSummary& summary);
+    CDlgWizPage_CalCondStep2(CDlgWizFrame_Cal& frame, CCalDataConductivity& engine,
+                             CDlgWizPage_CalSummary& summary);
 
 protected:
     bool PrepareActivation() override;

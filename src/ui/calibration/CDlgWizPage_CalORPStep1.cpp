@@ -1,11 +1,11 @@
 #include "ui/calibration/CDlgWizPage_CalORPStep1.h"
 
+#include "controls/AppProfileSection.h"
 #include "controls/DialogUtilities.h"
 #include "controls/WidgetTexts.h"
 #include "services/CCalDataPHORP.h"
 #include "services/CalStandardNameTable.h"
 #include "ui/calibration/CalPageControls.h"
-#include "controls/AppProfileSection.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -96,7 +96,9 @@ bool CDlgWizPage_CalORPStep1::CanGoNext() const
     }
     // Something must remain once minus signs and decimal points are taken from both ends.
     QString text = m_value->text().trimmed();
-    auto strip = [](QChar c) { return c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char(','); };
+    auto strip = [](QChar c) {
+        return c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char(',');
+    };
     while (!text.isEmpty() && strip(text.front())) {
         text.remove(0, 1);
     }

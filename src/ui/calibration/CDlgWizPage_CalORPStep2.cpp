@@ -11,7 +11,8 @@
 
 CDlgWizPage_CalORPStep2::CDlgWizPage_CalORPStep2(CDlgWizFrame_Cal& frame, CCalDataPHORP& engine,
                                                  CDlgWizPage_CalSummary& summary)
-    : CDlgWizPage_CalStabilize(frame, engine, summary, QStringLiteral("ORP Calibration - Stabilization"), 574),
+    : CDlgWizPage_CalStabilize(frame, engine, summary, QStringLiteral("ORP Calibration - Stabilization"),
+                               574),
       m_phorp(engine)
 {
     auto* layout = new QVBoxLayout(this);
@@ -36,7 +37,8 @@ QString CDlgWizPage_CalORPStep2::SolutionText()
 
 QString CDlgWizPage_CalORPStep2::PromptText(const QString& solution)
 {
-    return QStringLiteral("Place sensor into %1 %2 solution.").arg(solution, ToQString(m_phorp.GetStandardUnitText()));
+    return QStringLiteral("Place sensor into %1 %2 solution.")
+        .arg(solution, ToQString(m_phorp.GetStandardUnitText()));
 }
 
 void CDlgWizPage_CalORPStep2::ShowReadings()

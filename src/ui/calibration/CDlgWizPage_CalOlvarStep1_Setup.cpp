@@ -1,5 +1,6 @@
 #include "ui/calibration/CDlgWizPage_CalOlvarStep1_Setup.h"
 
+#include "controls/AppProfileSection.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
 #include "controls/IPromptSink.h"
@@ -8,7 +9,6 @@
 #include "services/CCalDataOlvar.h"
 #include "services/CalStandardNameTable.h"
 #include "ui/calibration/CalPageControls.h"
-#include "controls/AppProfileSection.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,7 +31,8 @@ bool IsSaturation(int32_t code)
 
 } // namespace
 
-CDlgWizPage_CalOlvarStep1_Setup::CDlgWizPage_CalOlvarStep1_Setup(CDlgWizFrame_Cal& frame, CCalDataOlvar& engine)
+CDlgWizPage_CalOlvarStep1_Setup::CDlgWizPage_CalOlvarStep1_Setup(CDlgWizFrame_Cal& frame,
+                                                                 CCalDataOlvar& engine)
     : CDlgWizPage_CalBase(frame, QStringLiteral("DO Calibration - Select Method"), 573), m_engine(engine)
 {
     auto* layout = new QVBoxLayout(this);
@@ -72,8 +73,7 @@ bool CDlgWizPage_CalOlvarStep1_Setup::OnInitDialog()
     CDlgWizPage_CalBase::OnInitDialog();
     AddCalStandards(m_point1, {kCalStandardSaturation100});
     AddCalStandards(m_point2, {kCalStandardSaturation0, kCalStandardNone});
-    SelectCalStandard(m_point1,
-                      Profile().GetInt(QStringLiteral("LastSolution1"), kCalStandardSaturation100));
+    SelectCalStandard(m_point1, Profile().GetInt(QStringLiteral("LastSolution1"), kCalStandardSaturation100));
     SelectCalStandard(m_point2, Profile().GetInt(QStringLiteral("LastSolution2"), kCalStandardNone));
     UpdateNext();
     return true;
@@ -174,7 +174,8 @@ bool CDlgWizPage_CalOlvarStep1_Setup::QueryFinish()
     if (!m_engine.IsRestoreRequested()) {
         return false;
     }
-    if (Box(QStringLiteral("This will restore calibration defaults to\nthe Olvar sensor.\nDo you wish to continue?"),
+    if (Box(QStringLiteral(
+                "This will restore calibration defaults to\nthe Olvar sensor.\nDo you wish to continue?"),
             kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxIdYes) {
         return false;
     }

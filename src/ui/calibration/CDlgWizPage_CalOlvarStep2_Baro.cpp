@@ -1,5 +1,6 @@
 #include "ui/calibration/CDlgWizPage_CalOlvarStep2_Baro.h"
 
+#include "controls/AppProfileSection.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
 #include "controls/IPromptSink.h"
@@ -8,7 +9,6 @@
 #include "foundation/TextFormat.h"
 #include "services/CCalDataOlvar.h"
 #include "ui/calibration/CalPageControls.h"
-#include "controls/AppProfileSection.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -29,7 +29,8 @@ constexpr int kElevationUnitCount = 5;
 
 QString RangeText(double low, double high, uint16_t unit)
 {
-    return QString::fromStdU16String(FormatTextOf(u"(%g to %g %s)", low, high, ToQString(GetUnitAbbreviation(unit)).toStdU16String()));
+    return QString::fromStdU16String(
+        FormatTextOf(u"(%g to %g %s)", low, high, ToQString(GetUnitAbbreviation(unit)).toStdU16String()));
 }
 
 } // namespace
@@ -75,17 +76,21 @@ CDlgWizPage_CalOlvarStep2_Baro::CDlgWizPage_CalOlvarStep2_Baro(CDlgWizFrame_Cal&
     m_pressureGroup = {pressureLabel, m_pressure, pressureUnitLabel, m_pressureUnits, m_pressureRange};
     m_elevationGroup = {elevationLabel, m_elevation, elevationUnitLabel, m_elevationUnits, m_elevationRange};
     for (int k = 0; k < kPressureUnitCount; ++k) {
-        m_pressureUnits->addItem(ToQString(GetUnitAbbreviation(static_cast<uint16_t>(kFirstPressureUnit + k))));
+        m_pressureUnits->addItem(
+            ToQString(GetUnitAbbreviation(static_cast<uint16_t>(kFirstPressureUnit + k))));
     }
     for (int k = 0; k < kElevationUnitCount; ++k) {
-        m_elevationUnits->addItem(ToQString(GetUnitAbbreviation(static_cast<uint16_t>(kFirstElevationUnit + k))));
+        m_elevationUnits->addItem(
+            ToQString(GetUnitAbbreviation(static_cast<uint16_t>(kFirstElevationUnit + k))));
     }
     FilterNumberField(m_pressure, {false, true, 8});
     FilterNumberField(m_elevation, {true, true, 8});
     connect(m_pressureRadio, &QRadioButton::clicked, this, &CDlgWizPage_CalOlvarStep2_Baro::OnPressureMode);
     connect(m_elevationRadio, &QRadioButton::clicked, this, &CDlgWizPage_CalOlvarStep2_Baro::OnElevationMode);
-    connect(m_pressureUnits, &QComboBox::activated, this, &CDlgWizPage_CalOlvarStep2_Baro::OnPressureUnitChanged);
-    connect(m_elevationUnits, &QComboBox::activated, this, &CDlgWizPage_CalOlvarStep2_Baro::OnElevationUnitChanged);
+    connect(m_pressureUnits, &QComboBox::activated, this,
+            &CDlgWizPage_CalOlvarStep2_Baro::OnPressureUnitChanged);
+    connect(m_elevationUnits, &QComboBox::activated, this,
+            &CDlgWizPage_CalOlvarStep2_Baro::OnElevationUnitChanged);
 }
 
 bool CDlgWizPage_CalOlvarStep2_Baro::OnInitDialog()
@@ -96,7 +101,8 @@ bool CDlgWizPage_CalOlvarStep2_Baro::OnInitDialog()
     if (m_pressureUnit < kFirstPressureUnit || m_pressureUnit >= kFirstPressureUnit + kPressureUnitCount) {
         m_pressureUnit = kMillibar;
     }
-    if (m_elevationUnit < kFirstElevationUnit || m_elevationUnit >= kFirstElevationUnit + kElevationUnitCount) {
+    if (m_elevationUnit < kFirstElevationUnit ||
+        m_elevationUnit >= kFirstElevationUnit + kElevationUnitCount) {
         m_elevationUnit = 35;
     }
     m_pressureUnits->setCurrentIndex(m_pressureUnit - kFirstPressureUnit);
@@ -202,8 +208,9 @@ void CDlgWizPage_CalOlvarStep2_Baro::OnNumberFieldChanged(QLineEdit* edit)
     const bool pressure = edit == m_pressure;
     float number = 0.0f;
     const bool read = ReadCalNumber(edit, number);
-    const bool accepted = read && m_value.SetValue(number, pressure ? BaroElevationValue_s::kPressure
-                                                                    : BaroElevationValue_s::kElevation,
+    const bool accepted = read && m_value.SetValue(number,
+                                                   pressure ? BaroElevationValue_s::kPressure
+                                                            : BaroElevationValue_s::kElevation,
                                                    pressure ? m_pressureUnit : m_elevationUnit);
     QLineEdit* other = pressure ? m_elevation : m_pressure;
     if (accepted) {

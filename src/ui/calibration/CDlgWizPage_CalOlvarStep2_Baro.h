@@ -25,7 +25,7 @@ public:
     static constexpr int kElevationEdit = 1372;
     static constexpr int kElevationUnitList = 2152;
     static constexpr int kElevationRange = 2153;
-    static constexpr uint16_t kFirstPressureUnit = 17; // PSI; 17 to 25
+    static constexpr uint16_t kFirstPressureUnit = 17;  // PSI; 17 to 25
     static constexpr uint16_t kFirstElevationUnit = 34; // cm; 34 to 38
     static constexpr uint16_t kMillibar = 21;
 

@@ -17,7 +17,8 @@ CDlgWizPage_CalOlvarStep3_Calibrate::CDlgWizPage_CalOlvarStep3_Calibrate(CDlgWiz
 {
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    SetSolutionField(AddRow(grid, 2150, QStringLiteral("Calibration Solution (% saturation):"), kSaturationField));
+    SetSolutionField(
+        AddRow(grid, 2150, QStringLiteral("Calibration Solution (% saturation):"), kSaturationField));
     m_do = AddRow(grid, 2153, QStringLiteral("DO Reading (mgL):"), kDOField);
     m_delta = AddRow(grid, 2155, QStringLiteral("Delta (mgL):"), kDeltaField);
     m_temperature = AddRow(grid, 2157, QStringLiteral("Current Temperature (C):"), kTemperatureField);

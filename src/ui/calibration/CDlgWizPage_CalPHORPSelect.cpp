@@ -23,9 +23,10 @@ CDlgWizPage_CalPHORPSelect::CDlgWizPage_CalPHORPSelect(CDlgWizFrame_Cal& frame, 
         const char* text;
         void (CDlgWizPage_CalPHORPSelect::*handler)();
     };
-    for (const Row& row : {Row{kRestoreRadio, "Restore factory calibration", &CDlgWizPage_CalPHORPSelect::OnRestoreSelected},
-                           Row{kPHRadio, "Calibrate pH", &CDlgWizPage_CalPHORPSelect::OnPHSelected},
-                           Row{kORPRadio, "Calibrate ORP", &CDlgWizPage_CalPHORPSelect::OnORPSelected}}) {
+    for (const Row& row :
+         {Row{kRestoreRadio, "Restore factory calibration", &CDlgWizPage_CalPHORPSelect::OnRestoreSelected},
+          Row{kPHRadio, "Calibrate pH", &CDlgWizPage_CalPHORPSelect::OnPHSelected},
+          Row{kORPRadio, "Calibrate ORP", &CDlgWizPage_CalPHORPSelect::OnORPSelected}}) {
         auto* radio = new QRadioButton(QString::fromUtf8(row.text), this);
         SetControlId(radio, row.id);
         layout->addWidget(radio);
@@ -71,7 +72,8 @@ bool CDlgWizPage_CalPHORPSelect::QueryFinish()
     if (m_engine.GetMode() != CCalDataPHORP::kModeRestoreDefaults) {
         return true;
     }
-    if (Box(QStringLiteral("This will restore calibration defaults to\nthe pH and ORP sensors.\nDo you wish to continue?"),
+    if (Box(QStringLiteral("This will restore calibration defaults to\nthe pH and ORP sensors.\nDo you wish "
+                           "to continue?"),
             kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxIdYes) {
         return false;
     }

@@ -1,11 +1,11 @@
 #include "ui/calibration/CDlgWizPage_CalPHStep1.h"
 
+#include "controls/AppProfileSection.h"
 #include "controls/DialogUtilities.h"
 #include "controls/WidgetTexts.h"
 #include "services/CCalDataPHORP.h"
 #include "services/CalStandardNameTable.h"
 #include "ui/calibration/CalPageControls.h"
-#include "controls/AppProfileSection.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -39,9 +39,9 @@ CDlgWizPage_CalPHStep1::CDlgWizPage_CalPHStep1(CDlgWizFrame_Cal& frame, CCalData
     layout->addWidget(NewCalLabel(this, kHintLabel, QString()));
     auto* grid = new QGridLayout;
     for (int list = 0; list < 3; ++list) {
-        grid->addWidget(NewCalLabel(this, 2145 + 10 + list,
-                                    QStringLiteral("pH value of solution %1:").arg(list + 1)),
-                        list, 0);
+        grid->addWidget(
+            NewCalLabel(this, 2145 + 10 + list, QStringLiteral("pH value of solution %1:").arg(list + 1)),
+            list, 0);
         m_lists[list] = NewCalList(this, kBufferLists[list]);
         grid->addWidget(m_lists[list], list, 1);
         m_values[list] = NewCalField(this, kValueEdits[list], false);
@@ -72,14 +72,13 @@ bool CDlgWizPage_CalPHStep1::OnInitDialog()
     CDlgWizPage_CalBase::OnInitDialog();
     const int32_t defaults[] = {kCalStandardPH7, kCalStandardNone, kCalStandardNone};
     for (int list = 0; list < 3; ++list) {
-        AddCalStandards(m_lists[list], {kCalStandardPH4, kCalStandardPH7, kCalStandardPH10, kCalStandardBrisolvePH,
-                                        kCalStandardUserDefined});
+        AddCalStandards(m_lists[list], {kCalStandardPH4, kCalStandardPH7, kCalStandardPH10,
+                                        kCalStandardBrisolvePH, kCalStandardUserDefined});
         if (list > 0) {
             AddCalStandards(m_lists[list], {kCalStandardNone});
         }
         m_values[list]->setText(Profile().GetString(Numbered("LastValue", list), QString()));
-        SelectCalStandard(m_lists[list],
-                          Profile().GetInt(Numbered("LastSolution", list), defaults[list]));
+        SelectCalStandard(m_lists[list], Profile().GetInt(Numbered("LastSolution", list), defaults[list]));
     }
     for (int list = 0; list < 3; ++list) {
         OnBufferChanged(list);
@@ -96,7 +95,8 @@ bool CDlgWizPage_CalPHStep1::OnSetActive(int /*direction*/)
     DisableFinishButton();
     m_ph->clear();
     m_temperature->clear();
-    QMetaObject::invokeMethod(this, [this] { OnBufferChanged(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { OnBufferChanged(0); }, Qt::QueuedConnection);
     return true;
 }
 
@@ -196,7 +196,8 @@ bool CDlgWizPage_CalPHStep1::OnWizardNext()
         if (IsStandardBuffer(codes[list])) {
             texts[list] = ToWideString(m_lists[list]->currentText());
         } else if (codes[list] == kCalStandardUserDefined || codes[list] == kCalStandardNone) {
-            texts[list] = ToWideString(codes[list] == kCalStandardNone ? QString() : m_values[list]->text().trimmed());
+            texts[list] =
+                ToWideString(codes[list] == kCalStandardNone ? QString() : m_values[list]->text().trimmed());
         } else {
             return false;
         }

@@ -39,7 +39,8 @@ QList<QTextOption::Tab> TabStops(std::initializer_list<int> widths, qreal charac
 
 } // namespace
 
-CDlgWizPage_CalSummary::CDlgWizPage_CalSummary(CDlgWizFrame_Cal& frame, CCalData& engine, int backgroundBitmap)
+CDlgWizPage_CalSummary::CDlgWizPage_CalSummary(CDlgWizFrame_Cal& frame, CCalData& engine,
+                                               int backgroundBitmap)
     : CDlgWizPage_CalBase(frame, QStringLiteral("Summary"), backgroundBitmap), m_engine(engine)
 {
     auto* layout = new QVBoxLayout(this);
@@ -122,7 +123,8 @@ bool CDlgWizPage_CalSummary::DrawReport(QPainter& painter, int dpiOverride)
     const int deviceX = painter.device()->logicalDpiX();
     const int deviceY = painter.device()->logicalDpiY();
     const int dpiX = dpiOverride > 0 ? dpiOverride : deviceX;
-    const int dpiY = dpiOverride > 0 ? (deviceX > 0 ? dpiOverride * deviceY / deviceX : dpiOverride) : deviceY;
+    const int dpiY =
+        dpiOverride > 0 ? (deviceX > 0 ? dpiOverride * deviceY / deviceX : dpiOverride) : deviceY;
 
     painter.save();
     const QPixmap background = LoadBitmapResource(kReportBackground);
@@ -202,8 +204,9 @@ bool CDlgWizPage_CalSummary::SaveReportImage(const QString& path)
     bool written = writer.write(image);
     if (written) {
         const QByteArray& bytes = buffer.data();
-        written = platform::WriteFileAtomically(std::filesystem::path(path.toStdString()),
-                                                std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        written = platform::WriteFileAtomically(
+            std::filesystem::path(path.toStdString()),
+            std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     }
     if (!written) {
         Box(MessageText(kUnableToWriteText), kMessageBoxIconError);

@@ -3,6 +3,7 @@
 #include "controls/BitmapResources.h"
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CDpiTools.h"
+#include "controls/CListCtrlEx.h"
 #include "controls/CTWDialog.h"
 #include "controls/ControlIds.h"
 #include "controls/WidgetTexts.h"

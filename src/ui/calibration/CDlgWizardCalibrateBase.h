@@ -30,8 +30,8 @@ public:
     static constexpr int kSerialNumber = 1948;
     static constexpr int kBanner = 1857;
     static constexpr int kBackgroundBitmap = 251;
-    static constexpr int kPressureItem = 2;      // catalogue parameter Pressure
-    static constexpr int kConductivityItem = 9;  // catalogue parameter Actual Conductivity
+    static constexpr int kPressureItem = 2;     // catalogue parameter Pressure
+    static constexpr int kConductivityItem = 9; // catalogue parameter Actual Conductivity
 
     // Copies the pane's selected sensor; a null clock gives the engines the system's.
     CDlgWizardCalibrateBase(CDlgMainCalibrate& pane, CMVesk& vesk, ISettings& settings,

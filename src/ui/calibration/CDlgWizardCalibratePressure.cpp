@@ -27,12 +27,12 @@
 
 namespace {
 
-constexpr uint32_t kTitleText = 1108;          // "Adjust Reference"
-constexpr uint32_t kZeroText = 1299;           // "  Zero the Level/Pressure sensor"
+constexpr uint32_t kTitleText = 1108; // "Adjust Reference"
+constexpr uint32_t kZeroText = 1299;  // "  Zero the Level/Pressure sensor"
 constexpr uint32_t kZeroExplanationText = 1109;
 constexpr uint32_t kSensorTypeText = 1110;
 constexpr uint32_t kCurrentValueText = 1111;
-constexpr uint32_t kAdjustText = 1300;         // "  Adjust Level Reference"
+constexpr uint32_t kAdjustText = 1300; // "  Adjust Level Reference"
 constexpr uint32_t kAdjustExplanationText = 1112;
 constexpr uint32_t kNewReferenceText = 1113;
 constexpr uint32_t kCurrentReferenceText = 1114;
@@ -40,11 +40,11 @@ constexpr uint32_t kNoteText = 1115;
 constexpr uint32_t kCalibrateText = 1116;
 constexpr uint32_t kOkToolTip = 41;
 constexpr uint32_t kCancelToolTip = 42;
-constexpr uint32_t kCouldNotReadSensor = 181;  // "Could not read sensor!"
-constexpr uint32_t kCouldNotSetTimer = 182;    // "Could not set timer!"
-constexpr uint32_t kPressureAdjusted = 184;    // "Pressure sensor adjusted."
-constexpr uint32_t kLevelEmpty = 185;          // "The level value cannot be empty."
-constexpr uint32_t kLevelAdjusted = 187;       // "Level reference adjusted."
+constexpr uint32_t kCouldNotReadSensor = 181; // "Could not read sensor!"
+constexpr uint32_t kCouldNotSetTimer = 182;   // "Could not set timer!"
+constexpr uint32_t kPressureAdjusted = 184;   // "Pressure sensor adjusted."
+constexpr uint32_t kLevelEmpty = 185;         // "The level value cannot be empty."
+constexpr uint32_t kLevelAdjusted = 187;      // "Level reference adjusted."
 
 constexpr uint16_t kPressureParameter = 2;
 
@@ -131,7 +131,8 @@ void CDlgWizardCalibratePressure::BuildControls()
     levelGrid->addWidget(m_newReference, 0, 1);
     m_newReferenceUnit = Label(this, kNewReferenceUnit, QString());
     levelGrid->addWidget(m_newReferenceUnit, 0, 2);
-    levelGrid->addWidget(Label(this, kCurrentReferenceLabel, MessageText(kCurrentReferenceText) + colon), 1, 0);
+    levelGrid->addWidget(Label(this, kCurrentReferenceLabel, MessageText(kCurrentReferenceText) + colon), 1,
+                         0);
     m_currentReference = Edit(this, kCurrentReferenceEdit, true);
     levelGrid->addWidget(m_currentReference, 1, 1);
     m_currentReferenceUnit = Label(this, kCurrentReferenceUnit, QString());
@@ -290,8 +291,8 @@ void CDlgWizardCalibratePressure::OnTimer()
     if (!m_vesk.IsConnected() || !m_sensor) {
         return;
     }
-    if (static_cast<int32_t>(m_vesk.ReadSensorValue(m_sensor->sensorPort, m_pressure.parameterNumber, m_reading,
-                                                    m_readingQuality, m_readingUnit)) < 0) {
+    if (static_cast<int32_t>(m_vesk.ReadSensorValue(m_sensor->sensorPort, m_pressure.parameterNumber,
+                                                    m_reading, m_readingQuality, m_readingUnit)) < 0) {
         m_timer.stop();
         GetPromptSink().ShowBox(this, MessageText(kCouldNotReadSensor), kMessageBoxIconError);
     }

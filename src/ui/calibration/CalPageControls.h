@@ -36,8 +36,7 @@ struct CalReading
     uint16_t temperatureUnit = 0;
 };
 
-template <class Engine>
-bool LastCalReading(const Engine& engine, int which, CalReading& reading)
+template <class Engine> bool LastCalReading(const Engine& engine, int which, CalReading& reading)
 {
     return engine.GetLastReadings(which, reading.value, reading.status, reading.unit, reading.temperature,
                                   reading.temperatureStatus, reading.temperatureUnit);
