@@ -100,14 +100,16 @@ void DrawSymbol(QPainter& painter, Symbol symbol, const QColor& ink, const QRect
         const qreal s = symbol == Symbol::Next ? 1 : -1;
         painter.setPen(Qt::NoPen);
         painter.setBrush(ink);
-        painter.drawPolygon(QPolygonF({QPointF(c.x() - s * r * 0.6, c.y() - r * 0.8),
-                                       QPointF(c.x() + s * r * 0.7, c.y()),
-                                       QPointF(c.x() - s * r * 0.6, c.y() + r * 0.8)}));
+        painter.drawPolygon(
+            QPolygonF({QPointF(c.x() - s * r * 0.6, c.y() - r * 0.8), QPointF(c.x() + s * r * 0.7, c.y()),
+                       QPointF(c.x() - s * r * 0.6, c.y() + r * 0.8)}));
         break;
     }
     case Symbol::Cancel:
-        painter.drawLine(QPointF(c.x() - r * 0.6, c.y() - r * 0.6), QPointF(c.x() + r * 0.6, c.y() + r * 0.6));
-        painter.drawLine(QPointF(c.x() + r * 0.6, c.y() - r * 0.6), QPointF(c.x() - r * 0.6, c.y() + r * 0.6));
+        painter.drawLine(QPointF(c.x() - r * 0.6, c.y() - r * 0.6),
+                         QPointF(c.x() + r * 0.6, c.y() + r * 0.6));
+        painter.drawLine(QPointF(c.x() + r * 0.6, c.y() - r * 0.6),
+                         QPointF(c.x() - r * 0.6, c.y() + r * 0.6));
         break;
     }
 }
@@ -171,8 +173,8 @@ void DrawButtons()
         Save(ToolBarButton(row.symbol, Look::Pressed), row.disabled + 2, QString("%1-pressed").arg(row.role));
     }
     // Back 259 (disabled) to 262 (pressed) and Next 389 to 392: disabled, hot, normal, pressed.
-    for (const auto& [symbol, first, role] : {std::tuple{Symbol::Back, 259, "wizard-back"},
-                                              std::tuple{Symbol::Next, 389, "wizard-next"}}) {
+    for (const auto& [symbol, first, role] :
+         {std::tuple{Symbol::Back, 259, "wizard-back"}, std::tuple{Symbol::Next, 389, "wizard-next"}}) {
         Save(WizardButton(symbol, Look::Disabled), first, QString("%1-disabled").arg(role));
         Save(WizardButton(symbol, Look::Hot), first + 1, QString("%1-hot").arg(role));
         Save(WizardButton(symbol, Look::Normal), first + 2, QString("%1-normal").arg(role));
@@ -221,7 +223,8 @@ void DrawBackgrounds()
     Save(Background(640, 480, QColor(250, 252, 255), QColor(231, 239, 255)), 240, "adjust-background");
     Save(Background(640, 400, QColor(252, 253, 255), QColor(226, 236, 250)), 573, "do-page-background");
     Save(Background(640, 400, QColor(253, 253, 250), QColor(236, 240, 226)), 574, "phorp-page-background");
-    Save(Background(640, 400, QColor(252, 254, 255), QColor(226, 242, 248)), 575, "conductivity-page-background");
+    Save(Background(640, 400, QColor(252, 254, 255), QColor(226, 242, 248)), 575,
+         "conductivity-page-background");
     // The report's page: white with a thin frame and a band along the top, 7.5 x 10 inches at 150 dpi.
     QImage report(1125, 1500, QImage::Format_RGB32);
     report.fill(Qt::white);
