@@ -284,7 +284,7 @@ bool CVelmoraView::SwitchMainPanel(int index)
     case kSensorPanelIndex:
         m_dashboard->ShowDeviceInfo(true);
         m_calibrate->show();
-        m_calibrate->RefreshSensorList(kSelectNoItem);
+        m_calibrate->RefreshSensorList();
         m_flags[kViewSensor] = false;
         break;
     case kDeviceSetupPanelIndex:

@@ -168,6 +168,12 @@ void CCalDataConductivity::SetStandardReferenceTemperature(float celsius)
     m_standardReferenceTemperature = celsius;
 }
 
+float CCalDataConductivity::GetStandardReferenceTemperature() const
+{
+    std::lock_guard guard(m_engineLock);
+    return m_standardReferenceTemperature;
+}
+
 void CCalDataConductivity::SetCompensationReferenceTemperature(float celsius)
 {
     std::lock_guard guard(m_engineLock);

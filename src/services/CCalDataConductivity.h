@@ -52,6 +52,7 @@ public:
     int32_t GetStandardCode() const;
     // 25.0 by default, 20.0 for the 20 °C reference; shown in the report and the description.
     void SetStandardReferenceTemperature(float celsius);
+    float GetStandardReferenceTemperature() const;
     // 25.0 for the built-in standards; the standard reference temperature for a user-defined one.
     void SetCompensationReferenceTemperature(float celsius);
 

@@ -1,6 +1,7 @@
 // Draws our own images: the program's bitmaps into resources/bitmaps/ and the synthetic test images into
 // tests/controls/bitmaps/, each named "<id>-<role>.png". Usage: velmora-drawbitmaps <repository folder>.
 
+#include "DrawCalibrationBitmaps.h"
 #include "DrawDiagnosticsBitmaps.h"
 #include "DrawLevelSetupBitmaps.h"
 #include "DrawLoggingBitmaps.h"
@@ -859,7 +860,7 @@ int main(int argc, char** argv)
     // Each area's drawings; every one runs, and a failure of any ends with 1.
     bool drawn = DrawMainViewBitmaps(g_root);
     for (bool (*draw)(const QString&) : {DrawLoggingBitmaps, DrawSensorSetupBitmaps, DrawDiagnosticsBitmaps,
-                                          DrawLevelSetupBitmaps}) {
+                                          DrawLevelSetupBitmaps, DrawCalibrationBitmaps}) {
         drawn = draw(g_root) && drawn;
     }
     return drawn ? 0 : 1;

@@ -164,5 +164,6 @@ bool DrawLevelSetupBitmaps(const QString& root)
     DrawArrowButton(259, "wizard-back-disabled", Look::Disabled, false);
     DrawCancelButton(270, "wizard-cancel-normal", Look::Normal);
     DrawCancelButton(271, "wizard-cancel-pressed", Look::Pressed);
+    DrawCancelButton(578, "wizard-cancel-disabled", Look::Disabled);
     return g_ok;
 }

@@ -5,6 +5,7 @@
 // dashboard after a heartbeat), logging-panel.png, logging-summary.png and log-notes.png (the Logging
 // panel of that instrument, its first log's summary and the note dialog). Boxes are not shown: each is printed and answered, the start-up
 // "connect now?" question with No and every other with its first button.
+#include "CalibrationScreenshots.h"
 #include "DiagnosticsScreenshots.h"
 #include "LevelSetupScreenshots.h"
 #include "LogWizardPageScreenshots.h"
@@ -341,6 +342,7 @@ int main(int argc, char** argv)
                     }
                     saved = SaveLoggingWindows(velmora, *velmora.GetMainFrame(), folder) && saved;
                     saved = SaveDeviceSetupWindows(velmora, *velmora.GetMainFrame(), folder) && saved;
+                    saved = SaveCalibrationWindows(velmora, *velmora.GetMainFrame(), folder) && saved;
                     saved = SaveLogWizardPageScreenshots(velmora, *velmora.GetMainFrame(), folder) && saved;
                     saved = SaveLevelSetupWindows(velmora.Vesk(), *velmora.GetMainFrame(), folder) && saved;
                     saved = SaveDiagnosticsWindows(velmora, *velmora.GetMainFrame(), folder) && saved;

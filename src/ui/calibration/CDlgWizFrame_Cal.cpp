@@ -1,0 +1,105 @@
+#include "ui/calibration/CDlgWizFrame_Cal.h"
+
+#include "controls/WindowMessages.h"
+#include "device/CDeviceComm.h"
+#include "services/CCalData.h"
+#include "services/CMVesk.h"
+#include "ui/calibration/CDlgWizPage_CalBase.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+struct MessageRow
+{
+    uint32_t engineMessage;
+    WindowMessage windowMessage;
+};
+constexpr MessageRow kMessages[] = {
+    {WM_CALDATA_COMMITNOW, WindowMessage::CalDataCommitNow},
+    {WM_CALDATA_NEWREADING, WindowMessage::CalDataNewReading},
+    {WM_CALDATA_ERROR, WindowMessage::CalDataError},
+    {WM_CALDATA_STEPSTART, WindowMessage::CalDataStepStart},
+    {WM_CALDATA_ENOUGHREADINGS, WindowMessage::CalDataEnoughReadings},
+};
+
+} // namespace
+
+CDlgWizFrame_Cal::CDlgWizFrame_Cal(CMVesk& vesk, QWidget* parent) : CTWDlgWizardFrame(parent), m_vesk(vesk) {}
+
+CDlgWizFrame_Cal::~CDlgWizFrame_Cal()
+{
+    m_sensor = nullptr;
+}
+
+uint32_t CDlgWizFrame_Cal::AttachSensor(TWSystem::ISensor_Interface* sensor)
+{
+    for (CDlgWizPage_CalBase* page : Pages()) {
+        AddPage(page);
+    }
+    m_sensor = sensor;
+    m_device = m_vesk.GetDevice();
+    return m_engine ? m_engine->Start(m_device, sensor, this) : 0;
+}
+
+bool CDlgWizFrame_Cal::OnInitDialog()
+{
+    CTWDlgWizardFrame::OnInitDialog();
+    EnableCancelButton();
+    FinishButton().LoadBitmaps(396, 396, 397, 395, 0);
+    CancelButton().LoadBitmaps(270, 270, 271, 578, 0);
+    NextButton().LoadBitmaps(391, 391, 392, 389, 0);
+    BackButton().LoadBitmaps(261, 261, 262, 259, 0);
+    // The first page has set the focus; true lets the window come up.
+    return true;
+}
+
+void CDlgWizFrame_Cal::Post(uint32_t message)
+{
+    for (const MessageRow& row : kMessages) {
+        if (row.engineMessage == message) {
+            QCoreApplication::postEvent(this, new WindowMessageEvent(row.windowMessage, 0, 0));
+            return;
+        }
+    }
+}
+
+bool CDlgWizFrame_Cal::event(QEvent* event)
+{
+    for (const MessageRow& row : kMessages) {
+        if (event->type() == static_cast<QEvent::Type>(row.windowMessage)) {
+            Dispatch(row.engineMessage);
+            return true;
+        }
+    }
+    return CTWDlgWizardFrame::event(event);
+}
+
+void CDlgWizFrame_Cal::Dispatch(uint32_t message)
+{
+    // A page may close the wizard on a message; the others then hear nothing more of it.
+    for (CDlgWizPage_CalBase* page : Pages()) {
+        if (!isVisible()) {
+            return;
+        }
+        page->OnCalMessage(message);
+    }
+}
+
+void CDlgWizFrame_Cal::OnOK()
+{
+    CDlgWizardPage* page = GetActivePage();
+    if (page && !page->OnWizardFinish()) {
+        return;
+    }
+    CTWDlgWizardFrame::OnOK();
+}
+
+void CDlgWizFrame_Cal::OnCancel()
+{
+    CDlgWizardPage* page = GetActivePage();
+    if (page && !page->OnWizardCancel()) {
+        return;
+    }
+    CTWDlgWizardFrame::OnCancel();
+}

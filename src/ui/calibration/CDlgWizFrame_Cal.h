@@ -1,0 +1,64 @@
+#pragma once
+// The base of the calibration wizards: a wizard frame that owns one calibration engine (in the derived
+// frame) and hears from its reading thread. The thread's messages are queued to the frame's own thread
+// and handed to every page there. The derived frame's engine is its last member, so it is stopped and
+// joined before the pages and the frame go, whichever way the wizard closed.
+
+#include "controls/CTWDlgWizardFrame.h"
+#include "services/ICalDataOwner.h"
+
+#include <QList>
+
+#include <cstdint>
+#include <memory>
+
+class CCalData;
+class CDlgWizPage_CalBase;
+class CMVesk;
+class QEvent;
+
+namespace TWSystem {
+class CDeviceComm;
+class ISensor_Interface;
+} // namespace TWSystem
+
+class CDlgWizFrame_Cal : public CTWDlgWizardFrame, public ICalDataOwner
+{
+    Q_OBJECT
+
+public:
+    CDlgWizFrame_Cal(CMVesk& vesk, QWidget* parent);
+    ~CDlgWizFrame_Cal() override;
+
+    // Adds the pages, keeps the sensor and starts the engine with the connected device; the engine's
+    // result. Called once, before exec().
+    uint32_t AttachSensor(TWSystem::ISensor_Interface* sensor);
+
+    CCalData& Engine() const { return *m_engine; }
+    TWSystem::ISensor_Interface* Sensor() const { return m_sensor; }
+    TWSystem::CDeviceComm* Device() const { return m_device.get(); }
+    CMVesk& Vesk() const { return m_vesk; }
+
+    // The reading thread's messages; any thread.
+    void Post(uint32_t message) override;
+
+    // Finish and Cancel ask the active page first; the pages also cancel through OnCancel.
+    void OnOK() override;
+    void OnCancel() override;
+
+protected:
+    // The derived frame's engine and its pages in order.
+    void SetEngine(CCalData& engine) { m_engine = &engine; }
+    virtual QList<CDlgWizPage_CalBase*> Pages() = 0;
+
+    bool OnInitDialog() override;
+    bool event(QEvent* event) override;
+
+private:
+    void Dispatch(uint32_t message);
+
+    CMVesk& m_vesk;
+    CCalData* m_engine = nullptr;
+    TWSystem::ISensor_Interface* m_sensor = nullptr;
+    std::shared_ptr<TWSystem::CDeviceComm> m_device;
+};

@@ -1,0 +1,10 @@
+#include "ui/calibration/CDlgWizFrame_CalOlvar.h"
+
+CDlgWizFrame_CalOlvar::CDlgWizFrame_CalOlvar(CMVesk& vesk, QWidget* parent, IHomePollClock* clock)
+    : CDlgWizFrame_Cal(vesk, parent), m_summary(*this, m_engine, kBackgroundBitmap), m_step1(*this, m_engine),
+      m_step2(*this, m_engine), m_step3(*this, m_engine, m_summary), m_engine(clock)
+{
+    SetEngine(m_engine);
+}
+
+CDlgWizFrame_CalOlvar::~CDlgWizFrame_CalOlvar() = default;

@@ -1,0 +1,93 @@
+#include "ui/calibration/CDlgWizPage_CalBase.h"
+
+#include "controls/IPromptSink.h"
+#include "controls/NumericTextFilter.h"
+#include "services/ICalDataOwner.h"
+#include "ui/calibration/CDlgWizFrame_Cal.h"
+
+#include <QLineEdit>
+
+#include <memory>
+
+CDlgWizPage_CalBase::CDlgWizPage_CalBase(CDlgWizFrame_Cal& frame, const QString& title, int backgroundBitmap)
+    : CDlgWizardPage(&frame), m_calFrame(frame), m_title(title), m_backgroundBitmap(backgroundBitmap)
+{
+}
+
+bool CDlgWizPage_CalBase::OnInitDialog()
+{
+    CDlgWizardPage::OnInitDialog();
+    SetBackgroundBitmap(m_backgroundBitmap);
+    SetClientSizeScaled(kCalPageWidth, kCalPageHeight);
+    return true;
+}
+
+void CDlgWizPage_CalBase::OnCalMessage(uint32_t message)
+{
+    switch (message) {
+    case WM_CALDATA_NEWREADING:
+        OnNewReading();
+        break;
+    case WM_CALDATA_ENOUGHREADINGS:
+        OnEnoughReadings();
+        break;
+    case WM_CALDATA_STEPSTART:
+        OnStepStart();
+        break;
+    case WM_CALDATA_COMMITNOW:
+        OnCommitNow();
+        break;
+    case WM_CALDATA_ERROR:
+        OnCalError();
+        break;
+    default:
+        break;
+    }
+}
+
+void CDlgWizPage_CalBase::OnCalError()
+{
+    if (!IsActivePage()) {
+        return;
+    }
+    Box(QStringLiteral("Error occurred.\nTerminating calibration."), kMessageBoxIconError);
+    m_calFrame.OnCancel();
+}
+
+bool CDlgWizPage_CalBase::IsActivePage() const
+{
+    return GetWizardFrame() && GetWizardFrame()->GetActivePage() == this;
+}
+
+void CDlgWizPage_CalBase::ShowFrameTitle()
+{
+    m_calFrame.setWindowTitle(m_title);
+}
+
+int CDlgWizPage_CalBase::Box(const QString& text, uint32_t style) const
+{
+    return GetPromptSink().ShowBox(const_cast<CDlgWizPage_CalBase*>(this), text, style);
+}
+
+void CDlgWizPage_CalBase::FilterNumberField(QLineEdit* edit, NumberRules rules)
+{
+    auto previous = std::make_shared<QString>(edit->text().trimmed());
+    connect(edit, &QLineEdit::textChanged, this, [this, edit, rules, previous](const QString& text) {
+        const QString typed = text.trimmed();
+        const QString kept =
+            FilterNumericText(*previous, typed, rules.allowNegative, rules.allowDecimal, rules.maximumLength);
+        if (kept != text) {
+            const int caret = edit->cursorPosition();
+            const QSignalBlocker block(edit);
+            edit->setText(kept);
+            if (kept != typed) {
+                edit->setCursorPosition(std::max(0, caret - static_cast<int>(typed.size() - kept.size())));
+            }
+        }
+        *previous = kept;
+        OnNumberFieldChanged(edit);
+        if (edit->isModified()) {
+            edit->setFocus();
+        }
+    });
+}

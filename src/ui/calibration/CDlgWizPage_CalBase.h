@@ -1,0 +1,65 @@
+#pragma once
+// The base of the calibration wizards' pages: the frame's title while the page is active, the engine
+// messages the frame hands on (an engine error on the active page ends the calibration), and the
+// filter of the pages' number fields.
+
+#include "controls/CDlgWizardPage.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class CDlgWizFrame_Cal;
+class QLineEdit;
+
+class CDlgWizPage_CalBase : public CDlgWizardPage
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kHintLabel = 2145;
+
+    CDlgWizPage_CalBase(CDlgWizFrame_Cal& frame, const QString& title, int backgroundBitmap);
+
+    const QString& Title() const { return m_title; }
+    void SetTitle(const QString& title) { m_title = title; }
+
+    // One engine message (WM_CALDATA_...), on the user-interface thread.
+    void OnCalMessage(uint32_t message);
+
+    // The rules of a number field: a leading minus, a decimal sign, the most characters.
+    struct NumberRules
+    {
+        bool allowNegative;
+        bool allowDecimal;
+        unsigned maximumLength;
+    };
+    // Keeps the field's text a number by its rules as the user types; then `changed` runs.
+    void FilterNumberField(QLineEdit* edit, NumberRules rules);
+
+protected:
+    virtual void OnNewReading() {}
+    virtual void OnEnoughReadings() {}
+    virtual void OnStepStart() {}
+    virtual void OnCommitNow() {}
+    // "Error occurred.\nTerminating calibration." and the wizard cancelled, on the active page.
+    virtual void OnCalError();
+    // Hands the number field's accepted text to the page.
+    virtual void OnNumberFieldChanged(QLineEdit* /*edit*/) {}
+
+    bool OnInitDialog() override;
+    bool IsActivePage() const;
+    void ShowFrameTitle();
+    CDlgWizFrame_Cal& Frame() const { return m_calFrame; }
+    // An information, error or question box over the page through the prompt seam.
+    int Box(const QString& text, uint32_t style) const;
+
+private:
+    CDlgWizFrame_Cal& m_calFrame;
+    QString m_title;
+    int m_backgroundBitmap;
+};
+
+// The fixed size of every calibration page (96-dpi pixels).
+inline constexpr int kCalPageWidth = 600;
+inline constexpr int kCalPageHeight = 360;

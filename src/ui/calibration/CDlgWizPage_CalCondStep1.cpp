@@ -1,0 +1,327 @@
+#include "ui/calibration/CDlgWizPage_CalCondStep1.h"
+
+#include "controls/AppProfileSection.h"
+#include "controls/ControlIds.h"
+#include "controls/DialogUtilities.h"
+#include "controls/IPromptSink.h"
+#include "controls/WaitCursor.h"
+#include "controls/WidgetTexts.h"
+#include "device/CDeviceComm.h"
+#include "families/ISensor_Interface.h"
+#include "foundation/MessageBoxes.h"
+#include "services/CCalDataConductivity.h"
+#include "sitedb/UnitsAndTimes.h"
+#include "ui/calibration/CDlgWizFrame_Cal.h"
+#include "ui/calibration/CalPageControls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const AppProfileSection& Profile()
+{
+    static const AppProfileSection profile(QStringLiteral("Sensors\\Calibration\\Cond"));
+    return profile;
+}
+constexpr int32_t kBuiltInCodes[] = {kCalStandardCond147, kCalStandardCond1413, kCalStandardCond12890,
+                                     kCalStandardCond58670, kCalStandardBrisolveCond};
+
+bool IsBuiltIn(int32_t code)
+{
+    return code >= kCalStandardCond147 && code <= kCalStandardBrisolveCond;
+}
+
+QString ReferenceText(float celsius)
+{
+    return celsius == 20.0f ? QStringLiteral("@20\u00b0 C") : QStringLiteral("@25\u00b0 C");
+}
+
+} // namespace
+
+CDlgWizPage_CalCondStep1::CDlgWizPage_CalCondStep1(CDlgWizFrame_Cal& frame, CCalDataConductivity& engine)
+    : CDlgWizPage_CalBase(frame, QStringLiteral("Conductivity Calibration - Select Method"), 575),
+      m_engine(engine)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(NewCalLabel(this, kHintLabel, QString()));
+    m_restore = new QCheckBox(QStringLiteral("Restore factory calibration"), this);
+    SetControlId(m_restore, kRestoreBox);
+    layout->addWidget(m_restore);
+
+    auto* radios = new QHBoxLayout;
+    m_ref20 = new QRadioButton(QStringLiteral("20\u00b0 C"), this);
+    SetControlId(m_ref20, kRefTemp20Radio);
+    m_ref25 = new QRadioButton(QStringLiteral("25\u00b0 C"), this);
+    SetControlId(m_ref25, kRefTemp25Radio);
+    radios->addWidget(m_ref20);
+    radios->addWidget(m_ref25);
+    radios->addStretch();
+    layout->addLayout(radios);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(NewCalLabel(this, 2149, QStringLiteral("Select Calibration Standard")), 0, 0, 1, 2);
+    grid->addWidget(NewCalLabel(this, 2154, QStringLiteral("Calibration Solution:")), 1, 0);
+    m_standards = NewCalList(this, kStandardList);
+    grid->addWidget(m_standards, 1, 1);
+    m_valueLabel = NewCalLabel(this, kValueLabel, QString());
+    grid->addWidget(m_valueLabel, 2, 0);
+    m_value = NewCalField(this, kValueEdit, false);
+    grid->addWidget(m_value, 2, 1);
+    grid->addWidget(NewCalLabel(this, 2148, QStringLiteral("Current Readings")), 3, 0, 1, 2);
+    grid->addWidget(NewCalLabel(this, 2147, QStringLiteral("Temperature (C):")), 4, 0);
+    m_temperature = NewCalField(this, kTemperatureField, true);
+    grid->addWidget(m_temperature, 4, 1);
+    m_conductivityLabel = NewCalLabel(this, kConductivityLabel, QString());
+    grid->addWidget(m_conductivityLabel, 5, 0);
+    m_conductivity = NewCalField(this, kConductivityField, true);
+    grid->addWidget(m_conductivity, 5, 1);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+    layout->addStretch();
+    SetReferenceLabels(25.0f);
+
+    FilterNumberField(m_value, {false, true, 10});
+    connect(m_restore, &QCheckBox::clicked, this, &CDlgWizPage_CalCondStep1::OnRestoreClicked);
+    connect(m_ref20, &QRadioButton::clicked, this, &CDlgWizPage_CalCondStep1::OnRefTemp20);
+    connect(m_ref25, &QRadioButton::clicked, this, &CDlgWizPage_CalCondStep1::OnRefTemp25);
+    connect(m_standards, &QComboBox::activated, this, &CDlgWizPage_CalCondStep1::OnStandardChanged);
+}
+
+bool CDlgWizPage_CalCondStep1::OnInitDialog()
+{
+    CDlgWizPage_CalBase::OnInitDialog();
+    auto* sensor = dynamic_cast<TWSystem::ISensor_ConductivityPTL*>(Frame().Sensor());
+    float reference = 0.0f;
+    float alpha = 0.0f;
+    CDynArray<float> beta;
+    if (sensor && static_cast<int32_t>(sensor->GetSpecCondCoefficients(reference, alpha, beta)) >= 0) {
+        if (reference == 25.0f || reference == 20.0f) {
+            CheckReferenceRadio(reference);
+            SetReferenceLabels(reference);
+            m_engine.SetStandardReferenceTemperature(reference);
+        } else {
+            CheckReferenceRadio(25.0f);
+            // As a click of the radio, later: it honours the radios' state at that time.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_ref25->isEnabled()) {
+                        OnRefTemp25();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    m_ref20->setEnabled(true);
+    m_ref25->setEnabled(true);
+    if (Frame().Device() && Frame().Device()->IsLoggingActive(true)) {
+        m_ref20->setEnabled(false);
+        m_ref25->setEnabled(false);
+    }
+    for (int32_t code : kBuiltInCodes) {
+        m_standards->addItem(CalStandardText(code), code);
+    }
+    m_standards->addItem(CalStandardText(kCalStandardUserDefined), static_cast<int>(kCalStandardUserDefined));
+    m_value->setText(Profile().GetString(QStringLiteral("LastValue"), QString()));
+    const int32_t last = Profile().GetInt(QStringLiteral("LastSolution"), kCalStandardCond1413);
+    m_standards->setCurrentIndex(m_standards->findText(CalStandardText(last)));
+    OnStandardChanged();
+    return true;
+}
+
+void CDlgWizPage_CalCondStep1::CheckReferenceRadio(float celsius)
+{
+    m_checkedReference = celsius;
+    // Auto-exclusive radios cannot all be cleared one by one.
+    m_ref20->setAutoExclusive(false);
+    m_ref25->setAutoExclusive(false);
+    m_ref20->setChecked(celsius == 20.0f);
+    m_ref25->setChecked(celsius == 25.0f);
+    m_ref20->setAutoExclusive(true);
+    m_ref25->setAutoExclusive(true);
+}
+
+void CDlgWizPage_CalCondStep1::SetReferenceLabels(float celsius)
+{
+    const QString at = ReferenceText(celsius);
+    m_valueLabel->setText(QStringLiteral("Enter Value (\u00b5S/cm %1):").arg(at));
+    m_conductivityLabel->setText(QStringLiteral("Specific Conductivity (\u00b5S/cm %1):").arg(at));
+}
+
+void CDlgWizPage_CalCondStep1::OnRefTemp(float celsius)
+{
+    WaitCursor wait;
+    auto* sensor = dynamic_cast<TWSystem::ISensor_ConductivityPTL*>(Frame().Sensor());
+    float reference = 0.0f;
+    float alpha = 0.0f;
+    CDynArray<float> beta;
+    const bool written = sensor &&
+                         static_cast<int32_t>(sensor->GetSpecCondCoefficients(reference, alpha, beta)) >= 0 &&
+                         static_cast<int32_t>(sensor->SetSpecCondCoefficients(celsius, alpha, beta)) >= 0;
+    if (!written) {
+        // The sensor keeps its reference: so do the radios, the labels and the engine.
+        CheckReferenceRadio(m_checkedReference);
+        return;
+    }
+    CheckReferenceRadio(celsius);
+    SetReferenceLabels(celsius);
+    m_engine.SetStandardReferenceTemperature(celsius);
+    update();
+}
+
+int32_t CDlgWizPage_CalCondStep1::SelectedCode() const
+{
+    return m_standards->currentIndex() < 0 ? -1 : m_standards->currentData().toInt();
+}
+
+void CDlgWizPage_CalCondStep1::OnStandardChanged()
+{
+    const int32_t code = SelectedCode();
+    if (code >= 0) {
+        if (!IsBuiltIn(code)) {
+            m_engine.SetCompensationReferenceTemperature(m_engine.GetStandardReferenceTemperature());
+            m_value->setEnabled(true);
+            m_value->selectAll();
+            m_value->setFocus();
+        } else {
+            m_engine.SetCompensationReferenceTemperature(25.0f);
+            m_value->clear();
+            m_value->setEnabled(false);
+        }
+    }
+    UpdateNext();
+}
+
+bool CDlgWizPage_CalCondStep1::CanGoNext() const
+{
+    const int32_t code = SelectedCode();
+    if (code < 0 || m_restore->isChecked()) {
+        return false;
+    }
+    if (IsBuiltIn(code)) {
+        return true;
+    }
+    float value = 0.0f;
+    return ReadCalNumber(m_value, value) && value > 0.0f;
+}
+
+void CDlgWizPage_CalCondStep1::UpdateNext()
+{
+    if (!IsActivePage()) {
+        return;
+    }
+    if (CanGoNext()) {
+        EnableNextButton();
+    } else {
+        DisableNextButton();
+    }
+}
+
+void CDlgWizPage_CalCondStep1::OnNumberFieldChanged(QLineEdit*)
+{
+    UpdateNext();
+}
+
+void CDlgWizPage_CalCondStep1::OnRestoreClicked()
+{
+    if (m_restore->isChecked()) {
+        m_engine.SetRestoreRequested(true);
+        DisableBackButton();
+        DisableNextButton();
+        EnableFinishButton();
+    } else {
+        m_engine.SetRestoreRequested(false);
+        DisableFinishButton();
+        UpdateNext();
+    }
+}
+
+bool CDlgWizPage_CalCondStep1::OnSetActive(int /*direction*/)
+{
+    ShowFrameTitle();
+    DisableBackButton();
+    DisableNextButton();
+    EnableCancelButton();
+    DisableFinishButton();
+    m_temperature->clear();
+    m_conductivity->clear();
+    if (m_restore->isChecked()) {
+        m_engine.SetRestoreRequested(true);
+        DisableBackButton();
+        EnableFinishButton();
+    } else {
+        m_engine.SetRestoreRequested(false);
+        DisableFinishButton();
+    }
+    QMetaObject::invokeMethod(this, &CDlgWizPage_CalCondStep1::OnStandardChanged, Qt::QueuedConnection);
+    return true;
+}
+
+void CDlgWizPage_CalCondStep1::OnNewReading()
+{
+    if (!IsActivePage()) {
+        return;
+    }
+    UpdateNext();
+    CalReading reading;
+    if (LastCalReading(m_engine, 0, reading)) {
+        m_temperature->setText(FormatSignificantDigits(reading.temperature, 6));
+        m_conductivity->setText(FormatSignificantDigits(reading.value, 6));
+    }
+}
+
+bool CDlgWizPage_CalCondStep1::OnWizardNext()
+{
+    const int32_t code = SelectedCode();
+    if (code < 0) {
+        return false;
+    }
+    m_engine.SetCalibrationKind(CCalDataConductivity::kActualConductivityCalibration);
+    QString standard;
+    QString unit;
+    if (IsBuiltIn(code)) {
+        standard = m_standards->currentText();
+    } else if (code == kCalStandardUserDefined) {
+        standard = m_value->text().trimmed();
+        unit = QStringLiteral("\u00b5S/cm");
+    } else {
+        return false;
+    }
+    m_engine.SetStandardUnitText(ToWideString(unit));
+    m_engine.SetStandardCode(code);
+    m_engine.SetUserStandardText(ToWideString(standard));
+    Profile().WriteInt(QStringLiteral("LastSolution"), code);
+    Profile().WriteString(QStringLiteral("LastValue"), m_value->text());
+    return true;
+}
+
+bool CDlgWizPage_CalCondStep1::QueryFinish()
+{
+    if (!IsActivePage()) {
+        return true;
+    }
+    if (!m_engine.IsRestoreRequested()) {
+        return false;
+    }
+    if (Box(QStringLiteral("This will restore calibration defaults to\nthe conductivity sensor.\nDo you wish "
+                           "to continue?"),
+            kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxIdYes) {
+        return false;
+    }
+    uint32_t result = 0;
+    {
+        WaitCursor wait;
+        result = m_engine.RestoreDefaults();
+    }
+    if (static_cast<int32_t>(result) >= 0) {
+        return true;
+    }
+    ShowErrorCodeMessageBox(u"Failed to restore calibration defaults.", result, this);
+    return false;
+}

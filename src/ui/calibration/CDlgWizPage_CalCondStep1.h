@@ -1,0 +1,66 @@
+#pragma once
+// The first page of the conductivity calibration: the reference temperature of specific conductance
+// (written into the sensor at once), the calibration standard or a typed value, or the factory
+// calibration restored on Finish; the live temperature and specific conductivity.
+
+#include "ui/calibration/CDlgWizPage_CalBase.h"
+
+class CCalDataConductivity;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+class CDlgWizPage_CalCondStep1 : public CDlgWizPage_CalBase
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kRestoreBox = 2168;
+    static constexpr int kRefTemp20Radio = 2151;
+    static constexpr int kRefTemp25Radio = 2152;
+    static constexpr int kStandardList = 2155;
+    static constexpr int kValueEdit = 2153;
+    static constexpr int kTemperatureField = 2160;
+    static constexpr int kConductivityField = 2162;
+    static constexpr int kValueLabel = 2167;
+    static constexpr int kConductivityLabel = 2157;
+
+    CDlgWizPage_CalCondStep1(CDlgWizFrame_Cal& frame, CCalDataConductivity& engine);
+
+    bool OnSetActive(int direction) override;
+    bool OnWizardNext() override;
+    bool QueryFinish() override;
+
+    bool CanGoNext() const;
+    void OnRefTemp20() { OnRefTemp(20.0f); }
+    void OnRefTemp25() { OnRefTemp(25.0f); }
+    void OnStandardChanged();
+    void OnRestoreClicked();
+
+protected:
+    bool OnInitDialog() override;
+    void OnNewReading() override;
+    void OnNumberFieldChanged(QLineEdit* edit) override;
+
+private:
+    void OnRefTemp(float celsius);
+    void SetReferenceLabels(float celsius);
+    // 20 or 25 checks that radio, anything else none.
+    void CheckReferenceRadio(float celsius);
+    int32_t SelectedCode() const;
+    void UpdateNext();
+
+    CCalDataConductivity& m_engine;
+    float m_checkedReference = 0.0f; // the radio checked, 0 for none
+    QCheckBox* m_restore = nullptr;
+    QRadioButton* m_ref20 = nullptr;
+    QRadioButton* m_ref25 = nullptr;
+    QComboBox* m_standards = nullptr;
+    QLineEdit* m_value = nullptr;
+    QLineEdit* m_temperature = nullptr;
+    QLineEdit* m_conductivity = nullptr;
+    QLabel* m_valueLabel = nullptr;
+    QLabel* m_conductivityLabel = nullptr;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// The ORP standard of the pH and ORP calibration: ZoBell's, Brisolve or a typed value in mV; the live
+// temperature and ORP.
+
+#include "ui/calibration/CDlgWizPage_CalBase.h"
+
+class CCalDataPHORP;
+class QComboBox;
+class QLineEdit;
+
+class CDlgWizPage_CalORPStep1 : public CDlgWizPage_CalBase
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kStandardList = 2144;
+    static constexpr int kValueEdit = 2153;
+    static constexpr int kTemperatureField = 2156;
+    static constexpr int kORPField = 2158;
+
+    CDlgWizPage_CalORPStep1(CDlgWizFrame_Cal& frame, CCalDataPHORP& engine);
+
+    bool OnSetActive(int direction) override;
+    bool OnWizardNext() override;
+    bool CanGoNext() const;
+    void OnStandardChanged();
+
+protected:
+    bool OnInitDialog() override;
+    void OnNewReading() override;
+    void OnNumberFieldChanged(QLineEdit*) override { UpdateNext(); }
+
+private:
+    void UpdateNext();
+
+    CCalDataPHORP& m_engine;
+    QComboBox* m_standards = nullptr;
+    QLineEdit* m_value = nullptr;
+    QLineEdit* m_temperature = nullptr;
+    QLineEdit* m_orp = nullptr;
+};

@@ -1,0 +1,192 @@
+#include "ui/calibration/CDlgWizPage_CalOlvarStep1_Setup.h"
+
+#include "controls/AppProfileSection.h"
+#include "controls/ControlIds.h"
+#include "controls/DialogUtilities.h"
+#include "controls/IPromptSink.h"
+#include "controls/WaitCursor.h"
+#include "foundation/MessageBoxes.h"
+#include "services/CCalDataOlvar.h"
+#include "services/CalStandardNameTable.h"
+#include "ui/calibration/CalPageControls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+const AppProfileSection& Profile()
+{
+    static const AppProfileSection profile(QStringLiteral("Sensors\\Calibration\\Olvar"));
+    return profile;
+}
+
+bool IsSaturation(int32_t code)
+{
+    return code == kCalStandardSaturation100 || code == kCalStandardSaturation0;
+}
+
+} // namespace
+
+CDlgWizPage_CalOlvarStep1_Setup::CDlgWizPage_CalOlvarStep1_Setup(CDlgWizFrame_Cal& frame,
+                                                                 CCalDataOlvar& engine)
+    : CDlgWizPage_CalBase(frame, QStringLiteral("DO Calibration - Select Method"), 573), m_engine(engine)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(NewCalLabel(this, kHintLabel, QString()));
+    m_restore = new QCheckBox(QStringLiteral("Restore factory calibration"), this);
+    SetControlId(m_restore, kRestoreBox);
+    layout->addWidget(m_restore);
+    auto* grid = new QGridLayout;
+    grid->addWidget(NewCalLabel(this, 2145 + 20, QStringLiteral("DO value for calibration point 1:")), 0, 0);
+    m_point1 = NewCalList(this, kPoint1List);
+    grid->addWidget(m_point1, 0, 1);
+    grid->addWidget(NewCalLabel(this, 2145 + 21, QStringLiteral("DO value for calibration point 2:")), 1, 0);
+    m_point2 = NewCalList(this, kPoint2List);
+    grid->addWidget(m_point2, 1, 1);
+    grid->addWidget(NewCalLabel(this, 2148, QStringLiteral("Current Readings")), 2, 0, 1, 2);
+    grid->addWidget(NewCalLabel(this, 2147, QStringLiteral("Temperature (C):")), 3, 0);
+    m_temperature = NewCalField(this, kTemperatureField, true);
+    grid->addWidget(m_temperature, 3, 1);
+    grid->addWidget(NewCalLabel(this, 2155, QStringLiteral("DO (mgL):")), 4, 0);
+    m_do = NewCalField(this, kDOField, true);
+    grid->addWidget(m_do, 4, 1);
+    grid->addWidget(NewCalLabel(this, 2156, QStringLiteral("DO (% saturation):")), 5, 0);
+    m_saturation = NewCalField(this, kSaturationField, true);
+    grid->addWidget(m_saturation, 5, 1);
+    grid->addWidget(NewCalLabel(this, 2150, QStringLiteral("Current Barometric Setting (mbar):")), 6, 0);
+    m_baro = NewCalField(this, kBaroField, true);
+    grid->addWidget(m_baro, 6, 1);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+    layout->addStretch();
+    connect(m_restore, &QCheckBox::clicked, this, &CDlgWizPage_CalOlvarStep1_Setup::OnRestoreClicked);
+    connect(m_point1, &QComboBox::activated, this, &CDlgWizPage_CalOlvarStep1_Setup::OnPointChanged);
+    connect(m_point2, &QComboBox::activated, this, &CDlgWizPage_CalOlvarStep1_Setup::OnPointChanged);
+}
+
+bool CDlgWizPage_CalOlvarStep1_Setup::OnInitDialog()
+{
+    CDlgWizPage_CalBase::OnInitDialog();
+    AddCalStandards(m_point1, {kCalStandardSaturation100});
+    AddCalStandards(m_point2, {kCalStandardSaturation0, kCalStandardNone});
+    SelectCalStandard(m_point1, Profile().GetInt(QStringLiteral("LastSolution1"), kCalStandardSaturation100));
+    SelectCalStandard(m_point2, Profile().GetInt(QStringLiteral("LastSolution2"), kCalStandardNone));
+    UpdateNext();
+    return true;
+}
+
+bool CDlgWizPage_CalOlvarStep1_Setup::OnSetActive(int /*direction*/)
+{
+    ShowFrameTitle();
+    DisableBackButton();
+    DisableNextButton();
+    EnableCancelButton();
+    DisableFinishButton();
+    for (QLineEdit* field : {m_temperature, m_do, m_saturation, m_baro}) {
+        field->clear();
+    }
+    m_engine.SetRestoreRequested(m_restore->isChecked());
+    if (m_restore->isChecked()) {
+        DisableBackButton();
+        EnableFinishButton();
+    }
+    return true;
+}
+
+bool CDlgWizPage_CalOlvarStep1_Setup::CanGoNext() const
+{
+    const int32_t first = SelectedCalStandard(m_point1);
+    const int32_t second = SelectedCalStandard(m_point2);
+    if (first < 0 || second < 0 || m_restore->isChecked() || !IsSaturation(first)) {
+        return false;
+    }
+    return !IsSaturation(second) || m_point1->currentText() != m_point2->currentText();
+}
+
+void CDlgWizPage_CalOlvarStep1_Setup::UpdateNext()
+{
+    if (!IsActivePage()) {
+        return;
+    }
+    if (CanGoNext()) {
+        EnableNextButton();
+    } else {
+        DisableNextButton();
+    }
+}
+
+void CDlgWizPage_CalOlvarStep1_Setup::OnRestoreClicked()
+{
+    if (m_restore->isChecked()) {
+        m_engine.SetRestoreRequested(true);
+        DisableBackButton();
+        DisableNextButton();
+        EnableFinishButton();
+    } else {
+        m_engine.SetRestoreRequested(false);
+        DisableFinishButton();
+        UpdateNext();
+    }
+}
+
+void CDlgWizPage_CalOlvarStep1_Setup::OnNewReading()
+{
+    if (!IsActivePage()) {
+        return;
+    }
+    UpdateNext();
+    CalReading reading;
+    if (LastCalReading(m_engine, 2, reading)) {
+        m_baro->setText(FormatSignificantDigits(reading.value, 6));
+    }
+    if (LastCalReading(m_engine, 1, reading)) {
+        m_saturation->setText(FormatSignificantDigits(reading.value, 6));
+    }
+    if (LastCalReading(m_engine, 0, reading)) {
+        m_do->setText(FormatSignificantDigits(reading.value, 6));
+        m_temperature->setText(FormatSignificantDigits(reading.temperature, 6));
+    }
+}
+
+bool CDlgWizPage_CalOlvarStep1_Setup::OnWizardNext()
+{
+    const int32_t first = SelectedCalStandard(m_point1);
+    const int32_t second = SelectedCalStandard(m_point2);
+    if (first < 0 || second < 0) {
+        return false;
+    }
+    m_engine.SetPointCount(static_cast<uint16_t>((first != kCalStandardNone) + (second != kCalStandardNone)));
+    m_engine.SetPointTargets(100.0f, 0.0f);
+    Profile().WriteInt(QStringLiteral("LastSolution1"), first);
+    Profile().WriteInt(QStringLiteral("LastSolution2"), second);
+    return true;
+}
+
+bool CDlgWizPage_CalOlvarStep1_Setup::QueryFinish()
+{
+    if (!IsActivePage()) {
+        return true;
+    }
+    if (!m_engine.IsRestoreRequested()) {
+        return false;
+    }
+    if (Box(QStringLiteral(
+                "This will restore calibration defaults to\nthe Olvar sensor.\nDo you wish to continue?"),
+            kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxIdYes) {
+        return false;
+    }
+    uint32_t result = 0;
+    {
+        WaitCursor wait;
+        result = m_engine.RestoreDefaults();
+    }
+    if (static_cast<int32_t>(result) >= 0) {
+        return true;
+    }
+    ShowErrorCodeMessageBox(u"Failed to restore calibration defaults.", result, this);
+    return false;
+}

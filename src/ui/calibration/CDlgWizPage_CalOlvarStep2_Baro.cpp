@@ -1,0 +1,277 @@
+#include "ui/calibration/CDlgWizPage_CalOlvarStep2_Baro.h"
+
+#include "controls/AppProfileSection.h"
+#include "controls/ControlIds.h"
+#include "controls/DialogUtilities.h"
+#include "controls/IPromptSink.h"
+#include "controls/WidgetTexts.h"
+#include "device/Catalogue.h"
+#include "foundation/TextFormat.h"
+#include "services/CCalDataOlvar.h"
+#include "ui/calibration/CalPageControls.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const AppProfileSection& Profile()
+{
+    static const AppProfileSection profile(QStringLiteral("Sensors"));
+    return profile;
+}
+constexpr int kPressureUnitCount = 9;
+constexpr int kElevationUnitCount = 5;
+
+QString RangeText(double low, double high, uint16_t unit)
+{
+    return QString::fromStdU16String(
+        FormatTextOf(u"(%g to %g %s)", low, high, ToQString(GetUnitAbbreviation(unit)).toStdU16String()));
+}
+
+} // namespace
+
+CDlgWizPage_CalOlvarStep2_Baro::CDlgWizPage_CalOlvarStep2_Baro(CDlgWizFrame_Cal& frame, CCalDataOlvar& engine)
+    : CDlgWizPage_CalBase(frame, QStringLiteral("DO Calibration - Configure Barometric Pressure"), 573),
+      m_engine(engine)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(NewCalLabel(this, kHintLabel, QString()));
+    auto* grid = new QGridLayout;
+    m_pressureRadio = new QRadioButton(QStringLiteral("Enter Barometric Pressure"), this);
+    SetControlId(m_pressureRadio, kPressureRadio);
+    grid->addWidget(m_pressureRadio, 0, 0, 1, 3);
+    QLabel* pressureLabel = NewCalLabel(this, 2149, QStringLiteral("Barometric Pressure:"));
+    grid->addWidget(pressureLabel, 1, 0);
+    m_pressure = NewCalField(this, kPressureEdit, false);
+    grid->addWidget(m_pressure, 1, 1);
+    QLabel* pressureUnitLabel = NewCalLabel(this, 2160, QStringLiteral("Units:"));
+    grid->addWidget(pressureUnitLabel, 2, 0);
+    m_pressureUnits = NewCalList(this, kPressureUnitList);
+    grid->addWidget(m_pressureUnits, 2, 1);
+    m_pressureRange = NewCalLabel(this, kPressureRange, QString());
+    grid->addWidget(m_pressureRange, 1, 2);
+
+    m_elevationRadio = new QRadioButton(QStringLiteral("Enter Elevation (Approx Barometric Pressure)"), this);
+    SetControlId(m_elevationRadio, kElevationRadio);
+    grid->addWidget(m_elevationRadio, 3, 0, 1, 3);
+    QLabel* elevationLabel = NewCalLabel(this, 2155, QStringLiteral("Elevation:"));
+    grid->addWidget(elevationLabel, 4, 0);
+    m_elevation = NewCalField(this, kElevationEdit, false);
+    grid->addWidget(m_elevation, 4, 1);
+    QLabel* elevationUnitLabel = NewCalLabel(this, 2159, QStringLiteral("Units:"));
+    grid->addWidget(elevationUnitLabel, 5, 0);
+    m_elevationUnits = NewCalList(this, kElevationUnitList);
+    grid->addWidget(m_elevationUnits, 5, 1);
+    m_elevationRange = NewCalLabel(this, kElevationRange, QString());
+    grid->addWidget(m_elevationRange, 4, 2);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+    layout->addStretch();
+
+    m_pressureGroup = {pressureLabel, m_pressure, pressureUnitLabel, m_pressureUnits, m_pressureRange};
+    m_elevationGroup = {elevationLabel, m_elevation, elevationUnitLabel, m_elevationUnits, m_elevationRange};
+    for (int k = 0; k < kPressureUnitCount; ++k) {
+        m_pressureUnits->addItem(
+            ToQString(GetUnitAbbreviation(static_cast<uint16_t>(kFirstPressureUnit + k))));
+    }
+    for (int k = 0; k < kElevationUnitCount; ++k) {
+        m_elevationUnits->addItem(
+            ToQString(GetUnitAbbreviation(static_cast<uint16_t>(kFirstElevationUnit + k))));
+    }
+    FilterNumberField(m_pressure, {false, true, 8});
+    FilterNumberField(m_elevation, {true, true, 8});
+    connect(m_pressureRadio, &QRadioButton::clicked, this, &CDlgWizPage_CalOlvarStep2_Baro::OnPressureMode);
+    connect(m_elevationRadio, &QRadioButton::clicked, this, &CDlgWizPage_CalOlvarStep2_Baro::OnElevationMode);
+    connect(m_pressureUnits, &QComboBox::activated, this,
+            &CDlgWizPage_CalOlvarStep2_Baro::OnPressureUnitChanged);
+    connect(m_elevationUnits, &QComboBox::activated, this,
+            &CDlgWizPage_CalOlvarStep2_Baro::OnElevationUnitChanged);
+}
+
+bool CDlgWizPage_CalOlvarStep2_Baro::OnInitDialog()
+{
+    CDlgWizPage_CalBase::OnInitDialog();
+    m_pressureUnit = static_cast<uint16_t>(Profile().GetInt(QStringLiteral("LastBaroUnitsId"), kMillibar));
+    m_elevationUnit = static_cast<uint16_t>(Profile().GetInt(QStringLiteral("LastElevUnitsId"), 35));
+    if (m_pressureUnit < kFirstPressureUnit || m_pressureUnit >= kFirstPressureUnit + kPressureUnitCount) {
+        m_pressureUnit = kMillibar;
+    }
+    if (m_elevationUnit < kFirstElevationUnit ||
+        m_elevationUnit >= kFirstElevationUnit + kElevationUnitCount) {
+        m_elevationUnit = 35;
+    }
+    m_pressureUnits->setCurrentIndex(m_pressureUnit - kFirstPressureUnit);
+    m_elevationUnits->setCurrentIndex(m_elevationUnit - kFirstElevationUnit);
+    Profile().WriteInt(QStringLiteral("LastBaroUnitsId"), m_pressureUnit);
+    Profile().WriteInt(QStringLiteral("LastElevUnitsId"), m_elevationUnit);
+    m_mode = Profile().GetInt(QStringLiteral("UseBaroType"), 1) == 0 ? 0 : 1;
+    ShowMode();
+    return true;
+}
+
+void CDlgWizPage_CalOlvarStep2_Baro::ShowMode()
+{
+    const bool pressure = m_mode == 1;
+    (pressure ? m_pressureRadio : m_elevationRadio)->setChecked(true);
+    for (QWidget* control : m_pressureGroup) {
+        control->setEnabled(pressure);
+    }
+    for (QWidget* control : m_elevationGroup) {
+        control->setEnabled(!pressure);
+    }
+}
+
+void CDlgWizPage_CalOlvarStep2_Baro::ShowRanges()
+{
+    m_pressureMin = BaroElevationValue_s::GetMinimum(BaroElevationValue_s::kPressure, m_pressureUnit);
+    m_pressureMax = BaroElevationValue_s::GetMaximum(BaroElevationValue_s::kPressure, m_pressureUnit);
+    m_elevationMin = BaroElevationValue_s::GetMinimum(BaroElevationValue_s::kElevation, m_elevationUnit);
+    m_elevationMax = BaroElevationValue_s::GetMaximum(BaroElevationValue_s::kElevation, m_elevationUnit);
+    m_pressureRange->setText(RangeText(m_pressureMin, m_pressureMax, m_pressureUnit));
+    m_elevationRange->setText(RangeText(m_elevationMin, m_elevationMax, m_elevationUnit));
+}
+
+void CDlgWizPage_CalOlvarStep2_Baro::SetText(QLineEdit* edit, const QString& text)
+{
+    // A text the page writes is not typed: it goes past the number filter's refocus.
+    edit->setText(text);
+}
+
+void CDlgWizPage_CalOlvarStep2_Baro::RefreshText(uint32_t kind)
+{
+    if (kind == BaroElevationValue_s::kPressure) {
+        SetText(m_pressure, FormatSignificantDigits(m_value.GetValue(kind, m_pressureUnit), 6));
+    } else {
+        SetText(m_elevation, FormatSignificantDigits(m_value.GetValue(kind, m_elevationUnit), 6));
+    }
+}
+
+bool CDlgWizPage_CalOlvarStep2_Baro::OnSetActive(int /*direction*/)
+{
+    ShowFrameTitle();
+    CalReading reading;
+    if (!LastCalReading(m_engine, 2, reading)) {
+        Box(QStringLiteral("Failed to get current live baro reading."), kMessageBoxIconError);
+        return true;
+    }
+    m_value.SetValue(reading.value, BaroElevationValue_s::kPressure, kMillibar);
+    ShowRanges();
+    RefreshText(BaroElevationValue_s::kPressure);
+    RefreshText(BaroElevationValue_s::kElevation);
+    EnableNavigation(IsValid());
+    return true;
+}
+
+bool CDlgWizPage_CalOlvarStep2_Baro::IsValid() const
+{
+    const QString pressureText = m_pressure->text().trimmed();
+    if (pressureText.isEmpty()) {
+        return false;
+    }
+    float value = 0.0f;
+    if (m_mode == 1) {
+        return ReadCalNumber(m_pressure, value) && value >= m_pressureMin && value <= m_pressureMax;
+    }
+    return ReadCalNumber(m_elevation, value) && value >= m_elevationMin && value <= m_elevationMax;
+}
+
+void CDlgWizPage_CalOlvarStep2_Baro::EnableNavigation(bool enable)
+{
+    if (enable) {
+        EnableNextButton();
+        EnableBackButton();
+    } else {
+        DisableNextButton();
+        DisableBackButton();
+    }
+}
+
+void CDlgWizPage_CalOlvarStep2_Baro::SetMode(int mode)
+{
+    m_mode = mode;
+    ShowMode();
+    Profile().WriteInt(QStringLiteral("UseBaroType"), mode);
+    RefreshText(mode == 1 ? BaroElevationValue_s::kElevation : BaroElevationValue_s::kPressure);
+    EnableNavigation(IsValid());
+}
+
+void CDlgWizPage_CalOlvarStep2_Baro::OnNumberFieldChanged(QLineEdit* edit)
+{
+    if (!edit->isModified()) {
+        return; // the page's own text
+    }
+    const bool pressure = edit == m_pressure;
+    float number = 0.0f;
+    const bool read = ReadCalNumber(edit, number);
+    const bool accepted = read && m_value.SetValue(number,
+                                                   pressure ? BaroElevationValue_s::kPressure
+                                                            : BaroElevationValue_s::kElevation,
+                                                   pressure ? m_pressureUnit : m_elevationUnit);
+    QLineEdit* other = pressure ? m_elevation : m_pressure;
+    if (accepted) {
+        RefreshText(pressure ? BaroElevationValue_s::kElevation : BaroElevationValue_s::kPressure);
+    } else {
+        SetText(other, QString());
+    }
+    if (IsValid()) {
+        EnableNavigation(true);
+    } else {
+        EnableNavigation(false);
+        SetText(other, QString());
+    }
+}
+
+void CDlgWizPage_CalOlvarStep2_Baro::OnPressureUnitChanged()
+{
+    const double number = m_value.GetValue(BaroElevationValue_s::kPressure, m_pressureUnit);
+    m_pressureUnit = static_cast<uint16_t>(m_pressureUnits->currentIndex() + kFirstPressureUnit);
+    const bool inRange = m_value.SetValue(number, BaroElevationValue_s::kPressure, m_pressureUnit);
+    if (inRange) {
+        RefreshText(BaroElevationValue_s::kElevation);
+    } else {
+        SetText(m_elevation, QString());
+    }
+    ShowRanges();
+    if (IsValid() && inRange) {
+        EnableNavigation(true);
+    } else {
+        EnableNavigation(false);
+        SetText(m_pressure, QString());
+    }
+    Profile().WriteInt(QStringLiteral("LastBaroUnitsId"), m_pressureUnit);
+}
+
+void CDlgWizPage_CalOlvarStep2_Baro::OnElevationUnitChanged()
+{
+    const double number = m_value.GetValue(BaroElevationValue_s::kElevation, m_elevationUnit);
+    m_elevationUnit = static_cast<uint16_t>(m_elevationUnits->currentIndex() + kFirstElevationUnit);
+    const bool inRange = m_value.SetValue(number, BaroElevationValue_s::kElevation, m_elevationUnit);
+    if (inRange) {
+        RefreshText(BaroElevationValue_s::kPressure);
+    } else {
+        SetText(m_pressure, QString());
+    }
+    ShowRanges();
+    if (IsValid() && inRange) {
+        EnableNavigation(true);
+    } else {
+        EnableNavigation(false);
+        SetText(m_pressure, QString());
+    }
+    Profile().WriteInt(QStringLiteral("LastElevUnitsId"), m_elevationUnit);
+}
+
+bool CDlgWizPage_CalOlvarStep2_Baro::OnWizardNextOrBack()
+{
+    const double mbar = m_value.GetValue(BaroElevationValue_s::kPressure, kMillibar);
+    if (static_cast<int32_t>(m_engine.SetLiveBarometricPressure(static_cast<float>(mbar))) < 0) {
+        Box(QStringLiteral("Failed to update live baro reading."), kMessageBoxIconError);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,90 @@
+#include "ui/calibration/CDlgWizPage_CalPHORPSelect.h"
+
+#include "controls/ControlIds.h"
+#include "controls/IPromptSink.h"
+#include "controls/WaitCursor.h"
+#include "foundation/MessageBoxes.h"
+#include "services/CCalDataPHORP.h"
+#include "ui/calibration/CDlgWizFrame_CalPHORP.h"
+#include "ui/calibration/CalPageControls.h"
+
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+CDlgWizPage_CalPHORPSelect::CDlgWizPage_CalPHORPSelect(CDlgWizFrame_Cal& frame, CCalDataPHORP& engine)
+    : CDlgWizPage_CalBase(frame, QStringLiteral("pH/ORP Calibration - Select"), 575), m_engine(engine)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(NewCalLabel(this, kHintLabel, QString()));
+    layout->addWidget(NewCalLabel(this, 2152, QStringLiteral("Select Calibration Option:")));
+    struct Row
+    {
+        int id;
+        const char* text;
+        void (CDlgWizPage_CalPHORPSelect::*handler)();
+    };
+    for (const Row& row :
+         {Row{kRestoreRadio, "Restore factory calibration", &CDlgWizPage_CalPHORPSelect::OnRestoreSelected},
+          Row{kPHRadio, "Calibrate pH", &CDlgWizPage_CalPHORPSelect::OnPHSelected},
+          Row{kORPRadio, "Calibrate ORP", &CDlgWizPage_CalPHORPSelect::OnORPSelected}}) {
+        auto* radio = new QRadioButton(QString::fromUtf8(row.text), this);
+        SetControlId(radio, row.id);
+        layout->addWidget(radio);
+        connect(radio, &QRadioButton::clicked, this, row.handler);
+    }
+    layout->addStretch();
+}
+
+bool CDlgWizPage_CalPHORPSelect::OnSetActive(int /*direction*/)
+{
+    ShowFrameTitle();
+    return true;
+}
+
+void CDlgWizPage_CalPHORPSelect::OnRestoreSelected()
+{
+    m_engine.SetMode(CCalDataPHORP::kModeRestoreDefaults);
+    DisableBackButton();
+    DisableNextButton();
+    EnableFinishButton();
+}
+
+void CDlgWizPage_CalPHORPSelect::OnPHSelected()
+{
+    m_engine.SetMode(CCalDataPHORP::kModePH);
+    static_cast<CDlgWizFrame_CalPHORP&>(Frame()).ShowPHPages();
+    DisableBackButton();
+    EnableNextButton();
+    DisableFinishButton();
+}
+
+void CDlgWizPage_CalPHORPSelect::OnORPSelected()
+{
+    m_engine.SetMode(CCalDataPHORP::kModeORP);
+    static_cast<CDlgWizFrame_CalPHORP&>(Frame()).ShowORPPages();
+    DisableBackButton();
+    EnableNextButton();
+    DisableFinishButton();
+}
+
+bool CDlgWizPage_CalPHORPSelect::QueryFinish()
+{
+    if (m_engine.GetMode() != CCalDataPHORP::kModeRestoreDefaults) {
+        return true;
+    }
+    if (Box(QStringLiteral("This will restore calibration defaults to\nthe pH and ORP sensors.\nDo you wish "
+                           "to continue?"),
+            kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxIdYes) {
+        return false;
+    }
+    uint32_t result = 0;
+    {
+        WaitCursor wait;
+        result = m_engine.RestoreDefaults();
+    }
+    if (static_cast<int32_t>(result) >= 0) {
+        return true;
+    }
+    ShowErrorCodeMessageBox(u"Failed to restore calibration defaults.", result, this);
+    return false;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The pH buffers of the pH and ORP calibration: up to three, each a standard buffer or a typed pH;
+// the live pH, its millivolts and the temperature.
+
+#include "ui/calibration/CDlgWizPage_CalBase.h"
+
+#include <array>
+
+class CCalDataPHORP;
+class QComboBox;
+class QLineEdit;
+
+class CDlgWizPage_CalPHStep1 : public CDlgWizPage_CalBase
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::array<int, 3> kBufferLists{2144, 2142, 2163};
+    static constexpr std::array<int, 3> kValueEdits{2153, 2152, 2151};
+    static constexpr int kTemperatureField = 2072;
+    static constexpr int kPHField = 2140;
+    static constexpr int kMillivoltField = 2141;
+
+    CDlgWizPage_CalPHStep1(CDlgWizFrame_Cal& frame, CCalDataPHORP& engine);
+
+    bool OnSetActive(int direction) override;
+    bool OnWizardNext() override;
+    bool CanGoNext() const;
+    void OnBufferChanged(int list);
+
+protected:
+    bool OnInitDialog() override;
+    void OnNewReading() override;
+    void OnNumberFieldChanged(QLineEdit*) override { UpdateNext(); }
+
+private:
+    void UpdateNext();
+
+    CCalDataPHORP& m_engine;
+    std::array<QComboBox*, 3> m_lists{};
+    std::array<QLineEdit*, 3> m_values{};
+    QLineEdit* m_temperature = nullptr;
+    QLineEdit* m_ph = nullptr;
+    QLineEdit* m_millivolts = nullptr;
+};

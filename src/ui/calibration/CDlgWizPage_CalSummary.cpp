@@ -1,0 +1,250 @@
+#include "ui/calibration/CDlgWizPage_CalSummary.h"
+
+#include "controls/BitmapResources.h"
+#include "controls/ControlIds.h"
+#include "controls/IPromptSink.h"
+#include "controls/WidgetTexts.h"
+#include "platform/StagedFile.h"
+#include "services/CCalData.h"
+#include "ui/calibration/CDlgWizFrame_Cal.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QImageWriter>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTextOption>
+#include <QVBoxLayout>
+
+#include <string_view>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QList<QTextOption::Tab> TabStops(std::initializer_list<int> widths, qreal characterWidth)
+{
+    QList<QTextOption::Tab> tabs;
+    for (int width : widths) {
+        tabs.append(QTextOption::Tab(width * characterWidth, QTextOption::LeftTab));
+    }
+    return tabs;
+}
+
+} // namespace
+
+CDlgWizPage_CalSummary::CDlgWizPage_CalSummary(CDlgWizFrame_Cal& frame, CCalData& engine,
+                                               int backgroundBitmap)
+    : CDlgWizPage_CalBase(frame, QStringLiteral("Summary"), backgroundBitmap), m_engine(engine)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* hint = new QLabel(this);
+    SetControlId(hint, kHintLabel);
+    layout->addWidget(hint);
+    m_view = new QPlainTextEdit(this);
+    SetControlId(m_view, kReportView);
+    m_view->setReadOnly(true);
+    m_view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    layout->addWidget(m_view, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* note = new QPushButton(QStringLiteral("Add Calibration Note..."), this);
+    SetControlId(note, kNoteButton);
+    note->hide();
+    auto* save = new QPushButton(QStringLiteral("Save As..."), this);
+    SetControlId(save, kSaveButton);
+    auto* print = new QPushButton(QStringLiteral("Print..."), this);
+    SetControlId(print, kPrintButton);
+    buttons->addWidget(note);
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(print);
+    layout->addLayout(buttons);
+    connect(save, &QPushButton::clicked, this, &CDlgWizPage_CalSummary::OnSaveAs);
+    connect(print, &QPushButton::clicked, this, &CDlgWizPage_CalSummary::OnPrint);
+}
+
+bool CDlgWizPage_CalSummary::OnSetActive(int /*direction*/)
+{
+    FillReportText();
+    setFocus();
+    DisableNextButton();
+    DisableBackButton();
+    DisableCancelButton();
+    OnSaveAs();
+    return true;
+}
+
+QString CDlgWizPage_CalSummary::ReportText(const CalReport_s& report)
+{
+    QString text = ToQString(report.title) + kCrLf + kCrLf;
+    for (const CWideString& line : report.headerLines) {
+        text += ToQString(line) + kCrLf;
+    }
+    text += kCrLf;
+    int number = 1;
+    for (const std::vector<CWideString>& point : report.calibrationPoints) {
+        text += kCrLf + QStringLiteral("Calibration Point %1").arg(number++) + kCrLf;
+        for (const CWideString& line : point) {
+            text += ToQString(line) + kCrLf;
+        }
+    }
+    text += kCrLf + kCrLf;
+    for (const CWideString& line : report.footerLines) {
+        text += ToQString(line) + kCrLf;
+    }
+    return text;
+}
+
+void CDlgWizPage_CalSummary::FillReportText()
+{
+    ShowFrameTitle();
+    m_report = m_engine.GetReport();
+    const qreal characterWidth = QFontMetricsF(m_view->font()).averageCharWidth();
+    QTextOption option = m_view->document()->defaultTextOption();
+    option.setTabs(TabStops({6, 30, 50, 75}, characterWidth));
+    m_view->document()->setDefaultTextOption(option);
+    m_text = ReportText(m_report);
+    QString shown = m_text;
+    m_view->setPlainText(shown.replace(kCrLf, QStringLiteral("\n")));
+    m_view->moveCursor(QTextCursor::Start);
+}
+
+bool CDlgWizPage_CalSummary::DrawReport(QPainter& painter, int dpiOverride)
+{
+    ShowFrameTitle();
+    m_report = m_engine.GetReport();
+    const int deviceX = painter.device()->logicalDpiX();
+    const int deviceY = painter.device()->logicalDpiY();
+    const int dpiX = dpiOverride > 0 ? dpiOverride : deviceX;
+    const int dpiY =
+        dpiOverride > 0 ? (deviceX > 0 ? dpiOverride * deviceY / deviceX : dpiOverride) : deviceY;
+
+    painter.save();
+    const QPixmap background = LoadBitmapResource(kReportBackground);
+    if (!background.isNull()) {
+        painter.drawPixmap(QRectF(0, 0, 7.5 * dpiX, 10.0 * dpiY), background, QRectF(background.rect()));
+    }
+    painter.setPen(Qt::black);
+
+    QFont title(QStringLiteral("Arial"));
+    title.setWeight(QFont::Weight(600));
+    title.setPixelSize(20 * dpiX / 72);
+    painter.setFont(title);
+    const qreal left = dpiX;
+    qreal y = 1.5 * dpiY;
+    QFontMetricsF titleMetrics(title, painter.device());
+    painter.drawText(QPointF(left, y + titleMetrics.ascent()), ToQString(m_report.title));
+    y += titleMetrics.height();
+
+    QFont body(QStringLiteral("Arial"));
+    body.setWeight(QFont::Weight(300));
+    body.setPixelSize(12 * dpiX / 72);
+    painter.setFont(body);
+    const QFontMetricsF metrics(body, painter.device());
+    qreal lineHeight = metrics.height();
+    QList<QTextOption::Tab> tabs = TabStops({6, 35, 50, 75}, metrics.averageCharWidth());
+    if (lineHeight <= 0 || metrics.averageCharWidth() <= 0) {
+        lineHeight = metrics.horizontalAdvance(QLatin1Char(' '));
+        tabs.clear();
+        for (double inches : {0.5, 1.0, 1.5, 2.0}) {
+            tabs.append(QTextOption::Tab(inches * dpiX, QTextOption::LeftTab));
+        }
+    }
+    QTextOption option;
+    option.setTabs(tabs);
+    option.setWrapMode(QTextOption::NoWrap);
+    const qreal width = 7.5 * dpiX;
+    auto line = [&](const QString& text) {
+        painter.drawText(QRectF(left, y, width, lineHeight), text, option);
+        y += lineHeight;
+    };
+
+    y += 2 * lineHeight;
+    for (const CWideString& text : m_report.headerLines) {
+        line(ToQString(text));
+    }
+    y += 2 * lineHeight;
+    int number = 1;
+    for (const std::vector<CWideString>& point : m_report.calibrationPoints) {
+        line(QStringLiteral("Calibration Point %1").arg(number++));
+        for (const CWideString& text : point) {
+            line(ToQString(text));
+        }
+        y += lineHeight;
+    }
+    y += lineHeight;
+    for (const CWideString& text : m_report.footerLines) {
+        line(ToQString(text));
+    }
+    painter.restore();
+    return true;
+}
+
+bool CDlgWizPage_CalSummary::SaveReportImage(const QString& path)
+{
+    QImage image(kImageWidth, kImageHeight, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    const int dotsPerMeter = qRound(kImageDpi / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    {
+        QPainter painter(&image);
+        DrawReport(painter, kImageDpi);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    bool written = writer.write(image);
+    if (written) {
+        const QByteArray& bytes = buffer.data();
+        written = platform::WriteFileAtomically(
+            std::filesystem::path(path.toStdString()),
+            std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    }
+    if (!written) {
+        Box(MessageText(kUnableToWriteText), kMessageBoxIconError);
+    }
+    return written;
+}
+
+void CDlgWizPage_CalSummary::OnSaveAs()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    while (folder.endsWith(QLatin1Char('/')) && folder.size() > 1) {
+        folder.chop(1);
+    }
+    IPromptSink::FilePrompt prompt;
+    prompt.initialPath = folder.isEmpty() ? QStringLiteral("*.tiff") : folder + QStringLiteral("/*.tiff");
+    prompt.defaultSuffix = QStringLiteral("tiff");
+    prompt.filter = QStringLiteral("tiff image file (*.tiff)");
+    QString path;
+    if (!GetPromptSink().GetSaveFileName(this, prompt, path)) {
+        return;
+    }
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += QStringLiteral(".tiff");
+    }
+    SaveReportImage(path);
+}
+
+void CDlgWizPage_CalSummary::OnPrint()
+{
+    QPrinter printer;
+    if (!GetPromptSink().ShowPrintDialog(this, printer)) {
+        return;
+    }
+    printer.setDocName(QStringLiteral("CalReport"));
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        return;
+    }
+    DrawReport(painter, 0);
+    painter.end();
+}

@@ -1,0 +1,61 @@
+#include "ui/calibration/CalPageControls.h"
+
+#include "controls/ControlIds.h"
+#include "controls/WidgetTexts.h"
+#include "services/CCalData.h"
+#include "sitedb/UnitsAndTimes.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+QLabel* NewCalLabel(QWidget* parent, int id, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    SetControlId(label, id);
+    return label;
+}
+
+QLineEdit* NewCalField(QWidget* parent, int id, bool readOnly)
+{
+    auto* field = new QLineEdit(parent);
+    SetControlId(field, id);
+    field->setReadOnly(readOnly);
+    return field;
+}
+
+QComboBox* NewCalList(QWidget* parent, int id)
+{
+    auto* list = new QComboBox(parent);
+    SetControlId(list, id);
+    return list;
+}
+
+QString CalStandardText(int32_t code)
+{
+    CWideString name;
+    CCalData::GetCalibrationStandardName(code, name);
+    return ToQString(name);
+}
+
+void AddCalStandards(QComboBox* list, std::initializer_list<int32_t> codes)
+{
+    for (int32_t code : codes) {
+        list->addItem(CalStandardText(code), static_cast<int>(code));
+    }
+}
+
+void SelectCalStandard(QComboBox* list, int32_t code)
+{
+    list->setCurrentIndex(list->findData(static_cast<int>(code)));
+}
+
+int32_t SelectedCalStandard(const QComboBox* list)
+{
+    return list->currentIndex() < 0 ? -1 : list->currentData().toInt();
+}
+
+bool ReadCalNumber(const QLineEdit* field, float& value)
+{
+    return ParseFloatText(ToWideString(field->text().trimmed()), &value) == 1;
+}

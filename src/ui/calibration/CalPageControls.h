@@ -1,0 +1,43 @@
+#pragma once
+// Small pieces the calibration pages share: their labels and fields, the standards' names, the last
+// reading of an engine's history.
+
+#include <QString>
+
+#include <cstdint>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+QLabel* NewCalLabel(QWidget* parent, int id, const QString& text);
+QLineEdit* NewCalField(QWidget* parent, int id, bool readOnly);
+QComboBox* NewCalList(QWidget* parent, int id);
+// The fixed English name of a calibration standard code.
+QString CalStandardText(int32_t code);
+// Adds the codes with their names; the code is each entry's data.
+void AddCalStandards(QComboBox* list, std::initializer_list<int32_t> codes);
+// Selects the entry named after the code; none when it has no entry.
+void SelectCalStandard(QComboBox* list, int32_t code);
+// The selected entry's code, -1 without a selection.
+int32_t SelectedCalStandard(const QComboBox* list);
+// The field's text read as a decimal number (the language's sign or "."); false when it is none.
+bool ReadCalNumber(const QLineEdit* field, float& value);
+
+// The last reading of one of an engine's histories.
+struct CalReading
+{
+    float value = 0.0f;
+    float temperature = 0.0f;
+    uint16_t status = 0;
+    uint16_t unit = 0;
+    uint16_t temperatureStatus = 0;
+    uint16_t temperatureUnit = 0;
+};
+
+template <class Engine> bool LastCalReading(const Engine& engine, int which, CalReading& reading)
+{
+    return engine.GetLastReadings(which, reading.value, reading.status, reading.unit, reading.temperature,
+                                  reading.temperatureStatus, reading.temperatureUnit);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The Sensor panel and the calibration dialogs against the test instrument on a pseudo-terminal: the
+// polling clock's fake drives the engines' reading threads cycle by cycle, the prompt fake answers the
+// boxes and the file and print prompts, and a modal dialog is acted on through ModalDialogDriver.
+
+#include "support/SimOnPtyFixture.h"
+#include "support/qt/ModalDialogDriver.h"
+
+#include "controls/CListCtrlEx.h"
+#include "services/FakeHomePollClock.h"
+#include "ui/calibration/CDlgMainCalibrate.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <functional>
+#include <memory>
+
+class CalibrationTest : public SimOnPtyTest
+{
+protected:
+    // Serves the description, connects and makes the panel (not shown) with the engines' fake clock.
+    void ConnectTo(const velsim::InstrumentDescription& desc)
+    {
+        std::string error;
+        ASSERT_TRUE(host.Install(desc, error)) << error;
+        velsim::ServerOptions options;
+        options.line = velsim::ServerOptions::Line::Pty;
+        options.framing = velsim::Framing::Rtu;
+        ASSERT_TRUE(server.Start(options, error)) << error;
+        platform::SetExtraSerialPortPaths({server.PtyPath()});
+        StoreDefaultOnPty();
+        ConnectWithDefault();
+        panel = std::make_unique<CDlgMainCalibrate>(facade, Settings());
+        panel->SetEngineClock(&engineClock);
+    }
+
+    // Lets the engine's thread run one more cycle and delivers what it posted.
+    void NextCycle()
+    {
+        const size_t waits = engineClock.Waits().size();
+        engineClock.ReleaseWait();
+        ASSERT_TRUE(engineClock.WaitForWaits(waits + 1));
+        Deliver();
+    }
+    void Cycles(int n)
+    {
+        for (int i = 0; i < n && !::testing::Test::HasFatalFailure(); ++i) {
+            NextCycle();
+        }
+    }
+    // The engine's first wait comes once its thread is set up; then what it posted is delivered.
+    void WaitForEngine()
+    {
+        ASSERT_TRUE(engineClock.WaitForWaits(1));
+        Deliver();
+    }
+    static void Deliver()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
+    bool SelectRow(int row)
+    {
+        if (!panel->RefreshSensorList()) {
+            return false;
+        }
+        panel->List().SelectItem(row);
+        return true;
+    }
+
+    QString LastBox() const { return BoxTexts().empty() ? QString() : BoxTexts().back(); }
+
+    FakeHomePollClock engineClock{1700000000};
+    std::unique_ptr<CDlgMainCalibrate> panel;
+};

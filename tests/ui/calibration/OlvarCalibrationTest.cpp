@@ -1,0 +1,75 @@
+#include "CalibrationFixture.h"
+
+#include "controls/CBitmapButtonEx.h"
+#include "controls/ControlIds.h"
+#include "ui/calibration/CDlgWizFrame_CalOlvar.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+class OlvarCalibrationTest : public CalibrationTest
+{
+};
+
+TEST_F(OlvarCalibrationTest, OnePointWithTheBarometricPressureCheckedAndWritten)
+{
+    ConnectTo(velsim::InstrumentDescription::Defaults(12));
+    ASSERT_TRUE(SelectRow(0));
+    ModalDialogDriver<CDlgWizFrame_CalOlvar> driver([&](CDlgWizFrame_CalOlvar& wizard) {
+        WaitForEngine();
+        auto* point2 = FindControl<QComboBox>(&wizard.Step1(), CDlgWizPage_CalOlvarStep1_Setup::kPoint2List);
+        EXPECT_EQ(point2->currentText(), "None");
+        NextCycle();
+        ASSERT_TRUE(wizard.NextButton().isEnabled());
+        wizard.NextButton().click();
+
+        CDlgWizPage_CalOlvarStep2_Baro& baro = wizard.Step2();
+        ASSERT_EQ(wizard.GetActivePage(), &baro);
+        auto* pressure = FindControl<QLineEdit>(&baro, CDlgWizPage_CalOlvarStep2_Baro::kPressureEdit);
+        auto* elevation = FindControl<QLineEdit>(&baro, CDlgWizPage_CalOlvarStep2_Baro::kElevationEdit);
+        pressure->clear();
+        QTest::keyClicks(pressure, "1013.25");
+        EXPECT_FALSE(elevation->text().isEmpty());
+        EXPECT_TRUE(wizard.NextButton().isEnabled());
+        EXPECT_TRUE(wizard.BackButton().isEnabled());
+        // 1013.25 PSI is out of range.
+        auto* units = FindControl<QComboBox>(&baro, CDlgWizPage_CalOlvarStep2_Baro::kPressureUnitList);
+        units->setCurrentIndex(0);
+        emit units->activated(0);
+        EXPECT_EQ(units->currentText(), "PSI");
+        EXPECT_TRUE(pressure->text().isEmpty());
+        EXPECT_FALSE(wizard.NextButton().isEnabled());
+        EXPECT_FALSE(wizard.BackButton().isEnabled());
+        units->setCurrentIndex(4);
+        emit units->activated(4);
+
+        // A leading minus in the elevation: minus 100 m.
+        FindControl<QRadioButton>(&baro, CDlgWizPage_CalOlvarStep2_Baro::kElevationRadio)->click();
+        elevation->clear();
+        QTest::keyClicks(elevation, "-100");
+        EXPECT_EQ(elevation->text(), "-100");
+        EXPECT_FALSE(pressure->text().isEmpty());
+        ASSERT_TRUE(wizard.NextButton().isEnabled());
+        const double mbar = baro.Value().pressure;
+        EXPECT_GT(mbar, 1013.25);
+
+        // Next writes the live value (the engine starts its barometric readings afresh).
+        wizard.NextButton().click();
+        ASSERT_EQ(wizard.GetActivePage(), &wizard.Step3());
+        EXPECT_EQ(wizard.OlvarEngine().GetBarometricReadingCount(), 0);
+        EXPECT_EQ(LastBox(), "Place sensor into 100% sat solution.");
+        EXPECT_EQ(
+            FindControl<QLineEdit>(&wizard.Step3(), CDlgWizPage_CalOlvarStep3_Calibrate::kSaturationField)
+                ->text(),
+            "100");
+        wizard.reject();
+    });
+    EXPECT_TRUE(panel->CalibrateSelectedSensor());
+    EXPECT_TRUE(driver.Acted());
+}
+
+} // namespace

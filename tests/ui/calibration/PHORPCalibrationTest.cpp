@@ -1,0 +1,104 @@
+#include "CalibrationFixture.h"
+
+#include "controls/CBitmapButtonEx.h"
+#include "controls/ControlIds.h"
+#include "ui/calibration/CDlgWizFrame_CalPHORP.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+// The multi-sensor sonde's pH/ORP sensor is its fourth.
+constexpr int kPHORPRow = 3;
+
+class PHORPCalibrationTest : public CalibrationTest
+{
+protected:
+    void RunWizard(const std::function<void(CDlgWizFrame_CalPHORP&)>& action)
+    {
+        ConnectTo(velsim::InstrumentDescription::Defaults(18));
+        ASSERT_TRUE(SelectRow(kPHORPRow));
+        ModalDialogDriver<CDlgWizFrame_CalPHORP> driver([&](CDlgWizFrame_CalPHORP& wizard) {
+            WaitForEngine();
+            action(wizard);
+            if (wizard.isVisible()) {
+                wizard.reject();
+            }
+        });
+        EXPECT_TRUE(panel->CalibrateSelectedSensor());
+        EXPECT_TRUE(driver.Acted());
+    }
+    static void Choose(QWidget* page, int listId, int32_t code)
+    {
+        auto* list = FindControl<QComboBox>(page, listId);
+        list->setCurrentIndex(list->findData(code));
+        emit list->activated(list->currentIndex());
+    }
+};
+
+TEST_F(PHORPCalibrationTest, CalibratingORPSkipsThePHPagesAndNamesTheStandard)
+{
+    RunWizard([&](CDlgWizFrame_CalPHORP& wizard) {
+        EXPECT_FALSE(wizard.NextButton().isEnabled());
+        EXPECT_FALSE(wizard.FinishButton().isEnabled());
+        FindControl<QRadioButton>(&wizard.SelectPage(), CDlgWizPage_CalPHORPSelect::kORPRadio)->click();
+        ASSERT_TRUE(wizard.NextButton().isEnabled());
+        wizard.NextButton().click();
+        ASSERT_EQ(wizard.GetActivePage(), &wizard.ORPStep1());
+        Deliver();
+        ASSERT_TRUE(wizard.NextButton().isEnabled());
+        wizard.NextButton().click();
+        ASSERT_EQ(wizard.GetActivePage(), &wizard.ORPStep2());
+        EXPECT_EQ(LastBox(), "Place sensor into ZoBell's  solution.");
+    });
+}
+
+TEST_F(PHORPCalibrationTest, TheORPValueNeedsADigit)
+{
+    RunWizard([&](CDlgWizFrame_CalPHORP& wizard) {
+        FindControl<QRadioButton>(&wizard.SelectPage(), CDlgWizPage_CalPHORPSelect::kORPRadio)->click();
+        wizard.NextButton().click();
+        Choose(&wizard.ORPStep1(), CDlgWizPage_CalORPStep1::kStandardList, kCalStandardUserDefined);
+        auto* edit = FindControl<QLineEdit>(&wizard.ORPStep1(), CDlgWizPage_CalORPStep1::kValueEdit);
+        for (const auto& [typed, next] :
+             {std::pair{"-", false}, std::pair{".", false}, std::pair{"-35.5", true}}) {
+            edit->clear();
+            QTest::keyClicks(edit, typed);
+            EXPECT_EQ(wizard.NextButton().isEnabled(), next) << typed;
+        }
+    });
+}
+
+TEST_F(PHORPCalibrationTest, ThePHBuffersFollowTheNextRules)
+{
+    RunWizard([&](CDlgWizFrame_CalPHORP& wizard) {
+        FindControl<QRadioButton>(&wizard.SelectPage(), CDlgWizPage_CalPHORPSelect::kPHRadio)->click();
+        wizard.NextButton().click();
+        CDlgWizPage_CalPHStep1& page = wizard.PHStep1();
+        ASSERT_EQ(wizard.GetActivePage(), &page);
+        Deliver();
+        // "None" in list 2 forces list 3 to "None": one point.
+        Choose(&page, CDlgWizPage_CalPHStep1::kBufferLists[1], kCalStandardNone);
+        auto* list3 = FindControl<QComboBox>(&page, CDlgWizPage_CalPHStep1::kBufferLists[2]);
+        EXPECT_EQ(list3->currentData().toInt(), kCalStandardNone);
+        EXPECT_FALSE(list3->isEnabled());
+        EXPECT_TRUE(wizard.NextButton().isEnabled());
+
+        Choose(&page, CDlgWizPage_CalPHStep1::kBufferLists[0], kCalStandardPH7);
+        Choose(&page, CDlgWizPage_CalPHStep1::kBufferLists[1], kCalStandardPH7);
+        EXPECT_FALSE(wizard.NextButton().isEnabled());
+        Choose(&page, CDlgWizPage_CalPHStep1::kBufferLists[1], kCalStandardUserDefined);
+        auto* edit2 = FindControl<QLineEdit>(&page, CDlgWizPage_CalPHStep1::kValueEdits[1]);
+        for (const auto& [typed, next] : {std::pair{"7.0", true}, std::pair{"14", true},
+                                          std::pair{"14.01", false}, std::pair{"0", false}}) {
+            edit2->clear();
+            QTest::keyClicks(edit2, typed);
+            EXPECT_EQ(wizard.NextButton().isEnabled(), next) << typed;
+        }
+    });
+}
+
+} // namespace

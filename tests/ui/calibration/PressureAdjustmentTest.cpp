@@ -1,0 +1,97 @@
+#include "CalibrationFixture.h"
+
+#include "controls/ControlIds.h"
+#include "ui/calibration/CDlgWizardCalibratePressure.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+constexpr uint16_t kLevelModeRegister = 40056;
+
+class PressureAdjustmentTest : public CalibrationTest
+{
+protected:
+    // The level logger (type 1, a pressure sensor) in that level measurement mode.
+    void ConnectInMode(uint16_t mode)
+    {
+        velsim::InstrumentDescription desc = velsim::InstrumentDescription::Defaults(1);
+        desc.device.registers[kLevelModeRegister] = mode;
+        ConnectTo(desc);
+        ASSERT_TRUE(SelectRow(0));
+        ASSERT_TRUE(panel->GetSensorAt(0, sensor));
+    }
+
+    CSensor_s sensor;
+};
+
+TEST_F(PressureAdjustmentTest, InDepthModeOnlyZeroingIsOfferedWhateverIsStored)
+{
+    ConnectInMode(3);
+    Settings().SetPressureSensorCalibrateOption(1);
+    CDlgWizardCalibratePressure dialog(facade, Settings());
+    dialog.SetSensor(&sensor);
+    ModalDialogDriver<CDlgWizardCalibratePressure> driver([&](CDlgWizardCalibratePressure& d) {
+        EXPECT_TRUE(FindControl<QRadioButton>(&d, CDlgWizardCalibratePressure::kZeroRadio)->isChecked());
+        EXPECT_FALSE(FindControl<QRadioButton>(&d, CDlgWizardCalibratePressure::kAdjustRadio)->isEnabled());
+        EXPECT_FALSE(FindControl<QLineEdit>(&d, CDlgWizardCalibratePressure::kNewReferenceEdit)->isEnabled());
+        EXPECT_FALSE(
+            FindControl<QLineEdit>(&d, CDlgWizardCalibratePressure::kCurrentReferenceEdit)->isEnabled());
+        EXPECT_TRUE(d.IsRefreshing());
+        FindControl<QPushButton>(&d, kIdOk)->click();
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_TRUE(driver.Acted());
+    EXPECT_EQ(LastBox(), "Pressure sensor adjusted.");
+    uint32_t stored = 9;
+    Settings().GetPressureSensorCalibrateOption(stored);
+    EXPECT_EQ(stored, 0u);
+}
+
+TEST_F(PressureAdjustmentTest, InDepthToWaterModeTheStoredAdjustIsChosenAndAnEmptyValueRefused)
+{
+    ConnectInMode(4);
+    Settings().SetPressureSensorCalibrateOption(1);
+    CDlgWizardCalibratePressure dialog(facade, Settings());
+    dialog.SetSensor(&sensor);
+    bool stayedOpen = false;
+    ModalDialogDriver<CDlgWizardCalibratePressure> driver([&](CDlgWizardCalibratePressure& d) {
+        EXPECT_TRUE(FindControl<QRadioButton>(&d, CDlgWizardCalibratePressure::kAdjustRadio)->isChecked());
+        auto* edit = FindControl<QLineEdit>(&d, CDlgWizardCalibratePressure::kNewReferenceEdit);
+        EXPECT_TRUE(edit->isEnabled());
+        FindControl<QPushButton>(&d, kIdOk)->click();
+        stayedOpen = d.isVisible();
+        EXPECT_EQ(LastBox(), "The level value cannot be empty.");
+        d.reject();
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_TRUE(stayedOpen);
+}
+
+TEST_F(PressureAdjustmentTest, CancelStoresNothingAndWithoutAnInstrumentTheDialogEndsAtOnce)
+{
+    ConnectInMode(4);
+    Settings().SetPressureSensorCalibrateOption(1);
+    {
+        CDlgWizardCalibratePressure dialog(facade, Settings());
+        dialog.SetSensor(&sensor);
+        ModalDialogDriver<CDlgWizardCalibratePressure> driver([&](CDlgWizardCalibratePressure& d) {
+            FindControl<QRadioButton>(&d, CDlgWizardCalibratePressure::kZeroRadio)->click();
+            d.reject();
+        });
+        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    }
+    uint32_t stored = 9;
+    Settings().GetPressureSensorCalibrateOption(stored);
+    EXPECT_EQ(stored, 1u);
+
+    facade.Disconnect();
+    CDlgWizardCalibratePressure dialog(facade, Settings());
+    dialog.SetSensor(&sensor);
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.IsRefreshing());
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+#include "CalibrationScreenshots.h"
+
+#include "app/CMainFrame.h"
+#include "app/CVelmoraApp.h"
+#include "app/CVelmoraView.h"
+#include "controls/CListCtrlEx.h"
+#include "controls/IMainView.h"
+#include "services/CMVesk.h"
+#include "ui/calibration/CDlgMainCalibrate.h"
+#include "ui/calibration/CDlgWizFrame_CalConductivity.h"
+#include "ui/calibration/CDlgWizFrame_CalOlvar.h"
+#include "ui/calibration/CDlgWizFrame_CalPHORP.h"
+#include "ui/calibration/CDlgWizardCalibratePressure.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+bool SavePicture(QWidget& window, const QDir& folder, const QString& name)
+{
+    const QString path = folder.filePath(qEnvironmentVariable("VELMORA_SCREENSHOT_PREFIX") + name);
+    if (!window.grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
+        return false;
+    }
+    std::printf("%s\n", path.toLocal8Bit().constData());
+    return true;
+}
+
+// Every page of the wizard in turn, without an engine at work (no sensor attached).
+template <class Wizard>
+bool SaveWizardPages(CMVesk& vesk, QWidget& frame, const QDir& folder, const char* name)
+{
+    Wizard wizard(vesk, &frame);
+    wizard.AttachSensor(nullptr);
+    wizard.show();
+    QApplication::processEvents();
+    bool saved = true;
+    for (int index = 0; wizard.SetActivePageByIndex(index, kWizardForward); ++index) {
+        QApplication::processEvents();
+        saved =
+            SavePicture(wizard, folder, QStringLiteral("calibration-%1-%2.png").arg(name).arg(index + 1)) &&
+            saved;
+    }
+    wizard.close();
+    return saved;
+}
+
+} // namespace
+
+bool SaveCalibrationWindows(CVelmoraApp& velmora, CMainFrame& frame, const QDir& folder)
+{
+    CVelmoraView& view = *frame.GetActiveView();
+    auto* panel = qobject_cast<CDlgMainCalibrate*>(view.Panel(kSensorPanelIndex));
+    bool saved = true;
+    if (panel && view.SwitchMainPanel(kSensorPanelIndex)) {
+        panel->List().SelectItem(0);
+        QApplication::processEvents();
+        saved = SavePicture(frame, folder, QStringLiteral("sensor-panel.png"));
+        CSensor_s sensor;
+        if (panel->GetSensorAt(0, sensor)) {
+            CDlgWizardCalibratePressure adjust(velmora.Vesk(), *velmora.Settings(), &frame);
+            adjust.SetSensor(&sensor);
+            // Taken once the dialog has read the instrument and shows itself.
+            QTimer::singleShot(500, &adjust, [&] {
+                saved = SavePicture(adjust, folder, QStringLiteral("adjust-reference.png")) && saved;
+                adjust.reject();
+            });
+            adjust.exec();
+        }
+    } else {
+        std::fprintf(stderr, "the Sensor panel cannot be shown\n");
+        saved = false;
+    }
+    saved =
+        SaveWizardPages<CDlgWizFrame_CalConductivity>(velmora.Vesk(), frame, folder, "conductivity") && saved;
+    saved = SaveWizardPages<CDlgWizFrame_CalPHORP>(velmora.Vesk(), frame, folder, "phorp") && saved;
+    saved = SaveWizardPages<CDlgWizFrame_CalOlvar>(velmora.Vesk(), frame, folder, "do") && saved;
+    return saved;
+}
