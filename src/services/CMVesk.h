@@ -193,6 +193,8 @@ public:
     uint32_t DownloadLogFileRange(uint16_t fileNumber, const COleDateTime& start, const COleDateTime& end,
                                   const CWideString& path);
     uint32_t DownloadLogFileSince(uint16_t fileNumber, const COleDateTime& start, const CWideString& path);
+    // The log's identifier from the instrument; no box on failure.
+    uint32_t ReadLogGuid(uint16_t fileNumber, GUID& guid);
     uint32_t GetDownloadInfo(uint16_t& percent, uint32_t& totalBytes, uint32_t& bytesDone,
                              double& secondsLeft, uint32_t& stage, uint32_t& result);
     // Needs only the connection (boot code too): -99 not connected, -1 failed, 0 done.

@@ -338,6 +338,12 @@ uint32_t CMVesk::DownloadLogFileSince(uint16_t fileNumber, const COleDateTime& s
                 [&](CMVeskServices& s) { return s.DownloadLogFileSince(fileNumber, start, path); });
 }
 
+uint32_t CMVesk::ReadLogGuid(uint16_t fileNumber, GUID& guid)
+{
+    return Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kFacadeUnexpected},
+                [&](CMVeskServices& s) { return s.ReadLogGuid(fileNumber, guid); });
+}
+
 uint32_t CMVesk::GetDownloadInfo(uint16_t& percent, uint32_t& totalBytes, uint32_t& bytesDone,
                                  double& secondsLeft, uint32_t& stage, uint32_t& result)
 {

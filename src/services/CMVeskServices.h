@@ -222,6 +222,8 @@ public:
                                           const CWideString& path);
     virtual uint32_t WriteLogFileNote(uint16_t fileNumber, const CWideString& text);
     virtual uint32_t GetSupportedLogTypes(CDynArray<SupportedFileType_s>& types);
+    // The log identifier of the log's configuration block.
+    virtual uint32_t ReadLogGuid(uint16_t fileNumber, GUID& guid);
     virtual uint32_t UpdateFirmware(CWideString path);
     // Progress of the running transfer, without the lock (a worker holds it for the transfer).
     virtual uint32_t GetTransferStatus(uint16_t& percent, uint32_t& totalBytes, uint32_t& bytesDone,

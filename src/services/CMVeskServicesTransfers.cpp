@@ -80,14 +80,12 @@ CWideString CMVeskServices::MakeTempFileName()
         ShowTempFileWarning(kNoPathTextId);
         return CWideString();
     }
-    std::string pattern = (folder / "logXXXXXX").string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
+    std::filesystem::path file;
+    if (!MakeUniqueFileIn(folder, "log", file)) {
         ShowTempFileWarning(kNoTempFileTextId);
         return CWideString();
     }
-    ::close(fd);
-    return CWideString::FromUtf8(pattern);
+    return CWideString::FromUtf8(file.string());
 }
 
 CFamilyDeviceComm* CMVeskServices::Family() const
@@ -217,6 +215,14 @@ uint32_t CMVeskServices::WriteLogConfiguration(uint16_t fileNumber, CLogConfigur
         }
         RemoveFile(temp);
         return result;
+    });
+}
+
+uint32_t CMVeskServices::ReadLogGuid(uint16_t fileNumber, GUID& guid)
+{
+    return Checked([&] {
+        CFamilyDeviceComm* family = Family();
+        return family ? family->ReadLogGuid(fileNumber, guid) : kDevInvalidObject;
     });
 }
 

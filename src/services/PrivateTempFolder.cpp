@@ -78,3 +78,21 @@ bool ReadPrivateFile(const std::filesystem::path& path, std::vector<uint8_t>& by
     ::close(fd);
     return ok;
 }
+
+bool MakeUniqueFileIn(const std::filesystem::path& folder, std::string_view prefix, std::filesystem::path& file)
+{
+    std::string pattern = (folder / (std::string(prefix) + "XXXXXX")).string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    file = pattern;
+    return true;
+}
+
+bool MakePrivateTempFile(std::string_view prefix, std::filesystem::path& file)
+{
+    std::filesystem::path folder;
+    return GetPrivateTempFolder(folder) && MakeUniqueFileIn(folder, prefix, file);
+}

@@ -6,11 +6,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string_view>
 #include <vector>
 
 // $XDG_RUNTIME_DIR/velmora, else <temporary folder>/velmora-<uid>, made with mode 0700. False when it
 // cannot be made, or is a link, not a folder or not the user's own.
 bool GetPrivateTempFolder(std::filesystem::path& folder);
+// A new empty file "<prefix>XXXXXX" (mode 0600, a name no other file had) in the folder; false when
+// none can be made.
+bool MakeUniqueFileIn(const std::filesystem::path& folder, std::string_view prefix, std::filesystem::path& file);
+// The same in the private temporary folder.
+bool MakePrivateTempFile(std::string_view prefix, std::filesystem::path& file);
 
 // Writes the whole file (mode 0600) through a temporary file in the same folder; a link at the path
 // is replaced, never followed. False on failure, the old file then kept.

@@ -350,6 +350,8 @@ private:
             ok = ParseUInt(v, d.maxLogs);
         } else if (key == "log_memory") {
             ok = ParseUInt(v, d.logMemory);
+        } else if (key == "upload_state") {
+            ok = ParseUInt(v, d.uploadState);
         } else if (key == "battery_total") {
             ok = ParseUInt(v, d.batteryTotal);
         } else if (key == "battery_used") {

@@ -128,6 +128,7 @@ struct DeviceDescription
     uint16_t eos = 5000;
     uint16_t maxLogs = 16;
     uint32_t logMemory = 4u * 1024 * 1024;
+    uint16_t uploadState = 0; // the state an uploaded log takes; 0 as its schedule says
     uint32_t batteryTotal = 1000000;
     uint32_t batteryUsed = 12500;
     uint32_t status = 0;

@@ -98,6 +98,7 @@ bool Instrument::Install(const InstrumentDescription& desc, std::string& error)
     KeepCalibrationValues();
     m_logs = std::make_unique<LogStore>(m_clock, *m_sensors);
     m_logs->SetLimits(d.maxLogs, d.logMemory);
+    m_logs->SetUploadState(d.uploadState);
     SiteHeader site;
     site.deviceType = d.typeId;
     site.deviceSerial = d.serial;

@@ -139,7 +139,9 @@ SimLog& LogStore::Require(uint16_t fileNumber)
 uint16_t LogStore::ActiveLog() const
 {
     for (const SimLog& log : m_logs) {
-        if (log.fileNumber == m_active && log.status >= kReady && log.status <= kSuspended) {
+        // An invalid or over-memory log (1 to 5) stays the active one until it is deleted.
+        const bool active = (log.status >= kReady && log.status <= kSuspended) || (log.status >= 1 && log.status <= 5);
+        if (log.fileNumber == m_active && active) {
             return m_active;
         }
     }
@@ -287,7 +289,9 @@ void LogStore::WriteConfiguration(uint16_t fileNumber, const Bytes& block)
     if (!log.settings.hasSiteName) {
         log.settings.siteName = m_site.siteName;
     }
-    if (log.settings.start.IsZero()) {
+    if (m_uploadState != 0) {
+        log.status = m_uploadState;
+    } else if (log.settings.start.IsZero()) {
         log.status = kReady;
     } else if (now < log.settings.start) {
         log.status = kPending;

@@ -48,6 +48,9 @@ public:
     LogStore(const IClock& clock, const IChannelSource& channels);
 
     void SetLimits(uint16_t maxLogs, uint32_t memoryBytes);
+    // The state an uploaded configuration leaves its log in (1 to 4 invalid, 5 over memory); 0 as the
+    // schedule says.
+    void SetUploadState(uint16_t state) { m_uploadState = state; }
     void SetSiteHeader(const SiteHeader& site) { m_site = site; }
     // Adds a log of a description file; false with a reason when it does not fit the sensors.
     bool Add(const LogDescription& desc, const std::vector<MetaTag>& tags, std::string& error);
@@ -92,6 +95,7 @@ private:
     uint16_t m_active = 0;
     uint16_t m_maxLogs = 16;
     uint32_t m_memory = 4u * 1024 * 1024;
+    uint16_t m_uploadState = 0;
     SiteHeader m_site;
 };
 

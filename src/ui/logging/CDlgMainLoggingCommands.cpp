@@ -316,11 +316,6 @@ void CDlgMainLogging::DeleteCopiedLogConfiguration()
     }
 }
 
-int CDlgMainLogging::DownloadSelectedLog()
-{
-    return 0;
-}
-
 void CDlgMainLogging::ShowLogProperties()
 {
     const TWDirectoryRecord_s* record = SelectedRecord();

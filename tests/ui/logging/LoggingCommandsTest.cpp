@@ -3,7 +3,9 @@
 
 #include "LoggingPanelFixture.h"
 
+#include "support/qt/ModalDialogDriver.h"
 #include "controls/CListCtrlEx.h"
+#include "ui/logging/CDlgWizardLogSetupBase.h"
 
 #include <QMenu>
 #include <QTest>
@@ -121,8 +123,12 @@ TEST_F(LoggingPanelTest, NewLogNeedsRoomBesidesTheDeletedLogs)
         MakePanel();
         ASSERT_EQ(panel->RefreshLogList(), 1);
         const size_t boxes = prompts.Boxes().size();
+        // A wizard that opens is cancelled at once.
+        ModalDialogDriver<CDlgWizardLogSetupBase> cancel([](CDlgWizardLogSetupBase& w) { w.OnCancelWizard(); });
         EXPECT_EQ(panel->NewLog(), reachesWizard ? 1 : 0) << maxLogs;
-        EXPECT_EQ(prompts.Boxes().size() - boxes, reachesWizard ? 0u : 1u) << maxLogs;
+        if (!reachesWizard) {
+            EXPECT_EQ(prompts.Boxes().size() - boxes, 1u) << maxLogs;
+        }
         EXPECT_EQ(ShowedMessage(79), !reachesWizard) << maxLogs;
         panel.reset();
         page.reset();

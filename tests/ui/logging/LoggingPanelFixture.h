@@ -8,6 +8,8 @@
 #include "support/qt/RecordingPromptSink.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/WidgetTexts.h"
+#include "controls/WindowMessages.h"
+#include "services/MyDataTreeRefreshRequest.h"
 #include "services/CMVesk.h"
 #include "services/CMVeskServices.h"
 #include "services/CSettingsStore.h"
@@ -53,13 +55,34 @@ public:
         }
     };
 
+    // Keeps the My Data tree requests posted to it.
+    class TreeReceiver : public QObject
+    {
+    public:
+        std::vector<MyDataTreeRefreshRequest_s> requests;
+
+    protected:
+        bool event(QEvent* e) override
+        {
+            if (auto* message = dynamic_cast<WindowMessageEvent*>(e)) {
+                if (message->Payload()) {
+                    requests.push_back(*message->Payload());
+                }
+                return true;
+            }
+            return QObject::event(e);
+        }
+    };
+
     QWidget* Panel(int index) const override { return index == kHomePanelIndex ? &home : nullptr; }
+    QObject* GetMyDataPanel() override { return &tree; }
     void EnableCopyCommand(bool on) override { copy = on; }
     void EnableCutCommand(bool on) override { cut = on; }
     void EnablePasteCommand(bool on) override { paste = on; }
     void EnableDeleteCommand(bool on) override { deleteItem = on; }
 
     mutable Receiver home;
+    TreeReceiver tree;
     std::optional<bool> copy, cut, paste, deleteItem;
 };
 

@@ -1,0 +1,229 @@
+#include "ui/logging/CDlgFileTransferProgressDisplay.h"
+
+#include "controls/ControlIds.h"
+#include "controls/IPromptSink.h"
+#include "controls/WaitCursor.h"
+#include "controls/WidgetTexts.h"
+#include "device/Catalogue.h"
+#include "foundation/TextFormat.h"
+#include "services/CMVesk.h"
+#include "services/PrivateTempFolder.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace {
+
+constexpr uint32_t kTitleText = 963;
+constexpr uint32_t kCancelQuestionText = 1345;
+constexpr uint32_t kEstimateLeadText = 1346;
+constexpr uint32_t kNotConnectedText = 193;
+constexpr uint32_t kOriginalErrorText = 370;
+constexpr uint32_t kNoDirectoryText = 487;
+constexpr uint32_t kNotDeletedText = 455;
+constexpr uint32_t kNotDownloadedText = 489;
+constexpr uint32_t kSecondsText = 10128;
+constexpr uint32_t kMinutesText = 10126;
+
+QString Format(const QString& format, std::initializer_list<FormatArg> args)
+{
+    return QString::fromStdU16String(
+        FormatText(format.toStdU16String(), std::span<const FormatArg>(args.begin(), args.size())));
+}
+
+bool Failed(uint32_t code)
+{
+    return static_cast<int32_t>(code) < 0;
+}
+
+} // namespace
+
+CDlgFileTransferProgressDisplay::CDlgFileTransferProgressDisplay(CMVesk& vesk, QWidget* parent)
+    : QDialog(parent), m_vesk(vesk), m_start(COleDateTime(1970, 1, 1, 0, 0, 0))
+{
+    setWindowTitle(MessageText(kTitleText));
+    auto* layout = new QVBoxLayout(this);
+    m_transfer = new QLabel(this);
+    SetControlId(m_transfer, kTransferText);
+    m_estimate = new QLabel(this);
+    SetControlId(m_estimate, kEstimateText);
+    m_progress = new QProgressBar(this);
+    SetControlId(m_progress, kProgressBar);
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    layout->addWidget(m_transfer);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_estimate);
+    setMinimumWidth(360);
+    m_timer.setInterval(kTimerMs);
+    connect(&m_timer, &QTimer::timeout, this, &CDlgFileTransferProgressDisplay::OnTransferTimer);
+}
+
+CDlgFileTransferProgressDisplay::~CDlgFileTransferProgressDisplay()
+{
+    StopWorker();
+}
+
+void CDlgFileTransferProgressDisplay::SetTransfer(uint16_t logNumber, uint32_t mode,
+                                                  const COleDateTime& start, const COleDateTime& end)
+{
+    m_logNumber = logNumber;
+    m_mode = mode;
+    m_start = start;
+    m_end = end;
+}
+
+int CDlgFileTransferProgressDisplay::exec()
+{
+    m_transfer->clear();
+    m_estimate->clear();
+    m_progress->setValue(0);
+    std::filesystem::path file;
+    if (MakePrivateTempFile("download", file)) {
+        m_tempPath = QString::fromStdString(file.string());
+        m_worker = std::thread([this] { RunWorker(); });
+    } else {
+        m_done = true;
+    }
+    m_timer.start();
+    return QDialog::exec();
+}
+
+void CDlgFileTransferProgressDisplay::RunWorker()
+{
+    m_watch.Start();
+    {
+        std::unique_lock lock(m_waitLock);
+        m_wake.wait_for(lock, std::chrono::milliseconds(kStartDelayMs), [this] { return m_cancelled; });
+        if (m_cancelled) {
+            m_result = kResultCancelled;
+            m_done = true;
+            m_watch.Stop();
+            return;
+        }
+    }
+    const CWideString path = ToWideString(m_tempPath);
+    uint32_t result = 0;
+    switch (m_mode) {
+    case 1:
+        result = m_vesk.DownloadLogFileSince(m_logNumber, m_start, path);
+        break;
+    case 2:
+        result = m_vesk.DownloadLogFileRange(m_logNumber, m_start, m_end, path);
+        break;
+    default:
+        result = m_vesk.DownloadLogFile(m_logNumber, path);
+        break;
+    }
+    m_result = result;
+    m_done = true;
+    m_watch.Stop();
+}
+
+void CDlgFileTransferProgressDisplay::StopWorker()
+{
+    if (!m_worker.joinable()) {
+        return;
+    }
+    {
+        std::lock_guard lock(m_waitLock);
+        m_cancelled = true;
+    }
+    m_wake.notify_all();
+    if (!m_done) {
+        m_vesk.CancelDownload();
+    }
+    m_worker.join();
+}
+
+QString CDlgFileTransferProgressDisplay::ElapsedText() const
+{
+    const uint32_t seconds = m_watch.GetElapsedMs() / 1000;
+    return Format(QStringLiteral("%02d:%02d:%02d"),
+                  {int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60)});
+}
+
+void CDlgFileTransferProgressDisplay::OnTransferTimer()
+{
+    // A tick that comes while one runs (a box of the last one is up) is dropped.
+    if (m_inTick) {
+        return;
+    }
+    m_inTick = true;
+    if (m_done) {
+        m_timer.stop();
+        OnDownloadFinished();
+        m_inTick = false;
+        return;
+    }
+    uint16_t percent = 0;
+    uint32_t total = 0, done = 0, stage = 0, result = 0;
+    double secondsLeft = 0.0;
+    m_vesk.GetDownloadInfo(percent, total, done, secondsLeft, stage, result);
+    m_progress->setValue(percent);
+    m_transfer->setText(Format(QStringLiteral("%s.\nTransferred %d bytes of %d total"),
+                               {GetTransferStageName(static_cast<uint16_t>(stage)), int(done), int(total)}));
+    const QString elapsed = ElapsedText();
+    if (secondsLeft > 0) {
+        const auto estimate = static_cast<uint32_t>(secondsLeft);
+        const bool inSeconds = estimate <= 60;
+        m_estimate->setText(Format(
+            QStringLiteral("%s %u %s\nTotal Elapsed Time: %s"),
+            {ToWideString(MessageText(kEstimateLeadText)), inSeconds ? estimate : estimate / 60,
+             ToWideString(MessageText(inSeconds ? kSecondsText : kMinutesText)), ToWideString(elapsed)}));
+    }
+    m_inTick = false;
+}
+
+void CDlgFileTransferProgressDisplay::OnDownloadFinished()
+{
+    if (m_worker.joinable()) {
+        m_worker.join();
+    }
+    const uint32_t result = m_result;
+    if (result == kResultCancelled) {
+        return;
+    }
+    IPromptSink& prompts = GetPromptSink();
+    if (!Failed(result)) {
+        m_progress->setValue(100);
+        prompts.ShowBox(this,
+                        Format(QStringLiteral("Download Complete - Total Elapsed Time: %s"),
+                               {ToWideString(ElapsedText())}),
+                        kMessageBoxIconInformation);
+        done(QDialog::Accepted);
+        return;
+    }
+    m_progress->setValue(100);
+    if (result == kResultTempNotDeleted) {
+        prompts.ShowBox(this, MessageText(kNotDeletedText), 0);
+        done(QDialog::Accepted);
+        return;
+    }
+    const uint32_t textId = result == kResultNotConnected  ? kNotConnectedText
+                            : result == kResultNoDirectory ? kNoDirectoryText
+                                                           : kNotDownloadedText;
+    prompts.ShowBox(
+        this, MessageText(textId) + QLatin1Char('\n') + Format(MessageText(kOriginalErrorText), {result}),
+        kMessageBoxIconError);
+    done(kFailed);
+}
+
+void CDlgFileTransferProgressDisplay::reject()
+{
+    if (!m_worker.joinable()) {
+        QDialog::reject();
+        return;
+    }
+    if (GetPromptSink().ShowBox(this, MessageText(kCancelQuestionText),
+                                kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxIdYes) {
+        return;
+    }
+    WaitCursor wait;
+    m_timer.stop();
+    StopWorker();
+    done(QDialog::Rejected);
+}

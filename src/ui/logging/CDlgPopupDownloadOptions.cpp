@@ -1,0 +1,205 @@
+#include "ui/logging/CDlgPopupDownloadOptions.h"
+
+#include "controls/CBitmapButtonEx.h"
+#include "controls/CLabel.h"
+#include "controls/ControlIds.h"
+#include "controls/IPromptSink.h"
+#include "controls/PopupSkin.h"
+#include "controls/WaitCursor.h"
+#include "controls/WidgetTexts.h"
+#include "foundation/CDeviceTime.h"
+#include "foundation/SystemTypes.h"
+#include "logfile/LogFileMerge.h"
+#include "services/CMVesk.h"
+#include "services/ISettings.h"
+#include "services/ServiceDates.h"
+#include "ui/logging/CDlgFileTransferProgressDisplay.h"
+#include "ui/logging/LogSetupTimes.h"
+
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QLocale>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+namespace {
+
+constexpr uint32_t kTitleText = 1025;
+constexpr std::array<uint32_t, 3> kModeTexts = {1026, 1027, 1028};
+constexpr uint32_t kStopBeforeStartText = 100;
+
+bool IsSet(const CDeviceTime& time)
+{
+    return time.GetSeconds() > 0;
+}
+
+// Keeps the heartbeat off while the transfer runs, and turns it back on however the transfer ends.
+class HeartbeatPause
+{
+public:
+    explicit HeartbeatPause(CMVesk& vesk) : m_vesk(vesk) { m_vesk.EnableHeartbeatPolling(false); }
+    ~HeartbeatPause() { m_vesk.EnableHeartbeatPolling(true); }
+
+private:
+    CMVesk& m_vesk;
+};
+
+void RemoveFile(const QString& path)
+{
+    if (!path.isEmpty()) {
+        std::error_code error;
+        std::filesystem::remove(path.toStdString(), error);
+    }
+}
+
+} // namespace
+
+CDlgPopupDownloadOptions::CDlgPopupDownloadOptions(CMVesk& vesk, ISettings& settings, uint16_t logNumber,
+                                                   const TWDirectoryRecord_s& record, QWidget* parent)
+    : QDialog(parent), m_vesk(vesk), m_settings(settings), m_logNumber(logNumber), m_record(record)
+{
+    setWindowTitle(MessageText(kTitleText));
+    auto* layout = new QVBoxLayout(this);
+    const std::array<int, 3> ids = {kAllData, kNewData, kInterval};
+    for (int i = 0; i < 3; ++i) {
+        m_modes[i] = new QRadioButton(MessageText(kModeTexts[i]), this);
+        SetControlId(m_modes[i], ids[i]);
+        layout->addWidget(m_modes[i]);
+        connect(m_modes[i], &QRadioButton::toggled, this, [this] { EnablePickers(GetMode() == 2); });
+    }
+    auto* grid = new QGridLayout;
+    auto picker = [&](int id, bool date) {
+        auto* p = new QDateTimeEdit(this);
+        SetControlId(p, id);
+        p->setTimeSpec(Qt::UTC);
+        p->setDisplayFormat(date ? QLocale().dateFormat(QLocale::ShortFormat) : QStringLiteral("HH:mm:ss"));
+        p->setCalendarPopup(date);
+        return p;
+    };
+    auto* startLabel = new CLabel(this);
+    startLabel->setText(MessageText(10152));
+    startLabel->SetTransparent(true);
+    auto* stopLabel = new CLabel(this);
+    stopLabel->setText(MessageText(10153));
+    stopLabel->SetTransparent(true);
+    m_startDate = picker(kStartDate, true);
+    m_startTime = picker(kStartTime, false);
+    m_endDate = picker(kEndDate, true);
+    m_endTime = picker(kEndTime, false);
+    grid->addWidget(startLabel, 0, 0);
+    grid->addWidget(m_startDate, 0, 1);
+    grid->addWidget(m_startTime, 0, 2);
+    grid->addWidget(stopLabel, 1, 0);
+    grid->addWidget(m_endDate, 1, 1);
+    grid->addWidget(m_endTime, 1, 2);
+    layout->addLayout(grid);
+    const PopupFoot foot = AddPopupFoot(this, layout);
+    connect(foot.ok, &QPushButton::clicked, this, &CDlgPopupDownloadOptions::OnDownloadOptionsOK);
+    connect(foot.cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    LoadLastDownload();
+}
+
+void CDlgPopupDownloadOptions::ClampToLog(CDeviceTime& start, CDeviceTime& end, const CDeviceTime& logStart,
+                                          const CDeviceTime& logStop)
+{
+    if (start < logStart || logStop < start) {
+        start = logStart;
+    }
+    if (end < logStart || logStop < end || end == start) {
+        end = logStop;
+    }
+}
+
+void CDlgPopupDownloadOptions::LoadLastDownload()
+{
+    uint32_t mode = 0;
+    COleDateTime start, end;
+    m_settings.GetLastDownload(mode, start, end);
+    m_modes[mode <= 2 ? mode : 0]->setChecked(true);
+    CDeviceTime from, to;
+    DisplayDateToDeviceTime(start, from);
+    DisplayDateToDeviceTime(end, to);
+    if (IsSet(m_record.startTime) && IsSet(m_record.dataStopTime)) {
+        ClampToLog(from, to, m_record.startTime, m_record.dataStopTime);
+    }
+    const QDateTime first = OleDateToPickerTime(DeviceTimeToDisplayDate(from));
+    const QDateTime last = OleDateToPickerTime(DeviceTimeToDisplayDate(to));
+    m_startDate->setDateTime(first);
+    m_startTime->setDateTime(first);
+    m_endDate->setDateTime(last);
+    m_endTime->setDateTime(last);
+    EnablePickers(GetMode() == 2);
+}
+
+void CDlgPopupDownloadOptions::EnablePickers(bool on)
+{
+    for (QDateTimeEdit* p : {m_startDate, m_endDate, m_startTime, m_endTime}) {
+        p->setEnabled(on);
+    }
+}
+
+uint32_t CDlgPopupDownloadOptions::GetMode() const
+{
+    for (uint32_t i = 0; i < 3; ++i) {
+        if (m_modes[i]->isChecked()) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+COleDateTime CDlgPopupDownloadOptions::PickerStart() const
+{
+    return PickerTimeToOleDate(QDateTime(m_startDate->date(), m_startTime->time(), Qt::UTC));
+}
+
+COleDateTime CDlgPopupDownloadOptions::PickerEnd() const
+{
+    return PickerTimeToOleDate(QDateTime(m_endDate->date(), m_endTime->time(), Qt::UTC));
+}
+
+void CDlgPopupDownloadOptions::OnDownloadOptionsOK()
+{
+    COleDateTime start = PickerStart();
+    COleDateTime end = PickerEnd();
+    uint32_t mode = GetMode();
+    if (mode == 2 &&
+        (!start.IsValid() || !end.IsValid() || OleDateToSeconds(end) <= OleDateToSeconds(start))) {
+        GetPromptSink().ShowBox(this, MessageText(kStopBeforeStartText), kMessageBoxIconError);
+        m_endDate->setFocus();
+        return;
+    }
+    if (mode == 1) {
+        WaitCursor wait;
+        mode = 0;
+        GUID guid{};
+        if (m_vesk.ReadLogGuid(m_logNumber, guid) == 0 && guid != GUID{}) {
+            CDeviceTime latest, upper;
+            GetLatestDataTimeOfLogGuid(guid, latest, upper, CWideString());
+            start = DeviceTimeToDisplayDate(latest);
+            end = DeviceTimeToDisplayDate(upper);
+            mode = 1;
+        }
+    }
+    m_start = start;
+    m_end = end;
+
+    CDlgFileTransferProgressDisplay transfer(m_vesk, this);
+    transfer.SetTransfer(m_logNumber, mode, start, end);
+    int answer = QDialog::Rejected;
+    {
+        HeartbeatPause pause(m_vesk);
+        answer = transfer.exec();
+    }
+    if (answer == QDialog::Accepted) {
+        m_settings.SetLastDownload(mode, start, end);
+        m_tempPath = transfer.GetTempFilePath();
+        accept();
+        return;
+    }
+    RemoveFile(transfer.GetTempFilePath());
+    reject();
+}

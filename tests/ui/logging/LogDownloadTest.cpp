@@ -1,0 +1,246 @@
+// The Download command against the test instrument: filing under the site, the My Data requests,
+// merging, new data only, the transfer's progress, cancel and failure, and that nothing the user has
+// in "Site Data" is lost.
+
+#include "LoggingPanelFixture.h"
+
+#include "controls/ControlIds.h"
+#include "logfile/CTWLogFile.h"
+#include "services/CMVeskSecondaryServices.h"
+#include "services/ILocationMaster.h"
+#include "sitedb/CLocationHeader.h"
+#include "support/qt/ModalDialogDriver.h"
+#include "ui/logging/CDlgFileTransferProgressDisplay.h"
+#include "ui/logging/CDlgPopupDownloadOptions.h"
+
+#include <QCoreApplication>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QRadioButton>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One row a minute from kStart.
+constexpr uint32_t kStart = 1709294400; // 2024-03-01 12:00:00 UTC
+
+std::vector<uint32_t> Minutes(uint32_t from, int count)
+{
+    std::vector<uint32_t> times;
+    for (int i = 0; i < count; ++i) {
+        times.push_back(from + 60u * static_cast<uint32_t>(i));
+    }
+    return times;
+}
+
+} // namespace
+
+class LogDownloadTest : public LoggingPanelTest
+{
+protected:
+    fs::path SiteData() const { return WorkingFolder() / "Site Data"; }
+    std::vector<fs::path> FilesIn(const fs::path& folder) const
+    {
+        std::vector<fs::path> files;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error)) {
+            if (entry.is_regular_file()) {
+                files.push_back(entry.path());
+            }
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    std::vector<fs::path> DownloadsInTemp() const
+    {
+        std::vector<fs::path> files;
+        for (const fs::path& file : FilesIn(RuntimeFolder() / "velmora")) {
+            if (file.filename().string().rfind("download", 0) == 0) {
+                files.push_back(file);
+            }
+        }
+        return files;
+    }
+    // Runs the Download command on the log with the mode chosen in the options dialog; the transfer
+    // dialog is left to finish by itself unless onTransfer acts on it.
+    int Download(uint16_t logNumber, int modeControl,
+                 std::function<void(CDlgFileTransferProgressDisplay&)> onTransfer = {})
+    {
+        Select(logNumber);
+        std::unique_ptr<ModalDialogDriver<CDlgFileTransferProgressDisplay>> transferDriver;
+        ModalDialogDriver<CDlgPopupDownloadOptions> driver([&](CDlgPopupDownloadOptions& options) {
+            FindControl<QRadioButton>(&options, modeControl)->setChecked(true);
+            if (onTransfer) {
+                transferDriver =
+                    std::make_unique<ModalDialogDriver<CDlgFileTransferProgressDisplay>>(onTransfer);
+            }
+            options.OnDownloadOptionsOK();
+        });
+        const int result = panel->DownloadSelectedLog();
+        QCoreApplication::sendPostedEvents();
+        return result;
+    }
+    std::vector<uint32_t> RowTimesOf(const fs::path& file)
+    {
+        TWSystem::CTWLogFile log;
+        std::vector<uint32_t> times;
+        if (log.Load(CWideString::FromUtf8(file.string()), kLoadFull) != 0) {
+            return times;
+        }
+        for (uint32_t k = 0; k < log.GetDataRowCount(); ++k) {
+            CDeviceTime t;
+            log.GetDataRowTime(k, t);
+            times.push_back(t.GetSeconds());
+        }
+        return times;
+    }
+    void PutSetting(const char16_t* name, uint32_t value)
+    {
+        PutDword(HKEY_CURRENT_USER, u"Software\\Tarnix\\Velmora\\SystemSettings", name, value);
+        ResetSystemSettingsCache();
+    }
+};
+
+TEST_F(LogDownloadTest, AStoppedLogWithoutSiteIsFiledUnderDefaultSite)
+{
+    velsim::LogDescription log = Log(1, u"Well7", 14, Minutes(kStart, 5));
+    log.site = u"";
+    ShowPanelWith({log});
+    fs::create_directories(SiteData());
+    WriteBytes(SiteData() / "mine.vml", {1, 2, 3});
+
+    EXPECT_EQ(Download(1, CDlgPopupDownloadOptions::kAllData), 1);
+
+    const std::vector<fs::path> files = FilesIn(SiteData());
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(FileBytes(SiteData() / "mine.vml"), (std::vector<uint8_t>{1, 2, 3}));
+    const fs::path filed = files[0].filename() == "mine.vml" ? files[1] : files[0];
+    EXPECT_EQ(filed.filename().string().rfind("Well7_", 0), 0u);
+    EXPECT_EQ(RowTimesOf(filed), Minutes(kStart, 5));
+    EXPECT_TRUE(DownloadsInTemp().empty());
+
+    CLocation site;
+    ASSERT_EQ(GetLocationMasterInterface()->GetSite(u"Default Site", site), 0);
+    ASSERT_EQ(site.logFiles.size(), 1u);
+    EXPECT_EQ(site.logFiles[0]->fileName.ToUtf8(), filed.filename().string());
+
+    // The site request comes only when "Default Site" had to be made; the file's request always.
+    ASSERT_FALSE(view.tree.requests.empty());
+    const MyDataTreeRefreshRequest_s& fileRequest = view.tree.requests.back();
+    EXPECT_EQ(fileRequest.actionCode, 1u);
+    EXPECT_EQ(fileRequest.parentKind, 7u);
+    EXPECT_EQ(fileRequest.parentName, u"Default Site");
+    EXPECT_EQ(fileRequest.itemKind, 9u);
+    EXPECT_EQ(fileRequest.itemText.ToUtf8(), filed.filename().string());
+    EXPECT_TRUE(ShowedMessage(91));
+}
+
+TEST_F(LogDownloadTest, ALogNameWithAPathStaysInSiteData)
+{
+    ShowPanelWith({Log(1, u"../x", 14, Minutes(kStart, 2))});
+    ASSERT_EQ(Download(1, CDlgPopupDownloadOptions::kAllData), 1);
+    EXPECT_EQ(FilesIn(SiteData()).size(), 1u);
+    EXPECT_TRUE(FilesIn(WorkingFolder()).empty());
+}
+
+TEST_F(LogDownloadTest, AStoredIntervalIsClampedIntoTheLog)
+{
+    struct Case
+    {
+        uint32_t start, end, expectedStart, expectedEnd;
+    };
+    const uint32_t logStart = 1000, logStop = 2000;
+    for (const Case& c :
+         {Case{500, 1500, 1000, 1500}, Case{2500, 1500, 1000, 1500}, Case{1200, 500, 1200, 2000},
+          Case{1200, 2500, 1200, 2000}, Case{1200, 1200, 1200, 2000}}) {
+        CDeviceTime start(c.start, 0), end(c.end, 0);
+        CDlgPopupDownloadOptions::ClampToLog(start, end, CDeviceTime(logStart, 0), CDeviceTime(logStop, 0));
+        EXPECT_EQ(start.GetSeconds(), c.expectedStart) << c.start << " " << c.end;
+        EXPECT_EQ(end.GetSeconds(), c.expectedEnd) << c.start << " " << c.end;
+    }
+}
+
+TEST_F(LogDownloadTest, AnIntervalWhoseEndIsItsStartIsRefusedWithMessage100)
+{
+    ShowPanelWith({Log(1, u"Short", 14, Minutes(kStart, 3))});
+    Select(1);
+    ModalDialogDriver<CDlgPopupDownloadOptions> driver([&](CDlgPopupDownloadOptions& options) {
+        FindControl<QRadioButton>(&options, CDlgPopupDownloadOptions::kInterval)->setChecked(true);
+        auto* endDate = FindControl<QDateTimeEdit>(&options, CDlgPopupDownloadOptions::kEndDate);
+        auto* endTime = FindControl<QDateTimeEdit>(&options, CDlgPopupDownloadOptions::kEndTime);
+        endDate->setDate(FindControl<QDateTimeEdit>(&options, CDlgPopupDownloadOptions::kStartDate)->date());
+        endTime->setTime(FindControl<QDateTimeEdit>(&options, CDlgPopupDownloadOptions::kStartTime)->time());
+        options.OnDownloadOptionsOK();
+        EXPECT_TRUE(options.isVisible());
+        options.reject();
+    });
+    EXPECT_EQ(panel->DownloadSelectedLog(), 1);
+    EXPECT_TRUE(ShowedMessage(100));
+    EXPECT_TRUE(FilesIn(SiteData()).empty());
+}
+
+TEST_F(LogDownloadTest, ASlowTransferShowsItsProgressAndCancelAnsweredYesFilesNothing)
+{
+    ShowPanelWith({Log(1, u"Slow", 14, Minutes(kStart, 3000))});
+    fs::create_directories(SiteData());
+    WriteBytes(SiteData() / "mine.vml", {7});
+    velsim::FaultRule rule;
+    std::string error;
+    ASSERT_TRUE(velsim::FaultPlan::Parse("delay:150", rule, error)) << error;
+    QString progressText;
+    int answer = 0;
+    Download(1, CDlgPopupDownloadOptions::kAllData, [&](CDlgFileTransferProgressDisplay& transfer) {
+        host.Faults().Add(rule);
+        // Waits for the data stage, ticking as the timer would.
+        auto* text = FindControl<QLabel>(&transfer, CDlgFileTransferProgressDisplay::kTransferText);
+        for (int i = 0; i < 600 && transfer.isVisible() && !text->text().startsWith("Transferring log data.");
+             ++i) {
+            host.WaitForFrames(host.Frames() + 1, std::chrono::seconds(5));
+            transfer.OnTransferTimer();
+        }
+        progressText = text->text();
+        prompts.QueueAnswers({kMessageBoxIdNo});
+        transfer.reject();
+        EXPECT_TRUE(transfer.isVisible());
+        prompts.QueueAnswers({kMessageBoxIdYes});
+        transfer.reject();
+        answer = transfer.result();
+    });
+    EXPECT_TRUE(progressText.startsWith("Transferring log data.\nTransferred "))
+        << progressText.toStdString();
+    EXPECT_TRUE(progressText.contains(" bytes of ")) << progressText.toStdString();
+    EXPECT_EQ(answer, QDialog::Rejected);
+    EXPECT_TRUE(ShowedMessage(1345));
+    EXPECT_EQ(FilesIn(SiteData()), std::vector<fs::path>{SiteData() / "mine.vml"});
+    EXPECT_EQ(FileBytes(SiteData() / "mine.vml"), std::vector<uint8_t>{7});
+    EXPECT_TRUE(DownloadsInTemp().empty());
+    EXPECT_FALSE(ShowedMessage(91));
+}
+
+TEST_F(LogDownloadTest, ADroppedLineGivesMessage489WithTheCodeAndFilesNothing)
+{
+    ShowPanelWith({Log(1, u"Dropped", 14, Minutes(kStart, 40))});
+    velsim::FaultRule rule;
+    std::string error;
+    ASSERT_TRUE(velsim::FaultPlan::Parse("drop:5,times=1", rule, error)) << error;
+    int answer = 0;
+    Download(1, CDlgPopupDownloadOptions::kAllData, [&](CDlgFileTransferProgressDisplay& transfer) {
+        host.Faults().Add(rule);
+        QObject::connect(&transfer, &QDialog::finished, [&](int result) { answer = result; });
+    });
+    EXPECT_EQ(answer, CDlgFileTransferProgressDisplay::kFailed);
+    bool shown = false;
+    for (const MessageBoxRequest& box : prompts.Boxes()) {
+        const QString text = ToQString(box.text);
+        if (text.startsWith(MessageText(489) + "\nOriginal Error: [")) {
+            shown = true;
+            EXPECT_EQ(box.style & kMessageBoxIconMask, kMessageBoxIconError);
+        }
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(FilesIn(SiteData()).empty());
+    EXPECT_TRUE(DownloadsInTemp().empty());
+}

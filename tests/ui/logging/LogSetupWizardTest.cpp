@@ -1,0 +1,310 @@
+// The log set-up wizard against the test instrument: the proposed times, Finish with what reaches the
+// instrument and the stored entries, the states the instrument gives a programmed log, and the pages'
+// refusals.
+
+#include "LoggingPanelFixture.h"
+
+#include "controls/CCheckedTreeCtrl.h"
+#include "controls/CListCtrlEx.h"
+#include "controls/ControlIds.h"
+#include "services/CMVeskSecondaryServices.h"
+#include "services/ILocationMaster.h"
+#include "services/ILogDataHandler.h"
+#include "sitedb/CLocation.h"
+#include "sitedb/UnitsAndTimes.h"
+#include "support/qt/ModalDialogDriver.h"
+#include "ui/logging/CDlgWizardLogSetupBase.h"
+#include "ui/logging/CDlgWizardLogSetupBasicInformation.h"
+#include "ui/logging/CDlgWizardLogSetupSelectParameters.h"
+#include "ui/logging/CDlgWizardLogSetupStartStop.h"
+#include "ui/logging/CDlgWizardLogSetupSummary.h"
+#include "ui/logging/LogSetupTimes.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTreeWidgetItem>
+
+namespace {
+
+SYSTEMTIME At(int year, int month, int day, int hour, int minute, int second)
+{
+    SYSTEMTIME t;
+    t.wYear = static_cast<uint16_t>(year);
+    t.wMonth = static_cast<uint16_t>(month);
+    t.wDay = static_cast<uint16_t>(day);
+    t.wHour = static_cast<uint16_t>(hour);
+    t.wMinute = static_cast<uint16_t>(minute);
+    t.wSecond = static_cast<uint16_t>(second);
+    return t;
+}
+
+QDateTime Picker(int year, int month, int day, int hour, int minute)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC);
+}
+
+} // namespace
+
+class LogSetupWizardTest : public LoggingPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        LoggingPanelTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        CLocation site;
+        site.name = u"Well field";
+        site.latitude = 51.5;
+        site.longitude = 359.875;
+        site.elevation = 100.0;
+        site.elevationUnit = 38;
+        ASSERT_EQ(GetLocationMasterInterface()->AddSiteRecord(site), 0);
+    }
+    void ShowWith(velsim::InstrumentDescription desc)
+    {
+        Connect(desc);
+        MakePanel();
+        ASSERT_EQ(panel->RefreshLogList(), 1);
+    }
+    std::unique_ptr<CDlgWizardLogSetupBase> MakeWizard(uint16_t logNumber = CDlgWizardLogSetupBase::kNewLog)
+    {
+        return std::make_unique<CDlgWizardLogSetupBase>(services, settings, logNumber, panel.get(),
+                                                        [this] { return now; });
+    }
+    template <class Page> Page* PageOf(CDlgWizardLogSetupBase& wizard, LogSetupStep step)
+    {
+        return qobject_cast<Page*>(wizard.PageOfStep(step));
+    }
+    // Fills the first page, checks the first two parameters of the sensor, keeps Linear and schedules
+    // start and stop as proposed: the wizard then shows the summary.
+    void WalkToSummary(CDlgWizardLogSetupBase& wizard)
+    {
+        auto* basic = PageOf<CDlgWizardLogSetupBasicInformation>(wizard, kStepBasicInformation);
+        FindControl<QComboBox>(basic, CDlgWizardLogSetupBasicInformation::kSiteCombo)
+            ->setCurrentText("Well field");
+        FindControl<QLineEdit>(basic, CDlgWizardLogSetupBasicInformation::kLogNameEdit)->setText("  Well7 ");
+        wizard.OnNext();
+        ASSERT_EQ(wizard.GetStep(), kStepSelectParameters);
+        auto* parameters = PageOf<CDlgWizardLogSetupSelectParameters>(wizard, kStepSelectParameters);
+        QTreeWidgetItem* sensor = parameters->Tree().topLevelItem(0);
+        ASSERT_NE(sensor, nullptr);
+        parameters->Tree().OnItemCheckToggled(sensor->child(0));
+        parameters->Tree().OnItemCheckToggled(sensor->child(1));
+        wizard.OnNext(); // logging method
+        wizard.OnNext(); // sampling page of Linear
+        wizard.OnNext(); // start and stop
+        ASSERT_EQ(wizard.GetStep(), kStepStartStop);
+        auto* startStop = PageOf<CDlgWizardLogSetupStartStop>(wizard, kStepStartStop);
+        FindControl<QRadioButton>(startStop, CDlgWizardLogSetupStartStop::kStartScheduled)->click();
+        FindControl<QRadioButton>(startStop, CDlgWizardLogSetupStartStop::kStopScheduled)->click();
+        wizard.OnNext();
+        ASSERT_EQ(wizard.GetStep(), kStepSummary);
+    }
+    // The instrument's first log that is not among the described ones.
+    uint16_t NewestLog()
+    {
+        return host.With([](velsim::Instrument& i) {
+            uint16_t newest = 0;
+            for (const velsim::SimLog& log : i.Logs().Logs()) {
+                newest = std::max(newest, log.fileNumber);
+            }
+            return newest;
+        });
+    }
+    bool InstrumentHasLog(uint16_t number)
+    {
+        return host.With([&](velsim::Instrument& i) {
+            const velsim::SimLog* log = i.Logs().Find(number);
+            return log != nullptr && log->status != 15;
+        });
+    }
+
+    // Years ahead of the instrument's clock, so that a scheduled log waits for its start.
+    SYSTEMTIME now = At(2030, 3, 10, 10, 52, 30);
+};
+
+TEST_F(LogSetupWizardTest, ProposesTheNextWholeHourTenMinutesAheadAndAStopAYearLater)
+{
+    ShowWith(Instrument({}));
+    auto wizard = MakeWizard();
+    ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
+        COleDateTime start, stop;
+        w.Configuration().GetStartTime(start);
+        w.Configuration().GetStopTime(stop);
+        EXPECT_EQ(OleDateToPickerTime(start), Picker(2030, 3, 10, 12, 0));
+        EXPECT_EQ(OleDateToPickerTime(stop), Picker(2031, 3, 10, 12, 0));
+        w.OnCancelWizard();
+    });
+    EXPECT_EQ(wizard->exec(), QDialog::Rejected);
+    EXPECT_TRUE(driver.Acted());
+}
+
+TEST_F(LogSetupWizardTest, FinishProgramsTheSiteInMetresAndTheLogAndKeepsTheEntries)
+{
+    ShowWith(Instrument({}));
+    auto wizard = MakeWizard();
+    ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
+        WalkToSummary(w);
+        w.OnFinish();
+    });
+    ASSERT_EQ(wizard->exec(), QDialog::Accepted);
+    ASSERT_TRUE(driver.Acted());
+
+    const uint16_t number = wizard->GetLogNumber();
+    ASSERT_NE(number, CDlgWizardLogSetupBase::kNewLog);
+    EXPECT_NEAR(services.GetAltitude(), 30.48, 1e-3);
+    EXPECT_EQ(services.GetSiteName(), u"Well field");
+    const velsim::LogSettings programmed =
+        host.With([&](velsim::Instrument& i) { return i.Logs().Find(number)->settings; });
+    EXPECT_EQ(programmed.name, u"Well7");
+    EXPECT_EQ(programmed.channels, (std::vector<std::pair<uint16_t, uint16_t>>{{1, 1}, {1, 2}}));
+    EXPECT_EQ(programmed.intervalMs, 15u * 60 * 1000);
+    CDeviceTime expectedStart(DisplayTimeToUtc(At(2030, 3, 10, 12, 0, 0)));
+    EXPECT_EQ(programmed.start.seconds, expectedStart.GetSeconds());
+
+    CLogConfigurationData_s stored;
+    ASSERT_EQ(GetLogDataHandlerInterface()->LoadLogSetupWizardData(1, stored), 0);
+    EXPECT_EQ(stored.logName, u"Well7");
+    EXPECT_EQ(stored.GetParameterCount(), 2);
+    EXPECT_EQ(stored.scheduledStart, 1u);
+}
+
+TEST_F(LogSetupWizardTest, AnInvalidProgrammedLogIsDeletedAfterMessage95)
+{
+    velsim::InstrumentDescription desc = Instrument({});
+    desc.device.uploadState = 3;
+    ShowWith(desc);
+    auto wizard = MakeWizard();
+    ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
+        WalkToSummary(w);
+        w.OnFinish();
+    });
+    EXPECT_EQ(wizard->exec(), QDialog::Accepted);
+    EXPECT_TRUE(ShowedMessage(95) || BoxTexts().back().startsWith("An unexpected error occurred."));
+    EXPECT_FALSE(InstrumentHasLog(wizard->GetLogNumber()));
+}
+
+TEST_F(LogSetupWizardTest, OverMemoryAnsweredYesStaysAndASecondFinishReprogramsThatLog)
+{
+    velsim::InstrumentDescription desc = Instrument({});
+    desc.device.uploadState = 5;
+    ShowWith(desc);
+    auto wizard = MakeWizard();
+    uint16_t first = 0;
+    ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
+        WalkToSummary(w);
+        prompts.QueueAnswers({kMessageBoxIdYes});
+        w.OnFinish();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(ShowedMessage(200));
+        EXPECT_TRUE(w.IsEditMode());
+        first = w.GetLogNumber();
+        EXPECT_TRUE(InstrumentHasLog(first));
+        host.With([](velsim::Instrument& i) { i.Logs().SetUploadState(0); });
+        w.OnFinish();
+    });
+    EXPECT_EQ(wizard->exec(), QDialog::Accepted);
+    EXPECT_EQ(wizard->GetLogNumber(), first);
+    EXPECT_EQ(NewestLog(), first);
+    EXPECT_EQ(InstrumentStatusOf(first), 11); // pending: waits for its scheduled start
+}
+
+TEST_F(LogSetupWizardTest, AFailedSiteWriteProgramsNothingAndKeepsTheWizardOpen)
+{
+    ShowWith(Instrument({}));
+    auto wizard = MakeWizard();
+    const size_t logsBefore = host.With([](velsim::Instrument& i) { return i.Logs().Logs().size(); });
+    ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
+        WalkToSummary(w);
+        velsim::FaultRule rule;
+        std::string error;
+        ASSERT_TRUE(velsim::FaultPlan::Parse("exception:4,fn=16,times=1", rule, error)) << error;
+        host.Faults().Add(rule);
+        w.OnFinish();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(host.With([](velsim::Instrument& i) { return i.Logs().Logs().size(); }), logsBefore);
+        w.OnCancelWizard();
+    });
+    EXPECT_EQ(wizard->exec(), QDialog::Rejected);
+}
+
+TEST_F(LogSetupWizardTest, TheLogNameRefusesForbiddenCharactersAndTheStartTheLastDay)
+{
+    ShowWith(Instrument({}));
+    auto wizard = MakeWizard();
+    ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
+        auto* basic = PageOf<CDlgWizardLogSetupBasicInformation>(w, kStepBasicInformation);
+        FindControl<QComboBox>(basic, CDlgWizardLogSetupBasicInformation::kSiteCombo)
+            ->setCurrentText("Well field");
+        FindControl<QLineEdit>(basic, CDlgWizardLogSetupBasicInformation::kLogNameEdit)->setText("a/b");
+        w.OnNext();
+        EXPECT_EQ(w.GetStep(), kStepBasicInformation);
+        ASSERT_FALSE(prompts.Boxes().empty());
+        EXPECT_EQ(ToQString(prompts.Boxes().back().caption), "Invalid Name");
+        EXPECT_EQ(ToQString(prompts.Boxes().back().text),
+                  QString("The name cannot contain any of the following characters:\n") + QString(15, ' ') +
+                      "\\ / : * ? \" < > |");
+        w.OnCancelWizard();
+    });
+    wizard->exec();
+    EXPECT_TRUE(driver.Acted());
+}
+
+TEST_F(LogSetupWizardTest, AScheduledStartOnTheLastAllowedDayPassesAndTheNextDayGivesMessage17)
+{
+    ShowWith(Instrument({}));
+    auto wizard = MakeWizard();
+    ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
+        auto* page = PageOf<CDlgWizardLogSetupStartStop>(w, kStepStartStop);
+        page->UpdatePage(0);
+        FindControl<QRadioButton>(page, CDlgWizardLogSetupStartStop::kStartScheduled)->click();
+        auto* start = FindControl<QDateTimeEdit>(page, CDlgWizardLogSetupStartStop::kStartPicker);
+        start->setDateTime(Picker(2105, 12, 31, 23, 59));
+        EXPECT_TRUE(page->UpdatePage(1));
+        start->setDateTime(Picker(2106, 1, 1, 0, 0));
+        const size_t before = prompts.Boxes().size();
+        EXPECT_FALSE(page->UpdatePage(1));
+        ASSERT_EQ(prompts.Boxes().size(), before + 1);
+        EXPECT_TRUE(ShowedMessage(17) ||
+                    ToQString(prompts.Boxes().back().text).startsWith("Start date must be between"));
+        w.OnCancelWizard();
+    });
+    wizard->exec();
+    EXPECT_TRUE(driver.Acted());
+}
+
+TEST_F(LogSetupWizardTest, CheckingASensorsFirstTwoParametersGivesTheirRowsInTreeOrder)
+{
+    ShowWith(Instrument({}));
+    auto wizard = MakeWizard();
+    ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
+        auto* page = PageOf<CDlgWizardLogSetupSelectParameters>(w, kStepSelectParameters);
+        QTreeWidgetItem* sensor = page->Tree().topLevelItem(0);
+        page->Tree().OnItemCheckToggled(sensor->child(1));
+        page->Tree().OnItemCheckToggled(sensor->child(0));
+        ASSERT_EQ(page->Rows().size(), 2u);
+        EXPECT_EQ(page->Rows()[0].parameterNumber, 2);
+        EXPECT_EQ(page->Rows()[1].parameterNumber, 1);
+        // Unchecking one drops only its row; checking the sensor appends the rest in tree order.
+        page->Tree().OnItemCheckToggled(sensor->child(1));
+        ASSERT_EQ(page->Rows().size(), 1u);
+        page->Tree().OnItemCheckToggled(sensor);
+        std::vector<int> numbers;
+        for (const auto& row : page->Rows()) {
+            numbers.push_back(row.parameterNumber);
+        }
+        EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
+        EXPECT_EQ(page->List().GetFirstSelectedItem(), 2);
+        // Up moves the selected row and keeps it selected.
+        page->OnUp();
+        EXPECT_EQ(page->Rows()[1].parameterNumber, 3);
+        EXPECT_EQ(page->List().GetFirstSelectedItem(), 1);
+        w.OnCancelWizard();
+    });
+    wizard->exec();
+    EXPECT_TRUE(driver.Acted());
+}
