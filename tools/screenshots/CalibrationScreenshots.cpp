@@ -1,5 +1,7 @@
 #include "CalibrationScreenshots.h"
 
+#include "ScreenshotSupport.h"
+
 #include "app/CMainFrame.h"
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraView.h"
@@ -19,17 +21,6 @@
 #include <cstdio>
 
 namespace {
-
-bool SavePicture(QWidget& window, const QDir& folder, const QString& name)
-{
-    const QString path = folder.filePath(qEnvironmentVariable("VELMORA_SCREENSHOT_PREFIX") + name);
-    if (!window.grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
-        return false;
-    }
-    std::printf("%s\n", path.toLocal8Bit().constData());
-    return true;
-}
 
 // Every page of the wizard in turn, without an engine at work (no sensor attached).
 template <class Wizard>

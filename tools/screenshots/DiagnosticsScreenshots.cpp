@@ -4,17 +4,13 @@
 #include "app/CVelmoraApp.h"
 #include "services/CMVesk.h"
 #include "services/ISettings.h"
-#include "sitedb/CConnectionParams.h"
 #include "ui/setup/CDlgPopUpDiagnostics.h"
 #include "ui/setup/CDlgPopUpDiagnostics_OVR2.h"
 #include "ui/setup/CDlgPopUpDiagnostics_Pellix.h"
 #include "ui/setup/CDlgPopUpDiagnostics_Zephal.h"
 #include "ui/setup/CDlgPopupDiagnostics_BTSK.h"
 
-#include "Clock.h"
-#include "Description.h"
-#include "InstrumentHost.h"
-#include "SimServer.h"
+#include "ScreenshotSupport.h"
 
 #include <QApplication>
 
@@ -23,18 +19,6 @@
 #include <type_traits>
 
 namespace {
-
-bool SaveWindow(QWidget& window, const QDir& folder, const char* name)
-{
-    window.show();
-    QApplication::processEvents();
-    const QString path =
-        folder.filePath(qEnvironmentVariable("VELMORA_SCREENSHOT_PREFIX") + QString::fromUtf8(name));
-    const bool saved = window.grab().save(path);
-    std::printf("%s\n", path.toLocal8Bit().constData());
-    window.close();
-    return saved;
-}
 
 // The dialog on the device, made ready as the Device Setup panel does, and its picture.
 template <class Dialog>
@@ -52,37 +36,8 @@ bool SaveDialog(const std::shared_ptr<TWSystem::CDeviceComm>& device, const QDir
     } else if (!dialog.InitDialog()) {
         return false;
     }
-    return SaveWindow(dialog, folder, name);
+    return SaveShownPicture(dialog, folder, name);
 }
-
-// The program connected to a test instrument of the type on a TCP port of its own.
-class ServedInstrument
-{
-public:
-    bool Connect(CVelmoraApp& velmora, uint16_t typeId)
-    {
-        std::string error;
-        if (!m_host.Install(velsim::InstrumentDescription::Defaults(typeId), error) ||
-            !m_server.Start({}, error)) {
-            std::fprintf(stderr, "test instrument of type %u: %s\n", unsigned(typeId), error.c_str());
-            return false;
-        }
-        CConnectionParams c = velmora.Settings()->GetDefaultConnection();
-        c.connectionMethod = kConnectionTcpIp;
-        c.ipAddress = u"127.0.0.1";
-        c.ipPort = m_server.Port();
-        c.transmissionModeIndex = 2;
-        c.deviceAddress = 1;
-        velmora.Vesk().Disconnect();
-        return velmora.Vesk().Connect(c) == 0;
-    }
-    ~ServedInstrument() { m_server.Stop(); }
-
-private:
-    velsim::SystemClock m_clock;
-    velsim::InstrumentHost m_host{m_clock};
-    velsim::SimServer m_server{m_host};
-};
 
 } // namespace
 
@@ -103,13 +58,8 @@ bool SaveDiagnosticsWindows(CVelmoraApp& velmora, CMainFrame& /*frame*/, const Q
         {18, SaveDialog<CDlgPopUpDiagnostics>, "diagnostics-paged.png"},
     };
     for (const Served& s : served) {
-        ServedInstrument instrument;
-        if (!instrument.Connect(velmora, s.type)) {
-            saved = false;
-            continue;
-        }
-        saved = s.save(velmora.Vesk().GetDevice(), folder, s.name) && saved;
-        velmora.Vesk().Disconnect();
+        ServedInstrument instrument(velmora.Vesk(), s.type);
+        saved = instrument.Connected() && s.save(velmora.Vesk().GetDevice(), folder, s.name) && saved;
     }
     return saved;
 }

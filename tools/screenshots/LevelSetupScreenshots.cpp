@@ -1,5 +1,7 @@
 #include "LevelSetupScreenshots.h"
 
+#include "ScreenshotSupport.h"
+
 #include "controls/ControlIds.h"
 #include "ui/setup/CDlgPopupSensorSetup.h"
 #include "ui/setup/CDlgWizardLevelReferenceBase.h"
@@ -13,19 +15,6 @@
 #include <cstdio>
 
 namespace {
-
-bool SaveWindow(QWidget& window, const QDir& folder, const char* name)
-{
-    QApplication::processEvents();
-    const QString path =
-        folder.filePath(qEnvironmentVariable("VELMORA_SCREENSHOT_PREFIX") + QString::fromUtf8(name));
-    if (!window.grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
-        return false;
-    }
-    std::printf("%s\n", path.toLocal8Bit().constData());
-    return true;
-}
 
 void Click(QWidget& window, int id)
 {
@@ -44,23 +33,23 @@ bool SaveLevelSetupWindows(CMVesk& vesk, QWidget& frame, const QDir& folder)
         CDlgWizardLevelSetupBase wizard(vesk, &frame);
         wizard.show();
         Click(wizard.ModePage(), CDlgWizardLevelSetupMeasurementMode::kModeRadios[1].radioId);
-        saved = SaveWindow(wizard, folder, "level-wizard-mode.png") && saved;
+        saved = SavePicture(wizard, folder, "level-wizard-mode.png") && saved;
         Click(wizard, CDlgWizardLevelSetupBase::kNextButton);
-        saved = SaveWindow(wizard, folder, "level-wizard-reference.png") && saved;
+        saved = SavePicture(wizard, folder, "level-wizard-reference.png") && saved;
         Click(wizard, CDlgWizardLevelSetupBase::kNextButton);
-        saved = SaveWindow(wizard, folder, "level-wizard-gravity.png") && saved;
+        saved = SavePicture(wizard, folder, "level-wizard-gravity.png") && saved;
         wizard.close();
     }
     {
         CDlgWizardLevelReferenceBase reminder(vesk, 0, &frame);
         reminder.show();
-        saved = SaveWindow(reminder, folder, "level-reference-reminder.png") && saved;
+        saved = SavePicture(reminder, folder, "level-reference-reminder.png") && saved;
         reminder.close();
     }
     CDlgPopupSensorSetup sensor(vesk, &frame);
     sensor.SetPortNumber(1);
     sensor.show();
-    saved = SaveWindow(sensor, folder, "sensor-setup.png") && saved;
+    saved = SavePicture(sensor, folder, "sensor-setup.png") && saved;
     sensor.close();
     return saved;
 }

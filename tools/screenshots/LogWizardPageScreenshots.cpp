@@ -1,5 +1,7 @@
 #include "LogWizardPageScreenshots.h"
 
+#include "ScreenshotSupport.h"
+
 #include "app/CVelmoraApp.h"
 #include "sitedb/CLogConfigurationData_s.h"
 #include "sitedb/UnitsAndTimes.h"
@@ -44,21 +46,6 @@ private:
     CVelmoraApp& m_velmora;
 };
 
-bool SaveWidget(QWidget& window, const QDir& folder, const char* name)
-{
-    window.show();
-    QApplication::processEvents();
-    const QString path =
-        folder.filePath(qEnvironmentVariable("VELMORA_SCREENSHOT_PREFIX") + QString::fromUtf8(name));
-    const bool saved = window.grab().save(path);
-    std::printf("%s\n", path.toLocal8Bit().constData());
-    if (!saved) {
-        std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
-    }
-    window.close();
-    return saved;
-}
-
 template <typename Page>
 bool SavePage(ScreenshotWizardHost& host, CLogConfigurationData_s& config, QWidget& frame, const QDir& folder,
               const char* name)
@@ -68,7 +55,7 @@ bool SavePage(ScreenshotWizardHost& host, CLogConfigurationData_s& config, QWidg
     page.SetConfigData(&config);
     page.resize(560, 420);
     page.UpdatePage(0);
-    return SaveWidget(page, folder, name);
+    return SaveShownPicture(page, folder, name);
 }
 
 // A popup runs modally: its picture is taken once it shows, then it is cancelled.
@@ -80,10 +67,7 @@ bool SavePopup(CLogConfigurationData_s& config, QWidget& frame, const QDir& fold
     bool saved = false;
     QTimer::singleShot(0, &popup, [&] {
         QApplication::processEvents();
-        const QString path =
-            folder.filePath(qEnvironmentVariable("VELMORA_SCREENSHOT_PREFIX") + QString::fromUtf8(name));
-        saved = popup.grab().save(path);
-        std::printf("%s\n", path.toLocal8Bit().constData());
+        saved = SavePicture(popup, folder, name);
         popup.reject();
     });
     popup.exec();

@@ -9,6 +9,7 @@
 #include "DiagnosticsScreenshots.h"
 #include "LevelSetupScreenshots.h"
 #include "LogWizardPageScreenshots.h"
+#include "ScreenshotSupport.h"
 #include "SensorSetupScreenshots.h"
 
 #include "app/CAboutDlg.h"
@@ -95,17 +96,6 @@ public:
     QString m_pdfPath;
 };
 
-bool Save(QWidget& window, const QDir& folder, const char* name)
-{
-    const QString path = folder.filePath(qEnvironmentVariable("VELMORA_SCREENSHOT_PREFIX") + QString::fromUtf8(name));
-    if (!window.grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
-        return false;
-    }
-    std::printf("%s\n", path.toLocal8Bit().constData());
-    return true;
-}
-
 // The log copied into "Site Data" of the working folder and shown in the log viewer pane.
 bool SaveLogViewer(CVelmoraApp& velmora, const std::filesystem::path& log, const QDir& folder)
 {
@@ -128,43 +118,34 @@ bool SaveLogViewer(CVelmoraApp& velmora, const std::filesystem::path& log, const
         return false;
     }
     QApplication::processEvents();
-    return Save(pane, folder, "mydata-log-graph.png");
+    return SavePicture(pane, folder, "mydata-log-graph.png");
 }
 
 // Shows the window on its own, saves its picture and closes it.
-bool SaveShown(QWidget& window, const QDir& folder, const char* name)
-{
-    window.show();
-    QApplication::processEvents();
-    const bool saved = Save(window, folder, name);
-    window.close();
-    return saved;
-}
-
 // The site and connection windows of My Data and the communication settings.
 bool SaveSiteAndConnectionWindows(CVelmoraApp& velmora, QWidget& frame, const QDir& folder)
 {
     CDlgPanelMyDataViewFormContainer forms;
     forms.resize(760, 560);
     forms.ShowConnectionForm(QString());
-    bool saved = SaveShown(forms, folder, "connection-form.png");
+    bool saved = SaveShownPicture(forms, folder, "connection-form.png");
     forms.ShowSiteForm(0, QString());
-    saved = SaveShown(forms, folder, "site-form.png") && saved;
+    saved = SaveShownPicture(forms, folder, "site-form.png") && saved;
     forms.ShowSiteGroupForm(QString());
-    saved = SaveShown(forms, folder, "site-group-form.png") && saved;
+    saved = SaveShownPicture(forms, folder, "site-group-form.png") && saved;
     CDlgPopUpSiteEdit siteEdit(&frame, CDlgPopUpSiteEdit::kModeNew, QString());
-    saved = SaveShown(siteEdit, folder, "site-edit.png") && saved;
+    saved = SaveShownPicture(siteEdit, folder, "site-edit.png") && saved;
     CDlgPopUpSiteList siteList(velmora.Vesk(), *velmora.LocationMaster(), CDlgPopUpSiteList::kModeManage,
                                QString(), &frame);
-    saved = SaveShown(siteList, folder, "site-list.png") && saved;
+    saved = SaveShownPicture(siteList, folder, "site-list.png") && saved;
     CDlgPopupSiteNotes notes(&frame);
     notes.SetSiteName(QStringLiteral("Default Site"));
-    saved = SaveShown(notes, folder, "site-note.png") && saved;
+    saved = SaveShownPicture(notes, folder, "site-note.png") && saved;
     CDlgPopupSettingsComm comm(velmora.Vesk(), *velmora.Settings(), &frame);
-    saved = SaveShown(comm, folder, "comm-settings.png") && saved;
+    saved = SaveShownPicture(comm, folder, "comm-settings.png") && saved;
     CDlgPopupSettingsBaudRate baud(&frame);
     baud.m_nBaudIndex = 1;
-    saved = SaveShown(baud, folder, "baud-rate.png") && saved;
+    saved = SaveShownPicture(baud, folder, "baud-rate.png") && saved;
     return saved;
 }
 
@@ -172,11 +153,11 @@ bool SaveSiteAndConnectionWindows(CVelmoraApp& velmora, QWidget& frame, const QD
 bool SavePreferenceDialogs(CVelmoraApp& velmora, QWidget& frame, const QDir& folder)
 {
     CDlgPopupSettingsOther general(*velmora.Settings(), &frame);
-    bool saved = SaveShown(general, folder, "general-settings.png");
+    bool saved = SaveShownPicture(general, folder, "general-settings.png");
     CDlgPopupSettingsExports dataView(*velmora.Settings(), &frame);
-    saved = SaveShown(dataView, folder, "data-view-settings.png") && saved;
+    saved = SaveShownPicture(dataView, folder, "data-view-settings.png") && saved;
     CDlgPopupSettingsRealTimePreferences homeView(*velmora.Settings(), &frame);
-    saved = SaveShown(homeView, folder, "home-view-settings.png") && saved;
+    saved = SaveShownPicture(homeView, folder, "home-view-settings.png") && saved;
     return saved;
 }
 
@@ -191,13 +172,13 @@ bool SaveLoggingWindows(CVelmoraApp& velmora, CMainFrame& frame, const QDir& fol
     }
     logging->SelectLogByNumber(CDlgMainLogging::kNoLog);
     QApplication::processEvents();
-    bool saved = Save(frame, folder, "logging-panel.png");
+    bool saved = SavePicture(frame, folder, "logging-panel.png");
     if (logging->Directory().GetCount() > 0) {
         CDlgPopupLoggingSummary summary(logging->Directory()[0], &frame);
-        saved = SaveShown(summary, folder, "logging-summary.png") && saved;
+        saved = SaveShownPicture(summary, folder, "logging-summary.png") && saved;
     }
     CDlgPopupLogNotes notes(velmora.Vesk(), &frame);
-    saved = SaveShown(notes, folder, "log-notes.png") && saved;
+    saved = SaveShownPicture(notes, folder, "log-notes.png") && saved;
     return saved;
 }
 
@@ -208,21 +189,21 @@ bool SaveDeviceSetupWindows(CVelmoraApp& velmora, CMainFrame& frame, const QDir&
     CVelmoraView& view = *frame.GetActiveView();
     bool saved = view.SwitchMainPanel(kDeviceSetupPanelIndex);
     QApplication::processEvents();
-    saved = Save(frame, folder, "device-setup.png") && saved;
+    saved = SavePicture(frame, folder, "device-setup.png") && saved;
     CDlgPopupDeviceCommunicationSettings comm(velmora.Vesk(), *velmora.Settings(), &frame);
-    saved = SaveShown(comm, folder, "device-comm-settings.png") && saved;
+    saved = SaveShownPicture(comm, folder, "device-comm-settings.png") && saved;
     CDlgPopupDeviceFirmwareUpdate firmware(velmora.Vesk(), &frame);
-    saved = SaveShown(firmware, folder, "device-firmware-update.png") && saved;
+    saved = SaveShownPicture(firmware, folder, "device-firmware-update.png") && saved;
     CDlgFirmwareUploadProgressDisplay upload(velmora.Vesk(), QString(), &frame);
-    saved = SaveShown(upload, folder, "firmware-upload-progress.png") && saved;
+    saved = SaveShownPicture(upload, folder, "firmware-upload-progress.png") && saved;
     CDlgSearchForDevice search(velmora.Vesk(), &frame);
-    saved = SaveShown(search, folder, "device-search-progress.png") && saved;
+    saved = SaveShownPicture(search, folder, "device-search-progress.png") && saved;
     CDlgPopupSetupAlarmConfiguration alarm(velmora.Vesk(), &frame);
-    saved = alarm.InitDialog() && SaveShown(alarm, folder, "alarm-setup.png") && saved;
+    saved = alarm.InitDialog() && SaveShownPicture(alarm, folder, "alarm-setup.png") && saved;
     CDlgPopupSetupAnalog analog(velmora.Vesk(), &frame);
-    saved = analog.InitDialog() && SaveShown(analog, folder, "analog-setup.png") && saved;
+    saved = analog.InitDialog() && SaveShownPicture(analog, folder, "analog-setup.png") && saved;
     CDlgPopupSetupSDI12 sdi12(velmora.Vesk(), &frame);
-    saved = sdi12.InitDialog() && SaveShown(sdi12, folder, "sdi12-setup.png") && saved;
+    saved = sdi12.InitDialog() && SaveShownPicture(sdi12, folder, "sdi12-setup.png") && saved;
     return saved;
 }
 
@@ -283,11 +264,11 @@ int main(int argc, char** argv)
             bool saved = true;
             QTimer::singleShot(kSettleTimeMs, [&] {
                 CMainFrame& frame = *velmora.GetMainFrame();
-                saved = Save(frame, folder, "main-window.png");
+                saved = SavePicture(frame, folder, "main-window.png");
                 CAboutDlg about(ReadSystemFacts(*velmora.Settings()), &frame);
                 about.show();
                 QApplication::processEvents();
-                saved = Save(about, folder, "about.png") && saved;
+                saved = SavePicture(about, folder, "about.png") && saved;
                 about.close();
                 CGraphStackProperties graphs;
                 LoadDefaultGraphTemplate(&graphs);
@@ -295,30 +276,30 @@ int main(int argc, char** argv)
                 graphSettings.SetGraphProperties(graphs);
                 graphSettings.show();
                 QApplication::processEvents();
-                saved = Save(graphSettings, folder, "graph-settings.png") && saved;
+                saved = SavePicture(graphSettings, folder, "graph-settings.png") && saved;
                 graphSettings.close();
                 CDlgPopupDefaultRealTimeGraphParameterSettings graphConfiguration(&frame);
                 graphConfiguration.SetGraphProperties(graphs);
                 graphConfiguration.show();
                 QApplication::processEvents();
-                saved = Save(graphConfiguration, folder, "graph-configuration.png") && saved;
+                saved = SavePicture(graphConfiguration, folder, "graph-configuration.png") && saved;
                 graphConfiguration.close();
                 CDlgPopupCreateWorkingDirectory workingDirectory(0, &frame);
                 workingDirectory.Create(&frame);
                 workingDirectory.show();
                 QApplication::processEvents();
-                saved = Save(workingDirectory, folder, "working-directory.png") && saved;
+                saved = SavePicture(workingDirectory, folder, "working-directory.png") && saved;
                 workingDirectory.close();
                 CDlgStdCheckForAppUpdate updateCheck(&frame);
                 updateCheck.show();
                 QApplication::processEvents();
-                saved = Save(updateCheck, folder, "check-for-updates.png") && saved;
+                saved = SavePicture(updateCheck, folder, "check-for-updates.png") && saved;
                 updateCheck.close();
                 CDlgPopupUserFeedback feedback(velmora.Vesk(), *velmora.Settings(), &frame);
                 feedback.InitControls();
                 feedback.show();
                 QApplication::processEvents();
-                saved = Save(feedback, folder, "user-feedback.png") && saved;
+                saved = SavePicture(feedback, folder, "user-feedback.png") && saved;
                 feedback.close();
                 if (argc == 3) {
                     saved = SaveLogViewer(velmora, argv[2], folder) && saved;
@@ -335,7 +316,7 @@ int main(int argc, char** argv)
                     home->StartPolling();
                 }
                 QTimer::singleShot(kHeartbeatWaitMs, [&] {
-                    saved = Save(*velmora.GetMainFrame(), folder, "main-window-connected.png") && saved;
+                    saved = SavePicture(*velmora.GetMainFrame(), folder, "main-window-connected.png") && saved;
                     saved = SaveHomeGraphPrint(velmora, prompts, folder) && saved;
                     if (CDlgMainHome* home = velmora.GetMainFrame()->GetActiveView()->HomePanel()) {
                         home->StopPolling();
@@ -346,7 +327,7 @@ int main(int argc, char** argv)
                     saved = SaveLogWizardPageScreenshots(velmora, *velmora.GetMainFrame(), folder) && saved;
                     saved = SaveLevelSetupWindows(velmora.Vesk(), *velmora.GetMainFrame(), folder) && saved;
                     saved = SaveDiagnosticsWindows(velmora, *velmora.GetMainFrame(), folder) && saved;
-                    saved = SaveSensorSetupWindows(velmora.Vesk(), *velmora.GetMainFrame(), [&](QWidget& w, const char* name) { return SaveShown(w, folder, name); }) && saved;
+                    saved = SaveSensorSetupWindows(velmora.Vesk(), *velmora.GetMainFrame(), [&](QWidget& w, const char* name) { return SaveShownPicture(w, folder, name); }) && saved;
                     QApplication::exit(saved ? 0 : 1);
                 });
             });

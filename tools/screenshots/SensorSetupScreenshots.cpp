@@ -1,16 +1,12 @@
 #include "SensorSetupScreenshots.h"
 
 #include "services/CMVesk.h"
-#include "sitedb/CConnectionParams.h"
 #include "ui/setup/CDlgPopupEditBaro.h"
 #include "ui/setup/CDlgPopupEditSalinity.h"
 #include "ui/setup/CDlgPopupSensorAdditional.h"
 #include "ui/setup/CDlgPopup_SensorSetup_Zephal.h"
 
-#include "Clock.h"
-#include "Description.h"
-#include "InstrumentHost.h"
-#include "SimServer.h"
+#include "ScreenshotSupport.h"
 
 #include <cstdio>
 #include <string>
@@ -19,50 +15,6 @@ namespace {
 
 constexpr uint16_t kOxygenSensor = 42;
 constexpr uint16_t kPressureSensor = 32;
-
-// One test instrument of the type, served over TCP, with the program's facade connected to it
-// meanwhile.
-class ServedInstrument
-{
-public:
-    ServedInstrument(CMVesk& vesk, uint16_t typeId) : m_vesk(vesk)
-    {
-        std::string error;
-        if (!m_host.Install(velsim::InstrumentDescription::Defaults(typeId), error) ||
-            !m_server.Start({}, error)) {
-            std::fprintf(stderr, "test instrument of type %u: %s\n", typeId, error.c_str());
-            return;
-        }
-        CConnectionParams connection{};
-        connection.connectionMethod = kConnectionTcpIp;
-        connection.transmissionModeIndex = 2;
-        connection.ipAddress = u"127.0.0.1";
-        connection.ipPort = m_server.Port();
-        connection.deviceAddress = 1;
-        connection.retryCount = 1;
-        m_vesk.Disconnect();
-        m_connected = m_vesk.Connect(connection) == 0;
-        // The pictures need no readings.
-        m_vesk.StopHeartbeat();
-    }
-    ~ServedInstrument()
-    {
-        m_vesk.Disconnect();
-        m_server.Stop();
-    }
-    ServedInstrument(const ServedInstrument&) = delete;
-    ServedInstrument& operator=(const ServedInstrument&) = delete;
-
-    bool Connected() const { return m_connected; }
-    CMVesk& Vesk() { return m_vesk; }
-
-private:
-    velsim::SystemClock m_clock;
-    velsim::InstrumentHost m_host{m_clock};
-    velsim::SimServer m_server{m_host};
-    CMVesk& m_vesk;
-    bool m_connected = false;
-};
 
 bool SaveAdditional(ServedInstrument& instrument, uint16_t sensorType, QWidget& frame,
                     const std::function<bool(QWidget&, const char*)>& save, const char* name)

@@ -13,6 +13,8 @@
 #include "services/GraphTemplate.h"
 #include "sitedb/MessageTexts.h"
 #include "ui/home/CDlgMainHome.h"
+#include "ui/setup/CDlgPopupSensorAdditional.h"
+#include "ui/setup/CDlgPopup_SensorSetup_Zephal.h"
 #include "ui/setup/CDlgWizardLevelSetupBase.h"
 #include "ui/setup/CDlgWizardTdsSetupBase.h"
 
@@ -289,7 +291,23 @@ bool CDlgPopupSensorSetup::RunParameterSetup(uint16_t parameterId)
         wizard.exec();
         return true;
     }
+    if (HasProbeSetup(m_vesk.GetDeviceType(), parameterId)) {
+        CDlgPopup_SensorSetup_Zephal probeSetup(m_vesk, this);
+        probeSetup.exec();
+        return true;
+    }
     return false;
 }
 
-void CDlgPopupSensorSetup::OnAdditionalSettings() {}
+void CDlgPopupSensorSetup::OnAdditionalSettings()
+{
+    std::shared_ptr<TWSystem::CDeviceComm> device = m_vesk.GetDevice();
+    const auto first = std::find_if(m_records.begin(), m_records.end(),
+                                    [this](const CSensorPortParameter_s& r) { return r.sensorPort == m_port; });
+    if (!device || first == m_records.end()) {
+        return;
+    }
+    CDlgPopupSensorAdditional additional(m_vesk, this);
+    additional.LoadFromDevice(std::move(device), first->sensorTypeId);
+    additional.exec();
+}

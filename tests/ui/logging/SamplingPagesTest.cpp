@@ -11,6 +11,7 @@
 #include "ui/logging/CDlgWizardLogSetupSamplingRateLinearAverage.h"
 #include "ui/logging/CDlgWizardLogSetupSamplingRateLogarithmic.h"
 #include "ui/logging/CDlgWizardLogSetupSamplingRateStepLinear.h"
+#include "ui/logging/LogSamplingRules.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -7,6 +7,7 @@
 #include "services/GraphTemplate.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/home/CDlgMainHome.h"
+#include "ui/setup/CDlgPopupSensorAdditional.h"
 #include "ui/setup/CDlgPopupSensorSetup.h"
 #include "ui/setup/CDlgWizardLevelSetupBase.h"
 
@@ -158,6 +159,23 @@ TEST_F(SensorSetupTest, OnlyTheMultiSensorSondesOpticalSensorHasAdditionalSettin
     EXPECT_TRUE(Button(*oxygen, SensorSetupDialog::kAdditionalButton).isEnabled());
     auto level = Open(3);
     EXPECT_FALSE(Button(*level, SensorSetupDialog::kAdditionalButton).isEnabled());
+}
+
+TEST_F(SensorSetupTest, AdditionalSettingsOpensTheOpticalSettingsOfThePortsSensor)
+{
+    ServeOnPtyWith(Instrument(18));
+    auto oxygen = Open(1);
+    QString shownCheck;
+    ModalDialogDriver<CDlgPopupSensorAdditional> driver([&](CDlgPopupSensorAdditional& additional) {
+        // The DO sensor's settings: the automatic-correction switch is there to tick.
+        if (auto* check = FindControl<QAbstractButton>(&additional, CDlgPopupSensorAdditional::kAutomaticCorrectionCheck)) {
+            shownCheck = check->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden");
+        }
+        additional.reject();
+    });
+    Button(*oxygen, SensorSetupDialog::kAdditionalButton).click();
+    EXPECT_TRUE(driver.Acted());
+    EXPECT_EQ(shownCheck, QStringLiteral("shown"));
 }
 
 TEST_F(SensorSetupTest, HomePollingDisablesEverySetupControl)
