@@ -32,10 +32,14 @@
 #include "ui/setup/CDlgFirmwareUploadProgressDisplay.h"
 #include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
 #include "ui/setup/CDlgPopupDeviceFirmwareUpdate.h"
+#include "ui/setup/CDlgPopupEditBaro.h"
+#include "ui/setup/CDlgPopupEditSalinity.h"
+#include "ui/setup/CDlgPopupSensorSetup.h"
 #include "ui/setup/CDlgPopupSetupAlarmConfiguration.h"
 #include "ui/setup/CDlgPopupSetupAnalog.h"
 #include "ui/setup/CDlgPopupSetupSDI12.h"
 #include "ui/setup/CDlgSearchForDevice.h"
+#include "ui/setup/CDlgWizardLevelSetupBase.h"
 
 #include "Description.h"
 #include "InstrumentHost.h"
@@ -258,6 +262,25 @@ const Window kWindows[] = {
          if (dialog.InitDialog()) {
              p.Check(dialog);
          }
+     }},
+    {"barometric and salinity entry", false,
+     [](Program& p) {
+         CDlgPopupEditBaro baro(&p.frame);
+         baro.SetBaroValue(1013.25);
+         baro.InitDialog();
+         p.Check(baro);
+         CDlgPopupEditSalinity salinity(&p.frame);
+         salinity.SetSalinityValue(35.0);
+         p.Check(salinity);
+     }},
+    {"sensor panel", true, [](Program& p) { p.CheckPanel(kSensorPanelIndex); }},
+    {"level set-up wizard and sensor set-up", true,
+     [](Program& p) {
+         CDlgWizardLevelSetupBase wizard(p.app.Vesk(), &p.frame);
+         p.Check(wizard);
+         CDlgPopupSensorSetup sensor(p.app.Vesk(), &p.frame);
+         sensor.SetPortNumber(1);
+         p.Check(sensor);
      }},
 };
 
