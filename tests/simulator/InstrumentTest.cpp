@@ -412,3 +412,24 @@ TEST(ModelTableTest, NamesFamiliesAndUnknownIds)
         EXPECT_EQ(GetU16(&instrument.SlaveIdData()[5]), type);
     }
 }
+
+TEST_F(InstrumentTest, ALogDescribedAsRunningTakesItsNextReadingWhenServedNotTheMissedOnes)
+{
+    InstrumentDescription desc = InstrumentDescription::Defaults(1);
+    ASSERT_FALSE(desc.logs.empty());
+    LogDescription& log = desc.logs.front();
+    log.status = kRunning;
+    // Served a year after its last described row: it would have missed 525,600 readings.
+    m_clock.Set(log.start.seconds + 365 * 86400);
+    std::string error;
+    ASSERT_TRUE(m_host.Install(desc, error)) << error;
+    const auto usedRecords = [&] {
+        return m_host.With([&](Instrument& instrument) {
+            instrument.Logs().Tick();
+            return instrument.Logs().Entry(*instrument.Logs().Find(log.fileNumber)).usedRecords;
+        });
+    };
+    EXPECT_EQ(usedRecords(), log.generatedRows + 1);
+    m_clock.Advance(3 * log.intervalMs);
+    EXPECT_EQ(usedRecords(), log.generatedRows + 4);
+}

@@ -109,7 +109,14 @@ bool LogStore::Add(const LogDescription& d, const std::vector<MetaTag>& tags, st
     if (!log.rows.empty()) {
         log.stoppedAt = log.rows.back().time;
     }
-    log.nextSample = log.rows.empty() ? m_clock.Now() : AddMilliseconds(log.rows.back().time, d.intervalMs);
+    // A described log takes its next reading when it is served, never the readings it would have taken
+    // since its last described row: a log described as running since 2024 would otherwise make every
+    // request add thousands of rows until its memory is full.
+    const DeviceTime now = m_clock.Now();
+    log.nextSample = log.rows.empty() ? now : AddMilliseconds(log.rows.back().time, d.intervalMs);
+    if (log.nextSample < now) {
+        log.nextSample = now;
+    }
     if (log.status >= kReady && log.status <= kSuspended) {
         m_active = log.fileNumber;
     }

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QTest>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -277,10 +278,8 @@ TEST_F(ConductivityCalibrationTest, AReadingOfBadQualityWhileStabilisingEndsTheC
         wizard.NextButton().click();
         ASSERT_EQ(wizard.GetActivePage(), &wizard.Step2());
         engineClock.ReleaseWait();
-        // The thread's error message arrives as an event: wait for it, not for a time.
-        for (int i = 0; i < 1000 && wizard.isVisible(); ++i) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-        }
+        // The thread's error message arrives as an event: wait for it (events of timers come meanwhile).
+        QTest::qWaitFor([&] { return !wizard.isVisible(); }, 100000);
         EXPECT_EQ(LastBox(), "Error occurred.\nTerminating calibration.");
         cancelled = !wizard.isVisible() && wizard.result() == QDialog::Rejected;
     });
