@@ -74,35 +74,46 @@ CWideString GetTimeZoneLabelNow()
 
 CWideString FormatTimeStampForExport(const SYSTEMTIME& utc, bool withMilliseconds)
 {
-    const SYSTEMTIME time = DisplayTime(utc);
-    const CWideString date = DateText(time, true);
+    return ExportTimeStampFormat().Format(utc, withMilliseconds);
+}
 
-    CWideString clock;
-    if (GetUseCustomTimeFormat()) {
-        CWideString format = GetCustomTimeFormat();
-        if (withMilliseconds && format.Find(u"ms") < 0) {
-            int at = format.Find(u"ss");
-            int length = 2;
-            if (at < 0) {
-                at = format.Find(u"s");
-                length = 1;
-            }
-            if (at >= 0) {
-                CWideString fraction(std::u16string_view(GetUserLocale()->decimalSeparator));
-                fraction += u"ms";
-                format.Insert(at + length, fraction.GetBuffer());
-            }
+ExportTimeStampFormat::ExportTimeStampFormat()
+    : m_utc(GetUseUTC()), m_customDate(GetUseCustomDateFormat()), m_customTime(GetUseCustomTimeFormat()),
+      m_dateAndTime(GetShowDateAndTime()), m_dateFormat(GetCustomDateFormat()),
+      m_timeFormat(GetCustomTimeFormat()),
+      m_dateTimeSeparator(GetTwoColsDateAndTime() ? GetCustomListSeparator() : CWideString(u" "))
+{
+    m_timeFormatWithMilliseconds = m_timeFormat;
+    if (m_customTime && m_timeFormat.Find(u"ms") < 0) {
+        int at = m_timeFormat.Find(u"ss");
+        int length = 2;
+        if (at < 0) {
+            at = m_timeFormat.Find(u"s");
+            length = 1;
         }
-        clock = FormatDateCustom(format.GetBuffer(), time);
+        if (at >= 0) {
+            CWideString fraction(std::u16string_view(GetUserLocale()->decimalSeparator));
+            fraction += u"ms";
+            m_timeFormatWithMilliseconds.Insert(at + length, fraction.GetBuffer());
+        }
+    }
+}
+
+CWideString ExportTimeStampFormat::Format(const SYSTEMTIME& utc, bool withMilliseconds) const
+{
+    const SYSTEMTIME time = m_utc ? utc : UtcToDisplayLocalTime(utc);
+    CWideString clock;
+    if (m_customTime) {
+        clock = FormatDateCustom(
+            (withMilliseconds ? m_timeFormatWithMilliseconds : m_timeFormat).GetBuffer(), time);
     } else {
         clock = FormatTimeLocale(time);
     }
-
-    if (!GetShowDateAndTime()) {
+    if (!m_dateAndTime) {
         return clock;
     }
-    CWideString stamp = date;
-    stamp += GetTwoColsDateAndTime() ? GetCustomListSeparator() : CWideString(u" ");
+    CWideString stamp = m_customDate ? FormatDateCustom(m_dateFormat.GetBuffer(), time) : FormatDateLocale(time);
+    stamp += m_dateTimeSeparator;
     stamp += clock;
     return stamp;
 }

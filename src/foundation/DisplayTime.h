@@ -20,3 +20,21 @@ CWideString GetTimeZoneLabelNow();
 // The time stamp of exported rows and list columns; with milliseconds, a custom time format that has
 // none gets the decimal separator and "ms" after its seconds.
 CWideString FormatTimeStampForExport(const SYSTEMTIME& utc, bool withMilliseconds);
+
+// The same time stamps with the settings read once, when it is made: one export's rows.
+class ExportTimeStampFormat
+{
+public:
+    ExportTimeStampFormat();
+    CWideString Format(const SYSTEMTIME& utc, bool withMilliseconds) const;
+
+private:
+    bool m_utc = false;
+    bool m_customDate = false;
+    bool m_customTime = false;
+    bool m_dateAndTime = true;
+    CWideString m_dateFormat;
+    CWideString m_timeFormat;
+    CWideString m_timeFormatWithMilliseconds;
+    CWideString m_dateTimeSeparator;
+};
