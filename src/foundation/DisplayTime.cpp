@@ -101,19 +101,32 @@ ExportTimeStampFormat::ExportTimeStampFormat()
 
 CWideString ExportTimeStampFormat::Format(const SYSTEMTIME& utc, bool withMilliseconds) const
 {
-    const SYSTEMTIME time = m_utc ? utc : UtcToDisplayLocalTime(utc);
-    CWideString clock;
-    if (m_customTime) {
-        clock = FormatDateCustom(
-            (withMilliseconds ? m_timeFormatWithMilliseconds : m_timeFormat).GetBuffer(), time);
-    } else {
-        clock = FormatTimeLocale(time);
-    }
     if (!m_dateAndTime) {
-        return clock;
+        // The clock alone, null where its formatter gives null.
+        const SYSTEMTIME time = m_utc ? utc : UtcToDisplayLocalTime(utc);
+        return m_customTime ? FormatDateCustom(
+                                  (withMilliseconds ? m_timeFormatWithMilliseconds : m_timeFormat).GetBuffer(), time)
+                            : FormatTimeLocale(time);
     }
-    CWideString stamp = m_customDate ? FormatDateCustom(m_dateFormat.GetBuffer(), time) : FormatDateLocale(time);
-    stamp += m_dateTimeSeparator;
-    stamp += clock;
-    return stamp;
+    std::u16string stamp;
+    Append(stamp, utc, withMilliseconds);
+    return CWideString(std::u16string_view(stamp));
+}
+
+void ExportTimeStampFormat::Append(std::u16string& out, const SYSTEMTIME& utc, bool withMilliseconds) const
+{
+    const SYSTEMTIME time = m_utc ? utc : UtcToDisplayLocalTime(utc);
+    if (m_dateAndTime) {
+        if (m_customDate) {
+            AppendDateCustom(out, m_dateFormat.GetBuffer(), time);
+        } else {
+            out += FormatDateLocale(time).View();
+        }
+        out += m_dateTimeSeparator.View();
+    }
+    if (m_customTime) {
+        AppendDateCustom(out, (withMilliseconds ? m_timeFormatWithMilliseconds : m_timeFormat).GetBuffer(), time);
+    } else {
+        out += FormatTimeLocale(time).View();
+    }
 }

@@ -6,6 +6,8 @@
 #include "foundation/CWideString.h"
 #include "foundation/SystemTypes.h"
 
+#include <string>
+
 // The local display time of a UTC time (daylight saving ignored when the setting says so).
 SYSTEMTIME UtcToDisplayLocalTime(const SYSTEMTIME& utc);
 
@@ -27,6 +29,8 @@ class ExportTimeStampFormat
 public:
     ExportTimeStampFormat();
     CWideString Format(const SYSTEMTIME& utc, bool withMilliseconds) const;
+    // The time stamp appended to out.
+    void Append(std::u16string& out, const SYSTEMTIME& utc, bool withMilliseconds) const;
 
 private:
     bool m_utc = false;

@@ -338,11 +338,19 @@ CWideString FormatDateCustom(const char16_t* format, const SYSTEMTIME& t)
     if (!format) {
         return CWideString();
     }
+    std::u16string out;
+    AppendDateCustom(out, format, t);
+    return CWideString(std::u16string_view(out));
+}
+
+void AppendDateCustom(std::u16string& out, const char16_t* format, const SYSTEMTIME& t)
+{
+    if (!format) {
+        return;
+    }
     const std::u16string& text = CompiledCustomFormat(format);
     const auto snapshot = GetUserLocale();
     const UserLocaleInfo& locale = *snapshot;
-    std::u16string out;
-    out.reserve(text.size() + 16);
     for (const char16_t c : text) {
         switch (c) {
         case kYear4:
@@ -404,5 +412,4 @@ CWideString FormatDateCustom(const char16_t* format, const SYSTEMTIME& t)
             break;
         }
     }
-    return CWideString(std::u16string_view(out));
 }

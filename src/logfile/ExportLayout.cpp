@@ -28,7 +28,7 @@ constexpr uint32_t kTextMinutes = 10138;
 constexpr uint32_t kTextSeconds = 10140;
 
 // Output is written in blocks of this size.
-constexpr size_t kFlushSize = 1 << 20;
+constexpr size_t kFlushSize = 1 << 18;
 
 // Per thread: an export on one thread never sees the widths another one is loading.
 thread_local ExportLayout g_layout;

@@ -358,6 +358,7 @@ uint32_t ExportDataSection(ExportFile& file, const CTWLogFile& log, uint32_t fla
     // Each row goes straight into the file's buffer, piece by piece.
     FileSink sink{file};
     const ExportTimeStampFormat stampFormat;
+    std::u16string stamp;
     TWSystem::CTWLogFileDataRow row;
     for (uint32_t k = 0; k < rowCount && file.GetResult() == kResultOk; ++k) {
         if (log.GetDataRow(k, row) != kResultOk) {
@@ -368,9 +369,10 @@ uint32_t ExportDataSection(ExportFile& file, const CTWLogFile& log, uint32_t fla
             continue;
         }
         const SYSTEMTIME utc = time.ToSystemTime();
-        const CWideString stamp = stampFormat.Format(utc, milliseconds);
-        file.AppendText(stamp.View());
-        const size_t stampColumns = TextColumns(stamp.View());
+        stamp.clear();
+        stampFormat.Append(stamp, utc, milliseconds);
+        file.AppendText(stamp);
+        const size_t stampColumns = TextColumns(stamp);
         if (stampColumns < layout.timeStampWidth) {
             file.AppendBlanks(layout.timeStampWidth - stampColumns);
         }
