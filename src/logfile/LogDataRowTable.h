@@ -28,12 +28,13 @@ public:
     // Frees every row.
     void Clear();
 
-    // Empty, with room for rows of cells cells each (the loader's size, known from the block).
+    // Empty, with room for the given number of rows of cells cells each (the loader's size, known
+    // from the block).
     bool Reset(uint32_t rows, uint32_t cells);
-    // Appends a row of the table's width; its cells are then set with SetCell. Only for a table made
+    // Appends a row of the table's width, whose cells SetLoadedCell then sets. Only for a table made
     // by Reset, whose rows all have its width.
     bool AppendUniformRow(const CDeviceTime& time);
-    // The loader's cell of the last appended row: a status of one byte.
+    // Cell k of a row appended by AppendUniformRow: a status of one byte, as the block holds it.
     void SetLoadedCell(uint32_t row, uint32_t k, float value, uint8_t status)
     {
         const size_t at = static_cast<size_t>(row) * m_width + k;
