@@ -1,5 +1,6 @@
-// Load and CSV export of a log of 1,000,000 rows x 8 channels, beside a bare fprintf loop that writes
-// the same data lines. Each benchmark reports its peak resident memory (VmHWM, reset before it runs).
+// Load and CSV export of a log of 1,000,000 rows x 8 channels, the load beside a read of the file into
+// a fresh buffer and the export beside a bare fprintf loop that writes the same data lines. Each
+// benchmark reports its peak resident memory (VmHWM, reset before it runs); the end prints the ratios.
 //
 //   build/bench/bench/velmora_bench_logexport [--benchmark_...]
 //
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +51,26 @@ float ValueOf(uint32_t row, uint16_t channel)
 void MakeLog()
 {
     bench::WriteLinearLog(g_log, kRows, kChannels, kStart, ValueOf);
+}
+
+// The peer of the load: the whole file read into a fresh buffer of its size.
+void BM_FreshRead(benchmark::State& state)
+{
+    const uintmax_t size = std::filesystem::file_size(g_log);
+    bench::ResetPeak();
+    for (auto _ : state) {
+        std::unique_ptr<uint8_t[]> bytes(new uint8_t[size]);
+        std::FILE* file = std::fopen(g_log.c_str(), "rb");
+        const size_t read = file ? std::fread(bytes.get(), 1, size, file) : 0;
+        if (file) {
+            std::fclose(file);
+        }
+        if (read != size) {
+            state.SkipWithError("read failed");
+        }
+        benchmark::DoNotOptimize(bytes.get());
+    }
+    state.counters["peak_MiB"] = bench::PeakMiB();
 }
 
 void BM_LoadLog(benchmark::State& state)
@@ -133,6 +155,49 @@ bool BaselineMatchesExport()
     return matched == kRows;
 }
 
+// The console report, keeping each benchmark's time per iteration and peak for the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& reports) override
+    {
+        ConsoleReporter::ReportRuns(reports);
+        for (const Run& run : reports) {
+            if (run.error_occurred) {
+                continue;
+            }
+            const std::string name = run.benchmark_name();
+            const std::string family = name.substr(0, name.find('/'));
+            milliseconds[family] = run.GetAdjustedRealTime();
+            const auto peak = run.counters.find("peak_MiB");
+            if (peak != run.counters.end()) {
+                peakMiB[family] = peak->second.value;
+            }
+        }
+    }
+
+    void PrintRatios(double fileMiB) const
+    {
+        const auto time = [&](const char* name) {
+            const auto found = milliseconds.find(name);
+            return found == milliseconds.end() ? 0.0 : found->second;
+        };
+        const auto peak = peakMiB.find("LoadLog");
+        if (time("LoadLog") > 0 && time("FreshRead") > 0 && peak != peakMiB.end()) {
+            std::printf("load: %.0f ms, %.2f x the fresh read (%.0f ms); peak %.1f MiB, %.2f x the file (%.1f MiB)\n",
+                        time("LoadLog"), time("LoadLog") / time("FreshRead"), time("FreshRead"), peak->second,
+                        peak->second / fileMiB, fileMiB);
+        }
+        if (time("ExportCsv") > 0 && time("FprintfBaseline") > 0) {
+            std::printf("export: %.0f ms, %.2f x as fast as the fprintf loop (%.0f ms)\n", time("ExportCsv"),
+                        time("FprintfBaseline") / time("ExportCsv"), time("FprintfBaseline"));
+        }
+    }
+
+    std::map<std::string, double> milliseconds;
+    std::map<std::string, double> peakMiB;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -153,17 +218,20 @@ int main(int argc, char** argv)
     SetUseUTC(true);
     SetCustomListSeparator(u";");
     MakeLog();
-    std::cout << "log: " << kRows << " rows x " << kChannels << " channels, "
-              << std::filesystem::file_size(g_log) / (1024 * 1024) << " MiB\n";
+    const double fileMiB = static_cast<double>(std::filesystem::file_size(g_log)) / (1024.0 * 1024.0);
+    std::cout << "log: " << kRows << " rows x " << kChannels << " channels, " << fileMiB << " MiB\n";
 
     benchmark::RegisterBenchmark("FprintfBaseline", BM_FprintfBaseline)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
+    benchmark::RegisterBenchmark("FreshRead", BM_FreshRead)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("LoadLog", BM_LoadLog)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("ExportCsv", BM_ExportCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    reporter.PrintRatios(fileMiB);
 
     std::cout << "baseline text equals the export's data rows: " << (BaselineMatchesExport() ? "yes" : "no")
               << "\n";

@@ -148,6 +148,27 @@ bool CByteBuffer::Append(const CByteBuffer& other)
     return Append(other.m_block.data(), other.m_length);
 }
 
+uint8_t* CByteBuffer::Extend(uint32_t n)
+{
+    if (n > std::numeric_limits<uint32_t>::max() - m_length) {
+        return nullptr;
+    }
+    const uint32_t needed = m_length + n;
+    if (needed > m_block.size()) {
+        try {
+            m_block.resize(needed, 0);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+    if (m_block.empty()) {
+        return nullptr;
+    }
+    uint8_t* first = m_block.data() + m_length;
+    m_length = needed;
+    return first;
+}
+
 void CByteBuffer::TruncateBy(uint32_t n)
 {
     m_length -= std::min(n, m_length);

@@ -39,6 +39,10 @@ public:
     // when the block cannot grow or the length would pass the 32-bit range.
     bool Append(const uint8_t* bytes, uint32_t n);
     bool Append(const CByteBuffer& other);
+    // Lengthens by n zero bytes and returns the first of them, for a caller that fills them in place
+    // (a file read straight into the buffer). Null, with the buffer unchanged, when the block cannot
+    // grow or the length would pass the 32-bit range.
+    uint8_t* Extend(uint32_t n);
     // Shortens by min(n, length) and zeroes everything past the new length.
     void TruncateBy(uint32_t n);
     // Removes the first min(n, length) bytes; the rest moves to the front.

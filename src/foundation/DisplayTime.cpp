@@ -74,35 +74,59 @@ CWideString GetTimeZoneLabelNow()
 
 CWideString FormatTimeStampForExport(const SYSTEMTIME& utc, bool withMilliseconds)
 {
-    const SYSTEMTIME time = DisplayTime(utc);
-    const CWideString date = DateText(time, true);
+    return ExportTimeStampFormat().Format(utc, withMilliseconds);
+}
 
-    CWideString clock;
-    if (GetUseCustomTimeFormat()) {
-        CWideString format = GetCustomTimeFormat();
-        if (withMilliseconds && format.Find(u"ms") < 0) {
-            int at = format.Find(u"ss");
-            int length = 2;
-            if (at < 0) {
-                at = format.Find(u"s");
-                length = 1;
-            }
-            if (at >= 0) {
-                CWideString fraction(std::u16string_view(GetUserLocale()->decimalSeparator));
-                fraction += u"ms";
-                format.Insert(at + length, fraction.GetBuffer());
-            }
+ExportTimeStampFormat::ExportTimeStampFormat()
+    : m_utc(GetUseUTC()), m_customDate(GetUseCustomDateFormat()), m_customTime(GetUseCustomTimeFormat()),
+      m_dateAndTime(GetShowDateAndTime()), m_dateFormat(GetCustomDateFormat()),
+      m_timeFormat(GetCustomTimeFormat()),
+      m_dateTimeSeparator(GetTwoColsDateAndTime() ? GetCustomListSeparator() : CWideString(u" "))
+{
+    m_timeFormatWithMilliseconds = m_timeFormat;
+    if (m_customTime && m_timeFormat.Find(u"ms") < 0) {
+        int at = m_timeFormat.Find(u"ss");
+        int length = 2;
+        if (at < 0) {
+            at = m_timeFormat.Find(u"s");
+            length = 1;
         }
-        clock = FormatDateCustom(format.GetBuffer(), time);
-    } else {
-        clock = FormatTimeLocale(time);
+        if (at >= 0) {
+            CWideString fraction(std::u16string_view(GetUserLocale()->decimalSeparator));
+            fraction += u"ms";
+            m_timeFormatWithMilliseconds.Insert(at + length, fraction.GetBuffer());
+        }
     }
+}
 
-    if (!GetShowDateAndTime()) {
-        return clock;
+CWideString ExportTimeStampFormat::Format(const SYSTEMTIME& utc, bool withMilliseconds) const
+{
+    if (!m_dateAndTime) {
+        // The clock alone, null where its formatter gives null.
+        const SYSTEMTIME time = m_utc ? utc : UtcToDisplayLocalTime(utc);
+        return m_customTime ? FormatDateCustom(
+                                  (withMilliseconds ? m_timeFormatWithMilliseconds : m_timeFormat).GetBuffer(), time)
+                            : FormatTimeLocale(time);
     }
-    CWideString stamp = date;
-    stamp += GetTwoColsDateAndTime() ? GetCustomListSeparator() : CWideString(u" ");
-    stamp += clock;
-    return stamp;
+    std::u16string stamp;
+    Append(stamp, utc, withMilliseconds);
+    return CWideString(std::u16string_view(stamp));
+}
+
+void ExportTimeStampFormat::Append(std::u16string& out, const SYSTEMTIME& utc, bool withMilliseconds) const
+{
+    const SYSTEMTIME time = m_utc ? utc : UtcToDisplayLocalTime(utc);
+    if (m_dateAndTime) {
+        if (m_customDate) {
+            AppendDateCustom(out, m_dateFormat.GetBuffer(), time);
+        } else {
+            out += FormatDateLocale(time).View();
+        }
+        out += m_dateTimeSeparator.View();
+    }
+    if (m_customTime) {
+        AppendDateCustom(out, (withMilliseconds ? m_timeFormatWithMilliseconds : m_timeFormat).GetBuffer(), time);
+    } else {
+        out += FormatTimeLocale(time).View();
+    }
 }

@@ -6,6 +6,8 @@
 #include "foundation/CWideString.h"
 #include "foundation/SystemTypes.h"
 
+#include <string>
+
 // The local display time of a UTC time (daylight saving ignored when the setting says so).
 SYSTEMTIME UtcToDisplayLocalTime(const SYSTEMTIME& utc);
 
@@ -20,3 +22,23 @@ CWideString GetTimeZoneLabelNow();
 // The time stamp of exported rows and list columns; with milliseconds, a custom time format that has
 // none gets the decimal separator and "ms" after its seconds.
 CWideString FormatTimeStampForExport(const SYSTEMTIME& utc, bool withMilliseconds);
+
+// The same time stamps with the settings read once, when it is made: one export's rows.
+class ExportTimeStampFormat
+{
+public:
+    ExportTimeStampFormat();
+    CWideString Format(const SYSTEMTIME& utc, bool withMilliseconds) const;
+    // The time stamp appended to out.
+    void Append(std::u16string& out, const SYSTEMTIME& utc, bool withMilliseconds) const;
+
+private:
+    bool m_utc = false;
+    bool m_customDate = false;
+    bool m_customTime = false;
+    bool m_dateAndTime = true;
+    CWideString m_dateFormat;
+    CWideString m_timeFormat;
+    CWideString m_timeFormatWithMilliseconds;
+    CWideString m_dateTimeSeparator;
+};

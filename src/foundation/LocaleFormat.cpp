@@ -3,6 +3,7 @@
 #include "foundation/CalendarTime.h"
 #include "foundation/UserLocale.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -142,6 +143,7 @@ enum Field : char16_t
     kSecond2,
     kSecond1,
     kAmPm,
+    kMillisecond3,
 };
 
 bool ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to)
@@ -266,16 +268,34 @@ CWideString GetLocaleInfoText(uint32_t item)
     return GetLocaleInfoString(item);
 }
 
-CWideString FormatDateCustom(const char16_t* format, const SYSTEMTIME& t)
+namespace {
+
+// value with at least width digits.
+void AppendNumber(std::u16string& out, unsigned value, int width)
 {
-    if (!format) {
-        return CWideString();
+    char16_t digits[16];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char16_t>(u'0' + value % 10);
+        value /= 10;
+    } while (value);
+    for (; n < width; ++n) {
+        digits[n] = u'0';
     }
+    while (n > 0) {
+        out.push_back(digits[--n]);
+    }
+}
+
+// The custom format with its tokens replaced by field markers.
+std::u16string CompileCustomFormat(std::u16string_view format)
+{
     std::u16string text(format);
     ReplaceFirstOf(text, {{u"yyyy", kYear4}, {u"YYYY", kYear4}, {u"yy", kYear2}, {u"YY", kYear2}});
     ReplaceFirstOf(text, {{u"MMMM", kMonthFull}, {u"MMM", kMonthAbbrev}, {u"MM", kMonth2}, {u"M", kMonth1}});
     ReplaceFirstOf(text, {{u"DD", kDay2}, {u"dd", kDay2}, {u"D", kDay1}, {u"d", kDay1}});
-    ReplaceAll(text, u"ms", Number(t.wMilliseconds, 3));
+    const char16_t milliseconds = kMillisecond3;
+    ReplaceAll(text, u"ms", std::u16string_view(&milliseconds, 1));
     const int hour =
         ReplaceFirstOf(text, {{u"HH", kHour24Pad}, {u"H", kHour24}, {u"hh", kHour12Pad}, {u"h", kHour12}});
     ReplaceFirstOf(text, {{u"mm", kMinute2}, {u"m", kMinute1}});
@@ -285,17 +305,59 @@ CWideString FormatDateCustom(const char16_t* format, const SYSTEMTIME& t)
     if (hour >= 2 && !hasDesignator) {
         text += static_cast<char16_t>(kAmPm);
     }
+    return text;
+}
 
+// The formats compiled last on this thread: an export formats a million time stamps with one date and
+// one time format.
+const std::u16string& CompiledCustomFormat(std::u16string_view format)
+{
+    struct Entry
+    {
+        std::u16string format;
+        std::u16string compiled;
+    };
+    thread_local std::array<Entry, 4> cache;
+    thread_local size_t next = 0;
+    for (const Entry& entry : cache) {
+        if (!entry.compiled.empty() && entry.format == format) {
+            return entry.compiled;
+        }
+    }
+    Entry& entry = cache[next];
+    next = (next + 1) % cache.size();
+    entry.compiled = CompileCustomFormat(format);
+    entry.format.assign(format);
+    return entry.compiled;
+}
+
+} // namespace
+
+CWideString FormatDateCustom(const char16_t* format, const SYSTEMTIME& t)
+{
+    if (!format) {
+        return CWideString();
+    }
+    std::u16string out;
+    AppendDateCustom(out, format, t);
+    return CWideString(std::u16string_view(out));
+}
+
+void AppendDateCustom(std::u16string& out, const char16_t* format, const SYSTEMTIME& t)
+{
+    if (!format) {
+        return;
+    }
+    const std::u16string& text = CompiledCustomFormat(format);
     const auto snapshot = GetUserLocale();
     const UserLocaleInfo& locale = *snapshot;
-    std::u16string out;
     for (const char16_t c : text) {
         switch (c) {
         case kYear4:
-            out += Number(t.wYear, 4);
+            AppendNumber(out, t.wYear, 4);
             break;
         case kYear2:
-            out += Number(t.wYear % 100, 2);
+            AppendNumber(out, t.wYear % 100, 2);
             break;
         case kMonthFull:
             out += MonthName(locale, t.wMonth, true);
@@ -304,48 +366,50 @@ CWideString FormatDateCustom(const char16_t* format, const SYSTEMTIME& t)
             out += MonthName(locale, t.wMonth, false);
             break;
         case kMonth2:
-            out += Number(t.wMonth, 2);
+            AppendNumber(out, t.wMonth, 2);
             break;
         case kMonth1:
-            out += Number(t.wMonth, 1);
+            AppendNumber(out, t.wMonth, 1);
             break;
         case kDay2:
-            out += Number(t.wDay, 2);
+            AppendNumber(out, t.wDay, 2);
             break;
         case kDay1:
-            out += Number(t.wDay, 1);
+            AppendNumber(out, t.wDay, 1);
             break;
         case kHour24Pad:
-            out += Number(t.wHour, 2);
+            AppendNumber(out, t.wHour, 2);
             break;
         case kHour24:
-            out += Number(t.wHour, 1);
+            AppendNumber(out, t.wHour, 1);
             break;
         case kHour12Pad:
-            out += Number(Hour12(t.wHour), 2);
+            AppendNumber(out, Hour12(t.wHour), 2);
             break;
         case kHour12:
-            out += Number(Hour12(t.wHour), 1);
+            AppendNumber(out, Hour12(t.wHour), 1);
             break;
         case kMinute2:
-            out += Number(t.wMinute, 2);
+            AppendNumber(out, t.wMinute, 2);
             break;
         case kMinute1:
-            out += Number(t.wMinute, 1);
+            AppendNumber(out, t.wMinute, 1);
             break;
         case kSecond2:
-            out += Number(t.wSecond, 2);
+            AppendNumber(out, t.wSecond, 2);
             break;
         case kSecond1:
-            out += Number(t.wSecond, 1);
+            AppendNumber(out, t.wSecond, 1);
             break;
         case kAmPm:
             out += Designator(locale, t.wHour);
+            break;
+        case kMillisecond3:
+            AppendNumber(out, t.wMilliseconds, 3);
             break;
         default:
             out += c;
             break;
         }
     }
-    return CWideString(std::u16string_view(out));
 }

@@ -6,6 +6,7 @@
 #include "foundation/SystemTypes.h"
 
 #include <cstdint>
+#include <string>
 
 // Locale items that GetLocaleInfoString answers (the Windows LOCALE_ numbers).
 inline constexpr uint32_t kLocaleListSeparator = 0x0C;
@@ -41,3 +42,5 @@ CWideString GetLocaleInfoText(uint32_t item);
 // only its first token present (yyyy before YYYY before yy ...). A 12-hour format without "tt" gets
 // the AM/PM designator appended. Month names and designators are the user locale's. Null for a null format.
 CWideString FormatDateCustom(const char16_t* format, const SYSTEMTIME& time);
+// The same text appended to out (nothing for a null format), for callers that format many times.
+void AppendDateCustom(std::u16string& out, const char16_t* format, const SYSTEMTIME& time);

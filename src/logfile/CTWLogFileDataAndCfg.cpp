@@ -8,7 +8,10 @@
 #include "logfile/LogFileReader.h"
 #include "logfile/LogFileResults.h"
 
+#include <algorithm>
 #include <limits>
+#include <memory>
+#include <new>
 #include <string>
 
 namespace {
@@ -18,6 +21,8 @@ constexpr uint32_t kChannelHeaderSize = 10;
 constexpr uint32_t kRowTimeSize = 6;
 constexpr uint32_t kCellSize = 5;
 constexpr uint32_t kMaxDataChannels = (0xFFFF - kRowTimeSize) / kCellSize;
+// A full-mode load reads the rows in pieces of whole rows of about this size.
+constexpr uint32_t kLoadPieceBytes = 1 << 20;
 
 uint32_t RowSizeFor(uint32_t channels)
 {
@@ -107,16 +112,37 @@ uint32_t BigEndian32(const uint8_t* bytes)
            static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
 }
 
+CDeviceTime DecodeRowTime(const uint8_t* bytes)
+{
+    return CDeviceTime(BigEndian32(bytes), static_cast<uint16_t>(bytes[4] << 8 | bytes[5]));
+}
+
 // One row from at least 6 + 5n bytes.
 bool DecodeRow(const uint8_t* bytes, uint16_t n, TWSystem::CTWLogFileDataRow& row)
 {
-    row.SetTime(CDeviceTime(BigEndian32(bytes), static_cast<uint16_t>(bytes[4] << 8 | bytes[5])));
+    row.SetTime(DecodeRowTime(bytes));
     if (!row.SetCellCount(n)) {
         return false;
     }
     const uint8_t* cell = bytes + kRowTimeSize;
     for (uint16_t c = 0; c < n; ++c, cell += kCellSize) {
         row.SetValue(c, LogDataValue{BytesToFloat(cell, true), cell[4]});
+    }
+    return true;
+}
+
+// Rows of n cells each, row size apart, appended to the table.
+bool DecodeRows(const uint8_t* bytes, uint32_t rows, uint16_t rowSize, uint16_t n, LogDataRowTable& table)
+{
+    for (uint32_t k = 0; k < rows; ++k, bytes += rowSize) {
+        const uint32_t row = table.GetCount();
+        if (!table.AppendUniformRow(DecodeRowTime(bytes))) {
+            return false;
+        }
+        const uint8_t* cell = bytes + kRowTimeSize;
+        for (uint16_t c = 0; c < n; ++c, cell += kCellSize) {
+            table.SetLoadedCell(row, c, BytesToFloat(cell, true), cell[4]);
+        }
     }
     return true;
 }
@@ -162,7 +188,7 @@ void CTWLogFileDataAndCfg::ClearData()
 {
     m_siteHeader = LogDataSiteHeader();
     m_channelHeaders.RemoveAll();
-    m_rows.RemoveAll();
+    m_rows.Clear();
     m_channelCount = 0;
     m_rowSize = 0;
     m_rowCount = 0;
@@ -254,8 +280,7 @@ bool CTWLogFileDataAndCfg::IsCursorMode() const
 uint32_t CTWLogFileDataAndCfg::ReadRowLocked(uint32_t k, CTWLogFileDataRow& row) const
 {
     if (!m_cursorMode) {
-        row = m_rows[k];
-        return kResultOk;
+        return m_rows.CopyRow(k, row) ? kResultOk : kOutOfMemory;
     }
     if (m_rowCount == 0) {
         return kLogNoDataRows;
@@ -289,7 +314,7 @@ uint32_t CTWLogFileDataAndCfg::GetDataRowTime(uint32_t k, CDeviceTime& time) con
         return kLogInvalidIndex;
     }
     if (!m_cursorMode) {
-        time = m_rows[k].GetTime();
+        time = m_rows.GetTime(k);
         return kResultOk;
     }
     CTWLogFileDataRow row;
@@ -307,7 +332,7 @@ uint32_t CTWLogFileDataAndCfg::GetDataValue(uint32_t k, uint32_t c, LogDataValue
         return kLogInvalidIndex;
     }
     if (!m_cursorMode) {
-        return m_rows[k].GetValue(c, cell) ? kResultOk : kLogInvalidIndex;
+        return m_rows.GetCell(k, c, cell) ? kResultOk : kLogInvalidIndex;
     }
     CTWLogFileDataRow row;
     const uint32_t result = GuardLogOperation([&] { return ReadRowLocked(k, row); });
@@ -368,7 +393,9 @@ uint32_t CTWLogFileDataAndCfg::SetDataRows(const CDynArray<CTWLogFileDataRow>& r
         return kLogCursorModeOperation;
     }
     return GuardLogOperation([&] {
-        m_rows = rows;
+        if (!m_rows.Assign(rows)) {
+            return kOutOfMemory;
+        }
         m_rowCount = m_rows.GetCount();
         return kResultOk;
     });
@@ -381,7 +408,7 @@ uint32_t CTWLogFileDataAndCfg::AddDataRow(const CTWLogFileDataRow& row)
         return kLogCursorModeOperation;
     }
     return GuardLogOperation([&] {
-        if (m_rows.Add(row) < 0) {
+        if (!m_rows.Append(row)) {
             return kOutOfMemory;
         }
         m_rowCount = m_rows.GetCount();
@@ -455,19 +482,26 @@ uint32_t CTWLogFileDataAndCfg::WriteDataBlock(CByteBuffer& buffer) const
     return result;
 }
 
-uint32_t CTWLogFileDataAndCfg::ParseDataBlock(const CByteBuffer& block, const CWideString& path,
-                                              uint32_t lastOsError)
+uint32_t CTWLogFileDataAndCfg::ParseDataBlock(LogFileReader& reader, uint32_t size, const CWideString& path)
 {
-    // The headers are decoded from a reader over their own bytes; the rows straight from the block.
-    const uint32_t headerBytes =
-        std::min<uint32_t>(block.GetLength(), LogDataSiteHeader::kVersion2Size + kCountsSize);
-    CByteReader headerReader(block.GetData(), headerBytes);
+    const auto readFailed = [&](uint32_t result) {
+        LogLine(u"Failed to read data block from log file: %s - %08X - LE: %d", path, result,
+                reader.GetLastOsError());
+        return result;
+    };
+    const uint64_t blockStart = reader.GetDataStart();
+    CByteBuffer bytes;
+    const uint32_t headerBytes = std::min<uint32_t>(size, LogDataSiteHeader::kVersion2Size + kCountsSize);
+    if (const uint32_t result = reader.ReadData(headerBytes, bytes); result != kResultOk) {
+        return readFailed(result);
+    }
+    CByteReader headerReader(bytes.GetData(), headerBytes);
     uint16_t channelCount = 0;
     uint16_t rowSize = 0;
     uint32_t result = DecodeSiteHeader(headerReader, m_siteHeader, channelCount, rowSize);
     if (result != kResultOk) {
         LogLine(u"Failed to extract data block site header from log file: %s - %08X - LE: %d", path, result,
-                lastOsError);
+                reader.GetLastOsError());
         return result;
     }
     const uint32_t headerSize = SiteHeaderSize(m_siteHeader.version) + kCountsSize;
@@ -480,29 +514,44 @@ uint32_t CTWLogFileDataAndCfg::ParseDataBlock(const CByteBuffer& block, const CW
         return kLogBadData;
     }
     const uint32_t channelBytes = kChannelHeaderSize * channelCount;
-    CByteReader channelReader(block.GetData() + headerSize,
-                              std::min<uint32_t>(block.GetLength() - headerSize, channelBytes));
+    const uint32_t channelBytesThere = std::min<uint32_t>(size - headerSize, channelBytes);
+    reader.SeekData(blockStart + headerSize);
+    if ((result = reader.ReadData(channelBytesThere, bytes)) != kResultOk) {
+        return readFailed(result);
+    }
+    CByteReader channelReader(bytes.GetData(), channelBytesThere);
     result = DecodeChannelHeaders(channelReader, channelCount, m_channelHeaders);
     if (result != kResultOk) {
         LogLine(u"Failed to extract data block chnl header from log file: %s - %08X - LE: %d", path, result,
-                lastOsError);
+                reader.GetLastOsError());
         return result;
     }
+    bytes.Free();
+
+    const auto rowsFailed = [&](uint32_t code) {
+        m_rows.Clear();
+        LogLine(u"Failed to extract data block data rows from log file: %s - %08X - LE: %d", path, code,
+                reader.GetLastOsError());
+        return code;
+    };
     const uint32_t rowsStart = headerSize + channelBytes;
-    const uint32_t rowCount = (block.GetLength() - rowsStart) / rowSize;
-    if (!m_rows.SetSize(rowCount)) {
-        LogLine(u"Failed to extract data block data rows from log file: %s - %08X - LE: %d", path,
-                kOutOfMemory, lastOsError);
-        return kOutOfMemory;
+    const uint32_t rowCount = (size - rowsStart) / rowSize;
+    const uint32_t rowsPerPiece = std::max<uint32_t>(1, kLoadPieceBytes / rowSize);
+    std::unique_ptr<uint8_t[]> piece(new (std::nothrow) uint8_t[static_cast<size_t>(rowsPerPiece) * rowSize]);
+    if (!piece || !m_rows.Reset(rowCount, channelCount)) {
+        return rowsFailed(kOutOfMemory);
     }
-    const uint8_t* bytes = block.GetData() + rowsStart;
-    for (uint32_t k = 0; k < rowCount; ++k, bytes += rowSize) {
-        if (!DecodeRow(bytes, channelCount, m_rows[k])) {
-            m_rows.RemoveAll();
-            LogLine(u"Failed to extract data block data rows from log file: %s - %08X - LE: %d", path,
-                    kOutOfMemory, lastOsError);
-            return kOutOfMemory;
+    // Whole rows only: a partial row at the end of the block is never read.
+    for (uint32_t done = 0; done < rowCount;) {
+        const uint32_t rows = std::min(rowsPerPiece, rowCount - done);
+        if ((result = reader.ReadData(rows * rowSize, piece.get())) != kResultOk) {
+            m_rows.Clear();
+            return readFailed(result);
         }
+        if (!DecodeRows(piece.get(), rows, rowSize, channelCount, m_rows)) {
+            return rowsFailed(kOutOfMemory);
+        }
+        done += rows;
     }
     m_rowCount = rowCount;
     m_dataLoaded = 1;
@@ -525,13 +574,7 @@ uint32_t CTWLogFileDataAndCfg::LoadDataBlock(const CWideString& path)
         if (size == 0) {
             return kLogNoDataRows;
         }
-        CByteBuffer block;
-        if (const uint32_t result = reader.ReadData(size, block); result != kResultOk) {
-            LogLine(u"Failed to read data block from log file: %s - %08X - LE: %d", path, result,
-                    reader.GetLastOsError());
-            return result;
-        }
-        return ParseDataBlock(block, path, reader.GetLastOsError());
+        return ParseDataBlock(reader, size, path);
     });
 }
 
@@ -598,7 +641,7 @@ uint32_t CTWLogFileDataAndCfg::OpenDataCursor(const CWideString& path)
         }
         m_firstRowOffset = reader->GetDataReadPosition();
         m_rowCount = (dataSize - headerSize - channelBytes) / rowSize;
-        m_rows.RemoveAll();
+        m_rows.Clear();
         m_cursorMode = 1;
         m_dataLoaded = 1;
         m_reader = std::move(reader);

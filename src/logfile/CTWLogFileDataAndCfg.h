@@ -12,7 +12,9 @@
 //   n channel headers of 10 bytes: u16 sensor type id, u32 sensor serial number, u16 parameter id,
 //     u16 unit id
 //   rows to the end of the block: u32 seconds, u16 fraction, then per channel f32 value, u8 status
-// The block has no row count; a partial row at its end is not a row.
+// The block has no row count; a partial row at its end is not a row. A full-mode load reads the rows
+// in pieces of whole rows and decodes each piece into the row table, so the raw block is never held
+// beside the rows.
 
 #include "foundation/CByteBuffer.h"
 #include "foundation/CDeviceTime.h"
@@ -20,6 +22,7 @@
 #include "foundation/CWideString.h"
 #include "foundation/SystemTypes.h"
 #include "logfile/CTWLogFileCfg.h"
+#include "logfile/LogDataRowTable.h"
 
 #include <cstdint>
 #include <memory>
@@ -143,7 +146,7 @@ public:
 
 private:
     void ClearData();
-    uint32_t ParseDataBlock(const CByteBuffer& block, const CWideString& path, uint32_t lastOsError);
+    uint32_t ParseDataBlock(LogFileReader& reader, uint32_t size, const CWideString& path);
     uint32_t ReadRowLocked(uint32_t k, CTWLogFileDataRow& row) const;
 
     uint32_t m_dataLoaded = 0;
@@ -154,7 +157,7 @@ private:
     uint64_t m_firstRowOffset = 0;
     LogDataSiteHeader m_siteHeader;
     CDynArray<LogChannelHeader> m_channelHeaders;
-    CDynArray<CTWLogFileDataRow> m_rows;
+    LogDataRowTable m_rows; // full mode
     std::shared_ptr<LogFileReader> m_reader;
 };
 

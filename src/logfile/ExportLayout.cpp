@@ -27,7 +27,8 @@ constexpr uint32_t kTextHours = 10136;
 constexpr uint32_t kTextMinutes = 10138;
 constexpr uint32_t kTextSeconds = 10140;
 
-constexpr size_t kFlushSize = 1 << 16;
+// Output is written in blocks of this size.
+constexpr size_t kFlushSize = 1 << 18;
 
 // Per thread: an export on one thread never sees the widths another one is loading.
 thread_local ExportLayout g_layout;
@@ -167,9 +168,12 @@ bool ExportFile::WriteText(std::u16string_view text)
     if (m_result != 0 || !m_file.IsOpen()) {
         return false;
     }
-    if (text.empty()) {
-        return true;
-    }
+    AppendText(text);
+    return m_buffer.size() < kFlushSize || Flush();
+}
+
+void ExportFile::AppendText(std::u16string_view text)
+{
     if (m_csv) {
         const size_t n = text.size();
         for (size_t i = 0; i < n;) {
@@ -212,6 +216,52 @@ bool ExportFile::WriteText(std::u16string_view text)
             m_buffer[at++] = static_cast<char>(c >> 8);
         }
     }
+}
+
+void ExportFile::AppendAscii(std::string_view ascii)
+{
+    if (m_csv) {
+        m_buffer.append(ascii);
+        return;
+    }
+    size_t at = m_buffer.size();
+    m_buffer.resize(at + 2 * ascii.size());
+    for (const char c : ascii) {
+        m_buffer[at++] = c;
+        m_buffer[at++] = '\0';
+    }
+}
+
+void ExportFile::AppendBlanks(size_t n)
+{
+    if (m_csv) {
+        m_buffer.append(n, ' ');
+        return;
+    }
+    size_t at = m_buffer.size();
+    m_buffer.resize(at + 2 * n);
+    for (size_t i = 0; i < n; ++i) {
+        m_buffer[at++] = ' ';
+        m_buffer[at++] = '\0';
+    }
+}
+
+void ExportFile::AppendColumnSeparator()
+{
+    if (m_csv) {
+        m_buffer += m_separator;
+    } else {
+        AppendText(kTextColumnSeparator);
+    }
+}
+
+bool ExportFile::EndLine()
+{
+    if (m_result != 0 || !m_file.IsOpen()) {
+        m_buffer.clear();
+        return false;
+    }
+    AppendAscii("\r\n");
     return m_buffer.size() < kFlushSize || Flush();
 }
 

@@ -32,6 +32,9 @@ struct ExportLayout
     uint32_t localeId = 1033;
 };
 
+// What follows each column of a text export's data section; a CSV export has its list separator there.
+inline constexpr char16_t kTextColumnSeparator[] = u"     ";
+
 // Widths above this come from a damaged setting; they are cut to it.
 inline constexpr uint32_t kMaxExportColumnWidth = 1024;
 
@@ -61,6 +64,16 @@ public:
 
     // The bytes of one line in the file's encoding; false once a write failed.
     bool WriteText(std::u16string_view text);
+
+    // A data line written piece by piece straight into the output buffer: ASCII text (numbers,
+    // blanks), any text (as WriteText takes it, "%," and "\n" included), the column separator of the
+    // data lines and the line end, which also writes the buffer out once it is large. EndLine is false
+    // once a write failed.
+    void AppendAscii(std::string_view ascii);
+    void AppendBlanks(size_t n);
+    void AppendText(std::u16string_view text);
+    void AppendColumnSeparator();
+    bool EndLine();
 
     // Flushes and puts the file in place of the target: 0, or the first write failure (0x8007nnnn),
     // after which the target is as it was before Open.

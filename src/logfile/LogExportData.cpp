@@ -20,6 +20,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -59,34 +60,69 @@ constexpr std::array<ElapsedUnit, 8> kElapsedUnits = {{
     {10118, 31556952000.0},
 }};
 
-// printf's "% W.Df" of a finite or infinite value: the blank sign flag, right-aligned in width.
-void AppendFixed(std::u16string& out, double value, uint32_t width, uint32_t decimals)
+// printf's "% .Df" of a finite or infinite value: the blank sign flag, no padding.
+class FixedText
 {
-    char stack[128];
-    std::vector<char> heap;
-    char* first = stack + 1;
-    char* last = stack + sizeof stack;
-    std::to_chars_result written =
-        std::to_chars(first, last, value, std::chars_format::fixed, static_cast<int>(decimals));
-    if (written.ec != std::errc()) {
-        heap.resize(decimals + 400);
-        first = heap.data() + 1;
-        last = heap.data() + heap.size();
-        written = std::to_chars(first, last, value, std::chars_format::fixed, static_cast<int>(decimals));
+public:
+    FixedText(double value, uint32_t decimals)
+    {
+        m_first = m_stack + 1;
+        char* last = m_stack + sizeof m_stack;
+        std::to_chars_result written =
+            std::to_chars(m_first, last, value, std::chars_format::fixed, static_cast<int>(decimals));
+        if (written.ec != std::errc()) {
+            m_heap.resize(decimals + 400);
+            m_first = m_heap.data() + 1;
+            last = m_heap.data() + m_heap.size();
+            written = std::to_chars(m_first, last, value, std::chars_format::fixed, static_cast<int>(decimals));
+        }
+        if (*m_first != '-') {
+            *--m_first = ' ';
+        }
+        m_last = written.ptr;
     }
-    if (*first != '-') {
-        *--first = ' ';
+    FixedText(const FixedText&) = delete;
+    FixedText& operator=(const FixedText&) = delete;
+
+    std::string_view View() const { return std::string_view(m_first, static_cast<size_t>(m_last - m_first)); }
+
+private:
+    char m_stack[128];
+    std::vector<char> m_heap;
+    char* m_first = nullptr;
+    char* m_last = nullptr;
+};
+
+// Where a cell's text goes: a text of its own, or straight into the export file's buffer.
+struct TextSink
+{
+    std::u16string& out;
+    void Ascii(std::string_view text) { out.append(text.begin(), text.end()); }
+    void Blanks(size_t n) { out.append(n, u' '); }
+    void Text(std::u16string_view text) { out += text; }
+};
+
+struct FileSink
+{
+    ExportFile& file;
+    void Ascii(std::string_view text) { file.AppendAscii(text); }
+    void Blanks(size_t n) { file.AppendBlanks(n); }
+    void Text(std::u16string_view text) { file.AppendText(text); }
+};
+
+// printf's "% W.Df": right-aligned in width.
+template <typename Sink> void AppendFixed(Sink& out, double value, uint32_t width, uint32_t decimals)
+{
+    const FixedText text(value, decimals);
+    const std::string_view digits = text.View();
+    if (digits.size() < width) {
+        out.Blanks(width - digits.size());
     }
-    const size_t length = static_cast<size_t>(written.ptr - first);
-    if (length < width) {
-        out.append(width - length, u' ');
-    }
-    for (const char* c = first; c != written.ptr; ++c) {
-        out.push_back(static_cast<char16_t>(*c));
-    }
+    out.Ascii(digits);
 }
 
-void AppendCell(std::u16string& out, const LogDataValue& cell, double value, uint32_t decimals,
+template <typename Sink>
+void AppendCell(Sink& out, const LogDataValue& cell, double value, uint32_t decimals,
                 const std::array<CWideString, 9>& labels)
 {
     const uint32_t width = GetExportLayout().chnlColWidth;
@@ -99,17 +135,17 @@ void AppendCell(std::u16string& out, const LogDataValue& cell, double value, uin
     const int64_t n = static_cast<int64_t>(width) - static_cast<int64_t>(TextColumns(label.View()) + 3);
     if (n > 0) {
         AppendFixed(out, value, static_cast<uint32_t>(n), decimals);
-        out += u" (";
-        out += label.View();
-        out += u')';
+        out.Ascii(" (");
+        out.Text(label.View());
+        out.Ascii(")");
         return;
     }
     const std::u16string text = FormatTextOf(u"%g (%s)", value, label);
     const size_t columns = TextColumns(text);
     if (columns < width) {
-        out.append(width - columns, u' ');
+        out.Blanks(width - columns);
     }
-    out += text;
+    out.Text(text);
 }
 
 // The status abbreviations of statuses 0 to 7, then "Unknown" for every status above.
@@ -170,7 +206,8 @@ uint32_t GetParameterDecimals(uint16_t parameterId)
 CWideString FormatDataCellText(const LogDataValue& value, uint16_t parameterId)
 {
     std::u16string cell;
-    AppendCell(cell, value, value.value, GetParameterDecimals(parameterId), StatusLabels());
+    TextSink sink{cell};
+    AppendCell(sink, value, value.value, GetParameterDecimals(parameterId), StatusLabels());
     return CWideString(std::u16string_view(cell));
 }
 
@@ -256,7 +293,7 @@ uint32_t ExportDataSection(ExportFile& file, const CTWLogFile& log, uint32_t fla
 
     // Column headers. Every column, cells included, is followed by the separator, so that header rows
     // and data rows have the same columns.
-    const std::u16string separator = csv ? u"%," : u"     ";
+    const std::u16string separator = csv ? u"%," : kTextColumnSeparator;
     const CWideString timeHeading = BuildTimeColumnHeading(csv);
     const CWideString elapsedLabel = GetTableText(kTextElapsedTime);
     const uint32_t elapsedWidth = std::max<uint32_t>(layout.elapsedTimeColWidth,
@@ -318,7 +355,10 @@ uint32_t ExportDataSection(ExportFile& file, const CTWLogFile& log, uint32_t fla
     bool sensorError = false;
     bool haveBase = false;
     SYSTEMTIME base{};
-    std::u16string line;
+    // Each row goes straight into the file's buffer, piece by piece.
+    FileSink sink{file};
+    const ExportTimeStampFormat stampFormat;
+    std::u16string stamp;
     TWSystem::CTWLogFileDataRow row;
     for (uint32_t k = 0; k < rowCount && file.GetResult() == kResultOk; ++k) {
         if (log.GetDataRow(k, row) != kResultOk) {
@@ -329,16 +369,22 @@ uint32_t ExportDataSection(ExportFile& file, const CTWLogFile& log, uint32_t fla
             continue;
         }
         const SYSTEMTIME utc = time.ToSystemTime();
-        line.assign(PadTextRight(FormatTimeStampForExport(utc, milliseconds), layout.timeStampWidth).View());
-        line += separator;
+        stamp.clear();
+        stampFormat.Append(stamp, utc, milliseconds);
+        file.AppendText(stamp);
+        const size_t stampColumns = TextColumns(stamp);
+        if (stampColumns < layout.timeStampWidth) {
+            file.AppendBlanks(layout.timeStampWidth - stampColumns);
+        }
+        file.AppendColumnSeparator();
         if (elapsed) {
             if (!haveBase || SystemTimeLess(utc, base)) {
                 base = utc;
                 haveBase = true;
             }
             const double span = static_cast<double>(GetAbsSpanBetween(utc, base).GetMilliseconds());
-            AppendFixed(line, span / unit.millisecondsPerUnit, elapsedWidth, 3);
-            line += separator;
+            AppendFixed(sink, span / unit.millisecondsPerUnit, elapsedWidth, 3);
+            file.AppendColumnSeparator();
         }
         for (size_t i = 0; i < columns.size(); ++i) {
             LogDataValue cell;
@@ -349,12 +395,11 @@ uint32_t ExportDataSection(ExportFile& file, const CTWLogFile& log, uint32_t fla
             if (static_cast<int>(columns[i]) == offsetChannel && levelOffset != 0.0) {
                 value += levelOffset;
             }
-            AppendCell(line, cell, value, decimals[i], labels);
-            line += separator;
+            AppendCell(sink, cell, value, decimals[i], labels);
+            file.AppendColumnSeparator();
             sensorError = sensorError || (cell.status & 0xFFFF) == kStatusSensorError;
         }
-        line += u'\n';
-        WriteExportLine(file, line);
+        file.EndLine();
     }
     WriteExportLine(file, std::u16string_view(u"\n"));
 

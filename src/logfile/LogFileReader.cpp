@@ -74,11 +74,16 @@ bool LogFileReader::ReadBlock(uint64_t position, uint32_t n, CByteBuffer& out)
         m_lastOsError = kErrorHandleEof;
         return false;
     }
-    std::vector<uint8_t> bytes(n);
-    if (!ReadAt(position, bytes.data(), n)) {
+    // Straight into the output: the file's bytes are copied once, into their final place.
+    uint8_t* bytes = out.Extend(n);
+    if (n > 0 && !bytes) {
         return false;
     }
-    return out.Append(bytes.data(), n);
+    if (!ReadAt(position, bytes, n)) {
+        out.TruncateBy(n);
+        return false;
+    }
+    return true;
 }
 
 uint32_t LogFileReader::Open(const CWideString& path)
@@ -256,6 +261,28 @@ uint32_t LogFileReader::ReadChunk(Section& section, const CByteBuffer& memory, u
     return ReadBlock(position, n, out) ? kResultOk : kFailure;
 }
 
+uint32_t LogFileReader::ReadChunkInto(const Section& section, const CByteBuffer& memory, uint64_t position,
+                                      uint32_t n, uint8_t* bytes)
+{
+    if (m_taggedText) {
+        if (position > memory.GetLength() || n > memory.GetLength() - position) {
+            return kFailure;
+        }
+        if (n > 0) {
+            std::memcpy(bytes, memory.GetData() + position, n);
+        }
+        return kResultOk;
+    }
+    if (n == 0) {
+        return kResultOk;
+    }
+    if (position < section.start || position > section.start + section.size ||
+        n > section.start + section.size - position) {
+        return kFailure;
+    }
+    return ReadAt(position, bytes, n) ? kResultOk : kFailure;
+}
+
 uint32_t LogFileReader::ReadNotes(uint32_t n, CByteBuffer& out)
 {
     std::lock_guard lock(m_lock);
@@ -283,6 +310,23 @@ uint32_t LogFileReader::ReadData(uint32_t n, CByteBuffer& out)
     }
     const uint64_t position = m_taggedText ? m_data.next : std::max(m_data.next, m_data.start);
     const uint32_t result = ReadChunk(m_data, m_dataBlock, position, n, out);
+    if (result == kResultOk) {
+        m_data.next = position + n;
+    }
+    return result;
+}
+
+uint32_t LogFileReader::ReadData(uint32_t n, uint8_t* bytes)
+{
+    std::lock_guard lock(m_lock);
+    if (n == 0 || (!m_taggedText && m_data.size == 0)) {
+        return kResultOk;
+    }
+    if (!bytes) {
+        return kNullArgument;
+    }
+    const uint64_t position = m_taggedText ? m_data.next : std::max(m_data.next, m_data.start);
+    const uint32_t result = ReadChunkInto(m_data, m_dataBlock, position, n, bytes);
     if (result == kResultOk) {
         m_data.next = position + n;
     }

@@ -43,6 +43,9 @@ public:
     // The next n bytes of the data; nothing and 0 for n = 0 or no data. kFailure, with the read
     // position kept, when the request passes the end of the block.
     uint32_t ReadData(uint32_t n, CByteBuffer& out);
+    // The same into the caller's memory of at least n bytes (a loader reading the block in pieces
+    // into one buffer of its own); kNullArgument for null memory with n above 0.
+    uint32_t ReadData(uint32_t n, uint8_t* bytes);
     // n data bytes from the position, leaving the read position alone; the same checks as ReadData.
     uint32_t ReadDataAt(uint64_t position, uint32_t n, CByteBuffer& out);
     // Accepts GetDataStart() to GetDataStart() + GetDataSize(); false, position kept, otherwise.
@@ -77,6 +80,8 @@ private:
     bool ReadAt(uint64_t position, void* bytes, uint64_t n);
     uint32_t ReadChunk(Section& section, const CByteBuffer& memory, uint64_t position, uint32_t n,
                        CByteBuffer& out);
+    uint32_t ReadChunkInto(const Section& section, const CByteBuffer& memory, uint64_t position, uint32_t n,
+                           uint8_t* bytes);
     bool ReadBlock(uint64_t position, uint32_t n, CByteBuffer& out);
 
     mutable std::mutex m_lock;

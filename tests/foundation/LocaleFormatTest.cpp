@@ -70,6 +70,24 @@ TEST_F(LocaleFormat, CustomFormatTokens)
     EXPECT_TRUE(FormatDateCustom(nullptr, m_afternoon).IsNull());
 }
 
+// An export asks for a date and a time format in turn for every row; formats met again, in any
+// order and among more formats than are kept compiled, still give their own texts and current values.
+TEST_F(LocaleFormat, CustomFormatsAskedForInTurnGiveTheirOwnTexts)
+{
+    const char16_t* formats[] = {u"yyyy-MM-dd", u"HH:mm:ss", u"h:mm tt", u"MMM-dd", u"ss.ms", u"d.M.yy"};
+    const char16_t* afternoon[] = {u"2009-03-07", u"14:05:09", u"2:05 PM", u"Mar-07", u"09.007", u"7.3.09"};
+    const SYSTEMTIME morning = MakeSystemTime(2031, 12, 25, 9, 41, 3, 250);
+    const char16_t* later[] = {u"2031-12-25", u"09:41:03", u"9:41 AM", u"Dec-25", u"03.250", u"25.12.31"};
+    for (int round = 0; round < 3; ++round) {
+        for (size_t k = 0; k < std::size(formats); ++k) {
+            const size_t i = round == 1 ? std::size(formats) - 1 - k : k;
+            EXPECT_EQ(Custom(formats[i], m_afternoon), afternoon[i]) << round << " " << i;
+            EXPECT_EQ(Custom(formats[i], morning), later[i]) << round << " " << i;
+            EXPECT_EQ(Custom(formats[0], morning), later[0]) << round << " " << i;
+        }
+    }
+}
+
 TEST_F(LocaleFormat, CustomFormatTwelveHourClock)
 {
     EXPECT_EQ(Custom(u"h:mm tt", MakeSystemTime(2030, 1, 1, 0, 7, 0, 0)), u"12:07 AM");

@@ -372,3 +372,115 @@ TEST(MergeDataRows, TakesTheEarlierRowAndAOnEqualTimes)
     twoCells.Add(Row(1, {1, 2}));
     EXPECT_EQ(MergeDataRows(merged, Rows({5}, 1.0f), twoCells, count), kLogRowChannelMismatch);
 }
+
+// The full load reads the rows in pieces of about 1 MiB; rows on both sides of every piece boundary,
+// padded rows and a partial last row come out as the cursor reads them one by one.
+TEST_F(DataBlockTest, AFullLoadReadsLargeBlocksPieceByPiece)
+{
+    struct Case
+    {
+        const char* name;
+        uint16_t channels;
+        int padding;         // row bytes beyond the cells
+        uint32_t rows;       // well beyond one piece
+        size_t partialBytes; // of a cut row at the end
+    };
+    const Case cases[] = {
+        {"three channels", 3, 0, 120000, 7},
+        {"one channel, padded rows", 1, 5, 150000, 15},
+        {"rows filling pieces exactly", 8, 0, 2 * ((1 << 20) / 46), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<LogChannelHeader> channels(c.channels, LogChannelHeader{0, 1, 2, 3, 4});
+        std::vector<Bytes> rows;
+        for (uint32_t k = 0; k < c.rows; ++k) {
+            std::vector<std::pair<uint32_t, uint8_t>> cells;
+            for (uint16_t ch = 0; ch < c.channels; ++ch) {
+                cells.push_back({0x3F800000u + k * 8 + ch, static_cast<uint8_t>((k + ch) % 7)});
+            }
+            Bytes row = RowBytes(1000 + k, static_cast<uint16_t>(k), cells);
+            row.insert(row.end(), c.padding, 0xEE);
+            rows.push_back(std::move(row));
+        }
+        rows.push_back(Bytes(c.partialBytes, 0x55));
+        const CWideString path = WriteLog(Version1Block(channels, rows, c.padding));
+
+        CTWLogFileDataAndCfg full;
+        ASSERT_EQ(full.LoadDataBlock(path), 0u);
+        CTWLogFileDataAndCfg cursor;
+        ASSERT_EQ(cursor.OpenDataCursor(path), 0u);
+        ASSERT_EQ(full.GetDataRowCount(), c.rows);
+        ASSERT_EQ(cursor.GetDataRowCount(), c.rows);
+        CTWLogFileDataRow a;
+        CTWLogFileDataRow b;
+        for (uint32_t k = 0; k < c.rows; ++k) {
+            ASSERT_EQ(full.GetDataRow(k, a), 0u);
+            ASSERT_EQ(cursor.GetDataRow(k, b), 0u);
+            ASSERT_EQ(a, b) << k;
+        }
+        ASSERT_EQ(full.GetDataRow(c.rows - 1, a), 0u);
+        EXPECT_EQ(a.GetTime(), CDeviceTime(1000 + c.rows - 1, static_cast<uint16_t>(c.rows - 1)));
+        LogDataValue cell;
+        ASSERT_TRUE(a.GetValue(c.channels - 1, cell));
+        EXPECT_EQ(cell.status, (c.rows - 1 + c.channels - 1) % 7u);
+    }
+}
+
+// Rows filled by hand keep what they hold: their own cell counts and statuses above a byte, until the
+// block is written, which keeps one status byte and fills missing cells.
+TEST_F(DataBlockTest, RowsFilledByHandKeepTheirCellCountsAndStatuses)
+{
+    CTWLogFileDataRow wide = Row(30, {1, 2, 3});
+    wide.SetValue(2, LogDataValue{3, 0x1234});
+    CTWLogFileDataRow empty;
+    empty.SetTime(CDeviceTime(20, 5));
+    empty.SetCellCount(2); // cells without a reading: status 256
+    const std::vector<CTWLogFileDataRow> rows = {Row(10, {7, 8}), empty, Row(25, {9}), wide, Row(40, {5, 6})};
+
+    CTWLogFileDataAndCfg added;
+    CDynArray<LogChannelHeader> channels;
+    channels.Add(LogChannelHeader{0, 1, 2, 3, 4});
+    channels.Add(LogChannelHeader{1, 1, 2, 3, 4});
+    ASSERT_EQ(added.SetDataHeaders(LogDataSiteHeader(), channels), 0u);
+    CDynArray<CTWLogFileDataRow> list;
+    for (const CTWLogFileDataRow& row : rows) {
+        ASSERT_EQ(added.AddDataRow(row), 0u);
+        list.Add(row);
+    }
+    CTWLogFileDataAndCfg set;
+    ASSERT_EQ(set.SetDataHeaders(LogDataSiteHeader(), channels), 0u);
+    ASSERT_EQ(set.SetDataRows(list), 0u);
+    CTWLogFileDataAndCfg copy;
+    ASSERT_EQ(copy.CopyFrom(set), 0u);
+
+    for (const CTWLogFileDataAndCfg* log : {&added, &set, &copy}) {
+        ASSERT_EQ(log->GetDataRowCount(), rows.size());
+        CTWLogFileDataRow back;
+        for (uint32_t k = 0; k < rows.size(); ++k) {
+            ASSERT_EQ(log->GetDataRow(k, back), 0u);
+            EXPECT_EQ(back, rows[k]) << k;
+        }
+        LogDataValue cell;
+        EXPECT_EQ(log->GetDataValue(2, 1, cell), kLogInvalidIndex); // the row has one cell
+        ASSERT_EQ(log->GetDataValue(1, 1, cell), 0u);
+        EXPECT_EQ(cell, LogDataValue{});
+        CDeviceTime time;
+        ASSERT_EQ(log->GetDataRowTime(1, time), 0u);
+        EXPECT_EQ(time, CDeviceTime(20, 5));
+    }
+
+    CByteBuffer block;
+    ASSERT_EQ(set.WriteDataBlock(block), 0u);
+    CTWLogFileDataAndCfg back;
+    ASSERT_EQ(back.LoadDataBlock(WriteLog(ToBytes(block))), 0u);
+    const std::vector<std::vector<LogDataValue>> stored = {
+        {{7, 0}, {8, 0}}, {{0, 0}, {0, 0}}, {{9, 0}, {0, 0}}, {{1, 0}, {2, 0}}, {{5, 0}, {6, 0}}};
+    for (uint32_t k = 0; k < stored.size(); ++k) {
+        for (uint32_t c = 0; c < 2; ++c) {
+            LogDataValue cell;
+            ASSERT_EQ(back.GetDataValue(k, c, cell), 0u);
+            EXPECT_EQ(cell, stored[k][c]) << k << "/" << c;
+        }
+    }
+}
