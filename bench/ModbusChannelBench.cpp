@@ -1,6 +1,8 @@
 // Transactions per second of the Modbus channel reading 100 holding registers from a libmodbus
 // server, beside a libmodbus client doing the same reads from the same server: over TCP on 127.0.0.1
 // (Modbus-IP) and over a pseudo-terminal (RTU). Prints both figures and their ratio at the end.
+// BM_SideBySideTcp and BM_SideBySideRtu let the two clients take turns, one transaction each, and
+// compare the medians of their own transaction times: on a shared machine both then meet the same load.
 //
 // The channel runs with "InterMsgDelay TO" 0 (a settings folder of its own): with the default 30 ms
 // gap between messages, which instruments on serial lines need, it cannot pass about 33 transactions
@@ -17,7 +19,9 @@
 #include <benchmark/benchmark.h>
 #include <modbus/modbus.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -167,6 +171,97 @@ void BM_LibmodbusRtu(benchmark::State& state)
     modbus_free(ctx);
 }
 
+// The two clients in turns against one server (the first of a pair alternates); the counters are the
+// median time of a transaction of each and "ratio", our transactions per second over libmodbus's.
+void SideBySide(benchmark::State& state, CModbusComm& channel, modbus_t* ctx)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    CByteBuffer data;
+    uint16_t registers[kRegisters];
+    const auto oursOnce = [&] {
+        const auto start = Clock::now();
+        const bool ok = channel.ReadRegisters(1, 40001, kRegisters, data, 1000, 0) == 0 &&
+                        data.GetLength() == 2 * kRegisters;
+        ours.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        return ok;
+    };
+    const auto theirsOnce = [&] {
+        const auto start = Clock::now();
+        const bool ok = modbus_read_registers(ctx, 0, kRegisters, registers) == kRegisters;
+        theirs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        return ok;
+    };
+    bool oursFirst = true;
+    for (auto _ : state) {
+        const bool ok = oursFirst ? oursOnce() && theirsOnce() : theirsOnce() && oursOnce();
+        if (!ok) {
+            state.SkipWithError("a read failed");
+            return;
+        }
+        oursFirst = !oursFirst;
+    }
+    const auto median = [](std::vector<double>& times) {
+        std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+        return times[times.size() / 2];
+    };
+    const double oursUs = median(ours);
+    const double theirsUs = median(theirs);
+    state.counters["ours_us"] = oursUs;
+    state.counters["libmodbus_us"] = theirsUs;
+    state.counters["ratio"] = theirsUs / oursUs;
+}
+
+void BM_SideBySideTcp(benchmark::State& state)
+{
+    SetInterMsgDelay(0);
+    TWTools::CIPComm ip;
+    modbus_t* ctx = modbus_new_tcp("127.0.0.1", TcpPeer().Port());
+    if (ip.Open(CWideString(u"127.0.0.1"), TcpPeer().Port()) != 0 || !ctx || modbus_connect(ctx) != 0) {
+        state.SkipWithError("cannot connect");
+        modbus_free(ctx);
+        return;
+    }
+    ip.SetFramingMode(TWTools::kIPFramingModbusIP);
+    auto channel = CModbusComm::Create();
+    channel->AttachConnectionTransport(ip);
+    channel->SetTransmissionMode(kModbusIp);
+    SideBySide(state, *channel, ctx);
+    channel.reset();
+    ip.Close();
+    modbus_close(ctx);
+    modbus_free(ctx);
+}
+
+void BM_SideBySideRtu(benchmark::State& state)
+{
+    // A server of its own for each client: a pseudo-terminal has one user at a time.
+    static LibmodbusPeer theirPeer(1);
+    static const bool started = [] {
+        std::string error;
+        return theirPeer.StartRtu(error);
+    }();
+    SetInterMsgDelay(0);
+    platform::SetExtraSerialPortPaths({RtuPeer().SlavePath()});
+    TWTools::CSerialComm serial;
+    modbus_t* ctx = started ? modbus_new_rtu(theirPeer.SlavePath().c_str(), 19200, 'E', 8, 1) : nullptr;
+    if (serial.Open(platform::kFirstExtraSerialPort) != 0 || !ctx || modbus_connect(ctx) != 0) {
+        state.SkipWithError("cannot open the ptys");
+        modbus_free(ctx);
+        return;
+    }
+    modbus_set_slave(ctx, 1);
+    auto channel = CModbusComm::Create();
+    channel->AttachConnectionTransport(serial);
+    channel->SetTransmissionMode(kModbusRtu);
+    SideBySide(state, *channel, ctx);
+    channel.reset();
+    serial.Close();
+    modbus_close(ctx);
+    modbus_free(ctx);
+}
+
 // Nine short runs each, interleaved at random with the others (see main), medians reported: the
 // figures of a loopback depend on what else the machine does, and both clients should see the same.
 // The channel's own cost: a transport that answers at once from memory (no wire, no thread).
@@ -228,6 +323,8 @@ BENCHMARK(BM_LibmodbusTcp)->UseRealTime()->MinTime(0.5)->Repetitions(9)->ReportA
 BENCHMARK(BM_ChannelRtu)->UseRealTime()->MinTime(0.5)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LibmodbusRtu)->UseRealTime()->MinTime(0.5)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ChannelTcpDefaultGap)->UseRealTime()->Iterations(30);
+BENCHMARK(BM_SideBySideTcp)->Iterations(20000);
+BENCHMARK(BM_SideBySideRtu)->Iterations(5000);
 
 // The console report, keeping the transactions per second of every benchmark for the summary.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -239,6 +336,10 @@ public:
         for (const Run& run : reports) {
             const auto rate = run.counters.find("items_per_second");
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const std::string family = run.benchmark_name().substr(0, run.benchmark_name().find('/'));
+            if (!run.error_occurred && family.rfind("BM_SideBySide", 0) == 0) {
+                sideBySide[family.substr(13) == "Tcp" ? "TCP" : "RTU"] = run.counters;
+            }
             if (!run.error_occurred && rate != run.counters.end() && median) {
                 // The family name: "BM_ChannelTcp/min_time:..." -> "BM_ChannelTcp".
                 const std::string name = run.benchmark_name();
@@ -259,7 +360,17 @@ public:
                     a->second / b->second);
     }
 
+    void PrintSideBySide() const
+    {
+        for (const auto& [name, counters] : sideBySide) {
+            std::printf("%-4s in turns: CModbusComm %6.1f us   libmodbus %6.1f us   ratio %.2f\n",
+                        name.c_str(), counters.at("ours_us").value, counters.at("libmodbus_us").value,
+                        counters.at("ratio").value);
+        }
+    }
+
     std::map<std::string, double> perSecond;
+    std::map<std::string, benchmark::UserCounters> sideBySide;
 };
 
 } // namespace
@@ -284,6 +395,7 @@ int main(int argc, char** argv)
     std::printf("\nTransactions per second (medians), 100 holding registers a read:\n");
     reporter.PrintRatio("TCP", "BM_ChannelTcp", "BM_LibmodbusTcp");
     reporter.PrintRatio("RTU", "BM_ChannelRtu", "BM_LibmodbusRtu");
+    reporter.PrintSideBySide();
     benchmark::Shutdown();
     TcpPeer().Stop();
     RtuPeer().Stop();

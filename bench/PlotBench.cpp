@@ -1,9 +1,11 @@
-// Offscreen drawing of graphs. PlotReplot: a CiPlotX of three channels of 1,000,000 points each, drawn
-// beside a plain QCustomPlot of the same data in the same run; the counter "ratio" is our time over
-// theirs. HomeShowReading: one reading of two parameters shown on the Home graph (autoscale and the
-// drawing included) while the graph holds 1,000, 10,000 or 100,000 points a channel, one a second
-// with the axis showing the newest 1,000 (display records at a poll rate of 1 s), against the test
-// instrument in process.
+// Offscreen drawing of graphs, every window shown at 1000 x 570 pixels before anything is timed.
+// PlotReplot: a CiPlotX of three channels of 1,000,000 points each, drawn beside a plain QCustomPlot of
+// the same data in the same run; the counter "ratio" is our time over theirs. PlotReplot/moved: the
+// same, each replot after the X axis moved by one pixel, so that both go through every point again.
+// HomeShowReading: one reading of two parameters shown on the Home graph (autoscale and the drawing
+// included) while the graph holds 1,000, 10,000 or 100,000 points a channel, one a second with the
+// axis showing the newest 1,000 (display records at a poll rate of 1 s), against the test instrument
+// in process.
 
 #include "controls/CiPlotX.h"
 #include "foundation/CalendarTime.h"
@@ -40,7 +42,7 @@ namespace {
 constexpr int kPlotChannels = 3;
 constexpr int kPlotPoints = 1000000;
 constexpr int kPlotWidth = 1000;
-constexpr int kPlotHeight = 600;
+constexpr int kPlotHeight = 570;
 
 double ValueAt(int channel, int point)
 {
@@ -56,13 +58,20 @@ double ReplotSeconds(QCustomPlot& plot, int times)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / times;
 }
 
-void PlotReplot(benchmark::State& state)
+// Shown offscreen at the size, with the events of showing handled: a plot that was never shown is
+// 100 x 30 pixels.
+void ShowAtBenchSize(QWidget& widget)
+{
+    widget.resize(kPlotWidth, kPlotHeight);
+    widget.show();
+    QCoreApplication::processEvents();
+}
+
+void PlotReplot(benchmark::State& state, bool moveAxis)
 {
     CiPlotX ours;
-    ours.resize(kPlotWidth, kPlotHeight);
     ours.AddXAxis();
     QCustomPlot theirs;
-    theirs.resize(kPlotWidth, kPlotHeight);
     for (int channel = 0; channel < kPlotChannels; ++channel) {
         const QString name = QString("Y%1").arg(channel);
         const int axis = ours.AddYAxis();
@@ -88,10 +97,25 @@ void PlotReplot(benchmark::State& state)
     }
     ours.ZoomAxisToData(CiPlotX::Axis::X, 0);
     theirs.xAxis->setRange(0, kPlotPoints - 1);
+    ShowAtBenchSize(ours);
+    ShowAtBenchSize(theirs);
     ours.CustomPlot()->replot(QCustomPlot::rpImmediateRefresh); // the first replot hands the data over
+    if (ours.CustomPlot()->width() != kPlotWidth || theirs.width() != kPlotWidth) {
+        state.SkipWithError("the plots are not at the size");
+        return;
+    }
+    // One pixel of the X axis, back and forth.
+    const double pixel = double(kPlotPoints) / kPlotWidth;
     double oursTotal = 0;
     double theirsTotal = 0;
+    bool right = true;
     for (auto _ : state) {
+        if (moveAxis) {
+            const double shift = right ? pixel : -pixel;
+            right = !right;
+            ours.SetAxisMin(CiPlotX::Axis::X, 0, ours.GetAxisMin(CiPlotX::Axis::X, 0) + shift);
+            theirs.xAxis->moveRange(shift);
+        }
         const double mine = ReplotSeconds(*ours.CustomPlot(), 1);
         const double plain = ReplotSeconds(theirs, 1);
         oursTotal += mine;
@@ -102,7 +126,8 @@ void PlotReplot(benchmark::State& state)
     state.counters["ours_ms"] = 1000.0 * oursTotal / double(state.iterations());
     state.counters["qcustomplot_ms"] = 1000.0 * theirsTotal / double(state.iterations());
 }
-BENCHMARK(PlotReplot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(PlotReplot, still, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(PlotReplot, moved, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The Home panel as the graph sees it: both parameters shown, no cache, the instrument's services.
 class BenchHomeHost : public IHomeViewHost
@@ -211,7 +236,7 @@ void HomeShowReading(benchmark::State& state)
     }
     BenchHomeHost host(bench.services, bench.settings);
     CDlgMainHomeGraphView view(host);
-    view.resize(kPlotWidth, kPlotHeight);
+    ShowAtBenchSize(view);
     view.ResetGraph();
     const auto map = view.ChannelMap();
     if (map.size() != 2) {

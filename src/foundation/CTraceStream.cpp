@@ -228,6 +228,9 @@ CTraceStream& CTraceStream::operator<<(TraceLevel level)
 
 CTraceStream& CTraceStream::operator<<(TraceHexSwitch)
 {
+    if (!m_attached) {
+        return *this;
+    }
     std::lock_guard lock(m_mutex);
     m_lines[std::this_thread::get_id()].hex = true;
     return *this;
@@ -270,6 +273,11 @@ std::u16string CTraceStream::BuildLine(const Line& line) const
 
 void CTraceStream::StartLine(uint32_t level)
 {
+    // Without a file there is no line of any thread to drop (detaching drops them all): most streams
+    // trace nowhere, and their lines then cost no lock.
+    if (!m_attached) {
+        return;
+    }
     std::lock_guard lock(m_mutex);
     const auto self = std::this_thread::get_id();
     if (!m_file) {
@@ -284,6 +292,9 @@ void CTraceStream::StartLine(uint32_t level)
 
 void CTraceStream::EndLine()
 {
+    if (!m_attached) {
+        return;
+    }
     std::shared_ptr<CTraceFile> file;
     std::u16string text;
     {

@@ -39,6 +39,23 @@ constexpr std::array<uint16_t, 256> MakeCrcTable()
 }
 
 constexpr std::array<uint16_t, 256> kCrcTable = MakeCrcTable();
+
+// Table k gives the CRC of a byte followed by k zero bytes, so that eight bytes are taken in one step
+// (every answer and every request passes through here).
+constexpr std::array<std::array<uint16_t, 256>, 8> MakeCrcSlices()
+{
+    std::array<std::array<uint16_t, 256>, 8> slices{};
+    slices[0] = kCrcTable;
+    for (size_t k = 1; k < slices.size(); ++k) {
+        for (uint32_t i = 0; i < 256; ++i) {
+            const uint16_t previous = slices[k - 1][i];
+            slices[k][i] = static_cast<uint16_t>((previous >> 8) ^ kCrcTable[previous & 0xFF]);
+        }
+    }
+    return slices;
+}
+
+constexpr auto kCrcSlices = MakeCrcSlices();
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 uint16_t Word(const uint8_t* bytes)
@@ -58,7 +75,18 @@ uint16_t AsciiWord(const char* text, uint32_t i)
 uint16_t CMBMsg::Crc16(const uint8_t* bytes, uint32_t n)
 {
     uint16_t crc = 0xFFFF;
-    for (uint32_t i = 0; bytes && i < n; ++i) {
+    if (!bytes) {
+        return crc;
+    }
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const uint8_t* b = bytes + i;
+        const uint16_t low = static_cast<uint16_t>(crc ^ (b[0] | (b[1] << 8)));
+        crc = static_cast<uint16_t>(kCrcSlices[7][low & 0xFF] ^ kCrcSlices[6][low >> 8] ^
+                                    kCrcSlices[5][b[2]] ^ kCrcSlices[4][b[3]] ^ kCrcSlices[3][b[4]] ^
+                                    kCrcSlices[2][b[5]] ^ kCrcSlices[1][b[6]] ^ kCrcSlices[0][b[7]]);
+    }
+    for (; i < n; ++i) {
         crc = static_cast<uint16_t>((crc >> 8) ^ kCrcTable[(crc ^ bytes[i]) & 0xFF]);
     }
     return crc;

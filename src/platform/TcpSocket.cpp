@@ -145,6 +145,38 @@ int TcpSocket::Receive(uint8_t* bytes, size_t n, size_t& got)
     }
 }
 
+int TcpSocket::ReceiveNow(uint8_t* bytes, size_t n, size_t& got, bool& wouldBlock)
+{
+    got = 0;
+    wouldBlock = false;
+    for (;;) {
+        const ssize_t r = ::recv(m_fd, bytes, n, MSG_DONTWAIT);
+        if (r >= 0) {
+            got = static_cast<size_t>(r);
+            return 0;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            wouldBlock = true;
+            return 0;
+        }
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+}
+
+int TcpSocket::WaitReadable(int timeoutMs, bool& ready)
+{
+    ready = false;
+    pollfd p{m_fd, POLLIN | POLLRDHUP, 0};
+    const int result = ::poll(&p, 1, timeoutMs);
+    if (result < 0) {
+        return errno == EINTR ? 0 : errno;
+    }
+    ready = result > 0;
+    return 0;
+}
+
 int TcpSocket::Send(const uint8_t* bytes, size_t n, size_t& sent)
 {
     sent = 0;

@@ -33,6 +33,12 @@ public:
 
     // Blocks until bytes come; got 0 means the peer closed the connection (or Shutdown was called).
     int Receive(uint8_t* bytes, size_t n, size_t& got);
+    // Takes what has arrived, up to n bytes, without waiting: got 0 with wouldBlock when nothing is
+    // there, got 0 without it when the peer closed the connection.
+    int ReceiveNow(uint8_t* bytes, size_t n, size_t& got, bool& wouldBlock);
+    // Waits up to timeoutMs (negative: no limit) until bytes, the peer's close or an error can be
+    // taken; ready tells which came first, that or the time-out.
+    int WaitReadable(int timeoutMs, bool& ready);
     // One send call; sent may be less than n.
     int Send(const uint8_t* bytes, size_t n, size_t& sent);
 

@@ -19,6 +19,7 @@ namespace {
 
 constexpr uint32_t kReceiveBlock = 4096;
 constexpr uint32_t kReadPollMs = 100;
+constexpr std::chrono::microseconds kBusyBuffersPause{100};
 
 bool IsDottedNumber(const CWideString& text)
 {
@@ -55,7 +56,7 @@ CIPCommImpl::~CIPCommImpl()
 bool CIPCommImpl::SocketOpen() const
 {
     std::lock_guard lock(m_socketLock);
-    return m_socket.IsOpen();
+    return m_socket.IsOpen() && !m_dropped.load();
 }
 
 bool CIPCommImpl::IsOpen() const
@@ -155,14 +156,12 @@ void CIPCommImpl::ReadThread(uint32_t openTimeoutMs)
     if (connected == 0 && !platform::RunCatching([this] { ServeReads(); }, failure)) {
         ReportThreadFailure(failure);
     }
-    CloseSocket();
-    Trace() << u"Socket read thread terminated" << kTraceEnd;
     {
-        std::lock_guard lock(m_bufferLock);
-        m_threadRunning.store(false);
-        ++m_dataSequence;
+        std::lock_guard buffers(m_bufferLock);
+        CloseSocket();
     }
-    m_dataEvent.notify_all();
+    Trace() << u"Socket read thread terminated" << kTraceEnd;
+    m_threadRunning.store(false);
 }
 
 void CIPCommImpl::ReportThreadFailure(const std::string& failure) noexcept
@@ -175,27 +174,76 @@ void CIPCommImpl::ReportThreadFailure(const std::string& failure) noexcept
 
 void CIPCommImpl::ServeReads()
 {
-    uint8_t block[kReceiveBlock];
     for (;;) {
-        if (!SocketOpen()) {
-            break;
+        // Only this thread closes the socket while it runs, so it may wait on it without a lock.
+        bool ready = false;
+        const int error = m_socket.WaitReadable(-1, ready);
+        std::unique_lock buffers(m_bufferLock, std::try_to_lock);
+        if (!buffers.owns_lock()) {
+            // A Read holds the buffers and takes its answer from the socket itself (or a write or purge
+            // is under way). Queueing on the lock would cost that caller a wake-up of this thread when
+            // it lets go; looking again a little later costs it nothing.
+            std::this_thread::sleep_for(kBusyBuffersPause);
+            continue;
         }
+        if (error != 0 && !m_dropped.load()) {
+            m_dropError = error;
+            m_dropped.store(true);
+        }
+        // What came before the close is still handed out.
+        ReceiveAvailable();
+        if (!m_dropped.load()) {
+            continue;
+        }
+        const auto code = static_cast<uint32_t>(m_dropError);
+        SetLastError(code);
+        if (m_dropError != 0) {
+            Trace() << u"Socket read thread - socket error: " << code << u"\n"
+                    << GetSystemErrorText(m_dropError) << kTraceEnd;
+        } else {
+            Trace() << u"Socket read thread - socket dropped, last error: " << code << u"\n" << kTraceEnd;
+        }
+        return;
+    }
+}
+
+void CIPCommImpl::ReceiveAvailable()
+{
+    uint8_t block[kReceiveBlock];
+    while (m_socket.IsOpen() && !m_dropped.load()) {
         size_t got = 0;
-        // Only this thread closes the socket, so it may use it here without the socket lock.
-        const int error = m_socket.Receive(block, sizeof block, got);
-        if (error != 0) {
-            SetLastError(static_cast<uint32_t>(error));
-            Trace() << u"Socket read thread - socket error: " << static_cast<uint32_t>(error) << u"\n"
-                    << GetSystemErrorText(error) << kTraceEnd;
-            break;
+        bool wouldBlock = false;
+        const int error = m_socket.ReceiveNow(block, sizeof block, got, wouldBlock);
+        if (error != 0 || (got == 0 && !wouldBlock)) {
+            m_dropError = error;
+            m_dropped.store(true);
+            return;
         }
         if (got == 0) {
-            SetLastError(0);
-            Trace() << u"Socket read thread - socket dropped, last error: " << uint32_t{0} << u"\n"
-                    << kTraceEnd;
-            break;
+            return;
         }
         ReceiveStep(block, static_cast<uint32_t>(got));
+        if (got < sizeof block) {
+            return; // the socket held no more
+        }
+    }
+}
+
+void CIPCommImpl::ReceiveWithin(uint32_t timeoutMs)
+{
+    if (!m_socket.IsOpen() || m_dropped.load()) {
+        return;
+    }
+    bool ready = false;
+    const int error =
+        m_socket.WaitReadable(static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF)), ready);
+    if (error != 0) {
+        m_dropError = error;
+        m_dropped.store(true);
+        return;
+    }
+    if (ready) {
+        ReceiveAvailable();
     }
 }
 
@@ -237,6 +285,8 @@ uint32_t CIPCommImpl::ConnectSocket(uint32_t openTimeoutMs)
         if (m_socket.IsOpen()) {
             return kIPSocketExists;
         }
+        m_dropped.store(false);
+        m_dropError = 0;
         m_socket = std::move(socket);
     }
     {
@@ -263,26 +313,19 @@ void CIPCommImpl::CloseSocket()
 
 void CIPCommImpl::ReceiveStep(const uint8_t* bytes, uint32_t n)
 {
-    {
-        std::lock_guard lock(m_bufferLock);
-        if (TraceOn()) {
-            Trace() << u"Received raw data from socket (" << n << u" bytes):\n"
-                    << RawHex(bytes, n) << kTraceEnd;
-        }
-        AddStatistic(1, n);
-        if (m_framingMode.load() != kFramingAscii) {
-            m_receive.Append(bytes, n);
-        } else {
-            m_staging.Append(bytes, n);
-            if (AsciiCheck() && TraceOn()) {
-                Trace() << u"Post Append - receive buffer contents (" << m_receive.GetLength()
-                        << u" bytes):\n"
-                        << FormatHexBytes(m_receive) << kTraceEnd;
-            }
-        }
-        ++m_dataSequence;
+    if (TraceOn()) {
+        Trace() << u"Received raw data from socket (" << n << u" bytes):\n" << RawHex(bytes, n) << kTraceEnd;
     }
-    m_dataEvent.notify_all();
+    AddStatistic(1, n);
+    if (m_framingMode.load() != kFramingAscii) {
+        m_receive.Append(bytes, n);
+    } else {
+        m_staging.Append(bytes, n);
+        if (AsciiCheck() && TraceOn()) {
+            Trace() << u"Post Append - receive buffer contents (" << m_receive.GetLength() << u" bytes):\n"
+                    << FormatHexBytes(m_receive) << kTraceEnd;
+        }
+    }
 }
 
 void CIPCommImpl::MoveExpanded(const uint8_t* bytes, uint32_t n)
@@ -416,20 +459,17 @@ uint32_t CIPCommImpl::Read(uint32_t count, CByteBuffer& out, uint32_t timeoutMs,
     CStopWatch watch;
     watch.Start();
     uint32_t result = 0;
+    // Held throughout, also while waiting on the socket: the read thread then cannot close it.
+    std::unique_lock buffers(m_bufferLock);
     for (;;) {
         // Looked at before taking: bytes that came before the close are still taken below.
         const bool closed = !SocketOpen();
-        uint64_t seen = 0;
         bool complete = false;
-        {
-            std::lock_guard buffers(m_bufferLock);
-            if (ascii) {
-                complete = TakeAsciiMessage(out);
-            } else {
-                TakeBytes(out, count - out.GetLength());
-                complete = out.GetLength() >= count;
-            }
-            seen = m_dataSequence;
+        if (ascii) {
+            complete = TakeAsciiMessage(out);
+        } else {
+            TakeBytes(out, count - out.GetLength());
+            complete = out.GetLength() >= count;
         }
         if (complete) {
             break;
@@ -447,11 +487,10 @@ uint32_t CIPCommImpl::Read(uint32_t count, CByteBuffer& out, uint32_t timeoutMs,
             result = kIPConnectionClosed;
             break;
         }
-        const uint32_t wait = std::min(kReadPollMs, timeoutMs - elapsed + 1);
-        std::unique_lock buffers(m_bufferLock);
-        m_dataEvent.wait_for(buffers, std::chrono::milliseconds(wait),
-                             [&] { return m_dataSequence != seen; });
+        // Woken by the bytes themselves; the cancel word is looked at again at least this often.
+        ReceiveWithin(std::min(kReadPollMs, timeoutMs - elapsed + 1));
     }
+    buffers.unlock();
     if (TraceOn()) {
         if (result == kIPReadCancelled) {
             Trace() << u"Read cancelled. Total Bytes In: " << out.GetLength() << u"\n"
@@ -518,8 +557,8 @@ uint32_t CIPCommImpl::Write(const CByteBuffer& bytes)
 uint32_t CIPCommImpl::Close()
 {
     {
-        // Shutting down wakes the read thread's receive; the thread closes the socket itself. It comes
-        // before the main lock, which a read waiting for an answer holds: that read then ends as closed
+        // Shutting down wakes the read thread and a Read waiting on the socket; the thread closes it. It
+        // comes before the main lock, which a read waiting for an answer holds: that read then ends as closed
         // instead of holding up the close until its time-out.
         std::lock_guard socket(m_socketLock);
         m_socket.Shutdown();

@@ -1,7 +1,12 @@
 #pragma once
 // The implementation behind CIPComm fronts. The caller's operations hold the main lock; the socket
 // read thread never takes it: it uses the socket lock for the socket and the buffer lock for the two
-// buffers. Lock order: main lock, then socket lock or buffer lock, then the trace stream's lock.
+// buffers. Lock order: main lock, then buffer lock, then socket lock, then the trace stream's lock.
+//
+// Received bytes are taken from the socket under the buffer lock: by the read thread while no Read
+// runs, and by a Read itself, which holds the lock while it waits on the socket for its answer (no
+// hand-over between threads on the way to the caller). The socket is closed only under the buffer lock
+// (by the read thread, or by Close after the thread ended), so whoever holds it may use the socket.
 
 #include "foundation/CByteBuffer.h"
 #include "foundation/CDynArray.h"
@@ -50,7 +55,13 @@ private:
     uint32_t ConnectSocket(uint32_t openTimeoutMs);
     void CloseSocket();
     bool SocketOpen() const;
+    // The receive step for bytes taken from the socket; the buffer lock is held.
     void ReceiveStep(const uint8_t* bytes, uint32_t n);
+    // Takes what the socket holds now through the receive step; the buffer lock is held. A close by the
+    // peer or a socket error marks the connection dropped.
+    void ReceiveAvailable();
+    // Waits up to timeoutMs for bytes and takes them; the buffer lock is held (and kept while waiting).
+    void ReceiveWithin(uint32_t timeoutMs);
     bool AsciiCheck();
     void MoveExpanded(const uint8_t* bytes, uint32_t n);
     void EmptyBuffers();
@@ -75,8 +86,10 @@ private:
     uint32_t m_connectResult;
 
     std::mutex m_bufferLock;
-    std::condition_variable m_dataEvent;
-    uint64_t m_dataSequence = 0;
+    // Set (under the buffer lock) when a receive met the peer's close or an error; the read thread then
+    // closes the socket. dropError is the errno of the error, 0 for a close.
+    std::atomic<bool> m_dropped{false};
+    int m_dropError = 0;
     CByteBuffer m_receive;
     CByteBuffer m_staging;
 };

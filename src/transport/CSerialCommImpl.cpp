@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 namespace TWTools {
@@ -23,6 +26,13 @@ namespace {
 constexpr uint32_t kDrainMaxBytes = 16384;
 constexpr uint32_t kDrainMaxMs = 200;
 constexpr uint32_t kDrainBlock = 2048;
+// One read takes up to this much of what the line holds.
+constexpr size_t kReadBlock = 4096;
+// While a frame arrives, a read waits at most this long before it takes what came meanwhile: wake-ups
+// stay far fewer than bytes, and a line faster than its baud rate waits no longer than this.
+constexpr uint32_t kPaceMaxUs = 10000;
+// Bits a character takes at the least (start, 8 data, stop): the pause never outlasts the bytes.
+constexpr uint32_t kBitsPerCharacter = 10;
 
 enum PurgeKind
 {
@@ -183,6 +193,7 @@ uint32_t CSerialCommImpl::Open(uint16_t port)
         m_writeActive = false;
     }
     m_abort.store(false);
+    m_pending.clear();
     ClearStatistics();
     m_errorCounts = {};
     m_serial.GetErrorCounts(m_errorCounts);
@@ -244,6 +255,7 @@ uint32_t CSerialCommImpl::Close()
             result = kSerialCloseFailure;
         }
     }
+    m_pending.clear();
     m_port.store(0);
     Trace() << u"Port closed" << kTraceEnd;
     return result;
@@ -343,27 +355,25 @@ uint32_t CSerialCommImpl::Read(uint32_t count, CByteBuffer& out, uint32_t timeou
             break;
         }
         interCharacter.Start();
-        // A zero constant means "wait for ever" in the Windows serial time-outs; the total time-out rules.
-        const uint32_t wait =
-            m_timeouts.readConstant != 0
-                ? m_timeouts.readConstant
-                : std::max<uint32_t>(1, timeoutMs - std::min(timeoutMs, packet.GetElapsedMs()));
-        // RTU answers have a known length: take what has arrived, up to what is still missing. ASCII
-        // reads go byte by byte so that nothing after the end of the message is taken.
-        uint8_t block[256];
-        const size_t want =
-            m_mode == kModeAscii ? 1 : std::min<size_t>(sizeof block, count - std::min(count, out.GetLength()));
-        size_t got = 0;
-        const int error =
-            m_serial.Read(block, std::max<size_t>(want, 1), static_cast<int>(std::min<uint32_t>(wait, 0x7FFFFFFF)), got);
-        if (error != 0) {
-            RecordError(error);
-            Trace() << u"Error Read  - " << FormatLastErrorText(static_cast<uint32_t>(error)) << kTraceEnd;
-            ClearPortErrors();
-            result = kSerialReadFailure;
-            break;
+        if (m_pending.empty()) {
+            // A zero constant means "wait for ever" in the Windows serial time-outs; the total time-out
+            // rules.
+            const uint32_t wait =
+                m_timeouts.readConstant != 0
+                    ? m_timeouts.readConstant
+                    : std::max<uint32_t>(1, timeoutMs - std::min(timeoutMs, packet.GetElapsedMs()));
+            const uint32_t have = out.GetLength();
+            const int error = FillPending(wait, have < count ? count - have : 1, have > 0);
+            if (error != 0) {
+                RecordError(error);
+                Trace() << u"Error Read  - " << FormatLastErrorText(static_cast<uint32_t>(error))
+                        << kTraceEnd;
+                ClearPortErrors();
+                result = kSerialReadFailure;
+                break;
+            }
         }
-        if (got == 0) {
+        if (m_pending.empty()) {
             if (out.IsEmpty()) {
                 continue;
             }
@@ -374,16 +384,11 @@ uint32_t CSerialCommImpl::Read(uint32_t count, CByteBuffer& out, uint32_t timeou
             complete = m_mode == kModeRtu;
             continue;
         }
-        if (!out.Append(block, static_cast<uint32_t>(got))) {
+        bool outOfMemory = false;
+        complete = TakePending(count, out, outOfMemory);
+        if (outOfMemory) {
             result = kOutOfMemory;
             break;
-        }
-        AddStatistic(1, static_cast<uint32_t>(got));
-        AddStatistic(2, static_cast<uint32_t>(got));
-        if (m_mode == kModeAscii) {
-            complete = block[got - 1] == m_endOfMessage;
-        } else {
-            complete = out.GetLength() >= count;
         }
     }
     if (cancelled) {
@@ -397,6 +402,57 @@ uint32_t CSerialCommImpl::Read(uint32_t count, CByteBuffer& out, uint32_t timeou
     }
     SetActive(m_readActive, false);
     return result;
+}
+
+int CSerialCommImpl::FillPending(uint32_t waitMs, uint32_t missing, bool frameStarted)
+{
+    uint8_t block[kReadBlock];
+    size_t got = 0;
+    const uint32_t baud = m_line.line.baudRate;
+    if (frameStarted && missing > 1 && baud > 0) {
+        const uint64_t lineUs = uint64_t{missing} * kBitsPerCharacter * 1000000 / baud;
+        const uint64_t paceUs = std::min<uint64_t>({lineUs, kPaceMaxUs, uint64_t{waitMs} * 1000});
+        std::this_thread::sleep_for(std::chrono::microseconds(paceUs));
+        const int error = m_serial.Read(block, sizeof block, 0, got);
+        if (error != 0 || got > 0) {
+            m_pending.insert(m_pending.end(), block, block + got);
+            return error;
+        }
+        // The line was silent all the while: that much of the inter-character time is gone.
+        const auto pausedMs = static_cast<uint32_t>(paceUs / 1000);
+        if (pausedMs >= waitMs) {
+            return 0;
+        }
+        waitMs -= pausedMs;
+    }
+    const int error =
+        m_serial.Read(block, sizeof block, static_cast<int>(std::min<uint32_t>(waitMs, 0x7FFFFFFF)), got);
+    m_pending.insert(m_pending.end(), block, block + got);
+    return error;
+}
+
+bool CSerialCommImpl::TakePending(uint32_t count, CByteBuffer& out, bool& outOfMemory)
+{
+    const uint8_t* bytes = m_pending.data();
+    const auto held = static_cast<uint32_t>(m_pending.size());
+    uint32_t take = 0;
+    bool complete = false;
+    if (m_mode == kModeAscii) {
+        const auto* end = static_cast<const uint8_t*>(std::memchr(bytes, m_endOfMessage, held));
+        complete = end != nullptr;
+        take = complete ? static_cast<uint32_t>(end - bytes) + 1 : held;
+    } else {
+        take = std::min(held, count - std::min(count, out.GetLength()));
+        complete = out.GetLength() + take >= count;
+    }
+    if (!out.Append(bytes, take)) {
+        outOfMemory = true;
+        return false;
+    }
+    m_pending.erase(m_pending.begin(), m_pending.begin() + take);
+    AddStatistic(1, take);
+    AddStatistic(2, take);
+    return complete;
 }
 
 uint32_t CSerialCommImpl::PurgeInput()
@@ -456,18 +512,21 @@ uint32_t CSerialCommImpl::Purge(int which)
             return text.failure;
         }
     }
+    const auto taken = static_cast<uint32_t>(m_pending.size());
+    if (which != kPurgeOutput) {
+        m_pending.clear();
+    }
     if (text.drain && m_drainAfterPurge) {
-        Drain();
+        Drain(which != kPurgeOutput ? taken : 0);
     }
     Trace(2) << text.done << kTraceEnd;
     return 0;
 }
 
-void CSerialCommImpl::Drain()
+void CSerialCommImpl::Drain(uint32_t discarded)
 {
     SetActive(m_readActive, true);
     Trace(2) << u"  Attempting to drain the read buffer. -TC: " << GetTickCountMs() << kTraceEnd;
-    uint32_t discarded = 0;
     CStopWatch watch;
     watch.Start();
     uint8_t block[kDrainBlock];
@@ -687,9 +746,12 @@ uint32_t CSerialCommImpl::GetPortConfiguration(uint32_t& baudIndex, uint32_t& da
                  ? 2
                  : (line.parity == platform::SerialParity::Odd ? 1 : 0);
     stopBits = line.stopBits == 2 ? 1 : 0;
-    Trace() << u" getting port configuration:\n"
-            << ConfigurationText(line.baudRate, line.dataBits, ParityText(line.parity), stopBits)
-            << kTraceEnd;
+    // The channel asks at every transaction: the text is made only for a trace file.
+    if (TraceOn()) {
+        Trace() << u" getting port configuration:\n"
+                << ConfigurationText(line.baudRate, line.dataBits, ParityText(line.parity), stopBits)
+                << kTraceEnd;
+    }
     return 0;
 }
 

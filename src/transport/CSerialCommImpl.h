@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace TWTools {
 
@@ -92,8 +93,17 @@ private:
     uint32_t AdjustWriteTiming(uint32_t baudRate);
     uint32_t ChangeWriteTimeout(uint32_t multiplier, uint32_t constant);
     uint32_t ClearPortErrors();
+    // Waits up to waitMs for the line's next bytes and takes all it holds into m_pending (errno or 0;
+    // m_pending stays empty after a silence). While a frame arrives it first lets the line run for the
+    // time the missing bytes take at its speed, so that one wake-up takes many bytes, not one.
+    int FillPending(uint32_t waitMs, uint32_t missing, bool frameStarted);
+    // Hands out of m_pending what this read takes: up to the count in RTU and count mode, through the
+    // end-of-message byte in ASCII mode. True when the read is complete.
+    bool TakePending(uint32_t count, CByteBuffer& out, bool& outOfMemory);
     uint32_t Purge(int which);
-    void Drain();
+    // Reads what the line holds until it is empty and traces the bytes discarded (those already taken
+    // from the line included).
+    void Drain(uint32_t discarded);
     void RecordError(int error) { SetLastError(static_cast<uint32_t>(error)); }
     void SetActive(bool& flag, bool value);
     // The trace rendering of bytes in this mode (printable in ASCII mode, else hex); empty when no trace
@@ -111,6 +121,9 @@ private:
     bool m_configured = false;
     bool m_drainAfterPurge = true;
     uint32_t m_interCharacterTimeouts = 0;
+    // Bytes taken from the line but not yet handed out: to callers, still in the line's buffer (input
+    // purges and Close discard them too).
+    std::vector<uint8_t> m_pending;
     platform::SerialErrorCounts m_errorCounts;
 
     mutable std::mutex m_ioLock;
