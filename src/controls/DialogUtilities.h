@@ -2,12 +2,24 @@
 // Small helpers that many dialogs share: number texts with a count of significant digits, the range
 // test of user-entered values, dialog units and the error box with a result code's text.
 
+#include <QDialog>
 #include <QRect>
 #include <QString>
 
 #include <cstdint>
 
 class QWidget;
+
+// The exec() of a dialog that is made ready first: the modal run when it is ready, else Rejected at once
+// with the dialog unshown.
+inline int ExecWhenReady(QDialog& dialog, bool ready)
+{
+    if (!ready) {
+        dialog.setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
+    return dialog.QDialog::exec();
+}
 
 // The value with that many significant digits: digits beyond them are cut to zeros in the integer part
 // and rounded in the fraction; a value below 10^-digits is "0"; NaN, infinities and 0 in "%g" form.

@@ -26,6 +26,19 @@ void SetControlText(QWidget* control, const QString& text);
 // text, a null parent or a missing control changes nothing.
 void SetDlgItemTextWithSuffix(QWidget* parent, int controlId, const QString& text, int suffix);
 void SetDlgItemTextById(QWidget* parent, int controlId, uint32_t textId, int suffix);
+// A control's text from the message table, for a table of them.
+struct ControlTextId
+{
+    int controlId;
+    uint32_t textId;
+};
+// The texts of the parent's controls, without a suffix.
+template <typename Table> void SetDlgItemTextsById(QWidget* parent, const Table& texts)
+{
+    for (const ControlTextId& text : texts) {
+        SetDlgItemTextById(parent, text.controlId, text.textId, 0);
+    }
+}
 // The window's own text from the message table; an empty text leaves it as it is.
 void SetWindowTextById(QWidget* window, uint32_t textId);
 // The text of a menu item, by position among the menu's actions or by its control id (submenus

@@ -40,11 +40,28 @@
 #include "ui/setup/CDlgPopupSetupSDI12.h"
 #include "ui/setup/CDlgSearchForDevice.h"
 #include "ui/setup/CDlgWizardLevelSetupBase.h"
+// The Device Setup windows of the other instrument types.
+#include "controls/ControlIds.h"
+#include "services/CMVesk.h"
+#include "ui/setup/CDlgPopUpDiagnostics.h"
+#include "ui/setup/CDlgPopUpDiagnostics_OVR2.h"
+#include "ui/setup/CDlgPopUpDiagnostics_Pellix.h"
+#include "ui/setup/CDlgPopUpDiagnostics_Quenby.h"
+#include "ui/setup/CDlgPopUpDiagnostics_Zephal.h"
+#include "ui/setup/CDlgPopupDiagnostics_BTSK.h"
+#include "ui/setup/CDlgPopupSensorAdditional.h"
+#include "ui/setup/CDlgPopup_SensorSetup_Zephal.h"
+#include "ui/setup/CDlgWizardLevelReferenceBase.h"
+#include "ui/setup/CDlgWizardLevelSetupMeasurementMode.h"
+#include "ui/setup/CDlgWizardSpConductivitySetup.h"
+#include "ui/setup/CDlgWizardTdsSetupBase.h"
 
 #include "Description.h"
 #include "InstrumentHost.h"
 #include "SimServer.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 
 #include <cstdlib>
@@ -91,6 +108,99 @@ struct Program
         Check(frame);
     }
 };
+
+// The Device Setup windows of the other instrument types ----------------------------------------------
+
+// The test instrument of another type on a TCP port of its own while the object lives, the facade
+// connected to it without the heartbeat; then the default instrument is connected again.
+class OtherInstrument
+{
+public:
+    OtherInstrument(Program& program, uint16_t typeId) : m_program(program)
+    {
+        std::string error;
+        if (!m_host.Install(velsim::InstrumentDescription::Defaults(typeId), error) ||
+            !m_server.Start({}, error)) {
+            program.findings.push_back(std::string(program.window) + ": no instrument of type " +
+                                       std::to_string(typeId) + ": " + error);
+            return;
+        }
+        CConnectionParams connection = program.settings.GetDefaultConnection();
+        connection.ipPort = m_server.Port();
+        CMVesk& vesk = program.app.Vesk();
+        vesk.Disconnect();
+        m_connected = vesk.Connect(connection) == 0;
+        vesk.StopHeartbeat();
+        if (!m_connected) {
+            program.findings.push_back(std::string(program.window) + ": type " + std::to_string(typeId) +
+                                       " does not connect");
+        }
+    }
+    ~OtherInstrument()
+    {
+        CMVesk& vesk = m_program.app.Vesk();
+        vesk.Disconnect();
+        m_server.Stop();
+        if (vesk.Connect(m_program.settings.GetDefaultConnection()) != 0) {
+            m_program.findings.push_back(std::string(m_program.window) + ": the default instrument is lost");
+        }
+    }
+    OtherInstrument(const OtherInstrument&) = delete;
+    OtherInstrument& operator=(const OtherInstrument&) = delete;
+
+    bool Connected() const { return m_connected; }
+    std::shared_ptr<TWSystem::CDeviceComm> Device() const { return m_program.app.Vesk().GetDevice(); }
+
+private:
+    Program& m_program;
+    velsim::SystemClock m_clock;
+    velsim::InstrumentHost m_host{m_clock};
+    velsim::SimServer m_server{m_host};
+    bool m_connected = false;
+};
+
+// A family's diagnostics dialog on the connected instrument, opened as the Device Setup panel opens it.
+template <class Dialog>
+void CheckDiagnostics(Program& p, const std::shared_ptr<TWSystem::CDeviceComm>& device)
+{
+    Dialog dialog(&p.frame);
+    if (static_cast<int32_t>(dialog.AttachDevice(device)) < 0 || !dialog.InitDialog()) {
+        p.findings.push_back(std::string(p.window) + ": the dialog does not open");
+        return;
+    }
+    p.Check(dialog);
+}
+
+template <class Dialog> void CheckDiagnosticsOn(Program& p, uint16_t typeId)
+{
+    OtherInstrument instrument(p, typeId);
+    if (instrument.Connected()) {
+        CheckDiagnostics<Dialog>(p, instrument.Device());
+    }
+}
+
+void CheckOpticalSettings(Program& p, OtherInstrument& instrument, uint16_t sensorTypeId)
+{
+    CDlgPopupSensorAdditional dialog(p.app.Vesk(), &p.frame);
+    if (!dialog.LoadFromDevice(instrument.Device(), sensorTypeId) || !dialog.InitDialog()) {
+        p.findings.push_back(std::string(p.window) + ": the settings do not open");
+        return;
+    }
+    p.Check(dialog);
+}
+
+// Each unit of a list chosen in turn, for the range texts that follow it.
+void CheckEveryUnit(Program& p, QWidget& dialog, int comboId)
+{
+    auto* combo = FindControl<QComboBox>(&dialog, comboId);
+    for (int i = 0; combo && i < combo->count(); ++i) {
+        combo->setCurrentIndex(i);
+        emit combo->activated(i);
+        p.Check(dialog);
+    }
+}
+
+// ----------------------------------------------------------------------------------------------------
 
 struct Window
 {
@@ -281,6 +391,93 @@ const Window kWindows[] = {
          CDlgPopupSensorSetup sensor(p.app.Vesk(), &p.frame);
          sensor.SetPortNumber(1);
          p.Check(sensor);
+     }},
+    // The Device Setup windows of the other instrument types, each served the test instrument it needs.
+    {"level set-up wizard's reference and gravity steps, level reference", true,
+     [](Program& p) {
+         CDlgWizardLevelSetupBase wizard(p.app.Vesk(), &p.frame);
+         wizard.show();
+         FindControl<QAbstractButton>(&wizard.ModePage(),
+                                      CDlgWizardLevelSetupMeasurementMode::kModeRadios[1].radioId)
+             ->click();
+         for (int step = 0; step < 2; ++step) {
+             FindControl<QAbstractButton>(&wizard, CDlgWizardLevelSetupBase::kNextButton)->click();
+             p.Check(wizard);
+         }
+         CDlgWizardLevelReferenceBase reference(p.app.Vesk(), 0, &p.frame);
+         p.Check(reference);
+     }},
+    {"logger diagnostics", true,
+     [](Program& p) {
+         CheckDiagnostics<CDlgPopUpDiagnostics_Pellix>(p, p.app.Vesk().GetDevice());
+         CheckDiagnosticsOn<CDlgPopUpDiagnostics_Pellix>(p, 6);
+     }},
+    {"sonde diagnostics", true, [](Program& p) { CheckDiagnosticsOn<CDlgPopUpDiagnostics_OVR2>(p, 5); }},
+    {"optical DO probe diagnostics", true,
+     [](Program& p) { CheckDiagnosticsOn<CDlgPopUpDiagnostics_Zephal>(p, 12); }},
+    {"control unit diagnostics", true,
+     [](Program& p) { CheckDiagnosticsOn<CDlgPopUpDiagnostics_Quenby>(p, 0x8001); }},
+    {"Bluetooth cable", true, [](Program& p) { CheckDiagnosticsOn<CDlgPopupDiagnostics_BTSK>(p, 13); }},
+    {"multi-sensor sonde diagnostics, every page", true,
+     [](Program& p) {
+         OtherInstrument sonde(p, 18);
+         CDlgPopUpDiagnostics dialog(&p.frame);
+         if (!sonde.Connected() || dialog.AttachDevice(sonde.Device()) != 0 || !dialog.Create(&p.frame)) {
+             p.findings.push_back("the paged diagnostics do not open");
+             return;
+         }
+         for (const int page : {CDlgPopUpDiagnostics::kOlvarPage, CDlgPopUpDiagnostics::kConductivityPage,
+                                CDlgPopUpDiagnostics::kLevelPage, CDlgPopUpDiagnostics::kPhOrpPage}) {
+             dialog.ShowPage(page);
+             p.Check(dialog);
+         }
+     }},
+    {"optical DO settings and probe set-up", true,
+     [](Program& p) {
+         constexpr uint16_t kOxygenSensor = 42;
+         constexpr uint16_t kPressureSensor = 32;
+         {
+             OtherInstrument probe(p, 12);
+             if (probe.Connected()) {
+                 CheckOpticalSettings(p, probe, kOxygenSensor);
+                 CDlgPopup_SensorSetup_Zephal setup(p.app.Vesk(), &p.frame);
+                 setup.InitDialog();
+                 p.Check(setup);
+             }
+         }
+         OtherInstrument sonde(p, 18);
+         if (sonde.Connected()) {
+             CheckOpticalSettings(p, sonde, kOxygenSensor);
+             CheckOpticalSettings(p, sonde, kPressureSensor);
+             CDlgPopupSensorSetup sensor(p.app.Vesk(), &p.frame);
+             sensor.SetPortNumber(1);
+             p.Check(sensor);
+         }
+     }},
+    {"barometric entry in every unit", false,
+     [](Program& p) {
+         CDlgPopupEditBaro baro(&p.frame);
+         baro.SetBaroValue(1013.25);
+         baro.InitDialog();
+         FindControl<QAbstractButton>(&baro, CDlgPopupEditBaro::kPressureModeRadio)->click();
+         CheckEveryUnit(p, baro, CDlgPopupEditBaro::kPressureUnitCombo);
+         FindControl<QAbstractButton>(&baro, CDlgPopupEditBaro::kElevationModeRadio)->click();
+         CheckEveryUnit(p, baro, CDlgPopupEditBaro::kElevationUnitCombo);
+     }},
+    {"TDS set-up and specific conductivity", true,
+     [](Program& p) {
+         {
+             OtherInstrument sonde(p, 5);
+             if (sonde.Connected()) {
+                 CDlgWizardTdsSetupBase tds(p.app.Vesk(), &p.frame);
+                 p.Check(tds);
+                 CDlgPopupSensorSetup sensor(p.app.Vesk(), &p.frame);
+                 sensor.SetPortNumber(1);
+                 p.Check(sensor);
+             }
+         }
+         CDlgWizardSpConductivitySetup conductivity;
+         p.Check(conductivity);
      }},
 };
 

@@ -7,6 +7,7 @@
 #include "ui/setup/CDlgPopUpDiagnostics.h"
 #include "ui/setup/CDlgPopUpDiagnostics_OVR2.h"
 #include "ui/setup/CDlgPopUpDiagnostics_Pellix.h"
+#include "ui/setup/CDlgPopUpDiagnostics_Quenby.h"
 #include "ui/setup/CDlgPopUpDiagnostics_Zephal.h"
 #include "ui/setup/CDlgPopupDiagnostics_BTSK.h"
 
@@ -56,6 +57,7 @@ bool SaveDiagnosticsWindows(CVelmoraApp& velmora, CMainFrame& /*frame*/, const Q
         {12, SaveDialog<CDlgPopUpDiagnostics_Zephal>, "diagnostics-zephal.png"},
         {13, SaveDialog<CDlgPopupDiagnostics_BTSK>, "bluetooth-cable-settings.png"},
         {18, SaveDialog<CDlgPopUpDiagnostics>, "diagnostics-paged.png"},
+        {0x8001, SaveDialog<CDlgPopUpDiagnostics_Quenby>, "diagnostics-quenby.png"},
     };
     for (const Served& s : served) {
         ServedInstrument instrument(velmora.Vesk(), s.type);

@@ -5,6 +5,7 @@
 #include "ui/setup/CDlgPopupEditSalinity.h"
 #include "ui/setup/CDlgPopupSensorAdditional.h"
 #include "ui/setup/CDlgPopup_SensorSetup_Zephal.h"
+#include "ui/setup/CDlgWizardTdsSetupBase.h"
 
 #include "ScreenshotSupport.h"
 
@@ -45,6 +46,15 @@ bool SaveSensorSetupWindows(CMVesk& vesk, QWidget& frame,
     CDlgPopup_SensorSetup_Zephal probeSetup(probe.Vesk(), &frame);
     probeSetup.InitDialog();
     saved = save(probeSetup, "zephal-setup.png") && saved;
+
+    {
+        ServedInstrument ovrin(vesk, 5);
+        if (!ovrin.Connected()) {
+            return false;
+        }
+        CDlgWizardTdsSetupBase tds(ovrin.Vesk(), &frame);
+        saved = save(tds, "tds-setup.png") && saved;
+    }
 
     ServedInstrument sonde(vesk, 18);
     if (!sonde.Connected()) {

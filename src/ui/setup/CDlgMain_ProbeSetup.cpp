@@ -17,6 +17,7 @@
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
 #include "ui/setup/FirmwareVersionList.h"
+#include "ui/setup/SetupControls.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -97,14 +98,6 @@ CLabel* MakeLabel(QWidget* parent, int id)
     return label;
 }
 
-QPushButton* MakeButton(QWidget* parent, int id)
-{
-    auto* button = new QPushButton(parent);
-    SetControlId(button, id);
-    button->setAutoDefault(false);
-    return button;
-}
-
 CDateTimeCtrlEx* MakePicker(QWidget* parent, int id, const QString& format)
 {
     auto* picker = new CDateTimeCtrlEx(parent);
@@ -174,7 +167,7 @@ void CDlgMain_ProbeSetup::BuildControls()
     grid->addWidget(BuildStatusGroup(content), 0, 1);
     auto* setups = new QHBoxLayout;
     for (int id : {kModbusSetupButton, kAlarmSetupButton, kAnalogSetupButton, kSdi12SetupButton}) {
-        setups->addWidget(MakeButton(content, id));
+        setups->addWidget(MakeSetupButton(content, id));
     }
     setups->addStretch(1);
     grid->addLayout(setups, 1, 0, 1, 2);
@@ -194,7 +187,7 @@ QWidget* CDlgMain_ProbeSetup::BuildDeviceInformationGroup(QWidget* parent)
     m_name->setMaxLength(kNameMaxLength);
     m_name->setMinimumWidth(m_name->fontMetrics().averageCharWidth() * kNameMaxLength);
     grid->addWidget(m_name, 0, 1);
-    grid->addWidget(MakeButton(group, kSetNameButton), 0, 2);
+    grid->addWidget(MakeSetupButton(group, kSetNameButton), 0, 2);
     const std::pair<int, int> rows[] = {{1864, kManufactureDateValue},
                                         {1734, kFirmwareVersionValue},
                                         {1783, kHardwareVersionValue},
@@ -221,7 +214,7 @@ QWidget* CDlgMain_ProbeSetup::BuildClockGroup(QWidget* parent)
     m_time = MakePicker(group, kTimePicker, LocaleTimeWithSeconds());
     row->addWidget(m_date);
     row->addWidget(m_time);
-    QPushButton* setClock = MakeButton(group, kSetClockButton);
+    QPushButton* setClock = MakeSetupButton(group, kSetClockButton);
     row->addWidget(setClock);
     row->addStretch(1);
     m_date->AddLinkedControl(setClock);
@@ -241,7 +234,7 @@ QWidget* CDlgMain_ProbeSetup::BuildFirmwareGroup(QWidget* parent)
     SetControlId(m_firmwareList, kFirmwareList);
     m_firmwareList->setMinimumWidth(220);
     grid->addWidget(m_firmwareList, 1, 0);
-    grid->addWidget(MakeButton(group, kUpdateDeviceButton), 1, 1);
+    grid->addWidget(MakeSetupButton(group, kUpdateDeviceButton), 1, 1);
     grid->setColumnStretch(0, 1);
     return group;
 }
@@ -273,7 +266,7 @@ QWidget* CDlgMain_ProbeSetup::BuildStatusGroup(QWidget* parent)
     m_externalPowerState = FindControl<CLabel>(group, kExternalPowerState);
     for (int id : {kPowerManagementButton, kGoOfflineButton, kClearStatusButton, kFactoryResetButton,
                    kDiagnosticsButton}) {
-        grid->addWidget(MakeButton(group, id), ++row, 2, 1, 2);
+        grid->addWidget(MakeSetupButton(group, id), ++row, 2, 1, 2);
     }
     grid->setColumnMinimumWidth(1, 8);
     grid->setRowStretch(static_cast<int>(kLampRules.size()) + 1, 1);

@@ -38,11 +38,6 @@ constexpr int kHeightUnits = 282;
 
 const char* const kButtonCaptions[4] = {"Olvar", "Conductivity", "Level", "pH/ORP"};
 
-template <typename T> std::optional<uint32_t> Whole(const std::optional<T>& value)
-{
-    return value ? std::optional<uint32_t>(*value) : std::nullopt;
-}
-
 // The view the dialog holds: the first family cast that answers.
 std::shared_ptr<TWSystem::CDeviceComm> FamilyView(TWSystem::CDeviceComm& device)
 {
@@ -229,20 +224,12 @@ void CDlgPopUpDiagnostics::SetupTabButtons()
 void CDlgPopUpDiagnostics::ReadCounters()
 {
     const WaitCursor wait;
-    TWSystem::CDeviceComm& d = *m_view;
-    DiagnosticsCounters counters;
-    counters.Read(d);
-    m_goodMessages = counters.good;
-    m_badMessages = counters.bad;
-    m_exceptions = counters.exceptions;
-    uint16_t u16 = 0;
-    m_externalVoltage = Whole(ReadValue(d.GetExternalVoltage(u16), u16));
-    if (d.GetMeasurementCacheTimeout(u16) == 0) {
-        m_cacheTimeout = u16;
-    }
-    counters.Show(this, kGoodMessagesEdit, kBadMessagesEdit, kExceptionsEdit);
-    SetFieldText(this, kExternalVoltageEdit, WholeNumberText(m_externalVoltage));
-    SetFieldText(this, kCacheTimeoutEdit, WholeNumberText(m_cacheTimeout));
+    using Value = DiagnosticsValue;
+    m_values.Read(*m_view, {Value::kGoodMessages, Value::kBadMessages, Value::kExceptions,
+                            Value::kExternalVoltage, Value::kCacheTimeout});
+    ShowCounters();
+    m_values.ShowIn(this, Value::kExternalVoltage, kExternalVoltageEdit);
+    m_values.ShowIn(this, Value::kCacheTimeout, kCacheTimeoutEdit);
 }
 
 void CDlgPopUpDiagnostics::EnableButtonsByFamily()
@@ -349,10 +336,13 @@ void CDlgPopUpDiagnostics::OnResetCounters()
     } else {
         ShowErrorMessageBox(QStringLiteral("Failed to clear message counters."), result, this);
     }
-    DiagnosticsCounters counters;
-    counters.Read(*m_view);
-    m_goodMessages = counters.good;
-    m_badMessages = counters.bad;
-    m_exceptions = counters.exceptions;
-    counters.Show(this, kGoodMessagesEdit, kBadMessagesEdit, kExceptionsEdit);
+    m_values.ReadCounters(*m_view);
+    ShowCounters();
+}
+
+void CDlgPopUpDiagnostics::ShowCounters()
+{
+    m_values.ShowIn(this, DiagnosticsValue::kGoodMessages, kGoodMessagesEdit);
+    m_values.ShowIn(this, DiagnosticsValue::kBadMessages, kBadMessagesEdit);
+    m_values.ShowIn(this, DiagnosticsValue::kExceptions, kExceptionsEdit);
 }

@@ -5,6 +5,7 @@
 // reads its sensor the first time it is shown. Only Reset writes to the instrument.
 
 #include "controls/CTWDialog.h"
+#include "ui/setup/DiagnosticsValues.h"
 
 #include <QMargins>
 
@@ -74,14 +75,11 @@ private:
     void ReadCounters();
     void EnableButtonsByFamily();
     void OnResetCounters();
+    void ShowCounters();
     QWidget* PageWidget(int page) const;
 
     std::shared_ptr<TWSystem::CDeviceComm> m_view;
-    std::optional<uint32_t> m_goodMessages;
-    std::optional<uint32_t> m_badMessages;
-    std::optional<uint32_t> m_exceptions;
-    std::optional<uint32_t> m_externalVoltage;
-    std::optional<uint32_t> m_cacheTimeout;
+    DiagnosticsValues m_values;
     CCtrlPage_DiagsOlvar* m_olvar;
     CCtrlPage_DiagsCond* m_conductivity;
     CCtrlPage_DiagsLevel* m_level;

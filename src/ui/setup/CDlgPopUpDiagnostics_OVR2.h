@@ -4,6 +4,8 @@
 // and, on the type-5 sonde, the level set-up. Reset clears the message counters; Set writes the
 // measurement cache time-out (0 to 5000 ms). Nothing else is written.
 
+#include "ui/setup/DiagnosticsValues.h"
+
 #include <QDialog>
 
 #include <cstdint>
@@ -48,26 +50,13 @@ private:
     void BuildControls();
     void ReadValues();
     void ShowValues();
-    void OnResetCounters();
     void OnSetCacheTimeout();
 
     std::shared_ptr<TWSystem::COvrinComm> m_sonde;
     uint16_t m_deviceTypeId = 0;
     bool m_initialised = false;
 
-    std::optional<uint32_t> m_availableBattery;
-    std::optional<uint32_t> m_usedBattery;
-    std::optional<uint32_t> m_availableMemory;
-    std::optional<uint32_t> m_usedMemory;
-    std::optional<uint32_t> m_goodMessages;
-    std::optional<uint32_t> m_totalMeasurements;
-    std::optional<uint32_t> m_batteryMeasurements;
-    std::optional<uint32_t> m_badMessages;
-    std::optional<uint32_t> m_exceptions;
-    std::optional<uint32_t> m_maxLogs;
-    std::optional<uint32_t> m_externalVoltage;
-    std::optional<uint32_t> m_internalVoltage;
-    std::optional<uint32_t> m_cacheTimeout;
+    DiagnosticsValues m_values;
     std::optional<float> m_specificGravity;
     std::optional<float> m_pressureOffset;
     std::optional<float> m_levelReference;

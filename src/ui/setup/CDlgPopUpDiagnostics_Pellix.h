@@ -4,6 +4,8 @@
 // set-up and measurement cache time-out of the types that have them. Reset clears the message
 // counters; Set writes the cache time-out. Nothing else is written.
 
+#include "ui/setup/DiagnosticsValues.h"
+
 #include <QDialog>
 
 #include <cstdint>
@@ -44,7 +46,6 @@ private:
     void ReadValues();
     void ShowValues();
     void ArrangeByType();
-    void OnResetCounters();
     void OnSetCacheTimeout();
 
     std::shared_ptr<TWSystem::CDeviceComm> m_device;
@@ -52,19 +53,7 @@ private:
     uint16_t m_deviceTypeId = 0;
     bool m_initialised = false;
 
-    std::optional<uint32_t> m_availableBattery;
-    std::optional<uint32_t> m_usedBattery;
-    std::optional<uint32_t> m_availableMemory;
-    std::optional<uint32_t> m_usedMemory;
-    std::optional<uint32_t> m_goodMessages;
-    std::optional<uint32_t> m_totalMeasurements;
-    std::optional<uint32_t> m_batteryMeasurements;
-    std::optional<uint32_t> m_badMessages;
-    std::optional<uint32_t> m_exceptions;
-    std::optional<uint32_t> m_maxLogs;
-    std::optional<uint32_t> m_externalVoltage;
-    std::optional<uint32_t> m_internalVoltage;
-    std::optional<uint32_t> m_cacheTimeout;
+    DiagnosticsValues m_values;
     std::optional<float> m_specificGravity;
     std::optional<float> m_pressureOffset;
     std::optional<float> m_levelReference;

@@ -2,12 +2,13 @@
 
 #include "controls/CBitmapButtonEx.h"
 #include "controls/ControlIds.h"
-#include "controls/EntryPrompts.h"
+#include "controls/DialogUtilities.h"
 #include "controls/PopupSkin.h"
 #include "controls/WaitCursor.h"
 #include "device/DeviceModels.h"
 #include "families/CQuenbyComm.h"
 #include "ui/setup/DiagnosticsFields.h"
+#include "ui/setup/SetupControls.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,11 +19,7 @@
 namespace {
 
 namespace rows = diagnostics_rows;
-
-template <typename T> std::optional<uint32_t> Whole(const std::optional<T>& value)
-{
-    return value ? std::optional<uint32_t>(*value) : std::nullopt;
-}
+using Value = DiagnosticsValue;
 
 } // namespace
 
@@ -47,9 +44,7 @@ void CDlgPopUpDiagnostics_Quenby::BuildControls()
          {rows::kExternalVoltage, rows::kGoodMessages, rows::kBadMessages, rows::kExceptions}) {
         AddDiagnosticsRow(this, health, row++, 2, r);
     }
-    auto* reset = new QPushButton(QStringLiteral("Reset"), this);
-    SetControlId(reset, kDiagnosticsResetButton);
-    reset->setAutoDefault(false);
+    QPushButton* reset = MakeSetupButton(this, kDiagnosticsResetButton, QStringLiteral("Reset"));
     health->addWidget(reset, row, 3, Qt::AlignLeft);
     health->setColumnStretch(1, 1);
     health->setColumnStretch(3, 1);
@@ -59,9 +54,7 @@ void CDlgPopUpDiagnostics_Quenby::BuildControls()
     SetControlId(group, kDiagnosticsSettingsGroup);
     auto* settings = new QGridLayout(group);
     AddDiagnosticsRow(group, settings, 0, 0, rows::kCacheTimeout)->setReadOnly(false);
-    auto* set = new QPushButton(QStringLiteral("Set"), group);
-    SetControlId(set, kDiagnosticsSetButton);
-    set->setAutoDefault(false);
+    QPushButton* set = MakeSetupButton(group, kDiagnosticsSetButton, QStringLiteral("Set"));
     settings->addWidget(set, 0, 2);
     settings->setColumnStretch(1, 1);
     layout->addWidget(group);
@@ -69,8 +62,8 @@ void CDlgPopUpDiagnostics_Quenby::BuildControls()
     const PopupFoot foot = AddPopupFoot(this, layout);
     foot.cancel->hide();
     connect(foot.ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(reset, &QPushButton::clicked, this, &CDlgPopUpDiagnostics_Quenby::OnResetCounters);
-    connect(set, &QPushButton::clicked, this, &CDlgPopUpDiagnostics_Quenby::OnSetCacheTimeout);
+    connect(reset, &QPushButton::clicked, this, [this] { m_values.ResetCounters(*m_unit, this); });
+    connect(set, &QPushButton::clicked, this, [this] { m_values.SetCacheTimeout(*m_unit, this); });
 }
 
 uint32_t CDlgPopUpDiagnostics_Quenby::AttachDevice(std::shared_ptr<TWSystem::CDeviceComm> device)
@@ -99,75 +92,18 @@ bool CDlgPopUpDiagnostics_Quenby::InitDialog()
         const WaitCursor wait;
         ReadValues();
     }
-    ShowValues();
+    m_values.Show(this);
     return true;
 }
 
 int CDlgPopUpDiagnostics_Quenby::exec()
 {
-    if (!InitDialog()) {
-        setResult(QDialog::Rejected);
-        return QDialog::Rejected;
-    }
-    return QDialog::exec();
+    return ExecWhenReady(*this, InitDialog());
 }
 
 void CDlgPopUpDiagnostics_Quenby::ReadValues()
 {
-    TWSystem::CQuenbyComm& d = *m_unit;
-    uint32_t u32 = 0;
-    uint16_t u16 = 0;
-    m_availableBattery = ReadValue(d.GetTotalBatteryTicks(u32), u32);
-    m_usedBattery = ReadValue(d.GetUsedBatteryTicks(u32), u32);
-    m_availableMemory = ReadValue(d.GetTotalLogMemory(u32), u32);
-    m_usedMemory = ReadValue(d.GetUsedLogMemory(u32), u32);
-    DiagnosticsCounters counters;
-    counters.Read(d);
-    m_goodMessages = counters.good;
-    m_badMessages = counters.bad;
-    m_exceptions = counters.exceptions;
-    m_maxLogs = Whole(ReadValue(d.GetMaxLogs(u16), u16));
-    m_cacheTimeout = Whole(ReadValue(d.GetMeasurementCacheTimeout(u16), u16));
-    m_externalVoltage = Whole(ReadValue(d.GetExternalVoltage(u16), u16));
-}
-
-void CDlgPopUpDiagnostics_Quenby::ShowValues()
-{
-    SetFieldText(this, rows::kAvailableBattery.editId, WholeNumberText(m_availableBattery));
-    SetFieldText(this, rows::kUsedBattery.editId, WholeNumberText(m_usedBattery));
-    SetFieldText(this, rows::kAvailableMemory.editId, WholeNumberText(m_availableMemory));
-    SetFieldText(this, rows::kUsedMemory.editId, WholeNumberText(m_usedMemory));
-    SetFieldText(this, rows::kGoodMessages.editId, WholeNumberText(m_goodMessages));
-    SetFieldText(this, rows::kBadMessages.editId, WholeNumberText(m_badMessages));
-    SetFieldText(this, rows::kExceptions.editId, WholeNumberText(m_exceptions));
-    SetFieldText(this, rows::kMaxLogs.editId, WholeNumberText(m_maxLogs));
-    SetFieldText(this, rows::kExternalVoltage.editId, WholeNumberText(m_externalVoltage));
-    SetFieldText(this, rows::kCacheTimeout.editId, WholeNumberText(m_cacheTimeout));
-}
-
-void CDlgPopUpDiagnostics_Quenby::OnResetCounters()
-{
-    const WaitCursor wait;
-    m_unit->ClearMessageCounters();
-    DiagnosticsCounters counters;
-    counters.Read(*m_unit);
-    m_goodMessages = counters.good;
-    m_badMessages = counters.bad;
-    m_exceptions = counters.exceptions;
-    counters.Show(this, rows::kGoodMessages.editId, rows::kBadMessages.editId, rows::kExceptions.editId);
-}
-
-void CDlgPopUpDiagnostics_Quenby::OnSetCacheTimeout()
-{
-    const std::optional<uint32_t> kept = m_cacheTimeout;
-    uint16_t timeout = 0;
-    if (!ReadUInt16Entry(FindControl<QLineEdit>(this, rows::kCacheTimeout.editId), timeout)) {
-        return;
-    }
-    m_cacheTimeout = timeout;
-    const WaitCursor wait;
-    if (m_unit->SetMeasurementCacheTimeout(timeout) != 0) {
-        m_cacheTimeout = kept;
-        SetFieldText(this, rows::kCacheTimeout.editId, WholeNumberText(m_cacheTimeout));
-    }
+    m_values.Read(*m_unit, {Value::kAvailableBattery, Value::kUsedBattery, Value::kAvailableMemory,
+                            Value::kUsedMemory, Value::kGoodMessages, Value::kBadMessages, Value::kExceptions,
+                            Value::kMaxLogs, Value::kCacheTimeout, Value::kExternalVoltage});
 }

@@ -3,11 +3,12 @@
 // supply voltage and the Modbus message counters. Reset clears the message counters; Set writes the
 // measurement cache time-out. Nothing else is written.
 
+#include "ui/setup/DiagnosticsValues.h"
+
 #include <QDialog>
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 namespace TWSystem {
 class CDeviceComm;
@@ -35,22 +36,10 @@ public:
 private:
     void BuildControls();
     void ReadValues();
-    void ShowValues();
-    void OnResetCounters();
-    void OnSetCacheTimeout();
 
     std::shared_ptr<TWSystem::CQuenbyComm> m_unit;
     uint16_t m_deviceTypeId = 0;
     bool m_initialised = false;
 
-    std::optional<uint32_t> m_availableBattery;
-    std::optional<uint32_t> m_usedBattery;
-    std::optional<uint32_t> m_availableMemory;
-    std::optional<uint32_t> m_usedMemory;
-    std::optional<uint32_t> m_goodMessages;
-    std::optional<uint32_t> m_badMessages;
-    std::optional<uint32_t> m_exceptions;
-    std::optional<uint32_t> m_maxLogs;
-    std::optional<uint32_t> m_externalVoltage;
-    std::optional<uint32_t> m_cacheTimeout;
+    DiagnosticsValues m_values;
 };

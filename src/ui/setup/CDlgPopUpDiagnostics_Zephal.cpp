@@ -3,6 +3,7 @@
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
+#include "controls/DialogUtilities.h"
 #include "controls/EntryPrompts.h"
 #include "controls/IPromptSink.h"
 #include "controls/PopupSkin.h"
@@ -12,6 +13,7 @@
 #include "foundation/ErrorTexts.h"
 #include "foundation/TextFormat.h"
 #include "ui/setup/DiagnosticsFields.h"
+#include "ui/setup/SetupControls.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,6 +27,7 @@ namespace {
 namespace rows = diagnostics_rows;
 using Dialog = CDlgPopUpDiagnostics_Zephal;
 using Value = TWSystem::ISensor_Zephal::Value;
+using Shared = DiagnosticsValue;
 
 struct StoredRow
 {
@@ -49,11 +52,6 @@ const StoredRow kStoredRows[] = {
     {Dialog::kCal0TemperatureEdit, "Cal 0% Temp (C):", Value::CalReadingTemperature0},
 };
 
-template <typename T> std::optional<uint32_t> Whole(const std::optional<T>& value)
-{
-    return value ? std::optional<uint32_t>(*value) : std::nullopt;
-}
-
 } // namespace
 
 CDlgPopUpDiagnostics_Zephal::CDlgPopUpDiagnostics_Zephal(QWidget* parent) : QDialog(parent)
@@ -72,9 +70,7 @@ void CDlgPopUpDiagnostics_Zephal::BuildControls()
          {rows::kExternalVoltage, rows::kGoodMessages, rows::kBadMessages, rows::kExceptions}) {
         AddDiagnosticsRow(this, health, row++, 0, r);
     }
-    auto* reset = new QPushButton(QStringLiteral("Reset"), this);
-    SetControlId(reset, kDiagnosticsResetButton);
-    reset->setAutoDefault(false);
+    QPushButton* reset = MakeSetupButton(this, kDiagnosticsResetButton, QStringLiteral("Reset"));
     health->addWidget(reset, row - 1, 2, Qt::AlignLeft);
     // The cache time-out keeps its range on a second line.
     const DiagnosticsRow cacheRow{rows::kCacheTimeout.editId, rows::kCacheTimeout.labelId, 0};
@@ -83,20 +79,12 @@ void CDlgPopUpDiagnostics_Zephal::BuildControls()
     SetFieldText(this, cacheRow.labelId,
                  QString::fromStdU16String(FormatTextOf(
                      u"%s\n(0 to 60000)", SystemText(rows::kCacheTimeout.textId).toStdU16String())));
-    auto* set = new QPushButton(QStringLiteral("Set"), this);
-    SetControlId(set, kDiagnosticsSetButton);
-    set->setAutoDefault(false);
+    QPushButton* set = MakeSetupButton(this, kDiagnosticsSetButton, QStringLiteral("Set"));
     health->addWidget(set, row, 2, Qt::AlignLeft);
     health->setColumnStretch(1, 1);
     layout->addLayout(health);
 
     auto* probe = new QGridLayout;
-    const auto button = [this](int id) {
-        auto* b = new QPushButton(QStringLiteral("Set"), this);
-        SetControlId(b, id);
-        b->setAutoDefault(false);
-        return b;
-    };
     row = 0;
     for (const StoredRow& stored : kStoredRows) {
         const bool second = row >= 6;
@@ -113,8 +101,8 @@ void CDlgPopUpDiagnostics_Zephal::BuildControls()
         probe->addWidget(edit, r, column + 1);
         ++row;
     }
-    QPushButton* setBaro = button(kSetDefaultBaroButton);
-    QPushButton* setSalinity = button(kSetDefaultSalinityButton);
+    QPushButton* setBaro = MakeSetupButton(this, kSetDefaultBaroButton, QStringLiteral("Set"));
+    QPushButton* setSalinity = MakeSetupButton(this, kSetDefaultSalinityButton, QStringLiteral("Set"));
     probe->addWidget(setBaro, 0, 2);
     probe->addWidget(setSalinity, 2, 2);
     auto* capLabel = new CLabel(this);
@@ -133,7 +121,7 @@ void CDlgPopUpDiagnostics_Zephal::BuildControls()
     const PopupFoot foot = AddPopupFoot(this, layout);
     foot.cancel->hide();
     connect(foot.ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(reset, &QPushButton::clicked, this, &CDlgPopUpDiagnostics_Zephal::OnResetCounters);
+    connect(reset, &QPushButton::clicked, this, [this] { m_values.ResetCounters(*m_probe, this); });
     connect(set, &QPushButton::clicked, this, &CDlgPopUpDiagnostics_Zephal::OnSetCacheTimeout);
     connect(setBaro, &QPushButton::clicked, this, [this] { OnSetDefault(kDefaultBaro); });
     connect(setSalinity, &QPushButton::clicked, this, [this] { OnSetDefault(kDefaultSalinity); });
@@ -171,24 +159,14 @@ bool CDlgPopUpDiagnostics_Zephal::InitDialog()
 
 int CDlgPopUpDiagnostics_Zephal::exec()
 {
-    if (!InitDialog()) {
-        setResult(QDialog::Rejected);
-        return QDialog::Rejected;
-    }
-    return QDialog::exec();
+    return ExecWhenReady(*this, InitDialog());
 }
 
 void CDlgPopUpDiagnostics_Zephal::ReadValues()
 {
     TWSystem::CZephalComm& d = *m_probe;
-    uint16_t u16 = 0;
-    DiagnosticsCounters counters;
-    counters.Read(d);
-    m_goodMessages = counters.good;
-    m_badMessages = counters.bad;
-    m_exceptions = counters.exceptions;
-    m_cacheTimeout = Whole(ReadValue(d.GetMeasurementCacheTimeout(u16), u16));
-    m_externalVoltage = Whole(ReadValue(d.GetExternalVoltage(u16), u16));
+    m_values.Read(d, {Shared::kGoodMessages, Shared::kBadMessages, Shared::kExceptions, Shared::kCacheTimeout,
+                      Shared::kExternalVoltage});
     TWSystem::ISensor_Zephal& sensor = d;
     float value = 0.0f;
     for (int i = 0; i < kStoredCount; ++i) {
@@ -205,11 +183,7 @@ void CDlgPopUpDiagnostics_Zephal::ReadValues()
 
 void CDlgPopUpDiagnostics_Zephal::ShowValues()
 {
-    SetFieldText(this, rows::kGoodMessages.editId, WholeNumberText(m_goodMessages));
-    SetFieldText(this, rows::kBadMessages.editId, WholeNumberText(m_badMessages));
-    SetFieldText(this, rows::kExceptions.editId, WholeNumberText(m_exceptions));
-    SetFieldText(this, rows::kExternalVoltage.editId, WholeNumberText(m_externalVoltage));
-    SetFieldText(this, rows::kCacheTimeout.editId, WholeNumberText(m_cacheTimeout));
+    m_values.Show(this);
     for (int i = 0; i < kStoredCount; ++i) {
         SetFieldText(this, kStoredRows[i].editId, FloatNumberText(m_stored[i]));
     }
@@ -218,33 +192,12 @@ void CDlgPopUpDiagnostics_Zephal::ShowValues()
                  QString(m_capStatus).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
-void CDlgPopUpDiagnostics_Zephal::OnResetCounters()
-{
-    const WaitCursor wait;
-    m_probe->ClearMessageCounters();
-    DiagnosticsCounters counters;
-    counters.Read(*m_probe);
-    m_goodMessages = counters.good;
-    m_badMessages = counters.bad;
-    m_exceptions = counters.exceptions;
-    counters.Show(this, rows::kGoodMessages.editId, rows::kBadMessages.editId, rows::kExceptions.editId);
-}
-
 void CDlgPopUpDiagnostics_Zephal::OnSetCacheTimeout()
 {
-    const std::optional<uint32_t> kept = m_cacheTimeout;
-    uint16_t timeout = 0;
-    if (!ReadUInt16Entry(FindControl<QLineEdit>(this, rows::kCacheTimeout.editId), timeout)) {
-        return;
+    if (m_values.SetCacheTimeout(*m_probe, this)) {
+        const WaitCursor wait;
+        m_probe->SetCurrentLoopSampleInterval(m_firmwareVersion < kFastLoopFirmware ? 60 : 1);
     }
-    m_cacheTimeout = timeout;
-    const WaitCursor wait;
-    if (m_probe->SetMeasurementCacheTimeout(timeout) != 0) {
-        m_cacheTimeout = kept;
-        SetFieldText(this, rows::kCacheTimeout.editId, WholeNumberText(m_cacheTimeout));
-        return;
-    }
-    m_probe->SetCurrentLoopSampleInterval(m_firmwareVersion < kFastLoopFirmware ? 60 : 1);
 }
 
 void CDlgPopUpDiagnostics_Zephal::OnSetDefault(Stored which)

@@ -5,6 +5,8 @@
 // the Set buttons write the measurement cache time-out (and then the current-loop sample interval),
 // the default barometric pressure or the default salinity.
 
+#include "ui/setup/DiagnosticsValues.h"
+
 #include <QDialog>
 
 #include <cstdint>
@@ -73,7 +75,6 @@ private:
     void BuildControls();
     void ReadValues();
     void ShowValues();
-    void OnResetCounters();
     void OnSetCacheTimeout();
     // Writes the default barometric pressure or salinity from its edit.
     void OnSetDefault(Stored which);
@@ -82,11 +83,7 @@ private:
     uint16_t m_deviceTypeId = 0;
     bool m_initialised = false;
 
-    std::optional<uint32_t> m_goodMessages;
-    std::optional<uint32_t> m_badMessages;
-    std::optional<uint32_t> m_exceptions;
-    std::optional<uint32_t> m_externalVoltage;
-    std::optional<uint32_t> m_cacheTimeout;
+    DiagnosticsValues m_values;
     uint16_t m_firmwareVersion = 0;
     std::optional<float> m_stored[kStoredCount];
     QString m_capStatus;

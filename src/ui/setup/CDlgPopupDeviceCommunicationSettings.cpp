@@ -14,6 +14,7 @@
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
 #include "ui/preferences/CBaudRateComboBox.h"
+#include "ui/setup/SetupControls.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
@@ -57,15 +58,10 @@ constexpr uint64_t kHighestEom = 5000;
 constexpr uint16_t kSevenDataBits = 0;
 constexpr uint16_t kRtuMode = 0;
 
-struct LabelText
-{
-    int id;
-    uint32_t textId;
-};
-constexpr LabelText kLabelTexts[] = {
-    {kSerialGroup, 1012}, {kModeLabel, 1013}, {kBaudLabel, 1014}, {kDataBitsLabel, 1015},
-    {kParityLabel, 1016}, {kStopBitsLabel, 1017}, {kEosLabel, 1020}, {kEomLabel, 1021},
-    {kAddressLabel, 1022},
+constexpr ControlTextId kLabelTexts[] = {
+    {kSerialGroup, 1012},   {kModeLabel, 1013},   {kBaudLabel, 1014},
+    {kDataBitsLabel, 1015}, {kParityLabel, 1016}, {kStopBitsLabel, 1017},
+    {kEosLabel, 1020},      {kEomLabel, 1021},    {kAddressLabel, 1022},
 };
 
 bool IsWholeNumber(const QString& text)
@@ -99,12 +95,6 @@ CDlgPopupDeviceCommunicationSettings::CDlgPopupDeviceCommunicationSettings(CMVes
 void CDlgPopupDeviceCommunicationSettings::BuildControls()
 {
     auto* layout = new QVBoxLayout(this);
-    const auto label = [this](int id) {
-        auto* l = new CLabel(this);
-        SetControlId(l, id);
-        l->SetTransparent(true);
-        return l;
-    };
     const auto combo = [this](auto* list, int id) {
         SetControlId(list, id);
         list->setMinimumWidth(140);
@@ -118,10 +108,10 @@ void CDlgPopupDeviceCommunicationSettings::BuildControls()
     };
 
     auto* addressRow = new QGridLayout;
-    addressRow->addWidget(label(kAddressLabel), 0, 0);
+    addressRow->addWidget(MakeSetupLabel(this, kAddressLabel), 0, 0);
     m_address = edit(kAddressEdit);
     addressRow->addWidget(m_address, 0, 1);
-    auto* range = label(kAddressRangeLabel);
+    auto* range = MakeSetupLabel(this, kAddressRangeLabel);
     range->SetText(QStringLiteral("(1-247)"));
     addressRow->addWidget(range, 0, 2);
     addressRow->setColumnStretch(3, 1);
@@ -140,7 +130,7 @@ void CDlgPopupDeviceCommunicationSettings::BuildControls()
                                              {kStopBitsLabel, m_stopBits}};
     int row = 0;
     for (const auto& [labelId, list] : rows) {
-        grid->addWidget(label(labelId), row, 0);
+        grid->addWidget(MakeSetupLabel(this, labelId), row, 0);
         grid->addWidget(list, row, 1);
         ++row;
     }
@@ -150,9 +140,9 @@ void CDlgPopupDeviceCommunicationSettings::BuildControls()
     auto* timing = new QGridLayout;
     m_eos = edit(kEosEdit);
     m_eom = edit(kEomEdit);
-    timing->addWidget(label(kEosLabel), 0, 0);
+    timing->addWidget(MakeSetupLabel(this, kEosLabel), 0, 0);
     timing->addWidget(m_eos, 0, 1);
-    timing->addWidget(label(kEomLabel), 1, 0);
+    timing->addWidget(MakeSetupLabel(this, kEomLabel), 1, 0);
     timing->addWidget(m_eom, 1, 1);
     timing->setColumnStretch(2, 1);
     layout->addLayout(timing);
@@ -182,9 +172,7 @@ void CDlgPopupDeviceCommunicationSettings::FillLists()
 void CDlgPopupDeviceCommunicationSettings::InitSettings()
 {
     SetWindowTextById(this, kCaptionText);
-    for (const LabelText& text : kLabelTexts) {
-        SetDlgItemTextById(this, text.id, text.textId, 0);
-    }
+    SetDlgItemTextsById(this, kLabelTexts);
     FillLists();
     SerialIndexes current;
     if (m_vesk.GetSerialConfiguration(current.mode, current.baud, current.dataBits, current.parity,

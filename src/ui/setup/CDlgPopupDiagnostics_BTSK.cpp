@@ -4,6 +4,7 @@
 #include "controls/CLabel.h"
 #include "controls/CTWCheckListBox.h"
 #include "controls/ControlIds.h"
+#include "controls/DialogUtilities.h"
 #include "controls/IPromptSink.h"
 #include "controls/PopupSkin.h"
 #include "controls/WaitCursor.h"
@@ -14,6 +15,7 @@
 #include "foundation/LocaleFormat.h"
 #include "foundation/TextFormat.h"
 #include "foundation/TimeZone.h"
+#include "ui/setup/SetupControls.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -110,12 +112,6 @@ void CDlgPopupDiagnostics_BTSK::BuildControls()
         l->setText(QString::fromUtf8(text));
         return l;
     };
-    const auto button = [this](int id, const char* text) {
-        auto* b = new QPushButton(QString::fromUtf8(text), this);
-        SetControlId(b, id);
-        b->setAutoDefault(false);
-        return b;
-    };
 
     auto* top = new QGridLayout;
     m_battery = new QLineEdit(this);
@@ -140,8 +136,8 @@ void CDlgPopupDiagnostics_BTSK::BuildControls()
     SetControlId(m_slots, kScheduleList);
     wakeLayout->addWidget(m_slots);
     auto* all = new QHBoxLayout;
-    QPushButton* selectAll = button(kSelectAllButton, "Select All");
-    QPushButton* clearAll = button(kClearAllButton, "Clear All");
+    QPushButton* selectAll = MakeSetupButton(this, kSelectAllButton, QStringLiteral("Select All"));
+    QPushButton* clearAll = MakeSetupButton(this, kClearAllButton, QStringLiteral("Clear All"));
     all->addWidget(selectAll);
     all->addWidget(clearAll);
     wakeLayout->addLayout(all);
@@ -162,7 +158,7 @@ void CDlgPopupDiagnostics_BTSK::BuildControls()
     SetControlId(m_interval, kIntervalList);
     m_duration = new QComboBox(create);
     SetControlId(m_duration, kDurationList);
-    QPushButton* build = button(kCreateButton, "Create");
+    QPushButton* build = MakeSetupButton(this, kCreateButton, QStringLiteral("Create"));
     grid->addWidget(label("Start Time:"), 0, 0);
     grid->addWidget(m_start, 0, 1);
     grid->addWidget(label("End Time:"), 1, 0);
@@ -223,11 +219,7 @@ bool CDlgPopupDiagnostics_BTSK::InitDialog()
 
 int CDlgPopupDiagnostics_BTSK::exec()
 {
-    if (!InitDialog()) {
-        setResult(QDialog::Rejected);
-        return QDialog::Rejected;
-    }
-    return QDialog::exec();
+    return ExecWhenReady(*this, InitDialog());
 }
 
 void CDlgPopupDiagnostics_BTSK::ShowFailure(const char16_t* format, uint32_t result)

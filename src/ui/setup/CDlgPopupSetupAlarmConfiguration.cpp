@@ -5,6 +5,7 @@
 #include "controls/CLabel.h"
 #include "controls/CTransparentGroupBox.h"
 #include "controls/ControlIds.h"
+#include "controls/DialogUtilities.h"
 #include "controls/EntryPrompts.h"
 #include "controls/PopupSkin.h"
 #include "controls/WaitCursor.h"
@@ -14,6 +15,7 @@
 #include "sitedb/CSensorPortParameter_s.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
+#include "ui/setup/SetupControls.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -29,12 +31,7 @@ constexpr int kAlarmParameterLabel = 1619;
 constexpr int kWarningGroup = 1779;
 constexpr int kAlarmGroup = 1747;
 
-struct LabelText
-{
-    int id;
-    uint32_t textId;
-};
-constexpr LabelText kTexts[] = {
+constexpr ControlTextId kTexts[] = {
     {kSensorLabel, 1076},  {kAlarmParameterLabel, 1077},
     {1261, 1078},          {1227, 1078},
     {2006, 1079},          {1617, 1079},
@@ -81,21 +78,15 @@ bool CDlgPopupSetupAlarmConfiguration::LimitsInOrder(Side side, float setPoint, 
 void CDlgPopupSetupAlarmConfiguration::BuildControls()
 {
     auto* layout = new QVBoxLayout(this);
-    const auto label = [](QWidget* parent, int id) {
-        auto* l = new CLabel(parent);
-        SetControlId(l, id);
-        l->SetTransparent(true);
-        return l;
-    };
 
     auto* top = new QGridLayout;
     m_sensorList = new CComboBoxExt(this);
     SetControlId(m_sensorList, kSensorList);
     m_parameterList = new CComboBoxExt(this);
     SetControlId(m_parameterList, kAlarmParameterList);
-    top->addWidget(label(this, kSensorLabel), 0, 0);
+    top->addWidget(MakeSetupLabel(this, kSensorLabel), 0, 0);
     top->addWidget(m_sensorList, 0, 1);
-    top->addWidget(label(this, kAlarmParameterLabel), 1, 0);
+    top->addWidget(MakeSetupLabel(this, kAlarmParameterLabel), 1, 0);
     top->addWidget(m_parameterList, 1, 1);
     top->setColumnStretch(1, 1);
     layout->addLayout(top);
@@ -122,9 +113,9 @@ void CDlgPopupSetupAlarmConfiguration::BuildControls()
                 SetControlId(edit, edits[row]);
                 edit->setMaximumWidth(90);
                 m_edits[2 * side + row] = edit;
-                CLabel* unit = label(group, units[row]);
+                CLabel* unit = MakeSetupLabel(group, units[row]);
                 m_unitLabels.push_back(unit);
-                grid->addWidget(label(group, captions[row]), row + 1, column);
+                grid->addWidget(MakeSetupLabel(group, captions[row]), row + 1, column);
                 grid->addWidget(edit, row + 1, column + 1);
                 grid->addWidget(unit, row + 1, column + 2);
             }
@@ -143,9 +134,7 @@ void CDlgPopupSetupAlarmConfiguration::BuildControls()
             &CDlgPopupSetupAlarmConfiguration::OnAlarmParameterChange);
 
     SetWindowTextById(this, kCaptionText);
-    for (const LabelText& text : kTexts) {
-        SetDlgItemTextById(this, text.id, text.textId, 0);
-    }
+    SetDlgItemTextsById(this, kTexts);
 }
 
 bool CDlgPopupSetupAlarmConfiguration::InitDialog()
@@ -163,11 +152,7 @@ bool CDlgPopupSetupAlarmConfiguration::InitDialog()
 
 int CDlgPopupSetupAlarmConfiguration::exec()
 {
-    if (!InitDialog()) {
-        setResult(QDialog::Rejected);
-        return QDialog::Rejected;
-    }
-    return QDialog::exec();
+    return ExecWhenReady(*this, InitDialog());
 }
 
 bool CDlgPopupSetupAlarmConfiguration::ReadAlarmSettings()

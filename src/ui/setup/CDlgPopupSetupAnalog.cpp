@@ -5,6 +5,7 @@
 #include "controls/CLabel.h"
 #include "controls/CTransparentGroupBox.h"
 #include "controls/ControlIds.h"
+#include "controls/DialogUtilities.h"
 #include "controls/EntryPrompts.h"
 #include "controls/IPromptSink.h"
 #include "controls/PopupSkin.h"
@@ -15,6 +16,7 @@
 #include "services/CSensor_s.h"
 #include "sitedb/CSensorPortParameter_s.h"
 #include "sitedb/MessageTexts.h"
+#include "ui/setup/SetupControls.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -44,12 +46,7 @@ constexpr char kLockUpQuestion[] =
     "communication via RS485 is active.\nYou may wish to return the unit to Tarnix for a firmware update.\n"
     "Proceed?";
 
-struct LabelText
-{
-    int id;
-    uint32_t textId;
-};
-constexpr LabelText kTexts[] = {
+constexpr ControlTextId kTexts[] = {
     {kSensorLabel, 1076},
     {kParameterLabel, 1034},
     {kZeroValueLabel, 1086},
@@ -82,20 +79,14 @@ CDlgPopupSetupAnalog::~CDlgPopupSetupAnalog() = default;
 void CDlgPopupSetupAnalog::BuildControls()
 {
     auto* layout = new QVBoxLayout(this);
-    const auto label = [](QWidget* parent, int id) {
-        auto* l = new CLabel(parent);
-        SetControlId(l, id);
-        l->SetTransparent(true);
-        return l;
-    };
     auto* top = new QGridLayout;
     m_sensorList = new CComboBoxExt(this);
     SetControlId(m_sensorList, kSensorList);
     m_parameterList = new CComboBoxExt(this);
     SetControlId(m_parameterList, kParameterList);
-    top->addWidget(label(this, kSensorLabel), 0, 0);
+    top->addWidget(MakeSetupLabel(this, kSensorLabel), 0, 0);
     top->addWidget(m_sensorList, 0, 1);
-    top->addWidget(label(this, kParameterLabel), 1, 0);
+    top->addWidget(MakeSetupLabel(this, kParameterLabel), 1, 0);
     top->addWidget(m_parameterList, 1, 1);
     top->setColumnStretch(1, 1);
     layout->addLayout(top);
@@ -105,12 +96,12 @@ void CDlgPopupSetupAnalog::BuildControls()
         auto* group = new CTransparentGroupBox(this);
         SetControlId(group, groupId);
         auto* row = new QHBoxLayout(group);
-        row->addWidget(label(group, valueLabel));
+        row->addWidget(MakeSetupLabel(group, valueLabel));
         edit = new QLineEdit(group);
         SetControlId(edit, editId);
         edit->setMaximumWidth(100);
         row->addWidget(edit);
-        unit = label(group, unitId);
+        unit = MakeSetupLabel(group, unitId);
         row->addWidget(unit, 1);
         hold = new QPushButton(group);
         SetControlId(hold, holdId);
@@ -142,9 +133,7 @@ void CDlgPopupSetupAnalog::BuildControls()
     connect(m_parameterList, &QComboBox::activated, this, &CDlgPopupSetupAnalog::ShowParameterUnits);
 
     SetWindowTextById(this, kCaptionText);
-    for (const LabelText& text : kTexts) {
-        SetDlgItemTextById(this, text.id, text.textId, 0);
-    }
+    SetDlgItemTextsById(this, kTexts);
 }
 
 bool CDlgPopupSetupAnalog::InitDialog()
@@ -184,11 +173,7 @@ bool CDlgPopupSetupAnalog::InitDialog()
 
 int CDlgPopupSetupAnalog::exec()
 {
-    if (!InitDialog()) {
-        setResult(QDialog::Rejected);
-        return QDialog::Rejected;
-    }
-    return QDialog::exec();
+    return ExecWhenReady(*this, InitDialog());
 }
 
 void CDlgPopupSetupAnalog::reject()

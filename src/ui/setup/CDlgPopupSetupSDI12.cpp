@@ -4,6 +4,7 @@
 #include "controls/CComboBoxExt.h"
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
+#include "controls/DialogUtilities.h"
 #include "controls/PopupSkin.h"
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
@@ -12,6 +13,7 @@
 #include "services/CSensor_s.h"
 #include "sitedb/CSensorPortParameter_s.h"
 #include "sitedb/MessageTexts.h"
+#include "ui/setup/SetupControls.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -29,12 +31,7 @@ constexpr uint32_t kCaptionText = 1090;
 constexpr uint32_t kAddressText = 173;
 constexpr uint32_t kNoParameterText = 174;
 
-struct LabelText
-{
-    int id;
-    uint32_t textId;
-};
-constexpr LabelText kTexts[] = {
+constexpr ControlTextId kTexts[] = {
     {1609, 1091},
     {1610, 1092},
     {1935, 1076},
@@ -71,56 +68,44 @@ bool CDlgPopupSetupSDI12::IsAddressCharacter(QChar c)
 void CDlgPopupSetupSDI12::BuildControls()
 {
     auto* layout = new QVBoxLayout(this);
-    const auto label = [this](int id) {
-        auto* l = new CLabel(this);
-        SetControlId(l, id);
-        l->SetTransparent(true);
-        return l;
-    };
-    const auto button = [this](int id) {
-        auto* b = new QPushButton(this);
-        SetControlId(b, id);
-        b->setAutoDefault(false);
-        return b;
-    };
     auto* grid = new QGridLayout;
     m_address = new QLineEdit(this);
     SetControlId(m_address, kAddressEdit);
     m_address->setMaxLength(1);
     m_address->setMaximumWidth(40);
-    grid->addWidget(label(1609), 0, 0);
+    grid->addWidget(MakeSetupLabel(this, 1609), 0, 0);
     grid->addWidget(m_address, 0, 1, Qt::AlignLeft);
-    grid->addWidget(label(1610), 0, 2);
+    grid->addWidget(MakeSetupLabel(this, 1610), 0, 2);
     m_sensorList = new CComboBoxExt(this);
     SetControlId(m_sensorList, kSensorList);
     m_parameterList = new CComboBoxExt(this);
     SetControlId(m_parameterList, kParameterList);
-    grid->addWidget(label(1935), 1, 0);
+    grid->addWidget(MakeSetupLabel(this, 1935), 1, 0);
     grid->addWidget(m_sensorList, 1, 1, 1, 2);
-    grid->addWidget(label(1892), 2, 0);
+    grid->addWidget(MakeSetupLabel(this, 1892), 2, 0);
     grid->addWidget(m_parameterList, 2, 1, 1, 2);
-    m_add = button(kAddButton);
+    m_add = MakeSetupButton(this, kAddButton);
     grid->addWidget(m_add, 3, 1, 1, 2, Qt::AlignRight);
     grid->setColumnStretch(2, 1);
     layout->addLayout(grid);
 
-    layout->addWidget(label(1891));
+    layout->addWidget(MakeSetupLabel(this, 1891));
     auto* row = new QHBoxLayout;
     m_outputList = new QListWidget(this);
     SetControlId(m_outputList, kOutputList);
     m_outputList->installEventFilter(this);
     row->addWidget(m_outputList, 1);
     auto* moves = new QVBoxLayout;
-    m_up = button(kUpButton);
+    m_up = MakeSetupButton(this, kUpButton);
     m_up->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    m_down = button(kDownButton);
+    m_down = MakeSetupButton(this, kDownButton);
     m_down->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     moves->addWidget(m_up);
     moves->addWidget(m_down);
     moves->addStretch(1);
     row->addLayout(moves);
     layout->addLayout(row);
-    m_remove = button(kRemoveButton);
+    m_remove = MakeSetupButton(this, kRemoveButton);
     layout->addWidget(m_remove, 0, Qt::AlignLeft);
 
     const PopupFoot foot = AddPopupFoot(this, layout);
@@ -136,9 +121,7 @@ void CDlgPopupSetupSDI12::BuildControls()
     connect(m_down, &QPushButton::clicked, this, [this] { Move(1); });
 
     SetWindowTextById(this, kCaptionText);
-    for (const LabelText& text : kTexts) {
-        SetDlgItemTextById(this, text.id, text.textId, 0);
-    }
+    SetDlgItemTextsById(this, kTexts);
 }
 
 bool CDlgPopupSetupSDI12::InitDialog()
@@ -183,11 +166,7 @@ bool CDlgPopupSetupSDI12::InitDialog()
 
 int CDlgPopupSetupSDI12::exec()
 {
-    if (!InitDialog()) {
-        setResult(QDialog::Rejected);
-        return QDialog::Rejected;
-    }
-    return QDialog::exec();
+    return ExecWhenReady(*this, InitDialog());
 }
 
 void CDlgPopupSetupSDI12::FillParameterList(uint16_t port)

@@ -3,12 +3,13 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/WidgetTexts.h"
-#include "device/CDeviceComm.h"
 #include "foundation/SystemStringTable.h"
 #include "foundation/TextFormat.h"
+#include "ui/setup/SetupControls.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <initializer_list>
 
@@ -43,6 +44,30 @@ QLineEdit* AddDiagnosticsRow(QWidget* owner, QGridLayout* grid, int row, int col
     grid->addWidget(label, row, column);
     grid->addWidget(edit, row, column + 1);
     return edit;
+}
+
+QPushButton* AddLoggerHealthRows(QWidget* owner, QGridLayout* grid)
+{
+    namespace rows = diagnostics_rows;
+    int row = 0;
+    for (const DiagnosticsRow& r : {rows::kAvailableBattery, rows::kUsedBattery, rows::kAvailableMemory,
+                                    rows::kUsedMemory, rows::kMaxLogs}) {
+        AddDiagnosticsRow(owner, grid, row++, 0, r);
+    }
+    row = 0;
+    for (const DiagnosticsRow& r : {rows::kExternalVoltage, rows::kInternalVoltage, rows::kTotalMeasurements,
+                                    rows::kBatteryMeasurements}) {
+        AddDiagnosticsRow(owner, grid, row++, 2, r);
+    }
+    row = 5;
+    for (const DiagnosticsRow& r : {rows::kGoodMessages, rows::kBadMessages, rows::kExceptions}) {
+        AddDiagnosticsRow(owner, grid, row++, 0, r);
+    }
+    QPushButton* reset = MakeSetupButton(owner, kDiagnosticsResetButton, QStringLiteral("Reset"));
+    grid->addWidget(reset, 7, 2, Qt::AlignLeft);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    return reset;
 }
 
 QString WholeNumberText(const std::optional<uint32_t>& value)
@@ -96,23 +121,4 @@ QString CapStatusText(uint32_t status)
     default:
         return SystemText(kCapUnknown);
     }
-}
-
-void DiagnosticsCounters::Read(TWSystem::CDeviceComm& device)
-{
-    uint32_t goodCount = 0;
-    uint16_t badCount = 0;
-    uint16_t exceptionCount = 0;
-    good = ReadValue(device.GetGoodMessageCount(goodCount), goodCount);
-    const uint32_t badResult = device.GetBadMessageCount(badCount);
-    bad = ReadValue<uint32_t>(badResult, badCount);
-    const uint32_t exceptionResult = device.GetExceptionMessageCount(exceptionCount);
-    exceptions = ReadValue<uint32_t>(exceptionResult, exceptionCount);
-}
-
-void DiagnosticsCounters::Show(QWidget* owner, int goodId, int badId, int exceptionsId) const
-{
-    SetFieldText(owner, goodId, WholeNumberText(good));
-    SetFieldText(owner, badId, WholeNumberText(bad));
-    SetFieldText(owner, exceptionsId, WholeNumberText(exceptions));
 }

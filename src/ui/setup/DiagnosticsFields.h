@@ -8,12 +8,9 @@
 #include <cstdint>
 #include <optional>
 
-namespace TWSystem {
-class CDeviceComm;
-}
-
 class QGridLayout;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 // One value row: the value's edit, its label and the label's system text (0: the caller sets it).
@@ -52,6 +49,11 @@ QString SystemText(uint32_t id);
 // and (row, column + 1) of the grid; the edit is returned.
 QLineEdit* AddDiagnosticsRow(QWidget* owner, QGridLayout* grid, int row, int column, const DiagnosticsRow& r);
 
+// The health rows of a logger or sonde into the grid: battery, memory and max logs in the first pair of
+// columns, the voltages and measurement counts in the second, then the message counters under the first
+// and the Reset button (returned) beside them.
+QPushButton* AddLoggerHealthRows(QWidget* owner, QGridLayout* grid);
+
 // A read's value when the read succeeded (result 0), else none. The value is taken by reference, so
 // ReadValue(device.GetX(v), v) sees what the read put into v.
 template <typename T> std::optional<T> ReadValue(uint32_t result, const T& value)
@@ -69,18 +71,6 @@ QString FixedNumberText(const std::optional<float>& value);
 void SetFieldText(QWidget* owner, int id, const QString& text);
 // Hides or shows the owner's controls of the ids.
 void ShowControls(QWidget* owner, std::initializer_list<int> ids, bool show);
-
-// The instrument's Modbus message counters, each only when its read succeeded.
-struct DiagnosticsCounters
-{
-    void Read(TWSystem::CDeviceComm& device);
-    // Into the owner's edits of the good, bad and exception counts.
-    void Show(QWidget* owner, int goodId, int badId, int exceptionsId) const;
-
-    std::optional<uint32_t> good;
-    std::optional<uint32_t> bad;
-    std::optional<uint32_t> exceptions;
-};
 
 // The cap state as the user reads it: "Normal", a worn, expired or damaged cap with "Replace cap" on
 // a second line, "Not detected", "Unknown" for any other state.

@@ -1,0 +1,117 @@
+#include "ui/setup/DiagnosticsValues.h"
+
+#include "controls/ControlIds.h"
+#include "controls/EntryPrompts.h"
+#include "controls/WaitCursor.h"
+#include "device/CDeviceComm.h"
+#include "ui/setup/DiagnosticsFields.h"
+
+#include <QLineEdit>
+
+namespace {
+
+namespace rows = diagnostics_rows;
+using Device = TWSystem::CDeviceComm;
+
+// The value of one read, when it succeeded.
+template <typename T> std::optional<uint32_t> Take(Device& device, uint32_t (Device::*read)(T&))
+{
+    T value = 0;
+    if ((device.*read)(value) != 0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+struct Source
+{
+    DiagnosticsRow row;
+    std::optional<uint32_t> (*read)(Device&);
+};
+
+// In the order of DiagnosticsValue.
+const Source kSources[DiagnosticsValues::kCount] = {
+    {rows::kAvailableBattery, [](Device& d) { return Take(d, &Device::GetTotalBatteryTicks); }},
+    {rows::kUsedBattery, [](Device& d) { return Take(d, &Device::GetUsedBatteryTicks); }},
+    {rows::kAvailableMemory, [](Device& d) { return Take(d, &Device::GetTotalLogMemory); }},
+    {rows::kUsedMemory, [](Device& d) { return Take(d, &Device::GetUsedLogMemory); }},
+    {rows::kGoodMessages, [](Device& d) { return Take(d, &Device::GetGoodMessageCount); }},
+    {rows::kBadMessages, [](Device& d) { return Take(d, &Device::GetBadMessageCount); }},
+    {rows::kExceptions, [](Device& d) { return Take(d, &Device::GetExceptionMessageCount); }},
+    {rows::kTotalMeasurements, [](Device& d) { return Take(d, &Device::GetTotalMeasurementCount); }},
+    {rows::kBatteryMeasurements, [](Device& d) { return Take(d, &Device::GetTotalBatteryCount); }},
+    {rows::kMaxLogs, [](Device& d) { return Take(d, &Device::GetMaxLogs); }},
+    {rows::kExternalVoltage, [](Device& d) { return Take(d, &Device::GetExternalVoltage); }},
+    {rows::kInternalVoltage, [](Device& d) { return Take(d, &Device::GetInternalBatteryVoltage); }},
+    {rows::kCacheTimeout, [](Device& d) { return Take(d, &Device::GetMeasurementCacheTimeout); }},
+};
+
+constexpr std::initializer_list<DiagnosticsValue> kCounters = {
+    DiagnosticsValue::kGoodMessages, DiagnosticsValue::kBadMessages, DiagnosticsValue::kExceptions};
+
+} // namespace
+
+void DiagnosticsValues::Read(TWSystem::CDeviceComm& device, std::initializer_list<DiagnosticsValue> values)
+{
+    for (const DiagnosticsValue value : values) {
+        m_values[Index(value)] = kSources[Index(value)].read(device);
+        m_read.set(Index(value));
+    }
+}
+
+void DiagnosticsValues::ReadCounters(TWSystem::CDeviceComm& device)
+{
+    Read(device, kCounters);
+}
+
+void DiagnosticsValues::Show(QWidget* owner) const
+{
+    for (size_t i = 0; i < kCount; ++i) {
+        if (m_read.test(i)) {
+            SetFieldText(owner, kSources[i].row.editId, WholeNumberText(m_values[i]));
+        }
+    }
+}
+
+void DiagnosticsValues::ShowIn(QWidget* owner, DiagnosticsValue value, int editId) const
+{
+    SetFieldText(owner, editId, WholeNumberText(m_values[Index(value)]));
+}
+
+void DiagnosticsValues::ResetCounters(TWSystem::CDeviceComm& device, QWidget* owner)
+{
+    const WaitCursor wait;
+    device.ClearMessageCounters();
+    ReadCounters(device);
+    for (const DiagnosticsValue value : kCounters) {
+        ShowIn(owner, value, kSources[Index(value)].row.editId);
+    }
+}
+
+bool DiagnosticsValues::SetCacheTimeout(TWSystem::CDeviceComm& device, QWidget* owner,
+                                        const std::function<bool(uint16_t)>& accept,
+                                        const std::function<void(uint32_t)>& failed)
+{
+    const int editId = rows::kCacheTimeout.editId;
+    std::optional<uint32_t>& shown = (*this)[DiagnosticsValue::kCacheTimeout];
+    const std::optional<uint32_t> kept = shown;
+    uint16_t timeout = 0;
+    if (!ReadUInt16Entry(FindControl<QLineEdit>(owner, editId), timeout)) {
+        return false;
+    }
+    shown = timeout;
+    if (accept && !accept(timeout)) {
+        return false;
+    }
+    const WaitCursor wait;
+    const uint32_t result = device.SetMeasurementCacheTimeout(timeout);
+    if (result == 0) {
+        return true;
+    }
+    if (failed) {
+        failed(result);
+    }
+    shown = kept;
+    ShowIn(owner, DiagnosticsValue::kCacheTimeout, editId);
+    return false;
+}
