@@ -175,10 +175,9 @@ QString QtPromptSink::ShowFolderDialog(QWidget* owner, const QString& title, con
     return QFileDialog::getExistingDirectory(OwnerWindow(owner), title, initialFolder, QFileDialog::ShowDirsOnly);
 }
 
-int QtPromptSink::ShowOnUserInterfaceThread(const MessageBoxRequest& request)
+MessageBoxLayout SetUpMessageBox(QMessageBox& box, const MessageBoxRequest& request)
 {
     const MessageBoxLayout layout = MessageBoxLayoutForStyle(request.style);
-    QMessageBox box(OwnerWindow(static_cast<QWidget*>(request.owner)));
     box.setIcon(layout.icon);
     box.setWindowTitle(request.caption.IsEmpty() ? QString::fromUtf16(kDefaultPromptCaption)
                                                  : ToQString(request.caption));
@@ -190,6 +189,13 @@ int QtPromptSink::ShowOnUserInterfaceThread(const MessageBoxRequest& request)
     box.setStandardButtons(buttons);
     box.setDefaultButton(layout.buttons[layout.defaultIndex].button);
     KeepCaptionWhole(box);
+    return layout;
+}
+
+int QtPromptSink::ShowOnUserInterfaceThread(const MessageBoxRequest& request)
+{
+    QMessageBox box(OwnerWindow(static_cast<QWidget*>(request.owner)));
+    const MessageBoxLayout layout = SetUpMessageBox(box, request);
     box.exec();
     const QAbstractButton* clicked = box.clickedButton();
     for (const auto& button : layout.buttons) {

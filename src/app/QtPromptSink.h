@@ -26,6 +26,9 @@ struct MessageBoxLayout
 };
 
 MessageBoxLayout MessageBoxLayoutForStyle(uint32_t style);
+// Puts the request's icon, caption, text and buttons on the box as the program shows it; the layout it
+// used maps the pressed button to the answer.
+MessageBoxLayout SetUpMessageBox(QMessageBox& box, const MessageBoxRequest& request);
 
 class QtPromptSink : public IPromptSink
 {

@@ -32,11 +32,18 @@ bool SaveShownPicture(QWidget& window, const QDir& folder, const QString& name)
     return saved;
 }
 
-ServedInstrument::ServedInstrument(CMVesk& vesk, uint16_t typeId) : m_vesk(vesk)
+ServedInstrument::ServedInstrument(CMVesk& vesk, uint16_t typeId)
+    : ServedInstrument(vesk, velsim::InstrumentDescription::Defaults(typeId))
+{
+}
+
+ServedInstrument::ServedInstrument(CMVesk& vesk, const velsim::InstrumentDescription& description)
+    : m_vesk(vesk)
 {
     std::string error;
-    if (!m_host.Install(velsim::InstrumentDescription::Defaults(typeId), error) || !m_server.Start({}, error)) {
-        std::fprintf(stderr, "test instrument of type %u: %s\n", unsigned(typeId), error.c_str());
+    if (!m_host.Install(description, error) || !m_server.Start({}, error)) {
+        std::fprintf(stderr, "test instrument of type %u: %s\n", unsigned(description.device.typeId),
+                     error.c_str());
         return;
     }
     CConnectionParams connection{};

@@ -26,12 +26,15 @@ class ServedInstrument
 {
 public:
     ServedInstrument(CMVesk& vesk, uint16_t typeId);
+    // The instrument as described; Host() reaches it, to inject faults for instance.
+    ServedInstrument(CMVesk& vesk, const velsim::InstrumentDescription& description);
     ~ServedInstrument();
     ServedInstrument(const ServedInstrument&) = delete;
     ServedInstrument& operator=(const ServedInstrument&) = delete;
 
     bool Connected() const { return m_connected; }
     CMVesk& Vesk() { return m_vesk; }
+    velsim::InstrumentHost& Host() { return m_host; }
 
 private:
     velsim::SystemClock m_clock;

@@ -8,6 +8,7 @@
 #include "CalibrationScreenshots.h"
 #include "DiagnosticsScreenshots.h"
 #include "LevelSetupScreenshots.h"
+#include "LogDownloadScreenshots.h"
 #include "LogWizardPageScreenshots.h"
 #include "ScreenshotSupport.h"
 #include "SensorSetupScreenshots.h"
@@ -328,6 +329,7 @@ int main(int argc, char** argv)
                     saved = SaveLevelSetupWindows(velmora.Vesk(), *velmora.GetMainFrame(), folder) && saved;
                     saved = SaveDiagnosticsWindows(velmora, *velmora.GetMainFrame(), folder) && saved;
                     saved = SaveSensorSetupWindows(velmora.Vesk(), *velmora.GetMainFrame(), [&](QWidget& w, const char* name) { return SaveShownPicture(w, folder, name); }) && saved;
+                    saved = SaveLogDownloadWindows(velmora, *velmora.GetMainFrame(), folder) && saved;
                     QApplication::exit(saved ? 0 : 1);
                 });
             });

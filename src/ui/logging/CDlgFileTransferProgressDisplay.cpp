@@ -5,6 +5,7 @@
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
+#include "foundation/SystemStringTable.h"
 #include "foundation/TextFormat.h"
 #include "services/CMVesk.h"
 #include "services/PrivateTempFolder.h"
@@ -173,7 +174,7 @@ void CDlgFileTransferProgressDisplay::OnTransferTimer()
         m_estimate->setText(Format(
             QStringLiteral("%s %u %s\nTotal Elapsed Time: %s"),
             {ToWideString(MessageText(kEstimateLeadText)), inSeconds ? estimate : estimate / 60,
-             ToWideString(MessageText(inSeconds ? kSecondsText : kMinutesText)), ToWideString(elapsed)}));
+             CWideString(GetSystemString(inSeconds ? kSecondsText : kMinutesText)), ToWideString(elapsed)}));
     }
     m_inTick = false;
 }

@@ -8,6 +8,7 @@
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/CDeviceTime.h"
+#include "foundation/SystemStringTable.h"
 #include "foundation/SystemTypes.h"
 #include "logfile/LogFileMerge.h"
 #include "services/CMVesk.h"
@@ -29,6 +30,8 @@ namespace {
 constexpr uint32_t kTitleText = 1025;
 constexpr std::array<uint32_t, 3> kModeTexts = {1026, 1027, 1028};
 constexpr uint32_t kStopBeforeStartText = 100;
+constexpr uint32_t kStartTimeSystemText = 10152;
+constexpr uint32_t kStopTimeSystemText = 10153;
 
 bool IsSet(const CDeviceTime& time)
 {
@@ -79,10 +82,10 @@ CDlgPopupDownloadOptions::CDlgPopupDownloadOptions(CMVesk& vesk, ISettings& sett
         return p;
     };
     auto* startLabel = new CLabel(this);
-    startLabel->setText(MessageText(10152));
+    startLabel->setText(QString::fromUtf16(GetSystemString(kStartTimeSystemText)));
     startLabel->SetTransparent(true);
     auto* stopLabel = new CLabel(this);
-    stopLabel->setText(MessageText(10153));
+    stopLabel->setText(QString::fromUtf16(GetSystemString(kStopTimeSystemText)));
     stopLabel->SetTransparent(true);
     m_startDate = picker(kStartDate, true);
     m_startTime = picker(kStartTime, false);

@@ -8,6 +8,7 @@
 #include "logfile/CTWLogFile.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ILocationMaster.h"
+#include "services/ServiceDates.h"
 #include "sitedb/CLocationHeader.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/logging/CDlgFileTransferProgressDisplay.h"
@@ -17,6 +18,7 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include <filesystem>
 
@@ -97,6 +99,35 @@ protected:
         }
         return times;
     }
+    // The instrument's log gains rows, as a running log would have sampled them.
+    void AddRows(uint16_t logNumber, const std::vector<uint32_t>& times)
+    {
+        host.With([&](velsim::Instrument& i) {
+            velsim::SimLog* log = i.Logs().Find(logNumber);
+            for (uint32_t t : times) {
+                log->rows.push_back({velsim::DeviceTime{t, 0}, {2.5f}});
+            }
+        });
+    }
+    // The one file in "Site Data" that is not among those given.
+    fs::path NewFileBeside(const std::vector<fs::path>& before) const
+    {
+        fs::path found;
+        for (const fs::path& file : FilesIn(SiteData())) {
+            if (std::find(before.begin(), before.end(), file) == before.end()) {
+                EXPECT_TRUE(found.empty()) << "more than one new file";
+                found = file;
+            }
+        }
+        return found;
+    }
+    static velsim::LogDescription LogWithGuid(uint16_t number, const char16_t* name,
+                                              std::vector<uint32_t> rows)
+    {
+        velsim::LogDescription log = Log(number, name, 14, std::move(rows));
+        log.logGuid = velsim::NewGuid();
+        return log;
+    }
     void PutSetting(const char16_t* name, uint32_t value)
     {
         PutDword(HKEY_CURRENT_USER, u"Software\\Tarnix\\Velmora\\SystemSettings", name, value);
@@ -127,14 +158,15 @@ TEST_F(LogDownloadTest, AStoppedLogWithoutSiteIsFiledUnderDefaultSite)
     ASSERT_EQ(site.logFiles.size(), 1u);
     EXPECT_EQ(site.logFiles[0]->fileName.ToUtf8(), filed.filename().string());
 
-    // The site request comes only when "Default Site" had to be made; the file's request always.
-    ASSERT_FALSE(view.tree.requests.empty());
+    // The site store always holds "Default Site": only the file's request.
+    ASSERT_EQ(view.tree.requests.size(), 1u);
     const MyDataTreeRefreshRequest_s& fileRequest = view.tree.requests.back();
     EXPECT_EQ(fileRequest.actionCode, 1u);
     EXPECT_EQ(fileRequest.parentKind, 7u);
     EXPECT_EQ(fileRequest.parentName, u"Default Site");
     EXPECT_EQ(fileRequest.itemKind, 9u);
     EXPECT_EQ(fileRequest.itemText.ToUtf8(), filed.filename().string());
+    EXPECT_EQ(fileRequest.itemKey, fileRequest.itemText);
     EXPECT_TRUE(ShowedMessage(91));
 }
 
@@ -209,9 +241,10 @@ TEST_F(LogDownloadTest, ASlowTransferShowsItsProgressAndCancelAnsweredYesFilesNo
         transfer.reject();
         answer = transfer.result();
     });
-    EXPECT_TRUE(progressText.startsWith("Transferring log data.\nTransferred "))
+    EXPECT_TRUE(QRegularExpression("^Transferring log data\\.\nTransferred \\d+ bytes of \\d+ total$")
+                    .match(progressText)
+                    .hasMatch())
         << progressText.toStdString();
-    EXPECT_TRUE(progressText.contains(" bytes of ")) << progressText.toStdString();
     EXPECT_EQ(answer, QDialog::Rejected);
     EXPECT_TRUE(ShowedMessage(1345));
     EXPECT_EQ(FilesIn(SiteData()), std::vector<fs::path>{SiteData() / "mine.vml"});
@@ -235,7 +268,10 @@ TEST_F(LogDownloadTest, ADroppedLineGivesMessage489WithTheCodeAndFilesNothing)
     bool shown = false;
     for (const MessageBoxRequest& box : prompts.Boxes()) {
         const QString text = ToQString(box.text);
-        if (text.startsWith(MessageText(489) + "\nOriginal Error: [")) {
+        if (QRegularExpression("^" + QRegularExpression::escape(MessageText(489)) +
+                               "\nOriginal Error: \\[[0-9A-F]{8}\\]$")
+                .match(text)
+                .hasMatch()) {
             shown = true;
             EXPECT_EQ(box.style & kMessageBoxIconMask, kMessageBoxIconError);
         }
@@ -243,4 +279,167 @@ TEST_F(LogDownloadTest, ADroppedLineGivesMessage489WithTheCodeAndFilesNothing)
     EXPECT_TRUE(shown);
     EXPECT_TRUE(FilesIn(SiteData()).empty());
     EXPECT_TRUE(DownloadsInTemp().empty());
+}
+
+TEST_F(LogDownloadTest, TwoDownloadsOfOneLogLeaveOneMergedFileAndArchiveTheDownloads)
+{
+    ShowPanelWith({LogWithGuid(1, u"Well7", Minutes(kStart, 5))});
+    ASSERT_EQ(Download(1, CDlgPopupDownloadOptions::kAllData), 1);
+    ASSERT_EQ(FilesIn(SiteData()).size(), 1u);
+    const fs::path first = FilesIn(SiteData())[0];
+    const std::vector<uint8_t> firstBytes = FileBytes(first);
+    AddRows(1, Minutes(kStart + 5 * 60, 5));
+    view.tree.requests.clear();
+
+    ASSERT_EQ(Download(1, CDlgPopupDownloadOptions::kAllData), 1);
+
+    const std::vector<fs::path> files = FilesIn(SiteData());
+    ASSERT_EQ(files.size(), 1u);
+    const fs::path merged = files[0];
+    EXPECT_NE(merged, first);
+    EXPECT_EQ(RowTimesOf(merged), Minutes(kStart, 10)); // the rows of both, each once
+    // Both downloads are kept in the archive, the first as it was filed.
+    const std::vector<fs::path> archived = FilesIn(SiteData() / "Archive");
+    ASSERT_EQ(archived.size(), 2u);
+    EXPECT_EQ(FileBytes(SiteData() / "Archive" / first.filename()), firstBytes);
+    EXPECT_TRUE(DownloadsInTemp().empty());
+    // The merged file is what is filed under the site; the site existed, so only the file's request.
+    CLocation site;
+    ASSERT_EQ(GetLocationMasterInterface()->GetSite(u"North field", site), 0);
+    ASSERT_FALSE(site.logFiles.empty());
+    EXPECT_EQ(site.logFiles.back()->fileName.ToUtf8(), merged.filename().string());
+    ASSERT_EQ(view.tree.requests.size(), 1u);
+    EXPECT_EQ(view.tree.requests[0].itemText.ToUtf8(), merged.filename().string());
+}
+
+TEST_F(LogDownloadTest, WithoutAppendingTwoDownloadsStayTwoFiles)
+{
+    PutSetting(u"AppendLogFiles", 0);
+    ShowPanelWith({LogWithGuid(1, u"Well7", Minutes(kStart, 5))});
+    ASSERT_EQ(Download(1, CDlgPopupDownloadOptions::kAllData), 1);
+    ASSERT_EQ(Download(1, CDlgPopupDownloadOptions::kAllData), 1);
+    EXPECT_EQ(FilesIn(SiteData()).size(), 2u);
+    EXPECT_TRUE(FilesIn(SiteData() / "Archive").empty());
+}
+
+TEST_F(LogDownloadTest, AMergeThatFailsKeepsBothFilesAsTheyWereAndFilesTheDownload)
+{
+    // A file of the same log id whose log name differs cannot be merged with the download.
+    velsim::LogDescription first = LogWithGuid(1, u"Well7", Minutes(kStart, 5));
+    velsim::LogDescription renamed = Log(2, u"Well8", 14, Minutes(kStart, 8));
+    renamed.logGuid = first.logGuid;
+    ShowPanelWith({first, renamed});
+    ASSERT_EQ(Download(1, CDlgPopupDownloadOptions::kAllData), 1);
+    const fs::path earlier = FilesIn(SiteData()).at(0);
+    const std::vector<uint8_t> earlierBytes = FileBytes(earlier);
+
+    ASSERT_EQ(Download(2, CDlgPopupDownloadOptions::kAllData), 1);
+
+    ASSERT_EQ(FilesIn(SiteData()).size(), 2u);
+    EXPECT_EQ(FileBytes(earlier), earlierBytes);
+    const fs::path download = NewFileBeside({earlier});
+    EXPECT_EQ(RowTimesOf(download), Minutes(kStart, 8));
+    EXPECT_TRUE(FilesIn(SiteData() / "Archive").empty());
+    CLocation site;
+    ASSERT_EQ(GetLocationMasterInterface()->GetSite(u"North field", site), 0);
+    ASSERT_EQ(site.logFiles.size(), 2u);
+    EXPECT_EQ(site.logFiles.back()->fileName.ToUtf8(), download.filename().string());
+    EXPECT_FALSE(ShowedMessage(90));
+}
+
+TEST_F(LogDownloadTest, NewDataOnlyDownloadsFromTheLastRowAlreadyOnThePcToTheLogsEnd)
+{
+    PutSetting(u"AppendLogFiles", 0);
+    ShowPanelWith({LogWithGuid(1, u"Well7", Minutes(kStart, 5))});
+    ASSERT_EQ(Download(1, CDlgPopupDownloadOptions::kAllData), 1);
+    const std::vector<fs::path> before = FilesIn(SiteData());
+    AddRows(1, Minutes(kStart + 5 * 60, 5));
+
+    ASSERT_EQ(Download(1, CDlgPopupDownloadOptions::kNewData), 1);
+
+    EXPECT_EQ(RowTimesOf(NewFileBeside(before)), Minutes(kStart + 4 * 60, 6));
+    uint32_t mode = 0;
+    COleDateTime start, end;
+    settings.GetLastDownload(mode, start, end);
+    EXPECT_EQ(mode, 1u);
+}
+
+// New data only falls back to all of the log when nothing of it is on the PC or its id cannot be read.
+struct NewDataFallbackCase
+{
+    const char* name;
+    bool downloadedBefore;
+    bool guidUnreadable;
+    uint32_t storedMode; // 1: new data since 1970, 0: all data
+};
+
+class NewDataFallbackTest : public LogDownloadTest, public ::testing::WithParamInterface<NewDataFallbackCase>
+{
+};
+
+TEST_P(NewDataFallbackTest, DownloadsAllRows)
+{
+    PutSetting(u"AppendLogFiles", 0);
+    ShowPanelWith({LogWithGuid(1, u"Well7", Minutes(kStart, 5))});
+    if (GetParam().downloadedBefore) {
+        ASSERT_EQ(Download(1, CDlgPopupDownloadOptions::kAllData), 1);
+    }
+    const std::vector<fs::path> before = FilesIn(SiteData());
+    AddRows(1, Minutes(kStart + 5 * 60, 5));
+    Select(1);
+    std::unique_ptr<ModalDialogDriver<CDlgFileTransferProgressDisplay>> transferDriver;
+    ModalDialogDriver<CDlgPopupDownloadOptions> driver([&](CDlgPopupDownloadOptions& options) {
+        FindControl<QRadioButton>(&options, CDlgPopupDownloadOptions::kNewData)->setChecked(true);
+        if (GetParam().guidUnreadable) {
+            // Every file block read fails until the transfer dialog is up.
+            velsim::FaultRule rule;
+            std::string error;
+            ASSERT_TRUE(velsim::FaultPlan::Parse("exception:4,fn=100", rule, error)) << error;
+            host.Faults().Add(rule);
+            transferDriver = std::make_unique<ModalDialogDriver<CDlgFileTransferProgressDisplay>>(
+                [&](CDlgFileTransferProgressDisplay&) { host.Faults().Clear(); });
+        }
+        options.OnDownloadOptionsOK();
+    });
+    ASSERT_EQ(panel->DownloadSelectedLog(), 1);
+
+    EXPECT_EQ(RowTimesOf(NewFileBeside(before)), Minutes(kStart, 10));
+    uint32_t mode = 9;
+    COleDateTime start, end;
+    settings.GetLastDownload(mode, start, end);
+    EXPECT_EQ(mode, GetParam().storedMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NewDataFallbackTest,
+                         ::testing::Values(NewDataFallbackCase{"NeverDownloaded", false, false, 1},
+                                           NewDataFallbackCase{"GuidUnreadable", true, true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LogDownloadTest, TheOptionsShowAStoredIntervalClampedIntoTheLogWithPickersOnlyInIntervalMode)
+{
+    ShowPanelWith({Log(1, u"Well7", 14, Minutes(kStart, 5))});
+    const TWDirectoryRecord_s& record = panel->Directory()[static_cast<uint32_t>(RowOf(1))];
+    ASSERT_GT(record.startTime.GetSeconds(), 0u);
+    // A day before the log's start to a day after its stop.
+    settings.SetLastDownload(
+        2, DeviceTimeToDisplayDate(CDeviceTime(record.startTime.GetSeconds() - 86400, 0)),
+        DeviceTimeToDisplayDate(CDeviceTime(record.dataStopTime.GetSeconds() + 86400, 0)));
+
+    CDlgPopupDownloadOptions options(services, settings, 1, record);
+
+    EXPECT_EQ(options.GetMode(), 2u);
+    EXPECT_EQ(options.PickerStart(), DeviceTimeToDisplayDate(record.startTime));
+    EXPECT_EQ(options.PickerEnd(), DeviceTimeToDisplayDate(record.dataStopTime));
+    const std::array<int, 4> pickers = {
+        CDlgPopupDownloadOptions::kStartDate, CDlgPopupDownloadOptions::kEndDate,
+        CDlgPopupDownloadOptions::kStartTime, CDlgPopupDownloadOptions::kEndTime};
+    for (int id : pickers) {
+        EXPECT_TRUE(FindControl<QDateTimeEdit>(&options, id)->isEnabled()) << id;
+    }
+    for (int mode : {CDlgPopupDownloadOptions::kAllData, CDlgPopupDownloadOptions::kNewData}) {
+        FindControl<QRadioButton>(&options, mode)->setChecked(true);
+        for (int id : pickers) {
+            EXPECT_FALSE(FindControl<QDateTimeEdit>(&options, id)->isEnabled()) << mode << " " << id;
+        }
+    }
 }

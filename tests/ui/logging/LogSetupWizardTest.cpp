@@ -308,3 +308,55 @@ TEST_F(LogSetupWizardTest, CheckingASensorsFirstTwoParametersGivesTheirRowsInTre
     wizard->exec();
     EXPECT_TRUE(driver.Acted());
 }
+
+// Cancel after keeping an over-memory log for adjustment: a log this run made is deleted, a log that was
+// edited stays the user's.
+class LogSetupWizardCancelTest : public LogSetupWizardTest
+{
+protected:
+    void SetUp() override
+    {
+        LogSetupWizardTest::SetUp();
+        // The heartbeat's own key: a reading every 200 ms rather than a minute on TCP/IP.
+        PutDword(HKEY_CURRENT_USER, u"Software\\Tarnix\\Vel-mora\\General Settings", u"DashboardInterval",
+                 200);
+    }
+    // Finish gives the over-memory state, Yes keeps the wizard; Cancel once the heartbeat has seen it.
+    void FinishOverMemoryThenCancel(CDlgWizardLogSetupBase& wizard)
+    {
+        ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
+            WalkToSummary(w);
+            prompts.QueueAnswers({kMessageBoxIdYes});
+            w.OnFinish();
+            ASSERT_TRUE(w.isVisible());
+            ASSERT_TRUE(InstrumentHasLog(w.GetLogNumber()));
+            ASSERT_TRUE(WaitForHeartbeatStatus(5));
+            w.OnCancelWizard();
+        });
+        EXPECT_EQ(wizard.exec(), QDialog::Rejected);
+        EXPECT_TRUE(driver.Acted());
+        EXPECT_TRUE(ShowedMessage(200));
+    }
+};
+
+TEST_F(LogSetupWizardCancelTest, DeletesTheOverMemoryLogThisRunMade)
+{
+    velsim::InstrumentDescription desc = Instrument({});
+    desc.device.uploadState = 5;
+    ShowWith(desc);
+    auto wizard = MakeWizard();
+    FinishOverMemoryThenCancel(*wizard);
+    ASSERT_NE(wizard->GetLogNumber(), CDlgWizardLogSetupBase::kNewLog);
+    EXPECT_FALSE(InstrumentHasLog(wizard->GetLogNumber()));
+}
+
+TEST_F(LogSetupWizardCancelTest, KeepsAnEditedLogThatWentOverMemory)
+{
+    velsim::InstrumentDescription desc = Instrument({Log(3, u"Well7", 14)});
+    desc.device.uploadState = 5;
+    ShowWith(desc);
+    auto wizard = MakeWizard(3);
+    FinishOverMemoryThenCancel(*wizard);
+    EXPECT_EQ(wizard->GetLogNumber(), 3);
+    EXPECT_TRUE(InstrumentHasLog(3));
+}
