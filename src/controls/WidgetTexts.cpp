@@ -1,6 +1,7 @@
 #include "controls/WidgetTexts.h"
 
 #include "controls/ControlIds.h"
+#include "foundation/SystemStringTable.h"
 #include "sitedb/MessageTexts.h"
 
 #include <QAbstractButton>
@@ -26,6 +27,11 @@ CWideString ToWideString(const QString& text)
 
 QString MessageText(uint32_t id)
 {
+    // Ids from 10000 are the system table's; the message table has none of them.
+    constexpr uint32_t kFirstSystemTextId = 10000;
+    if (id >= kFirstSystemTextId) {
+        return QString::fromUtf16(GetSystemString(id));
+    }
     return ToQString(LoadMessageText(id));
 }
 

@@ -4,6 +4,7 @@
 #include "DrawCalibrationBitmaps.h"
 #include "DrawDiagnosticsBitmaps.h"
 #include "DrawLevelSetupBitmaps.h"
+#include "DrawLogSetupBitmaps.h"
 #include "DrawLoggingBitmaps.h"
 #include "DrawMainViewBitmaps.h"
 #include "DrawSensorSetupBitmaps.h"
@@ -863,5 +864,6 @@ int main(int argc, char** argv)
                                           DrawLevelSetupBitmaps, DrawCalibrationBitmaps}) {
         drawn = draw(g_root) && drawn;
     }
+    drawn = DrawLogSetupBitmaps(g_root) && drawn;
     return drawn ? 0 : 1;
 }

@@ -3,7 +3,7 @@
 // from 1 minute to 40 days, normalised on leaving, with the readings-per-day question.
 
 #include "ui/logging/CDlgWizardLogSetupSamplingRateGeneral.h"
-#include "ui/logging/SamplingPageControls.h"
+#include "ui/logging/MinutesIntervalPageBody.h"
 
 class CDlgWizardLogSetupSamplingRateLinear : public CDlgWizardLogSetupSamplingRateGeneral
 {
@@ -12,13 +12,12 @@ class CDlgWizardLogSetupSamplingRateLinear : public CDlgWizardLogSetupSamplingRa
 public:
     static constexpr int kTemplateId = 217;
     static constexpr int kTitleLabel = 1841;
-    static constexpr int kPromptLabel = 1786;
+    static constexpr int kPromptLabel = MinutesIntervalPageBody::kPromptLabel;
 
     explicit CDlgWizardLogSetupSamplingRateLinear(ILogSetupWizardHost& host, QWidget* parent = nullptr);
 
     bool UpdatePage(int mode) override;
 
 private:
-    QGridLayout* m_grid;
-    DaysHoursMinutesEdits m_interval;
+    MinutesIntervalPageBody m_body;
 };

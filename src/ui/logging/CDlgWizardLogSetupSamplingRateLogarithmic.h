@@ -3,7 +3,7 @@
 // interval the logarithmic schedule ends with, from 1 minute to 40 days, normalised on leaving.
 
 #include "ui/logging/CDlgWizardLogSetupSamplingRateGeneral.h"
-#include "ui/logging/SamplingPageControls.h"
+#include "ui/logging/MinutesIntervalPageBody.h"
 
 class CDlgWizardLogSetupSamplingRateLogarithmic : public CDlgWizardLogSetupSamplingRateGeneral
 {
@@ -12,13 +12,12 @@ class CDlgWizardLogSetupSamplingRateLogarithmic : public CDlgWizardLogSetupSampl
 public:
     static constexpr int kTemplateId = 219;
     static constexpr int kTitleLabel = 1992;
-    static constexpr int kPromptLabel = 1786;
+    static constexpr int kPromptLabel = MinutesIntervalPageBody::kPromptLabel;
 
     explicit CDlgWizardLogSetupSamplingRateLogarithmic(ILogSetupWizardHost& host, QWidget* parent = nullptr);
 
     bool UpdatePage(int mode) override;
 
 private:
-    QGridLayout* m_grid;
-    DaysHoursMinutesEdits m_interval;
+    MinutesIntervalPageBody m_body;
 };

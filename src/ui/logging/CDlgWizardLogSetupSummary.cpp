@@ -266,7 +266,7 @@ void CDlgWizardLogSetupSummary::AddLevelRows(const CLogConfigurationData_s& conf
     }
     const CWideString unit = UnitIdToText(config.GetLevelParameterUnit());
     if (level.levelReferenceMode == 1) {
-        AddRow(Text(10176), Format(u"%g (%s)", {double(level.referencePressure), unit}));
+        AddRow(Text(10176), Format(u"%g (%s)", {double(level.levelOffset), unit}));
     } else if (level.levelReferenceMode == 3 && level.remindMeLater) {
         AddRow(Text(10174), Text(10179));
     } else if (level.levelReferenceMode == 3) {

@@ -1,6 +1,7 @@
 // The level pages of the log set-up wizard against the test instrument: the measurement mode and the
 // level parameter it logs, the level reference with its live depth, and the specific gravity.
 
+#include "LevelModeRadios.h"
 #include "WizardPageFixture.h"
 
 #include "controls/CLabel.h"
@@ -22,16 +23,6 @@ using GravityPage = CDlgWizardLogSetupSpecificGravityMode;
 
 constexpr uint16_t kLevelMetres = 35;
 constexpr uint16_t kLevelFeet = 38;
-
-int LevelModeRadio(uint16_t mode)
-{
-    for (const auto& choice : CDlgWizardLevelSetupMeasurementMode::kModeRadios) {
-        if (choice.mode == mode) {
-            return choice.radioId;
-        }
-    }
-    return 0;
-}
 
 } // namespace
 

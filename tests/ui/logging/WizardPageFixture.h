@@ -5,6 +5,7 @@
 #include "FakeLogSetupWizardHost.h"
 #include "LoggingPanelFixture.h"
 
+#include "controls/ControlIds.h"
 #include "sitedb/CDataLogConfiguration.h"
 #include "sitedb/CLogConfigurationData_s.h"
 #include "sitedb/UnitsAndTimes.h"
