@@ -1,6 +1,6 @@
 // The My Data panel at scale, offscreen:
-// - RebuildDataTree over 1,000 sites in 50 groups with 20,000 existing logs, beside a plain QTreeWidget
-//   filled with the same items in the same run;
+// - RebuildDataTree over 1,000 and 5,000 sites in 50 groups with 20 existing logs each, beside a plain
+//   QTreeWidget filled with the same items in the same run (the ratio is printed at the end);
 // - a log of 1,000,000 rows x 8 channels loaded into the log viewer pane and its list view: the time,
 //   the rows listed, the memory the loaded log holds in all views (one shared snapshot) beside the
 //   file's size, and the peak resident memory (VmHWM, reset before each benchmark).
@@ -28,17 +28,20 @@
 #include <QApplication>
 #include <QTreeWidget>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
 constexpr int kGroups = 50;
-constexpr int kSites = 1000;
+constexpr int kSiteCounts[] = {1000, 5000};
 constexpr int kLogsPerSite = 20;
 constexpr uint32_t kRows = 1000000;
 constexpr uint16_t kChannels = 8;
@@ -48,6 +51,9 @@ std::filesystem::path g_folder;
 std::filesystem::path g_working;
 std::filesystem::path g_bigLog;
 CMVesk* g_device = nullptr;
+int g_sitesWritten = 0;
+// Mean milliseconds per iteration by benchmark name and site count, for the ratios printed at the end.
+std::map<std::pair<std::string, int>, double> g_meanMs;
 
 CWideString PathText(const std::filesystem::path& path)
 {
@@ -59,9 +65,13 @@ CWideString Name(const char* prefix, int number)
     return CWideString::FromUtf8(prefix + std::to_string(number));
 }
 
-// The site database written once, and an empty file for every log it files.
-void MakeSites()
+// The site database of that many sites, and an empty file for every log it files; written again only
+// when the count changes.
+void MakeSites(int sites)
 {
+    if (sites == g_sitesWritten) {
+        return;
+    }
     CLocationHeader database;
     for (int g = 0; g < kGroups; ++g) {
         auto group = std::make_unique<CLocation>();
@@ -72,7 +82,7 @@ void MakeSites()
     }
     const std::filesystem::path siteData = g_working / "Site Data";
     std::filesystem::create_directories(siteData);
-    for (int s = 0; s < kSites; ++s) {
+    for (int s = 0; s < sites; ++s) {
         auto site = std::make_unique<CLocation>();
         site->name = Name("Site ", s);
         site->group = Name("Group ", s % kGroups);
@@ -80,7 +90,9 @@ void MakeSites()
             auto logFile = std::make_unique<CLocationLogFile>();
             const std::string file = "site" + std::to_string(s) + "-log" + std::to_string(l) + ".vml";
             logFile->fileName = CWideString::FromUtf8(file);
-            std::ofstream(siteData / file) << "x";
+            if (s >= g_sitesWritten) {
+                std::ofstream(siteData / file) << "x";
+            }
             site->logFiles.push_back(std::move(logFile));
         }
         database.locations.push_back(std::move(site));
@@ -91,6 +103,19 @@ void MakeSites()
         std::cerr << "could not write the site database\n";
         std::exit(1);
     }
+    g_sitesWritten = sites;
+}
+
+void KeepMean(const std::string& name, int sites, const benchmark::State& state, double elapsedMs)
+{
+    g_meanMs[{name, sites}] = elapsedMs / static_cast<double>(state.iterations());
+}
+
+using BenchClock = std::chrono::steady_clock;
+
+double MsSince(BenchClock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
 }
 
 void MakeBigLog()
@@ -101,26 +126,32 @@ void MakeBigLog()
 
 void BM_RebuildDataTree(benchmark::State& state)
 {
+    const int sites = static_cast<int>(state.range(0));
+    MakeSites(sites);
     CDlgMainMyData panel(*g_device, *GetSettingsInterface(), *GetLocationMasterInterface());
     // The first build reads the database and the folder from the disk; the runs compare warm ones.
     panel.RebuildDataTree(true);
     bench::ResetPeak();
     int items = 0;
+    double elapsedMs = 0.0;
     for (auto _ : state) {
+        const auto start = BenchClock::now();
         if (panel.RebuildDataTree(true) != 1) {
             state.SkipWithError("rebuild failed");
         }
+        elapsedMs += MsSince(start);
         items = 0;
         for (QTreeWidgetItem* item = panel.RootItem(); item; item = panel.Tree().itemBelow(item)) {
             ++items;
         }
     }
+    KeepMean("RebuildDataTree", sites, state, elapsedMs);
     state.counters["visible_items"] = items;
     state.counters["peak_MiB"] = bench::PeakMiB();
 }
 
 // The same items (Home, its four folders, the groups, sites and logs) in a plain tree widget.
-void FillPlainTree(QTreeWidget& tree)
+void FillPlainTree(QTreeWidget& tree, int sites)
 {
     tree.clear();
     auto* home = new QTreeWidgetItem(&tree, QStringList(QStringLiteral("Home")));
@@ -132,7 +163,7 @@ void FillPlainTree(QTreeWidget& tree)
     for (int g = 0; g < kGroups; ++g) {
         groups.push_back(new QTreeWidgetItem(siteData, QStringList(QString::number(g))));
     }
-    for (int s = 0; s < kSites; ++s) {
+    for (int s = 0; s < sites; ++s) {
         auto* site = new QTreeWidgetItem(groups[s % kGroups], QStringList(QString::number(s)));
         for (int l = 0; l < kLogsPerSite; ++l) {
             new QTreeWidgetItem(site, QStringList(QStringLiteral("site%1-log%2.vml").arg(s).arg(l)));
@@ -144,13 +175,18 @@ void FillPlainTree(QTreeWidget& tree)
 
 void BM_PlainTreeWidgetFill(benchmark::State& state)
 {
+    const int sites = static_cast<int>(state.range(0));
     QTreeWidget tree;
-    FillPlainTree(tree);
+    FillPlainTree(tree, sites);
     bench::ResetPeak();
+    double elapsedMs = 0.0;
     for (auto _ : state) {
-        FillPlainTree(tree);
+        const auto start = BenchClock::now();
+        FillPlainTree(tree, sites);
+        elapsedMs += MsSince(start);
         benchmark::DoNotOptimize(tree.topLevelItemCount());
     }
+    KeepMean("PlainTreeWidgetFill", sites, state, elapsedMs);
     state.counters["peak_MiB"] = bench::PeakMiB();
 }
 
@@ -200,27 +236,39 @@ int main(int argc, char** argv)
     }
     std::filesystem::create_directories(g_working);
     GetSettingsInterface()->SetWorkingDirectory(PathText(g_working));
-    MakeSites();
     MakeBigLog();
     CMVesk device;
     device.Initialize();
     g_device = &device;
-    std::cout << "sites: " << kSites << " in " << kGroups << " groups, " << kSites * kLogsPerSite
-              << " logs; log: " << kRows << " rows x " << kChannels << " channels, "
+    std::cout << "sites: 1,000 and 5,000 in " << kGroups << " groups, " << kLogsPerSite
+              << " logs each; log: " << kRows << " rows x " << kChannels << " channels, "
               << std::filesystem::file_size(g_bigLog) / (1024 * 1024) << " MiB\n";
 
-    benchmark::RegisterBenchmark("RebuildDataTree", BM_RebuildDataTree)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(10);
-    benchmark::RegisterBenchmark("PlainTreeWidgetFill", BM_PlainTreeWidgetFill)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(10);
+    // Each count's rebuild beside its plain fill, so that one stretch of machine load meets both.
+    for (const int sites : kSiteCounts) {
+        benchmark::RegisterBenchmark("RebuildDataTree", BM_RebuildDataTree)
+            ->Arg(sites)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(10);
+        benchmark::RegisterBenchmark("PlainTreeWidgetFill", BM_PlainTreeWidgetFill)
+            ->Arg(sites)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(10);
+    }
     benchmark::RegisterBenchmark("LoadLogIntoPaneAndList", BM_LoadLogIntoPaneAndList)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (const int sites : kSiteCounts) {
+        const auto rebuild = g_meanMs.find({"RebuildDataTree", sites});
+        const auto plain = g_meanMs.find({"PlainTreeWidgetFill", sites});
+        if (rebuild != g_meanMs.end() && plain != g_meanMs.end() && plain->second > 0.0) {
+            std::cout << "RebuildDataTree / PlainTreeWidgetFill at " << sites
+                      << " sites: " << rebuild->second / plain->second << "\n";
+        }
+    }
 
     device.Uninitialize();
     ReleaseSecondaryServices();

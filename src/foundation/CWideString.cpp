@@ -1,5 +1,6 @@
 #include "foundation/CWideString.h"
 
+#include "foundation/CaseFolding.h"
 #include "foundation/DecimalSign.h"
 #include "foundation/TextConversion.h"
 #include "foundation/UserLocale.h"
@@ -20,17 +21,26 @@ std::unique_ptr<char16_t[]> DupView(std::u16string_view text)
     return block;
 }
 
-char16_t FoldCase(char16_t c)
-{
-    return static_cast<char16_t>(std::towlower(static_cast<wint_t>(c)));
-}
-
 std::u16string_view ViewOf(const char16_t* text)
 {
     return text ? std::u16string_view(text) : std::u16string_view();
 }
 
 } // namespace
+
+char16_t FoldCase(char16_t c)
+{
+    return static_cast<char16_t>(std::towlower(static_cast<wint_t>(c)));
+}
+
+std::u16string FoldedCase(std::u16string_view text)
+{
+    std::u16string folded(text);
+    for (char16_t& c : folded) {
+        c = FoldCase(c);
+    }
+    return folded;
+}
 
 std::unique_ptr<char16_t[]> AnsiToWideDup(const char* text)
 {

@@ -63,15 +63,23 @@ constexpr ResultWord kFailures[] = {
     {"ERROR", CallCause::ModemError},
 };
 
-bool ProbeOne(const std::string& path, uint32_t timeoutMs)
+bool IsSignalled(const WakeEvent* event)
 {
+    pollfd fd{event ? event->Fd() : -1, POLLIN, 0};
+    return fd.fd >= 0 && ::poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN);
+}
+
+bool ProbeOne(const std::string& path, uint32_t timeoutMs, int cancelFd)
+{
+    // Open takes the port's lock before anything else: a line in use elsewhere fails here untouched.
     SerialPort port;
     if (port.Open(path) != 0 || port.SetLine({115200, 8, SerialParity::None, 1, false}) != 0) {
         return false;
     }
     port.FlushInput();
     size_t written = 0;
-    if (port.Write(reinterpret_cast<const uint8_t*>("AT\r"), 3, static_cast<int>(timeoutMs), written) != 0) {
+    if (port.Write(reinterpret_cast<const uint8_t*>("AT\r"), 3, static_cast<int>(timeoutMs), written,
+                   cancelFd) != 0) {
         return false;
     }
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -80,7 +88,7 @@ bool ProbeOne(const std::string& path, uint32_t timeoutMs)
     while (MsUntil(deadline) > 0) {
         uint8_t buffer[64];
         size_t got = 0;
-        if (port.Read(buffer, sizeof buffer, MsUntil(deadline), got) != 0) {
+        if (port.Read(buffer, sizeof buffer, MsUntil(deadline), got, cancelFd) != 0) {
             return false;
         }
         pending.append(reinterpret_cast<const char*>(buffer), got);
@@ -110,11 +118,15 @@ std::vector<ModemDefinition> GetConfiguredModems()
     return g_modems;
 }
 
-std::vector<ModemDefinition> ProbeModems(const std::vector<std::string>& devicePaths, uint32_t probeTimeoutMs)
+std::vector<ModemDefinition> ProbeModems(const std::vector<std::string>& devicePaths, uint32_t probeTimeoutMs,
+                                         const WakeEvent* cancel)
 {
     std::vector<ModemDefinition> found;
     for (const std::string& path : devicePaths) {
-        if (ProbeOne(path, probeTimeoutMs)) {
+        if (IsSignalled(cancel)) {
+            break;
+        }
+        if (ProbeOne(path, probeTimeoutMs, cancel ? cancel->Fd() : -1)) {
             ModemDefinition modem;
             modem.name = path;
             modem.devicePath = path;
@@ -124,7 +136,7 @@ std::vector<ModemDefinition> ProbeModems(const std::vector<std::string>& deviceP
     return found;
 }
 
-std::vector<ModemDefinition> EnumerateModems(uint32_t probeTimeoutMs)
+std::vector<ModemDefinition> EnumerateModems(uint32_t probeTimeoutMs, const WakeEvent* cancel)
 {
     std::vector<ModemDefinition> configured = GetConfiguredModems();
     if (!configured.empty()) {
@@ -134,7 +146,7 @@ std::vector<ModemDefinition> EnumerateModems(uint32_t probeTimeoutMs)
     for (uint16_t port : EnumerateSerialPorts()) {
         paths.push_back(SerialPortPath(port));
     }
-    return ProbeModems(paths, probeTimeoutMs);
+    return ProbeModems(paths, probeTimeoutMs, cancel);
 }
 
 bool FindModem(const std::string& name, ModemDefinition& modem)

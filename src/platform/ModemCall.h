@@ -90,11 +90,15 @@ void SetConfiguredModems(std::vector<ModemDefinition> modems);
 std::vector<ModemDefinition> GetConfiguredModems();
 
 // The configured modems when there are any; otherwise every serial port of the port table where a
-// modem answers "AT" with "OK" within probeTimeoutMs (ports in use are skipped).
-std::vector<ModemDefinition> EnumerateModems(uint32_t probeTimeoutMs = 500);
-// The candidates among these device paths where a modem answers.
-std::vector<ModemDefinition> ProbeModems(const std::vector<std::string>& devicePaths,
-                                         uint32_t probeTimeoutMs);
+// modem answers "AT" with "OK" within probeTimeoutMs. A port that this or another process has open is
+// skipped before a byte is written (its lock is taken first). Once cancel (when given) is signalled the
+// probing ends at once with the modems found so far. Any thread; it waits up to probeTimeoutMs a port.
+inline constexpr uint32_t kModemProbeTimeoutMs = 500;
+std::vector<ModemDefinition> EnumerateModems(uint32_t probeTimeoutMs = kModemProbeTimeoutMs,
+                                             const WakeEvent* cancel = nullptr);
+// The candidates among these device paths where a modem answers, by the same rules.
+std::vector<ModemDefinition> ProbeModems(const std::vector<std::string>& devicePaths, uint32_t probeTimeoutMs,
+                                         const WakeEvent* cancel = nullptr);
 
 // The configured modem of this name (without regard to case), else a device path of the serial port
 // table (or one of its extra paths) with the default commands. False when it names neither.

@@ -1,5 +1,6 @@
 #include "services/CSiteStore.h"
 
+#include "foundation/CaseFolding.h"
 #include "foundation/WorkingFolder.h"
 #include "services/IViewNotifier.h"
 #include "services/StoreFiles.h"
@@ -7,7 +8,10 @@
 #include "sitedb/MessageTexts.h"
 
 #include <algorithm>
+#include <string>
 #include <system_error>
+#include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -35,6 +39,24 @@ int SiteUnitsPath(std::filesystem::path& path)
     path = folder / kSiteUnitsFile;
     return kStoreOk;
 }
+
+// Names as CompareNoCase matches them, one look-up each: a null name matches only another null name.
+class FoldedNames
+{
+public:
+    // False when the set already held the name in some letter case.
+    bool Insert(const CWideString& name)
+    {
+        if (name.IsNull()) {
+            return !std::exchange(m_null, true);
+        }
+        return m_names.insert(FoldedCase(name.View())).second;
+    }
+
+private:
+    std::unordered_set<std::u16string> m_names;
+    bool m_null = false;
+};
 
 // The first record of that name, site or group record.
 CLocation* FindRecord(CLocationHeader& database, const CWideString& name)
@@ -171,15 +193,18 @@ int CSiteStore::LoadSiteDatabase(CLocationHeader& header)
             return result;
         }
     }
+    // Repeats of a site name, or of a group's name among the group records, collapse to the first.
     header.RemoveAllLocations();
-    for (const auto& record : database.locations) {
+    FoldedNames sites;
+    FoldedNames groups;
+    for (auto& record : database.locations) {
         if (!record) {
             continue;
         }
-        const bool repeated = record->IsSiteGroupRecord() ? header.SiteGroupExists(record->group)
-                                                          : header.SiteExists(record->name);
-        if (!repeated) {
-            header.locations.push_back(std::make_unique<CLocation>(*record));
+        const bool first =
+            record->IsSiteGroupRecord() ? groups.Insert(record->group) : sites.Insert(record->name);
+        if (first) {
+            header.locations.push_back(std::move(record));
         }
     }
     return kStoreOk;

@@ -174,10 +174,13 @@ uint32_t CModemComm::Open(const CWideString& phoneNumber, const CWideString& mod
     return m_impl->Open(phoneNumber, modemName, openTimeoutMs);
 }
 
-uint32_t CModemComm::EnumerateModems(CDynArray<CWideString>& modems)
+uint32_t CModemComm::EnumerateModems(CDynArray<CWideString>& modems, std::stop_token stop)
 {
     modems.RemoveAll();
-    for (const platform::ModemDefinition& modem : platform::EnumerateModems()) {
+    platform::WakeEvent cancel;
+    const std::stop_callback onStop(stop, [&cancel] { cancel.Signal(); });
+    for (const platform::ModemDefinition& modem :
+         platform::EnumerateModems(platform::kModemProbeTimeoutMs, &cancel)) {
         modems.Add(CWideString::FromUtf8(modem.name));
     }
     return 0;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 
 namespace TWTools {
 
@@ -55,8 +56,9 @@ public:
     // kModemAlreadyOpen for another number.
     uint32_t Open(const CWideString& phoneNumber, const CWideString& modemName, uint32_t openTimeoutMs);
 
-    // The names of the modems (platform::EnumerateModems); 0.
-    static uint32_t EnumerateModems(CDynArray<CWideString>& modems);
+    // The names of the modems (platform::EnumerateModems); 0. Probing the serial ports waits up to half a
+    // second a port: a stop requested through stop ends it at once (the names found so far are kept).
+    static uint32_t EnumerateModems(CDynArray<CWideString>& modems, std::stop_token stop = {});
 
 private:
     CModemCommImpl* Valid() const;

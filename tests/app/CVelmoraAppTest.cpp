@@ -10,6 +10,7 @@
 #include "services/CMVeskSecondaryServices.h"
 #include "services/GraphTemplate.h"
 #include "support/ScopedEnvironment.h"
+#include "support/qt/BlockingModemLister.h"
 #include "ui/preferences/CDlgPopupUserFeedback.h"
 
 #include <QApplication>
@@ -207,6 +208,22 @@ TEST_F(AppStartTest, GoodWorkingFolderIsPreparedAndTheWindowShown)
     EXPECT_NE(GetSettingsInterface(), nullptr);
     app.ExitInstance();
     EXPECT_EQ(GetSettingsInterface(), nullptr);
+}
+
+TEST_F(AppStartTest, TheWindowIsShownWithoutLookingForModemsOnTheInterfaceThread)
+{
+    BlockingModemLister lister;
+    CVelmoraApp app(LockFolder());
+    // The start-up question is declined.
+    m_boxes.QueueAnswers({kMessageBoxIdNo});
+    ASSERT_TRUE(app.InitInstance());
+    QCoreApplication::processEvents();
+    ASSERT_NE(app.GetMainFrame(), nullptr);
+    EXPECT_TRUE(app.GetMainFrame()->isVisible());
+    EXPECT_FALSE(lister.CalledOnUiThread());
+    app.ExitInstance();
+    // A look that the start-up began ended with its window.
+    EXPECT_EQ(lister.Returns(), lister.Calls());
 }
 
 TEST_F(AppStartTest, HelpsFeedbackItemOpensTheFeedbackDialog)

@@ -147,6 +147,39 @@ TEST_F(SiteStoreTest, ACaseVariantSiteKeepsItsRecordThroughChanges)
     EXPECT_EQ(stored.locations[2]->logFiles.size(), 1u);
 }
 
+TEST_F(SiteStoreTest, AReadKeepsTheFirstRecordOfEachSiteNameAndOfEachGroupName)
+{
+    const auto group = [](const char16_t* name) {
+        CLocation record;
+        record.name = u"*";
+        record.kind = kLocationKindSiteGroup;
+        record.group = name;
+        return record;
+    };
+    // A site may carry the name of a group: sites and group records are told apart.
+    WriteDatabase({Site(u"Default Site"), Site(u"North", u"Lakes"), group(u"Lakes"),
+                   Site(u"NORTH", u"Rivers"), group(u"lakes"), Site(u"LAKES"), Site(u"north"),
+                   group(u"Rivers"), group(u"RIVERS")});
+
+    CLocationHeader sites;
+    ASSERT_EQ(store.LoadSites(sites, 0), kStoreOk);
+    struct Kept
+    {
+        const char16_t* name;
+        const char16_t* group;
+    };
+    const Kept expected[] = {
+        {u"Default Site", u""}, {u"North", u"Lakes"}, {u"*", u"Lakes"}, {u"LAKES", u""}, {u"*", u"Rivers"},
+    };
+    ASSERT_EQ(sites.locations.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(sites.locations[i]->name, expected[i].name) << i;
+        EXPECT_EQ(sites.locations[i]->group, expected[i].group) << i;
+    }
+    // The file keeps every record.
+    EXPECT_EQ(StoredDatabase().locations.size(), 9u);
+}
+
 struct EveryRecordCase
 {
     const char* what;

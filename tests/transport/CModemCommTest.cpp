@@ -2,17 +2,21 @@
 
 #include "foundation/CTraceFile.h"
 #include "platform/ModemCall.h"
+#include "platform/SerialPort.h"
+#include "platform/SerialPortTable.h"
+#include "platform/WakeEvent.h"
 #include "platform/XdgFolders.h"
-#include "support/TestBytes.h"
 #include "support/FakeAtModem.h"
 #include "support/PtyPair.h"
 #include "support/TempDir.h"
+#include "support/TestBytes.h"
 #include "transport/TransportResultCodes.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
+#include <stop_token>
 #include <thread>
 
 using namespace TWTools;
@@ -292,4 +296,40 @@ TEST_F(ModemCommTest, ModemListIsTheConfiguredOnesOrTheLinesThatAnswer)
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].devicePath, m_modem.Path());
     EXPECT_EQ(found[0].name, m_modem.Path());
+}
+
+TEST_F(ModemCommTest, TheProbeLeavesALineInUseAlone)
+{
+    {
+        platform::SerialPort inUse;
+        ASSERT_EQ(inUse.Open(m_modem.Path()), 0);
+        EXPECT_TRUE(platform::ProbeModems({m_modem.Path()}, 300).empty());
+    }
+    EXPECT_TRUE(m_modem.Commands().empty()) << "wrote to a line in use";
+    EXPECT_EQ(platform::ProbeModems({m_modem.Path()}, 300).size(), 1u);
+}
+
+TEST_F(ModemCommTest, AStopEndsTheProbeAtOnce)
+{
+    platform::SetConfiguredModems({});
+    platform::SetExtraSerialPortPaths({m_modem.Path()});
+    std::stop_source stopped;
+    stopped.request_stop();
+    CDynArray<CWideString> names;
+    EXPECT_EQ(CModemComm::EnumerateModems(names, stopped.get_token()), 0u);
+    EXPECT_EQ(names.GetCount(), 0u);
+    platform::SetExtraSerialPortPaths({});
+
+    // Stopped while it waits on a silent line, it never reaches the modem behind it (the wait would
+    // last a minute).
+    platform::WakeEvent cancel;
+    std::vector<platform::ModemDefinition> found;
+    std::thread probe([&] {
+        found = platform::ProbeModems({m_silentLine.SlavePath(), m_modem.Path()}, 60000, &cancel);
+    });
+    EXPECT_EQ(m_silentLine.ReadUntil('\r'), "AT\r");
+    cancel.Signal();
+    probe.join();
+    EXPECT_TRUE(found.empty());
+    EXPECT_TRUE(m_modem.Commands().empty());
 }

@@ -5,14 +5,15 @@
 #include "controls/IPromptSink.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/CDynArray.h"
+#include "platform/ModemCall.h"
 #include "platform/SerialPortTable.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
-#include "transport/CModemComm.h"
 #include "transport/CSerialComm.h"
 #include "ui/preferences/CBaudRateComboBox.h"
 
 #include <QColor>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -65,6 +66,7 @@ constexpr NumberRule kPacketRule{kPacketNotNumberText, 20, 1024, kPacketRangeTex
 
 constexpr char16_t kModemInvalidText[] = u"Modem selection is invalid";
 constexpr char16_t kPhoneInvalidText[] = u"Phone number entered is invalid";
+constexpr char kLookingForModems[] = "Looking for modems...";
 constexpr char kLinkPasswordLabel[] = "Lomrin Password:";
 constexpr char kDevicePasswordLabel[] = "Device Password:";
 
@@ -194,10 +196,35 @@ ConnectionSettingsControls::ConnectionSettingsControls(QWidget* owner, QGridLayo
     m_devicePassword->hide();
     FindControl<QWidget>(owner, 2144)->hide();
 
+    for (QRadioButton* radio : {m_serial, m_ip, m_modem}) {
+        connect(radio, &QRadioButton::clicked, this, [this] { m_showModemWhenListed = false; });
+    }
     connect(m_serial, &QRadioButton::clicked, this, &ConnectionSettingsControls::OnSerialCommunications);
     connect(m_ip, &QRadioButton::clicked, this, &ConnectionSettingsControls::OnIPCommunications);
     connect(m_modem, &QRadioButton::clicked, this, &ConnectionSettingsControls::OnModemCommunications);
     connect(m_mode, &QComboBox::activated, this, &ConnectionSettingsControls::OnSelChangeMode);
+    connect(&m_modemProbe, &ModemListProbe::Finished, this,
+            &ConnectionSettingsControls::OnModemProbeFinished);
+    m_modemList->installEventFilter(this);
+}
+
+QString ConnectionSettingsControls::LookingForModemsText()
+{
+    return QString::fromLatin1(kLookingForModems);
+}
+
+bool ConnectionSettingsControls::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_modemList && m_modemsPending) {
+        if (event->type() == QEvent::Show) {
+            m_modemList->setPlaceholderText(LookingForModemsText());
+            m_modemProbe.Start();
+        } else if (event->type() == QEvent::Hide) {
+            // Shown again, the list looks again.
+            m_modemProbe.Cancel();
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ConnectionSettingsControls::AddRow(QGridLayout* grid, int row, int labelId, uint32_t textId, QWidget* field)
@@ -230,17 +257,52 @@ void ConnectionSettingsControls::FillLists()
     m_mode->AddStringWithData(QStringLiteral("Modbus-RTU"), 0);
     m_mode->AddStringWithData(QStringLiteral("Modbus-ASCII"), 1);
     m_mode->AddStringWithData(QStringLiteral("Modbus-IP"), 2);
-    CDynArray<CWideString> modems;
-    if (TWTools::CModemComm::EnumerateModems(modems) == 0) {
-        QStringList names;
-        for (uint32_t i = 0; i < modems.GetCount(); ++i) {
-            names.push_back(ToQString(modems[i]));
-        }
-        if (m_sortModems) {
-            names.sort(Qt::CaseInsensitive);
-        }
-        m_modemList->addItems(names);
+    QStringList configured;
+    for (const platform::ModemDefinition& modem : platform::GetConfiguredModems()) {
+        configured.push_back(QString::fromStdString(modem.name));
     }
+    m_modemsPending = configured.isEmpty();
+    if (!m_modemsPending) {
+        AddModemNames(configured);
+    } else if (m_modemList->isVisible()) {
+        m_modemList->setPlaceholderText(LookingForModemsText());
+        m_modemProbe.Start();
+    }
+}
+
+void ConnectionSettingsControls::AddModemNames(QStringList names)
+{
+    if (m_sortModems) {
+        names.sort(Qt::CaseInsensitive);
+    }
+    m_modemList->addItems(names);
+}
+
+void ConnectionSettingsControls::SelectModem(const QString& name)
+{
+    m_modemList->setCurrentIndex(m_modemList->count() > 0 ? 0 : -1);
+    for (int i = 0; i < m_modemList->count(); ++i) {
+        if (m_modemList->itemText(i).compare(name, Qt::CaseInsensitive) == 0) {
+            m_modemList->setCurrentIndex(i);
+            break;
+        }
+    }
+}
+
+void ConnectionSettingsControls::OnModemProbeFinished(const QStringList& names, bool found)
+{
+    m_modemsPending = false;
+    m_modemList->setPlaceholderText(QString());
+    if (!found) {
+        return;
+    }
+    AddModemNames(names);
+    SelectModem(m_shownModem);
+    if (m_showModemWhenListed && !IsModemListEmpty()) {
+        OnModemCommunications();
+        UpdateDataBitsForMode();
+    }
+    m_showModemWhenListed = false;
 }
 
 void ConnectionSettingsControls::SetControlsFromParams(const CConnectionParams& record)
@@ -265,14 +327,9 @@ void ConnectionSettingsControls::SetControlsFromParams(const CConnectionParams& 
     ParseIpAddress(record.ipAddress, a, b, c, d);
     m_ipAddress->setText(QStringLiteral("%1.%2.%3.%4").arg(a & 0xFF).arg(b & 0xFF).arg(c & 0xFF).arg(d & 0xFF));
     m_ipPort->setText(QString::number(record.ipPort));
-    m_modemList->setCurrentIndex(m_modemList->count() > 0 ? 0 : -1);
-    const QString modemName = ToQString(record.modemName);
-    for (int i = 0; i < m_modemList->count(); ++i) {
-        if (m_modemList->itemText(i).compare(modemName, Qt::CaseInsensitive) == 0) {
-            m_modemList->setCurrentIndex(i);
-            break;
-        }
-    }
+    m_shownModem = ToQString(record.modemName);
+    m_showModemWhenListed = m_modemsPending && record.connectionMethod == kConnectionModem;
+    SelectModem(m_shownModem);
     m_phone->setText(ToQString(record.phoneNumber));
     m_address->setText(QString::number(record.deviceAddress));
     m_retries->setText(QString::number(record.retryCount));

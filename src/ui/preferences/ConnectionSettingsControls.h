@@ -2,9 +2,12 @@
 // The controls that set how the computer reaches an instrument, shared by the default communication
 // settings dialog and the connection form of My Data: the three ways (serial, TCP/IP, modem) with their
 // fields, the Modbus settings, the enabling rules of the radios and the mode list, and the checks that
-// build a connection record from what the user entered. User-interface thread only.
+// build a connection record from what the user entered. The modems are looked for on a worker when the
+// modem list is about to be shown (the list says so meanwhile) and the look stops when it is hidden.
+// User-interface thread only.
 
 #include "sitedb/CConnectionParams.h"
+#include "ui/preferences/ModemListProbe.h"
 
 #include <QObject>
 #include <QString>
@@ -49,7 +52,8 @@ public:
     // column 0, field in column 1). A sorted modem list keeps its names in alphabetical order.
     ConnectionSettingsControls(QWidget* owner, QGridLayout* grid, int firstRow, bool sortedModemList);
 
-    // Fills the port, rate, framing, mode and modem lists.
+    // Fills the port, rate, framing and mode lists, and the modem list with the modems set up by the user;
+    // without such the serial lines are probed once the list is about to be shown.
     void FillLists();
     // Shows the record (method, lists, address, port, numbers, passwords).
     void SetControlsFromParams(const CConnectionParams& record);
@@ -69,6 +73,11 @@ public:
     bool Validate(const CConnectionParams& loaded, CConnectionParams& result);
 
     CBaudRateComboBox* BaudList() const { return m_baud; }
+    // What the modem list shows while the serial lines are probed.
+    static QString LookingForModemsText();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // A radio was chosen (after the controls were enabled for it).
@@ -83,6 +92,9 @@ private:
     void SelectPort(uint32_t port);
     bool CheckNumericFields();
     bool ValidateIpFields(CConnectionParams& result);
+    void AddModemNames(QStringList names);
+    void SelectModem(const QString& name);
+    void OnModemProbeFinished(const QStringList& names, bool found);
 
     QWidget* m_owner;
     bool m_sortModems;
@@ -108,6 +120,13 @@ private:
     // The delay as shown for the loaded record: an untouched field keeps the stored milliseconds.
     QString m_shownDelay;
     uint32_t m_shownDelayMs = 0;
+    ModemListProbe m_modemProbe;
+    // The modem list waits for the probe (it has run once it holds its names).
+    bool m_modemsPending = false;
+    // The shown record's modem; a modem record is shown as such once the probe lists modems, unless the
+    // user chose a way in the meantime.
+    QString m_shownModem;
+    bool m_showModemWhenListed = false;
 };
 
 // Gives the edit the focus with its whole text selected.

@@ -1,0 +1,291 @@
+// The program's start-up: the time from starting the process to the first drawn frame of the main
+// window, beside a bare Qt window of the same size drawn by the same executable, each in a fresh process
+// (offscreen). A serial port is present on which nothing answers: a pseudo-terminal given as an extra
+// serial port, so a look for modems on the serial lines meets a silent line, as on a computer with a
+// serial port and no modem. The ratio of the two means is printed at the end.
+//
+//   build/bench/bench/velmora_bench_startup [--benchmark_...]
+//
+// Runs in a temporary folder of its own (settings, working folder, lock files); nothing of the user's
+// is read or written.
+
+#include "app/CMainFrame.h"
+#include "app/CVelmoraApp.h"
+#include "controls/IPromptSink.h"
+#include "foundation/CRegistryKey.h"
+#include "services/CWinRegistryHandler.h"
+#include "texts/Texts.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr char kMainChild[] = "--first-draw-of-main-window";
+constexpr char kBareChild[] = "--first-draw-of-bare-window";
+
+int64_t MonotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Every box answered at once: No to questions (the start-up offer to connect), OK to the rest.
+class AnsweringPrompts : public IPromptSink
+{
+public:
+    int Show(const MessageBoxRequest& request) override
+    {
+        const uint32_t buttons = request.style & kMessageBoxButtonMask;
+        return buttons == kMessageBoxYesNo || buttons == kMessageBoxYesNoCancel ? kMessageBoxIdNo
+                                                                                : kMessageBoxIdOk;
+    }
+};
+
+// Notes the first paint of the window (or of a widget in it) and, once that frame is drawn, prints the
+// time and the window's size and ends the event loop.
+class FirstDrawWatch : public QObject
+{
+public:
+    explicit FirstDrawWatch(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == m_window) {
+            m_seen = true;
+            // The whole frame is drawn in this pass of the event loop; the timer fires after it.
+            QTimer::singleShot(0, qApp, [this] {
+                std::printf("%lld %d %d\n", static_cast<long long>(MonotonicNs()), m_window->width(),
+                            m_window->height());
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    bool m_seen = false;
+};
+
+int RunMainWindow(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    InstallBuiltInTextTables();
+    AnsweringPrompts prompts;
+    SetPromptSink(&prompts);
+    // The splash screen is a window of its own; the main window is what is timed.
+    CRegistryKey general;
+    if (general.Create(HKEY_CURRENT_USER, kGeneralSettingsKeyPath) == 0) {
+        general.SetDWORDValue(u"DisableSplash", 1);
+    }
+    int result = 1;
+    {
+        CVelmoraApp velmora;
+        // The main window is made and shown inside InitInstance: the watch looks at every top-level.
+        struct Watcher : QObject
+        {
+            std::unique_ptr<FirstDrawWatch> watch;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (!watch && event->type() == QEvent::Show && qobject_cast<CMainFrame*>(watched)) {
+                    watch = std::make_unique<FirstDrawWatch>(static_cast<QWidget*>(watched));
+                }
+                return false;
+            }
+        } watcher;
+        application.installEventFilter(&watcher);
+        if (velmora.InitInstance()) {
+            result = application.exec();
+        }
+        application.removeEventFilter(&watcher);
+        velmora.ExitInstance();
+    }
+    SetPromptSink(nullptr);
+    return result;
+}
+
+int RunBareWindow(int argc, char** argv, int width, int height)
+{
+    QApplication application(argc, argv);
+    QWidget window;
+    window.resize(width, height);
+    FirstDrawWatch watch(&window);
+    window.show();
+    return application.exec();
+}
+
+struct ChildResult
+{
+    bool ok = false;
+    double ms = 0.0;
+    int width = 0;
+    int height = 0;
+};
+
+// Starts this program in the child mode given and reads the time of its first drawn frame.
+ChildResult RunChild(const std::vector<std::string>& arguments)
+{
+    ChildResult result;
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    std::vector<std::string> args = arguments;
+    args.insert(args.begin(), "/proc/self/exe");
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int64_t start = MonotonicNs();
+    const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; spawned == 0 && (got = read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (got > 0) {
+            text.append(buffer, static_cast<size_t>(got));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    close(out[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return result;
+    }
+    long long drawnNs = 0;
+    if (std::sscanf(text.c_str(), "%lld %d %d", &drawnNs, &result.width, &result.height) != 3) {
+        return result;
+    }
+    result.ms = static_cast<double>(drawnNs - start) / 1e6;
+    result.ok = true;
+    return result;
+}
+
+int g_width = 0;
+int g_height = 0;
+double g_mainMs = 0.0;
+double g_bareMs = 0.0;
+
+void BM_MainWindowFirstDraw(benchmark::State& state)
+{
+    double total = 0.0;
+    for (auto _ : state) {
+        const ChildResult run = RunChild({kMainChild});
+        if (!run.ok) {
+            state.SkipWithError("the program did not draw its window");
+            return;
+        }
+        state.SetIterationTime(run.ms / 1000.0);
+        total += run.ms;
+    }
+    g_mainMs = total / static_cast<double>(state.iterations());
+}
+
+void BM_BareWindowFirstDraw(benchmark::State& state)
+{
+    double total = 0.0;
+    for (auto _ : state) {
+        const ChildResult run = RunChild({kBareChild, std::to_string(g_width), std::to_string(g_height)});
+        if (!run.ok) {
+            state.SkipWithError("the bare window was not drawn");
+            return;
+        }
+        state.SetIterationTime(run.ms / 1000.0);
+        total += run.ms;
+    }
+    g_bareMs = total / static_cast<double>(state.iterations());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], kMainChild) == 0) {
+        return RunMainWindow(argc, argv);
+    }
+    if (argc >= 4 && std::strcmp(argv[1], kBareChild) == 0) {
+        return RunBareWindow(argc, argv, std::atoi(argv[2]), std::atoi(argv[3]));
+    }
+
+    char pattern[] = "/tmp/velmora-bench-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::cerr << "could not make the benchmark folder\n";
+        return 1;
+    }
+    const std::filesystem::path folder = pattern;
+    for (const char* name : {"VELMORA_CONFIG_DIR", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME",
+                             "XDG_RUNTIME_DIR", "HOME"}) {
+        setenv(name, folder.c_str(), 1);
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The serial port: a pseudo-terminal whose other end stays open and silent.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        std::cerr << "no pseudo-terminal\n";
+        return 1;
+    }
+    const std::string port = ptsname(master);
+    setenv("VELMORA_EXTRA_SERIAL_PORTS", port.c_str(), 1);
+    std::cout << "serial port: " << port << "\n";
+
+    // The first start prepares the working folder and settings; the runs compare later starts.
+    const ChildResult first = RunChild({kMainChild});
+    if (!first.ok) {
+        std::cerr << "the program did not start\n";
+        return 1;
+    }
+    g_width = first.width;
+    g_height = first.height;
+    std::cout << "window: " << g_width << " x " << g_height << "\n";
+
+    benchmark::RegisterBenchmark("MainWindowFirstDraw", BM_MainWindowFirstDraw)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
+    benchmark::RegisterBenchmark("BareWindowFirstDraw", BM_BareWindowFirstDraw)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_mainMs > 0.0 && g_bareMs > 0.0) {
+        std::cout << "MainWindowFirstDraw / BareWindowFirstDraw: " << g_mainMs / g_bareMs << "\n";
+    }
+
+    close(master);
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    return 0;
+}
