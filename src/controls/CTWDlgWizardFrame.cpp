@@ -7,18 +7,27 @@
 #include <QEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 // The frame's own size before pages are added, and its buttons until a wizard loads their bitmaps.
 constexpr QSize kFrameClientSize(592, 447);
 constexpr QSize kButtonSize(45, 23);
-// Vertical offset in the band and right margins of the buttons (96-dpi pixels).
+// Vertical offset in the band (96-dpi pixels).
 constexpr int kButtonBandOffset = 18;
-constexpr int kFinishMargin = 10;
-constexpr int kNextMargin = 59;
-constexpr int kBackMargin = 103;
-constexpr int kCancelMargin = 207;
+
+// The buttons from right to left with their right margins (96-dpi pixels). A button wider than
+// kButtonSize pushes those to its left further left, so that each keeps kButtonGap to its right-hand
+// neighbour.
+struct ButtonSlot
+{
+    int id;
+    int margin;
+};
+constexpr ButtonSlot kButtonSlots[] = {
+    {kIdOk, 10}, {kIdWizardNext, 59}, {kIdWizardBack, 103}, {kIdCancel, 207}};
+constexpr int kButtonGap = 4;
 
 } // namespace
 
@@ -35,6 +44,8 @@ CTWDlgWizardFrame::CTWDlgWizardFrame(QWidget* parent)
         button->setFixedSize(Dpi().ScaleSize(kButtonSize));
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, id = id] { OnCommand(id); });
+        // A button takes the size of its bitmaps when they are loaded: the band is laid out anew.
+        button->installEventFilter(this);
     }
 }
 
@@ -121,10 +132,23 @@ bool CTWDlgWizardFrame::OnInitDialog()
 
 void CTWDlgWizardFrame::PlaceButtons()
 {
-    PlaceInButtonBand(kIdOk, kButtonBandOffset, kFinishMargin);
-    PlaceInButtonBand(kIdWizardNext, kButtonBandOffset, kNextMargin);
-    PlaceInButtonBand(kIdWizardBack, kButtonBandOffset, kBackMargin);
-    PlaceInButtonBand(kIdCancel, kButtonBandOffset, kCancelMargin);
+    int neighbourLeft = -kButtonGap; // the right-hand neighbour's left edge, as a margin
+    for (const ButtonSlot& slot : kButtonSlots) {
+        const int margin = std::max(slot.margin, neighbourLeft + kButtonGap);
+        PlaceInButtonBand(slot.id, kButtonBandOffset, margin);
+        const QWidget* button = FindControl<QWidget>(this, slot.id);
+        neighbourLeft = margin + int(std::ceil(button->width() / Dpi().GetFactorX()));
+    }
+}
+
+bool CTWDlgWizardFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool isButton =
+        watched == m_finish || watched == m_cancel || watched == m_next || watched == m_back;
+    if (isButton && event->type() == QEvent::Resize && HasWindow()) {
+        PlaceButtons();
+    }
+    return CTWDialog::eventFilter(watched, event);
 }
 
 bool CTWDlgWizardFrame::AttachPage(CDlgWizardPage* page)

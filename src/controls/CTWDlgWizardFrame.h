@@ -59,6 +59,7 @@ protected:
     virtual void OnOK();
     virtual void OnCancel();
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class CDlgWizardPage;
@@ -76,6 +77,7 @@ private:
     int GetPrevPageIndex() const;
     bool AttachPage(CDlgWizardPage* page);
     void LayoutFrame();
+    // Into the band by their real sizes: Finish rightmost, then Next, Back and Cancel.
     void PlaceButtons();
     void ClosePages();
     void FocusActivePage();

@@ -7,9 +7,17 @@
 #include "app/CMainFrame.h"
 #include "app/CVelmoraView.h"
 #include "app/LanguageSelection.h"
+#include "controls/CListCtrlEx.h"
 #include "services/GraphTemplate.h"
 #include "services/ISettings.h"
+#include "support/qt/ModalDialogDriver.h"
 #include "support/qt/TextFit.h"
+#include "ui/calibration/CDlgMainCalibrate.h"
+#include "ui/calibration/CDlgWizFrame_CalConductivity.h"
+#include "ui/calibration/CDlgWizFrame_CalOlvar.h"
+#include "ui/calibration/CDlgWizFrame_CalPHORP.h"
+#include "ui/calibration/CDlgWizardCalibrateBase.h"
+#include "ui/calibration/CDlgWizardCalibratePressure.h"
 #include "ui/home/CDlgMainHome.h"
 #include "ui/home/CDlgPopupDefaultGraphParameterSettings.h"
 #include "ui/home/CDlgPopupDefaultRealTimeGraphParameterSettings.h"
@@ -201,6 +209,17 @@ void CheckEveryUnit(Program& p, QWidget& dialog, int comboId)
 }
 
 // ----------------------------------------------------------------------------------------------------
+
+// Every page of a calibration wizard in turn; no sensor is attached, so its engine reads nothing.
+template <class Wizard> void CheckWizardPages(Program& p)
+{
+    Wizard wizard(p.app.Vesk(), &p.frame);
+    wizard.AttachSensor(nullptr);
+    wizard.show();
+    for (int index = 0; wizard.SetActivePageByIndex(index, kWizardForward); ++index) {
+        p.Check(wizard);
+    }
+}
 
 struct Window
 {
@@ -478,6 +497,30 @@ const Window kWindows[] = {
          }
          CDlgWizardSpConductivitySetup conductivity;
          p.Check(conductivity);
+     }},
+    {"reference adjustment, calibration wizard selection and the calibration wizards", true,
+     [](Program& p) {
+         auto* panel = qobject_cast<CDlgMainCalibrate*>(p.frame.GetActiveView()->Panel(kSensorPanelIndex));
+         CSensor_s sensor;
+         if (!panel || !panel->RefreshSensorList() || !panel->GetSensorAt(0, sensor)) {
+             p.findings.push_back("no sensor on the Sensor panel");
+             return;
+         }
+         panel->List().SelectItem(0);
+         CDlgWizardCalibratePressure adjust(p.app.Vesk(), p.settings, &p.frame);
+         adjust.SetSensor(&sensor);
+         // Measured once it has read the instrument; hiding it ends it.
+         ModalDialogDriver<CDlgWizardCalibratePressure> driver(
+             [&](CDlgWizardCalibratePressure& d) { p.Check(d); });
+         adjust.exec();
+         if (!driver.Acted()) {
+             p.findings.push_back("the reference adjustment did not open");
+         }
+         CDlgWizardCalibrateBase selection(*panel, p.app.Vesk(), p.settings);
+         p.Check(selection);
+         CheckWizardPages<CDlgWizFrame_CalConductivity>(p);
+         CheckWizardPages<CDlgWizFrame_CalPHORP>(p);
+         CheckWizardPages<CDlgWizFrame_CalOlvar>(p);
      }},
 };
 

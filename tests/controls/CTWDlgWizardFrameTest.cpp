@@ -1,6 +1,7 @@
 #include "controls/CTWDlgWizardFrame.h"
 #include "controls/CDlgWizardPage.h"
 #include "controls/ControlIds.h"
+#include "controls/DialogBackground.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,29 @@ TEST_F(WizardTest, FrameFitsTheLargestPageAboveTheButtonBand)
     RecordingPage wide(log2, "wide", QSize(420, 100));
     frame.AddPage(&wide);
     EXPECT_EQ(frame.GetClientSize(), QSize(420, 257));
+}
+
+TEST_F(WizardTest, ButtonsLoadedAfterTheFrameIsShownStayWholeInTheBandAndApart)
+{
+    // A 75-pixel Finish, a 93-pixel Cancel and 39-pixel arrows, 40 high: wider than the frame's own.
+    frame.FinishButton().LoadBitmaps(396, 396, 397, 395, 0);
+    frame.CancelButton().LoadBitmaps(270, 270, 271, 578, 0);
+    frame.NextButton().LoadBitmaps(391, 391, 392, 389, 0);
+    frame.BackButton().LoadBitmaps(261, 261, 262, 259, 0);
+    const QRect client = frame.rect();
+    const QRect band(0, client.height() - kButtonBandHeight, client.width(), kButtonBandHeight);
+    // Right to left.
+    const int order[] = {kIdOk, kIdWizardNext, kIdWizardBack, kIdCancel};
+    for (size_t i = 0; i < std::size(order); ++i) {
+        const QRect button = FindControl<QWidget>(&frame, order[i])->geometry();
+        EXPECT_TRUE(band.contains(button)) << order[i];
+        if (i > 0) {
+            EXPECT_LT(button.right(), FindControl<QWidget>(&frame, order[i - 1])->geometry().left())
+                << order[i];
+        }
+    }
+    EXPECT_EQ(client.width() - frame.FinishButton().geometry().right() - 1, 10);
+    EXPECT_EQ(client.width() - frame.CancelButton().geometry().right() - 1, 207);
 }
 
 TEST(WizardOnePageTest, OnlyFinishIsEnabled)

@@ -119,6 +119,20 @@ TEST_F(InstrumentTest, ALevelModeWriteRenamesTheLevelParameterOfPortOne)
     EXPECT_EQ(ids(), (std::vector<uint16_t>{2, 1, 3}));
 }
 
+TEST_F(InstrumentTest, ALevelModeGivenByTheDescriptionNamesTheLevelParameter)
+{
+    for (const uint16_t mode : {4, 5}) {
+        InstrumentDescription desc = InstrumentDescription::Defaults(1);
+        desc.device.registers[40056] = mode;
+        std::string error;
+        ASSERT_TRUE(m_host.Install(desc, error)) << error;
+        m_master = std::make_unique<Master>(m_host, 1);
+        const uint16_t base = static_cast<uint16_t>(40000 + m_master->Read(49303, 5)[4]);
+        EXPECT_EQ(m_master->Read(static_cast<uint16_t>(base + 37 + 8 * 2 + 2), 1),
+                  std::vector<uint16_t>{mode});
+    }
+}
+
 TEST_F(InstrumentTest, FamilyRegistersFollowTheDeviceType)
 {
     InstallDefault(6); // level logger of the 47000 set

@@ -95,6 +95,10 @@ bool Instrument::Install(const InstrumentDescription& desc, std::string& error)
         m_bank.Define(reg, 1, true);
         m_bank.Set(reg, value);
     }
+    // A level mode given by the description is the one the instrument measures in, as if written.
+    if (HasSetupArea(d.typeId) && d.registers.count(kLevelModeRegister) != 0) {
+        m_sensors->SetLevelParameterId(1, m_bank.Get(kLevelModeRegister));
+    }
     KeepCalibrationValues();
     m_logs = std::make_unique<LogStore>(m_clock, *m_sensors);
     m_logs->SetLimits(d.maxLogs, d.logMemory);

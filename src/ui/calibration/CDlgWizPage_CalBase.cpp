@@ -2,6 +2,8 @@
 
 #include "controls/IPromptSink.h"
 #include "controls/NumericTextFilter.h"
+#include "controls/WaitCursor.h"
+#include "foundation/MessageBoxes.h"
 #include "services/ICalDataOwner.h"
 #include "ui/calibration/CDlgWizFrame_Cal.h"
 
@@ -90,4 +92,36 @@ void CDlgWizPage_CalBase::FilterNumberField(QLineEdit* edit, NumberRules rules)
             edit->setFocus();
         }
     });
+}
+
+void CDlgWizPage_CalBase::UpdateNext()
+{
+    if (!IsActivePage()) {
+        return;
+    }
+    if (CanGoNext()) {
+        EnableNextButton();
+    } else {
+        DisableNextButton();
+    }
+}
+
+bool CDlgWizPage_CalBase::ConfirmRestoreDefaults(const QString& sensorName,
+                                                 const std::function<uint32_t()>& restore)
+{
+    if (Box(QStringLiteral("This will restore calibration defaults to\n%1.\nDo you wish to continue?")
+                .arg(sensorName),
+            kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxIdYes) {
+        return false;
+    }
+    uint32_t result = 0;
+    {
+        WaitCursor wait;
+        result = restore();
+    }
+    if (static_cast<int32_t>(result) >= 0) {
+        return true;
+    }
+    ShowErrorCodeMessageBox(u"Failed to restore calibration defaults.", result, this);
+    return false;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class CDlgWizFrame_Cal;
 class QLineEdit;
@@ -37,6 +38,9 @@ public:
     // Keeps the field's text a number by its rules as the user types; then `changed` runs.
     void FilterNumberField(QLineEdit* edit, NumberRules rules);
 
+    // A set-up page's rule for Next; the stabilisation and summary pages never ask it.
+    virtual bool CanGoNext() const { return true; }
+
 protected:
     virtual void OnNewReading() {}
     virtual void OnEnoughReadings() {}
@@ -53,6 +57,11 @@ protected:
     CDlgWizFrame_Cal& Frame() const { return m_calFrame; }
     // An information, error or question box over the page through the prompt seam.
     int Box(const QString& text, uint32_t style) const;
+    // While the page is active, Next follows CanGoNext.
+    void UpdateNext();
+    // Asks before restoring the calibration defaults of the sensor named ("the conductivity sensor") and
+    // on Yes restores them under the wait cursor; a failure is shown. True once restored.
+    bool ConfirmRestoreDefaults(const QString& sensorName, const std::function<uint32_t()>& restore);
 
 private:
     CDlgWizFrame_Cal& m_calFrame;

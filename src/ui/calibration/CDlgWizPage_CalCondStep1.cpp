@@ -3,12 +3,10 @@
 #include "controls/AppProfileSection.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
-#include "controls/IPromptSink.h"
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
 #include "families/ISensor_Interface.h"
-#include "foundation/MessageBoxes.h"
 #include "services/CCalDataConductivity.h"
 #include "sitedb/UnitsAndTimes.h"
 #include "ui/calibration/CDlgWizFrame_Cal.h"
@@ -74,9 +72,7 @@ CDlgWizPage_CalCondStep1::CDlgWizPage_CalCondStep1(CDlgWizFrame_Cal& frame, CCal
     m_value = NewCalField(this, kValueEdit, false);
     grid->addWidget(m_value, 2, 1);
     grid->addWidget(NewCalLabel(this, 2148, QStringLiteral("Current Readings")), 3, 0, 1, 2);
-    grid->addWidget(NewCalLabel(this, 2147, QStringLiteral("Temperature (C):")), 4, 0);
-    m_temperature = NewCalField(this, kTemperatureField, true);
-    grid->addWidget(m_temperature, 4, 1);
+    m_temperature = AddCalFieldRow(this, grid, 2147, QStringLiteral("Temperature (C):"), kTemperatureField);
     m_conductivityLabel = NewCalLabel(this, kConductivityLabel, QString());
     grid->addWidget(m_conductivityLabel, 5, 0);
     m_conductivity = NewCalField(this, kConductivityField, true);
@@ -211,18 +207,6 @@ bool CDlgWizPage_CalCondStep1::CanGoNext() const
     return ReadCalNumber(m_value, value) && value > 0.0f;
 }
 
-void CDlgWizPage_CalCondStep1::UpdateNext()
-{
-    if (!IsActivePage()) {
-        return;
-    }
-    if (CanGoNext()) {
-        EnableNextButton();
-    } else {
-        DisableNextButton();
-    }
-}
-
 void CDlgWizPage_CalCondStep1::OnNumberFieldChanged(QLineEdit*)
 {
     UpdateNext();
@@ -309,19 +293,6 @@ bool CDlgWizPage_CalCondStep1::QueryFinish()
     if (!m_engine.IsRestoreRequested()) {
         return false;
     }
-    if (Box(QStringLiteral("This will restore calibration defaults to\nthe conductivity sensor.\nDo you wish "
-                           "to continue?"),
-            kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxIdYes) {
-        return false;
-    }
-    uint32_t result = 0;
-    {
-        WaitCursor wait;
-        result = m_engine.RestoreDefaults();
-    }
-    if (static_cast<int32_t>(result) >= 0) {
-        return true;
-    }
-    ShowErrorCodeMessageBox(u"Failed to restore calibration defaults.", result, this);
-    return false;
+    return ConfirmRestoreDefaults(QStringLiteral("the conductivity sensor"),
+                                  [this] { return m_engine.RestoreDefaults(); });
 }

@@ -33,7 +33,7 @@ public:
     bool OnWizardNext() override;
     bool QueryFinish() override;
 
-    bool CanGoNext() const;
+    bool CanGoNext() const override;
     void OnRefTemp20() { OnRefTemp(20.0f); }
     void OnRefTemp25() { OnRefTemp(25.0f); }
     void OnStandardChanged();
@@ -50,7 +50,6 @@ private:
     // 20 or 25 checks that radio, anything else none.
     void CheckReferenceRadio(float celsius);
     int32_t SelectedCode() const;
-    void UpdateNext();
 
     CCalDataConductivity& m_engine;
     float m_checkedReference = 0.0f; // the radio checked, 0 for none

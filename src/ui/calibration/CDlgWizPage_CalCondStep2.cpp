@@ -4,10 +4,9 @@
 #include "controls/DialogUtilities.h"
 #include "controls/WidgetTexts.h"
 #include "services/CCalDataConductivity.h"
+#include "ui/calibration/CalPageControls.h"
 
-#include <QGridLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 
 CDlgWizPage_CalCondStep2::CDlgWizPage_CalCondStep2(CDlgWizFrame_Cal& frame, CCalDataConductivity& engine,
                                                    CDlgWizPage_CalSummary& summary)
@@ -15,21 +14,18 @@ CDlgWizPage_CalCondStep2::CDlgWizPage_CalCondStep2(CDlgWizFrame_Cal& frame, CCal
                                QStringLiteral("Conductivity Calibration - Stabilization"), 575),
       m_conductivity(engine)
 {
-    auto* layout = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
-    SetSolutionField(AddRow(grid, 2149, QStringLiteral("Calibration Solution:"), kSolutionField));
-    m_value = AddRow(grid, kConductivityLabel, QStringLiteral("Specific Conductivity (\u00b5S/cm ):"),
-                     kConductivityField);
-    m_delta = AddRow(grid, 2153, QStringLiteral("Delta (\u00b5S/cm):"), kDeltaField);
-    m_temperature = AddRow(grid, 2155, QStringLiteral("Current Temperature (C):"), kTemperatureField);
-    m_newCellConstant = AddRow(grid, 2157, QStringLiteral("New Cell Constant:"), kNewCellConstantField);
-    m_originalCellConstant =
-        AddRow(grid, 2159, QStringLiteral("Original Cell Constant:"), kOriginalCellConstantField);
-    AddStabilityRows(grid, 2161, 2163);
-    grid->setColumnStretch(1, 1);
-    layout->addLayout(grid);
-    layout->addStretch();
-    SetValueFields({m_value, m_delta, m_temperature, m_newCellConstant, m_originalCellConstant});
+    const QList<QLineEdit*> fields = LayOutRows(
+        {2149, QStringLiteral("Calibration Solution:"), kSolutionField},
+        {{kConductivityLabel, QStringLiteral("Specific Conductivity (\u00b5S/cm ):"), kConductivityField},
+         {2153, QStringLiteral("Delta (\u00b5S/cm):"), kDeltaField},
+         {2155, QStringLiteral("Current Temperature (C):"), kTemperatureField},
+         {2157, QStringLiteral("New Cell Constant:"), kNewCellConstantField},
+         {2159, QStringLiteral("Original Cell Constant:"), kOriginalCellConstantField}});
+    m_value = fields[0];
+    m_delta = fields[1];
+    m_temperature = fields[2];
+    m_newCellConstant = fields[3];
+    m_originalCellConstant = fields[4];
 }
 
 bool CDlgWizPage_CalCondStep2::PrepareActivation()
@@ -62,22 +58,7 @@ QString CDlgWizPage_CalCondStep2::PromptText(const QString& solution)
 
 void CDlgWizPage_CalCondStep2::ShowReadings()
 {
-    float value = 0.0f;
-    float temperature = 0.0f;
-    uint16_t status = 0;
-    uint16_t unit = 0;
-    uint16_t temperatureStatus = 0;
-    uint16_t temperatureUnit = 0;
-    float valueChange = 0.0f;
-    float temperatureChange = 0.0f;
-    if (m_conductivity.GetLastReadings(0, value, status, unit, temperature, temperatureStatus,
-                                       temperatureUnit)) {
-        m_value->setText(FormatSignificantDigits(value, 6));
-        m_temperature->setText(FormatSignificantDigits(temperature, 4));
-    }
-    if (m_conductivity.GetReadingDeltas(0, valueChange, temperatureChange)) {
-        m_delta->setText(FormatSignificantDigits(valueChange, 4));
-    }
+    ShowCalReading(m_conductivity, 0, 0, {m_value, 6, m_temperature, m_delta, 4});
     m_newCellConstant->setText(FormatSignificantDigits(m_conductivity.GetNewCellConstant(), 4));
     m_originalCellConstant->setText(FormatSignificantDigits(m_conductivity.GetCurrentCellConstant(), 4));
 }

@@ -36,12 +36,8 @@ CDlgWizPage_CalORPStep1::CDlgWizPage_CalORPStep1(CDlgWizFrame_Cal& frame, CCalDa
     m_value = NewCalField(this, kValueEdit, false);
     grid->addWidget(m_value, 1, 1);
     grid->addWidget(NewCalLabel(this, 2148, QStringLiteral("Current Readings")), 2, 0, 1, 2);
-    grid->addWidget(NewCalLabel(this, 2155, QStringLiteral("Temperature (C):")), 3, 0);
-    m_temperature = NewCalField(this, kTemperatureField, true);
-    grid->addWidget(m_temperature, 3, 1);
-    grid->addWidget(NewCalLabel(this, 2157, QStringLiteral("ORP (mV):")), 4, 0);
-    m_orp = NewCalField(this, kORPField, true);
-    grid->addWidget(m_orp, 4, 1);
+    m_temperature = AddCalFieldRow(this, grid, 2155, QStringLiteral("Temperature (C):"), kTemperatureField);
+    m_orp = AddCalFieldRow(this, grid, 2157, QStringLiteral("ORP (mV):"), kORPField);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
     layout->addStretch();
@@ -106,18 +102,6 @@ bool CDlgWizPage_CalORPStep1::CanGoNext() const
         text.chop(1);
     }
     return !text.isEmpty();
-}
-
-void CDlgWizPage_CalORPStep1::UpdateNext()
-{
-    if (!IsActivePage()) {
-        return;
-    }
-    if (CanGoNext()) {
-        EnableNextButton();
-    } else {
-        DisableNextButton();
-    }
 }
 
 void CDlgWizPage_CalORPStep1::OnNewReading()

@@ -22,7 +22,7 @@ public:
 
     bool OnSetActive(int direction) override;
     bool OnWizardNext() override;
-    bool CanGoNext() const;
+    bool CanGoNext() const override;
     void OnStandardChanged();
 
 protected:
@@ -31,8 +31,6 @@ protected:
     void OnNumberFieldChanged(QLineEdit*) override { UpdateNext(); }
 
 private:
-    void UpdateNext();
-
     CCalDataPHORP& m_engine;
     QComboBox* m_standards = nullptr;
     QLineEdit* m_value = nullptr;

@@ -1,13 +1,10 @@
 #include "ui/calibration/CDlgWizPage_CalORPStep2.h"
 
-#include "controls/DialogUtilities.h"
 #include "controls/WidgetTexts.h"
 #include "services/CCalDataPHORP.h"
 #include "ui/calibration/CalPageControls.h"
 
-#include <QGridLayout>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 CDlgWizPage_CalORPStep2::CDlgWizPage_CalORPStep2(CDlgWizFrame_Cal& frame, CCalDataPHORP& engine,
                                                  CDlgWizPage_CalSummary& summary)
@@ -15,17 +12,14 @@ CDlgWizPage_CalORPStep2::CDlgWizPage_CalORPStep2(CDlgWizFrame_Cal& frame, CCalDa
                                574),
       m_phorp(engine)
 {
-    auto* layout = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
-    SetSolutionField(AddRow(grid, 2151, QStringLiteral("Calibration Solution (mV):"), kSolutionField));
-    m_orp = AddRow(grid, 2153, QStringLiteral("ORP Reading (mV):"), kORPField);
-    m_delta = AddRow(grid, 2155, QStringLiteral("Delta (mV):"), kDeltaField);
-    m_temperature = AddRow(grid, 2157, QStringLiteral("Current Temperature (C):"), kTemperatureField);
-    AddStabilityRows(grid, 2161, 2163);
-    grid->setColumnStretch(1, 1);
-    layout->addLayout(grid);
-    layout->addStretch();
-    SetValueFields({m_orp, m_delta, m_temperature});
+    const QList<QLineEdit*> fields =
+        LayOutRows({2151, QStringLiteral("Calibration Solution (mV):"), kSolutionField},
+                   {{2153, QStringLiteral("ORP Reading (mV):"), kORPField},
+                    {2155, QStringLiteral("Delta (mV):"), kDeltaField},
+                    {2157, QStringLiteral("Current Temperature (C):"), kTemperatureField}});
+    m_orp = fields[0];
+    m_delta = fields[1];
+    m_temperature = fields[2];
 }
 
 QString CDlgWizPage_CalORPStep2::SolutionText()
@@ -43,14 +37,5 @@ QString CDlgWizPage_CalORPStep2::PromptText(const QString& solution)
 
 void CDlgWizPage_CalORPStep2::ShowReadings()
 {
-    CalReading reading;
-    if (LastCalReading(m_phorp, 1, reading)) {
-        m_orp->setText(FormatSignificantDigits(reading.value, 5));
-        m_temperature->setText(FormatSignificantDigits(reading.temperature, 4));
-    }
-    float valueChange = 0.0f;
-    float temperatureChange = 0.0f;
-    if (m_phorp.GetReadingDeltas(1, valueChange, temperatureChange)) {
-        m_delta->setText(FormatSignificantDigits(valueChange, 3));
-    }
+    ShowCalReading(m_phorp, 1, 1, {m_orp, 5, m_temperature, m_delta, 3});
 }

@@ -3,9 +3,6 @@
 #include "controls/AppProfileSection.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
-#include "controls/IPromptSink.h"
-#include "controls/WaitCursor.h"
-#include "foundation/MessageBoxes.h"
 #include "services/CCalDataOlvar.h"
 #include "services/CalStandardNameTable.h"
 #include "ui/calibration/CalPageControls.h"
@@ -48,18 +45,11 @@ CDlgWizPage_CalOlvarStep1_Setup::CDlgWizPage_CalOlvarStep1_Setup(CDlgWizFrame_Ca
     m_point2 = NewCalList(this, kPoint2List);
     grid->addWidget(m_point2, 1, 1);
     grid->addWidget(NewCalLabel(this, 2148, QStringLiteral("Current Readings")), 2, 0, 1, 2);
-    grid->addWidget(NewCalLabel(this, 2147, QStringLiteral("Temperature (C):")), 3, 0);
-    m_temperature = NewCalField(this, kTemperatureField, true);
-    grid->addWidget(m_temperature, 3, 1);
-    grid->addWidget(NewCalLabel(this, 2155, QStringLiteral("DO (mgL):")), 4, 0);
-    m_do = NewCalField(this, kDOField, true);
-    grid->addWidget(m_do, 4, 1);
-    grid->addWidget(NewCalLabel(this, 2156, QStringLiteral("DO (% saturation):")), 5, 0);
-    m_saturation = NewCalField(this, kSaturationField, true);
-    grid->addWidget(m_saturation, 5, 1);
-    grid->addWidget(NewCalLabel(this, 2150, QStringLiteral("Current Barometric Setting (mbar):")), 6, 0);
-    m_baro = NewCalField(this, kBaroField, true);
-    grid->addWidget(m_baro, 6, 1);
+    m_temperature = AddCalFieldRow(this, grid, 2147, QStringLiteral("Temperature (C):"), kTemperatureField);
+    m_do = AddCalFieldRow(this, grid, 2155, QStringLiteral("DO (mgL):"), kDOField);
+    m_saturation = AddCalFieldRow(this, grid, 2156, QStringLiteral("DO (% saturation):"), kSaturationField);
+    m_baro =
+        AddCalFieldRow(this, grid, 2150, QStringLiteral("Current Barometric Setting (mbar):"), kBaroField);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
     layout->addStretch();
@@ -105,18 +95,6 @@ bool CDlgWizPage_CalOlvarStep1_Setup::CanGoNext() const
         return false;
     }
     return !IsSaturation(second) || m_point1->currentText() != m_point2->currentText();
-}
-
-void CDlgWizPage_CalOlvarStep1_Setup::UpdateNext()
-{
-    if (!IsActivePage()) {
-        return;
-    }
-    if (CanGoNext()) {
-        EnableNextButton();
-    } else {
-        DisableNextButton();
-    }
 }
 
 void CDlgWizPage_CalOlvarStep1_Setup::OnRestoreClicked()
@@ -174,19 +152,6 @@ bool CDlgWizPage_CalOlvarStep1_Setup::QueryFinish()
     if (!m_engine.IsRestoreRequested()) {
         return false;
     }
-    if (Box(QStringLiteral(
-                "This will restore calibration defaults to\nthe Olvar sensor.\nDo you wish to continue?"),
-            kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxIdYes) {
-        return false;
-    }
-    uint32_t result = 0;
-    {
-        WaitCursor wait;
-        result = m_engine.RestoreDefaults();
-    }
-    if (static_cast<int32_t>(result) >= 0) {
-        return true;
-    }
-    ShowErrorCodeMessageBox(u"Failed to restore calibration defaults.", result, this);
-    return false;
+    return ConfirmRestoreDefaults(QStringLiteral("the Olvar sensor"),
+                                  [this] { return m_engine.RestoreDefaults(); });
 }

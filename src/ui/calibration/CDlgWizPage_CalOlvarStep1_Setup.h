@@ -27,7 +27,7 @@ public:
     bool OnSetActive(int direction) override;
     bool OnWizardNext() override;
     bool QueryFinish() override;
-    bool CanGoNext() const;
+    bool CanGoNext() const override;
     void OnRestoreClicked();
     void OnPointChanged() { UpdateNext(); }
 
@@ -36,8 +36,6 @@ protected:
     void OnNewReading() override;
 
 private:
-    void UpdateNext();
-
     CCalDataOlvar& m_engine;
     QCheckBox* m_restore = nullptr;
     QComboBox* m_point1 = nullptr;

@@ -228,33 +228,31 @@ void CDlgWizPage_CalOlvarStep2_Baro::OnNumberFieldChanged(QLineEdit* edit)
 
 void CDlgWizPage_CalOlvarStep2_Baro::OnPressureUnitChanged()
 {
-    const double number = m_value.GetValue(BaroElevationValue_s::kPressure, m_pressureUnit);
-    m_pressureUnit = static_cast<uint16_t>(m_pressureUnits->currentIndex() + kFirstPressureUnit);
-    const bool inRange = m_value.SetValue(number, BaroElevationValue_s::kPressure, m_pressureUnit);
-    if (inRange) {
-        RefreshText(BaroElevationValue_s::kElevation);
-    } else {
-        SetText(m_elevation, QString());
-    }
-    ShowRanges();
-    if (IsValid() && inRange) {
-        EnableNavigation(true);
-    } else {
-        EnableNavigation(false);
-        SetText(m_pressure, QString());
-    }
-    Profile().WriteInt(QStringLiteral("LastBaroUnitsId"), m_pressureUnit);
+    ChangeUnit(BaroElevationValue_s::kPressure, m_pressureUnit,
+               static_cast<uint16_t>(m_pressureUnits->currentIndex() + kFirstPressureUnit),
+               QStringLiteral("LastBaroUnitsId"));
 }
 
 void CDlgWizPage_CalOlvarStep2_Baro::OnElevationUnitChanged()
 {
-    const double number = m_value.GetValue(BaroElevationValue_s::kElevation, m_elevationUnit);
-    m_elevationUnit = static_cast<uint16_t>(m_elevationUnits->currentIndex() + kFirstElevationUnit);
-    const bool inRange = m_value.SetValue(number, BaroElevationValue_s::kElevation, m_elevationUnit);
+    ChangeUnit(BaroElevationValue_s::kElevation, m_elevationUnit,
+               static_cast<uint16_t>(m_elevationUnits->currentIndex() + kFirstElevationUnit),
+               QStringLiteral("LastElevUnitsId"));
+}
+
+void CDlgWizPage_CalOlvarStep2_Baro::ChangeUnit(uint32_t kind, uint16_t& unit, uint16_t newUnit,
+                                                const QString& profileValue)
+{
+    // The typed number stays and is taken in the new unit.
+    const double number = m_value.GetValue(kind, unit);
+    unit = newUnit;
+    const bool inRange = m_value.SetValue(number, kind, unit);
+    const uint32_t other = kind == BaroElevationValue_s::kPressure ? BaroElevationValue_s::kElevation
+                                                                   : BaroElevationValue_s::kPressure;
     if (inRange) {
-        RefreshText(BaroElevationValue_s::kPressure);
+        RefreshText(other);
     } else {
-        SetText(m_pressure, QString());
+        SetText(other == BaroElevationValue_s::kPressure ? m_pressure : m_elevation, QString());
     }
     ShowRanges();
     if (IsValid() && inRange) {
@@ -263,7 +261,7 @@ void CDlgWizPage_CalOlvarStep2_Baro::OnElevationUnitChanged()
         EnableNavigation(false);
         SetText(m_pressure, QString());
     }
-    Profile().WriteInt(QStringLiteral("LastElevUnitsId"), m_elevationUnit);
+    Profile().WriteInt(profileValue, unit);
 }
 
 bool CDlgWizPage_CalOlvarStep2_Baro::OnWizardNextOrBack()

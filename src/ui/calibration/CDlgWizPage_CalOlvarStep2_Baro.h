@@ -53,6 +53,8 @@ private:
     void ShowMode();
     void ShowRanges();
     void RefreshText(uint32_t kind);
+    // A unit list's choice: the value in the new unit, the other quantity refreshed, the unit remembered.
+    void ChangeUnit(uint32_t kind, uint16_t& unit, uint16_t newUnit, const QString& profileValue);
     void EnableNavigation(bool enable);
     void SetText(QLineEdit* edit, const QString& text);
 

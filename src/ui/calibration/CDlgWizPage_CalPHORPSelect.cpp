@@ -1,9 +1,6 @@
 #include "ui/calibration/CDlgWizPage_CalPHORPSelect.h"
 
 #include "controls/ControlIds.h"
-#include "controls/IPromptSink.h"
-#include "controls/WaitCursor.h"
-#include "foundation/MessageBoxes.h"
 #include "services/CCalDataPHORP.h"
 #include "ui/calibration/CDlgWizFrame_CalPHORP.h"
 #include "ui/calibration/CalPageControls.h"
@@ -72,19 +69,6 @@ bool CDlgWizPage_CalPHORPSelect::QueryFinish()
     if (m_engine.GetMode() != CCalDataPHORP::kModeRestoreDefaults) {
         return true;
     }
-    if (Box(QStringLiteral("This will restore calibration defaults to\nthe pH and ORP sensors.\nDo you wish "
-                           "to continue?"),
-            kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxIdYes) {
-        return false;
-    }
-    uint32_t result = 0;
-    {
-        WaitCursor wait;
-        result = m_engine.RestoreDefaults();
-    }
-    if (static_cast<int32_t>(result) >= 0) {
-        return true;
-    }
-    ShowErrorCodeMessageBox(u"Failed to restore calibration defaults.", result, this);
-    return false;
+    return ConfirmRestoreDefaults(QStringLiteral("the pH and ORP sensors"),
+                                  [this] { return m_engine.RestoreDefaults(); });
 }

@@ -50,15 +50,9 @@ CDlgWizPage_CalPHStep1::CDlgWizPage_CalPHStep1(CDlgWizFrame_Cal& frame, CCalData
         connect(m_lists[list], &QComboBox::activated, this, [this, list] { OnBufferChanged(list); });
     }
     grid->addWidget(NewCalLabel(this, 2148, QStringLiteral("Current Readings")), 3, 0, 1, 3);
-    grid->addWidget(NewCalLabel(this, 2165, QStringLiteral("Temperature (C):")), 4, 0);
-    m_temperature = NewCalField(this, kTemperatureField, true);
-    grid->addWidget(m_temperature, 4, 1);
-    grid->addWidget(NewCalLabel(this, 2166, QStringLiteral("pH:")), 5, 0);
-    m_ph = NewCalField(this, kPHField, true);
-    grid->addWidget(m_ph, 5, 1);
-    grid->addWidget(NewCalLabel(this, 2167, QStringLiteral("pH (mV):")), 6, 0);
-    m_millivolts = NewCalField(this, kMillivoltField, true);
-    grid->addWidget(m_millivolts, 6, 1);
+    m_temperature = AddCalFieldRow(this, grid, 2165, QStringLiteral("Temperature (C):"), kTemperatureField);
+    m_ph = AddCalFieldRow(this, grid, 2166, QStringLiteral("pH:"), kPHField);
+    m_millivolts = AddCalFieldRow(this, grid, 2167, QStringLiteral("pH (mV):"), kMillivoltField);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
     layout->addStretch();
@@ -157,18 +151,6 @@ bool CDlgWizPage_CalPHStep1::CanGoNext() const
         }
     }
     return true;
-}
-
-void CDlgWizPage_CalPHStep1::UpdateNext()
-{
-    if (!IsActivePage()) {
-        return;
-    }
-    if (CanGoNext()) {
-        EnableNextButton();
-    } else {
-        DisableNextButton();
-    }
 }
 
 void CDlgWizPage_CalPHStep1::OnNewReading()

@@ -25,7 +25,7 @@ public:
 
     bool OnSetActive(int direction) override;
     bool OnWizardNext() override;
-    bool CanGoNext() const;
+    bool CanGoNext() const override;
     void OnBufferChanged(int list);
 
 protected:
@@ -34,8 +34,6 @@ protected:
     void OnNumberFieldChanged(QLineEdit*) override { UpdateNext(); }
 
 private:
-    void UpdateNext();
-
     CCalDataPHORP& m_engine;
     std::array<QComboBox*, 3> m_lists{};
     std::array<QLineEdit*, 3> m_values{};

@@ -8,9 +8,10 @@
 #include "services/CCalData.h"
 #include "ui/calibration/CDlgWizFrame_Cal.h"
 #include "ui/calibration/CDlgWizPage_CalSummary.h"
+#include "ui/calibration/CalPageControls.h"
 
 #include <QGridLayout>
-#include <QLabel>
+#include <QVBoxLayout>
 
 CDlgWizPage_CalStabilize::CDlgWizPage_CalStabilize(CDlgWizFrame_Cal& frame, CCalData& engine,
                                                    CDlgWizPage_CalSummary& summary, const QString& title,
@@ -21,37 +22,30 @@ CDlgWizPage_CalStabilize::CDlgWizPage_CalStabilize(CDlgWizFrame_Cal& frame, CCal
     connect(&m_timer, &QTimer::timeout, this, &CDlgWizPage_CalStabilize::OnDurationTimer);
 }
 
-QLineEdit* CDlgWizPage_CalStabilize::AddRow(QGridLayout* grid, int labelId, const QString& label, int fieldId)
+QList<QLineEdit*> CDlgWizPage_CalStabilize::LayOutRows(const FieldRow& solution,
+                                                       std::initializer_list<FieldRow> values)
 {
+    constexpr int kStabilityLabel = 2161;
+    constexpr int kDurationLabel = 2163;
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    m_solution = AddCalFieldRow(this, grid, solution.labelId, solution.label, solution.fieldId);
+    m_values.clear();
+    for (const FieldRow& row : values) {
+        m_values.append(AddCalFieldRow(this, grid, row.labelId, row.label, row.fieldId));
+    }
     const int row = grid->rowCount();
-    auto* text = new QLabel(label, this);
-    SetControlId(text, labelId);
-    grid->addWidget(text, row, 0);
-    auto* field = new QLineEdit(this);
-    SetControlId(field, fieldId);
-    field->setReadOnly(true);
-    grid->addWidget(field, row, 1);
-    return field;
-}
-
-void CDlgWizPage_CalStabilize::AddStabilityRows(QGridLayout* grid, int stabilityLabelId, int durationLabelId)
-{
-    int row = grid->rowCount();
-    auto* stabilityLabel = new QLabel(QStringLiteral("Stability:"), this);
-    SetControlId(stabilityLabel, stabilityLabelId);
-    grid->addWidget(stabilityLabel, row, 0);
+    grid->addWidget(NewCalLabel(this, kStabilityLabel, QStringLiteral("Stability:")), row, 0);
     m_stability = new CTWEdit(this);
     SetControlId(m_stability, kStabilityField);
     m_stability->setReadOnly(true);
     grid->addWidget(m_stability, row, 1);
-    row = grid->rowCount();
-    auto* durationLabel = new QLabel(QStringLiteral("Calibration Duration:"), this);
-    SetControlId(durationLabel, durationLabelId);
-    grid->addWidget(durationLabel, row, 0);
-    m_duration = new QLineEdit(this);
-    SetControlId(m_duration, kDurationField);
-    m_duration->setReadOnly(true);
-    grid->addWidget(m_duration, row, 1);
+    m_duration =
+        AddCalFieldRow(this, grid, kDurationLabel, QStringLiteral("Calibration Duration:"), kDurationField);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+    layout->addStretch();
+    return m_values;
 }
 
 uint32_t CDlgWizPage_CalStabilize::StabilityColor(int32_t grade)

@@ -15,7 +15,6 @@
 class CCalData;
 class CDlgWizPage_CalSummary;
 class CTWEdit;
-class QGridLayout;
 class QLineEdit;
 
 class CDlgWizPage_CalStabilize : public CDlgWizPage_CalBase
@@ -55,12 +54,15 @@ protected:
     virtual bool BoldWithEachReading() const { return false; }
     virtual bool DisableFinishBeforeCommit() const { return false; }
 
-    // A row "label  value" of the page's grid; the value field is read-only.
-    QLineEdit* AddRow(QGridLayout* grid, int labelId, const QString& label, int fieldId);
-    void AddStabilityRows(QGridLayout* grid, int stabilityLabelId, int durationLabelId);
-    void SetSolutionField(QLineEdit* field) { m_solution = field; }
-    // Value fields that activation and Accept empty.
-    void SetValueFields(const QList<QLineEdit*>& fields) { m_values = fields; }
+    struct FieldRow
+    {
+        int labelId;
+        QString label;
+        int fieldId;
+    };
+    // Lays the page out: the solution row, the value rows (their read-only fields returned in order;
+    // activation and Accept empty them), then the stability and the duration rows.
+    QList<QLineEdit*> LayOutRows(const FieldRow& solution, std::initializer_list<FieldRow> values);
 
     void OnNewReading() override;
     void OnEnoughReadings() override;

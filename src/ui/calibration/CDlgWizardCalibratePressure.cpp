@@ -14,6 +14,7 @@
 #include "services/ISettings.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
+#include "ui/calibration/CalPageControls.h"
 #include "ui/logging/CDlgPopupLogNotes.h"
 
 #include <QCheckBox>
@@ -65,21 +66,6 @@ QString FormatOf(uint16_t parameterId)
     return ToQString(format);
 }
 
-QLabel* Label(QWidget* parent, int id, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    SetControlId(label, id);
-    return label;
-}
-
-QLineEdit* Edit(QWidget* parent, int id, bool readOnly)
-{
-    auto* edit = new QLineEdit(parent);
-    SetControlId(edit, id);
-    edit->setReadOnly(readOnly);
-    return edit;
-}
-
 } // namespace
 
 CDlgWizardCalibratePressure::CDlgWizardCalibratePressure(CMVesk& vesk, ISettings& settings, QWidget* parent)
@@ -100,19 +86,19 @@ void CDlgWizardCalibratePressure::BuildControls()
     SetControlId(m_zero, kZeroRadio);
     m_zero->setFont(bold);
     layout->addWidget(m_zero);
-    QLabel* zeroExplanation = Label(this, kZeroExplanation, MessageText(kZeroExplanationText));
+    QLabel* zeroExplanation = NewCalLabel(this, kZeroExplanation, MessageText(kZeroExplanationText));
     zeroExplanation->setWordWrap(true);
     layout->addWidget(zeroExplanation);
 
     auto* grid = new QGridLayout;
     const QString colon = MessageText(kTextColon);
-    grid->addWidget(Label(this, kSensorTypeLabel, MessageText(kSensorTypeText) + colon), 0, 0);
-    m_sensorType = Edit(this, kSensorTypeEdit, true);
+    grid->addWidget(NewCalLabel(this, kSensorTypeLabel, MessageText(kSensorTypeText) + colon), 0, 0);
+    m_sensorType = NewCalField(this, kSensorTypeEdit, true);
     grid->addWidget(m_sensorType, 0, 1);
-    grid->addWidget(Label(this, kCurrentValueLabel, MessageText(kCurrentValueText) + colon), 1, 0);
-    m_currentValue = Edit(this, kCurrentValueEdit, true);
+    grid->addWidget(NewCalLabel(this, kCurrentValueLabel, MessageText(kCurrentValueText) + colon), 1, 0);
+    m_currentValue = NewCalField(this, kCurrentValueEdit, true);
     grid->addWidget(m_currentValue, 1, 1);
-    m_currentValueUnit = Label(this, kCurrentValueUnit, QString());
+    m_currentValueUnit = NewCalLabel(this, kCurrentValueUnit, QString());
     grid->addWidget(m_currentValueUnit, 1, 2);
     layout->addLayout(grid);
 
@@ -121,21 +107,21 @@ void CDlgWizardCalibratePressure::BuildControls()
     m_adjust->setFont(bold);
     m_adjust->setEnabled(false);
     layout->addWidget(m_adjust);
-    QLabel* adjustExplanation = Label(this, kAdjustExplanation, MessageText(kAdjustExplanationText));
+    QLabel* adjustExplanation = NewCalLabel(this, kAdjustExplanation, MessageText(kAdjustExplanationText));
     adjustExplanation->setWordWrap(true);
     layout->addWidget(adjustExplanation);
 
     auto* levelGrid = new QGridLayout;
-    levelGrid->addWidget(Label(this, kNewReferenceLabel, MessageText(kNewReferenceText) + colon), 0, 0);
-    m_newReference = Edit(this, kNewReferenceEdit, false);
+    levelGrid->addWidget(NewCalLabel(this, kNewReferenceLabel, MessageText(kNewReferenceText) + colon), 0, 0);
+    m_newReference = NewCalField(this, kNewReferenceEdit, false);
     levelGrid->addWidget(m_newReference, 0, 1);
-    m_newReferenceUnit = Label(this, kNewReferenceUnit, QString());
+    m_newReferenceUnit = NewCalLabel(this, kNewReferenceUnit, QString());
     levelGrid->addWidget(m_newReferenceUnit, 0, 2);
-    levelGrid->addWidget(Label(this, kCurrentReferenceLabel, MessageText(kCurrentReferenceText) + colon), 1,
-                         0);
-    m_currentReference = Edit(this, kCurrentReferenceEdit, true);
+    levelGrid->addWidget(
+        NewCalLabel(this, kCurrentReferenceLabel, MessageText(kCurrentReferenceText) + colon), 1, 0);
+    m_currentReference = NewCalField(this, kCurrentReferenceEdit, true);
     levelGrid->addWidget(m_currentReference, 1, 1);
-    m_currentReferenceUnit = Label(this, kCurrentReferenceUnit, QString());
+    m_currentReferenceUnit = NewCalLabel(this, kCurrentReferenceUnit, QString());
     levelGrid->addWidget(m_currentReferenceUnit, 1, 2);
     levelGrid->setColumnStretch(1, 1);
     grid->setColumnStretch(1, 1);

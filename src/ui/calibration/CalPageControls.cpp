@@ -6,8 +6,8 @@
 #include "sitedb/UnitsAndTimes.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
 
 QLabel* NewCalLabel(QWidget* parent, int id, const QString& text)
 {
@@ -21,6 +21,15 @@ QLineEdit* NewCalField(QWidget* parent, int id, bool readOnly)
     auto* field = new QLineEdit(parent);
     SetControlId(field, id);
     field->setReadOnly(readOnly);
+    return field;
+}
+
+QLineEdit* AddCalFieldRow(QWidget* page, QGridLayout* grid, int labelId, const QString& label, int fieldId)
+{
+    const int row = grid->rowCount();
+    grid->addWidget(NewCalLabel(page, labelId, label), row, 0);
+    QLineEdit* field = NewCalField(page, fieldId, true);
+    grid->addWidget(field, row, 1);
     return field;
 }
 

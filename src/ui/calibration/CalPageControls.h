@@ -2,18 +2,23 @@
 // Small pieces the calibration pages share: their labels and fields, the standards' names, the last
 // reading of an engine's history.
 
+#include "controls/DialogUtilities.h"
+
+#include <QLineEdit>
 #include <QString>
 
 #include <cstdint>
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
-class QLineEdit;
 class QWidget;
 
 QLabel* NewCalLabel(QWidget* parent, int id, const QString& text);
 QLineEdit* NewCalField(QWidget* parent, int id, bool readOnly);
 QComboBox* NewCalList(QWidget* parent, int id);
+// Appends a row "label  read-only field" to the page's grid; the field is returned.
+QLineEdit* AddCalFieldRow(QWidget* page, QGridLayout* grid, int labelId, const QString& label, int fieldId);
 // The fixed English name of a calibration standard code.
 QString CalStandardText(int32_t code);
 // Adds the codes with their names; the code is each entry's data.
@@ -40,4 +45,30 @@ template <class Engine> bool LastCalReading(const Engine& engine, int which, Cal
 {
     return engine.GetLastReadings(which, reading.value, reading.status, reading.unit, reading.temperature,
                                   reading.temperatureStatus, reading.temperatureUnit);
+}
+
+// A stabilisation page's fields of a reading and the significant digits of its value and its change.
+struct CalReadingFields
+{
+    QLineEdit* value;
+    unsigned valueDigits;
+    QLineEdit* temperature;
+    QLineEdit* delta;
+    unsigned deltaDigits;
+};
+
+// The value and temperature of the last reading of one history and the value's change over another.
+template <class Engine>
+void ShowCalReading(const Engine& engine, int history, int deltaHistory, const CalReadingFields& fields)
+{
+    CalReading reading;
+    if (LastCalReading(engine, history, reading)) {
+        fields.value->setText(FormatSignificantDigits(reading.value, fields.valueDigits));
+        fields.temperature->setText(FormatSignificantDigits(reading.temperature, 4));
+    }
+    float valueChange = 0.0f;
+    float temperatureChange = 0.0f;
+    if (engine.GetReadingDeltas(deltaHistory, valueChange, temperatureChange)) {
+        fields.delta->setText(FormatSignificantDigits(valueChange, fields.deltaDigits));
+    }
 }

@@ -1,7 +1,9 @@
 #include "CalibrationFixture.h"
 
 #include "controls/CBitmapButtonEx.h"
+#include "controls/CTWEdit.h"
 #include "controls/ControlIds.h"
+#include "services/CalStandardNameTable.h"
 #include "ui/calibration/CDlgWizFrame_CalOlvar.h"
 
 #include <QComboBox>
@@ -13,6 +15,15 @@ namespace {
 
 class OlvarCalibrationTest : public CalibrationTest
 {
+protected:
+    // The DO sensor (port 1) reads this concentration, its first parameter.
+    void SetConcentration(float mgl)
+    {
+        host.With([&](velsim::Instrument& i) {
+            i.Bank().SetF32(static_cast<uint16_t>(i.Sensors().BaseOf(1) + velsim::SensorBank::kHeaderSize),
+                            mgl);
+        });
+    }
 };
 
 TEST_F(OlvarCalibrationTest, OnePointWithTheBarometricPressureCheckedAndWritten)
@@ -67,6 +78,68 @@ TEST_F(OlvarCalibrationTest, OnePointWithTheBarometricPressureCheckedAndWritten)
                 ->text(),
             "100");
         wizard.reject();
+    });
+    EXPECT_TRUE(panel->CalibrateSelectedSensor());
+    EXPECT_TRUE(driver.Acted());
+}
+
+TEST_F(OlvarCalibrationTest, TwoPointsAreStabilisedFullSaturationFirstAndBothCommitted)
+{
+    ConnectTo(velsim::InstrumentDescription::Defaults(12));
+    ASSERT_TRUE(SelectRow(0));
+    ModalDialogDriver<CDlgWizFrame_CalOlvar> driver([&](CDlgWizFrame_CalOlvar& wizard) {
+        // A failed assertion leaves the inner steps; the wizard is closed all the same.
+        [&] {
+            WaitForEngine();
+            auto* point2 =
+                FindControl<QComboBox>(&wizard.Step1(), CDlgWizPage_CalOlvarStep1_Setup::kPoint2List);
+            point2->setCurrentIndex(point2->findData(kCalStandardSaturation0));
+            emit point2->activated(point2->currentIndex());
+            NextCycle();
+            ASSERT_TRUE(wizard.NextButton().isEnabled());
+            wizard.NextButton().click();
+            ASSERT_EQ(wizard.GetActivePage(), &wizard.Step2());
+            auto* pressure =
+                FindControl<QLineEdit>(&wizard.Step2(), CDlgWizPage_CalOlvarStep2_Baro::kPressureEdit);
+            pressure->clear();
+            QTest::keyClicks(pressure, "1013.25");
+            ASSERT_TRUE(wizard.NextButton().isEnabled());
+            wizard.NextButton().click();
+
+            CDlgWizPage_CalOlvarStep3_Calibrate& step3 = wizard.Step3();
+            ASSERT_EQ(wizard.GetActivePage(), &step3);
+            auto* saturation =
+                FindControl<QLineEdit>(&step3, CDlgWizPage_CalOlvarStep3_Calibrate::kSaturationField);
+            const char* targets[] = {"100", "0"};
+            for (int point = 0; point < 2; ++point) {
+                SCOPED_TRACE(point);
+                EXPECT_EQ(saturation->text(), targets[point]);
+                EXPECT_EQ(LastBox(),
+                          QStringLiteral("Place sensor into %1% sat solution.").arg(targets[point]));
+                Cycles(16);
+                EXPECT_EQ(step3.StabilityField().text(), "Full");
+                ASSERT_TRUE(wizard.FinishButton().isEnabled());
+                wizard.FinishButton().click();
+                EXPECT_EQ(wizard.GetActivePage(), &step3);
+                if (point == 0) {
+                    SetConcentration(0.15f);
+                }
+                NextCycle();
+            }
+            ASSERT_EQ(wizard.GetActivePage(), &wizard.Summary());
+            EXPECT_EQ(wizard.windowTitle(), "DO Calibration - Summary");
+            const QString report = wizard.Summary().ShownText();
+            const qsizetype full = report.indexOf("100% Oxygen Saturation");
+            const qsizetype zero = report.indexOf("\t0% Oxygen Saturation");
+            EXPECT_GE(full, 0) << report.toStdString();
+            EXPECT_GT(zero, full) << report.toStdString();
+            EXPECT_TRUE(report.contains("8.90 mgL")) << report.toStdString();
+            EXPECT_TRUE(report.contains("0.15 mgL")) << report.toStdString();
+            wizard.FinishButton().click();
+        }();
+        if (wizard.isVisible()) {
+            wizard.reject();
+        }
     });
     EXPECT_TRUE(panel->CalibrateSelectedSensor());
     EXPECT_TRUE(driver.Acted());

@@ -1,7 +1,9 @@
 #include "CalibrationFixture.h"
 
 #include "controls/CBitmapButtonEx.h"
+#include "controls/CTWEdit.h"
 #include "controls/ControlIds.h"
+#include "controls/DialogUtilities.h"
 #include "ui/calibration/CDlgWizFrame_CalPHORP.h"
 
 #include <QComboBox>
@@ -11,8 +13,11 @@
 
 namespace {
 
-// The multi-sensor sonde's pH/ORP sensor is its fourth.
+// The multi-sensor sonde's pH/ORP sensor is its fourth, on port 4; its pH millivolts are its second
+// parameter.
 constexpr int kPHORPRow = 3;
+constexpr uint16_t kPHORPPort = 4;
+constexpr uint16_t kMillivoltParameter = 2;
 
 class PHORPCalibrationTest : public CalibrationTest
 {
@@ -30,6 +35,15 @@ protected:
         });
         EXPECT_TRUE(panel->CalibrateSelectedSensor());
         EXPECT_TRUE(driver.Acted());
+    }
+    void SetMillivolts(float mv)
+    {
+        host.With([&](velsim::Instrument& i) {
+            i.Bank().SetF32(
+                static_cast<uint16_t>(i.Sensors().BaseOf(kPHORPPort) + velsim::SensorBank::kHeaderSize +
+                                      velsim::SensorBank::kParameterBlockSize * (kMillivoltParameter - 1)),
+                mv);
+        });
     }
     static void Choose(QWidget* page, int listId, int32_t code)
     {
@@ -98,6 +112,55 @@ TEST_F(PHORPCalibrationTest, ThePHBuffersFollowTheNextRules)
             QTest::keyClicks(edit2, typed);
             EXPECT_EQ(wizard.NextButton().isEnabled(), next) << typed;
         }
+    });
+}
+
+TEST_F(PHORPCalibrationTest, StepTwoStabilisesEachBufferInTurnAndCommitsBoth)
+{
+    RunWizard([&](CDlgWizFrame_CalPHORP& wizard) {
+        FindControl<QRadioButton>(&wizard.SelectPage(), CDlgWizPage_CalPHORPSelect::kPHRadio)->click();
+        wizard.NextButton().click();
+        CDlgWizPage_CalPHStep1& step1 = wizard.PHStep1();
+        Choose(&step1, CDlgWizPage_CalPHStep1::kBufferLists[0], kCalStandardPH7);
+        Choose(&step1, CDlgWizPage_CalPHStep1::kBufferLists[1], kCalStandardPH4);
+        Choose(&step1, CDlgWizPage_CalPHStep1::kBufferLists[2], kCalStandardNone);
+        const QString buffers[] = {
+            FindControl<QComboBox>(&step1, CDlgWizPage_CalPHStep1::kBufferLists[0])->currentText(),
+            FindControl<QComboBox>(&step1, CDlgWizPage_CalPHStep1::kBufferLists[1])->currentText()};
+        ASSERT_TRUE(wizard.NextButton().isEnabled());
+        wizard.NextButton().click();
+
+        CDlgWizPage_CalPHStep2& step2 = wizard.PHStep2();
+        ASSERT_EQ(wizard.GetActivePage(), &step2);
+        EXPECT_EQ(wizard.windowTitle(), "pH Calibration - Stabilization");
+        auto* solution = FindControl<QLineEdit>(&step2, CDlgWizPage_CalPHStep2::kSolutionField);
+        auto* duration = FindControl<QLineEdit>(&step2, CDlgWizPage_CalStabilize::kDurationField);
+        const float millivolts[] = {-12.5f, 160.0f};
+        for (int point = 0; point < 2; ++point) {
+            SCOPED_TRACE(point);
+            EXPECT_EQ(solution->text(), buffers[point]);
+            EXPECT_EQ(LastBox(), QStringLiteral("Place sensor into %1 solution.").arg(buffers[point]));
+            EXPECT_EQ(duration->text(), "00:00");
+            EXPECT_FALSE(wizard.FinishButton().isEnabled());
+            Cycles(16);
+            EXPECT_NE(step2.StabilityField().text(), "None");
+            EXPECT_EQ(FindControl<QLineEdit>(&step2, CDlgWizPage_CalPHStep2::kMillivoltField)->text(),
+                      FormatSignificantDigits(millivolts[point], 5));
+            ASSERT_TRUE(wizard.FinishButton().isEnabled());
+            wizard.FinishButton().click();
+            EXPECT_EQ(wizard.GetActivePage(), &step2);
+            if (point == 0) {
+                SetMillivolts(millivolts[1]);
+            }
+            // The engine asks for the next buffer, after the last one it commits.
+            NextCycle();
+        }
+        ASSERT_EQ(wizard.GetActivePage(), &wizard.Summary());
+        EXPECT_EQ(wizard.windowTitle(), "pH Calibration - Summary");
+        const QString report = wizard.Summary().ShownText();
+        EXPECT_TRUE(report.startsWith("pH Calibration Report")) << report.toStdString();
+        EXPECT_TRUE(report.contains("-12.50 mV")) << report.toStdString();
+        EXPECT_TRUE(report.contains("160.00 mV")) << report.toStdString();
     });
 }
 

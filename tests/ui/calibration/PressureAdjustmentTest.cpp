@@ -70,6 +70,29 @@ TEST_F(PressureAdjustmentTest, InDepthToWaterModeTheStoredAdjustIsChosenAndAnEmp
     EXPECT_TRUE(stayedOpen);
 }
 
+TEST_F(PressureAdjustmentTest, InDepthToWaterModeATypedReferenceIsSetAndReadBack)
+{
+    ConnectInMode(4);
+    Settings().SetPressureSensorCalibrateOption(1);
+    CDlgWizardCalibratePressure dialog(facade, Settings());
+    dialog.SetSensor(&sensor);
+    ModalDialogDriver<CDlgWizardCalibratePressure> driver([&](CDlgWizardCalibratePressure& d) {
+        auto* edit = FindControl<QLineEdit>(&d, CDlgWizardCalibratePressure::kNewReferenceEdit);
+        ASSERT_TRUE(edit->isEnabled());
+        edit->setText(QStringLiteral("12.5"));
+        FindControl<QPushButton>(&d, kIdOk)->click();
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_TRUE(driver.Acted());
+    EXPECT_EQ(LastBox(), "Level reference adjusted.");
+    float reference = 0.0f;
+    ASSERT_EQ(facade.GetLevelReference(reference), 0u);
+    EXPECT_FLOAT_EQ(reference, 12.5f);
+    uint32_t stored = 9;
+    Settings().GetPressureSensorCalibrateOption(stored);
+    EXPECT_EQ(stored, 1u);
+}
+
 TEST_F(PressureAdjustmentTest, CancelStoresNothingAndWithoutAnInstrumentTheDialogEndsAtOnce)
 {
     ConnectInMode(4);

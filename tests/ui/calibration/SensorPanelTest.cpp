@@ -54,6 +54,28 @@ TEST_F(SensorPanelTest, ListsTheSensorsAndEnablesTheButtonsByType)
     }
 }
 
+TEST_F(SensorPanelTest, DatesThatWereNeverSetShowEmptyCells)
+{
+    velsim::InstrumentDescription desc = Sonde();
+    // The first sensor holds no dates at all; the second keeps a factory date and has no next user date.
+    desc.sensors[0].lastFactoryCal = {};
+    desc.sensors[0].nextFactoryCal = {};
+    desc.sensors[0].lastUserCal = {};
+    desc.sensors[0].nextUserCal = {};
+    desc.sensors[1].lastFactoryCal = velsim::DeviceTime{1672531200, 0};
+    desc.sensors[1].nextUserCal = {};
+    ConnectTo(desc);
+    ASSERT_TRUE(panel->RefreshSensorList());
+    CListCtrlEx& list = panel->List();
+    // A next factory date the sensor does not hold is one calibration period after the last one.
+    for (int column : {3, 5, 6}) {
+        EXPECT_EQ(list.GetItemText(0, column), QString()) << column;
+    }
+    EXPECT_FALSE(list.GetItemText(0, 4).isEmpty());
+    EXPECT_FALSE(list.GetItemText(1, 3).isEmpty());
+    EXPECT_EQ(list.GetItemText(1, 6), QString());
+}
+
 TEST_F(SensorPanelTest, ButtonRulesByType)
 {
     for (uint16_t type : {0, 49, 5000}) {
