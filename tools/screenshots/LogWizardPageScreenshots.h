@@ -1,6 +1,6 @@
 #pragma once
-// Pictures of the log set-up wizard's sampling and level pages and the two gravity popups, each on its
-// own over the connected instrument.
+// Pictures of the log set-up wizard over the connected instrument: every page in the wizard's frame,
+// filled for a depth-to-water log, and the two gravity popups.
 
 class CVelmoraApp;
 class QDir;
