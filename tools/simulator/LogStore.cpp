@@ -6,8 +6,10 @@ namespace velsim {
 
 namespace {
 
-// Rows a single tick may add, so that a long-idle fast log cannot stall the line.
-constexpr uint32_t kMaxRowsPerTick = 20000;
+// Rows a single tick may add, so that a long-idle log cannot stall the line: a log that ran unattended
+// for years catches up over many requests, each answered well within any read time-out (also in a
+// sanitizer build on a busy machine).
+constexpr uint32_t kMaxRowsPerTick = 2000;
 
 Bytes CommandNoteBody(uint16_t word)
 {
