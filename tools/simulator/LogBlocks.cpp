@@ -293,11 +293,19 @@ size_t DataHeaderSize(size_t channels)
     return 258 + 4 + 10 * channels;
 }
 
-Bytes BuildDataBlock(const SiteHeader& site, const std::vector<ChannelHeader>& channels,
-                     const std::vector<const DataRow*>& rows)
+void DataRows::Add(DeviceTime time, const std::vector<float>& values, float offset)
+{
+    m_times.push_back(time);
+    for (size_t c = 0; c < m_channels; ++c) {
+        m_values.push_back(c < values.size() ? values[c] + offset : 0.0f);
+    }
+}
+
+Bytes BuildDataBlock(const SiteHeader& site, const std::vector<ChannelHeader>& channels, const DataRows& rows,
+                     const std::vector<size_t>& selected)
 {
     Bytes out;
-    out.reserve(DataHeaderSize(channels.size()) + rows.size() * DataRowSize(channels.size()));
+    out.reserve(DataHeaderSize(channels.size()) + selected.size() * DataRowSize(channels.size()));
     ByteWriter w(out);
     w.U16(2);
     w.U16(site.deviceType);
@@ -319,10 +327,10 @@ Bytes BuildDataBlock(const SiteHeader& site, const std::vector<ChannelHeader>& c
         w.U16(c.parameterId);
         w.U16(c.unitId);
     }
-    for (const DataRow* row : rows) {
-        WriteTime(w, row->time);
+    for (size_t row : selected) {
+        WriteTime(w, rows.Time(row));
         for (size_t c = 0; c < channels.size(); ++c) {
-            w.F32(c < row->values.size() ? row->values[c] : 0.0f);
+            w.F32(rows.Value(row, c));
             w.U8(0);
         }
     }

@@ -57,10 +57,27 @@ struct ChannelHeader
     uint16_t unitId = 0;
 };
 
-struct DataRow
+// The data rows of a log, a time and one value per channel each. They are kept in two flat arrays,
+// so that a log that ran unattended for long catches up at a request without a stall.
+class DataRows
 {
-    DeviceTime time;
-    std::vector<float> values;
+public:
+    explicit DataRows(size_t channels = 0) : m_channels(channels) {}
+
+    size_t Size() const { return m_times.size(); }
+    bool Empty() const { return m_times.empty(); }
+    DeviceTime Time(size_t row) const { return m_times[row]; }
+    DeviceTime LastTime() const { return m_times.back(); }
+    float Value(size_t row, size_t channel) const { return m_values[row * m_channels + channel]; }
+
+    // Adds a row of the values, each plus `offset`; a missing value is 0, one beyond the channels
+    // is dropped.
+    void Add(DeviceTime time, const std::vector<float>& values, float offset = 0.0f);
+
+private:
+    size_t m_channels;
+    std::vector<DeviceTime> m_times;
+    std::vector<float> m_values;
 };
 
 struct SiteHeader
@@ -77,8 +94,9 @@ struct SiteHeader
 
 size_t DataRowSize(size_t channels);
 size_t DataHeaderSize(size_t channels); // site header v2, counts and channel headers
-Bytes BuildDataBlock(const SiteHeader& site, const std::vector<ChannelHeader>& channels,
-                     const std::vector<const DataRow*>& rows);
+// The data block of the rows whose indexes are given, in that order.
+Bytes BuildDataBlock(const SiteHeader& site, const std::vector<ChannelHeader>& channels, const DataRows& rows,
+                     const std::vector<size_t>& selected);
 
 struct DirectoryEntry
 {

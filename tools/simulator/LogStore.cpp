@@ -6,8 +6,10 @@ namespace velsim {
 
 namespace {
 
-// Rows a single tick may add, so that a long-idle fast log cannot stall the line.
-constexpr uint32_t kMaxRowsPerTick = 20000;
+// Rows a single tick may add, so that a long-idle log cannot stall the line: a log that ran unattended
+// for years catches up over many requests, each answered well within any read time-out (also in a
+// sanitizer build on a busy machine).
+constexpr uint32_t kMaxRowsPerTick = 2000;
 
 Bytes CommandNoteBody(uint16_t word)
 {
@@ -43,18 +45,23 @@ bool LogStore::BuildHeaders(SimLog& log, std::string& error) const
     return true;
 }
 
-void LogStore::Sample(SimLog& log, DeviceTime t, uint32_t rowIndex)
+std::vector<float> LogStore::CurrentValues(const SimLog& log) const
 {
-    DataRow row;
-    row.time = t;
+    std::vector<float> values;
+    values.reserve(log.settings.channels.size());
     for (const auto& [port, parameter] : log.settings.channels) {
         ChannelHeader h;
         float value = 0;
         m_channels.Channel(port, parameter, h, value);
-        // A small steady change per row so that downloaded data can be told apart.
-        row.values.push_back(value + 0.01f * static_cast<float>(rowIndex % 100));
+        values.push_back(value);
     }
-    log.rows.push_back(std::move(row));
+    return values;
+}
+
+void LogStore::Sample(SimLog& log, DeviceTime t, const std::vector<float>& values)
+{
+    // A small steady change per row so that downloaded data can be told apart.
+    log.rows.Add(t, values, 0.01f * static_cast<float>(log.rows.Size() % 100));
 }
 
 bool LogStore::Add(const LogDescription& d, const std::vector<MetaTag>& tags, std::string& error)
@@ -93,27 +100,25 @@ bool LogStore::Add(const LogDescription& d, const std::vector<MetaTag>& tags, st
     all.push_back({u"LogType", 3, d.logType, 0, {}});
     log.configBlock = BuildConfigBlock(log.settings, all);
     log.startedAt = d.start;
+    log.rows = DataRows(log.settings.channels.size());
+    const std::vector<float> values = CurrentValues(log);
     for (uint32_t i = 0; i < d.generatedRows; ++i) {
-        Sample(log, AddMilliseconds(d.start, uint64_t(d.intervalMs) * i), i);
+        Sample(log, AddMilliseconds(d.start, uint64_t(d.intervalMs) * i), values);
     }
     for (const RowDescription& r : d.rows) {
-        DataRow row;
-        row.time = r.time;
-        row.values = r.values;
-        row.values.resize(log.settings.channels.size(), 0.0f);
-        log.rows.push_back(row);
+        log.rows.Add(r.time, r.values);
     }
     for (const NoteDescription& n : d.notes) {
         log.notes.push_back(BuildNoteRecord(n.time, 0, TextNoteBody(n.text)));
     }
-    if (!log.rows.empty()) {
-        log.stoppedAt = log.rows.back().time;
+    if (!log.rows.Empty()) {
+        log.stoppedAt = log.rows.LastTime();
     }
     // A described log takes its next reading when it is served, never the readings it would have taken
     // since its last described row: a log described as running since 2024 would otherwise make every
     // request add thousands of rows until its memory is full.
     const DeviceTime now = m_clock.Now();
-    log.nextSample = log.rows.empty() ? now : AddMilliseconds(log.rows.back().time, d.intervalMs);
+    log.nextSample = log.rows.Empty() ? now : AddMilliseconds(log.rows.LastTime(), d.intervalMs);
     if (log.nextSample < now) {
         log.nextSample = now;
     }
@@ -172,7 +177,7 @@ size_t LogStore::LogBytes(const SimLog& log) const
     for (const Bytes& n : log.notes) {
         notes += n.size();
     }
-    return log.rows.size() * DataRowSize(log.headers.size()) + notes;
+    return log.rows.Size() * DataRowSize(log.headers.size()) + notes;
 }
 
 uint32_t LogStore::UsedMemory() const
@@ -293,6 +298,7 @@ void LogStore::WriteConfiguration(uint16_t fileNumber, const Bytes& block)
     DeviceTime now = m_clock.Now();
     log.fileNumber = fileNumber;
     log.configBlock = block;
+    log.rows = DataRows(log.settings.channels.size());
     if (!log.settings.hasSiteName) {
         log.settings.siteName = m_site.siteName;
     }
@@ -365,10 +371,10 @@ Bytes LogStore::DataBlock(uint16_t fileNumber, const std::optional<TimeRange>& r
 {
     Tick();
     SimLog& log = Require(fileNumber);
-    std::vector<const DataRow*> rows;
-    for (const DataRow& r : log.rows) {
-        if (!range || range->Contains(r.time)) {
-            rows.push_back(&r);
+    std::vector<size_t> selected;
+    for (size_t row = 0; row < log.rows.Size(); ++row) {
+        if (!range || range->Contains(log.rows.Time(row))) {
+            selected.push_back(row);
         }
     }
     SiteHeader site = m_site;
@@ -376,7 +382,7 @@ Bytes LogStore::DataBlock(uint16_t fileNumber, const std::optional<TimeRange>& r
     site.logName = log.settings.name;
     site.logGuid = log.settings.logGuid;
     site.siteGuid = log.settings.siteGuid;
-    return BuildDataBlock(site, log.headers, rows);
+    return BuildDataBlock(site, log.headers, log.rows, selected);
 }
 
 DirectoryEntry LogStore::Entry(const SimLog& log) const
@@ -392,9 +398,9 @@ DirectoryEntry LogStore::Entry(const SimLog& log) const
     e.siteGuid = log.settings.siteGuid;
     e.usedSize = static_cast<uint32_t>(LogBytes(log));
     e.maxRecords = MaxRecords(log);
-    e.usedRecords = static_cast<uint32_t>(log.rows.size());
+    e.usedRecords = static_cast<uint32_t>(log.rows.Size());
     e.start = log.settings.start.IsZero() ? log.startedAt : log.settings.start;
-    e.dataStop = log.rows.empty() ? log.stoppedAt : log.rows.back().time;
+    e.dataStop = log.rows.Empty() ? log.stoppedAt : log.rows.LastTime();
     if (log.settings.durationS > 0 && !e.start.IsZero()) {
         e.scheduledStop = AddMilliseconds(e.start, uint64_t(log.settings.durationS) * 1000);
     }
@@ -427,8 +433,13 @@ void LogStore::Tick()
         }
         uint32_t added = 0;
         uint32_t max = MaxRecords(log);
-        while (!(now < log.nextSample) && added < kMaxRowsPerTick && log.rows.size() < max) {
-            Sample(log, log.nextSample, static_cast<uint32_t>(log.rows.size()));
+        // The sensors hold still while a request is answered: their values are read once per tick.
+        std::optional<std::vector<float>> values;
+        while (!(now < log.nextSample) && added < kMaxRowsPerTick && log.rows.Size() < max) {
+            if (!values) {
+                values = CurrentValues(log);
+            }
+            Sample(log, log.nextSample, *values);
             log.nextSample = AddMilliseconds(log.nextSample, log.settings.intervalMs);
             ++added;
         }

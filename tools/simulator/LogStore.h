@@ -28,7 +28,7 @@ struct SimLog
     Bytes configBlock;
     LogSettings settings;
     std::vector<ChannelHeader> headers;
-    std::vector<DataRow> rows;
+    DataRows rows;
     std::vector<Bytes> notes; // whole note records, in order
     DeviceTime startedAt;
     DeviceTime stoppedAt;
@@ -85,7 +85,10 @@ private:
     SimLog& Require(uint16_t fileNumber);
     void AddNote(SimLog& log, DeviceTime t, uint8_t type, const Bytes& body);
     bool BuildHeaders(SimLog& log, std::string& error) const;
-    void Sample(SimLog& log, DeviceTime t, uint32_t rowIndex);
+    // The channels' values as the sensors hold them now, in the log's channel order.
+    std::vector<float> CurrentValues(const SimLog& log) const;
+    // Adds a row at time t: the values plus the change of its row index.
+    void Sample(SimLog& log, DeviceTime t, const std::vector<float>& values);
     uint32_t MaxRecords(const SimLog& log) const;
     size_t LogBytes(const SimLog& log) const;
 
