@@ -105,7 +105,7 @@ protected:
         host.With([&](velsim::Instrument& i) {
             velsim::SimLog* log = i.Logs().Find(logNumber);
             for (uint32_t t : times) {
-                log->rows.push_back({velsim::DeviceTime{t, 0}, {2.5f}});
+                log->rows.Add(velsim::DeviceTime{t, 0}, {2.5f});
             }
         });
     }
