@@ -27,10 +27,14 @@ CWideString ToWideString(const QString& text)
 
 QString MessageText(uint32_t id)
 {
-    // Ids from 10000 are the system table's; the message table has none of them.
+    // Ids from 10000 are the system table's; the message table has none of them. An id that neither
+    // table has gets the message table's box.
     constexpr uint32_t kFirstSystemTextId = 10000;
     if (id >= kFirstSystemTextId) {
-        return QString::fromUtf16(GetSystemString(id));
+        const char16_t* text = GetSystemString(id);
+        if (*text != u'\0') {
+            return QString::fromUtf16(text);
+        }
     }
     return ToQString(LoadMessageText(id));
 }

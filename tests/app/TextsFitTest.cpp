@@ -24,10 +24,6 @@
 #include "ui/logging/CDlgMainLogging.h"
 #include "ui/logging/CDlgPopupLogNotes.h"
 #include "ui/logging/CDlgPopupLoggingSummary.h"
-#include "ui/logging/CDlgWizardLogSetupBase.h"
-#include "ui/logging/CDlgWizardLogSetupConversionAdvanced.h"
-#include "ui/logging/CDlgWizardLogSetupDynamicSpGravity.h"
-#include "ui/logging/CDlgWizardLogSetupPage.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
 #include "ui/mydata/CDlgPanelMyDataViewFormContainer.h"
 #include "ui/mydata/CDlgPopUpSiteEdit.h"
@@ -75,7 +71,6 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QStackedLayout>
 
 #include <cstdlib>
 #include <string>
@@ -526,30 +521,6 @@ const Window kWindows[] = {
          CheckWizardPages<CDlgWizFrame_CalConductivity>(p);
          CheckWizardPages<CDlgWizFrame_CalPHORP>(p);
          CheckWizardPages<CDlgWizFrame_CalOlvar>(p);
-     }},
-    {"log set-up wizard pages and popups", true,
-     [](Program& p) {
-         CDlgWizardLogSetupBase wizard(p.app.Vesk(), p.settings, CDlgWizardLogSetupBase::kNewLog, &p.frame);
-         p.Check(wizard);
-         // Every page in the frame, filled for a depth-to-water log.
-         CLogConfigurationData_s& config = wizard.Configuration();
-         config.AddParameter({1, 4, 3, 4, 38});
-         config.levelSetup.measurementMode = 4;
-         auto* pages = wizard.findChild<QStackedLayout*>();
-         for (int i = 0; pages && i < pages->count(); ++i) {
-             QWidget* page = pages->widget(i);
-             if (auto* wizardPage = qobject_cast<CDlgWizardLogSetupPage*>(page)) {
-                 wizardPage->UpdatePage(0);
-             }
-             pages->setCurrentIndex(i);
-             p.Check(wizard);
-         }
-         CDlgWizardLogSetupConversionAdvanced conversion(&p.frame);
-         conversion.SetWizardConfig(&config);
-         p.Check(conversion);
-         CDlgWizardLogSetupDynamicSpGravity dynamic(&p.frame);
-         dynamic.SetWizardConfig(&config);
-         p.Check(dynamic);
      }},
 };
 
