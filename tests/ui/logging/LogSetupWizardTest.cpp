@@ -56,13 +56,7 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        CLocation site;
-        site.name = u"Well field";
-        site.latitude = 51.5;
-        site.longitude = 359.875;
-        site.elevation = 100.0;
-        site.elevationUnit = 38;
-        ASSERT_EQ(GetLocationMasterInterface()->AddSiteRecord(site), 0);
+        AddWellFieldSite();
     }
     void ShowWith(velsim::InstrumentDescription desc)
     {

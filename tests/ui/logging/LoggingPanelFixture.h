@@ -11,10 +11,13 @@
 #include "controls/WindowMessages.h"
 #include "services/MyDataTreeRefreshRequest.h"
 #include "services/CMVesk.h"
+#include "services/CMVeskSecondaryServices.h"
 #include "services/CMVeskServices.h"
 #include "services/CSettingsStore.h"
 #include "services/CWinRegistryHandler.h"
+#include "services/ILocationMaster.h"
 #include "services/StoreTestSupport.h"
+#include "sitedb/CLocation.h"
 #include "ui/logging/CDlgControlPanelLogging.h"
 #include "ui/logging/CDlgMainLogging.h"
 
@@ -92,6 +95,18 @@ protected:
     static constexpr uint32_t kT1 = 1709294400; // 2024-03-01 12:00:00 UTC
     static constexpr uint32_t kT2 = kT1 + 86400;
     static constexpr uint32_t kT3 = kT2 + 86400;
+
+    // The site that the log set-up wizard's tests choose: "Well field", 100 m up at 51.5° N.
+    static void AddWellFieldSite()
+    {
+        CLocation site;
+        site.name = u"Well field";
+        site.latitude = 51.5;
+        site.longitude = 359.875;
+        site.elevation = 100.0;
+        site.elevationUnit = 38;
+        ASSERT_EQ(GetLocationMasterInterface()->AddSiteRecord(site), 0);
+    }
 
     void SetUp() override
     {
