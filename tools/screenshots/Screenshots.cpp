@@ -232,15 +232,17 @@ bool SaveHomeGraphPrint(CVelmoraApp& velmora, AnsweringPromptSink& prompts, cons
     return converted == 0;
 }
 
-// VELMORA_SCREENSHOT_LOCALE (a locale id, 1031 German) runs the program in that language; the pictures
-// get the prefix VELMORA_SCREENSHOT_PREFIX.
+// VELMORA_SCREENSHOT_LOCALE (a locale id, 1031 German) runs the program in that language, English without
+// it (the try-out settings keep the language of an earlier run); the pictures get the prefix
+// VELMORA_SCREENSHOT_PREFIX.
 void TakeLanguageFromEnvironment()
 {
+    constexpr uint32_t kEnglishLocaleId = 1033;
     bool ok = false;
     const uint32_t localeId = qEnvironmentVariable("VELMORA_SCREENSHOT_LOCALE").toUInt(&ok);
     CRegistryKey key;
-    if (ok && key.Create(HKEY_CURRENT_USER, kSystemSettingsKeyPath) == 0) {
-        key.SetDWORDValue(u"LocaleId", localeId);
+    if (key.Create(HKEY_CURRENT_USER, kSystemSettingsKeyPath) == 0) {
+        key.SetDWORDValue(u"LocaleId", ok ? localeId : kEnglishLocaleId);
     }
 }
 
