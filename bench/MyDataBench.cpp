@@ -234,7 +234,7 @@ int main(int argc, char** argv)
     if (CreateSecondaryServices() != 1) {
         return 1;
     }
-    std::filesystem::create_directories(g_working);
+    std::filesystem::create_directories(g_bigLog.parent_path());
     GetSettingsInterface()->SetWorkingDirectory(PathText(g_working));
     MakeBigLog();
     CMVesk device;

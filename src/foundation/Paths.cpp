@@ -152,6 +152,27 @@ bool FindFirst(const CWideString& path, std::string& found)
 
 } // namespace
 
+bool ListRegularFileNames(const std::string& folder, std::vector<std::string>& names)
+{
+    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "." : folder.c_str()));
+    if (!dir) {
+        return false;
+    }
+    while (const dirent* entry = readdir(dir.get())) {
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat info
+            {
+            };
+            regular = fstatat(dirfd(dir.get()), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+        }
+        if (regular) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    return true;
+}
+
 CWideString FileListEntry::GetFileName() const
 {
     return GetFileNameFromPath(path);

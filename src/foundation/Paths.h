@@ -8,7 +8,9 @@
 #include "foundation/SystemTypes.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // Attribute bits of FileListEntry, in the values that stored data knows.
 inline constexpr uint32_t kFileAttributeReadOnly = 0x01;
@@ -90,6 +92,10 @@ CWideString GetTempFileNameString();
 // sub-folder after them (symbolic links to folders are not followed). The array is not emptied first.
 void ListFiles(const CWideString& folder, const CWideString& pattern, bool recurse,
                CDynArray<FileListEntry>* out);
+// The names of the regular files directly in a folder (links to files count), in the file system's
+// order, taken from one listing: no look-up per file where the listing gives the type. False when the
+// folder cannot be listed.
+bool ListRegularFileNames(const std::string& folder, std::vector<std::string>& names);
 
 // Windows-style wildcard match of one name ("*", "?"; "*.*" matches every name), ASCII case ignored.
 bool MatchesWildcard(std::u16string_view name, std::u16string_view pattern);

@@ -231,6 +231,26 @@ TEST(Paths, ListFilesGoesThroughSubFoldersAfterTheFiles)
     EXPECT_EQ(none.GetCount(), 0u);
 }
 
+TEST(Paths, ListRegularFileNamesTakesFilesAndLinksToFilesOnly)
+{
+    TempDir dir;
+    WriteTextFile(dir.Path() / "a.vml", "1");
+    WriteTextFile(dir.Path() / "b.txt", "2");
+    WriteTextFile(dir.Path() / "Archive" / "c.vml", "3");
+    std::filesystem::create_symlink(dir.Path() / "a.vml", dir.Path() / "link.vml");
+    std::filesystem::create_symlink(dir.Path() / "gone.vml", dir.Path() / "dangling.vml");
+    std::filesystem::create_directory_symlink(dir.Path() / "Archive", dir.Path() / "folder-link");
+
+    std::vector<std::string> names{"kept"};
+    ASSERT_TRUE(ListRegularFileNames(dir.Path().string(), names));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.vml", "b.txt", "kept", "link.vml"}));
+
+    std::vector<std::string> none;
+    EXPECT_FALSE(ListRegularFileNames((dir.Path() / "missing").string(), none));
+    EXPECT_TRUE(none.empty());
+}
+
 TEST(TextLines, WideLines)
 {
     TempDir dir;

@@ -4,6 +4,7 @@
 
 #include "controls/CTreeCtrlEx.h"
 #include "controls/WidgetTexts.h"
+#include "foundation/Paths.h"
 #include "services/ILocationMaster.h"
 #include "services/ISettings.h"
 #include "services/StoreResultCodes.h"
@@ -11,13 +12,13 @@
 #include "sitedb/LogFileLock.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QSet>
 
 #include <algorithm>
-#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -47,20 +48,17 @@ QFileInfoList SortedEntries(const QString& folder)
                                       QDir::Name);
 }
 
-// The files of "Site Data", or false when the folder cannot be listed. The entry types come with the
-// listing, so twenty thousand logs cost no look-up each.
+// The files of "Site Data", or false when the folder cannot be listed.
 bool ListSiteDataFiles(const QString& folder, QSet<QString>& files)
 {
-    std::error_code error;
-    std::filesystem::directory_iterator entries(folder.toStdString(), error);
-    if (error) {
+    std::vector<std::string> names;
+    if (!ListRegularFileNames(QFile::encodeName(folder).toStdString(), names)) {
         return false;
     }
-    for (const std::filesystem::directory_entry& entry : entries) {
-        std::error_code typeError;
-        if (entry.is_regular_file(typeError)) {
-            files.insert(QString::fromStdString(entry.path().filename().string()));
-        }
+    files.reserve(static_cast<qsizetype>(names.size()));
+    for (const std::string& name : names) {
+        files.insert(
+            QFile::decodeName(QByteArray::fromRawData(name.data(), static_cast<qsizetype>(name.size()))));
     }
     return true;
 }
