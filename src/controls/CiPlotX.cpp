@@ -1,6 +1,7 @@
 #include "controls/CiPlotX.h"
 
 #include "controls/IPromptSink.h"
+#include "controls/MarkerStamps.h"
 #include "foundation/CWideString.h"
 
 #include <QClipboard>
@@ -66,7 +67,8 @@ protected:
 // A graph that keeps its line thinned to what the pixels can show (QCustomPlot's own sampling, done by
 // the base class) until its data or its key axis change: a replot that moves neither, such as a resize
 // of another window, a repaint or a moving data cursor, draws the same line without going through every
-// point again. The owner calls DataChanged after every change of the data.
+// point again. The owner calls DataChanged after every change of the data. Its markers are copies of one
+// drawn marker (MarkerStamps) wherever the painter allows.
 class SampledGraph : public QCPGraph
 {
 public:
@@ -74,6 +76,16 @@ public:
     void DataChanged() { ++m_dataVersion; }
 
 protected:
+    void drawScatterPlot(QCPPainter* painter, const QVector<QPointF>& scatters,
+                         const QCPScatterStyle& style) const override
+    {
+        applyScattersAntialiasingHint(painter);
+        style.applyTo(painter, mPen);
+        if (!m_markers.Draw(*painter, scatters, style)) {
+            QCPGraph::drawScatterPlot(painter, scatters, style);
+        }
+    }
+
     void getOptimizedLineData(QVector<QCPGraphData>* lineData,
                               const QCPGraphDataContainer::const_iterator& begin,
                               const QCPGraphDataContainer::const_iterator& end) const override
@@ -131,6 +143,7 @@ private:
     mutable bool m_sampled = false;
     mutable SampleKey m_key;
     mutable QVector<QCPGraphData> m_lines;
+    mutable MarkerStamps m_markers;
 };
 
 void NoteDataChanged(QCPGraph* graph)

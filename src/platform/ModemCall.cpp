@@ -3,6 +3,7 @@
 
 #include "platform/ThreadBody.h"
 
+#include "platform/SerialPortProbes.h"
 #include "platform/SerialPortTable.h"
 
 #include <algorithm>
@@ -63,14 +64,15 @@ constexpr ResultWord kFailures[] = {
     {"ERROR", CallCause::ModemError},
 };
 
-bool IsSignalled(const WakeEvent* event)
+bool ProbeOne(const std::string& path, uint32_t timeoutMs, std::stop_token stop)
 {
-    pollfd fd{event ? event->Fd() : -1, POLLIN, 0};
-    return fd.fd >= 0 && ::poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN);
-}
-
-bool ProbeOne(const std::string& path, uint32_t timeoutMs, int cancelFd)
-{
+    // The lease comes first and goes last: a port that an open of this program wants is left alone, and
+    // one wanted meanwhile ends the probe (the wake descriptor fires) and is closed before the open goes on.
+    const SerialProbeLease lease(path, std::move(stop));
+    if (!lease.Held()) {
+        return false;
+    }
+    const int cancelFd = lease.WakeFd();
     // Open takes the port's lock before anything else: a line in use elsewhere fails here untouched.
     SerialPort port;
     if (port.Open(path) != 0 || port.SetLine({115200, 8, SerialParity::None, 1, false}) != 0) {
@@ -119,14 +121,14 @@ std::vector<ModemDefinition> GetConfiguredModems()
 }
 
 std::vector<ModemDefinition> ProbeModems(const std::vector<std::string>& devicePaths, uint32_t probeTimeoutMs,
-                                         const WakeEvent* cancel)
+                                         std::stop_token stop)
 {
     std::vector<ModemDefinition> found;
     for (const std::string& path : devicePaths) {
-        if (IsSignalled(cancel)) {
+        if (stop.stop_requested()) {
             break;
         }
-        if (ProbeOne(path, probeTimeoutMs, cancel ? cancel->Fd() : -1)) {
+        if (ProbeOne(path, probeTimeoutMs, stop)) {
             ModemDefinition modem;
             modem.name = path;
             modem.devicePath = path;
@@ -136,7 +138,7 @@ std::vector<ModemDefinition> ProbeModems(const std::vector<std::string>& deviceP
     return found;
 }
 
-std::vector<ModemDefinition> EnumerateModems(uint32_t probeTimeoutMs, const WakeEvent* cancel)
+std::vector<ModemDefinition> EnumerateModems(uint32_t probeTimeoutMs, std::stop_token stop)
 {
     std::vector<ModemDefinition> configured = GetConfiguredModems();
     if (!configured.empty()) {
@@ -146,7 +148,7 @@ std::vector<ModemDefinition> EnumerateModems(uint32_t probeTimeoutMs, const Wake
     for (uint16_t port : EnumerateSerialPorts()) {
         paths.push_back(SerialPortPath(port));
     }
-    return ProbeModems(paths, probeTimeoutMs, cancel);
+    return ProbeModems(paths, probeTimeoutMs, std::move(stop));
 }
 
 bool FindModem(const std::string& name, ModemDefinition& modem)
@@ -310,7 +312,11 @@ DialResult ModemCall::Dial(const ModemDefinition& modem, const std::string& numb
     m_pending.clear();
     m_carrierLost = false;
 
-    result.error = m_line.Open(modem.devicePath);
+    {
+        // A modem probe of this program that holds the line gives it up first.
+        const SerialOpenClaim claim(modem.devicePath);
+        result.error = m_line.Open(modem.devicePath);
+    }
     if (result.error == 0) {
         result.error = m_line.SetLine({modem.baudRate, 8, SerialParity::None, 1, false});
     }

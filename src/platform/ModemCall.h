@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,14 +92,15 @@ std::vector<ModemDefinition> GetConfiguredModems();
 
 // The configured modems when there are any; otherwise every serial port of the port table where a
 // modem answers "AT" with "OK" within probeTimeoutMs. A port that this or another process has open is
-// skipped before a byte is written (its lock is taken first). Once cancel (when given) is signalled the
-// probing ends at once with the modems found so far. Any thread; it waits up to probeTimeoutMs a port.
+// skipped before a byte is written (its lock is taken first); a port that this program wants to open
+// (SerialOpenClaim) is let go at once. Once a stop is requested through stop the probing ends at once with
+// the modems found so far. Any thread; it waits up to probeTimeoutMs a port.
 inline constexpr uint32_t kModemProbeTimeoutMs = 500;
 std::vector<ModemDefinition> EnumerateModems(uint32_t probeTimeoutMs = kModemProbeTimeoutMs,
-                                             const WakeEvent* cancel = nullptr);
+                                             std::stop_token stop = {});
 // The candidates among these device paths where a modem answers, by the same rules.
 std::vector<ModemDefinition> ProbeModems(const std::vector<std::string>& devicePaths, uint32_t probeTimeoutMs,
-                                         const WakeEvent* cancel = nullptr);
+                                         std::stop_token stop = {});
 
 // The configured modem of this name (without regard to case), else a device path of the serial port
 // table (or one of its extra paths) with the default commands. False when it names neither.

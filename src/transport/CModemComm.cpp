@@ -177,10 +177,8 @@ uint32_t CModemComm::Open(const CWideString& phoneNumber, const CWideString& mod
 uint32_t CModemComm::EnumerateModems(CDynArray<CWideString>& modems, std::stop_token stop)
 {
     modems.RemoveAll();
-    platform::WakeEvent cancel;
-    const std::stop_callback onStop(stop, [&cancel] { cancel.Signal(); });
     for (const platform::ModemDefinition& modem :
-         platform::EnumerateModems(platform::kModemProbeTimeoutMs, &cancel)) {
+         platform::EnumerateModems(platform::kModemProbeTimeoutMs, std::move(stop))) {
         modems.Add(CWideString::FromUtf8(modem.name));
     }
     return 0;

@@ -3,6 +3,7 @@
 #include "foundation/ByteFormat.h"
 #include "foundation/CStopWatch.h"
 #include "foundation/ResultCodes.h"
+#include "platform/SerialPortProbes.h"
 #include "platform/SerialPortTable.h"
 #include "transport/CSerialComm.h"
 #include "transport/SerialTimingSetting.h"
@@ -177,7 +178,12 @@ uint32_t CSerialCommImpl::Open(uint16_t port)
     Trace() << u"Opening port: " << port << kTraceEnd;
     const std::string path = platform::SerialPortPath(port);
     Trace() << u"Device path: " << CWideString::FromUtf8(path.empty() ? "(none)" : path) << kTraceEnd;
-    const int error = path.empty() ? ENOENT : m_serial.Open(path);
+    int error = ENOENT;
+    if (!path.empty()) {
+        // A modem probe of this program that holds the port gives it up first.
+        const platform::SerialOpenClaim claim(path);
+        error = m_serial.Open(path);
+    }
     if (error != 0) {
         RecordError(error);
         Trace() << u"Port Open failed LE: " << static_cast<uint32_t>(error) << kTraceEnd;

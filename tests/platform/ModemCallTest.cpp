@@ -1,13 +1,17 @@
 #include "platform/ModemCall.h"
 #include "platform/ModemResultLines.h"
+#include "platform/SerialPortProbes.h"
 
 #include "support/FakeAtModem.h"
+#include "support/PtyPair.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <mutex>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 using platform::CallCause;
@@ -146,6 +150,35 @@ TEST(ModemCall, FailuresOfTheDialAndOfTheModem)
     EXPECT_EQ(call.Dial(Definition("/nonexistent/tty"), "1", 5000, nullptr).outcome,
               platform::DialOutcome::OpenFailed);
     EXPECT_EQ(call.Dial(quiet, "1;ATZ", 5000, nullptr).outcome, platform::DialOutcome::InvalidNumber);
+}
+
+TEST(ModemProbe, ADialTakesTheLineFromAProbeThatHoldsIt)
+{
+    PtyPair line;
+    std::vector<platform::ModemDefinition> found;
+    // Unwoken, the probe would wait a minute for an answer to its "AT".
+    std::jthread probe(
+        [&](std::stop_token stop) { found = platform::ProbeModems({line.SlavePath()}, 60000, stop); });
+    ASSERT_EQ(line.ReadUntil('\r'), "AT\r");
+    platform::ModemDefinition quiet = Definition(line.SlavePath());
+    quiet.commandTimeoutMs = 100;
+    platform::ModemCall call;
+    EXPECT_EQ(call.Dial(quiet, "1", 5000, nullptr).outcome, platform::DialOutcome::NotResponding)
+        << "the line must open and take the reset command";
+    EXPECT_EQ(line.ReadUntil('\r'), "ATZ\r");
+    probe.join();
+    EXPECT_TRUE(found.empty());
+}
+
+TEST(ModemProbe, TheProbeLeavesALineThatAnOpenClaimsAlone)
+{
+    FakeAtModem fake;
+    {
+        const platform::SerialOpenClaim claim(fake.Path());
+        EXPECT_TRUE(platform::ProbeModems({fake.Path()}, 300).empty());
+    }
+    EXPECT_TRUE(fake.Commands().empty()) << "wrote to a line that is being opened";
+    EXPECT_EQ(platform::ProbeModems({fake.Path()}, 300).size(), 1u);
 }
 
 TEST(ModemResultLines, LinesComeOffTheFrontAndSayWhatTheyMean)

@@ -4,7 +4,6 @@
 #include "platform/ModemCall.h"
 #include "platform/SerialPort.h"
 #include "platform/SerialPortTable.h"
-#include "platform/WakeEvent.h"
 #include "platform/XdgFolders.h"
 #include "support/FakeAtModem.h"
 #include "support/PtyPair.h"
@@ -322,13 +321,13 @@ TEST_F(ModemCommTest, AStopEndsTheProbeAtOnce)
 
     // Stopped while it waits on a silent line, it never reaches the modem behind it (the wait would
     // last a minute).
-    platform::WakeEvent cancel;
+    std::stop_source cancel;
     std::vector<platform::ModemDefinition> found;
     std::thread probe([&] {
-        found = platform::ProbeModems({m_silentLine.SlavePath(), m_modem.Path()}, 60000, &cancel);
+        found = platform::ProbeModems({m_silentLine.SlavePath(), m_modem.Path()}, 60000, cancel.get_token());
     });
     EXPECT_EQ(m_silentLine.ReadUntil('\r'), "AT\r");
-    cancel.Signal();
+    cancel.request_stop();
     probe.join();
     EXPECT_TRUE(found.empty());
     EXPECT_TRUE(m_modem.Commands().empty());

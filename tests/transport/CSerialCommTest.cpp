@@ -1,5 +1,6 @@
 #include "transport/CSerialComm.h"
 
+#include "platform/ModemCall.h"
 #include "platform/SerialPort.h"
 #include "platform/SerialPortTable.h"
 #include "support/TestBytes.h"
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <poll.h>
 #include <sstream>
+#include <stop_token>
 #include <thread>
 #include <unistd.h>
 
@@ -346,6 +348,30 @@ TEST_F(SerialCommTest, OpeningWhileAnotherThreadReleasesTheLastReferenceIsSafe)
     b.join();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_TRUE(IsFree(m_pty.SlavePath()));
+}
+
+TEST_F(SerialCommTest, AConnectTakesThePortFromAModemProbe)
+{
+    std::vector<platform::ModemDefinition> found;
+    {
+        // Unwoken, the probe would wait a minute for an answer to its "AT".
+        std::jthread probe(
+            [&](std::stop_token stop) { found = platform::ProbeModems({m_pty.SlavePath()}, 60000, stop); });
+        ASSERT_EQ(m_pty.ReadUntil('\r'), "AT\r");
+        CSerialComm serial;
+        ASSERT_EQ(serial.Open(kPty), 0u);
+        probe.join();
+        EXPECT_TRUE(found.empty());
+        ASSERT_EQ(serial.Write(Bytes("ab"), 0), 0u);
+        EXPECT_EQ(m_pty.Read(2), std::vector<uint8_t>({'a', 'b'}));
+    }
+    // A connect at once after the probe started, wherever the probe is by then.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        std::jthread probe(
+            [this](std::stop_token stop) { platform::ProbeModems({m_pty.SlavePath()}, 60000, stop); });
+        CSerialComm serial;
+        ASSERT_EQ(serial.Open(kPty), 0u) << "attempt " << attempt;
+    }
 }
 
 TEST_F(SerialCommTest, EnumerateComPortsListsTheExtraPaths)

@@ -1,0 +1,80 @@
+#include "controls/MarkerStamps.h"
+
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace {
+
+// Farther off than any plot reaches: such points are drawn as none (and stay within int).
+constexpr double kFar = 1e7;
+
+// Shapes of closed outlines, whose copies differ from the shape only where an edge crosses a pixel. Line
+// ends fall on the pixels by their own rules, so shapes made of open lines are drawn one by one.
+constexpr QCPScatterStyle::ScatterShape kCopiedShapes[] = {
+    QCPScatterStyle::ssCircle,  QCPScatterStyle::ssDisc,     QCPScatterStyle::ssSquare,
+    QCPScatterStyle::ssDiamond, QCPScatterStyle::ssTriangle, QCPScatterStyle::ssTriangleInverted,
+};
+
+} // namespace
+
+bool MarkerStamps::Draw(QCPPainter& painter, const QVector<QPointF>& points, const QCPScatterStyle& style)
+{
+    const QTransform transform = painter.transform();
+    if (painter.modes() & (QCPPainter::pmVectorized | QCPPainter::pmNoCaching) || !painter.antialiasing() ||
+        transform.type() > QTransform::TxTranslate || !painter.device() ||
+        std::find(std::begin(kCopiedShapes), std::end(kCopiedShapes), style.shape()) ==
+            std::end(kCopiedShapes)) {
+        return false;
+    }
+    const Look look{int(style.shape()), style.size(), painter.pen(), painter.brush(),
+                    painter.device()->devicePixelRatioF()};
+    if (!m_made || !(look == m_look)) {
+        Make(look, style);
+    }
+    // The copies go to whole pixels: the painter's shift (half a pixel while antialiased) is added to each
+    // point instead.
+    painter.resetTransform();
+    for (const QPointF& point : points) {
+        const double x = point.x() + transform.dx();
+        const double y = point.y() + transform.dy();
+        if (!(std::abs(x) < kFar && std::abs(y) < kFar)) {
+            continue;
+        }
+        // The nearest step, split into the whole pixel and the offset within it.
+        const double stepsX = std::round(x * kSteps);
+        const double stepsY = std::round(y * kSteps);
+        const double pixelX = std::floor(stepsX / kSteps);
+        const double pixelY = std::floor(stepsY / kSteps);
+        const size_t offset = size_t(stepsY - pixelY * kSteps) * kSteps + size_t(stepsX - pixelX * kSteps);
+        painter.drawPixmap(QPoint(int(pixelX) - m_half, int(pixelY) - m_half), m_stamps[offset]);
+    }
+    painter.setTransform(transform);
+    return true;
+}
+
+void MarkerStamps::Make(const Look& look, const QCPScatterStyle& style)
+{
+    // Room for the shape, half the pen on either side, antialiased edges and the largest offset.
+    const double penWidth = std::max(1.0, look.pen.widthF());
+    m_half = int(std::ceil(look.size / 2 + penWidth / 2)) + 2;
+    const int side = 2 * m_half + 2;
+    for (int offsetY = 0; offsetY < kSteps; ++offsetY) {
+        for (int offsetX = 0; offsetX < kSteps; ++offsetX) {
+            QPixmap stamp(QSize(side, side) * look.ratio);
+            stamp.setDevicePixelRatio(look.ratio);
+            stamp.fill(Qt::transparent);
+            QCPPainter painter(&stamp);
+            painter.setAntialiasing(true);
+            painter.resetTransform(); // Draw adds the shift that setAntialiasing makes
+            painter.setPen(look.pen);
+            painter.setBrush(look.brush);
+            style.drawShape(&painter, m_half + double(offsetX) / kSteps, m_half + double(offsetY) / kSteps);
+            m_stamps[size_t(offsetY * kSteps + offsetX)] = stamp;
+        }
+    }
+    m_look = look;
+    m_made = true;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The antialiased markers of a graph (circles, discs, squares, diamonds, triangles) as copies of one drawn
+// marker: the shape is drawn once at each of 8 x 8 offsets within a pixel into a small picture, and every
+// point then gets a copy of the picture nearest to its position (within a sixteenth of a pixel of where the
+// painter would have drawn the shape). A copy costs a fraction of drawing the shape, which a replot of many
+// points with markers spends most of its time on. The pictures are made again whenever the style or the
+// painter's pen, brush or pixel ratio change. User-interface thread only.
+
+#include <QBrush>
+#include <QPen>
+#include <QPixmap>
+#include <QPointF>
+#include <QVector>
+
+#include <array>
+
+class QCPPainter;
+class QCPScatterStyle;
+
+class MarkerStamps
+{
+public:
+    // Draws a marker at every point with the painter's pen and brush as the style sets them (applyTo done).
+    // False, with nothing drawn, where each shape must be drawn itself: vector output, pictures for export
+    // or print (no caches), a transformed painter, aliased drawing, other shapes.
+    bool Draw(QCPPainter& painter, const QVector<QPointF>& points, const QCPScatterStyle& style);
+
+private:
+    static constexpr int kSteps = 8; // offsets a pixel, in each direction
+
+    struct Look
+    {
+        int shape = 0;
+        double size = 0;
+        QPen pen;
+        QBrush brush;
+        qreal ratio = 1;
+
+        bool operator==(const Look&) const = default;
+    };
+
+    void Make(const Look& look, const QCPScatterStyle& style);
+
+    bool m_made = false;
+    Look m_look;
+    int m_half = 0; // pixels from a picture's corner to the marker's centre (before the offset)
+    std::array<QPixmap, kSteps * kSteps> m_stamps;
+};
