@@ -98,6 +98,9 @@ void ApplyLanguage(int languageIndex)
     std::setlocale(LC_NUMERIC, "C");
     SetCrtDecimalSeparator(DecimalSignForLanguage(languageIndex).unicode());
     const QLocale locale = QtLocaleForLanguage(languageIndex);
+    // Widgets made from now on, the date pickers and their calendars among them, name months and days
+    // in the language.
+    QLocale::setDefault(locale);
     InstallQtTranslation(locale, PosixLocaleForLanguage(languageIndex) == std::string_view(kFallbackLocale));
     SelectMessageStringTable(languageIndex);
     LoadSystemStringOverride(languageIndex);

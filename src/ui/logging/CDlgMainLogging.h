@@ -68,7 +68,9 @@ public:
     int DownloadSelectedLog();
     // Copies the downloaded temporary file into "Site Data" under a new name and merges it with the
     // earlier downloads of the log when AppendLogFiles is on: 1 and the filed path, or 0 after a box.
-    int StoreDownloadedLog(TWDirectoryRecord_s record, const CWideString& tempPath, CWideString& filedPath);
+    // merged tells that the filed path is a merge and the files merged into it went to the archive.
+    int StoreDownloadedLog(TWDirectoryRecord_s record, const CWideString& tempPath, CWideString& filedPath,
+                           bool& merged);
     // The logging summary of the selected log; nothing without a selection.
     void ShowLogProperties();
     // The note dialog, for a selected active log while the instrument is ready.

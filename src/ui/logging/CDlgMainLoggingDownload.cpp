@@ -95,7 +95,8 @@ int CDlgMainLogging::DownloadSelectedLog()
         std::unique_lock lock(GetLogFileLock());
         WaitCursor wait;
         CWideString filedPath;
-        const bool filed = StoreDownloadedLog(record, ToWideString(tempPath), filedPath) == 1;
+        bool merged = false;
+        const bool filed = StoreDownloadedLog(record, ToWideString(tempPath), filedPath, merged) == 1;
         RemoveFile(tempPath);
         if (!filed) {
             Fail(this, MessageText(kNotDownloadedText));
@@ -107,6 +108,10 @@ int CDlgMainLogging::DownloadSelectedLog()
         }
         fileName = QString::fromStdString(std::filesystem::path(filedPath.ToUtf8()).filename().string());
         FileDownloadUnderSite(siteName, fileName);
+        if (merged) {
+            // The earlier downloads went to the archive: the tree is built again from what is filed.
+            PostMyDataTreeRebuild();
+        }
     }
     if (Ask(this, kViewNowText) == kMessageBoxIdYes) {
         if (IMainView* view = GetMainView()) {
@@ -126,8 +131,7 @@ void CDlgMainLogging::FileDownloadUnderSite(const QString& siteName, const QStri
     }
     const CWideString site = ToWideString(siteName);
     CLocationHeader header;
-    CLocation existing;
-    if (locations->LoadSites(header, 0) != 0 || header.GetLocationCopy(site, existing) != 0) {
+    if (locations->LoadSites(header, 0) != 0 || !header.SiteExists(site)) {
         CLocation created;
         created.name = site;
         if (view && locations->AddSiteRecord(created) == 0) {
@@ -158,8 +162,9 @@ void CDlgMainLogging::FileDownloadUnderSite(const QString& siteName, const QStri
 }
 
 int CDlgMainLogging::StoreDownloadedLog(TWDirectoryRecord_s record, const CWideString& tempPath,
-                                        CWideString& filedPath)
+                                        CWideString& filedPath, bool& merged)
 {
+    merged = false;
     (void)record;
     TWSystem::CTWLogFile log;
     if (log.Load(tempPath, kLoadConfiguration) != 0) {
@@ -183,11 +188,12 @@ int CDlgMainLogging::StoreDownloadedLog(TWDirectoryRecord_s record, const CWideS
     }
     filedPath = target;
     if (m_settings.GetAppendLogFiles()) {
-        CWideString merged;
         CDynArray<CWideString> messages;
-        if (MergeLogFilesWithSameId(logGuid, merged, messages, CWideString(), CWideString()) == 0 &&
-            !merged.IsEmpty()) {
-            filedPath = merged;
+        CWideString mergedPath;
+        if (MergeLogFilesWithSameId(logGuid, mergedPath, messages, CWideString(), CWideString()) == 0 &&
+            !mergedPath.IsEmpty()) {
+            filedPath = mergedPath;
+            merged = true;
         }
     }
     return 1;

@@ -9,10 +9,12 @@
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ILocationMaster.h"
 #include "services/ServiceDates.h"
+#include "services/SiteDatabaseUtilities.h"
 #include "sitedb/CLocationHeader.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/logging/CDlgFileTransferProgressDisplay.h"
 #include "ui/logging/CDlgPopupDownloadOptions.h"
+#include "ui/mydata/CDlgMainMyData.h"
 
 #include <QCoreApplication>
 #include <QDateTimeEdit>
@@ -21,6 +23,7 @@
 #include <QRegularExpression>
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -37,6 +40,29 @@ std::vector<uint32_t> Minutes(uint32_t from, int count)
     }
     return times;
 }
+
+constexpr uint32_t kViewNowText = 91;
+
+// Notes, when the question whether to view the data is asked, the tree requests posted before it.
+class PromptsNotingTreeRequests : public RecordingPromptSink
+{
+public:
+    explicit PromptsNotingTreeRequests(LoggingMainView::TreeReceiver& tree) : m_tree(tree) {}
+
+    int Show(const MessageBoxRequest& request) override
+    {
+        if (ToQString(request.text) == MessageText(kViewNowText)) {
+            QCoreApplication::sendPostedEvents(&m_tree);
+            requestsBeforeViewQuestion = m_tree.requests.size();
+        }
+        return RecordingPromptSink::Show(request);
+    }
+
+    std::optional<size_t> requestsBeforeViewQuestion;
+
+private:
+    LoggingMainView::TreeReceiver& m_tree;
+};
 
 } // namespace
 
@@ -133,6 +159,81 @@ protected:
         PutDword(HKEY_CURRENT_USER, u"Software\\Tarnix\\Velmora\\SystemSettings", name, value);
         ResetSystemSettingsCache();
     }
+    static bool ShowedText(const RecordingPromptSink& sink, const QString& text)
+    {
+        return std::any_of(sink.Boxes().begin(), sink.Boxes().end(),
+                           [&](const MessageBoxRequest& box) { return ToQString(box.text) == text; });
+    }
+    // Downloads the log, whose site the site store lacks: the site is made, the dashboard's site list
+    // refilled, the site's and then the file's tree request posted, and only then is 91 asked.
+    void ExpectTheSiteMadeAndTheFileFiledUnderIt(uint16_t logNumber, const QString& siteName)
+    {
+        PromptsNotingTreeRequests boxes(view.tree);
+        const std::vector<fs::path> before = FilesIn(SiteData());
+        view.tree.requests.clear();
+        const int refills = view.dashboardRefills;
+
+        ASSERT_EQ(Download(logNumber, CDlgPopupDownloadOptions::kAllData), 1);
+
+        const QString fileName = QString::fromStdString(NewFileBeside(before).filename().string());
+        struct Request
+        {
+            uint32_t action, parentKind;
+            QString parentName;
+            uint32_t itemKind;
+            QString item;
+        };
+        const std::vector<Request> expected = {{5, 5, QStringLiteral("Site Data"), 7, siteName},
+                                               {1, 7, siteName, 9, fileName}};
+        ASSERT_EQ(view.tree.requests.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const MyDataTreeRefreshRequest_s& posted = view.tree.requests[i];
+            EXPECT_EQ(posted.actionCode, expected[i].action) << i;
+            EXPECT_EQ(posted.parentKind, expected[i].parentKind) << i;
+            EXPECT_EQ(ToQString(posted.parentName), expected[i].parentName) << i;
+            EXPECT_EQ(posted.itemKind, expected[i].itemKind) << i;
+            EXPECT_EQ(ToQString(posted.itemText), expected[i].item) << i;
+            EXPECT_EQ(ToQString(posted.itemKey), expected[i].item) << i;
+        }
+        EXPECT_EQ(boxes.requestsBeforeViewQuestion, expected.size());
+        EXPECT_EQ(view.dashboardRefills, refills + 1);
+        EXPECT_FALSE(ShowedText(boxes, QStringLiteral("Error creating new site after download")));
+        CLocation site;
+        ASSERT_EQ(GetLocationMasterInterface()->GetSite(ToWideString(siteName), site), 0);
+        ASSERT_EQ(site.logFiles.size(), 1u);
+        EXPECT_EQ(ToQString(site.logFiles[0]->fileName), fileName);
+    }
+    // A My Data panel that the download's requests reach, built from the site store as it is now.
+    CDlgMainMyData& OpenMyData()
+    {
+        myData = std::make_unique<CDlgMainMyData>(services, settings, *GetLocationMasterInterface());
+        EXPECT_EQ(myData->RebuildDataTree(true), 1);
+        view.myDataPanel = myData.get();
+        return *myData;
+    }
+    // The log files the My Data tree shows under the site.
+    std::vector<std::string> TreeLogFilesOf(const QString& siteName) const
+    {
+        std::vector<std::string> names;
+        QTreeWidgetItem* site = myData->FindItemByLabel(siteName, kNodeSite, myData->RootItem());
+        for (int i = 0; site && i < site->childCount(); ++i) {
+            const MyDataTreeItem_s* record = ItemRecord(site->child(i));
+            if (record && record->kind == kNodeLogFile) {
+                names.push_back(site->child(i)->text(0).toStdString());
+            }
+        }
+        return names;
+    }
+    std::vector<std::string> FileNamesIn(const fs::path& folder) const
+    {
+        std::vector<std::string> names;
+        for (const fs::path& file : FilesIn(folder)) {
+            names.push_back(file.filename().string());
+        }
+        return names;
+    }
+
+    std::unique_ptr<CDlgMainMyData> myData;
 };
 
 TEST_F(LogDownloadTest, AStoppedLogWithoutSiteIsFiledUnderDefaultSite)
@@ -158,7 +259,9 @@ TEST_F(LogDownloadTest, AStoppedLogWithoutSiteIsFiledUnderDefaultSite)
     ASSERT_EQ(site.logFiles.size(), 1u);
     EXPECT_EQ(site.logFiles[0]->fileName.ToUtf8(), filed.filename().string());
 
-    // The site store always holds "Default Site": only the file's request.
+    // A site store of its own starts with "Default Site": it is not made again, only the file's request.
+    EXPECT_FALSE(ShowedText(prompts, QStringLiteral("Error creating new site after download")));
+    EXPECT_EQ(view.dashboardRefills, 0);
     ASSERT_EQ(view.tree.requests.size(), 1u);
     const MyDataTreeRefreshRequest_s& fileRequest = view.tree.requests.back();
     EXPECT_EQ(fileRequest.actionCode, 1u);
@@ -168,6 +271,32 @@ TEST_F(LogDownloadTest, AStoppedLogWithoutSiteIsFiledUnderDefaultSite)
     EXPECT_EQ(fileRequest.itemText.ToUtf8(), filed.filename().string());
     EXPECT_EQ(fileRequest.itemKey, fileRequest.itemText);
     EXPECT_TRUE(ShowedMessage(91));
+}
+
+TEST_F(LogDownloadTest, ALogWithoutSiteMakesTheMissingDefaultSiteAndTellsTheTreeBeforeAskingToView)
+{
+    velsim::LogDescription log = Log(1, u"Well7", 14, Minutes(kStart, 5));
+    log.site = u"";
+    ShowPanelWith({log});
+    // With another site kept the store does not bring "Default Site" back by itself.
+    AddWellFieldSite();
+    ASSERT_EQ(GetLocationMasterInterface()->DeleteSite(kDefaultSiteName, 0), 0);
+
+    ExpectTheSiteMadeAndTheFileFiledUnderIt(1, QStringLiteral("Default Site"));
+}
+
+TEST_F(LogDownloadTest, ASiteJustDeletedInMyDataIsMadeAgainByTheNextDownload)
+{
+    PutSetting(u"AppendLogFiles", 0);
+    ShowPanelWith({Log(1, u"Well7", 14, Minutes(kStart, 5))});
+    ASSERT_EQ(Download(1, CDlgPopupDownloadOptions::kAllData), 1);
+    // The site's file goes to the trash of this test's own data folder.
+    fs::create_directories(m_temp.Path() / "data" / "Trash" / "files");
+    ASSERT_EQ(DeleteSiteWithFiles(services, u"North field"), 1);
+    CLocation gone;
+    ASSERT_NE(GetLocationMasterInterface()->GetSite(u"North field", gone), 0);
+
+    ExpectTheSiteMadeAndTheFileFiledUnderIt(1, QStringLiteral("North field"));
 }
 
 TEST_F(LogDownloadTest, ALogNameWithAPathStaysInSiteData)
@@ -290,6 +419,7 @@ TEST_F(LogDownloadTest, TwoDownloadsOfOneLogLeaveOneMergedFileAndArchiveTheDownl
     const std::vector<uint8_t> firstBytes = FileBytes(first);
     AddRows(1, Minutes(kStart + 5 * 60, 5));
     view.tree.requests.clear();
+    view.tree.rebuilds = 0;
 
     ASSERT_EQ(Download(1, CDlgPopupDownloadOptions::kAllData), 1);
 
@@ -310,6 +440,27 @@ TEST_F(LogDownloadTest, TwoDownloadsOfOneLogLeaveOneMergedFileAndArchiveTheDownl
     EXPECT_EQ(site.logFiles.back()->fileName.ToUtf8(), merged.filename().string());
     ASSERT_EQ(view.tree.requests.size(), 1u);
     EXPECT_EQ(view.tree.requests[0].itemText.ToUtf8(), merged.filename().string());
+    // The archived downloads leave the tree with a rebuild after the file's request.
+    EXPECT_EQ(view.tree.rebuilds, 1);
+}
+
+TEST_F(LogDownloadTest, AfterAMergeTheOpenMyDataTreeShowsOnlyWhatSiteDataHolds)
+{
+    ShowPanelWith({LogWithGuid(1, u"Well7", Minutes(kStart, 5))});
+    OpenMyData();
+    ASSERT_EQ(Download(1, CDlgPopupDownloadOptions::kAllData), 1);
+    ASSERT_EQ(FilesIn(SiteData()).size(), 1u);
+    EXPECT_EQ(TreeLogFilesOf(QStringLiteral("North field")), FileNamesIn(SiteData()));
+    AddRows(1, Minutes(kStart + 5 * 60, 5));
+
+    ASSERT_EQ(Download(1, CDlgPopupDownloadOptions::kAllData), 1);
+
+    ASSERT_EQ(FilesIn(SiteData()).size(), 1u);
+    EXPECT_EQ(TreeLogFilesOf(QStringLiteral("North field")), FileNamesIn(SiteData()));
+    CLocation site;
+    ASSERT_EQ(GetLocationMasterInterface()->GetSite(u"North field", site), 0);
+    ASSERT_EQ(site.logFiles.size(), 1u);
+    EXPECT_EQ(site.logFiles[0]->fileName.ToUtf8(), FileNamesIn(SiteData()).at(0));
 }
 
 TEST_F(LogDownloadTest, WithoutAppendingTwoDownloadsStayTwoFiles)
@@ -332,6 +483,7 @@ TEST_F(LogDownloadTest, AMergeThatFailsKeepsBothFilesAsTheyWereAndFilesTheDownlo
     ASSERT_EQ(Download(1, CDlgPopupDownloadOptions::kAllData), 1);
     const fs::path earlier = FilesIn(SiteData()).at(0);
     const std::vector<uint8_t> earlierBytes = FileBytes(earlier);
+    const int rebuilds = view.tree.rebuilds;
 
     ASSERT_EQ(Download(2, CDlgPopupDownloadOptions::kAllData), 1);
 
@@ -345,6 +497,7 @@ TEST_F(LogDownloadTest, AMergeThatFailsKeepsBothFilesAsTheyWereAndFilesTheDownlo
     ASSERT_EQ(site.logFiles.size(), 2u);
     EXPECT_EQ(site.logFiles.back()->fileName.ToUtf8(), download.filename().string());
     EXPECT_FALSE(ShowedMessage(90));
+    EXPECT_EQ(view.tree.rebuilds, rebuilds);
 }
 
 TEST_F(LogDownloadTest, NewDataOnlyDownloadsFromTheLastRowAlreadyOnThePcToTheLogsEnd)

@@ -308,13 +308,6 @@ TEST_F(LogSetupWizardTest, CheckingASensorsFirstTwoParametersGivesTheirRowsInTre
 class LogSetupWizardCancelTest : public LogSetupWizardTest
 {
 protected:
-    void SetUp() override
-    {
-        LogSetupWizardTest::SetUp();
-        // The heartbeat's own key: a reading every 200 ms rather than a minute on TCP/IP.
-        PutDword(HKEY_CURRENT_USER, u"Software\\Tarnix\\Vel-mora\\General Settings", u"DashboardInterval",
-                 200);
-    }
     // Finish gives the over-memory state, Yes keeps the wizard; Cancel once the heartbeat has seen it.
     void FinishOverMemoryThenCancel(CDlgWizardLogSetupBase& wizard)
     {

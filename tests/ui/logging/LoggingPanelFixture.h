@@ -27,6 +27,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include <chrono>
@@ -35,10 +36,11 @@
 #include <string>
 #include <vector>
 
-// Records the command flags the panel sets and the event types posted to the Home panel.
 // The list column that shows a log's state.
 inline constexpr int kStatusColumn = 7;
 
+// Records the command flags the panel sets, the event types posted to the Home panel, the My Data tree
+// requests and the refills of the dashboard's site list.
 class LoggingMainView : public NullMainView
 {
 public:
@@ -58,11 +60,12 @@ public:
         }
     };
 
-    // Keeps the My Data tree requests posted to it.
+    // Keeps the My Data tree requests posted to it and counts the requests to rebuild the whole tree.
     class TreeReceiver : public QObject
     {
     public:
         std::vector<MyDataTreeRefreshRequest_s> requests;
+        int rebuilds = 0;
 
     protected:
         bool event(QEvent* e) override
@@ -70,6 +73,8 @@ public:
             if (auto* message = dynamic_cast<WindowMessageEvent*>(e)) {
                 if (message->Payload()) {
                     requests.push_back(*message->Payload());
+                } else {
+                    ++rebuilds;
                 }
                 return true;
             }
@@ -78,7 +83,13 @@ public:
     };
 
     QWidget* Panel(int index) const override { return index == kHomePanelIndex ? &home : nullptr; }
-    QObject* GetMyDataPanel() override { return &tree; }
+    // The requests go to a real My Data panel once a test sets one.
+    QObject* GetMyDataPanel() override { return myDataPanel ? myDataPanel : &tree; }
+    bool FillDashboardSiteCombo() override
+    {
+        ++dashboardRefills;
+        return true;
+    }
     void EnableCopyCommand(bool on) override { copy = on; }
     void EnableCutCommand(bool on) override { cut = on; }
     void EnablePasteCommand(bool on) override { paste = on; }
@@ -86,6 +97,8 @@ public:
 
     mutable Receiver home;
     TreeReceiver tree;
+    QPointer<QObject> myDataPanel;
+    int dashboardRefills = 0;
     std::optional<bool> copy, cut, paste, deleteItem;
 };
 
@@ -111,7 +124,8 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        PutDword(HKEY_CURRENT_USER, u"Software\\Tarnix\\Velmora\\General Settings", u"DashboardInterval", 200);
+        // The heartbeat's own key, apart from the settings store's General Settings.
+        PutDword(HKEY_CURRENT_USER, u"Software\\Tarnix\\Vel-mora\\General Settings", u"DashboardInterval", 200);
         ASSERT_EQ(services.Initialize(), 0u);
     }
     void TearDown() override
