@@ -228,11 +228,7 @@ void CDlgWizPage_CalCondStep1::OnRestoreClicked()
 
 bool CDlgWizPage_CalCondStep1::OnSetActive(int /*direction*/)
 {
-    ShowFrameTitle();
-    DisableBackButton();
-    DisableNextButton();
-    EnableCancelButton();
-    DisableFinishButton();
+    ShowSetupPageButtons();
     m_temperature->clear();
     m_conductivity->clear();
     if (m_restore->isChecked()) {

@@ -71,11 +71,7 @@ bool CDlgWizPage_CalOlvarStep1_Setup::OnInitDialog()
 
 bool CDlgWizPage_CalOlvarStep1_Setup::OnSetActive(int /*direction*/)
 {
-    ShowFrameTitle();
-    DisableBackButton();
-    DisableNextButton();
-    EnableCancelButton();
-    DisableFinishButton();
+    ShowSetupPageButtons();
     for (QLineEdit* field : {m_temperature, m_do, m_saturation, m_baro}) {
         field->clear();
     }
