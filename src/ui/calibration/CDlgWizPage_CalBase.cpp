@@ -94,6 +94,15 @@ void CDlgWizPage_CalBase::FilterNumberField(QLineEdit* edit, NumberRules rules)
     });
 }
 
+void CDlgWizPage_CalBase::ShowSetupPageButtons()
+{
+    ShowFrameTitle();
+    DisableBackButton();
+    DisableNextButton();
+    EnableCancelButton();
+    DisableFinishButton();
+}
+
 void CDlgWizPage_CalBase::UpdateNext()
 {
     if (!IsActivePage()) {

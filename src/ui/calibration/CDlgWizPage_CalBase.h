@@ -54,6 +54,9 @@ protected:
     bool OnInitDialog() override;
     bool IsActivePage() const;
     void ShowFrameTitle();
+    // On activation of a page that sets a calibration up: the frame's title, and Cancel the only button
+    // on.
+    void ShowSetupPageButtons();
     CDlgWizFrame_Cal& Frame() const { return m_calFrame; }
     // An information, error or question box over the page through the prompt seam.
     int Box(const QString& text, uint32_t style) const;

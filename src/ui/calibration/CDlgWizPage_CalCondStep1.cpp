@@ -12,7 +12,6 @@
 #include "ui/calibration/CDlgWizFrame_Cal.h"
 #include "ui/calibration/CalPageControls.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -43,14 +42,13 @@ QString ReferenceText(float celsius)
 } // namespace
 
 CDlgWizPage_CalCondStep1::CDlgWizPage_CalCondStep1(CDlgWizFrame_Cal& frame, CCalDataConductivity& engine)
-    : CDlgWizPage_CalBase(frame, QStringLiteral("Conductivity Calibration - Select Method"), 575),
+    : CDlgWizPage_CalRestoreBase(frame, QStringLiteral("Conductivity Calibration - Select Method"), 575,
+                                 RestoreOf(engine), QStringLiteral("the conductivity sensor")),
       m_engine(engine)
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(NewCalLabel(this, kHintLabel, QString()));
-    m_restore = new QCheckBox(QStringLiteral("Restore factory calibration"), this);
-    SetControlId(m_restore, kRestoreBox);
-    layout->addWidget(m_restore);
+    AddRestoreBox(layout);
 
     auto* radios = new QHBoxLayout;
     m_ref20 = new QRadioButton(QStringLiteral("20\u00b0 C"), this);
@@ -83,7 +81,6 @@ CDlgWizPage_CalCondStep1::CDlgWizPage_CalCondStep1(CDlgWizFrame_Cal& frame, CCal
     SetReferenceLabels(25.0f);
 
     FilterNumberField(m_value, {false, true, 10});
-    connect(m_restore, &QCheckBox::clicked, this, &CDlgWizPage_CalCondStep1::OnRestoreClicked);
     connect(m_ref20, &QRadioButton::clicked, this, &CDlgWizPage_CalCondStep1::OnRefTemp20);
     connect(m_ref25, &QRadioButton::clicked, this, &CDlgWizPage_CalCondStep1::OnRefTemp25);
     connect(m_standards, &QComboBox::activated, this, &CDlgWizPage_CalCondStep1::OnStandardChanged);
@@ -197,7 +194,7 @@ void CDlgWizPage_CalCondStep1::OnStandardChanged()
 bool CDlgWizPage_CalCondStep1::CanGoNext() const
 {
     const int32_t code = SelectedCode();
-    if (code < 0 || m_restore->isChecked()) {
+    if (code < 0 || IsRestoreTicked()) {
         return false;
     }
     if (IsBuiltIn(code)) {
@@ -212,37 +209,12 @@ void CDlgWizPage_CalCondStep1::OnNumberFieldChanged(QLineEdit*)
     UpdateNext();
 }
 
-void CDlgWizPage_CalCondStep1::OnRestoreClicked()
-{
-    if (m_restore->isChecked()) {
-        m_engine.SetRestoreRequested(true);
-        DisableBackButton();
-        DisableNextButton();
-        EnableFinishButton();
-    } else {
-        m_engine.SetRestoreRequested(false);
-        DisableFinishButton();
-        UpdateNext();
-    }
-}
-
 bool CDlgWizPage_CalCondStep1::OnSetActive(int /*direction*/)
 {
-    ShowFrameTitle();
-    DisableBackButton();
-    DisableNextButton();
-    EnableCancelButton();
-    DisableFinishButton();
+    ShowSetupPageButtons();
     m_temperature->clear();
     m_conductivity->clear();
-    if (m_restore->isChecked()) {
-        m_engine.SetRestoreRequested(true);
-        DisableBackButton();
-        EnableFinishButton();
-    } else {
-        m_engine.SetRestoreRequested(false);
-        DisableFinishButton();
-    }
+    ShowRestoreChoice();
     QMetaObject::invokeMethod(this, &CDlgWizPage_CalCondStep1::OnStandardChanged, Qt::QueuedConnection);
     return true;
 }
@@ -283,16 +255,4 @@ bool CDlgWizPage_CalCondStep1::OnWizardNext()
     Profile().WriteInt(QStringLiteral("LastSolution"), code);
     Profile().WriteString(QStringLiteral("LastValue"), m_value->text());
     return true;
-}
-
-bool CDlgWizPage_CalCondStep1::QueryFinish()
-{
-    if (!IsActivePage()) {
-        return true;
-    }
-    if (!m_engine.IsRestoreRequested()) {
-        return false;
-    }
-    return ConfirmRestoreDefaults(QStringLiteral("the conductivity sensor"),
-                                  [this] { return m_engine.RestoreDefaults(); });
 }

@@ -3,21 +3,19 @@
 // (written into the sensor at once), the calibration standard or a typed value, or the factory
 // calibration restored on Finish; the live temperature and specific conductivity.
 
-#include "ui/calibration/CDlgWizPage_CalBase.h"
+#include "ui/calibration/CDlgWizPage_CalRestoreBase.h"
 
 class CCalDataConductivity;
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
 
-class CDlgWizPage_CalCondStep1 : public CDlgWizPage_CalBase
+class CDlgWizPage_CalCondStep1 : public CDlgWizPage_CalRestoreBase
 {
     Q_OBJECT
 
 public:
-    static constexpr int kRestoreBox = 2168;
     static constexpr int kRefTemp20Radio = 2151;
     static constexpr int kRefTemp25Radio = 2152;
     static constexpr int kStandardList = 2155;
@@ -31,13 +29,11 @@ public:
 
     bool OnSetActive(int direction) override;
     bool OnWizardNext() override;
-    bool QueryFinish() override;
 
     bool CanGoNext() const override;
     void OnRefTemp20() { OnRefTemp(20.0f); }
     void OnRefTemp25() { OnRefTemp(25.0f); }
     void OnStandardChanged();
-    void OnRestoreClicked();
 
 protected:
     bool OnInitDialog() override;
@@ -53,7 +49,6 @@ private:
 
     CCalDataConductivity& m_engine;
     float m_checkedReference = 0.0f; // the radio checked, 0 for none
-    QCheckBox* m_restore = nullptr;
     QRadioButton* m_ref20 = nullptr;
     QRadioButton* m_ref25 = nullptr;
     QComboBox* m_standards = nullptr;

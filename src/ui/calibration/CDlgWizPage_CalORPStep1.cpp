@@ -57,11 +57,7 @@ bool CDlgWizPage_CalORPStep1::OnInitDialog()
 
 bool CDlgWizPage_CalORPStep1::OnSetActive(int /*direction*/)
 {
-    ShowFrameTitle();
-    DisableBackButton();
-    DisableNextButton();
-    EnableCancelButton();
-    DisableFinishButton();
+    ShowSetupPageButtons();
     m_temperature->clear();
     m_orp->clear();
     QMetaObject::invokeMethod(this, &CDlgWizPage_CalORPStep1::OnStandardChanged, Qt::QueuedConnection);

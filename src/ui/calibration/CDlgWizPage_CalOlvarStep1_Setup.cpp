@@ -1,13 +1,11 @@
 #include "ui/calibration/CDlgWizPage_CalOlvarStep1_Setup.h"
 
 #include "controls/AppProfileSection.h"
-#include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
 #include "services/CCalDataOlvar.h"
 #include "services/CalStandardNameTable.h"
 #include "ui/calibration/CalPageControls.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -30,13 +28,13 @@ bool IsSaturation(int32_t code)
 
 CDlgWizPage_CalOlvarStep1_Setup::CDlgWizPage_CalOlvarStep1_Setup(CDlgWizFrame_Cal& frame,
                                                                  CCalDataOlvar& engine)
-    : CDlgWizPage_CalBase(frame, QStringLiteral("DO Calibration - Select Method"), 573), m_engine(engine)
+    : CDlgWizPage_CalRestoreBase(frame, QStringLiteral("DO Calibration - Select Method"), 573,
+                                 RestoreOf(engine), QStringLiteral("the Olvar sensor")),
+      m_engine(engine)
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(NewCalLabel(this, kHintLabel, QString()));
-    m_restore = new QCheckBox(QStringLiteral("Restore factory calibration"), this);
-    SetControlId(m_restore, kRestoreBox);
-    layout->addWidget(m_restore);
+    AddRestoreBox(layout);
     auto* grid = new QGridLayout;
     grid->addWidget(NewCalLabel(this, 2145 + 20, QStringLiteral("DO value for calibration point 1:")), 0, 0);
     m_point1 = NewCalList(this, kPoint1List);
@@ -53,7 +51,6 @@ CDlgWizPage_CalOlvarStep1_Setup::CDlgWizPage_CalOlvarStep1_Setup(CDlgWizFrame_Ca
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
     layout->addStretch();
-    connect(m_restore, &QCheckBox::clicked, this, &CDlgWizPage_CalOlvarStep1_Setup::OnRestoreClicked);
     connect(m_point1, &QComboBox::activated, this, &CDlgWizPage_CalOlvarStep1_Setup::OnPointChanged);
     connect(m_point2, &QComboBox::activated, this, &CDlgWizPage_CalOlvarStep1_Setup::OnPointChanged);
 }
@@ -71,19 +68,11 @@ bool CDlgWizPage_CalOlvarStep1_Setup::OnInitDialog()
 
 bool CDlgWizPage_CalOlvarStep1_Setup::OnSetActive(int /*direction*/)
 {
-    ShowFrameTitle();
-    DisableBackButton();
-    DisableNextButton();
-    EnableCancelButton();
-    DisableFinishButton();
+    ShowSetupPageButtons();
     for (QLineEdit* field : {m_temperature, m_do, m_saturation, m_baro}) {
         field->clear();
     }
-    m_engine.SetRestoreRequested(m_restore->isChecked());
-    if (m_restore->isChecked()) {
-        DisableBackButton();
-        EnableFinishButton();
-    }
+    ShowRestoreChoice();
     return true;
 }
 
@@ -91,24 +80,10 @@ bool CDlgWizPage_CalOlvarStep1_Setup::CanGoNext() const
 {
     const int32_t first = SelectedCalStandard(m_point1);
     const int32_t second = SelectedCalStandard(m_point2);
-    if (first < 0 || second < 0 || m_restore->isChecked() || !IsSaturation(first)) {
+    if (first < 0 || second < 0 || IsRestoreTicked() || !IsSaturation(first)) {
         return false;
     }
     return !IsSaturation(second) || m_point1->currentText() != m_point2->currentText();
-}
-
-void CDlgWizPage_CalOlvarStep1_Setup::OnRestoreClicked()
-{
-    if (m_restore->isChecked()) {
-        m_engine.SetRestoreRequested(true);
-        DisableBackButton();
-        DisableNextButton();
-        EnableFinishButton();
-    } else {
-        m_engine.SetRestoreRequested(false);
-        DisableFinishButton();
-        UpdateNext();
-    }
 }
 
 void CDlgWizPage_CalOlvarStep1_Setup::OnNewReading()
@@ -142,16 +117,4 @@ bool CDlgWizPage_CalOlvarStep1_Setup::OnWizardNext()
     Profile().WriteInt(QStringLiteral("LastSolution1"), first);
     Profile().WriteInt(QStringLiteral("LastSolution2"), second);
     return true;
-}
-
-bool CDlgWizPage_CalOlvarStep1_Setup::QueryFinish()
-{
-    if (!IsActivePage()) {
-        return true;
-    }
-    if (!m_engine.IsRestoreRequested()) {
-        return false;
-    }
-    return ConfirmRestoreDefaults(QStringLiteral("the Olvar sensor"),
-                                  [this] { return m_engine.RestoreDefaults(); });
 }

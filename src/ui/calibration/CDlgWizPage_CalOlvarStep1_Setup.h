@@ -2,19 +2,17 @@
 // The points of the optical dissolved-oxygen calibration (100 % saturation, and 0 % or none), or the
 // factory calibration restored on Finish; the live readings.
 
-#include "ui/calibration/CDlgWizPage_CalBase.h"
+#include "ui/calibration/CDlgWizPage_CalRestoreBase.h"
 
 class CCalDataOlvar;
-class QCheckBox;
 class QComboBox;
 class QLineEdit;
 
-class CDlgWizPage_CalOlvarStep1_Setup : public CDlgWizPage_CalBase
+class CDlgWizPage_CalOlvarStep1_Setup : public CDlgWizPage_CalRestoreBase
 {
     Q_OBJECT
 
 public:
-    static constexpr int kRestoreBox = 2168;
     static constexpr int kPoint1List = 2144;
     static constexpr int kPoint2List = 2142;
     static constexpr int kTemperatureField = 2072;
@@ -26,9 +24,7 @@ public:
 
     bool OnSetActive(int direction) override;
     bool OnWizardNext() override;
-    bool QueryFinish() override;
     bool CanGoNext() const override;
-    void OnRestoreClicked();
     void OnPointChanged() { UpdateNext(); }
 
 protected:
@@ -37,7 +33,6 @@ protected:
 
 private:
     CCalDataOlvar& m_engine;
-    QCheckBox* m_restore = nullptr;
     QComboBox* m_point1 = nullptr;
     QComboBox* m_point2 = nullptr;
     QLineEdit* m_temperature = nullptr;

@@ -82,11 +82,7 @@ bool CDlgWizPage_CalPHStep1::OnInitDialog()
 
 bool CDlgWizPage_CalPHStep1::OnSetActive(int /*direction*/)
 {
-    ShowFrameTitle();
-    DisableBackButton();
-    DisableNextButton();
-    EnableCancelButton();
-    DisableFinishButton();
+    ShowSetupPageButtons();
     m_ph->clear();
     m_temperature->clear();
     QMetaObject::invokeMethod(

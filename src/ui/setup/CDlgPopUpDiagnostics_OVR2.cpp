@@ -1,26 +1,18 @@
 #include "ui/setup/CDlgPopUpDiagnostics_OVR2.h"
 
-#include "controls/CBitmapButtonEx.h"
-#include "controls/ControlIds.h"
-#include "controls/DialogUtilities.h"
 #include "controls/IPromptSink.h"
-#include "controls/PopupSkin.h"
-#include "controls/WaitCursor.h"
 #include "families/COvrinComm.h"
 #include "foundation/CDynArray.h"
 #include "foundation/TextFormat.h"
 #include "ui/setup/DiagnosticsFields.h"
-#include "ui/setup/SetupControls.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
-namespace rows = diagnostics_rows;
 using Dialog = CDlgPopUpDiagnostics_OVR2;
 using Value = DiagnosticsValue;
 
@@ -37,7 +29,7 @@ constexpr DiagnosticsRow kTdsFactorRow{Dialog::kTdsFactorEdit, 2070, 10167};
 
 } // namespace
 
-CDlgPopUpDiagnostics_OVR2::CDlgPopUpDiagnostics_OVR2(QWidget* parent) : QDialog(parent)
+CDlgPopUpDiagnostics_OVR2::CDlgPopUpDiagnostics_OVR2(QWidget* parent) : CDlgFamilyDiagnosticsBase(parent)
 {
     BuildControls();
 }
@@ -46,15 +38,12 @@ CDlgPopUpDiagnostics_OVR2::~CDlgPopUpDiagnostics_OVR2() = default;
 
 void CDlgPopUpDiagnostics_OVR2::BuildControls()
 {
-    setWindowTitle(QStringLiteral("Ovrin Diagnostics"));
     auto* layout = new QVBoxLayout(this);
     auto* health = new QGridLayout;
     QPushButton* reset = AddLoggerHealthRows(this, health);
     layout->addLayout(health);
 
-    auto* group = new QGroupBox(SystemText(kDiagnosticsSettingsText), this);
-    SetControlId(group, kDiagnosticsSettingsGroup);
-    auto* settings = new QGridLayout(group);
+    const auto [group, settings] = NewDiagnosticsSettings(this);
     int row = 0;
     for (const DiagnosticsRow& r : {kSpecificGravityRow, kPressureOffsetRow, kLevelReferenceRow,
                                     kPressureReferenceRow, kDynamicGravityRow}) {
@@ -65,70 +54,45 @@ void CDlgPopUpDiagnostics_OVR2::BuildControls()
                                     kTemperatureCoefficientRow, kTdsFactorRow}) {
         AddDiagnosticsRow(group, settings, row++, 2, r);
     }
-    AddDiagnosticsRow(group, settings, row, 0, rows::kCacheTimeout)->setReadOnly(false);
-    QPushButton* set = MakeSetupButton(group, kDiagnosticsSetButton, QStringLiteral("Set"));
-    settings->addWidget(set, row, 2, Qt::AlignLeft);
+    QPushButton* set = AddCacheTimeoutRow(group, settings, row, Qt::AlignLeft);
     settings->setColumnStretch(1, 1);
     settings->setColumnStretch(3, 1);
     layout->addWidget(group);
 
-    const PopupFoot foot = AddPopupFoot(this, layout);
-    foot.cancel->hide();
-    connect(foot.ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(reset, &QPushButton::clicked, this, [this] { m_values.ResetCounters(*m_sonde, this); });
+    AddFoot(layout, reset);
     connect(set, &QPushButton::clicked, this, &CDlgPopUpDiagnostics_OVR2::OnSetCacheTimeout);
 }
 
-uint32_t CDlgPopUpDiagnostics_OVR2::AttachDevice(std::shared_ptr<TWSystem::CDeviceComm> device)
+std::shared_ptr<TWSystem::CDeviceComm>
+CDlgPopUpDiagnostics_OVR2::HoldView(const std::shared_ptr<TWSystem::CDeviceComm>& device)
 {
-    if (!TWSystem::CDeviceComm::IsDeviceComm(device.get())) {
-        return kAttachFailed;
-    }
     m_sonde = device->AsOvrinComm();
     if (!TWSystem::COvrinComm::IsOvrinComm(m_sonde.get())) {
-        return kAttachFailed;
+        return nullptr;
     }
-    return m_sonde->GetDeviceTypeId(m_deviceTypeId);
+    return m_sonde;
 }
 
-bool CDlgPopUpDiagnostics_OVR2::InitDialog()
+void CDlgPopUpDiagnostics_OVR2::ArrangeByType()
 {
-    if (m_initialised) {
-        return true;
-    }
-    if (!TWSystem::COvrinComm::IsOvrinComm(m_sonde.get())) {
-        return false;
-    }
-    m_initialised = true;
-    {
-        const WaitCursor wait;
-        ReadValues();
-    }
-    if (m_deviceTypeId == 10) {
+    if (DeviceTypeId() == 10) {
         ShowControls(this,
                      {kSpecificGravityEdit, kPressureOffsetEdit, kLevelReferenceEdit, kPressureReferenceEdit,
                       kDynamicGravityEdit, kSpecificGravityRow.labelId, kPressureOffsetRow.labelId,
                       kLevelReferenceRow.labelId, kPressureReferenceRow.labelId, kDynamicGravityRow.labelId},
                      false);
     }
-    ShowValues();
-    return true;
-}
-
-int CDlgPopUpDiagnostics_OVR2::exec()
-{
-    return ExecWhenReady(*this, InitDialog());
 }
 
 void CDlgPopUpDiagnostics_OVR2::ReadValues()
 {
     TWSystem::COvrinComm& d = *m_sonde;
-    m_values.Read(d, {Value::kAvailableBattery, Value::kUsedBattery, Value::kAvailableMemory,
+    Values().Read(d, {Value::kAvailableBattery, Value::kUsedBattery, Value::kAvailableMemory,
                       Value::kUsedMemory, Value::kGoodMessages, Value::kBadMessages, Value::kExceptions,
                       Value::kTotalMeasurements, Value::kBatteryMeasurements, Value::kMaxLogs,
                       Value::kExternalVoltage, Value::kInternalVoltage});
     float value = 0.0f;
-    if (m_deviceTypeId == 5) {
+    if (DeviceTypeId() == 5) {
         m_specificGravity = ReadValue(d.GetSpecificGravity(value), value);
         m_pressureOffset = ReadValue(d.GetPressureOffset(value), value);
         m_levelReference = ReadValue(d.GetLevelReference(value), value);
@@ -144,12 +108,11 @@ void CDlgPopUpDiagnostics_OVR2::ReadValues()
     m_referenceTemperature = ReadValue(result, referenceTemperature);
     m_temperatureCoefficient = ReadValue(result, coefficient);
     m_tdsFactor = ReadValue(d.GetTDSFactor(value), value);
-    m_values.Read(d, {Value::kCacheTimeout});
+    Values().Read(d, {Value::kCacheTimeout});
 }
 
-void CDlgPopUpDiagnostics_OVR2::ShowValues()
+void CDlgPopUpDiagnostics_OVR2::ShowFamilyValues()
 {
-    m_values.Show(this);
     SetFieldText(this, kSpecificGravityEdit, FloatNumberText(m_specificGravity));
     SetFieldText(this, kPressureOffsetEdit, FloatNumberText(m_pressureOffset));
     SetFieldText(this, kLevelReferenceEdit, FloatNumberText(m_levelReference));
@@ -170,7 +133,7 @@ void CDlgPopUpDiagnostics_OVR2::ShowValues()
 
 void CDlgPopUpDiagnostics_OVR2::OnSetCacheTimeout()
 {
-    m_values.SetCacheTimeout(*m_sonde, this, [this](uint16_t timeout) {
+    Values().SetCacheTimeout(*m_sonde, this, [this](uint16_t timeout) {
         if (timeout <= kMaxCacheTimeout) {
             return true;
         }

@@ -4,25 +4,21 @@
 // and, on the type-5 sonde, the level set-up. Reset clears the message counters; Set writes the
 // measurement cache time-out (0 to 5000 ms). Nothing else is written.
 
-#include "ui/setup/DiagnosticsValues.h"
-
-#include <QDialog>
+#include "ui/setup/CDlgFamilyDiagnosticsBase.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 
 namespace TWSystem {
-class CDeviceComm;
 class COvrinComm;
-} // namespace TWSystem
+}
 
-class CDlgPopUpDiagnostics_OVR2 : public QDialog
+class CDlgPopUpDiagnostics_OVR2 : public CDlgFamilyDiagnosticsBase
 {
     Q_OBJECT
 
 public:
-    static constexpr uint32_t kAttachFailed = 0x80004005;
     static constexpr int kSpecificGravityEdit = 1455;
     static constexpr int kPressureOffsetEdit = 1456;
     static constexpr int kLevelReferenceEdit = 1457;
@@ -38,25 +34,21 @@ public:
     explicit CDlgPopUpDiagnostics_OVR2(QWidget* parent = nullptr);
     ~CDlgPopUpDiagnostics_OVR2() override;
 
-    // Holds the sonde view of the device; 0x80004005 for an object that is no sonde, else the result of
-    // reading its type id.
-    uint32_t AttachDevice(std::shared_ptr<TWSystem::CDeviceComm> device);
-    // Reads the instrument once into the fields; false when the held view is no sonde.
-    bool InitDialog();
-    // Starts with InitDialog; when that fails the dialog ends at once with Cancel, unshown.
-    int exec() override;
+protected:
+    // The sonde view of the device.
+    std::shared_ptr<TWSystem::CDeviceComm>
+    HoldView(const std::shared_ptr<TWSystem::CDeviceComm>& device) override;
+    QString Title() const override { return QStringLiteral("Ovrin Diagnostics"); }
+    void ReadValues() override;
+    // The type-10 sonde has no level set-up.
+    void ArrangeByType() override;
+    void ShowFamilyValues() override;
 
 private:
     void BuildControls();
-    void ReadValues();
-    void ShowValues();
     void OnSetCacheTimeout();
 
     std::shared_ptr<TWSystem::COvrinComm> m_sonde;
-    uint16_t m_deviceTypeId = 0;
-    bool m_initialised = false;
-
-    DiagnosticsValues m_values;
     std::optional<float> m_specificGravity;
     std::optional<float> m_pressureOffset;
     std::optional<float> m_levelReference;

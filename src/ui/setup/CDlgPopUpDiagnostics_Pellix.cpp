@@ -1,23 +1,15 @@
 #include "ui/setup/CDlgPopUpDiagnostics_Pellix.h"
 
-#include "controls/CBitmapButtonEx.h"
 #include "controls/ControlIds.h"
-#include "controls/DialogUtilities.h"
 #include "controls/IPromptSink.h"
-#include "controls/PopupSkin.h"
-#include "controls/WaitCursor.h"
 #include "device/CDeviceComm.h"
-#include "device/DeviceModels.h"
 #include "families/CPellixComm.h"
 #include "foundation/ErrorTexts.h"
 #include "foundation/TextFormat.h"
 #include "ui/setup/DiagnosticsFields.h"
-#include "ui/setup/SetupControls.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -57,7 +49,7 @@ bool HasNoExternalVoltage(uint16_t type)
 
 } // namespace
 
-CDlgPopUpDiagnostics_Pellix::CDlgPopUpDiagnostics_Pellix(QWidget* parent) : QDialog(parent)
+CDlgPopUpDiagnostics_Pellix::CDlgPopUpDiagnostics_Pellix(QWidget* parent) : CDlgFamilyDiagnosticsBase(parent)
 {
     BuildControls();
 }
@@ -71,69 +63,35 @@ void CDlgPopUpDiagnostics_Pellix::BuildControls()
     QPushButton* reset = AddLoggerHealthRows(this, health);
     layout->addLayout(health);
 
-    m_settings = new QGroupBox(SystemText(kDiagnosticsSettingsText), this);
-    SetControlId(m_settings, kDiagnosticsSettingsGroup);
-    auto* settings = new QGridLayout(m_settings);
+    const auto [group, settings] = NewDiagnosticsSettings(this);
+    m_settings = group;
     int row = 0;
-    for (const DiagnosticsRow& r : {kSpecificGravityRow, kPressureOffsetRow, kLevelReferenceRow,
-                                    kPressureReferenceRow, rows::kCacheTimeout}) {
+    for (const DiagnosticsRow& r :
+         {kSpecificGravityRow, kPressureOffsetRow, kLevelReferenceRow, kPressureReferenceRow}) {
         AddDiagnosticsRow(m_settings, settings, row++, 0, r);
     }
-    FindControl<QLineEdit>(m_settings, rows::kCacheTimeout.editId)->setReadOnly(false);
-    QPushButton* set = MakeSetupButton(m_settings, kDiagnosticsSetButton, QStringLiteral("Set"));
-    settings->addWidget(set, row - 1, 2);
+    QPushButton* set = AddCacheTimeoutRow(m_settings, settings, row);
     settings->setColumnStretch(1, 1);
     layout->addWidget(m_settings);
 
-    const PopupFoot foot = AddPopupFoot(this, layout);
-    foot.cancel->hide();
-    connect(foot.ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(reset, &QPushButton::clicked, this, [this] { m_values.ResetCounters(*m_device, this); });
+    AddFoot(layout, reset);
     connect(set, &QPushButton::clicked, this, &CDlgPopUpDiagnostics_Pellix::OnSetCacheTimeout);
 }
 
-uint32_t CDlgPopUpDiagnostics_Pellix::AttachDevice(std::shared_ptr<TWSystem::CDeviceComm> device)
+std::shared_ptr<TWSystem::CDeviceComm>
+CDlgPopUpDiagnostics_Pellix::HoldView(const std::shared_ptr<TWSystem::CDeviceComm>& device)
 {
-    if (!TWSystem::CDeviceComm::IsDeviceComm(device.get())) {
-        return kAttachFailed;
-    }
-    m_device = std::move(device);
-    m_pellix = m_device->AsPellixComm();
-    return m_device->GetDeviceTypeId(m_deviceTypeId);
-}
-
-bool CDlgPopUpDiagnostics_Pellix::InitDialog()
-{
-    if (m_initialised) {
-        return true;
-    }
-    if (!m_device) {
-        return false;
-    }
-    m_initialised = true;
-    setWindowTitle(QString::fromUtf16(GetDeviceModelName(m_deviceTypeId)) + QStringLiteral(" Diagnostics"));
-    {
-        const WaitCursor wait;
-        ReadValues();
-    }
-    ArrangeByType();
-    ShowValues();
-    return true;
-}
-
-int CDlgPopUpDiagnostics_Pellix::exec()
-{
-    return ExecWhenReady(*this, InitDialog());
+    m_pellix = device->AsPellixComm();
+    return device;
 }
 
 void CDlgPopUpDiagnostics_Pellix::ReadValues()
 {
-    m_values.Read(*m_device,
-                  {Value::kAvailableBattery, Value::kUsedBattery, Value::kAvailableMemory, Value::kUsedMemory,
-                   Value::kGoodMessages, Value::kBadMessages, Value::kExceptions, Value::kTotalMeasurements,
-                   Value::kBatteryMeasurements, Value::kMaxLogs, Value::kExternalVoltage,
-                   Value::kInternalVoltage, Value::kCacheTimeout});
-    if (HasNoLevel(m_deviceTypeId) || !m_pellix) {
+    Values().Read(View(), {Value::kAvailableBattery, Value::kUsedBattery, Value::kAvailableMemory,
+                           Value::kUsedMemory, Value::kGoodMessages, Value::kBadMessages, Value::kExceptions,
+                           Value::kTotalMeasurements, Value::kBatteryMeasurements, Value::kMaxLogs,
+                           Value::kExternalVoltage, Value::kInternalVoltage, Value::kCacheTimeout});
+    if (HasNoLevel(DeviceTypeId()) || !m_pellix) {
         return;
     }
     float value = 0.0f;
@@ -145,9 +103,9 @@ void CDlgPopUpDiagnostics_Pellix::ReadValues()
 
 void CDlgPopUpDiagnostics_Pellix::ArrangeByType()
 {
-    const uint16_t type = m_deviceTypeId;
+    const uint16_t type = DeviceTypeId();
     if (HasNoCacheTimeout(type)) {
-        m_values[Value::kCacheTimeout] = 0;
+        Values()[Value::kCacheTimeout] = 0;
         FindControl<QWidget>(this, kDiagnosticsSetButton)->setEnabled(false);
         FindControl<QWidget>(this, rows::kCacheTimeout.editId)->setEnabled(false);
         ShowControls(this, {rows::kCacheTimeout.labelId, rows::kCacheTimeout.editId, kDiagnosticsSetButton},
@@ -167,9 +125,8 @@ void CDlgPopUpDiagnostics_Pellix::ArrangeByType()
     m_settings->setVisible(!(HasNoCacheTimeout(type) && HasNoLevel(type)));
 }
 
-void CDlgPopUpDiagnostics_Pellix::ShowValues()
+void CDlgPopUpDiagnostics_Pellix::ShowFamilyValues()
 {
-    m_values.Show(this);
     SetFieldText(this, kSpecificGravityEdit, FloatNumberText(m_specificGravity));
     SetFieldText(this, kPressureOffsetEdit, FloatNumberText(m_pressureOffset));
     SetFieldText(this, kLevelReferenceEdit, FloatNumberText(m_levelReference));
@@ -178,7 +135,7 @@ void CDlgPopUpDiagnostics_Pellix::ShowValues()
 
 void CDlgPopUpDiagnostics_Pellix::OnSetCacheTimeout()
 {
-    m_values.SetCacheTimeout(*m_device, this, {}, [this](uint32_t result) {
+    Values().SetCacheTimeout(View(), this, {}, [this](uint32_t result) {
         const QString text = QString::fromStdU16String(
             FormatTextOf(u"Failed to set cache time out. Error: %08X (%s)", result, GetErrorText(result)));
         GetPromptSink().ShowBox(this, text, kMessageBoxIconError);

@@ -1,18 +1,11 @@
 #include "ui/setup/CDlgPopUpDiagnostics_Quenby.h"
 
-#include "controls/CBitmapButtonEx.h"
-#include "controls/ControlIds.h"
-#include "controls/DialogUtilities.h"
-#include "controls/PopupSkin.h"
-#include "controls/WaitCursor.h"
-#include "device/DeviceModels.h"
 #include "families/CQuenbyComm.h"
 #include "ui/setup/DiagnosticsFields.h"
 #include "ui/setup/SetupControls.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,7 +16,7 @@ using Value = DiagnosticsValue;
 
 } // namespace
 
-CDlgPopUpDiagnostics_Quenby::CDlgPopUpDiagnostics_Quenby(QWidget* parent) : QDialog(parent)
+CDlgPopUpDiagnostics_Quenby::CDlgPopUpDiagnostics_Quenby(QWidget* parent) : CDlgFamilyDiagnosticsBase(parent)
 {
     BuildControls();
 }
@@ -50,60 +43,28 @@ void CDlgPopUpDiagnostics_Quenby::BuildControls()
     health->setColumnStretch(3, 1);
     layout->addLayout(health);
 
-    auto* group = new QGroupBox(SystemText(kDiagnosticsSettingsText), this);
-    SetControlId(group, kDiagnosticsSettingsGroup);
-    auto* settings = new QGridLayout(group);
-    AddDiagnosticsRow(group, settings, 0, 0, rows::kCacheTimeout)->setReadOnly(false);
-    QPushButton* set = MakeSetupButton(group, kDiagnosticsSetButton, QStringLiteral("Set"));
-    settings->addWidget(set, 0, 2);
+    const auto [group, settings] = NewDiagnosticsSettings(this);
+    QPushButton* set = AddCacheTimeoutRow(group, settings, 0);
     settings->setColumnStretch(1, 1);
     layout->addWidget(group);
 
-    const PopupFoot foot = AddPopupFoot(this, layout);
-    foot.cancel->hide();
-    connect(foot.ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(reset, &QPushButton::clicked, this, [this] { m_values.ResetCounters(*m_unit, this); });
-    connect(set, &QPushButton::clicked, this, [this] { m_values.SetCacheTimeout(*m_unit, this); });
+    AddFoot(layout, reset);
+    connect(set, &QPushButton::clicked, this, [this] { Values().SetCacheTimeout(*m_unit, this); });
 }
 
-uint32_t CDlgPopUpDiagnostics_Quenby::AttachDevice(std::shared_ptr<TWSystem::CDeviceComm> device)
+std::shared_ptr<TWSystem::CDeviceComm>
+CDlgPopUpDiagnostics_Quenby::HoldView(const std::shared_ptr<TWSystem::CDeviceComm>& device)
 {
-    if (!TWSystem::CDeviceComm::IsDeviceComm(device.get())) {
-        return kAttachFailed;
-    }
     m_unit = device->AsQuenbyComm();
     if (!TWSystem::CQuenbyComm::IsQuenbyComm(m_unit.get())) {
-        return kAttachFailed;
+        return nullptr;
     }
-    return m_unit->GetDeviceTypeId(m_deviceTypeId);
-}
-
-bool CDlgPopUpDiagnostics_Quenby::InitDialog()
-{
-    if (m_initialised) {
-        return true;
-    }
-    if (!TWSystem::CQuenbyComm::IsQuenbyComm(m_unit.get())) {
-        return false;
-    }
-    m_initialised = true;
-    setWindowTitle(QString::fromUtf16(GetDeviceModelName(m_deviceTypeId)) + QStringLiteral(" Diagnostics"));
-    {
-        const WaitCursor wait;
-        ReadValues();
-    }
-    m_values.Show(this);
-    return true;
-}
-
-int CDlgPopUpDiagnostics_Quenby::exec()
-{
-    return ExecWhenReady(*this, InitDialog());
+    return m_unit;
 }
 
 void CDlgPopUpDiagnostics_Quenby::ReadValues()
 {
-    m_values.Read(*m_unit, {Value::kAvailableBattery, Value::kUsedBattery, Value::kAvailableMemory,
+    Values().Read(*m_unit, {Value::kAvailableBattery, Value::kUsedBattery, Value::kAvailableMemory,
                             Value::kUsedMemory, Value::kGoodMessages, Value::kBadMessages, Value::kExceptions,
                             Value::kMaxLogs, Value::kCacheTimeout, Value::kExternalVoltage});
 }

@@ -1,14 +1,10 @@
 #include "ui/setup/CDlgPopUpDiagnostics_Zephal.h"
 
-#include "controls/CBitmapButtonEx.h"
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
-#include "controls/DialogUtilities.h"
 #include "controls/EntryPrompts.h"
 #include "controls/IPromptSink.h"
-#include "controls/PopupSkin.h"
 #include "controls/WaitCursor.h"
-#include "device/DeviceModels.h"
 #include "families/CZephalComm.h"
 #include "foundation/ErrorTexts.h"
 #include "foundation/TextFormat.h"
@@ -54,7 +50,7 @@ const StoredRow kStoredRows[] = {
 
 } // namespace
 
-CDlgPopUpDiagnostics_Zephal::CDlgPopUpDiagnostics_Zephal(QWidget* parent) : QDialog(parent)
+CDlgPopUpDiagnostics_Zephal::CDlgPopUpDiagnostics_Zephal(QWidget* parent) : CDlgFamilyDiagnosticsBase(parent)
 {
     BuildControls();
 }
@@ -72,15 +68,11 @@ void CDlgPopUpDiagnostics_Zephal::BuildControls()
     }
     QPushButton* reset = MakeSetupButton(this, kDiagnosticsResetButton, QStringLiteral("Reset"));
     health->addWidget(reset, row - 1, 2, Qt::AlignLeft);
+    QPushButton* set = AddCacheTimeoutRow(this, health, row, Qt::AlignLeft);
     // The cache time-out keeps its range on a second line.
-    const DiagnosticsRow cacheRow{rows::kCacheTimeout.editId, rows::kCacheTimeout.labelId, 0};
-    QLineEdit* cache = AddDiagnosticsRow(this, health, row, 0, cacheRow);
-    cache->setReadOnly(false);
-    SetFieldText(this, cacheRow.labelId,
+    SetFieldText(this, rows::kCacheTimeout.labelId,
                  QString::fromStdU16String(FormatTextOf(
                      u"%s\n(0 to 60000)", SystemText(rows::kCacheTimeout.textId).toStdU16String())));
-    QPushButton* set = MakeSetupButton(this, kDiagnosticsSetButton, QStringLiteral("Set"));
-    health->addWidget(set, row, 2, Qt::AlignLeft);
     health->setColumnStretch(1, 1);
     layout->addLayout(health);
 
@@ -118,54 +110,26 @@ void CDlgPopUpDiagnostics_Zephal::BuildControls()
     probe->setColumnStretch(4, 1);
     layout->addLayout(probe);
 
-    const PopupFoot foot = AddPopupFoot(this, layout);
-    foot.cancel->hide();
-    connect(foot.ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(reset, &QPushButton::clicked, this, [this] { m_values.ResetCounters(*m_probe, this); });
+    AddFoot(layout, reset);
     connect(set, &QPushButton::clicked, this, &CDlgPopUpDiagnostics_Zephal::OnSetCacheTimeout);
     connect(setBaro, &QPushButton::clicked, this, [this] { OnSetDefault(kDefaultBaro); });
     connect(setSalinity, &QPushButton::clicked, this, [this] { OnSetDefault(kDefaultSalinity); });
 }
 
-uint32_t CDlgPopUpDiagnostics_Zephal::AttachDevice(std::shared_ptr<TWSystem::CDeviceComm> device)
+std::shared_ptr<TWSystem::CDeviceComm>
+CDlgPopUpDiagnostics_Zephal::HoldView(const std::shared_ptr<TWSystem::CDeviceComm>& device)
 {
-    if (!TWSystem::CDeviceComm::IsDeviceComm(device.get())) {
-        return kAttachFailed;
-    }
     m_probe = device->AsZephalComm();
     if (!TWSystem::CZephalComm::IsZephalComm(m_probe.get())) {
-        return kAttachFailed;
+        return nullptr;
     }
-    return m_probe->GetDeviceTypeId(m_deviceTypeId);
-}
-
-bool CDlgPopUpDiagnostics_Zephal::InitDialog()
-{
-    if (m_initialised) {
-        return true;
-    }
-    if (!TWSystem::CZephalComm::IsZephalComm(m_probe.get())) {
-        return false;
-    }
-    m_initialised = true;
-    setWindowTitle(QString::fromUtf16(GetDeviceModelName(m_deviceTypeId)) + QStringLiteral(" Diagnostics"));
-    {
-        const WaitCursor wait;
-        ReadValues();
-    }
-    ShowValues();
-    return true;
-}
-
-int CDlgPopUpDiagnostics_Zephal::exec()
-{
-    return ExecWhenReady(*this, InitDialog());
+    return m_probe;
 }
 
 void CDlgPopUpDiagnostics_Zephal::ReadValues()
 {
     TWSystem::CZephalComm& d = *m_probe;
-    m_values.Read(d, {Shared::kGoodMessages, Shared::kBadMessages, Shared::kExceptions, Shared::kCacheTimeout,
+    Values().Read(d, {Shared::kGoodMessages, Shared::kBadMessages, Shared::kExceptions, Shared::kCacheTimeout,
                       Shared::kExternalVoltage});
     TWSystem::ISensor_Zephal& sensor = d;
     float value = 0.0f;
@@ -181,9 +145,8 @@ void CDlgPopUpDiagnostics_Zephal::ReadValues()
     }
 }
 
-void CDlgPopUpDiagnostics_Zephal::ShowValues()
+void CDlgPopUpDiagnostics_Zephal::ShowFamilyValues()
 {
-    m_values.Show(this);
     for (int i = 0; i < kStoredCount; ++i) {
         SetFieldText(this, kStoredRows[i].editId, FloatNumberText(m_stored[i]));
     }
@@ -194,7 +157,7 @@ void CDlgPopUpDiagnostics_Zephal::ShowValues()
 
 void CDlgPopUpDiagnostics_Zephal::OnSetCacheTimeout()
 {
-    if (m_values.SetCacheTimeout(*m_probe, this)) {
+    if (Values().SetCacheTimeout(*m_probe, this)) {
         const WaitCursor wait;
         m_probe->SetCurrentLoopSampleInterval(m_firmwareVersion < kFastLoopFirmware ? 60 : 1);
     }

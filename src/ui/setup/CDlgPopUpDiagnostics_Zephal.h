@@ -5,25 +5,23 @@
 // the Set buttons write the measurement cache time-out (and then the current-loop sample interval),
 // the default barometric pressure or the default salinity.
 
-#include "ui/setup/DiagnosticsValues.h"
+#include "ui/setup/CDlgFamilyDiagnosticsBase.h"
 
-#include <QDialog>
+#include <QString>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 
 namespace TWSystem {
-class CDeviceComm;
 class CZephalComm;
-} // namespace TWSystem
+}
 
-class CDlgPopUpDiagnostics_Zephal : public QDialog
+class CDlgPopUpDiagnostics_Zephal : public CDlgFamilyDiagnosticsBase
 {
     Q_OBJECT
 
 public:
-    static constexpr uint32_t kAttachFailed = 0x80004005;
     static constexpr int kDefaultBaroEdit = 1452;
     static constexpr int kLiveBaroEdit = 1455;
     static constexpr int kDefaultSalinityEdit = 1454;
@@ -45,13 +43,12 @@ public:
     explicit CDlgPopUpDiagnostics_Zephal(QWidget* parent = nullptr);
     ~CDlgPopUpDiagnostics_Zephal() override;
 
-    // Holds the optical DO view of the device; 0x80004005 for an object that is no optical DO probe,
-    // else the result of reading its type id.
-    uint32_t AttachDevice(std::shared_ptr<TWSystem::CDeviceComm> device);
-    // Reads the instrument once into the fields; false when the held view is no optical DO probe.
-    bool InitDialog();
-    // Starts with InitDialog; when that fails the dialog ends at once with Cancel, unshown.
-    int exec() override;
+protected:
+    // The optical DO view of the device.
+    std::shared_ptr<TWSystem::CDeviceComm>
+    HoldView(const std::shared_ptr<TWSystem::CDeviceComm>& device) override;
+    void ReadValues() override;
+    void ShowFamilyValues() override;
 
 private:
     // The stored values shown, in the order they are read.
@@ -73,17 +70,11 @@ private:
     };
 
     void BuildControls();
-    void ReadValues();
-    void ShowValues();
     void OnSetCacheTimeout();
     // Writes the default barometric pressure or salinity from its edit.
     void OnSetDefault(Stored which);
 
     std::shared_ptr<TWSystem::CZephalComm> m_probe;
-    uint16_t m_deviceTypeId = 0;
-    bool m_initialised = false;
-
-    DiagnosticsValues m_values;
     uint16_t m_firmwareVersion = 0;
     std::optional<float> m_stored[kStoredCount];
     QString m_capStatus;

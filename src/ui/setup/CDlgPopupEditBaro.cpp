@@ -1,21 +1,19 @@
 #include "ui/setup/CDlgPopupEditBaro.h"
 
 #include "controls/AppProfileSection.h"
-#include "controls/CBitmapButtonEx.h"
 #include "controls/CComboBoxExt.h"
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
 #include "controls/NumericTextFilter.h"
-#include "controls/PopupSkin.h"
 #include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
 #include "ui/setup/BaroEntryTexts.h"
 
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -67,9 +65,9 @@ void SelectUnit(CComboBoxExt* combo, uint16_t firstUnit, int count, uint16_t uni
 
 } // namespace
 
-CDlgPopupEditBaro::CDlgPopupEditBaro(QWidget* parent) : QDialog(parent)
+CDlgPopupEditBaro::CDlgPopupEditBaro(QWidget* parent)
+    : CDlgPopupEditValueBase(QStringLiteral("Edit Barometric Values"), parent)
 {
-    setWindowTitle(QStringLiteral("Edit Barometric Values"));
     auto* layout = new QVBoxLayout(this);
 
     auto* modes = new QButtonGroup(this);
@@ -106,14 +104,7 @@ CDlgPopupEditBaro::CDlgPopupEditBaro(QWidget* parent) : QDialog(parent)
     grid->addWidget(m_elevationRange, 5, 1, 1, 3);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
-
-    m_powerOnDefaultBox = new QCheckBox(QStringLiteral("Use value for power on default"), this);
-    SetControlId(m_powerOnDefaultBox, kPowerOnDefaultCheck);
-    layout->addWidget(m_powerOnDefaultBox);
-    layout->addStretch(1);
-    const PopupFoot foot = AddPopupFoot(this, layout);
-    m_ok = foot.ok;
-    m_ok->setDefault(true);
+    AddPowerOnDefaultFoot(layout);
 
     m_pressureRow = {pressureLabel, m_pressureEdit, pressureUnitsLabel, m_pressureUnits, m_pressureRange};
     m_elevationRow = {elevationLabel, m_elevationEdit, elevationUnitsLabel, m_elevationUnits,
@@ -125,8 +116,6 @@ CDlgPopupEditBaro::CDlgPopupEditBaro(QWidget* parent) : QDialog(parent)
     connect(m_elevationEdit, &QLineEdit::textEdited, this, &CDlgPopupEditBaro::OnElevationEdited);
     connect(m_pressureUnits, &QComboBox::activated, this, &CDlgPopupEditBaro::OnPressureUnitChosen);
     connect(m_elevationUnits, &QComboBox::activated, this, &CDlgPopupEditBaro::OnElevationUnitChosen);
-    connect(m_ok, &QAbstractButton::clicked, this, &CDlgPopupEditBaro::OnOk);
-    connect(foot.cancel, &QAbstractButton::clicked, this, &QDialog::reject);
 }
 
 void CDlgPopupEditBaro::SetBaroValue(double millibars)
@@ -258,12 +247,6 @@ void CDlgPopupEditBaro::OnElevationUnitChosen(int index)
     AppProfileSection(kSensorsSection).WriteInt(kLastElevationUnits, m_elevationUnit);
 }
 
-void CDlgPopupEditBaro::OnOk()
-{
-    m_powerOnDefault = m_powerOnDefaultBox->isChecked();
-    accept();
-}
-
 void CDlgPopupEditBaro::BuildRangeTexts()
 {
     m_pressureRange->setText(BaroRangeText(
@@ -305,5 +288,5 @@ bool CDlgPopupEditBaro::IsInputValid() const
 
 void CDlgPopupEditBaro::UpdateOk()
 {
-    m_ok->setEnabled(IsInputValid());
+    OkButton()->setEnabled(IsInputValid());
 }

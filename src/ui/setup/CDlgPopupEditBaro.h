@@ -6,21 +6,19 @@
 // Nothing reaches the instrument: the host reads the value and the power-on default box after OK.
 
 #include "ui/setup/BaroElevationValue.h"
+#include "ui/setup/CDlgPopupEditValueBase.h"
 
-#include <QDialog>
 #include <QList>
 #include <QString>
 
 #include <cstdint>
 
 class CComboBoxExt;
-class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 
-class CDlgPopupEditBaro : public QDialog
+class CDlgPopupEditBaro : public CDlgPopupEditValueBase
 {
     Q_OBJECT
 
@@ -38,7 +36,6 @@ public:
     static constexpr int kElevationUnitsLabel = 2159;
     static constexpr int kElevationUnitCombo = 2152;
     static constexpr int kElevationRangeLabel = 2153;
-    static constexpr int kPowerOnDefaultCheck = 1271;
 
     // The offered units: pressure 17 + combo index (PSI .. inH2O), elevation 34 + index (cm .. ft).
     static constexpr uint16_t kFirstPressureUnit = 17;
@@ -52,8 +49,6 @@ public:
     void SetBaroValue(double millibars);
     // After Accepted: the entered pressure in millibars.
     double GetBaroValue() const;
-    // After Accepted: the "Use value for power on default" box.
-    bool IsPowerOnDefault() const { return m_powerOnDefault; }
 
     // Units and mode from the profile, texts from the value; exec() calls it first.
     void InitDialog();
@@ -66,7 +61,6 @@ private:
     void OnElevationEdited();
     void OnPressureUnitChosen(int index);
     void OnElevationUnitChosen(int index);
-    void OnOk();
     void BuildRangeTexts();
     void ShowPressure();
     void ShowElevation();
@@ -77,7 +71,6 @@ private:
     uint16_t m_pressureUnit = 21;
     uint16_t m_elevationUnit = 35;
     bool m_pressureEntry = true;
-    bool m_powerOnDefault = false;
     // The texts as last accepted by the number filter.
     QString m_pressureText;
     QString m_elevationText;
@@ -90,8 +83,6 @@ private:
     CComboBoxExt* m_elevationUnits = nullptr;
     QLabel* m_pressureRange = nullptr;
     QLabel* m_elevationRange = nullptr;
-    QCheckBox* m_powerOnDefaultBox = nullptr;
-    QPushButton* m_ok = nullptr;
     QList<QWidget*> m_pressureRow;
     QList<QWidget*> m_elevationRow;
 };

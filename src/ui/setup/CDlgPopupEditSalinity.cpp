@@ -1,16 +1,14 @@
 #include "ui/setup/CDlgPopupEditSalinity.h"
 
-#include "controls/CBitmapButtonEx.h"
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
 #include "controls/NumericTextFilter.h"
-#include "controls/PopupSkin.h"
 #include "ui/setup/BaroEntryTexts.h"
 
-#include <QCheckBox>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -21,9 +19,9 @@ constexpr unsigned kEntryLimit = 10;
 
 } // namespace
 
-CDlgPopupEditSalinity::CDlgPopupEditSalinity(QWidget* parent) : QDialog(parent)
+CDlgPopupEditSalinity::CDlgPopupEditSalinity(QWidget* parent)
+    : CDlgPopupEditValueBase(QStringLiteral("Edit Salinity Values"), parent)
 {
-    setWindowTitle(QStringLiteral("Edit Salinity Values"));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     auto* label = new CLabel(this);
@@ -41,17 +39,9 @@ CDlgPopupEditSalinity::CDlgPopupEditSalinity(QWidget* parent) : QDialog(parent)
     grid->addWidget(range, 1, 1);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
-    m_powerOnDefaultBox = new QCheckBox(QStringLiteral("Use value for power on default"), this);
-    SetControlId(m_powerOnDefaultBox, kPowerOnDefaultCheck);
-    layout->addWidget(m_powerOnDefaultBox);
-    layout->addStretch(1);
-    const PopupFoot foot = AddPopupFoot(this, layout);
-    m_ok = foot.ok;
-    m_ok->setDefault(true);
+    AddPowerOnDefaultFoot(layout);
 
     connect(m_edit, &QLineEdit::textEdited, this, &CDlgPopupEditSalinity::OnSalinityEdited);
-    connect(m_ok, &QAbstractButton::clicked, this, &CDlgPopupEditSalinity::OnOk);
-    connect(foot.cancel, &QAbstractButton::clicked, this, &QDialog::reject);
 }
 
 void CDlgPopupEditSalinity::SetSalinityValue(double psu)
@@ -74,12 +64,6 @@ void CDlgPopupEditSalinity::OnSalinityEdited()
     m_edit->end(false);
     m_edit->setFocus();
     const double salinity = GetSalinityValue();
-    m_ok->setEnabled(!m_salinityText.isEmpty() && salinity >= kLowestSalinity &&
-                     salinity <= kHighestSalinity);
-}
-
-void CDlgPopupEditSalinity::OnOk()
-{
-    m_powerOnDefault = m_powerOnDefaultBox->isChecked();
-    accept();
+    OkButton()->setEnabled(!m_salinityText.isEmpty() && salinity >= kLowestSalinity &&
+                           salinity <= kHighestSalinity);
 }

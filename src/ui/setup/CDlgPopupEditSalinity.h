@@ -2,15 +2,13 @@
 // "Edit Salinity Values": the salinity (0 to 42 PSU) an optical DO sensor corrects with, and whether
 // it becomes the power-on default. Nothing reaches the instrument: the host reads both after OK.
 
-#include <QDialog>
+#include "ui/setup/CDlgPopupEditValueBase.h"
+
 #include <QString>
 
-class QCheckBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
-class CDlgPopupEditSalinity : public QDialog
+class CDlgPopupEditSalinity : public CDlgPopupEditValueBase
 {
     Q_OBJECT
 
@@ -19,7 +17,6 @@ public:
     static constexpr int kSalinityLabel = 1276;
     static constexpr int kSalinityEdit = 1275;
     static constexpr int kRangeLabel = 1274;
-    static constexpr int kPowerOnDefaultCheck = 1271;
     static constexpr double kLowestSalinity = 0.0;
     static constexpr double kHighestSalinity = 42.0;
 
@@ -29,16 +26,10 @@ public:
     void SetSalinityValue(double psu);
     // The salinity text read as a number.
     double GetSalinityValue() const;
-    // After Accepted: the "Use value for power on default" box.
-    bool IsPowerOnDefault() const { return m_powerOnDefault; }
 
 private:
     void OnSalinityEdited();
-    void OnOk();
 
     QString m_salinityText;
-    bool m_powerOnDefault = false;
     QLineEdit* m_edit = nullptr;
-    QCheckBox* m_powerOnDefaultBox = nullptr;
-    QPushButton* m_ok = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "ui/setup/SetupControls.h"
 
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -68,6 +69,21 @@ QPushButton* AddLoggerHealthRows(QWidget* owner, QGridLayout* grid)
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     return reset;
+}
+
+DiagnosticsSettings NewDiagnosticsSettings(QWidget* owner)
+{
+    auto* group = new QGroupBox(SystemText(kDiagnosticsSettingsText), owner);
+    SetControlId(group, kDiagnosticsSettingsGroup);
+    return {group, new QGridLayout(group)};
+}
+
+QPushButton* AddCacheTimeoutRow(QWidget* owner, QGridLayout* grid, int row, Qt::Alignment setAlignment)
+{
+    AddDiagnosticsRow(owner, grid, row, 0, diagnostics_rows::kCacheTimeout)->setReadOnly(false);
+    QPushButton* set = MakeSetupButton(owner, kDiagnosticsSetButton, QStringLiteral("Set"));
+    grid->addWidget(set, row, 2, setAlignment);
+    return set;
 }
 
 QString WholeNumberText(const std::optional<uint32_t>& value)

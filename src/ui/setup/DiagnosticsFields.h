@@ -4,11 +4,13 @@
 // texts of the optical DO sensor cap's state.
 
 #include <QString>
+#include <Qt>
 
 #include <cstdint>
 #include <optional>
 
 class QGridLayout;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -53,6 +55,18 @@ QLineEdit* AddDiagnosticsRow(QWidget* owner, QGridLayout* grid, int row, int col
 // columns, the voltages and measurement counts in the second, then the message counters under the first
 // and the Reset button (returned) beside them.
 QPushButton* AddLoggerHealthRows(QWidget* owner, QGridLayout* grid);
+
+// The settings group of a family dialog (its system text and id) and the group's grid.
+struct DiagnosticsSettings
+{
+    QGroupBox* group;
+    QGridLayout* grid;
+};
+DiagnosticsSettings NewDiagnosticsSettings(QWidget* owner);
+
+// The cache time-out row, editable, at (row, 0) and (row, 1) of the grid and its Set button (returned) at
+// (row, 2) with the alignment given.
+QPushButton* AddCacheTimeoutRow(QWidget* owner, QGridLayout* grid, int row, Qt::Alignment setAlignment = {});
 
 // A read's value when the read succeeded (result 0), else none. The value is taken by reference, so
 // ReadValue(device.GetX(v), v) sees what the read put into v.

@@ -6,6 +6,7 @@
 #include "services/CalStandardNameTable.h"
 #include "ui/calibration/CDlgWizFrame_CalOlvar.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -143,6 +144,41 @@ TEST_F(OlvarCalibrationTest, TwoPointsAreStabilisedFullSaturationFirstAndBothCom
     });
     EXPECT_TRUE(panel->CalibrateSelectedSensor());
     EXPECT_TRUE(driver.Acted());
+}
+
+TEST_F(OlvarCalibrationTest, RestoringTheFactoryCalibrationTakesFinishAsksAndClosesTheWizard)
+{
+    ConnectTo(velsim::InstrumentDescription::Defaults(12));
+    ASSERT_TRUE(SelectRow(0));
+    bool accepted = false;
+    ModalDialogDriver<CDlgWizFrame_CalOlvar> driver([&](CDlgWizFrame_CalOlvar& wizard) {
+        WaitForEngine();
+        NextCycle();
+        ASSERT_TRUE(wizard.NextButton().isEnabled());
+        auto* restore = FindControl<QCheckBox>(&wizard.Step1(), CDlgWizPage_CalOlvarStep1_Setup::kRestoreBox);
+        restore->click();
+        EXPECT_TRUE(wizard.OlvarEngine().IsRestoreRequested());
+        EXPECT_FALSE(wizard.NextButton().isEnabled());
+        EXPECT_FALSE(wizard.BackButton().isEnabled());
+        EXPECT_TRUE(wizard.FinishButton().isEnabled());
+        restore->click();
+        EXPECT_FALSE(wizard.OlvarEngine().IsRestoreRequested());
+        EXPECT_TRUE(wizard.NextButton().isEnabled());
+        EXPECT_FALSE(wizard.FinishButton().isEnabled());
+
+        restore->click();
+        prompts.QueueAnswers({kMessageBoxIdYes});
+        wizard.FinishButton().click();
+        EXPECT_EQ(LastBox(),
+                  "This will restore calibration defaults to\nthe Olvar sensor.\nDo you wish to continue?");
+        accepted = !wizard.isVisible() && wizard.result() == QDialog::Accepted;
+        if (wizard.isVisible()) {
+            wizard.reject();
+        }
+    });
+    EXPECT_TRUE(panel->CalibrateSelectedSensor());
+    EXPECT_TRUE(driver.Acted());
+    EXPECT_TRUE(accepted);
 }
 
 } // namespace

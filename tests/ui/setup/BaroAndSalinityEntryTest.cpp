@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -202,6 +203,36 @@ TEST_F(SalinityEntryTest, OkIsOfferedForZeroToFortyTwo)
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_DOUBLE_EQ(d.GetSalinityValue(), 12.5);
     EXPECT_TRUE(d.IsPowerOnDefault());
+}
+
+// Both entries end with the same foot: the power-on default box counts with OK, not with Cancel.
+TEST_F(EntryDialogTest, ThePowerOnDefaultBoxCountsWithOkAndNotWithCancel)
+{
+    using Entry = std::unique_ptr<CDlgPopupEditValueBase>;
+    const std::function<Entry()> entries[] = {
+        [] {
+            auto baro = std::make_unique<Baro>();
+            baro->SetBaroValue(1013.25);
+            baro->InitDialog();
+            return Entry(std::move(baro));
+        },
+        [] {
+            auto salinity = std::make_unique<Salinity>();
+            salinity->SetSalinityValue(35.0);
+            return Entry(std::move(salinity));
+        },
+    };
+    for (const auto& open : entries) {
+        for (const bool ok : {true, false}) {
+            const Entry d = open();
+            d->show();
+            SCOPED_TRACE(d->windowTitle().toStdString() + (ok ? " OK" : " Cancel"));
+            Control<QAbstractButton>(*d, CDlgPopupEditValueBase::kPowerOnDefaultCheck)->click();
+            Control<QAbstractButton>(*d, ok ? kIdOk : kIdCancel)->click();
+            EXPECT_EQ(d->result(), ok ? QDialog::Accepted : QDialog::Rejected);
+            EXPECT_EQ(d->IsPowerOnDefault(), ok);
+        }
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "ui/setup/CCtrlPage_DiagsCond.h"
 #include "ui/setup/CCtrlPage_DiagsOlvar.h"
 #include "ui/setup/CCtrlPage_DiagsPHORP.h"
+#include "ui/setup/CDlgFamilyDiagnosticsBase.h"
 #include "ui/setup/CDlgPopUpDiagnostics.h"
 #include "ui/setup/CDlgPopUpDiagnostics_OVR2.h"
 #include "ui/setup/CDlgPopUpDiagnostics_Pellix.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 
 #include <bit>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -306,20 +308,38 @@ TEST_F(DiagnosticsTest, AValueWhoseReadFailsShowsAnEmptyField)
 
 TEST_F(DiagnosticsTest, ResetClearsTheMessageCountersAndShowsThemAgain)
 {
-    auto device = ConnectTo(0x8001);
-    ASSERT_TRUE(device);
-    Quenby dialog;
-    ASSERT_EQ(dialog.AttachDevice(device), 0u);
-    ASSERT_TRUE(dialog.InitDialog());
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Quenby AC Diagnostics"));
-    const uint32_t before = Field(&dialog, 1463).toUInt();
-    EXPECT_GT(before, 3u);
-    Click(&dialog, kDiagnosticsResetButton);
-    const std::vector<uint16_t> commands =
-        host.With([](velsim::Instrument& i) { return i.DeviceCommandsSeen(); });
-    ASSERT_FALSE(commands.empty());
-    EXPECT_EQ(commands.back(), 0xD006);
-    EXPECT_LT(Field(&dialog, 1463).toUInt(), before);
+    struct Case
+    {
+        uint16_t type;
+        std::unique_ptr<CDlgFamilyDiagnosticsBase> (*open)();
+        const char* title;
+    };
+    const Case cases[] = {
+        {1, [] { return std::unique_ptr<CDlgFamilyDiagnosticsBase>(new Pellix); }, nullptr},
+        {5, [] { return std::unique_ptr<CDlgFamilyDiagnosticsBase>(new Sonde); }, "Ovrin Diagnostics"},
+        {12, [] { return std::unique_ptr<CDlgFamilyDiagnosticsBase>(new Zephal); }, nullptr},
+        {0x8001, [] { return std::unique_ptr<CDlgFamilyDiagnosticsBase>(new Quenby); },
+         "Quenby AC Diagnostics"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto device = ConnectTo(c.type);
+        ASSERT_TRUE(device);
+        const std::unique_ptr<CDlgFamilyDiagnosticsBase> dialog = c.open();
+        ASSERT_EQ(dialog->AttachDevice(device), 0u);
+        ASSERT_TRUE(dialog->InitDialog());
+        if (c.title) {
+            EXPECT_EQ(dialog->windowTitle(), QString::fromLatin1(c.title));
+        }
+        const uint32_t before = Field(dialog.get(), 1463).toUInt();
+        EXPECT_GT(before, 3u);
+        Click(dialog.get(), kDiagnosticsResetButton);
+        const std::vector<uint16_t> commands =
+            host.With([](velsim::Instrument& i) { return i.DeviceCommandsSeen(); });
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(commands.back(), 0xD006);
+        EXPECT_LT(Field(dialog.get(), 1463).toUInt(), before);
+    }
 }
 
 TEST_F(DiagnosticsTest, EachFamilyDialogRefusesAnotherFamily)

@@ -1,0 +1,65 @@
+#include "ui/setup/CDlgFamilyDiagnosticsBase.h"
+
+#include "controls/CBitmapButtonEx.h"
+#include "controls/DialogUtilities.h"
+#include "controls/PopupSkin.h"
+#include "controls/WaitCursor.h"
+#include "device/CDeviceComm.h"
+#include "device/DeviceModels.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CDlgFamilyDiagnosticsBase::CDlgFamilyDiagnosticsBase(QWidget* parent) : QDialog(parent) {}
+
+CDlgFamilyDiagnosticsBase::~CDlgFamilyDiagnosticsBase() = default;
+
+uint32_t CDlgFamilyDiagnosticsBase::AttachDevice(std::shared_ptr<TWSystem::CDeviceComm> device)
+{
+    if (!TWSystem::CDeviceComm::IsDeviceComm(device.get())) {
+        return kAttachFailed;
+    }
+    m_view = HoldView(device);
+    if (!m_view) {
+        return kAttachFailed;
+    }
+    return m_view->GetDeviceTypeId(m_deviceTypeId);
+}
+
+bool CDlgFamilyDiagnosticsBase::InitDialog()
+{
+    if (m_initialised) {
+        return true;
+    }
+    if (!m_view) {
+        return false;
+    }
+    m_initialised = true;
+    setWindowTitle(Title());
+    {
+        const WaitCursor wait;
+        ReadValues();
+    }
+    ArrangeByType();
+    m_values.Show(this);
+    ShowFamilyValues();
+    return true;
+}
+
+int CDlgFamilyDiagnosticsBase::exec()
+{
+    return ExecWhenReady(*this, InitDialog());
+}
+
+QString CDlgFamilyDiagnosticsBase::Title() const
+{
+    return QString::fromUtf16(GetDeviceModelName(m_deviceTypeId)) + QStringLiteral(" Diagnostics");
+}
+
+void CDlgFamilyDiagnosticsBase::AddFoot(QVBoxLayout* layout, QPushButton* reset)
+{
+    const PopupFoot foot = AddPopupFoot(this, layout);
+    foot.cancel->hide();
+    connect(foot.ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(reset, &QPushButton::clicked, this, [this] { m_values.ResetCounters(*m_view, this); });
+}
