@@ -37,7 +37,7 @@ protected:
         settings.SetUseCustomFormats(true);
         settings.SetCustomDateFormat(u"YYYY-MM-DD");
         settings.SetCustomTimeFormat(u"HH:mm:ss");
-        PutDword(HKEY_CURRENT_USER, u"Software\\Tarnix\\Velmora\\General Settings", u"DashboardInterval", 60000);
+        PutDword(HKEY_CURRENT_USER, u"Software\\Tarnix\\Vel-mora\\General Settings", u"DashboardInterval", 60000);
         ASSERT_EQ(services.Initialize(), 0u);
     }
     void TearDown() override
