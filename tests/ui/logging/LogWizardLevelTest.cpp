@@ -155,6 +155,8 @@ TEST_F(LogWizardTest, GaugeHeightRemindedLaterGoesOnToTheSpecificGravity)
     CLogConfigurationData_s programmed;
     ASSERT_EQ(services.GetLogConfiguration(wizard->GetLogNumber(), programmed), 0u);
     EXPECT_EQ(programmed.levelSetup.remindMeLater, 1u);
+    // The instrument marks a log whose reference is still to be set with reference mode 4.
+    EXPECT_EQ(programmed.levelSetup.levelReferenceMode, 4);
 }
 
 } // namespace log_wizard_level_test
