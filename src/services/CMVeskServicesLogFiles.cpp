@@ -89,8 +89,12 @@ uint32_t ReadSampling(const CTWLogFile& log, CLogType& sampling)
         break;
     }
     case 5: {
+        // This read gives 1 when it succeeds; only a result with the high bit set is a failure.
         LogIntervalSetting logarithmic;
-        if ((result = log.GetLogarithmicSettings(logarithmic)) == 0) {
+        const uint32_t read = log.GetLogarithmicSettings(logarithmic);
+        if (read & 0x80000000u) {
+            result = read;
+        } else {
             sampling.intervals.Add(logarithmic);
         }
         break;

@@ -485,7 +485,17 @@ void CDlgWizardLogSetupBase::OnNext()
 {
     m_next->setEnabled(true);
     m_back->setEnabled(true);
-    if (const std::optional<LogSetupMove> move = LogSetupStepMachine::Next(m_step, Facts())) {
+    std::optional<LogSetupMove> move = LogSetupStepMachine::Next(m_step, Facts());
+    if (move && move->leaveCurrent) {
+        if (!UpdatePageOfStep(m_step, 1)) {
+            ShowPage(m_step);
+            return;
+        }
+        // What the page stored decides where Next goes: the measurement mode page's choice does.
+        move = LogSetupStepMachine::Next(m_step, Facts());
+        move->leaveCurrent = false;
+    }
+    if (move) {
         Move(*move, false);
     } else {
         UpdateButtons(LogSetupButtonMode(m_step));

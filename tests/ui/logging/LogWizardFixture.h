@@ -100,7 +100,13 @@ protected:
                                                               t.wSecond = 30;
                                                               return t;
                                                           });
-        ModalDialogDriver<CDlgWizardLogSetupBase> driver(walk);
+        // A walk that stops early (a failed assertion) closes the wizard, so exec() returns.
+        ModalDialogDriver<CDlgWizardLogSetupBase> driver([&walk](CDlgWizardLogSetupBase& shown) {
+            walk(shown);
+            if (shown.isVisible()) {
+                shown.OnCancelWizard();
+            }
+        });
         const int result = wizard->exec();
         EXPECT_TRUE(driver.Acted());
         return result;

@@ -4,9 +4,12 @@
 #include "LevelModeRadios.h"
 #include "LogWizardFixture.h"
 
+#include "support/qt/ModalDialogDriver.h"
+#include "ui/logging/CDlgWizardLogSetupConversionAdvanced.h"
 #include "ui/logging/CDlgWizardLogSetupLevelReference.h"
 #include "ui/logging/CDlgWizardLogSetupMeasurementMode.h"
 #include "ui/logging/CDlgWizardLogSetupSpecificGravityMode.h"
+#include "ui/logging/GravityCoordinateFields.h"
 
 namespace log_wizard_level_test {
 
@@ -14,6 +17,8 @@ using namespace log_wizard;
 
 using ReferencePage = CDlgWizardLogSetupLevelReference;
 using GravityPage = CDlgWizardLogSetupSpecificGravityMode;
+using ConversionPopup = CDlgWizardLogSetupConversionAdvanced;
+using Coordinates = GravityCoordinateFields;
 
 // The parameter numbers of the default level instrument's pressure and depth.
 constexpr int kPressure = 1;
@@ -30,8 +35,31 @@ struct LevelCase
     uint16_t loggedParameterId;
     uint16_t referenceMode;
     uint32_t remind;
-    float specificGravity;
+    // As the page shows it ("%1.6f").
+    const char* specificGravity;
 };
+
+// On the specific gravity page: a fixed density of 1.0 at the coordinates, typed into the conversion
+// popup that choosing the fixed density opens.
+std::function<void(QWidget& page)> PureWaterAt(const char* latitude, const char* elevationFeet)
+{
+    return [=](QWidget& page) {
+        bool shown = false;
+        ModalDialogDriver<ConversionPopup> driver([&](ConversionPopup& popup) {
+            shown = true;
+            SetText(popup, ConversionPopup::kDensityEdit, "1.0");
+            SetText(popup, Coordinates::kLatitudeEdit, latitude);
+            Choose(popup, Coordinates::kUnitCombo, Coordinates::kFeet);
+            SetText(popup, Coordinates::kElevationEdit, elevationFeet);
+            FindControl<QAbstractButton>(&popup, kIdOk)->click();
+            if (popup.isVisible()) {
+                popup.reject();
+            }
+        });
+        SetChecked(page, GravityPage::kWaterTypeRadios[4], true);
+        EXPECT_TRUE(shown) << "the fixed density opens its popup";
+    };
+}
 
 const LevelCase kLevelCases[] = {
     {"DepthToWaterWithANewReference", 4,
@@ -39,7 +67,11 @@ const LevelCase kLevelCases[] = {
          SetChecked(page, ReferencePage::kNewReferenceRadio, true);
          SetText(page, ReferencePage::kNewReferenceEdit, "4.5");
      },
-     [](QWidget& page) { SetChecked(page, GravityPage::kWaterTypeRadios[0], true); }, 4, 3, 0, 0.999f},
+     [](QWidget& page) { SetChecked(page, GravityPage::kWaterTypeRadios[0], true); }, 4, 3, 0, "0.999000"},
+    {"PureWaterAt45DegreesAnd1000Feet", 3, nullptr, PureWaterAt("45", "1000"), 3, 3, 0, "0.999855"},
+    {"PureWaterAt45Degrees", 3, nullptr, PureWaterAt("45", "0"), 3, 3, 0, "0.999951"},
+    {"PureWaterAtTheEquator", 3, nullptr, PureWaterAt("0", "0"), 3, 3, 0, "0.997320"},
+    {"PureWaterAtThePole", 3, nullptr, PureWaterAt("90", "0"), 3, 3, 0, "1.002594"},
 };
 
 class LogWizardLevel : public LogWizardTest, public ::testing::WithParamInterface<LevelCase>
@@ -76,8 +108,8 @@ TEST_P(LogWizardLevel, TheModeReferenceAndGravityReachTheInstrument)
     EXPECT_EQ(mode, c.mode);
     float gravity = 0;
     ASSERT_EQ(services.GetSpecificGravity(gravity), 0u);
-    EXPECT_NEAR(gravity, c.specificGravity, 1e-6);
-    if (c.referenceMode == 3 && c.remind == 0) {
+    EXPECT_EQ(QString::asprintf("%1.6f", gravity), c.specificGravity);
+    if (c.reference && c.referenceMode == 3 && c.remind == 0) {
         float reference = 0;
         ASSERT_EQ(services.GetLevelReference(reference), 0u);
         EXPECT_EQ(reference, 4.5f);
@@ -88,6 +120,7 @@ TEST_P(LogWizardLevel, TheModeReferenceAndGravityReachTheInstrument)
     EXPECT_EQ(programmed.levelSetup.measurementMode, c.mode);
     EXPECT_EQ(programmed.levelSetup.levelReferenceMode, c.referenceMode);
     EXPECT_EQ(programmed.levelSetup.remindMeLater, c.remind);
+    EXPECT_EQ(QString::asprintf("%1.6f", programmed.levelSetup.specificGravity), c.specificGravity);
     ASSERT_EQ(programmed.GetParameterCount(), 2);
     EXPECT_EQ(programmed.GetParameterAt(1)->parameterId, c.loggedParameterId);
     CLogConfigurationData_s stored = StoredEntries(1);
@@ -99,5 +132,31 @@ INSTANTIATE_TEST_SUITE_P(Levels, LogWizardLevel, ::testing::ValuesIn(kLevelCases
                          [](const ::testing::TestParamInfo<LevelCase>& info) {
                              return std::string(info.param.name);
                          });
+
+TEST_F(LogWizardTest, GaugeHeightRemindedLaterGoesOnToTheSpecificGravity)
+{
+    ShowWith(Instrument({}));
+    const int result = RunWizard([&](CDlgWizardLogSetupBase& w) {
+        WalkToSampling(w, 1, {kPressure, kDepth});
+        w.OnNext();
+        w.OnNext();
+        ASSERT_EQ(w.GetStep(), kStepMeasurementMode);
+        SetChecked(*w.PageOfStep(kStepMeasurementMode), LevelModeRadio(7), true);
+        w.OnNext();
+        ASSERT_EQ(w.GetStep(), kStepLevelReference);
+        SetChecked(*w.PageOfStep(kStepLevelReference), ReferencePage::kRemindLaterRadio, true);
+        w.OnNext();
+        ASSERT_EQ(w.GetStep(), kStepSpecificGravity);
+        w.OnNext();
+        ASSERT_EQ(w.GetStep(), kStepSummary);
+        w.OnFinish();
+    });
+    ASSERT_EQ(result, QDialog::Accepted) << (BoxTexts().empty() ? "" : BoxTexts().back().toStdString());
+    CLogConfigurationData_s programmed;
+    ASSERT_EQ(services.GetLogConfiguration(wizard->GetLogNumber(), programmed), 0u);
+    EXPECT_EQ(programmed.levelSetup.remindMeLater, 1u);
+    // The instrument marks a log whose reference is still to be set with reference mode 4.
+    EXPECT_EQ(programmed.levelSetup.levelReferenceMode, 4);
+}
 
 } // namespace log_wizard_level_test

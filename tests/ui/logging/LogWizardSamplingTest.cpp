@@ -1,5 +1,6 @@
 // Each logging method set up through the wizard on the test instrument: the values typed on the
-// method's page, Finish, and the log set-up read back from the instrument with the entries kept.
+// method's page, Finish, and the log set-up read back from the instrument, as a log file and as the
+// wizard's record, with the entries kept.
 
 #include "LogWizardFixture.h"
 
@@ -27,8 +28,8 @@ struct MethodCase
     uint16_t fastestMs;
     // Types the values on the method's page.
     std::function<void(QWidget& page)> fill;
-    // What the instrument holds and the wizard kept.
-    std::function<void(const TWSystem::CTWLogFile& log, const CLogConfigurationData_s& stored)> check;
+    // What the instrument holds, with the wizard's record: the entries kept, then the set-up read back.
+    std::function<void(const TWSystem::CTWLogFile& log, const CLogConfigurationData_s& record)> check;
 };
 
 void FillInterval(QWidget& page, const char* days, const char* hours, const char* minutes)
@@ -45,6 +46,13 @@ const MethodCase kMethodCases[] = {
          ASSERT_EQ(log.GetLinearSettings(linear), 0u);
          EXPECT_EQ(linear.intervalMs, 93660000u);
          EXPECT_EQ(stored.linearInterval, (WizardInterval_s{1, 2, 1}));
+     }},
+    {"TrueLogarithmic", 5, 1000, [](QWidget& page) { FillInterval(page, "0", "25", "61"); },
+     [](const TWSystem::CTWLogFile& log, const CLogConfigurationData_s& stored) {
+         LogIntervalSetting cutoff;
+         ASSERT_EQ(log.GetLogarithmicSettings(cutoff) & 0x80000000u, 0u);
+         EXPECT_EQ(cutoff.intervalMs, 93660000u);
+         EXPECT_EQ(stored.logarithmicInterval, (WizardInterval_s{1, 2, 1}));
      }},
     {"FastLinearInSecondsOnAFastInstrument", 3, 250,
      [](QWidget& page) {
@@ -140,7 +148,15 @@ TEST_P(LogWizardMethods, TheInstrumentHoldsWhatTheMethodsPageTook)
     TWSystem::CTWLogFile log;
     ReadBack(log);
     EXPECT_EQ(log.GetLogType(), c.logType);
-    c.check(log, StoredEntries(c.logType));
+    {
+        SCOPED_TRACE("the entries kept");
+        c.check(log, StoredEntries(c.logType));
+    }
+    CLogConfigurationData_s programmed;
+    ASSERT_EQ(services.GetLogConfiguration(wizard->GetLogNumber(), programmed), 0u);
+    EXPECT_EQ(programmed.logType, c.logType);
+    SCOPED_TRACE("the set-up read back");
+    c.check(log, programmed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, LogWizardMethods, ::testing::ValuesIn(kMethodCases),
