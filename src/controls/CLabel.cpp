@@ -61,6 +61,11 @@ QFont CLabel::CurrentFont() const
 
 CLabel& CLabel::Redrawn()
 {
+    // The widget takes the font a font setter chose, so the size hints a layout asks for measure the
+    // text as it is drawn.
+    if (m_font && font() != *m_font) {
+        setFont(*m_font);
+    }
     RedrawWithParent(this);
     return *this;
 }

@@ -8,8 +8,10 @@
 #include "app/CVelmoraView.h"
 #include "app/LanguageSelection.h"
 #include "controls/CListCtrlEx.h"
+#include "foundation/CDynArray.h"
 #include "services/GraphTemplate.h"
 #include "services/ISettings.h"
+#include "sitedb/CLevelConfigurationData_s.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "support/qt/TextFit.h"
 #include "ui/calibration/CDlgMainCalibrate.h"
@@ -21,9 +23,15 @@
 #include "ui/home/CDlgMainHome.h"
 #include "ui/home/CDlgPopupDefaultGraphParameterSettings.h"
 #include "ui/home/CDlgPopupDefaultRealTimeGraphParameterSettings.h"
+#include "ui/logging/CDlgFileTransferProgressDisplay.h"
 #include "ui/logging/CDlgMainLogging.h"
+#include "ui/logging/CDlgPopupDownloadOptions.h"
 #include "ui/logging/CDlgPopupLogNotes.h"
 #include "ui/logging/CDlgPopupLoggingSummary.h"
+#include "ui/logging/CDlgWizardLogSetupBase.h"
+#include "ui/logging/CDlgWizardLogSetupConversionAdvanced.h"
+#include "ui/logging/CDlgWizardLogSetupDynamicSpGravity.h"
+#include "ui/logging/CDlgWizardLogSetupPage.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
 #include "ui/mydata/CDlgPanelMyDataViewFormContainer.h"
 #include "ui/mydata/CDlgPopUpSiteEdit.h"
@@ -65,14 +73,20 @@
 #include "ui/setup/CDlgWizardTdsSetupBase.h"
 
 #include "Description.h"
+#include "FaultPlan.h"
 #include "InstrumentHost.h"
 #include "SimServer.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStackedLayout>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -124,11 +138,15 @@ struct Program
 class OtherInstrument
 {
 public:
-    OtherInstrument(Program& program, uint16_t typeId) : m_program(program)
+    OtherInstrument(Program& program, uint16_t typeId)
+        : OtherInstrument(program, velsim::InstrumentDescription::Defaults(typeId))
     {
+    }
+    OtherInstrument(Program& program, const velsim::InstrumentDescription& description) : m_program(program)
+    {
+        const uint16_t typeId = description.device.typeId;
         std::string error;
-        if (!m_host.Install(velsim::InstrumentDescription::Defaults(typeId), error) ||
-            !m_server.Start({}, error)) {
+        if (!m_host.Install(description, error) || !m_server.Start({}, error)) {
             program.findings.push_back(std::string(program.window) + ": no instrument of type " +
                                        std::to_string(typeId) + ": " + error);
             return;
@@ -158,6 +176,7 @@ public:
 
     bool Connected() const { return m_connected; }
     std::shared_ptr<TWSystem::CDeviceComm> Device() const { return m_program.app.Vesk().GetDevice(); }
+    velsim::InstrumentHost& Host() { return m_host; }
 
 private:
     Program& m_program;
@@ -218,6 +237,99 @@ template <class Wizard> void CheckWizardPages(Program& p)
     wizard.show();
     for (int index = 0; wizard.SetActivePageByIndex(index, kWizardForward); ++index) {
         p.Check(wizard);
+    }
+}
+
+// The log set-up wizard's pages in the wizard, each filled as it is shown, for a log of a depth to water
+// in feet; the level reference page in every level mode; then its two gravity popups.
+void CheckLogWizard(Program& p)
+{
+    CDlgWizardLogSetupBase wizard(p.app.Vesk(), p.settings, CDlgWizardLogSetupBase::kNewLog, &p.frame);
+    p.Check(wizard);
+    CLogConfigurationData_s& config = wizard.Configuration();
+    config.AddParameter({1, 4, 3, 4, 38});
+    CLevelConfigurationData_s& level = config.levelSetup;
+    level.measurementMode = 4;
+    level.levelSubCategory = LevelModeToParameterId(4);
+    auto* pages = wizard.findChild<QStackedLayout*>();
+    if (!pages) {
+        p.findings.push_back("the wizard has no pages");
+        return;
+    }
+    const auto show = [&](QWidget* page) {
+        if (auto* wizardPage = qobject_cast<CDlgWizardLogSetupPage*>(page)) {
+            wizardPage->UpdatePage(0);
+        }
+        pages->setCurrentWidget(page);
+        p.Check(wizard);
+    };
+    for (int i = 0; i < pages->count(); ++i) {
+        show(pages->widget(i));
+    }
+    for (const uint16_t mode : {3, 5, 6, 7, 8}) {
+        level.measurementMode = mode;
+        level.levelSubCategory = LevelModeToParameterId(mode);
+        show(wizard.PageOfStep(kStepLevelReference));
+    }
+    wizard.hide();
+    CDlgWizardLogSetupConversionAdvanced conversion(&p.frame);
+    conversion.SetWizardConfig(&config);
+    p.Check(conversion);
+    CDlgWizardLogSetupDynamicSpGravity dynamic(&p.frame);
+    dynamic.SetWizardConfig(&config);
+    p.Check(dynamic);
+}
+
+// The download options in each mode and the transfer under way, its progress and estimate shown, over a
+// test instrument whose log is long and whose answers are slow enough to watch it.
+void CheckLogDownload(Program& p)
+{
+    velsim::InstrumentDescription description = velsim::InstrumentDescription::Defaults(1);
+    description.logs.at(0).generatedRows = 3000;
+    OtherInstrument instrument(p, description);
+    CDynArray<TWDirectoryRecord_s> directory;
+    if (!instrument.Connected() || p.app.Vesk().ReadLogDirectory(directory, false) != 0 ||
+        directory.GetCount() == 0) {
+        p.findings.push_back(std::string(p.window) + ": no log to download");
+        return;
+    }
+    const TWDirectoryRecord_s& record = directory[0];
+    for (const int mode : {CDlgPopupDownloadOptions::kAllData, CDlgPopupDownloadOptions::kNewData,
+                           CDlgPopupDownloadOptions::kInterval}) {
+        CDlgPopupDownloadOptions options(p.app.Vesk(), p.settings, record.fileNumber, record, &p.frame);
+        FindControl<QRadioButton>(&options, mode)->setChecked(true);
+        p.Check(options);
+    }
+    velsim::FaultRule slow;
+    std::string error;
+    if (!velsim::FaultPlan::Parse("delay:100", slow, error)) {
+        p.findings.push_back(error);
+        return;
+    }
+    instrument.Host().Faults().Add(slow);
+    CDlgFileTransferProgressDisplay transfer(p.app.Vesk(), &p.frame);
+    transfer.SetTransfer(record.fileNumber, 0, COleDateTime(1970, 1, 1, 0, 0, 0),
+                         COleDateTime(2105, 12, 31, 23, 59, 59));
+    bool measured = false;
+    ModalDialogDriver<CDlgFileTransferProgressDisplay> driver([&](CDlgFileTransferProgressDisplay& shown) {
+        auto* estimate = FindControl<QLabel>(&shown, CDlgFileTransferProgressDisplay::kEstimateText);
+        for (int tick = 0; tick < 600 && shown.isVisible() && estimate->text().isEmpty(); ++tick) {
+            instrument.Host().WaitForFrames(instrument.Host().Frames() + 1, std::chrono::seconds(5));
+            shown.OnTransferTimer();
+        }
+        measured = !estimate->text().isEmpty();
+        if (measured) {
+            p.Check(shown);
+        }
+        // The transfer is cancelled as the dialog goes.
+        shown.done(QDialog::Rejected);
+    });
+    transfer.exec();
+    instrument.Host().Faults().Clear();
+    std::error_code ignored;
+    std::filesystem::remove(transfer.GetTempFilePath().toStdString(), ignored);
+    if (!measured) {
+        p.findings.push_back(std::string(p.window) + ": the transfer showed no estimate");
     }
 }
 
@@ -522,6 +634,8 @@ const Window kWindows[] = {
          CheckWizardPages<CDlgWizFrame_CalPHORP>(p);
          CheckWizardPages<CDlgWizFrame_CalOlvar>(p);
      }},
+    {"log set-up wizard pages and popups", true, CheckLogWizard},
+    {"log download options and transfer", true, CheckLogDownload},
 };
 
 // Qt's warnings while the windows are made, for the one no window may give: a file opened without a name.

@@ -127,6 +127,24 @@ TEST(LabelTextTest, FollowsItsWidgetFontUntilAFontSetterRuns)
     EXPECT_NE(Rendered(bolded), Rendered(reference));
 }
 
+// A layout gives a label the room its size hints ask; they measure the font the label draws with.
+TEST(LabelTextTest, SizeHintsMeasureTheFontTheFontSettersChose)
+{
+    const QString text = QStringLiteral("Entrez la référence de niveau de l'eau souterraine");
+    CLabel label;
+    label.setText(text);
+    label.SetFontBold(true).SetFontSize(14);
+    const QFontMetrics drawn(label.CurrentFont());
+    EXPECT_GE(label.sizeHint().width(), drawn.horizontalAdvance(text));
+    EXPECT_GE(label.minimumSizeHint().height(), drawn.height());
+
+    label.setWordWrap(true);
+    constexpr int kWidth = 150;
+    const QRect wrapped =
+        drawn.boundingRect(QRect(0, 0, kWidth, 1000), label.TextFlags(text) | Qt::TextWordWrap, text);
+    EXPECT_GE(label.heightForWidth(kWidth), wrapped.height());
+}
+
 TEST(LabelTextTest, TextTakesThePalettesColourUntilOneIsSet)
 {
     CLabel label;

@@ -26,6 +26,8 @@
 namespace {
 
 constexpr int kUnitLabels[] = {1915, 1665, 1951};
+// A unit stands level with the text of its field.
+constexpr Qt::Alignment kUnitAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 
 QString ReferenceValueText(float value)
 {
@@ -67,7 +69,7 @@ CDlgWizardLogSetupLevelReference::CDlgWizardLogSetupLevelReference(ILogSetupWiza
     }
     grid->addWidget(m_newReference, 0, 0);
     grid->addWidget(m_newReferenceValue, 0, 1);
-    grid->addWidget(MakeLabel(this, kUnitLabels[0]), 0, 2);
+    grid->addWidget(MakeLabel(this, kUnitLabels[0]), 0, 2, kUnitAlignment);
     CLabel* description = MakeLabel(this, kDescriptionLabel);
     description->setWordWrap(true);
     auto* descriptionRow = new QHBoxLayout;
@@ -76,7 +78,7 @@ CDlgWizardLogSetupLevelReference::CDlgWizardLogSetupLevelReference(ILogSetupWiza
     grid->addLayout(descriptionRow, 1, 0, 1, 3);
     grid->addWidget(m_firstReading, 2, 0);
     grid->addWidget(m_firstReadingValue, 2, 1);
-    grid->addWidget(MakeLabel(this, kUnitLabels[1]), 2, 2);
+    grid->addWidget(MakeLabel(this, kUnitLabels[1]), 2, 2, kUnitAlignment);
     grid->addWidget(m_remindLater, 3, 0, 1, 3);
     CLabel* note = MakeLabel(this, 1797);
     note->setWordWrap(true);
@@ -91,7 +93,7 @@ CDlgWizardLogSetupLevelReference::CDlgWizardLogSetupLevelReference(ILogSetupWiza
     m_currentReading->setReadOnly(true);
     grid->addWidget(current, 5, 0);
     grid->addWidget(m_currentReading, 5, 1);
-    grid->addWidget(MakeLabel(this, kUnitLabels[2]), 5, 2);
+    grid->addWidget(MakeLabel(this, kUnitLabels[2]), 5, 2, kUnitAlignment);
     layout->addLayout(grid);
     layout->addStretch(1);
 

@@ -8,15 +8,31 @@
 
 CDlgWizardLogSetupPage::CDlgWizardLogSetupPage(ILogSetupWizardHost& host, int templateId,
                                                int backgroundBitmapId, QWidget* parent)
-    : QWidget(parent), m_host(host), m_templateId(templateId),
-      m_background(backgroundBitmapId != 0 ? LoadBitmapResource(backgroundBitmapId) : QPixmap())
+    : QWidget(parent), m_host(host), m_templateId(templateId)
 {
+    SetBackgroundBitmap(backgroundBitmapId);
 }
 
 void CDlgWizardLogSetupPage::SetBackgroundBitmap(int bitmapId)
 {
     m_background = bitmapId != 0 ? LoadBitmapResource(bitmapId) : QPixmap();
+    updateGeometry();
     update();
+}
+
+QSize CDlgWizardLogSetupPage::PictureSize() const
+{
+    return m_background.isNull() ? QSize(0, 0) : CDpiTools().ScaleSize(m_background.size());
+}
+
+QSize CDlgWizardLogSetupPage::sizeHint() const
+{
+    return QWidget::sizeHint().expandedTo(PictureSize());
+}
+
+QSize CDlgWizardLogSetupPage::minimumSizeHint() const
+{
+    return QWidget::minimumSizeHint().expandedTo(PictureSize());
 }
 
 void CDlgWizardLogSetupPage::paintEvent(QPaintEvent* event)
@@ -25,8 +41,9 @@ void CDlgWizardLogSetupPage::paintEvent(QPaintEvent* event)
     if (m_background.isNull()) {
         return;
     }
+    // A page that grew for its texts stretches its picture, so that no control stands outside it.
     QPainter painter(this);
-    CDpiTools().DrawScaledBitmap(0, 0, painter, m_background);
+    painter.drawPixmap(rect(), m_background);
 }
 
 void CDlgWizardLogSetupPage::keyPressEvent(QKeyEvent* event)

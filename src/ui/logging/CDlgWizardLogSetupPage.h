@@ -3,7 +3,8 @@
 // frame's configuration. The frame hands the configuration once (SetConfigData), calls UpdatePage(0)
 // just before it shows the page and UpdatePage(1) when Next leaves it (false keeps the wizard on the
 // page, which has shown its own message), and focuses its own Next button unless SetPageFocus put the
-// focus on a control. A page paints its background bitmap and swallows Enter, so that Enter never
+// focus on a control. A page paints its background bitmap over its whole area (it is never smaller than
+// the bitmap; grown for its texts, the bitmap stretches) and swallows Enter, so that Enter never
 // finishes the wizard from a page.
 
 #include <QPixmap>
@@ -28,6 +29,10 @@ public:
     // True when the page put the focus on one of its controls.
     virtual bool SetPageFocus() { return false; }
 
+    // At least the size of the background picture, and what the page's layout asks.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     int TemplateId() const { return m_templateId; }
     CLogConfigurationData_s* Config() const { return m_config; }
     ILogSetupWizardHost& Host() const { return m_host; }
@@ -39,6 +44,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QSize PictureSize() const;
+
     ILogSetupWizardHost& m_host;
     int m_templateId;
     QPixmap m_background;

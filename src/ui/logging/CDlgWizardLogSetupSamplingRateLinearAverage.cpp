@@ -83,10 +83,10 @@ CDlgWizardLogSetupSamplingRateLinearAverage::CDlgWizardLogSetupSamplingRateLinea
     m_grid->addLayout(Spin(this, m_samples, 1602, 2, most), 1, 0);
     m_grid->addWidget(MakeLabel(this, 1786), 2, 0, 1, 6);
     m_grid->addLayout(Spin(this, m_measurementMinutes, 1595, 0, 6), 3, 0);
-    m_grid->addWidget(MakeLabel(this, 1830, SamplingSystemText(10126)), 3, 1);
+    m_grid->addWidget(MakeLabel(this, 1830, SamplingSystemText(10126)), 3, 1, Qt::AlignLeft | Qt::AlignVCenter);
     m_grid->addLayout(Spin(this, m_measurementSeconds, 1596, 0, static_cast<int>(kLongestMeasurementSeconds)),
                       3, 2);
-    m_grid->addWidget(MakeLabel(this, 1831, SamplingSystemText(10128)), 3, 3);
+    m_grid->addWidget(MakeLabel(this, 1831, SamplingSystemText(10128)), 3, 3, Qt::AlignLeft | Qt::AlignVCenter);
     m_grid->addWidget(MakeLabel(this, 1919), 4, 0, 1, 6);
     layout->addLayout(m_grid);
     layout->addStretch(1);

@@ -73,6 +73,9 @@ CDlgWizardLogSetupSelectParameters::CDlgWizardLogSetupSelectParameters(ILogSetup
     m_tree = new CCheckedTreeCtrl(this);
     SetControlId(m_tree, kTree);
     m_tree->setHeaderHidden(true);
+    // Names are shown whole: the column is as wide as its widest name, scrolled when the tree is narrower.
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     grid->addWidget(m_tree, 2, 0, 3, 1);
 
     m_list = new CListCtrlEx(this);
@@ -197,6 +200,7 @@ void CDlgWizardLogSetupSelectParameters::WriteRow(int row)
     m_list->SetItemEx(row, 0, ToQString(Host().Vesk().GetSensorTextById(node.sensorConnection)));
     m_list->SetItemEx(row, 1, ToQString(ParameterIdToText(node.parameterId)));
     m_list->SetItemEx(row, 2, ToQString(UnitIdToText(node.unitsId)));
+    m_list->AutoSizeColumns();
 }
 
 void CDlgWizardLogSetupSelectParameters::AppendRow(const AvailableParameterTreeNodeData_s& node)

@@ -144,7 +144,9 @@ DaysHoursMinutesEdits::DaysHoursMinutesEdits(QWidget* page, QGridLayout* grid, i
         spin->addWidget(*field.edit);
         spin->addWidget(MakeUpDown(page, field.upDownId, *field.edit, 0, field.upper));
         grid->addLayout(spin, row, column);
-        grid->addWidget(MakeLabel(page, field.labelId, SamplingSystemText(field.textId)), row, column + 1);
+        // The unit beside its field, level with the field's text.
+        grid->addWidget(MakeLabel(page, field.labelId, SamplingSystemText(field.textId)), row, column + 1,
+                        Qt::AlignLeft | Qt::AlignVCenter);
         column += 2;
     }
 }
