@@ -1,12 +1,13 @@
 #include "controls/ThreadWake.h"
 
-ThreadWake::ThreadWake(std::function<void()> handler)
-{
-    // Made here, on the waker's thread: the queued call holds nothing a worker wrote.
-    connect(this, &ThreadWake::Woken, this, std::move(handler), Qt::QueuedConnection);
-}
+ThreadWake::ThreadWake(std::function<void()> handler) : m_handler(std::move(handler)) {}
 
 void ThreadWake::Wake()
 {
-    emit Woken();
+    QMetaObject::invokeMethod(this, "OnWoken", Qt::QueuedConnection);
+}
+
+void ThreadWake::OnWoken()
+{
+    m_handler();
 }
