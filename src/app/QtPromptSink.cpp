@@ -13,6 +13,8 @@
 #include <QStyle>
 #include <QThread>
 
+#include <condition_variable>
+
 namespace {
 
 constexpr int kIdCancelAnswer = 2;
@@ -94,6 +96,54 @@ void KeepCaptionWhole(QMessageBox& box)
 
 } // namespace
 
+// A box a worker waits for: the request, and the answer that the user-interface thread gives once.
+class QtPromptSink::WorkerPrompt
+{
+public:
+    explicit WorkerPrompt(const MessageBoxRequest& request)
+        : m_request(request), m_answer(DefaultMessageBoxAnswer(request.style))
+    {
+    }
+
+    const MessageBoxRequest& Request() const { return m_request; }
+
+    void Answer(int answer)
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_answer = answer;
+            m_answered = true;
+        }
+        m_answeredChanged.notify_all();
+    }
+    void AnswerDefault()
+    {
+        Answer(DefaultMessageBoxAnswer(m_request.style));
+    }
+
+    int WaitForAnswer()
+    {
+        std::unique_lock lock(m_lock);
+        m_answeredChanged.wait(lock, [this] { return m_answered; });
+        return m_answer;
+    }
+
+private:
+    const MessageBoxRequest m_request;
+    std::mutex m_lock;
+    std::condition_variable m_answeredChanged;
+    int m_answer;
+    bool m_answered = false;
+};
+
+QtPromptSink::~QtPromptSink()
+{
+    std::lock_guard lock(m_lock);
+    for (const auto& prompt : m_waiting) {
+        prompt->AnswerDefault();
+    }
+}
+
 MessageBoxLayout MessageBoxLayoutForStyle(uint32_t style)
 {
     MessageBoxLayout layout;
@@ -113,11 +163,30 @@ int QtPromptSink::Show(const MessageBoxRequest& request)
     if (QThread::currentThread() == application->thread()) {
         return ShowOnUserInterfaceThread(request);
     }
-    int answer = DefaultMessageBoxAnswer(request.style);
-    QMetaObject::invokeMethod(
-        application, [this, &request] { return ShowOnUserInterfaceThread(request); },
-        Qt::BlockingQueuedConnection, &answer);
-    return answer;
+    // Left under the sink's lock before the wake, taken under it on the user-interface thread.
+    const auto prompt = std::make_shared<WorkerPrompt>(request);
+    {
+        std::lock_guard lock(m_lock);
+        m_waiting.push_back(prompt);
+    }
+    m_wake.Wake();
+    return prompt->WaitForAnswer();
+}
+
+void QtPromptSink::ShowWaitingPrompts()
+{
+    for (;;) {
+        std::shared_ptr<WorkerPrompt> prompt;
+        {
+            std::lock_guard lock(m_lock);
+            if (m_waiting.empty()) {
+                return;
+            }
+            prompt = std::move(m_waiting.front());
+            m_waiting.pop_front();
+        }
+        prompt->Answer(ShowOnUserInterfaceThread(prompt->Request()));
+    }
 }
 
 bool QtPromptSink::ShowPrintDialog(QWidget* owner, QPrinter& printer)

@@ -1,12 +1,18 @@
 #pragma once
-// The prompts of the running program as Qt dialogs. A call from another thread is handed to the
-// user-interface thread as a blocking queued call, so workers wait for the answer and never touch widgets.
+// The prompts of the running program as Qt dialogs, made on the user-interface thread. A box asked for
+// on another thread waits under the sink's lock and is shown when the user-interface thread wakes for
+// it; the worker waits for the answer, which comes back under a lock of its own, and never touches
+// widgets. A box still waiting when the sink goes is answered with its default button.
 
 #include "controls/IPromptSink.h"
+#include "controls/ThreadWake.h"
 
 #include <QMessageBox>
 #include <QString>
 
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 inline constexpr char16_t kDefaultPromptCaption[] = u"Velmora\u00ae 5 Plus";
@@ -33,6 +39,11 @@ MessageBoxLayout SetUpMessageBox(QMessageBox& box, const MessageBoxRequest& requ
 class QtPromptSink : public IPromptSink
 {
 public:
+    QtPromptSink() = default;
+    ~QtPromptSink() override;
+    QtPromptSink(const QtPromptSink&) = delete;
+    QtPromptSink& operator=(const QtPromptSink&) = delete;
+
     int Show(const MessageBoxRequest& request) override;
     bool ShowPrintDialog(QWidget* owner, QPrinter& printer) override;
     bool ShowColorDialog(QWidget* owner, QColor& color) override;
@@ -44,5 +55,13 @@ public:
 
 private:
     static bool RunFileDialog(QWidget* owner, const FilePrompt& prompt, bool save, QString& path);
+    class WorkerPrompt;
+
     int ShowOnUserInterfaceThread(const MessageBoxRequest& request);
+    // The boxes workers wait for, in turn.
+    void ShowWaitingPrompts();
+
+    std::mutex m_lock;
+    std::deque<std::shared_ptr<WorkerPrompt>> m_waiting;
+    ThreadWake m_wake{[this] { ShowWaitingPrompts(); }};
 };

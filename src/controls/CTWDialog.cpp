@@ -30,7 +30,8 @@ class PreTranslateFilter : public QObject
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
+        // Widgets only, asked first: an event a worker posted to another object is left unread here.
+        if (!watched->isWidgetType() || event->type() != QEvent::KeyPress) {
             return false;
         }
         for (auto* widget = static_cast<QWidget*>(watched); widget; widget = widget->parentWidget()) {

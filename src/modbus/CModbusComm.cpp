@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <limits>
 #include <new>
 #include <thread>
 
@@ -29,13 +30,21 @@ constexpr uint16_t kWakeUpAddress = 200;
 constexpr uint32_t kDefaultBaud = 19200;
 constexpr uint32_t kGapRefreshMs = 100;
 
-// Reads one answer of at most `expected` bytes and ends as soon as it is whole: first the head that
-// tells its length (AnswerHeadLength), then the rest within what is left of the time-out. An exception
-// answer is whole by its function code (RTU, ASCII), a Modbus-IP answer by its MBAP length, anything
-// else at the normal answer's length. The transport's result; the bytes received stay in `answer` on
-// every failure.
-uint32_t ReadAnswer(TWTools::IIOAbstract& transport, uint32_t mode, const TickSource& ticks, uint32_t expected,
-                    CByteBuffer& answer, uint32_t timeoutMs, CProgressStatus* cancel)
+// Whether a Modbus-IP answer carries the transaction id of the frame sent.
+bool IsAnswerTo(const CByteBuffer& answer, const CByteBuffer& sent)
+{
+    return answer.GetLength() >= 2 && sent.GetLength() >= 2 && answer.GetData()[0] == sent.GetData()[0] &&
+           answer.GetData()[1] == sent.GetData()[1];
+}
+
+// Reads the answer to `sent`, of at most `expected` bytes, and ends as soon as it is whole: first the
+// head that tells its length (AnswerHeadLength), then the rest within what is left of the time-out. An
+// exception answer is whole by its function code (RTU, ASCII), a Modbus-IP answer by its MBAP length,
+// anything else at the normal answer's length. A Modbus-IP answer with another transaction id (a late
+// answer to an earlier send) is dropped whole and the read goes on for the awaited one. The transport's
+// result; the bytes of the awaited answer received stay in `answer` on every failure.
+uint32_t ReadAnswer(TWTools::IIOAbstract& transport, uint32_t mode, const TickSource& ticks, const CByteBuffer& sent,
+                    uint32_t expected, CByteBuffer& answer, uint32_t timeoutMs, CProgressStatus* cancel)
 {
     const uint32_t head = AnswerHeadLength(mode);
     if (expected <= head) {
@@ -43,22 +52,31 @@ uint32_t ReadAnswer(TWTools::IIOAbstract& transport, uint32_t mode, const TickSo
     }
     CStopWatch watch(ticks);
     watch.Start();
-    uint32_t result = transport.Read(head, answer, timeoutMs, cancel);
-    // A read that ends with its message (the ASCII framings) may have taken the whole answer.
-    if (result != 0 || answer.GetLength() != head) {
-        return result;
+    const auto left = [&] { return timeoutMs - std::min(watch.GetElapsedMs(), timeoutMs); };
+    for (;;) {
+        uint32_t result = transport.Read(head, answer, left(), cancel);
+        // A read that ends with its message (the ASCII framings) may have taken the whole answer.
+        if (result != 0 || answer.GetLength() != head) {
+            return result;
+        }
+        const bool stale = mode == kModbusIp && !IsAnswerTo(answer, sent);
+        const uint32_t whole =
+            WholeAnswerLength(mode, answer, stale ? std::numeric_limits<uint32_t>::max() : expected);
+        if (whole > head) {
+            CByteBuffer rest;
+            result = transport.Read(whole - head, rest, left(), cancel);
+            if (!rest.IsEmpty() && !answer.Append(rest.GetData(), rest.GetLength())) {
+                return kOutOfMemory;
+            }
+        }
+        if (!stale) {
+            return result;
+        }
+        answer.Free();
+        if (result != 0) {
+            return result;
+        }
     }
-    const uint32_t whole = WholeAnswerLength(mode, answer, expected);
-    if (whole <= head) {
-        return 0;
-    }
-    const uint32_t elapsed = watch.GetElapsedMs();
-    CByteBuffer rest;
-    result = transport.Read(whole - head, rest, timeoutMs - std::min(elapsed, timeoutMs), cancel);
-    if (!rest.IsEmpty() && !answer.Append(rest.GetData(), rest.GetLength())) {
-        return kOutOfMemory;
-    }
-    return result;
 }
 
 bool IsReadTimeout(uint32_t code)
@@ -467,6 +485,7 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
     }
     const uint32_t readTimeout = timeoutMs + m_extraResponseMs + CharacterTime(expected);
 
+    uint32_t sends = 0;
     uint32_t attempts = 0;
     uint32_t busyRetries = 0;
     bool busy = false;
@@ -489,6 +508,12 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
         }
         m_transport->PurgeAll();
 
+        // Every send after the first is framed anew: in Modbus-IP it carries the next transaction id,
+        // so that a late answer to an earlier send is told from the awaited one; the other framings
+        // send the same bytes again.
+        if (sends++ > 0 && (result = m_message.BuildFrame(m_mode, frame)) != 0) {
+            return result;
+        }
         result = m_transport->Write(frame, 0);
         if (result != 0) {
             TraceFailure(u"frame write failed", result);
@@ -500,7 +525,7 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
             return result;
         }
 
-        result = ReadAnswer(*m_transport, m_mode, m_clock.ticks, expected, answer, readTimeout, cancel);
+        result = ReadAnswer(*m_transport, m_mode, m_clock.ticks, frame, expected, answer, readTimeout, cancel);
         // A read that a cancel cut short is not tried again.
         if (result != 0 && cancel && cancel->IsCancelled()) {
             TraceFailure(u"answer read cancelled", result);

@@ -369,11 +369,11 @@ TEST_F(Channel, RetriesCountAfterTheFirstAttempt)
     EXPECT_EQ(line->WriteCount(), 4u);
 }
 
-TEST_F(Channel, EveryAttemptPurgesThenWritesTheSameFrame)
+TEST_F(Channel, EveryAttemptPurgesThenWritesTheFrameWithTheNextTransactionId)
 {
     ASSERT_EQ(channel->SetTransmissionMode(kModbusIp), 0u);
     line->Queue(Line::Silence());
-    line->Queue(Line::Answer(HexBytes("00 01 00 00 00 05 01 03 02 12 34")));
+    line->Queue(Line::Answer(HexBytes("00 02 00 00 00 05 01 03 02 12 34")));
     CByteBuffer data;
     ASSERT_EQ(channel->ReadRegisters(1, 40001, 1, data, 500, 1), 0u);
     const auto events = line->Events();
@@ -385,8 +385,54 @@ TEST_F(Channel, EveryAttemptPurgesThenWritesTheSameFrame)
     for (size_t i = 0; i < 7; ++i) {
         EXPECT_EQ(events[i].kind, order[i]) << i;
     }
-    // A retry in Modbus-IP carries the transaction id of the first attempt.
-    EXPECT_EQ(ToHex(events[1].bytes), ToHex(events[4].bytes));
+    // A retry in Modbus-IP carries the next transaction id and otherwise the same bytes.
+    EXPECT_EQ(ToHex(events[1].bytes), "00 01 00 00 00 06 01 03 00 00 00 01");
+    EXPECT_EQ(ToHex(events[4].bytes), "00 02 00 00 00 06 01 03 00 00 00 01");
+}
+
+TEST_F(Channel, RetriesInTheSerialFramingsSendTheSameFrame)
+{
+    for (const uint32_t mode : {kModbusRtu, kModbusAscii}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(channel->SetTransmissionMode(mode), 0u);
+        line->ClearEvents();
+        CByteBuffer data;
+        EXPECT_NE(channel->ReadRegisters(1, 40001, 1, data, 500, 2), 0u);
+        const std::vector<std::string> frames = WrittenHex();
+        ASSERT_EQ(frames.size(), 3u);
+        EXPECT_EQ(frames[1], frames[0]);
+        EXPECT_EQ(frames[2], frames[0]);
+    }
+}
+
+// A late answer to an earlier send (another transaction id) is dropped whole; the awaited answer
+// behind it is taken within the same read time-out.
+TEST_F(Channel, AModbusIpAnswerWithAnotherTransactionIdIsDropped)
+{
+    ASSERT_EQ(channel->SetTransmissionMode(kModbusIp), 0u);
+    line->Queue(Line::Silence());
+    CByteBuffer lateThenAwaited = HexBytes("00 01 00 00 00 05 01 03 02 12 34");
+    lateThenAwaited.Append(HexBytes("00 02 00 00 00 05 01 03 02 56 78"));
+    line->Queue(Line::Answer(lateThenAwaited));
+    line->Queue(Line::Answer(HexBytes("00 03 00 00 00 05 01 03 02 9A BC")));
+    uint16_t value = 0;
+    ASSERT_EQ(channel->ReadUShort(1, 40001, value, 500, 1), 0u);
+    EXPECT_EQ(value, 0x5678);
+    EXPECT_EQ(line->WriteCount(), 2u);
+    // The next transaction gets its own answer.
+    ASSERT_EQ(channel->ReadUShort(1, 40001, value, 500, 0), 0u);
+    EXPECT_EQ(value, 0x9ABC);
+}
+
+TEST_F(Channel, AModbusIpReadThatMeetsOnlyALateAnswerTimesOut)
+{
+    ASSERT_EQ(channel->SetTransmissionMode(kModbusIp), 0u);
+    line->Queue(Line::Silence());
+    line->Queue(Line::Answer(HexBytes("00 01 00 00 00 05 01 03 02 12 34")));
+    uint16_t value = 7;
+    EXPECT_EQ(channel->ReadUShort(1, 40001, value, 500, 1), TWTools::kIPReadTimeout);
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(line->WriteCount(), 2u);
 }
 
 TEST_F(Channel, WriteFailuresAndOtherReadFailuresUseUpAttempts)

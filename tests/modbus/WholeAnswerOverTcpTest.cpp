@@ -1,6 +1,7 @@
 // Answers over a real TCP/IP connection end as soon as they are whole: exception answers of an
 // independent Modbus/TCP server (pymodbus) and the busy answers of the test instrument cost no
-// read time-out.
+// read time-out. Answers of the test instrument that come after the time-out are told from the
+// awaited one by their transaction id.
 
 #include "modbus/CModbusComm.h"
 #include "modbus/ModbusCommSettings.h"
@@ -102,27 +103,18 @@ TEST_F(PymodbusTcp, ExceptionAnswersAreErrorsWithoutAReadTimeOut)
     }
 }
 
-// The test instrument on TCP answering busy: the channel waits "BusyResponseDelay" between its busy
-// retries, never a read time-out.
-class BusyInstrumentOverTcp : public testing::Test
+// The test instrument on TCP, reached by the channel over a real connection.
+class InstrumentOverTcp : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        SetSetting(u"BusyRetryLimit", 2);
-        SetSetting(u"BusyResponseDelay", 70);
-        ASSERT_EQ(GetBusyRetryLimit(), 2u);
-        ASSERT_EQ(GetBusyResponseDelay(), 70u);
         std::string error;
         ASSERT_TRUE(host.Install(velsim::InstrumentDescription::Defaults(1), error)) << error;
         ASSERT_TRUE(server.Start(velsim::ServerOptions{}, error)) << error;
         ASSERT_EQ(ip.Open(CWideString(u"127.0.0.1"), server.Port()), 0u);
         ASSERT_EQ(ip.SetFramingMode(TWTools::kIPFramingModbusIP), 0u);
-        // The channel's waits are recorded, not slept; its reads run on the real connection.
-        channel = CModbusComm::Create(ModbusClock{{}, [this](uint32_t ms) {
-                                                      std::lock_guard lock(sleepsLock);
-                                                      sleeps.push_back(ms);
-                                                  }});
+        channel = CModbusComm::Create(Clock());
         ASSERT_EQ(channel->AttachConnectionTransport(ip), 0u);
         ASSERT_EQ(channel->SetTransmissionMode(kModbusIp), 0u);
     }
@@ -131,10 +123,79 @@ protected:
         channel.reset();
         ip.Close();
         server.Stop();
+    }
+
+    virtual ModbusClock Clock() { return {}; }
+
+    TempDir temp;
+    ScopedEnvironment config{"VELMORA_CONFIG_DIR", temp.Path().string()};
+    velsim::SystemClock clock;
+    velsim::InstrumentHost host{clock};
+    velsim::SimServer server{host};
+    TWTools::CIPComm ip;
+    std::shared_ptr<CModbusComm> channel;
+};
+
+// Answers that come after the read time-out: each retry carries a transaction id of its own, so a
+// late answer to an earlier send is dropped and neither the retry nor the next transaction takes it.
+TEST_F(InstrumentOverTcp, LateAnswersAreDroppedAndTheNextTransactionSucceeds)
+{
+    constexpr uint32_t kTimeoutMs = 1000;
+    // Past the time-out, and short enough that the answer to the last retry still comes within
+    // its own: the delayed answers come in turn, each after the one before.
+    constexpr uint32_t kDelayMs = 1300;
+    struct Case
+    {
+        uint64_t delayedAnswers;
+        uint16_t retries;
+    } const cases[] = {{1, 1}, {2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delayedAnswers);
+        host.Faults().Clear();
+        velsim::FaultRule delay;
+        delay.kind = velsim::FaultKind::Delay;
+        delay.value = kDelayMs;
+        delay.from = host.Faults().Transactions();
+        delay.times = c.delayedAnswers;
+        host.Faults().Add(delay);
+        CByteBuffer data;
+        EXPECT_EQ(channel->ReadRegisters(1, 40001, 4, data, kTimeoutMs, c.retries), 0u);
+        EXPECT_EQ(data.GetLength(), 8u);
+        // No retry: the answer it takes must be its own.
+        EXPECT_EQ(channel->ReadRegisters(1, 40001, 4, data, 2 * kDelayMs, 0), 0u);
+        EXPECT_EQ(data.GetLength(), 8u);
+    }
+}
+
+// The test instrument on TCP answering busy: the channel waits "BusyResponseDelay" between its busy
+// retries, never a read time-out.
+class BusyInstrumentOverTcp : public InstrumentOverTcp
+{
+protected:
+    void SetUp() override
+    {
+        SetSetting(u"BusyRetryLimit", 2);
+        SetSetting(u"BusyResponseDelay", 70);
+        ASSERT_EQ(GetBusyRetryLimit(), 2u);
+        ASSERT_EQ(GetBusyResponseDelay(), 70u);
+        InstrumentOverTcp::SetUp();
+    }
+    void TearDown() override
+    {
+        InstrumentOverTcp::TearDown();
         SetSetting(u"BusyRetryLimit", 60);
         SetSetting(u"BusyResponseDelay", 100);
         GetBusyRetryLimit();
         GetBusyResponseDelay();
+    }
+
+    // The channel's waits are recorded, not slept; its reads run on the real connection.
+    ModbusClock Clock() override
+    {
+        return ModbusClock{{}, [this](uint32_t ms) {
+                               std::lock_guard lock(sleepsLock);
+                               sleeps.push_back(ms);
+                           }};
     }
 
     static void SetSetting(const char16_t* name, uint32_t value)
@@ -154,15 +215,8 @@ protected:
         return total;
     }
 
-    TempDir temp;
-    ScopedEnvironment config{"VELMORA_CONFIG_DIR", temp.Path().string()};
-    velsim::SystemClock clock;
-    velsim::InstrumentHost host{clock};
-    velsim::SimServer server{host};
-    TWTools::CIPComm ip;
     std::mutex sleepsLock;
     std::vector<uint32_t> sleeps;
-    std::shared_ptr<CModbusComm> channel;
 };
 
 TEST_F(BusyInstrumentOverTcp, APollOfABusyInstrumentCostsTheBusyDelaysOnly)

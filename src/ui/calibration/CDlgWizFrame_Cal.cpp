@@ -1,29 +1,9 @@
 #include "ui/calibration/CDlgWizFrame_Cal.h"
 
-#include "controls/WindowMessages.h"
 #include "device/CDeviceComm.h"
 #include "services/CCalData.h"
 #include "services/CMVesk.h"
 #include "ui/calibration/CDlgWizPage_CalBase.h"
-
-#include <QCoreApplication>
-
-namespace {
-
-struct MessageRow
-{
-    uint32_t engineMessage;
-    WindowMessage windowMessage;
-};
-constexpr MessageRow kMessages[] = {
-    {WM_CALDATA_COMMITNOW, WindowMessage::CalDataCommitNow},
-    {WM_CALDATA_NEWREADING, WindowMessage::CalDataNewReading},
-    {WM_CALDATA_ERROR, WindowMessage::CalDataError},
-    {WM_CALDATA_STEPSTART, WindowMessage::CalDataStepStart},
-    {WM_CALDATA_ENOUGHREADINGS, WindowMessage::CalDataEnoughReadings},
-};
-
-} // namespace
 
 CDlgWizFrame_Cal::CDlgWizFrame_Cal(CMVesk& vesk, QWidget* parent) : CTWDlgWizardFrame(parent), m_vesk(vesk) {}
 
@@ -56,23 +36,27 @@ bool CDlgWizFrame_Cal::OnInitDialog()
 
 void CDlgWizFrame_Cal::Post(uint32_t message)
 {
-    for (const MessageRow& row : kMessages) {
-        if (row.engineMessage == message) {
-            QCoreApplication::postEvent(this, new WindowMessageEvent(row.windowMessage, 0, 0));
-            return;
-        }
+    {
+        std::lock_guard lock(m_postedLock);
+        m_posted.push_back(message);
     }
+    m_wake.Wake();
 }
 
-bool CDlgWizFrame_Cal::event(QEvent* event)
+void CDlgWizFrame_Cal::DispatchPosted()
 {
-    for (const MessageRow& row : kMessages) {
-        if (event->type() == static_cast<QEvent::Type>(row.windowMessage)) {
-            Dispatch(row.engineMessage);
-            return true;
+    for (;;) {
+        uint32_t message = 0;
+        {
+            std::lock_guard lock(m_postedLock);
+            if (m_posted.empty()) {
+                return;
+            }
+            message = m_posted.front();
+            m_posted.pop_front();
         }
+        Dispatch(message);
     }
-    return CTWDlgWizardFrame::event(event);
 }
 
 void CDlgWizFrame_Cal::Dispatch(uint32_t message)

@@ -1,21 +1,24 @@
 #pragma once
 // The base of the calibration wizards: a wizard frame that owns one calibration engine (in the derived
-// frame) and hears from its reading thread. The thread's messages are queued to the frame's own thread
-// and handed to every page there. The derived frame's engine is its last member, so it is stopped and
-// joined before the pages and the frame go, whichever way the wizard closed.
+// frame) and hears from its reading thread. The thread's messages wait under the frame's lock until
+// the frame's own thread wakes for them, and are handed to every page there in turn. The derived
+// frame's engine is its last member, so it is stopped and joined before the pages and the frame go,
+// whichever way the wizard closed.
 
 #include "controls/CTWDlgWizardFrame.h"
+#include "controls/ThreadWake.h"
 #include "services/ICalDataOwner.h"
 
 #include <QList>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 
 class CCalData;
 class CDlgWizPage_CalBase;
 class CMVesk;
-class QEvent;
 
 namespace TWSystem {
 class CDeviceComm;
@@ -52,13 +55,17 @@ protected:
     virtual QList<CDlgWizPage_CalBase*> Pages() = 0;
 
     bool OnInitDialog() override;
-    bool event(QEvent* event) override;
 
 private:
+    // The messages posted so far, in turn, to every page.
+    void DispatchPosted();
     void Dispatch(uint32_t message);
 
     CMVesk& m_vesk;
     CCalData* m_engine = nullptr;
     TWSystem::ISensor_Interface* m_sensor = nullptr;
     std::shared_ptr<TWSystem::CDeviceComm> m_device;
+    std::mutex m_postedLock;
+    std::deque<uint32_t> m_posted;
+    ThreadWake m_wake{[this] { DispatchPosted(); }};
 };
