@@ -37,13 +37,6 @@ enum class WindowMessage : int
     TreeSelectionChanged = QEvent::User + 0x400 + 18,
     ShowMyData = QEvent::User + 0x400 + 19,
     HomeViewReadings = QEvent::User + 0x400 + 20,
-    // The calibration engines' messages, apart from the others (0x411 is also a tree message): the
-    // base plus the engine's own number (ICalDataOwner.h).
-    CalDataCommitNow = QEvent::User + 0x1000 + 0x411,
-    CalDataNewReading = QEvent::User + 0x1000 + 0x459,
-    CalDataError = QEvent::User + 0x1000 + 0x461,
-    CalDataStepStart = QEvent::User + 0x1000 + 0x46B,
-    CalDataEnoughReadings = QEvent::User + 0x1000 + 0x47F,
 };
 
 // The registered name of a registered message ("UWM_..."); empty for a private one.

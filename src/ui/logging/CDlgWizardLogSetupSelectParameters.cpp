@@ -92,11 +92,9 @@ CDlgWizardLogSetupSelectParameters::CDlgWizardLogSetupSelectParameters(ILogSetup
     m_up = new QPushButton(this);
     SetControlId(m_up, kUpButton);
     m_up->setIcon(QIcon(LoadBitmapResource(2029)));
-    m_up->setText(QStringLiteral("▲"));
     m_down = new QPushButton(this);
     SetControlId(m_down, kDownButton);
     m_down->setIcon(QIcon(LoadBitmapResource(2026)));
-    m_down->setText(QStringLiteral("▼"));
     for (QPushButton* b : {m_up, m_down}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
