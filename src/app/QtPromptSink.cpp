@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -138,8 +139,7 @@ private:
 
 QtPromptSink::~QtPromptSink()
 {
-    std::lock_guard lock(m_lock);
-    for (const auto& prompt : m_waiting) {
+    for (const auto& prompt : m_waiting.TakeAll()) {
         prompt->AnswerDefault();
     }
 }
@@ -163,30 +163,14 @@ int QtPromptSink::Show(const MessageBoxRequest& request)
     if (QThread::currentThread() == application->thread()) {
         return ShowOnUserInterfaceThread(request);
     }
-    // Left under the sink's lock before the wake, taken under it on the user-interface thread.
     const auto prompt = std::make_shared<WorkerPrompt>(request);
-    {
-        std::lock_guard lock(m_lock);
-        m_waiting.push_back(prompt);
-    }
-    m_wake.Wake();
+    m_waiting.Give(prompt);
     return prompt->WaitForAnswer();
 }
 
-void QtPromptSink::ShowWaitingPrompts()
+void QtPromptSink::ShowWorkerPrompt(const std::shared_ptr<WorkerPrompt>& prompt)
 {
-    for (;;) {
-        std::shared_ptr<WorkerPrompt> prompt;
-        {
-            std::lock_guard lock(m_lock);
-            if (m_waiting.empty()) {
-                return;
-            }
-            prompt = std::move(m_waiting.front());
-            m_waiting.pop_front();
-        }
-        prompt->Answer(ShowOnUserInterfaceThread(prompt->Request()));
-    }
+    prompt->Answer(ShowOnUserInterfaceThread(prompt->Request()));
 }
 
 bool QtPromptSink::ShowPrintDialog(QWidget* owner, QPrinter& printer)

@@ -10,9 +10,7 @@
 #include <QMessageBox>
 #include <QString>
 
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 inline constexpr char16_t kDefaultPromptCaption[] = u"Velmora\u00ae 5 Plus";
@@ -58,10 +56,9 @@ private:
     class WorkerPrompt;
 
     int ShowOnUserInterfaceThread(const MessageBoxRequest& request);
-    // The boxes workers wait for, in turn.
-    void ShowWaitingPrompts();
+    void ShowWorkerPrompt(const std::shared_ptr<WorkerPrompt>& prompt);
 
-    std::mutex m_lock;
-    std::deque<std::shared_ptr<WorkerPrompt>> m_waiting;
-    ThreadWake m_wake{[this] { ShowWaitingPrompts(); }};
+    // The boxes workers wait for, shown in turn.
+    ThreadHandOver<std::shared_ptr<WorkerPrompt>> m_waiting{
+        [this](std::shared_ptr<WorkerPrompt> prompt) { ShowWorkerPrompt(prompt); }};
 };

@@ -10,7 +10,11 @@
 
 #include <QObject>
 
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 class ThreadWake : public QObject
 {
@@ -28,4 +32,52 @@ private slots:
 
 private:
     const std::function<void()> m_handler;
+};
+
+// Items handed from any thread to the thread the hand-over was made on, taken there one at a time in
+// the order given: each is left under the hand-over's own lock before the wake and taken under it.
+template <class T>
+class ThreadHandOver
+{
+public:
+    explicit ThreadHandOver(std::function<void(T)> take) : m_take(std::move(take)) {}
+
+    // Any thread.
+    void Give(T item)
+    {
+        {
+            const std::lock_guard lock(m_lock);
+            m_items.push_back(std::move(item));
+        }
+        m_wake.Wake();
+    }
+
+    // The items not taken yet, which the handler then never sees. Any thread.
+    std::deque<T> TakeAll()
+    {
+        const std::lock_guard lock(m_lock);
+        return std::exchange(m_items, {});
+    }
+
+private:
+    void TakeEach()
+    {
+        for (;;) {
+            std::optional<T> item;
+            {
+                const std::lock_guard lock(m_lock);
+                if (m_items.empty()) {
+                    return;
+                }
+                item.emplace(std::move(m_items.front()));
+                m_items.pop_front();
+            }
+            m_take(std::move(*item));
+        }
+    }
+
+    const std::function<void(T)> m_take;
+    std::mutex m_lock;
+    std::deque<T> m_items;
+    ThreadWake m_wake{[this] { TakeEach(); }}; // last: gone first, so no handler runs on what went
 };

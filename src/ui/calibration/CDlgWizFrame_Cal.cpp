@@ -36,27 +36,7 @@ bool CDlgWizFrame_Cal::OnInitDialog()
 
 void CDlgWizFrame_Cal::Post(uint32_t message)
 {
-    {
-        std::lock_guard lock(m_postedLock);
-        m_posted.push_back(message);
-    }
-    m_wake.Wake();
-}
-
-void CDlgWizFrame_Cal::DispatchPosted()
-{
-    for (;;) {
-        uint32_t message = 0;
-        {
-            std::lock_guard lock(m_postedLock);
-            if (m_posted.empty()) {
-                return;
-            }
-            message = m_posted.front();
-            m_posted.pop_front();
-        }
-        Dispatch(message);
-    }
+    m_posted.Give(message);
 }
 
 void CDlgWizFrame_Cal::Dispatch(uint32_t message)

@@ -12,9 +12,7 @@
 #include <QList>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 
 class CCalData;
 class CDlgWizPage_CalBase;
@@ -57,15 +55,12 @@ protected:
     bool OnInitDialog() override;
 
 private:
-    // The messages posted so far, in turn, to every page.
-    void DispatchPosted();
     void Dispatch(uint32_t message);
 
     CMVesk& m_vesk;
     CCalData* m_engine = nullptr;
     TWSystem::ISensor_Interface* m_sensor = nullptr;
     std::shared_ptr<TWSystem::CDeviceComm> m_device;
-    std::mutex m_postedLock;
-    std::deque<uint32_t> m_posted;
-    ThreadWake m_wake{[this] { DispatchPosted(); }};
+    // The engine's messages, handed to every page in turn.
+    ThreadHandOver<uint32_t> m_posted{[this](uint32_t message) { Dispatch(message); }};
 };

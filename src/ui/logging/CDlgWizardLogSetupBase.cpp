@@ -493,7 +493,9 @@ void CDlgWizardLogSetupBase::OnNext()
         }
         // What the page stored decides where Next goes: the measurement mode page's choice does.
         move = LogSetupStepMachine::Next(m_step, Facts());
-        move->leaveCurrent = false;
+        if (move) {
+            move->leaveCurrent = false;
+        }
     }
     if (move) {
         Move(*move, false);
