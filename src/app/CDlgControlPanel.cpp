@@ -27,29 +27,16 @@ constexpr int kButtonMinimumX = 680;
 
 } // namespace
 
-CDlgControlPanel::CDlgControlPanel(IMainView& view, CMVesk& vesk, const ControlPanelPanels& panels,
-                                   QWidget* parent)
-    : QWidget(parent), m_view(view), m_vesk(vesk), m_myData(panels.myData),
-      m_background(kControlPanelBackgroundBitmap)
+CDlgControlPanel::CDlgControlPanel(IMainView& view, CMVesk& vesk, CDlgMainMyData& myData, QWidget* parent)
+    : QWidget(parent), m_view(view), m_vesk(vesk), m_myData(myData), m_background(kControlPanelBackgroundBitmap)
 {
-    resize(width(), m_background.Height());
-    m_homePage = new CDlgControlPanelHome(panels.home, this);
-    m_loggingPage = new CDlgControlPanelLogging(panels.logging, this);
-    m_calibratePage = new CDlgControlPanelCalibrate(panels.calibrate, this);
-    m_myDataPage = new CDlgControlPanelMyData(panels.myData, this);
-    const std::initializer_list<QWidget*> pages = {m_homePage, m_loggingPage, m_calibratePage, m_myDataPage};
-    // Tall enough for the buttons of every page, so that none is cut at the top or the bottom.
-    int stripHeight = height();
-    for (QWidget* page : pages) {
-        stripHeight = std::max(stripHeight, page->minimumSizeHint().height());
-    }
-    resize(width(), stripHeight);
-    const QRect pageRect(m_dpi.ScaleX(kPageLeft), 0, m_dpi.ScaleX(kPageRight) - m_dpi.ScaleX(kPageLeft),
-                         height());
-    for (QWidget* page : pages) {
-        page->setGeometry(pageRect);
-        page->hide();
-    }
+    m_myDataPage = new CDlgControlPanelMyData(myData, this);
+    // Tall enough for the buttons of every page, those still to come too, so that none is cut at the top
+    // or the bottom.
+    resize(width(), std::max({m_background.Height(), m_myDataPage->minimumSizeHint().height(),
+                              CDlgControlPanelHome::MinimumHeight(), CDlgControlPanelLogging::MinimumHeight(),
+                              CDlgControlPanelCalibrate::MinimumHeight()}));
+    PlacePage(m_myDataPage);
 
     m_connectButton = new CBitmapButtonEx(this);
     SetControlId(m_connectButton, kConnectButtonId);
@@ -67,6 +54,35 @@ CDlgControlPanel::CDlgControlPanel(IMainView& view, CMVesk& vesk, const ControlP
     m_dpi.ScaleWindowSize(m_picture);
     m_picture->setScaledContents(true);
     StripKeyFilter::InstallOn(this);
+}
+
+QRect CDlgControlPanel::PageRect() const
+{
+    return QRect(m_dpi.ScaleX(kPageLeft), 0, m_dpi.ScaleX(kPageRight) - m_dpi.ScaleX(kPageLeft), height());
+}
+
+void CDlgControlPanel::PlacePage(QWidget* page) const
+{
+    page->setGeometry(PageRect());
+    page->hide();
+}
+
+void CDlgControlPanel::AddPage(CDlgMainHome& home)
+{
+    m_homePage = new CDlgControlPanelHome(home, this);
+    PlacePage(m_homePage);
+}
+
+void CDlgControlPanel::AddPage(CDlgMainLogging& logging)
+{
+    m_loggingPage = new CDlgControlPanelLogging(logging, this);
+    PlacePage(m_loggingPage);
+}
+
+void CDlgControlPanel::AddPage(CDlgMainCalibrate& calibrate)
+{
+    m_calibratePage = new CDlgControlPanelCalibrate(calibrate, this);
+    PlacePage(m_calibratePage);
 }
 
 QWidget* CDlgControlPanel::Page(int panelIndex) const
@@ -88,7 +104,9 @@ QWidget* CDlgControlPanel::Page(int panelIndex) const
 void CDlgControlPanel::ShowPage(int panelIndex)
 {
     for (int index : {kHomePanelIndex, kLoggingPanelIndex, kSensorPanelIndex, kMyDataPanelIndex}) {
-        Page(index)->hide();
+        if (QWidget* page = Page(index)) {
+            page->hide();
+        }
     }
     if (QWidget* page = Page(panelIndex)) {
         page->show();

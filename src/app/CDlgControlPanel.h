@@ -1,6 +1,7 @@
 #pragma once
 // The control panel at the bottom of the main view: the connect button at the right and, beside it,
-// the button page of the shown panel (Home, Logging, Sensor or My Data; Device Setup has none).
+// the button page of the shown panel (Home, Logging, Sensor or My Data; Device Setup has none). The My
+// Data page is made with the strip; the page of another panel is added when that panel is made.
 
 #include "app/StripBackground.h"
 
@@ -25,24 +26,19 @@ inline constexpr int kControlPanelPictureId = 1818;
 inline constexpr uint32_t kConnectedToDeviceText = 9;
 inline constexpr uint32_t kNotConnectedToDeviceText = 2;
 
-// The panels whose pages the control panel shows.
-struct ControlPanelPanels
-{
-    CDlgMainHome& home;
-    CDlgMainLogging& logging;
-    CDlgMainCalibrate& calibrate;
-    CDlgMainMyData& myData;
-};
-
 class CDlgControlPanel : public QWidget
 {
     Q_OBJECT
 
 public:
-    CDlgControlPanel(IMainView& view, CMVesk& vesk, const ControlPanelPanels& panels,
-                     QWidget* parent = nullptr);
+    CDlgControlPanel(IMainView& view, CMVesk& vesk, CDlgMainMyData& myData, QWidget* parent = nullptr);
 
-    // The page of the main panel index; Device Setup (3) and unknown indexes show none.
+    // The page of a panel just made, hidden until ShowPage.
+    void AddPage(CDlgMainHome& home);
+    void AddPage(CDlgMainLogging& logging);
+    void AddPage(CDlgMainCalibrate& calibrate);
+    // The page of the main panel index; Device Setup (3), unknown indexes and panels not yet made show
+    // none.
     void ShowPage(int panelIndex);
     void SetConnectButtonState(bool connected);
     // Shows the not-connected state once the device is gone; true.
@@ -51,6 +47,7 @@ public:
     void UpdateMyDataPanel(int viewMode, int contentKind);
 
     CBitmapButtonEx* ConnectButton() const { return m_connectButton; }
+    // Null for a panel whose page is not made.
     QWidget* Page(int panelIndex) const;
 
 protected:
@@ -59,6 +56,8 @@ protected:
 
 private:
     void OnConnectButton();
+    QRect PageRect() const;
+    void PlacePage(QWidget* page) const;
 
     IMainView& m_view;
     CMVesk& m_vesk;

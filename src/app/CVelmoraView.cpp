@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -78,6 +79,7 @@ constexpr int kMyDataFocusControl = 2022;
 constexpr uint16_t kSelectNoItem = 0xFFFF;
 
 } // namespace
+
 CVelmoraView::CVelmoraView(const MainViewServices& services, QWidget* parent)
     : QWidget(parent), m_services(services)
 {
@@ -110,16 +112,11 @@ void CVelmoraView::OnInitialUpdate()
     }
     CreateBorderPictures();
     CMVesk& vesk = m_services.vesk;
-    ISettings& settings = m_services.settings;
     m_tabBar = new CDlgPanelMainTabBar(*this, this);
     m_dashboard = new CDlgDashboard(vesk, m_services.locations, this);
-    m_home = new CDlgMainHome(vesk, settings, this);
-    m_logging = new CDlgMainLogging(vesk, settings, this);
-    m_calibrate = new CDlgMainCalibrate(vesk, settings, this);
-    m_probeSetup = new CDlgMain_ProbeSetup(vesk, settings, this);
-    m_myData = new CDlgMainMyData(vesk, settings, m_services.locations, this);
-    m_controlPanel = new CDlgControlPanel(
-        *this, vesk, ControlPanelPanels{*m_home, *m_logging, *m_calibrate, *m_myData}, this);
+    // The panels of the device (Home, Logging, Sensor, Device Setup) are made when first needed.
+    m_myData = new CDlgMainMyData(vesk, m_services.settings, m_services.locations, this);
+    m_controlPanel = new CDlgControlPanel(*this, vesk, *m_myData, this);
 
     LayOut();
     m_tabBar->show();
@@ -172,6 +169,63 @@ QWidget* CVelmoraView::Panel(int index) const
     }
 }
 
+void CVelmoraView::MakePanel(int index)
+{
+    if (Panel(index)) {
+        return;
+    }
+    CMVesk& vesk = m_services.vesk;
+    ISettings& settings = m_services.settings;
+    QWidget* panel = nullptr;
+    switch (index) {
+    case kHomePanelIndex:
+        panel = m_home = new CDlgMainHome(vesk, settings, this);
+        m_controlPanel->AddPage(*m_home);
+        break;
+    case kLoggingPanelIndex:
+        panel = m_logging = new CDlgMainLogging(vesk, settings, this);
+        m_controlPanel->AddPage(*m_logging);
+        break;
+    case kSensorPanelIndex:
+        panel = m_calibrate = new CDlgMainCalibrate(vesk, settings, this);
+        m_controlPanel->AddPage(*m_calibrate);
+        break;
+    case kDeviceSetupPanelIndex:
+        panel = m_probeSetup = new CDlgMain_ProbeSetup(vesk, settings, this);
+        break;
+    default:
+        return;
+    }
+    panel->hide();
+    LayOut();
+}
+
+void CVelmoraView::PutControlPanelLastInTabChain()
+{
+    // Widgets made after the control panel (a panel made when first shown, the rows a refresh makes) come
+    // after its buttons in the tab chain. The buttons move back to the end, so Tab goes from the dashboard
+    // through the shown panel to the control panel. A button has no focus children, so each moves alone.
+    QWidget* window = this->window();
+    QWidget* last = nullptr;
+    std::vector<QWidget*> buttons;
+    for (QWidget* widget = window->nextInFocusChain(); widget != window; widget = widget->nextInFocusChain()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus)) {
+            continue;
+        }
+        if (m_controlPanel->isAncestorOf(widget)) {
+            buttons.push_back(widget);
+        } else {
+            last = widget;
+        }
+    }
+    for (QWidget* button : buttons) {
+        if (last) {
+            QWidget::setTabOrder(last, button);
+        }
+        last = button;
+    }
+}
+
 void CVelmoraView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -205,7 +259,9 @@ void CVelmoraView::LayOut()
     m_dashboard->setGeometry(kMainViewMargin, t, stripWidth, d);
     m_controlPanel->setGeometry(kMainViewMargin, h - c, stripWidth, c);
     for (int index = kHomePanelIndex; index <= kMyDataPanelIndex; ++index) {
-        Panel(index)->setGeometry(kMainViewMargin, t + d, stripWidth, h - c - d - t);
+        if (QWidget* panel = Panel(index)) {
+            panel->setGeometry(kMainViewMargin, t + d, stripWidth, h - c - d - t);
+        }
     }
 }
 
@@ -214,7 +270,9 @@ void CVelmoraView::LayOut()
 void CVelmoraView::HideMainPanels()
 {
     for (int index = kHomePanelIndex; index <= kMyDataPanelIndex; ++index) {
-        Panel(index)->hide();
+        if (QWidget* panel = Panel(index)) {
+            panel->hide();
+        }
     }
 }
 
@@ -265,6 +323,7 @@ bool CVelmoraView::SwitchMainPanel(int index)
         return false;
     }
 
+    MakePanel(index);
     HideMainPanels();
     SetViewFlags(true);
     ClearPanelCommandFlags();
@@ -316,6 +375,7 @@ bool CVelmoraView::SwitchMainPanel(int index)
         break;
     }
     }
+    PutControlPanelLastInTabChain();
     m_currentPanel = index;
     UpdateCommandStates();
     return true;

@@ -124,8 +124,10 @@ public:
     CDlgPanelMainTabBar* TabBar() const { return m_tabBar; }
     CDlgDashboard* Dashboard() const { return m_dashboard; }
     CDlgControlPanel* ControlPanel() const { return m_controlPanel; }
+    // Null until the first connection to a device or the first showing of Home.
     CDlgMainHome* HomePanel() const { return m_home; }
     CDlgMainMyData* MyDataPanel() const { return m_myData; }
+    // Null for a panel not yet made (the device's panels are made when first shown).
     QWidget* Panel(int index) const;
 
 protected:
@@ -134,6 +136,8 @@ protected:
 
 private:
     void CreateBorderPictures();
+    void MakePanel(int index);
+    void PutControlPanelLastInTabChain();
     void LayOut();
     void SetFlag(int commandId, bool value);
     void SetViewFlags(bool value);

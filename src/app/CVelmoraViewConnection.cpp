@@ -143,6 +143,7 @@ void CVelmoraView::ShowFirmwareWarning()
 
 void CVelmoraView::PrepareHomePanel()
 {
+    MakePanel(kHomePanelIndex);
     m_home->ReloadParameterSettings();
     m_home->RefreshSensorParameters();
     m_home->ResetReadings();
@@ -191,6 +192,7 @@ bool CVelmoraView::OnConnect()
             m_tabBar->SelectTab(kHomePanelIndex);
             m_controlPanel->ShowPage(kHomePanelIndex);
             ShowHomePanel();
+            PutControlPanelLastInTabChain();
             m_currentPanel = kHomePanelIndex;
         }
         vesk.UpdateSiteAfterConnect();
@@ -243,7 +245,9 @@ void CVelmoraView::Disconnect()
     CMVesk& vesk = m_services.vesk;
     if (vesk.IsConnected()) {
         WaitCursor wait;
-        m_home->StopPolling();
+        if (m_home) {
+            m_home->StopPolling();
+        }
         vesk.Disconnect();
     }
     if (!vesk.IsConnected()) {
@@ -295,7 +299,9 @@ void CVelmoraView::OnLifelinePacketReceived()
         Disconnect();
     }
     m_dashboard->RefreshFromHeartbeat();
-    m_probeSetup->RefreshDeviceStatus();
+    if (m_probeSetup) {
+        m_probeSetup->RefreshDeviceStatus();
+    }
     m_controlPanel->RefreshConnectionState();
     UpdateCommandStates();
 }

@@ -1,6 +1,7 @@
 #include "controls/BitmapResources.h"
 
 #include <QDir>
+#include <QImageReader>
 
 // Outside any namespace, as the resource initialiser is declared globally.
 static void RegisterProgramResources()
@@ -45,4 +46,21 @@ QCursor LoadCursorResource(int id, Qt::CursorShape fallback)
 {
     const QPixmap image = LoadBitmapResource(id);
     return image.isNull() ? QCursor(fallback) : QCursor(image, image.width() / 2, image.height() / 2);
+}
+
+DeferredBitmap::DeferredBitmap(int id)
+{
+    const auto& paths = BitmapResourcePaths();
+    if (const auto found = paths.find(id); found != paths.end()) {
+        m_path = found->second;
+        m_size = QImageReader(m_path).size();
+    }
+}
+
+const QPixmap& DeferredBitmap::Pixmap() const
+{
+    if (!m_pixmap) {
+        m_pixmap = m_path.isEmpty() ? QPixmap() : QPixmap(m_path);
+    }
+    return *m_pixmap;
 }

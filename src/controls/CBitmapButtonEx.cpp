@@ -17,10 +17,10 @@ CBitmapButtonEx::CBitmapButtonEx(QWidget* parent) : CHoverButton(parent)
 bool CBitmapButtonEx::LoadBitmaps(int normalId, int hotId, int pressedId, int disabledId, int set)
 {
     if (set == 0 || set == 1) {
-        m_sets[set] = {LoadBitmapResource(normalId), LoadBitmapResource(hotId), LoadBitmapResource(pressedId),
-                       LoadBitmapResource(disabledId)};
+        m_sets[set] = {DeferredBitmap(normalId), DeferredBitmap(hotId), DeferredBitmap(pressedId),
+                       DeferredBitmap(disabledId)};
     }
-    m_bitmapSize = m_sets[0][kLookNormal].size();
+    m_bitmapSize = m_sets[0][kLookNormal].Size();
     setFixedSize(m_dpi.ScaleSize(m_bitmapSize));
     m_alternate = false;
     update();
@@ -29,7 +29,7 @@ bool CBitmapButtonEx::LoadBitmaps(int normalId, int hotId, int pressedId, int di
 
 void CBitmapButtonEx::SetAlternateImage(bool alternate)
 {
-    m_alternate = alternate && !m_sets[1][kLookNormal].isNull();
+    m_alternate = alternate && !m_sets[1][kLookNormal].IsNull();
     update();
 }
 
@@ -92,12 +92,12 @@ QFont CBitmapButtonEx::CaptionFont() const
 
 void CBitmapButtonEx::paintEvent(QPaintEvent* event)
 {
-    if (m_sets[0][kLookNormal].isNull()) {
+    if (m_sets[0][kLookNormal].IsNull()) {
         QPushButton::paintEvent(event);
         return;
     }
     QPainter painter(this);
-    const QPixmap& bitmap = m_sets[m_alternate ? 1 : 0][CurrentLook()];
+    const QPixmap& bitmap = m_sets[m_alternate ? 1 : 0][CurrentLook()].Pixmap();
     if (!bitmap.isNull()) {
         painter.drawPixmap(QRect(QPoint(0, 0), m_dpi.ScaleSize(m_bitmapSize)), bitmap);
     }

@@ -4,10 +4,9 @@
 // hot while the mouse rests on it; a hand cursor and an optional tooltip. Until bitmaps are loaded it is
 // drawn as a plain push button.
 
+#include "controls/BitmapResources.h"
 #include "controls/CDpiTools.h"
 #include "controls/CHoverButton.h"
-
-#include <QPixmap>
 
 #include <array>
 
@@ -36,7 +35,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    using BitmapSet = std::array<QPixmap, 4>; // by Look
+    // Each look is decoded when the button first draws it.
+    using BitmapSet = std::array<DeferredBitmap, 4>; // by Look
 
     CDpiTools m_dpi;
     std::array<BitmapSet, 2> m_sets;

@@ -15,10 +15,10 @@ CTWBitmapButtonEx::CTWBitmapButtonEx(QWidget* parent) : CHoverButton(parent)
 
 bool CTWBitmapButtonEx::LoadBitmaps(int normalId, int hotId, int pressedId, int disabledId)
 {
-    m_bitmaps = {LoadBitmapResource(normalId), LoadBitmapResource(hotId), LoadBitmapResource(pressedId),
-                 LoadBitmapResource(disabledId)};
+    m_bitmaps = {DeferredBitmap(normalId), DeferredBitmap(hotId), DeferredBitmap(pressedId),
+                 DeferredBitmap(disabledId)};
     const int dpi = int(std::lround(ScreenLogicalDpi().width()));
-    const QSize bitmap = m_bitmaps[kLookNormal].size();
+    const QSize bitmap = m_bitmaps[kLookNormal].Size();
     setFixedSize(MulDiv(dpi, bitmap.width(), 96), MulDiv(dpi, bitmap.height(), 96));
     m_bitmapsLoaded = true;
     update();
@@ -87,8 +87,8 @@ void CTWBitmapButtonEx::paintEvent(QPaintEvent*)
     }
     QPainter painter(this);
     const Look state = CurrentLook(m_latched);
-    if (m_bitmaps[state].width() >= 1 && m_bitmaps[state].height() >= 1) {
-        painter.drawPixmap(rect(), m_bitmaps[state]);
+    if (!m_bitmaps[state].IsNull()) {
+        painter.drawPixmap(rect(), m_bitmaps[state].Pixmap());
     }
     if (text().isEmpty()) {
         return;

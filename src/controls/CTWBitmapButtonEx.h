@@ -2,10 +2,10 @@
 // A bitmap button that draws its own text over the state bitmap, with a caption colour and font per
 // state, and that can be latched in the pressed look (while a long command runs, for one).
 
+#include "controls/BitmapResources.h"
 #include "controls/CHoverButton.h"
 
 #include <QFont>
-#include <QPixmap>
 
 #include <array>
 
@@ -40,8 +40,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Each by Look.
-    std::array<QPixmap, 4> m_bitmaps;
+    // Each by Look; a look is decoded when the button first draws it.
+    std::array<DeferredBitmap, 4> m_bitmaps;
     std::array<QColor, 4> m_colors;
     std::array<QFont, 4> m_fonts;
     bool m_bitmapsLoaded = false;

@@ -26,6 +26,13 @@ int Remaining(bool limited, Clock::time_point deadline)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
+// True once the wake descriptor (-1: none) has been signalled.
+bool IsWoken(int wakeFd)
+{
+    pollfd wake{wakeFd, POLLIN, 0};
+    return wakeFd >= 0 && ::poll(&wake, 1, 0) > 0;
+}
+
 tcflag_t SizeFlag(uint8_t dataBits)
 {
     switch (dataBits) {
@@ -233,6 +240,11 @@ int SerialPort::Write(const uint8_t* bytes, size_t n, int timeoutMs, size_t& wri
     const bool limited = timeoutMs >= 0;
     const auto deadline = Clock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
     while (written < n) {
+        // A wake that came before these bytes went out leaves them unsent: the one who woke us may
+        // want the line at once.
+        if (IsWoken(wakeFd)) {
+            return ECANCELED;
+        }
         const ssize_t put = ::write(m_fd, bytes + written, n - written);
         if (put > 0) {
             written += static_cast<size_t>(put);

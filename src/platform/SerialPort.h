@@ -73,7 +73,8 @@ public:
     // ECANCELED when wakeFd (if not -1) became readable first.
     int Read(uint8_t* bytes, size_t n, int timeoutMs, size_t& read, int wakeFd = -1);
     // Writes all n bytes unless timeoutMs (negative: no limit) passes first; written tells how many.
-    // ETIMEDOUT when the time-out cut it short, ECANCELED when wakeFd became readable.
+    // ETIMEDOUT when the time-out cut it short, ECANCELED when wakeFd became readable (one signalled before
+    // the call sends nothing).
     int Write(const uint8_t* bytes, size_t n, int timeoutMs, size_t& written, int wakeFd = -1);
 
     int FlushInput();

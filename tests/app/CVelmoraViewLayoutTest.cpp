@@ -25,8 +25,34 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace {
+
+// Connects to the test instrument and shows each device panel once, so that all are made.
+class MadePanelsTest : public MainViewTest
+{
+protected:
+    void ConnectAndShowEveryPanel()
+    {
+        Serve(Instrument(1));
+        ASSERT_TRUE(ConnectAnswering({}));
+        for (int index : {kLoggingPanelIndex, kSensorPanelIndex, kDeviceSetupPanelIndex, kHomePanelIndex}) {
+            ASSERT_TRUE(View().SwitchMainPanel(index)) << index;
+        }
+    }
+};
+
+// The places of a window's widgets in its tab chain.
+std::map<QWidget*, int> FocusChainPlaces(QWidget* window)
+{
+    std::map<QWidget*, int> places;
+    int place = 0;
+    for (QWidget* next = window->nextInFocusChain(); next != window; next = next->nextInFocusChain()) {
+        places[next] = place++;
+    }
+    return places;
+}
 
 // The tab bar and the dashboard are as high as their bitmaps; the control panel as its 60-pixel buttons
 // with their margins.
@@ -36,9 +62,7 @@ TEST_F(MainViewTest, StripsTakeTheirBitmapHeightsAndPanelsTheRestInsideSevenPixe
     EXPECT_EQ(view.TabBar()->geometry(), QRect(7, 0, 986, 40));
     EXPECT_EQ(view.Dashboard()->geometry(), QRect(7, 40, 986, 60));
     EXPECT_EQ(view.ControlPanel()->geometry(), QRect(7, 636, 986, 64));
-    for (int index = kHomePanelIndex; index <= kMyDataPanelIndex; ++index) {
-        EXPECT_EQ(view.Panel(index)->geometry(), QRect(7, 100, 986, 536)) << index;
-    }
+    EXPECT_EQ(view.Panel(kMyDataPanelIndex)->geometry(), QRect(7, 100, 986, 536));
     view.resize(1200, 800);
     EXPECT_EQ(view.ControlPanel()->geometry(), QRect(7, 736, 1186, 64));
     EXPECT_EQ(view.Panel(kMyDataPanelIndex)->geometry(), QRect(7, 100, 1186, 636));
@@ -80,8 +104,61 @@ TEST_F(MainViewTest, TheMyDataTabFollowsTheRightEdgeAndTheConnectButtonKeepsItsM
     EXPECT_EQ(picture->geometry().right() + 1, connect->x() - 10);
 }
 
-TEST_F(MainViewTest, TheTabOfEachPanelAndItsControlPanelPage)
+// The device's panels and their strip pages are made when first shown: the strip is as high from the
+// start as their buttons need, and each made panel takes My Data's place and its place in the tab chain.
+TEST_F(MadePanelsTest, TheDevicePanelsAreMadeWhenFirstShownInMyDatasPlaceAndTabOrder)
 {
+    CVelmoraView& view = View();
+    for (int index : {kHomePanelIndex, kLoggingPanelIndex, kSensorPanelIndex, kDeviceSetupPanelIndex}) {
+        EXPECT_EQ(view.Panel(index), nullptr) << index;
+        EXPECT_EQ(view.ControlPanel()->Page(index), nullptr) << index;
+    }
+    EXPECT_EQ(view.ControlPanel()->height(), 64);
+    EXPECT_EQ(view.ControlPanel()->height(), CDlgControlPanelHome::MinimumHeight());
+    EXPECT_EQ(view.ControlPanel()->height(), CDlgControlPanelLogging::MinimumHeight());
+    EXPECT_EQ(view.ControlPanel()->height(), CDlgControlPanelCalibrate::MinimumHeight());
+
+    ConnectAndShowEveryPanel();
+    const QRect myDataPlace = view.Panel(kMyDataPanelIndex)->geometry();
+    for (int index : {kHomePanelIndex, kLoggingPanelIndex, kSensorPanelIndex, kDeviceSetupPanelIndex}) {
+        QWidget* panel = view.Panel(index);
+        ASSERT_NE(panel, nullptr) << index;
+        EXPECT_EQ(panel->geometry(), myDataPlace) << index;
+        // Every widget of the panel that Tab reaches lies after the dashboard's and before the control
+        // panel's, those a refresh made after the control panel too.
+        std::map<QWidget*, int> places = FocusChainPlaces(&view);
+        int lastOfDashboard = places.at(view.Dashboard());
+        for (QWidget* widget : view.Dashboard()->findChildren<QWidget*>()) {
+            lastOfDashboard = std::max(lastOfDashboard, places.at(widget));
+        }
+        int firstOfControlPanel = static_cast<int>(places.size());
+        for (QWidget* widget : view.ControlPanel()->findChildren<QWidget*>()) {
+            if (widget->focusPolicy() & Qt::TabFocus) {
+                firstOfControlPanel = std::min(firstOfControlPanel, places.at(widget));
+            }
+        }
+        int tabStops = 0;
+        for (QWidget* widget : panel->findChildren<QWidget*>()) {
+            if (widget->focusPolicy() & Qt::TabFocus) {
+                ++tabStops;
+                EXPECT_GT(places.at(widget), lastOfDashboard) << index << " " << GetControlId(widget);
+                EXPECT_LT(places.at(widget), firstOfControlPanel) << index << " " << GetControlId(widget);
+            }
+        }
+        EXPECT_GT(tabStops, 0) << index;
+        if (QWidget* page = view.ControlPanel()->Page(index)) {
+            // A page's height, known before it was made, is what its layout asks for.
+            EXPECT_EQ(page->minimumSizeHint().height(), view.ControlPanel()->height()) << index;
+        } else {
+            EXPECT_EQ(index, kDeviceSetupPanelIndex);
+        }
+    }
+    EXPECT_EQ(view.ControlPanel()->height(), 64);
+}
+
+TEST_F(MadePanelsTest, TheTabOfEachPanelAndItsControlPanelPage)
+{
+    ConnectAndShowEveryPanel();
     struct Case
     {
         int index;
@@ -101,8 +178,10 @@ TEST_F(MainViewTest, TheTabOfEachPanelAndItsControlPanelPage)
         for (int tab = kHomePanelIndex; tab <= kMyDataPanelIndex; ++tab) {
             EXPECT_EQ(view.TabBar()->Tab(tab)->GetAlternateImage(), tab == c.selectedTab)
                 << c.index << " " << tab;
-            if (QWidget* page = view.ControlPanel()->Page(tab)) {
-                EXPECT_EQ(page->isVisibleTo(view.ControlPanel()), tab == c.shownPage)
+            if (tab == kDeviceSetupPanelIndex) {
+                EXPECT_EQ(view.ControlPanel()->Page(tab), nullptr);
+            } else {
+                EXPECT_EQ(view.ControlPanel()->Page(tab)->isVisibleTo(view.ControlPanel()), tab == c.shownPage)
                     << c.index << " " << tab;
             }
         }
@@ -221,8 +300,9 @@ TEST_F(MainViewTest, CancelledGraphSettingsLeaveTheDefaultTemplateAlone)
 
 // The smallest main window on a 1280 x 800 screen is 800 x 400: every button of Home's strip is whole
 // inside its page, the strip and the window.
-TEST_F(MainViewTest, HomesStripShowsItsButtonsWholeInTheSmallestWindow)
+TEST_F(MadePanelsTest, HomesStripShowsItsButtonsWholeInTheSmallestWindow)
 {
+    ConnectAndShowEveryPanel();
     CVelmoraView& view = View();
     view.resize(800, 400 - 24);
     view.ControlPanel()->ShowPage(kHomePanelIndex);

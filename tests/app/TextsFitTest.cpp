@@ -452,12 +452,12 @@ const Window kWindows[] = {
     {"main window connected", true, [](Program& p) { p.CheckPanel(kHomePanelIndex); }},
     {"logging panel, summary and notes", true,
      [](Program& p) {
+         p.CheckPanel(kLoggingPanelIndex);
          auto* logging = qobject_cast<CDlgMainLogging*>(p.frame.GetActiveView()->Panel(kLoggingPanelIndex));
          if (!logging) {
              p.findings.push_back("no Logging panel");
              return;
          }
-         p.CheckPanel(kLoggingPanelIndex);
          if (logging->Directory().GetCount() > 0) {
              CDlgPopupLoggingSummary summary(logging->Directory()[0], &p.frame);
              p.Check(summary);
@@ -612,7 +612,9 @@ const Window kWindows[] = {
      }},
     {"reference adjustment, calibration wizard selection and the calibration wizards", true,
      [](Program& p) {
-         auto* panel = qobject_cast<CDlgMainCalibrate*>(p.frame.GetActiveView()->Panel(kSensorPanelIndex));
+         CVelmoraView& view = *p.frame.GetActiveView();
+         view.SwitchMainPanel(kSensorPanelIndex);
+         auto* panel = qobject_cast<CDlgMainCalibrate*>(view.Panel(kSensorPanelIndex));
          CSensor_s sensor;
          if (!panel || !panel->RefreshSensorList() || !panel->GetSensorAt(0, sensor)) {
              p.findings.push_back("no sensor on the Sensor panel");

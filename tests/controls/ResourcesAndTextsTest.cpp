@@ -43,6 +43,24 @@ TEST(BitmapResourcesTest, EveryFileOfTheFolderLoadsByItsIdAndNoIdIsTakenTwice)
     EXPECT_TRUE(LoadBitmapResource(89999).isNull());
 }
 
+// A deferred picture gives the size of its file before it is decoded, and then the same picture as a
+// plain load; an id without a file is null, size and picture alike.
+TEST(BitmapResourcesTest, ADeferredBitmapKnowsItsSizeFirstAndDecodesWhatALoadGives)
+{
+    for (const auto& [id, path] : BitmapResourcePaths()) {
+        const DeferredBitmap deferred(id);
+        const QPixmap loaded = LoadBitmapResource(id);
+        ASSERT_FALSE(deferred.IsNull()) << id;
+        EXPECT_EQ(deferred.Size(), loaded.size()) << id;
+        EXPECT_EQ(deferred.Pixmap().toImage(), loaded.toImage()) << id;
+    }
+    const DeferredBitmap missing(89999);
+    EXPECT_TRUE(missing.IsNull());
+    EXPECT_TRUE(missing.Size().isEmpty());
+    EXPECT_TRUE(missing.Pixmap().isNull());
+    EXPECT_TRUE(DeferredBitmap().Pixmap().isNull());
+}
+
 TEST(BitmapResourcesTest, TheSplashIsFramedInPureGreen)
 {
     const QImage splash = LoadBitmapResource(470).toImage();

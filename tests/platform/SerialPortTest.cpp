@@ -1,5 +1,6 @@
 #include "platform/SerialPort.h"
 #include "platform/SerialPortTable.h"
+#include "platform/WakeEvent.h"
 #include "support/PtyPair.h"
 #include "support/TempDir.h"
 
@@ -81,6 +82,28 @@ TEST(SerialPort, ReadReturnsWhatCameOrNothingAfterItsTimeoutAndEioAfterHangUp)
 
     pty.HangUp();
     EXPECT_EQ(port.Read(bytes, sizeof bytes, 5000, got), EIO);
+}
+
+// The modem probe writes "AT\r" with its wake descriptor: an open of the port that claims it between
+// the probe's open and its write must find nothing sent on the line.
+TEST(SerialPort, AWriteWokenBeforeItBeginsSendsNothing)
+{
+    PtyPair pty;
+    SerialPort port;
+    ASSERT_EQ(port.Open(pty.SlavePath()), 0);
+    ASSERT_EQ(port.SetLine({}), 0);
+    platform::WakeEvent wake;
+    ASSERT_GE(wake.Fd(), 0);
+    wake.Signal();
+    size_t written = 99;
+    EXPECT_EQ(port.Write(reinterpret_cast<const uint8_t*>("AT\r"), 3, 1000, written, wake.Fd()), ECANCELED);
+    EXPECT_EQ(written, 0u);
+    pollfd line{pty.MasterFd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&line, 1, 100), 0);
+
+    wake.Reset();
+    ASSERT_EQ(port.Write(reinterpret_cast<const uint8_t*>("AT\r"), 3, 1000, written, wake.Fd()), 0);
+    EXPECT_EQ(pty.ReadUntil('\r'), "AT\r");
 }
 
 TEST(SerialPort, FlushInputDiscardsWhatWaits)

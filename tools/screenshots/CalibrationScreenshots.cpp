@@ -46,9 +46,11 @@ bool SaveWizardPages(CMVesk& vesk, QWidget& frame, const QDir& folder, const cha
 bool SaveCalibrationWindows(CVelmoraApp& velmora, CMainFrame& frame, const QDir& folder)
 {
     CVelmoraView& view = *frame.GetActiveView();
-    auto* panel = qobject_cast<CDlgMainCalibrate*>(view.Panel(kSensorPanelIndex));
     bool saved = true;
-    if (panel && view.SwitchMainPanel(kSensorPanelIndex)) {
+    auto* panel = view.SwitchMainPanel(kSensorPanelIndex)
+                      ? qobject_cast<CDlgMainCalibrate*>(view.Panel(kSensorPanelIndex))
+                      : nullptr;
+    if (panel) {
         panel->List().SelectItem(0);
         QApplication::processEvents();
         saved = SavePicture(frame, folder, QStringLiteral("sensor-panel.png"));

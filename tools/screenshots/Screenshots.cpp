@@ -166,8 +166,10 @@ bool SavePreferenceDialogs(CVelmoraApp& velmora, QWidget& frame, const QDir& fol
 bool SaveLoggingWindows(CVelmoraApp& velmora, CMainFrame& frame, const QDir& folder)
 {
     CVelmoraView& view = *frame.GetActiveView();
-    auto* logging = qobject_cast<CDlgMainLogging*>(view.Panel(kLoggingPanelIndex));
-    if (!logging || !view.SwitchMainPanel(kLoggingPanelIndex)) {
+    auto* logging = view.SwitchMainPanel(kLoggingPanelIndex)
+                        ? qobject_cast<CDlgMainLogging*>(view.Panel(kLoggingPanelIndex))
+                        : nullptr;
+    if (!logging) {
         std::fprintf(stderr, "the Logging panel cannot be shown\n");
         return false;
     }

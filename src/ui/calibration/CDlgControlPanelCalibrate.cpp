@@ -4,6 +4,7 @@
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CDpiTools.h"
 #include "controls/ControlIds.h"
+#include "controls/ControlStripPage.h"
 #include "controls/WidgetTexts.h"
 #include "ui/calibration/CDlgMainCalibrate.h"
 
@@ -15,20 +16,23 @@ namespace {
 constexpr uint32_t kCalibrateToolTip = 26; // "Calibrate Sensor"
 constexpr uint32_t kSetupToolTip = 619;    // "Setup Sensor"
 
+struct ButtonRow
+{
+    int id, normal, pressed, hot, disabled;
+    uint32_t toolTip;
+};
+constexpr ButtonRow kButtons[] = {
+    {CDlgControlPanelCalibrate::kCalibrateButton, 268, 269, 268, 267, kCalibrateToolTip},
+    {CDlgControlPanelCalibrate::kSetupButton, 406, 407, 406, 405, kSetupToolTip},
+};
+
 } // namespace
 
 CDlgControlPanelCalibrate::CDlgControlPanelCalibrate(CDlgMainCalibrate& panel, QWidget* parent)
     : QWidget(parent), m_panel(panel), m_background(LoadBitmapResource(kBackgroundBitmap))
 {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
-    struct Row
-    {
-        int id, normal, pressed, hot, disabled;
-        uint32_t toolTip;
-    };
-    for (const Row& row : {Row{kCalibrateButton, 268, 269, 268, 267, kCalibrateToolTip},
-                           Row{kSetupButton, 406, 407, 406, 405, kSetupToolTip}}) {
+    auto* layout = CreateControlStripRow(this);
+    for (const ButtonRow& row : kButtons) {
         auto* button = new CBitmapButtonEx(this);
         SetControlId(button, row.id);
         button->LoadBitmaps(row.normal, row.hot, row.pressed, row.disabled, 0);
@@ -43,6 +47,11 @@ CDlgControlPanelCalibrate::CDlgControlPanelCalibrate(CDlgMainCalibrate& panel, Q
         EnableCalibrateButton(calibrate);
         EnableSetupButton(setup);
     });
+}
+
+int CDlgControlPanelCalibrate::MinimumHeight()
+{
+    return ControlStripPageHeight({kButtons[0].normal, kButtons[1].normal});
 }
 
 void CDlgControlPanelCalibrate::EnableCalibrateButton(bool enable)

@@ -18,6 +18,8 @@ public:
     static constexpr int kBackgroundBitmap = 239;
 
     explicit CDlgControlPanelCalibrate(CDlgMainCalibrate& panel, QWidget* parent = nullptr);
+    // The least height of the page, known before one is made.
+    static int MinimumHeight();
 
     void EnableCalibrateButton(bool enable);
     void EnableSetupButton(bool enable);

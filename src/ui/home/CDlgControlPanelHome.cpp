@@ -4,6 +4,7 @@
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CDpiTools.h"
 #include "controls/ControlIds.h"
+#include "controls/ControlStripPage.h"
 #include "controls/WidgetTexts.h"
 #include "ui/home/CDlgMainHome.h"
 #include "ui/home/CDlgMainHomeGraphView.h"
@@ -12,6 +13,8 @@
 
 #include <QPainter>
 #include <QHBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,8 +46,7 @@ CDlgControlPanelHome::CDlgControlPanelHome(CDlgMainHome& home, QWidget* parent)
     : QWidget(parent), m_home(home), m_background(LoadBitmapResource(kBackgroundBitmap))
 {
     // The strip runs along the bottom of the main view: the buttons sit side by side in the table's order.
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
+    auto* layout = CreateControlStripRow(this);
     // The six shown buttons side by side within the page's width.
     layout->setSpacing(4);
     for (const ButtonRow& row : kControlButtons) {
@@ -74,6 +76,18 @@ CDlgControlPanelHome::CDlgControlPanelHome(CDlgMainHome& home, QWidget* parent)
     connect(Button(kGraphButtonId), &QAbstractButton::clicked, this,
             [this] { OnViewButton(kGraphButtonId, CDlgMainHome::kGraphView); });
     connect(&m_home, &CDlgMainHome::RecordingStopped, this, [this] { ShowStates(); });
+}
+
+int CDlgControlPanelHome::MinimumHeight()
+{
+    // The read-once button is never shown, so it takes no room.
+    int height = 0;
+    for (const ButtonRow& row : kControlButtons) {
+        if (row.id != kReadOnceButtonId) {
+            height = std::max(height, ControlStripPageHeight({row.normal}));
+        }
+    }
+    return height;
 }
 
 CBitmapButtonEx* CDlgControlPanelHome::Button(int id) const

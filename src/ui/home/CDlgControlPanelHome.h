@@ -23,6 +23,8 @@ public:
     static constexpr int kBackgroundBitmap = 239;
 
     CDlgControlPanelHome(CDlgMainHome& home, QWidget* parent = nullptr);
+    // The least height of the page, known before one is made.
+    static int MinimumHeight();
 
     CBitmapButtonEx* Button(int id) const;
 

@@ -4,6 +4,7 @@
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CDpiTools.h"
 #include "controls/ControlIds.h"
+#include "controls/ControlStripPage.h"
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "ui/logging/CDlgMainLogging.h"
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -55,8 +57,7 @@ const ButtonRow& RowOf(int id)
 CDlgControlPanelLogging::CDlgControlPanelLogging(CDlgMainLogging& panel, QWidget* parent)
     : QWidget(parent), m_panel(panel), m_background(LoadBitmapResource(kBackgroundBitmap))
 {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
+    auto* layout = CreateControlStripRow(this);
     for (const ButtonRow& row : kButtons) {
         auto* button = new CBitmapButtonEx(this);
         SetControlId(button, row.id);
@@ -72,6 +73,15 @@ CDlgControlPanelLogging::CDlgControlPanelLogging(CDlgMainLogging& panel, QWidget
     }
     layout->addStretch();
     connect(&m_panel, &CDlgMainLogging::ToolBarStateChanged, this, &CDlgControlPanelLogging::ApplyState);
+}
+
+int CDlgControlPanelLogging::MinimumHeight()
+{
+    int height = 0;
+    for (const ButtonRow& row : kButtons) {
+        height = std::max(height, ControlStripPageHeight({row.first.normal}));
+    }
+    return height;
 }
 
 CBitmapButtonEx* CDlgControlPanelLogging::Button(int id) const

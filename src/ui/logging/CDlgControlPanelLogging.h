@@ -26,6 +26,8 @@ public:
     static constexpr int kBackgroundBitmap = 239;
 
     explicit CDlgControlPanelLogging(CDlgMainLogging& panel, QWidget* parent = nullptr);
+    // The least height of the page, known before one is made.
+    static int MinimumHeight();
 
     CBitmapButtonEx* Button(int id) const;
     // Enables the buttons and sets the dual buttons' image sets and tooltips.

@@ -3,6 +3,7 @@
 #include "controls/BitmapResources.h"
 #include "controls/CBitmapButtonEx.h"
 #include "controls/ControlIds.h"
+#include "controls/ControlStripPage.h"
 #include "controls/WidgetTexts.h"
 #include "ui/mydata/CDlgMainMyData.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
@@ -39,8 +40,7 @@ CDlgControlPanelMyData::CDlgControlPanelMyData(CDlgMainMyData& panel, QWidget* p
     SetControlId(m_graphView, kGraphViewButtonId);
     m_textView = new CBitmapButtonEx(this);
     SetControlId(m_textView, kTextViewButtonId);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
+    auto* layout = CreateControlStripRow(this);
     layout->addWidget(m_graphView);
     layout->addWidget(m_textView);
     layout->addStretch();
