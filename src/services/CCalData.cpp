@@ -41,6 +41,107 @@ CCalData::~CCalData()
     EndReadingThread();
 }
 
+uint32_t CCalData::Start(std::shared_ptr<TWSystem::CDeviceComm> device, TWSystem::ISensor_Interface* sensor,
+                         ICalDataOwner* owner)
+{
+    {
+        std::lock_guard guard(m_engineLock);
+        KeepSensor(sensor);
+    }
+    StartReadingThread(std::move(device), owner);
+    return 0;
+}
+
+uint32_t CCalData::Begin()
+{
+    std::lock_guard guard(m_engineLock);
+    if (!HasSensor()) {
+        return kNullArgument;
+    }
+    if (!HasReadingThread()) {
+        return kInvalidHandle;
+    }
+    if (KeepsCurrentCalibration()) {
+        if (const uint32_t result = ReadCurrentCalibration(); result != 0) {
+            ShowEngineError(u"Failed to save old calibration values: %08X", result);
+            return result;
+        }
+    }
+    if (const uint32_t result = m_device->SensorCalModeOn(SensorPort()); result != 0) {
+        ShowEngineError(u"Failed to set device to calibration mode: %08X", result);
+        return result;
+    }
+    Stop();
+    Collect();
+    return 0;
+}
+
+uint32_t CCalData::Hold()
+{
+    std::lock_guard guard(m_engineLock);
+    SetState(kCalStateHold);
+    return 0;
+}
+
+uint32_t CCalData::Collect()
+{
+    std::lock_guard guard(m_engineLock);
+    SetState(kCalStateCollect);
+    return 0;
+}
+
+uint32_t CCalData::Accept()
+{
+    std::lock_guard guard(m_engineLock);
+    SetState(kCalStateAccept);
+    return 0;
+}
+
+uint32_t CCalData::Commit()
+{
+    std::lock_guard guard(m_engineLock);
+    if (!HasSensor() || !m_device) {
+        return kNullArgument;
+    }
+    if (!ComputeCalibration()) {
+        return kFailure;
+    }
+    const uint16_t port = SensorPort();
+    if (const uint32_t result = WriteNewCalibration(); result != 0) {
+        return result;
+    }
+    if (const uint32_t result = m_device->UpdateSensorCalibration(port); result != 0) {
+        return result;
+    }
+    if (const uint32_t result = m_device->RefreshSensorHeader(port); result != 0) {
+        return result;
+    }
+    NoteNewCalibration();
+    BuildReport();
+    return 0;
+}
+
+void CCalData::CountCollectedReading()
+{
+    std::lock_guard guard(m_engineLock);
+    if (++m_collectedReadings >= 5) {
+        PostToOwner(WM_CALDATA_ENOUGHREADINGS);
+    }
+}
+
+void CCalData::AcceptStep()
+{
+    std::lock_guard guard(m_engineLock);
+    const bool another = NextStep();
+    SetState(kCalStateHold);
+    if (another) {
+        PostToOwner(WM_CALDATA_STEPSTART);
+        m_collectedReadings = 0;
+    } else {
+        PostToOwner(WM_CALDATA_COMMITNOW);
+    }
+}
+
 void CCalData::StartReadingThread(std::shared_ptr<TWSystem::CDeviceComm> device, ICalDataOwner* owner)
 {
     m_device = std::move(device);
@@ -70,6 +171,10 @@ void CCalData::ReadingThread(std::shared_ptr<TWSystem::CDeviceComm> device)
         return;
     }
     const uint16_t port = SensorPort();
+    {
+        std::lock_guard guard(m_engineLock);
+        m_collectedReadings = 0;
+    }
     if (PrepareReadings(port)) {
         while (ReadCycle()) {
             PostToOwner(WM_CALDATA_NEWREADING);

@@ -6,8 +6,9 @@
 //
 // Threads and locks: the reading thread starts with Start and runs until the engine goes (or a read
 // fails); the destructor signals it and joins it. The base lock guards state, stability and the saved
-// time-outs; each engine's own lock guards its results. Where both are needed the engine lock comes
-// first. The thread keeps the device alive (a shared reference) while it runs.
+// time-outs; the engine lock guards the engine's results and its count of collected readings. Where
+// both are needed the engine lock comes first. The thread keeps the device alive (a shared reference)
+// while it runs.
 
 #include "services/CalReport_s.h"
 #include "services/HomePollClock.h"
@@ -56,18 +57,22 @@ public:
     // Keeps the device, the sensor (the engine's own interface of it; another kind counts as none) and
     // the owner (null: nothing is posted), and starts the reading thread; 0. When the thread cannot
     // start, "Failed to start reading thread." is shown and Begin later fails with kInvalidHandle.
-    virtual uint32_t Start(std::shared_ptr<TWSystem::CDeviceComm> device, TWSystem::ISensor_Interface* sensor,
-                           ICalDataOwner* owner) = 0;
-    // Calibration mode on, then Stop, then state collect; kNullArgument without a sensor,
-    // kInvalidHandle without a reading thread; a failure is shown in a box and returned.
-    virtual uint32_t Begin() = 0;
-    virtual uint32_t Hold() = 0;
-    virtual uint32_t Collect() = 0;
-    virtual uint32_t Accept() = 0;
+    uint32_t Start(std::shared_ptr<TWSystem::CDeviceComm> device, TWSystem::ISensor_Interface* sensor,
+                   ICalDataOwner* owner);
+    // The current calibration read (an engine that keeps one), calibration mode on, then Stop, then
+    // Collect; kNullArgument without a sensor, kInvalidHandle without a reading thread; a failure is
+    // shown in a box and returned.
+    virtual uint32_t Begin();
+    uint32_t Hold();
+    virtual uint32_t Collect();
+    uint32_t Accept();
     // Hold, back to the first step, the engine's new coefficients reset.
     virtual uint32_t Stop() = 0;
-    // New coefficients from the collected readings, written to the sensor; then the report.
-    virtual uint32_t Commit() = 0;
+    // New coefficients from the collected readings, written to the sensor, the instrument's copy of the
+    // calibration updated and its sensor header read again; then the report. kNullArgument without a
+    // sensor or device, kFailure (nothing written) when the readings give no calibration, else the
+    // first failing step's code.
+    uint32_t Commit();
     virtual int32_t GetStability();
     virtual uint32_t ReadCurrentCalibration() = 0;
     virtual void BuildReport() = 0;
@@ -103,14 +108,9 @@ protected:
     // A null clock is the system's; the caption titles the engine's error boxes.
     CCalData(IHomePollClock* clock, const char16_t* errorCaption);
 
-    // Start's shared work: keeps device and owner and starts the thread (the box on failure).
-    void StartReadingThread(std::shared_ptr<TWSystem::CDeviceComm> device, ICalDataOwner* owner);
     // Signals the thread and joins it; every engine's destructor calls it before its members go.
     void EndReadingThread();
-    bool HasReadingThread() const { return m_thread.joinable(); }
     TWSystem::CDeviceComm* Device() const { return m_device.get(); }
-    // The system-modal stop box captioned with the engine's name: the text with the code as %08X.
-    void ShowEngineError(const char16_t* format, uint32_t code) const;
 
     // Steps of the thread's start: each posts WM_CALDATA_ERROR on failure and returns false.
     bool EnterCalibrationTimeouts(uint16_t ms);
@@ -123,7 +123,15 @@ protected:
     // Replaces the report (BuildReport builds a new one from empty).
     void StoreReport(CalReport_s report);
 
+    // A reading of the cycle was collected: the fifth and every later one of a step posts
+    // WM_CALDATA_ENOUGHREADINGS.
+    void CountCollectedReading();
+    // The cycle's answer to Accept: state hold, then WM_CALDATA_STEPSTART (the count starts again) when
+    // the engine has a next step, else WM_CALDATA_COMMITNOW.
+    void AcceptStep();
+
     mutable std::recursive_mutex m_baseLock;
+    mutable std::recursive_mutex m_engineLock;
 
 private:
     // The engine's part of the thread: whether it has a sensor, its port and period, what comes
@@ -134,13 +142,31 @@ private:
     virtual bool PrepareReadings(uint16_t port) = 0;
     virtual bool ReadCycle() = 0;
 
+    // The engine's part of Start: keeps its own interface of the sensor (another kind: none).
+    virtual void KeepSensor(TWSystem::ISensor_Interface* sensor) = 0;
+    // Whether Begin reads the current calibration first (the engines that keep none do not).
+    virtual bool KeepsCurrentCalibration() const { return false; }
+    // Moves on to the next step of a calibration of several; false when none is left.
+    virtual bool NextStep() { return false; }
+    // The engine's part of Commit: the new coefficients (false: no calibration to write), their
+    // writing, and what follows the instrument's update before the report.
+    virtual bool ComputeCalibration() = 0;
+    virtual uint32_t WriteNewCalibration() = 0;
+    virtual void NoteNewCalibration() {}
+
+    // Keeps device and owner and starts the thread (the box on failure).
+    void StartReadingThread(std::shared_ptr<TWSystem::CDeviceComm> device, ICalDataOwner* owner);
     void ReadingThread(std::shared_ptr<TWSystem::CDeviceComm> device);
+    bool HasReadingThread() const { return m_thread.joinable(); }
+    // The system-modal stop box captioned with the engine's name: the text with the code as %08X.
+    void ShowEngineError(const char16_t* format, uint32_t code) const;
 
     std::unique_ptr<IHomePollClock> m_ownClock;
     IHomePollClock& m_clock;
     const char16_t* m_errorCaption;
     std::shared_ptr<TWSystem::CDeviceComm> m_device;
     ICalDataOwner* m_owner = nullptr;
+    int32_t m_collectedReadings = 0;
     int32_t m_state = kCalStateIdle;
     int32_t m_stability = kCalStabilityNone;
     uint16_t m_savedCacheTimeout = 5000;

@@ -44,63 +44,14 @@ CCalDataConductivity::~CCalDataConductivity()
     EndReadingThread();
 }
 
-uint32_t CCalDataConductivity::Start(std::shared_ptr<TWSystem::CDeviceComm> device,
-                                     TWSystem::ISensor_Interface* sensor, ICalDataOwner* owner)
+void CCalDataConductivity::KeepSensor(TWSystem::ISensor_Interface* sensor)
 {
-    {
-        std::lock_guard guard(m_engineLock);
-        m_sensor = sensor ? sensor->AsConductivityPTL() : nullptr;
-    }
-    StartReadingThread(std::move(device), owner);
-    return 0;
+    m_sensor = sensor ? sensor->AsConductivityPTL() : nullptr;
 }
 
 uint16_t CCalDataConductivity::SensorPort()
 {
     return m_sensor->GetConductivitySensorPort();
-}
-
-uint32_t CCalDataConductivity::Begin()
-{
-    std::lock_guard guard(m_engineLock);
-    if (!m_sensor) {
-        return kNullArgument;
-    }
-    if (!HasReadingThread()) {
-        return kInvalidHandle;
-    }
-    if (const uint32_t result = ReadCurrentCalibration(); result != 0) {
-        ShowEngineError(u"Failed to save old calibration values: %08X", result);
-        return result;
-    }
-    if (const uint32_t result = Device()->SensorCalModeOn(SensorPort()); result != 0) {
-        ShowEngineError(u"Failed to set device to calibration mode: %08X", result);
-        return result;
-    }
-    Stop();
-    SetState(kCalStateCollect);
-    return 0;
-}
-
-uint32_t CCalDataConductivity::Hold()
-{
-    std::lock_guard guard(m_engineLock);
-    SetState(kCalStateHold);
-    return 0;
-}
-
-uint32_t CCalDataConductivity::Collect()
-{
-    std::lock_guard guard(m_engineLock);
-    SetState(kCalStateCollect);
-    return 0;
-}
-
-uint32_t CCalDataConductivity::Accept()
-{
-    std::lock_guard guard(m_engineLock);
-    SetState(kCalStateAccept);
-    return 0;
 }
 
 uint32_t CCalDataConductivity::Stop()
@@ -274,7 +225,8 @@ bool CCalDataConductivity::ComputeCalibration()
     m_meanValue = m_calibrationHistory.GetMean(kCalDataValue);
     m_newCellConstant = GetExpectedConductivity(m_meanTemperature) / m_meanValue;
     m_newCellOffset = 0.0f;
-    return true;
+    // A dry probe reads 0: its quotient is no cell constant.
+    return std::isfinite(m_newCellConstant) && m_newCellConstant > 0.0f;
 }
 
 uint32_t CCalDataConductivity::WriteNewCalibration()
@@ -289,32 +241,9 @@ uint32_t CCalDataConductivity::WriteNewCalibration()
     return m_sensor->SetCellConstant(m_newCellConstant);
 }
 
-uint32_t CCalDataConductivity::Commit()
+void CCalDataConductivity::NoteNewCalibration()
 {
-    std::lock_guard guard(m_engineLock);
-    if (!m_sensor || !Device()) {
-        return kNullArgument;
-    }
-    if (!ComputeCalibration()) {
-        return kFailure;
-    }
-    // A dry probe reads 0: its quotient is no cell constant.
-    if (!std::isfinite(m_newCellConstant) || !(m_newCellConstant > 0.0f)) {
-        return kFailure;
-    }
-    const uint16_t port = SensorPort();
-    if (const uint32_t result = WriteNewCalibration(); result != 0) {
-        return result;
-    }
-    if (const uint32_t result = Device()->UpdateSensorCalibration(port); result != 0) {
-        return result;
-    }
-    if (const uint32_t result = Device()->RefreshSensorHeader(port); result != 0) {
-        return result;
-    }
     m_sensor->LogConductivityCalNote(m_standardReferenceTemperature, m_newAlpha);
-    BuildReport();
-    return 0;
 }
 
 uint32_t CCalDataConductivity::RestoreDefaults()
@@ -354,12 +283,7 @@ bool CCalDataConductivity::PrepareReadings(uint16_t port)
         return false;
     }
     StartStopwatch();
-    if (!RefreshSensorHeader(port)) {
-        return false;
-    }
-    std::lock_guard guard(m_engineLock);
-    m_collectedReadings = 0;
-    return true;
+    return RefreshSensorHeader(port);
 }
 
 bool CCalDataConductivity::ReadCycle()
@@ -394,18 +318,11 @@ bool CCalDataConductivity::ReadCycle()
             return false;
         }
         m_calibrationHistory.Append(actual);
-        int32_t collected = 0;
-        {
-            std::lock_guard guard(m_engineLock);
-            ComputeCalibration();
-            collected = ++m_collectedReadings;
-        }
-        if (collected >= 5) {
-            PostToOwner(WM_CALDATA_ENOUGHREADINGS);
-        }
+        std::lock_guard guard(m_engineLock);
+        ComputeCalibration();
+        CountCollectedReading();
     } else if (state == kCalStateAccept) {
-        SetState(kCalStateHold);
-        PostToOwner(WM_CALDATA_COMMITNOW);
+        AcceptStep();
     }
     return true;
 }
@@ -416,8 +333,7 @@ bool CCalDataConductivity::GetLastReadings(int which, float& value, uint16_t& st
 {
     std::lock_guard guard(m_engineLock);
     const CCalDataHistory* history = which == 0 ? &m_allReadings : which == 1 ? &m_calibrationHistory : nullptr;
-    return history && history->GetLast(kCalDataValue, value, status, unit) >= 0 &&
-           history->GetLast(kCalDataTemperature, temperature, temperatureStatus, temperatureUnit) >= 0;
+    return history && history->GetLastReading(value, status, unit, temperature, temperatureStatus, temperatureUnit);
 }
 
 bool CCalDataConductivity::GetReadingDeltas(int which, float& valueChange, float& temperatureChange) const

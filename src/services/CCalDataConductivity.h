@@ -28,16 +28,8 @@ public:
     explicit CCalDataConductivity(IHomePollClock* clock = nullptr);
     ~CCalDataConductivity() override;
 
-    uint32_t Start(std::shared_ptr<TWSystem::CDeviceComm> device, TWSystem::ISensor_Interface* sensor,
-                   ICalDataOwner* owner) override;
-    uint32_t Begin() override;
-    uint32_t Hold() override;
-    uint32_t Collect() override;
-    uint32_t Accept() override;
     // Hold; kFailure while the restore of the defaults is requested.
     uint32_t Stop() override;
-    // kFailure, nothing written, for no computation or a cell constant that is not a finite positive.
-    uint32_t Commit() override;
     // From 8 collected readings: Nominal when the last 8 spread less than 4 % of the expected value,
     // Full when the last 16 spread less than 2 % (each test on its own).
     int32_t GetStability() override;
@@ -79,16 +71,21 @@ private:
     uint16_t ReadingPeriodMs() const override { return kReadingPeriodMs; }
     bool PrepareReadings(uint16_t port) override;
     bool ReadCycle() override;
+    void KeepSensor(TWSystem::ISensor_Interface* sensor) override;
+    bool KeepsCurrentCalibration() const override { return true; }
+    // Also while collecting, for the new cell constant shown. Commit fails with kFailure, nothing
+    // written, for no computation or a cell constant that is not a finite positive.
+    bool ComputeCalibration() override;
+    uint32_t WriteNewCalibration() override;
+    // The calibration note in the running log.
+    void NoteNewCalibration() override;
 
-    bool ComputeCalibration();
-    uint32_t WriteNewCalibration();
     float StandardCurve(float temperature) const;
 
     TWSystem::ISensor_ConductivityPTL* m_sensor = nullptr;
     CCalDataHistory m_allReadings;        // every cycle: temperature, specific conductivity
     CCalDataHistory m_calibrationHistory; // collected cycles: temperature, actual conductivity
     uint16_t m_calibrationKind = kActualConductivityCalibration;
-    int32_t m_collectedReadings = 0;
     float m_currentCellConstant = 0.0f;
     float m_currentCellOffset = 0.0f;
     float m_currentReferenceTemperature = 0.0f;
@@ -108,7 +105,6 @@ private:
     float m_meanTemperature = 0.0f;
     int32_t m_standardCode = kCalStandardCodeUnset;
     bool m_restoreRequested = false;
-    mutable std::recursive_mutex m_engineLock;
 
     static constexpr int32_t kCalStandardCodeUnset = -1;
 };

@@ -58,6 +58,14 @@ int CCalDataHistory::GetLast(uint32_t kind, float& value, uint16_t& status, uint
     return static_cast<int>(m_readings.size()) - 1;
 }
 
+bool CCalDataHistory::GetLastReading(float& value, uint16_t& status, uint16_t& unit, float& temperature,
+                                     uint16_t& temperatureStatus, uint16_t& temperatureUnit) const
+{
+    std::lock_guard guard(m_lock);
+    return GetLast(kCalDataValue, value, status, unit) >= 0 &&
+           GetLast(kCalDataTemperature, temperature, temperatureStatus, temperatureUnit) >= 0;
+}
+
 float CCalDataHistory::GetMean(uint32_t kind) const
 {
     std::lock_guard guard(m_lock);

@@ -40,6 +40,9 @@ public:
     SCalDataStore GetAt(int index) const;
     // The newest reading's triple of a kind; its index, or -1 for an empty history or another kind.
     int GetLast(uint32_t kind, float& value, uint16_t& status, uint16_t& unit) const;
+    // Both triples of the newest reading; false, nothing set, for an empty history.
+    bool GetLastReading(float& value, uint16_t& status, uint16_t& unit, float& temperature,
+                        uint16_t& temperatureStatus, uint16_t& temperatureUnit) const;
     // Mean of the newest min(count, 5) values; 0.0 when empty.
     float GetMean(uint32_t kind) const;
     // Newest minus the one before; the only value when there is one; 0.0 when empty.

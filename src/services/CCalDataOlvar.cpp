@@ -35,15 +35,9 @@ CCalDataOlvar::~CCalDataOlvar()
     EndReadingThread();
 }
 
-uint32_t CCalDataOlvar::Start(std::shared_ptr<TWSystem::CDeviceComm> device, TWSystem::ISensor_Interface* sensor,
-                              ICalDataOwner* owner)
+void CCalDataOlvar::KeepSensor(TWSystem::ISensor_Interface* sensor)
 {
-    {
-        std::lock_guard guard(m_engineLock);
-        m_sensor = sensor ? sensor->AsZephal() : nullptr;
-    }
-    StartReadingThread(std::move(device), owner);
-    return 0;
+    m_sensor = sensor ? sensor->AsZephal() : nullptr;
 }
 
 uint16_t CCalDataOlvar::SensorPort()
@@ -51,45 +45,11 @@ uint16_t CCalDataOlvar::SensorPort()
     return m_sensor->GetZephalSensorPort();
 }
 
-uint32_t CCalDataOlvar::Begin()
-{
-    std::lock_guard guard(m_engineLock);
-    if (!m_sensor) {
-        return kNullArgument;
-    }
-    if (!HasReadingThread()) {
-        return kInvalidHandle;
-    }
-    if (const uint32_t result = Device()->SensorCalModeOn(SensorPort()); result != 0) {
-        ShowEngineError(u"Failed to set device to calibration mode: %08X", result);
-        return result;
-    }
-    Stop();
-    SetStability(kCalStabilityNone);
-    SetState(kCalStateCollect);
-    return 0;
-}
-
-uint32_t CCalDataOlvar::Hold()
-{
-    std::lock_guard guard(m_engineLock);
-    SetState(kCalStateHold);
-    return 0;
-}
-
 uint32_t CCalDataOlvar::Collect()
 {
     std::lock_guard guard(m_engineLock);
     SetStability(kCalStabilityNone);
-    SetState(kCalStateCollect);
-    return 0;
-}
-
-uint32_t CCalDataOlvar::Accept()
-{
-    std::lock_guard guard(m_engineLock);
-    SetState(kCalStateAccept);
-    return 0;
+    return CCalData::Collect();
 }
 
 uint32_t CCalDataOlvar::Stop()
@@ -154,8 +114,7 @@ bool CCalDataOlvar::GetLastReadings(int which, float& value, uint16_t& status, u
     case 3: history = m_currentPoint < m_pointHistories.size() ? &m_pointHistories[m_currentPoint] : nullptr; break;
     default: break;
     }
-    return history && history->GetLast(kCalDataValue, value, status, unit) >= 0 &&
-           history->GetLast(kCalDataTemperature, temperature, temperatureStatus, temperatureUnit) >= 0;
+    return history && history->GetLastReading(value, status, unit, temperature, temperatureStatus, temperatureUnit);
 }
 
 bool CCalDataOlvar::GetReadingDeltas(int which, float& valueChange, float& temperatureChange) const
@@ -222,29 +181,6 @@ uint32_t CCalDataOlvar::WriteNewCalibration()
     return 0;
 }
 
-uint32_t CCalDataOlvar::Commit()
-{
-    std::lock_guard guard(m_engineLock);
-    if (!m_sensor || !Device()) {
-        return kNullArgument;
-    }
-    if (!ComputeCalibration()) {
-        return kFailure;
-    }
-    const uint16_t port = SensorPort();
-    if (const uint32_t result = WriteNewCalibration(); result != 0) {
-        return result;
-    }
-    if (const uint32_t result = Device()->UpdateSensorCalibration(port); result != 0) {
-        return result;
-    }
-    if (const uint32_t result = Device()->RefreshSensorHeader(port); result != 0) {
-        return result;
-    }
-    BuildReport();
-    return 0;
-}
-
 uint32_t CCalDataOlvar::RestoreDefaults()
 {
     std::lock_guard guard(m_engineLock);
@@ -283,10 +219,6 @@ uint32_t CCalDataOlvar::RestoreDefaults()
 bool CCalDataOlvar::PrepareReadings(uint16_t port)
 {
     StartStopwatch();
-    {
-        std::lock_guard guard(m_engineLock);
-        m_collectedReadings = 0;
-    }
     for (SaturationRunCounter* counter : {&m_temperature100, &m_concentration100, &m_temperature0, &m_concentration0}) {
         counter->run1 = 0;
         counter->run2 = 0;
@@ -353,23 +285,19 @@ bool CCalDataOlvar::ReadCycle()
                 Grade(target, history.GetDelta(kCalDataTemperature), history.GetDelta(kCalDataValue));
             SetStability(grade);
             m_pointStability[m_currentPoint] = grade;
-            if (++m_collectedReadings >= 5) {
-                PostToOwner(WM_CALDATA_ENOUGHREADINGS);
-            }
+            CountCollectedReading();
         }
     } else if (state == kCalStateAccept) {
-        std::lock_guard guard(m_engineLock);
-        ++m_currentPoint;
-        float target = 0.0f;
-        SetState(kCalStateHold);
-        if (GetCurrentPointTarget(target)) {
-            PostToOwner(WM_CALDATA_STEPSTART);
-            m_collectedReadings = 0;
-        } else {
-            PostToOwner(WM_CALDATA_COMMITNOW);
-        }
+        AcceptStep();
     }
     return true;
+}
+
+bool CCalDataOlvar::NextStep()
+{
+    ++m_currentPoint;
+    float target = 0.0f;
+    return GetCurrentPointTarget(target);
 }
 
 void CCalDataOlvar::BuildReport()

@@ -38,17 +38,10 @@ public:
     explicit CCalDataOlvar(IHomePollClock* clock = nullptr);
     ~CCalDataOlvar() override;
 
-    uint32_t Start(std::shared_ptr<TWSystem::CDeviceComm> device, TWSystem::ISensor_Interface* sensor,
-                   ICalDataOwner* owner) override;
-    uint32_t Begin() override;
-    uint32_t Hold() override;
+    // State collect with the stability back to none.
     uint32_t Collect() override;
-    uint32_t Accept() override;
     // Hold and the first point; kFailure while the restore of the defaults is requested.
     uint32_t Stop() override;
-    // kFailure, nothing written, without a computation or for a 100 % point without any barometric
-    // reading.
-    uint32_t Commit() override;
     // kFailure: the engine keeps no current calibration.
     uint32_t ReadCurrentCalibration() override;
     void BuildReport() override;
@@ -77,9 +70,12 @@ private:
     uint16_t ReadingPeriodMs() const override { return kReadingPeriodMs; }
     bool PrepareReadings(uint16_t port) override;
     bool ReadCycle() override;
-
-    bool ComputeCalibration();
-    uint32_t WriteNewCalibration();
+    void KeepSensor(TWSystem::ISensor_Interface* sensor) override;
+    bool NextStep() override;
+    // Commit fails with kFailure, nothing written, without a computation or for a 100 % point without
+    // any barometric reading.
+    bool ComputeCalibration() override;
+    uint32_t WriteNewCalibration() override;
     // The grade of a collected reading by the current point's target.
     int32_t Grade(float target, float temperatureChange, float concentrationChange);
 
@@ -89,7 +85,6 @@ private:
     CCalDataHistory m_barometricHistory; // every cycle the live value was read: mbar
     std::array<CCalDataHistory, 2> m_pointHistories;
     uint16_t m_pointCount = 1;
-    int32_t m_collectedReadings = 0;
     float m_meanBarometricPressure = 0.0f;
     std::array<float, 2> m_pointTargets{100.0f, 0.0f};
     std::array<float, 2> m_meanConcentrations{};
@@ -97,7 +92,6 @@ private:
     std::array<int32_t, 2> m_pointStability{};
     bool m_restoreRequested = false;
     uint32_t m_currentPoint = 0;
-    mutable std::recursive_mutex m_engineLock;
 
     // Owned by the reading thread; they run for the whole thread, across points and Stop.
     SaturationRunCounter m_temperature100{6, 0.5f, 12, 0.25f};

@@ -101,15 +101,9 @@ float CCalDataPHORP::ORPStandardValue(int32_t code, float temperature)
     }
 }
 
-uint32_t CCalDataPHORP::Start(std::shared_ptr<TWSystem::CDeviceComm> device, TWSystem::ISensor_Interface* sensor,
-                              ICalDataOwner* owner)
+void CCalDataPHORP::KeepSensor(TWSystem::ISensor_Interface* sensor)
 {
-    {
-        std::lock_guard guard(m_engineLock);
-        m_sensor = sensor ? sensor->AsPHORP() : nullptr;
-    }
-    StartReadingThread(std::move(device), owner);
-    return 0;
+    m_sensor = sensor ? sensor->AsPHORP() : nullptr;
 }
 
 uint16_t CCalDataPHORP::SensorPort()
@@ -121,40 +115,7 @@ uint32_t CCalDataPHORP::Begin()
 {
     std::lock_guard guard(m_engineLock);
     m_stepStability.fill(kCalStabilityNone);
-    if (!m_sensor) {
-        return kNullArgument;
-    }
-    if (!HasReadingThread()) {
-        return kInvalidHandle;
-    }
-    if (const uint32_t result = Device()->SensorCalModeOn(SensorPort()); result != 0) {
-        ShowEngineError(u"Failed to set device to calibration mode: %08X", result);
-        return result;
-    }
-    Stop();
-    SetState(kCalStateCollect);
-    return 0;
-}
-
-uint32_t CCalDataPHORP::Hold()
-{
-    std::lock_guard guard(m_engineLock);
-    SetState(kCalStateHold);
-    return 0;
-}
-
-uint32_t CCalDataPHORP::Collect()
-{
-    std::lock_guard guard(m_engineLock);
-    SetState(kCalStateCollect);
-    return 0;
-}
-
-uint32_t CCalDataPHORP::Accept()
-{
-    std::lock_guard guard(m_engineLock);
-    SetState(kCalStateAccept);
-    return 0;
+    return CCalData::Begin();
 }
 
 uint32_t CCalDataPHORP::Stop()
@@ -277,8 +238,7 @@ bool CCalDataPHORP::GetLastReadings(int which, float& value, uint16_t& status, u
     case 4: history = CurrentStepHistory(); break;
     default: break;
     }
-    return history && history->GetLast(kCalDataValue, value, status, unit) >= 0 &&
-           history->GetLast(kCalDataTemperature, temperature, temperatureStatus, temperatureUnit) >= 0;
+    return history && history->GetLastReading(value, status, unit, temperature, temperatureStatus, temperatureUnit);
 }
 
 bool CCalDataPHORP::GetReadingDeltas(int which, float& valueChange, float& temperatureChange) const
@@ -392,29 +352,6 @@ uint32_t CCalDataPHORP::WriteNewCalibration()
     return result;
 }
 
-uint32_t CCalDataPHORP::Commit()
-{
-    std::lock_guard guard(m_engineLock);
-    if (!m_sensor || !Device()) {
-        return kNullArgument;
-    }
-    if (!ComputeCalibration()) {
-        return kFailure;
-    }
-    const uint16_t port = SensorPort();
-    if (const uint32_t result = WriteNewCalibration(); result != 0) {
-        return result;
-    }
-    if (const uint32_t result = Device()->UpdateSensorCalibration(port); result != 0) {
-        return result;
-    }
-    if (const uint32_t result = Device()->RefreshSensorHeader(port); result != 0) {
-        return result;
-    }
-    BuildReport();
-    return 0;
-}
-
 uint32_t CCalDataPHORP::RestoreDefaults()
 {
     if (!m_sensor || !Device()) {
@@ -437,10 +374,6 @@ uint32_t CCalDataPHORP::RestoreDefaults()
 bool CCalDataPHORP::PrepareReadings(uint16_t port)
 {
     StartStopwatch();
-    {
-        std::lock_guard guard(m_engineLock);
-        m_collectedReadings = 0;
-    }
     return EnterCalibrationTimeouts(kCacheTimeoutMs) && RefreshSensorHeader(port);
 }
 
@@ -496,23 +429,19 @@ bool CCalDataPHORP::ReadCycle()
             }
             SetStability(grade);
             m_stepStability[std::min<size_t>(m_currentStep, m_stepStability.size() - 1)] = grade;
-            if (++m_collectedReadings >= 5) {
-                PostToOwner(WM_CALDATA_ENOUGHREADINGS);
-            }
+            CountCollectedReading();
         }
     } else if (state == kCalStateAccept) {
-        std::lock_guard guard(m_engineLock);
-        ++m_currentStep;
-        CWideString text;
-        SetState(kCalStateHold);
-        if (GetCurrentBufferText(text)) {
-            PostToOwner(WM_CALDATA_STEPSTART);
-            m_collectedReadings = 0;
-        } else {
-            PostToOwner(WM_CALDATA_COMMITNOW);
-        }
+        AcceptStep();
     }
     return true;
+}
+
+bool CCalDataPHORP::NextStep()
+{
+    ++m_currentStep;
+    CWideString text;
+    return GetCurrentBufferText(text);
 }
 
 void CCalDataPHORP::BuildReport()

@@ -32,16 +32,10 @@ public:
     explicit CCalDataPHORP(IHomePollClock* clock = nullptr);
     ~CCalDataPHORP() override;
 
-    uint32_t Start(std::shared_ptr<TWSystem::CDeviceComm> device, TWSystem::ISensor_Interface* sensor,
-                   ICalDataOwner* owner) override;
+    // Every step's stability back to none first, whatever Begin then returns.
     uint32_t Begin() override;
-    uint32_t Hold() override;
-    uint32_t Collect() override;
-    uint32_t Accept() override;
     // Hold, the first step, the mode's default coefficients; kFailure in the restore mode.
     uint32_t Stop() override;
-    // kFailure, nothing written, when the coefficients are not valid (a pH slope that is not negative).
-    uint32_t Commit() override;
     // kFailure: the engine keeps no current calibration.
     uint32_t ReadCurrentCalibration() override;
     void BuildReport() override;
@@ -84,9 +78,12 @@ private:
     uint16_t ReadingPeriodMs() const override { return kReadingPeriodMs; }
     bool PrepareReadings(uint16_t port) override;
     bool ReadCycle() override;
-
-    bool ComputeCalibration();
-    uint32_t WriteNewCalibration();
+    void KeepSensor(TWSystem::ISensor_Interface* sensor) override;
+    bool NextStep() override;
+    // Commit fails with kFailure, nothing written, when the coefficients are not valid (a pH slope
+    // that is not negative).
+    bool ComputeCalibration() override;
+    uint32_t WriteNewCalibration() override;
     void SortPoints();
     const CCalDataHistory* CurrentStepHistory() const;
 
@@ -97,7 +94,6 @@ private:
     CCalDataHistory m_orpCalibrationHistory;
     std::array<CCalDataHistory, 3> m_stepHistories;
     uint16_t m_bufferCount = 1;
-    int32_t m_collectedReadings = 0;
     std::array<CWideString, 3> m_bufferTexts;
     std::array<int32_t, 3> m_bufferCodes{kCalStandardNone, kCalStandardNone, kCalStandardNone};
     std::array<int32_t, 3> m_stepStability{};
@@ -106,5 +102,4 @@ private:
     std::array<float, 2> m_offsets{7.0f, 7.0f};
     int32_t m_mode = kModeORP;
     uint32_t m_currentStep = 0;
-    mutable std::recursive_mutex m_engineLock;
 };

@@ -57,6 +57,30 @@ TEST(CalDataHistoryTest, SpreadNeedsAsManyReadingsAsAskedAndAKnownKind)
     EXPECT_EQ(history.GetAt(7).value, 6.0f);
 }
 
+TEST(CalDataHistoryTest, TheLastReadingGivesBothTriplesOfTheNewestAndNothingWhenEmpty)
+{
+    CCalDataHistory history;
+    float value = -1.0f;
+    uint16_t status = 99;
+    uint16_t unit = 99;
+    float temperature = -1.0f;
+    uint16_t temperatureStatus = 99;
+    uint16_t temperatureUnit = 99;
+    EXPECT_FALSE(history.GetLastReading(value, status, unit, temperature, temperatureStatus, temperatureUnit));
+    EXPECT_EQ(value, -1.0f);
+    EXPECT_EQ(temperature, -1.0f);
+    EXPECT_EQ(temperatureStatus, 99u);
+    history.Append({21.5f, 3, 1, 140.0f, 6, 65});
+    history.Append({22.5f, 4, 2, 141.0f, 7, 66});
+    ASSERT_TRUE(history.GetLastReading(value, status, unit, temperature, temperatureStatus, temperatureUnit));
+    EXPECT_EQ(value, 141.0f);
+    EXPECT_EQ(status, 7u);
+    EXPECT_EQ(unit, 66u);
+    EXPECT_EQ(temperature, 22.5f);
+    EXPECT_EQ(temperatureStatus, 4u);
+    EXPECT_EQ(temperatureUnit, 2u);
+}
+
 TEST(CalDataTest, TheWaitKeepsCyclesOnMultiplesOfThePeriod)
 {
     EXPECT_EQ(CCalData::WaitBeforeNextCycle(4000, 9500), 2500u);
