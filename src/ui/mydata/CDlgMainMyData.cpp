@@ -2,7 +2,6 @@
 
 #include "controls/BitmapResources.h"
 #include "controls/CTreeCtrlEx.h"
-#include "controls/ColorRef.h"
 #include "controls/ControlIds.h"
 #include "controls/IMainView.h"
 #include "controls/WaitCursor.h"
@@ -12,11 +11,10 @@
 #include "sitedb/MessageTexts.h"
 #include "ui/mydata/CDlgControlPanelMyData.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
+#include "ui/mydata/PaneSplitter.h"
 
 #include <QBitmap>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QStyleOptionButton>
 
 #include <algorithm>
 #include <array>
@@ -24,7 +22,6 @@
 namespace {
 
 constexpr uint32_t kLogFileNotInWorkingFolderText = 667;
-constexpr uint32_t kTrackerColour = 0xC8C8C8;
 constexpr int kTreeImageSize = 16;
 
 // The bitmaps of the image list, in image-index order.
@@ -74,12 +71,7 @@ void CDlgMainMyData::InitControls()
     m_rightPane->CreateChild(this);
     m_rightPane->show();
 
-    m_tracker = new QWidget(this);
-    m_tracker->setAutoFillBackground(true);
-    QPalette palette = m_tracker->palette();
-    palette.setColor(QPalette::Window, ColorRefToQColor(kTrackerColour));
-    m_tracker->setPalette(palette);
-    m_tracker->hide();
+    m_tracker = NewSplitterTracker(*this);
 
     m_treeWidthPercent = m_settings.GetMyDataTreeCtrlWidth();
     LayoutPanes();
@@ -458,17 +450,7 @@ QRect CDlgMainMyData::SplitterRect() const
 void CDlgMainMyData::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
-    QPainter painter(this);
-    QStyleOptionButton option;
-    option.initFrom(this);
-    option.rect = SplitterRect();
-    option.state |= QStyle::State_Raised;
-    style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
-}
-
-int CDlgMainMyData::ClampDragX(int x) const
-{
-    return std::clamp(x, kDragMargin, std::max(kDragMargin, width() - kDragMargin));
+    PaintSplitterBand(*this, SplitterRect());
 }
 
 void CDlgMainMyData::mouseMoveEvent(QMouseEvent* event)
@@ -478,7 +460,7 @@ void CDlgMainMyData::mouseMoveEvent(QMouseEvent* event)
         setCursor(SplitterRect().contains(point) ? Qt::SizeHorCursor : Qt::ArrowCursor);
         return;
     }
-    m_tracker->setGeometry(ClampDragX(point.x()), 0, 2, height());
+    m_tracker->setGeometry(ClampSplitterDrag(point.x(), width()), 0, 2, height());
     m_tracker->show();
     m_tracker->raise();
 }
@@ -508,7 +490,7 @@ void CDlgMainMyData::mouseReleaseEvent(QMouseEvent* event)
     if (x == m_dragStartX || width() < 1) {
         return;
     }
-    m_treeWidthPercent = static_cast<double>(ClampDragX(x)) * 100.0 / static_cast<double>(width());
+    m_treeWidthPercent = static_cast<double>(ClampSplitterDrag(x, width())) * 100.0 / static_cast<double>(width());
     // Kept at once: the program may release its settings store before its windows go.
     m_settings.SetMyDataTreeCtrlWidth(static_cast<uint32_t>(m_treeWidthPercent));
     LayoutPanes();

@@ -36,7 +36,6 @@ public:
     static constexpr int kTemplateId = 151;
     static constexpr int kTreeId = 2022;
     static constexpr int kSplitterWidth = 7;
-    static constexpr int kDragMargin = 10;
 
     CDlgMainMyData(CMVesk& device, ISettings& settings, ILocationMaster& sites, QWidget* parent = nullptr);
 
@@ -151,7 +150,6 @@ private:
     void CreateTreeImageList();
     void LayoutPanes();
     QRect SplitterRect() const;
-    int ClampDragX(int x) const;
     void RememberSelection();
     // An item apart from the tree, with its record and image.
     QTreeWidgetItem* MakeItem(const QString& key, const QString& label, int image, uint16_t kind);

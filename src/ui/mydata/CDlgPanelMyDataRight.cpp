@@ -1,6 +1,5 @@
 #include "ui/mydata/CDlgPanelMyDataRight.h"
 
-#include "controls/ColorRef.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
 #include "services/CMVesk.h"
@@ -10,10 +9,9 @@
 #include "ui/mydata/CDlgPanelMyDataViewList.h"
 #include "ui/mydata/CDlgPanelMyDataViewTabular.h"
 #include "ui/mydata/LogPathChecks.h"
+#include "ui/mydata/PaneSplitter.h"
 
 #include <QMouseEvent>
-#include <QPainter>
-#include <QStyleOptionButton>
 
 #include <algorithm>
 
@@ -45,12 +43,7 @@ void CDlgPanelMyDataRight::InitControls()
                           static_cast<QWidget*>(m_listView), static_cast<QWidget*>(m_formContainer)}) {
         view->hide();
     }
-    m_tracker = new QWidget(this);
-    m_tracker->setAutoFillBackground(true);
-    QPalette palette = m_tracker->palette();
-    palette.setColor(QPalette::Window, ColorRefToQColor(kTrackerColour));
-    m_tracker->setPalette(palette);
-    m_tracker->hide();
+    m_tracker = NewSplitterTracker(*this);
 
     uint32_t stored = 0;
     m_settings.GetDataLogViewMode(stored);
@@ -303,17 +296,7 @@ void CDlgPanelMyDataRight::paintEvent(QPaintEvent* event)
     if (m_visibleView != kGraphView) {
         return;
     }
-    QPainter painter(this);
-    QStyleOptionButton option;
-    option.initFrom(this);
-    option.rect = SplitterBand();
-    option.state |= QStyle::State_Raised;
-    style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
-}
-
-int CDlgPanelMyDataRight::ClampDragY(int y) const
-{
-    return std::clamp(y, kDragMargin, std::max(kDragMargin, height() - kDragMargin));
+    PaintSplitterBand(*this, SplitterBand());
 }
 
 void CDlgPanelMyDataRight::mouseMoveEvent(QMouseEvent* event)
@@ -323,7 +306,7 @@ void CDlgPanelMyDataRight::mouseMoveEvent(QMouseEvent* event)
         setCursor(SplitterBand().contains(event->position().toPoint()) ? Qt::SizeVerCursor : Qt::ArrowCursor);
         return;
     }
-    m_tracker->setGeometry(0, ClampDragY(y), width(), 2);
+    m_tracker->setGeometry(0, ClampSplitterDrag(y, height()), width(), 2);
     m_tracker->show();
     m_tracker->raise();
 }
@@ -353,7 +336,7 @@ void CDlgPanelMyDataRight::mouseReleaseEvent(QMouseEvent* event)
     if (y == m_dragStartY || height() < 1) {
         return;
     }
-    y = ClampDragY(y);
+    y = ClampSplitterDrag(y, height());
     m_graphHeightPercent = static_cast<double>(y * 100) / static_cast<double>(height());
     // Kept at once: the program may release its settings store before its windows go.
     m_settings.SetMyDataGraphViewHeight(static_cast<uint32_t>(m_graphHeightPercent));

@@ -26,8 +26,6 @@ class CDlgPanelMyDataRight : public CTWDialog
 public:
     static constexpr int kTemplateId = 162;
     static constexpr int kSplitterBand = 6;
-    static constexpr int kDragMargin = 10;
-    static constexpr uint32_t kTrackerColour = 0xC8C8C8;
 
     enum View
     {
@@ -97,7 +95,6 @@ private:
     void InitControls();
     void LayoutViews(int mode);
     void ShowForm(Content content);
-    int ClampDragY(int y) const;
     void StoreDataLogViewMode();
 
     CMVesk& m_device;
