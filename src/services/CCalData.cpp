@@ -78,22 +78,23 @@ uint32_t CCalData::Begin()
 
 uint32_t CCalData::Hold()
 {
-    std::lock_guard guard(m_engineLock);
-    SetState(kCalStateHold);
-    return 0;
+    return EnterState(kCalStateHold);
 }
 
 uint32_t CCalData::Collect()
 {
-    std::lock_guard guard(m_engineLock);
-    SetState(kCalStateCollect);
-    return 0;
+    return EnterState(kCalStateCollect);
 }
 
 uint32_t CCalData::Accept()
 {
+    return EnterState(kCalStateAccept);
+}
+
+uint32_t CCalData::EnterState(int32_t state)
+{
     std::lock_guard guard(m_engineLock);
-    SetState(kCalStateAccept);
+    SetState(state);
     return 0;
 }
 

@@ -157,6 +157,8 @@ private:
     // Keeps device and owner and starts the thread (the box on failure).
     void StartReadingThread(std::shared_ptr<TWSystem::CDeviceComm> device, ICalDataOwner* owner);
     void ReadingThread(std::shared_ptr<TWSystem::CDeviceComm> device);
+    // The state set under the engine lock; 0.
+    uint32_t EnterState(int32_t state);
     bool HasReadingThread() const { return m_thread.joinable(); }
     // The system-modal stop box captioned with the engine's name: the text with the code as %08X.
     void ShowEngineError(const char16_t* format, uint32_t code) const;
