@@ -53,7 +53,11 @@ for program in "${programs[@]}"; do
         ;;
     esac
     log=$logs/$program
-    TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 log_path=$log ${TSAN_OPTIONS:-}" \
+    # Qt's painting hands large pictures to its pool threads through locks ThreadSanitizer cannot see,
+    # so every pixel of such a picture is a race. By default each racy address is looked up in a list
+    # of every racy address met so far, which makes a long test program quadratic and stalls it for
+    # hours; reports stay one per pair of stacks without that look-up.
+    TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 suppress_equal_addresses=0 log_path=$log ${TSAN_OPTIONS:-}" \
         "$path" "${args[@]}" >"$logs/$program.out" 2>&1
     status=$?
     ours=0
