@@ -53,7 +53,13 @@ for program in "${programs[@]}"; do
         ;;
     esac
     log=$logs/$program
-    TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 log_path=$log ${TSAN_OPTIONS:-}" \
+    # Qt's painting hands large pictures to its pool threads through locks ThreadSanitizer cannot see,
+    # so every pixel of such a picture is a race. By default each racy address is looked up in a list
+    # of every racy address met so far, which makes a long test program quadratic and stalls it for
+    # hours; reports stay one per pair of stacks without that look-up. The program keeps its own exit
+    # status (exitcode=0: a report would otherwise replace it by 66 and hide a failed test); the
+    # reports are counted from their files.
+    TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 suppress_equal_addresses=0 exitcode=0 log_path=$log ${TSAN_OPTIONS:-}" \
         "$path" "${args[@]}" >"$logs/$program.out" 2>&1
     status=$?
     ours=0
@@ -98,7 +104,7 @@ for program in "${programs[@]}"; do
     foreign_total=$((foreign_total + foreign))
     printf '%-36s exit %3d   reports with our code %4d   inside Qt or the C++ library only %4d\n' \
         "$program" "$status" "$ours" "$foreign"
-    if [ "$status" -ne 0 ] && [ "$status" -ne 66 ]; then
+    if [ "$status" -ne 0 ]; then
         failed+=("$program")
     fi
 done

@@ -58,6 +58,13 @@ uint32_t CProgressStatus::GetCount() const
     return m_count;
 }
 
+void CProgressStatus::GetProgress(uint32_t& total, uint32_t& count) const
+{
+    std::lock_guard guard(m_lock);
+    total = m_total;
+    count = m_count;
+}
+
 void CProgressStatus::SetStatus(uint32_t first, uint32_t second)
 {
     std::lock_guard guard(m_lock);

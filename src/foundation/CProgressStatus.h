@@ -29,6 +29,8 @@ public:
     void SetCount(uint32_t count);
     uint32_t IncrementCount(); // the new count
     uint32_t GetCount() const;
+    // The total and the count of one moment, for a watcher (two calls could straddle a restart).
+    void GetProgress(uint32_t& total, uint32_t& count) const;
 
     // Two words kept for the owner of the operation.
     void SetStatus(uint32_t first, uint32_t second);

@@ -148,8 +148,7 @@ uint32_t CMVeskServices::SetTransmissionDelay(uint32_t ms)
 
 uint32_t CMVeskServices::GetSearchProgress(uint32_t& total, uint32_t& count)
 {
-    total = m_searchProgress.GetTotal();
-    count = m_searchProgress.GetCount();
+    m_searchProgress.GetProgress(total, count);
     return count;
 }
 

@@ -324,7 +324,10 @@ void CheckLogDownload(Program& p)
         // The transfer is cancelled as the dialog goes.
         shown.done(QDialog::Rejected);
     });
+    // As the download options do: no heartbeat reading waits for the instrument behind the transfer.
+    p.app.Vesk().EnableHeartbeatPolling(false);
     transfer.exec();
+    p.app.Vesk().EnableHeartbeatPolling(true);
     instrument.Host().Faults().Clear();
     std::error_code ignored;
     std::filesystem::remove(transfer.GetTempFilePath().toStdString(), ignored);

@@ -103,6 +103,31 @@ TEST(CProgressStatus, SetTotalRestartsTheCount)
     EXPECT_TRUE(progress.IsCancelled());
 }
 
+TEST(CProgressStatus, AWatcherNeverSeesMoreDoneThanTheTotalWhileTheWorkerStartsAgainAndAgain)
+{
+    CProgressStatus progress;
+    std::atomic<bool> stop{false};
+    // Each run as a search makes it: cleared, its total set, then one step after another.
+    std::thread worker([&] {
+        while (!stop) {
+            progress.Reset();
+            progress.SetTotal(2);
+            progress.IncrementCount();
+            progress.IncrementCount();
+        }
+    });
+    uint32_t torn = 0;
+    for (int look = 0; look < 200000; ++look) {
+        uint32_t total = 0;
+        uint32_t count = 0;
+        progress.GetProgress(total, count);
+        torn += count > total ? 1 : 0;
+    }
+    stop = true;
+    worker.join();
+    EXPECT_EQ(torn, 0u);
+}
+
 TEST(CProgressStatus, AWatcherOnAnotherThreadSeesProgressAndCancelsTheWorker)
 {
     CProgressStatus progress;

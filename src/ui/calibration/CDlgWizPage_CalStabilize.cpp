@@ -120,7 +120,9 @@ void CDlgWizPage_CalStabilize::OnNewReading()
         }
         m_stability->SetHighlightColor(StabilityColor(grade));
         m_stability->setText(QString::fromUtf16(CCalData::StabilityName(grade)));
+        // The fields just set repaint themselves; the rest of the page is as it was.
         ShowReadings();
+        return;
     }
     update();
 }

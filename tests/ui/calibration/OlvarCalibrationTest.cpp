@@ -9,10 +9,34 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QRadioButton>
+#include <QRect>
 #include <QTest>
+#include <QVector>
 
 namespace {
+
+// Keeps the rectangle of every paint a widget gets.
+class PaintRecorder : public QObject
+{
+public:
+    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+
+    const QVector<QRect>& Painted() const { return m_painted; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            m_painted.append(static_cast<QPaintEvent*>(event)->rect());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QVector<QRect> m_painted;
+};
 
 class OlvarCalibrationTest : public CalibrationTest
 {
@@ -141,6 +165,48 @@ TEST_F(OlvarCalibrationTest, TwoPointsAreStabilisedFullSaturationFirstAndBothCom
         if (wizard.isVisible()) {
             wizard.reject();
         }
+    });
+    EXPECT_TRUE(panel->CalibrateSelectedSensor());
+    EXPECT_TRUE(driver.Acted());
+}
+
+TEST_F(OlvarCalibrationTest, AReadingWhileStabilisingRepaintsTheFieldsItFillsAndNotTheWholePage)
+{
+    ConnectTo(velsim::InstrumentDescription::Defaults(12));
+    ASSERT_TRUE(SelectRow(0));
+    ModalDialogDriver<CDlgWizFrame_CalOlvar> driver([&](CDlgWizFrame_CalOlvar& wizard) {
+        [&] {
+            WaitForEngine();
+            NextCycle();
+            ASSERT_TRUE(wizard.NextButton().isEnabled());
+            wizard.NextButton().click();
+            auto* pressure =
+                FindControl<QLineEdit>(&wizard.Step2(), CDlgWizPage_CalOlvarStep2_Baro::kPressureEdit);
+            pressure->clear();
+            QTest::keyClicks(pressure, "1013.25");
+            ASSERT_TRUE(wizard.NextButton().isEnabled());
+            wizard.NextButton().click();
+            CDlgWizPage_CalOlvarStep3_Calibrate& step3 = wizard.Step3();
+            ASSERT_EQ(wizard.GetActivePage(), &step3);
+            auto* concentration =
+                FindControl<QLineEdit>(&step3, CDlgWizPage_CalOlvarStep3_Calibrate::kDOField);
+            Cycles(2);
+            ASSERT_FALSE(concentration->text().isEmpty());
+
+            // The next reading shows a new concentration: its field is painted again, the page only
+            // behind the fields that changed.
+            SetConcentration(7.5f);
+            PaintRecorder page(&step3);
+            PaintRecorder field(concentration);
+            NextCycle();
+            EXPECT_EQ(concentration->text(), "7.500");
+            EXPECT_FALSE(field.Painted().isEmpty());
+            for (const QRect& painted : page.Painted()) {
+                EXPECT_FALSE(painted.contains(step3.rect())) << painted.x() << "," << painted.y() << " "
+                                                             << painted.width() << "x" << painted.height();
+            }
+        }();
+        wizard.reject();
     });
     EXPECT_TRUE(panel->CalibrateSelectedSensor());
     EXPECT_TRUE(driver.Acted());
