@@ -297,6 +297,11 @@ void CVelmoraView::OnLifelinePacketReceived()
     // A reading that finds the device gone ends the connection as Disconnect does.
     if (!m_services.vesk.IsConnected()) {
         Disconnect();
+    } else if (!m_services.vesk.IsHeartbeatPollingEnabled()) {
+        // A packet read just before a transfer paused the heartbeat is stale, and refreshing from it
+        // would ask the instrument for its site while the transfer holds the line: the window, Cancel
+        // included, would stop until the transfer ended. The first packet after the pause refreshes.
+        return;
     }
     m_dashboard->RefreshFromHeartbeat();
     if (m_probeSetup) {

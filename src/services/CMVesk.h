@@ -105,7 +105,9 @@ public:
     // Heartbeat ------------------------------------------------------------------------------------------
 
     uint32_t StartHeartbeatThread();
+    // Off while a transfer or an upload holds the line: the heartbeat reads nothing meanwhile.
     void EnableHeartbeatPolling(bool on) { m_polling = on; }
+    bool IsHeartbeatPollingEnabled() const { return m_polling; }
     // Ends and joins the heartbeat thread; the line stays open. The program's exit ends it before the
     // windows (and the notifier it posts to) go.
     void StopHeartbeat();

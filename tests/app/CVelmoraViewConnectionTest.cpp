@@ -149,6 +149,26 @@ TEST_F(MainViewTest, ALostLineReturnsToMyDataBeforeItsBoxAndDisablesTheDeviceTab
     EXPECT_FALSE(view.Dashboard()->IsDeviceInfoShown());
 }
 
+// A download pauses the heartbeat and holds the line: a packet read just before must not refresh the
+// dashboard from the instrument (it would wait for the line until the download ends); the first packet
+// after the pause does.
+TEST_F(MainViewTest, AHeartbeatPacketWhilePollingIsPausedLeavesTheDashboardAlone)
+{
+    Serve(Instrument(1));
+    ASSERT_TRUE(ConnectAnswering({}));
+    CVelmoraView& view = View();
+    auto* pcClock = FindControl<QLabel>(view.Dashboard(), kPcClockLabelId);
+    m_vesk.EnableHeartbeatPolling(false);
+    pcClock->setText(QStringLiteral("paused"));
+    view.OnLifelinePacketReceived();
+    EXPECT_EQ(PcClockText(), QStringLiteral("paused"));
+    EXPECT_TRUE(m_vesk.IsConnected());
+
+    m_vesk.EnableHeartbeatPolling(true);
+    view.OnLifelinePacketReceived();
+    EXPECT_NE(PcClockText(), QStringLiteral("paused"));
+}
+
 TEST_F(MainViewTest, ADeviceWithoutLogsKeepsThePanelAndSaysSo)
 {
     velsim::InstrumentDescription desc = Instrument(1);
