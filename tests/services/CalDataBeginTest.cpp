@@ -1,6 +1,6 @@
 #include "CalEngineFixture.h"
 
-#include "FaultPlan.h"
+#include "support/SimFaults.h"
 
 #include "services/CCalDataConductivity.h"
 #include "services/CCalDataOlvar.h"
@@ -62,15 +62,6 @@ const RefusedBegin kRefusedBegins[] = {
 
 class CalDataBeginTest : public CalEngineTest, public testing::WithParamInterface<RefusedBegin>
 {
-protected:
-    void AddFault(const std::string& description)
-    {
-        velsim::FaultRule rule;
-        std::string error;
-        ASSERT_TRUE(velsim::FaultPlan::Parse(description, rule, error)) << error;
-        rule.from = host.Faults().Transactions();
-        host.Faults().Add(rule);
-    }
 };
 
 TEST_P(CalDataBeginTest, ARefusedBeginShowsItsBoxReturnsTheCodeAndCollectsNothing)
@@ -81,7 +72,7 @@ TEST_P(CalDataBeginTest, ARefusedBeginShowsItsBoxReturnsTheCodeAndCollectsNothin
     ASSERT_EQ(engine->Start(device, SensorAt(c.port), &owner), 0u);
     ASSERT_TRUE(clock.WaitForWaits(1));
     for (const std::string& fault : c.faults) {
-        AddFault(fault);
+        AddFaultFromNow(host, fault);
     }
 
     const uint32_t result = engine->Begin();

@@ -12,7 +12,7 @@
 #include "services/PrivateTempFolder.h"
 #include "sitedb/CLogConfigurationData_s.h"
 
-#include "FaultPlan.h"
+#include "support/SimFaults.h"
 
 #include "logfile/LogFileResults.h"
 
@@ -76,14 +76,6 @@ protected:
         return file;
     }
 
-    void AddFault(const std::string& description)
-    {
-        velsim::FaultRule rule;
-        std::string error;
-        ASSERT_TRUE(velsim::FaultPlan::Parse(description, rule, error)) << error;
-        rule.from = host.Faults().Transactions();
-        host.Faults().Add(rule);
-    }
 };
 
 TEST_F(ServicesLogFiles, AWizardRecordWrittenToALogReadsBackWithItsIntervalAndChannels)
@@ -199,7 +191,7 @@ TEST_F(ServicesLogFiles, AFailedDownloadLeavesNoTargetFile)
     Serve(Instrument(1));
     ASSERT_EQ(ConnectTcp(), 0u);
     const std::filesystem::path target = m_temp.Path() / "download.vml";
-    AddFault("drop:5,fn=100,times=1");
+    AddFaultFromNow(host, "drop:5,fn=100,times=1");
     EXPECT_NE(services.DownloadLogFile(1, WidePath(target)) & 0x80000000u, 0u);
     EXPECT_FALSE(std::filesystem::exists(target));
 }
@@ -223,7 +215,7 @@ TEST_P(ServicesFailedDownloads, KeepAFileThatWasThereBeforeByteForByte)
     const std::filesystem::path target = m_temp.Path() / "season.vml";
     const std::string before = "last season's data";
     std::ofstream(target, std::ios::binary) << before;
-    AddFault("drop:5,fn=100,times=1");
+    AddFaultFromNow(host, "drop:5,fn=100,times=1");
     EXPECT_NE(GetParam().call(services, WidePath(target)) & 0x80000000u, 0u);
     ASSERT_TRUE(std::filesystem::exists(target));
     std::ifstream in(target, std::ios::binary);

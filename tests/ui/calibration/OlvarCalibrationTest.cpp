@@ -49,6 +49,17 @@ protected:
                             mgl);
         });
     }
+    // From the barometric page, with the pressure typed as 1013.25 mbar, on to the saturation page.
+    static void TypeThePressureAndGoOn(CDlgWizFrame_CalOlvar& wizard)
+    {
+        ASSERT_EQ(wizard.GetActivePage(), &wizard.Step2());
+        auto* pressure = FindControl<QLineEdit>(&wizard.Step2(), CDlgWizPage_CalOlvarStep2_Baro::kPressureEdit);
+        pressure->clear();
+        QTest::keyClicks(pressure, "1013.25");
+        ASSERT_TRUE(wizard.NextButton().isEnabled());
+        wizard.NextButton().click();
+        ASSERT_EQ(wizard.GetActivePage(), &wizard.Step3());
+    }
 };
 
 TEST_F(OlvarCalibrationTest, OnePointWithTheBarometricPressureCheckedAndWritten)
@@ -123,16 +134,11 @@ TEST_F(OlvarCalibrationTest, TwoPointsAreStabilisedFullSaturationFirstAndBothCom
             NextCycle();
             ASSERT_TRUE(wizard.NextButton().isEnabled());
             wizard.NextButton().click();
-            ASSERT_EQ(wizard.GetActivePage(), &wizard.Step2());
-            auto* pressure =
-                FindControl<QLineEdit>(&wizard.Step2(), CDlgWizPage_CalOlvarStep2_Baro::kPressureEdit);
-            pressure->clear();
-            QTest::keyClicks(pressure, "1013.25");
-            ASSERT_TRUE(wizard.NextButton().isEnabled());
-            wizard.NextButton().click();
-
+            TypeThePressureAndGoOn(wizard);
+            if (HasFatalFailure()) {
+                return;
+            }
             CDlgWizPage_CalOlvarStep3_Calibrate& step3 = wizard.Step3();
-            ASSERT_EQ(wizard.GetActivePage(), &step3);
             auto* saturation =
                 FindControl<QLineEdit>(&step3, CDlgWizPage_CalOlvarStep3_Calibrate::kSaturationField);
             const char* targets[] = {"100", "0"};
@@ -180,14 +186,11 @@ TEST_F(OlvarCalibrationTest, AReadingWhileStabilisingRepaintsTheFieldsItFillsAnd
             NextCycle();
             ASSERT_TRUE(wizard.NextButton().isEnabled());
             wizard.NextButton().click();
-            auto* pressure =
-                FindControl<QLineEdit>(&wizard.Step2(), CDlgWizPage_CalOlvarStep2_Baro::kPressureEdit);
-            pressure->clear();
-            QTest::keyClicks(pressure, "1013.25");
-            ASSERT_TRUE(wizard.NextButton().isEnabled());
-            wizard.NextButton().click();
+            TypeThePressureAndGoOn(wizard);
+            if (HasFatalFailure()) {
+                return;
+            }
             CDlgWizPage_CalOlvarStep3_Calibrate& step3 = wizard.Step3();
-            ASSERT_EQ(wizard.GetActivePage(), &step3);
             auto* concentration =
                 FindControl<QLineEdit>(&step3, CDlgWizPage_CalOlvarStep3_Calibrate::kDOField);
             Cycles(2);

@@ -1,0 +1,19 @@
+#pragma once
+// Faults of the test instrument from a description in the fault plan's own syntax ("drop:5,fn=100",
+// "exception:4,times=1"), counted from the instrument's next transaction.
+
+#include "FaultPlan.h"
+#include "InstrumentHost.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+inline void AddFaultFromNow(velsim::InstrumentHost& host, const std::string& description)
+{
+    velsim::FaultRule rule;
+    std::string error;
+    ASSERT_TRUE(velsim::FaultPlan::Parse(description, rule, error)) << error;
+    rule.from = host.Faults().Transactions();
+    host.Faults().Add(rule);
+}
