@@ -19,6 +19,8 @@
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t kNoParameterText = 242;
@@ -76,6 +78,12 @@ CDlgWizardLogSetupSelectParameters::CDlgWizardLogSetupSelectParameters(ILogSetup
     // Names are shown whole: the column is as wide as its widest name, scrolled when the tree is narrower.
     m_tree->header()->setStretchLastSection(false);
     m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // The tree asks for the width of that column, so that the names show without scrolling sideways, up
+    // to two fifths of the page: the list of logged parameters takes the rest.
+    connect(m_tree->header(), &QHeaderView::sectionResized, this, [this](int, int, int width) {
+        constexpr int kTreeMostWidth = 234;
+        m_tree->setMinimumWidth(std::min(width + 2 * m_tree->frameWidth(), kTreeMostWidth));
+    });
     grid->addWidget(m_tree, 2, 0, 3, 1);
 
     m_list = new CListCtrlEx(this);

@@ -34,6 +34,8 @@ TEST_F(WizardPageTest, TheParametersPageShowsEveryNameWhole)
     const auto needed = [](const QAbstractItemView& view, int column) { return view.sizeHintForColumn(column); };
     CCheckedTreeCtrl& tree = page->Tree();
     EXPECT_GE(tree.header()->sectionSize(0), needed(tree, 0));
+    // The tree is wide enough to show them without scrolling sideways.
+    EXPECT_LE(tree.header()->sectionSize(0), tree.viewport()->width());
     CListCtrlEx& list = page->List();
     for (int column = 0; column < list.GetColumnCount(); ++column) {
         EXPECT_GE(list.header()->sectionSize(column), needed(list, column)) << column;
