@@ -49,9 +49,13 @@ protected:
                             mgl);
         });
     }
-    // From the barometric page, with the pressure typed as 1013.25 mbar, on to the saturation page.
-    static void TypeThePressureAndGoOn(CDlgWizFrame_CalOlvar& wizard)
+    // From the set-up page after a reading, past the barometric page with the pressure typed as
+    // 1013.25 mbar, on to the saturation page.
+    void GoOnToTheSaturationPage(CDlgWizFrame_CalOlvar& wizard)
     {
+        NextCycle();
+        ASSERT_TRUE(wizard.NextButton().isEnabled());
+        wizard.NextButton().click();
         ASSERT_EQ(wizard.GetActivePage(), &wizard.Step2());
         auto* pressure = FindControl<QLineEdit>(&wizard.Step2(), CDlgWizPage_CalOlvarStep2_Baro::kPressureEdit);
         pressure->clear();
@@ -131,10 +135,7 @@ TEST_F(OlvarCalibrationTest, TwoPointsAreStabilisedFullSaturationFirstAndBothCom
                 FindControl<QComboBox>(&wizard.Step1(), CDlgWizPage_CalOlvarStep1_Setup::kPoint2List);
             point2->setCurrentIndex(point2->findData(kCalStandardSaturation0));
             emit point2->activated(point2->currentIndex());
-            NextCycle();
-            ASSERT_TRUE(wizard.NextButton().isEnabled());
-            wizard.NextButton().click();
-            TypeThePressureAndGoOn(wizard);
+            GoOnToTheSaturationPage(wizard);
             if (HasFatalFailure()) {
                 return;
             }
@@ -183,10 +184,7 @@ TEST_F(OlvarCalibrationTest, AReadingWhileStabilisingRepaintsTheFieldsItFillsAnd
     ModalDialogDriver<CDlgWizFrame_CalOlvar> driver([&](CDlgWizFrame_CalOlvar& wizard) {
         [&] {
             WaitForEngine();
-            NextCycle();
-            ASSERT_TRUE(wizard.NextButton().isEnabled());
-            wizard.NextButton().click();
-            TypeThePressureAndGoOn(wizard);
+            GoOnToTheSaturationPage(wizard);
             if (HasFatalFailure()) {
                 return;
             }
