@@ -20,6 +20,10 @@
 
 namespace {
 
+// What a log file's name gets after the log name: "_" and the time stamp (24 bytes), a counter "(n)",
+// ".vml", and ".graph" for the log's graph settings file.
+constexpr size_t kLogFileNameSuffixRoom = 48;
+
 std::mutex g_nameLock;
 // Names handed out for the current time text: a caller may not have created its file yet.
 std::u16string g_nameTime;
@@ -78,7 +82,8 @@ CWideString MakeLogFileName(const CWideString& base, const CWideString& folder)
 {
     std::lock_guard lock(g_nameLock);
     const CWideString where = folder.IsEmpty() ? SiteDataFolder() : folder;
-    const CWideString name = MakeSafeFileName(base.IsEmpty() ? CWideString(u"LogFile") : base);
+    const CWideString name =
+        MakeSafeFileName(base.IsEmpty() ? CWideString(u"LogFile") : base, kLogFileNameSuffixRoom);
     const SYSTEMTIME now = GetLocalTimeNow();
     const CWideString stamp(u"%04d-%02d-%02d_%02d-%02d-%02d-%03d", now.wYear, now.wMonth, now.wDay, now.wHour,
                             now.wMinute, now.wSecond, now.wMilliseconds);
