@@ -9,8 +9,10 @@
 #include "foundation/WorkingFolder.h"
 #include "logfile/CTWLogFile.h"
 #include "logfile/LogFileResults.h"
+#include "platform/StagedFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -53,20 +55,17 @@ CWideString ArchiveFolder()
     return TextOf(folder);
 }
 
-// Moves without replacing a file of the same name, across file systems too.
+// Moves without replacing a file of the same name, across file systems too (there as a copy that is
+// put in place only where no such file exists, then the original removed).
 bool MoveFileInto(const CWideString& path, const CWideString& folder)
 {
     const std::filesystem::path from = NativePath(path);
     const std::filesystem::path to = NativePath(folder) / from.filename();
-    std::error_code error;
-    if (std::filesystem::exists(to, error)) {
-        return false;
-    }
-    std::filesystem::rename(from, to, error);
-    if (!error) {
+    if (platform::MoveWithoutReplacing(from, to)) {
         return true;
     }
-    if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::none, error)) {
+    std::error_code error;
+    if (errno != EXDEV || !platform::CopyFileAtomically(from, to, platform::ExistingTarget::Keep, error)) {
         return false;
     }
     if (!std::filesystem::remove(from, error)) {

@@ -190,6 +190,7 @@ TEST_F(TreeCommandsTest, ALongSiteNameStillExportsAndAFolderThatCannotBeMadeIsSa
     EXPECT_TRUE(std::filesystem::exists(WorkingFolder() / "Exported Data" / "G" / folder.toStdString() / "L1.csv"));
 
     // A file where the group's folder should be.
+    std::filesystem::create_directories(WorkingFolder() / "Exported Data");
     std::ofstream(WorkingFolder() / "Exported Data" / "Blocked") << "x";
     EXPECT_EQ(ExportLogFiles(facade, {{QStringLiteral("Blocked"), QStringLiteral("S"), reference}}, true), 0);
     ASSERT_EQ(BoxTexts().size(), 1u);
