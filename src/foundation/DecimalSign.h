@@ -5,6 +5,9 @@
 
 #include "foundation/TextFormat.h"
 
+#include <optional>
+#include <string_view>
+
 // Set when the language is chosen; "." until then.
 void SetCrtDecimalSeparator(char16_t sign);
 
@@ -18,3 +21,11 @@ std::u16string FormatDataTextOf(std::u16string_view format, const Args&... args)
     const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
     return FormatDataText(format, std::span<const FormatArg>(list, sizeof...(Args)));
 }
+
+// Reads a number a person typed. The selected language's decimal sign and "." both stand for the decimal
+// sign; a group separator never does. Blanks around the number are allowed; anything else makes the whole
+// text refused (nullopt), never read up to the first unknown character: an optional sign, digits with at
+// most one decimal sign, an optional exponent ("e" or "E", an optional sign, digits), a finite value.
+std::optional<double> ReadTypedNumber(std::u16string_view text);
+// ReadTypedNumber for a single-precision field: nullopt as well for a value beyond the float's range.
+std::optional<float> ReadTypedFloat(std::u16string_view text);
