@@ -9,12 +9,12 @@
 
 namespace {
 
-bool IsBlank(char16_t c)
+bool IsBlankAroundNumber(char16_t c)
 {
     return c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'\u00A0';
 }
 
-bool IsDigit(char16_t c)
+bool IsTypedDigit(char16_t c)
 {
     return c >= u'0' && c <= u'9';
 }
@@ -23,10 +23,10 @@ bool IsDigit(char16_t c)
 
 std::optional<double> ReadTypedNumber(std::u16string_view text)
 {
-    while (!text.empty() && IsBlank(text.front())) {
+    while (!text.empty() && IsBlankAroundNumber(text.front())) {
         text.remove_prefix(1);
     }
-    while (!text.empty() && IsBlank(text.back())) {
+    while (!text.empty() && IsBlankAroundNumber(text.back())) {
         text.remove_suffix(1);
     }
     const char16_t sign = GetCrtDecimalSeparator();
@@ -40,7 +40,7 @@ std::optional<double> ReadTypedNumber(std::u16string_view text)
     };
     auto takeDigits = [&] {
         const size_t start = i;
-        for (; i < text.size() && IsDigit(text[i]); ++i) {
+        for (; i < text.size() && IsTypedDigit(text[i]); ++i) {
             plain += static_cast<char>(text[i]);
         }
         return i - start;

@@ -11,6 +11,21 @@
 // Set when the language is chosen; "." until then.
 void SetCrtDecimalSeparator(char16_t sign);
 
+// While it lives, the texts this thread formats and reads take this sign instead of the language's
+// (a CSV export whose delimiter is the language's sign writes its numbers with "."). Other threads
+// keep the language's sign; scopes nest.
+class ScopedThreadDecimalSign
+{
+public:
+    explicit ScopedThreadDecimalSign(char16_t sign);
+    ~ScopedThreadDecimalSign();
+    ScopedThreadDecimalSign(const ScopedThreadDecimalSign&) = delete;
+    ScopedThreadDecimalSign& operator=(const ScopedThreadDecimalSign&) = delete;
+
+private:
+    char16_t m_previous;
+};
+
 // FormatText for data files (settings, graph and template files, recordings): the decimal sign is always
 // ".", so a file reads back alike in every language.
 std::u16string FormatDataText(std::u16string_view format, std::span<const FormatArg> args);
