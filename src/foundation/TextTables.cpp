@@ -81,6 +81,19 @@ const char16_t* SelectedText(uint32_t id, const char16_t* english)
     return *text ? text : nullptr;
 }
 
+// A text that is its English row wrapped in double quotes the English row does not have.
+bool IsEnglishInQuotes(std::u16string_view text, std::u16string_view english)
+{
+    if (english.empty() || english.front() == u'"' || !text.starts_with(u'"')) {
+        return false;
+    }
+    while (text.size() >= 2 && text.front() == u'"' && text.back() == u'"') {
+        text.remove_prefix(1);
+        text.remove_suffix(1);
+    }
+    return text == english;
+}
+
 // The selected text of the first row of the given table kind holding the English text that its language
 // translates; null when there is none.
 const char16_t* TranslatedRowOf(std::u16string_view english, bool systemRows)
@@ -119,6 +132,9 @@ const char16_t* GetTableTextBuffer(uint32_t id)
     const char16_t* text = SelectedText(id, english);
     if (!text) {
         return english ? english : kEmpty;
+    }
+    if (english && IsEnglishInQuotes(text, english)) {
+        return english;
     }
     if (english && std::u16string_view(text) == english && !IsEnglishTableSelected(id)) {
         // Only the other table is asked: a table that keeps a row in English does so on purpose where it

@@ -5,7 +5,8 @@
 // The selected table's text is shown, with three mends of what a translated table holds:
 // - a leading tab that the English row of the id does not have is left out (the table keeps it, so a dump
 //   writes it back unchanged);
-// - an id whose text is empty or missing shows its English row;
+// - an id whose text is empty or missing shows its English row, and so does a text that is only its
+//   English row in quotes;
 // - a text that a translated table keeps in English while the other table translates the same English
 //   text shows that translation ("Start Time" of the messages as the system texts translate it).
 

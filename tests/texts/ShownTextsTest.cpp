@@ -56,7 +56,7 @@ TEST_F(ShownTexts, RussianTextsLeaveOutTheTabTheTableKeeps)
     EXPECT_TRUE(std::ranges::find(lines, u"1220\t\\t&Файл") != lines.end());
 }
 
-TEST_F(ShownTexts, AnEmptyRowShowsTheEnglishRow)
+TEST_F(ShownTexts, AnEmptyOrQuotedRowShowsTheEnglishRow)
 {
     for (const int language : {kRussian, kJapanese, kFrench}) {
         SCOPED_TRACE(language);
@@ -64,6 +64,10 @@ TEST_F(ShownTexts, AnEmptyRowShowsTheEnglishRow)
         EXPECT_EQ(Held(0), u"");
         EXPECT_EQ(Shown(0), u"Invalid");
     }
+    // A row that is only its English text in quotes shows the English text.
+    Select(kRussian);
+    EXPECT_EQ(Held(1092), u"\t\"\"0-9,A-Z,a-z\"\"");
+    EXPECT_EQ(Shown(1092), u"0-9,A-Z,a-z");
     // An id that no table holds stays empty.
     EXPECT_EQ(Shown(1374), u"");
     EXPECT_EQ(Shown(9999), u"");
