@@ -124,6 +124,9 @@ TEST_F(ShownTexts, EnglishTextsOfARowTranslate)
 TEST(ShownTitleTokens, RussianTokensAreKnownWithoutTheirTab)
 {
     const std::vector<std::u16string> siteName = BuiltInTitleTokenSpellings(787);
-    EXPECT_TRUE(std::ranges::find(siteName, u"%ИМЯТОЧКИ%") != siteName.end());
-    EXPECT_TRUE(std::ranges::find(siteName, u"\t%ИМЯТОЧКИ%") != siteName.end());
+    CWideString held(u"\t%ИмяТочки%");
+    held.MakeUpper();
+    const std::u16string tabbed(held.View());
+    EXPECT_TRUE(std::ranges::find(siteName, tabbed) != siteName.end());
+    EXPECT_TRUE(std::ranges::find(siteName, tabbed.substr(1)) != siteName.end());
 }
