@@ -595,7 +595,8 @@ uint32_t CTWLogFileDataAndCfg::OpenDataCursor(const CWideString& path)
             return kLogNoDataRows;
         }
         CByteBuffer bytes;
-        uint32_t result = reader->ReadData(2, bytes);
+        // A block too short for its version is damaged data, not a failed read.
+        uint32_t result = dataSize < 2 ? kLogBadData : reader->ReadData(2, bytes);
         if (result != kResultOk) {
             LogLine(u"Failed to read data blk format version: %s - %08X - LE: %d", path, result,
                     reader->GetLastOsError());

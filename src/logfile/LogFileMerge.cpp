@@ -56,7 +56,7 @@ CWideString ArchiveFolder()
 }
 
 // Moves without replacing a file of the same name, across file systems too (there as a copy that is
-// put in place only where no such file exists, then the original removed).
+// put in place only where no such file exists, then the source file removed).
 bool MoveFileInto(const CWideString& path, const CWideString& folder)
 {
     const std::filesystem::path from = NativePath(path);

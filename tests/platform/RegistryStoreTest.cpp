@@ -535,14 +535,15 @@ TEST(RegistryFileText, WritingALoadedHiveTwiceGivesTheSameBytes)
 TEST(RegistryFileText, AKeptLineEndingInABackslashNeverTakesInTheEntryAfterIt)
 {
     // The second block of the key joins the first: its unreadable line then follows the kept "\" line.
-    const std::string merged = "[Software\\Tarnix]\n\"Stray\"=hex:01,\\\n[Software\\Tarnix]\n\"kept\n";
+    const std::string merged = "[Software\\Tarnix]\n\"Stray\"=hex:01,\\\n[Software\\Tarnix]\n  02\n";
     RegistryFile first;
     ASSERT_TRUE(RegistryFile::Parse(merged, RegistryHive::CurrentUser, first));
     const std::string once = first.Serialise(RegistryHive::CurrentUser);
     RegistryFile second;
     ASSERT_TRUE(RegistryFile::Parse(once, RegistryHive::CurrentUser, second));
     EXPECT_EQ(second.Serialise(RegistryHive::CurrentUser), once);
-    EXPECT_NE(once.find("\n\"kept\n"), std::string::npos) << once;
+    // Both lines stay as they were kept: the second does not make the first a readable value.
+    EXPECT_EQ(second.FindValue(FoldName("Software\\Tarnix"), FoldName("Stray")), nullptr);
 
     // A value written after such a line reads back.
     RegistryFile file;

@@ -177,6 +177,7 @@ TEST_F(SecondaryServicesTest, ADamagedWizardFileIsDeletedByTheFirstLoad)
 TEST_F(SecondaryServicesTest, ADamagedLogWizardFileIsKeptBesideAndNamedInTheErrorLog)
 {
     const std::vector<uint8_t> damaged = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'a', 'r', 'c', 'h', 'i', 'v', 'e'};
+    fs::create_directories(AppDataFolder());
     WriteBytes(LogWizardFile(), damaged);
     CLogConfigurationData_s entry;
     EXPECT_EQ(wizards.LoadLogSetupWizardData(1, entry), kStoreUnableToRead);

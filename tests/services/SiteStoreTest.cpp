@@ -500,6 +500,7 @@ TEST_F(SiteStoreTest, CoordinateUnitsFollowTheWizardFilePattern)
 TEST_F(SiteStoreTest, ADamagedCoordinateUnitFileIsKeptBesideAndNamedInTheErrorLog)
 {
     const fs::path file = AppDataFolder() / "SiteCfgUnitData.dat";
+    fs::create_directories(AppDataFolder());
     WriteBytes(file, {1, 0});
     CPersistSiteCoordinateUnit loaded;
     EXPECT_EQ(store.LoadSiteCoordinateUnits(loaded), kStoreUnableToRead);

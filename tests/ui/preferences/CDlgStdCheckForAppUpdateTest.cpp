@@ -15,6 +15,7 @@
 #include <sodium.h>
 
 #include <fstream>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -331,7 +332,7 @@ TEST_F(UpdateCheckTest, NoFileToDownloadIntoStopsWithTheDownloadCodeBeforeAnyTra
         // No descriptor is left to open: the first tick cannot make the download's file.
         rlimit old{};
         ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
-        const int lowestFree = ::dup(0);
+        const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         ASSERT_GE(lowestFree, 0);
         ::close(lowestFree);
         rlimit none = old;
