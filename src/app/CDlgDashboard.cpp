@@ -7,6 +7,7 @@
 #include "controls/CStaticProgressBarEx.h"
 #include "controls/ControlIds.h"
 #include "controls/IPromptSink.h"
+#include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "device/DeviceModels.h"
 #include "foundation/TextFormat.h"
@@ -21,7 +22,6 @@
 #include "sitedb/UnitsAndTimes.h"
 #include "ui/mydata/CDlgPopUpSiteList.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPainter>
@@ -365,9 +365,8 @@ void CDlgDashboard::OnSiteSelected(int index)
         ConvertLengthUnits(&elevation, kUnitFeet, kUnitMetres);
     }
     if (!name.View().empty()) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const WaitCursor wait;
         m_vesk.SetSiteInfo(name, site.latitude, site.longitude, elevation);
-        QApplication::restoreOverrideCursor();
     }
 }
 
@@ -386,9 +385,8 @@ void CDlgDashboard::OnTimeSyncButton()
         GetPromptSink().ShowBox(this, QString::fromUtf16(kTimeSyncRefusedText), kMessageBoxOk);
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     m_vesk.SynchronizeDeviceTime();
-    QApplication::restoreOverrideCursor();
 }
 
 void CDlgDashboard::paintEvent(QPaintEvent*)

@@ -2,10 +2,12 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
+#include "app/CVelmoraView.h"
 #include "app/LanguageSelection.h"
 #include "app/QtPromptSink.h"
 #include "app/WorkingFolderTextTableHost.h"
 #include "controls/IPromptSink.h"
+#include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/SystemSettings.h"
@@ -18,6 +20,7 @@
 #include "sitedb/MessageTexts.h"
 #include "sitedb/WorkingFolderManagement.h"
 #include "transport/IPAddress.h"
+#include "ui/home/CDlgMainHome.h"
 #include "ui/preferences/CDlgPopupUserFeedback.h"
 
 #include <QApplication>
@@ -194,16 +197,20 @@ void CVelmoraApp::ExitInstance()
     if (GetWorkingFolderHost() == this) {
         SetWorkingFolderHost(nullptr);
     }
-    // The windows go first: Home stops and joins its polling thread, which calls the services. The
-    // heartbeat posts to the notifier of the window, so it ends before both.
+    // Every worker that posts to the notifier ends before it goes: the heartbeat, and Home's polling
+    // thread, which also calls the services. The notifier goes before the windows it posts to.
     m_vesk.StopHeartbeat();
+    if (m_mainFrame) {
+        if (CDlgMainHome* home = m_mainFrame->GetActiveView()->HomePanel()) {
+            home->StopPolling();
+        }
+    }
     m_viewNotifier.reset();
     m_mainFrame.reset();
     if (m_veskInitialized) {
         if (m_vesk.IsConnected()) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const WaitCursor wait;
             m_vesk.Disconnect();
-            QApplication::restoreOverrideCursor();
         }
         m_vesk.Uninitialize();
         m_veskInitialized = false;

@@ -1,5 +1,7 @@
 #include "foundation/TimeZoneRules.h"
 
+#include "foundation/CalendarTime.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -14,42 +16,14 @@ constexpr int64_t kSecondsADay = 86400;
 constexpr int64_t kSecondsAnHour = 3600;
 constexpr size_t kMaxZoneFileBytes = size_t{1} << 20;
 
-int64_t FloorDivide(int64_t a, int64_t b)
+// Days since 1970-01-01 of the first of a month.
+int64_t FirstOfMonth(int year, int month)
 {
-    return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
-}
-
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int64_t year, int month, int day)
-{
-    year -= month <= 2 ? 1 : 0;
-    const int64_t era = FloorDivide(year, 400);
-    const int64_t yearOfEra = year - era * 400;
-    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
-int64_t YearOfDays(int64_t days)
-{
-    const int64_t z = days + 719468;
-    const int64_t era = FloorDivide(z, 146097);
-    const int64_t dayOfEra = z - era * 146097;
-    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
-    return yearOfEra + era * 400 + (shiftedMonth >= 10 ? 1 : 0);
-}
-
-bool IsLeapYearOf(int64_t year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int MonthLength(int64_t year, int month)
-{
-    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYearOf(year) ? 29 : kDays[month - 1];
+    SYSTEMTIME first;
+    first.wYear = static_cast<uint16_t>(year);
+    first.wMonth = static_cast<uint16_t>(month);
+    first.wDay = 1;
+    return SystemTimeToUnixTime(first) / kSecondsADay;
 }
 
 // One change date of a POSIX rule: Jn (1..365, February 29 never counted), n (0..365) or Mm.w.d (day
@@ -64,22 +38,21 @@ struct ChangeDate
 };
 
 // Days since 1970-01-01 of the date in the year.
-int64_t ChangeDay(int64_t year, const ChangeDate& date)
+int64_t ChangeDay(int year, const ChangeDate& date)
 {
-    const int64_t newYear = DaysFromCivil(year, 1, 1);
+    const int64_t newYear = FirstOfMonth(year, 1);
     switch (date.kind) {
     case 'J':
-        return newYear + date.day - 1 + (IsLeapYearOf(year) && date.day >= 60 ? 1 : 0);
+        return newYear + date.day - 1 + (IsLeapYear(year) && date.day >= 60 ? 1 : 0);
     case 'n':
         return newYear + date.day;
     default: {
-        const int64_t first = DaysFromCivil(year, date.month, 1);
-        const int64_t weekdayOfFirst = ((first + 4) % 7 + 7) % 7; // 1970-01-01 was a Thursday
-        int64_t day = ((date.day - weekdayOfFirst) % 7 + 7) % 7 + (date.week - 1) * 7;
-        while (day >= MonthLength(year, date.month)) {
+        const int weekdayOfFirst = GetDayOfWeek(year, 1, date.month);
+        int day = ((date.day - weekdayOfFirst) % 7 + 7) % 7 + (date.week - 1) * 7;
+        while (day >= GetDaysInMonth(year, date.month)) {
             day -= 7;
         }
-        return first + day;
+        return FirstOfMonth(year, date.month) + day;
     }
     }
 }
@@ -352,7 +325,7 @@ struct TimeZoneRules::PosixRule
         if (!hasDst) {
             return standard;
         }
-        const int64_t year = YearOfDays(FloorDivide(unixSeconds + standard.offset, kSecondsADay));
+        const int year = UnixTimeToSystemTime(unixSeconds + standard.offset).wYear;
         const int64_t begins = ChangeDay(year, start) * kSecondsADay + start.time - standard.offset;
         const int64_t ends = ChangeDay(year, end) * kSecondsADay + end.time - daylight.offset;
         const bool inDst = begins < ends ? unixSeconds >= begins && unixSeconds < ends

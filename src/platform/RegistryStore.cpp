@@ -6,6 +6,7 @@
 #include "platform/XdgFolders.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -85,6 +86,8 @@ std::map<std::string, CachedFile> g_cache;
 
 // Writers of this process queue here before they queue on the file lock.
 std::mutex g_writeMutex;
+// Hive files this process wrote.
+std::atomic<uint64_t> g_writes{0};
 
 class FileDescriptor
 {
@@ -313,6 +316,7 @@ uint32_t ModifyHiveLocked(RegistryHive hive, const std::function<uint32_t(Regist
         if (result != ERROR_SUCCESS) {
             return result;
         }
+        g_writes.fetch_add(1);
         struct stat st = {};
         std::lock_guard cacheLock(g_cacheMutex);
         if (::stat(path.c_str(), &st) == 0) {
@@ -408,6 +412,11 @@ std::filesystem::path RegistryStore::MachineDefaultsFile()
         start = end + 1;
     }
     return {};
+}
+
+uint64_t RegistryStore::WriteCount()
+{
+    return g_writes.load();
 }
 
 uint32_t RegistryStore::OpenKey(RegistryHive hive, std::string_view path)

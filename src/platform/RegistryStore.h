@@ -66,6 +66,10 @@ public:
     // $VELMORA_CONFIG_DIR is set; else the first "Tarnix/machine.reg" of $XDG_CONFIG_DIRS (/etc/xdg).
     static std::filesystem::path MachineDefaultsFile();
 
+    // How many times this process has written a hive file so far: a reader that keeps values of its
+    // own sees by it that the program changed them, whatever the file's time stamps say.
+    static uint64_t WriteCount();
+
     // 0 when the key exists (it, or a key below it, is in the file), else ERROR_FILE_NOT_FOUND.
     static uint32_t OpenKey(RegistryHive hive, std::string_view path);
     // Creates the key when missing; *created tells which.

@@ -456,6 +456,7 @@ int CSettingsStore::GetServicePack(uint32_t& servicePack)
 
 int CSettingsStore::GetUseCustomDateFormat(bool& value)
 {
+    RefreshWhenChanged();
     value = ::GetUseCustomDateFormat();
     return 1;
 }
@@ -469,6 +470,7 @@ int CSettingsStore::SetUseCustomFormats(bool value)
 
 int CSettingsStore::GetCustomTimeFormat(CWideString& format)
 {
+    RefreshWhenChanged();
     format = ::GetCustomTimeFormat();
     return 1;
 }
@@ -481,6 +483,7 @@ int CSettingsStore::SetCustomTimeFormat(const CWideString& format)
 
 int CSettingsStore::GetCustomDateFormat(CWideString& format)
 {
+    RefreshWhenChanged();
     format = ::GetCustomDateFormat();
     return 1;
 }
@@ -493,6 +496,7 @@ int CSettingsStore::SetCustomDateFormat(const CWideString& format)
 
 int CSettingsStore::GetTwoColsDateAndTime(bool& value)
 {
+    RefreshWhenChanged();
     value = ::GetTwoColsDateAndTime();
     return 1;
 }
@@ -505,6 +509,7 @@ int CSettingsStore::SetTwoColsDateAndTime(bool value)
 
 int CSettingsStore::GetUseUtc(bool& value)
 {
+    RefreshWhenChanged();
     value = ::GetUseUTC();
     return 1;
 }
@@ -517,6 +522,7 @@ int CSettingsStore::SetUseUtc(bool value)
 
 int CSettingsStore::GetIgnoreDst(bool& value)
 {
+    RefreshWhenChanged();
     value = ::GetIgnoreDST();
     return 1;
 }
@@ -529,6 +535,7 @@ int CSettingsStore::SetIgnoreDst(bool value)
 
 int CSettingsStore::GetElapsedTimeUnits(uint32_t& units)
 {
+    RefreshWhenChanged();
     units = ::GetElapsedTimeUnits() - 1;
     return 1;
 }
@@ -541,18 +548,21 @@ int CSettingsStore::SetElapsedTimeUnits(uint32_t units)
 
 int CSettingsStore::GetListSeparatorChar(uint32_t& character)
 {
+    RefreshWhenChanged();
     character = ::GetListSeparatorChar();
     return 1;
 }
 
 int CSettingsStore::GetCustomListSeparator(CWideString& separator)
 {
+    RefreshWhenChanged();
     separator = ::GetCustomListSeparator();
     return 1;
 }
 
 int CSettingsStore::GetUseCustomListSeparator(bool& value)
 {
+    RefreshWhenChanged();
     value = ::IsCustomListSeparator();
     return 1;
 }
@@ -620,21 +630,43 @@ int CSettingsStore::SetParameterConfigs2(const ParameterSettingArray<CParameterC
 
 // DWORD values.
 
+void CSettingsStore::RefreshWhenChanged()
+{
+    std::lock_guard guard(m_keptLock);
+    if (m_watch.Changed()) {
+        ReloadSystemSettings();
+        m_kept.clear();
+    }
+}
+
+bool CSettingsStore::ReadKeptValue(const RegistryDwordSetting& setting, uint32_t& value)
+{
+    RefreshWhenChanged();
+    std::lock_guard guard(m_keptLock);
+    auto kept = m_kept.find(&setting);
+    if (kept == m_kept.end()) {
+        KeptValue read;
+        read.value = setting.defaultValue;
+        read.stored = m_registry.GetDwordValue(HKEY_CURRENT_USER, setting.key, setting.name, read.value);
+        if (!read.stored) {
+            read.value = setting.defaultValue;
+        }
+        kept = m_kept.emplace(&setting, read).first;
+    }
+    value = kept->second.value;
+    return kept->second.stored;
+}
+
 uint32_t CSettingsStore::ReadValue(const RegistryDwordSetting& setting)
 {
-    uint32_t value = setting.defaultValue;
-    return m_registry.GetDwordValue(HKEY_CURRENT_USER, setting.key, setting.name, value)
-               ? value
-               : setting.defaultValue;
+    uint32_t value = 0;
+    ReadKeptValue(setting, value);
+    return value;
 }
 
 int CSettingsStore::ReadFoundValue(const RegistryDwordSetting& setting, uint32_t& value)
 {
-    if (m_registry.GetDwordValue(HKEY_CURRENT_USER, setting.key, setting.name, value)) {
-        return 1;
-    }
-    value = setting.defaultValue;
-    return 0;
+    return ReadKeptValue(setting, value) ? 1 : 0;
 }
 
 int CSettingsStore::WriteValue(const RegistryDwordSetting& setting, uint32_t value)
@@ -677,6 +709,7 @@ int CSettingsStore::SetPromptConnectAtStart(uint32_t value)
 
 bool CSettingsStore::GetAppendLogFiles()
 {
+    RefreshWhenChanged();
     return ::GetAppendLogFiles();
 }
 
@@ -746,6 +779,7 @@ int CSettingsStore::SetShowLogNotes(uint32_t value)
 
 int CSettingsStore::GetShowElapsedTime(bool& value)
 {
+    RefreshWhenChanged();
     value = ::GetShowElapsedTime();
     return 1;
 }
@@ -758,6 +792,7 @@ int CSettingsStore::SetShowElapsedTime(bool value)
 
 int CSettingsStore::GetShowDateAndTime(bool& value)
 {
+    RefreshWhenChanged();
     value = ::GetShowDateAndTime();
     return 1;
 }

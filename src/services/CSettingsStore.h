@@ -1,12 +1,19 @@
 #pragma once
 // The user's preferences and view state behind ISettings: registry values of the current user, the
 // system settings, the display-unit file, the copied connection and the saved connections.
+//
+// The system settings and the DWORD values are kept in memory and read again only when the program
+// has written the registry since, or the user hive file changed on disk (UserHiveWatch), so that the
+// getters asked for at every reading and every time text cost no registry read. Any thread.
 
 #include "services/CSavedConnections.h"
 #include "services/CWinRegistryHandler.h"
 #include "services/ISettings.h"
+#include "services/UserHiveWatch.h"
 
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 // Text values of the Settings key written through WriteSettingById.
 enum SettingTextId : int
@@ -157,12 +164,24 @@ private:
     int SetColumnWidths(int id, const std::vector<int>& widths);
     int GetColumnWidths(int id, std::vector<int>& widths);
     std::filesystem::path DisplayUnitsFile() const;
+    // Reads the system settings and forgets the DWORD values kept when the registry changed.
+    void RefreshWhenChanged();
     // DWORD values of HKCU: the stored value or the default; 1 stored (out set) or 0 (out the
     // default); the write as 1 or 0.
+    bool ReadKeptValue(const RegistryDwordSetting& setting, uint32_t& value);
     uint32_t ReadValue(const RegistryDwordSetting& setting);
     int ReadFoundValue(const RegistryDwordSetting& setting, uint32_t& value);
     int WriteValue(const RegistryDwordSetting& setting, uint32_t value);
 
+    struct KeptValue
+    {
+        bool stored = false;
+        uint32_t value = 0;
+    };
+
     CWinRegistryHandler& m_registry;
     CSavedConnections m_connections;
+    std::mutex m_keptLock;
+    UserHiveWatch m_watch;
+    std::map<const RegistryDwordSetting*, KeptValue> m_kept;
 };

@@ -323,4 +323,53 @@ TEST_F(SettingsStoreTest, ObjectFilesAndWorkingFolders)
     EXPECT_TRUE(fs::is_directory(WorkingFolder() / "Site Data"));
 }
 
+// Another program's edit of the user's settings file, made on disk: the values change and the file
+// grows by a comment line.
+void EditUserHive(const fs::path& file, const std::string& from, const std::string& to)
+{
+    std::string text;
+    {
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, from.size(), to);
+    text += "; edited by another program\n";
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// The program reads its system settings once at start; an edit of the file on disk is seen at the
+// next call all the same, and so is every write of the program's own.
+TEST_F(SettingsStoreTest, KeptValuesFollowTheFileOnDiskAndTheProgramsWrites)
+{
+    ASSERT_EQ(settings.SetUseUtc(false), 1);
+    ASSERT_EQ(settings.SetDisableSplash(0), 1);
+    ReloadSystemSettings();
+    bool utc = true;
+    ASSERT_EQ(settings.GetUseUtc(utc), 1);
+    EXPECT_FALSE(utc);
+    EXPECT_EQ(settings.GetDisableSplash(), 0u);
+
+    const fs::path file = HiveFolder() / "user.reg";
+    EditUserHive(file, "\"UseUTC\"=dword:00000000", "\"UseUTC\"=dword:00000001");
+    EditUserHive(file, "\"DisableSplash\"=dword:00000000", "\"DisableSplash\"=dword:00000002");
+    ASSERT_EQ(settings.GetUseUtc(utc), 1);
+    EXPECT_TRUE(utc);
+    EXPECT_EQ(settings.GetDisableSplash(), 2u);
+
+    ASSERT_EQ(settings.SetUseUtc(false), 1);
+    ASSERT_EQ(settings.SetDisableSplash(3), 1);
+    ASSERT_EQ(settings.GetUseUtc(utc), 1);
+    EXPECT_FALSE(utc);
+    EXPECT_EQ(settings.GetDisableSplash(), 3u);
+
+    // A value written past the store is seen too.
+    PutDword(HKEY_CURRENT_USER, kGeneralKey, u"DisableSplash", 4);
+    EXPECT_EQ(settings.GetDisableSplash(), 4u);
+    fs::remove_all(HiveFolder());
+    EXPECT_EQ(settings.GetDisableSplash(), 0u);
+}
+
 } // namespace

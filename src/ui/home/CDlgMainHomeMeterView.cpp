@@ -2,6 +2,7 @@
 
 #include "controls/ColorRef.h"
 #include "controls/IPromptSink.h"
+#include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
 #include "foundation/DisplayTime.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -236,12 +238,12 @@ bool CDlgMainHomeMeterView::SaveReadings()
 
 bool CDlgMainHomeMeterView::PrintReadings()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<WaitCursor> wait(std::in_place);
     QPrinter printer;
     printer.setDocName(QApplication::applicationName());
     printer.setFromTo(1, 1);
     const bool chosen = GetPromptSink().ShowPrintDialog(this, printer);
-    QApplication::restoreOverrideCursor();
+    wait.reset();
     if (!chosen) {
         return true;
     }

@@ -1,0 +1,32 @@
+#pragma once
+// Tells whether the current user's registry may hold other values than when last looked: the program
+// wrote a hive since, or the user hive file on disk is not the one seen then (another path, another
+// file, another size or modification time). Lets a reader keep values in memory between changes.
+// Not thread-safe: the owner locks.
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+class UserHiveWatch
+{
+public:
+    // True on the first call and whenever something changed since the call before.
+    bool Changed();
+
+private:
+    struct Stamp
+    {
+        std::string path;
+        bool exists = false;
+        uint64_t inode = 0;
+        int64_t size = 0;
+        timespec modified{};
+
+        bool operator==(const Stamp& other) const;
+    };
+
+    bool m_known = false;
+    uint64_t m_writes = 0;
+    Stamp m_stamp;
+};
