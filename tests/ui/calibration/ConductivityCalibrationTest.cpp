@@ -3,6 +3,7 @@
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CTWEdit.h"
 #include "controls/ControlIds.h"
+#include "support/ScopedLanguage.h"
 #include "ui/calibration/CDlgWizFrame_CalConductivity.h"
 #include "ui/calibration/CDlgWizardCalibrateBase.h"
 #include "ui/calibration/CDlgWizardCalibratePressure.h"
@@ -223,6 +224,26 @@ TEST_F(ConductivityCalibrationTest, StepOneKeepsItsValueANumberAndGoesOnOnlyWith
         QTest::keyClicks(edit, "1");
         EXPECT_EQ(edit->text(), "1234567890");
     });
+}
+
+// The user standard takes the language's decimal sign and "." key by key.
+TEST_F(ConductivityCalibrationTest, StepOneTakesTheLanguagesDecimalSignAndThePoint)
+{
+    ConnectTo(Sonde());
+    for (const TestLanguage& language : kTestLanguages) {
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        RunWizard([&](CDlgWizFrame_CalConductivity& wizard) {
+            ChooseStandard(wizard, kCalStandardUserDefined);
+            QLineEdit* edit = ValueEdit(wizard);
+            for (const QString& typed : {"500" + QString(QChar(language.sign)) + "5", QStringLiteral("500.5")}) {
+                edit->clear();
+                QTest::keyClicks(edit, typed);
+                EXPECT_EQ(edit->text(), typed);
+                EXPECT_TRUE(wizard.NextButton().isEnabled()) << typed.toStdString();
+            }
+        });
+    }
 }
 
 TEST_F(ConductivityCalibrationTest, StepOneWritesTheTwentyFiveDegreeReferenceOnlyWithoutARunningLog)

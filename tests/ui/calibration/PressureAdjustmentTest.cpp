@@ -1,6 +1,7 @@
 #include "CalibrationFixture.h"
 
 #include "controls/ControlIds.h"
+#include "support/ScopedLanguage.h"
 #include "ui/calibration/CDlgWizardCalibratePressure.h"
 
 #include <QLineEdit>
@@ -91,6 +92,40 @@ TEST_F(PressureAdjustmentTest, InDepthToWaterModeATypedReferenceIsSetAndReadBack
     uint32_t stored = 9;
     Settings().GetPressureSensorCalibrateOption(stored);
     EXPECT_EQ(stored, 1u);
+}
+
+// The new reference is typed with the language's decimal sign or "."; a text that is not wholly a
+// number keeps the dialog with the prompt and adjusts nothing.
+TEST_F(PressureAdjustmentTest, TheReferenceIsReadInTheLanguagesSignAndEveryOtherTextIsRefused)
+{
+    ConnectInMode(4);
+    for (const TestLanguage& language : kTestLanguages) {
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        const QString sign(QChar(language.sign));
+        for (const QString& decimal : {sign, QStringLiteral(".")}) {
+            ASSERT_EQ(facade.SetLevelReference(1.0f), 0u);
+            Settings().SetPressureSensorCalibrateOption(1);
+            CDlgWizardCalibratePressure dialog(facade, Settings());
+            dialog.SetSensor(&sensor);
+            ModalDialogDriver<CDlgWizardCalibratePressure> driver([&](CDlgWizardCalibratePressure& d) {
+                auto* edit = FindControl<QLineEdit>(&d, CDlgWizardCalibratePressure::kNewReferenceEdit);
+                for (const char* refused : {"7,2,5", "7x"}) {
+                    edit->setText(QString::fromLatin1(refused));
+                    FindControl<QPushButton>(&d, kIdOk)->click();
+                    EXPECT_TRUE(d.isVisible()) << refused;
+                    EXPECT_EQ(LastBox(), "Please enter a number.") << refused;
+                }
+                edit->setText("10" + decimal + "25");
+                FindControl<QPushButton>(&d, kIdOk)->click();
+            });
+            EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+            EXPECT_TRUE(driver.Acted());
+            float reference = 0.0f;
+            ASSERT_EQ(facade.GetLevelReference(reference), 0u);
+            EXPECT_FLOAT_EQ(reference, 10.25f) << decimal.toStdString();
+        }
+    }
 }
 
 TEST_F(PressureAdjustmentTest, CancelStoresNothingAndWithoutAnInstrumentTheDialogEndsAtOnce)

@@ -11,6 +11,7 @@
 #include "ui/logging/CDlgWizardLogSetupSamplingRateLinearAverage.h"
 #include "ui/logging/CDlgWizardLogSetupSamplingRateLogarithmic.h"
 #include "ui/logging/CDlgWizardLogSetupSamplingRateStepLinear.h"
+#include "support/ScopedLanguage.h"
 #include "ui/logging/LogSamplingRules.h"
 
 #include <QAbstractButton>
@@ -235,6 +236,37 @@ TEST_F(WizardPageTest, EventStoresTheNormalisedCheckAndProgramsItsFlags)
     EXPECT_EQ(programmed.sampling.eventSampleCount, 60);
     EXPECT_EQ(programmed.sampling.eventThresholds[2], 0.5f);
     EXPECT_TRUE(prompts.Boxes().empty());
+}
+
+// The thresholds are shown and read in the language's decimal sign ("." taken too) and reach the
+// instrument as shown; a text that is not wholly a number keeps the page with the prompt.
+TEST_F(WizardPageTest, EventThresholdsAreReadInTheLanguagesSignAndEveryOtherTextIsRefused)
+{
+    ConnectTo(1);
+    config.logType = 6;
+    for (const TestLanguage& language : kTestLanguages) {
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        const QString sign(QChar(language.sign));
+        config.eventThresholds = {4.36f, 0.0f, 0.0f};
+        auto page = MakePage<EventPage>();
+        page->UpdatePage(0);
+        Type(*page, EventPage::kSecondsEdit, "90");
+        CheckBox(*page, EventPage::kGreaterThanBox, true);
+        EXPECT_EQ(Text(*page, EventPage::kGreaterThanEdit), "4" + sign + "36");
+        ASSERT_TRUE(page->UpdatePage(1)) << LastBox().toStdString();
+        EXPECT_FLOAT_EQ(Programmed().sampling.eventThresholds[0], 4.36f);
+        for (const char* refused : {"7,2,5", "7x", ""}) {
+            Type(*page, EventPage::kGreaterThanEdit, refused);
+            EXPECT_FALSE(page->UpdatePage(1)) << refused;
+            EXPECT_EQ(LastBox(), "Please enter a number.") << refused;
+        }
+        for (const QString& typed : {"7" + sign + "25", QStringLiteral("7.25")}) {
+            Type(*page, EventPage::kGreaterThanEdit, typed);
+            ASSERT_TRUE(page->UpdatePage(1)) << typed.toStdString() << " " << LastBox().toStdString();
+            EXPECT_FLOAT_EQ(Programmed().sampling.eventThresholds[0], 7.25f) << typed.toStdString();
+        }
+    }
 }
 
 TEST_F(WizardPageTest, EventChecksInTheirOrder)

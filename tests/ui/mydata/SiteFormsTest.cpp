@@ -5,6 +5,7 @@
 #include "controls/WidgetTexts.h"
 #include "sitedb/CLocationHeader.h"
 #include "sitedb/UnitsAndTimes.h"
+#include "support/ScopedLanguage.h"
 #include "ui/mydata/CDlgPanelMyDataViewSite.h"
 #include "ui/mydata/CDlgPanelMyDataViewSiteGroup.h"
 #include "ui/mydata/CDlgPopUpSiteEdit.h"
@@ -191,6 +192,42 @@ TEST_F(SiteFormsTest, AnElevationOutsideItsRangeNamesTheLimitsInTheChosenUnit)
     EXPECT_EQ(BoxTexts()[1], QStringLiteral("Please enter a value for elevation between -914.40 and 9144.00 meters."));
     EXPECT_EQ(BoxTexts()[2], QStringLiteral("Please enter a value for latitude between 0.0 and 90.0."));
     EXPECT_TRUE(view.panel.Requests().empty());
+}
+
+// Coordinates are typed with the language's decimal sign or "." and shown again in the language's
+// sign; a text that is not wholly a number gets the range box and stores nothing.
+TEST_F(SiteFormsTest, CoordinatesAreReadAndShownInTheLanguagesSign)
+{
+    for (const TestLanguage& language : kTestLanguages) {
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        const std::string sign(1, static_cast<char>(language.sign));
+        const QString name = QStringLiteral("Site ") + QString::fromLatin1(language.name);
+        for (const char* refused : {"7,2,5", "7x"}) {
+            CDlgPanelMyDataViewSite form;
+            form.LoadForm();
+            form.Controls().NameEdit()->setText(name);
+            EnterCoordinates(form.Controls(), refused, kHemisphereNorth, "1", kHemisphereEast, "1", kElevationFeet);
+            const std::size_t boxes = BoxTexts().size();
+            EXPECT_FALSE(form.ApplySiteForm()) << refused;
+            ASSERT_EQ(BoxTexts().size(), boxes + 1) << refused;
+            EXPECT_EQ(BoxTexts().back(), MessageText(314)) << refused;
+        }
+        CDlgPanelMyDataViewSite form;
+        form.LoadForm();
+        form.Controls().NameEdit()->setText(name);
+        EnterCoordinates(form.Controls(), ("45" + sign + "5").c_str(), kHemisphereNorth, "75.25", kHemisphereEast,
+                         ("120" + sign + "5").c_str(), kElevationFeet);
+        ASSERT_TRUE(form.ApplySiteForm()) << (BoxTexts().empty() ? "" : BoxTexts().back().toStdString());
+        const CLocation stored = Stored(name.toStdU16String().c_str());
+        EXPECT_DOUBLE_EQ(stored.latitude, 45.5);
+        EXPECT_DOUBLE_EQ(stored.longitude, 75.25);
+        EXPECT_DOUBLE_EQ(stored.elevation, 120.5);
+        CDlgPopUpSiteEdit dialog(nullptr, CDlgPopUpSiteEdit::kModeExisting, name);
+        EXPECT_EQ(dialog.Controls().LatitudeEdit()->text().toStdString(), "45" + sign + "5");
+        EXPECT_EQ(dialog.Controls().LongitudeEdit()->text().toStdString(), "75" + sign + "25");
+        EXPECT_EQ(dialog.Controls().ElevationEdit()->text().toStdString(), "120" + sign + "5");
+    }
 }
 
 TEST_F(SiteFormsTest, ANameWithAColonGetsTheCharacterListAndTheDialogOnlyItsCaption)

@@ -183,6 +183,12 @@ TEST_F(SensorSetupTest, TheSentinelIsReadInTheLanguagesSignAndEveryOtherTextIsRe
             if (c.passes) {
                 written = c.text.startsWith(QStringLiteral("-1234.")) ? -1234.5f : -12345.5f;
                 EXPECT_EQ(BoxTexts().size(), before) << c.text.toStdString();
+                // What the dialog shows it reads back unchanged: Set sends nothing.
+                const QString shown = Sentinel(*dialog).text();
+                EXPECT_TRUE(shown.contains(sign)) << shown.toStdString();
+                const uint64_t sent = host.Frames();
+                Button(*dialog, SensorSetupDialog::kSetButton).click();
+                EXPECT_EQ(host.Frames(), sent) << shown.toStdString();
             } else {
                 ASSERT_EQ(BoxTexts().size(), before + 1) << c.text.toStdString();
                 EXPECT_EQ(BoxTexts().back(), "Please enter a number.");
@@ -190,11 +196,6 @@ TEST_F(SensorSetupTest, TheSentinelIsReadInTheLanguagesSignAndEveryOtherTextIsRe
             }
             EXPECT_FLOAT_EQ(stored(), written) << c.text.toStdString();
         }
-        // What the dialog shows it reads back unchanged: Set sends nothing.
-        const uint64_t frames = host.Frames();
-        EXPECT_TRUE(Sentinel(*dialog).text().contains(sign)) << Sentinel(*dialog).text().toStdString();
-        Button(*dialog, SensorSetupDialog::kSetButton).click();
-        EXPECT_EQ(host.Frames(), frames);
     }
 }
 
