@@ -6,6 +6,7 @@
 #include "controls/DialogUtilities.h"
 #include "controls/PopupSkin.h"
 #include "controls/WaitCursor.h"
+#include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
 #include "families/CGravlockComm.h"
 #include "families/ISensor_Interface.h"
@@ -107,7 +108,7 @@ void CDlgPopupSensorAdditional::BuildControls()
         value = new QLineEdit(group);
         value->setReadOnly(true);
         SetControlId(value, valueId);
-        edit = new QPushButton(QStringLiteral("Edit..."), group);
+        edit = new QPushButton(MessageTextWithSuffix(1201, 2), group);
         edit->setAutoDefault(false);
         SetControlId(edit, editId);
         grid->addWidget(label, row, 0);
