@@ -1,17 +1,34 @@
 #include "controls/WidgetTexts.h"
 
 #include "controls/ControlIds.h"
-#include "foundation/SystemStringTable.h"
+#include "foundation/TextTables.h"
 #include "sitedb/MessageTexts.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+
+#include <algorithm>
+
+namespace {
+
+// The title of a window, which is made at least as wide as the title needs, as far as its largest width
+// allows.
+void SetWindowTitleText(QWidget* window, const QString& title)
+{
+    window->setWindowTitle(title);
+    window->setMinimumWidth(
+        std::max(window->minimumWidth(), std::min(WindowTitleWidth(title), window->maximumWidth())));
+}
+
+} // namespace
 
 QString ToQString(const CWideString& text)
 {
@@ -29,14 +46,24 @@ QString MessageText(uint32_t id)
 {
     // Ids from 10000 are the system table's; the message table has none of them. An id that neither
     // table has gets the message table's box.
-    constexpr uint32_t kFirstSystemTextId = 10000;
     if (id >= kFirstSystemTextId) {
-        const char16_t* text = GetSystemString(id);
+        const char16_t* text = GetTableTextBuffer(id);
         if (*text != u'\0') {
             return QString::fromUtf16(text);
         }
     }
     return ToQString(LoadMessageText(id));
+}
+
+QString MessageTextWithSuffix(uint32_t id, int suffix)
+{
+    QString text = MessageText(id);
+    if (suffix == 1) {
+        text += MessageText(kTextColon);
+    } else if (suffix == 2) {
+        text += MessageText(kTextEllipsis);
+    }
+    return text;
 }
 
 void SetControlText(QWidget* control, const QString& text)
@@ -56,9 +83,18 @@ void SetControlText(QWidget* control, const QString& text)
         edit->setPlainText(text);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
         plain->setPlainText(text);
+    } else if (control->isWindow()) {
+        SetWindowTitleText(control, text);
     } else {
         control->setWindowTitle(text);
     }
+}
+
+int WindowTitleWidth(const QString& title)
+{
+    // The icon and the minimise, maximise and close buttons of a common title bar, with its margins.
+    constexpr int kTitleBarChrome = 120;
+    return QFontMetrics(QApplication::font()).horizontalAdvance(title) + kTitleBarChrome;
 }
 
 void SetDlgItemTextWithSuffix(QWidget* parent, int controlId, const QString& text, int suffix)
@@ -90,7 +126,7 @@ void SetWindowTextById(QWidget* window, uint32_t textId)
         return;
     }
     if (window->isWindow()) {
-        window->setWindowTitle(text);
+        SetWindowTitleText(window, text);
     } else {
         SetControlText(window, text);
     }

@@ -61,6 +61,13 @@ const char16_t* EnglishRowOf(uint32_t id)
     return found == rows.textById.end() ? nullptr : found->second;
 }
 
+// The message rows that name a font face: a table's own face stands for its row alone, it is no
+// translation of another row of the same English name.
+bool IsFontFaceRow(uint32_t id)
+{
+    return (id >= 906 && id <= 909) || id == 920;
+}
+
 bool IsSystemTextId(uint32_t id)
 {
     return id >= kFirstSystemTextId;
@@ -116,7 +123,8 @@ const char16_t* TranslatedRowOf(std::u16string_view english, bool systemRows)
             continue;
         }
         const char16_t* text = SelectedText(id, english.data());
-        if (text && std::u16string_view(text) != english) {
+        if (text && std::u16string_view(text) != english && !IsEnglishInQuotes(text, english) &&
+            !IsFontFaceRow(id)) {
             return text;
         }
     }
@@ -136,11 +144,12 @@ const char16_t* GetTableTextBuffer(uint32_t id)
     if (english && IsEnglishInQuotes(text, english)) {
         return english;
     }
-    if (english && std::u16string_view(text) == english && !IsEnglishTableSelected(id)) {
-        // Only the other table is asked: a table that keeps a row in English does so on purpose where it
-        // translates the same English text elsewhere (a font name, a unit).
-        if (const char16_t* translated = TranslatedRowOf(english, !IsSystemTextId(id))) {
-            return translated;
+    if (english && std::u16string_view(text) == english && !IsEnglishTableSelected(id) &&
+        !IsFontFaceRow(id)) {
+        for (const bool systemRows : {IsSystemTextId(id), !IsSystemTextId(id)}) {
+            if (const char16_t* translated = TranslatedRowOf(english, systemRows)) {
+                return translated;
+            }
         }
     }
     return text;

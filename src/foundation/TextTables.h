@@ -7,8 +7,9 @@
 //   writes it back unchanged);
 // - an id whose text is empty or missing shows its English row, and so does a text that is only its
 //   English row in quotes;
-// - a text that a translated table keeps in English while the other table translates the same English
-//   text shows that translation ("Start Time" of the messages as the system texts translate it).
+// - a text that a translated table keeps in English while another row translates the same English text
+//   shows that translation ("Start Time" of the messages as the system texts translate it); a font face
+//   is no such text.
 
 #include "foundation/CWideString.h"
 #include "foundation/MessageStringTable.h"

@@ -5,8 +5,11 @@
 #include "controls/CLabel.h"
 #include "controls/ColorRef.h"
 #include "controls/ControlIds.h"
+#include "controls/LiteralTexts.h"
 #include "controls/PopupSkin.h"
 #include "controls/WidgetTexts.h"
+#include "foundation/MessageStringTable.h"
+#include "foundation/SystemStringTable.h"
 #include "support/RecordingMessageSink.h"
 
 #include <gtest/gtest.h>
@@ -177,3 +180,36 @@ TEST(PopupSkinTest, ABackgroundFillsADialogLargerThanItsPicture)
 }
 
 } // namespace
+
+TEST(LiteralTextsTest, EnglishLabelsOfATableRowShowTheLanguagesTextWithTheirSuffix)
+{
+    constexpr int kGermanTables = 5;
+    SelectMessageStringTable(kGermanTables);
+    LoadSystemStringOverride(kGermanTables);
+    const QString units = LiteralText(QStringLiteral("Units:"));
+    const QString edit = LiteralText(QStringLiteral("Edit..."));
+    const QString start = LiteralText(QStringLiteral("Start Time:"));
+    const QString own = LiteralText(QStringLiteral("Baro Pressure:"));
+    SelectMessageStringTable(0);
+    LoadSystemStringOverride(0);
+    EXPECT_EQ(units, QStringLiteral("Einheiten:"));
+    EXPECT_EQ(edit, QStringLiteral("Bearbeiten..."));
+    EXPECT_EQ(start, QStringLiteral("Startzeit:"));
+    // A text no row holds stays as it is.
+    EXPECT_EQ(own, QStringLiteral("Baro Pressure:"));
+    EXPECT_EQ(LiteralText(QStringLiteral("Units:")), QStringLiteral("Units:"));
+}
+
+TEST(WindowTitleTextsTest, AWindowIsMadeWideEnoughForItsTitle)
+{
+    QDialog dialog;
+    dialog.resize(100, 100);
+    const QString title = QStringLiteral("Kommunikationseinstellungen des Ger\u00e4ts");
+    SetControlText(&dialog, title);
+    EXPECT_EQ(dialog.windowTitle(), title);
+    EXPECT_GE(dialog.minimumWidth(), WindowTitleWidth(title));
+    QDialog fixed;
+    fixed.setFixedWidth(150);
+    SetControlText(&fixed, title);
+    EXPECT_EQ(fixed.width(), 150);
+}

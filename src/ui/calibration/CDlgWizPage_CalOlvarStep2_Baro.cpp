@@ -45,11 +45,11 @@ CDlgWizPage_CalOlvarStep2_Baro::CDlgWizPage_CalOlvarStep2_Baro(CDlgWizFrame_Cal&
     m_pressureRadio = new QRadioButton(QStringLiteral("Enter Barometric Pressure"), this);
     SetControlId(m_pressureRadio, kPressureRadio);
     grid->addWidget(m_pressureRadio, 0, 0, 1, 3);
-    QLabel* pressureLabel = NewCalLabel(this, 2149, QStringLiteral("Barometric Pressure:"));
+    QLabel* pressureLabel = NewCalLabel(this, 2149, MessageTextWithSuffix(10314, 1));
     grid->addWidget(pressureLabel, 1, 0);
     m_pressure = NewCalField(this, kPressureEdit, false);
     grid->addWidget(m_pressure, 1, 1);
-    QLabel* pressureUnitLabel = NewCalLabel(this, 2160, QStringLiteral("Units:"));
+    QLabel* pressureUnitLabel = NewCalLabel(this, 2160, MessageTextWithSuffix(1035, 1));
     grid->addWidget(pressureUnitLabel, 2, 0);
     m_pressureUnits = NewCalList(this, kPressureUnitList);
     grid->addWidget(m_pressureUnits, 2, 1);
@@ -59,11 +59,11 @@ CDlgWizPage_CalOlvarStep2_Baro::CDlgWizPage_CalOlvarStep2_Baro(CDlgWizFrame_Cal&
     m_elevationRadio = new QRadioButton(QStringLiteral("Enter Elevation (Approx Barometric Pressure)"), this);
     SetControlId(m_elevationRadio, kElevationRadio);
     grid->addWidget(m_elevationRadio, 3, 0, 1, 3);
-    QLabel* elevationLabel = NewCalLabel(this, 2155, QStringLiteral("Elevation:"));
+    QLabel* elevationLabel = NewCalLabel(this, 2155, MessageTextWithSuffix(1138, 1));
     grid->addWidget(elevationLabel, 4, 0);
     m_elevation = NewCalField(this, kElevationEdit, false);
     grid->addWidget(m_elevation, 4, 1);
-    QLabel* elevationUnitLabel = NewCalLabel(this, 2159, QStringLiteral("Units:"));
+    QLabel* elevationUnitLabel = NewCalLabel(this, 2159, MessageTextWithSuffix(1035, 1));
     grid->addWidget(elevationUnitLabel, 5, 0);
     m_elevationUnits = NewCalList(this, kElevationUnitList);
     grid->addWidget(m_elevationUnits, 5, 1);

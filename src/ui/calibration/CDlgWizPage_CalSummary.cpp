@@ -41,7 +41,7 @@ QList<QTextOption::Tab> TabStops(std::initializer_list<int> widths, qreal charac
 
 CDlgWizPage_CalSummary::CDlgWizPage_CalSummary(CDlgWizFrame_Cal& frame, CCalData& engine,
                                                int backgroundBitmap)
-    : CDlgWizPage_CalBase(frame, QStringLiteral("Summary"), backgroundBitmap), m_engine(engine)
+    : CDlgWizPage_CalBase(frame, MessageText(1191), backgroundBitmap), m_engine(engine)
 {
     auto* layout = new QVBoxLayout(this);
     auto* hint = new QLabel(this);
@@ -59,7 +59,7 @@ CDlgWizPage_CalSummary::CDlgWizPage_CalSummary(CDlgWizFrame_Cal& frame, CCalData
     note->hide();
     auto* save = new QPushButton(QStringLiteral("Save As..."), this);
     SetControlId(save, kSaveButton);
-    auto* print = new QPushButton(QStringLiteral("Print..."), this);
+    auto* print = new QPushButton(MessageTextWithSuffix(615, 2), this);
     SetControlId(print, kPrintButton);
     buttons->addWidget(note);
     buttons->addStretch();

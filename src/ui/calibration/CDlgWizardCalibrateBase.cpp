@@ -78,17 +78,17 @@ CDlgWizardCalibrateBase::CDlgWizardCalibrateBase(CDlgMainCalibrate& pane, CMVesk
 
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    grid->addWidget(NewLabel(this, 1936, QStringLiteral("Sensor:")), 0, 0);
+    grid->addWidget(NewLabel(this, 1936, MessageTextWithSuffix(52, 1)), 0, 0);
     m_sensorName = NewLabel(this, kSensorName, QString());
     grid->addWidget(m_sensorName, 0, 1);
-    grid->addWidget(NewLabel(this, 1949, QStringLiteral("Serial Number:")), 1, 0);
+    grid->addWidget(NewLabel(this, 1949, MessageTextWithSuffix(53, 1)), 1, 0);
     m_serialNumber = NewLabel(this, kSerialNumber, QString());
     grid->addWidget(m_serialNumber, 1, 1);
-    grid->addWidget(NewLabel(this, 1647, QStringLiteral("Parameters:")), 2, 0);
+    grid->addWidget(NewLabel(this, 1647, MessageTextWithSuffix(10090, 1)), 2, 0);
     m_parameters = new QComboBox(this);
     SetControlId(m_parameters, kParameterList);
     grid->addWidget(m_parameters, 2, 1);
-    auto* calibrate = new QPushButton(QStringLiteral("Calibrate..."), this);
+    auto* calibrate = new QPushButton(MessageTextWithSuffix(1116, 2), this);
     SetControlId(calibrate, kCalibrateButton);
     grid->addWidget(calibrate, 2, 2);
     grid->setColumnStretch(1, 1);
@@ -143,7 +143,7 @@ bool CDlgWizardCalibrateBase::SetupAndDispatch()
         RunPressureWizard();
         return false;
     case Dispatch::ChooseParameter:
-        m_parameters->addItem(QStringLiteral("Pressure"), kPressureItem);
+        m_parameters->addItem(MessageText(842), kPressureItem);
         m_parameters->addItem(QStringLiteral("Conductivity"), kConductivityItem);
         m_parameters->setCurrentIndex(0);
         return true;

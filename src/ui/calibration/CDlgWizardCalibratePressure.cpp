@@ -77,7 +77,7 @@ CDlgWizardCalibratePressure::CDlgWizardCalibratePressure(CMVesk& vesk, ISettings
 
 void CDlgWizardCalibratePressure::BuildControls()
 {
-    setWindowTitle(MessageText(kTitleText));
+    SetWindowTextById(this, kTitleText);
     auto* layout = new QVBoxLayout(this);
     QFont bold = font();
     bold.setBold(true);

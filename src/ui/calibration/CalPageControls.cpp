@@ -1,6 +1,7 @@
 #include "ui/calibration/CalPageControls.h"
 
 #include "controls/ControlIds.h"
+#include "controls/LiteralTexts.h"
 #include "controls/WidgetTexts.h"
 #include "services/CCalData.h"
 #include "sitedb/UnitsAndTimes.h"
@@ -44,7 +45,7 @@ QString CalStandardText(int32_t code)
 {
     CWideString name;
     CCalData::GetCalibrationStandardName(code, name);
-    return ToQString(name);
+    return LiteralText(ToQString(name));
 }
 
 void AddCalStandards(QComboBox* list, std::initializer_list<int32_t> codes)

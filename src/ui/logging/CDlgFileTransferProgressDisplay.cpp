@@ -45,7 +45,7 @@ bool Failed(uint32_t code)
 CDlgFileTransferProgressDisplay::CDlgFileTransferProgressDisplay(CMVesk& vesk, QWidget* parent)
     : QDialog(parent), m_vesk(vesk), m_start(COleDateTime(1970, 1, 1, 0, 0, 0))
 {
-    setWindowTitle(MessageText(kTitleText));
+    SetWindowTextById(this, kTitleText);
     auto* layout = new QVBoxLayout(this);
     m_transfer = new QLabel(this);
     SetControlId(m_transfer, kTransferText);

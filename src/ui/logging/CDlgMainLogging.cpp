@@ -10,6 +10,7 @@
 #include "device/Catalogue.h"
 #include "services/CMVesk.h"
 #include "services/ISettings.h"
+#include "sitedb/COleDateTime.h"
 #include "sitedb/UnitsAndTimes.h"
 
 #include <QHeaderView>
@@ -141,8 +142,17 @@ void CDlgMainLogging::InitLogList()
 
     // The font first, so that each column is made wide enough for its title in it.
     SelectSensorListFont(*m_list, m_settings);
-    for (const ColumnRow& column : kColumns) {
-        m_list->AddColumn(column.titleId == 0 ? QString() : MessageText(column.titleId), column.width);
+    // A date column is at least wide enough for a late date and time as this language and locale write
+    // them.
+    const int dateWidth =
+        m_list->fontMetrics().horizontalAdvance(
+            ToQString(FormatDateTimeText(COleDateTime(2028, 12, 28, 22, 58, 58), false, true))) +
+        CListCtrlEx::kAutoSizePadding;
+    for (int index = 0; index < static_cast<int>(kColumns.size()); ++index) {
+        const ColumnRow& column = kColumns[static_cast<size_t>(index)];
+        const bool dateColumn = index == kStartColumn || index == kScheduledStopColumn || index == kStopColumn;
+        m_list->AddColumn(column.titleId == 0 ? QString() : MessageText(column.titleId),
+                          dateColumn ? std::max(column.width, dateWidth) : column.width);
     }
     m_list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_list->SetHeaderImage(0, 0);

@@ -63,7 +63,7 @@ CDlgPopupDownloadOptions::CDlgPopupDownloadOptions(CMVesk& vesk, ISettings& sett
                                                    const TWDirectoryRecord_s& record, QWidget* parent)
     : QDialog(parent), m_vesk(vesk), m_settings(settings), m_logNumber(logNumber), m_record(record)
 {
-    setWindowTitle(MessageText(kTitleText));
+    SetWindowTextById(this, kTitleText);
     auto* layout = new QVBoxLayout(this);
     const std::array<int, 3> ids = {kAllData, kNewData, kInterval};
     for (int i = 0; i < 3; ++i) {

@@ -37,7 +37,7 @@ constexpr double kHighestDensity = 2.0;
 
 CDlgWizardLogSetupConversionAdvanced::CDlgWizardLogSetupConversionAdvanced(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Level Setup Wizard"));
+    SetWindowTextById(this, 1121);
     auto* layout = new QVBoxLayout(this);
     auto* title = new CLabel(this);
     SetControlId(title, kTitleLabel);
@@ -52,7 +52,7 @@ CDlgWizardLogSetupConversionAdvanced::CDlgWizardLogSetupConversionAdvanced(QWidg
     SetControlId(m_density, kDensityEdit);
     auto* densityUnit = new CLabel(this);
     SetControlId(densityUnit, kDensityUnitLabel);
-    densityUnit->setText(QStringLiteral("g/cm3"));
+    densityUnit->setText(MessageText(10458));
     auto* densityNote = new CLabel(this);
     SetControlId(densityNote, kDensityNote);
     densityNote->setWordWrap(true);

@@ -35,7 +35,7 @@ constexpr float kHighestFactor = 1.1f;
 
 CDlgWizardLogSetupDynamicSpGravity::CDlgWizardLogSetupDynamicSpGravity(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Level Setup Wizard"));
+    SetWindowTextById(this, 1121);
     auto* layout = new QVBoxLayout(this);
     auto* prompt = new CLabel(this);
     SetControlId(prompt, kPromptLabel);

@@ -32,6 +32,8 @@ constexpr uint32_t kEventGreaterLessText = 212;
 constexpr uint32_t kEventChangeText = 213;
 constexpr uint32_t kEventRecordCountText = 215;
 constexpr uint32_t kEventExternalPowerText = 1347;
+constexpr uint32_t kCompareToLastSampleText = 10596;
+constexpr uint32_t kCompareToLastLoggedText = 10597;
 constexpr int64_t kLeastRecordCount = 2;
 constexpr int64_t kMostRecordCount = 65535;
 constexpr uint32_t kEventWarningStyle = kMessageBoxOk | kMessageBoxIconWarning;
@@ -149,9 +151,8 @@ CDlgWizardLogSetupSamplingRateEvent::CDlgWizardLogSetupSamplingRateEvent(ILogSet
     SetDlgItemTextById(this, kLessThanBox, 1163, 0);
     SetDlgItemTextById(this, kChangesByBox, 1164, 0);
     SetDlgItemTextById(this, 1686, 1165, 0);
-    // The two comparison texts are the page's own; the text tables hold none for them.
-    m_lastSample->setText(QStringLiteral("Compare To Last Sample"));
-    m_lastLogged->setText(QStringLiteral("Compare To Last Logged Value"));
+    m_lastSample->setText(SamplingSystemText(kCompareToLastSampleText));
+    m_lastLogged->setText(SamplingSystemText(kCompareToLastLoggedText));
 
     FillSensors();
     FillParameters();

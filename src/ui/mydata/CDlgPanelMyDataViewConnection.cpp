@@ -4,6 +4,7 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "foundation/IMessageSink.h"
+#include "controls/LiteralTexts.h"
 #include "controls/WidgetTexts.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ISettings.h"
@@ -47,7 +48,7 @@ CDlgPanelMyDataViewConnection::CDlgPanelMyDataViewConnection(QWidget* parent) : 
     auto* grid = new QGridLayout(this);
     auto* nameLabel = new CLabel(this);
     SetControlId(nameLabel, kConnectionNameLabel);
-    nameLabel->SetText(QString::fromLatin1(kNameLabelText));
+    nameLabel->SetText(LiteralText(QString::fromLatin1(kNameLabelText)));
     nameLabel->SetTransparent(true);
     m_name = new QLineEdit(this);
     SetControlId(m_name, kNameEdit);

@@ -133,12 +133,12 @@ void CDlgPopUpSiteEdit::FillSiteFields()
         edit->setText(zero);
     }
     if (m_mode == kModeNew) {
-        setWindowTitle(MessageText(kAddSiteText));
+        SetWindowTextById(this, kAddSiteText);
         m_controls->SelectLastUsedUnits();
         m_photoPath = QDir(SiteImagesFolder()).filePath(QString::fromLatin1(kDefaultSitePicture));
         m_controls->ShowSitePhoto(m_photoPath);
     } else {
-        setWindowTitle(MessageText(kEditSiteText));
+        SetWindowTextById(this, kEditSiteText);
         ReadSiteRecord();
     }
     m_controls->FillConnectionLists(m_record.connectionIds);

@@ -281,7 +281,7 @@ SiteFormControls::SiteFormControls(QWidget* owner) : QObject(owner), m_owner(own
     grid->addWidget(m_unit, 4, 2);
 
     auto* photoColumn = new QVBoxLayout;
-    photoColumn->addWidget(MakeLabel(owner, kPhotoLabel, QStringLiteral("Site Photo")));
+    photoColumn->addWidget(MakeLabel(owner, kPhotoLabel, MessageText(1208)));
     m_photo = Make<QLabel>(owner, kPhotoPicture);
     m_photo->setFixedSize(kPhotoWidth, kPhotoHeight);
     m_photo->setAlignment(Qt::AlignCenter);

@@ -68,9 +68,9 @@ std::filesystem::path NumberedName(const std::filesystem::path& path, int n)
 CDlgStdCheckForAppUpdate::CDlgStdCheckForAppUpdate(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Check for Updates"));
-    m_start = new QPushButton(QStringLiteral("Start"), this);
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_start = new QPushButton(MessageText(998), this);
+    m_ok = new QPushButton(MessageText(41), this);
+    m_cancel = new QPushButton(MessageText(42), this);
     m_listProgress = new QProgressBar(this);
     m_installerProgress = new QProgressBar(this);
     for (QProgressBar* bar : {m_listProgress, m_installerProgress}) {

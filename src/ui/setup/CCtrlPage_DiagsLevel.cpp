@@ -1,6 +1,7 @@
 #include "ui/setup/CCtrlPage_DiagsLevel.h"
 
 #include "controls/WaitCursor.h"
+#include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
 #include "families/ISensor_Interface.h"
 #include "foundation/TextFormat.h"
@@ -22,7 +23,7 @@ QString WithUnit(const char16_t* format, uint16_t unitId)
 CCtrlPage_DiagsLevel::CCtrlPage_DiagsLevel(QWidget* parent) : CDiagnosticsPage(parent)
 {
     const QString units = QStringLiteral("(Units here)");
-    AddValueRow(0, 0, kSpecificGravityEdit, QStringLiteral("Specific Gravity:"), kSpecificGravityLabel);
+    AddValueRow(0, 0, kSpecificGravityEdit, MessageTextWithSuffix(1127, 1), kSpecificGravityLabel);
     AddValueRow(1, 0, kPressureOffsetEdit, units, kPressureOffsetLabel);
     AddValueRow(2, 0, kLevelReferenceEdit, units, kLevelReferenceLabel);
     AddValueRow(3, 0, kPressureReferenceEdit, units, kPressureReferenceLabel);

@@ -8,6 +8,7 @@
 #include "controls/DialogUtilities.h"
 #include "controls/IPromptSink.h"
 #include "controls/WaitCursor.h"
+#include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
 #include "families/CBrannocComm.h"
 #include "families/CGravlockComm.h"
@@ -126,7 +127,7 @@ void CDlgPopUpDiagnostics::BuildFooter()
     auto* ok = new QPushButton(QStringLiteral("OK"), m_footer);
     SetControlId(ok, kIdOk);
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), m_footer);
+    auto* cancel = new QPushButton(MessageText(42), m_footer);
     SetControlId(cancel, kIdCancel);
     cancel->hide();
     grid->addWidget(ok, 3, 3, Qt::AlignRight);

@@ -1,6 +1,7 @@
 #include "ui/setup/CDlgPopUpDiagnostics_OVR2.h"
 
 #include "controls/IPromptSink.h"
+#include "controls/WidgetTexts.h"
 #include "families/COvrinComm.h"
 #include "foundation/CDynArray.h"
 #include "foundation/TextFormat.h"
@@ -119,7 +120,7 @@ void CDlgPopUpDiagnostics_OVR2::ShowFamilyValues()
     SetFieldText(this, kPressureReferenceEdit, FloatNumberText(m_pressureReference));
     QString factor;
     if (m_dynamicGravityFactor) {
-        factor = *m_dynamicGravityFactor == 0.0f ? QStringLiteral("Disabled")
+        factor = *m_dynamicGravityFactor == 0.0f ? MessageText(721)
                                                  : QString::fromStdU16String(FormatTextOf(
                                                        u"%g", static_cast<double>(*m_dynamicGravityFactor)));
     }

@@ -6,6 +6,7 @@
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
 #include "controls/IPromptSink.h"
+#include "controls/LiteralTexts.h"
 #include "controls/PopupSkin.h"
 #include "controls/WaitCursor.h"
 #include "families/CBlueToothSkellet.h"
@@ -109,7 +110,7 @@ void CDlgPopupDiagnostics_BTSK::BuildControls()
     const auto label = [this](const char* text) {
         auto* l = new CLabel(this);
         l->SetTransparent(true);
-        l->setText(QString::fromUtf8(text));
+        l->setText(LiteralText(QString::fromUtf8(text)));
         return l;
     };
 

@@ -5,6 +5,7 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
+#include "controls/LiteralTexts.h"
 #include "controls/NumericTextFilter.h"
 #include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
@@ -33,7 +34,7 @@ CLabel* AddLabel(QWidget* dialog, int id, const char* text)
 {
     auto* label = new CLabel(dialog);
     SetControlId(label, id);
-    label->setText(QString::fromLatin1(text));
+    label->setText(LiteralText(QString::fromLatin1(text)));
     label->SetTransparent(true);
     return label;
 }

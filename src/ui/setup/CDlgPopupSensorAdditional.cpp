@@ -105,7 +105,7 @@ void CDlgPopupSensorAdditional::BuildControls()
         value = new QLineEdit(group);
         value->setReadOnly(true);
         SetControlId(value, valueId);
-        edit = new QPushButton(QStringLiteral("Edit..."), group);
+        edit = new QPushButton(MessageTextWithSuffix(1201, 2), group);
         edit->setAutoDefault(false);
         SetControlId(edit, editId);
         grid->addWidget(label, row, 0);

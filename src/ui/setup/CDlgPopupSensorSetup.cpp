@@ -85,6 +85,10 @@ CDlgPopupSensorSetup::CDlgPopupSensorSetup(CMVesk& vesk, QWidget* parent) : QDia
     SetControlId(m_set, kSetButton);
     grid->addWidget(m_set, 2, 2);
     layout->addLayout(grid);
+    // The lists are filled for each sensor after they are first shown: each takes its widest name.
+    for (QComboBox* list : {static_cast<QComboBox*>(m_parameters), static_cast<QComboBox*>(m_units)}) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    }
 
     auto* setups = new QHBoxLayout;
     m_configure = new QPushButton(this);
@@ -186,7 +190,7 @@ void CDlgPopupSensorSetup::ShowSentinelValue()
     CWideString text;
     m_shownSentinel = FormatParameterValue(record->parameterId, record->sentinelValue, text) != 0
                           ? ToQString(text)
-                          : QStringLiteral("Error");
+                          : MessageText(10046);
     m_sentinel->setText(m_shownSentinel);
 }
 

@@ -185,3 +185,18 @@ TEST_F(LoggingPanelTest, RussianRowsAndTitlesShowWholeWithoutTheTablesTab)
     ASSERT_TRUE(list.GetColumnTitle(kStartColumn, title));
     EXPECT_EQ(title, QString::fromUtf16(GetSystemString(10152)));
 }
+
+TEST_F(LoggingPanelTest, DateColumnsShowTheirWholeTextsAtTheirDefaultWidths)
+{
+    // 2024-05-01 12:00:00 UTC and later: the widest dates of the list.
+    constexpr uint32_t kMay1 = 1714564800;
+    ShowPanelWith({Log(1, u"Old", 14, {kMay1, kMay1 + 3600})});
+    CListCtrlEx& list = panel->List();
+    ASSERT_EQ(list.GetItemCount(), 1);
+    for (const int column : {kStartColumn, kStopColumn}) {
+        const QString text = list.GetItemText(0, column);
+        ASSERT_FALSE(text.isEmpty()) << column;
+        EXPECT_LE(list.fontMetrics().horizontalAdvance(text) + 8, list.header()->sectionSize(column))
+            << column << " " << text.toStdString();
+    }
+}

@@ -5,6 +5,7 @@
 
 #include "controls/CComboBoxExt.h"
 #include "controls/CListCtrlEx.h"
+#include "foundation/SystemStringTable.h"
 #include "ui/logging/CDlgWizardLogSetupSamplingRateEvent.h"
 #include "ui/logging/CDlgWizardLogSetupSamplingRateFastLinear.h"
 #include "ui/logging/CDlgWizardLogSetupSamplingRateLinear.h"
@@ -436,4 +437,17 @@ TEST_F(WizardPageTest, StepLinearDeletesOnlyTheLastRow)
     QTest::keyClick(schedule, Qt::Key_Delete);
     EXPECT_EQ(config.GetStepCount(), 1);
     EXPECT_EQ(schedule->GetItemCount(), 1);
+}
+
+TEST_F(WizardPageTest, EventComparisonRadiosShowTheirSystemTexts)
+{
+    ConnectTo(1);
+    config.logType = 6;
+    auto page = MakePage<EventPage>();
+    EXPECT_EQ(FindControl<QRadioButton>(page.get(), EventPage::kCompareToLastSample)->text(),
+              QString::fromUtf16(GetSystemString(10596)));
+    EXPECT_EQ(FindControl<QRadioButton>(page.get(), EventPage::kCompareToLastLogged)->text(),
+              QString::fromUtf16(GetSystemString(10597)));
+    EXPECT_EQ(FindControl<QRadioButton>(page.get(), EventPage::kCompareToLastSample)->text(),
+              QStringLiteral("Compare To Last Sample Value"));
 }

@@ -4,7 +4,9 @@
 #include "WizardPageFixture.h"
 
 #include "controls/CCheckedTreeCtrl.h"
+#include "controls/CComboBoxExt.h"
 #include "controls/CListCtrlEx.h"
+#include "device/Catalogue.h"
 #include "ui/logging/CDlgWizardLogSetupSelectParameters.h"
 
 #include <QCoreApplication>
@@ -39,5 +41,29 @@ TEST_F(WizardPageTest, TheParametersPageShowsEveryNameWhole)
     CListCtrlEx& list = page->List();
     for (int column = 0; column < list.GetColumnCount(); ++column) {
         EXPECT_GE(list.header()->sectionSize(column), needed(list, column)) << column;
+    }
+}
+
+TEST_F(WizardPageTest, TheUnitListShowsTheUnitOfTheSelectedRow)
+{
+    ConnectTo(1);
+    config.RemoveAllParameters();
+    auto page = MakePage<CDlgWizardLogSetupSelectParameters>();
+    ASSERT_TRUE(page->UpdatePage(0));
+    ASSERT_GT(page->Tree().topLevelItemCount(), 0);
+    QTreeWidgetItem* sensor = page->Tree().topLevelItem(0);
+    page->Tree().OnItemCheckToggled(sensor);
+    ASSERT_EQ(page->Rows().size(), static_cast<size_t>(sensor->childCount()));
+    auto* units = FindControl<CComboBoxExt>(page.get(), CDlgWizardLogSetupSelectParameters::kUnitCombo);
+    ASSERT_NE(units, nullptr);
+    CListCtrlEx& list = page->List();
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        list.SelectItem(row);
+        QCoreApplication::processEvents();
+        const uint16_t unit = page->Rows()[static_cast<size_t>(row)].unitsId;
+        ASSERT_GE(units->currentIndex(), 0) << row;
+        EXPECT_EQ(units->GetSelectedItemData(), unit) << row << " " << list.GetItemText(row, 2).toStdString();
+        EXPECT_EQ(units->currentText(), ToQString(GetUnitName(unit)))
+            << row << " " << list.GetItemText(row, 2).toStdString();
     }
 }
