@@ -240,7 +240,19 @@ uint32_t CMVesk::RestoreFactoryDefaults()
     try {
         uint32_t result = m_services->RestoreFactoryDefaults();
         if (FacadeFailed(result)) {
-            ReportError(LoadMessageText(kTextUnableToRestoreDefaults), result, kMessageBoxIconError, true);
+            // Not quiet: a line that went silent or garbled the answer has left the instrument in a state
+            // the user must know of, however ordinary the code.
+            ReportError(LoadMessageText(kTextUnableToRestoreDefaults), result, kMessageBoxIconError, false);
+        } else {
+            // The program now talks at the address and line settings the restore set.
+            const CConnectionParams restored = m_services->GetCurrentConnection();
+            std::lock_guard lock(m_identityLock);
+            m_currentConnection.deviceAddress = restored.deviceAddress;
+            m_currentConnection.baudIndex = restored.baudIndex;
+            m_currentConnection.dataBitsIndex = restored.dataBitsIndex;
+            m_currentConnection.parityIndex = restored.parityIndex;
+            m_currentConnection.stopBitsIndex = restored.stopBitsIndex;
+            m_currentConnection.transmissionModeIndex = restored.transmissionModeIndex;
         }
         ClearLists();
         RefreshSensorList();

@@ -199,7 +199,9 @@ public:
     uint32_t ReadLogGuid(uint16_t fileNumber, GUID& guid);
     uint32_t GetDownloadInfo(uint16_t& percent, uint32_t& totalBytes, uint32_t& bytesDone,
                              double& secondsLeft, uint32_t& stage, uint32_t& result);
-    // Needs only the connection (boot code too): -99 not connected, -1 failed, 0 done.
+    // Needs only the connection (boot code too): -99 not connected (no box), kFirmwareUpdateFailed after
+    // the box that says why, 0 done.
+    static constexpr int kFirmwareUpdateFailed = -1;
     int UpdateFirmware(const CWideString& path);
     uint32_t ReadSdi12Configuration(uint16_t* address, std::vector<CSensorPortParameter_s>& pairs);
     uint32_t WriteSdi12Configuration(char16_t address, const std::vector<CSensorPortParameter_s>& pairs);
@@ -228,7 +230,7 @@ public:
     uint32_t GetDynamicSpecificGravityFactor(float& factor);
     uint32_t EnableAnalogOutput();
     uint32_t DisableAnalogOutput();
-    // The state; 0 after a failure.
+    // The output's "disabled" word: 0 enabled, non-zero disabled; 0 after a failure.
     uint32_t GetAnalogOutputState();
     uint32_t GetAnalogParameterNumber(uint16_t& sensorNumber, uint16_t& parameterNumber);
     uint32_t SetAnalogParameterNumber(uint16_t sensorNumber, uint16_t parameterNumber);

@@ -368,8 +368,9 @@ int CMVesk::UpdateFirmware(const CWideString& path)
     try {
         uint32_t result = m_services->UpdateFirmware(path);
         if (FacadeFailed(result)) {
-            ReportError(LoadMessageText(kTextDeviceUpdateFailed), result, kMessageBoxIconError, true);
-            return kWriteFailed;
+            // Not quiet: the callers leave the saying to this box, a silent line included.
+            ReportError(LoadMessageText(kTextDeviceUpdateFailed), result, kMessageBoxIconError, false);
+            return kFirmwareUpdateFailed;
         }
         ReadSlaveId();
         return 0;

@@ -620,14 +620,15 @@ uint32_t CMVeskServices::SetLevelReferenceReminder()
     return Checked([&] { return m_device->SetSoftwareRegisterBit(kLevelReminderBit, true); });
 }
 
+// The device's argument says "disabled": 0 switches the output on, 1 off.
 uint32_t CMVeskServices::EnableAnalogOutput()
 {
-    return Checked([&] { return m_device->EnableAnalogOutput(1); });
+    return Checked([&] { return m_device->EnableAnalogOutput(0); });
 }
 
 uint32_t CMVeskServices::DisableAnalogOutput()
 {
-    return Checked([&] { return m_device->EnableAnalogOutput(0); });
+    return Checked([&] { return m_device->EnableAnalogOutput(1); });
 }
 
 uint32_t CMVeskServices::GetAnalogOutputState(uint32_t& state)

@@ -54,34 +54,49 @@ bool FirmwareImageFits(const FirmwareImageHeader& header, uint16_t deviceType, u
 }
 
 int ScanFirmwareFolder(const CWideString& folder, uint16_t deviceType, uint16_t hardwareRevision,
-                       FirmwareFileList& list)
+                       FirmwareFileList& list, FirmwareLeftOutList* leftOut)
 {
-    std::vector<fs::path> images;
+    std::vector<fs::path> files;
     std::error_code error;
     for (fs::directory_iterator it(fs::path(folder.ToUtf8()), error), end; !error && it != end;
          it.increment(error)) {
-        if (it->is_regular_file(error) && IsFirmwareImageName(it->path())) {
-            images.push_back(it->path());
+        if (it->is_regular_file(error) && !it->path().filename().string().starts_with('.')) {
+            files.push_back(it->path());
         }
     }
-    std::sort(images.begin(), images.end());
-    for (const fs::path& image : images) {
-        const auto header = LoadFirmwareImageHeader(image);
-        if (header && FirmwareImageFits(*header, deviceType, hardwareRevision)) {
+    std::sort(files.begin(), files.end());
+    const auto leaveOut = [leftOut](const fs::path& file, FirmwareFileLeftOut::Reason reason) {
+        if (leftOut) {
+            leftOut->push_back({CWideString::FromUtf8(file.filename().string()), reason});
+        }
+    };
+    for (const fs::path& file : files) {
+        if (!IsFirmwareImageName(file)) {
+            leaveOut(file, FirmwareFileLeftOut::Reason::NotAnImageName);
+            continue;
+        }
+        const auto header = LoadFirmwareImageHeader(file);
+        if (!header) {
+            leaveOut(file, FirmwareFileLeftOut::Reason::NotAnImage);
+        } else if (FirmwareImageFits(*header, deviceType, hardwareRevision)) {
             list.push_back(std::make_unique<CFirmwareFileInformation_s>(CFirmwareFileInformation_s{
-                CWideString::FromUtf8(image.filename().string()), header->firmwareVersion}));
+                CWideString::FromUtf8(file.filename().string()), header->firmwareVersion}));
+        } else if (header->deviceType == deviceType) {
+            leaveOut(file, FirmwareFileLeftOut::Reason::OtherHardware);
         }
     }
     return 1;
 }
 
-int ScanFirmwareFiles(const CMVesk& device, uint16_t deviceType, FirmwareFileList& list)
+int ScanFirmwareFiles(const CMVesk& device, uint16_t deviceType, FirmwareFileList& list,
+                      FirmwareLeftOutList* leftOut)
 {
     ISettings* settings = GetSettingsInterface();
     if (!settings) {
         return 1;
     }
-    return ScanFirmwareFolder(settings->GetFirmwareFolder(), deviceType, device.GetSlaveIdWord3(), list);
+    return ScanFirmwareFolder(settings->GetFirmwareFolder(), deviceType, device.GetSlaveIdWord3(), list,
+                              leftOut);
 }
 
 void SortFirmwareFileList(FirmwareFileList& list)

@@ -74,6 +74,28 @@ TEST_F(FirmwareFolderTest, OnlyBinFilesThatPassTheImageChecksCount)
     EXPECT_EQ(Scan(3, 7), (std::vector<std::pair<std::string, uint32_t>>{{"good.BIN", 0x10}}));
 }
 
+TEST_F(FirmwareFolderTest, FilesLeftOutAreNamedWithTheirReasonButNotImagesOfOtherTypes)
+{
+    WriteImage(Image("good.bin"), 3, 0x10, 0, 0xFFFF);
+    WriteImage(Image("notes.txt"), 3, 0x11, 0, 0xFFFF);
+    WriteImage(Image("newer-hardware.bin"), 3, 0x12, 8, 9);
+    WriteImage(Image("other-type.bin"), 4, 0x13, 0, 0xFFFF);
+    WriteImage(Image(".hidden"), 3, 0x14, 0, 0xFFFF);
+    std::ofstream(Image("broken.bin"), std::ios::binary) << ":0C0000F00003\r\n";
+    FirmwareFileList list;
+    FirmwareLeftOutList leftOut;
+    ASSERT_EQ(ScanFirmwareFolder(Folder(), 3, 7, list, &leftOut), 1);
+    EXPECT_EQ(Entries(list), (std::vector<std::pair<std::string, uint32_t>>{{"good.bin", 0x10}}));
+    using Reason = FirmwareFileLeftOut::Reason;
+    std::vector<std::pair<std::string, Reason>> named;
+    for (const FirmwareFileLeftOut& file : leftOut) {
+        named.emplace_back(file.fileName.ToUtf8(), file.reason);
+    }
+    EXPECT_EQ(named, (std::vector<std::pair<std::string, Reason>>{{"broken.bin", Reason::NotAnImage},
+                                                                  {"newer-hardware.bin", Reason::OtherHardware},
+                                                                  {"notes.txt", Reason::NotAnImageName}}));
+}
+
 TEST_F(FirmwareFolderTest, MissingFolderListsNothing)
 {
     EXPECT_TRUE(Scan(1, 1).empty());

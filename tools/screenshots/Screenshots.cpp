@@ -203,6 +203,8 @@ bool SaveDeviceSetupWindows(CVelmoraApp& velmora, CMainFrame& frame, const QDir&
     saved = SaveShownPicture(search, folder, "device-search-progress.png") && saved;
     CDlgPopupSetupAlarmConfiguration alarm(velmora.Vesk(), &frame);
     saved = alarm.InitDialog() && SaveShownPicture(alarm, folder, "alarm-setup.png") && saved;
+    // The 4-20 mA dialog on an enabled output.
+    velmora.Vesk().EnableAnalogOutput();
     CDlgPopupSetupAnalog analog(velmora.Vesk(), &frame);
     saved = analog.InitDialog() && SaveShownPicture(analog, folder, "analog-setup.png") && saved;
     CDlgPopupSetupSDI12 sdi12(velmora.Vesk(), &frame);

@@ -60,6 +60,11 @@ int CDlgFirmwareUploadProgressDisplay::exec()
     return QDialog::exec();
 }
 
+bool CDlgFirmwareUploadProgressDisplay::FailureShown() const
+{
+    return static_cast<int32_t>(m_uploadResult.load()) == CMVesk::kFirmwareUpdateFailed;
+}
+
 void CDlgFirmwareUploadProgressDisplay::OnTick()
 {
     if (FirmwareUploadRunning) {

@@ -34,6 +34,8 @@ public:
     // The upload cannot be stopped: Escape and the close box do nothing.
     void reject() override {}
     uint32_t GetUploadResult() const { return m_uploadResult; }
+    // The upload failed and the services have shown why.
+    bool FailureShown() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

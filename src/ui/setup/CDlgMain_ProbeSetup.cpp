@@ -134,6 +134,7 @@ CDlgMain_ProbeSetup::CDlgMain_ProbeSetup(CMVesk& vesk, ISettings& settings, QWid
     ShowPowerManagementState(0);
     ShowOnlineState(0);
     ShowExternalPowerState(0);
+    UpdateSetClockState();
 }
 
 CDlgMain_ProbeSetup::~CDlgMain_ProbeSetup() = default;
@@ -363,9 +364,18 @@ void CDlgMain_ProbeSetup::FillDeviceInformation()
     FindControl<CLabel>(this, kBootVersionValue)
         ->SetText(QString::asprintf("%.2f", m_vesk.GetSlaveIdWord2() / 100.0));
     const bool hasClock = m_deviceTypeId != kDeviceTypeWithoutClock;
-    for (int id : {kSetClockButton, kDatePicker, kTimePicker}) {
+    for (int id : {kDatePicker, kTimePicker}) {
         FindControl<QWidget>(this, id)->setEnabled(hasClock);
     }
+    UpdateSetClockState();
+}
+
+void CDlgMain_ProbeSetup::UpdateSetClockState()
+{
+    // Until a heartbeat has shown the instrument's clock the pickers hold no time of it: Set Clock would
+    // write whatever they started with.
+    FindControl<QWidget>(this, kSetClockButton)
+        ->setEnabled(m_deviceTypeId != kDeviceTypeWithoutClock && m_clockShown);
 }
 
 void CDlgMain_ProbeSetup::ShowFirmwareVersion()
@@ -389,11 +399,15 @@ int CDlgMain_ProbeSetup::RefreshDeviceStatus()
     PaintStatusLamps(reading.deviceStatus);
     const COleDateTime& clock = reading.deviceTime;
     SYSTEMTIME shown{};
-    if (clock.IsValid() && clock.GetAsSystemTime(shown)) {
+    // A reading was taken when it carries the PC's time of it.
+    const bool read = reading.pcTime.GetSeconds() != 0;
+    if (read && clock.IsValid() && clock.GetAsSystemTime(shown)) {
         const QDateTime time(QDate(clock.GetYear(), clock.GetMonth(), clock.GetDay()),
                              QTime(clock.GetHour(), clock.GetMinute(), clock.GetSecond()), Qt::UTC);
         m_time->SetTimeByMode(time);
         m_date->SetTimeByMode(time);
+        m_clockShown = true;
+        UpdateSetClockState();
     }
     UpdateNameEditState();
     UpdateFirmwareButtonState();

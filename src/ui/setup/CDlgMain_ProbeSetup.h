@@ -109,6 +109,8 @@ private:
     void FillFirmwareVersionList();
     void UpdateFirmwareButtonState();
     void ShowPowerManagementButton(bool enabled);
+    // Set Clock: for an instrument with a clock, once the pickers have shown it.
+    void UpdateSetClockState();
 
     // Active-log status 1..5 or 10..13 in the last heartbeat reading.
     bool IsLogActive() const;
@@ -123,6 +125,8 @@ private:
     FirmwareFileList m_images;
     bool m_online = true;
     bool m_noFirmwareImage = false;
+    // A heartbeat reading has put the instrument's clock into the pickers.
+    bool m_clockShown = false;
     std::array<int, 8> m_lampBitmaps{};
 
     std::array<CImageExt*, 8> m_lamps{};

@@ -12,6 +12,7 @@
 #include "device/CDeviceComm.h"
 #include "device/Catalogue.h"
 #include "services/CMVesk.h"
+#include "services/ISettings.h"
 #include "services/ServiceResultCodes.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
@@ -51,15 +52,36 @@ constexpr uint32_t kSameVersionQuestion = 134;
 constexpr uint32_t kUpdatedText = 135;
 constexpr uint32_t kUpdateFailedText = 136;
 
-// The device clock takes every second of its 32-bit count; entries end with the last whole year in it.
-// Made on use: the calendar the conversion needs is not set up before main.
-COleDateTime EarliestClock()
+// The device clock (UTC) takes every second of its 32-bit count; entries end with the last whole year in
+// it. Made on use: the calendar the conversion needs is not set up before main.
+COleDateTime EarliestClockUtc()
 {
     return COleDateTime(1970, 1, 1, 0, 0, 0);
 }
-COleDateTime LatestClock()
+COleDateTime LatestClockUtc()
 {
     return COleDateTime(2105, 12, 31, 23, 59, 59);
+}
+
+// The limits hold on the instrument's clock: a display time is taken to UTC before it is compared, so
+// that east of UTC the first hours of 1970-01-01 are refused rather than written as the clock's start.
+bool WithinDeviceClock(const COleDateTime& displayTime)
+{
+    SYSTEMTIME shown{};
+    if (!displayTime.IsValid() || !displayTime.GetAsSystemTime(shown)) {
+        return false;
+    }
+    const COleDateTime utc(DisplayTimeToUtc(shown));
+    return utc.IsValid() && utc.GetDate() >= EarliestClockUtc().GetDate() &&
+           utc.GetDate() <= LatestClockUtc().GetDate();
+}
+
+// A limit of the instrument's clock as the user enters it.
+CWideString DisplayLimitText(const COleDateTime& utc)
+{
+    SYSTEMTIME time{};
+    utc.GetAsSystemTime(time);
+    return FormatDateTimeText(COleDateTime(UtcToDisplayTime(time)), true, false);
 }
 
 bool AnsweredYes(uint32_t textId)
@@ -76,12 +98,12 @@ template <class Dialog> void RunDiagnostics(const std::shared_ptr<TWSystem::CDev
 }
 
 using DiagnosticsRunner = void (*)(const std::shared_ptr<TWSystem::CDeviceComm>&);
-struct DiagnosticsRow
+struct DiagnosticsDialogByType
 {
     uint16_t deviceType;
     DiagnosticsRunner run;
 };
-constexpr DiagnosticsRow kDiagnostics[] = {
+constexpr DiagnosticsDialogByType kDiagnostics[] = {
     {1, RunDiagnostics<CDlgPopUpDiagnostics_Pellix>},       {2, RunDiagnostics<CDlgPopUpDiagnostics_Pellix>},
     {3, RunDiagnostics<CDlgPopUpDiagnostics_Pellix>},       {4, RunDiagnostics<CDlgPopUpDiagnostics_Pellix>},
     {6, RunDiagnostics<CDlgPopUpDiagnostics_Pellix>},       {8, RunDiagnostics<CDlgPopUpDiagnostics_Pellix>},
@@ -118,11 +140,9 @@ void CDlgMain_ProbeSetup::SetDeviceClock()
     const QDate date = m_date->date();
     const QTime time = m_time->time();
     const COleDateTime clock(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second());
-    const COleDateTime earliestClock = EarliestClock();
-    const COleDateTime latestClock = LatestClock();
-    if (!clock.IsValid() || clock.GetDate() < earliestClock.GetDate() || clock.GetDate() > latestClock.GetDate()) {
-        const CWideString earliest = FormatDateTimeText(earliestClock, true, false);
-        const CWideString latest = FormatDateTimeText(latestClock, true, false);
+    if (!WithinDeviceClock(clock)) {
+        const CWideString earliest = DisplayLimitText(EarliestClockUtc());
+        const CWideString latest = DisplayLimitText(LatestClockUtc());
         MessageBoxFormat(kMessageBoxIconError, kDateRangeText, earliest.GetBuffer(), latest.GetBuffer());
         m_date->setFocus();
     } else if (m_vesk.SetDeviceTime(clock) != 0) {
@@ -215,7 +235,11 @@ void CDlgMain_ProbeSetup::FactoryReset()
         const WaitCursor wait;
         result = m_vesk.RestoreFactoryDefaults();
     }
+    // A failure has been reported by the facade, with its code.
     if (result == 0) {
+        // The instrument answers only at the address and line settings the restore set: the stored
+        // connection follows, so that the next connect finds it.
+        m_settings.SaveConnection2(m_vesk.GetCurrentConnection());
         RefreshDeviceSetupPage();
     }
 }
@@ -249,7 +273,7 @@ void CDlgMain_ProbeSetup::OpenSdi12Setup()
 void CDlgMain_ProbeSetup::OpenDiagnosticsForDevice()
 {
     const uint16_t type = m_vesk.GetDeviceType();
-    for (const DiagnosticsRow& row : kDiagnostics) {
+    for (const DiagnosticsDialogByType& row : kDiagnostics) {
         if (row.deviceType == type) {
             row.run(m_vesk.GetDevice());
             return;
@@ -287,14 +311,18 @@ void CDlgMain_ProbeSetup::UpdateDeviceFirmware()
     if (!FirmwareImagePath(&m_settings, *image, path)) {
         return;
     }
+    CDlgFirmwareUploadProgressDisplay upload(m_vesk, path, nullptr);
     int uploaded = QDialog::Rejected;
     {
         const WaitCursor wait;
         m_vesk.EnableHeartbeatPolling(false);
-        uploaded = CDlgFirmwareUploadProgressDisplay(m_vesk, path, nullptr).exec();
+        uploaded = upload.exec();
     }
     if (uploaded != QDialog::Accepted) {
-        MessageBoxFormat(kMessageBoxIconInformation, kUpdateFailedText);
+        // One box per failure: the services' own, with its code, when they have shown one.
+        if (!upload.FailureShown()) {
+            MessageBoxFormat(kMessageBoxIconInformation, kUpdateFailedText);
+        }
         m_vesk.EnableHeartbeatPolling(true);
         return;
     }
@@ -313,7 +341,10 @@ void CDlgMain_ProbeSetup::UpdateDeviceFirmware()
         }
         return;
     }
-    RefreshDeviceSetupPage();
+    // The connect command shows Home: the user goes on where the update started, the page read anew.
+    if (!view->SwitchMainPanel(kDeviceSetupPanelIndex)) {
+        RefreshDeviceSetupPage();
+    }
     m_vesk.EnableHeartbeatPolling(true);
     ShowFirmwareVersion();
     MessageBoxFormat(kMessageBoxIconInformation, kUpdatedText);

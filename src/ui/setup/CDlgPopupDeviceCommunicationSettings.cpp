@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kAddressLabel = 1695;
@@ -148,8 +150,24 @@ void CDlgPopupDeviceCommunicationSettings::BuildControls()
     layout->addLayout(timing);
 
     const PopupFoot foot = AddPopupFoot(this, layout);
+    m_ok = foot.ok;
     connect(foot.ok, &QPushButton::clicked, this, &CDlgPopupDeviceCommunicationSettings::OnOK);
     connect(foot.cancel, &QPushButton::clicked, this, &QDialog::reject);
+    for (CComboBoxExt* list : SerialLists()) {
+        connect(list, &QComboBox::currentIndexChanged, this, &CDlgPopupDeviceCommunicationSettings::UpdateOkState);
+    }
+}
+
+std::array<CComboBoxExt*, 5> CDlgPopupDeviceCommunicationSettings::SerialLists() const
+{
+    return {m_mode, m_baud, m_dataBits, m_parity, m_stopBits};
+}
+
+void CDlgPopupDeviceCommunicationSettings::UpdateOkState()
+{
+    const std::array<CComboBoxExt*, 5> lists = SerialLists();
+    m_ok->setEnabled(std::all_of(lists.begin(), lists.end(),
+                                 [](const CComboBoxExt* list) { return list->currentIndex() >= 0; }));
 }
 
 void CDlgPopupDeviceCommunicationSettings::FillLists()
@@ -223,8 +241,7 @@ bool CDlgPopupDeviceCommunicationSettings::ValidateSettings()
     }
     // A list without a selection (the instrument's settings could not be read or are none of the
     // list's) has nothing to write: the user picks one first.
-    for (CComboBoxExt* list : {static_cast<CComboBoxExt*>(m_mode), static_cast<CComboBoxExt*>(m_baud), m_dataBits,
-                               m_parity, m_stopBits}) {
+    for (CComboBoxExt* list : SerialLists()) {
         if (list->currentIndex() < 0) {
             list->setFocus();
             return false;

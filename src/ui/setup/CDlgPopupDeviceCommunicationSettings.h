@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include <array>
 #include <cstdint>
 
 class CBaudRateComboBox;
@@ -13,6 +14,7 @@ class CComboBoxExt;
 class CMVesk;
 class ISettings;
 class QLineEdit;
+class QPushButton;
 
 class CDlgPopupDeviceCommunicationSettings : public QDialog
 {
@@ -48,6 +50,10 @@ private:
     void BuildControls();
     void InitSettings();
     void FillLists();
+    // Mode, baud, data bits, parity, stop bits.
+    std::array<CComboBoxExt*, 5> SerialLists() const;
+    // OK only while every list has a setting chosen: without one there is nothing to write.
+    void UpdateOkState();
     // Shows the warning, then focuses the edit with its whole text selected; false.
     bool RefuseEdit(QLineEdit* edit, uint32_t textId);
     template <typename... Args> bool RefuseEditFormat(QLineEdit* edit, uint32_t textId, const Args&... args);
@@ -63,6 +69,7 @@ private:
     CComboBoxExt* m_mode;
     QLineEdit* m_eos;
     QLineEdit* m_eom;
+    QPushButton* m_ok;
 
     uint16_t m_currentAddress = 0;
     SerialIndexes m_current;

@@ -53,7 +53,8 @@ void CDlgPopupDeviceFirmwareUpdate::InitDialog()
     SetDlgItemTextById(this, kUpdateButton, kUpdateText, 0);
     FillFirmwareVersionList(*m_list, m_vesk, m_images);
     const bool hasImage = SelectedFirmwareImage(*m_list) != nullptr;
-    m_list->setEnabled(hasImage);
+    // Without an image the list stays open only to tell why the folder's files are not offered.
+    m_list->setEnabled(hasImage || m_list->count() > 1);
     m_update->setEnabled(hasImage);
 }
 
@@ -75,6 +76,9 @@ void CDlgPopupDeviceFirmwareUpdate::UploadSelectedFirmware()
         accept();
         return;
     }
-    MessageBoxFormat(kMessageBoxIconInformation, kNotUploadedText);
+    // One box per failure: the services' own, with its code, when they have shown one.
+    if (!upload.FailureShown()) {
+        MessageBoxFormat(kMessageBoxIconInformation, kNotUploadedText);
+    }
     reject();
 }

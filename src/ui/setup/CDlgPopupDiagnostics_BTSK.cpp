@@ -179,6 +179,7 @@ void CDlgPopupDiagnostics_BTSK::BuildControls()
     connect(build, &QPushButton::clicked, this, &CDlgPopupDiagnostics_BTSK::OnCreate);
     connect(selectAll, &QPushButton::clicked, this, [this] { SetAllTicks(true); });
     connect(clearAll, &QPushButton::clicked, this, [this] { SetAllTicks(false); });
+    connect(m_slots, &QListWidget::itemChanged, this, [this] { m_ticksEdited = true; });
 }
 
 uint32_t CDlgPopupDiagnostics_BTSK::AttachDevice(std::shared_ptr<TWSystem::CDeviceComm> device)
@@ -215,6 +216,8 @@ bool CDlgPopupDiagnostics_BTSK::InitDialog()
     m_duration->setCurrentIndex(0);
     const WaitCursor wait;
     ReadCableSettings();
+    // The ticks the cable's schedule set are none of the user's.
+    m_ticksEdited = false;
     return true;
 }
 
@@ -339,8 +342,11 @@ void CDlgPopupDiagnostics_BTSK::accept()
         passkeyWritten = true;
     }
     const CDynArray<uint32_t> local = TickedSchedule();
-    bool changed = m_schedule.GetCount() < static_cast<uint32_t>(kSlotCount);
-    for (uint32_t j = 0; !changed && j < static_cast<uint32_t>(kSlotCount); ++j) {
+    // A schedule that could not be read is not known to differ from the ticks: it is written only when
+    // the user set the ticks, never as the empty list the failed read left.
+    const bool scheduleRead = m_schedule.GetCount() == static_cast<uint32_t>(kSlotCount);
+    bool changed = !scheduleRead && m_ticksEdited;
+    for (uint32_t j = 0; scheduleRead && !changed && j < static_cast<uint32_t>(kSlotCount); ++j) {
         changed = (local[j] != 0) != (m_schedule[j] != 0);
     }
     if (changed) {

@@ -76,7 +76,10 @@ private:
     bool m_initialised = false;
     uint16_t m_passkey = 0;
     uint16_t m_batteryVoltage = 0;
+    // The cable's schedule in local slots, as read at opening; empty when it could not be read.
     CDynArray<uint32_t> m_schedule;
+    // A tick changed since the cable was read (by hand, Create, Select All or Clear All).
+    bool m_ticksEdited = false;
     QLineEdit* m_battery = nullptr;
     QLineEdit* m_passkeyEdit = nullptr;
     CTWCheckListBox* m_slots = nullptr;

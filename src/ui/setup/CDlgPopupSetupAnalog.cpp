@@ -160,7 +160,8 @@ bool CDlgPopupSetupAnalog::InitDialog()
         fullScale = zeroScale = 0.0f;
     }
     ShowParameterUnits();
-    const bool on = m_vesk.GetAnalogOutputState() != 0;
+    // The instrument keeps a "disabled" word: 0 is an enabled output.
+    const bool on = m_vesk.GetAnalogOutputState() == 0;
     m_enable->setChecked(on);
     m_disable->setChecked(!on);
     const bool switchable = m_vesk.HasAnalogOutputSupport();
@@ -198,6 +199,19 @@ void CDlgPopupSetupAnalog::FillParameterList(uint16_t preferredParameter)
                               ? m_parameterList->findData(QVariant::fromValue<qlonglong>(preferredParameter))
                               : -1;
     m_parameterList->setCurrentIndex(preferred >= 0 ? preferred : (m_parameterList->count() > 0 ? 0 : -1));
+    UpdateCommandButtons();
+}
+
+void CDlgPopupSetupAnalog::UpdateCommandButtons()
+{
+    // OK and the Holds write the chosen parameter: without one (an output on a port that is none of the
+    // sensors, a sensor without parameters) they wait until the user picks one.
+    uint16_t port = 0;
+    uint16_t parameter = 0;
+    const bool chosen = ChosenParameter(port, parameter);
+    for (QPushButton* button : {m_ok, m_holdZero, m_holdFull}) {
+        button->setEnabled(chosen);
+    }
 }
 
 bool CDlgPopupSetupAnalog::ChosenParameter(uint16_t& port, uint16_t& parameterId) const

@@ -43,8 +43,8 @@ public:
 
 private:
     void BuildControls();
-    void FillSensorList();
     void FillParameterList(uint16_t preferredParameter);
+    void UpdateCommandButtons();
     void ShowParameterUnits();
     bool ChosenParameter(uint16_t& port, uint16_t& parameterId) const;
     void OnHold(QPushButton* hold, QPushButton* other, bool zeroScale);

@@ -7,10 +7,38 @@
 #include "services/ISettings.h"
 #include "sitedb/MessageTexts.h"
 
+#include <QStandardItemModel>
+
 namespace {
 
 constexpr uint32_t kNoFirmwareFoundText = 131; // "<No Firmware Found>"
 constexpr uint32_t kNoWorkingFolderText = 137; // "Working directory path was not found."
+
+QString LeftOutText(const FirmwareFileLeftOut& file)
+{
+    const char* why = "";
+    switch (file.reason) {
+    case FirmwareFileLeftOut::Reason::NotAnImageName:
+        why = "not a firmware image (*.bin)";
+        break;
+    case FirmwareFileLeftOut::Reason::NotAnImage:
+        why = "damaged or not a firmware image";
+        break;
+    case FirmwareFileLeftOut::Reason::OtherHardware:
+        why = "not for this hardware version";
+        break;
+    }
+    return ToQString(file.fileName) + QStringLiteral(": ") + QString::fromLatin1(why);
+}
+
+// A line that tells why a file of the folder is not offered; it cannot be chosen.
+void AddLeftOutEntry(CComboBoxExt& list, const FirmwareFileLeftOut& file)
+{
+    list.AddStringWithData(LeftOutText(file), 0);
+    if (auto* model = qobject_cast<QStandardItemModel*>(list.model())) {
+        model->item(list.count() - 1)->setEnabled(false);
+    }
+}
 
 } // namespace
 
@@ -20,7 +48,8 @@ bool FillFirmwareVersionList(CComboBoxExt& list, const CMVesk& vesk, FirmwareFil
     const uint16_t deviceType = vesk.GetDeviceType();
     const QString modelName = ToQString(vesk.GetDeviceModelName());
     FreeFirmwareFileList(images);
-    ScanFirmwareFiles(vesk, deviceType, images);
+    FirmwareLeftOutList leftOut;
+    ScanFirmwareFiles(vesk, deviceType, images, &leftOut);
     SortFirmwareFileList(images);
     const CFirmwareFileInformation_s* highest = nullptr;
     for (const auto& image : images) {
@@ -34,6 +63,9 @@ bool FillFirmwareVersionList(CComboBoxExt& list, const CMVesk& vesk, FirmwareFil
     const bool noImage = list.count() == 0;
     if (noImage) {
         list.AddStringWithData(MessageText(kNoFirmwareFoundText), 0);
+    }
+    for (const FirmwareFileLeftOut& file : leftOut) {
+        AddLeftOutEntry(list, file);
     }
     list.SelectByItemData(reinterpret_cast<intptr_t>(highest));
     return noImage;

@@ -1,7 +1,8 @@
 #pragma once
 // The list of firmware images that fit the connected instrument, shared by the Device Setup panel and
 // the firmware update dialog: entries "<model> v<version>" highest version first with the image record
-// as item data, the highest version selected; "<No Firmware Found>" with item data 0 when none fits.
+// as item data, the highest version selected; "<No Firmware Found>" with item data 0 when none fits;
+// after them a line that cannot be chosen for each file of the folder left out, with the reason.
 
 #include "services/FirmwareFiles.h"
 

@@ -5,6 +5,7 @@
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/setup/CDlgPopupSetupAnalog.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -31,7 +32,66 @@ protected:
     }
     template <class T = QWidget> static T* Item(Analog& d, int id) { return FindControl<T>(&d, id); }
     static void ClickOk(Analog& d) { Item<QAbstractButton>(d, kIdOk)->click(); }
+    uint16_t DisabledWord()
+    {
+        return host.With([](velsim::Instrument& i) { return i.Bank().Get(kOutputDisabledRegister); });
+    }
+    static constexpr uint16_t kOutputDisabledRegister = 49507;
 };
+
+TEST_F(AnalogSetupTest, TheRadiosShowTheDisabledWordAndOkWritesZeroForEnabledAndOneForDisabled)
+{
+    struct Case
+    {
+        uint16_t before;
+        int clicked;
+        uint16_t after;
+    };
+    for (const Case& c : {Case{0, Analog::kDisableOutput, 1}, Case{1, Analog::kEnableOutput, 0}}) {
+        SCOPED_TRACE(c.before);
+        velsim::InstrumentDescription desc = Instrument();
+        desc.device.registers[kOutputDisabledRegister] = c.before;
+        ServeOnPtyWith(desc);
+        const int result = RunDialog([&](Analog& d) {
+            EXPECT_EQ(Item<QRadioButton>(d, Analog::kEnableOutput)->isChecked(), c.before == 0);
+            EXPECT_EQ(Item<QRadioButton>(d, Analog::kDisableOutput)->isChecked(), c.before != 0);
+            Item<QRadioButton>(d, c.clicked)->click();
+            ClickOk(d);
+        });
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_EQ(DisabledWord(), c.after);
+        EXPECT_EQ(facade.GetAnalogOutputState(), c.after);
+        EXPECT_TRUE(BoxTexts().empty());
+        facade.Disconnect();
+        server.Stop();
+        panel.reset();
+    }
+}
+
+TEST_F(AnalogSetupTest, AnOutputOnAPortOfNoSensorWaitsForAChoiceBeforeOkAndTheHolds)
+{
+    velsim::InstrumentDescription desc = Instrument();
+    desc.device.registers[49501] = 99;
+    ServeOnPtyWith(desc);
+    const int result = RunDialog([&](Analog& d) {
+        EXPECT_EQ(Item<QComboBox>(d, Analog::kSensorList)->currentIndex(), -1);
+        for (int id : {kIdOk, Analog::kHoldZeroScale, Analog::kHoldFullScale}) {
+            EXPECT_FALSE(Item(d, id)->isEnabled()) << id;
+        }
+        auto* sensors = Item<QComboBox>(d, Analog::kSensorList);
+        sensors->setCurrentIndex(0);
+        emit sensors->activated(0);
+        for (int id : {kIdOk, Analog::kHoldZeroScale, Analog::kHoldFullScale}) {
+            EXPECT_TRUE(Item(d, id)->isEnabled()) << id;
+        }
+        ClickOk(d);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    uint16_t port = 0;
+    uint16_t parameter = 0;
+    ASSERT_EQ(facade.GetAnalogParameterNumber(port, parameter), 0u);
+    EXPECT_NE(port, 99);
+}
 
 TEST_F(AnalogSetupTest, EqualScaleValuesAreRefusedAndAReversedOutputIsWritten)
 {
@@ -80,7 +140,8 @@ TEST_F(AnalogSetupTest, OnlyAnOpticalDoProbeBelowFirmware119AsksBeforeEnablingAn
         EXPECT_EQ(stayedOpen, c.asks);
         EXPECT_EQ(BoxTexts(),
                   c.asks ? std::vector<std::string>{kLockUpQuestion} : std::vector<std::string>{});
-        EXPECT_EQ(facade.GetAnalogOutputState() != 0, !c.asks);
+        // The instrument's word says "disabled": the asked-and-refused output stays off.
+        EXPECT_EQ(DisabledWord(), c.asks ? 1 : 0);
         facade.Disconnect();
         server.Stop();
         panel.reset();

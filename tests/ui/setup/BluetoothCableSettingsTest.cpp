@@ -106,6 +106,30 @@ protected:
         line->ClearRequests();
     }
 
+    // As OpenOn, with the cable's answer to the schedule read (the third read of the opening) an
+    // exception.
+    void OpenWithScheduleUnread(uint16_t passkey, std::vector<uint16_t> words)
+    {
+        velsim::InstrumentDescription desc = Instrument(13);
+        desc.device.registers[kPasskeyRegister] = passkey;
+        for (size_t i = 0; i < words.size(); ++i) {
+            desc.device.registers[static_cast<uint16_t>(kScheduleRegister + i)] = words[i];
+        }
+        Install(desc);
+        device = ConnectWithCache();
+        ASSERT_TRUE(device);
+        dialog.emplace();
+        ASSERT_EQ(dialog->AttachDevice(device), 0u);
+        velsim::FaultRule rule;
+        rule.kind = velsim::FaultKind::Exception;
+        rule.value = 4;
+        rule.from = host.Faults().Transactions() + 2;
+        rule.times = 1;
+        host.Faults().Add(rule);
+        ASSERT_TRUE(dialog->InitDialog());
+        line->ClearRequests();
+    }
+
     void Create(QTime start, QTime end, int intervalIndex, int durationIndex)
     {
         FindControl<QTimeEdit>(&*dialog, Cable::kStartTime)->setTime(start);
@@ -286,6 +310,29 @@ TEST_F(BluetoothCableSettingsTest, AFailedScheduleWriteKeepsTheDialogOpenAndTheK
     EXPECT_EQ(Register(kScheduleRegister), 0xFFFF);
     EXPECT_EQ(BoxTexts().back(), "Skellet updated successfully");
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
+}
+
+TEST_F(BluetoothCableSettingsTest, AScheduleThatCouldNotBeReadIsWrittenOnlyAfterTheUserSetTicks)
+{
+    for (const bool ticked : {false, true}) {
+        SCOPED_TRACE(ticked);
+        boxes.emplace(kMessageBoxIdOk);
+        OpenWithScheduleUnread(1234, {0x00FF});
+        ASSERT_EQ(BoxTexts().size(), 1u);
+        EXPECT_EQ(BoxTexts()[0].rfind("Failed to read schedule.\nError: ", 0), 0u) << BoxTexts()[0];
+        EXPECT_EQ(Passkey()->text(), QStringLiteral("1234"));
+        if (ticked) {
+            FindControl<CTWCheckListBox>(&*dialog, Cable::kScheduleList)->SetCheck(2, true);
+        }
+        PressOk();
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(Register(kScheduleRegister), ticked ? 0x0004 : 0x00FF);
+        EXPECT_EQ(WrittenRegisters().empty(), !ticked);
+        EXPECT_EQ(BoxTexts().size(), ticked ? 2u : 1u);
+        if (ticked) {
+            EXPECT_EQ(BoxTexts().back(), "Skellet updated successfully");
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // question to store the new settings in the connection.
 #include "ProbeSetupFixture.h"
 
+#include "device/CDeviceComm.h"
 #include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
 
 #include <QLineEdit>
@@ -123,6 +124,27 @@ TEST_F(DeviceCommSettingsTest, RtuWithSevenDataBitsIsRefusedOnlyWhenSomethingCha
     Enter(Dialog::kEomEdit, QStringLiteral("1000"));
     dialog->OnOK();
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Text(1341)}));
+}
+
+TEST_F(DeviceCommSettingsTest, OkWaitsUntilEveryListHasASetting)
+{
+    // An instrument whose parity bits say none of the list's settings.
+    host.With([](velsim::Instrument& i) { i.Bank().Set(49201, 0x0072); });
+    ASSERT_EQ(facade.GetDevice()->UpdateCache(), 0u);
+    Dialog unknownParity(facade, Settings());
+    EXPECT_EQ(FindControl<QComboBox>(&unknownParity, Dialog::kParityList)->currentIndex(), -1);
+    EXPECT_FALSE(FindControl<QWidget>(&unknownParity, kIdOk)->isEnabled());
+
+    auto* ok = FindControl<QWidget>(dialog.get(), kIdOk);
+    EXPECT_TRUE(ok->isEnabled());
+    for (int id : {Dialog::kBaudList, Dialog::kParityList, Dialog::kModeList}) {
+        auto* list = FindControl<QComboBox>(dialog.get(), id);
+        const int chosen = list->currentIndex();
+        list->setCurrentIndex(-1);
+        EXPECT_FALSE(ok->isEnabled()) << id;
+        list->setCurrentIndex(chosen);
+        EXPECT_TRUE(ok->isEnabled()) << id;
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "controls/ControlIds.h"
 #include "foundation/CRegistryKey.h"
+#include "modbus/ModbusCommSettings.h"
 #include "sitedb/MessageTexts.h"
 #include "support/FirmwareImageText.h"
 #include "support/RecordingMessageSink.h"
@@ -37,7 +38,14 @@ public:
     }
     void Disconnect() override { m_facade.Disconnect(); }
     CMVesk* GetVesk() override { return &m_facade; }
+    // Records the switch and refuses it: the panel under test is no panel of a view.
+    bool SwitchMainPanel(int index) override
+    {
+        switches.push_back(index);
+        return false;
+    }
     int connects = 0;
+    std::vector<int> switches;
 
 private:
     CMVesk& m_facade;
@@ -58,6 +66,15 @@ protected:
     }
     void TearDown() override
     {
+        if (m_shortUploadTimeOuts) {
+            // The communication settings keep the last value read process-wide: put back the defaults.
+            SetModbusCommDword(u"Flash Erase App TO", 90000);
+            SetModbusCommDword(u"Flash Blk Write TO", 2000);
+            SetModbusCommDword(u"Reboot To App Delay", 5000);
+            GetFlashEraseAppTO();
+            GetFlashBlkWriteTO();
+            GetRebootToAppDelay();
+        }
         CWorkerTickDialog::SetTickInterval(CWorkerTickDialog::kDefaultTickMs);
         panel.reset();
         facade.Disconnect();
@@ -135,6 +152,22 @@ protected:
         return text;
     }
 
+    // A firmware upload that gets no answer waits a few hundred ms per block, not the default 90 s, and
+    // as long for the instrument's restart after it.
+    void ShortenUploadTimeOuts()
+    {
+        m_shortUploadTimeOuts = true;
+        SetModbusCommDword(u"Flash Erase App TO", 300);
+        SetModbusCommDword(u"Flash Blk Write TO", 300);
+        SetModbusCommDword(u"Reboot To App Delay", 300);
+    }
+    static void SetModbusCommDword(const char16_t* name, uint32_t value)
+    {
+        CRegistryKey key;
+        ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, kModbusCommKey), ERROR_SUCCESS);
+        ASSERT_EQ(key.SetDWORDValue(name, value), ERROR_SUCCESS);
+    }
+
     template <class T = QWidget> T* Control(int id) { return FindControl<T>(panel.get(), id); }
     void Click(int id) { Control<QAbstractButton>(id)->click(); }
     std::vector<std::string> BoxTexts() const
@@ -160,6 +193,7 @@ protected:
 
     std::optional<RecordingMessageSink> boxes;
     IPromptSink* m_previousPrompts = nullptr;
+    bool m_shortUploadTimeOuts = false;
     ReconnectingMainView reconnecting{facade};
     std::unique_ptr<CDlgMain_ProbeSetup> panel;
 };

@@ -5,12 +5,17 @@
 #include "controls/CComboBoxExt.h"
 #include "controls/CDateTimeCtrlEx.h"
 #include "services/FakeHomePollClock.h"
+#include "support/ScopedEnvironment.h"
 #include "ui/home/CDlgMainHome.h"
 #include "ui/setup/CDlgFirmwareUploadProgressDisplay.h"
+#include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QStandardItemModel>
 #include <QTimer>
+
+#include <regex>
 
 namespace {
 
@@ -105,6 +110,50 @@ TEST_F(ProbeSetupTest, SetClockWritesTheClockAndRefusesDatesPast2105Unsent)
     EXPECT_EQ(clock.wYear, 2024);
 }
 
+TEST_F(ProbeSetupTest, SetClockTakesTheEarliestClockOnTheInstrumentsUtcClockEastOfUtc)
+{
+    const ScopedEnvironment east{"TZ", "XXX-2"};
+    ServeOnTcp(Instrument());
+    auto* date = Control<CDateTimeCtrlEx>(Panel::kDatePicker);
+    auto* time = Control<CDateTimeCtrlEx>(Panel::kTimePicker);
+    SYSTEMTIME before{};
+    ASSERT_TRUE(facade.GetDeviceTime(before));
+    date->setDate(QDate(1970, 1, 1));
+    time->setTime(QTime(1, 59, 59));
+    Click(Panel::kSetClockButton);
+    ASSERT_EQ(boxes->Requests().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0].rfind(Text(763).substr(0, Text(763).find('%')), 0), 0u) << BoxTexts()[0];
+    SYSTEMTIME unchanged{};
+    ASSERT_TRUE(facade.GetDeviceTime(unchanged));
+    EXPECT_EQ(unchanged.wYear, before.wYear);
+
+    time->setTime(QTime(2, 0, 0));
+    Click(Panel::kSetClockButton);
+    EXPECT_EQ(boxes->Requests().size(), 1u) << BoxTexts().back();
+    SYSTEMTIME epoch{};
+    ASSERT_TRUE(facade.GetDeviceTime(epoch));
+    EXPECT_EQ(epoch.wYear, 1970);
+    EXPECT_EQ(epoch.wMonth, 1);
+    EXPECT_EQ(epoch.wDay, 1);
+    EXPECT_EQ(epoch.wHour, 0);
+}
+
+TEST_F(ProbeSetupTest, SetClockWaitsUntilAHeartbeatHasShownTheInstrumentsClock)
+{
+    ServeOnTcp(Instrument());
+    Panel fresh(facade, Settings());
+    auto* setClock = FindControl<QWidget>(&fresh, Panel::kSetClockButton);
+    EXPECT_FALSE(setClock->isEnabled());
+    ASSERT_EQ(fresh.RefreshDeviceSetupPage(), 1);
+    EXPECT_FALSE(setClock->isEnabled());
+    EXPECT_TRUE(FindControl<QWidget>(&fresh, Panel::kDatePicker)->isEnabled());
+    fresh.RefreshDeviceStatus();
+    EXPECT_TRUE(setClock->isEnabled());
+    SYSTEMTIME clock{};
+    ASSERT_TRUE(facade.GetDeviceTime(clock));
+    EXPECT_EQ(FindControl<CDateTimeCtrlEx>(&fresh, Panel::kDatePicker)->date().year(), clock.wYear);
+}
+
 TEST_F(ProbeSetupTest, DisablingPowerManagementAsksTwiceAndOnlyTwoYesesSendIt)
 {
     velsim::InstrumentDescription desc = Instrument();
@@ -161,6 +210,69 @@ TEST_P(ProbeSetupActiveLogTest, AnActiveLogLocksTheNameAndRefusesAFactoryResetEx
 INSTANTIATE_TEST_SUITE_P(Logs, ProbeSetupActiveLogTest,
                          ::testing::Values(ActiveLogCase{1, 13, true}, ActiveLogCase{1, 14, false},
                                            ActiveLogCase{0x8000, 13, false}));
+
+TEST_F(ProbeSetupTest, AFactoryResetLeavesTheStoredConnectionAndModbusSetupAtWhatItSet)
+{
+    // Address 7 at 38400 baud, 8 data bits, even parity, one stop bit, RTU, stored as the default.
+    velsim::InstrumentDescription desc = Instrument();
+    desc.device.address = 7;
+    desc.device.serialSettings = 0x0014;
+    std::string error;
+    ASSERT_TRUE(host.Install(desc, error)) << error;
+    velsim::ServerOptions options;
+    options.line = velsim::ServerOptions::Line::Pty;
+    options.framing = velsim::Framing::Rtu;
+    ASSERT_TRUE(server.Start(options, error)) << error;
+    platform::SetExtraSerialPortPaths({server.PtyPath()});
+    CConnectionParams stored = StoreDefaultOnPty();
+    stored.deviceAddress = 7;
+    stored.baudIndex = 2;
+    ASSERT_TRUE(Settings().SetDefaultConnection(stored));
+    ConnectAndMakePanel();
+
+    Click(Panel::kFactoryResetButton);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(141)});
+    EXPECT_EQ(host.With([](velsim::Instrument& i) { return i.Address(); }), 1);
+    CConnectionParams factory = stored;
+    factory.SetFactoryDefaultSerial();
+    for (const CConnectionParams& c : {facade.GetCurrentConnection(), Settings().GetDefaultConnection()}) {
+        EXPECT_EQ(c.deviceAddress, 1);
+        EXPECT_EQ(c.baudIndex, factory.baudIndex);
+        EXPECT_EQ(c.dataBitsIndex, factory.dataBitsIndex);
+        EXPECT_EQ(c.parityIndex, factory.parityIndex);
+        EXPECT_EQ(c.stopBitsIndex, factory.stopBitsIndex);
+        EXPECT_EQ(c.transmissionModeIndex, factory.transmissionModeIndex);
+    }
+    facade.EnableHeartbeatPolling(false);
+    CDlgPopupDeviceCommunicationSettings modbus(facade, Settings());
+    EXPECT_EQ(FindControl<QLineEdit>(&modbus, CDlgPopupDeviceCommunicationSettings::kAddressEdit)->text(),
+              QStringLiteral("1"));
+    EXPECT_EQ(FindControl<QComboBox>(&modbus, CDlgPopupDeviceCommunicationSettings::kBaudList)->currentText(),
+              QStringLiteral("19200"));
+}
+
+TEST_F(ProbeSetupTest, AFactoryResetOverAFailingLineSaysSoWithTheCode)
+{
+    for (const char* fault : {"silence,fn=16", "drop:4,fn=16"}) {
+        SCOPED_TRACE(fault);
+        velsim::InstrumentDescription desc = Instrument();
+        desc.device.registerMap = 2;
+        ServeOnPtyWith(desc);
+        AddFault(fault);
+        Click(Panel::kFactoryResetButton);
+        const std::vector<std::string> texts = BoxTexts();
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[0], Text(141));
+        const std::regex failure(Text(597) + "\nOriginal Error: \\[8[0-9A-F]{7}\\] .+");
+        EXPECT_TRUE(std::regex_match(texts[1], failure)) << texts[1];
+        EXPECT_EQ(boxes->Requests()[1].style & kMessageBoxIconMask, kMessageBoxIconError);
+        host.Faults().Clear();
+        facade.Disconnect();
+        server.Stop();
+        panel.reset();
+        boxes.emplace(kMessageBoxIdOk);
+    }
+}
 
 TEST_F(ProbeSetupTest, RemoteConnectionsRefuseFactoryResetAndFirmwareUpdate)
 {
@@ -290,6 +402,8 @@ TEST_F(ProbeSetupTest, AnUploadShowsItsBytesIgnoresEnterAndEscapeAndReconnects)
     EXPECT_EQ(host.With([](velsim::Instrument& i) { return std::string(i.FirmwareImage().begin(), i.FirmwareImage().end()); }),
               image);
     EXPECT_EQ(reconnecting.connects, 1);
+    // The connect command showed Home: the program goes back to Device Setup.
+    EXPECT_EQ(reconnecting.switches, std::vector<int>{kDeviceSetupPanelIndex});
     EXPECT_TRUE(facade.IsDeviceReady());
     ASSERT_FALSE(BoxTexts().empty());
     EXPECT_EQ(BoxTexts().back(), Text(135));
@@ -297,14 +411,58 @@ TEST_F(ProbeSetupTest, AnUploadShowsItsBytesIgnoresEnterAndEscapeAndReconnects)
 
 TEST_F(ProbeSetupTest, AnUploadThatGetsNoAnswerEndsWithUpdateFailed)
 {
+    ShortenUploadTimeOuts();
     WriteImage("p5-220.bin", 1, 220);
     ServeOnPtyWith(Instrument());
     AddFault("silence,fn=101");
     panel->UpdateDeviceFirmware();
     EXPECT_EQ(reconnecting.connects, 0);
-    ASSERT_FALSE(BoxTexts().empty());
-    EXPECT_EQ(BoxTexts().back(), Text(136));
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts().back(), Text(136) + "\nOriginal Error: [81000006] SerialComm - read timeout");
     EXPECT_FALSE(FirmwareUploadRunning);
+}
+
+TEST_F(ProbeSetupTest, AFailedUploadIsReportedOnceWithItsCode)
+{
+    ShortenUploadTimeOuts();
+    WriteImage("p5-220.bin", 1, 220);
+    ServeOnPtyWith(Instrument());
+    AddFault("exception:4,fn=101");
+    panel->UpdateDeviceFirmware();
+    EXPECT_EQ(reconnecting.connects, 0);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0].rfind(Text(136) + "\nOriginal Error: [", 0), 0u) << BoxTexts()[0];
+    EXPECT_EQ(boxes->Requests()[0].style & kMessageBoxIconMask, kMessageBoxIconError);
+    EXPECT_TRUE(reconnecting.switches.empty());
+}
+
+TEST_F(ProbeSetupTest, FilesOfTheFirmwareFolderThatAreNotOfferedAreListedWithTheReason)
+{
+    WriteImage("other-type.bin", 2, 300);
+    WriteImage("p5-v230.hex", 1, 230);
+    WriteImage("newer-board.bin", 1, 240);
+    {
+        const std::filesystem::path folder = Settings().GetFirmwareFolder().ToUtf8();
+        std::ofstream(folder / "newer-board.bin", std::ios::binary)
+            << firmware_text::Image(firmware_text::DataRecords(4), 1, 240, 9, 9);
+        std::ofstream(folder / "p5-v250.bin", std::ios::binary) << "not an image";
+    }
+    ServeOnPtyWith(Instrument());
+    auto* list = Control<QComboBox>(Panel::kFirmwareList);
+    QStringList entries;
+    for (int i = 0; i < list->count(); ++i) {
+        entries << list->itemText(i);
+    }
+    EXPECT_EQ(entries, (QStringList{"<No Firmware Found>", "newer-board.bin: not for this hardware version",
+                                    "p5-v230.hex: not a firmware image (*.bin)",
+                                    "p5-v250.bin: damaged or not a firmware image"}));
+    EXPECT_EQ(list->currentIndex(), 0);
+    const auto* model = qobject_cast<QStandardItemModel*>(list->model());
+    ASSERT_NE(model, nullptr);
+    for (int i = 1; i < list->count(); ++i) {
+        EXPECT_FALSE(model->item(i)->isEnabled()) << i;
+    }
+    EXPECT_FALSE(Control(Panel::kUpdateDeviceButton)->isEnabled());
 }
 
 } // namespace
