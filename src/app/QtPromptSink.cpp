@@ -1,5 +1,6 @@
 #include "app/QtPromptSink.h"
 
+#include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 
 #include <QApplication>
@@ -249,6 +250,7 @@ int QtPromptSink::ShowOnUserInterfaceThread(const MessageBoxRequest& request)
 {
     QMessageBox box(OwnerWindow(static_cast<QWidget*>(request.owner)));
     const MessageBoxLayout layout = SetUpMessageBox(box, request);
+    const UserCursor cursor;
     box.exec();
     const QAbstractButton* clicked = box.clickedButton();
     for (const auto& button : layout.buttons) {

@@ -11,3 +11,27 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
+
+// The normal cursor while a modal dialog or box waits for the user, also inside a WaitCursor; the
+// cursor that was set comes back when the object goes (user-interface thread).
+class UserCursor
+{
+public:
+    UserCursor() : m_over(QApplication::overrideCursor() != nullptr)
+    {
+        if (m_over) {
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+        }
+    }
+    ~UserCursor()
+    {
+        if (m_over) {
+            QApplication::restoreOverrideCursor();
+        }
+    }
+    UserCursor(const UserCursor&) = delete;
+    UserCursor& operator=(const UserCursor&) = delete;
+
+private:
+    const bool m_over;
+};

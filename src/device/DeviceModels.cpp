@@ -7,7 +7,7 @@ struct ModelRow
     uint16_t id;
     const char16_t* name;
     DeviceFamily family;
-    uint16_t traits = 0;
+    uint32_t traits = 0;
 };
 
 // Searched in order; the first row also answers for ids not listed.
@@ -24,7 +24,8 @@ constexpr ModelRow kModels[] = {
      kModelProbeBlock40108 | kModelCacheTimeout | kModelFamilySensorView | kModelScratchPad40120},
     {5, u"Ovrin O2", DeviceFamily::Ovrin,
      kModelPressureLevel | kModelDynamicGravity | kModelCacheTimeout | kModelFamilySensorView |
-         kModelScratchPad47008 | kModelTdsFactor},
+         kModelScratchPad47008 | kModelTdsFactor |
+         kModelEventNeedsExternalPower | kModelBatteryReadingsLimit},
     {6, u"Pellix P2", DeviceFamily::Pellix,
      kModelProbeBlock47000 | kModelCacheTimeout | kModelFamilySensorView | kModelNoFactoryCalExpiry},
     {7, u"Ovrin O6", DeviceFamily::Plain, kModelCacheTimeout},
@@ -34,7 +35,8 @@ constexpr ModelRow kModels[] = {
      kModelProbeBlock47000 | kModelCacheTimeout | kModelFamilySensorView | kModelNoFactoryCalExpiry |
          kModelAlwaysSdi12},
     {10, u"Ovrin O1", DeviceFamily::Ovrin,
-     kModelCacheTimeout | kModelFamilySensorView | kModelScratchPad47008 | kModelTdsFactor},
+     kModelCacheTimeout | kModelFamilySensorView | kModelScratchPad47008 | kModelTdsFactor |
+         kModelBatteryReadingsLimit},
     {11, u"Kestiv K5", DeviceFamily::Kestiv, kModelCacheTimeout | kModelFamilySensorView},
     {12, u"Zephal", DeviceFamily::Zephal,
      kModelCacheTimeout | kModelFamilySensorView | kModelNoFactoryCalExpiry | kModelNoClockSync},
@@ -97,12 +99,12 @@ DeviceFamily GetDeviceFamily(uint16_t deviceTypeId)
     return Find(deviceTypeId).family;
 }
 
-uint16_t GetDeviceModelTraits(uint16_t deviceTypeId)
+uint32_t GetDeviceModelTraits(uint16_t deviceTypeId)
 {
     return Find(deviceTypeId).traits;
 }
 
-bool HasDeviceModelTrait(uint16_t deviceTypeId, uint16_t traits)
+bool HasDeviceModelTrait(uint16_t deviceTypeId, uint32_t traits)
 {
     return (Find(deviceTypeId).traits & traits) == traits;
 }

@@ -534,6 +534,10 @@ void ExportLevelReference(ExportFile& file, const CTWLogFile& log)
         }
     }
     const Tags tags(log);
+    // A log set up without a level parameter holds no level set-up: no block of defaults for it.
+    if (!tags.Has(kTagLevelMeasurementMode)) {
+        return;
+    }
     const uint16_t measurementMode = tags.Word(kTagLevelMeasurementMode);
     const uint32_t referenceMode = tags.Long(kTagLevelReferenceMode, 3);
     const bool remind = tags.Long(kTagRemindMeLater) != 0;

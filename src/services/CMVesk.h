@@ -190,6 +190,21 @@ public:
     // A signed status: -99 not ready, -1 failed (after its box), 12 failed while a log runs (no box),
     // 1 to 5 the new log's status, else 0.
     int WriteLogConfiguration(uint16_t fileNumber, CLogConfigurationData_s& record);
+    // What writing a site and a log set-up into the instrument did, for the caller's one box.
+    struct LogProgramming_s
+    {
+        uint32_t code = 0;        // the failure; 0 when every step went
+        CWideString failureText;  // the failing step's message
+        bool siteWritten = false; // the instrument took the new site
+        bool siteRestored = false; // after a log that was not written, the previous site went back
+        bool logWritten = false;  // the instrument holds the log (its state may be unread)
+        int state = 0;            // 1 to 5 the state the instrument gave the log, 12 a log runs, else 0
+    };
+    // Writes the site, then the log set-up, then reads the new log's state, showing no box. When the
+    // log is not written after the site was, the instrument's previous site is written back, so the
+    // site changes only with the log.
+    LogProgramming_s ProgramLogSetup(uint16_t fileNumber, CLogConfigurationData_s& record, const CWideString& siteName,
+                                     double latitude, double longitude, double elevation);
     uint32_t WriteLogFileNote(uint16_t fileNumber, const CWideString& text);
     uint32_t DownloadLogFile(uint16_t fileNumber, const CWideString& path);
     uint32_t DownloadLogFileRange(uint16_t fileNumber, const COleDateTime& start, const COleDateTime& end,

@@ -6,6 +6,7 @@
 #include "services/ServiceTextIds.h"
 #include "foundation/IMessageSink.h"
 #include "services/IViewNotifier.h"
+#include "sitedb/CLocation.h"
 #include "sitedb/LogFileLock.h"
 #include "sitedb/MessageTexts.h"
 
@@ -19,6 +20,8 @@ constexpr uint32_t kTextDeleteTempFile = 455;
 constexpr uint32_t kTextReadLogConfiguration = 456;
 constexpr uint32_t kTextStopLogQuestion = 472;
 constexpr uint32_t kTextCouldNotSaveLog = 462;
+constexpr uint32_t kTextSetSiteName = 381;
+constexpr uint32_t kTextReadLogStatus = 485;
 constexpr uint32_t kTextDeviceUpdateFailed = 136;
 constexpr uint32_t kTextConfigurationFromFile = 361;
 constexpr uint32_t kTextNoSdi12 = 591;
@@ -307,6 +310,55 @@ int CMVesk::WriteLogConfiguration(uint16_t fileNumber, CLogConfigurationData_s& 
         return status >= 1 && status <= 5 ? status : 0;
     } catch (...) {
         return static_cast<int>(kServiceUnknownError);
+    }
+}
+
+CMVesk::LogProgramming_s CMVesk::ProgramLogSetup(uint16_t fileNumber, CLogConfigurationData_s& record,
+                                                 const CWideString& siteName, double latitude, double longitude,
+                                                 double elevation)
+{
+    LogProgramming_s outcome;
+    auto fail = [&](uint32_t code, uint32_t textId) {
+        outcome.code = code;
+        outcome.failureText = LoadMessageText(textId);
+        return outcome;
+    };
+    if (!IsDeviceReady()) {
+        return fail(kServiceDeviceNotConnected, kTextDeviceNotConnected);
+    }
+    try {
+        CLocation previous;
+        const bool knowsPrevious = !FacadeFailed(m_services->GetSiteInfo(previous));
+        CLocation site;
+        site.name = siteName;
+        site.latitude = latitude;
+        site.longitude = longitude;
+        site.elevation = elevation;
+        if (const uint32_t result = m_services->SetSiteInfo(site); FacadeFailed(result)) {
+            return fail(result, kTextSetSiteName);
+        }
+        outcome.siteWritten = true;
+        const uint32_t result = m_services->WriteLogConfiguration(fileNumber, record);
+        // Only the temporary file remained: the log was written.
+        if (FacadeFailed(result) && result != kServiceDeleteTempFileFailed) {
+            {
+                std::lock_guard lock(m_facadeLock);
+                if (m_lastReading.activeFileStatus == kStatusRunning) {
+                    outcome.state = kStatusRunning;
+                }
+            }
+            outcome.siteRestored = knowsPrevious && !FacadeFailed(m_services->SetSiteInfo(previous));
+            return fail(result, WriteFailureText(result));
+        }
+        outcome.logWritten = true;
+        uint16_t status = 0;
+        if (const uint32_t read = m_services->GetLogFileStatus(fileNumber, status); FacadeFailed(read)) {
+            return fail(read, kTextReadLogStatus);
+        }
+        outcome.state = status >= 1 && status <= 5 ? status : 0;
+        return outcome;
+    } catch (...) {
+        return fail(kServiceUnknownError, kTextCouldNotSaveLog);
     }
 }
 

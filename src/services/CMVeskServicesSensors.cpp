@@ -12,6 +12,7 @@
 #include "modbus/CModbusComm.h"
 #include "services/ServiceDates.h"
 #include "services/ServiceResultCodes.h"
+#include "sitedb/CLevelConfigurationData_s.h"
 #include "sitedb/MessageTexts.h"
 
 using TWSystem::ISensor_PressureTempLevel;
@@ -341,8 +342,10 @@ uint32_t CMVeskServices::GetLevelMeasurementMode(uint16_t& mode)
 
 uint32_t CMVeskServices::SetLevelMeasurementMode(uint16_t mode)
 {
+    // The sensor logs the level parameter of the mode: a gauge height is an elevation, a surface
+    // water depth a depth.
     return WithLevelInterface(
-        [&](ISensor_PressureTempLevel& s) { return s.SetLevelMode(NormalizeLevelMode(mode)); });
+        [&](ISensor_PressureTempLevel& s) { return s.SetLevelMode(LevelModeToParameterId(mode)); });
 }
 
 uint32_t CMVeskServices::GetDynamicSpecificGravityFactor(float& factor)

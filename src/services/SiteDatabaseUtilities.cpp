@@ -200,12 +200,19 @@ void RemoveUnsupportedLogParameters(CMVesk& device, CLogConfigurationData_s* con
     if (!config) {
         return;
     }
+    std::vector<CSensorPortParameter_s> offered;
+    device.RefreshSensorParameters(offered, false);
     for (int index = 0; index < config->GetParameterCount();) {
         const WizardParameter_s& parameter = *config->GetParameterAt(index);
+        const auto found = std::find_if(offered.begin(), offered.end(), [&](const CSensorPortParameter_s& p) {
+            return p.sensorPort == parameter.sensorConnection && p.parameterNumber == parameter.parameterNumber;
+        });
+        // The unit the instrument's parameter reads in now is one it logs, also where its list of units
+        // leaves it out (a level or a TDS parameter of its own default unit).
         const bool supported =
-            device.GetSensorParameterList(parameter.sensorConnection, parameter.parameterNumber) &&
-            device.HasDeviceParameterUnit(parameter.sensorConnection, parameter.parameterNumber,
-                                          parameter.unitsId);
+            found != offered.end() &&
+            (found->unitId == parameter.unitsId ||
+             device.HasDeviceParameterUnit(parameter.sensorConnection, parameter.parameterNumber, parameter.unitsId));
         if (supported) {
             ++index;
         } else {

@@ -1,5 +1,7 @@
 #include "app/QtPromptSink.h"
 
+#include "controls/WaitCursor.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -68,6 +70,7 @@ public:
             m_parent = box->parentWidget();
             m_width = box->width();
             m_boxThread = box->thread();
+            m_cursor = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor;
             m_timer.stop();
             box->button(button)->click();
         });
@@ -78,6 +81,7 @@ public:
     QThread* m_boxThread = nullptr;
     QWidget* m_parent = nullptr;
     int m_width = 0;
+    Qt::CursorShape m_cursor = Qt::BlankCursor;
 
 private:
     QTimer m_timer;
@@ -127,6 +131,17 @@ TEST(QtPromptSinkTest, ABoxWithoutOwnerBelongsToTheShownWindowAndKeepsItsCaption
     EXPECT_EQ(sink.ShowBox(nullptr, "Ok.", kMessageBoxOk, caption), kMessageBoxIdOk);
     EXPECT_EQ(presser.m_parent, &window);
     EXPECT_GT(presser.m_width, QFontMetrics(QApplication::font()).horizontalAdvance(caption));
+}
+
+TEST(QtPromptSinkTest, ABoxAskedUnderTheWaitCursorShowsTheNormalCursorUntilItCloses)
+{
+    QtPromptSink sink;
+    WaitCursor wait;
+    BoxPresser presser(QMessageBox::Ok);
+    EXPECT_EQ(sink.ShowBox(nullptr, "Could not read log status!", kMessageBoxIconError), kMessageBoxIdOk);
+    EXPECT_EQ(presser.m_cursor, Qt::ArrowCursor);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
 }
 
 TEST(QtPromptSinkTest, InstalledSinkAnswersTheBoxesOfTheLayersBelow)

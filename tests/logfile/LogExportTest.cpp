@@ -790,6 +790,27 @@ TEST_F(ExportTest, LevelBlockGivesWayToAPostLevelCorrectionAndTheTagDumpNeedsDeb
     EXPECT_TRUE(HasLine(lines, std::string(27, ' ') + "SiteName(9): North"));
 }
 
+TEST_F(ExportTest, ALogWithoutALevelSetUpHasNoLevelBlockButItsOtherSettings)
+{
+    CTWLogFile log;
+    LoadReference(log, [](CTWLogFile& source) {
+        for (uint16_t id = 18; id <= 29; ++id) {
+            source.RemoveMetaTag(id);
+        }
+        source.SetMetaTag(38, CVariant(0.65f)); // TDSFactor
+    });
+    for (const char* name : {"a.txt", "a.csv"}) {
+        ASSERT_EQ(Export(log, name, EXPORT_LOG_CONFIG), 0u) << name;
+        const std::vector<std::string> lines =
+            std::string(name) == "a.txt" ? TextExportLines(Dir() / name) : CsvExportLines(Dir() / name);
+        for (const std::string& line : lines) {
+            EXPECT_EQ(line.find("Level Reference"), std::string::npos) << name << ": " << line;
+            EXPECT_EQ(line.find("3.40282e+38"), std::string::npos) << name << ": " << line;
+        }
+        EXPECT_TRUE(HasLine(lines, "Other Log Settings") || HasLine(lines, ";Other Log Settings")) << name;
+    }
+}
+
 // --- notes section --------------------------------------------------------------------------------------
 
 TEST_F(ExportTest, AnUnknownNoteIsWrittenWithItsBytes)

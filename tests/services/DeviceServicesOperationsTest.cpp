@@ -230,6 +230,8 @@ TEST_F(ServicesOperations, PercentagesAboveOneHundredAreCapped)
     }
 }
 
+// Each measurement mode reaches the sensor as the level parameter it logs: surface water depth as a
+// depth, gauge height/stage and its elevation as an elevation.
 TEST_F(ServicesOperations, LevelModesMapToThreeFourAndFive)
 {
     Serve(Instrument(1));
@@ -239,7 +241,7 @@ TEST_F(ServicesOperations, LevelModesMapToThreeFourAndFive)
         uint16_t written;
         uint16_t read;
     };
-    for (const Case& c : {Case{3, 3}, Case{5, 5}, Case{7, 4}, Case{4, 4}}) {
+    for (const Case& c : {Case{3, 3}, Case{5, 5}, Case{7, 5}, Case{4, 4}, Case{6, 3}, Case{8, 5}}) {
         SCOPED_TRACE(c.written);
         ASSERT_EQ(services.SetLevelMeasurementMode(c.written), 0u);
         uint16_t mode = 0;

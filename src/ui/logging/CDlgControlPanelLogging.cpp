@@ -5,7 +5,6 @@
 #include "controls/CDpiTools.h"
 #include "controls/ControlIds.h"
 #include "controls/ControlStripPage.h"
-#include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "ui/logging/CDlgMainLogging.h"
 
@@ -116,7 +115,7 @@ void CDlgControlPanelLogging::ApplyState(const LoggingToolBarState& state)
 
 void CDlgControlPanelLogging::OnButton(int id)
 {
-    WaitCursor wait;
+    // Each command shows the wait cursor over its own instrument work, never over a dialog or box.
     switch (id) {
     case kNewButton:
         m_panel.NewLog();

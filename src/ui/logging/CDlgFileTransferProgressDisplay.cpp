@@ -1,7 +1,9 @@
 #include "ui/logging/CDlgFileTransferProgressDisplay.h"
 
+#include "controls/CBitmapButtonEx.h"
 #include "controls/ControlIds.h"
 #include "controls/IPromptSink.h"
+#include "controls/PopupSkin.h"
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
@@ -9,7 +11,9 @@
 #include "foundation/TextFormat.h"
 #include "services/CMVesk.h"
 #include "services/PrivateTempFolder.h"
+#include "services/ServiceResultCodes.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -22,7 +26,7 @@ constexpr uint32_t kTitleText = 963;
 constexpr uint32_t kCancelQuestionText = 1345;
 constexpr uint32_t kEstimateLeadText = 1346;
 constexpr uint32_t kNotConnectedText = 193;
-constexpr uint32_t kOriginalErrorText = 370;
+constexpr uint32_t kOriginalErrorText = 369;
 constexpr uint32_t kNoDirectoryText = 487;
 constexpr uint32_t kNotDeletedText = 455;
 constexpr uint32_t kNotDownloadedText = 489;
@@ -58,6 +62,14 @@ CDlgFileTransferProgressDisplay::CDlgFileTransferProgressDisplay(CMVesk& vesk, Q
     layout->addWidget(m_transfer);
     layout->addWidget(m_progress);
     layout->addWidget(m_estimate);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new CBitmapButtonEx(this);
+    SetControlId(cancel, kIdCancel);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    CPopupSkin::Apply(this, nullptr, cancel, nullptr);
+    connect(cancel, &QAbstractButton::clicked, this, &CDlgFileTransferProgressDisplay::reject);
     setMinimumWidth(360);
     m_timer.setInterval(kTimerMs);
     connect(&m_timer, &QTimer::timeout, this, &CDlgFileTransferProgressDisplay::OnTransferTimer);
@@ -207,9 +219,12 @@ void CDlgFileTransferProgressDisplay::OnDownloadFinished()
     const uint32_t textId = result == kResultNotConnected  ? kNotConnectedText
                             : result == kResultNoDirectory ? kNoDirectoryText
                                                            : kNotDownloadedText;
-    prompts.ShowBox(
-        this, MessageText(textId) + QLatin1Char('\n') + Format(MessageText(kOriginalErrorText), {result}),
-        kMessageBoxIconError);
+    CWideString codeText;
+    ErrorCodeToText(result, codeText);
+    prompts.ShowBox(this,
+                    MessageText(textId) + QLatin1Char('\n') +
+                        Format(MessageText(kOriginalErrorText), {result, codeText}),
+                    kMessageBoxIconError);
     done(kFailed);
 }
 
@@ -219,12 +234,20 @@ void CDlgFileTransferProgressDisplay::reject()
         QDialog::reject();
         return;
     }
-    if (GetPromptSink().ShowBox(this, MessageText(kCancelQuestionText),
-                                kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxIdYes) {
+    // A transfer that has ended is not thrown away: Cancel closes the dialog as its end would.
+    if (!m_done && GetPromptSink().ShowBox(this, MessageText(kCancelQuestionText),
+                                           kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxIdYes) {
         return;
     }
-    WaitCursor wait;
     m_timer.stop();
-    StopWorker();
+    {
+        WaitCursor wait;
+        StopWorker();
+    }
+    if (m_result != kResultCancelled) {
+        // It ended before the cancel reached it (also while the question was up).
+        OnDownloadFinished();
+        return;
+    }
     done(QDialog::Rejected);
 }

@@ -50,7 +50,8 @@ public:
     QString GetTempFilePath() const { return m_tempPath; }
     // One tick of the progress timer (the timer runs it once a second).
     void OnTransferTimer();
-    // Cancel and Escape: asks 1345 while the worker runs; Yes cancels the transfer and waits for it.
+    // The Cancel button and Escape: asks 1345 while the transfer runs; Yes cancels it and waits for it.
+    // A transfer that has ended (also while the question was up) ends the dialog as it finished.
     void reject() override;
 
 private:

@@ -35,7 +35,9 @@ public:
 
     // Re-reads the directory and refills the list; selects the log of that number, or with kNoLog keeps
     // the selected log (or row). 1, or 0 when the directory could not be read (the list stays empty).
-    int RefreshLogList(uint16_t selectLogNumber = kNoLog);
+    // fromInstrument reads the instrument's directory even while the list uses the device's cache, as
+    // after a command that changed a log (its start or stop time is not in the cache).
+    int RefreshLogList(uint16_t selectLogNumber = kNoLog, bool fromInstrument = false);
     // Appends one row for the record.
     void FillLogListRows(const TWDirectoryRecord_s& record);
     // States 0, 2 to 5 and 10 to 13 first, earliest stop first; the others after, latest stop first.

@@ -75,7 +75,8 @@ int CDlgMainLogging::RunLogSetupWizard(uint16_t logNumber)
         if (IMainView* view = GetMainView()) {
             PostRegisteredMessage(view->Panel(kHomePanelIndex), WindowMessage::LogConfigurationChanged);
         }
-        RefreshLogList();
+        // The log the wizard programmed is selected, so its commands are at hand.
+        RefreshLogList(wizard.GetLogNumber(), true);
     }
     return 1;
 }
@@ -136,7 +137,7 @@ void CDlgMainLogging::DeleteLog()
         m_vesk.DeleteLog(logNumber);
     }
     BringToForeground();
-    RefreshLogList();
+    RefreshLogList(kNoLog, true);
 }
 
 void CDlgMainLogging::UndeleteLog()
@@ -147,7 +148,7 @@ void CDlgMainLogging::UndeleteLog()
         return;
     }
     m_vesk.RestoreLog(logNumber);
-    RefreshLogList();
+    RefreshLogList(kNoLog, true);
 }
 
 uint32_t CDlgMainLogging::StartLog()
@@ -177,8 +178,7 @@ uint32_t CDlgMainLogging::StartLog()
             Box(this, kStateRefusesText, kMessageBoxIconError);
         }
     }
-    RefreshLogList();
-    SelectLogByNumber(logNumber);
+    RefreshLogList(logNumber, true);
     return 0;
 }
 
@@ -194,7 +194,7 @@ void CDlgMainLogging::PauseLog()
     } else {
         m_vesk.SuspendLog(record->fileNumber);
     }
-    RefreshLogList();
+    RefreshLogList(kNoLog, true);
 }
 
 void CDlgMainLogging::ResumeLog()
@@ -209,7 +209,7 @@ void CDlgMainLogging::ResumeLog()
     } else {
         m_vesk.ResumeLog(record->fileNumber);
     }
-    RefreshLogList();
+    RefreshLogList(kNoLog, true);
 }
 
 void CDlgMainLogging::StopLog()
@@ -220,7 +220,7 @@ void CDlgMainLogging::StopLog()
         return;
     }
     m_vesk.StopLog(logNumber);
-    RefreshLogList();
+    RefreshLogList(kNoLog, true);
 }
 
 void CDlgMainLogging::RestartLog()
@@ -235,7 +235,7 @@ void CDlgMainLogging::RestartLog()
     } else {
         m_vesk.RestartLog(record->fileNumber);
     }
-    RefreshLogList();
+    RefreshLogList(kNoLog, true);
 }
 
 void CDlgMainLogging::CopyLogConfiguration()
@@ -304,7 +304,7 @@ void CDlgMainLogging::PasteLogConfiguration()
     } else if (state == 5) {
         Box(this, kPastedLogTooBigText, kMessageBoxIconError);
     }
-    RefreshLogList();
+    RefreshLogList(kNoLog, true);
 }
 
 void CDlgMainLogging::DeleteCopiedLogConfiguration()

@@ -6,13 +6,17 @@
 #include "controls/IPromptSink.h"
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
+#include "device/DeviceModels.h"
 #include "foundation/MessageBoxes.h"
 #include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ILogDataHandler.h"
+#include "services/IViewNotifier.h"
+#include "services/ServiceResultCodes.h"
 #include "services/SiteDatabaseUtilities.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
+#include "ui/home/HomeLineLoss.h"
 #include "ui/logging/CDlgMainLogging.h"
 #include "ui/logging/CDlgWizardLogSetupBasicInformation.h"
 #include "ui/logging/CDlgWizardLogSetupLevelReference.h"
@@ -55,8 +59,12 @@ constexpr uint16_t kRunning = 12;
 constexpr uint16_t kFeetUnit = 38;
 constexpr uint16_t kMetresUnit = 35;
 constexpr int kEntriesNotStored = 31;
+constexpr uint32_t kOriginalErrorText = 369;
 // A state or code the wizard stays open on.
 constexpr int kStayOpen = -1;
+// A Finish that lost the line: the wizard closes after its box.
+constexpr int kLineLost = -3;
+constexpr char16_t kWritingStatusText[] = u"Writing the site and the log to the instrument...";
 
 int Box(QWidget* owner, uint32_t textId, uint32_t style)
 {
@@ -333,9 +341,8 @@ void CDlgWizardLogSetupBase::CreatePages()
     m_tdsFactor->SetConfigData(&m_config);
     m_pages->addWidget(m_specificConductance);
     m_pages->addWidget(m_tdsFactor);
-    // Instruments of these types hold their own factor; the wizard starts from it.
-    const uint16_t deviceType = m_vesk.GetDeviceType();
-    if (deviceType == 5 || deviceType == 10) {
+    // Instruments whose log set-up carries the TDS factor hold their own; the wizard starts from it.
+    if (HasDeviceModelTrait(m_vesk.GetDeviceType(), kModelTdsFactor)) {
         m_tdsFactor->ReadTdsFactor();
     }
 }
@@ -357,10 +364,14 @@ void CDlgWizardLogSetupBase::CreateButtons()
     m_cancel = make(kCancelButton, {270, 271, 270, 270}, MessageText(kCancelTip));
     m_lastCancel = make(kLastCancelButton, {274, 275, 274, 274}, MessageText(kCancelTip));
     m_finish = make(kFinishButton, {396, 397, 396, 395}, MessageText(kOkTip));
-    row->addStretch(1);
+    m_status = new QLabel(this);
+    SetControlId(m_status, kFinishStatus);
+    row->addWidget(m_status, 1);
+    // Finish takes Next's place on the last page and its Cancel the other pages' Cancel place, so a
+    // click where Next stood never cancels the finished set-up.
     for (QWidget* button :
-         {static_cast<QWidget*>(m_back), static_cast<QWidget*>(m_next), static_cast<QWidget*>(m_cancel),
-          static_cast<QWidget*>(m_lastCancel), static_cast<QWidget*>(m_finish)}) {
+         {static_cast<QWidget*>(m_back), static_cast<QWidget*>(m_next), static_cast<QWidget*>(m_finish),
+          static_cast<QWidget*>(m_cancel), static_cast<QWidget*>(m_lastCancel)}) {
         row->addWidget(button);
     }
     static_cast<QVBoxLayout*>(layout())->addLayout(row);
@@ -519,7 +530,7 @@ void CDlgWizardLogSetupBase::UpdateButtons(int mode)
 {
     const bool last = mode == 2;
     m_cancel->setVisible(!last);
-    m_next->setVisible(true);
+    m_next->setVisible(!last);
     m_back->setVisible(true);
     m_finish->setVisible(last);
     m_lastCancel->setVisible(last);
@@ -553,6 +564,8 @@ void CDlgWizardLogSetupBase::OnFinish()
     }
     if (result >= 0) {
         accept();
+    } else if (result == kLineLost) {
+        CTWDialog::reject();
     }
 }
 
@@ -563,14 +576,54 @@ void CDlgWizardLogSetupBase::reject()
 
 void CDlgWizardLogSetupBase::OnCancelWizard()
 {
-    const uint16_t status = m_vesk.GetLastDeviceStatus();
-    if (status >= 1 && status <= 5 && m_programmedLog != kNewLog) {
-        uint16_t active = 0;
-        if (m_vesk.GetActiveLogFileNumber(&active) == 0 && active == m_programmedLog) {
-            m_vesk.DeleteLog(active);
-        }
+    // A log this run wrote into the instrument goes with the set-up, however Finish ended.
+    if (m_programmedLog != kNewLog) {
+        WaitCursor wait;
+        m_vesk.DeleteLog(m_programmedLog);
     }
     CTWDialog::reject();
+}
+
+void CDlgWizardLogSetupBase::ShowFinishStatus(const QString& text)
+{
+    if (m_status) {
+        m_status->setText(text);
+        m_status->repaint();
+    }
+}
+
+int CDlgWizardLogSetupBase::ReportFinishFailure(const CMVesk::LogProgramming_s& outcome)
+{
+    const bool lost = IsLostLineResult(outcome.code) || !m_vesk.IsDeviceReady();
+    QString written;
+    if (outcome.logWritten) {
+        written = QStringLiteral("The log was written to the instrument, but its state could not be read.");
+        if (!lost) {
+            written += QStringLiteral(" Cancel deletes it.");
+        }
+    } else if (!outcome.siteWritten) {
+        written = QStringLiteral("Nothing was written to the instrument.");
+    } else if (outcome.siteRestored) {
+        written = QStringLiteral("The log was not written; the instrument's site is as it was.");
+    } else {
+        written = QStringLiteral("The log was not written, but the instrument holds the new site.");
+    }
+    CWideString codeText;
+    ErrorCodeToText(outcome.code, codeText);
+    CWideString codeLine;
+    codeLine.Format(LoadMessageText(kOriginalErrorText).GetBuffer(), outcome.code, codeText);
+    GetPromptSink().ShowBox(this,
+                            ToQString(outcome.failureText) + QLatin1Char('\n') + written + QLatin1Char('\n') +
+                                ToQString(codeLine),
+                            kMessageBoxIconError);
+    if (!lost) {
+        return kStayOpen;
+    }
+    // As the other panels do: the main view disconnects, and the wizard does not stay over it.
+    if (IViewNotifier* notifier = GetViewNotifier()) {
+        notifier->PostDeviceDisconnected();
+    }
+    return kLineLost;
 }
 
 void CDlgWizardLogSetupBase::RefreshParentLogList()
@@ -602,26 +655,34 @@ int CDlgWizardLogSetupBase::ApplyConfiguration()
     if (m_config.site.elevationUnit == kFeetUnit) {
         ConvertLengthUnits(&elevation, kFeetUnit, kMetresUnit);
     }
-    const uint32_t siteResult =
-        m_vesk.SetSiteInfo(m_config.site.name, m_config.site.latitude, m_config.site.longitude, elevation);
+    ShowFinishStatus(QString::fromUtf16(kWritingStatusText));
+    const CMVesk::LogProgramming_s outcome = m_vesk.ProgramLogSetup(
+        logNumber, m_config, m_config.site.name, m_config.site.latitude, m_config.site.longitude, elevation);
     if (IMainView* view = GetMainView()) {
         view->UpdateSiteCommandState();
     }
-    // A site the instrument did not take is not followed by a log programmed without it.
-    if (siteResult != 0) {
-        return -1;
+    if (outcome.logWritten) {
+        // A log this run made is this run's to delete on Cancel, whatever follows; an edited log is
+        // the user's. A second Finish reprograms the log instead of making another.
+        if (m_startedAsNewLog) {
+            m_programmedLog = logNumber;
+        }
+        m_logNumber = logNumber;
+        m_editMode = true;
     }
-    const int state = m_vesk.WriteLogConfiguration(logNumber, m_config);
-    if (state < 0) {
-        return state;
+    if (outcome.code != 0 && outcome.state == kRunning && !IsLostLineResult(outcome.code)) {
+        // The instrument refused the set-up because a log runs: message 201 tells it.
+        ShowFinishStatus(QString());
+        return HandleProgrammedLogState(kRunning);
     }
-    // Only a log this run made may Cancel delete; an edited log is the user's.
-    if (m_startedAsNewLog) {
-        m_programmedLog = logNumber;
+    if (outcome.code != 0) {
+        const int failed = ReportFinishFailure(outcome);
+        ShowFinishStatus(QString());
+        return failed;
     }
-    m_logNumber = logNumber;
-    if (state > 0) {
-        return HandleProgrammedLogState(state);
+    ShowFinishStatus(QString());
+    if (outcome.state > 0) {
+        return HandleProgrammedLogState(outcome.state);
     }
     if (!SaveLastUsedEntries()) {
         return HandleProgrammedLogState(kEntriesNotStored);
@@ -655,8 +716,7 @@ int CDlgWizardLogSetupBase::HandleProgrammedLogState(int value)
     }
     if (value == 5) {
         if (Box(this, kExceedsMemoryText, kMessageBoxYesNo | kMessageBoxIconError) == kMessageBoxIdYes) {
-            // The log exists now: a second Finish reprograms it instead of making another.
-            m_editMode = true;
+            // The log exists now (edit mode): a second Finish reprograms it instead of making another.
             return kStayOpen;
         }
         m_vesk.DeleteLog(m_logNumber);

@@ -7,6 +7,7 @@
 // Cancel and -1 when it could not start (the services have shown why).
 
 #include "controls/CTWDialog.h"
+#include "services/CMVesk.h"
 #include "foundation/SystemTypes.h"
 #include "sitedb/CLogConfigurationData_s.h"
 #include "ui/logging/ILogSetupWizardHost.h"
@@ -32,8 +33,8 @@ class CDlgWizardLogSetupSpecificGravityMode;
 class CDlgWizardLogSetupStartStop;
 class CDlgWizardLogSetupSummary;
 class CDlgWizardSpConductivitySetup;
-class CMVesk;
 class ISettings;
+class QLabel;
 class QStackedLayout;
 
 class CDlgWizardLogSetupBase : public CTWDialog, public ILogSetupWizardHost
@@ -49,6 +50,8 @@ public:
     static constexpr int kLastCancelButton = 2025;
     static constexpr int kFinishButton = 1;
     static constexpr int kBanner = 1857;
+    // What Finish is writing, beside the buttons.
+    static constexpr int kFinishStatus = 1858;
 
     using Clock = std::function<SYSTEMTIME()>;
 
@@ -105,6 +108,10 @@ private:
     void HideAllPages();
     void UpdateButtons(int mode);
     int HandleProgrammedLogState(int value);
+    void ShowFinishStatus(const QString& text);
+    // One box: the failing step with its code and what the instrument now holds; kLineLost when the
+    // line is gone (the main view is told), else kStayOpen.
+    int ReportFinishFailure(const CMVesk::LogProgramming_s& outcome);
     bool SaveLastUsedEntries();
     void RefreshParentLogList();
 
@@ -142,4 +149,5 @@ private:
     CBitmapButtonEx* m_cancel = nullptr;
     CBitmapButtonEx* m_lastCancel = nullptr;
     CBitmapButtonEx* m_finish = nullptr;
+    QLabel* m_status = nullptr;
 };

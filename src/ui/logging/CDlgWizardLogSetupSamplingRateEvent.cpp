@@ -7,6 +7,7 @@
 #include "controls/ControlIds.h"
 #include "controls/EntryPrompts.h"
 #include "controls/WidgetTexts.h"
+#include "device/DeviceModels.h"
 #include "foundation/IMessageSink.h"
 #include "services/CMVesk.h"
 #include "services/SiteDatabaseUtilities.h"
@@ -304,7 +305,7 @@ bool CDlgWizardLogSetupSamplingRateEvent::UpdatePage(int mode)
         if (!m_unitFixed) {
             m_unitsList->SelectByItemData(config->eventUnitsId);
         }
-        if (Host().Vesk().GetDeviceType() == 5) {
+        if (HasDeviceModelTrait(Host().Vesk().GetDeviceType(), kModelEventNeedsExternalPower)) {
             MessageBoxFormat(kEventWarningStyle, kEventExternalPowerText);
         }
         ApplyConditionBoxes();

@@ -327,7 +327,7 @@ void CDlgWizardLogSetupSamplingRateStepLinear::OnUpdate()
         *existing = step;
         WriteRow(number - 1, step);
     }
-    FillStepList(toTheEnd);
+    FillStepList(SomeStepLastsToTheEnd());
     if (!append) {
         m_steps->SelectByItemData(number);
     }

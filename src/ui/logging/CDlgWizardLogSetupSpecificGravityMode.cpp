@@ -5,6 +5,7 @@
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
 #include "controls/WidgetTexts.h"
+#include "device/DeviceModels.h"
 #include "foundation/IMessageSink.h"
 #include "services/CMVesk.h"
 #include "sitedb/CLogConfigurationData_s.h"
@@ -120,7 +121,7 @@ CDlgWizardLogSetupSpecificGravityMode::CDlgWizardLogSetupSpecificGravityMode(ILo
 
 bool CDlgWizardLogSetupSpecificGravityMode::DynamicOffered() const
 {
-    return Host().Vesk().GetDeviceType() == 5;
+    return HasDeviceModelTrait(Host().Vesk().GetDeviceType(), kModelDynamicGravity);
 }
 
 void CDlgWizardLogSetupSpecificGravityMode::ChooseWaterType(uint16_t type)

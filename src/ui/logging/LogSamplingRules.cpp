@@ -1,5 +1,6 @@
 #include "ui/logging/LogSamplingRules.h"
 
+#include "device/DeviceModels.h"
 #include "foundation/CWideString.h"
 #include "foundation/IMessageSink.h"
 #include "foundation/MessageBoxes.h"
@@ -19,7 +20,7 @@ SplitInterval SplitSeconds(int64_t totalSeconds)
 
 int ReadingsPerDayThreshold(uint16_t deviceType)
 {
-    return deviceType == 5 || deviceType == 10 ? 150 : 1440;
+    return HasDeviceModelTrait(deviceType, kModelBatteryReadingsLimit) ? 150 : 1440;
 }
 
 bool ConfirmReadingsPerDay(double readingsPerDay, uint16_t deviceType)

@@ -33,8 +33,8 @@ SplitInterval SplitMinutes(int64_t totalMinutes);
 // Days, hours, minutes and seconds of a total of seconds.
 SplitInterval SplitSeconds(int64_t totalSeconds);
 
-// More readings a day than this ask the user first: 150 on the two multiparameter sondes (device types
-// 5 and 10), else 1440.
+// More readings a day than this ask the user first: 150 on the models with the battery readings limit
+// (the two multiparameter sondes), else 1440.
 int ReadingsPerDayThreshold(uint16_t deviceType);
 // Above the threshold (strictly), asks "The selected configuration will take N readings per day. ..."
 // (N truncated) as a Yes/No question; true when the user goes on or nobody needs asking.

@@ -58,6 +58,10 @@ void CDlgPopupSensorSetup_TDS::ReadTdsFactor()
 {
     float factor = 0.0f;
     if (m_vesk.ReadTdsFactor(&factor) == 0) {
+        // A factor the page would refuse (0 when it was never set) opens on the default its text names.
+        if (!IsFloatInRange(factor, kLowestFactor, kHighestFactor)) {
+            factor = kDefaultFactor;
+        }
         m_factor = factor;
         if (m_config) {
             m_config->tdsFactor = factor;

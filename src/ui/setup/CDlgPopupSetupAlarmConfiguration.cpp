@@ -23,6 +23,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 constexpr uint32_t kCaptionText = 950;
@@ -50,8 +53,12 @@ constexpr std::array<std::pair<int, int>, CDlgPopupSetupAlarmConfiguration::kSid
     {1613, 1611},
 }};
 
+// A set point or reset never set holds the largest or the lowest float: it shows empty.
 QString ValueText(float value)
 {
+    if (std::abs(value) >= std::numeric_limits<float>::max()) {
+        return QString();
+    }
     return ToQString(CWideString(u"%g", static_cast<double>(value)));
 }
 

@@ -4,11 +4,13 @@
 
 #include "LoggingPanelFixture.h"
 
+#include "controls/CBitmapButtonEx.h"
 #include "controls/ControlIds.h"
 #include "logfile/CTWLogFile.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ILocationMaster.h"
 #include "services/ServiceDates.h"
+#include "services/ServiceResultCodes.h"
 #include "services/SiteDatabaseUtilities.h"
 #include "sitedb/CLocationHeader.h"
 #include "support/qt/ModalDialogDriver.h"
@@ -16,6 +18,8 @@
 #include "ui/logging/CDlgPopupDownloadOptions.h"
 #include "ui/mydata/CDlgMainMyData.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -24,6 +28,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -407,7 +412,65 @@ TEST_F(LogDownloadTest, ADownloadUnderWayKeepsNoFileInThePrivateFolderThatAKillW
     EXPECT_TRUE(DownloadsInTemp().empty());
 }
 
-TEST_F(LogDownloadTest, ADroppedLineGivesMessage489WithTheCodeAndFilesNothing)
+TEST_F(LogDownloadTest, TheCancelButtonAsksAsEscapeDoesAndYesFilesNothing)
+{
+    ShowPanelWith({Log(1, u"Short", 14, Minutes(kStart, 5))});
+    int answer = 0;
+    Download(1, CDlgPopupDownloadOptions::kAllData, [&](CDlgFileTransferProgressDisplay& transfer) {
+        auto* cancel = FindControl<QAbstractButton>(&transfer, kIdCancel);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_TRUE(cancel->isVisibleTo(&transfer));
+        prompts.QueueAnswers({kMessageBoxIdNo});
+        cancel->click();
+        EXPECT_TRUE(transfer.isVisible());
+        prompts.QueueAnswers({kMessageBoxIdYes});
+        cancel->click();
+        answer = transfer.result();
+    });
+    EXPECT_EQ(answer, QDialog::Rejected);
+    EXPECT_EQ(std::count_if(prompts.Boxes().begin(), prompts.Boxes().end(),
+                            [](const MessageBoxRequest& box) { return ToQString(box.text) == MessageText(1345); }),
+              2);
+    EXPECT_TRUE(FilesIn(SiteData()).empty());
+    EXPECT_TRUE(DownloadsInTemp().empty());
+}
+
+TEST_F(LogDownloadTest, TheDownloadButtonShowsItsOptionsWithTheNormalCursor)
+{
+    ShowPanelWith({Log(1, u"Short", 14, Minutes(kStart, 5))});
+    Select(1);
+    std::optional<bool> busy;
+    ModalDialogDriver<CDlgPopupDownloadOptions> driver([&](CDlgPopupDownloadOptions& options) {
+        busy = QApplication::overrideCursor() != nullptr;
+        options.reject();
+    });
+    ASSERT_TRUE(page->Button(CDlgControlPanelLogging::kDownloadButton)->isEnabled());
+    page->Button(CDlgControlPanelLogging::kDownloadButton)->click();
+    EXPECT_EQ(busy, false);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(LogDownloadTest, ACancelAfterTheTransferEndedFilesTheDownload)
+{
+    ShowPanelWith({Log(1, u"Ended", 14, Minutes(kStart, 5))});
+    int answer = 0;
+    const int result = Download(1, CDlgPopupDownloadOptions::kAllData, [&](CDlgFileTransferProgressDisplay& transfer) {
+        // The transfer ends before the timer's next tick has seen it.
+        for (int i = 0; i < 500 && transfer.GetResultCode() == 0x80004005; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(transfer.GetResultCode(), 0u);
+        prompts.QueueAnswers({kMessageBoxIdYes});
+        FindControl<QAbstractButton>(&transfer, kIdCancel)->click();
+        answer = transfer.result();
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(answer, QDialog::Accepted);
+    EXPECT_EQ(FilesIn(SiteData()).size(), 1u);
+    EXPECT_TRUE(ShowedMessage(91));
+}
+
+TEST_F(LogDownloadTest, ADroppedLineGivesMessage489WithTheCodeAndItsTextAndFilesNothing)
 {
     ShowPanelWith({Log(1, u"Dropped", 14, Minutes(kStart, 40))});
     velsim::FaultRule rule;
@@ -422,12 +485,17 @@ TEST_F(LogDownloadTest, ADroppedLineGivesMessage489WithTheCodeAndFilesNothing)
     bool shown = false;
     for (const MessageBoxRequest& box : prompts.Boxes()) {
         const QString text = ToQString(box.text);
-        if (QRegularExpression("^" + QRegularExpression::escape(MessageText(489)) +
-                               "\nOriginal Error: \\[[0-9A-F]{8}\\]$")
-                .match(text)
-                .hasMatch()) {
+        const QRegularExpressionMatch match =
+            QRegularExpression("^" + QRegularExpression::escape(MessageText(489)) +
+                               "\nOriginal Error: \\[([0-9A-F]{8})\\] (.*)$")
+                .match(text);
+        if (match.hasMatch()) {
             shown = true;
             EXPECT_EQ(box.style & kMessageBoxIconMask, kMessageBoxIconError);
+            CWideString codeText;
+            ErrorCodeToText(match.captured(1).toUInt(nullptr, 16), codeText);
+            EXPECT_FALSE(codeText.IsEmpty());
+            EXPECT_EQ(match.captured(2), ToQString(codeText));
         }
     }
     EXPECT_TRUE(shown);

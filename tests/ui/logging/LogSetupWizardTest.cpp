@@ -4,6 +4,7 @@
 
 #include "LoggingPanelFixture.h"
 
+#include "controls/CBitmapButtonEx.h"
 #include "controls/CCheckedTreeCtrl.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/ControlIds.h"
@@ -13,6 +14,7 @@
 #include "sitedb/CLocation.h"
 #include "sitedb/UnitsAndTimes.h"
 #include "support/qt/ModalDialogDriver.h"
+#include "support/SimFaults.h"
 #include "ui/logging/CDlgWizardLogSetupBase.h"
 #include "ui/logging/CDlgWizardLogSetupBasicInformation.h"
 #include "ui/logging/CDlgWizardLogSetupSelectParameters.h"
@@ -20,11 +22,17 @@
 #include "ui/logging/CDlgWizardLogSetupSummary.h"
 #include "ui/logging/LogSetupTimes.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTreeWidgetItem>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -346,4 +354,153 @@ TEST_F(LogSetupWizardCancelTest, KeepsAnEditedLogThatWentOverMemory)
     FinishOverMemoryThenCancel(*wizard);
     EXPECT_EQ(wizard->GetLogNumber(), 3);
     EXPECT_TRUE(InstrumentHasLog(3));
+}
+
+// Finish on a failing line: one box says what failed and what the instrument now holds; a log this run
+// wrote is Cancel's to delete, and the instrument's site changes only with the log.
+class LogSetupWizardFinishFaultTest : public LogSetupWizardTest
+{
+protected:
+    // The wizard goes before the panel, its parent.
+    void TearDown() override
+    {
+        wizard.reset();
+        LogSetupWizardTest::TearDown();
+    }
+    // Records, with each box, what the wizard's status text said while the box was up.
+    class StatusNotingPrompts : public RecordingPromptSink
+    {
+    public:
+        int Show(const MessageBoxRequest& request) override
+        {
+            statusAtBox.push_back(status ? status->text() : QString());
+            return RecordingPromptSink::Show(request);
+        }
+        QPointer<QLabel> status;
+        std::vector<QString> statusAtBox;
+    };
+
+    // Walks to the summary, adds the fault, presses Finish and clears the fault; then the walk's rest.
+    int FinishWithFault(const std::string& fault, const std::function<void(CDlgWizardLogSetupBase&)>& after)
+    {
+        wizard = MakeWizard();
+        ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
+            WalkToSummary(w);
+            boxes.status = FindControl<QLabel>(&w, CDlgWizardLogSetupBase::kFinishStatus);
+            AddFaultFromNow(host, fault);
+            w.OnFinish();
+            host.Faults().Clear();
+            after(w);
+            if (w.isVisible()) {
+                w.OnCancelWizard();
+            }
+        });
+        const int result = wizard->exec();
+        EXPECT_TRUE(driver.Acted());
+        return result;
+    }
+    QString OnlyBox() const
+    {
+        EXPECT_EQ(boxes.Boxes().size(), 1u);
+        return boxes.Boxes().empty() ? QString() : ToQString(boxes.Boxes()[0].text);
+    }
+
+    std::unique_ptr<CDlgWizardLogSetupBase> wizard;
+    StatusNotingPrompts boxes;
+};
+
+TEST_F(LogSetupWizardFinishFaultTest, AnUnreadStateAfterTheLogWasWrittenIsSaidAndCancelDeletesTheLog)
+{
+    ShowWith(Instrument({}));
+    uint16_t written = CDlgWizardLogSetupBase::kNewLog;
+    EXPECT_EQ(FinishWithFault("exception:4,fn=103",
+                              [&](CDlgWizardLogSetupBase& w) {
+                                  EXPECT_TRUE(w.isVisible());
+                                  written = w.GetLogNumber();
+                                  EXPECT_TRUE(InstrumentHasLog(written));
+                                  w.OnCancelWizard();
+                              }),
+              QDialog::Rejected);
+    const QString box = OnlyBox();
+    EXPECT_TRUE(box.startsWith(MessageText(485) + "\nThe log was written to the instrument")) << box.toStdString();
+    EXPECT_TRUE(box.contains("Cancel deletes it.")) << box.toStdString();
+    EXPECT_TRUE(box.contains("\nOriginal Error: [81010004] ")) << box.toStdString();
+    ASSERT_EQ(boxes.statusAtBox.size(), 1u);
+    EXPECT_EQ(boxes.statusAtBox[0], "Writing the site and the log to the instrument...");
+    ASSERT_NE(written, CDlgWizardLogSetupBase::kNewLog);
+    EXPECT_FALSE(InstrumentHasLog(written));
+}
+
+TEST_F(LogSetupWizardFinishFaultTest, ALogThatWasNotWrittenPutsTheInstrumentsSiteBack)
+{
+    ShowWith(Instrument({}));
+    const QString siteBefore = ToQString(services.GetSiteName());
+    ASSERT_NE(siteBefore, "Well field");
+    EXPECT_EQ(FinishWithFault("exception:4,fn=101",
+                              [&](CDlgWizardLogSetupBase& w) {
+                                  EXPECT_TRUE(w.isVisible());
+                                  EXPECT_EQ(NewestLog(), 0);
+                              }),
+              QDialog::Rejected);
+    const QString box = OnlyBox();
+    EXPECT_TRUE(box.contains("\nThe log was not written; the instrument's site is as it was.\nOriginal Error: ["))
+        << box.toStdString();
+    EXPECT_EQ(ToQString(services.GetSiteName()), siteBefore);
+}
+
+TEST_F(LogSetupWizardFinishFaultTest, ALostLineClosesTheWizardAfterOneBox)
+{
+    ShowWith(Instrument({}));
+    EXPECT_EQ(FinishWithFault("drop:5,fn=101,times=1", [](CDlgWizardLogSetupBase& w) { EXPECT_FALSE(w.isVisible()); }),
+              QDialog::Rejected);
+    const QString box = OnlyBox();
+    EXPECT_TRUE(box.contains("The log was not written")) << box.toStdString();
+    EXPECT_FALSE(box.contains("Cancel deletes it.")) << box.toStdString();
+}
+
+TEST_F(LogSetupWizardTest, FinishStandsWhereNextStoodAndItsCancelWhereCancelStood)
+{
+    ShowWith(Instrument({}));
+    auto wizard = MakeWizard();
+    ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
+        auto place = [&w](int id) {
+            w.layout()->activate();
+            auto* button = FindControl<QWidget>(&w, id);
+            return button->isVisible() ? QRect(button->mapTo(&w, QPoint(0, 0)), button->size()) : QRect();
+        };
+        const QRect next = place(CDlgWizardLogSetupBase::kNextButton);
+        const QRect cancel = place(CDlgWizardLogSetupBase::kCancelButton);
+        ASSERT_TRUE(next.isValid());
+        ASSERT_TRUE(cancel.isValid());
+        WalkToSummary(w);
+        // The buttons' pictures differ in size: a click where Next or Cancel stood meets Finish or Cancel.
+        const QRect finish = place(CDlgWizardLogSetupBase::kFinishButton);
+        const QRect lastCancel = place(CDlgWizardLogSetupBase::kLastCancelButton);
+        EXPECT_TRUE(finish.contains(next.center())) << finish.x() << " " << next.center().x();
+        EXPECT_FALSE(lastCancel.contains(next.center()));
+        EXPECT_TRUE(lastCancel.contains(cancel.center())) << lastCancel.x() << " " << cancel.center().x();
+        EXPECT_FALSE(place(CDlgWizardLogSetupBase::kNextButton).isValid());
+        w.OnCancelWizard();
+    });
+    EXPECT_EQ(wizard->exec(), QDialog::Rejected);
+    EXPECT_TRUE(driver.Acted());
+}
+
+TEST_F(LogSetupWizardTest, NewFromTheToolBarShowsTheNormalCursorAndSelectsTheNewLogAfterFinish)
+{
+    ShowWith(Instrument({Log(1, u"Old", 14, {kT1})}));
+    std::optional<bool> busyOverWizard;
+    ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
+        busyOverWizard = QApplication::overrideCursor() != nullptr;
+        WalkToSummary(w);
+        w.OnFinish();
+    });
+    page->Button(CDlgControlPanelLogging::kNewButton)->click();
+    ASSERT_TRUE(driver.Acted());
+    EXPECT_EQ(busyOverWizard, false);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    const uint16_t made = NewestLog();
+    ASSERT_NE(made, 1);
+    EXPECT_EQ(panel->GetSelectedLogNumber(), made);
+    EXPECT_TRUE(page->Button(CDlgControlPanelLogging::kEditButton)->isEnabled());
 }

@@ -11,6 +11,10 @@
 #include "ui/logging/CDlgWizardLogSetupSpecificGravityMode.h"
 #include "ui/logging/GravityCoordinateFields.h"
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace log_wizard_level_test {
 
 using namespace log_wizard;
@@ -19,6 +23,7 @@ using ReferencePage = CDlgWizardLogSetupLevelReference;
 using GravityPage = CDlgWizardLogSetupSpecificGravityMode;
 using ConversionPopup = CDlgWizardLogSetupConversionAdvanced;
 using Coordinates = GravityCoordinateFields;
+constexpr uint16_t kNoLogSelected = CDlgMainLogging::kNoLog;
 
 // The parameter numbers of the default level instrument's pressure and depth.
 constexpr int kPressure = 1;
@@ -158,5 +163,105 @@ TEST_F(LogWizardTest, GaugeHeightRemindedLaterGoesOnToTheSpecificGravity)
     // The instrument marks a log whose reference is still to be set with reference mode 4.
     EXPECT_EQ(programmed.levelSetup.levelReferenceMode, 4);
 }
+
+TEST_F(LogWizardTest, GaugeHeightReachesTheInstrumentAsAnElevationThatItsChannelLogs)
+{
+    ShowWith(Instrument({}));
+    const int result = RunWizard([&](CDlgWizardLogSetupBase& w) {
+        WalkToSampling(w, 1, {kPressure, kDepth});
+        w.OnNext();
+        w.OnNext();
+        ASSERT_EQ(w.GetStep(), kStepMeasurementMode);
+        SetChecked(*w.PageOfStep(kStepMeasurementMode), LevelModeRadio(7), true);
+        w.OnNext();
+        ASSERT_EQ(w.GetStep(), kStepLevelReference);
+        SetChecked(*w.PageOfStep(kStepLevelReference), ReferencePage::kNewReferenceRadio, true);
+        SetText(*w.PageOfStep(kStepLevelReference), ReferencePage::kNewReferenceEdit, "4.5");
+        w.OnNext();
+        ASSERT_EQ(w.GetStep(), kStepSpecificGravity);
+        w.OnNext();
+        ASSERT_EQ(w.GetStep(), kStepSummary);
+        w.OnFinish();
+    });
+    ASSERT_EQ(result, QDialog::Accepted) << (BoxTexts().empty() ? "" : BoxTexts().back().toStdString());
+    uint16_t mode = 0;
+    ASSERT_EQ(services.GetLevelMeasurementMode(mode), 0u);
+    EXPECT_EQ(mode, 5);
+    // What the instrument's sensor now logs at the level parameter number.
+    std::vector<CSensorPortParameter_s> parameters;
+    ASSERT_EQ(services.RefreshSensorParameters(parameters, true), 0u);
+    const auto level = std::find_if(parameters.begin(), parameters.end(), [](const CSensorPortParameter_s& p) {
+        return p.sensorPort == 1 && p.parameterNumber == kDepth;
+    });
+    ASSERT_NE(level, parameters.end());
+    EXPECT_EQ(level->parameterId, 5);
+    CLogConfigurationData_s programmed;
+    ASSERT_EQ(services.GetLogConfiguration(wizard->GetLogNumber(), programmed), 0u);
+    ASSERT_EQ(programmed.GetParameterCount(), 2);
+    EXPECT_EQ(programmed.GetParameterAt(1)->parameterId, 5);
+}
+
+// A level log of three channels made by the wizard in that measurement mode, then copied and pasted:
+// the pasted log and the next wizard's last-used entries keep every channel.
+class LevelCopyPaste : public LogWizardTest, public ::testing::WithParamInterface<uint16_t>
+{
+};
+
+TEST_P(LevelCopyPaste, APastedLevelLogAndTheLastUsedEntriesKeepEveryChannel)
+{
+    const uint16_t mode = GetParam();
+    ShowWith(Instrument({}));
+    ASSERT_EQ(RunWizard([&](CDlgWizardLogSetupBase& w) {
+                  WalkToSampling(w, 1, {kPressure, 2, kDepth});
+                  w.OnNext();
+                  w.OnNext();
+                  ASSERT_EQ(w.GetStep(), kStepMeasurementMode);
+                  SetChecked(*w.PageOfStep(kStepMeasurementMode), LevelModeRadio(mode), true);
+                  w.OnNext();
+                  if (w.GetStep() == kStepLevelReference) {
+                      SetChecked(*w.PageOfStep(kStepLevelReference), ReferencePage::kRemindLaterRadio, true);
+                      w.OnNext();
+                  }
+                  ASSERT_EQ(w.GetStep(), kStepSpecificGravity);
+                  w.OnNext();
+                  ASSERT_EQ(w.GetStep(), kStepSummary);
+                  w.OnFinish();
+              }),
+              QDialog::Accepted);
+    const uint16_t original = wizard->GetLogNumber();
+    CLogConfigurationData_s made;
+    ASSERT_EQ(services.GetLogConfiguration(original, made), 0u);
+    ASSERT_EQ(made.GetParameterCount(), 3);
+    auto channels = [](CLogConfigurationData_s& c) {
+        std::vector<std::pair<uint16_t, uint16_t>> list;
+        for (int i = 0; i < c.GetParameterCount(); ++i) {
+            list.emplace_back(c.GetParameterAt(i)->sensorConnection, c.GetParameterAt(i)->parameterNumber);
+        }
+        return list;
+    };
+
+    ASSERT_EQ(panel->RefreshLogList(original, true), 1);
+    panel->CopyLogConfiguration();
+    ASSERT_EQ(services.DeleteLog(original), 0u);
+    ASSERT_EQ(panel->RefreshLogList(kNoLogSelected, true), 1);
+    panel->PasteLogConfiguration();
+    uint16_t pasted = 0;
+    for (const TWDirectoryRecord_s& record : panel->Directory()) {
+        if (record.status != 15) {
+            pasted = record.fileNumber;
+        }
+    }
+    ASSERT_NE(pasted, 0) << (BoxTexts().empty() ? "" : BoxTexts().back().toStdString());
+    CLogConfigurationData_s copy;
+    ASSERT_EQ(services.GetLogConfiguration(pasted, copy), 0u);
+    EXPECT_EQ(channels(copy), channels(made));
+
+    ASSERT_EQ(services.DeleteLog(pasted), 0u);
+    std::optional<int> ticked;
+    RunWizard([&](CDlgWizardLogSetupBase& w) { ticked = w.Configuration().GetParameterCount(); });
+    EXPECT_EQ(ticked, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LevelCopyPaste, ::testing::Values(3, 4, 5, 7));
 
 } // namespace log_wizard_level_test

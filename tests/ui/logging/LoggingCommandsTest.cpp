@@ -64,6 +64,19 @@ TEST_F(LoggingPanelTest, StartOfAPendingLogAnsweredNoLeavesItPending)
     EXPECT_EQ(InstrumentStatusOf(3), 12);
 }
 
+TEST_F(LoggingPanelTest, StartShowsTheStartTimeTheInstrumentGaveTheLogAtOnce)
+{
+    constexpr int kStartColumn = 4;
+    ShowPanelWith({Log(2, u"Fresh", 10)});
+    Select(2);
+    ASSERT_EQ(Cell(2, kStartColumn), MessageText(39));
+    EXPECT_EQ(panel->StartLog(), 0u);
+    EXPECT_EQ(Cell(2, kStatusColumn), "Running");
+    EXPECT_NE(Cell(2, kStartColumn), MessageText(39));
+    EXPECT_FALSE(Cell(2, kStartColumn).isEmpty());
+    EXPECT_EQ(panel->GetSelectedLogNumber(), 2);
+}
+
 TEST_F(LoggingPanelTest, StartOfASuspendedLogResumesIt)
 {
     ShowPanelWith({Log(4, u"Paused", 13)});

@@ -399,6 +399,29 @@ TEST_F(WizardPageTest, StepLinearIntervalMustStayBelowTheDurationAndOnlyTheLastS
     EXPECT_EQ(steps->count(), 3) << "no new step after one that lasts to the end";
 }
 
+TEST_F(WizardPageTest, StepLinearRewritingAnEarlierStepOffersNoNewStepAfterOneLastingToTheEnd)
+{
+    ConnectTo(1);
+    config.AddStep({60000, 600});
+    config.AddStep({60000, 0});
+    auto page = MakePage<StepPage>();
+    page->UpdatePage(0);
+    auto* units = FindControl<CComboBoxExt>(page.get(), StepPage::kUnitList);
+    auto* steps = FindControl<CComboBoxExt>(page.get(), StepPage::kStepList);
+    ASSERT_EQ(steps->count(), 2);
+    steps->SelectByItemData(1);
+    Type(*page, StepPage::kDaysEdit, "0");
+    Type(*page, StepPage::kHoursEdit, "0");
+    Type(*page, StepPage::kMinutesEdit, "20");
+    units->SelectByItemData(kStepMinutes);
+    Type(*page, StepPage::kIntervalEdit, "2");
+    page->OnUpdate();
+    ASSERT_TRUE(prompts.Boxes().empty()) << LastBox().toStdString();
+    EXPECT_EQ(config.GetStepAt(0)->durationS, 1200u);
+    EXPECT_EQ(SamplingComboTexts(*page, StepPage::kStepList), (QStringList{"Step 1", "Step 2"}));
+    EXPECT_EQ(steps->GetSelectedItemData(), 1);
+}
+
 TEST_F(WizardPageTest, StepLinearLogarithmicSamplingRemovesStepsOfPartMinutes)
 {
     ConnectTo(1, 250, {1, {4, 2}});

@@ -10,7 +10,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -217,3 +219,32 @@ TEST_F(AlarmSetupTest, AnInstrumentWithoutSensorsOpensEmptyAndOkWritesNothing)
 }
 
 } // namespace
+
+TEST_F(AlarmSetupTest, LimitsNeverSetShowEmptyAndOkKeepsThemUnset)
+{
+    ServeOnPtyWith(Instrument());
+    // The instrument holds its limits never set: the largest or the lowest float.
+    const Setup before = Read(1);
+    const float unset = std::numeric_limits<float>::max();
+    int unsetCount = 0;
+    for (float value : before.values) {
+        unsetCount += std::abs(value) == unset ? 1 : 0;
+    }
+    ASSERT_GT(unsetCount, 0) << before.values[0];
+    const int result = RunDialog([&](Alarm& d) {
+        for (int side = 0; side < Alarm::kSideCount; ++side) {
+            const int edits[] = {Alarm::kSides[side].setPointEdit, Alarm::kSides[side].resetEdit};
+            for (int row = 0; row < 2; ++row) {
+                const float value = before.values[2 * side + row];
+                const QString shown = std::abs(value) == unset ? QString() : QString::asprintf("%g", double(value));
+                EXPECT_EQ(Edit(d, edits[row])->text(), shown) << edits[row];
+            }
+        }
+        ClickOk(d);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    const Setup written = Read(1);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(written.values[i], before.values[i]) << i;
+    }
+}

@@ -165,6 +165,22 @@ TEST_F(TdsSetupTest, AFailedReadShowsTheStartingFactor)
     EXPECT_EQ(texts[0].rfind("Failed to read TDS factor.", 0), 0u) << texts[0];
 }
 
+TEST_F(TdsSetupTest, AFactorNeverSetOpensOnTheDefaultThatNextTakes)
+{
+    ASSERT_EQ(facade.WriteTdsFactor(0.0f), 0u);
+    ASSERT_FLOAT_EQ(InstrumentFactor(), 0.0f);
+    CLogConfigurationData_s config;
+    config.tdsFactor = 0.0f;
+    TdsPage page(facade);
+    page.SetConfigData(&config);
+    page.ReadTdsFactor();
+    EXPECT_FLOAT_EQ(config.tdsFactor, TdsPage::kDefaultFactor);
+    ASSERT_TRUE(page.UpdatePage(0));
+    EXPECT_EQ(Edit(page).text(), QStringLiteral("0.650"));
+    EXPECT_TRUE(page.UpdatePage(1));
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
 TEST_F(TdsSetupTest, ARefusedFactorNeverReachesTheConfiguration)
 {
     CLogConfigurationData_s config;
