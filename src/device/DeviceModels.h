@@ -19,7 +19,7 @@ enum class DeviceFamily
 };
 
 // What a family class needs to know of a model where models of one family differ, as bits of one word.
-enum ModelTrait : uint16_t
+enum ModelTrait : uint32_t
 {
     kModelProbeBlock47000 = 0x0001,  // family registers from 47000 (cache time-out 47007, scratch pad 47008)
     kModelProbeBlock40108 = 0x0002,  // family registers from 40108, without cache time-out and scratch pad
@@ -37,6 +37,13 @@ enum ModelTrait : uint16_t
     kModelFirstHardwareLimit = 0x2000,    // its first hardware revision runs firmware up to version 0xCA only
     kModelNoClockSync = 0x4000,           // its clock is neither checked nor set from the PC
     kModelOwnClock = 0x8000,              // it keeps its own clock: the connect does not check it
+    // Calibration and sensor set-up:
+    kModelOpticalProbeSettings = 0x10000, // an optical DO probe of its own: probe settings on its saturation
+                                          // parameter, its calibration restored by writing the defaults
+    kModelOpticalAdditionalSettings = 0x20000, // its optical DO sensor has the additional settings
+    kModelSensorCalRestoreByDevice = 0x40000,  // the device restores its DO sensor's calibration itself
+    kModelConductivityRestoreByValues =
+        0x80000, // conductivity defaults restored as cell constant 1, offset 0
 };
 
 // The model name of the id; "Unknown" for an id not in the table. The same in every language.
@@ -44,6 +51,6 @@ const char16_t* GetDeviceModelName(uint16_t deviceTypeId);
 // The family of the id; Plain for an id without a family class of its own (and for unknown ids).
 DeviceFamily GetDeviceFamily(uint16_t deviceTypeId);
 // The ModelTrait bits of the id; 0 for an id not in the table.
-uint16_t GetDeviceModelTraits(uint16_t deviceTypeId);
+uint32_t GetDeviceModelTraits(uint16_t deviceTypeId);
 // Whether the model of the id has every one of the trait bits.
-bool HasDeviceModelTrait(uint16_t deviceTypeId, uint16_t traits);
+bool HasDeviceModelTrait(uint16_t deviceTypeId, uint32_t traits);

@@ -31,7 +31,7 @@ void CFamilyDeviceComm::StoreFamilyRegisters(const FamilyRegisterSet& set, bool 
 
 const FamilyRegisterSet* CFamilyDeviceComm::ModelProbeBlock(uint16_t deviceTypeId)
 {
-    const uint16_t traits = GetDeviceModelTraits(deviceTypeId);
+    const uint32_t traits = GetDeviceModelTraits(deviceTypeId);
     if (traits & kModelProbeBlock47000) {
         return &k47000Set;
     }

@@ -23,7 +23,7 @@ const std::vector<uint16_t> kProbedIds = [] {
 struct TraitCase
 {
     const char* name;
-    uint16_t trait;
+    uint32_t trait;
     std::vector<uint16_t> ids; // exactly these ids carry the trait
 };
 
@@ -49,6 +49,10 @@ const TraitCase kTraitCases[] = {
     {"first hardware firmware limit", kModelFirstHardwareLimit, {1}},
     {"no clock sync", kModelNoClockSync, {12}},
     {"own clock", kModelOwnClock, {19}},
+    {"optical probe settings", kModelOpticalProbeSettings, {12, 19}},
+    {"optical additional settings", kModelOpticalAdditionalSettings, {12, 18, 19}},
+    {"sensor calibration restored by the device", kModelSensorCalRestoreByDevice, {18}},
+    {"conductivity restored by values", kModelConductivityRestoreByValues, {5, 10}},
 };
 
 TEST(DeviceModelsTest, EachTraitBelongsToExactlyItsModels)
@@ -73,7 +77,7 @@ TEST(DeviceModelsTest, UnknownIdsAnswerAsTheUnknownModel)
     for (const uint16_t id : {101, 103, 0x8003, 0xFFFF}) {
         EXPECT_EQ(std::u16string(GetDeviceModelName(id)), u"Unknown") << id;
         EXPECT_EQ(GetDeviceFamily(id), DeviceFamily::Plain) << id;
-        EXPECT_EQ(GetDeviceModelTraits(id), 0) << id;
+        EXPECT_EQ(GetDeviceModelTraits(id), 0u) << id;
     }
 }
 
