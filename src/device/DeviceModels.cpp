@@ -24,7 +24,7 @@ constexpr ModelRow kModels[] = {
      kModelProbeBlock40108 | kModelCacheTimeout | kModelFamilySensorView | kModelScratchPad40120},
     {5, u"Ovrin O2", DeviceFamily::Ovrin,
      kModelPressureLevel | kModelDynamicGravity | kModelCacheTimeout | kModelFamilySensorView |
-         kModelScratchPad47008 | kModelTdsFactor |
+         kModelScratchPad47008 | kModelTdsFactor | kModelConductivityRestoreByValues |
          kModelEventNeedsExternalPower | kModelBatteryReadingsLimit},
     {6, u"Pellix P2", DeviceFamily::Pellix,
      kModelProbeBlock47000 | kModelCacheTimeout | kModelFamilySensorView | kModelNoFactoryCalExpiry},
@@ -36,10 +36,11 @@ constexpr ModelRow kModels[] = {
          kModelAlwaysSdi12},
     {10, u"Ovrin O1", DeviceFamily::Ovrin,
      kModelCacheTimeout | kModelFamilySensorView | kModelScratchPad47008 | kModelTdsFactor |
-         kModelBatteryReadingsLimit},
+         kModelConductivityRestoreByValues | kModelBatteryReadingsLimit},
     {11, u"Kestiv K5", DeviceFamily::Kestiv, kModelCacheTimeout | kModelFamilySensorView},
     {12, u"Zephal", DeviceFamily::Zephal,
-     kModelCacheTimeout | kModelFamilySensorView | kModelNoFactoryCalExpiry | kModelNoClockSync},
+     kModelCacheTimeout | kModelFamilySensorView | kModelNoFactoryCalExpiry | kModelNoClockSync |
+         kModelOpticalProbeSettings | kModelOpticalAdditionalSettings},
     {13, u"BlueTooth Skellet", DeviceFamily::BlueTooth},
     {14, u"Zephal LR", DeviceFamily::Plain},
     {15, u"Dravik D1", DeviceFamily::Pellix,
@@ -48,10 +49,12 @@ constexpr ModelRow kModels[] = {
      kModelProbeBlock47000 | kModelCacheTimeout | kModelFamilySensorView | kModelNoFactoryCalExpiry},
     {17, u"Dravik Brannoc", DeviceFamily::Brannoc,
      kModelProbeBlock47000 | kModelCacheTimeout | kModelFamilySensorView | kModelNoFactoryCalExpiry},
-    {18, u"Ovrin O4", DeviceFamily::Gravlock, kModelCacheTimeout | kModelMultiSensorSonde},
+    {18, u"Ovrin O4", DeviceFamily::Gravlock,
+     kModelCacheTimeout | kModelMultiSensorSonde | kModelOpticalAdditionalSettings |
+         kModelSensorCalRestoreByDevice},
     {19, u"Zephal Tovrek", DeviceFamily::Zephal,
      kModelCacheTimeout | kModelFamilySensorView | kModelNoFactoryCalExpiry | kModelNoCurrentLoopInterval |
-         kModelOwnClock},
+         kModelOwnClock | kModelOpticalProbeSettings | kModelOpticalAdditionalSettings},
     {20, u"Universal Olvar", DeviceFamily::Zephal,
      kModelCacheTimeout | kModelFamilySensorView | kModelNoFactoryCalExpiry},
     {21, u"Tamsk MP", DeviceFamily::Gravlock, kModelCacheTimeout | kModelMultiSensorSonde},

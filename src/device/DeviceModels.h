@@ -37,6 +37,13 @@ enum ModelTrait : uint32_t
     kModelFirstHardwareLimit = 0x2000,    // its first hardware revision runs firmware up to version 0xCA only
     kModelNoClockSync = 0x4000,           // its clock is neither checked nor set from the PC
     kModelOwnClock = 0x8000,              // it keeps its own clock: the connect does not check it
+    // Calibration and sensor set-up:
+    kModelOpticalProbeSettings = 0x10000, // an optical DO probe of its own: probe settings on its saturation
+                                          // parameter, its calibration restored by writing the defaults
+    kModelOpticalAdditionalSettings = 0x20000, // its optical DO sensor has the additional settings
+    kModelSensorCalRestoreByDevice = 0x40000,  // the device restores its DO sensor's calibration itself
+    kModelConductivityRestoreByValues =
+        0x80000, // conductivity defaults restored as cell constant 1, offset 0
     // Log set-up:
     kModelEventNeedsExternalPower = 0x100000, // its Event logs run properly on external power only
     kModelBatteryReadingsLimit = 0x200000,    // more than 150 readings a day (not 1440) ask about the battery

@@ -104,6 +104,7 @@ uint32_t CCalData::Commit()
     if (!HasSensor() || !m_device) {
         return kNullArgument;
     }
+    m_noteResult = 0;
     if (!ComputeCalibration()) {
         return kFailure;
     }
@@ -117,9 +118,15 @@ uint32_t CCalData::Commit()
     if (const uint32_t result = m_device->RefreshSensorHeader(port); result != 0) {
         return result;
     }
-    NoteNewCalibration();
+    m_noteResult = NoteNewCalibration();
     BuildReport();
     return 0;
+}
+
+uint32_t CCalData::GetNoteResult() const
+{
+    std::lock_guard guard(m_engineLock);
+    return m_noteResult;
 }
 
 void CCalData::CountCollectedReading()

@@ -69,10 +69,16 @@ public:
     // Hold, back to the first step, the engine's new coefficients reset.
     virtual uint32_t Stop() = 0;
     // New coefficients from the collected readings, written to the sensor, the instrument's copy of the
-    // calibration updated and its sensor header read again; then the report. kNullArgument without a
-    // sensor or device, kFailure (nothing written) when the readings give no calibration, else the
-    // first failing step's code.
+    // calibration updated and its sensor header read again; then the note and the report. kNullArgument
+    // without a sensor or device, kFailure (nothing written) when the readings give no calibration, else
+    // the first failing step's code (what was written before it stays written). A note that could not
+    // be written leaves the calibration committed: 0, and GetNoteResult tells.
     uint32_t Commit();
+    // The result of the last commit's calibration note (0 also when the engine writes none).
+    uint32_t GetNoteResult() const;
+    // After a failed commit: what the sensor now holds of the calibration, read back from it, as lines
+    // for the user; empty for an engine that reads nothing back.
+    virtual CWideString DescribeHeldCalibration() { return CWideString(); }
     virtual int32_t GetStability();
     virtual uint32_t ReadCurrentCalibration() = 0;
     virtual void BuildReport() = 0;
@@ -152,7 +158,7 @@ private:
     // writing, and what follows the instrument's update before the report.
     virtual bool ComputeCalibration() = 0;
     virtual uint32_t WriteNewCalibration() = 0;
-    virtual void NoteNewCalibration() {}
+    virtual uint32_t NoteNewCalibration() { return 0; }
 
     // Keeps device and owner and starts the thread (the box on failure).
     void StartReadingThread(std::shared_ptr<TWSystem::CDeviceComm> device, ICalDataOwner* owner);
@@ -171,6 +177,7 @@ private:
     int32_t m_collectedReadings = 0;
     int32_t m_state = kCalStateIdle;
     int32_t m_stability = kCalStabilityNone;
+    uint32_t m_noteResult = 0;
     uint16_t m_savedCacheTimeout = 5000;
     uint16_t m_savedEos = 5000;
     bool m_cacheTimeoutSaved = false;

@@ -2,6 +2,7 @@
 
 #include "device/CDeviceComm.h"
 #include "device/Catalogue.h"
+#include "device/DeviceModels.h"
 #include "families/ISensor_Interface.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/TextFormat.h"
@@ -29,11 +30,6 @@ constexpr BuiltInStandard kBuiltInStandards[] = {
     {kCalStandardCond147, 147.0f},     {kCalStandardCond1413, 1413.0f},     {kCalStandardCond12890, 12890.0f},
     {kCalStandardCond58670, 58670.0f}, {kCalStandardBrisolveCond, 8000.0f},
 };
-
-bool IsMultiparameterSonde(uint16_t deviceType)
-{
-    return deviceType == 5 || deviceType == 10;
-}
 
 } // namespace
 
@@ -241,9 +237,26 @@ uint32_t CCalDataConductivity::WriteNewCalibration()
     return m_sensor->SetCellConstant(m_newCellConstant);
 }
 
-void CCalDataConductivity::NoteNewCalibration()
+uint32_t CCalDataConductivity::NoteNewCalibration()
 {
-    m_sensor->LogConductivityCalNote(m_standardReferenceTemperature, m_newAlpha);
+    const uint32_t result = m_sensor->LogConductivityCalNote(m_standardReferenceTemperature, m_newAlpha);
+    // The sondes refuse the note when no log runs: then there is no note to miss.
+    if (result != 0 && Device() && !Device()->IsLoggingActive(true)) {
+        return 0;
+    }
+    return result;
+}
+
+CWideString CCalDataConductivity::DescribeHeldCalibration()
+{
+    std::lock_guard guard(m_engineLock);
+    float constant = 0.0f;
+    float offset = 0.0f;
+    if (!m_sensor || m_sensor->GetCellConstant(constant) != 0 || m_sensor->GetCellOffset(offset) != 0) {
+        return CWideString(u"What the sensor now holds could not be read back.");
+    }
+    return PeopleText(FormatTextOf(u"The sensor now holds:\n%-16s\t%0.4f\n%-16s\t%0.4f", u"Cell Constant:", constant,
+                                   u"Cell Offset:", offset));
 }
 
 uint32_t CCalDataConductivity::RestoreDefaults()
@@ -256,7 +269,7 @@ uint32_t CCalDataConductivity::RestoreDefaults()
     const uint16_t port = SensorPort();
     uint16_t type = 0;
     uint32_t result = device.GetDeviceTypeId(type);
-    if (result == 0 && IsMultiparameterSonde(type)) {
+    if (result == 0 && HasDeviceModelTrait(type, kModelConductivityRestoreByValues)) {
         (result = device.SensorCalModeOn(port)) == 0 && (result = m_sensor->SetCellConstant(1.0f)) == 0 &&
             (result = m_sensor->SetCellOffset(0.0f)) == 0 && (result = device.UpdateSensorCalibration(port)) == 0;
         if (result == 0) {
@@ -361,8 +374,13 @@ void CCalDataConductivity::BuildReport()
     std::lock_guard guard(m_engineLock);
     CalReport_s report;
     report.title = u"Conductivity Calibration Report";
-    AppendProbeHeaderLines(report, m_sensor ? m_sensor->GetConductivitySensorSerialNumber() : 0,
-                           m_sensor ? SensorPort() : 0);
+    // The sensor's own serial number, not the instrument's.
+    const uint16_t port = m_sensor ? SensorPort() : 0;
+    uint32_t sensorSerial = 0;
+    if (!m_sensor || !Device() || Device()->GetSensorSerialNumber(port, sensorSerial) != 0) {
+        sensorSerial = 0;
+    }
+    AppendProbeHeaderLines(report, sensorSerial, port);
     CWideString description;
     GetStandardDescription(description);
     const float meanSpecific = m_allReadings.GetMean(kCalDataValue);

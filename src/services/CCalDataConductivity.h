@@ -35,6 +35,8 @@ public:
     int32_t GetStability() override;
     uint32_t ReadCurrentCalibration() override;
     void BuildReport() override;
+    // The cell constant and cell offset read back from the sensor.
+    CWideString DescribeHeldCalibration() override;
 
     void SetCalibrationKind(uint16_t kind);
     void SetUserStandardText(const CWideString& text);
@@ -77,8 +79,8 @@ private:
     // written, for no computation or a cell constant that is not a finite positive.
     bool ComputeCalibration() override;
     uint32_t WriteNewCalibration() override;
-    // The calibration note in the running log.
-    void NoteNewCalibration() override;
+    // The calibration note in the running log; 0 also when no log runs (there is none to write).
+    uint32_t NoteNewCalibration() override;
 
     float StandardCurve(float temperature) const;
 

@@ -2,6 +2,7 @@
 
 #include "device/CDeviceComm.h"
 #include "device/Catalogue.h"
+#include "device/DeviceModels.h"
 #include "families/ISensor_Interface.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/TextFormat.h"
@@ -134,8 +135,13 @@ uint32_t CCalDataOlvar::SetLiveBarometricPressure(float mbar)
     if (!m_sensor) {
         return kNullArgument;
     }
-    m_barometricHistory.RemoveAll();
-    return m_sensor->SetLiveBarometricPressure(mbar);
+    const uint32_t result = m_sensor->SetLiveBarometricPressure(mbar);
+    // Emptied once the probe holds the new pressure: a cycle's read and append run under this lock, so
+    // no value read before it can follow it into the history. A refused write keeps the probe's.
+    if (result == 0) {
+        m_barometricHistory.RemoveAll();
+    }
+    return result;
 }
 
 bool CCalDataOlvar::ComputeCalibration()
@@ -192,12 +198,12 @@ uint32_t CCalDataOlvar::RestoreDefaults()
     uint16_t type = 0;
     uint32_t result = Device()->GetDeviceTypeId(type);
     if (result == 0) {
-        if (type == 18) {
+        if (HasDeviceModelTrait(type, kModelSensorCalRestoreByDevice)) {
             result = Device()->RestoreSensorCalDefaults(port);
             if (result == 0) {
                 return 0;
             }
-        } else if (type == 12 || type == 19) {
+        } else if (HasDeviceModelTrait(type, kModelOpticalProbeSettings)) {
             (result = probe.SensorCalModeOn()) == 0 && (result = probe.SetCalReadingDO100(8.0f)) == 0 &&
                 (result = probe.SetCalReadingTemperature100(25.0f)) == 0 &&
                 (result = probe.SetCalReadingSalinity100(0.0f)) == 0 &&
@@ -261,14 +267,16 @@ bool CCalDataOlvar::ReadCycle()
         PostToOwner(WM_CALDATA_ERROR);
         return false;
     }
-    // A live value that cannot be read adds nothing: the mean pressure comes from real readings only.
-    const bool barometricRead = m_sensor->GetLiveBarometricPressure(barometric.value) == 0;
     ConvertReading(oxygen.temperature, oxygen.temperatureUnit, kCelsius);
     ConvertReading(oxygen.value, oxygen.valueUnit, kMilligramsPerLitre);
     m_doHistory.Append(oxygen);
     m_saturationHistory.Append(saturation);
-    if (barometricRead) {
-        m_barometricHistory.Append(barometric);
+    {
+        // A live value that cannot be read adds nothing: the mean pressure comes from real readings only.
+        std::lock_guard guard(m_engineLock);
+        if (m_sensor->GetLiveBarometricPressure(barometric.value) == 0) {
+            m_barometricHistory.Append(barometric);
+        }
     }
     if (state == kCalStateCollect) {
         if (oxygen.valueStatus != kSensorStatusCalibrating) {

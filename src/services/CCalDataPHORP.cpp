@@ -304,7 +304,8 @@ bool CCalDataPHORP::ComputeCalibration()
     const Point& p3 = m_points[2];
     const float k0 = p1.temperature + kKelvinOffset;
     if (m_bufferCount == 1) {
-        m_slopes[0] = m_slopes[0] * kReferenceKelvin / k0;
+        // From the ideal slope each time: a second computation does not compound the correction.
+        m_slopes[0] = kIdealSlope * kReferenceKelvin / k0;
         m_offsets[0] = p1.value - p1.millivolts * m_slopes[0];
     } else {
         const float e2 = p2.millivolts * k0 / (p2.temperature + kKelvinOffset);
@@ -350,6 +351,40 @@ uint32_t CCalDataPHORP::WriteNewCalibration()
             (result = m_sensor->SetORPCalSlope(m_slopes[0])) == 0 && (result = m_sensor->SetORPCalOffset(m_offsets[0])) == 0;
     }
     return result;
+}
+
+CWideString CCalDataPHORP::DescribeHeldCalibration()
+{
+    std::lock_guard guard(m_engineLock);
+    const CWideString unreadable(u"What the sensor now holds could not be read back.");
+    if (!m_sensor) {
+        return unreadable;
+    }
+    std::u16string text = u"The sensor now holds:";
+    if (m_mode == kModePH) {
+        uint16_t count = 0;
+        if (m_sensor->GetPHCalPointCount(count) != 0) {
+            return unreadable;
+        }
+        text += FormatTextOf(u"\n%-16s\t%u", u"Points:", static_cast<uint32_t>(count));
+        for (uint16_t segment = 1; segment <= 2; ++segment) {
+            float slope = 0.0f;
+            float offset = 0.0f;
+            if (m_sensor->GetPHCalSlope(segment, slope) != 0 || m_sensor->GetPHCalOffset(segment, offset) != 0) {
+                return unreadable;
+            }
+            text += FormatTextOf(u"\nLine Segment %u\t%0.4f pH/mV\t%0.4f pH", static_cast<uint32_t>(segment), slope,
+                                 offset);
+        }
+        return PeopleText(text);
+    }
+    float slope = 0.0f;
+    float offset = 0.0f;
+    if (m_sensor->GetORPCalSlope(slope) != 0 || m_sensor->GetORPCalOffset(offset) != 0) {
+        return unreadable;
+    }
+    text += FormatTextOf(u"\n%-16s\t%0.4f\n%-16s\t%0.4f mV", u"Slope:", slope, u"Offset:", offset);
+    return PeopleText(text);
 }
 
 uint32_t CCalDataPHORP::RestoreDefaults()

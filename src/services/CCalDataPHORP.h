@@ -39,6 +39,8 @@ public:
     // kFailure: the engine keeps no current calibration.
     uint32_t ReadCurrentCalibration() override;
     void BuildReport() override;
+    // The point count, slopes and offsets (pH) or the slope and offset (ORP) read back from the sensor.
+    CWideString DescribeHeldCalibration() override;
 
     void SetMode(int32_t mode);
     int32_t GetMode() const;

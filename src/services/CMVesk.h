@@ -312,10 +312,13 @@ private:
         Outcome outcome = Outcome::ZeroOrUnknown;
         uint32_t exceptionCode = 0;
         std::vector<SpecialText> special = {};
+        // A time-out or a garbled answer is said too (the heartbeat's lost-line box may follow).
+        bool reportLineFaults = false;
     };
 
     template <typename Op> uint32_t Wrap(const WrapperRule& rule, Op&& op);
-    // Loads the failure text of the code (special codes first) and reports it quietly.
+    // Loads the failure text of the code (special codes first) and reports it, quietly unless the rule
+    // reports line faults.
     static void ReportFailure(const WrapperRule& rule, uint32_t code);
 
     TWSlaveIdRecord_s SlaveId() const;

@@ -22,7 +22,7 @@ void CMVesk::ReportFailure(const WrapperRule& rule, uint32_t code)
         }
     }
     if (textId != 0) {
-        ReportError(LoadMessageText(textId), code, kMessageBoxIconError, true);
+        ReportError(LoadMessageText(textId), code, kMessageBoxIconError, !rule.reportLineFaults);
     }
 }
 
@@ -314,7 +314,8 @@ uint32_t CMVesk::CheckNewLogAllowed(uint16_t& newLogNumber)
 
 uint32_t CMVesk::SaveLevelConfiguration(const CLevelConfigurationData_s& level)
 {
-    return Wrap({.textId = 465, .exceptionCode = kServiceUnknownError},
+    // Part of the set-up may be written already: every failure is said at once.
+    return Wrap({.textId = 465, .exceptionCode = kServiceUnknownError, .reportLineFaults = true},
                 [&](CMVeskServices& s) { return s.SaveLevelConfiguration(level); });
 }
 

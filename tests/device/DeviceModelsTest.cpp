@@ -51,6 +51,10 @@ const TraitCase kTraitCases[] = {
     {"own clock", kModelOwnClock, {19}},
     {"event log needs external power", kModelEventNeedsExternalPower, {5}},
     {"battery readings limit", kModelBatteryReadingsLimit, {5, 10}},
+    {"optical probe settings", kModelOpticalProbeSettings, {12, 19}},
+    {"optical additional settings", kModelOpticalAdditionalSettings, {12, 18, 19}},
+    {"sensor calibration restored by the device", kModelSensorCalRestoreByDevice, {18}},
+    {"conductivity restored by values", kModelConductivityRestoreByValues, {5, 10}},
 };
 
 TEST(DeviceModelsTest, EachTraitBelongsToExactlyItsModels)

@@ -133,27 +133,6 @@ protected:
         return host.With([](velsim::Instrument& i) { return i.DeviceCommandsSeen(); });
     }
 
-    // The user notes of log 1 as note objects, in order.
-    std::vector<std::unique_ptr<TWSystem::CTWStdNote>> UserNotes()
-    {
-        const std::vector<velsim::Bytes> records = host.With([](velsim::Instrument& i) {
-            const velsim::SimLog* log = i.Logs().Find(1);
-            return log ? log->notes : std::vector<velsim::Bytes>{};
-        });
-        std::vector<std::unique_ptr<TWSystem::CTWStdNote>> notes;
-        for (const velsim::Bytes& bytes : records) {
-            TWSystem::CTWLogNotesRecord record;
-            if (record.Parse(bytes.data(), static_cast<uint32_t>(bytes.size())) != 0 ||
-                record.GetNoteType() != TWSystem::kNoteUser) {
-                continue;
-            }
-            std::unique_ptr<TWSystem::CTWStdNote> note;
-            EXPECT_EQ(TWSystem::CreateLogNote(record, note), 0u);
-            notes.push_back(std::move(note));
-        }
-        return notes;
-    }
-
     // Traces the device into a file of its own.
     void TraceDevice(TWSystem::CDeviceComm& device)
     {

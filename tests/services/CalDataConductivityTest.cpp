@@ -4,8 +4,12 @@
 
 #include "foundation/DecimalSign.h"
 #include "foundation/TextFormat.h"
+#include "logfile/CTWUserNotes.h"
 
+#include <atomic>
 #include <cstdio>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -51,10 +55,25 @@ TEST_F(ConductivityEngineTest, CollectsGradesCommitsTheCellConstantAndRestoresTh
     Connect(Sonde());
     {
         CCalDataConductivity engine(&clock);
+        line->ClearRequests();
         Prepare(engine);
         // Before the first cycle: the cache time-out read, then 1000 written; the EOS read, then 60000.
         EXPECT_EQ(Register(kCacheTimeoutRegister), 1000u);
         EXPECT_EQ(Register(kEosRegister), 60000u);
+        std::vector<std::pair<int, uint16_t>> timeouts; // function, register
+        for (const SimLine::Request& r : line->Requests()) {
+            const auto reg = static_cast<uint16_t>(40001 + r.Word(1));
+            if (reg == kCacheTimeoutRegister || reg == kEosRegister) {
+                timeouts.emplace_back(r.Function(), reg);
+            }
+        }
+        ASSERT_EQ(timeouts.size(), 4u);
+        EXPECT_EQ(timeouts[0], std::make_pair(3, kCacheTimeoutRegister));
+        EXPECT_NE(timeouts[1].first, 3);
+        EXPECT_EQ(timeouts[1].second, kCacheTimeoutRegister);
+        EXPECT_EQ(timeouts[2], std::make_pair(3, kEosRegister));
+        EXPECT_NE(timeouts[3].first, 3);
+        EXPECT_EQ(timeouts[3].second, kEosRegister);
         EXPECT_EQ(owner.Count(WM_CALDATA_NEWREADING), 1u);
 
         ASSERT_EQ(engine.Begin(), 0u);
@@ -111,6 +130,45 @@ TEST_F(ConductivityEngineTest, CollectsGradesCommitsTheCellConstantAndRestoresTh
     EXPECT_TRUE(boxes.Requests().empty());
 }
 
+TEST_F(ConductivityEngineTest, EachStepOfTheCommitIsToldAndAFailureIsReadBack)
+{
+    Connect(Sonde());
+    SetFloatRegister(kCellConstantRegister, 1.25f);
+    SetFloatRegister(kCellOffsetRegister, 0.5f);
+    CCalDataConductivity engine(&clock);
+    Prepare(engine);
+    ASSERT_EQ(engine.Begin(), 0u);
+    Cycles(5);
+    // The offset is written, the constant refused: the sensor holds the old constant and offset 0.
+    std::atomic<bool> armed{true};
+    line->SetHook([&](const SimLine::Request& r) {
+        if (armed && r.Function() != 3 && r.Word(1) + 40001 == kCellConstantRegister) {
+            armed = false;
+            host.Faults().Add({velsim::FaultKind::Exception, 4, host.Faults().Transactions(), 1, -1});
+        }
+    });
+    EXPECT_NE(engine.Commit(), 0u);
+    line->SetHook({});
+    EXPECT_FALSE(armed);
+    EXPECT_EQ(engine.DescribeHeldCalibration(),
+              CWideString(u"The sensor now holds:\nCell Constant:  \t1.2500\nCell Offset:    \t0.0000"));
+
+    // The calibration goes in, its note does not: the commit succeeds and says so.
+    line->SetHook([&](const SimLine::Request& r) {
+        if (r.Function() >= 100) {
+            host.Faults().Add({velsim::FaultKind::Exception, 4, host.Faults().Transactions(), 1, -1});
+        }
+    });
+    const size_t notes = ActiveLogNotes();
+    EXPECT_EQ(engine.Commit(), 0u);
+    line->SetHook({});
+    EXPECT_EQ(ActiveLogNotes(), notes);
+    EXPECT_NE(engine.GetNoteResult(), 0u);
+    EXPECT_EQ(engine.Commit(), 0u);
+    EXPECT_EQ(engine.GetNoteResult(), 0u);
+    EXPECT_EQ(ActiveLogNotes(), notes + 1);
+}
+
 TEST_F(ConductivityEngineTest, ADryProbeReadingZeroCommitsNothing)
 {
     Connect(Sonde(0.0f));
@@ -158,10 +216,78 @@ TEST_F(ConductivityEngineTest, RestoringTheDefaultsOfASondeWritesConstantOneOffs
     EXPECT_EQ(FloatRegister(kCellOffsetRegister), 0.0f);
     // The instrument's own offline and online notes, and between them the factory-restore note.
     EXPECT_EQ(ActiveLogNotes(), notesBefore + 3);
+    const auto notes = UserNotes();
+    ASSERT_FALSE(notes.empty());
+    const auto* restore = dynamic_cast<const TWSystem::CTWUserNote_RestoreFactoryCal_Sensor*>(notes.back().get());
+    ASSERT_TRUE(restore);
+    EXPECT_EQ(restore->GetFields().restoreKind, 2u); // conductivity
+    EXPECT_EQ(restore->GetFields().serialNumber, SensorAt(1)->AsConductivityPTL()->GetConductivitySensorSerialNumber());
     // The sonde's calibration mode is its continuous calibration, ended by going online.
     EXPECT_EQ(PortCommands().back().second, 0xE003);
     EXPECT_EQ(Register(kStatusLowWord) & kOffline, 0u);
 }
+
+// A start the instrument refuses at one of its time-out steps: what is written to the two registers
+// from then until the engine is gone.
+struct RefusedTimeoutStep
+{
+    const char* name;
+    uint16_t reg;
+    bool write;
+    std::vector<uint16_t> cacheWrites;
+    std::vector<uint16_t> eosWrites;
+};
+
+void PrintTo(const RefusedTimeoutStep& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ConductivityTimeoutStepTest : public ConductivityEngineTest,
+                                    public testing::WithParamInterface<RefusedTimeoutStep>
+{
+};
+
+TEST_P(ConductivityTimeoutStepTest, PutsBackOnlyWhatItChangedAndNeverWritesAValueItDidNotRead)
+{
+    const RefusedTimeoutStep c = GetParam();
+    Connect(Sonde());
+    line->ClearRequests();
+    std::atomic<bool> armed{true};
+    line->SetHook([&](const SimLine::Request& r) {
+        if (armed && (r.Function() != 3) == c.write && r.Word(1) + 40001 == c.reg) {
+            armed = false;
+            host.Faults().Add({velsim::FaultKind::Exception, 4, host.Faults().Transactions(), 1, -1});
+        }
+    });
+    {
+        CCalDataConductivity engine(&clock);
+        ASSERT_EQ(engine.Start(device, SensorAt(1), &owner), 0u);
+        ASSERT_TRUE(owner.WaitFor(WM_CALDATA_ERROR));
+    }
+    line->SetHook({});
+    EXPECT_FALSE(armed);
+    std::vector<uint16_t> cacheWrites;
+    std::vector<uint16_t> eosWrites;
+    for (const Write& w : Writes()) {
+        if (w.reg == kCacheTimeoutRegister) {
+            cacheWrites.push_back(w.words.at(0));
+        } else if (w.reg == kEosRegister) {
+            eosWrites.push_back(w.words.at(0));
+        }
+    }
+    EXPECT_EQ(cacheWrites, c.cacheWrites);
+    EXPECT_EQ(eosWrites, c.eosWrites);
+    EXPECT_EQ(Register(kCacheTimeoutRegister), 250u);
+    EXPECT_EQ(Register(kEosRegister), 5000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ConductivityTimeoutStepTest,
+    testing::Values(RefusedTimeoutStep{"CacheTimeoutRead", kCacheTimeoutRegister, false, {}, {}},
+                    RefusedTimeoutStep{"EosRead", kEosRegister, false, {1000, 250}, {}},
+                    RefusedTimeoutStep{"EosWrite", kEosRegister, true, {1000, 250}, {60000}}),
+    [](const testing::TestParamInfo<RefusedTimeoutStep>& info) { return std::string(info.param.name); });
 
 TEST(ConductivityStandardTest, ExpectedValuesFollowTheStandardAndItsReference)
 {

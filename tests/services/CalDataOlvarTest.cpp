@@ -1,6 +1,7 @@
 #include "CalEngineFixture.h"
 
 #include "services/CCalDataOlvar.h"
+#include "support/SimFaults.h"
 
 namespace {
 
@@ -107,6 +108,32 @@ TEST_F(OlvarEngineTest, ALiveBarometricReadThatFailsAddsNothing)
     NextCycle();
     EXPECT_EQ(engine.GetBarometricReadingCount(), before + 1);
     line->SetHook({});
+}
+
+TEST_F(OlvarEngineTest, ARefusedLivePressureKeepsTheReadingsOfThePressureTheProbeHolds)
+{
+    Connect(Instrument(19));
+    SetFloatRegister(kLiveBarometric, 1005.0f);
+    CCalDataOlvar engine(&clock);
+    StartTwoPoints(engine);
+    NextCycle();
+    const int before = engine.GetBarometricReadingCount();
+    ASSERT_GT(before, 0);
+    AddFaultFromNow(host, "exception:4,fn=16");
+    EXPECT_NE(engine.SetLiveBarometricPressure(990.0f), 0u);
+    EXPECT_FLOAT_EQ(FloatRegister(kLiveBarometric), 1005.0f);
+    EXPECT_EQ(engine.GetBarometricReadingCount(), before);
+
+    // Once written the history starts afresh, with readings of the new pressure only.
+    host.Faults().Clear();
+    ASSERT_EQ(engine.SetLiveBarometricPressure(990.0f), 0u);
+    EXPECT_EQ(engine.GetBarometricReadingCount(), 0);
+    NextCycle();
+    float value = 0.0f;
+    uint16_t status = 0, unit = 0, temperatureStatus = 0, temperatureUnit = 0;
+    float temperature = 0.0f;
+    ASSERT_TRUE(engine.GetLastReadings(2, value, status, unit, temperature, temperatureStatus, temperatureUnit));
+    EXPECT_FLOAT_EQ(value, 990.0f);
 }
 
 TEST_F(OlvarEngineTest, RestoringAProbeRunsTheElevenSteps)

@@ -2,6 +2,8 @@
 
 #include "services/CCalDataPHORP.h"
 
+#include <atomic>
+
 namespace {
 
 // The multi-sensor sonde's pH/ORP sensor: port 4, its block at 43600, pH millivolts its second parameter.
@@ -93,6 +95,51 @@ TEST_F(PHORPEngineTest, OneBufferKeepsTheIdealSlopeAndMovesTheOffset)
     ASSERT_EQ(engine.Commit(), 0u);
     EXPECT_FLOAT_EQ(engine.GetSlope(0), -0.016903313f);
     EXPECT_FLOAT_EQ(engine.GetOffset(0), 6.830967f);
+}
+
+TEST_F(PHORPEngineTest, OneBufferAwayFromTwentyFiveDegreesGivesTheSameSlopeAtEveryCommit)
+{
+    // The sonde's pH sensor takes the level sensor's temperature (port 3, second parameter).
+    host.With([](velsim::Instrument& i) {
+        i.Bank().SetF32(static_cast<uint16_t>(i.Sensors().BaseOf(3) + velsim::SensorBank::kHeaderSize +
+                                              velsim::SensorBank::kParameterBlockSize),
+                        15.0f);
+    });
+    CCalDataPHORP engine(&clock);
+    StartPH(engine, 1, kCalStandardPH7, kCalStandardNone);
+    ASSERT_EQ(engine.Begin(), 0u);
+    CollectStep(engine, -10.0f, WM_CALDATA_COMMITNOW);
+    const float expected = CCalDataPHORP::kIdealSlope * 298.15f / 288.15f;
+    for (int commit = 0; commit < 2; ++commit) {
+        SCOPED_TRACE(commit);
+        ASSERT_EQ(engine.Commit(), 0u);
+        EXPECT_NEAR(engine.GetSlope(0), expected, 1e-7f);
+        EXPECT_NEAR(FloatRegister(kSlope1), expected, 1e-7f);
+    }
+}
+
+TEST_F(PHORPEngineTest, AnInterruptedCommitIsToldAsTheSensorNowHoldsIt)
+{
+    SetFloatRegister(kSlope1, -0.02f);
+    CCalDataPHORP engine(&clock);
+    StartPH(engine, 2, kCalStandardPH4, kCalStandardPH7);
+    ASSERT_EQ(engine.Begin(), 0u);
+    CollectStep(engine, 177.5f, WM_CALDATA_STEPSTART);
+    CollectStep(engine, 0.0f, WM_CALDATA_COMMITNOW);
+    // The points are written, the first slope is refused.
+    std::atomic<bool> armed{true};
+    line->SetHook([&](const SimLine::Request& r) {
+        if (armed && r.Function() != 3 && r.Word(1) + 40001 == kSlope1) {
+            armed = false;
+            host.Faults().Add({velsim::FaultKind::Exception, 4, host.Faults().Transactions(), 1, -1});
+        }
+    });
+    EXPECT_NE(engine.Commit(), 0u);
+    line->SetHook({});
+    EXPECT_FALSE(armed);
+    const std::u16string held = engine.DescribeHeldCalibration().GetBuffer();
+    EXPECT_EQ(held.rfind(u"The sensor now holds:\nPoints:         \t2\nLine Segment 1\t-0.0200 pH/mV\t", 0), 0u)
+        << CWideString(held.c_str()).ToUtf8();
 }
 
 TEST_F(PHORPEngineTest, TwoBuffersOfOneValueAreNoCalibration)

@@ -5,6 +5,8 @@
 #include "device/CDeviceComm.h"
 #include "modbus/CModbusComm.h"
 #include "families/DeviceFactory.h"
+#include "logfile/CTWLogNotesRecord.h"
+#include "logfile/CTWStdNote.h"
 #include "support/FakeClock.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SimTransport.h"
@@ -95,6 +97,27 @@ protected:
         return words;
     }
 
+    // The user notes of log 1 as note objects, in order.
+    std::vector<std::unique_ptr<TWSystem::CTWStdNote>> UserNotes()
+    {
+        const std::vector<velsim::Bytes> records = host.With([](velsim::Instrument& i) {
+            const velsim::SimLog* log = i.Logs().Find(1);
+            return log ? log->notes : std::vector<velsim::Bytes>{};
+        });
+        std::vector<std::unique_ptr<TWSystem::CTWStdNote>> notes;
+        for (const velsim::Bytes& bytes : records) {
+            TWSystem::CTWLogNotesRecord record;
+            if (record.Parse(bytes.data(), static_cast<uint32_t>(bytes.size())) != 0 ||
+                record.GetNoteType() != TWSystem::kNoteUser) {
+                continue;
+            }
+            std::unique_ptr<TWSystem::CTWStdNote> note;
+            EXPECT_EQ(TWSystem::CreateLogNote(record, note), 0u);
+            notes.push_back(std::move(note));
+        }
+        return notes;
+    }
+
     TempDir temp;
     ScopedEnvironment config{"VELMORA_CONFIG_DIR", (temp.Path() / "config").string()};
     ScopedEnvironment state{"XDG_STATE_HOME", (temp.Path() / "state").string()};
@@ -104,4 +127,5 @@ protected:
     FakeClock deviceClock;
     std::shared_ptr<SimLine> line;
     std::shared_ptr<CModbusComm> channel;
+
 };

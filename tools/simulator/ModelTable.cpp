@@ -71,6 +71,14 @@ const DefaultParameter kPressure{2, 17, 4.35f};
 const DefaultParameter kTemperature{1, 1, 11.8f};
 const DefaultParameter kDepth{3, 35, 3.06f};
 
+// A conductivity sensor's parameters: actual conductivity, temperature, then specific conductivity,
+// resistivity, salinity, total dissolved solids and density.
+std::vector<DefaultParameter> ConductivityParameters()
+{
+    return {{9, 65, 512.0f}, kTemperature,     {10, 65, 735.5f},  {11, 81, 1953.0f},
+            {12, 97, 0.36f}, {13, 114, 0.48f}, {14, 129, 0.9996f}};
+}
+
 } // namespace
 
 bool IsKnownDeviceType(uint16_t typeId)
@@ -135,15 +143,7 @@ std::vector<DefaultSensor> DefaultSensorsOf(uint16_t typeId)
         return {{1, 13, {{16, 17, 14.62f}, kTemperature}}};
     case Family::Ovrin:
         if (typeId == 10) {
-            return {{1,
-                     35,
-                     {{9, 65, 512.0f},
-                      kTemperature,
-                      {10, 65, 735.5f},
-                      {11, 81, 1953.0f},
-                      {12, 97, 0.36f},
-                      {13, 114, 0.48f},
-                      {14, 129, 0.9996f}}}};
+            return {{1, 35, ConductivityParameters()}};
         }
         return {{1,
                  16,
@@ -165,7 +165,7 @@ std::vector<DefaultSensor> DefaultSensorsOf(uint16_t typeId)
         return {{1, 42, {{20, 117, 8.9f}, kTemperature, {21, 177, 92.4f}}}};
     case Family::Gravlock:
         return {{1, 42, {{20, 117, 8.9f}, kTemperature, {21, 177, 92.4f}}},
-                {2, 16, {kPressure, kTemperature, kDepth, {9, 65, 512.0f}, {10, 65, 735.5f}}},
+                {2, 35, ConductivityParameters()},
                 {3, 4, {kPressure, kTemperature, kDepth}},
                 {4, 27, {{17, 145, 7.2f}, {18, 162, -12.5f}, {19, 162, 215.0f}}}};
     case Family::BlueTooth:

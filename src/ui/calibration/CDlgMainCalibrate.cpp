@@ -25,6 +25,7 @@ namespace {
 
 constexpr uint32_t kSensorTitle = 10087; // system text "Sensor"
 constexpr uint32_t kNoSensorsText = 58;  // "No sensors on this device!"
+constexpr uint32_t kNotConnectedText = 193;
 
 struct ColumnRow
 {
@@ -113,7 +114,9 @@ bool CDlgMainCalibrate::RefreshSensorList()
     m_sensors.clear();
     m_vesk.CopySensorList(m_sensors);
     if (m_sensors.empty()) {
-        GetPromptSink().ShowBox(this, MessageText(kNoSensorsText), kMessageBoxIconInformation);
+        // An instrument that is gone has no sensors to list: the panel says it is not connected.
+        GetPromptSink().ShowBox(this, MessageText(m_vesk.IsConnected() ? kNoSensorsText : kNotConnectedText),
+                                kMessageBoxIconInformation);
     }
     m_sensorsShown = static_cast<uint16_t>(m_sensors.size());
     if (static_cast<int32_t>(m_vesk.GetSensorData(m_sensors)) < 0) {

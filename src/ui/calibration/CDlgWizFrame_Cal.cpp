@@ -43,11 +43,18 @@ void CDlgWizFrame_Cal::Dispatch(uint32_t message)
 {
     // A page may close the wizard on a message; the others then hear nothing more of it.
     for (CDlgWizPage_CalBase* page : Pages()) {
-        if (!isVisible()) {
+        if (!isVisible() || m_ending) {
             return;
         }
         page->OnCalMessage(message);
     }
+}
+
+bool CDlgWizFrame_Cal::BeginEnding()
+{
+    const bool first = !m_ending;
+    m_ending = true;
+    return first;
 }
 
 void CDlgWizFrame_Cal::OnOK()

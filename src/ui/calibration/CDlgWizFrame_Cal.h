@@ -46,6 +46,9 @@ public:
     // Finish and Cancel ask the active page first; the pages also cancel through OnCancel.
     void OnOK() override;
     void OnCancel() override;
+    // The calibration ends with one box: true for the first caller, which shows its box and cancels;
+    // from then on the pages hear no more of the engine.
+    bool BeginEnding();
 
 protected:
     // The derived frame's engine and its pages in order.
@@ -61,6 +64,7 @@ private:
     CCalData* m_engine = nullptr;
     TWSystem::ISensor_Interface* m_sensor = nullptr;
     std::shared_ptr<TWSystem::CDeviceComm> m_device;
+    bool m_ending = false;
     // The engine's messages, handed to every page in turn.
     ThreadHandOver<uint32_t> m_posted{[this](uint32_t message) { Dispatch(message); }};
 };

@@ -52,7 +52,15 @@ void CDlgWizPage_CalBase::OnCalError()
     if (!IsActivePage()) {
         return;
     }
-    Box(QStringLiteral("Error occurred.\nTerminating calibration."), kMessageBoxIconError);
+    EndCalibration(QStringLiteral("Error occurred.\nTerminating calibration."));
+}
+
+void CDlgWizPage_CalBase::EndCalibration(const QString& text)
+{
+    if (!m_calFrame.BeginEnding()) {
+        return;
+    }
+    Box(text, kMessageBoxIconError);
     m_calFrame.OnCancel();
 }
 

@@ -60,6 +60,9 @@ protected:
     CDlgWizFrame_Cal& Frame() const { return m_calFrame; }
     // An information, error or question box over the page through the prompt seam.
     int Box(const QString& text, uint32_t style) const;
+    // The calibration's one closing error box, then the wizard cancelled; nothing when it is ending
+    // already (a commit's failure and the reading thread's error after it give one box).
+    void EndCalibration(const QString& text);
     // While the page is active, Next follows CanGoNext.
     void UpdateNext();
     // Asks before restoring the calibration defaults of the sensor named ("the conductivity sensor") and

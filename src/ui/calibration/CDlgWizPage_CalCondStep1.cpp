@@ -165,7 +165,18 @@ void CDlgWizPage_CalCondStep1::OnRefTemp(float celsius)
     CheckReferenceRadio(celsius);
     SetReferenceLabels(celsius);
     m_engine.SetStandardReferenceTemperature(celsius);
+    ApplyCompensationReference();
     update();
+}
+
+void CDlgWizPage_CalCondStep1::ApplyCompensationReference()
+{
+    // A typed standard is taken at the chosen reference temperature, a built-in one at 25 °C.
+    const int32_t code = SelectedCode();
+    if (code >= 0) {
+        m_engine.SetCompensationReferenceTemperature(
+            IsBuiltIn(code) ? 25.0f : m_engine.GetStandardReferenceTemperature());
+    }
 }
 
 int32_t CDlgWizPage_CalCondStep1::SelectedCode() const
@@ -176,14 +187,13 @@ int32_t CDlgWizPage_CalCondStep1::SelectedCode() const
 void CDlgWizPage_CalCondStep1::OnStandardChanged()
 {
     const int32_t code = SelectedCode();
+    ApplyCompensationReference();
     if (code >= 0) {
         if (!IsBuiltIn(code)) {
-            m_engine.SetCompensationReferenceTemperature(m_engine.GetStandardReferenceTemperature());
             m_value->setEnabled(true);
             m_value->selectAll();
             m_value->setFocus();
         } else {
-            m_engine.SetCompensationReferenceTemperature(25.0f);
             m_value->clear();
             m_value->setEnabled(false);
         }

@@ -42,6 +42,8 @@ protected:
 
 private:
     void OnRefTemp(float celsius);
+    // The engine's compensation reference from the standard and the reference temperature chosen.
+    void ApplyCompensationReference();
     void SetReferenceLabels(float celsius);
     // 20 or 25 checks that radio, anything else none.
     void CheckReferenceRadio(float celsius);

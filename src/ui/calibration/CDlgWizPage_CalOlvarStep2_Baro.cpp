@@ -154,13 +154,18 @@ void CDlgWizPage_CalOlvarStep2_Baro::RefreshText(uint32_t kind)
 bool CDlgWizPage_CalOlvarStep2_Baro::OnSetActive(int /*direction*/)
 {
     ShowFrameTitle();
+    ShowRanges();
     CalReading reading;
     if (!LastCalReading(m_engine, 2, reading)) {
+        // Nothing to confirm: the page goes on only with a value the user enters.
+        m_value = BaroElevationValue_s();
+        SetText(m_pressure, QString());
+        SetText(m_elevation, QString());
+        EnableNavigation(false);
         Box(QStringLiteral("Failed to get current live baro reading."), kMessageBoxIconError);
         return true;
     }
     m_value.SetValue(reading.value, BaroElevationValue_s::kPressure, kMillibar);
-    ShowRanges();
     RefreshText(BaroElevationValue_s::kPressure);
     RefreshText(BaroElevationValue_s::kElevation);
     EnableNavigation(IsValid());

@@ -14,12 +14,14 @@ CDlgWizPage_CalOlvarStep3_Calibrate::CDlgWizPage_CalOlvarStep3_Calibrate(CDlgWiz
 {
     const QList<QLineEdit*> fields =
         LayOutRows({2150, QStringLiteral("Calibration Solution (% saturation):"), kSaturationField},
-                   {{2153, QStringLiteral("DO Reading (mgL):"), kDOField},
+                   {{2159, QStringLiteral("DO Reading (% saturation):"), kSaturationReadingField},
+                    {2153, QStringLiteral("DO Reading (mgL):"), kDOField},
                     {2155, QStringLiteral("Delta (mgL):"), kDeltaField},
                     {2157, QStringLiteral("Current Temperature (C):"), kTemperatureField}});
-    m_do = fields[0];
-    m_delta = fields[1];
-    m_temperature = fields[2];
+    m_saturation = fields[0];
+    m_do = fields[1];
+    m_delta = fields[2];
+    m_temperature = fields[3];
 }
 
 QString CDlgWizPage_CalOlvarStep3_Calibrate::SolutionText()
@@ -37,4 +39,9 @@ QString CDlgWizPage_CalOlvarStep3_Calibrate::PromptText(const QString& solution)
 void CDlgWizPage_CalOlvarStep3_Calibrate::ShowReadings()
 {
     ShowCalReading(m_olvar, 0, 3, {m_do, 4, m_temperature, m_delta, 3});
+    // The grade follows the changes only: the reading beside the target shows whether the probe is in it.
+    CalReading saturation;
+    if (LastCalReading(m_olvar, 1, saturation)) {
+        m_saturation->setText(FormatSignificantDigits(saturation.value, 4));
+    }
 }

@@ -14,6 +14,8 @@ public:
     static constexpr int kDOField = 2151;
     static constexpr int kDeltaField = 2152;
     static constexpr int kTemperatureField = 2149;
+    // The live saturation beside the point's target.
+    static constexpr int kSaturationReadingField = 2158;
 
     CDlgWizPage_CalOlvarStep3_Calibrate(CDlgWizFrame_Cal& frame, CCalDataOlvar& engine,
                                         CDlgWizPage_CalSummary& summary);
@@ -29,6 +31,7 @@ protected:
 
 private:
     CCalDataOlvar& m_olvar;
+    QLineEdit* m_saturation = nullptr;
     QLineEdit* m_do = nullptr;
     QLineEdit* m_delta = nullptr;
     QLineEdit* m_temperature = nullptr;

@@ -36,7 +36,8 @@ CDlgWizPage_CalPHStep1::CDlgWizPage_CalPHStep1(CDlgWizFrame_Cal& frame, CCalData
     : CDlgWizPage_CalBase(frame, QStringLiteral("pH Calibration - Select Method"), 574), m_engine(engine)
 {
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(NewCalLabel(this, kHintLabel, QString()));
+    m_hint = NewCalLabel(this, kHintLabel, QString());
+    layout->addWidget(m_hint);
     auto* grid = new QGridLayout;
     for (int list = 0; list < 3; ++list) {
         grid->addWidget(
@@ -113,7 +114,7 @@ void CDlgWizPage_CalPHStep1::OnBufferChanged(int list)
         m_values[list]->setEnabled(true);
         m_values[list]->setFocus();
     }
-    UpdateNext();
+    UpdateNextAndHint();
 }
 
 bool CDlgWizPage_CalPHStep1::CanGoNext() const
@@ -125,28 +126,48 @@ bool CDlgWizPage_CalPHStep1::CanGoNext() const
             return false;
         }
     }
-    for (int a = 0; a < 3; ++a) {
-        for (int b = a + 1; b < 3; ++b) {
-            if (IsStandardBuffer(codes[a]) && codes[a] == codes[b]) {
-                return false;
-            }
-        }
+    if (HasRepeatedSolution(codes)) {
+        return false;
     }
-    std::array<float, 3> typed{};
     for (int list = 0; list < 3; ++list) {
-        if (codes[list] != kCalStandardUserDefined) {
-            continue;
-        }
-        if (!ReadCalNumber(m_values[list], typed[list]) || !(typed[list] > 0.0f) || typed[list] > 14.0f) {
+        float typed = 0.0f;
+        if (codes[list] == kCalStandardUserDefined &&
+            (!ReadCalNumber(m_values[list], typed) || !(typed > 0.0f) || typed > 14.0f)) {
             return false;
-        }
-        for (int other = 0; other < list; ++other) {
-            if (codes[other] == kCalStandardUserDefined && typed[other] == typed[list]) {
-                return false;
-            }
         }
     }
     return true;
+}
+
+bool CDlgWizPage_CalPHStep1::HasRepeatedSolution(const std::array<int32_t, 3>& codes) const
+{
+    for (int a = 0; a < 3; ++a) {
+        for (int b = a + 1; b < 3; ++b) {
+            if (IsStandardBuffer(codes[a]) && codes[a] == codes[b]) {
+                return true;
+            }
+            float first = 0.0f;
+            float second = 0.0f;
+            if (codes[a] == kCalStandardUserDefined && codes[b] == kCalStandardUserDefined &&
+                ReadCalNumber(m_values[a], first) && ReadCalNumber(m_values[b], second) && first == second) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void CDlgWizPage_CalPHStep1::UpdateNextAndHint()
+{
+    UpdateNext();
+    std::array<int32_t, 3> codes{};
+    for (int list = 0; list < 3; ++list) {
+        codes[list] = SelectedCalStandard(m_lists[list]);
+    }
+    // Next stays off for two solutions of one pH: the page says why.
+    m_hint->setText(HasRepeatedSolution(codes)
+                        ? QStringLiteral("Each solution must have a different pH value.")
+                        : QString());
 }
 
 void CDlgWizPage_CalPHStep1::OnNewReading()

@@ -8,6 +8,7 @@
 
 class CCalDataPHORP;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 class CDlgWizPage_CalPHStep1 : public CDlgWizPage_CalBase
@@ -31,10 +32,16 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnNewReading() override;
-    void OnNumberFieldChanged(QLineEdit*) override { UpdateNext(); }
+    void OnNumberFieldChanged(QLineEdit*) override { UpdateNextAndHint(); }
 
 private:
+    // A built-in buffer chosen twice, or two typed solutions of one value.
+    bool HasRepeatedSolution(const std::array<int32_t, 3>& codes) const;
+    // Next by CanGoNext, and the hint line saying why when the solutions repeat.
+    void UpdateNextAndHint();
+
     CCalDataPHORP& m_engine;
+    QLabel* m_hint = nullptr;
     std::array<QComboBox*, 3> m_lists{};
     std::array<QLineEdit*, 3> m_values{};
     QLineEdit* m_temperature = nullptr;

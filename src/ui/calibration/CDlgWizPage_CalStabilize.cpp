@@ -4,7 +4,9 @@
 #include "controls/ControlIds.h"
 #include "controls/IPromptSink.h"
 #include "controls/WaitCursor.h"
+#include "controls/WidgetTexts.h"
 #include "controls/WizardIds.h"
+#include "foundation/MessageBoxes.h"
 #include "services/CCalData.h"
 #include "ui/calibration/CDlgWizFrame_Cal.h"
 #include "ui/calibration/CDlgWizPage_CalSummary.h"
@@ -12,6 +14,13 @@
 
 #include <QGridLayout>
 #include <QVBoxLayout>
+
+namespace {
+
+// "Could not write log file note!"
+constexpr uint32_t kNoteNotWrittenText = 503;
+
+} // namespace
 
 CDlgWizPage_CalStabilize::CDlgWizPage_CalStabilize(CDlgWizFrame_Cal& frame, CCalData& engine,
                                                    CDlgWizPage_CalSummary& summary, const QString& title,
@@ -80,8 +89,13 @@ bool CDlgWizPage_CalStabilize::OnSetActive(int /*direction*/)
     if (!PrepareActivation()) {
         return false;
     }
+    // Calibration mode is on before the first reading is collected; a refused Begin has shown its
+    // box and leaves the page stopped, with Cancel.
+    if (m_engine.Begin() != 0) {
+        EnableCancelButton();
+        return true;
+    }
     StepStart();
-    m_engine.Begin();
     return true;
 }
 
@@ -182,12 +196,26 @@ void CDlgWizPage_CalStabilize::OnCommitNow()
         result = m_engine.Commit();
     }
     if (static_cast<int32_t>(result) >= 0) {
+        if (const uint32_t note = m_engine.GetNoteResult(); note != 0) {
+            // The calibration is in the sensor; only its note is missing from the log.
+            const std::u16string noteText = MessageText(kNoteNotWrittenText).toStdU16String();
+            ShowErrorCodeMessageBox(noteText.c_str(), note, this);
+        }
         m_summary.SetTitle(SummaryTitle());
         Frame().SetActivePage(&m_summary, kWizardForward);
         return;
     }
-    Box(QStringLiteral("Failed to commit new calibration to sensor."), kMessageBoxIconError);
-    Frame().OnCancel();
+    // What was written before the failure stays written: the user learns what the sensor holds.
+    QString text = QStringLiteral("Failed to commit new calibration to sensor.");
+    CWideString held;
+    {
+        WaitCursor wait;
+        held = m_engine.DescribeHeldCalibration();
+    }
+    if (!held.IsEmpty()) {
+        text += QStringLiteral("\n\n") + ToQString(held);
+    }
+    EndCalibration(text);
 }
 
 bool CDlgWizPage_CalStabilize::OnKillActive(int /*direction*/)

@@ -37,12 +37,40 @@ bool IsBaroElevationUnit(uint16_t unit)
     return unit >= kElevUnitMm && unit <= kElevUnitFoot;
 }
 
-// The conversion's result is used as it comes; an unconvertible pair leaves the value as it was.
+constexpr uint16_t kBaroUnitTorr = 26;
+
+// Pascals in one unit of the pressures the catalogue gives no factor for (Torr and atm); 0 for others.
+double PascalsPerUnit(uint16_t unit)
+{
+    switch (unit) {
+    case kBaroUnitTorr:
+        return kBaroSeaLevelPascal / 760.0;
+    case kBaroUnitAtm:
+        return kBaroSeaLevelPascal;
+    default:
+        return 0.0;
+    }
+}
+
+// The conversion's result is used as it comes; an unconvertible pair leaves the value as it was. Torr
+// and atm go through pascals.
 double ConvertBaroUnits(double value, uint16_t from, uint16_t to)
 {
     double out = value;
-    ConvertUnits(value, from, out, to);
-    return out;
+    const double fromPascals = PascalsPerUnit(from);
+    const double toPascals = PascalsPerUnit(to);
+    if (fromPascals == 0.0 && toPascals == 0.0) {
+        ConvertUnits(value, from, out, to);
+        return out;
+    }
+    double pascals = value * fromPascals;
+    if (fromPascals == 0.0 && !ConvertUnits(value, from, pascals, kBaroUnitPascal)) {
+        return value;
+    }
+    if (toPascals != 0.0) {
+        return pascals / toPascals;
+    }
+    return ConvertUnits(pascals, kBaroUnitPascal, out, to) ? out : value;
 }
 
 // The value as FormatSignificantDigits writes it with 5 digits (in the language's sign), read back.

@@ -275,13 +275,16 @@ void CDlgPopupEditBaro::ShowElevation()
 
 bool CDlgPopupEditBaro::IsInputValid() const
 {
-    if (m_pressureText.isEmpty()) {
+    // The value shown for the mode must be there and within that mode's limits: an empty elevation is
+    // no elevation of 0 m.
+    const QString& shown = m_pressureEntry ? m_pressureText : m_elevationText;
+    if (m_pressureText.isEmpty() || shown.isEmpty()) {
         return false;
     }
     const uint32_t kind =
         m_pressureEntry ? BaroElevationValue_s::kPressure : BaroElevationValue_s::kElevation;
     const uint16_t unit = m_pressureEntry ? m_pressureUnit : m_elevationUnit;
-    const double number = BaroEntryNumber(m_pressureEntry ? m_pressureText : m_elevationText);
+    const double number = BaroEntryNumber(shown);
     return IsFloatInRange(static_cast<float>(number),
                           static_cast<float>(BaroElevationValue_s::GetMinimum(kind, unit)),
                           static_cast<float>(BaroElevationValue_s::GetMaximum(kind, unit)));

@@ -8,6 +8,7 @@
 #include "controls/PopupSkin.h"
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
+#include "device/DeviceModels.h"
 #include "foundation/IMessageSink.h"
 #include "services/CMVesk.h"
 #include "services/GraphTemplate.h"
@@ -41,16 +42,17 @@ bool IsLevelParameter(uint16_t parameterId)
     return parameterId >= 3 && parameterId <= 5;
 }
 
-// The optical DO probes (types 12 and 19) keep the saturation parameter's probe settings.
+// The optical DO probes keep the saturation parameter's probe settings.
 bool HasProbeSetup(uint16_t deviceType, uint16_t parameterId)
 {
-    return parameterId == kOxygenSaturationParameter && (deviceType == 12 || deviceType == 19);
+    return parameterId == kOxygenSaturationParameter &&
+           HasDeviceModelTrait(deviceType, kModelOpticalProbeSettings);
 }
 
 bool HasAdditionalSettings(uint16_t deviceType, uint16_t sensorType)
 {
-    const bool opticalDevice = deviceType == 12 || deviceType == 18 || deviceType == 19;
-    return opticalDevice && (sensorType == 42 || sensorType == 34 || sensorType == 32 || sensorType == 33);
+    return HasDeviceModelTrait(deviceType, kModelOpticalAdditionalSettings) &&
+           (sensorType == 42 || sensorType == 34 || sensorType == 32 || sensorType == 33);
 }
 
 CLabel* MakeLabel(QWidget* dialog, int id, uint32_t textId)
@@ -256,8 +258,11 @@ void CDlgPopupSensorSetup::OnSet()
         return;
     }
     const WaitCursor wait;
-    record->sentinelValue = value;
-    if (m_vesk.SetSentinelValue(*record) == 0) {
+    // The record keeps what the instrument holds: a refused write leaves the old value to compare with.
+    CSensorPortParameter_s written = *record;
+    written.sentinelValue = value;
+    if (m_vesk.SetSentinelValue(written) == 0) {
+        record->sentinelValue = value;
         ShowSentinelValue();
     }
 }

@@ -89,6 +89,20 @@ CDlgWizardLevelReferenceBase::CDlgWizardLevelReferenceBase(CMVesk& vesk, uint8_t
 
     connect(foot.ok, &QAbstractButton::clicked, this, &CDlgWizardLevelReferenceBase::OnOk);
     connect(foot.cancel, &QAbstractButton::clicked, this, &CDlgWizardLevelReferenceBase::OnCancel);
+    foot.ok->installEventFilter(this);
+    foot.cancel->installEventFilter(this);
+}
+
+bool CDlgWizardLevelReferenceBase::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OnOk();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CDlgWizardLevelReferenceBase::keyPressEvent(QKeyEvent* event)

@@ -40,6 +40,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Enter on the OK or Cancel button writes as OK does: the buttons would take it for themselves.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Writes the reference and clears the reminder; any failure (already reported) keeps the dialog open.

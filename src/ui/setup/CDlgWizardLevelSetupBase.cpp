@@ -7,8 +7,10 @@
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/IMessageSink.h"
+#include "foundation/MessageBoxes.h"
 #include "foundation/SystemStringTable.h"
 #include "services/CMVesk.h"
+#include "services/ServiceResultCodes.h"
 #include "sitedb/MessageTexts.h"
 #include "ui/setup/CDlgWizardLevelSetupConversionType.h"
 #include "ui/setup/CDlgWizardLevelSetupLevelReference.h"
@@ -20,6 +22,7 @@ namespace {
 
 constexpr uint32_t kCaptionText = 1121;
 constexpr uint32_t kNotConnectedText = 193;
+constexpr uint32_t kLevelNotSavedText = 465; // "Could not save level configuration!"
 constexpr uint32_t kOkToolTipText = 41;
 constexpr uint32_t kCancelToolTipText = 42;
 constexpr uint32_t kNextToolTipText = 10040;
@@ -208,8 +211,12 @@ void CDlgWizardLevelSetupBase::OnFinish()
         ShowStep(kGravityStep);
         return;
     }
-    if (m_vesk.SaveLevelConfiguration(m_config) == 0) {
+    const uint32_t result = m_vesk.SaveLevelConfiguration(m_config);
+    if (result == 0) {
         accept();
+    } else if (result == kServiceInvalidDeviceType) {
+        // No instrument to write to: the facade said nothing, Finish does.
+        ShowErrorCodeMessageBox(LoadMessageText(kLevelNotSavedText).GetBuffer(), result, this);
     }
 }
 

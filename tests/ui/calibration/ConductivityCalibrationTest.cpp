@@ -4,6 +4,7 @@
 #include "controls/CTWEdit.h"
 #include "controls/ControlIds.h"
 #include "support/ScopedLanguage.h"
+#include "support/SimFaults.h"
 #include "ui/calibration/CDlgWizFrame_CalConductivity.h"
 #include "ui/calibration/CDlgWizardCalibrateBase.h"
 #include "ui/calibration/CDlgWizardCalibratePressure.h"
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <tiffio.h>
@@ -25,6 +27,7 @@
 
 namespace {
 
+constexpr uint16_t kCellConstantRegister = 40130;
 constexpr uint16_t kSpecCondReferenceRegister = 40132;
 // The quality word of the actual conductivity, the sonde's first parameter.
 constexpr uint16_t kActualQualityRegister = 43000 + 37 + 4;
@@ -70,15 +73,28 @@ protected:
     {
         return host.With([&](velsim::Instrument& i) { return i.Bank().GetF32(kSpecCondReferenceRegister); });
     }
+    float CellConstant()
+    {
+        return host.With([&](velsim::Instrument& i) { return i.Bank().GetF32(kCellConstantRegister); });
+    }
+    // On the stabilisation page: sixteen readings, Finish, and the cycle that commits.
+    void StabiliseAndCommit(CDlgWizFrame_CalConductivity& wizard)
+    {
+        ASSERT_EQ(wizard.GetActivePage(), &wizard.Step2());
+        Cycles(16);
+        ASSERT_TRUE(wizard.FinishButton().isEnabled());
+        wizard.FinishButton().click();
+        NextCycle();
+    }
     uint16_t ActualQuality()
     {
         return host.With([&](velsim::Instrument& i) { return i.Bank().Get(kActualQualityRegister); });
     }
 
     // Runs the wizard from the panel's Calibrate Sensor; the action works on the open wizard.
-    void RunWizard(const std::function<void(CDlgWizFrame_CalConductivity&)>& action)
+    void RunWizard(const std::function<void(CDlgWizFrame_CalConductivity&)>& action, int row = 0)
     {
-        ASSERT_TRUE(SelectRow(0));
+        ASSERT_TRUE(SelectRow(row));
         ModalDialogDriver<CDlgWizFrame_CalConductivity> driver([&](CDlgWizFrame_CalConductivity& wizard) {
             WaitForEngine();
             action(wizard);
@@ -266,6 +282,132 @@ TEST_F(ConductivityCalibrationTest, StepOneWritesTheTwentyFiveDegreeReferenceOnl
     }
 }
 
+TEST_F(ConductivityCalibrationTest, ATypedStandardIsTakenAtTheReferenceTemperatureChosenAfterIt)
+{
+    velsim::InstrumentDescription desc = Sonde();
+    std::vector<velsim::ParameterDescription>& p = desc.sensors[0].parameters;
+    p[0].value = 1000.0f;
+    p[1].value = 20.0f;
+    p[2].value = 1000.0f;
+    ConnectTo(desc);
+    RunWizard([&](CDlgWizFrame_CalConductivity& wizard) {
+        Deliver();
+        ChooseStandard(wizard, kCalStandardUserDefined);
+        QLineEdit* edit = ValueEdit(wizard);
+        edit->clear();
+        QTest::keyClicks(edit, "1000");
+        FindControl<QRadioButton>(&wizard.Step1(), CDlgWizPage_CalCondStep1::kRefTemp20Radio)->click();
+        ASSERT_TRUE(wizard.NextButton().isEnabled());
+        wizard.NextButton().click();
+        StabiliseAndCommit(wizard);
+        ASSERT_EQ(wizard.GetActivePage(), &wizard.Summary());
+    });
+    EXPECT_EQ(ReferenceTemperature(), 20.0f);
+    // 1000 µS/cm read at 20 °C against a standard of 1000 µS/cm at 20 °C.
+    EXPECT_NEAR(CellConstant(), 1.0f, 1e-4f);
+}
+
+TEST_F(ConductivityCalibrationTest, ARefusedCalibrationModeIsSaidOnceAndTheStoppedPageWaitsForCancel)
+{
+    ConnectTo(Sonde());
+    RunWizard([&](CDlgWizFrame_CalConductivity& wizard) {
+        Deliver();
+        const size_t boxes = prompts.Boxes().size();
+        AddFaultFromNow(host, "exception:4,fn=6");
+        AddFaultFromNow(host, "exception:4,fn=16");
+        wizard.NextButton().click();
+        ASSERT_EQ(wizard.GetActivePage(), &wizard.Step2());
+        ASSERT_EQ(prompts.Boxes().size(), boxes + 1);
+        EXPECT_TRUE(LastBox().startsWith("Failed to set device to calibration mode: ")) << LastBox().toStdString();
+        host.Faults().Clear();
+
+        // Nothing is collected: a reading ends nothing and the page waits with Cancel.
+        Cycles(2);
+        EXPECT_TRUE(wizard.isVisible());
+        EXPECT_EQ(prompts.Boxes().size(), boxes + 1);
+        EXPECT_TRUE(wizard.CancelButton().isEnabled());
+        EXPECT_FALSE(wizard.FinishButton().isEnabled());
+        EXPECT_EQ(ActualQuality(), 0u);
+    });
+}
+
+TEST_F(ConductivityCalibrationTest, TheMultiSensorSondesConductivitySensorIsCalibratedWhole)
+{
+    // Port 2 of the sonde: actual conductivity, temperature, specific conductivity, ...
+    velsim::InstrumentDescription desc = velsim::InstrumentDescription::Defaults(18);
+    desc.sensors[1].serial = 350002;
+    std::vector<velsim::ParameterDescription>& p = desc.sensors[1].parameters;
+    p[0].value = 1400.0f;
+    p[1].value = 25.0f;
+    p[2].value = 1402.0f;
+    ConnectTo(desc);
+    RunWizard(
+        [&](CDlgWizFrame_CalConductivity& wizard) {
+            NextCycle();
+            ASSERT_EQ(wizard.GetActivePage(), &wizard.Step1());
+            EXPECT_EQ(FindControl<QLineEdit>(&wizard.Step1(), CDlgWizPage_CalCondStep1::kConductivityField)->text(),
+                      "1402.00");
+            EXPECT_EQ(FindControl<QLineEdit>(&wizard.Step1(), CDlgWizPage_CalCondStep1::kTemperatureField)->text(),
+                      "25.0000");
+            ASSERT_TRUE(wizard.NextButton().isEnabled());
+            wizard.NextButton().click();
+            StabiliseAndCommit(wizard);
+            ASSERT_EQ(wizard.GetActivePage(), &wizard.Summary());
+            const QString text = wizard.Summary().ShownText();
+            EXPECT_TRUE(text.contains(QRegularExpression("Sensor Serial Number:\\s+350002"))) << text.toStdString();
+            wizard.FinishButton().click();
+        },
+        1);
+    const float constant = host.With([](velsim::Instrument& i) {
+        return i.Bank().GetF32(static_cast<uint16_t>(i.Sensors().BaseOf(2) + 129));
+    });
+    EXPECT_FLOAT_EQ(constant, 1413.0f / 1400.0f);
+}
+
+TEST_F(ConductivityCalibrationTest, TheReportNamesTheSensorsOwnSerialNumber)
+{
+    velsim::InstrumentDescription desc = Sonde();
+    desc.sensors[0].serial = 350001;
+    ConnectTo(desc);
+    RunWizard([&](CDlgWizFrame_CalConductivity& wizard) {
+        Deliver();
+        wizard.NextButton().click();
+        StabiliseAndCommit(wizard);
+        ASSERT_EQ(wizard.GetActivePage(), &wizard.Summary());
+        const QString text = wizard.Summary().ShownText();
+        EXPECT_TRUE(text.contains(QRegularExpression("Sensor Serial Number:\\s+350001"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QRegularExpression("Probe Serial Number:\\s+100001"))) << text.toStdString();
+    });
+}
+
+TEST_F(ConductivityCalibrationTest, AnInterruptedCommitSaysOnceWhatTheSensorHolds)
+{
+    ConnectTo(Sonde());
+    host.With([&](velsim::Instrument& i) { i.Bank().SetF32(kCellConstantRegister, 1.25f); });
+    bool cancelled = false;
+    RunWizard([&](CDlgWizFrame_CalConductivity& wizard) {
+        Deliver();
+        wizard.NextButton().click();
+        ASSERT_EQ(wizard.GetActivePage(), &wizard.Step2());
+        Cycles(16);
+        ASSERT_TRUE(wizard.FinishButton().isEnabled());
+        wizard.FinishButton().click();
+        // The instrument takes no more writes: the cycle that commits fails at the cell offset.
+        AddFaultFromNow(host, "exception:4,fn=16");
+        AddFaultFromNow(host, "exception:4,fn=6");
+        const size_t boxes = prompts.Boxes().size();
+        NextCycle();
+        ASSERT_EQ(prompts.Boxes().size(), boxes + 1);
+        EXPECT_EQ(LastBox(), QString::fromUtf8("Failed to commit new calibration to sensor.\n\n"
+                                               "The sensor now holds:\n"
+                                               "Cell Constant:  \t1.2500\n"
+                                               "Cell Offset:    \t0.0000"));
+        cancelled = !wizard.isVisible() && wizard.result() == QDialog::Rejected;
+        host.Faults().Clear();
+    });
+    EXPECT_TRUE(cancelled);
+}
+
 TEST_F(ConductivityCalibrationTest, RestoringTheFactoryCalibrationAsksAndClosesTheWizard)
 {
     ConnectTo(Sonde());
@@ -300,7 +442,7 @@ TEST_F(ConductivityCalibrationTest, AReadingOfBadQualityWhileStabilisingEndsTheC
         ASSERT_EQ(wizard.GetActivePage(), &wizard.Step2());
         engineClock.ReleaseWait();
         // The thread's error message arrives as an event: wait for it (events of timers come meanwhile).
-        QTest::qWaitFor([&] { return !wizard.isVisible(); }, 100000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !wizard.isVisible(); }, 100000));
         EXPECT_EQ(LastBox(), "Error occurred.\nTerminating calibration.");
         cancelled = !wizard.isVisible() && wizard.result() == QDialog::Rejected;
     });

@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr uint16_t kLiveBarometricRegister = 40122;
+
 // Keeps the rectangle of every paint a widget gets.
 class PaintRecorder : public QObject
 {
@@ -48,6 +50,11 @@ protected:
             i.Bank().SetF32(static_cast<uint16_t>(i.Sensors().BaseOf(1) + velsim::SensorBank::kHeaderSize),
                             mgl);
         });
+    }
+    // The probe's live barometric pressure (mbar).
+    float LiveBarometricPressure()
+    {
+        return host.With([](velsim::Instrument& i) { return i.Bank().GetF32(kLiveBarometricRegister); });
     }
     // From the set-up page after a reading, past the barometric page with the pressure typed as
     // 1013.25 mbar, on to the saturation page.
@@ -112,12 +119,64 @@ TEST_F(OlvarCalibrationTest, OnePointWithTheBarometricPressureCheckedAndWritten)
         wizard.NextButton().click();
         ASSERT_EQ(wizard.GetActivePage(), &wizard.Step3());
         EXPECT_EQ(wizard.OlvarEngine().GetBarometricReadingCount(), 0);
+        EXPECT_FLOAT_EQ(LiveBarometricPressure(), static_cast<float>(mbar));
         EXPECT_EQ(LastBox(), "Place sensor into 100% sat solution.");
         EXPECT_EQ(
             FindControl<QLineEdit>(&wizard.Step3(), CDlgWizPage_CalOlvarStep3_Calibrate::kSaturationField)
                 ->text(),
             "100");
         wizard.reject();
+    });
+    EXPECT_TRUE(panel->CalibrateSelectedSensor());
+    EXPECT_TRUE(driver.Acted());
+}
+
+TEST_F(OlvarCalibrationTest, WithoutALiveReadingTheBarometricPageGoesOnOnlyWithAnEnteredValue)
+{
+    ConnectTo(velsim::InstrumentDescription::Defaults(12));
+    ASSERT_TRUE(SelectRow(0));
+    ModalDialogDriver<CDlgWizFrame_CalOlvar> driver([&](CDlgWizFrame_CalOlvar& wizard) {
+        [&] {
+            WaitForEngine();
+            NextCycle();
+            wizard.NextButton().click();
+            CDlgWizPage_CalOlvarStep2_Baro& baro = wizard.Step2();
+            ASSERT_EQ(wizard.GetActivePage(), &baro);
+            // Back writes the live value and the engine's barometric readings start afresh; back on
+            // the page before the next reading there is none to show.
+            auto* typed = FindControl<QLineEdit>(&baro, CDlgWizPage_CalOlvarStep2_Baro::kPressureEdit);
+            typed->clear();
+            QTest::keyClicks(typed, "1013.25");
+            ASSERT_TRUE(wizard.BackButton().isEnabled());
+            wizard.BackButton().click();
+            ASSERT_EQ(wizard.GetActivePage(), &wizard.Step1());
+            // The restore box ticked and cleared again offers Next before the next reading.
+            auto* restore =
+                FindControl<QCheckBox>(&wizard.Step1(), CDlgWizPage_CalOlvarStep1_Setup::kRestoreBox);
+            restore->click();
+            restore->click();
+            ASSERT_TRUE(wizard.NextButton().isEnabled());
+            wizard.NextButton().click();
+            ASSERT_EQ(wizard.GetActivePage(), &baro);
+            EXPECT_EQ(LastBox(), "Failed to get current live baro reading.");
+            EXPECT_FALSE(wizard.NextButton().isEnabled());
+            EXPECT_FALSE(wizard.BackButton().isEnabled());
+
+            // A value within the limits lets it go on, and only that is written.
+            auto* pressure = FindControl<QLineEdit>(&baro, CDlgWizPage_CalOlvarStep2_Baro::kPressureEdit);
+            EXPECT_TRUE(pressure->text().isEmpty());
+            QTest::keyClicks(pressure, "5");
+            EXPECT_FALSE(wizard.NextButton().isEnabled());
+            pressure->clear();
+            QTest::keyClicks(pressure, "1002.5");
+            ASSERT_TRUE(wizard.NextButton().isEnabled());
+            wizard.NextButton().click();
+            ASSERT_EQ(wizard.GetActivePage(), &wizard.Step3());
+            EXPECT_FLOAT_EQ(LiveBarometricPressure(), 1002.5f);
+        }();
+        if (wizard.isVisible()) {
+            wizard.reject();
+        }
     });
     EXPECT_TRUE(panel->CalibrateSelectedSensor());
     EXPECT_TRUE(driver.Acted());
@@ -143,6 +202,8 @@ TEST_F(OlvarCalibrationTest, TwoPointsAreStabilisedFullSaturationFirstAndBothCom
             auto* saturation =
                 FindControl<QLineEdit>(&step3, CDlgWizPage_CalOlvarStep3_Calibrate::kSaturationField);
             const char* targets[] = {"100", "0"};
+            auto* reading =
+                FindControl<QLineEdit>(&step3, CDlgWizPage_CalOlvarStep3_Calibrate::kSaturationReadingField);
             for (int point = 0; point < 2; ++point) {
                 SCOPED_TRACE(point);
                 EXPECT_EQ(saturation->text(), targets[point]);
@@ -150,6 +211,8 @@ TEST_F(OlvarCalibrationTest, TwoPointsAreStabilisedFullSaturationFirstAndBothCom
                           QStringLiteral("Place sensor into %1% sat solution.").arg(targets[point]));
                 Cycles(16);
                 EXPECT_EQ(step3.StabilityField().text(), "Full");
+                // The probe's saturation beside the target (the sonde's description keeps 92.4 %).
+                EXPECT_EQ(reading->text(), "92.40");
                 ASSERT_TRUE(wizard.FinishButton().isEnabled());
                 wizard.FinishButton().click();
                 EXPECT_EQ(wizard.GetActivePage(), &step3);

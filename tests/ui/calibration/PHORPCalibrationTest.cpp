@@ -7,6 +7,7 @@
 #include "ui/calibration/CDlgWizFrame_CalPHORP.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -112,6 +113,37 @@ TEST_F(PHORPCalibrationTest, ThePHBuffersFollowTheNextRules)
             QTest::keyClicks(edit2, typed);
             EXPECT_EQ(wizard.NextButton().isEnabled(), next) << typed;
         }
+    });
+}
+
+TEST_F(PHORPCalibrationTest, TwoSolutionsOfOnePHSayWhyNextIsOff)
+{
+    RunWizard([&](CDlgWizFrame_CalPHORP& wizard) {
+        FindControl<QRadioButton>(&wizard.SelectPage(), CDlgWizPage_CalPHORPSelect::kPHRadio)->click();
+        wizard.NextButton().click();
+        CDlgWizPage_CalPHStep1& page = wizard.PHStep1();
+        ASSERT_EQ(wizard.GetActivePage(), &page);
+        Deliver();
+        auto* hint = FindControl<QLabel>(&page, CDlgWizPage_CalBase::kHintLabel);
+        const QString repeated = QStringLiteral("Each solution must have a different pH value.");
+        Choose(&page, CDlgWizPage_CalPHStep1::kBufferLists[0], kCalStandardPH7);
+        Choose(&page, CDlgWizPage_CalPHStep1::kBufferLists[1], kCalStandardPH7);
+        EXPECT_FALSE(wizard.NextButton().isEnabled());
+        EXPECT_EQ(hint->text(), repeated);
+        Choose(&page, CDlgWizPage_CalPHStep1::kBufferLists[1], kCalStandardPH4);
+        EXPECT_TRUE(wizard.NextButton().isEnabled());
+        EXPECT_TRUE(hint->text().isEmpty());
+
+        // Two typed solutions of one value.
+        Choose(&page, CDlgWizPage_CalPHStep1::kBufferLists[0], kCalStandardUserDefined);
+        Choose(&page, CDlgWizPage_CalPHStep1::kBufferLists[1], kCalStandardUserDefined);
+        for (int list : {0, 1}) {
+            auto* edit = FindControl<QLineEdit>(&page, CDlgWizPage_CalPHStep1::kValueEdits[list]);
+            edit->clear();
+            QTest::keyClicks(edit, "6.5");
+        }
+        EXPECT_FALSE(wizard.NextButton().isEnabled());
+        EXPECT_EQ(hint->text(), repeated);
     });
 }
 

@@ -54,6 +54,18 @@ TEST_F(SensorPanelTest, ListsTheSensorsAndEnablesTheButtonsByType)
     }
 }
 
+TEST_F(SensorPanelTest, APanelWhoseInstrumentIsGoneSaysItIsNotConnected)
+{
+    ConnectTo(Sonde());
+    ASSERT_TRUE(panel->RefreshSensorList());
+    facade.Disconnect();
+    const size_t before = BoxTexts().size();
+    panel->RefreshSensorList();
+    EXPECT_EQ(panel->List().GetItemCount(), 0);
+    ASSERT_EQ(BoxTexts().size(), before + 1);
+    EXPECT_EQ(LastBox(), "Device is not connected!");
+}
+
 TEST_F(SensorPanelTest, DatesThatWereNeverSetShowEmptyCells)
 {
     velsim::InstrumentDescription desc = Sonde();

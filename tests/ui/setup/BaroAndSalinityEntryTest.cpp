@@ -198,6 +198,51 @@ TEST_F(BaroEntryTest, TheLanguagesDecimalCommaIsShownAndBothSignsAreRead)
     EXPECT_DOUBLE_EQ(d.GetBaroValue(), 1000.5);
 }
 
+TEST_F(BaroEntryTest, OkWaitsForAnElevationWithinItsLimitsAfterTheModeChanges)
+{
+    // A pressure out of range leaves no elevation: choosing the elevation mode then offers nothing.
+    struct Case
+    {
+        const char* name;
+        std::function<void(Baro&)> enter;
+    };
+    const Case cases[] = {
+        {"FiveMillibars", [this](Baro& d) { Type(d, Baro::kPressureEdit, "5"); }},
+        {"MillibarsReadAsPsi",
+         [this](Baro& d) { QTest::keyClick(Control<QComboBox>(d, Baro::kPressureUnitCombo), Qt::Key_Home); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(sensors.WriteInt(QStringLiteral("UseBaroType"), 1));
+        ASSERT_TRUE(sensors.WriteInt(QStringLiteral("LastBaroUnitsId"), 21));
+        Baro& d = Open();
+        c.enter(d);
+        EXPECT_EQ(Text(d, Baro::kElevationEdit), QString());
+        Control<QAbstractButton>(d, Baro::kElevationModeRadio)->click();
+        EXPECT_FALSE(OkEnabled(d));
+        Type(d, Baro::kElevationEdit, "300");
+        EXPECT_TRUE(OkEnabled(d));
+        EXPECT_NEAR(d.GetBaroValue(), PressureFromElevation(300.0), 1e-6);
+    }
+}
+
+TEST_F(BaroEntryTest, TorrAndAtmospheresShowTheirLimitsInTheirOwnUnit)
+{
+    struct Case
+    {
+        uint16_t unit;
+        const char* range;
+    };
+    for (const Case& c : {Case{26, "(380.04 to 835.98 Torr)"}, Case{27, "(0.50005 to 1.1 atm)"}}) {
+        SCOPED_TRACE(c.unit);
+        ASSERT_TRUE(sensors.WriteInt(QStringLiteral("LastBaroUnitsId"), c.unit));
+        Baro& d = Open();
+        EXPECT_EQ(Text(d, Baro::kPressureRangeLabel), QString::fromLatin1(c.range));
+        EXPECT_TRUE(OkEnabled(d));
+        EXPECT_NEAR(d.GetBaroValue(), 1013.25, 1e-6);
+    }
+}
+
 class SalinityEntryTest : public EntryDialogTest
 {
 };

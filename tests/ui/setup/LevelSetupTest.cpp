@@ -7,6 +7,7 @@
 #include "device/Catalogue.h"
 #include "services/GraphTemplate.h"
 #include "sitedb/CLevelConfigurationData_s.h"
+#include "support/SimFaults.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/logging/CDlgWizardLogSetupConversionAdvanced.h"
 #include "ui/logging/CDlgWizardLogSetupDynamicSpGravity.h"
@@ -342,6 +343,29 @@ TEST_F(LevelSetupTest, EnterInTheReminderWritesTheReferenceClearsTheReminderAndC
     EXPECT_EQ(NewBoxTexts(before), std::vector<std::string>{Text(LevelReminder::kReferenceSetText)});
 }
 
+TEST_F(LevelSetupTest, EnterWritesTheReferenceAlsoWhileABottomButtonHasTheFocus)
+{
+    Serve();
+    SetLevelMode(4);
+    for (const int button : {kIdCancel, kIdOk}) {
+        SCOPED_TRACE(button);
+        SetSoftware(kLevelReminderBit);
+        SetF32(kReferenceRegister, 2.0f);
+        LevelReminder reminder(facade, 1);
+        ModalDialogDriver<LevelReminder> driver([&](LevelReminder& shown) {
+            Edit(shown, LevelReminder::kReferenceEdit).setText(QStringLiteral("6.25"));
+            Button(shown, button).setFocus();
+            PressEnter(Button(shown, button));
+            if (shown.isVisible()) {
+                shown.reject();
+            }
+        });
+        EXPECT_EQ(reminder.exec(), QDialog::Accepted);
+        EXPECT_FLOAT_EQ(F32(kReferenceRegister), 6.25f);
+        EXPECT_EQ(Software() & kLevelReminderBit, 0u);
+    }
+}
+
 TEST_F(LevelSetupTest, TheRemindersCancelClearsOnlyWithItsFlagAndEscapeTouchesNothing)
 {
     Serve();
@@ -504,6 +528,28 @@ TEST_F(LevelWizardTest, EnterOnTheModePageDoesNothingAndARefusedGravityKeepsTheW
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_EQ(Word(kLevelModeRegister), 4);
     EXPECT_FLOAT_EQ(F32(kGravityRegister), 1.0f);
+}
+
+TEST_F(LevelWizardTest, AFinishTheInstrumentDoesNotAnswerSaysSoAtOnceEachTime)
+{
+    const int result = RunWizard([&](LevelWizard& w) {
+        ChooseOutput(w, 3);
+        Next(w);
+        Button(w.GravityPage(), GravityRadio(3)).click();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            AddFaultFromNow(host, "silence,fn=16,times=2");
+            const std::size_t before = BoxTexts().size();
+            Finish(w);
+            EXPECT_TRUE(w.isVisible());
+            ASSERT_EQ(BoxTexts().size(), before + 1);
+            EXPECT_EQ(BoxTexts().back().rfind(Text(465), 0), 0u) << BoxTexts().back();
+            EXPECT_NE(BoxTexts().back().find("Original Error: ["), std::string::npos) << BoxTexts().back();
+            host.Faults().Clear();
+        }
+        Button(w, LevelWizard::kLastStepCancelButton).click();
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
 }
 
 TEST_F(LevelWizardTest, WithoutAnInstrumentTheWizardSaysSoAndStillOpens)

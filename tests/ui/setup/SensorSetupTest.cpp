@@ -6,6 +6,7 @@
 #include "services/FakeHomePollClock.h"
 #include "services/GraphTemplate.h"
 #include "support/ScopedLanguage.h"
+#include "support/SimFaults.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/home/CDlgMainHome.h"
 #include "ui/setup/CDlgPopupSensorAdditional.h"
@@ -197,6 +198,27 @@ TEST_F(SensorSetupTest, TheSentinelIsReadInTheLanguagesSignAndEveryOtherTextIsRe
             EXPECT_FLOAT_EQ(stored(), written) << c.text.toStdString();
         }
     }
+}
+
+TEST_F(SensorSetupTest, AValueTheInstrumentRefusedIsSentAgainBySet)
+{
+    ServeLevelLogger();
+    auto dialog = Open();
+    facade.StopHeartbeat();
+    const float stored = host.With([](velsim::Instrument& i) { return i.Bank().GetF32(kSetupPortBlock + 5); });
+    AddFaultFromNow(host, "exception:4,fn=16");
+    Sentinel(*dialog).setText(QStringLiteral("-1234.5"));
+    Button(*dialog, SensorSetupDialog::kSetButton).click();
+    EXPECT_FLOAT_EQ(host.With([](velsim::Instrument& i) { return i.Bank().GetF32(kSetupPortBlock + 5); }),
+                    stored);
+
+    // The instrument answers again: the same number is written.
+    host.Faults().Clear();
+    const uint64_t frames = host.Frames();
+    Button(*dialog, SensorSetupDialog::kSetButton).click();
+    EXPECT_GT(host.Frames(), frames);
+    EXPECT_FLOAT_EQ(host.With([](velsim::Instrument& i) { return i.Bank().GetF32(kSetupPortBlock + 5); }),
+                    -1234.5f);
 }
 
 TEST_F(SensorSetupTest, OnlyTheMultiSensorSondesOpticalSensorHasAdditionalSettings)
