@@ -1,12 +1,16 @@
 #include "app/QtPromptSink.h"
 
 #include "controls/WaitCursor.h"
+#include "support/qt/ModalDialogDriver.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -142,6 +146,44 @@ TEST(QtPromptSinkTest, ABoxAskedUnderTheWaitCursorShowsTheNormalCursorUntilItClo
     EXPECT_EQ(presser.m_cursor, Qt::ArrowCursor);
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+}
+
+// Whether the print prompt lists printing into a file among its printers, and offers it at all.
+struct PrintToFileSeen
+{
+    bool optionSet = false;
+    bool listed = false;
+};
+
+PrintToFileSeen ShowPrintPrompt(const PrintPrompt& prompt)
+{
+    QtPromptSink sink;
+    PrintToFileSeen seen;
+    ModalDialogDriver<QPrintDialog> driver([&](QPrintDialog& dialog) {
+        seen.optionSet = dialog.testOption(QAbstractPrintDialog::PrintToFile);
+        for (const QComboBox* combo : dialog.findChildren<QComboBox*>()) {
+            for (int item = 0; item < combo->count(); ++item) {
+                seen.listed = seen.listed || combo->itemText(item).contains(QStringLiteral("File"));
+            }
+        }
+        dialog.reject();
+    });
+    QPrinter printer;
+    EXPECT_FALSE(sink.ShowPrintDialog(nullptr, printer, prompt));
+    EXPECT_TRUE(driver.Acted());
+    return seen;
+}
+
+TEST(QtPromptSinkTest, ThePrintPromptHidesPrintingIntoAFileWhenAskedTo)
+{
+    const PrintToFileSeen offered = ShowPrintPrompt({});
+    EXPECT_TRUE(offered.optionSet);
+    EXPECT_TRUE(offered.listed);
+    PrintPrompt withoutFile;
+    withoutFile.offerPrintToFile = false;
+    const PrintToFileSeen hidden = ShowPrintPrompt(withoutFile);
+    EXPECT_FALSE(hidden.optionSet);
+    EXPECT_FALSE(hidden.listed);
 }
 
 TEST(QtPromptSinkTest, InstalledSinkAnswersTheBoxesOfTheLayersBelow)
