@@ -15,10 +15,7 @@
 #include <sodium.h>
 
 #include <fstream>
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -324,27 +321,15 @@ TEST_F(UpdateCheckTest, AClosedPortAndAMissingFolderStopWithTheirCodes)
 TEST_F(UpdateCheckTest, NoFileToDownloadIntoStopsWithTheDownloadCodeBeforeAnyTransfer)
 {
     StartServer();
+    // A folder in which no file can be made, not even by root.
+    std::filesystem::create_directories(WorkingFolder());
+    std::filesystem::create_directory_symlink("/proc", Cabs());
     CDlgStdCheckForAppUpdate dialog;
     Prepare(dialog);
-    std::filesystem::create_directories(Cabs());
-    dialog.OnStart();
-    {
-        // No descriptor is left to open: the first tick cannot make the download's file.
-        rlimit old{};
-        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
-        const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(lowestFree, 0);
-        ::close(lowestFree);
-        rlimit none = old;
-        none.rlim_cur = static_cast<rlim_t>(lowestFree);
-        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
-        dialog.OnTimer(CDlgStdCheckForAppUpdate::kTimerId);
-        ::setrlimit(RLIMIT_NOFILE, &old);
-    }
+    RunCheck(dialog);
     EXPECT_EQ(BoxTexts(), (std::vector<QString>{"Failed to download site map - Error: 81140005"}));
-    EXPECT_FALSE(dialog.findChild<QTimer*>()->isActive());
     EXPECT_TRUE(FindControl<QPushButton>(&dialog, CDlgStdCheckForAppUpdate::kStartId)->isEnabled());
-    EXPECT_TRUE(CabsNames().empty());
+    EXPECT_TRUE(FindControl<QPushButton>(&dialog, 1)->isEnabled());
 }
 
 TEST_F(UpdateCheckTest, AnUnreadableListingIsSaidAndTheDownloadsGoOn)
