@@ -1,6 +1,7 @@
 #include "foundation/TimeZoneRules.h"
 
 #include "foundation/CalendarTime.h"
+#include "platform/FileStamp.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +9,6 @@
 #include <fstream>
 #include <mutex>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -232,33 +232,6 @@ bool ReadTzifHeader(TzifBytes& in, TzifHeader& header)
     return header.typeCount >= 1 && header.typeCount <= 256 && header.charCount >= 1;
 }
 
-struct ZoneFileStamp
-{
-    bool exists = false;
-    uint64_t inode = 0;
-    int64_t size = 0;
-    timespec modified{};
-
-    bool operator==(const ZoneFileStamp& o) const
-    {
-        return exists == o.exists && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
-               modified.tv_nsec == o.modified.tv_nsec;
-    }
-};
-
-ZoneFileStamp ZoneFileStampOf(const std::string& path)
-{
-    ZoneFileStamp stamp;
-    struct stat st = {};
-    if (!path.empty() && ::stat(path.c_str(), &st) == 0) {
-        stamp.exists = true;
-        stamp.inode = st.st_ino;
-        stamp.size = st.st_size;
-        stamp.modified = st.st_mtim;
-    }
-    return stamp;
-}
-
 std::shared_ptr<const TimeZoneRules> LoadZoneFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -308,7 +281,7 @@ ZoneSource CurrentSource()
 std::mutex g_currentLock;
 std::shared_ptr<const TimeZoneRules> g_current;
 std::string g_currentKey;
-ZoneFileStamp g_currentStamp;
+platform::FileStamp g_currentStamp;
 
 } // namespace
 
@@ -459,7 +432,7 @@ ZoneState TimeZoneRules::At(int64_t unixSeconds) const
 std::shared_ptr<const TimeZoneRules> TimeZoneRules::Current()
 {
     const ZoneSource source = CurrentSource();
-    const ZoneFileStamp stamp = ZoneFileStampOf(source.path);
+    const platform::FileStamp stamp = platform::StampOfFile(source.path);
     std::lock_guard lock(g_currentLock);
     if (g_current && g_currentKey == source.key && g_currentStamp == stamp) {
         return g_current;

@@ -2,30 +2,16 @@
 
 #include "platform/RegistryStore.h"
 
-#include <sys/stat.h>
-
-bool UserHiveWatch::Stamp::operator==(const Stamp& other) const
-{
-    return path == other.path && exists == other.exists && inode == other.inode && size == other.size &&
-           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
-}
-
 bool UserHiveWatch::Changed()
 {
     // The count first: a write after it shows at the next call, never in a stamp read before it.
     const uint64_t writes = platform::RegistryStore::WriteCount();
-    Stamp stamp;
-    stamp.path = platform::RegistryStore::HiveFile(platform::RegistryHive::CurrentUser).string();
-    struct stat st = {};
-    if (::stat(stamp.path.c_str(), &st) == 0) {
-        stamp.exists = true;
-        stamp.inode = st.st_ino;
-        stamp.size = st.st_size;
-        stamp.modified = st.st_mtim;
-    }
-    const bool changed = !m_known || writes != m_writes || !(stamp == m_stamp);
+    std::string path = platform::RegistryStore::HiveFile(platform::RegistryHive::CurrentUser).string();
+    const platform::FileStamp stamp = platform::StampOfFile(path);
+    const bool changed = !m_known || writes != m_writes || path != m_path || !(stamp == m_stamp);
     m_known = true;
     m_writes = writes;
-    m_stamp = std::move(stamp);
+    m_path = std::move(path);
+    m_stamp = stamp;
     return changed;
 }

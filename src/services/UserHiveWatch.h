@@ -4,8 +4,9 @@
 // file, another size or modification time). Lets a reader keep values in memory between changes.
 // Not thread-safe: the owner locks.
 
+#include "platform/FileStamp.h"
+
 #include <cstdint>
-#include <ctime>
 #include <string>
 
 class UserHiveWatch
@@ -15,18 +16,8 @@ public:
     bool Changed();
 
 private:
-    struct Stamp
-    {
-        std::string path;
-        bool exists = false;
-        uint64_t inode = 0;
-        int64_t size = 0;
-        timespec modified{};
-
-        bool operator==(const Stamp& other) const;
-    };
-
     bool m_known = false;
     uint64_t m_writes = 0;
-    Stamp m_stamp;
+    std::string m_path;
+    platform::FileStamp m_stamp;
 };
