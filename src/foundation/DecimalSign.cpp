@@ -66,11 +66,8 @@ std::optional<double> ReadTypedNumber(std::u16string_view text)
     if (i != text.size()) {
         return std::nullopt;
     }
-    const double value = std::strtod(plain.c_str(), nullptr);
-    if (!std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
+    // A well-formed number too large for a double reads as an infinity, beyond every range.
+    return std::strtod(plain.c_str(), nullptr);
 }
 
 std::optional<float> ReadTypedFloat(std::u16string_view text)

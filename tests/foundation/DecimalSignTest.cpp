@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -42,7 +43,8 @@ TEST(TypedNumber, ReadsTheLanguagesSignAndThePointAndRefusesTheRest)
         {u',', u"inf", std::nullopt},
         {u',', u"nan", std::nullopt},
         {u',', u"0x10", std::nullopt},
-        {u',', u"1e999", std::nullopt},
+        {u',', u"1e999", std::numeric_limits<double>::infinity()},
+        {u',', u"-1e999", -std::numeric_limits<double>::infinity()},
         {u'.', u"7.25", 7.25},
         {u'.', u"7,25", std::nullopt},
         {u'.', u"1,000.5", std::nullopt},
