@@ -108,6 +108,11 @@ protected:
     static constexpr uint16_t kCelsius = 1;
     // The reading converted to the unit; the unit becomes it also when the conversion is not known.
     static void ConvertReading(float& value, uint16_t& unit, uint16_t to);
+    // What DescribeHeldCalibration says when the sensor's values cannot be read back.
+    static CWideString UnreadableHeldCalibration()
+    {
+        return CWideString(u"What the sensor now holds could not be read back.");
+    }
     // A formatted report text as the core string.
     static CWideString PeopleText(const std::u16string& text) { return CWideString(text.c_str()); }
 

@@ -253,7 +253,7 @@ CWideString CCalDataConductivity::DescribeHeldCalibration()
     float constant = 0.0f;
     float offset = 0.0f;
     if (!m_sensor || m_sensor->GetCellConstant(constant) != 0 || m_sensor->GetCellOffset(offset) != 0) {
-        return CWideString(u"What the sensor now holds could not be read back.");
+        return UnreadableHeldCalibration();
     }
     return PeopleText(FormatTextOf(u"The sensor now holds:\n%-16s\t%0.4f\n%-16s\t%0.4f", u"Cell Constant:", constant,
                                    u"Cell Offset:", offset));

@@ -356,7 +356,7 @@ uint32_t CCalDataPHORP::WriteNewCalibration()
 CWideString CCalDataPHORP::DescribeHeldCalibration()
 {
     std::lock_guard guard(m_engineLock);
-    const CWideString unreadable(u"What the sensor now holds could not be read back.");
+    const CWideString unreadable = UnreadableHeldCalibration();
     if (!m_sensor) {
         return unreadable;
     }
