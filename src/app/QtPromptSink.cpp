@@ -173,12 +173,13 @@ void QtPromptSink::ShowWorkerPrompt(const std::shared_ptr<WorkerPrompt>& prompt)
     prompt->Answer(ShowOnUserInterfaceThread(prompt->Request()));
 }
 
-bool QtPromptSink::ShowPrintDialog(QWidget* owner, QPrinter& printer)
+bool QtPromptSink::ShowPrintDialog(QWidget* owner, QPrinter& printer, const PrintPrompt& prompt)
 {
     QPrintDialog dialog(&printer, OwnerWindow(owner));
     // Copies and collation go to the printer; there is nothing to pick pages or a selection from.
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, prompt.offerPrintToFile);
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
     return dialog.exec() == QDialog::Accepted;
 }

@@ -43,7 +43,7 @@ public:
     QtPromptSink& operator=(const QtPromptSink&) = delete;
 
     int Show(const MessageBoxRequest& request) override;
-    bool ShowPrintDialog(QWidget* owner, QPrinter& printer) override;
+    bool ShowPrintDialog(QWidget* owner, QPrinter& printer, const PrintPrompt& prompt = {}) override;
     bool ShowColorDialog(QWidget* owner, QColor& color) override;
 
     // File prompts.

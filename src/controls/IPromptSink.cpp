@@ -37,7 +37,7 @@ int IPromptSink::ShowBox(QWidget* owner, const QString& text, uint32_t style, co
     return Show(request);
 }
 
-bool IPromptSink::ShowPrintDialog(QWidget* /*owner*/, QPrinter& /*printer*/)
+bool IPromptSink::ShowPrintDialog(QWidget* /*owner*/, QPrinter& /*printer*/, const PrintPrompt& /*prompt*/)
 {
     return false;
 }

@@ -12,6 +12,12 @@ class QColor;
 class QPrinter;
 class QWidget;
 
+// What the print prompt offers besides the printers.
+struct PrintPrompt
+{
+    bool offerPrintToFile = true; // printing into a file instead of on a printer
+};
+
 class IPromptSink : public IMessageSink
 {
 public:
@@ -22,7 +28,7 @@ public:
     // The print prompt over the owner: the user picks and sets up the printer. True when the printer is
     // set up to print, false for Cancel. Called on the user-interface thread only; the base answers
     // Cancel, as there is nobody to ask.
-    virtual bool ShowPrintDialog(QWidget* owner, QPrinter& printer);
+    virtual bool ShowPrintDialog(QWidget* owner, QPrinter& printer, const PrintPrompt& prompt = {});
 
     // The colour prompt over the owner, opened full with the colour given. True and the chosen colour
     // in it for OK; false for Cancel, the colour unchanged. User-interface thread only; the base answers

@@ -1,10 +1,15 @@
 #include "app/QtPromptSink.h"
 
+#include "support/qt/ModalDialogDriver.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -127,6 +132,44 @@ TEST(QtPromptSinkTest, ABoxWithoutOwnerBelongsToTheShownWindowAndKeepsItsCaption
     EXPECT_EQ(sink.ShowBox(nullptr, "Ok.", kMessageBoxOk, caption), kMessageBoxIdOk);
     EXPECT_EQ(presser.m_parent, &window);
     EXPECT_GT(presser.m_width, QFontMetrics(QApplication::font()).horizontalAdvance(caption));
+}
+
+// Whether the print prompt lists printing into a file among its printers, and offers it at all.
+struct PrintToFileSeen
+{
+    bool optionSet = false;
+    bool listed = false;
+};
+
+PrintToFileSeen ShowPrintPrompt(const PrintPrompt& prompt)
+{
+    QtPromptSink sink;
+    PrintToFileSeen seen;
+    ModalDialogDriver<QPrintDialog> driver([&](QPrintDialog& dialog) {
+        seen.optionSet = dialog.testOption(QAbstractPrintDialog::PrintToFile);
+        for (const QComboBox* combo : dialog.findChildren<QComboBox*>()) {
+            for (int item = 0; item < combo->count(); ++item) {
+                seen.listed = seen.listed || combo->itemText(item).contains(QStringLiteral("File"));
+            }
+        }
+        dialog.reject();
+    });
+    QPrinter printer;
+    EXPECT_FALSE(sink.ShowPrintDialog(nullptr, printer, prompt));
+    EXPECT_TRUE(driver.Acted());
+    return seen;
+}
+
+TEST(QtPromptSinkTest, ThePrintPromptHidesPrintingIntoAFileWhenAskedTo)
+{
+    const PrintToFileSeen offered = ShowPrintPrompt({});
+    EXPECT_TRUE(offered.optionSet);
+    EXPECT_TRUE(offered.listed);
+    PrintPrompt withoutFile;
+    withoutFile.offerPrintToFile = false;
+    const PrintToFileSeen hidden = ShowPrintPrompt(withoutFile);
+    EXPECT_FALSE(hidden.optionSet);
+    EXPECT_FALSE(hidden.listed);
 }
 
 TEST(QtPromptSinkTest, InstalledSinkAnswersTheBoxesOfTheLayersBelow)

@@ -7,7 +7,9 @@
 #include "app/CVelmoraView.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/IMainView.h"
+#include "services/CCalDataPHORP.h"
 #include "services/CMVesk.h"
+#include "services/CalStandardNameTable.h"
 #include "ui/calibration/CDlgMainCalibrate.h"
 #include "ui/calibration/CDlgWizFrame_CalConductivity.h"
 #include "ui/calibration/CDlgWizFrame_CalOlvar.h"
@@ -39,6 +41,27 @@ bool SaveWizardPages(CMVesk& vesk, QWidget& frame, const QDir& folder, const cha
     }
     wizard.close();
     return saved;
+}
+
+// The report of a two-buffer pH calibration that was never run (its points empty), saved as the summary
+// page saves it.
+bool SaveReportImage(CMVesk& vesk, QWidget& frame, const QDir& folder)
+{
+    CDlgWizFrame_CalPHORP wizard(vesk, &frame);
+    wizard.AttachSensor(nullptr);
+    CCalDataPHORP& engine = wizard.PHORPEngine();
+    engine.SetMode(CCalDataPHORP::kModePH);
+    engine.SetBufferCount(2);
+    engine.SetBufferCodes(kCalStandardPH7, kCalStandardPH4, kCalStandardNone);
+    engine.BuildReport();
+    const QString path =
+        folder.filePath(qEnvironmentVariable("VELMORA_SCREENSHOT_PREFIX") + QStringLiteral("calibration-report.tiff"));
+    if (!wizard.Summary().SaveReportImage(path)) {
+        std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
+        return false;
+    }
+    std::printf("%s\n", path.toLocal8Bit().constData());
+    return true;
 }
 
 } // namespace
@@ -73,5 +96,6 @@ bool SaveCalibrationWindows(CVelmoraApp& velmora, CMainFrame& frame, const QDir&
         SaveWizardPages<CDlgWizFrame_CalConductivity>(velmora.Vesk(), frame, folder, "conductivity") && saved;
     saved = SaveWizardPages<CDlgWizFrame_CalPHORP>(velmora.Vesk(), frame, folder, "phorp") && saved;
     saved = SaveWizardPages<CDlgWizFrame_CalOlvar>(velmora.Vesk(), frame, folder, "do") && saved;
+    saved = SaveReportImage(velmora.Vesk(), frame, folder) && saved;
     return saved;
 }

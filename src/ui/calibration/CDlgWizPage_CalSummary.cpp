@@ -1,12 +1,14 @@
 #include "ui/calibration/CDlgWizPage_CalSummary.h"
 
 #include "controls/BitmapResources.h"
+#include "controls/CDpiTools.h"
 #include "controls/ControlIds.h"
 #include "controls/IPromptSink.h"
 #include "controls/WidgetTexts.h"
 #include "platform/StagedFile.h"
 #include "services/CCalData.h"
 #include "ui/calibration/CDlgWizFrame_Cal.h"
+#include "ui/calibration/CalReportLayout.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -22,6 +24,7 @@
 #include <QTextOption>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -83,21 +86,9 @@ bool CDlgWizPage_CalSummary::OnSetActive(int /*direction*/)
 
 QString CDlgWizPage_CalSummary::ReportText(const CalReport_s& report)
 {
-    QString text = ToQString(report.title) + kCrLf + kCrLf;
-    for (const CWideString& line : report.headerLines) {
-        text += ToQString(line) + kCrLf;
-    }
-    text += kCrLf;
-    int number = 1;
-    for (const std::vector<CWideString>& point : report.calibrationPoints) {
-        text += kCrLf + QStringLiteral("Calibration Point %1").arg(number++) + kCrLf;
-        for (const CWideString& line : point) {
-            text += ToQString(line) + kCrLf;
-        }
-    }
-    text += kCrLf + kCrLf;
-    for (const CWideString& line : report.footerLines) {
-        text += ToQString(line) + kCrLf;
+    QString text;
+    for (const QString& line : CalReportLayout::Lines(report)) {
+        text += line + kCrLf;
     }
     return text;
 }
@@ -120,69 +111,23 @@ bool CDlgWizPage_CalSummary::DrawReport(QPainter& painter, int dpiOverride)
 {
     ShowFrameTitle();
     m_report = m_engine.GetReport();
-    const int deviceX = painter.device()->logicalDpiX();
-    const int deviceY = painter.device()->logicalDpiY();
+    const QPaintDevice* device = painter.device();
+    const int deviceX = device->logicalDpiX();
+    const int deviceY = device->logicalDpiY();
     const int dpiX = dpiOverride > 0 ? dpiOverride : deviceX;
-    const int dpiY =
-        dpiOverride > 0 ? (deviceX > 0 ? dpiOverride * deviceY / deviceX : dpiOverride) : deviceY;
+    const int dpiY = dpiOverride > 0 ? (deviceX > 0 ? MulDiv(dpiOverride, deviceY, deviceX) : dpiOverride) : deviceY;
 
     painter.save();
+    const QSizeF frame(7.5 * dpiX, 10.0 * dpiY);
     const QPixmap background = LoadBitmapResource(kReportBackground);
     if (!background.isNull()) {
-        painter.drawPixmap(QRectF(0, 0, 7.5 * dpiX, 10.0 * dpiY), background, QRectF(background.rect()));
+        painter.drawPixmap(QRectF(QPointF(0, 0), frame), background, QRectF(background.rect()));
     }
     painter.setPen(Qt::black);
-
-    QFont title(QStringLiteral("Arial"));
-    title.setWeight(QFont::Weight(600));
-    title.setPixelSize(20 * dpiX / 72);
-    painter.setFont(title);
-    const qreal left = dpiX;
-    qreal y = 1.5 * dpiY;
-    QFontMetricsF titleMetrics(title, painter.device());
-    painter.drawText(QPointF(left, y + titleMetrics.ascent()), ToQString(m_report.title));
-    y += titleMetrics.height();
-
-    QFont body(QStringLiteral("Arial"));
-    body.setWeight(QFont::Weight(300));
-    body.setPixelSize(12 * dpiX / 72);
-    painter.setFont(body);
-    const QFontMetricsF metrics(body, painter.device());
-    qreal lineHeight = metrics.height();
-    QList<QTextOption::Tab> tabs = TabStops({6, 35, 50, 75}, metrics.averageCharWidth());
-    if (lineHeight <= 0 || metrics.averageCharWidth() <= 0) {
-        lineHeight = metrics.horizontalAdvance(QLatin1Char(' '));
-        tabs.clear();
-        for (double inches : {0.5, 1.0, 1.5, 2.0}) {
-            tabs.append(QTextOption::Tab(inches * dpiX, QTextOption::LeftTab));
-        }
-    }
-    QTextOption option;
-    option.setTabs(tabs);
-    option.setWrapMode(QTextOption::NoWrap);
-    const qreal width = 7.5 * dpiX;
-    auto line = [&](const QString& text) {
-        painter.drawText(QRectF(left, y, width, lineHeight), text, option);
-        y += lineHeight;
-    };
-
-    y += 2 * lineHeight;
-    for (const CWideString& text : m_report.headerLines) {
-        line(ToQString(text));
-    }
-    y += 2 * lineHeight;
-    int number = 1;
-    for (const std::vector<CWideString>& point : m_report.calibrationPoints) {
-        line(QStringLiteral("Calibration Point %1").arg(number++));
-        for (const CWideString& text : point) {
-            line(ToQString(text));
-        }
-        y += lineHeight;
-    }
-    y += lineHeight;
-    for (const CWideString& text : m_report.footerLines) {
-        line(ToQString(text));
-    }
+    // The text stays half an inch inside the frame, and on the page where the page is smaller.
+    const QSizeF room(std::min<qreal>(frame.width() - 0.5 * dpiX, device->width()),
+                      std::min<qreal>(frame.height() - 0.5 * dpiY, device->height()));
+    CalReportLayout(m_report, device, dpiX, dpiY, room).Draw(painter);
     painter.restore();
     return true;
 }
@@ -237,7 +182,9 @@ void CDlgWizPage_CalSummary::OnSaveAs()
 void CDlgWizPage_CalSummary::OnPrint()
 {
     QPrinter printer;
-    if (!GetPromptSink().ShowPrintDialog(this, printer)) {
+    PrintPrompt prompt;
+    prompt.offerPrintToFile = false;
+    if (!GetPromptSink().ShowPrintDialog(this, printer, prompt)) {
         return;
     }
     printer.setDocName(QStringLiteral("CalReport"));

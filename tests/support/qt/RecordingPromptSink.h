@@ -38,9 +38,10 @@ public:
     // The next boxes answer with these buttons in turn; later ones with the set button.
     void QueueAnswers(std::initializer_list<int> answers) { m_answers.insert(m_answers.end(), answers); }
 
-    bool ShowPrintDialog(QWidget* /*owner*/, QPrinter& printer) override
+    bool ShowPrintDialog(QWidget* /*owner*/, QPrinter& printer, const PrintPrompt& prompt = {}) override
     {
         ++m_printPrompts;
+        m_printToFileOffered.push_back(prompt.offerPrintToFile);
         if (m_pdfPath.isEmpty()) {
             return false;
         }
@@ -94,6 +95,8 @@ public:
     void PrintToPdf(const QString& path) { m_pdfPath = path; }
     const std::vector<MessageBoxRequest>& Boxes() const { return m_boxes; }
     int PrintPrompts() const { return m_printPrompts; }
+    // Whether each print prompt offered printing into a file, in order.
+    const std::vector<bool>& PrintToFileOffered() const { return m_printToFileOffered; }
 
 private:
     bool AnswerFilePrompt(const FilePrompt& prompt, QString& path)
@@ -112,6 +115,7 @@ private:
     QString m_pdfPath;
     std::vector<MessageBoxRequest> m_boxes;
     int m_printPrompts = 0;
+    std::vector<bool> m_printToFileOffered;
     std::deque<QColor> m_colors;
     std::vector<QColor> m_colorPrompts;
     QString m_filePath;
