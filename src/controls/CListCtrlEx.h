@@ -44,6 +44,8 @@ public:
     // Every column as wide as its title or its widest text, plus 20.
     void AutoSizeColumns();
     int GetColumnCount() const;
+    // The width the column needs to show each of its cells whole.
+    int ContentWidth(int column) const { return sizeHintForColumn(column); }
     bool GetColumnTitle(int column, QString& title) const;
 
     int GetItemCount() const;

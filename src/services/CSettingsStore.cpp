@@ -35,6 +35,8 @@ constexpr std::array<const char16_t*, 11> kSettingTextNames = {u"WindowPos",
                                                                u"LastDownloadEndTime",
                                                                u"LastHomeDataDisplayDecimal"};
 constexpr int kUnknownSettingId = -99;
+// Beside the numbered values: the sensor list's widths, which have no id of their own.
+constexpr char16_t kSensorListColumnWidthName[] = u"SensorListColumnWidth";
 
 constexpr std::array<const char16_t*, 4> kDisplayUnitKeys = {u"TimeDisplayMode", u"TemperatureUnit",
                                                              u"PressureUnit", u"LevelUnit"};
@@ -198,7 +200,7 @@ int CSettingsStore::SetDisplayUnits(const DisplayUnits& units)
 
 // Column widths, window placement, selection, last download.
 
-int CSettingsStore::SetColumnWidths(int id, const std::vector<int>& widths)
+int CSettingsStore::SetColumnWidths(const char16_t* name, const std::vector<int>& widths)
 {
     CWideString text = u"";
     for (size_t i = 0; i < widths.size(); ++i) {
@@ -206,13 +208,13 @@ int CSettingsStore::SetColumnWidths(int id, const std::vector<int>& widths)
         item.Format(i == 0 ? u"%d" : u",%d", widths[i]);
         text += item;
     }
-    return WriteSettingById(id, text);
+    return m_registry.SetStringValue(HKEY_CURRENT_USER, kSettingsKey, name, text);
 }
 
-int CSettingsStore::GetColumnWidths(int id, std::vector<int>& widths)
+int CSettingsStore::GetColumnWidths(const char16_t* name, std::vector<int>& widths)
 {
     CWideString text;
-    if (const int result = ReadSettingById(id, text); result != 0) {
+    if (const int result = m_registry.GetStringValue(HKEY_CURRENT_USER, kSettingsKey, name, text); result != 0) {
         return result;
     }
     CDynArray<CWideString> items;
@@ -227,22 +229,32 @@ int CSettingsStore::GetColumnWidths(int id, std::vector<int>& widths)
 
 int CSettingsStore::SetLoggingListColumnWidths(const std::vector<int>& widths)
 {
-    return SetColumnWidths(kSettingLoggingListColumnWidth, widths);
+    return SetColumnWidths(kSettingTextNames[kSettingLoggingListColumnWidth], widths);
 }
 
 int CSettingsStore::GetLoggingListColumnWidths(std::vector<int>& widths)
 {
-    return GetColumnWidths(kSettingLoggingListColumnWidth, widths);
+    return GetColumnWidths(kSettingTextNames[kSettingLoggingListColumnWidth], widths);
 }
 
 int CSettingsStore::SetSiteListColumnWidths(const std::vector<int>& widths)
 {
-    return SetColumnWidths(kSettingSiteListColumnWidth, widths);
+    return SetColumnWidths(kSettingTextNames[kSettingSiteListColumnWidth], widths);
 }
 
 int CSettingsStore::GetSiteListColumnWidths(std::vector<int>& widths)
 {
-    return GetColumnWidths(kSettingSiteListColumnWidth, widths);
+    return GetColumnWidths(kSettingTextNames[kSettingSiteListColumnWidth], widths);
+}
+
+int CSettingsStore::SetSensorListColumnWidths(const std::vector<int>& widths)
+{
+    return SetColumnWidths(kSensorListColumnWidthName, widths);
+}
+
+int CSettingsStore::GetSensorListColumnWidths(std::vector<int>& widths)
+{
+    return GetColumnWidths(kSensorListColumnWidthName, widths);
 }
 
 int CSettingsStore::SetWindowPlacement(const WINDOWPLACEMENT& placement)

@@ -47,6 +47,8 @@ public:
     int GetLoggingListColumnWidths(std::vector<int>& widths) override;
     int SetSiteListColumnWidths(const std::vector<int>& widths) override;
     int GetSiteListColumnWidths(std::vector<int>& widths) override;
+    int SetSensorListColumnWidths(const std::vector<int>& widths) override;
+    int GetSensorListColumnWidths(std::vector<int>& widths) override;
     int SetWindowPlacement(const WINDOWPLACEMENT& placement) override;
     int GetWindowPlacement(WINDOWPLACEMENT& placement) override;
     int SetSelectedNode(const CWideString& location, const CWideString& log, uint16_t nodeKind) override;
@@ -154,8 +156,8 @@ public:
 
 private:
     int ReadSettingById(int id, CWideString& text);
-    int SetColumnWidths(int id, const std::vector<int>& widths);
-    int GetColumnWidths(int id, std::vector<int>& widths);
+    int SetColumnWidths(const char16_t* name, const std::vector<int>& widths);
+    int GetColumnWidths(const char16_t* name, std::vector<int>& widths);
     std::filesystem::path DisplayUnitsFile() const;
     // DWORD values of HKCU: the stored value or the default; 1 stored (out set) or 0 (out the
     // default); the write as 1 or 0.

@@ -39,6 +39,9 @@ public:
     virtual int GetLoggingListColumnWidths(std::vector<int>& widths) = 0;
     virtual int SetSiteListColumnWidths(const std::vector<int>& widths) = 0;
     virtual int GetSiteListColumnWidths(std::vector<int>& widths) = 0;
+    // The calibration panel's sensor list, as "SensorListColumnWidth"; 0 for a width the user never set.
+    virtual int SetSensorListColumnWidths(const std::vector<int>& widths) = 0;
+    virtual int GetSensorListColumnWidths(std::vector<int>& widths) = 0;
     // "WindowPos": ten numbers; -1 (placement unchanged) when the text does not hold ten.
     virtual int SetWindowPlacement(const WINDOWPLACEMENT& placement) = 0;
     virtual int GetWindowPlacement(WINDOWPLACEMENT& placement) = 0;

@@ -12,6 +12,7 @@
 #include "device/Catalogue.h"
 #include "foundation/SystemStringTable.h"
 #include "services/CMVesk.h"
+#include "services/ISettings.h"
 #include "sitedb/UnitsAndTimes.h"
 #include "ui/calibration/CDlgWizardCalibrateBase.h"
 #include "ui/setup/CDlgPopupSensorSetup.h"
@@ -19,6 +20,7 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -70,10 +72,50 @@ CDlgMainCalibrate::CDlgMainCalibrate(CMVesk& vesk, ISettings& settings, QWidget*
         m_list->AddColumn(title, column.width);
     }
     m_list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    std::vector<int> widths(kColumns.size(), 0);
+    m_settings.GetSensorListColumnWidths(widths);
+    m_userWidths.assign(kColumns.size(), false);
+    for (int column = 0; column < static_cast<int>(widths.size()); ++column) {
+        if (widths[static_cast<size_t>(column)] > 0) {
+            // A width kept while another language was shown is widened to this language's title.
+            m_list->SetColumnWidthEx(column, std::max(widths[static_cast<size_t>(column)],
+                                                      m_list->header()->sectionSizeHint(column)));
+            m_userWidths[static_cast<size_t>(column)] = true;
+        }
+    }
+    connect(m_list->header(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (!m_fitting && column >= 0 && column < static_cast<int>(m_userWidths.size())) {
+            m_userWidths[static_cast<size_t>(column)] = true;
+        }
+    });
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { UpdateButtons(); });
     connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { OnDoubleClick(); });
     m_list->setFocus();
+}
+
+CDlgMainCalibrate::~CDlgMainCalibrate()
+{
+    std::vector<int> widths;
+    for (int column = 0; column < static_cast<int>(m_userWidths.size()); ++column) {
+        widths.push_back(m_userWidths[static_cast<size_t>(column)] ? m_list->header()->sectionSize(column) : 0);
+    }
+    m_settings.SetSensorListColumnWidths(widths);
+}
+
+void CDlgMainCalibrate::FitColumns()
+{
+    m_fitting = true;
+    for (int column = 0; column < static_cast<int>(m_userWidths.size()); ++column) {
+        if (!m_userWidths[static_cast<size_t>(column)]) {
+            const int fit = std::max(m_list->ContentWidth(column), m_list->header()->sectionSizeHint(column));
+            const int width = std::max(kColumns[static_cast<size_t>(column)].width, fit);
+            if (width != m_list->header()->sectionSize(column)) {
+                m_list->SetColumnWidthEx(column, width);
+            }
+        }
+    }
+    m_fitting = false;
 }
 
 QString CDlgMainCalibrate::SerialNumberText(uint32_t serialNumber)
@@ -124,6 +166,7 @@ bool CDlgMainCalibrate::RefreshSensorList()
     for (int row = 0; row < m_sensorsShown && row < static_cast<int>(m_sensors.size()); ++row) {
         AddRow(row, m_sensors[static_cast<size_t>(row)]);
     }
+    FitColumns();
     UpdateButtons();
     activateWindow();
     m_list->setFocus();

@@ -24,7 +24,9 @@ public:
     static constexpr int kSensorList = 1469;
     static constexpr int kSensorIconBitmap = 444;
 
+    // The list takes the column widths the user gave in an earlier session, and keeps them for the next.
     CDlgMainCalibrate(CMVesk& vesk, ISettings& settings, QWidget* parent = nullptr);
+    ~CDlgMainCalibrate() override;
 
     // Rebuilds the list from the connected instrument; false when the sensor data could not be read
     // (the list stays empty, both buttons off).
@@ -52,6 +54,8 @@ signals:
 
 private:
     void AddRow(int row, const CSensor_s& sensor);
+    // Widens every column the user has not sized to its title and its texts.
+    void FitColumns();
     void OnDoubleClick();
     void RunSensorSetup(uint16_t sensorPort);
     void SelectRowAgain(int row);
@@ -62,4 +66,6 @@ private:
     std::vector<CSensor_s> m_sensors;
     uint16_t m_sensorsShown = 0;
     IHomePollClock* m_engineClock = nullptr;
+    std::vector<bool> m_userWidths; // per column: sized by the user, now or in an earlier session
+    bool m_fitting = false;
 };

@@ -35,6 +35,13 @@ protected:
         panel->SetEngineClock(&engineClock);
     }
 
+    // The panel keeps its column widths in the settings, which go with the base's tear-down.
+    void TearDown() override
+    {
+        panel.reset();
+        SimOnPtyTest::TearDown();
+    }
+
     // Lets the engine's thread run one more cycle and delivers what it posted.
     void NextCycle()
     {
