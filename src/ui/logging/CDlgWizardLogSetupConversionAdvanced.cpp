@@ -85,6 +85,9 @@ CDlgWizardLogSetupConversionAdvanced::CDlgWizardLogSetupConversionAdvanced(QWidg
     SetDlgItemTextById(this, kLatitudeLabel, kLatitudeRangeLabelText, 0);
     SetDlgItemTextById(this, kElevationLabel, kElevationRangeLabelText, 0);
     SetDlgItemTextById(this, kGravityNote, kGravityNoteText, 0);
+    // The density note stands on one line: wrapped, it would break its unit at the slash.
+    densityNote->setMinimumWidth(densityNote->fontMetrics().horizontalAdvance(densityNote->text()) +
+                                 densityNote->margin() * 2 + 1);
 
     connect(foot.ok, &QAbstractButton::clicked, this, [this] {
         if (StoreEntries()) {

@@ -62,6 +62,12 @@ CLabel* MakeLabel(QWidget* dialog, int id, uint32_t textId)
     return label;
 }
 
+// The lists are filled once the dialog shows: each then widens the dialog to its longest name.
+void KeepNamesWhole(QComboBox& list)
+{
+    list.setMinimumWidth(list.sizeHint().width());
+}
+
 } // namespace
 
 CDlgPopupSensorSetup::CDlgPopupSensorSetup(CMVesk& vesk, QWidget* parent) : QDialog(parent), m_vesk(vesk)
@@ -72,10 +78,12 @@ CDlgPopupSensorSetup::CDlgPopupSensorSetup(CMVesk& vesk, QWidget* parent) : QDia
     grid->addWidget(MakeLabel(this, kParameterLabel, kParameterText), 0, 0);
     m_parameters = new CComboBoxExt(this);
     SetControlId(m_parameters, kParameterCombo);
+    m_parameters->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     grid->addWidget(m_parameters, 0, 1, 1, 2);
     grid->addWidget(MakeLabel(this, kUnitLabel, kUnitsText), 1, 0);
     m_units = new CComboBoxExt(this);
     SetControlId(m_units, kUnitCombo);
+    m_units->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     grid->addWidget(m_units, 1, 1, 1, 2);
     grid->addWidget(MakeLabel(this, kSentinelLabel, kSentinelText), 2, 0);
     m_sentinel = new QLineEdit(this);
@@ -144,6 +152,7 @@ void CDlgPopupSensorSetup::FillParameterList()
         }
     }
     m_parameters->setCurrentIndex(m_parameters->count() > 0 ? 0 : -1);
+    KeepNamesWhole(*m_parameters);
 }
 
 CSensorPortParameter_s* CDlgPopupSensorSetup::SelectedRecord()
@@ -175,6 +184,7 @@ void CDlgPopupSensorSetup::FillUnitList()
         }
     }
     m_units->SelectByItemData(record->unitId);
+    KeepNamesWhole(*m_units);
 }
 
 void CDlgPopupSensorSetup::ShowSentinelValue()

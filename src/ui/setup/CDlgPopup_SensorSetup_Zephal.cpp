@@ -23,13 +23,22 @@ QString FloatText(float value)
     return QString::asprintf("%g", static_cast<double>(value));
 }
 
-CLabel* AddLabel(QWidget* dialog, QLayout* layout, const char* text)
+CLabel* AddLabel(QWidget* dialog, QBoxLayout* layout, const char* text)
 {
     auto* label = new CLabel(dialog);
     label->setText(QString::fromLatin1(text));
     label->SetTransparent(true);
     layout->addWidget(label);
     return label;
+}
+
+// The edit with its unit beside it: the instrument holds the pressure in mbar, the salinity in PSU.
+void AddValueRow(QWidget* dialog, QBoxLayout* layout, QLineEdit* edit, const char* unit)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(edit, 1);
+    AddLabel(dialog, row, unit)->SetStaticStyle(CLabel::kStaticLeftNoWordWrap);
+    layout->addLayout(row);
 }
 
 } // namespace
@@ -42,11 +51,11 @@ CDlgPopup_SensorSetup_Zephal::CDlgPopup_SensorSetup_Zephal(CMVesk& vesk, QWidget
     AddLabel(this, layout, "Default Barometric Value:");
     m_barometricEdit = new QLineEdit(this);
     SetControlId(m_barometricEdit, kBarometricEdit);
-    layout->addWidget(m_barometricEdit);
+    AddValueRow(this, layout, m_barometricEdit, "mbar");
     AddLabel(this, layout, "Default Salinity Value:");
     m_salinityEdit = new QLineEdit(this);
     SetControlId(m_salinityEdit, kSalinityEdit);
-    layout->addWidget(m_salinityEdit);
+    AddValueRow(this, layout, m_salinityEdit, "PSU");
     layout->addStretch(1);
     const PopupFoot foot = AddPopupFoot(this, layout);
     foot.ok->setDefault(true);

@@ -1,5 +1,6 @@
 #include "ui/setup/CDlgWizardLevelSetupBase.h"
 
+#include "controls/BitmapResources.h"
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CDpiTools.h"
 #include "controls/CImageExt.h"
@@ -15,6 +16,8 @@
 #include "ui/setup/CDlgWizardLevelSetupMeasurementMode.h"
 
 #include <QKeyEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -85,8 +88,12 @@ CDlgWizardLevelSetupBase::CDlgWizardLevelSetupBase(CMVesk& vesk, QWidget* parent
         auto* button = new CBitmapButtonEx(this);
         SetControlId(button, place.id);
         button->LoadBitmaps(place.normal, place.hot, place.pressed, place.disabled, 0);
-        button->setGeometry(dpi.ScaleX(place.x), dpi.ScaleY(place.y), dpi.ScaleX(place.width),
-                            dpi.ScaleY(place.height));
+        // The last step's OK and Cancel bitmaps are lower than the row: centred on it, they stand level
+        // with Back and Next.
+        const int bitmapHeight = LoadBitmapResource(place.normal).height();
+        const int height = bitmapHeight > 0 ? std::min(bitmapHeight, place.height) : place.height;
+        button->setGeometry(dpi.ScaleX(place.x), dpi.ScaleY(place.y + (place.height - height) / 2),
+                            dpi.ScaleX(place.width), dpi.ScaleY(height));
         button->raise();
         // Enter is the wizard's own (see keyPressEvent), never a click of the focused button.
         button->setAutoDefault(false);

@@ -90,6 +90,8 @@ CDlgWizardLevelSetupMeasurementMode::CDlgWizardLevelSetupMeasurementMode(QWidget
     SetControlId(diagram, kDiagram);
     diagram->SetTransparent(false);
     diagram->SetBitmapResource(kNoModeBitmap);
+    // Every diagram is as large as this one; the texts beside it wrap rather than squeeze it.
+    diagram->setFixedSize(diagram->size());
     layout->addWidget(diagram, 0, Qt::AlignTop);
 
     LoadControlTexts(this);
