@@ -240,9 +240,9 @@ TEST_F(CListCtrlExTest, ATitleAsWideAsTheTableIsMeasuredWithTheColumnWidths)
 class CancellingPromptSink : public RecordingPromptSink
 {
 public:
-    bool ShowPrintDialog(QWidget* owner, QPrinter& printer) override
+    bool ShowPrintDialog(QWidget* owner, QPrinter& printer, const PrintPrompt& prompt = {}) override
     {
-        RecordingPromptSink::ShowPrintDialog(owner, printer);
+        RecordingPromptSink::ShowPrintDialog(owner, printer, prompt);
         return false;
     }
 };

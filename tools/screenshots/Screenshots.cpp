@@ -85,7 +85,7 @@ public:
                                                                                 : kMessageBoxIdOk;
     }
     // The print prompt answers with a PDF file (home-graph-print.pdf), once one is set.
-    bool ShowPrintDialog(QWidget* /*owner*/, QPrinter& printer) override
+    bool ShowPrintDialog(QWidget* /*owner*/, QPrinter& printer, const PrintPrompt& /*prompt*/ = {}) override
     {
         if (m_pdfPath.isEmpty()) {
             return false;
