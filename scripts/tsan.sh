@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the tests with ThreadSanitizer (preset "tsan", build/tsan) and runs every test program as one
 # process, all its tests in turn, so that threads one test leaves behind meet the next test (ctest
-# starts one process per test and would miss them). Reports are counted per program; a report with a
-# frame of our own sources (src/, tests/, tools/) is ours, one wholly inside Qt or the C++ library is
-# not (their locks are not instrumented): neither is a race whose two accesses a system library made
-# itself, even on a thread or an allocation of ours. Exits non-zero when any report is ours.
+# starts one process per test and would miss them). Reports are counted per program; a report is ours
+# when a frame of our own sources (src/, tests/, tools/) is in the stack of either of its two accesses,
+# whoever made the access itself; one whose access stacks lie wholly inside Qt or the C and C++
+# libraries is not (their locks are not instrumented). The reports that are ours are listed by class:
+# the two accesses, each by its first frame of our code (else its top frame), with how often the class
+# came. Exits non-zero when any report is ours.
 #
 #   scripts/tsan.sh                 # build, then run every program
 #   scripts/tsan.sh test_transport  # build and run only the programs named
@@ -36,6 +38,7 @@ export VELMORA_TEST_DATA=$top/tests/data
 ours_total=0
 foreign_total=0
 failed=()
+classes=$logs/classes
 for program in "${programs[@]}"; do
     path=$(find "$build/tests" -type f -name "$program" | head -n 1)
     if [ -z "$path" ]; then
@@ -67,33 +70,63 @@ for program in "${programs[@]}"; do
     # One report file per process (log_path.<pid>); reports are separated by "==================".
     for file in "$log".*; do
         [ -e "$file" ] || continue
-        read -r o f < <(awk -v top="$top" '
+        read -r o f < <(awk -v top="$top" -v program="$program" -v classes="$classes" '
             function ours(line) {
                 return index(line, top "/src/") || index(line, top "/tests/") || index(line, top "/tools/") ||
                     line ~ / \.\.\/\.\.\/(src|tests|tools)\//
             }
-            /^WARNING: ThreadSanitizer:/ { inside = 1; mine = 0; accesses = 0; bySystem = 0; next }
+            # "#3 Class::Method(int) /path/to/File.cpp:12:5 (module+0x1)" -> "Class::Method(int) File.cpp"
+            function frame(line,    text, file) {
+                text = line
+                sub(/^ +#[0-9]+ /, "", text)
+                sub(/ \([^()]*\)$/, "", text)
+                if (match(text, / [^ ]*\/[^ ]*$/)) {
+                    file = substr(text, RSTART + 1)
+                    text = substr(text, 1, RSTART - 1)
+                    sub(/:[0-9]+(:[0-9]+)?$/, "", file)
+                    sub(/^.*\//, "", file)
+                    text = text " " file
+                }
+                return text
+            }
+            /^WARNING: ThreadSanitizer:/ { inside = 1; mine = 0; anywhere = ""; access = 0; n = 0; kind = $0; next }
             # The two accesses of a race; the other blocks (where the memory came from, where the
             # threads were made, the mutexes) only say how the threads met.
             inside && /^  [A-Z]/ {
                 access = $0 ~ /^  (Previous )?(Atomic )?([Rr]ead|[Ww]rite) of size/
-                first = access
-                accesses += access
+                if (access) {
+                    n++
+                    top_[n] = ""
+                    own[n] = ""
+                }
                 next
             }
-            # An access whose stack is lost says nothing about who made it.
-            inside && first && /failed to restore the stack/ { accesses--; first = 0 }
-            inside && /^ +#[0-9]+ / {
-                if (first && $0 !~ /libtsan\.so|\/libsanitizer\//) {
-                    # The access itself was made by a system library (Qt, the C++ library): one that
-                    # ThreadSanitizer sees only through its allocator and copies, never its locks.
-                    if ($0 ~ /\(lib[^ ()]*\.so[^ ()]*\+0x[0-9a-f]+\)$/) bySystem++
-                    first = 0
+            # A report of another kind (a lock order, a call unsafe in a signal handler) has no
+            # accesses: it is ours when our code is in any of its stacks.
+            inside && !access && /^ +#[0-9]+ / && anywhere == "" && ours($0) { anywhere = frame($0) }
+            inside && access && /^ +#[0-9]+ / && $0 !~ /libtsan\.so|\/libsanitizer\// {
+                if (top_[n] == "") top_[n] = frame($0)
+                if (ours($0)) {
+                    mine = 1
+                    if (own[n] == "") own[n] = frame($0)
                 }
-                if (ours($0)) mine = 1
             }
             /^==================$/ && inside {
-                if (mine && !(accesses > 0 && bySystem == accesses)) o++; else f++
+                if (n == 0 && anywhere != "") {
+                    mine = 1
+                    own[1] = anywhere
+                    own[2] = ""
+                    top_[2] = ""
+                }
+                if (mine) {
+                    o++
+                    a = own[1] != "" ? own[1] : top_[1]
+                    b = own[2] != "" ? own[2] : top_[2]
+                    if (b < a) { t = a; a = b; b = t }
+                    sub(/^WARNING: ThreadSanitizer: /, "", kind)
+                    sub(/ \(pid=[0-9]+\)$/, "", kind)
+                    print kind "\t" a "\t" b "\t" program >> classes
+                } else f++
                 inside = 0
             }
             END { print o + 0, f + 0 }' "$file")
@@ -109,8 +142,14 @@ for program in "${programs[@]}"; do
     fi
 done
 
-echo "ThreadSanitizer: $ours_total reports with our code in a stack, $foreign_total wholly inside Qt or" \
-    "the C++ library (reports in $logs)"
+if [ -s "$classes" ]; then
+    echo "Classes of the reports with our code in an access stack (count, kind: one access | the other [programs]):"
+    awk -F'\t' '
+        { key = $1 ": " $2 " | " $3; count[key]++; if (index(seen[key], " " $4 " ") == 0) seen[key] = seen[key] " " $4 " " }
+        END { for (key in count) printf "%6d  %s [%s]\n", count[key], key, seen[key] }' "$classes" | sort -k1,1nr
+fi
+echo "ThreadSanitizer: $ours_total reports with our code in an access stack, $foreign_total wholly inside Qt" \
+    "or the C and C++ libraries (reports in $logs)"
 if [ ${#failed[@]} -gt 0 ]; then
     echo "Programs that failed: ${failed[*]}" >&2
 fi

@@ -5,6 +5,7 @@
 #include "controls/IMainView.h"
 #include "controls/WidgetTexts.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace {
@@ -27,6 +28,8 @@ constexpr std::array<TabRow, 5> kTabs{{
     {kMyDataTabId, {381, 382, 381, 375}, {383, 383, 383, 375}, 99, kMyDataTabMinimumX},
 }};
 constexpr int kTabTop = 4;
+// The room a caption leaves at each edge of its tab.
+constexpr int kCaptionInset = 3;
 
 } // namespace
 
@@ -42,13 +45,34 @@ CDlgPanelMainTabBar::CDlgPanelMainTabBar(IMainView& view, QWidget* parent)
         // The tab's name is drawn over its image, so that it follows the language.
         tab->SetCaption(MessageText(row.toolTipText));
         tab->SetToolTipText(MessageText(row.toolTipText), true);
-        tab->move(row.x, kTabTop);
         const int panelIndex = static_cast<int>(index);
         connect(tab, &QAbstractButton::clicked, this, [this, panelIndex] { OnTabClicked(panelIndex); });
         m_tabs[index] = tab;
     }
+    LayOutTabs();
     resize(width(), m_background.Height());
     StripKeyFilter::InstallOn(this);
+}
+
+void CDlgPanelMainTabBar::LayOutTabs()
+{
+    // A tab is as wide as its image, or wider where its name needs more room at the bar's font; the tabs
+    // after it move right by as much, and so does the leftmost place of My Data.
+    int shift = 0;
+    for (size_t index = 0; index < kTabs.size(); ++index) {
+        CBitmapButtonEx* tab = m_tabs[index];
+        const int x = (index + 1 == kTabs.size() ? kMyDataTabMinimumX : kTabs[index].x) + shift;
+        tab->move(x, kTabTop);
+        const int imageWidth = tab->width();
+        const int needed = QFontMetrics(tab->font()).horizontalAdvance(tab->GetCaption()) + 2 * kCaptionInset;
+        if (needed > imageWidth) {
+            tab->setFixedWidth(needed);
+            shift += needed - imageWidth;
+        }
+        if (index + 2 == kTabs.size()) {
+            m_myDataMinimumX = kMyDataTabMinimumX + shift;
+        }
+    }
 }
 
 CBitmapButtonEx* CDlgPanelMainTabBar::Tab(int panelIndex) const
@@ -102,10 +126,10 @@ void CDlgPanelMainTabBar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     CBitmapButtonEx* myData = m_tabs[kMyDataPanelIndex];
-    if (width() >= myData->width() + kMyDataTabMinimumX) {
+    if (width() >= myData->width() + m_myDataMinimumX) {
         myData->move(width() - myData->width(), myData->y());
         myData->show();
     } else {
-        myData->move(kMyDataTabMinimumX, myData->y());
+        myData->move(m_myDataMinimumX, myData->y());
     }
 }

@@ -17,7 +17,7 @@ inline constexpr int kLoggingTabId = 1170;
 inline constexpr int kSensorTabId = 1132;
 inline constexpr int kDeviceSetupTabId = 1205;
 inline constexpr int kMyDataTabId = 1174;
-// The four device tabs end here; My Data never comes further left.
+// The four device tabs end here, unless a name needs wider tabs; My Data never comes further left.
 inline constexpr int kMyDataTabMinimumX = 410;
 
 class CDlgPanelMainTabBar : public QWidget
@@ -42,8 +42,10 @@ protected:
 
 private:
     void OnTabClicked(int panelIndex);
+    void LayOutTabs();
 
     IMainView& m_view;
     StripBackground m_background;
     std::array<CBitmapButtonEx*, 5> m_tabs{}; // by panel index
+    int m_myDataMinimumX = kMyDataTabMinimumX;
 };

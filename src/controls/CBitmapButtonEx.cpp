@@ -99,7 +99,10 @@ void CBitmapButtonEx::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const QPixmap& bitmap = m_sets[m_alternate ? 1 : 0][CurrentLook()].Pixmap();
     if (!bitmap.isNull()) {
-        painter.drawPixmap(QRect(QPoint(0, 0), m_dpi.ScaleSize(m_bitmapSize)), bitmap);
+        // A button made wider than its image (a longer name) stretches the image across.
+        const QSize imageSize = m_dpi.ScaleSize(m_bitmapSize);
+        painter.drawPixmap(QRect(QPoint(0, 0), QSize(std::max(imageSize.width(), width()), imageSize.height())),
+                           bitmap);
     }
     if (!m_caption.isEmpty()) {
         painter.setPen(isEnabled() ? QColor(0, 0, 0) : QColor(126, 126, 126));

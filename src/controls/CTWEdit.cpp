@@ -4,7 +4,9 @@
 #include "controls/ControlIds.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/CWideString.h"
+#include "foundation/DecimalSign.h"
 #include "foundation/LocaleFormat.h"
+#include "foundation/TextConversion.h"
 
 #include <QPainter>
 #include <QPalette>
@@ -66,10 +68,10 @@ template <typename T>
 QString ViolatedBound(const char* format, T value, T minimum, T maximum)
 {
     if (value < minimum) {
-        return QString::asprintf(format, minimum);
+        return QString::fromStdU16String(FormatTextOf(Utf8ToUtf16(format), minimum));
     }
     if (value > maximum) {
-        return QString::asprintf(format, maximum);
+        return QString::fromStdU16String(FormatTextOf(Utf8ToUtf16(format), maximum));
     }
     return QString();
 }
@@ -178,7 +180,7 @@ bool CTWEdit::IsRealText(QString& value) const
             digitSeen = true;
         } else if (IsSign(c) && i == 0 && !leadingSignSeen) {
             leadingSignSeen = true;
-        } else if (c == DecimalSign() && !decimalSeen) {
+        } else if ((c == DecimalSign() || c == QLatin1Char('.')) && !decimalSeen) {
             decimalSeen = true;
         } else if ((c == QLatin1Char('e') || c == QLatin1Char('E')) && !exponentSeen &&
                    (decimalSeen || digitSeen)) {
@@ -224,12 +226,14 @@ int32_t CTWEdit::GetIntValue() const
 
 float CTWEdit::GetFloatValue() const
 {
-    return Clamp(ToWideString(text()).ToFloat(), m_floatRangeOn, m_floatMinimum, m_floatMaximum);
+    return Clamp(ReadTypedFloat(text().toStdU16String()).value_or(0.0f), m_floatRangeOn, m_floatMinimum,
+                 m_floatMaximum);
 }
 
 double CTWEdit::GetDoubleValue() const
 {
-    return Clamp(ToWideString(text()).ToDouble(), m_doubleRangeOn, m_doubleMinimum, m_doubleMaximum);
+    return Clamp(ReadTypedNumber(text().toStdU16String()).value_or(0.0), m_doubleRangeOn, m_doubleMinimum,
+                 m_doubleMaximum);
 }
 
 void CTWEdit::SetHighlightColor(uint32_t colorRef)

@@ -3,23 +3,24 @@
 #include "controls/CDpiTools.h"
 #include "controls/IPromptSink.h"
 #include "foundation/ErrorTexts.h"
+#include "foundation/TextConversion.h"
+#include "foundation/TextFormat.h"
 
 #include <QFontMetrics>
 #include <QWidget>
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
+// For people: the language's decimal sign.
 QString FormatDouble(const char* format, double value)
 {
-    char buffer[400];
-    const int length = std::snprintf(buffer, sizeof buffer, format, value);
-    if (length < 0 || length >= static_cast<int>(sizeof buffer)) {
+    const std::u16string text = FormatTextOf(Utf8ToUtf16(format), value);
+    if (text.size() >= 400) {
         return QStringLiteral("ERR");
     }
-    return QString::fromLatin1(buffer, length);
+    return QString::fromStdU16String(text);
 }
 
 // The sample whose mean width the platform takes as a dialog's average character width.

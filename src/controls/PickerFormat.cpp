@@ -36,6 +36,30 @@ QString QtDateFormat(const QString& pattern)
     return format;
 }
 
+// The locale's time tokens in Qt's: the hours and minutes keep their letters, "t" and "tt" are the AM/PM
+// mark.
+QString QtTimeFormat(const QString& pattern)
+{
+    QString format;
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\'')) {
+            const qsizetype end = pattern.indexOf(QLatin1Char('\''), i + 1);
+            const qsizetype stop = end < 0 ? pattern.size() : end + 1;
+            format += pattern.mid(i, stop - i);
+            i = stop;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < pattern.size() && pattern.at(i + run) == c) {
+            ++run;
+        }
+        format += c == QLatin1Char('t') ? QStringLiteral("AP") : QString(run, c);
+        i += run;
+    }
+    return format;
+}
+
 QChar TimeSeparator(const QString& timePattern)
 {
     const qsizetype hour = timePattern.indexOf(QRegularExpression(QStringLiteral("[hH]")));
@@ -71,4 +95,14 @@ void SetPickerLocaleDateTimeFormat(QDateTimeEdit* picker)
     if (picker) {
         picker->setDisplayFormat(PickerLocaleDateTimeFormat());
     }
+}
+
+QString PickerLocaleDateFormat()
+{
+    return QtDateFormat(QString::fromStdU16String(GetUserLocale()->shortDatePattern));
+}
+
+QString PickerLocaleTimeFormat()
+{
+    return QtTimeFormat(QString::fromStdU16String(GetUserLocale()->timePattern));
 }

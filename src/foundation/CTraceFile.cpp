@@ -6,6 +6,7 @@
 #include "platform/XdgFolders.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -136,5 +137,6 @@ CWideString DeviceTraceFilePath()
 
 CWideString ConnectionTraceFilePath(const CWideString& connectionName)
 {
-    return InStateFolder(MakeSafeFileName(connectionName).ToUtf8() + "_TraceLog.txt");
+    static constexpr std::string_view kSuffix = "_TraceLog.txt";
+    return InStateFolder(MakeSafeFileName(connectionName, kSuffix.size()).ToUtf8() + std::string(kSuffix));
 }

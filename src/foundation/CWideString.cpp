@@ -75,11 +75,23 @@ std::unique_ptr<char16_t[]> WideStrConcatDup(const char16_t* a, const char16_t* 
 
 namespace {
 std::atomic<char16_t> g_crtDecimalSeparator{u'.'};
+// Set by ScopedThreadDecimalSign; 0 when this thread uses the language's sign.
+thread_local char16_t t_threadDecimalSign = 0;
 } // namespace
 
 char16_t GetCrtDecimalSeparator()
 {
-    return g_crtDecimalSeparator.load(std::memory_order_relaxed);
+    return t_threadDecimalSign != 0 ? t_threadDecimalSign : g_crtDecimalSeparator.load(std::memory_order_relaxed);
+}
+
+ScopedThreadDecimalSign::ScopedThreadDecimalSign(char16_t sign) : m_previous(t_threadDecimalSign)
+{
+    t_threadDecimalSign = sign;
+}
+
+ScopedThreadDecimalSign::~ScopedThreadDecimalSign()
+{
+    t_threadDecimalSign = m_previous;
 }
 
 void SetCrtDecimalSeparator(char16_t sign)

@@ -9,6 +9,7 @@ namespace {
 
 std::atomic<BuiltInStringTableSource> g_messageSource{nullptr};
 std::atomic<bool> g_messageFirstLookup{true};
+std::atomic<bool> g_messageEnglish{true};
 
 // Made on first use, so that a lookup from any static initialiser finds them.
 StringTable& MessageTable()
@@ -47,6 +48,7 @@ uint32_t SelectMessageStringTable(int languageIndex)
             source ? source(languageIndex) : std::span<const StringTableEntry>();
         if (!entries.empty()) {
             result = MessageTable().SetEntries(entries);
+            g_messageEnglish.store(entries.data() == source(0).data());
         }
         const std::filesystem::path path = MessageOverridePath();
         std::error_code error;
@@ -100,4 +102,15 @@ bool DumpMessageStringTable()
 const StringTable& GetMessageStringTable()
 {
     return MessageTable();
+}
+
+std::span<const StringTableEntry> GetBuiltInEnglishMessageStrings()
+{
+    const BuiltInStringTableSource source = g_messageSource.load();
+    return source ? source(0) : std::span<const StringTableEntry>();
+}
+
+bool IsEnglishMessageTableSelected()
+{
+    return g_messageEnglish.load();
 }

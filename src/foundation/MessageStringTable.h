@@ -29,3 +29,8 @@ bool DumpMessageStringTable();
 
 // The table itself, for diagnostics and tests.
 const StringTable& GetMessageStringTable();
+
+// The built-in English texts of the installed source; empty without a source.
+std::span<const StringTableEntry> GetBuiltInEnglishMessageStrings();
+// True while the table holds the English texts (index 0, or a language without texts of its own).
+bool IsEnglishMessageTableSelected();

@@ -1,9 +1,42 @@
 #include "foundation/SafeFileName.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
-CWideString MakeSafeFileName(const CWideString& name)
+namespace {
+
+bool IsHighSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// Cuts the name after its last whole character that fits in the bytes; an unpaired surrogate counts as
+// the three bytes of its replacement character.
+void KeepWithinBytes(std::u16string& name, size_t maxBytes)
+{
+    size_t bytes = 0;
+    for (size_t at = 0; at < name.size();) {
+        const char16_t c = name[at];
+        const bool pair = IsHighSurrogate(c) && at + 1 < name.size() && IsLowSurrogate(name[at + 1]);
+        const size_t width = pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (bytes + width > maxBytes) {
+            name.resize(at);
+            return;
+        }
+        bytes += width;
+        at += pair ? 2 : 1;
+    }
+}
+
+} // namespace
+
+CWideString MakeSafeFileName(const CWideString& name, size_t roomForSuffix)
 {
     static constexpr std::u16string_view kForbidden = u"/\\:*?\"<>|";
     std::u16string safe;
@@ -18,6 +51,8 @@ CWideString MakeSafeFileName(const CWideString& name)
     if (!safe.empty() && safe.front() == u'.') {
         safe.front() = u'_';
     }
+    // A character of up to four bytes always stays.
+    KeepWithinBytes(safe, std::max<size_t>(kMaxFileNameBytes - std::min(roomForSuffix, kMaxFileNameBytes), 4));
     if (safe.empty()) {
         safe.push_back(u'_');
     }

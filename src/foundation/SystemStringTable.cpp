@@ -9,6 +9,7 @@ namespace {
 
 std::atomic<BuiltInStringTableSource> g_systemSource{nullptr};
 std::atomic<bool> g_systemFirstLookup{true};
+std::atomic<bool> g_systemEnglish{true};
 
 // Made on first use, so that a lookup from any static initialiser finds them.
 StringTable& SystemTable()
@@ -33,6 +34,7 @@ uint32_t SelectSystemTable(int languageIndex)
         source ? source(languageIndex) : std::span<const StringTableEntry>();
     if (!entries.empty()) {
         result = SystemTable().SetEntries(entries);
+        g_systemEnglish.store(entries.data() == source(0).data());
     }
 
     const std::filesystem::path folder = GetTextTableFolder();
@@ -102,4 +104,15 @@ bool DumpSystemStringTable(const std::filesystem::path& path)
 const StringTable& GetSystemStringTable()
 {
     return SystemTable();
+}
+
+std::span<const StringTableEntry> GetBuiltInEnglishSystemStrings()
+{
+    const BuiltInStringTableSource source = g_systemSource.load();
+    return source ? source(0) : std::span<const StringTableEntry>();
+}
+
+bool IsEnglishSystemTableSelected()
+{
+    return g_systemEnglish.load();
 }

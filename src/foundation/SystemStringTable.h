@@ -28,3 +28,8 @@ bool DumpSystemStringTable(const std::filesystem::path& path = {});
 
 // The table itself, for diagnostics and tests.
 const StringTable& GetSystemStringTable();
+
+// The built-in English texts of the installed source; empty without a source.
+std::span<const StringTableEntry> GetBuiltInEnglishSystemStrings();
+// True while the table holds the English texts.
+bool IsEnglishSystemTableSelected();

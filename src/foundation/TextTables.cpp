@@ -1,11 +1,162 @@
 #include "foundation/TextTables.h"
 
+#include <mutex>
+#include <span>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+// The English rows of both tables by id and by text, made again when the installed sources change.
+struct EnglishRows
+{
+    const StringTableEntry* messageSource = nullptr;
+    const StringTableEntry* systemSource = nullptr;
+    std::unordered_map<uint32_t, const char16_t*> textById;
+    // Each English text with the ids that hold it, message rows first, each table in its order.
+    std::unordered_map<std::u16string_view, std::vector<uint32_t>> idsByText;
+};
+
+std::mutex& EnglishRowsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+void AddRows(EnglishRows& rows, std::span<const StringTableEntry> entries)
+{
+    for (const StringTableEntry& e : entries) {
+        const char16_t* text = e.text.GetBuffer();
+        if (!text) {
+            continue;
+        }
+        if (rows.textById.emplace(e.id, text).second && *text) {
+            rows.idsByText[std::u16string_view(text)].push_back(e.id);
+        }
+    }
+}
+
+// Returns the rows of the sources installed now; call with the lock held.
+const EnglishRows& CurrentEnglishRows()
+{
+    static EnglishRows rows;
+    const std::span<const StringTableEntry> messages = GetBuiltInEnglishMessageStrings();
+    const std::span<const StringTableEntry> system = GetBuiltInEnglishSystemStrings();
+    if (rows.messageSource != messages.data() || rows.systemSource != system.data() ||
+        rows.textById.empty()) {
+        rows = EnglishRows{};
+        rows.messageSource = messages.data();
+        rows.systemSource = system.data();
+        AddRows(rows, messages);
+        AddRows(rows, system);
+    }
+    return rows;
+}
+
+const char16_t* EnglishRowOf(uint32_t id)
+{
+    std::lock_guard lock(EnglishRowsLock());
+    const EnglishRows& rows = CurrentEnglishRows();
+    const auto found = rows.textById.find(id);
+    return found == rows.textById.end() ? nullptr : found->second;
+}
+
+bool IsSystemTextId(uint32_t id)
+{
+    return id >= kFirstSystemTextId;
+}
+
+bool IsEnglishTableSelected(uint32_t id)
+{
+    return IsSystemTextId(id) ? IsEnglishSystemTableSelected() : IsEnglishMessageTableSelected();
+}
+
+// The selected table's text without the leading tab its English row lacks; null when empty or missing.
+const char16_t* SelectedText(uint32_t id, const char16_t* english)
+{
+    const char16_t* text = IsSystemTextId(id) ? GetSystemString(id) : GetMessageStringBuffer(id);
+    if (text[0] == u'\t' && (!english || english[0] != u'\t')) {
+        ++text;
+    }
+    return *text ? text : nullptr;
+}
+
+// A text that is its English row wrapped in double quotes the English row does not have.
+bool IsEnglishInQuotes(std::u16string_view text, std::u16string_view english)
+{
+    if (english.empty() || english.front() == u'"' || !text.starts_with(u'"')) {
+        return false;
+    }
+    while (text.size() >= 2 && text.front() == u'"' && text.back() == u'"') {
+        text.remove_prefix(1);
+        text.remove_suffix(1);
+    }
+    return text == english;
+}
+
+// The selected text of the first row of the given table kind holding the English text that its language
+// translates; null when there is none.
+const char16_t* TranslatedRowOf(std::u16string_view english, bool systemRows)
+{
+    if (systemRows ? IsEnglishSystemTableSelected() : IsEnglishMessageTableSelected()) {
+        return nullptr;
+    }
+    std::vector<uint32_t> ids;
+    {
+        std::lock_guard lock(EnglishRowsLock());
+        const EnglishRows& rows = CurrentEnglishRows();
+        const auto found = rows.idsByText.find(english);
+        if (found == rows.idsByText.end()) {
+            return nullptr;
+        }
+        ids = found->second;
+    }
+    for (const uint32_t id : ids) {
+        if (IsSystemTextId(id) != systemRows) {
+            continue;
+        }
+        const char16_t* text = SelectedText(id, english.data());
+        if (text && std::u16string_view(text) != english) {
+            return text;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 const char16_t* GetTableTextBuffer(uint32_t id)
 {
-    return id < kFirstSystemTextId ? GetMessageStringBuffer(id) : GetSystemString(id);
+    static constexpr char16_t kEmpty[] = u"";
+    const char16_t* english = EnglishRowOf(id);
+    const char16_t* text = SelectedText(id, english);
+    if (!text) {
+        return english ? english : kEmpty;
+    }
+    if (english && IsEnglishInQuotes(text, english)) {
+        return english;
+    }
+    if (english && std::u16string_view(text) == english && !IsEnglishTableSelected(id)) {
+        // Only the other table is asked: a table that keeps a row in English does so on purpose where it
+        // translates the same English text elsewhere (a font name, a unit).
+        if (const char16_t* translated = TranslatedRowOf(english, !IsSystemTextId(id))) {
+            return translated;
+        }
+    }
+    return text;
 }
 
 CWideString GetTableText(uint32_t id)
 {
     return CWideString(GetTableTextBuffer(id));
+}
+
+CWideString TranslateEnglishText(std::u16string_view english)
+{
+    for (const bool systemRows : {false, true}) {
+        if (const char16_t* translated = TranslatedRowOf(english, systemRows)) {
+            return CWideString(translated);
+        }
+    }
+    return CWideString(english);
 }

@@ -1,15 +1,31 @@
 #pragma once
-// Any text of the built-in tables by id: ids below 10000 are messages, the others system texts.
+// Any text of the built-in tables by id, as a window, a menu, a box, a list, a report or a file shows it:
+// ids below 10000 are messages, the others system texts.
+//
+// The selected table's text is shown, with three mends of what a translated table holds:
+// - a leading tab that the English row of the id does not have is left out (the table keeps it, so a dump
+//   writes it back unchanged);
+// - an id whose text is empty or missing shows its English row, and so does a text that is only its
+//   English row in quotes;
+// - a text that a translated table keeps in English while the other table translates the same English
+//   text shows that translation ("Start Time" of the messages as the system texts translate it).
 
 #include "foundation/CWideString.h"
 #include "foundation/MessageStringTable.h"
 #include "foundation/SystemStringTable.h"
 
 #include <cstdint>
+#include <string_view>
 
 inline constexpr uint32_t kFirstSystemTextId = 10000;
 
-// Never null; empty for an id that neither table holds. Valid until the table is selected again.
+// Never null; empty for an id that neither the selected nor the English table holds. Valid until the
+// table is selected again.
 const char16_t* GetTableTextBuffer(uint32_t id);
 // A copy of the same text.
 CWideString GetTableText(uint32_t id);
+
+// The selected language's text of an English text that is a row of the message or system table (the
+// first such row the language translates); the English text itself when no row holds it or no table
+// translates it.
+CWideString TranslateEnglishText(std::u16string_view english);

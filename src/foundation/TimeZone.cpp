@@ -2,9 +2,9 @@
 
 #include "foundation/CalendarTime.h"
 #include "foundation/TextConversion.h"
+#include "foundation/TimeZoneRules.h"
 
 #include <ctime>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,49 +12,22 @@ namespace {
 
 constexpr int64_t kDay = 86400;
 
-struct Zone
-{
-    int64_t offset = 0; // seconds east of UTC
-    bool dst = false;
-    std::string abbreviation = "UTC";
-};
+using Zone = ZoneState;
+using Rules = TimeZoneRules;
 
-// The C library's zone data: tzset may replace the rules and the abbreviation text that localtime_r
-// hands out, so every use of them in the program goes under this one lock.
-std::mutex g_zoneLock;
-
-// localtime_r does not re-read TZ by itself; tzset does, cheaply when nothing changed.
-void RefreshZone()
-{
-    std::lock_guard lock(g_zoneLock);
-    tzset();
-}
-
-Zone ZoneAt(int64_t unixSeconds)
-{
-    Zone zone;
-    const time_t t = static_cast<time_t>(unixSeconds);
-    tm fields{};
-    std::lock_guard lock(g_zoneLock);
-    if (!localtime_r(&t, &fields)) {
-        return zone;
-    }
-    zone.offset = fields.tm_gmtoff;
-    zone.dst = fields.tm_isdst > 0;
-    zone.abbreviation = fields.tm_zone ? fields.tm_zone : "";
-    return zone;
-}
+// Every conversion asks the zone's rules of our own (TimeZoneRules), never the C library's: the
+// user-interface toolkit calls tzset on its thread while workers convert times.
 
 // The zone's standard time around an instant: the nearest moment without daylight saving.
-Zone StandardZoneAt(int64_t unixSeconds)
+Zone StandardZoneAt(const Rules& rules, int64_t unixSeconds)
 {
-    Zone zone = ZoneAt(unixSeconds);
+    Zone zone = rules.At(unixSeconds);
     if (!zone.dst) {
         return zone;
     }
     for (int64_t step = 14 * kDay; step <= 400 * kDay; step += 14 * kDay) {
         for (const int64_t probe : {unixSeconds - step, unixSeconds + step}) {
-            Zone other = ZoneAt(probe);
+            Zone other = rules.At(probe);
             if (!other.dst) {
                 return other;
             }
@@ -65,7 +38,7 @@ Zone StandardZoneAt(int64_t unixSeconds)
 }
 
 // The UTC instant of a local wall time (seconds as if the wall time were UTC).
-int64_t ResolveLocal(int64_t wall)
+int64_t ResolveLocal(const Rules& rules, int64_t wall)
 {
     struct Candidate
     {
@@ -73,7 +46,7 @@ int64_t ResolveLocal(int64_t wall)
         bool dst;
     };
     std::vector<Candidate> valid;
-    const Zone around[3] = {ZoneAt(wall - kDay), ZoneAt(wall), ZoneAt(wall + kDay)};
+    const Zone around[3] = {rules.At(wall - kDay), rules.At(wall), rules.At(wall + kDay)};
     for (int i = 0; i < 3; ++i) {
         bool seen = false;
         for (int j = 0; j < i; ++j) {
@@ -83,7 +56,7 @@ int64_t ResolveLocal(int64_t wall)
             continue;
         }
         const int64_t utc = wall - around[i].offset;
-        const Zone at = ZoneAt(utc);
+        const Zone at = rules.At(utc);
         if (at.offset == around[i].offset) {
             valid.push_back({utc, at.dst});
         }
@@ -151,10 +124,27 @@ int CurrentYear()
 
 bool LocalTimeFields(time_t t, tm& fields)
 {
-    std::lock_guard lock(g_zoneLock);
-    if (!localtime_r(&t, &fields)) {
+    const Zone zone = Rules::Current()->At(t);
+    const int64_t wall = static_cast<int64_t>(t) + zone.offset;
+    const SYSTEMTIME local = UnixTimeToSystemTime(wall);
+    if (!IsValidSystemTime(local)) {
         return false;
     }
+    SYSTEMTIME newYear;
+    newYear.wYear = local.wYear;
+    newYear.wMonth = 1;
+    newYear.wDay = 1;
+    fields = tm{};
+    fields.tm_year = local.wYear - 1900;
+    fields.tm_mon = local.wMonth - 1;
+    fields.tm_mday = local.wDay;
+    fields.tm_hour = local.wHour;
+    fields.tm_min = local.wMinute;
+    fields.tm_sec = local.wSecond;
+    fields.tm_wday = local.wDayOfWeek;
+    fields.tm_yday = static_cast<int>((wall - SystemTimeToUnixTime(newYear)) / kDay);
+    fields.tm_isdst = zone.dst ? 1 : 0;
+    fields.tm_gmtoff = static_cast<long>(zone.offset);
     fields.tm_zone = nullptr;
     return true;
 }
@@ -165,9 +155,9 @@ SYSTEMTIME LocalToUtcSystemTime(const SYSTEMTIME& local, bool ignoreDst)
     if (!WallSeconds(local, wall)) {
         return SYSTEMTIME{};
     }
-    RefreshZone();
-    const int64_t utc =
-        ignoreDst ? wall - StandardZoneAt(wall - ZoneAt(wall).offset).offset : ResolveLocal(wall);
+    const auto rules = Rules::Current();
+    const int64_t utc = ignoreDst ? wall - StandardZoneAt(*rules, wall - rules->At(wall).offset).offset
+                                  : ResolveLocal(*rules, wall);
     return UnixTimeToSystemTime(utc, local.wMilliseconds);
 }
 
@@ -177,14 +167,14 @@ SYSTEMTIME UtcToLocalSystemTime(const SYSTEMTIME& utc, bool ignoreDst)
     if (!WallSeconds(utc, seconds)) {
         return SYSTEMTIME{};
     }
-    RefreshZone();
-    const int64_t offset = ignoreDst ? StandardZoneAt(seconds).offset : ZoneAt(seconds).offset;
+    const auto rules = Rules::Current();
+    const int64_t offset = ignoreDst ? StandardZoneAt(*rules, seconds).offset : rules->At(seconds).offset;
     return UnixTimeToSystemTime(seconds + offset, utc.wMilliseconds);
 }
 
 bool GetTimeZoneInformationForYear(int year, TIME_ZONE_INFORMATION& out)
 {
-    RefreshZone();
+    const auto rules = Rules::Current();
     out = TIME_ZONE_INFORMATION{};
     SYSTEMTIME first;
     first.wYear = static_cast<uint16_t>(year);
@@ -196,15 +186,15 @@ bool GetTimeZoneInformationForYear(int year, TIME_ZONE_INFORMATION& out)
     const int64_t end = SystemTimeToUnixTime(next) + kDay;
 
     bool haveStart = false, haveEnd = false;
-    Zone standard = ZoneAt(begin), daylight;
+    Zone standard = rules->At(begin), daylight;
     Zone previous = standard;
     for (int64_t t = begin + kDay; t <= end && !(haveStart && haveEnd); t += kDay) {
-        const Zone current = ZoneAt(t);
+        const Zone current = rules->At(t);
         if (current.dst != previous.dst) {
             int64_t lo = t - kDay, hi = t;
             while (hi - lo > 1) {
                 const int64_t mid = lo + (hi - lo) / 2;
-                (ZoneAt(mid).dst == previous.dst ? lo : hi) = mid;
+                (rules->At(mid).dst == previous.dst ? lo : hi) = mid;
             }
             const SYSTEMTIME rule = RuleDate(hi, previous.offset);
             const bool inYear = UnixTimeToSystemTime(hi + previous.offset).wYear == year;
@@ -225,7 +215,7 @@ bool GetTimeZoneInformationForYear(int year, TIME_ZONE_INFORMATION& out)
     if (!haveStart || !haveEnd) {
         out.DaylightDate = SYSTEMTIME{};
         out.StandardDate = SYSTEMTIME{};
-        const Zone zone = StandardZoneAt(SystemTimeToUnixTime(first) + 182 * kDay);
+        const Zone zone = StandardZoneAt(*rules, SystemTimeToUnixTime(first) + 182 * kDay);
         out.Bias = static_cast<int32_t>(-zone.offset / 60);
         CopyName(out.StandardName, zone.abbreviation);
         CopyName(out.DaylightName, zone.abbreviation);
@@ -243,7 +233,8 @@ uint32_t GetTimeZoneInformation(TIME_ZONE_INFORMATION& out)
     if (!GetTimeZoneInformationForYear(CurrentYear(), out)) {
         return kTimeZoneIdUnknown;
     }
-    return ZoneAt(SystemTimeToUnixTime(GetSystemTimeNow())).dst ? kTimeZoneIdDaylight : kTimeZoneIdStandard;
+    return Rules::Current()->At(SystemTimeToUnixTime(GetSystemTimeNow())).dst ? kTimeZoneIdDaylight
+                                                                              : kTimeZoneIdStandard;
 }
 
 bool HasDaylightSaving()
@@ -278,8 +269,8 @@ bool IsDaylightSavingTime(const SYSTEMTIME& local)
     if (!WallSeconds(local, wall)) {
         return false;
     }
-    RefreshZone();
-    return ZoneAt(ResolveLocal(wall)).dst;
+    const auto rules = Rules::Current();
+    return rules->At(ResolveLocal(*rules, wall)).dst;
 }
 
 CWideString GetTimeZoneName(bool ignoreDst, const SYSTEMTIME& local)
@@ -288,10 +279,10 @@ CWideString GetTimeZoneName(bool ignoreDst, const SYSTEMTIME& local)
     if (!WallSeconds(local, wall)) {
         wall = SystemTimeToUnixTime(GetSystemTimeNow());
     }
-    RefreshZone();
-    const int64_t utc = ResolveLocal(wall);
-    const Zone zone = ZoneAt(utc);
-    const std::string& name = !ignoreDst && zone.dst ? zone.abbreviation : StandardZoneAt(utc).abbreviation;
+    const auto rules = Rules::Current();
+    const int64_t utc = ResolveLocal(*rules, wall);
+    const Zone zone = rules->At(utc);
+    const std::string name = !ignoreDst && zone.dst ? zone.abbreviation : StandardZoneAt(*rules, utc).abbreviation;
     return CWideString::FromUtf8(name);
 }
 
@@ -305,10 +296,10 @@ CWideString GetTimeZoneLabel(const SYSTEMTIME& utc, bool useUtc, bool ignoreDst,
     if (!WallSeconds(utc, seconds)) {
         seconds = SystemTimeToUnixTime(GetSystemTimeNow());
     }
-    RefreshZone();
-    const Zone zone = ZoneAt(seconds);
+    const auto rules = Rules::Current();
+    const Zone zone = rules->At(seconds);
     const CWideString name = CWideString::FromUtf8(
-        !ignoreDst && zone.dst ? zone.abbreviation : StandardZoneAt(seconds).abbreviation);
+        !ignoreDst && zone.dst ? zone.abbreviation : StandardZoneAt(*rules, seconds).abbreviation);
     if (!ignoreDst) {
         return name;
     }

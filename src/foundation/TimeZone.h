@@ -1,7 +1,9 @@
 #pragma once
-// UTC <-> local time after the system tz database (TZ, else /etc/localtime), read anew on every call,
-// so the rules of every year apply, past 2038 too. With ignore-DST set, local time is the zone's
-// standard time all year round.
+// UTC <-> local time after the system tz database (TZ, else /etc/localtime), read again whenever TZ or
+// the zone file changed, so the rules of every year apply, past 2038 too. The zone's rules are the
+// program's own (TimeZoneRules): no function here calls into the C library's zone state, so any thread
+// may convert while another calls tzset. With ignore-DST set, local time is the zone's standard time
+// all year round.
 //
 // Ambiguous local times (the hour repeated when daylight saving ends) count as daylight time; local
 // times that do not exist (the hour skipped when it begins) are converted with the daylight offset.
@@ -18,8 +20,8 @@ inline constexpr uint32_t kTimeZoneIdUnknown = 0; // the zone has no daylight sa
 inline constexpr uint32_t kTimeZoneIdStandard = 1;
 inline constexpr uint32_t kTimeZoneIdDaylight = 2;
 
-// localtime_r, safe beside every other use of the zone in the program (any thread); the fields
-// without the abbreviation (tm_zone is null). False when the time cannot be converted.
+// The fields localtime_r gives, from the zone's rules of our own (any thread), without the
+// abbreviation (tm_zone is null). False when the time cannot be converted.
 bool LocalTimeFields(time_t t, tm& fields);
 
 SYSTEMTIME LocalToUtcSystemTime(const SYSTEMTIME& local, bool ignoreDst);

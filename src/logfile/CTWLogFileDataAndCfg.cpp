@@ -46,19 +46,19 @@ void LogLine(const char16_t* format, const CWideString& path, uint32_t code, uin
 }
 
 // The site header and the counts. kLogBadFormatVersion for a version other than 1 and 2,
-// kFailure when fewer bytes than the header and the counts are there.
+// kLogBadData when fewer bytes than the header and the counts are there.
 uint32_t DecodeSiteHeader(CByteReader& reader, LogDataSiteHeader& header, uint16_t& channelCount,
                           uint16_t& rowSize)
 {
     uint16_t version = 0;
     if (reader.ReadUInt16(version) != kResultOk) {
-        return kFailure;
+        return kLogBadData;
     }
     if (version != 1 && version != 2) {
         return kLogBadFormatVersion;
     }
     if (reader.GetRemaining() < SiteHeaderSize(version) - 2 + kCountsSize) {
-        return kFailure;
+        return kLogBadData;
     }
     header.version = version;
     reader.ReadUInt16(header.deviceTypeId);
@@ -81,11 +81,11 @@ uint32_t DecodeSiteHeader(CByteReader& reader, LogDataSiteHeader& header, uint16
     return kResultOk;
 }
 
-// n channel headers; kFailure when fewer than 10n bytes are there.
+// n channel headers; kLogBadData when fewer than 10n bytes are there.
 uint32_t DecodeChannelHeaders(CByteReader& reader, uint16_t n, CDynArray<LogChannelHeader>& headers)
 {
     if (reader.GetRemaining() < kChannelHeaderSize * n) {
-        return kFailure;
+        return kLogBadData;
     }
     if (!headers.SetSize(n)) {
         return kOutOfMemory;
@@ -624,6 +624,12 @@ uint32_t CTWLogFileDataAndCfg::OpenDataCursor(const CWideString& path)
             return kLogBadData;
         }
         const uint32_t channelBytes = kChannelHeaderSize * channelCount;
+        if (dataSize < headerSize + channelBytes) {
+            // The block is shorter than the channel headers its counts announce.
+            LogLine(u"Failed to read data blk column header: %s - %08X - LE: %d", path, kLogBadData,
+                    reader->GetLastOsError());
+            return kLogBadData;
+        }
         if ((result = reader->ReadData(channelBytes, bytes)) != kResultOk) {
             LogLine(u"Failed to read data blk column header: %s - %08X - LE: %d", path, result,
                     reader->GetLastOsError());

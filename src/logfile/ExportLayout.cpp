@@ -131,9 +131,14 @@ uint32_t ExportFile::Open(const CWideString& path, bool csv)
     if (path.IsEmpty() || !m_file.Open(std::filesystem::path(path.ToUtf8()))) {
         return kLogOpenFailed;
     }
+    m_pointSign.reset();
     if (csv) {
+        m_separatorText = GetCustomListSeparator().View();
         m_separator.clear();
-        AppendNarrow(m_separator, GetCustomListSeparator().View());
+        AppendNarrow(m_separator, m_separatorText);
+        if (m_separatorText.find(GetCrtDecimalSeparator()) != std::u16string::npos) {
+            m_pointSign.emplace(u'.');
+        }
     } else {
         m_buffer = "\xFF\xFE";
     }
@@ -168,8 +173,48 @@ bool ExportFile::WriteText(std::u16string_view text)
     if (m_result != 0 || !m_file.IsOpen()) {
         return false;
     }
-    AppendText(text);
+    if (m_csv) {
+        AppendQuotedFields(text);
+    } else {
+        AppendText(text);
+    }
     return m_buffer.size() < kFlushSize || Flush();
+}
+
+void ExportFile::AppendQuotedFields(std::u16string_view text)
+{
+    while (!text.empty()) {
+        const size_t marker = text.find(u"%,");
+        const size_t lineEnd = text.find(u'\n');
+        const size_t end = std::min(marker, lineEnd);
+        const std::u16string_view field = text.substr(0, end);
+        // A quote inside a field reads as it stands; one at its start would open a quoted field.
+        const bool quote = (!field.empty() && field.front() == u'"') ||
+                           (!m_separatorText.empty() && field.find(m_separatorText) != std::u16string_view::npos);
+        if (quote) {
+            std::u16string quoted(1, u'"');
+            for (const char16_t c : field) {
+                quoted += c;
+                if (c == u'"') {
+                    quoted += c;
+                }
+            }
+            quoted += u'"';
+            AppendText(quoted);
+        } else {
+            AppendText(field);
+        }
+        if (end == std::u16string_view::npos) {
+            break;
+        }
+        if (end == marker) {
+            m_buffer += m_separator;
+            text.remove_prefix(end + 2);
+        } else {
+            AppendText(u"\n");
+            text.remove_prefix(end + 1);
+        }
+    }
 }
 
 void ExportFile::AppendText(std::u16string_view text)

@@ -4,7 +4,10 @@
 //
 // Lines are UTF-16 texts that carry their own "\n" line ends and "%," wherever a CSV column boundary
 // belongs. A text export is UTF-16LE with one byte-order mark and CR LF line ends; a CSV export is
-// UTF-8 with the list separator in place of every "%," and CR LF line ends. The output is written to a
+// UTF-8 with the list separator in place of every "%," and CR LF line ends. In a CSV export a field of
+// a line that holds the list separator or starts with a double quote is written in double quotes (a
+// quote inside doubled), and when the list separator holds the language's decimal sign every number formatted on
+// the exporting thread while the file is open is written with ".", so no number is ever split. The output is written to a
 // temporary file beside the target and put in its place only when every write succeeded.
 //
 // LoadExportLayout refreshes the layout values at the start of every export; they belong to the
@@ -12,10 +15,12 @@
 
 #include "foundation/CDynArray.h"
 #include "foundation/CWideString.h"
+#include "foundation/DecimalSign.h"
 #include "foundation/ParamCfg.h"
 #include "platform/StagedFile.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,7 +67,8 @@ public:
     bool IsOpen() const { return m_file.IsOpen(); }
     bool IsCsv() const { return m_csv; }
 
-    // The bytes of one line in the file's encoding; false once a write failed.
+    // The bytes of one line in the file's encoding (CSV fields quoted as needed); false once a write
+    // failed.
     bool WriteText(std::u16string_view text);
 
     // A data line written piece by piece straight into the output buffer: ASCII text (numbers,
@@ -85,10 +91,13 @@ public:
 private:
     bool Flush();
     void Fail();
+    void AppendQuotedFields(std::u16string_view text);
 
     platform::StagedFile m_file;
     bool m_csv = false;
     std::string m_separator; // UTF-8
+    std::u16string m_separatorText;
+    std::optional<ScopedThreadDecimalSign> m_pointSign;
     std::string m_buffer;
     uint32_t m_result = 0;
 };

@@ -276,9 +276,10 @@ uint32_t ExportDataSection(ExportFile& file, const CTWLogFile& log, uint32_t fla
     WriteExportLine(file, CWideString(csv ? u"%s%%,%u\n\n" : u"%s: %u\n", GetTableText(kTextSensors),
                                       static_cast<uint32_t>(sensors.size())));
     for (size_t k = 0; k < sensors.size(); ++k) {
-        WriteExportLine(file, CWideString(csv ? u" ,%u,%u,%s\n\n" : u"\t%u - %u: %s\n",
-                                          static_cast<uint32_t>(k + 1), sensors[k]->sensorSerialNumber,
-                                          GetSensorTypeName(sensors[k]->sensorTypeId)));
+        // As it stands, never quoted: the commas of the CSV line are its columns.
+        file.AppendText(CWideString(csv ? u" ,%u,%u,%s\n\n" : u"\t%u - %u: %s\n", static_cast<uint32_t>(k + 1),
+                                    sensors[k]->sensorSerialNumber, GetSensorTypeName(sensors[k]->sensorTypeId))
+                            .View());
     }
 
     if (!GetUseUTC() && haveRows && !firstTime.IsZero()) {

@@ -9,8 +9,10 @@
 #include "foundation/WorkingFolder.h"
 #include "logfile/CTWLogFile.h"
 #include "logfile/LogFileResults.h"
+#include "platform/StagedFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -19,6 +21,10 @@
 #include <vector>
 
 namespace {
+
+// What a log file's name gets after the log name: "_" and the time stamp (24 bytes), a counter "(n)",
+// ".vml", and ".graph" for the log's graph settings file.
+constexpr size_t kLogFileNameSuffixRoom = 48;
 
 std::mutex g_nameLock;
 // Names handed out for the current time text: a caller may not have created its file yet.
@@ -49,20 +55,17 @@ CWideString ArchiveFolder()
     return TextOf(folder);
 }
 
-// Moves without replacing a file of the same name, across file systems too.
+// Moves without replacing a file of the same name, across file systems too (there as a copy that is
+// put in place only where no such file exists, then the original removed).
 bool MoveFileInto(const CWideString& path, const CWideString& folder)
 {
     const std::filesystem::path from = NativePath(path);
     const std::filesystem::path to = NativePath(folder) / from.filename();
-    std::error_code error;
-    if (std::filesystem::exists(to, error)) {
-        return false;
-    }
-    std::filesystem::rename(from, to, error);
-    if (!error) {
+    if (platform::MoveWithoutReplacing(from, to)) {
         return true;
     }
-    if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::none, error)) {
+    std::error_code error;
+    if (errno != EXDEV || !platform::CopyFileAtomically(from, to, platform::ExistingTarget::Keep, error)) {
         return false;
     }
     if (!std::filesystem::remove(from, error)) {
@@ -78,7 +81,8 @@ CWideString MakeLogFileName(const CWideString& base, const CWideString& folder)
 {
     std::lock_guard lock(g_nameLock);
     const CWideString where = folder.IsEmpty() ? SiteDataFolder() : folder;
-    const CWideString name = MakeSafeFileName(base.IsEmpty() ? CWideString(u"LogFile") : base);
+    const CWideString name =
+        MakeSafeFileName(base.IsEmpty() ? CWideString(u"LogFile") : base, kLogFileNameSuffixRoom);
     const SYSTEMTIME now = GetLocalTimeNow();
     const CWideString stamp(u"%04d-%02d-%02d_%02d-%02d-%02d-%03d", now.wYear, now.wMonth, now.wDay, now.wHour,
                             now.wMinute, now.wSecond, now.wMilliseconds);

@@ -29,6 +29,10 @@ constexpr uint16_t kDefaultWakeUpThresholdMs = 5000;
 constexpr uint16_t kWakeUpAddress = 200;
 constexpr uint32_t kDefaultBaud = 19200;
 constexpr uint32_t kGapRefreshMs = 100;
+// How long the channel waits at most for a line to fall quiet after a missed answer, in windows.
+constexpr uint32_t kMaxQuietWindows = 4;
+// What one read of a line that must fall quiet takes at most: any Modbus answer.
+constexpr uint32_t kLateAnswerReadBytes = 1024;
 
 // Whether a Modbus-IP answer carries the transaction id of the frame sent.
 bool IsAnswerTo(const CByteBuffer& answer, const CByteBuffer& sent)
@@ -83,6 +87,20 @@ bool IsReadTimeout(uint32_t code)
 {
     return code == TWTools::kSerialReadTimeout || code == TWTools::kModemReadTimeout ||
            code == TWTools::kIPReadTimeout;
+}
+
+// Whether a valid normal answer in the message carries what its request implies beyond the address
+// and function SetResponse checks: a register read as many registers as it asked for.
+bool EchoesRequest(const CMBMsg& message)
+{
+    const CByteBuffer& request = message.GetRequest();
+    const CByteBuffer& response = message.GetResponse();
+    const uint8_t function = request.GetData()[1];
+    if (function != 3 && function != 4) {
+        return true;
+    }
+    const uint32_t count = static_cast<uint32_t>(request.GetData()[4] << 8 | request.GetData()[5]);
+    return response.GetData()[2] == 2 * count;
 }
 
 // Kind and 1-based offset of a register number: 3 input registers, 4 holding registers; false for a
@@ -140,7 +158,7 @@ std::shared_ptr<CModbusComm> CModbusComm::Create(ModbusClock clock)
 CModbusComm::CModbusComm(ModbusClock clock)
     : m_clock(std::move(clock)), m_autoWakeUp(GetAutoWakeUpNetwork() != 0),
       m_busyResponseDelay(GetBusyResponseDelay()), m_busyRetryLimit(GetBusyRetryLimit()),
-      m_lastTraffic(m_clock.ticks), m_gapAge(m_clock.ticks)
+      m_lastTraffic(m_clock.ticks), m_gapAge(m_clock.ticks), m_quietSince(m_clock.ticks)
 {
     m_wakeUpThreshold.fill(kDefaultWakeUpThresholdMs);
     // Every serial read of the channel ends RTU frames on the silence the settings give.
@@ -456,6 +474,45 @@ uint32_t CModbusComm::TakeInterMessageGap()
     return m_gap;
 }
 
+void CModbusComm::AwaitLateAnswer(uint32_t windowMs)
+{
+    // Modbus-IP tells a late answer by its transaction id.
+    if (m_mode == kModbusIp) {
+        return;
+    }
+    m_quietWindowMs = windowMs;
+    m_quietSince.Start();
+}
+
+bool CModbusComm::AwaitQuietLine(CProgressStatus* cancel)
+{
+    if (!m_quietSince.IsRunning()) {
+        return true;
+    }
+    const uint32_t window = m_quietWindowMs;
+    CStopWatch waited(m_clock.ticks);
+    waited.Start();
+    // Bytes keep the line from being quiet, up to a few windows: a line that never falls silent is
+    // left to the answer checks.
+    for (uint32_t quiet = m_quietSince.GetElapsedMs();
+         quiet < window && waited.GetElapsedMs() < kMaxQuietWindows * window; quiet = m_quietSince.GetElapsedMs()) {
+        CByteBuffer late;
+        m_transport->Read(kLateAnswerReadBytes, late, window - quiet, cancel);
+        if (cancel && cancel->IsCancelled()) {
+            return false;
+        }
+        // A read that brought nothing waited out the rest of the window, or the line failed: the
+        // attempt that follows tells.
+        if (late.IsEmpty()) {
+            break;
+        }
+        TraceFailure(u"late answer discarded", 0);
+        m_quietSince.Start();
+    }
+    m_quietSince.Reset();
+    return true;
+}
+
 uint32_t CModbusComm::Transact(uint32_t timeoutMs, uint16_t retries)
 {
     return Guarded([&]() { return TransactLocked(timeoutMs, retries); });
@@ -485,7 +542,6 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
     }
     const uint32_t readTimeout = timeoutMs + m_extraResponseMs + CharacterTime(expected);
 
-    uint32_t sends = 0;
     uint32_t attempts = 0;
     uint32_t busyRetries = 0;
     bool busy = false;
@@ -502,18 +558,18 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
             TraceFailure(u"transaction cancelled", kMbTransactionCancelled);
             return kMbTransactionCancelled;
         }
+        if (!AwaitQuietLine(cancel)) {
+            TraceFailure(u"transaction cancelled", kMbTransactionCancelled);
+            return kMbTransactionCancelled;
+        }
         const uint32_t gap = TakeInterMessageGap();
         if (HadTraffic() && m_lastTraffic.GetElapsedMs() < gap) {
             Sleep(gap);
         }
         m_transport->PurgeAll();
 
-        // Every send after the first is framed anew: in Modbus-IP it carries the next transaction id,
-        // so that a late answer to an earlier send is told from the awaited one; the other framings
-        // send the same bytes again.
-        if (sends++ > 0 && (result = m_message.BuildFrame(m_mode, frame)) != 0) {
-            return result;
-        }
+        // Every attempt sends the same frame, in Modbus-IP with the first attempt's transaction id: an
+        // answer to an earlier attempt is an answer to this request too.
         result = m_transport->Write(frame, 0);
         if (result != 0) {
             TraceFailure(u"frame write failed", result);
@@ -539,6 +595,7 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
         // Report Slave ID answers have one fixed length: a time-out is no answer.
         if (result != 0 && m_message.IsFixedLength()) {
             TraceFailure(u"no slave id answer", result);
+            AwaitLateAnswer(readTimeout);
             ++attempts;
             continue;
         }
@@ -547,6 +604,7 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
                 result = kMbInvalidResponseLength;
             }
             TraceFailure(u"no answer", result);
+            AwaitLateAnswer(readTimeout);
             ++attempts;
             continue;
         }
@@ -554,11 +612,19 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
         result = m_message.SetResponse(answer);
         if (result != 0) {
             TraceFailure(u"answer refused", result);
+            AwaitLateAnswer(readTimeout);
             ++attempts;
             continue;
         }
         if (!m_message.IsException()) {
-            return 0;
+            if (EchoesRequest(m_message)) {
+                return 0;
+            }
+            result = kMbInvalidResponseLength;
+            TraceFailure(u"answer to another request", result);
+            AwaitLateAnswer(readTimeout);
+            ++attempts;
+            continue;
         }
         result = m_message.GetExceptionCode();
         if (result != kMbSlaveBusy) {
@@ -613,10 +679,6 @@ uint32_t CModbusComm::ReadDecoded(uint16_t address, uint16_t registerNumber, uin
         const uint32_t result = ReadRegisters(address, registerNumber, count, data, timeoutMs, retries);
         if (result != 0) {
             return result;
-        }
-        // An instrument may answer with fewer registers than asked; never decode what did not come.
-        if (data.GetLength() < 2u * count) {
-            return kBufferOverrun;
         }
         CByteReader reader(data);
         reader.SetHighWordFirst(m_highWordFirst);
@@ -706,10 +768,6 @@ uint32_t CModbusComm::ReadRegisterBlock(uint16_t address, CByteBuffer& data, uin
                                    timeoutMs, retries, cancel);
             if (result != 0) {
                 return result;
-            }
-            // A chunk of another length would shift every field after it.
-            if (part.GetLength() != 2u * total) {
-                return kBufferOverrun;
             }
             if (!data.Append(part)) {
                 return kOutOfMemory;

@@ -16,6 +16,11 @@
 //   on write and read failures, time-outs and bad answers up to the retry count (retries after the
 //   first attempt); busy answers are waited out ("BusyResponseDelay") beyond the retry count up to
 //   "BusyRetryLimit" busy retries. Exception answers other than busy end it at once.
+// - An answer is taken only when it echoes the request: address, function and, for register reads,
+//   the byte count of the registers asked for (else kMbInvalidResponseLength). In RTU and ASCII an
+//   answer that did not come in time may still come: after a time-out or a refused answer the next
+//   frame waits until the line has been quiet for the read time-out, and what came meanwhile is
+//   dropped. Modbus-IP tells a late answer by its transaction id; every retry is the same frame.
 // - Every wait goes through the channel's clock, so tests with a fake transport run in zero time.
 // - Register numbers: 30001..39999 input registers (function 4, read only), 40001..49999 holding
 //   registers (functions 3 and 16); 32-bit and floating-point values high word first.
@@ -127,10 +132,9 @@ public:
     // The operations that take a progress object (may be null) hand it to the transport's reads, so a
     // cancel ends a read under way, and check it before every attempt of every request:
     // kMbTransactionCancelled once it is set (a read cut short gives the transport's cancel code).
-    // Every read empties its out value first or writes it only on success (said below); a typed read
-    // whose answer holds fewer bytes than its type gives kBufferOverrun and leaves the value alone.
+    // Every read empties its out value first or writes it only on success (said below).
 
-    // count registers from the register number; the data bytes of the answer (possibly fewer).
+    // count registers from the register number; the data bytes of the answer.
     uint32_t ReadRegisters(uint16_t address, uint16_t registerNumber, uint16_t count, CByteBuffer& data,
                            uint32_t timeoutMs, uint16_t retries, CProgressStatus* cancel = nullptr);
     uint32_t ReadUShort(uint16_t address, uint16_t registerNumber, uint16_t& value, uint32_t timeoutMs,
@@ -148,8 +152,7 @@ public:
     uint32_t ReadString(uint16_t address, uint16_t registerNumber, uint16_t count, CWideString& text,
                         uint32_t timeoutMs, uint16_t retries);
     // Every field of the list in as few requests as fit the packet size (bytes) and 125 registers; the
-    // answers' data appended in order (a failure keeps what the groups before it read). An answer
-    // with more or fewer registers than its request asked for gives kBufferOverrun.
+    // answers' data appended in order (a failure keeps what the groups before it read).
     uint32_t ReadRegisterBlock(uint16_t address, CByteBuffer& data, uint32_t timeoutMs, uint16_t retries,
                                uint16_t packetSize, const CDynArray<RegisterField_s>& fields,
                                CProgressStatus* cancel = nullptr);
@@ -224,8 +227,7 @@ private:
     uint32_t TransactLocked(uint32_t timeoutMs, uint16_t retries, CProgressStatus* cancel = nullptr);
     uint32_t SendWakeUpLocked(uint16_t address);
     uint32_t CheckSerialProcedure(TWTools::CSerialComm*& serial) const;
-    // Reads `count` registers and hands them to `decode(CByteReader&)` in the channel's word order;
-    // an answer shorter than asked gives kBufferOverrun without decoding.
+    // Reads `count` registers and hands them to `decode(CByteReader&)` in the channel's word order.
     template <typename Decode>
     uint32_t ReadDecoded(uint16_t address, uint16_t registerNumber, uint16_t count, uint32_t timeoutMs,
                          uint16_t retries, Decode&& decode);
@@ -238,6 +240,12 @@ private:
     // (it checks the file), so while transactions follow each other a value read less than 100 ms
     // before is used again; an edited value takes effect within that time.
     uint32_t TakeInterMessageGap();
+    // After an attempt in a serial framing that met no answer, or one it refused, the instrument may
+    // still be answering it: the line must then be quiet for the attempt's read time-out before the
+    // next frame goes out. AwaitQuietLine reads and drops what comes until then; false when the
+    // progress object's cancel ended the wait.
+    void AwaitLateAnswer(uint32_t windowMs);
+    bool AwaitQuietLine(CProgressStatus* cancel);
     void Sleep(uint32_t ms) const;
     bool HadTraffic() const { return m_lastTraffic.IsRunning(); }
     void TraceFailure(const char16_t* what, uint32_t code);
@@ -255,6 +263,8 @@ private:
     CMBMsg m_message;
     CStopWatch m_lastTraffic;
     CStopWatch m_gapAge;
+    CStopWatch m_quietSince; // running while the line may still carry a late answer
+    uint32_t m_quietWindowMs = 0;
     uint32_t m_gap = 0;
     bool m_gapKnown = false;
     CTraceStream m_trace;

@@ -15,9 +15,4 @@ int CreateDownloadFile(const std::filesystem::path& folder, std::filesystem::pat
     return fd;
 }
 
-bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to)
-{
-    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
-}
-
 } // namespace platform

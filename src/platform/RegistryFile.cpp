@@ -301,6 +301,16 @@ std::string FormatValueLine(const std::string& name, const RegistryValue& value)
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 
+// True for a kept line that the reader continues into the next line: a hex value ending in "\".
+bool ContinuesOnRead(std::string_view raw)
+{
+    const std::string_view trimmed = Trim(raw);
+    std::string name;
+    std::string_view data;
+    return !trimmed.empty() && trimmed.back() == '\\' && trimmed.front() != ';' &&
+           ParseNamePart(trimmed, name, data) && StartsWithNoCase(data, "hex");
+}
+
 std::string_view WithoutLeadingMarks(std::string_view text)
 {
     for (;;) {
@@ -629,8 +639,14 @@ std::string RegistryFile::Serialise(RegistryHive hive) const
             out += ']';
         }
         out += '\n';
-        for (const Entry& entry : section.entries) {
+        for (size_t i = 0; i < section.entries.size(); ++i) {
+            const Entry& entry = section.entries[i];
             out += entry.isValue ? FormatValueLine(entry.name, entry.value) : entry.raw;
+            // A blank line keeps a kept line that ends in "\" from taking in the entry after it (one
+            // from a repeated key, or a value set since) when the file is read again.
+            if (!entry.isValue && i + 1 < section.entries.size() && ContinuesOnRead(entry.raw)) {
+                out += '\n';
+            }
             out += '\n';
         }
     }

@@ -4,10 +4,10 @@
 #include "platform/SecureRandom.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,7 +41,13 @@ std::filesystem::path TemporaryPath(const std::filesystem::path& folder, const s
     return folder / ("." + target.filename().string() + std::string(StagedFile::kTemporaryMarker) + RandomSuffix());
 }
 
-// Temporaries that a killed writer left in the folder; a failure here never stops a save.
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Temporaries of writers that are gone, whatever their age: a live writer holds the lock of its
+// temporary file from its creation to its end. A failure here never stops a save.
 void RemoveStaleTemporaries(const std::filesystem::path& folder)
 {
     std::error_code error;
@@ -49,19 +55,21 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder)
     if (error) {
         return;
     }
-    const auto now = std::chrono::system_clock::now();
     for (const auto& entry : entries) {
         if (!StagedFile::IsTemporaryName(entry.path().filename().string())) {
             continue;
         }
-        struct stat st{};
-        if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
             continue;
         }
-        const auto modified = std::chrono::system_clock::from_time_t(st.st_mtime);
-        if (now - modified > std::chrono::seconds(StagedFile::kStaleTemporarySeconds)) {
+        struct stat opened{};
+        struct stat named{};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            ::lstat(entry.path().c_str(), &named) == 0 && SameFile(opened, named)) {
             ::unlink(entry.path().c_str());
         }
+        ::close(fd);
     }
 }
 
@@ -72,24 +80,6 @@ void SyncFolder(const std::filesystem::path& folder)
         ::fsync(fd);
         ::close(fd);
     }
-}
-
-// Renames a named temporary file to the target only where no target exists. File systems without
-// RENAME_NOREPLACE get a hard link, which fails just as atomically on an existing name, and the
-// temporary name is then removed.
-bool PlaceWithoutReplacing(const std::filesystem::path& temporary, const std::filesystem::path& target)
-{
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-        return false;
-    }
-    if (::link(temporary.c_str(), target.c_str()) != 0) {
-        return false;
-    }
-    ::unlink(temporary.c_str());
-    return true;
 }
 
 } // namespace
@@ -130,6 +120,11 @@ bool StagedFile::Open(const std::filesystem::path& target, mode_t newFileMode, P
     m_temporary.clear();
     m_fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     m_anonymous = m_fd >= 0;
+    // Held until the end, so that no other writer takes the file for one that was left over once it
+    // has a name. Where the file system has no such locks no writer can take any, so none is removed.
+    if (m_anonymous) {
+        (void)::flock(m_fd, LOCK_EX | LOCK_NB);
+    }
     if (!m_anonymous && !OpenNamed(folder, mode)) {
         return false;
     }
@@ -148,14 +143,24 @@ bool StagedFile::OpenNamed(const std::filesystem::path& folder, mode_t mode)
 {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::filesystem::path temporary = TemporaryPath(folder, m_target);
-        m_fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (m_fd >= 0) {
+        const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0) {
+            if (errno != EEXIST) {
+                return false;
+            }
+            continue;
+        }
+        // Another writer's clean-up may have taken the new file before it was locked: then try again.
+        struct stat opened{};
+        struct stat named{};
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+        if (locked && ::fstat(fd, &opened) == 0 &&
+            ::lstat(temporary.c_str(), &named) == 0 && SameFile(opened, named)) {
+            m_fd = fd;
             m_temporary = temporary;
             return true;
         }
-        if (errno != EEXIST) {
-            return false;
-        }
+        ::close(fd);
     }
     return false;
 }
@@ -232,7 +237,7 @@ bool StagedFile::Place(bool replace)
         const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
         placed = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_target.c_str(), AT_SYMLINK_FOLLOW) == 0;
     } else if (placed && !replace) {
-        placed = PlaceWithoutReplacing(m_temporary, m_target);
+        placed = MoveWithoutReplacing(m_temporary, m_target);
     } else if (placed) {
         placed = (!m_anonymous || GiveName()) && ::rename(m_temporary.c_str(), m_target.c_str()) == 0;
     }
@@ -266,6 +271,22 @@ void StagedFile::Discard()
     m_fd = -1;
     m_temporary.clear();
     errno = error;
+}
+
+bool MoveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        return false;
+    }
+    // File systems without RENAME_NOREPLACE: a hard link fails just as atomically on an existing name.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return false;
+    }
+    ::unlink(from.c_str());
+    return true;
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, mode_t newFileMode)

@@ -4,9 +4,10 @@
 // place only where no target exists, for copies that must never overwrite). Until then, and after
 // Discard, the target is as it was, so a crash or a failed write never leaves a half-written target.
 // Where the file system offers them the temporary file is anonymous (O_TMPFILE) and only gets a name
-// for the rename (linkat), so a killed writer leaves nothing behind; elsewhere it has a name of the
-// pattern ".<target name>.velmora-tmp-<suffix>", and every save removes such names in its folder that
-// are older than an hour (left by a writer that died). One thread at a time.
+// for the rename (linkat), so a killed writer leaves nothing behind; elsewhere, and for a moment before
+// the rename, it has a name of the pattern ".<target name>.velmora-tmp-<suffix>". The writer holds the
+// lock (flock) of its temporary file until it ends, and every save removes the temporaries in its
+// folder whose lock no one holds, whatever their age: those of writers that died. One thread at a time.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,8 +23,6 @@ class StagedFile
 public:
     // What a temporary file's name holds after the target's name.
     static constexpr std::string_view kTemporaryMarker = ".velmora-tmp-";
-    // Age after which a named temporary file counts as left over.
-    static constexpr int kStaleTemporarySeconds = 3600;
 
     StagedFile() = default;
     ~StagedFile(); // discards an uncommitted file
@@ -73,6 +72,12 @@ private:
     std::filesystem::path m_target;
     std::filesystem::path m_temporary; // empty while anonymous
 };
+
+// The one move that never replaces: from gets the name to only where no file of that name exists, the
+// test and the move in one step (renameat2 with RENAME_NOREPLACE; on file systems without the flag a
+// hard link and the old name removed). False with errno set (EEXIST where to exists, EXDEV across file
+// systems); from is then where it was.
+bool MoveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Writes the whole file through a StagedFile. True on success; on failure the target is as it was
 // and errno says why.

@@ -621,7 +621,7 @@ int CSiteStore::LoadSiteCoordinateUnits(CPersistSiteCoordinateUnit& units)
     if (const int result = SiteUnitsPath(path); result != kStoreOk) {
         return result;
     }
-    return ReadStoreFile(path, units, DamagedFile::Delete);
+    return ReadStoreFile(path, units, DamagedFile::SetAside);
 }
 
 int CSiteStore::SaveSiteCoordinateUnits(const CPersistSiteCoordinateUnit& units)

@@ -29,7 +29,7 @@ int CWizardStateStore::SaveLogSetupWizardData(uint16_t index, const CLogConfigur
     }
     // The other entries come from the file; a damaged one is replaced by what could be read.
     CPersistWizard2 wizard;
-    (void)ReadStoreFile(path, wizard, DamagedFile::Delete);
+    (void)ReadStoreFile(path, wizard, DamagedFile::SetAside);
     wizard.lastSavedIndex = index;
     if (index < wizard.records.size()) {
         wizard.records[index] = data;
@@ -44,7 +44,7 @@ int CWizardStateStore::LoadLogSetupWizardData(uint16_t index, CLogConfigurationD
         return result;
     }
     CPersistWizard2 wizard;
-    if (const int result = ReadStoreFile(path, wizard, DamagedFile::Delete); result != kStoreOk) {
+    if (const int result = ReadStoreFile(path, wizard, DamagedFile::SetAside); result != kStoreOk) {
         return result;
     }
     const uint16_t entry = index == 0 ? wizard.lastSavedIndex : index;
@@ -68,5 +68,5 @@ int CWizardStateStore::LoadLevelSetupWizardData(CLevelConfigurationData_s& data)
     if (const int result = WizardFilePath(kLevelWizardFile, path); result != kStoreOk) {
         return result;
     }
-    return ReadStoreFile(path, data, DamagedFile::Delete);
+    return ReadStoreFile(path, data, DamagedFile::SetAside);
 }

@@ -91,8 +91,13 @@ bool MakeUniqueFileIn(const std::filesystem::path& folder, std::string_view pref
     return true;
 }
 
-bool MakePrivateTempFile(std::string_view prefix, std::filesystem::path& file)
+bool MakePrivateTempName(std::string_view prefix, std::filesystem::path& file)
 {
     std::filesystem::path folder;
-    return GetPrivateTempFolder(folder) && MakeUniqueFileIn(folder, prefix, file);
+    if (!GetPrivateTempFolder(folder) || !MakeUniqueFileIn(folder, prefix, file)) {
+        return false;
+    }
+    // Only the name is kept; only this user's own processes can make names in the folder.
+    ::unlink(file.c_str());
+    return true;
 }

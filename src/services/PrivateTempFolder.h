@@ -15,8 +15,10 @@ bool GetPrivateTempFolder(std::filesystem::path& folder);
 // A new empty file "<prefix>XXXXXX" (mode 0600, a name no other file had) in the folder; false when
 // none can be made.
 bool MakeUniqueFileIn(const std::filesystem::path& folder, std::string_view prefix, std::filesystem::path& file);
-// The same in the private temporary folder.
-bool MakePrivateTempFile(std::string_view prefix, std::filesystem::path& file);
+// A name "<prefix>XXXXXX" in the private temporary folder that no file has yet, for a file that its
+// writer makes itself (a download): a writer killed before it made the file leaves nothing behind.
+// False when the folder cannot be had.
+bool MakePrivateTempName(std::string_view prefix, std::filesystem::path& file);
 
 // Writes the whole file (mode 0600) through a temporary file in the same folder; a link at the path
 // is replaced, never followed. False on failure, the old file then kept.

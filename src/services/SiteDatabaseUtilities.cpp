@@ -48,25 +48,24 @@ std::optional<fs::path> FileInsideFolder(const fs::path& folder, CWideString sto
     return folder / name;
 }
 
-// True when a site other than the named one files that log.
-bool FiledByAnotherSite(const CLocationHeader& database, const CWideString& siteName,
-                        const CWideString& fileName)
+// True when a record of the database files that log. The database is read after the site's record went,
+// so a record whose name differs from the deleted one only in case still keeps its logs.
+bool FiledByAnotherSite(const CLocationHeader& remaining, const CWideString& fileName)
 {
-    return std::any_of(database.locations.begin(), database.locations.end(), [&](const auto& site) {
-        return site->name.CompareNoCase(siteName) != 0 &&
-               std::any_of(site->logFiles.begin(), site->logFiles.end(), [&](const auto& logFile) {
-                   return logFile->fileName.CompareNoCase(fileName) == 0;
-               });
+    return std::any_of(remaining.locations.begin(), remaining.locations.end(), [&](const auto& site) {
+        return std::any_of(site->logFiles.begin(), site->logFiles.end(), [&](const auto& logFile) {
+            return logFile->fileName.CompareNoCase(fileName) == 0;
+        });
     });
 }
 
 // Moves the site's own files to the trash; true when every one went.
-bool RecycleSiteFiles(const CLocation& site, const CLocationHeader& database, const fs::path& siteDataFolder)
+bool RecycleSiteFiles(const CLocation& site, const CLocationHeader& remaining, const fs::path& siteDataFolder)
 {
     std::lock_guard lock(GetLogFileLock());
     bool allRemoved = true;
     for (const auto& logFile : site.logFiles) {
-        if (FiledByAnotherSite(database, site.name, logFile->fileName)) {
+        if (FiledByAnotherSite(remaining, logFile->fileName)) {
             continue;
         }
         const auto file = FileInsideFolder(siteDataFolder, logFile->fileName);
@@ -171,10 +170,6 @@ int DeleteSiteWithFiles(CMVesk& device, const CWideString& siteName)
         }
         clearDeviceSite = true;
     }
-    CLocationHeader database;
-    if (sites->LoadSites(database, 1) != kStoreOk) {
-        return 0;
-    }
     // The record goes first: a failed write keeps every file, so no site is left naming trashed logs.
     if (const int deleted = sites->DeleteSite(siteName, 1); deleted != kStoreOk) {
         ShowDatabaseErrorMessage(deleted);
@@ -190,7 +185,10 @@ int DeleteSiteWithFiles(CMVesk& device, const CWideString& siteName)
     if (notifier) {
         notifier->FillDashboardSiteCombo();
     }
-    const bool allRemoved = RecycleSiteFiles(site, database, siteDataFolder);
+    // A database that cannot be read again keeps every file: it may still file them.
+    CLocationHeader remaining;
+    const bool allRemoved =
+        sites->LoadSites(remaining, 1) == kStoreOk && RecycleSiteFiles(site, remaining, siteDataFolder);
     if (!allRemoved) {
         MessageBoxFormat(kMessageBoxOk, kTextNotAllFilesDeleted, siteName);
     }

@@ -1,5 +1,6 @@
 #include "services/StoreFiles.h"
 
+#include "foundation/ErrorLog.h"
 #include "foundation/Paths.h"
 #include "platform/FileWrites.h"
 #include "platform/StagedFile.h"
@@ -28,6 +29,21 @@ int GetAppDataFolder(std::filesystem::path& folder)
     return kStoreOk;
 }
 
+namespace {
+
+void SetDamagedFileAside(const std::filesystem::path& path)
+{
+    std::filesystem::path kept = path;
+    kept += ".damaged";
+    std::error_code error;
+    std::filesystem::rename(path, kept, error);
+    if (!error) {
+        AppendErrorLog(CWideString::FromUtf8("Data file damaged, kept as \"" + kept.string() + "\""));
+    }
+}
+
+} // namespace
+
 int ReadStoreFile(const std::filesystem::path& path, CObject& root, DamagedFile damaged)
 {
     switch (LoadObjectFromFile(path, root)) {
@@ -36,9 +52,8 @@ int ReadStoreFile(const std::filesystem::path& path, CObject& root, DamagedFile 
     case kArchiveFileNotFound:
         return kStoreFileNotFound;
     case kArchiveFileUnreadable:
-        if (damaged == DamagedFile::Delete) {
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
+        if (damaged == DamagedFile::SetAside) {
+            SetDamagedFileAside(path);
         }
         return kStoreUnableToRead;
     default:

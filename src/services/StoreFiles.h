@@ -14,7 +14,9 @@ int GetAppDataFolder(std::filesystem::path& folder);
 enum class DamagedFile
 {
     Keep,
-    Delete, // a file that is not a readable archive is removed, so the defaults come back next time
+    // A file that is not a readable archive is moved aside to "<file>.damaged" (replacing an older copy)
+    // and named in the error log, so the defaults come back next time and the user's bytes stay.
+    SetAside,
 };
 
 // kStoreOk; kStoreFileNotFound; kStoreCannotOpen (also a folder in the way); kStoreUnableToRead when

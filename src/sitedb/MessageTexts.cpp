@@ -2,11 +2,11 @@
 
 #include "device/Catalogue.h"
 #include "foundation/IMessageSink.h"
-#include "foundation/MessageStringTable.h"
+#include "foundation/TextTables.h"
 
 CWideString LookupMessageText(uint32_t id)
 {
-    CWideString text = GetMessageString(id);
+    CWideString text = id < kFirstSystemTextId ? GetTableText(id) : CWideString();
     if (text.IsEmpty()) {
         // There are no module string resources to fall back on here: the table is the only source.
         MessageBoxRequest request;

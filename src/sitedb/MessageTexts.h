@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <span>
 
-// The text of a message id in the selected language. An id the table lacks shows one plain box
-// ("Unable to load string from string table.") and gives an empty text, so the caller goes on.
+// The text of a message id in the selected language as windows show it (GetTableText). An id that neither
+// the selected nor the English table holds shows one plain box ("Unable to load string from string
+// table.") and gives an empty text, so the caller goes on.
 CWideString LookupMessageText(uint32_t id);
 // The name every caller uses; the same as LookupMessageText.
 CWideString LoadMessageText(uint32_t id);

@@ -2,6 +2,7 @@
 
 #include "foundation/CGuid.h"
 #include "foundation/CRegistryKey.h"
+#include "foundation/DecimalSign.h"
 #include "foundation/CalendarTime.h"
 #include "foundation/LocaleFormat.h"
 #include "foundation/SystemSettings.h"
@@ -12,6 +13,7 @@
 #include "sitedb/MessageTexts.h"
 
 #include <array>
+#include <optional>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
@@ -535,7 +537,7 @@ bool IsNumericText(bool allowMinus, bool allowDecimal, const CWideString& text)
         const char16_t c = s[i];
         const bool afterExponent = i > 0 && s[i - 1] == u'e';
         bool accepted = c >= u'0' && c <= u'9';
-        if (!accepted && (c == localeSeparator || c == runtimeSeparator)) {
+        if (!accepted && (c == localeSeparator || c == runtimeSeparator || c == u'.')) {
             accepted = allowDecimal && !seenSeparator;
             seenSeparator = true;
         } else if (c == u'-') {
@@ -558,14 +560,13 @@ int ParseFloatText(const CWideString& text, float* out)
     if (!IsNumericText(true, true, text)) {
         return 0;
     }
-    std::string narrow = text.ToUtf8().substr(0, 399);
-    const char* start = narrow.c_str();
-    char* end = nullptr;
-    double value = std::strtod(start, &end);
-    if (end == start) {
+    // The whole text, with the language's decimal sign or "."; never read up to a sign the C library
+    // does not know.
+    const std::optional<float> value = ReadTypedFloat(text.View());
+    if (!value) {
         return 0;
     }
-    *out = static_cast<float>(value);
+    *out = *value;
     return 1;
 }
 

@@ -64,10 +64,10 @@ int ConvertTimePatternForPlot(const CWideString& pattern, CWideString* out);
 // "Mar 05, 2009; 02:07:09PM"; empty for an invalid time.
 CWideString FormatTraceTimeStamp(const COleDateTime& time);
 
-// Digits with at most one decimal separator (the locale's or the runtime's, when allowed), "-" first
+// Digits with at most one decimal separator (the locale's, the runtime's or ".", when allowed), "-" first
 // (when allowed) or after "e", "+" after "e", one lower-case "e".
 bool IsNumericText(bool allowMinus, bool allowDecimal, const CWideString& text);
-// 1 and the value when IsNumericText accepts the text and it reads as a number; else 0.
+// 1 and the value when IsNumericText accepts the text and ReadTypedNumber reads all of it as a float; else 0.
 int ParseFloatText(const CWideString& text, float* out);
 // Every "," ends an item (empty items kept, no trimming): 0; -1 for an empty text (items unchanged).
 int SplitCommaList(const CWideString& text, CDynArray<CWideString>& items);

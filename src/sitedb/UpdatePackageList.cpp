@@ -173,6 +173,11 @@ void ParseFirmwareBlock(std::FILE* stream, CDynArray<FirmwarePackageInfo_s>& fir
 bool LoadPackageList(const CWideString& path, CDynArray<AppPackageInfo_s>& apps,
                      CDynArray<FirmwarePackageInfo_s>& firmware)
 {
+    if (path.IsEmpty() || !FileExists(path)) {
+        return false; // the lists stay as they were
+    }
+    apps.RemoveAll();
+    firmware.RemoveAll();
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.ToUtf8().c_str(), "rb"));
     if (!file) {
         return false;

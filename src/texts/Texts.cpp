@@ -91,11 +91,19 @@ std::vector<std::u16string> BuiltInTitleTokenSpellings(uint32_t tokenId)
             if (e.id != tokenId) {
                 continue;
             }
-            CWideString upper(e.text);
-            upper.MakeUpper();
-            std::u16string spelling(upper.View());
-            if (std::ranges::find(spellings, spelling) == spellings.end()) {
-                spellings.push_back(std::move(spelling));
+            // As the table holds it and, where it begins with a tab, as windows show it: without it.
+            std::u16string_view text = e.text.View();
+            for (int form = 0; form < 2; ++form) {
+                CWideString upper(text);
+                upper.MakeUpper();
+                std::u16string spelling(upper.View());
+                if (std::ranges::find(spellings, spelling) == spellings.end()) {
+                    spellings.push_back(std::move(spelling));
+                }
+                if (!text.starts_with(u'\t')) {
+                    break;
+                }
+                text.remove_prefix(1);
             }
             break;
         }

@@ -24,8 +24,9 @@ std::span<const StringTableEntry> GetBuiltInSystemStrings(int languageIndex);
 std::span<const StringTableEntry> GetBuiltInMessageStrings(int languageIndex);
 
 // The graph-title token of a row 787 to 793 as every built-in message table spells it, upper-cased as the
-// title expansion compares tokens: English first, each spelling once, so a title made in one language
-// expands in all. Empty for any other id.
+// title expansion compares tokens: English first, each spelling once (a spelling that begins with a tab
+// also without it, as windows show it), so a title made in one language expands in all. Empty for any
+// other id.
 std::vector<std::u16string> BuiltInTitleTokenSpellings(uint32_t tokenId);
 
 // The arrays of each language.

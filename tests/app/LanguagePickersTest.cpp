@@ -1,5 +1,6 @@
 // The date pickers of the log download options and of the log wizard's start and stop page name the
-// months in the program's language, whatever locale the process was started in.
+// months in the program's language, whatever locale the process was started in, and write dates and times
+// as the texts of the same window do.
 
 #include "AppTestSupport.h"
 
@@ -7,11 +8,13 @@
 
 #include "app/LanguageSelection.h"
 #include "controls/ControlIds.h"
+#include "controls/WidgetTexts.h"
 #include "foundation/UserLocale.h"
 #include "services/CMVesk.h"
 #include "services/CSettingsStore.h"
 #include "services/CWinRegistryHandler.h"
 #include "services/ServiceDates.h"
+#include "sitedb/UnitsAndTimes.h"
 #include "ui/logging/CDlgPopupDownloadOptions.h"
 #include "ui/logging/CDlgWizardLogSetupStartStop.h"
 
@@ -54,6 +57,11 @@ TEST_F(LanguagePickersTest, TheDownloadOptionsShowTheGermanDateAndCalendar)
     settings.SetLastDownload(2, DeviceTimeToDisplayDate(record.startTime),
                              DeviceTimeToDisplayDate(record.dataStopTime));
 
+    // A German short date, as the texts of the window show it.
+    UserLocaleInfo locale;
+    locale.shortDatePattern = u"dd.MM.yy";
+    locale.timePattern = u"HH:mm:ss";
+    SetUserLocale(locale);
     CDlgPopupDownloadOptions options(vesk, settings, 1, record);
 
     const QLocale german(QLocale::German, QLocale::Germany);
@@ -86,4 +94,26 @@ TEST_F(LanguagePickersTest, TheStartAndStopPickersNameTheMonthInGerman)
         picker->setDateTime(QDateTime::fromSecsSinceEpoch(kMarch15, Qt::UTC));
         EXPECT_EQ(picker->text(), QStringLiteral("15 März 2024 10:00")) << id;
     }
+}
+
+TEST_F(LanguagePickersTest, TheDownloadOptionsPickersShowDatesAndTimesAsTheTextsDo)
+{
+    // The program's own locale (12-hour clock) in German windows.
+    TWDirectoryRecord_s record;
+    record.Reset();
+    record.startTime = CDeviceTime(kMarch15, 0);
+    record.dataStopTime = CDeviceTime(kMarch15 + 86400, 0);
+    settings.SetLastDownload(2, DeviceTimeToDisplayDate(record.startTime),
+                             DeviceTimeToDisplayDate(record.dataStopTime));
+
+    CDlgPopupDownloadOptions options(vesk, settings, 1, record);
+
+    const COleDateTime start = options.PickerStart();
+    auto* date = FindControl<QDateTimeEdit>(&options, CDlgPopupDownloadOptions::kStartDate);
+    auto* time = FindControl<QDateTimeEdit>(&options, CDlgPopupDownloadOptions::kStartTime);
+    ASSERT_NE(date, nullptr);
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(date->text() + QLatin1Char(' ') + time->text(), ToQString(FormatDateTimeText(start, false, false)));
+    EXPECT_TRUE(time->text().endsWith(QStringLiteral("AM")) || time->text().endsWith(QStringLiteral("PM")))
+        << time->text().toStdString();
 }

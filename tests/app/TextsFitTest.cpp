@@ -1,6 +1,7 @@
 // Every window that the screenshots show, in each language the program speaks: no label, button, check
-// box, radio button, tab or column header has a text wider than its room. One test per language (so that
-// CTest runs them side by side); each builds every window of the list once, lays it out and measures.
+// box, radio button, combo box item, tab or column header has a text wider than its room; and in German
+// and Russian no text stays English where the language's tables translate it. One test per language (so
+// that CTest runs them side by side); each builds every window of the list once, lays it out and measures.
 #include "AppTestSupport.h"
 
 #include "app/CAboutDlg.h"
@@ -12,6 +13,7 @@
 #include "services/GraphTemplate.h"
 #include "services/ISettings.h"
 #include "sitedb/CLevelConfigurationData_s.h"
+#include "support/qt/EnglishTexts.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "support/qt/TextFit.h"
 #include "ui/calibration/CDlgMainCalibrate.h"
@@ -107,15 +109,17 @@ struct Program
     ISettings& settings;
     QString log;
     std::vector<std::string>& findings;
+    // What is looked for in each window.
+    std::vector<std::string> (*measure)(const QWidget&) = &TextsThatDoNotFit;
     const char* window = "";
 
-    // Lays the window out as shown and records what does not fit; nothing is painted.
+    // Lays the window out as shown and records what the measure finds; nothing is painted.
     void Check(QWidget& shown)
     {
         shown.show();
         // Texts set while showing ask their layouts again.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        for (const std::string& finding : TextsThatDoNotFit(shown)) {
+        for (const std::string& finding : measure(shown)) {
             findings.push_back(std::string(window) + ": " + finding);
         }
         shown.hide();
@@ -706,6 +710,47 @@ protected:
         ASSERT_TRUE(settings.SetDefaultConnection(connection));
     }
 
+    // Every window of the list in the language, measured; the findings as one text.
+    std::string WalkWindows(std::vector<std::string> (*measure)(const QWidget&))
+    {
+        SetLocaleId(GetParam().localeId);
+        std::vector<std::string> findings;
+        FileNameWarnings warnings;
+        FileNameWarnings::Count() = 0;
+        {
+            CVelmoraApp app(LockFolder());
+            // The start-up question is declined; the instrument is connected once the offline windows are
+            // done.
+            m_boxes.QueueAnswers({kMessageBoxIdNo});
+            EXPECT_TRUE(app.InitInstance());
+            if (!app.GetMainFrame()) {
+                return "the program does not start";
+            }
+            CMainFrame& frame = *app.GetMainFrame();
+            // The smallest main window on a 1280 x 800 screen.
+            frame.showNormal();
+            frame.resize(kMainFrameMinimumWidth, 400);
+            Program program{app, frame, *app.Settings(), CopyLog(), findings, measure};
+            ServeInstrument(program.settings);
+            bool connected = false;
+            for (const Window& window : kWindows) {
+                if (window.needsInstrument && !connected) {
+                    EXPECT_TRUE(frame.GetActiveView()->OnConnect());
+                    connected = true;
+                }
+                program.window = window.name;
+                window.check(program);
+            }
+            app.ExitInstance();
+        }
+        EXPECT_EQ(FileNameWarnings::Count(), 0) << "a file was opened without a name";
+        std::string all;
+        for (const std::string& finding : findings) {
+            all += "\n  " + finding;
+        }
+        return findings.empty() ? std::string() : std::to_string(findings.size()) + " texts:" + all;
+    }
+
     velsim::SystemClock m_clock;
     velsim::InstrumentHost m_host{m_clock};
     velsim::SimServer m_server{m_host};
@@ -713,39 +758,21 @@ protected:
 
 TEST_P(TextsFitTest, EveryShownTextFitsItsRoom)
 {
-    SetLocaleId(GetParam().localeId);
-    std::vector<std::string> findings;
-    FileNameWarnings warnings;
-    FileNameWarnings::Count() = 0;
-    {
-        CVelmoraApp app(LockFolder());
-        // The start-up question is declined; the instrument is connected once the offline windows are done.
-        m_boxes.QueueAnswers({kMessageBoxIdNo});
-        ASSERT_TRUE(app.InitInstance());
-        CMainFrame& frame = *app.GetMainFrame();
-        // The smallest main window on a 1280 x 800 screen.
-        frame.showNormal();
-        frame.resize(kMainFrameMinimumWidth, 400);
-        Program program{app, frame, *app.Settings(), CopyLog(), findings};
-        ServeInstrument(program.settings);
-        bool connected = false;
-        for (const Window& window : kWindows) {
-            if (window.needsInstrument && !connected) {
-                ASSERT_TRUE(frame.GetActiveView()->OnConnect());
-                connected = true;
-            }
-            program.window = window.name;
-            window.check(program);
-        }
-        app.ExitInstance();
-    }
-    std::string all;
-    for (const std::string& finding : findings) {
-        all += "\n  " + finding;
-    }
-    EXPECT_TRUE(findings.empty()) << findings.size() << " texts do not fit:" << all;
-    EXPECT_EQ(FileNameWarnings::Count(), 0) << "a file was opened without a name";
+    const std::string findings = WalkWindows(&TextsThatDoNotFit);
+    EXPECT_TRUE(findings.empty()) << "Do not fit: " << findings;
 }
+
+using TranslatedTextsTest = TextsFitTest;
+
+TEST_P(TranslatedTextsTest, NoShownTextStaysEnglishWhereTheTablesTranslateIt)
+{
+    const std::string findings = WalkWindows(&TextsLeftInEnglish);
+    EXPECT_TRUE(findings.empty()) << "English: " << findings;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TranslatedTextsTest,
+                         testing::Values(Language{"German", 1031}, Language{"Russian", 1049}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextsFitTest,
                          testing::Values(Language{"English", 1033}, Language{"Japanese", 1041},

@@ -2,6 +2,7 @@
 #include "ControlsTestSupport.h"
 #include "controls/CEditViewOnly.h"
 #include "controls/ControlIds.h"
+#include "foundation/DecimalSign.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,32 @@ TEST(CTWEditTest, GettersClampWhileTheTextStaysAsTyped)
     Paste(edit, "7.25");
     EXPECT_DOUBLE_EQ(edit.GetDoubleValue(), 2.5);
     EXPECT_EQ(edit.text(), "7.25");
+}
+
+// With a decimal comma the real filter keeps the comma or a point, and the getters read either whole.
+TEST(CTWEditTest, TheLanguagesSignAndThePointBothReadAsTheDecimalSign)
+{
+    SetCrtDecimalSeparator(u',');
+    CTWEdit edit;
+    edit.SetDoubleMode(true);
+    struct Case
+    {
+        const char* pasted;
+        const char* shown;
+        double value;
+    };
+    for (const Case c : {Case{"7,25", "7,25", 7.25}, Case{"7.25", "7.25", 7.25}, Case{"1,2.5", "1,25", 1.25},
+                         Case{"-12345,5", "-12345,5", -12345.5}}) {
+        Paste(edit, QString::fromLatin1(c.pasted));
+        EXPECT_EQ(edit.text(), QString::fromLatin1(c.shown)) << c.pasted;
+        EXPECT_DOUBLE_EQ(edit.GetDoubleValue(), c.value) << c.pasted;
+    }
+    edit.SetDoubleMode(false);
+    edit.SetFloatMode(true);
+    edit.SetFloatRange(0.5f, 2.5f);
+    Paste(edit, "0,75");
+    EXPECT_FLOAT_EQ(edit.GetFloatValue(), 0.75f);
+    SetCrtDecimalSeparator(u'.');
 }
 
 TEST(CTWEditTest, ARangeWhoseMinimumExceedsItsMaximumRewritesTheText)

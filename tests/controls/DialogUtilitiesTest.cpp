@@ -1,7 +1,7 @@
 #include "controls/DialogUtilities.h"
 #include "controls/NumericTextFilter.h"
 #include "controls/WidgetTexts.h"
-#include "foundation/UserLocale.h"
+#include "foundation/DecimalSign.h"
 #include "support/qt/RecordingPromptSink.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -44,6 +45,18 @@ INSTANTIATE_TEST_SUITE_P(
                     SignificantDigitsCase{4294967296.0, 4, "4294000000"},
                     SignificantDigitsCase{123.456, 12, "123.456000000"},
                     SignificantDigitsCase{98765432109.0, 10, "98765432100"}));
+
+// Texts for people carry the language's decimal sign, and read back whole.
+TEST(FormatSignificantDigitsTest, WritesTheLanguagesDecimalSign)
+{
+    SetCrtDecimalSeparator(u',');
+    const QString shown = FormatSignificantDigits(977.7261, 6);
+    const std::optional<double> read = ReadTypedNumber(shown.toStdU16String());
+    SetCrtDecimalSeparator(u'.');
+    EXPECT_EQ(shown, QStringLiteral("977,726"));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_DOUBLE_EQ(*read, 977.726);
+}
 
 TEST(FormatSignificantDigitsTest, NotANumberAndInfinityTakeTheGeneralForm)
 {
@@ -82,7 +95,7 @@ TEST(PixelRectToDialogUnitsTest, DividesByTheDialogsBaseUnits)
     EXPECT_FALSE(PixelRectToDialogUnits(nullptr, rect));
 }
 
-// The filter reads the decimal sign from the user locale: each case sets it.
+// The filter takes the language's decimal sign and ".": each case sets the language's sign.
 struct NumericFilterCase
 {
     const char* previous;
@@ -97,15 +110,13 @@ struct NumericFilterCase
 class FilterNumericTextTest : public testing::TestWithParam<NumericFilterCase>
 {
 protected:
-    void TearDown() override { SetUserLocale(UserLocaleInfo()); }
+    void TearDown() override { SetCrtDecimalSeparator(u'.'); }
 };
 
 TEST_P(FilterNumericTextTest, KeepsANumberOrGoesBackToThePreviousText)
 {
     const NumericFilterCase& c = GetParam();
-    UserLocaleInfo locale;
-    locale.decimalSeparator = std::u16string(1, c.decimalSign);
-    SetUserLocale(locale);
+    SetCrtDecimalSeparator(c.decimalSign);
     EXPECT_EQ(FilterNumericText(c.previous, c.typed, c.negative, c.decimal, c.limit),
               QString::fromUtf8(c.expected))
         << c.typed;
@@ -122,7 +133,15 @@ INSTANTIATE_TEST_SUITE_P(
                     NumericFilterCase{"", "-5", false, true, 8, u'.', ""},
                     NumericFilterCase{"", "-5", true, true, 8, u'.', "-5"},
                     NumericFilterCase{"1", "1,5", true, true, 8, u',', "1,5"},
-                    NumericFilterCase{"1", "1.5", true, true, 8, u',', "1"},
+                    NumericFilterCase{"1", "1.5", true, true, 8, u',', "1.5"},
+                    NumericFilterCase{"1", "1,5", true, true, 8, u'.', "1"},
+                    NumericFilterCase{"1,5", "1,5.", true, true, 8, u',', "1,5"},
+                    NumericFilterCase{"500", "500.5", false, true, 8, u',', "500.5"},
+                    // Backspace and Delete on texts the program wrote, which the rules would not let in.
+                    NumericFilterCase{"1013.25", "1013.2", false, true, 8, u',', "1013.2"},
+                    NumericFilterCase{"-12345.5", "-2345.5", false, false, 8, u'.', "-2345.5"},
+                    NumericFilterCase{"123456789", "12346789", true, true, 8, u'.', "12346789"},
+                    NumericFilterCase{"1.5x", "1.x", true, true, 8, u'.', "1.x"},
                     NumericFilterCase{" 1 ", "  12 ", true, true, 8, u'.', "12"},
                     NumericFilterCase{" 1 ", "1a", true, true, 8, u'.', "1"},
                     NumericFilterCase{"7", "", true, true, 8, u'.', ""},

@@ -3,9 +3,12 @@
 #include "controls/CListCtrlEx.h"
 #include "controls/ListAndRichEditHelpers.h"
 #include "controls/PickerFormat.h"
+#include "controls/WidgetTexts.h"
 #include "foundation/UserLocale.h"
 #include "services/CSettingsStore.h"
 #include "services/CWinRegistryHandler.h"
+#include "sitedb/COleDateTime.h"
+#include "sitedb/UnitsAndTimes.h"
 #include "support/TempDir.h"
 #include "support/qt/RecordingPromptSink.h"
 
@@ -46,6 +49,43 @@ INSTANTIATE_TEST_SUITE_P(Locales, PickerFormatTest,
                                          PickerFormatCase{u"dd.MM.yyyy", u"HH:mm:ss", "dd.MM.yyyy HH:mm"},
                                          PickerFormatCase{u"yyyy-MM-dd", u"H.mm.ss", "yyyy-MM-dd HH.mm"},
                                          PickerFormatCase{u"d/M/y", u"HH:mm", "d/M/yy HH:mm"}));
+
+// A date picker and a time picker of a window show what its texts show.
+TEST(PickerFormatTest, DateAndTimePickersTakeTheLocalesDateAndTimeAsTextsDo)
+{
+    const struct
+    {
+        const char16_t* shortDate;
+        const char16_t* time;
+        const char* date;
+        const char* clock;
+        const char* shown; // 2026-12-18 03:21:27
+    } cases[] = {
+        {u"M/d/yyyy", u"h:mm:ss tt", "M/d/yyyy", "h:mm:ss AP", "12/18/2026 3:21:27 AM"},
+        {u"dd.MM.yy", u"HH:mm:ss", "dd.MM.yy", "HH:mm:ss", "18.12.26 03:21:27"},
+        {u"yyyy-MM-dd", u"H.mm", "yyyy-MM-dd", "H.mm", "2026-12-18 3.21"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date);
+        UserLocaleInfo locale;
+        locale.shortDatePattern = c.shortDate;
+        locale.timePattern = c.time;
+        SetUserLocale(locale);
+        EXPECT_EQ(PickerLocaleDateFormat(), QString::fromLatin1(c.date));
+        EXPECT_EQ(PickerLocaleTimeFormat(), QString::fromLatin1(c.clock));
+        QDateTimeEdit date;
+        date.setDisplayFormat(PickerLocaleDateFormat());
+        QDateTimeEdit time;
+        time.setDisplayFormat(PickerLocaleTimeFormat());
+        const QDateTime shown(QDate(2026, 12, 18), QTime(3, 21, 27));
+        date.setDateTime(shown);
+        time.setDateTime(shown);
+        EXPECT_EQ(date.text() + QLatin1Char(' ') + time.text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(ToQString(FormatDateTimeText(COleDateTime(2026, 12, 18, 3, 21, 27), false, false)),
+                  QString::fromLatin1(c.shown));
+    }
+    SetUserLocale(UserLocaleInfo());
+}
 
 TEST(SelectSensorListFontTest, TheLargeFontSettingPicksTwentyElseFourteenScaled)
 {

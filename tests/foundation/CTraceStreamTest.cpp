@@ -124,3 +124,17 @@ TEST(TraceFilePaths, ConnectionNamesBecomeSafeFileNames)
     EXPECT_EQ(DeviceTraceFilePath().ToUtf8(), (dir.Path() / "Velmora" / "DeviceControlTraceLog.txt").string());
     unsetenv("XDG_STATE_HOME");
 }
+
+TEST(TraceFilePaths, AVeryLongConnectionNameStillGivesATraceFile)
+{
+    TempDir dir;
+    setenv("XDG_STATE_HOME", dir.Path().c_str(), 1);
+    const CWideString path = ConnectionTraceFilePath(CWideString(std::u16string(200, u'\u00e9')));
+    const std::filesystem::path file(path.ToUtf8());
+    EXPECT_TRUE(file.filename().string().ends_with("_TraceLog.txt"));
+    auto trace = CTraceFile::OpenShared(path);
+    ASSERT_TRUE(trace && trace->IsOpen());
+    EXPECT_EQ(trace->WriteLine(u"line"), 0u);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    unsetenv("XDG_STATE_HOME");
+}

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <ctime>
 #include <ostream>
 #include <atomic>
 #include <string>
@@ -235,4 +237,65 @@ TEST(TimeZone, ConvertsFromTwoThreadsAtOnce)
     convert(winter, winterLocal, u"CET");
     heartbeat.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+namespace {
+
+// The C library's zone as tzset last read it: its standard abbreviation.
+std::string CLibraryZoneName()
+{
+    return tzname[0] ? tzname[0] : "";
+}
+
+} // namespace
+
+// The user-interface toolkit calls tzset on its own thread: a conversion on a worker must not use the
+// C library's zone state, nor change it.
+TEST(TimeZone, ConversionsLeaveTheCLibrarysZoneAlone)
+{
+    ScopedEnvironment tz("TZ", "UTC"); // which, as the toolkit does, calls tzset
+    ASSERT_EQ(CLibraryZoneName(), "UTC");
+    // The zone changes and nobody calls tzset: the conversions follow TZ all the same.
+    ASSERT_EQ(setenv("TZ", "Europe/Berlin", 1), 0);
+    const SYSTEMTIME summer = MakeSystemTime(2030, 7, 1, 12);
+    EXPECT_EQ(TimeText(UtcToLocalSystemTime(summer, false)), TimeText(MakeSystemTime(2030, 7, 1, 14)));
+    EXPECT_EQ(TimeText(LocalToUtcSystemTime(MakeSystemTime(2030, 7, 1, 14), false)), TimeText(summer));
+    EXPECT_EQ(GetTimeZoneLabel(summer, false, false, nullptr), u"CEST");
+    TIME_ZONE_INFORMATION info;
+    EXPECT_TRUE(GetTimeZoneInformationForYear(2030, info));
+    tm fields{};
+    ASSERT_TRUE(LocalTimeFields(static_cast<time_t>(SystemTimeToUnixTime(summer)), fields));
+    EXPECT_EQ(fields.tm_hour, 14);
+    EXPECT_EQ(fields.tm_yday, 181);
+    EXPECT_EQ(fields.tm_isdst, 1);
+    EXPECT_EQ(fields.tm_gmtoff, 7200);
+    EXPECT_EQ(CLibraryZoneName(), "UTC");
+}
+
+// TZ may hold the rules themselves instead of a zone's name.
+TEST(TimeZone, RulesWrittenInTZ)
+{
+    struct Case
+    {
+        const char* tz;
+        SYSTEMTIME utc;
+        SYSTEMTIME local;
+        const char16_t* name;
+    } const cases[] = {
+        {"CET-1CEST,M3.5.0,M10.5.0/3", MakeSystemTime(2030, 7, 1, 12), MakeSystemTime(2030, 7, 1, 14), u"CEST"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", MakeSystemTime(2030, 10, 27, 0, 59), MakeSystemTime(2030, 10, 27, 2, 59),
+         u"CEST"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", MakeSystemTime(2030, 10, 27, 1), MakeSystemTime(2030, 10, 27, 2), u"CET"},
+        {"EST5EDT", MakeSystemTime(2030, 7, 1, 12), MakeSystemTime(2030, 7, 1, 8), u"EDT"},
+        {"<+0330>-3:30", MakeSystemTime(2030, 1, 1, 12), MakeSystemTime(2030, 1, 1, 15, 30), u"+0330"},
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", MakeSystemTime(2030, 1, 15, 12), MakeSystemTime(2030, 1, 15, 23),
+         u"AEDT"},
+        {"NZST-12NZDT-13,J270,J96", MakeSystemTime(2030, 7, 1, 12), MakeSystemTime(2030, 7, 2, 0), u"NZST"},
+        {"no zone at all", MakeSystemTime(2030, 7, 1, 12), MakeSystemTime(2030, 7, 1, 12), u"UTC"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnvironment tz("TZ", c.tz);
+        EXPECT_EQ(TimeText(UtcToLocalSystemTime(c.utc, false)), TimeText(c.local)) << c.tz;
+        EXPECT_EQ(GetTimeZoneLabel(c.utc, false, false, nullptr), c.name) << c.tz;
+    }
 }

@@ -355,6 +355,20 @@ TEST_F(LogFileTest, MakeLogFileNameKeepsOutsideNamesInsideTheFolder)
     EXPECT_EQ(MakeLogFileName(u"Well", u"").ToUtf8().rfind((Dir() / "Site Data/Well_").string(), 0), 0u);
 }
 
+TEST_F(LogFileTest, MakeLogFileNameOfALongNameMakesAFileAndItsGraphFile)
+{
+    for (const std::u16string& base : {std::u16string(300, u'W'), std::u16string(200, u'\u00e9')}) {
+        const CWideString path = MakeLogFileName(CWideString(std::u16string_view(base)), PathText(Dir()));
+        const std::filesystem::path file(path.ToUtf8());
+        SCOPED_TRACE(file.filename().string());
+        EXPECT_EQ(file.parent_path(), Dir());
+        EXPECT_TRUE(file.filename().string().ends_with(".vml"));
+        WriteText(file, "x");
+        WriteText(file.string() + ".graph", "x");
+        EXPECT_TRUE(std::filesystem::exists(file.string() + ".graph"));
+    }
+}
+
 TEST_F(LogFileTest, MakeLogFileNameCountsPastAnExistingFile)
 {
     // Create the name of this very millisecond, then ask: in the same millisecond the answer is the

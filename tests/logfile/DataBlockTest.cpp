@@ -234,8 +234,8 @@ TEST_F(DataBlockTest, RefusesBlocksItCannotRead)
         {"version 3", version3, kLogBadFormatVersion, kLogBadFormatVersion},
         {"no channels", Version1Block({}, {}), kLogBadData, kLogBadData},
         {"rows shorter than their cells", Version1Block({{0, 1, 1, 1, 1}}, {}, -1), kLogBadData, kLogBadData},
-        {"header cut short", cutHeader, kFailure, kLogBadFormatVersion},
-        {"channel headers cut short", cutChannels, kFailure, kFailure},
+        {"header cut short", cutHeader, kLogBadData, kLogBadFormatVersion},
+        {"channel headers cut short", cutChannels, kLogBadData, kLogBadData},
     };
     int i = 0;
     for (const Case& c : cases) {

@@ -1,6 +1,8 @@
 #include "logfile/LogExport.h"
 
 #include "foundation/CRegistryKey.h"
+#include "foundation/DecimalSign.h"
+#include "foundation/SystemStringTable.h"
 #include "foundation/SystemSettings.h"
 #include "foundation/TextConversion.h"
 #include "logfile/CTWLogFile.h"
@@ -337,6 +339,62 @@ print('ok')
         GTEST_SKIP() << "pandas is not installed";
     }
     EXPECT_EQ(std::system((withPandas + " " + script + " '" + csvPath + "' pandas").c_str()), 0);
+}
+
+// Where the list separator is the language's decimal comma, numbers carry "." and a field holding the
+// separator is quoted: each row of a German or Russian export reads with as many fields as the English
+// one, and each of its numbers reads as the same number.
+TEST_F(ExportTest, ACommaExportInACommaLanguageIsReadWholeByPythonsCsvModule)
+{
+    if (std::system("python3 -c 'import csv' >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "python3 is not installed";
+    }
+    ASSERT_EQ(SetCustomListSeparator(u","), 0u);
+    CTWLogFile log;
+    LoadReference(log, [](CTWLogFile& source) {
+        source.SetMetaTag(255, CVariant(static_cast<uint16_t>(0x0123))); // DeviceCommCfg
+        CDynArray<CTWLogNotesRecord> notes;
+        notes.Add(TextNote(kReferenceStart + 30, u"pump, checked"));
+        source.SetNoteRecords(notes);
+    });
+    ASSERT_EQ(Export(log, "en.csv"), 0u);
+    std::string files = "'" + (Dir() / "en.csv").string() + "'";
+    for (const int language : {5, 14}) {
+        LoadSystemStringOverride(language);
+        SetCrtDecimalSeparator(u',');
+        const std::string name = "language" + std::to_string(language) + ".csv";
+        const uint32_t exported = Export(log, name);
+        SetCrtDecimalSeparator(u'.');
+        LoadSystemStringOverride(0);
+        ASSERT_EQ(exported, 0u) << language;
+        files += " '" + (Dir() / name).string() + "'";
+    }
+    const std::string script = (Dir() / "check.py").string();
+    WriteText(script, R"(import csv, re, sys
+def rows(path):
+    return list(csv.reader(open(path, newline='', encoding='utf-8'), delimiter=','))
+english = rows(sys.argv[1])
+number = re.compile(r'^\s*(-?\d+(?:\.\d+)?)(?:\s*\(.*\))?\s*$')
+heading = next(i for i, r in enumerate(english) if r and r[0] == 'Date and Time (UTC)' and len(r) > 2)
+comm = next(r for r in english if r and r[0] == 'Device Comm Cfg')
+assert len(comm) == 2 and ',' in comm[1], comm
+assert any(len(r) == 2 and r[1] == 'User Note: "pump, checked"' for r in english), english
+for path in sys.argv[2:]:
+    other = rows(path)
+    assert len(english) == len(other), (path, len(english), len(other))
+    for a, b in zip(english, other):
+        assert len(a) == len(b), (path, a, b)
+        for x, y in zip(a, b):
+            if number.match(x):
+                assert number.match(y), (path, x, y, b)
+                assert float(number.match(x).group(1)) == float(number.match(y).group(1)), (path, x, y)
+    for r in other[heading + 1:heading + 6]:
+        assert len(r) == len(other[heading]), (path, r, other[heading])
+        for cell in r[1:-1]:
+            float(re.sub(r'\(.*\)', '', cell))
+print('ok')
+)");
+    EXPECT_EQ(std::system(("python3 " + script + " " + files).c_str()), 0);
 }
 
 // --- the output file ------------------------------------------------------------------------------------

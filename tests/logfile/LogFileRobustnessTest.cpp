@@ -80,8 +80,7 @@ TEST_F(LogFileRobustnessTest, EveryTruncatedPrefixGivesResultCodes)
     }
 }
 
-// How far a data block falls short of its own headers: the one damage the data reader reports with
-// the generic failure code.
+// How far a data block falls short of its own headers.
 enum class DataShortfall
 {
     None,
@@ -113,7 +112,7 @@ DataShortfall ShortfallOf(const CByteBuffer& data)
 TEST_F(LogFileRobustnessTest, CorruptedBytesGiveResultCodes)
 {
     const std::set<uint32_t> openCodes = {0, kLogBadHeader, kLogBadSize};
-    // The log file's own codes; the generic failure only where the data block falls short of its headers.
+    // The log file's own codes, never the generic failure.
     const std::set<uint32_t> dataCodes = {0,           kLogNoDataRows, kLogOpenFailed,
                                           kLogBadData, kLogBadSize,    kLogBadFormatVersion};
     const auto check = [&](const ExerciseResult& r, const std::string& where) {
@@ -124,16 +123,12 @@ TEST_F(LogFileRobustnessTest, CorruptedBytesGiveResultCodes)
             << where << std::hex << " configuration " << r.configuration;
         switch (ShortfallOf(r.data)) {
         case DataShortfall::SiteHeader:
-            EXPECT_EQ(r.full, kFailure) << where;
-            EXPECT_TRUE(r.cursor == kFailure || dataCodes.count(r.cursor))
-                << where << std::hex << " cursor " << r.cursor;
+            EXPECT_EQ(r.full, kLogBadData) << where;
+            EXPECT_TRUE(dataCodes.count(r.cursor)) << where << std::hex << " cursor " << r.cursor;
             break;
         case DataShortfall::ChannelHeaders:
-            // The row checks come first and may refuse the counts themselves.
-            EXPECT_TRUE(r.full == kFailure || r.full == kLogBadData)
-                << where << std::hex << " full " << r.full;
-            EXPECT_TRUE(r.cursor == kFailure || r.cursor == kLogBadData)
-                << where << std::hex << " cursor " << r.cursor;
+            EXPECT_EQ(r.full, kLogBadData) << where << std::hex << " full " << r.full;
+            EXPECT_EQ(r.cursor, kLogBadData) << where << std::hex << " cursor " << r.cursor;
             break;
         case DataShortfall::None:
             EXPECT_TRUE(dataCodes.count(r.full)) << where << std::hex << " full " << r.full;

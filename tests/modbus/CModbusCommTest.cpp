@@ -220,7 +220,7 @@ TEST_F(Channel, DeviceTimeTakesThreeRegisters)
 
     // Two registers are not a time: the value stays zero.
     line->Queue(Line::Answer(Rtu("01 03 04 65 4E 2A 80")));
-    EXPECT_EQ(channel->ReadDeviceTime(1, 49001, time, 500, 0), kBufferOverrun);
+    EXPECT_EQ(channel->ReadDeviceTime(1, 49001, time, 500, 0), kMbInvalidResponseLength);
     EXPECT_TRUE(time.IsZero());
 
     line->SetResponder([](const CByteBuffer& frame) {
@@ -297,24 +297,24 @@ TEST_F(Channel, TypedReadOfAShortAnswerFailsAndKeepsTheValue)
     // A valid answer that carries no registers, then one with one register for a two-register type.
     line->Queue(Line::Answer(Rtu("01 03 00")));
     uint16_t u16 = 0xBEEF;
-    EXPECT_EQ(channel->ReadUShort(1, 40001, u16, 500, 0), kBufferOverrun);
+    EXPECT_EQ(channel->ReadUShort(1, 40001, u16, 500, 0), kMbInvalidResponseLength);
     EXPECT_EQ(u16, 0xBEEF);
 
     line->Queue(Line::Answer(Rtu("01 03 02 00 07")));
     uint32_t u32 = 0xDEADBEEF;
-    EXPECT_EQ(channel->ReadULong(1, 40001, u32, 500, 0), kBufferOverrun);
+    EXPECT_EQ(channel->ReadULong(1, 40001, u32, 500, 0), kMbInvalidResponseLength);
     EXPECT_EQ(u32, 0xDEADBEEFu);
 
     line->Queue(Line::Answer(Rtu("01 03 02 00 07")));
     double d = 2.5;
-    EXPECT_EQ(channel->ReadDouble(1, 40001, d, 500, 0), kBufferOverrun);
+    EXPECT_EQ(channel->ReadDouble(1, 40001, d, 500, 0), kMbInvalidResponseLength);
     EXPECT_EQ(d, 2.5);
 
-    // The plain register read hands on what came.
+    // The plain register read refuses it as well: it answers another request.
     line->Queue(Line::Answer(Rtu("01 03 02 00 07")));
     CByteBuffer data;
-    EXPECT_EQ(channel->ReadRegisters(1, 40001, 2, data, 500, 0), 0u);
-    EXPECT_EQ(ToHex(data), "00 07");
+    EXPECT_EQ(channel->ReadRegisters(1, 40001, 2, data, 500, 0), kMbInvalidResponseLength);
+    EXPECT_TRUE(data.IsEmpty());
 }
 
 TEST_F(Channel, BroadcastEndsAfterTheWrite)
@@ -340,7 +340,13 @@ TEST_F(Channel, ReadTimeOutGrowsWithTheExpectedAnswer)
     line->Queue(Line::Answer(HexBytes("3A 30 31 30 33")));
     EXPECT_NE(channel->ReadRegisters(1, 40001, 10, data, 500, 0), 0u);
     EXPECT_EQ(AnswerBytesAsked(), 51u);
-    EXPECT_EQ(line->Reads()[0].timeoutMs, 500u + 20 + 26);
+    // The first read waited for the line to fall quiet after the time-out before; the answer's
+    // read follows the frame.
+    const std::vector<Line::Event> events = line->Events();
+    const auto write = std::find_if(events.begin(), events.end(),
+                                    [](const Line::Event& e) { return e.kind == Line::Event::Write; });
+    ASSERT_TRUE(write != events.end() && write + 1 != events.end());
+    EXPECT_EQ((write + 1)->timeoutMs, 500u + 20 + 26);
 
     EXPECT_EQ(channel->CharacterTime(28), 14u);
 }
@@ -369,11 +375,11 @@ TEST_F(Channel, RetriesCountAfterTheFirstAttempt)
     EXPECT_EQ(line->WriteCount(), 4u);
 }
 
-TEST_F(Channel, EveryAttemptPurgesThenWritesTheFrameWithTheNextTransactionId)
+TEST_F(Channel, EveryAttemptPurgesThenWritesTheFrameWithTheFirstAttemptsTransactionId)
 {
     ASSERT_EQ(channel->SetTransmissionMode(kModbusIp), 0u);
     line->Queue(Line::Silence());
-    line->Queue(Line::Answer(HexBytes("00 02 00 00 00 05 01 03 02 12 34")));
+    line->Queue(Line::Answer(HexBytes("00 01 00 00 00 05 01 03 02 12 34")));
     CByteBuffer data;
     ASSERT_EQ(channel->ReadRegisters(1, 40001, 1, data, 500, 1), 0u);
     const auto events = line->Events();
@@ -385,9 +391,61 @@ TEST_F(Channel, EveryAttemptPurgesThenWritesTheFrameWithTheNextTransactionId)
     for (size_t i = 0; i < 7; ++i) {
         EXPECT_EQ(events[i].kind, order[i]) << i;
     }
-    // A retry in Modbus-IP carries the next transaction id and otherwise the same bytes.
+    // A retry in Modbus-IP is the same frame, transaction id included.
     EXPECT_EQ(ToHex(events[1].bytes), "00 01 00 00 00 06 01 03 00 00 00 01");
-    EXPECT_EQ(ToHex(events[4].bytes), "00 02 00 00 00 06 01 03 00 00 00 01");
+    EXPECT_EQ(ToHex(events[4].bytes), "00 01 00 00 00 06 01 03 00 00 00 01");
+}
+
+// An answer to a register read with as many registers as another request asked for is that
+// request's: refused, and the read tried again.
+TEST_F(Channel, ARegisterAnswerWithAnotherByteCountIsRefusedAndTriedAgain)
+{
+    for (const uint32_t mode : {kModbusAscii, kModbusIp}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(channel->SetTransmissionMode(mode), 0u);
+        line->ClearEvents();
+        if (mode == kModbusAscii) {
+            // Reads of the ASCII framing end with the message, whatever its length.
+            line->Queue(Line::Message(TextBytes(":01030412345678E4\r\n")));
+            line->Queue(Line::Message(TextBytes(":0103029ABCA4\r\n")));
+        } else {
+            line->Queue(Line::Answer(HexBytes("00 01 00 00 00 07 01 03 04 12 34 56 78")));
+            line->Queue(Line::Answer(HexBytes("00 01 00 00 00 05 01 03 02 9A BC")));
+        }
+        uint16_t value = 0;
+        ASSERT_EQ(channel->ReadUShort(1, 40001, value, 500, 1), 0u);
+        EXPECT_EQ(value, 0x9ABC);
+        EXPECT_EQ(line->WriteCount(), 2u);
+    }
+}
+
+// After a time-out in RTU or ASCII the line must stay quiet for the read time-out before the next
+// frame: what comes meanwhile is the late answer, dropped. Modbus-IP tells it by its transaction id.
+TEST_F(Channel, AfterATimeOutTheSerialFramingsWaitForAQuietLineBeforeTheNextFrame)
+{
+    struct Case
+    {
+        uint32_t mode;
+        bool waits;
+    } const cases[] = {{kModbusRtu, true}, {kModbusAscii, true}, {kModbusIp, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_EQ(channel->SetTransmissionMode(c.mode), 0u);
+        CByteBuffer data;
+        line->Queue(Line::Silence());
+        ASSERT_NE(channel->ReadRegisters(1, 40001, 1, data, 500, 0), 0u);
+        const std::vector<Line::Event> before = line->Reads();
+        ASSERT_FALSE(before.empty());
+        const uint32_t window = before.back().timeoutMs;
+        line->ClearEvents();
+        channel->ReadRegisters(1, 40001, 1, data, 500, 0);
+        const std::vector<Line::Event> events = line->Events();
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.front().kind == Line::Event::Read, c.waits);
+        if (c.waits) {
+            EXPECT_EQ(events.front().timeoutMs, window);
+        }
+    }
 }
 
 TEST_F(Channel, RetriesInTheSerialFramingsSendTheSameFrame)
@@ -405,18 +463,19 @@ TEST_F(Channel, RetriesInTheSerialFramingsSendTheSameFrame)
     }
 }
 
-// A late answer to an earlier send (another transaction id) is dropped whole; the awaited answer
-// behind it is taken within the same read time-out.
+// A late answer to an earlier transaction (another transaction id) is dropped whole; the awaited
+// answer behind it is taken within the same read time-out.
 TEST_F(Channel, AModbusIpAnswerWithAnotherTransactionIdIsDropped)
 {
     ASSERT_EQ(channel->SetTransmissionMode(kModbusIp), 0u);
+    uint16_t value = 0;
     line->Queue(Line::Silence());
+    ASSERT_EQ(channel->ReadUShort(1, 40001, value, 500, 0), TWTools::kIPReadTimeout);
     CByteBuffer lateThenAwaited = HexBytes("00 01 00 00 00 05 01 03 02 12 34");
     lateThenAwaited.Append(HexBytes("00 02 00 00 00 05 01 03 02 56 78"));
     line->Queue(Line::Answer(lateThenAwaited));
     line->Queue(Line::Answer(HexBytes("00 03 00 00 00 05 01 03 02 9A BC")));
-    uint16_t value = 0;
-    ASSERT_EQ(channel->ReadUShort(1, 40001, value, 500, 1), 0u);
+    ASSERT_EQ(channel->ReadUShort(1, 40001, value, 500, 0), 0u);
     EXPECT_EQ(value, 0x5678);
     EXPECT_EQ(line->WriteCount(), 2u);
     // The next transaction gets its own answer.
@@ -427,10 +486,11 @@ TEST_F(Channel, AModbusIpAnswerWithAnotherTransactionIdIsDropped)
 TEST_F(Channel, AModbusIpReadThatMeetsOnlyALateAnswerTimesOut)
 {
     ASSERT_EQ(channel->SetTransmissionMode(kModbusIp), 0u);
-    line->Queue(Line::Silence());
-    line->Queue(Line::Answer(HexBytes("00 01 00 00 00 05 01 03 02 12 34")));
     uint16_t value = 7;
-    EXPECT_EQ(channel->ReadUShort(1, 40001, value, 500, 1), TWTools::kIPReadTimeout);
+    line->Queue(Line::Silence());
+    ASSERT_EQ(channel->ReadUShort(1, 40001, value, 500, 0), TWTools::kIPReadTimeout);
+    line->Queue(Line::Answer(HexBytes("00 01 00 00 00 05 01 03 02 12 34")));
+    EXPECT_EQ(channel->ReadUShort(1, 40001, value, 500, 0), TWTools::kIPReadTimeout);
     EXPECT_EQ(value, 7);
     EXPECT_EQ(line->WriteCount(), 2u);
 }
@@ -774,7 +834,7 @@ TEST_F(Channel, BlockReadRefusesAnAnswerOfAnotherLengthThanAsked)
         CByteBuffer data;
         // 9-byte packets in RTU hold two registers: the fields go out as (1) and (2).
         EXPECT_EQ(channel->ReadRegisterBlock(1, data, 500, 0, 9, Fields({{40001, 1}, {40002, 2}})),
-                  kBufferOverrun);
+                  kMbInvalidResponseLength);
         EXPECT_EQ(ToHex(data), "00 01");
     }
 }
@@ -816,22 +876,25 @@ TEST_F(Channel, FileBlocksHandTheirProgressObjectToTheRead)
     CByteBuffer data;
     channel->ReadFileBlock(1, 0, 4, data, 500, 0, 1, &progress);
     channel->WriteFileBlock(1, 0, HexBytes("01 02"), 500, 0, &progress);
+    // The block's read, the wait for a quiet line after its time-out, the write's answer.
     const std::vector<Line::Event> reads = line->Reads();
-    ASSERT_EQ(reads.size(), 2u);
-    EXPECT_TRUE(reads[0].withCancel);
-    EXPECT_TRUE(reads[1].withCancel);
+    ASSERT_EQ(reads.size(), 3u);
+    for (const Line::Event& read : reads) {
+        EXPECT_TRUE(read.withCancel);
+    }
 }
 
-TEST_F(Channel, TypedReadOfALongAnswerDecodesOnlyWhatWasAsked)
+// More registers than asked for answer another request: refused, the value left alone.
+TEST_F(Channel, TypedReadOfALongAnswerIsRefused)
 {
     line->Queue(Line::Message(Rtu("01 03 04 00 07 00 08")));
-    uint16_t value = 0;
-    EXPECT_EQ(channel->ReadUShort(1, 40001, value, 500, 0), 0u);
-    EXPECT_EQ(value, 7u);
+    uint16_t value = 9;
+    EXPECT_EQ(channel->ReadUShort(1, 40001, value, 500, 0), kMbInvalidResponseLength);
+    EXPECT_EQ(value, 9u);
     line->Queue(Line::Message(Rtu("01 03 06 00 41 00 42 00 43")));
-    CWideString text;
-    EXPECT_EQ(channel->ReadString(1, 40001, 2, text, 500, 0), 0u);
-    EXPECT_EQ(text, CWideString(u"AB"));
+    CWideString text(u"kept");
+    EXPECT_EQ(channel->ReadString(1, 40001, 2, text, 500, 0), kMbInvalidResponseLength);
+    EXPECT_TRUE(text.IsEmpty());
 }
 
 // Vendor functions -------------------------------------------------------------------------------

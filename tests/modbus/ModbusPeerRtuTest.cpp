@@ -148,6 +148,31 @@ TEST_F(LibmodbusRtu, ExceptionAnswerOfTheServer)
     EXPECT_EQ(peer.Requests(), 1);
 }
 
+// A server whose first answer comes after the read time-out and every later one in time: no read
+// takes the answer to the one before it.
+TEST_F(LibmodbusRtu, EveryReadReturnsItsOwnRegistersOrAnError)
+{
+    constexpr uint32_t kTimeoutMs = 300;
+    const uint16_t registers[] = {40001, 40011, 40021, 40031};
+    for (const uint16_t retries : {0, 1}) {
+        SCOPED_TRACE(retries);
+        for (uint16_t i = 0; i < std::size(registers); ++i) {
+            peer.SetHolding(registers[i] - 40001, static_cast<uint16_t>(0x100 * (retries + 1) + i));
+        }
+        peer.DelayAnswers(450, 20);
+        for (uint16_t i = 0; i < std::size(registers); ++i) {
+            SCOPED_TRACE(registers[i]);
+            uint16_t value = 0;
+            const uint32_t result = channel->ReadUShort(1, registers[i], value, kTimeoutMs, i == 0 ? retries : 0);
+            // Only the read whose answer came late may fail.
+            if (i > 0 || result == 0) {
+                ASSERT_EQ(result, 0u);
+                EXPECT_EQ(value, 0x100 * (retries + 1) + i);
+            }
+        }
+    }
+}
+
 TEST_F(LibmodbusRtu, AnotherUnitStaysSilent)
 {
     uint16_t value = 0;

@@ -136,8 +136,9 @@ protected:
     std::shared_ptr<CModbusComm> channel;
 };
 
-// Answers that come after the read time-out: each retry carries a transaction id of its own, so a
-// late answer to an earlier send is dropped and neither the retry nor the next transaction takes it.
+// Answers that come after the read time-out: a retry is the same frame, so a late answer to an
+// earlier attempt answers it; the next transaction has a transaction id of its own, so no answer to
+// the one before is taken for it.
 TEST_F(InstrumentOverTcp, LateAnswersAreDroppedAndTheNextTransactionSucceeds)
 {
     constexpr uint32_t kTimeoutMs = 1000;

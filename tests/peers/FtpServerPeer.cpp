@@ -13,7 +13,7 @@
 extern char** environ;
 
 bool FtpServerPeer::Start(const std::filesystem::path& root, const std::string& password, std::string& error,
-                          int bytesPerSecond)
+                          int bytesPerSecond, bool garbledListing)
 {
     int toChild[2];
     int fromChild[2];
@@ -37,6 +37,10 @@ bool FtpServerPeer::Start(const std::filesystem::path& root, const std::string& 
                             const_cast<char*>(rootText.c_str()), const_cast<char*>(password.c_str())};
     if (bytesPerSecond > 0) {
         argv.push_back(const_cast<char*>(rateText.c_str()));
+    }
+    std::string garbledFlag = "--garbled-listing";
+    if (garbledListing) {
+        argv.push_back(garbledFlag.data());
     }
     argv.push_back(nullptr);
     const int spawned = posix_spawn(&m_pid, VELMORA_PYTHON3, &actions, nullptr, argv.data(), environ);

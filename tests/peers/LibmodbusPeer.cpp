@@ -119,8 +119,19 @@ void LibmodbusPeer::SetInput(int n, uint16_t value)
     m_mapping->tab_input_registers[n] = value;
 }
 
+void LibmodbusPeer::DelayAnswers(int firstMs, int laterMs)
+{
+    m_laterDelayMs = laterMs;
+    m_firstDelayMs = firstMs;
+}
+
 void LibmodbusPeer::Reply(const uint8_t* query, int length)
 {
+    const int delayMs = m_firstDelayMs.exchange(0);
+    const int waitMs = delayMs > 0 ? delayMs : m_laterDelayMs.load();
+    if (waitMs > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+    }
     std::lock_guard guard(m_lock);
     // Counted before the answer leaves, so a client that has its answer always sees its request counted.
     ++m_requests;

@@ -38,6 +38,9 @@ public:
     void SetHolding(int n, uint16_t value);
     uint16_t GetHolding(int n);
     void SetInput(int n, uint16_t value);
+    // Each answer from now on goes out after a wait: the first after firstMs, every later one after
+    // laterMs, as a slow line or a proxy in between would deliver them.
+    void DelayAnswers(int firstMs, int laterMs);
     // Requests taken so far (broadcasts included, which get no answer).
     int Requests() const { return m_requests.load(); }
     // Waits until at least n requests were taken; false when timeoutMs passed first.
@@ -59,6 +62,8 @@ private:
     std::string m_slavePath;
     uint16_t m_port = 0;
     std::atomic<int> m_requests{0};
+    std::atomic<int> m_firstDelayMs{0};
+    std::atomic<int> m_laterDelayMs{0};
     std::condition_variable_any m_requested;
     std::thread m_thread;
 };

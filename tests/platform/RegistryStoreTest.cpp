@@ -532,6 +532,29 @@ TEST(RegistryFileText, WritingALoadedHiveTwiceGivesTheSameBytes)
     }
 }
 
+TEST(RegistryFileText, AKeptLineEndingInABackslashNeverTakesInTheEntryAfterIt)
+{
+    // The second block of the key joins the first: its unreadable line then follows the kept "\" line.
+    const std::string merged = "[Software\\Tarnix]\n\"Stray\"=hex:01,\\\n[Software\\Tarnix]\n\"kept\n";
+    RegistryFile first;
+    ASSERT_TRUE(RegistryFile::Parse(merged, RegistryHive::CurrentUser, first));
+    const std::string once = first.Serialise(RegistryHive::CurrentUser);
+    RegistryFile second;
+    ASSERT_TRUE(RegistryFile::Parse(once, RegistryHive::CurrentUser, second));
+    EXPECT_EQ(second.Serialise(RegistryHive::CurrentUser), once);
+    EXPECT_NE(once.find("\n\"kept\n"), std::string::npos) << once;
+
+    // A value written after such a line reads back.
+    RegistryFile file;
+    ASSERT_TRUE(RegistryFile::Parse("[Software\\Tarnix]\n\"Stray\"=hex:01,\\\n", RegistryHive::CurrentUser, file));
+    ASSERT_TRUE(file.SetValue("Software\\Tarnix", "New", RegistryValue{REG_DWORD, {7, 0, 0, 0}}));
+    RegistryFile reread;
+    ASSERT_TRUE(RegistryFile::Parse(file.Serialise(RegistryHive::CurrentUser), RegistryHive::CurrentUser, reread));
+    const RegistryValue* added = reread.FindValue(FoldName("Software\\Tarnix"), FoldName("New"));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->data, Bytes({7, 0, 0, 0}));
+}
+
 TEST(RegistryFileText, EveryLeadingByteOrderMarkIsAMark)
 {
     const std::string body = "[HKEY_CURRENT_USER\\Software\\Tarnix]\r\n\"WorkingDir\"=\"/data\"\r\n";

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -14,7 +15,12 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -125,11 +131,12 @@ TEST(StagedFile, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole)
     EXPECT_TRUE(Temporaries(dir.Path()).empty());
 }
 
-TEST(StagedFile, ASaveRemovesOnlyItsOwnTemporariesOlderThanAnHour)
+TEST(StagedFile, ASaveRemovesOnlyTheTemporariesOfWritersThatAreGoneWhateverTheirAge)
 {
     TempDir dir;
     const fs::path stale = dir.Path() / ".log.vml.velmora-tmp-Ab3xYz";
     const fs::path young = dir.Path() / ".log.vml.velmora-tmp-Qr7stU";
+    const fs::path held = dir.Path() / ".log.vml.velmora-tmp-Hd5wQe";
     const fs::path foreign = dir.Path() / "notes.tmp";
     const fs::path nearMiss = dir.Path() / ".log.vml.velmora-tmp-Ab3";
     for (const fs::path& path : {stale, young, foreign, nearMiss}) {
@@ -138,11 +145,37 @@ TEST(StagedFile, ASaveRemovesOnlyItsOwnTemporariesOlderThanAnHour)
     MakeOld(stale);
     MakeOld(foreign);
     MakeOld(nearMiss);
+    // Another process's save under way holds its temporary file; once it is killed the file is left over.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        const int fd = ::open(held.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const char done = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
+        (void)!::write(ready[1], &done, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char done = 0;
+    ASSERT_EQ(::read(ready[0], &done, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(done, 1);
+
     ASSERT_TRUE(platform::WriteFileAtomically(dir.Path() / "other.vml", "new"));
     EXPECT_FALSE(fs::exists(stale));
-    EXPECT_TRUE(fs::exists(young)); // another writer's save may be under way
+    EXPECT_FALSE(fs::exists(young)); // no writer holds it, however new it is
+    EXPECT_TRUE(fs::exists(held));   // its writer's save may still be under way
     EXPECT_TRUE(fs::exists(foreign));
     EXPECT_TRUE(fs::exists(nearMiss));
+
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(platform::WriteFileAtomically(dir.Path() / "other.vml", "newer"));
+    EXPECT_FALSE(fs::exists(held));
+    EXPECT_TRUE(fs::exists(foreign));
 }
 
 TEST(StagedFile, PermissionsOfAReplacedFileStayAndANewFileGetsTheGivenOnes)
@@ -252,4 +285,61 @@ TEST(StagedFile, CopyFileAtomicallyReplacesOnlyWhenAsked)
     EXPECT_EQ(error, std::errc::no_such_file_or_directory);
     EXPECT_EQ(ReadAll(fresh), Content('n'));
     EXPECT_TRUE(Temporaries(dir.Path()).empty());
+}
+
+namespace {
+
+// In a child process: renameat2 fails with EINVAL, as on a file system without RENAME_NOREPLACE.
+void RefuseRenameat2()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EINVAL & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+        ::_exit(90);
+    }
+}
+
+// The moves of MoveWithoutReplacingMovesOnlyToAFreeName; the exit code says which step failed.
+[[noreturn]] void MoveTwice(const fs::path& folder, bool refuseFlag)
+{
+    if (refuseFlag) {
+        RefuseRenameat2();
+    }
+    if (!platform::MoveWithoutReplacing(folder / "installer.deb", folder / "placed.deb")) {
+        ::_exit(1);
+    }
+    errno = 0;
+    if (platform::MoveWithoutReplacing(folder / "other.deb", folder / "placed.deb") || errno != EEXIST) {
+        ::_exit(2);
+    }
+    ::_exit(0);
+}
+
+} // namespace
+
+TEST(StagedFile, MoveWithoutReplacingMovesOnlyToAFreeNameWithOrWithoutTheRenameFlag)
+{
+    for (const bool refuseFlag : {false, true}) {
+        SCOPED_TRACE(refuseFlag ? "file system without RENAME_NOREPLACE" : "with it");
+        TempDir dir;
+        std::ofstream(dir.Path() / "installer.deb") << "verified";
+        std::ofstream(dir.Path() / "other.deb") << "other";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            MoveTwice(dir.Path(), refuseFlag);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(ReadAll(dir.Path() / "placed.deb"), "verified");
+        EXPECT_FALSE(fs::exists(dir.Path() / "installer.deb"));
+        EXPECT_EQ(ReadAll(dir.Path() / "other.deb"), "other");
+    }
 }

@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "foundation/ErrorLog.h"
 
 #include "foundation/Paths.h"
 #include "services/CMVeskSecondaryServices.h"
@@ -171,6 +172,22 @@ TEST_F(SecondaryServicesTest, ADamagedWizardFileIsDeletedByTheFirstLoad)
     EXPECT_EQ(wizards.LoadLogSetupWizardData(1, entry), kStoreCannotOpen);
     EXPECT_EQ(wizards.SaveLogSetupWizardData(1, entry), kStoreCannotCreate);
     EXPECT_TRUE(fs::is_directory(LogWizardFile()));
+}
+
+TEST_F(SecondaryServicesTest, ADamagedLogWizardFileIsKeptBesideAndNamedInTheErrorLog)
+{
+    const std::vector<uint8_t> damaged = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'a', 'r', 'c', 'h', 'i', 'v', 'e'};
+    WriteBytes(LogWizardFile(), damaged);
+    CLogConfigurationData_s entry;
+    EXPECT_EQ(wizards.LoadLogSetupWizardData(1, entry), kStoreUnableToRead);
+    EXPECT_FALSE(fs::exists(LogWizardFile()));
+    const fs::path kept = LogWizardFile().string() + ".damaged";
+    EXPECT_EQ(FileBytes(kept), damaged);
+    EXPECT_NE(Content(GetErrorLogPath().ToUtf8()).find("kept as \"" + kept.string() + "\""), std::string::npos);
+    // The defaults come back, and the next save starts a new file.
+    ASSERT_EQ(wizards.SaveLogSetupWizardData(1, entry), kStoreOk);
+    EXPECT_EQ(wizards.LoadLogSetupWizardData(1, entry), kStoreOk);
+    EXPECT_EQ(FileBytes(kept), damaged);
 }
 
 TEST_F(SecondaryServicesTest, WithoutTheApplicationDataFolderTheWizardStateIsUnavailable)

@@ -3,7 +3,9 @@
 #include "services/ServiceResultCodes.h"
 #include "services/SiteDatabaseUtilities.h"
 #include "services/StoreResultCodes.h"
+#include "foundation/WorkingFolder.h"
 #include "sitedb/ArchiveFile.h"
+#include "sitedb/CLocationHeader.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -104,6 +106,35 @@ TEST_F(SiteUtilitiesTest, LogFiledByAnotherSiteStays)
     EXPECT_FALSE(HasSite(u"Upstream"));
     EXPECT_TRUE(HasSite(u"Downstream"));
     EXPECT_EQ(notifier.siteCommandStateUpdates, 0); // no instrument connected
+}
+
+TEST_F(SiteUtilitiesTest, ALogStillFiledByARecordDifferingOnlyInCaseStays)
+{
+    // The store refuses such a twin, but a database written elsewhere may hold one.
+    AddSite(u"North", {u"a.vml", u"own.vml"});
+    CLocationHeader database;
+    ASSERT_EQ(Sites().LoadSites(database, 0), kStoreOk);
+    CLocation twin;
+    twin.name = u"NORTH";
+    CLocationLogFile shared;
+    shared.fileName = u"a.vml";
+    twin.AddLogFile(shared);
+    database.locations.push_back(std::make_unique<CLocation>(twin));
+    fs::path configuration;
+    ASSERT_EQ(GetConfigurationFolder(configuration), 0u);
+    ASSERT_EQ(SaveObjectToFile(configuration / "Locations.dat", database), 0u);
+    for (const char* name : {"a.vml", "own.vml"}) {
+        Touch(SiteData() / name);
+    }
+
+    EXPECT_EQ(DeleteSiteWithFiles(facade, u"North"), 1);
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_TRUE(fs::exists(SiteData() / "a.vml"));
+    EXPECT_FALSE(fs::exists(SiteData() / "own.vml"));
+    CLocation left;
+    ASSERT_EQ(Sites().GetSite(u"NORTH", left), kStoreOk);
+    EXPECT_EQ(left.name, u"NORTH");
+    EXPECT_TRUE(left.HasLogFile(u"a.vml"));
 }
 
 TEST_F(SiteUtilitiesTest, StoredNamesReachNothingOutsideSiteData)

@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "foundation/ErrorLog.h"
 
 #include "services/CSiteStore.h"
 #include "services/StoreResultCodes.h"
@@ -494,6 +495,19 @@ TEST_F(SiteStoreTest, CoordinateUnitsFollowTheWizardFilePattern)
     WriteBytes(AppDataFolder() / "SiteCfgUnitData.dat", {1, 0});
     EXPECT_EQ(store.LoadSiteCoordinateUnits(loaded), kStoreUnableToRead);
     EXPECT_FALSE(fs::exists(AppDataFolder() / "SiteCfgUnitData.dat"));
+}
+
+TEST_F(SiteStoreTest, ADamagedCoordinateUnitFileIsKeptBesideAndNamedInTheErrorLog)
+{
+    const fs::path file = AppDataFolder() / "SiteCfgUnitData.dat";
+    WriteBytes(file, {1, 0});
+    CPersistSiteCoordinateUnit loaded;
+    EXPECT_EQ(store.LoadSiteCoordinateUnits(loaded), kStoreUnableToRead);
+    const fs::path kept = file.string() + ".damaged";
+    EXPECT_EQ(FileBytes(kept), (std::vector<uint8_t>{1, 0}));
+    std::ifstream log(GetErrorLogPath().ToUtf8());
+    const std::string text((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(text.find("kept as \"" + kept.string() + "\""), std::string::npos) << text;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "sitedb/UnitsAndTimes.h"
+#include "foundation/DecimalSign.h"
 
 #include "foundation/SystemSettings.h"
 #include "sitedb/COleDateTime.h"
@@ -125,6 +126,26 @@ TEST(UnitsAndTimes, NumericText)
     EXPECT_EQ(ParseFloatText(u"-1.5e-3", &value), 1);
     EXPECT_FLOAT_EQ(value, -1.5e-3f);
     EXPECT_EQ(ParseFloatText(u"1.5.2", &value), 0);
+}
+
+// A number typed with the language's decimal comma reads whole, never up to the comma.
+TEST(UnitsAndTimes, FloatTextReadsTheLanguagesSignWhole)
+{
+    struct Case
+    {
+        const char16_t* text;
+        int read;
+        float value;
+    };
+    SetCrtDecimalSeparator(u',');
+    for (const Case c : {Case{u"7,25", 1, 7.25f}, Case{u"7.25", 1, 7.25f}, Case{u"-12345,5", 1, -12345.5f},
+                         Case{u"7,2,5", 0, 0.0f}, Case{u"7x", 0, 0.0f}, Case{u"", 0, 0.0f},
+                         Case{u"1e39", 0, 0.0f}}) {
+        float value = 0.0f;
+        EXPECT_EQ(ParseFloatText(c.text, &value), c.read) << CWideString(c.text).ToUtf8();
+        EXPECT_FLOAT_EQ(value, c.value) << CWideString(c.text).ToUtf8();
+    }
+    SetCrtDecimalSeparator(u'.');
 }
 
 TEST(UnitsAndTimes, CommaListsFileNamesAndGuids)

@@ -69,6 +69,21 @@ TEST_F(UpdatePackageListTest, AMissingFileIsFalse)
     EXPECT_FALSE(LoadPackageList(m_path, m_apps, m_firmware));
 }
 
+TEST_F(UpdatePackageListTest, AReadListReplacesBothListsAndAMissingOneKeepsThem)
+{
+    const std::string list = "[CDE Version] 1\n[CDE Begin]\n[AppId] 10\n[CDE End]\n"
+                             "[Firmware Begin]\n1,2,3,4,a\n[Firmware End]\n";
+    ASSERT_TRUE(Load(list));
+    ASSERT_TRUE(Load(list));
+    EXPECT_EQ(m_apps.GetCount(), 1u);
+    EXPECT_EQ(m_firmware.GetCount(), 1u);
+    for (const CWideString& missing : {CWideString(), CWideString::FromUtf8((m_dir.Path() / "none.txt").string())}) {
+        EXPECT_FALSE(LoadPackageList(missing, m_apps, m_firmware));
+        EXPECT_EQ(m_apps.GetCount(), 1u);
+        EXPECT_EQ(m_firmware.GetCount(), 1u);
+    }
+}
+
 struct ListCase
 {
     const char* name;

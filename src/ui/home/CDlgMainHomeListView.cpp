@@ -101,7 +101,7 @@ int CDlgMainHomeListView::ShowReading(CSensorReadingForAnInstance* reading)
     Host().Settings().GetElapsedTimeUnits(elapsedUnits);
     double elapsed = reading->elapsedSeconds;
     ConvertElapsedTimeUnits(&elapsed, kSecondsUnit, static_cast<uint16_t>(elapsedUnits));
-    m_list->SetItemEx(0, 2, QString::asprintf("%.3f", elapsed));
+    m_list->SetItemEx(0, 2, ToQString(CWideString(u"%.3f", elapsed)));
 
     for (int i = 0; i < reading->GetReadingCount(); ++i) {
         const SensorReading_s& record = *reading->GetReadingAt(i);

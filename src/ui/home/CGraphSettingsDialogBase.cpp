@@ -13,6 +13,7 @@
 #include "controls/PopupSkin.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
+#include "foundation/DecimalSign.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ISettings.h"
 #include "sitedb/MessageTexts.h"
@@ -161,7 +162,7 @@ constexpr uint16_t kUnlistedParameters[] = {5000, 5001};
 
 bool IsNumberText(const QString& text)
 {
-    return IsNumericText(false, true, ToWideString(text));
+    return IsNumericText(false, true, ToWideString(text)) && ReadTypedFloat(text.toStdU16String());
 }
 
 } // namespace
@@ -638,8 +639,8 @@ void CGraphSettingsDialogBase::ShowChannel(uint16_t parameterId)
     if (!channel) {
         return;
     }
-    m_minimum->setText(QString::asprintf("%.3f", double(channel->minimum)));
-    m_maximum->setText(QString::asprintf("%.3f", double(channel->maximum)));
+    m_minimum->setText(QString::fromStdU16String(FormatTextOf(u"%.3f", double(channel->minimum))));
+    m_maximum->setText(QString::fromStdU16String(FormatTextOf(u"%.3f", double(channel->maximum))));
     m_autoScale->setChecked(channel->autoScale != 0);
     m_minimum->setEnabled(!channel->autoScale);
     m_maximum->setEnabled(!channel->autoScale);
@@ -690,7 +691,8 @@ void CGraphSettingsDialogBase::ConnectHandlers()
     const auto storeRange = [this](QLineEdit* edit, bool maximum) {
         connect(edit, &QLineEdit::editingFinished, this, [this, edit, maximum] {
             if (CGraphChannelProperties* channel = SelectedChannel()) {
-                (maximum ? channel->maximum : channel->minimum) = edit->text().toFloat();
+                (maximum ? channel->maximum : channel->minimum) =
+                    ReadTypedFloat(edit->text().toStdU16String()).value_or(0.0f);
             }
         });
     };
@@ -940,10 +942,10 @@ bool CGraphSettingsDialogBase::ValidateSettings()
     // A value still being typed counts, as it would once the focus left its field.
     if (CGraphChannelProperties* channel = SelectedChannel()) {
         if (m_maximum->isEnabled()) {
-            channel->maximum = m_maximum->text().toFloat();
+            channel->maximum = ReadTypedFloat(m_maximum->text().toStdU16String()).value_or(0.0f);
         }
         if (m_minimum->isEnabled()) {
-            channel->minimum = m_minimum->text().toFloat();
+            channel->minimum = ReadTypedFloat(m_minimum->text().toStdU16String()).value_or(0.0f);
         }
     }
     if (m_showTitle->isChecked() && m_title->text().trimmed().isEmpty()) {

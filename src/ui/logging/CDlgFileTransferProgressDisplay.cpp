@@ -83,7 +83,7 @@ int CDlgFileTransferProgressDisplay::exec()
     m_estimate->clear();
     m_progress->setValue(0);
     std::filesystem::path file;
-    if (MakePrivateTempFile("download", file)) {
+    if (MakePrivateTempName("download", file)) {
         m_tempPath = QString::fromStdString(file.string());
         m_worker = std::thread([this] { RunWorker(); });
     } else {

@@ -6,6 +6,7 @@
 #include "controls/IPromptSink.h"
 #include "controls/PopupSkin.h"
 #include "controls/WaitCursor.h"
+#include "controls/PickerFormat.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/CDeviceTime.h"
 #include "foundation/SystemStringTable.h"
@@ -19,7 +20,6 @@
 
 #include <QDateTimeEdit>
 #include <QGridLayout>
-#include <QLocale>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -77,7 +77,7 @@ CDlgPopupDownloadOptions::CDlgPopupDownloadOptions(CMVesk& vesk, ISettings& sett
         auto* p = new QDateTimeEdit(this);
         SetControlId(p, id);
         p->setTimeSpec(Qt::UTC);
-        p->setDisplayFormat(date ? QLocale().dateFormat(QLocale::ShortFormat) : QStringLiteral("HH:mm:ss"));
+        p->setDisplayFormat(date ? PickerLocaleDateFormat() : PickerLocaleTimeFormat());
         p->setCalendarPopup(date);
         return p;
     };

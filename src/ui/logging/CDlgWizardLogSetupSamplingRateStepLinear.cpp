@@ -7,6 +7,7 @@
 #include "controls/CUpDownControl.h"
 #include "controls/ControlIds.h"
 #include "controls/WidgetTexts.h"
+#include "foundation/DecimalSign.h"
 #include "foundation/IMessageSink.h"
 #include "foundation/MessageBoxes.h"
 #include "services/CMVesk.h"
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -68,10 +70,11 @@ QHBoxLayout* StepSpin(QWidget* page, QLineEdit* edit, int upDownId, int lower, i
 bool ReadStepNumber(const QLineEdit* edit, double& value)
 {
     const QString text = edit->text().trimmed();
-    if (!IsNumericText(false, false, ToWideString(text))) {
+    const std::optional<double> read = ReadTypedNumber(text.toStdU16String());
+    if (!IsNumericText(false, false, ToWideString(text)) || !read) {
         return false;
     }
-    value = text.toDouble();
+    value = *read;
     return true;
 }
 

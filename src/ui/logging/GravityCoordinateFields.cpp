@@ -56,12 +56,13 @@ QString FormatCoordinateText(const char16_t* format, double value)
 
 double ReadTypedNumber(const QLineEdit* edit)
 {
-    return CWideString(edit->text().trimmed().toStdU16String()).ToDouble();
+    return ReadTypedNumber(edit->text().toStdU16String()).value_or(0.0);
 }
 
 bool CheckNumericField(QLineEdit* edit, bool allowMinus, uint32_t messageId)
 {
-    if (IsNumericText(allowMinus, true, ToWideString(edit->text()))) {
+    if (IsNumericText(allowMinus, true, ToWideString(edit->text())) &&
+        ReadTypedNumber(edit->text().toStdU16String())) {
         return true;
     }
     MessageBoxFormat(kMessageBoxOk | kMessageBoxIconWarning, messageId);

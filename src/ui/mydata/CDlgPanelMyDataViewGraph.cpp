@@ -107,7 +107,7 @@ void CDlgPanelMyDataViewGraph::InitControls()
     m_plot->SetXAxisTickLabelHandler([this](int, double value, QString& label) {
         const CGraphProperties* graph = m_settings.GetGraphAt(0);
         if (graph && graph->timeAxisScale == 1) {
-            label = QString::asprintf("%0.3f", value);
+            label = ToQString(CWideString(u"%0.3f", value));
         }
     });
     BuildContextMenu();

@@ -8,6 +8,7 @@
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
+#include "foundation/DecimalSign.h"
 #include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ILocationMaster.h"
@@ -174,9 +175,11 @@ void CDlgPanelMyDataViewSite::UpdateEditState()
     name->setReadOnly(HasLogFiles(m_siteName));
     QCheckBox* check = m_controls->CoordinatesCheck();
     check->setEnabled(true);
-    const bool none = m_controls->LatitudeEdit()->text().toDouble() == 0.0 &&
-                      m_controls->LongitudeEdit()->text().toDouble() == 0.0 &&
-                      m_controls->ElevationEdit()->text().toDouble() == 0.0;
+    const auto isZero = [](const QLineEdit* edit) {
+        return ReadTypedNumber(edit->text().toStdU16String()).value_or(0.0) == 0.0;
+    };
+    const bool none = isZero(m_controls->LatitudeEdit()) && isZero(m_controls->LongitudeEdit()) &&
+                      isZero(m_controls->ElevationEdit());
     check->setChecked(!none);
     m_controls->EnableCoordinateControls(!none);
     if (IsDeviceLoggingFor(name->text(), Qt::CaseInsensitive)) {

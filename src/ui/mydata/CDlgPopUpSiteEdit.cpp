@@ -10,6 +10,7 @@
 #include "controls/PopupSkin.h"
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
+#include "foundation/TextFormat.h"
 #include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ILocationMaster.h"
@@ -127,7 +128,7 @@ void CDlgPopUpSiteEdit::FillSiteFields()
                             m_controls->AddConnectionButton(), m_controls->RemoveConnectionButton()}) {
         button->setEnabled(false);
     }
-    const QString zero = TrimTrailingZeros(QStringLiteral("0.0000000000"));
+    const QString zero = TrimTrailingZeros(QString::fromStdU16String(FormatTextOf(u"%2.10f", 0.0)));
     for (QLineEdit* edit : {m_controls->LatitudeEdit(), m_controls->LongitudeEdit(), m_controls->ElevationEdit()}) {
         edit->setText(zero);
     }

@@ -78,7 +78,7 @@ QString SiteListSystemText(uint32_t id)
 
 QString Shortest(double value)
 {
-    return QString::asprintf("%.15g", value);
+    return ToQString(CWideString(u"%.15g", value));
 }
 
 } // namespace

@@ -166,9 +166,8 @@ int ExportLogFiles(CMVesk& vesk, const std::vector<LogFileHierarchyInfo_s>& logs
         if (!log.site.isEmpty()) {
             folder += QLatin1Char('/') + SafeFolderName(log.site);
         }
-        if (!QDir().mkpath(folder)) {
-            continue;
-        }
+        // A folder that cannot be made fails the export below, which tells the user.
+        (void)QDir().mkpath(folder);
         const QString name = QFileInfo(source).fileName();
         const QString target = folder + QLatin1Char('/') + name.left(name.size() - 4) +
                                (csv ? QStringLiteral(".csv") : QStringLiteral(".txt"));

@@ -7,6 +7,8 @@
 #include "controls/CTransparentGroupBox.h"
 #include "controls/IPromptSink.h"
 #include "controls/WidgetTexts.h"
+#include "foundation/CWideString.h"
+#include "foundation/DecimalSign.h"
 #include "foundation/SystemStringTable.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ILocationMaster.h"
@@ -24,9 +26,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -139,12 +142,15 @@ QString WithSuffix(uint32_t textId, uint32_t suffixId)
     return MessageText(textId) + MessageText(suffixId);
 }
 
-// A coordinate text as the C runtime reads it; the user's decimal sign is taken too.
-double ReadNumber(const QString& text)
+// A coordinate text as typed: the language's decimal sign or "."; nothing when it is not wholly a number.
+std::optional<double> ReadNumber(const QString& text)
 {
-    QString plain = text.trimmed();
-    plain.replace(QLocale().decimalPoint(), QStringLiteral("."));
-    return QLocale::c().toDouble(plain);
+    return ReadTypedNumber(text.toStdU16String());
+}
+
+QString PeopleNumber(const char16_t* format, double value)
+{
+    return QString::fromStdU16String(FormatTextOf(format, value));
 }
 
 void FocusAndSelect(QLineEdit* edit)
@@ -212,13 +218,14 @@ QString SiteImagesFolder()
 
 QString TrimTrailingZeros(const QString& text)
 {
-    // The numbers are formatted with the C runtime's point, so the point is what is cut at.
+    // The numbers are formatted with the language's decimal sign, so that sign is what is cut at.
+    const QChar sign(GetCrtDecimalSeparator());
     QString trimmed = text.trimmed();
-    if (trimmed.contains(QLatin1Char('.'))) {
+    if (trimmed.contains(sign)) {
         while (trimmed.endsWith(QLatin1Char('0'))) {
             trimmed.chop(1);
         }
-        if (trimmed.endsWith(QLatin1Char('.'))) {
+        if (trimmed.endsWith(sign)) {
             trimmed.chop(1);
         }
     }
@@ -376,13 +383,13 @@ void SiteFormControls::ShowCoordinates(const CLocation& record, NumberStyle styl
                                                                    : longitude.hemisphere);
     m_unit->SelectByItemData(record.elevationUnit);
     if (style == NumberStyle::Shortest) {
-        m_latitude->setText(QString::number(latitude.value, 'g', 15));
-        m_longitude->setText(QString::number(longitude.value, 'g', 15));
-        m_elevation->setText(QString::number(record.elevation, 'g', 15));
+        m_latitude->setText(PeopleNumber(u"%.15g", latitude.value));
+        m_longitude->setText(PeopleNumber(u"%.15g", longitude.value));
+        m_elevation->setText(PeopleNumber(u"%.15g", record.elevation));
     } else {
-        m_latitude->setText(TrimTrailingZeros(QString::asprintf("%2.10f", latitude.value)));
-        m_longitude->setText(TrimTrailingZeros(QString::asprintf("%3.10f", longitude.value)));
-        m_elevation->setText(TrimTrailingZeros(QString::asprintf("%g", record.elevation)));
+        m_latitude->setText(TrimTrailingZeros(PeopleNumber(u"%2.10f", latitude.value)));
+        m_longitude->setText(TrimTrailingZeros(PeopleNumber(u"%3.10f", longitude.value)));
+        m_elevation->setText(TrimTrailingZeros(PeopleNumber(u"%g", record.elevation)));
     }
 }
 
@@ -459,14 +466,16 @@ bool SiteFormControls::ValidateCoordinates(SiteCoordinates& out)
     const QString latitude = textOf(m_latitude);
     const QString longitude = textOf(m_longitude);
     const QString elevation = textOf(m_elevation);
-    out.latitude = ReadNumber(latitude);
-    if (!IsNumber(latitude) || out.latitude < 0.0 || out.latitude > 90.0) {
+    const std::optional<double> latitudeValue = ReadNumber(latitude);
+    out.latitude = latitudeValue.value_or(0.0);
+    if (!IsNumber(latitude) || !latitudeValue || out.latitude < 0.0 || out.latitude > 90.0) {
         MessageBoxFormat(kMessageBoxIconWarning, kLatitudeRangeText);
         FocusAndSelect(m_latitude);
         return false;
     }
-    out.longitude = ReadNumber(longitude);
-    if (!IsNumber(longitude) || out.longitude < 0.0 || out.longitude > 180.0) {
+    const std::optional<double> longitudeValue = ReadNumber(longitude);
+    out.longitude = longitudeValue.value_or(0.0);
+    if (!IsNumber(longitude) || !longitudeValue || out.longitude < 0.0 || out.longitude > 180.0) {
         MessageBoxFormat(kMessageBoxIconWarning, kLongitudeRangeText);
         FocusAndSelect(m_longitude);
         return false;
@@ -479,8 +488,9 @@ bool SiteFormControls::ValidateCoordinates(SiteCoordinates& out)
         ConvertLengthUnits(&high, kElevationFeet, kElevationMetres);
         unitText = SystemText(kMetresSystemText);
     }
-    out.elevation = ReadNumber(elevation);
-    if (!IsNumber(elevation) || out.elevation < low || out.elevation > high) {
+    const std::optional<double> elevationValue = ReadNumber(elevation);
+    out.elevation = elevationValue.value_or(0.0);
+    if (!IsNumber(elevation) || !elevationValue || out.elevation < low || out.elevation > high) {
         MessageBoxFormat(kMessageBoxIconWarning, kElevationRangeText, low, high, ToWideString(unitText));
         FocusAndSelect(m_elevation);
         return false;

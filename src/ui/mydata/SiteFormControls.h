@@ -70,7 +70,8 @@ void ShowSiteDatabaseError(int code);
 
 // "Site Images" in the working folder's "Configuration" folder (no trailing separator).
 QString SiteImagesFolder();
-// "%2.10f"-style text without its trailing zeros (and then its trailing point); "0" when nothing is left.
+// "%2.10f"-style text without its trailing zeros (and then its trailing decimal sign, the language's);
+// "0" when nothing is left.
 QString TrimTrailingZeros(const QString& text);
 // The size a photo is shown at: fitted into 175 x 145, keeping its proportions.
 QSize FitSitePhotoSize(QSize size);

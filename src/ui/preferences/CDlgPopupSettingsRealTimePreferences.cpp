@@ -10,6 +10,7 @@
 #include "controls/IMainView.h"
 #include "controls/PopupSkin.h"
 #include "controls/WidgetTexts.h"
+#include "foundation/DecimalSign.h"
 #include "foundation/IMessageSink.h"
 #include "services/ISettings.h"
 #include "sitedb/MessageTexts.h"
@@ -28,7 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -265,10 +266,9 @@ bool CDlgPopupSettingsRealTimePreferences::ReadNumber(QLineEdit* edit, int lower
     double number = 0.0;
     bool whole = false;
     if (IsNumericText(false, false, ToWideString(edit->text()))) {
-        const std::string narrow = edit->text().trimmed().toStdString();
-        char* end = nullptr;
-        number = std::strtod(narrow.c_str(), &end);
-        whole = end && *end == '\0' && number == std::floor(number);
+        const std::optional<double> read = ReadTypedNumber(edit->text().toStdU16String());
+        number = read.value_or(0.0);
+        whole = read && number == std::floor(number);
     }
     if (!whole) {
         MessageBoxFormat(kMessageBoxIconWarning, kInvalidValueText);

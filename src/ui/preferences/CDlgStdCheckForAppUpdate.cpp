@@ -7,6 +7,7 @@
 #include "foundation/SafeFileName.h"
 #include "foundation/WorkingFolder.h"
 #include "platform/DownloadFiles.h"
+#include "platform/StagedFile.h"
 #include "sitedb/UpdateSettings.h"
 
 #include <QHBoxLayout>
@@ -190,17 +191,19 @@ void CDlgStdCheckForAppUpdate::RunUpdateStep()
 
 bool CDlgStdCheckForAppUpdate::StartWorker(int state)
 {
-    if (const uint32_t code = GetCabsFolder(m_cabsFolder); code != 0) {
+    const auto stopWith = [this, state](uint32_t code) {
         StopWithMessage(state == kStateList
                             ? QString::asprintf("Failed to download site map - Error: %08X", code)
                             : QString::asprintf("Failed to download install file - Error: %08X", code));
+    };
+    if (const uint32_t code = GetCabsFolder(m_cabsFolder); code != 0) {
+        stopWith(code);
         return false;
     }
+    // Nothing can be downloaded without a file to download into.
     const int fd = platform::CreateDownloadFile(m_cabsFolder, m_downloadFile);
     if (fd < 0) {
-        StopWithMessage(state == kStateList
-                            ? QStringLiteral("The site map file was not found after download.")
-                            : QStringLiteral("The install file was not found after download."));
+        stopWith(platform::kFtpDownloadFailed);
         return false;
     }
     m_client = std::make_shared<platform::FtpClient>(UpdateLogin());
@@ -233,8 +236,11 @@ CDlgStdCheckForAppUpdate::WorkerOutcome CDlgStdCheckForAppUpdate::DownloadSiteMa
     const std::string folder = Utf8(GetWebUpdateDirectory());
     const std::string name = Utf8(GetWebUpdateFileName());
     uint64_t size = 0;
-    if (m_client->GetFileSize(folder, name, size) == 0) {
+    const uint32_t sized = m_client->GetFileSize(folder, name, size);
+    if (sized == 0) {
         m_totalSize.Set(static_cast<uint32_t>(size));
+    } else if (sized == platform::kFtpUnexpectedError) {
+        outcome.sizeError = QString::fromStdString(m_client->GetErrorText());
     }
     outcome.result = m_client->Download(folder, name, fd, kListCap);
     std::string signature;
@@ -269,9 +275,12 @@ CDlgStdCheckForAppUpdate::WorkerOutcome CDlgStdCheckForAppUpdate::DownloadInstal
     WorkerOutcome outcome;
     const CWideString updateFolder = GetWebUpdateDirectory();
     uint64_t size = 0;
-    if (m_client->GetFileSize(Utf8(CombinePath(updateFolder, m_chosenPackage.packageFolder)),
-                              Utf8(m_chosenPackage.packageFileName), size) == 0) {
+    const uint32_t sized = m_client->GetFileSize(Utf8(CombinePath(updateFolder, m_chosenPackage.packageFolder)),
+                                                 Utf8(m_chosenPackage.packageFileName), size);
+    if (sized == 0) {
         m_totalSize.Set(static_cast<uint32_t>(size));
+    } else if (sized == platform::kFtpUnexpectedError) {
+        outcome.sizeError = QString::fromStdString(m_client->GetErrorText());
     }
     outcome.result =
         m_client->Download(Utf8(updateFolder), Utf8(m_chosenPackage.remotePath), fd, kInstallerCap);
@@ -299,6 +308,14 @@ void CDlgStdCheckForAppUpdate::UpdateProgress(QProgressBar* bar)
     bar->setValue(error ? 0 : DownloadPercentage(local, total));
 }
 
+void CDlgStdCheckForAppUpdate::ShowSizeError(const WorkerOutcome& outcome)
+{
+    // The download went on without the size; only its percentage suffers.
+    if (!outcome.sizeError.isEmpty()) {
+        ShowError(this, QStringLiteral("Unexpected error getting file size:\n%1").arg(outcome.sizeError));
+    }
+}
+
 void CDlgStdCheckForAppUpdate::StepListWorker()
 {
     WorkerOutcome outcome;
@@ -315,6 +332,7 @@ void CDlgStdCheckForAppUpdate::StepListWorker()
         m_downloadFile.clear(); // moved into place
     }
     RemoveDownloadFile(); // a list that failed its checks, or that could not be moved
+    ShowSizeError(outcome);
     if (!outcome.unexpectedError.isEmpty()) {
         ShowError(this,
                   QStringLiteral("Unexpected error downloading site map:\n%1").arg(outcome.unexpectedError));
@@ -375,6 +393,7 @@ void CDlgStdCheckForAppUpdate::StepInstallerWorker()
         return;
     }
     m_downloadedInstaller = outcome.placedFile;
+    ShowSizeError(outcome);
     if (!outcome.unexpectedError.isEmpty()) {
         ShowError(
             this,
@@ -421,7 +440,7 @@ bool CDlgStdCheckForAppUpdate::PlaceInstaller()
             }
             continue; // another file of that name stays untouched
         }
-        if (platform::RenameWithoutReplacing(m_downloadedInstaller, candidate)) {
+        if (platform::MoveWithoutReplacing(m_downloadedInstaller, candidate)) {
             m_downloadFile.clear();
             m_installerPath = QString::fromStdString(candidate.string());
             return true;

@@ -69,11 +69,13 @@ private:
     struct WorkerOutcome
     {
         uint32_t result = 0;
+        QString sizeError;                // libcurl's text of a size query's kFtpUnexpectedError
         QString unexpectedError;          // libcurl's text of kFtpUnexpectedError
         std::filesystem::path placedFile; // the list in place, or the checked installer download
     };
 
     void RunUpdateStep();
+    void ShowSizeError(const WorkerOutcome& outcome);
     void StepListWorker();
     void StepInstallerWorker();
     bool StartWorker(int state);

@@ -2,9 +2,9 @@
 
 #include "controls/DialogUtilities.h"
 #include "device/Catalogue.h"
+#include "foundation/DecimalSign.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -45,12 +45,10 @@ double ConvertBaroUnits(double value, uint16_t from, uint16_t to)
     return out;
 }
 
-// The value as FormatSignificantDigits writes it with 5 digits, read back. The program's numeric locale
-// stays "C", so strtod reads the text exactly as snprintf wrote it.
+// The value as FormatSignificantDigits writes it with 5 digits (in the language's sign), read back.
 double CutToFiveSignificantDigits(double value)
 {
-    const QByteArray text = FormatSignificantDigits(value, 5).toLatin1();
-    return std::strtod(text.constData(), nullptr);
+    return ReadTypedNumber(FormatSignificantDigits(value, 5).toStdU16String()).value_or(value);
 }
 
 double BaroPressureLimitIn(double pascals, uint16_t unit)

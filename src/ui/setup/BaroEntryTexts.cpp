@@ -2,22 +2,16 @@
 
 #include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
-
-#include <cstdio>
+#include "foundation/DecimalSign.h"
 
 double BaroEntryNumber(const QString& text)
 {
-    CWideString number = ToWideString(text);
-    return number.ToDouble();
+    return ReadTypedNumber(text.toStdU16String()).value_or(0.0);
 }
 
 QString BaroRangeText(double minimum, double maximum, uint16_t unitId)
 {
-    // The numbers in the process locale, as the entry texts beside them.
-    char numbers[2][64];
-    std::snprintf(numbers[0], sizeof numbers[0], "%g", minimum);
-    std::snprintf(numbers[1], sizeof numbers[1], "%g", maximum);
-    return QStringLiteral("(%1 to %2 %3)")
-        .arg(QString::fromLatin1(numbers[0]), QString::fromLatin1(numbers[1]),
-             ToQString(GetUnitAbbreviation(unitId)));
+    // The numbers in the language's sign, as the entry texts beside them.
+    return QString::fromStdU16String(
+        FormatTextOf(u"(%g to %g %s)", minimum, maximum, ToQString(GetUnitAbbreviation(unitId)).toStdU16String()));
 }

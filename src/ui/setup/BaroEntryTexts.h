@@ -5,8 +5,7 @@
 
 #include <cstdint>
 
-// The text read as a number the way the user typed it (the user locale's decimal sign taken too); 0
-// for an empty text or one that does not start with a number.
+// The text read as a typed number (ReadTypedNumber); 0 for a text that is not wholly a number.
 double BaroEntryNumber(const QString& text);
-// "(<minimum> to <maximum> <unit abbreviation>)", the numbers in "%g" form.
+// "(<minimum> to <maximum> <unit abbreviation>)", the numbers in "%g" form with the language's sign.
 QString BaroRangeText(double minimum, double maximum, uint16_t unitId);

@@ -9,6 +9,7 @@
 #include "controls/DialogUtilities.h"
 #include "controls/IPromptSink.h"
 #include "controls/WaitCursor.h"
+#include "controls/PickerFormat.h"
 #include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
 #include "device/Catalogue.h"
@@ -23,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -107,13 +107,6 @@ CDateTimeCtrlEx* MakePicker(QWidget* parent, int id, const QString& format)
     picker->setDisplayFormat(format);
     picker->SetUpdateMode(1);
     return picker;
-}
-
-QString LocaleTimeWithSeconds()
-{
-    QString format = QLocale().timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    return format.trimmed();
 }
 
 void SetStateLabel(CLabel* label, uint32_t textId, const QColor& color)
@@ -210,8 +203,8 @@ QWidget* CDlgMain_ProbeSetup::BuildClockGroup(QWidget* parent)
     auto* group = new CTransparentGroupBox(parent);
     SetControlId(group, 1765);
     auto* row = new QHBoxLayout(group);
-    m_date = MakePicker(group, kDatePicker, QLocale().dateFormat(QLocale::ShortFormat));
-    m_time = MakePicker(group, kTimePicker, LocaleTimeWithSeconds());
+    m_date = MakePicker(group, kDatePicker, PickerLocaleDateFormat());
+    m_time = MakePicker(group, kTimePicker, PickerLocaleTimeFormat());
     row->addWidget(m_date);
     row->addWidget(m_time);
     QPushButton* setClock = MakeSetupButton(group, kSetClockButton);

@@ -6,6 +6,7 @@
 #include "controls/DialogUtilities.h"
 #include "controls/PopupSkin.h"
 #include "controls/WaitCursor.h"
+#include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
 #include "families/CGravlockComm.h"
 #include "families/ISensor_Interface.h"
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <cstdio>
 
 namespace {
 
@@ -70,12 +70,10 @@ void ReportFailure(uint32_t code, QWidget* owner)
     }
 }
 
-// "%0.4f" in the process locale, as the entry dialogs show their numbers.
+// "%0.4f" with the language's decimal sign, as the entry dialogs show their numbers.
 QString ValueText(float value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%0.4f", static_cast<double>(value));
-    return QString::fromLatin1(text);
+    return ToQString(CWideString(u"%0.4f", static_cast<double>(value)));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
+#include "foundation/DecimalSign.h"
 #include "foundation/IMessageSink.h"
 #include "services/CMVesk.h"
 #include "sitedb/CLogConfigurationData_s.h"
@@ -16,7 +17,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include <cstdlib>
+#include <optional>
 
 CDlgPopupSensorSetup_TDS::CDlgPopupSensorSetup_TDS(CMVesk& vesk, QWidget* parent)
     : QWidget(parent), m_vesk(vesk), m_background(LoadBitmapResource(kBackgroundBitmap))
@@ -98,22 +99,17 @@ uint32_t CDlgPopupSensorSetup_TDS::WriteTdsFactor()
 
 void CDlgPopupSensorSetup_TDS::ShowFactor()
 {
-    m_edit->setText(QString::asprintf("%.3f", static_cast<double>(m_factor)));
+    m_edit->setText(QString::fromStdU16String(FormatTextOf(u"%.3f", static_cast<double>(m_factor))));
 }
 
-// The whole text must be a number; the numeric locale stays "C".
+// The whole text must be a number, with the language's decimal sign or ".".
 bool CDlgPopupSensorSetup_TDS::ReadFactorFromEdit(float& factor) const
 {
-    const QByteArray text = m_edit->text().trimmed().toLatin1();
-    if (text.isEmpty()) {
+    const std::optional<float> value = ReadTypedFloat(m_edit->text().toStdU16String());
+    if (!value) {
         return false;
     }
-    char* end = nullptr;
-    const double value = std::strtod(text.constData(), &end);
-    if (end != text.constData() + text.size()) {
-        return false;
-    }
-    factor = static_cast<float>(value);
+    factor = *value;
     return true;
 }
 

@@ -52,7 +52,7 @@ constexpr std::array<std::pair<int, int>, CDlgPopupSetupAlarmConfiguration::kSid
 
 QString ValueText(float value)
 {
-    return QString::asprintf("%g", static_cast<double>(value));
+    return ToQString(CWideString(u"%g", static_cast<double>(value)));
 }
 
 bool Failed(uint32_t result)

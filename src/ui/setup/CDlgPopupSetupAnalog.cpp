@@ -64,7 +64,7 @@ bool Failed(uint32_t result)
 
 QString ValueText(float value)
 {
-    return QString::asprintf("%g", static_cast<double>(value));
+    return ToQString(CWideString(u"%g", static_cast<double>(value)));
 }
 
 } // namespace

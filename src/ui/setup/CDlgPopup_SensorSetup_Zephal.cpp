@@ -6,6 +6,7 @@
 #include "controls/EntryPrompts.h"
 #include "controls/IPromptSink.h"
 #include "controls/PopupSkin.h"
+#include "controls/WidgetTexts.h"
 #include "modbus/CModbusComm.h"
 #include "services/CMVesk.h"
 
@@ -17,10 +18,10 @@ namespace {
 constexpr uint32_t kRegisterTimeoutMs = 500;
 constexpr uint16_t kRegisterRetries = 3;
 
-// The framework's float text.
+// The framework's float text, with the language's decimal sign.
 QString FloatText(float value)
 {
-    return QString::asprintf("%g", static_cast<double>(value));
+    return ToQString(CWideString(u"%g", static_cast<double>(value)));
 }
 
 CLabel* AddLabel(QWidget* dialog, QLayout* layout, const char* text)

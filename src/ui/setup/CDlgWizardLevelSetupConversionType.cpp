@@ -141,7 +141,7 @@ void CDlgWizardLevelSetupConversionType::SetConfigData(CLevelConfigurationData_s
 
 void CDlgWizardLevelSetupConversionType::ShowGravity(float value)
 {
-    m_edit->setText(QString::asprintf("%1.6f", static_cast<double>(value)));
+    m_edit->setText(ToQString(CWideString(u"%1.6f", static_cast<double>(value))));
 }
 
 void CDlgWizardLevelSetupConversionType::SetEditWritable(bool writable)

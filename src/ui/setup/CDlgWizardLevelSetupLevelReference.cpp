@@ -192,7 +192,7 @@ bool CDlgWizardLevelSetupLevelReference::UpdatePage(int leaving)
     if (ShowLevelReading(m_vesk, m_format, m_reading)) {
         m_refresh.start();
     }
-    m_reference->setText(QString::number(static_cast<double>(m_config->levelReferenceValue), 'g', 6));
+    m_reference->setText(ToQString(CWideString(u"%g", static_cast<double>(m_config->levelReferenceValue))));
     update();
     return true;
 }

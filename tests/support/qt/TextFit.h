@@ -1,13 +1,16 @@
 #pragma once
 // Finds texts that do not fit their room in a laid-out window: labels, push buttons, check boxes, radio
-// buttons, tabs and column headers whose text is wider (or, wrapped, taller) than the space the widget
-// gives it. Only QFontMetrics: nothing is painted. Each finding names the widget, its text and both sizes.
+// buttons, tabs, column headers and combo boxes (every item, as it shows when chosen) whose text is wider
+// (or, wrapped, taller) than the space the widget gives it; a caption drawn over a tab bar's image is
+// measured at the bar's own font. Only QFontMetrics: nothing is painted. Each finding names the widget, its text and both sizes.
 
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CLabel.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QStyleOptionComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -79,6 +82,8 @@ public:
             CheckTabs(tabs);
         } else if (const auto* header = qobject_cast<const QHeaderView*>(widget)) {
             CheckHeader(header);
+        } else if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
+            CheckCombo(combo);
         }
     }
 
@@ -96,12 +101,13 @@ private:
         Note(widget, text, needed.height(), room.height(), " high");
     }
 
-    // A caption drawn over the button's image, three pixels in from the left and right edges: on one line,
-    // else wrapped within the button.
+    // A caption drawn over the button's image, three pixels in from the left and right edges, at the
+    // button's own font (a smaller one drawn in its place is a text that does not fit): on one line, else
+    // wrapped within the button.
     void CheckCaption(const CBitmapButtonEx* button)
     {
         const QString& caption = button->GetCaption();
-        const QFontMetrics metrics(button->CaptionFont());
+        const QFontMetrics metrics(button->font());
         const QRect room = button->rect().adjusted(3, 0, -3, 0);
         if (LineWidth(metrics, caption) <= room.width() + 1) {
             return;
@@ -185,6 +191,28 @@ private:
             if (!text.isEmpty()) {
                 Note(header, text, margin + LineWidth(metrics, text), header->sectionSize(i));
             }
+        }
+    }
+
+    // Each item as the box draws it when chosen: in the field left of the arrow, an icon before it.
+    void CheckCombo(const QComboBox* combo)
+    {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        // The field's text margins as the style draws the chosen item.
+        const int margin = combo->isEditable() ? 4 : 2;
+        const QFontMetrics metrics(combo->font());
+        for (int i = 0; i < combo->count(); ++i) {
+            const QString text = combo->itemText(i);
+            if (text.isEmpty()) {
+                continue;
+            }
+            const int icon = combo->itemIcon(i).isNull() ? 0 : combo->iconSize().width() + 4;
+            Note(combo, text, margin + icon + LineWidth(metrics, text), field.width());
         }
     }
 

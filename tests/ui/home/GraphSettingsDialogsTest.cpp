@@ -1,6 +1,7 @@
 #include "controls/CListCtrlEx.h"
 #include "controls/ColorRef.h"
 #include "controls/ControlIds.h"
+#include "support/ScopedLanguage.h"
 #include "support/qt/NullMainView.h"
 #include "support/qt/RecordingPromptSink.h"
 #include "controls/WidgetTexts.h"
@@ -271,6 +272,44 @@ TEST_F(GraphSettingsDialogTest, AnEqualMinimumAndMaximumIsRefusedWithTheParamete
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{RangeMessage(2)});
     EXPECT_EQ(SelectedItem(dialog), ItemOf(dialog, 2));
     EXPECT_FALSE(std::filesystem::exists(GraphFile()));
+}
+
+// A range is typed with the language's decimal sign or "." and shown back in the language's sign; a
+// text that is not wholly a number is refused with the table's box.
+TEST_F(GraphSettingsDialogTest, RangesAreReadAndShownInTheLanguagesSign)
+{
+    for (const TestLanguage& language : kTestLanguages) {
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        const QString sign(QChar(language.sign));
+        struct Case
+        {
+            QString maximum;
+            bool passes;
+        };
+        const Case cases[] = {{"7" + sign + "25", true}, {"7.25", true}, {"7,2,5", false}, {"7x", false},
+                              {"", false}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.maximum.toStdString());
+            std::filesystem::remove(GraphFile());
+            CDlgPopupDefaultRealTimeGraphParameterSettings dialog;
+            LogGraphMode(dialog);
+            TypeRange(dialog, 2, "1" + sign + "5", c.maximum);
+            const std::size_t boxes = BoxTexts().size();
+            if (c.passes) {
+                SelectParameter(dialog, 1);
+                SelectParameter(dialog, 2);
+                EXPECT_EQ(Control<QLineEdit>(dialog, 1404)->text(), "1" + sign + "500");
+                EXPECT_EQ(Control<QLineEdit>(dialog, 1398)->text(), "7" + sign + "250");
+            }
+            ClickOk(dialog);
+            EXPECT_EQ(dialog.result() == QDialog::Accepted, c.passes);
+            if (!c.passes) {
+                ASSERT_EQ(BoxTexts().size(), boxes + 1);
+                EXPECT_EQ(BoxTexts().back(), MessageText(606).toStdString());
+            }
+        }
+    }
 }
 
 TEST_F(GraphSettingsDialogTest, BadDisplayRecordsAreReportedAfterABadRange)

@@ -5,6 +5,8 @@
 #include "WizardPageFixture.h"
 
 #include "controls/CLabel.h"
+#include "foundation/DecimalSign.h"
+#include "support/ScopedLanguage.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/logging/CDlgWizardLogSetupConversionAdvanced.h"
 #include "ui/logging/CDlgWizardLogSetupLevelReference.h"
@@ -13,6 +15,8 @@
 #include "ui/setup/CDlgWizardLevelSetupMeasurementMode.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
 #include <QRadioButton>
 
 namespace {
@@ -162,6 +166,54 @@ TEST_F(LevelPagesTest, TheReferenceChoicesStoreTheirModeAndReminder)
     EXPECT_NE(Text(*page, LevelReferencePage::kNewReferenceEdit), "x");
 }
 
+// The new reference takes the language's decimal sign, typed key by key, and "."; a text that is not
+// wholly a number keeps the page with the prompt.
+TEST_F(LevelPagesTest, TheNewReferenceIsReadInTheLanguagesSignAndEveryOtherTextIsRefused)
+{
+    ConnectTo(1);
+    LogLevel(5, kLevelMetres);
+    config.levelSetup.measurementMode = 8;
+    config.levelSetup.levelSubCategory = 5;
+    config.levelSetup.levelReferenceMode = 3;
+    for (const TestLanguage& language : kTestLanguages) {
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        const QString sign(QChar(language.sign));
+        auto page = MakePage<LevelReferencePage>();
+        page->UpdatePage(0);
+        FindControl<QAbstractButton>(page.get(), LevelReferencePage::kNewReferenceRadio)->click();
+        QLineEdit* edit = FindControl<QLineEdit>(page.get(), LevelReferencePage::kNewReferenceEdit);
+        struct Case
+        {
+            QString text;
+            bool keys; // typed key by key, through the field's filter
+            float value; // 0: refused
+        };
+        const Case cases[] = {{"7" + sign + "25", true, 7.25f}, {"500.5", true, 500.5f}, {"7.25", false, 7.25f},
+                              {"7,2,5", false, 0.0f},          {"7x", false, 0.0f},    {"", false, 0.0f}};
+        for (const Case& c : cases) {
+            config.levelSetup.levelReferenceValue = -1.0f;
+            if (c.keys) {
+                edit->selectAll();
+                QTest::keyClick(edit, Qt::Key_Backspace);
+                QTest::keyClicks(edit, c.text);
+                EXPECT_EQ(edit->text(), c.text);
+            } else {
+                edit->setText(c.text);
+            }
+            const std::size_t boxes = BoxTexts().size();
+            EXPECT_EQ(page->UpdatePage(1), c.value != 0.0f) << c.text.toStdString();
+            if (c.value != 0.0f) {
+                EXPECT_FLOAT_EQ(config.levelSetup.levelReferenceValue, c.value) << c.text.toStdString();
+                EXPECT_EQ(BoxTexts().size(), boxes);
+            } else {
+                EXPECT_EQ(config.levelSetup.levelReferenceValue, -1.0f) << c.text.toStdString();
+                EXPECT_EQ(LastBox(), "Please enter a number.") << c.text.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(LevelPagesTest, SpecificGravityOfTheFixedAndCustomChoices)
 {
     ConnectTo(1);
@@ -228,4 +280,39 @@ TEST_F(LevelPagesTest, FixedDensityOpensTheConversionAndDynamicDensityNeedsAFact
     ASSERT_TRUE(page->UpdatePage(1));
     EXPECT_EQ(config.levelSetup.specificGravity, 0.0f);
     EXPECT_EQ(config.levelSetup.advancedSpecificGravityUsed, 1u);
+}
+
+// In a language with a decimal comma every choice of the page passes Next with what it put in the
+// field itself, and stores that value.
+TEST_F(LevelPagesTest, EveryGravityChoicePassesWithItsOwnPrefillInACommaLanguage)
+{
+    ConnectTo(5);
+    LogLevel(3, kLevelMetres);
+    config.levelSetup.waterType = 1;
+    config.levelSetup.specificGravity = 1.5f;
+    config.levelSetup.advancedLatitude = 45.0;
+    config.levelSetup.advancedElevation = 1000.0;
+    config.levelSetup.advancedElevationUnitId = kLevelFeet;
+    for (const TestLanguage& language : {kTestLanguages[2], kTestLanguages[3]}) {
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        auto page = MakePage<GravityPage>();
+        page->UpdatePage(0);
+        for (size_t i = 0; i < GravityPage::kWaterTypeRadios.size(); ++i) {
+            SCOPED_TRACE(i);
+            ModalDialogDriver<QDialog> ok(
+                [](QDialog& popup) { FindControl<QAbstractButton>(&popup, kIdOk)->click(); });
+            FindControl<QAbstractButton>(page.get(), GravityPage::kWaterTypeRadios[i])->click();
+            const QString shown = Text(*page, GravityPage::kGravityEdit);
+            EXPECT_TRUE(shown.isEmpty() || shown.contains(QChar(language.sign))) << shown.toStdString();
+            const std::size_t boxes = BoxTexts().size();
+            ASSERT_TRUE(page->UpdatePage(1)) << shown.toStdString() << " " << LastBox().toStdString();
+            EXPECT_EQ(BoxTexts().size(), boxes);
+            EXPECT_EQ(config.levelSetup.waterType, i + 1);
+            if (!shown.isEmpty()) {
+                EXPECT_FLOAT_EQ(config.levelSetup.specificGravity,
+                                *ReadTypedFloat(shown.toStdU16String()));
+            }
+        }
+    }
 }

@@ -382,6 +382,31 @@ TEST_F(LogDownloadTest, ASlowTransferShowsItsProgressAndCancelAnsweredYesFilesNo
     EXPECT_FALSE(ShowedMessage(91));
 }
 
+TEST_F(LogDownloadTest, ADownloadUnderWayKeepsNoFileInThePrivateFolderThatAKillWouldLeave)
+{
+    ShowPanelWith({Log(1, u"Slow", 14, Minutes(kStart, 3000))});
+    velsim::FaultRule rule;
+    std::string error;
+    ASSERT_TRUE(velsim::FaultPlan::Parse("delay:150", rule, error)) << error;
+    bool checked = false;
+    Download(1, CDlgPopupDownloadOptions::kAllData, [&](CDlgFileTransferProgressDisplay& transfer) {
+        EXPECT_TRUE(DownloadsInTemp().empty()); // before the transfer starts
+        host.Faults().Add(rule);
+        auto* text = FindControl<QLabel>(&transfer, CDlgFileTransferProgressDisplay::kTransferText);
+        for (int i = 0; i < 600 && transfer.isVisible() && !text->text().startsWith("Transferring log data.");
+             ++i) {
+            host.WaitForFrames(host.Frames() + 1, std::chrono::seconds(5));
+            transfer.OnTransferTimer();
+        }
+        EXPECT_TRUE(DownloadsInTemp().empty()); // while the data comes
+        checked = true;
+        prompts.QueueAnswers({kMessageBoxIdYes});
+        transfer.reject();
+    });
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(DownloadsInTemp().empty());
+}
+
 TEST_F(LogDownloadTest, ADroppedLineGivesMessage489WithTheCodeAndFilesNothing)
 {
     ShowPanelWith({Log(1, u"Dropped", 14, Minutes(kStart, 40))});

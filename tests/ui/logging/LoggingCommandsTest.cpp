@@ -156,3 +156,18 @@ TEST_F(LoggingPanelTest, ContextKeyOpensTheMenuBesideTheSelectedRow)
     EXPECT_EQ(panel->ContextMenu().pos(), expected);
     panel->ContextMenu().hide();
 }
+
+TEST_F(LoggingPanelTest, EditOfAReadyLogInRussianOpensTheWizardWithoutALoadFailure)
+{
+    constexpr int kRussian = 14;
+    SelectTextTables(kRussian);
+    ShowPanelWith({Log(5, u"Waiting", 10)});
+    Select(5);
+    ModalDialogDriver<CDlgWizardLogSetupBase> cancel([](CDlgWizardLogSetupBase& w) { w.OnCancelWizard(); });
+    EXPECT_EQ(panel->EditLog(), 1);
+    EXPECT_TRUE(cancel.Acted());
+    for (const QString& text : BoxTexts()) {
+        EXPECT_NE(text, QStringLiteral("Unable to load string from string table."));
+        EXPECT_FALSE(text.isEmpty());
+    }
+}

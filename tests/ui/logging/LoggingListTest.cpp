@@ -164,3 +164,24 @@ TEST_F(LoggingPanelTest, ColumnWidthsAreStoredWhenThePanelGoes)
     MakePanel();
     EXPECT_EQ(panel->List().header()->sectionSize(2), 222);
 }
+
+TEST_F(LoggingPanelTest, RussianRowsAndTitlesShowWholeWithoutTheTablesTab)
+{
+    constexpr int kRussian = 14;
+    SelectTextTables(kRussian);
+    ShowPanelWith({Log(5, u"Waiting", 10), Log(2, u"Live", 12), Log(1, u"Old", 14, {kT1})});
+    CListCtrlEx& list = panel->List();
+    ASSERT_EQ(list.GetItemCount(), 3);
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        const QString status = list.GetItemText(row, kStatusColumn);
+        EXPECT_FALSE(status.isEmpty()) << row;
+        EXPECT_FALSE(status.startsWith(QLatin1Char('\t'))) << row;
+        EXPECT_FALSE(status.contains(QChar(0x2026))) << row;
+    }
+    // The table keeps its tab; the cell shows the text after it.
+    EXPECT_EQ(Cell(5, kStartColumn), QString::fromUtf16(GetMessageStringTable().GetString(39)).mid(1));
+    // The start column's title is the system table's translation of the English "Start Time".
+    QString title;
+    ASSERT_TRUE(list.GetColumnTitle(kStartColumn, title));
+    EXPECT_EQ(title, QString::fromUtf16(GetSystemString(10152)));
+}

@@ -8,6 +8,8 @@
 #include "support/qt/RecordingPromptSink.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/WidgetTexts.h"
+#include "foundation/MessageStringTable.h"
+#include "foundation/SystemStringTable.h"
 #include "controls/WindowMessages.h"
 #include "services/MyDataTreeRefreshRequest.h"
 #include "services/CMVesk.h"
@@ -135,7 +137,15 @@ protected:
         services.Disconnect();
         services.Uninitialize();
         server.Stop();
+        SelectTextTables(0);
         StoreTest::TearDown();
+    }
+
+    // The message and system texts of the language index; English again when the test ends.
+    static void SelectTextTables(int languageIndex)
+    {
+        SelectMessageStringTable(languageIndex);
+        LoadSystemStringOverride(languageIndex);
     }
 
     // A log of one channel (port 1, parameter 1) in that state; rows at the given times make its stop.

@@ -3,6 +3,7 @@
 #include "support/Utf16File.h"
 #include "controls/CTreeCtrlEx.h"
 #include "controls/WidgetTexts.h"
+#include "foundation/SafeFileName.h"
 #include "sitedb/CLocation.h"
 #include "ui/mydata/CDlgMainMyData.h"
 #include "ui/mydata/MyDataTreeCommands.h"
@@ -177,6 +178,23 @@ TEST_F(TreeCommandsTest, ExportingAGroupWritesEachLogUnderGroupAndSiteWithoutThe
               0u);
     EXPECT_EQ(ExportWithoutReportDate(exported), ExportWithoutReportDate(direct));
     EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(TreeCommandsTest, ALongSiteNameStillExportsAndAFolderThatCannotBeMadeIsSaid)
+{
+    const QString reference = QStringLiteral("Post Corrected Files\\L1.vml");
+    const QString longSite(300, QChar(0x00e9));
+    EXPECT_EQ(ExportLogFiles(facade, {{QStringLiteral("G"), longSite, reference}}, true), 1);
+    EXPECT_TRUE(BoxTexts().empty());
+    const QString folder = ToQString(MakeSafeFileName(ToWideString(longSite)));
+    EXPECT_TRUE(std::filesystem::exists(WorkingFolder() / "Exported Data" / "G" / folder.toStdString() / "L1.csv"));
+
+    // A file where the group's folder should be.
+    std::filesystem::create_directories(WorkingFolder() / "Exported Data");
+    std::ofstream(WorkingFolder() / "Exported Data" / "Blocked") << "x";
+    EXPECT_EQ(ExportLogFiles(facade, {{QStringLiteral("Blocked"), QStringLiteral("S"), reference}}, true), 0);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_TRUE(BoxTexts()[0].startsWith(QStringLiteral("Unable to export log."))) << BoxTexts()[0].toStdString();
 }
 
 TEST_F(TreeCommandsTest, AReferenceOutsideTheLogFoldersIsNotExported)

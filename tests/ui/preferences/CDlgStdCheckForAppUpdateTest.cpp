@@ -15,7 +15,9 @@
 #include <sodium.h>
 
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -105,10 +107,11 @@ protected:
         WriteFile(m_root.Path() / "Software" / (name + ".sig"), signature);
     }
 
-    void StartServer(int bytesPerSecond = 0)
+    void StartServer(int bytesPerSecond = 0, bool garbledListing = false)
     {
         std::string error;
-        ASSERT_TRUE(m_peer.Start(m_root.Path(), "Bol-Kern Tramsile Obverak", error, bytesPerSecond)) << error;
+        ASSERT_TRUE(m_peer.Start(m_root.Path(), "Bol-Kern Tramsile Obverak", error, bytesPerSecond, garbledListing))
+            << error;
         SetValue(HKEY_CURRENT_USER, u"WebUpdateServer", CWideString::FromUtf8(m_peer.Address()));
     }
 
@@ -315,6 +318,52 @@ TEST_F(UpdateCheckTest, AClosedPortAndAMissingFolderStopWithTheirCodes)
     EXPECT_EQ(BoxTexts(), (std::vector<QString>{"Failed to download site map - Error: 81140002",
                                                 "Failed to download site map - Error: 81140003"}));
     EXPECT_TRUE(CabsNames().empty());
+}
+
+TEST_F(UpdateCheckTest, NoFileToDownloadIntoStopsWithTheDownloadCodeBeforeAnyTransfer)
+{
+    StartServer();
+    CDlgStdCheckForAppUpdate dialog;
+    Prepare(dialog);
+    std::filesystem::create_directories(Cabs());
+    dialog.OnStart();
+    {
+        // No descriptor is left to open: the first tick cannot make the download's file.
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+        const int lowestFree = ::dup(0);
+        ASSERT_GE(lowestFree, 0);
+        ::close(lowestFree);
+        rlimit none = old;
+        none.rlim_cur = static_cast<rlim_t>(lowestFree);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+        dialog.OnTimer(CDlgStdCheckForAppUpdate::kTimerId);
+        ::setrlimit(RLIMIT_NOFILE, &old);
+    }
+    EXPECT_EQ(BoxTexts(), (std::vector<QString>{"Failed to download site map - Error: 81140005"}));
+    EXPECT_FALSE(dialog.findChild<QTimer*>()->isActive());
+    EXPECT_TRUE(FindControl<QPushButton>(&dialog, CDlgStdCheckForAppUpdate::kStartId)->isEnabled());
+    EXPECT_TRUE(CabsNames().empty());
+}
+
+TEST_F(UpdateCheckTest, AnUnreadableListingIsSaidAndTheDownloadsGoOn)
+{
+    StartServer(0, true);
+    CDlgStdCheckForAppUpdate dialog;
+    Prepare(dialog);
+    RunCheck(dialog);
+
+    const std::vector<QString> boxes = BoxTexts();
+    ASSERT_EQ(boxes.size(), 4u);
+    for (const size_t sizeBox : {0u, 2u}) {
+        EXPECT_TRUE(boxes[sizeBox].startsWith("Unexpected error getting file size:\n")) << boxes[sizeBox].toStdString();
+        EXPECT_GT(boxes[sizeBox].size(), QString("Unexpected error getting file size:\n").size());
+        EXPECT_EQ(prompts.Boxes()[sizeBox].style & kMessageBoxIconMask, kMessageBoxIconError);
+    }
+    EXPECT_EQ(boxes[1], "A newer version 9.9.9.9 is available. Download now?");
+    EXPECT_EQ(boxes[3], "The installer was successfully downloaded.  Install now?");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.HasVerifiedInstaller());
 }
 
 TEST_F(UpdateCheckTest, AVersionComparedFieldByFieldIsNotNewer)

@@ -2,6 +2,8 @@
 // kept per sensor while the user moves between sensors, and OK writing every sensor back.
 #include "ProbeSetupFixture.h"
 
+#include "support/ScopedLanguage.h"
+
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/setup/CDlgPopupSetupAlarmConfiguration.h"
 
@@ -121,6 +123,45 @@ TEST_F(AlarmSetupTest, AResetOnTheWrongSideShowsItsBoxAndADisabledSideIsNeitherC
     EXPECT_EQ(written.enableWord, 1u); // the high alarm alone
     EXPECT_EQ(written.values[6], 10.0f);
     EXPECT_EQ(written.values[7], 10.0f);
+}
+
+// Set points are typed with the language's decimal sign or "."; a text that is not wholly a number
+// keeps the dialog with the prompt and writes nothing.
+TEST_F(AlarmSetupTest, SetPointsAreReadInTheLanguagesSignAndEveryOtherTextIsRefused)
+{
+    ServeTwoSensors();
+    for (const TestLanguage& language : kTestLanguages) {
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        const QString sign(QChar(language.sign));
+        for (const QString& decimal : {sign, QStringLiteral(".")}) {
+            const int result = RunDialog([&](Alarm& d) {
+                for (Alarm::Side side : {Alarm::kLowWarning, Alarm::kHighWarning, Alarm::kLowAlarm}) {
+                    Disable(d, side);
+                }
+                for (const char* refused : {"7,2,5", "7x", ""}) {
+                    Enable(d, Alarm::kHighAlarm, "25" + decimal + "5", QString::fromLatin1(refused));
+                    const std::size_t boxes = BoxTexts().size();
+                    ClickOk(d);
+                    EXPECT_TRUE(d.isVisible()) << refused;
+                    ASSERT_EQ(BoxTexts().size(), boxes + 1) << refused;
+                    EXPECT_EQ(BoxTexts().back(), "Please enter a number.") << refused;
+                }
+                Enable(d, Alarm::kHighAlarm, "25" + decimal + "5", "24" + decimal + "5");
+                ClickOk(d);
+            });
+            EXPECT_EQ(result, QDialog::Accepted);
+            const Setup written = Read(1);
+            EXPECT_FLOAT_EQ(written.values[6], 25.5f);
+            EXPECT_FLOAT_EQ(written.values[7], 24.5f);
+            // The next opening shows them in the language's sign.
+            RunDialog([&](Alarm& d) {
+                EXPECT_EQ(Edit(d, Alarm::kSides[Alarm::kHighAlarm].setPointEdit)->text(), "25" + sign + "5");
+                d.reject();
+            });
+            ASSERT_EQ(facade.SetAlarmSetup(1, 0, 0, 0, 0, Setup().values), 0u);
+        }
+    }
 }
 
 TEST_F(AlarmSetupTest, EachSensorKeepsItsSettingsAndOkWritesThemToItsOwnPort)

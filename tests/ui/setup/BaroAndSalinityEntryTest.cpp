@@ -4,6 +4,7 @@
 #include "controls/ControlIds.h"
 #include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
+#include "foundation/DecimalSign.h"
 #include "foundation/MessageStringTable.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
@@ -172,6 +173,31 @@ TEST_F(BaroEntryTest, AStoredUnitOutsideTheListSelectsNothingButIsUsed)
     EXPECT_EQ(sensors.GetInt(QStringLiteral("LastBaroUnitsId"), 0), 26);
 }
 
+// In a language with a decimal comma the dialog shows its numbers with the comma, reads a comma or a
+// point, and lets Backspace shorten the text it wrote.
+TEST_F(BaroEntryTest, TheLanguagesDecimalCommaIsShownAndBothSignsAreRead)
+{
+    SetCrtDecimalSeparator(u',');
+    Baro& d = Open();
+    EXPECT_EQ(Text(d, Baro::kPressureEdit), QStringLiteral("1013,25"));
+    EXPECT_EQ(Text(d, Baro::kElevationRangeLabel), QStringLiteral("(-811,03 to 5476,4 m)"));
+    EXPECT_EQ(Text(d, Baro::kPressureRangeLabel), QStringLiteral("(506,68 to 1114,5 mBar)"));
+    auto* pressure = Control<QLineEdit>(d, Baro::kPressureEdit);
+    pressure->end(false);
+    QTest::keyClick(pressure, Qt::Key_Backspace);
+    EXPECT_EQ(Text(d, Baro::kPressureEdit), QStringLiteral("1013,2"));
+    for (const char* typed : {"1000,5", "1000.5"}) {
+        Type(d, Baro::kPressureEdit, typed);
+        EXPECT_EQ(Text(d, Baro::kPressureEdit), QString::fromLatin1(typed));
+        EXPECT_TRUE(OkEnabled(d)) << typed;
+        EXPECT_DOUBLE_EQ(d.GetBaroValue(), 1000.5) << typed;
+    }
+    Control<QAbstractButton>(d, kIdOk)->click();
+    SetCrtDecimalSeparator(u'.');
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(d.GetBaroValue(), 1000.5);
+}
+
 class SalinityEntryTest : public EntryDialogTest
 {
 };
@@ -203,6 +229,28 @@ TEST_F(SalinityEntryTest, OkIsOfferedForZeroToFortyTwo)
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_DOUBLE_EQ(d.GetSalinityValue(), 12.5);
     EXPECT_TRUE(d.IsPowerOnDefault());
+}
+
+TEST_F(SalinityEntryTest, TheLanguagesDecimalCommaIsShownAndBothSignsAreRead)
+{
+    SetCrtDecimalSeparator(u',');
+    Salinity d;
+    d.SetSalinityValue(35.0);
+    d.show();
+    EXPECT_EQ(Text(d, Salinity::kSalinityEdit), QStringLiteral("35,0000"));
+    auto* edit = Control<QLineEdit>(d, Salinity::kSalinityEdit);
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(Text(d, Salinity::kSalinityEdit), QStringLiteral("35,000"));
+    for (const char* typed : {"12,5", "12.5"}) {
+        Type(d, Salinity::kSalinityEdit, typed);
+        EXPECT_EQ(Text(d, Salinity::kSalinityEdit), QString::fromLatin1(typed));
+        EXPECT_TRUE(OkEnabled(d)) << typed;
+    }
+    Control<QAbstractButton>(d, kIdOk)->click();
+    SetCrtDecimalSeparator(u'.');
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(d.GetSalinityValue(), 12.5);
 }
 
 // Both entries end with the same foot: the power-on default box counts with OK, not with Cancel.

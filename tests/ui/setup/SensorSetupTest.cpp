@@ -5,6 +5,7 @@
 #include "controls/CComboBoxExt.h"
 #include "services/FakeHomePollClock.h"
 #include "services/GraphTemplate.h"
+#include "support/ScopedLanguage.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/home/CDlgMainHome.h"
 #include "ui/setup/CDlgPopupSensorAdditional.h"
@@ -150,6 +151,51 @@ TEST_F(SensorSetupTest, SetWritesOnlyANumberThatDiffersFromTheShownValue)
     EXPECT_GT(host.Frames(), frames);
     EXPECT_FLOAT_EQ(host.With([](velsim::Instrument& i) { return i.Bank().GetF32(kSetupPortBlock + 5); }),
                     -1234.5f);
+}
+
+// The sentinel is typed with the language's decimal sign or "."; a text that is not wholly a number
+// gets the prompt and sends nothing.
+TEST_F(SensorSetupTest, TheSentinelIsReadInTheLanguagesSignAndEveryOtherTextIsRefused)
+{
+    ServeLevelLogger();
+    auto dialog = Open();
+    facade.StopHeartbeat();
+    const auto stored = [&] {
+        return host.With([](velsim::Instrument& i) { return i.Bank().GetF32(kSetupPortBlock + 5); });
+    };
+    float written = -2.0f;
+    for (const TestLanguage& language : kTestLanguages) {
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        const QString sign(QChar(language.sign));
+        struct Case
+        {
+            QString text;
+            bool passes;
+        };
+        const Case cases[] = {{"-12345" + sign + "5", true}, {"-1234.5", true}, {"7,2,5", false},
+                              {"7x", false},                 {"", false}};
+        for (const Case& c : cases) {
+            const uint64_t frames = host.Frames();
+            const std::size_t before = BoxTexts().size();
+            Sentinel(*dialog).setText(c.text);
+            Button(*dialog, SensorSetupDialog::kSetButton).click();
+            if (c.passes) {
+                written = c.text.startsWith(QStringLiteral("-1234.")) ? -1234.5f : -12345.5f;
+                EXPECT_EQ(BoxTexts().size(), before) << c.text.toStdString();
+            } else {
+                ASSERT_EQ(BoxTexts().size(), before + 1) << c.text.toStdString();
+                EXPECT_EQ(BoxTexts().back(), "Please enter a number.");
+                EXPECT_EQ(host.Frames(), frames) << c.text.toStdString();
+            }
+            EXPECT_FLOAT_EQ(stored(), written) << c.text.toStdString();
+        }
+        // What the dialog shows it reads back unchanged: Set sends nothing.
+        const uint64_t frames = host.Frames();
+        EXPECT_TRUE(Sentinel(*dialog).text().contains(sign)) << Sentinel(*dialog).text().toStdString();
+        Button(*dialog, SensorSetupDialog::kSetButton).click();
+        EXPECT_EQ(host.Frames(), frames);
+    }
 }
 
 TEST_F(SensorSetupTest, OnlyTheMultiSensorSondesOpticalSensorHasAdditionalSettings)

@@ -2,7 +2,11 @@
 // range box, Finish writing, Cancel writing nothing, and a refused factor kept out of a log set-up.
 #include "ProbeSetupFixture.h"
 
+#include "controls/WidgetTexts.h"
+#include "foundation/TextConversion.h"
+#include "foundation/TextFormat.h"
 #include "sitedb/CLogConfigurationData_s.h"
+#include "support/ScopedLanguage.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/setup/CDlgPopupSensorSetup_TDS.h"
 #include "ui/setup/CDlgWizardTdsSetupBase.h"
@@ -87,6 +91,53 @@ TEST_F(TdsSetupTest, FactorsOutsideTheRangeAreRefusedAndTheEndsPass)
         } else {
             ASSERT_EQ(texts.size(), before + 1) << c.text;
             EXPECT_EQ(texts.back(), RangeText()) << c.text;
+        }
+    }
+}
+
+// In every language the factor is typed with the language's decimal sign or "."; anything that is not
+// wholly a number, or lies outside the range, gets the range box of the language's table and is not
+// written.
+TEST_F(TdsSetupTest, TheFactorIsReadInTheLanguagesSignAndEveryOtherTextIsRefused)
+{
+    for (const TestLanguage& language : kTestLanguages) {
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        const std::string sign(1, static_cast<char>(language.sign));
+        const std::string range = Utf16ToUtf8(FormatTextOf(MessageText(TdsPage::kRangeText).toStdU16String(),
+                                                           0.001, 10.0));
+        struct Case
+        {
+            std::string text;
+            bool passes;
+        };
+        const Case cases[] = {{"7" + sign + "25", true}, {"7.25", true},  {"7,2,5", false},
+                              {"7x", false},             {"", false},     {"10" + sign + "5", false},
+                              {"1,000.5", false}};
+        for (const Case& c : cases) {
+            ASSERT_EQ(facade.WriteTdsFactor(1.0f), 0u);
+            boxes.emplace(kMessageBoxIdOk);
+            const std::size_t before = BoxTexts().size();
+            bool stayed = false;
+            RunWizard([&](Wizard& w) {
+                if (c.text == "7.25") {
+                    // What the page shows in the language reads back unchanged.
+                    EXPECT_EQ(Edit(w).text(), QString::fromStdU16String(FormatTextOf(u"%.3f", 1.0)));
+                }
+                Edit(w).setText(QString::fromStdString(c.text));
+                Finish(w);
+                stayed = w.isVisible();
+                if (stayed) {
+                    w.reject();
+                }
+            });
+            EXPECT_EQ(stayed, !c.passes) << c.text;
+            EXPECT_FLOAT_EQ(InstrumentFactor(), c.passes ? 7.25f : 1.0f) << c.text;
+            const std::vector<std::string> texts = BoxTexts();
+            ASSERT_EQ(texts.size(), before + (c.passes ? 0 : 1)) << c.text;
+            if (!c.passes) {
+                EXPECT_EQ(texts.back(), range) << c.text;
+            }
         }
     }
 }

@@ -1,0 +1,83 @@
+#include "foundation/DecimalSign.h"
+
+#include "foundation/CWideString.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace {
+
+bool IsBlankAroundNumber(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'\u00A0';
+}
+
+bool IsTypedDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+} // namespace
+
+std::optional<double> ReadTypedNumber(std::u16string_view text)
+{
+    while (!text.empty() && IsBlankAroundNumber(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlankAroundNumber(text.back())) {
+        text.remove_suffix(1);
+    }
+    const char16_t sign = GetCrtDecimalSeparator();
+    // Checked here character by character, then handed to the C library (LC_NUMERIC stays "C") with ".".
+    std::string plain;
+    size_t i = 0;
+    auto takeSign = [&] {
+        if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+            plain += static_cast<char>(text[i++]);
+        }
+    };
+    auto takeDigits = [&] {
+        const size_t start = i;
+        for (; i < text.size() && IsTypedDigit(text[i]); ++i) {
+            plain += static_cast<char>(text[i]);
+        }
+        return i - start;
+    };
+    takeSign();
+    size_t digits = takeDigits();
+    if (i < text.size() && (text[i] == u'.' || text[i] == sign)) {
+        plain += '.';
+        ++i;
+        digits += takeDigits();
+    }
+    if (digits == 0) {
+        return std::nullopt;
+    }
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        plain += 'e';
+        ++i;
+        takeSign();
+        if (takeDigits() == 0) {
+            return std::nullopt;
+        }
+    }
+    if (i != text.size()) {
+        return std::nullopt;
+    }
+    const double value = std::strtod(plain.c_str(), nullptr);
+    if (!std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<float> ReadTypedFloat(std::u16string_view text)
+{
+    const std::optional<double> value = ReadTypedNumber(text);
+    if (!value || std::fabs(*value) > std::numeric_limits<float>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<float>(*value);
+}

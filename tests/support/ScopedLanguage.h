@@ -1,0 +1,37 @@
+#pragma once
+// A language for the lifetime of the object, as far as texts and numbers go: its message and system
+// text tables and its decimal sign; English and "." again afterwards. (The application's language
+// choice also sets the C and Qt locales, which these tests do not need.)
+
+#include "foundation/DecimalSign.h"
+#include "foundation/MessageStringTable.h"
+#include "foundation/SystemStringTable.h"
+
+struct TestLanguage
+{
+    int index;         // 0 English, 2 French, 5 German, 14 Russian
+    char16_t sign;     // its decimal sign
+    const char* name;  // for test traces
+};
+
+inline constexpr TestLanguage kTestLanguages[] = {
+    {0, u'.', "English"}, {2, u',', "French"}, {5, u',', "German"}, {14, u',', "Russian"}};
+
+class ScopedLanguage
+{
+public:
+    explicit ScopedLanguage(const TestLanguage& language)
+    {
+        SelectMessageStringTable(language.index);
+        LoadSystemStringOverride(language.index);
+        SetCrtDecimalSeparator(language.sign);
+    }
+    ~ScopedLanguage()
+    {
+        SetCrtDecimalSeparator(u'.');
+        LoadSystemStringOverride(0);
+        SelectMessageStringTable(0);
+    }
+    ScopedLanguage(const ScopedLanguage&) = delete;
+    ScopedLanguage& operator=(const ScopedLanguage&) = delete;
+};
