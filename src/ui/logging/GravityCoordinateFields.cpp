@@ -6,6 +6,7 @@
 #include "controls/IMainView.h"
 #include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
+#include "foundation/DecimalSign.h"
 #include "foundation/IMessageSink.h"
 #include "foundation/SystemStringTable.h"
 #include "foundation/TextFormat.h"
