@@ -1,7 +1,7 @@
 #include "controls/CiPlotX.h"
 
 #include "controls/IPromptSink.h"
-#include "controls/MarkerStamps.h"
+#include "controls/SampledGraph.h"
 #include "foundation/CWideString.h"
 
 #include <QClipboard>
@@ -63,95 +63,6 @@ protected:
         return WithLanguageDecimalSign(QCPAxisTickerLog::getTickLabel(tick, locale, format, precision), locale);
     }
 };
-
-// A graph that keeps its line thinned to what the pixels can show (QCustomPlot's own sampling, done by
-// the base class) until its data or its key axis change: a replot that moves neither, such as a resize
-// of another window, a repaint or a moving data cursor, draws the same line without going through every
-// point again. The owner calls DataChanged after every change of the data. Its markers are copies of one
-// drawn marker (MarkerStamps) wherever the painter allows.
-class SampledGraph : public QCPGraph
-{
-public:
-    SampledGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxis, valueAxis) {}
-    void DataChanged() { ++m_dataVersion; }
-
-protected:
-    void drawScatterPlot(QCPPainter* painter, const QVector<QPointF>& scatters,
-                         const QCPScatterStyle& style) const override
-    {
-        applyScattersAntialiasingHint(painter);
-        style.applyTo(painter, mPen);
-        if (!m_markers.Draw(*painter, scatters, style)) {
-            QCPGraph::drawScatterPlot(painter, scatters, style);
-        }
-    }
-
-    void getOptimizedLineData(QVector<QCPGraphData>* lineData,
-                              const QCPGraphDataContainer::const_iterator& begin,
-                              const QCPGraphDataContainer::const_iterator& end) const override
-    {
-        const SampleKey key = KeyOf(begin, end);
-        if (!m_sampled || !(key == m_key)) {
-            m_lines.clear();
-            QCPGraph::getOptimizedLineData(&m_lines, begin, end);
-            m_key = key;
-            m_sampled = true;
-        }
-        *lineData = m_lines;
-    }
-
-private:
-    // Everything the sampling reads: the points (by range and version) and the key axis's mapping to
-    // pixels.
-    struct SampleKey
-    {
-        qsizetype first = 0;
-        qsizetype last = 0;
-        qsizetype size = 0;
-        uint64_t version = 0;
-        double lower = 0;
-        double upper = 0;
-        int scaleType = 0;
-        bool reversed = false;
-        bool adaptive = false;
-        QRect rect;
-
-        bool operator==(const SampleKey&) const = default;
-    };
-
-    SampleKey KeyOf(const QCPGraphDataContainer::const_iterator& begin,
-                    const QCPGraphDataContainer::const_iterator& end) const
-    {
-        SampleKey key;
-        const QCPGraphDataContainer::const_iterator start = data()->constBegin();
-        key.first = begin - start;
-        key.last = end - start;
-        key.size = data()->size();
-        key.version = m_dataVersion;
-        if (const QCPAxis* axis = keyAxis()) {
-            key.lower = axis->range().lower;
-            key.upper = axis->range().upper;
-            key.scaleType = int(axis->scaleType());
-            key.reversed = axis->rangeReversed();
-            key.rect = axis->axisRect() ? axis->axisRect()->rect() : QRect();
-        }
-        key.adaptive = adaptiveSampling();
-        return key;
-    }
-
-    uint64_t m_dataVersion = 0;
-    mutable bool m_sampled = false;
-    mutable SampleKey m_key;
-    mutable QVector<QCPGraphData> m_lines;
-    mutable MarkerStamps m_markers;
-};
-
-void NoteDataChanged(QCPGraph* graph)
-{
-    if (auto* sampled = dynamic_cast<SampledGraph*>(graph)) {
-        sampled->DataChanged();
-    }
-}
 
 class DateTimeTicker : public QCPAxisTickerDateTime
 {

@@ -74,11 +74,6 @@ template <typename Unit> uint32_t BoundedLength(const Unit* text)
 
 } // namespace
 
-float BytesToFloat(const uint8_t* bytes, bool highWordFirst)
-{
-    return bytes ? std::bit_cast<float>(DwordOf(bytes, highWordFirst)) : 0.0f;
-}
-
 double BytesToDouble(const uint8_t* bytes, bool highWordFirst)
 {
     if (!bytes) {

@@ -8,13 +8,23 @@
 #include "foundation/CWideString.h"
 #include "foundation/SystemTypes.h"
 
+#include <bit>
 #include <cstdint>
 
 class CByteBuffer;
 
 // Converters from raw device bytes; a null pointer gives the zero value. The caller vouches that the
 // bytes are there (4 for a float, 8 for a double, 2n for a text, 16 for a GUID or SYSTEMTIME).
-float BytesToFloat(const uint8_t* bytes, bool highWordFirst);
+// BytesToFloat is inline: the log loader calls it for every cell of a data block.
+inline float BytesToFloat(const uint8_t* bytes, bool highWordFirst)
+{
+    if (!bytes) {
+        return 0.0f;
+    }
+    const uint32_t w0 = static_cast<uint32_t>(bytes[0]) << 8 | bytes[1];
+    const uint32_t w1 = static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
+    return std::bit_cast<float>(highWordFirst ? w0 << 16 | w1 : w1 << 16 | w0);
+}
 double BytesToDouble(const uint8_t* bytes, bool highWordFirst);
 // The non-zero units among n big-endian UTF-16 units (zero units are skipped, not an end);
 // n = 0 gives a null string.

@@ -131,20 +131,17 @@ bool DecodeRow(const uint8_t* bytes, uint16_t n, TWSystem::CTWLogFileDataRow& ro
     return true;
 }
 
-// Rows of n cells each, row size apart, appended to the table.
-bool DecodeRows(const uint8_t* bytes, uint32_t rows, uint16_t rowSize, uint16_t n, LogDataRowTable& table)
+// Rows of n cells each, row size apart, into the table's rows from the first one on.
+void DecodeRows(const uint8_t* bytes, uint32_t first, uint32_t rows, uint16_t rowSize, uint16_t n,
+                LogDataRowTable& table)
 {
-    for (uint32_t k = 0; k < rows; ++k, bytes += rowSize) {
-        const uint32_t row = table.GetCount();
-        if (!table.AppendUniformRow(DecodeRowTime(bytes))) {
-            return false;
-        }
+    for (uint32_t row = first; row < first + rows; ++row, bytes += rowSize) {
+        table.SetLoadedTime(row, DecodeRowTime(bytes));
         const uint8_t* cell = bytes + kRowTimeSize;
         for (uint16_t c = 0; c < n; ++c, cell += kCellSize) {
             table.SetLoadedCell(row, c, BytesToFloat(cell, true), cell[4]);
         }
     }
-    return true;
 }
 
 } // namespace
@@ -538,7 +535,7 @@ uint32_t CTWLogFileDataAndCfg::ParseDataBlock(LogFileReader& reader, uint32_t si
     const uint32_t rowCount = (size - rowsStart) / rowSize;
     const uint32_t rowsPerPiece = std::max<uint32_t>(1, kLoadPieceBytes / rowSize);
     std::unique_ptr<uint8_t[]> piece(new (std::nothrow) uint8_t[static_cast<size_t>(rowsPerPiece) * rowSize]);
-    if (!piece || !m_rows.Reset(rowCount, channelCount)) {
+    if (!piece || !m_rows.SizeForLoad(rowCount, channelCount)) {
         return rowsFailed(kOutOfMemory);
     }
     // Whole rows only: a partial row at the end of the block is never read.
@@ -548,9 +545,7 @@ uint32_t CTWLogFileDataAndCfg::ParseDataBlock(LogFileReader& reader, uint32_t si
             m_rows.Clear();
             return readFailed(result);
         }
-        if (!DecodeRows(piece.get(), rows, rowSize, channelCount, m_rows)) {
-            return rowsFailed(kOutOfMemory);
-        }
+        DecodeRows(piece.get(), done, rows, rowSize, channelCount, m_rows);
         done += rows;
     }
     m_rowCount = rowCount;

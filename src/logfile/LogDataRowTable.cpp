@@ -10,13 +10,14 @@ void LogDataRowTable::Clear()
     *this = LogDataRowTable();
 }
 
-bool LogDataRowTable::Reset(uint32_t rows, uint32_t cells)
+bool LogDataRowTable::SizeForLoad(uint32_t rows, uint32_t cells)
 {
     Clear();
     try {
-        m_times.reserve(rows);
-        m_values.reserve(static_cast<size_t>(rows) * cells);
-        m_statuses.reserve(static_cast<size_t>(rows) * cells);
+        m_seconds.resize(rows);
+        m_fractions.resize(rows);
+        m_values.resize(static_cast<size_t>(rows) * cells);
+        m_statuses.resize(static_cast<size_t>(rows) * cells);
     } catch (const std::bad_alloc&) {
         Clear();
         return false;
@@ -25,28 +26,10 @@ bool LogDataRowTable::Reset(uint32_t rows, uint32_t cells)
     return true;
 }
 
-bool LogDataRowTable::AppendUniformRow(const CDeviceTime& time)
-{
-    const size_t rows = m_times.size();
-    const size_t cells = m_values.size();
-    try {
-        m_values.resize(cells + m_width);
-        if (m_wide) {
-            m_wideStatuses.resize(cells + m_width);
-        } else {
-            m_statuses.resize(cells + m_width);
-        }
-        m_times.push_back(time);
-    } catch (const std::bad_alloc&) {
-        Truncate(rows, cells);
-        return false;
-    }
-    return true;
-}
-
 void LogDataRowTable::Truncate(size_t rows, size_t cells)
 {
-    m_times.resize(std::min(m_times.size(), rows));
+    m_seconds.resize(std::min(m_seconds.size(), rows));
+    m_fractions.resize(std::min(m_fractions.size(), rows));
     m_values.resize(std::min(m_values.size(), cells));
     m_statuses.resize(std::min(m_statuses.size(), cells));
     m_wideStatuses.resize(std::min(m_wideStatuses.size(), cells));
@@ -56,7 +39,7 @@ void LogDataRowTable::Truncate(size_t rows, size_t cells)
 void LogDataRowTable::Widen()
 {
     m_wideStatuses.assign(m_statuses.begin(), m_statuses.end());
-    std::vector<uint8_t>().swap(m_statuses);
+    CellStatuses().swap(m_statuses);
     m_wide = true;
 }
 
@@ -78,7 +61,7 @@ void LogDataRowTable::FitCells(uint32_t cells)
     if (cells <= m_width) {
         return;
     }
-    std::vector<float> values(static_cast<size_t>(rows) * cells, 0.0f);
+    CellValues values(static_cast<size_t>(rows) * cells, 0.0f);
     std::vector<uint32_t> statuses(values.size(), LogDataValue::kNoReading);
     for (uint32_t r = 0; r < rows; ++r) {
         for (uint32_t k = 0; k < m_cellCounts[r]; ++k) {
@@ -90,7 +73,7 @@ void LogDataRowTable::FitCells(uint32_t cells)
     }
     m_values = std::move(values);
     m_wideStatuses = std::move(statuses);
-    std::vector<uint8_t>().swap(m_statuses);
+    CellStatuses().swap(m_statuses);
     m_wide = true;
     m_width = cells;
 }
@@ -99,7 +82,7 @@ bool LogDataRowTable::Append(const TWSystem::CTWLogFileDataRow& row)
 {
     // A failure part way leaves the rows as they were; a change of layout made before it holds the
     // same rows.
-    const size_t rows = m_times.size();
+    const size_t rows = m_seconds.size();
     size_t cells = m_values.size();
     try {
         const uint32_t count = row.GetCellCount();
@@ -121,7 +104,8 @@ bool LogDataRowTable::Append(const TWSystem::CTWLogFileDataRow& row)
                 m_statuses.push_back(static_cast<uint8_t>(cell.status));
             }
         }
-        m_times.push_back(row.GetTime());
+        m_seconds.push_back(row.GetTime().GetSeconds());
+        m_fractions.push_back(row.GetTime().GetFraction());
     } catch (const std::bad_alloc&) {
         Truncate(rows, cells);
         return false;
@@ -157,7 +141,7 @@ bool LogDataRowTable::CopyRow(uint32_t row, TWSystem::CTWLogFileDataRow& out) co
     if (!out.SetCellCount(cells)) {
         return false;
     }
-    out.SetTime(m_times[row]);
+    out.SetTime(GetTime(row));
     const size_t first = static_cast<size_t>(row) * m_width;
     for (uint32_t k = 0; k < cells; ++k) {
         out.SetValue(k, LogDataValue{m_values[first + k], StatusAt(first + k)});

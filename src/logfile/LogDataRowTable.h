@@ -1,7 +1,7 @@
 #pragma once
 // The rows of a log held in memory as one table: a time per row and the cells of every row in one
 // array (row r, cell k at r * width + k), values and statuses apart. A million rows of eight cells cost
-// three allocations and about as much memory as the data block they came from.
+// four allocations and about as much memory as the data block they came from.
 //
 // Statuses are kept one byte each, as the data block stores them, until a status above 255 is stored
 // (a row filled by hand may hold the "no reading" status 256); the table then keeps four bytes each.
@@ -13,6 +13,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 struct LogDataValue;
@@ -23,34 +26,33 @@ class CTWLogFileDataRow;
 class LogDataRowTable
 {
 public:
-    uint32_t GetCount() const { return static_cast<uint32_t>(m_times.size()); }
-    bool IsEmpty() const { return m_times.empty(); }
+    uint32_t GetCount() const { return static_cast<uint32_t>(m_seconds.size()); }
+    bool IsEmpty() const { return m_seconds.empty(); }
     // Frees every row.
     void Clear();
 
-    // Empty, with room for the given number of rows of cells cells each (the loader's size, known
-    // from the block).
-    bool Reset(uint32_t rows, uint32_t cells);
-    // Appends a row of the table's width, whose cells SetLoadedCell then sets. Only for a table made
-    // by Reset, whose rows all have its width.
-    bool AppendUniformRow(const CDeviceTime& time);
-    // Cell k of a row appended by AppendUniformRow: a status of one byte, as the block holds it.
+    // Replaces the table with the given number of rows of cells cells each (the loader's size, known
+    // from the block), sized at once; the loader then sets the time and every cell of each row with
+    // SetLoadedTime and SetLoadedCell, which read nothing before.
+    bool SizeForLoad(uint32_t rows, uint32_t cells);
+    void SetLoadedTime(uint32_t row, const CDeviceTime& time)
+    {
+        m_seconds[row] = time.GetSeconds();
+        m_fractions[row] = time.GetFraction();
+    }
+    // Cell k of a row of a table sized by SizeForLoad: a status of one byte, as the block holds it.
     void SetLoadedCell(uint32_t row, uint32_t k, float value, uint8_t status)
     {
         const size_t at = static_cast<size_t>(row) * m_width + k;
         m_values[at] = value;
-        if (m_wide) {
-            m_wideStatuses[at] = status;
-        } else {
-            m_statuses[at] = status;
-        }
+        m_statuses[at] = status;
     }
 
     // Appends a copy of the row, or replaces the table with copies of the rows.
     bool Append(const TWSystem::CTWLogFileDataRow& row);
     bool Assign(const CDynArray<TWSystem::CTWLogFileDataRow>& rows);
 
-    CDeviceTime GetTime(uint32_t row) const { return m_times[row]; }
+    CDeviceTime GetTime(uint32_t row) const { return CDeviceTime(m_seconds[row], m_fractions[row]); }
     uint32_t GetCellCount(uint32_t row) const { return m_cellCounts.empty() ? m_width : m_cellCounts[row]; }
     // False when k is not below the row's cell count.
     bool GetCell(uint32_t row, uint32_t k, LogDataValue& cell) const;
@@ -65,11 +67,31 @@ private:
     // Back to the given numbers of rows and cells after a failed growth.
     void Truncate(size_t rows, size_t cells);
 
+    // The cells a resize adds are left as memory gives them: the loader writes each one at once, so
+    // filling them with zeros first would be a second pass over the whole table.
+    template <typename T> struct UnfilledAllocator : std::allocator<T>
+    {
+        template <typename U> struct rebind
+        {
+            using other = UnfilledAllocator<U>;
+        };
+        using std::allocator<T>::allocator;
+        template <typename U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+        template <typename U, typename... Args> void construct(U* at, Args&&... args)
+        {
+            ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+        }
+    };
+    using CellValues = std::vector<float, UnfilledAllocator<float>>;
+    using CellStatuses = std::vector<uint8_t, UnfilledAllocator<uint8_t>>;
+
     uint32_t m_width = 0; // cells per row in the arrays
     bool m_wide = false;  // statuses kept in m_wideStatuses
-    std::vector<CDeviceTime> m_times;
-    std::vector<float> m_values;
-    std::vector<uint8_t> m_statuses;
+    // A row's time in two arrays: one array of CDeviceTime would pad each row by two bytes.
+    std::vector<uint32_t, UnfilledAllocator<uint32_t>> m_seconds;
+    std::vector<uint16_t, UnfilledAllocator<uint16_t>> m_fractions;
+    CellValues m_values;
+    CellStatuses m_statuses;
     std::vector<uint32_t> m_wideStatuses;
     std::vector<uint32_t> m_cellCounts; // empty while every row has m_width cells
 };

@@ -1,0 +1,197 @@
+#include "controls/SampledGraph.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Draws a line thinned to a few points a pixel column as one vertical span a column, filled with the
+// pen's colour and as wide as the pen, without antialiasing. A step to the next column stays within
+// the span of the column it leaves; a longer step (a gap in the data) is drawn as a line. False, with
+// nothing drawn, where the line holds a point that is not a number.
+bool DrawColumnSpans(QCPPainter& painter, const QVector<QPointF>& lines, const QPen& pen)
+{
+    for (const QPointF& point : lines) {
+        if (!std::isfinite(point.x()) || !std::isfinite(point.y())) {
+            return false;
+        }
+    }
+    if (lines.isEmpty()) {
+        return true;
+    }
+    painter.save();
+    painter.setAntialiasing(false);
+    // The spans go to whole device pixels: the painter's own shift is added to each span.
+    const QTransform transform = painter.transform();
+    painter.resetTransform();
+    const int width = std::max(1, int(std::lround(pen.widthF())));
+    const auto flush = [&](double column, double top, double bottom) {
+        const int left = int(std::floor(column + transform.dx() + 0.5)) - (width - 1) / 2;
+        const int first = int(std::ceil(top + transform.dy() - 0.5)) - (width - 1) / 2;
+        const int last = int(std::floor(bottom + transform.dy() + 0.5)) + width / 2;
+        painter.fillRect(QRect(left, first, width, last - first + 1), pen.color());
+    };
+    QPen gapPen = pen;
+    gapPen.setCapStyle(Qt::FlatCap);
+    double column = std::floor(lines.front().x());
+    double top = lines.front().y();
+    double bottom = top;
+    for (qsizetype k = 1; k < lines.size(); ++k) {
+        const QPointF& point = lines[k];
+        const double next = std::floor(point.x());
+        if (std::abs(next - column) <= 1) {
+            top = std::min(top, point.y());
+            bottom = std::max(bottom, point.y());
+            if (next == column) {
+                continue;
+            }
+            flush(column, top, bottom);
+        } else {
+            flush(column, top, bottom);
+            painter.setPen(gapPen);
+            painter.drawLine(lines[k - 1] + QPointF(transform.dx(), transform.dy()),
+                             point + QPointF(transform.dx(), transform.dy()));
+        }
+        column = next;
+        top = bottom = point.y();
+    }
+    flush(column, top, bottom);
+    painter.restore();
+    return true;
+}
+
+} // namespace
+
+void SampledGraph::drawScatterPlot(QCPPainter* painter, const QVector<QPointF>& scatters,
+                                   const QCPScatterStyle& style) const
+{
+    applyScattersAntialiasingHint(painter);
+    style.applyTo(painter, mPen);
+    if (!m_markers.Draw(*painter, scatters, style)) {
+        QCPGraph::drawScatterPlot(painter, scatters, style);
+    }
+}
+
+void SampledGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const
+{
+    // Print and export keep their smooth lines.
+    const bool onScreen = !(painter->modes() & (QCPPainter::pmVectorized | QCPPainter::pmNoCaching)) &&
+                          painter->transform().type() <= QTransform::TxTranslate;
+    if (m_dense && onScreen && mLineStyle == lsLine && mPen.style() == Qt::SolidLine) {
+        if (mPen.color().alpha() == 0 || DrawColumnSpans(*painter, lines, mPen)) {
+            return;
+        }
+    }
+    QCPGraph::drawLinePlot(painter, lines);
+}
+
+void SampledGraph::getOptimizedLineData(QVector<QCPGraphData>* lineData,
+                                        const QCPGraphDataContainer::const_iterator& begin,
+                                        const QCPGraphDataContainer::const_iterator& end) const
+{
+    const SampleKey key = KeyOf(begin, end);
+    if (!m_sampled || !(key == m_key)) {
+        m_lines.clear();
+        m_dense = SampleDense(m_lines, key.first, key.last);
+        if (!m_dense) {
+            QCPGraph::getOptimizedLineData(&m_lines, begin, end);
+        }
+        m_key = key;
+        m_sampled = true;
+    }
+    *lineData = m_lines;
+}
+
+SampledGraph::SampleKey SampledGraph::KeyOf(const QCPGraphDataContainer::const_iterator& begin,
+                                            const QCPGraphDataContainer::const_iterator& end) const
+{
+    SampleKey key;
+    const QCPGraphDataContainer::const_iterator start = data()->constBegin();
+    key.first = begin - start;
+    key.last = end - start;
+    key.size = data()->size();
+    key.version = m_dataVersion;
+    if (const QCPAxis* axis = keyAxis()) {
+        key.lower = axis->range().lower;
+        key.upper = axis->range().upper;
+        key.scaleType = int(axis->scaleType());
+        key.reversed = axis->rangeReversed();
+        key.rect = axis->axisRect() ? axis->axisRect()->rect() : QRect();
+    }
+    key.adaptive = adaptiveSampling();
+    return key;
+}
+
+bool SampledGraph::PyramidReady() const
+{
+    if (!m_pyramidMade || m_pyramidVersion != m_dataVersion || m_pyramid.GetCount() != size_t(data()->size())) {
+        const QCPGraphDataContainer::const_iterator start = data()->constBegin();
+        const qsizetype count = data()->size();
+        m_pyramidUsable = std::none_of(start, start + count, [](const QCPGraphData& point) {
+            return std::isnan(point.value);
+        });
+        if (m_pyramidUsable) {
+            m_pyramid.Build(size_t(count), [&](size_t i) { return (start + qsizetype(i))->value; });
+        }
+        m_pyramidVersion = m_dataVersion;
+        m_pyramidMade = true;
+    }
+    return m_pyramidUsable;
+}
+
+// The same points as QCustomPlot's adaptive sampling gives on a linear key axis of normal direction:
+// a column of one point keeps it; a column of several gives its least and greatest value at a quarter
+// and three quarters of the column, with its first value before them where the column before ended
+// more than a column away and its last value after them where the next point is more than a column
+// further on. Each column is found by a binary search for its end and its extremes from the pyramid.
+bool SampledGraph::SampleDense(QVector<QCPGraphData>& lineData, qsizetype first, qsizetype last) const
+{
+    const QCPAxis* axis = keyAxis();
+    const qsizetype count = last - first;
+    if (!mAdaptiveSampling || !axis || !valueAxis() || count < 2 || axis->scaleType() != QCPAxis::stLinear ||
+        axis->pixelOrientation() != 1) {
+        return false;
+    }
+    const QCPGraphDataContainer::const_iterator start = data()->constBegin();
+    const auto keyAt = [&](qsizetype i) { return (start + i)->key; };
+    const auto valueAt = [&](size_t i) { return (start + qsizetype(i))->value; };
+    const double pixelSpan = std::abs(axis->coordToPixel(keyAt(first)) - axis->coordToPixel(keyAt(last - 1)));
+    if (double(count) < 2 * pixelSpan + 2 || !PyramidReady()) {
+        return false;
+    }
+    const auto columnStart = [&](double key) { return axis->pixelToCoord(int(axis->coordToPixel(key))); };
+    double intervalStart = columnStart(keyAt(first));
+    const double epsilon = std::abs(intervalStart - axis->pixelToCoord(axis->coordToPixel(intervalStart) + 1.0));
+    double lastIntervalEnd = intervalStart;
+    for (qsizetype from = first; from < last;) {
+        const auto beyond = std::lower_bound(start + from + 1, start + last, intervalStart + epsilon,
+                                             [](const QCPGraphData& point, double key) { return point.key < key; });
+        const qsizetype to = beyond - start;
+        if (to - from >= 2) {
+            const auto [least, greatest] = m_pyramid.Range(size_t(from), size_t(to), valueAt);
+            if (lastIntervalEnd < intervalStart - epsilon) {
+                lineData.append(QCPGraphData(intervalStart + epsilon * 0.2, valueAt(size_t(from))));
+            }
+            lineData.append(QCPGraphData(intervalStart + epsilon * 0.25, least));
+            lineData.append(QCPGraphData(intervalStart + epsilon * 0.75, greatest));
+            if (to < last && keyAt(to) > intervalStart + epsilon * 2) {
+                lineData.append(QCPGraphData(intervalStart + epsilon * 0.8, valueAt(size_t(to - 1))));
+            }
+        } else {
+            lineData.append(*(start + from));
+        }
+        if (to < last) {
+            lastIntervalEnd = keyAt(to - 1);
+            intervalStart = columnStart(keyAt(to));
+        }
+        from = to;
+    }
+    return true;
+}
+
+void NoteDataChanged(QCPGraph* graph)
+{
+    if (auto* sampled = dynamic_cast<SampledGraph*>(graph)) {
+        sampled->DataChanged();
+    }
+}

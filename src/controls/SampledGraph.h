@@ -1,0 +1,72 @@
+#pragma once
+// A graph of a plot that reads its points per pixel column, not per point.
+//
+// Where more points are shown than twice the pixel columns, the line is thinned as QCustomPlot's own
+// adaptive sampling thins it (the first, least, greatest and last value of each pixel column), but the
+// extremes of each column come from a pyramid of the points' value ranges, so a replot after a pan or
+// zoom reads a few values a column whatever the number of points; such dense lines are drawn on screen
+// as one vertical span a column, without antialiasing. The thinned line is kept until the data or the
+// key axis change, so a replot that moves neither (a repaint, a moving data cursor) reads nothing
+// again. Sparse ranges, logarithmic or reversed key axes, data holding NaN values and vector output
+// (print, PDF) take the base class's way. The markers are copies of one drawn marker (MarkerStamps)
+// wherever the painter allows. The owner calls DataChanged after every change of the data.
+
+#include "controls/MarkerStamps.h"
+#include "controls/ValueRangePyramid.h"
+
+#include <qcustomplot.h>
+
+class SampledGraph : public QCPGraph
+{
+public:
+    SampledGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxis, valueAxis) {}
+    void DataChanged() { ++m_dataVersion; }
+
+protected:
+    void drawScatterPlot(QCPPainter* painter, const QVector<QPointF>& scatters,
+                         const QCPScatterStyle& style) const override;
+    void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override;
+    void getOptimizedLineData(QVector<QCPGraphData>* lineData, const QCPGraphDataContainer::const_iterator& begin,
+                              const QCPGraphDataContainer::const_iterator& end) const override;
+
+private:
+    // Everything the sampling reads: the points (by range and version) and the key axis's mapping to
+    // pixels.
+    struct SampleKey
+    {
+        qsizetype first = 0;
+        qsizetype last = 0;
+        qsizetype size = 0;
+        uint64_t version = 0;
+        double lower = 0;
+        double upper = 0;
+        int scaleType = 0;
+        bool reversed = false;
+        bool adaptive = false;
+        QRect rect;
+
+        bool operator==(const SampleKey&) const = default;
+    };
+
+    SampleKey KeyOf(const QCPGraphDataContainer::const_iterator& begin,
+                    const QCPGraphDataContainer::const_iterator& end) const;
+    // The thinned line of more points than twice the columns they span, from the pyramid; false where
+    // the base class samples.
+    bool SampleDense(QVector<QCPGraphData>& lineData, qsizetype first, qsizetype last) const;
+    // The pyramid of the current data; false when it cannot stand for them (NaN values).
+    bool PyramidReady() const;
+
+    uint64_t m_dataVersion = 0;
+    mutable bool m_sampled = false;
+    mutable bool m_dense = false; // m_lines was thinned from the pyramid
+    mutable SampleKey m_key;
+    mutable QVector<QCPGraphData> m_lines;
+    mutable uint64_t m_pyramidVersion = 0;
+    mutable bool m_pyramidMade = false;
+    mutable bool m_pyramidUsable = false;
+    mutable ValueRangePyramid m_pyramid;
+    mutable MarkerStamps m_markers;
+};
+
+// Tells a SampledGraph that its data changed; other graphs need not know.
+void NoteDataChanged(QCPGraph* graph);
