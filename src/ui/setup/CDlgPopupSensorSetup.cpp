@@ -148,6 +148,13 @@ void CDlgPopupSensorSetup::FillParameterList()
         }
     }
     m_parameters->setCurrentIndex(m_parameters->count() > 0 ? 0 : -1);
+    // A sensor with longer names than the window has room for widens it.
+    if (layout()) {
+        layout()->activate();
+    }
+    if (width() < sizeHint().width()) {
+        resize(sizeHint().width(), height());
+    }
 }
 
 CSensorPortParameter_s* CDlgPopupSensorSetup::SelectedRecord()
