@@ -8,9 +8,9 @@
 
 namespace {
 
-// The locale's date tokens in Qt's: the same letters, but a lone or triple 'y' and the era have no
-// match of their own.
-QString QtDateFormat(const QString& pattern)
+// A locale pattern in Qt's tokens: quoted text stays as it is, each run of one letter becomes what the
+// token gives for it.
+template <typename Token> QString QtFormat(const QString& pattern, Token token)
 {
     QString format;
     for (qsizetype i = 0; i < pattern.size();) {
@@ -26,38 +26,29 @@ QString QtDateFormat(const QString& pattern)
         while (i + run < pattern.size() && pattern.at(i + run) == c) {
             ++run;
         }
-        if (c == QLatin1Char('y')) {
-            format += run <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
-        } else if (c != QLatin1Char('g')) {
-            format += QString(run, c);
-        }
+        format += token(c, run);
         i += run;
     }
     return format;
 }
 
-// The locale's time tokens in Qt's: the hours and minutes keep their letters, "t" and "tt" are the AM/PM
-// mark.
+// The date tokens keep their letters, but a lone or triple 'y' and the era have no match of their own.
+QString QtDateFormat(const QString& pattern)
+{
+    return QtFormat(pattern, [](QChar c, qsizetype run) {
+        if (c == QLatin1Char('y')) {
+            return run <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+        }
+        return c == QLatin1Char('g') ? QString() : QString(run, c);
+    });
+}
+
+// The time tokens keep their letters, but "t" and "tt" are the AM/PM mark.
 QString QtTimeFormat(const QString& pattern)
 {
-    QString format;
-    for (qsizetype i = 0; i < pattern.size();) {
-        const QChar c = pattern.at(i);
-        if (c == QLatin1Char('\'')) {
-            const qsizetype end = pattern.indexOf(QLatin1Char('\''), i + 1);
-            const qsizetype stop = end < 0 ? pattern.size() : end + 1;
-            format += pattern.mid(i, stop - i);
-            i = stop;
-            continue;
-        }
-        qsizetype run = 1;
-        while (i + run < pattern.size() && pattern.at(i + run) == c) {
-            ++run;
-        }
-        format += c == QLatin1Char('t') ? QStringLiteral("AP") : QString(run, c);
-        i += run;
-    }
-    return format;
+    return QtFormat(pattern, [](QChar c, qsizetype run) {
+        return c == QLatin1Char('t') ? QStringLiteral("AP") : QString(run, c);
+    });
 }
 
 QChar TimeSeparator(const QString& timePattern)

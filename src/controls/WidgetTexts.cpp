@@ -17,19 +17,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The title of a window, which is made at least as wide as the title needs, as far as its largest width
-// allows.
-void SetWindowTitleText(QWidget* window, const QString& title)
-{
-    window->setWindowTitle(title);
-    window->setMinimumWidth(
-        std::max(window->minimumWidth(), std::min(WindowTitleWidth(title), window->maximumWidth())));
-}
-
-} // namespace
-
 QString ToQString(const CWideString& text)
 {
     const std::u16string_view view = text.View();
@@ -83,8 +70,6 @@ void SetControlText(QWidget* control, const QString& text)
         edit->setPlainText(text);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
         plain->setPlainText(text);
-    } else if (control->isWindow()) {
-        SetWindowTitleText(control, text);
     } else {
         control->setWindowTitle(text);
     }
@@ -126,7 +111,7 @@ void SetWindowTextById(QWidget* window, uint32_t textId)
         return;
     }
     if (window->isWindow()) {
-        SetWindowTitleText(window, text);
+        window->setWindowTitle(text);
     } else {
         SetControlText(window, text);
     }

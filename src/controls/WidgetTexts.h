@@ -21,12 +21,12 @@ QString MessageText(uint32_t id);
 QString MessageTextWithSuffix(uint32_t id, int suffix);
 
 // The width a window needs to show its whole title in a title bar: the text at the application's font
-// beside the window's icon and its three buttons.
+// beside the window's icon and its three buttons. A dialog whose title may be longer than its controls
+// takes it as its least width.
 int WindowTitleWidth(const QString& title);
 
 // A control's own text: a label's or button's text, a group box's title, an edit's contents, or the
-// title of a window (which is made at least as wide as the title needs, as far as its largest width
-// allows).
+// title of a window.
 void SetControlText(QWidget* control, const QString& text);
 
 // Sets the text of the parent's control of that id, with suffix 1 ":" or 2 "..." appended; an empty

@@ -199,17 +199,3 @@ TEST(LiteralTextsTest, EnglishLabelsOfATableRowShowTheLanguagesTextWithTheirSuff
     EXPECT_EQ(own, QStringLiteral("Baro Pressure:"));
     EXPECT_EQ(LiteralText(QStringLiteral("Units:")), QStringLiteral("Units:"));
 }
-
-TEST(WindowTitleTextsTest, AWindowIsMadeWideEnoughForItsTitle)
-{
-    QDialog dialog;
-    dialog.resize(100, 100);
-    const QString title = QStringLiteral("Kommunikationseinstellungen des Ger\u00e4ts");
-    SetControlText(&dialog, title);
-    EXPECT_EQ(dialog.windowTitle(), title);
-    EXPECT_GE(dialog.minimumWidth(), WindowTitleWidth(title));
-    QDialog fixed;
-    fixed.setFixedWidth(150);
-    SetControlText(&fixed, title);
-    EXPECT_EQ(fixed.width(), 150);
-}

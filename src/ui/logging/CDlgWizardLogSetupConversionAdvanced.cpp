@@ -38,6 +38,7 @@ constexpr double kHighestDensity = 2.0;
 CDlgWizardLogSetupConversionAdvanced::CDlgWizardLogSetupConversionAdvanced(QWidget* parent) : QDialog(parent)
 {
     SetWindowTextById(this, 1121);
+    setMinimumWidth(WindowTitleWidth(windowTitle()));
     auto* layout = new QVBoxLayout(this);
     auto* title = new CLabel(this);
     SetControlId(title, kTitleLabel);

@@ -36,6 +36,7 @@ constexpr float kHighestFactor = 1.1f;
 CDlgWizardLogSetupDynamicSpGravity::CDlgWizardLogSetupDynamicSpGravity(QWidget* parent) : QDialog(parent)
 {
     SetWindowTextById(this, 1121);
+    setMinimumWidth(WindowTitleWidth(windowTitle()));
     auto* layout = new QVBoxLayout(this);
     auto* prompt = new CLabel(this);
     SetControlId(prompt, kPromptLabel);

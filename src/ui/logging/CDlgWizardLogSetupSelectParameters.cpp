@@ -286,9 +286,16 @@ void CDlgWizardLogSetupSelectParameters::ShowUnitsOfSelectedRow()
             m_units->AddStringWithData(ToQString(u.unitName), u.unitId);
         }
     }
-    if (m_units->count() > 0) {
-        m_units->SelectByItemData(m_rows[row].unitsId);
+    // The list shows the unit the row uses, also where the instrument's list for the parameter lacks it:
+    // by the name the instrument gives it elsewhere, else as the row writes it.
+    const uint16_t unit = m_rows[row].unitsId;
+    if (unit != 0 && m_units->findData(QVariant::fromValue<qlonglong>(unit)) < 0) {
+        const auto named = std::find_if(units.begin(), units.end(),
+                                        [unit](const CDeviceParameterUnit_s& u) { return u.unitId == unit; });
+        m_units->AddStringWithData(named != units.end() ? ToQString(named->unitName) : ToQString(UnitIdToText(unit)),
+                                   unit);
     }
+    m_units->SelectByItemData(unit);
 }
 
 void CDlgWizardLogSetupSelectParameters::UpdateButtons()

@@ -190,6 +190,7 @@ void CDlgPopupDeviceCommunicationSettings::FillLists()
 void CDlgPopupDeviceCommunicationSettings::InitSettings()
 {
     SetWindowTextById(this, kCaptionText);
+    setMinimumWidth(WindowTitleWidth(windowTitle()));
     SetDlgItemTextsById(this, kLabelTexts);
     FillLists();
     SerialIndexes current;

@@ -159,6 +159,13 @@ void CDlgPopupSensorSetup::FillParameterList()
     }
     m_parameters->setCurrentIndex(m_parameters->count() > 0 ? 0 : -1);
     KeepNamesWhole(*m_parameters);
+    // A sensor with longer names than the window has room for widens it.
+    if (layout()) {
+        layout()->activate();
+    }
+    if (width() < sizeHint().width()) {
+        resize(sizeHint().width(), height());
+    }
 }
 
 CSensorPortParameter_s* CDlgPopupSensorSetup::SelectedRecord()

@@ -133,6 +133,7 @@ void CDlgPopupSetupAnalog::BuildControls()
     connect(m_parameterList, &QComboBox::activated, this, &CDlgPopupSetupAnalog::ShowParameterUnits);
 
     SetWindowTextById(this, kCaptionText);
+    setMinimumWidth(WindowTitleWidth(windowTitle()));
     SetDlgItemTextsById(this, kTexts);
 }
 

@@ -72,6 +72,7 @@ CDlgWizardLevelReferenceBase::CDlgWizardLevelReferenceBase(CMVesk& vesk, uint8_t
     const PopupFoot foot = AddPopupFoot(this, layout);
 
     SetWindowTextById(this, kCaptionText);
+    setMinimumWidth(WindowTitleWidth(windowTitle()));
     SetDlgItemTextById(this, kReferenceLabel, kReferenceText, 0);
     SetDlgItemTextById(this, kReadingLabel, kReadingText, 0);
     SetDlgItemTextById(this, kInstructionLabel, kInstructionText, 0);

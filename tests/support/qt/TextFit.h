@@ -2,7 +2,8 @@
 // Finds texts that do not fit their room in a laid-out window: labels, push buttons, check boxes, radio
 // buttons, tabs, column headers and combo boxes (every item, as it shows when chosen) whose text is wider
 // (or, wrapped, taller) than the space the widget gives it; a caption drawn over a tab bar's image is
-// measured at the bar's own font, and a window's title in a title bar as wide as the window. Only QFontMetrics: nothing is painted. Each finding names the widget, its text and both sizes.
+// measured at the bar's own font, and a window's title in a title bar as wide as the window. Only
+// QFontMetrics: nothing is painted. Each finding names the widget, its text and both sizes.
 
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CLabel.h"
