@@ -68,6 +68,19 @@ bool IsFontFaceRow(uint32_t id)
     return (id >= 906 && id <= 909) || id == 920;
 }
 
+// A unit or other symbol ("°C", "%"): no two letters in a row. A table's own symbol stands for its row,
+// whatever another row holds.
+bool IsSymbol(std::u16string_view english)
+{
+    const auto isLetter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    for (size_t i = 1; i < english.size(); ++i) {
+        if (isLetter(english[i - 1]) && isLetter(english[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool IsSystemTextId(uint32_t id)
 {
     return id >= kFirstSystemTextId;
@@ -145,7 +158,7 @@ const char16_t* GetTableTextBuffer(uint32_t id)
         return english;
     }
     if (english && std::u16string_view(text) == english && !IsEnglishTableSelected(id) &&
-        !IsFontFaceRow(id)) {
+        !IsFontFaceRow(id) && !IsSymbol(english)) {
         for (const bool systemRows : {IsSystemTextId(id), !IsSystemTextId(id)}) {
             if (const char16_t* translated = TranslatedRowOf(english, systemRows)) {
                 return translated;

@@ -9,7 +9,7 @@
 //   English row in quotes;
 // - a text that a translated table keeps in English while another row translates the same English text
 //   shows that translation ("Start Time" of the messages as the system texts translate it); a font face
-//   is no such text.
+//   and a symbol ("°C", "%") are no such texts.
 
 #include "foundation/CWideString.h"
 #include "foundation/MessageStringTable.h"

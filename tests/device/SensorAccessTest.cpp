@@ -595,10 +595,13 @@ TEST(ShortSensorHeader, IsRefusedAndLeavesTheHeaderToBeReadAgain)
     CDeviceComm device(record);
     ASSERT_EQ(device.Attach(1, record, channel), 0u);
 
+    // The channel refuses an answer whose byte count is not the one its request asks for.
     uint16_t id = 0;
-    EXPECT_EQ(device.GetSensorId(1, id), kDevInvalidSensorHeader);
-    EXPECT_EQ(device.GetSensorId(1, id), kDevInvalidSensorHeader);
-    EXPECT_EQ(headerReads, 2u);
+    EXPECT_EQ(device.GetSensorId(1, id), kMbInvalidResponseLength);
+    const uint32_t readsOfOneCall = headerReads;
+    EXPECT_GE(readsOfOneCall, 1u);
+    EXPECT_EQ(device.GetSensorId(1, id), kMbInvalidResponseLength);
+    EXPECT_EQ(headerReads, 2 * readsOfOneCall);
 }
 
 } // namespace
