@@ -173,6 +173,9 @@ bool CTWDlgWizardFrame::AddPage(CDlgWizardPage* page)
         return false;
     }
     m_pages.append(page);
+    // Known to the page from now on, so a page that goes first takes itself off the list, whether or
+    // not the frame has its window yet.
+    page->m_frame = this;
     if (AttachPage(page)) {
         LayoutFrame();
         if (m_pages.size() == 1) {

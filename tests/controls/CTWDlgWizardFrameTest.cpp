@@ -214,3 +214,23 @@ TEST(WizardOnePageTest, OnlyFinishIsEnabled)
 }
 
 } // namespace
+
+namespace {
+
+// A page that goes before its frame has a window takes itself off the frame's list, so the frame
+// never reaches it afterwards.
+TEST(WizardPageLifetime, APageGoneBeforeTheFramesWindowLeavesTheFrame)
+{
+    std::vector<std::string> log;
+    CTWDlgWizardFrame frame;
+    {
+        RecordingPage page(log, "page", QSize(300, 200));
+        frame.AddPage(&page);
+        EXPECT_EQ(frame.GetPageIndex(&page), 0);
+    }
+    RecordingPage later(log, "later", QSize(300, 200));
+    frame.AddPage(&later);
+    EXPECT_EQ(frame.GetPageIndex(&later), 0);
+}
+
+} // namespace

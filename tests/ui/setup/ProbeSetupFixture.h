@@ -103,7 +103,8 @@ protected:
         ASSERT_TRUE(Settings().SetDefaultConnection(c));
         ConnectAndMakePanel();
     }
-    void ServeOnPtyWith(const velsim::InstrumentDescription& desc)
+    // The instrument served in RTU on a pseudo-terminal that the program lists as a serial port.
+    void StartOnPty(const velsim::InstrumentDescription& desc)
     {
         std::string error;
         ASSERT_TRUE(host.Install(desc, error)) << error;
@@ -112,6 +113,10 @@ protected:
         options.framing = velsim::Framing::Rtu;
         ASSERT_TRUE(server.Start(options, error)) << error;
         platform::SetExtraSerialPortPaths({server.PtyPath()});
+    }
+    void ServeOnPtyWith(const velsim::InstrumentDescription& desc)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartOnPty(desc));
         StoreDefaultOnPty();
         ConnectAndMakePanel();
     }

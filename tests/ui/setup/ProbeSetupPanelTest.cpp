@@ -217,13 +217,7 @@ TEST_F(ProbeSetupTest, AFactoryResetLeavesTheStoredConnectionAndModbusSetupAtWha
     velsim::InstrumentDescription desc = Instrument();
     desc.device.address = 7;
     desc.device.serialSettings = 0x0014;
-    std::string error;
-    ASSERT_TRUE(host.Install(desc, error)) << error;
-    velsim::ServerOptions options;
-    options.line = velsim::ServerOptions::Line::Pty;
-    options.framing = velsim::Framing::Rtu;
-    ASSERT_TRUE(server.Start(options, error)) << error;
-    platform::SetExtraSerialPortPaths({server.PtyPath()});
+    ASSERT_NO_FATAL_FAILURE(StartOnPty(desc));
     CConnectionParams stored = StoreDefaultOnPty();
     stored.deviceAddress = 7;
     stored.baudIndex = 2;
