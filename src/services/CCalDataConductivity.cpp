@@ -4,6 +4,7 @@
 #include "device/Catalogue.h"
 #include "device/DeviceModels.h"
 #include "families/ISensor_Interface.h"
+#include "foundation/DecimalSign.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/TextFormat.h"
 #include "logfile/ActiveLogNote.h"
@@ -144,7 +145,8 @@ float CCalDataConductivity::GetStandardValue(float temperature) const
         return kCalNoValue;
     }
     if (m_standardCode == kCalStandardUserDefined) {
-        return CWideString(m_userStandardText).ToFloat();
+        // The page lets only a whole number through; the same reader reads it here.
+        return ReadTypedFloat(m_userStandardText.View()).value_or(kCalNoValue);
     }
     for (const BuiltInStandard& standard : kBuiltInStandards) {
         if (standard.code == m_standardCode) {
