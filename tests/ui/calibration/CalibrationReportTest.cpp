@@ -108,6 +108,24 @@ protected:
         FindControl<QPushButton>(&summary, CDlgWizPage_CalSummary::kPrintButton)->click();
         wizard.FinishButton().click();
     }
+    // The same, then the wizard closed if it is still open.
+    void PrintFromSummaryAndClose(CDlgWizFrame_Cal& wizard, CDlgWizPage_CalSummary& summary)
+    {
+        PrintFromSummary(wizard, summary);
+        if (wizard.isVisible()) {
+            wizard.reject();
+        }
+    }
+
+    // Runs the calibration the driver walks from the panel; its summary names the given text and its
+    // report is whole.
+    template <typename Driver> void ExpectCalibrationReportedWhole(Driver& driver, const char* named)
+    {
+        EXPECT_TRUE(panel->CalibrateSelectedSensor());
+        ASSERT_TRUE(driver.Acted());
+        EXPECT_TRUE(m_shown.contains(named)) << m_shown.toStdString();
+        ExpectReportWhole();
+    }
 
     // Every line of the summary stands whole in the printed page's text, and the image's text stays
     // inside the report's frame.
@@ -171,15 +189,9 @@ TEST_F(CalibrationReportTest, APHReportIsPrintedAndSavedWithEveryLineWhole)
             wizard.FinishButton().click();
             NextCycle();
         }
-        PrintFromSummary(wizard, wizard.Summary());
-        if (wizard.isVisible()) {
-            wizard.reject();
-        }
+        PrintFromSummaryAndClose(wizard, wizard.Summary());
     });
-    EXPECT_TRUE(panel->CalibrateSelectedSensor());
-    ASSERT_TRUE(driver.Acted());
-    EXPECT_TRUE(m_shown.contains("pH/mV")) << m_shown.toStdString();
-    ExpectReportWhole();
+    ExpectCalibrationReportedWhole(driver, "pH/mV");
 }
 
 TEST_F(CalibrationReportTest, AConductivityReportIsPrintedAndSavedWithEveryLineWhole)
@@ -204,15 +216,9 @@ TEST_F(CalibrationReportTest, AConductivityReportIsPrintedAndSavedWithEveryLineW
         ASSERT_TRUE(wizard.FinishButton().isEnabled());
         wizard.FinishButton().click();
         NextCycle();
-        PrintFromSummary(wizard, wizard.Summary());
-        if (wizard.isVisible()) {
-            wizard.reject();
-        }
+        PrintFromSummaryAndClose(wizard, wizard.Summary());
     });
-    EXPECT_TRUE(panel->CalibrateSelectedSensor());
-    ASSERT_TRUE(driver.Acted());
-    EXPECT_TRUE(m_shown.contains("Cell Constant")) << m_shown.toStdString();
-    ExpectReportWhole();
+    ExpectCalibrationReportedWhole(driver, "Cell Constant");
 }
 
 // A report line too long for the frame at 12 points: the body font shrinks until it fits, the title
