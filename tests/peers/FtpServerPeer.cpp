@@ -1,94 +1,27 @@
 #include "peers/FtpServerPeer.h"
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
-
-extern char** environ;
+#include <cstdlib>
 
 bool FtpServerPeer::Start(const std::filesystem::path& root, const std::string& password, std::string& error,
                           int bytesPerSecond, bool garbledListing)
 {
-    int toChild[2];
-    int fromChild[2];
-    if (pipe2(toChild, O_CLOEXEC) != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    if (pipe2(fromChild, O_CLOEXEC) != 0) {
-        error = std::strerror(errno);
-        close(toChild[0]);
-        close(toChild[1]);
-        return false;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-    const std::string rootText = root.string();
-    const std::string rateText = std::to_string(bytesPerSecond);
-    std::vector<char*> argv{const_cast<char*>(VELMORA_PYTHON3), const_cast<char*>(VELMORA_FTP_SERVER),
-                            const_cast<char*>(rootText.c_str()), const_cast<char*>(password.c_str())};
+    std::vector<std::string> arguments{root.string(), password};
     if (bytesPerSecond > 0) {
-        argv.push_back(const_cast<char*>(rateText.c_str()));
+        arguments.push_back(std::to_string(bytesPerSecond));
     }
-    std::string garbledFlag = "--garbled-listing";
     if (garbledListing) {
-        argv.push_back(garbledFlag.data());
+        arguments.push_back("--garbled-listing");
     }
-    argv.push_back(nullptr);
-    const int spawned = posix_spawn(&m_pid, VELMORA_PYTHON3, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(toChild[0]);
-    close(fromChild[1]);
-    m_toChild = toChild[1];
-    if (spawned != 0) {
-        m_pid = -1;
-        close(fromChild[0]);
-        error = std::string("cannot start ") + VELMORA_PYTHON3 + ": " + std::strerror(spawned);
+    std::string ready;
+    if (!m_process.Start(VELMORA_FTP_SERVER, arguments, ready, error)) {
         return false;
     }
-    std::string said;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (said.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        pollfd p{fromChild[0], POLLIN, 0};
-        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) {
-            break;
-        }
-        char buffer[128];
-        const ssize_t n = read(fromChild[0], buffer, sizeof buffer);
-        if (n <= 0) {
-            break;
-        }
-        said.append(buffer, static_cast<size_t>(n));
-    }
-    close(fromChild[0]);
-    if (said.rfind("PORT ", 0) != 0) {
-        error = "the pyftpdlib server did not start (python3-pyftpdlib installed?): " + said;
-        Stop();
+    // "READY <port>"
+    m_port = std::atoi(ready.c_str() + 5);
+    if (m_port <= 0) {
+        error = "the pyftpdlib server named no port: " + ready;
+        m_process.Stop();
         return false;
     }
-    m_port = std::atoi(said.c_str() + 5);
-    return m_port > 0;
-}
-
-void FtpServerPeer::Stop()
-{
-    if (m_toChild >= 0) {
-        close(m_toChild); // the server ends when its input closes
-        m_toChild = -1;
-    }
-    if (m_pid > 0) {
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-    }
+    return true;
 }

@@ -4,29 +4,24 @@
 // password only and reads the given folder; a rate above 0 throttles downloads to that many bytes per
 // second; a garbled listing makes every folder listing unreadable while downloads still work.
 
+#include "peers/PythonServerProcess.h"
+
 #include <filesystem>
 #include <string>
-#include <sys/types.h>
 
 class FtpServerPeer
 {
 public:
-    FtpServerPeer() = default;
-    ~FtpServerPeer() { Stop(); }
-    FtpServerPeer(const FtpServerPeer&) = delete;
-    FtpServerPeer& operator=(const FtpServerPeer&) = delete;
-
     // Starts the server and waits until it names its port; false with a reason.
     bool Start(const std::filesystem::path& root, const std::string& password, std::string& error,
                int bytesPerSecond = 0, bool garbledListing = false);
-    void Stop();
+    void Stop() { m_process.Stop(); }
 
     int Port() const { return m_port; }
     // "127.0.0.1:port", as the update server setting names it.
     std::string Address() const { return "127.0.0.1:" + std::to_string(m_port); }
 
 private:
-    pid_t m_pid = -1;
-    int m_toChild = -1;
+    PythonServerProcess m_process;
     int m_port = 0;
 };

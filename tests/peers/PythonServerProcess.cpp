@@ -53,7 +53,7 @@ bool PythonServerProcess::Start(const std::string& script, const std::vector<std
     }
 
     std::string said;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     size_t ready = std::string::npos;
     while ((ready = said.find("READY")) == std::string::npos || said.find('\n', ready) == std::string::npos) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -71,7 +71,7 @@ bool PythonServerProcess::Start(const std::string& script, const std::vector<std
     }
     close(fromChild[0]);
     if (ready == std::string::npos || said.find('\n', ready) == std::string::npos) {
-        error = "the server " + script + " did not start (python3-pymodbus installed?): " + said;
+        error = "the server " + script + " did not start (are its Python packages installed?): " + said;
         return false;
     }
     readyLine = said.substr(ready, said.find('\n', ready) - ready);

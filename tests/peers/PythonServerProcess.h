@@ -15,7 +15,7 @@ public:
     PythonServerProcess(const PythonServerProcess&) = delete;
     PythonServerProcess& operator=(const PythonServerProcess&) = delete;
 
-    // Starts the script and waits (at most 30 s) for its READY line, which goes to readyLine without
+    // Starts the script and waits (at most 60 s) for its READY line, which goes to readyLine without
     // its line feed; false with a reason.
     bool Start(const std::string& script, const std::vector<std::string>& arguments, std::string& readyLine,
                std::string& error);

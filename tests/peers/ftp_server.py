@@ -5,8 +5,8 @@ Usage: ftp_server.py ROOT PASSWORD [BYTES_PER_SECOND] [--garbled-listing]
 
 The user "anonymous" logs in with PASSWORD only (any other password is refused) and may list and
 read ROOT. With BYTES_PER_SECOND, downloads are throttled to that rate. With --garbled-listing,
-folder listings hold lines that no client can parse, while downloads still work. Prints "PORT n" once the
-port (chosen by the system) is open and stops when its standard input closes.
+folder listings hold lines that no client can parse, while downloads still work. Prints "READY n" once the
+port n (chosen by the system) is open and stops when its standard input closes.
 """
 
 import logging
@@ -58,7 +58,7 @@ def main():
     if garbled:
         handler.abstracted_fs = GarbledListingFS
     server = FTPServer(("127.0.0.1", 0), handler)
-    print("PORT %d" % server.socket.getsockname()[1], flush=True)
+    print("READY %d" % server.socket.getsockname()[1], flush=True)
     threading.Thread(target=stop_when_parent_goes, daemon=True).start()
     server.serve_forever()
 
