@@ -5,6 +5,7 @@
 #include "controls/IPromptSink.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/CDynArray.h"
+#include "foundation/DecimalSign.h"
 #include "platform/ModemCall.h"
 #include "platform/SerialPortTable.h"
 #include "sitedb/MessageTexts.h"
@@ -21,6 +22,8 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -70,22 +73,30 @@ constexpr char kLookingForModems[] = "Looking for modems...";
 constexpr char kLinkPasswordLabel[] = "Lomrin Password:";
 constexpr char kDevicePasswordLabel[] = "Device Password:";
 
-bool IsUnsignedNumber(const QString& text)
+// The value of a typed whole number: digits that IsNumericText takes with neither sign nor decimal sign
+// and that the typed-number reader reads whole as a whole value ("1e1" is 10, "5e" is none). Large
+// values stay large.
+std::optional<long long> TypedWholeNumber(const QString& text)
 {
-    return IsNumericText(false, false, ToWideString(text));
+    if (!IsNumericText(false, false, ToWideString(text))) {
+        return std::nullopt;
+    }
+    const std::optional<double> value = ReadTypedNumber(text.toStdU16String());
+    if (!value || *value != std::floor(*value)) {
+        return std::nullopt;
+    }
+    return static_cast<long long>(std::min(*value, static_cast<double>(1LL << 40)));
 }
 
-// The text's leading integer, as the runtime's conversion reads it (large values stay large).
-long long LeadingInteger(const QString& text)
+bool IsUnsignedNumber(const QString& text)
 {
-    long long value = 0;
-    for (const QChar c : text.trimmed()) {
-        if (!c.isDigit()) {
-            break;
-        }
-        value = std::min<long long>(value * 10 + c.digitValue(), 1LL << 40);
-    }
-    return value;
+    return TypedWholeNumber(text).has_value();
+}
+
+// The value of a text that IsUnsignedNumber accepted.
+long long WholeNumber(const QString& text)
+{
+    return TypedWholeNumber(text).value_or(0);
 }
 
 void ShowExclamation(uint32_t textId)
@@ -470,7 +481,7 @@ bool ConnectionSettingsControls::CheckNumericFields()
         }
     }
     for (const auto& field : fields) {
-        const long long value = LeadingInteger(field.edit->text());
+        const long long value = WholeNumber(field.edit->text());
         if (value < field.rule.low || value > field.rule.high) {
             ShowExclamation(field.rule.rangeText);
             FocusAndSelectAll(field.edit);
@@ -492,13 +503,13 @@ bool ConnectionSettingsControls::Validate(const CConnectionParams& loaded, CConn
         return false;
     }
     result = loaded;
-    result.deviceAddress = static_cast<uint16_t>(LeadingInteger(m_address->text()));
-    result.retryCount = static_cast<uint16_t>(LeadingInteger(m_retries->text()));
-    result.maxPacketSize = static_cast<uint16_t>(LeadingInteger(m_packetSize->text()));
+    result.deviceAddress = static_cast<uint16_t>(WholeNumber(m_address->text()));
+    result.retryCount = static_cast<uint16_t>(WholeNumber(m_retries->text()));
+    result.maxPacketSize = static_cast<uint16_t>(WholeNumber(m_packetSize->text()));
     // The field shows whole seconds; a stored delay of 1500 ms is kept while its field is untouched.
     result.transmissionDelay = m_delay->text().trimmed() == m_shownDelay
                                    ? m_shownDelayMs
-                                   : static_cast<uint32_t>(LeadingInteger(m_delay->text())) * kMillisecondsPerSecond;
+                                   : static_cast<uint32_t>(WholeNumber(m_delay->text())) * kMillisecondsPerSecond;
     const auto mode = m_mode->GetSelectedItemData();
     if (m_serial->isChecked()) {
         result.connectionMethod = kConnectionSerial;
@@ -549,14 +560,14 @@ bool ConnectionSettingsControls::ValidateIpFields(CConnectionParams& result)
         m_ipAddress->setFocus();
         return false;
     }
-    const long long port = LeadingInteger(m_ipPort->text());
+    const long long port = WholeNumber(m_ipPort->text());
     if (port < 1 || port > 65535) {
         MessageBoxFormat(kMessageBoxIconWarning, kIpPortRangeText, 1, 65535);
         FocusAndSelectAll(m_ipPort);
         return false;
     }
     const bool partsInRange = std::all_of(parts.begin(), parts.end(), [](const QString& p) {
-        return IsUnsignedNumber(p) && LeadingInteger(p) <= 255;
+        return IsUnsignedNumber(p) && WholeNumber(p) <= 255;
     });
     if (!partsInRange) {
         ShowExclamation(kIpAddressInvalidText);
