@@ -10,6 +10,7 @@
 #include "support/ScopedLanguage.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/setup/CDlgPopUpDiagnostics_Zephal.h"
+#include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
 #include "ui/setup/CDlgPopupSetupAnalog.h"
 #include "ui/setup/CDlgPopup_SensorSetup_Zephal.h"
 #include "ui/setup/CDlgWizardLevelReferenceBase.h"
@@ -28,6 +29,7 @@ namespace typed_number_setup {
 using Analog = CDlgPopupSetupAnalog;
 using ProbeSetup = CDlgPopup_SensorSetup_Zephal;
 using ProbeDiagnostics = CDlgPopUpDiagnostics_Zephal;
+using DeviceComm = CDlgPopupDeviceCommunicationSettings;
 using LevelGravityPage = CDlgWizardLevelSetupConversionType;
 using LevelReferencePage = CDlgWizardLevelSetupLevelReference;
 using LevelReminder = CDlgWizardLevelReferenceBase;
@@ -219,6 +221,49 @@ TEST_F(TypedNumberSetupTest, ProbeDiagnosticsDefaultsAreReadInTheLanguagesSignAn
                 EXPECT_FLOAT_EQ(F32(field.reg), 7.25f) << typed.toStdString();
             }
         }
+    }
+}
+
+// Device communication ----------------------------------------------------------------------------------
+
+// The end-of-message time-out is a whole number of milliseconds: a decimal in the language's sign or
+// with "." is refused like any other text that is not one, never read as 20005 or 2000.
+TEST_F(TypedNumberSetupTest, TheDevicesTimeOutTakesAWholeNumberOnlyInEveryLanguage)
+{
+    ServeOnPtyWith(Instrument());
+    facade.EnableHeartbeatPolling(false);
+    constexpr uint16_t kEomRegister = 49202;
+    for (const TestLanguage& language : kTestLanguages) {
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        const std::string notWhole = Text(1328);
+        const std::string range = Utf16ToUtf8(FormatTextOf(LoadMessageText(298).View(), 1000, 5000));
+        const std::pair<QString, std::string> refused[] = {
+            {QStringLiteral("2000") + QChar(language.sign) + QStringLiteral("5"), notWhole},
+            {QStringLiteral("2000.5"), notWhole},
+            {QStringLiteral("7,2,5"), notWhole},
+            {QStringLiteral("2000x"), notWhole},
+            {QString(), notWhole},
+            {QStringLiteral("5001"), range}};
+        const auto eom = [&] { return host.With([&](velsim::Instrument& i) { return i.Bank().Get(kEomRegister); }); };
+        const uint16_t kept = eom();
+        // A value other than the one the instrument holds, so OK has something to write.
+        const uint16_t typed = static_cast<uint16_t>(2000 + 100 * language.index);
+        DeviceComm dialog(facade, Settings());
+        for (const auto& [text, box] : refused) {
+            Edit(dialog, DeviceComm::kEomEdit).setText(text);
+            const std::size_t before = BoxTexts().size();
+            dialog.OnOK();
+            EXPECT_NE(dialog.result(), QDialog::Accepted) << text.toStdString();
+            EXPECT_EQ(NewBoxTexts(before), std::vector<std::string>{box}) << text.toStdString();
+            EXPECT_EQ(eom(), kept) << text.toStdString();
+        }
+        Edit(dialog, DeviceComm::kEomEdit).setText(QString::number(typed));
+        boxes->SetAnswer(kMessageBoxIdYes);
+        dialog.OnOK();
+        boxes->SetAnswer(kMessageBoxIdOk);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(eom(), typed);
     }
 }
 
