@@ -57,8 +57,8 @@ CDlgWizardLogSetupDynamicSpGravity::CDlgWizardLogSetupDynamicSpGravity(QWidget* 
     auto* factorRange = new CLabel(this);
     SetControlId(factorRange, kFactorRangeLabel);
     // Beside the factor, in the factor's decimal sign.
-    factorRange->setText(QString::fromStdU16String(FormatTextOf(u"(%.1f - %.1f)", static_cast<double>(kLowestFactor),
-                                                                static_cast<double>(kHighestFactor))));
+    factorRange->setText(QString::fromStdU16String(FormatTextOf(
+        u"(%.1f - %.1f)", static_cast<double>(kLowestFactor), static_cast<double>(kHighestFactor))));
     grid->addWidget(factorLabel, 4, 0, 1, 2);
     grid->addWidget(m_factor, 5, 0);
     grid->addWidget(factorRange, 5, 1);

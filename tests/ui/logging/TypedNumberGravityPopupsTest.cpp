@@ -56,14 +56,15 @@ std::u16string Formatted(uint32_t id, double low, double high)
     return FormatTextOf(LoadMessageText(id).View(), low, high);
 }
 
-const TypedField kLatitude{"latitude", Coordinates::kLatitudeEdit, "45", "25", 45.25, "90", "5", 911,
-                           [] { return Formatted(889, 0.0, 90.0); }};
+const TypedField kLatitude{"latitude", Coordinates::kLatitudeEdit, "45", "25", 45.25, "90", "5", 911, [] {
+                               return Formatted(889, 0.0, 90.0);
+                           }};
 const TypedField kElevation{"elevation", Coordinates::kElevationEdit, "7", "25", 7.25, "30000", "5", 678, [] {
                                 return Formatted(890, Coordinates::kLowestElevationFeet,
                                                  Coordinates::kHighestElevationFeet);
                             }};
-const TypedField kDensity{"density", ConversionPopup::kDensityEdit, "1", "25", 1.25, "2", "5", 677,
-                          [] { return Formatted(888, 0.5, 2.0); }};
+const TypedField kDensity{"density", ConversionPopup::kDensityEdit,          "1", "25", 1.25, "2", "5",
+                          677,       [] { return Formatted(888, 0.5, 2.0); }};
 
 CLogConfigurationData_s LevelRecord()
 {
@@ -93,8 +94,9 @@ std::u16string BoxText(const RecordingPromptSink& prompts)
 
 // Types every text of the table into the field of the popup, each refused one followed by OK; then the
 // in-range text and OK. The record is checked after each refusal and at the end.
-template <typename Popup> void CheckTypedField(const TypedField& field, const std::function<void(
-                                                                           const CLevelConfigurationData_s&)>& stored)
+template <typename Popup>
+void CheckTypedField(const TypedField& field,
+                     const std::function<void(const CLevelConfigurationData_s&)>& stored)
 {
     for (const TestLanguage& language : kTestLanguages) {
         SCOPED_TRACE(language.name);
@@ -105,14 +107,15 @@ template <typename Popup> void CheckTypedField(const TypedField& field, const st
             QString text;
             std::u16string box;
         };
-        const Refused refusedTexts[] = {{"7,2,5", invalid},
-                                        {"7x", invalid},
-                                        {"", invalid},
-                                        {"1,000.5", invalid},
-                                        {WithSign(language, field.outsideWhole, field.outsideFraction),
-                                         field.rangeText()}};
+        const Refused refusedTexts[] = {
+            {"7,2,5", invalid},
+            {"7x", invalid},
+            {"", invalid},
+            {"1,000.5", invalid},
+            {WithSign(language, field.outsideWhole, field.outsideFraction), field.rangeText()}};
         const QString inRange[] = {WithSign(language, field.whole, field.fraction),
-                                   QString::fromLatin1(field.whole) + '.' + QString::fromLatin1(field.fraction)};
+                                   QString::fromLatin1(field.whole) + '.' +
+                                       QString::fromLatin1(field.fraction)};
         for (const QString& typed : inRange) {
             RecordingPromptSink prompts;
             CLogConfigurationData_s config = LevelRecord();
@@ -128,7 +131,8 @@ template <typename Popup> void CheckTypedField(const TypedField& field, const st
                     EXPECT_TRUE(shown.isVisible()) << refused.text.toStdString();
                     EXPECT_EQ(prompts.Boxes().size(), boxes + 1) << refused.text.toStdString();
                     EXPECT_EQ(BoxText(prompts), refused.box) << refused.text.toStdString();
-                    EXPECT_EQ(Stored(config.levelSetup, field), Stored(before, field)) << refused.text.toStdString();
+                    EXPECT_EQ(Stored(config.levelSetup, field), Stored(before, field))
+                        << refused.text.toStdString();
                 }
                 edit->setText(typed);
                 FindControl<QAbstractButton>(&shown, kIdOk)->click();
@@ -167,8 +171,8 @@ TEST(TypedNumberGravityPopups, TheDynamicGravityPopupReadsEachFieldInTheLanguage
             double metres = record.advancedElevation;
             ConvertLengthUnits(&metres, Coordinates::kFeet, Coordinates::kMetres);
             // The factor the popup showed (six decimals) is the one stored.
-            EXPECT_NEAR(record.dynamicSpecificGravityFactor, GetLocalGravityFactor(metres, record.advancedLatitude),
-                        1e-6);
+            EXPECT_NEAR(record.dynamicSpecificGravityFactor,
+                        GetLocalGravityFactor(metres, record.advancedLatitude), 1e-6);
         });
     }
 }

@@ -108,10 +108,14 @@ TEST_F(TypedNumberConnectionTest, TheConnectionsNumbersTakeWholeNumbersOnlyInEve
         uint32_t value;
     };
     const Field fields[] = {
-        {Ids::kDeviceAddressEdit, 1324, 293, "7", "248", [](const CConnectionParams& c) -> uint32_t { return c.deviceAddress; }, 7},
-        {Ids::kRetriesEdit, 1325, 294, "7", "11", [](const CConnectionParams& c) -> uint32_t { return c.retryCount; }, 7},
-        {Ids::kDelayEdit, 1326, 764, "7", "21", [](const CConnectionParams& c) -> uint32_t { return c.transmissionDelay; }, 7000},
-        {Ids::kPacketSizeEdit, 1339, 1340, "700", "1025", [](const CConnectionParams& c) -> uint32_t { return c.maxPacketSize; }, 700},
+        {Ids::kDeviceAddressEdit, 1324, 293, "7", "248",
+         [](const CConnectionParams& c) -> uint32_t { return c.deviceAddress; }, 7},
+        {Ids::kRetriesEdit, 1325, 294, "7", "11",
+         [](const CConnectionParams& c) -> uint32_t { return c.retryCount; }, 7},
+        {Ids::kDelayEdit, 1326, 764, "7", "21",
+         [](const CConnectionParams& c) -> uint32_t { return c.transmissionDelay; }, 7000},
+        {Ids::kPacketSizeEdit, 1339, 1340, "700", "1025",
+         [](const CConnectionParams& c) -> uint32_t { return c.maxPacketSize; }, 700},
     };
     for (const TestLanguage& language : kTestLanguages) {
         SCOPED_TRACE(language.name);
@@ -133,7 +137,8 @@ TEST_F(TypedNumberConnectionTest, TheConnectionsNumbersTakeWholeNumbersOnlyInEve
                 EXPECT_NE(dialog.result(), QDialog::Accepted) << text.toStdString();
                 ASSERT_EQ(BoxTexts().size(), boxes + 1) << text.toStdString();
                 EXPECT_EQ(BoxTexts().back(), box) << text.toStdString();
-                EXPECT_EQ(field.stored(Settings().GetDefaultConnection()), field.stored(before)) << text.toStdString();
+                EXPECT_EQ(field.stored(Settings().GetDefaultConnection()), field.stored(before))
+                    << text.toStdString();
             }
             FindControl<QLineEdit>(&dialog, field.edit)->setText(QString::fromLatin1(field.whole));
             const std::size_t boxes = BoxTexts().size();
@@ -154,7 +159,8 @@ TEST_F(TypedNumberConnectionTest, AnExponentIsReadWholeAndAnUnfinishedOneIsRefus
         const char* box; // null: stored
         uint16_t stored;
     };
-    for (const Case& c : {Case{"1e1", nullptr, 10}, Case{"2e0", nullptr, 2}, Case{"5e", "Device Address must be an integer", 0},
+    for (const Case& c : {Case{"1e1", nullptr, 10}, Case{"2e0", nullptr, 2},
+                          Case{"5e", "Device Address must be an integer", 0},
                           Case{"15e-1", "Device Address must be an integer", 0},
                           Case{"1e3", "Please enter a value for device address between 1 and 247.", 0}}) {
         SCOPED_TRACE(c.text);

@@ -47,7 +47,8 @@ constexpr uint16_t kLevelFeet = 38;
 // "<whole><sign><fraction>" in the language's sign and with "."; one text where the sign is ".".
 std::vector<QString> InRangeTexts(const TestLanguage& language, const char* whole, const char* fraction)
 {
-    const QString withSign = QString::fromLatin1(whole) + QChar(language.sign) + QString::fromLatin1(fraction);
+    const QString withSign =
+        QString::fromLatin1(whole) + QChar(language.sign) + QString::fromLatin1(fraction);
     const QString withPoint = QString::fromLatin1(whole) + '.' + QString::fromLatin1(fraction);
     return withSign == withPoint ? std::vector<QString>{withSign} : std::vector<QString>{withSign, withPoint};
 }
@@ -117,7 +118,8 @@ TEST_F(TypedNumberSetupTest, AnalogScaleValuesAreReadInTheLanguagesSignAndEveryO
         const ScopedLanguage scoped(language);
         for (const int field : {Analog::kZeroScaleEdit, Analog::kFullScaleEdit}) {
             SCOPED_TRACE(field);
-            const int other = field == Analog::kZeroScaleEdit ? Analog::kFullScaleEdit : Analog::kZeroScaleEdit;
+            const int other =
+                field == Analog::kZeroScaleEdit ? Analog::kFullScaleEdit : Analog::kZeroScaleEdit;
             for (const QString& typed : InRangeTexts(language, "7", "25")) {
                 ASSERT_EQ(facade.SetAnalogScaling(20.0f, 1.0f), 0u);
                 Analog dialog(facade);
@@ -128,7 +130,8 @@ TEST_F(TypedNumberSetupTest, AnalogScaleValuesAreReadInTheLanguagesSignAndEveryO
                         const std::size_t before = BoxTexts().size();
                         Button(d, kIdOk).click();
                         EXPECT_TRUE(d.isVisible()) << refused.toStdString();
-                        EXPECT_EQ(NewBoxTexts(before), std::vector<std::string>{kNotANumber}) << refused.toStdString();
+                        EXPECT_EQ(NewBoxTexts(before), std::vector<std::string>{kNotANumber})
+                            << refused.toStdString();
                         EXPECT_EQ(scaling(), (std::pair{1.0f, 20.0f})) << refused.toStdString();
                     }
                     Edit(d, field).setText(typed);
@@ -169,7 +172,8 @@ TEST_F(TypedNumberSetupTest, ProbeDefaultsAreReadInTheLanguagesSignAndEveryOther
                         const std::size_t before = BoxTexts().size();
                         Button(d, kIdOk).click();
                         EXPECT_TRUE(d.isVisible()) << refused.toStdString();
-                        EXPECT_EQ(NewBoxTexts(before), std::vector<std::string>{kNotANumber}) << refused.toStdString();
+                        EXPECT_EQ(NewBoxTexts(before), std::vector<std::string>{kNotANumber})
+                            << refused.toStdString();
                         EXPECT_FLOAT_EQ(F32(reg), 1.5f) << refused.toStdString();
                     }
                     Edit(d, field).setText(typed);
@@ -211,7 +215,8 @@ TEST_F(TypedNumberSetupTest, ProbeDiagnosticsDefaultsAreReadInTheLanguagesSignAn
                     Edit(dialog, field.edit).setText(refused);
                     const std::size_t before = BoxTexts().size();
                     Button(dialog, field.button).click();
-                    EXPECT_EQ(NewBoxTexts(before), std::vector<std::string>{kNotANumber}) << refused.toStdString();
+                    EXPECT_EQ(NewBoxTexts(before), std::vector<std::string>{kNotANumber})
+                        << refused.toStdString();
                     EXPECT_FLOAT_EQ(F32(field.reg), 1.5f) << refused.toStdString();
                 }
                 Edit(dialog, field.edit).setText(typed);
@@ -245,7 +250,9 @@ TEST_F(TypedNumberSetupTest, TheDevicesTimeOutTakesAWholeNumberOnlyInEveryLangua
             {QStringLiteral("2000x"), notWhole},
             {QString(), notWhole},
             {QStringLiteral("5001"), range}};
-        const auto eom = [&] { return host.With([&](velsim::Instrument& i) { return i.Bank().Get(kEomRegister); }); };
+        const auto eom = [&] {
+            return host.With([&](velsim::Instrument& i) { return i.Bank().Get(kEomRegister); });
+        };
         const uint16_t kept = eom();
         // A value other than the one the instrument holds, so OK has something to write.
         const uint16_t typed = static_cast<uint16_t>(2000 + 100 * language.index);
@@ -323,7 +330,8 @@ TEST_F(TypedLevelNumberTest, TheWizardsReferenceIsReadInTheLanguagesSignAndEvery
                     const std::size_t before = BoxTexts().size();
                     Button(w, LevelWizard::kNextButton).click();
                     EXPECT_EQ(w.GetStep(), LevelWizard::kReferenceStep) << refused.toStdString();
-                    EXPECT_EQ(NewBoxTexts(before), std::vector<std::string>{kNotANumber}) << refused.toStdString();
+                    EXPECT_EQ(NewBoxTexts(before), std::vector<std::string>{kNotANumber})
+                        << refused.toStdString();
                 }
                 edit.setText(typed);
                 Button(w, LevelWizard::kNextButton).click();
@@ -417,7 +425,8 @@ TEST_F(TypedLevelNumberTest, TheRemindersReferenceIsReadInTheLanguagesSignAndEve
                     const std::size_t before = BoxTexts().size();
                     PressEnter(edit);
                     EXPECT_TRUE(d.isVisible()) << refused.toStdString();
-                    EXPECT_EQ(NewBoxTexts(before), std::vector<std::string>{kNotANumber}) << refused.toStdString();
+                    EXPECT_EQ(NewBoxTexts(before), std::vector<std::string>{kNotANumber})
+                        << refused.toStdString();
                     EXPECT_FLOAT_EQ(F32(kReferenceRegister), 1.5f) << refused.toStdString();
                 }
                 edit.setText(typed);
