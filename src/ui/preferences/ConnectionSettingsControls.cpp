@@ -2,10 +2,10 @@
 
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
+#include "controls/EntryPrompts.h"
 #include "controls/IPromptSink.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/CDynArray.h"
-#include "foundation/DecimalSign.h"
 #include "platform/ModemCall.h"
 #include "platform/SerialPortTable.h"
 #include "sitedb/MessageTexts.h"
@@ -22,8 +22,6 @@
 #include <QStyle>
 
 #include <algorithm>
-#include <cmath>
-#include <optional>
 
 namespace {
 
@@ -57,8 +55,8 @@ constexpr uint32_t kMillisecondsPerSecond = 1000;
 struct NumberRule
 {
     uint32_t notNumberText;
-    long long low;
-    long long high;
+    uint64_t low;
+    uint64_t high;
     uint32_t rangeText;
 };
 constexpr NumberRule kAddressRule{kAddressNotNumberText, 1, 247, kAddressRangeText};
@@ -73,30 +71,15 @@ constexpr char kLookingForModems[] = "Looking for modems...";
 constexpr char kLinkPasswordLabel[] = "Lomrin Password:";
 constexpr char kDevicePasswordLabel[] = "Device Password:";
 
-// The value of a typed whole number: digits that IsNumericText takes with neither sign nor decimal sign
-// and that the typed-number reader reads whole as a whole value ("1e1" is 10, "5e" is none). Large
-// values stay large.
-std::optional<long long> TypedWholeNumber(const QString& text)
-{
-    if (!IsNumericText(false, false, ToWideString(text))) {
-        return std::nullopt;
-    }
-    const std::optional<double> value = ReadTypedNumber(text.toStdU16String());
-    if (!value || *value != std::floor(*value)) {
-        return std::nullopt;
-    }
-    return static_cast<long long>(std::min(*value, static_cast<double>(1LL << 40)));
-}
-
 bool IsUnsignedNumber(const QString& text)
 {
-    return TypedWholeNumber(text).has_value();
+    return ReadTypedWholeNumber(text).has_value();
 }
 
 // The value of a text that IsUnsignedNumber accepted.
-long long WholeNumber(const QString& text)
+uint64_t WholeNumber(const QString& text)
 {
-    return TypedWholeNumber(text).value_or(0);
+    return ReadTypedWholeNumber(text).value_or(0);
 }
 
 void ShowExclamation(uint32_t textId)
@@ -481,7 +464,7 @@ bool ConnectionSettingsControls::CheckNumericFields()
         }
     }
     for (const auto& field : fields) {
-        const long long value = WholeNumber(field.edit->text());
+        const uint64_t value = WholeNumber(field.edit->text());
         if (value < field.rule.low || value > field.rule.high) {
             ShowExclamation(field.rule.rangeText);
             FocusAndSelectAll(field.edit);
@@ -560,7 +543,7 @@ bool ConnectionSettingsControls::ValidateIpFields(CConnectionParams& result)
         m_ipAddress->setFocus();
         return false;
     }
-    const long long port = WholeNumber(m_ipPort->text());
+    const uint64_t port = WholeNumber(m_ipPort->text());
     if (port < 1 || port > 65535) {
         MessageBoxFormat(kMessageBoxIconWarning, kIpPortRangeText, 1, 65535);
         FocusAndSelectAll(m_ipPort);
