@@ -1,10 +1,14 @@
 #include "controls/EntryPrompts.h"
 
 #include "controls/IPromptSink.h"
+#include "foundation/DecimalSign.h"
 #include "sitedb/UnitsAndTimes.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -17,6 +21,19 @@ bool Refuse(QLineEdit* edit, const QString& text)
 }
 
 } // namespace
+
+std::optional<uint64_t> ReadTypedWholeNumber(const QString& text)
+{
+    if (!IsNumericText(false, false, CWideString(text.toStdU16String()))) {
+        return std::nullopt;
+    }
+    const std::optional<double> value = ReadTypedNumber(text.toStdU16String());
+    if (!value || *value != std::floor(*value)) {
+        return std::nullopt;
+    }
+    constexpr double kBeyond = 18446744073709551616.0; // 2^64
+    return *value >= kBeyond ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(*value);
+}
 
 bool ReadFloatEntry(QLineEdit* edit, float& value)
 {

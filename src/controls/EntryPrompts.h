@@ -4,8 +4,15 @@
 // and leaves the value unchanged: the caller stops and keeps its dialog open.
 
 #include <cstdint>
+#include <optional>
 
 class QLineEdit;
+class QString;
+
+// The value of a whole number a person typed, without a prompt: digits that IsNumericText takes with
+// neither minus nor decimal sign and that ReadTypedNumber reads whole as a whole value ("150e2" is 15000;
+// "5e", "15e-1" and "7,25" are none). A value beyond 64 bits reads as the highest.
+std::optional<uint64_t> ReadTypedWholeNumber(const QString& text);
 
 // A decimal number: "Please enter a number."
 bool ReadFloatEntry(QLineEdit* edit, float& value);

@@ -2,6 +2,7 @@
 // and the value stays as it was.
 #include "controls/EntryPrompts.h"
 #include "support/RecordingMessageSink.h"
+#include "support/ScopedLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,31 @@ TEST(EntryPrompts, AWholeNumberOfZeroTo65535IsReadAndAnythingElseIsPromptedForUn
             EXPECT_EQ(requests[0].text.ToUtf8(), "Please enter an integer between 0 and 65535.");
             EXPECT_EQ(requests[0].style & kMessageBoxIconMask, kMessageBoxIconWarning);
             EXPECT_EQ(edit.selectedText(), edit.text());
+        }
+    }
+}
+
+// The whole text is the number in every language: a decimal in any sign, an unfinished exponent or a
+// fraction written as one is no whole number, never the digits before it.
+TEST(EntryPrompts, ATypedWholeNumberIsReadWholeAndNothingElseIs)
+{
+    struct Case
+    {
+        const char16_t* text;
+        std::optional<uint64_t> value;
+    };
+    for (const TestLanguage& language : kTestLanguages) {
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        const QString withSign = QStringLiteral("7") + QChar(language.sign) + QStringLiteral("25");
+        EXPECT_EQ(ReadTypedWholeNumber(withSign), std::nullopt);
+        for (const Case& c :
+             {Case{u"7", 7}, Case{u" 42 ", 42}, Case{u"150e2", 15000}, Case{u"1e999", UINT64_MAX},
+              Case{u"7.25", std::nullopt}, Case{u"7,25", std::nullopt}, Case{u"1,000", std::nullopt},
+              Case{u"5e", std::nullopt}, Case{u"15e-1", std::nullopt}, Case{u"-7", std::nullopt},
+              Case{u"7x", std::nullopt}, Case{u"", std::nullopt}}) {
+            EXPECT_EQ(ReadTypedWholeNumber(QString::fromUtf16(c.text)), c.value)
+                << QString::fromUtf16(c.text).toStdString();
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "controls/PopupSkin.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/IMessageSink.h"
+#include "foundation/TextFormat.h"
 #include "sitedb/CLevelConfigurationData_s.h"
 #include "sitedb/CLogConfigurationData_s.h"
 #include "sitedb/MessageTexts.h"
@@ -55,7 +56,9 @@ CDlgWizardLogSetupDynamicSpGravity::CDlgWizardLogSetupDynamicSpGravity(QWidget* 
     m_factor->setReadOnly(true);
     auto* factorRange = new CLabel(this);
     SetControlId(factorRange, kFactorRangeLabel);
-    factorRange->setText(QStringLiteral("(0.9 - 1.1)"));
+    // Beside the factor, in the factor's decimal sign.
+    factorRange->setText(QString::fromStdU16String(FormatTextOf(
+        u"(%.1f - %.1f)", static_cast<double>(kLowestFactor), static_cast<double>(kHighestFactor))));
     grid->addWidget(factorLabel, 4, 0, 1, 2);
     grid->addWidget(m_factor, 5, 0);
     grid->addWidget(factorRange, 5, 1);

@@ -7,10 +7,10 @@
 #include "controls/CTransparentGroupBox.h"
 #include "controls/CUpDownControl.h"
 #include "controls/ControlIds.h"
+#include "controls/EntryPrompts.h"
 #include "controls/IMainView.h"
 #include "controls/PopupSkin.h"
 #include "controls/WidgetTexts.h"
-#include "foundation/DecimalSign.h"
 #include "foundation/IMessageSink.h"
 #include "services/ISettings.h"
 #include "sitedb/MessageTexts.h"
@@ -28,7 +28,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <string>
 
@@ -263,19 +262,13 @@ void CDlgPopupSettingsRealTimePreferences::OnDown()
 bool CDlgPopupSettingsRealTimePreferences::ReadNumber(QLineEdit* edit, int lower, int upper, uint32_t& value)
 {
     // The number the whole text writes ("150e2" is 15000), which must be a whole one.
-    double number = 0.0;
-    bool whole = false;
-    if (IsNumericText(false, false, ToWideString(edit->text()))) {
-        const std::optional<double> read = ReadTypedNumber(edit->text().toStdU16String());
-        number = read.value_or(0.0);
-        whole = read && number == std::floor(number);
-    }
-    if (!whole) {
+    const std::optional<uint64_t> number = ReadTypedWholeNumber(edit->text());
+    if (!number) {
         MessageBoxFormat(kMessageBoxIconWarning, kInvalidValueText);
         FocusAndSelectAll(edit);
         return false;
     }
-    if (number < lower || number > upper) {
+    if (*number < static_cast<uint64_t>(lower) || *number > static_cast<uint64_t>(upper)) {
         if (edit == m_pollRate) {
             MessageBoxFormat(kMessageBoxIconWarning, kPollRateRangeText);
         } else {
@@ -284,7 +277,7 @@ bool CDlgPopupSettingsRealTimePreferences::ReadNumber(QLineEdit* edit, int lower
         FocusAndSelectAll(edit);
         return false;
     }
-    value = static_cast<uint32_t>(number);
+    value = static_cast<uint32_t>(*number);
     return true;
 }
 

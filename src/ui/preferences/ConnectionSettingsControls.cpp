@@ -2,6 +2,7 @@
 
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
+#include "controls/EntryPrompts.h"
 #include "controls/IPromptSink.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/CDynArray.h"
@@ -54,8 +55,8 @@ constexpr uint32_t kMillisecondsPerSecond = 1000;
 struct NumberRule
 {
     uint32_t notNumberText;
-    long long low;
-    long long high;
+    uint64_t low;
+    uint64_t high;
     uint32_t rangeText;
 };
 constexpr NumberRule kAddressRule{kAddressNotNumberText, 1, 247, kAddressRangeText};
@@ -72,20 +73,13 @@ constexpr char kDevicePasswordLabel[] = "Device Password:";
 
 bool IsUnsignedNumber(const QString& text)
 {
-    return IsNumericText(false, false, ToWideString(text));
+    return ReadTypedWholeNumber(text).has_value();
 }
 
-// The text's leading integer, as the runtime's conversion reads it (large values stay large).
-long long LeadingInteger(const QString& text)
+// The value of a text that IsUnsignedNumber accepted.
+uint64_t WholeNumber(const QString& text)
 {
-    long long value = 0;
-    for (const QChar c : text.trimmed()) {
-        if (!c.isDigit()) {
-            break;
-        }
-        value = std::min<long long>(value * 10 + c.digitValue(), 1LL << 40);
-    }
-    return value;
+    return ReadTypedWholeNumber(text).value_or(0);
 }
 
 void ShowExclamation(uint32_t textId)
@@ -470,7 +464,7 @@ bool ConnectionSettingsControls::CheckNumericFields()
         }
     }
     for (const auto& field : fields) {
-        const long long value = LeadingInteger(field.edit->text());
+        const uint64_t value = WholeNumber(field.edit->text());
         if (value < field.rule.low || value > field.rule.high) {
             ShowExclamation(field.rule.rangeText);
             FocusAndSelectAll(field.edit);
@@ -492,13 +486,13 @@ bool ConnectionSettingsControls::Validate(const CConnectionParams& loaded, CConn
         return false;
     }
     result = loaded;
-    result.deviceAddress = static_cast<uint16_t>(LeadingInteger(m_address->text()));
-    result.retryCount = static_cast<uint16_t>(LeadingInteger(m_retries->text()));
-    result.maxPacketSize = static_cast<uint16_t>(LeadingInteger(m_packetSize->text()));
+    result.deviceAddress = static_cast<uint16_t>(WholeNumber(m_address->text()));
+    result.retryCount = static_cast<uint16_t>(WholeNumber(m_retries->text()));
+    result.maxPacketSize = static_cast<uint16_t>(WholeNumber(m_packetSize->text()));
     // The field shows whole seconds; a stored delay of 1500 ms is kept while its field is untouched.
     result.transmissionDelay = m_delay->text().trimmed() == m_shownDelay
                                    ? m_shownDelayMs
-                                   : static_cast<uint32_t>(LeadingInteger(m_delay->text())) * kMillisecondsPerSecond;
+                                   : static_cast<uint32_t>(WholeNumber(m_delay->text())) * kMillisecondsPerSecond;
     const auto mode = m_mode->GetSelectedItemData();
     if (m_serial->isChecked()) {
         result.connectionMethod = kConnectionSerial;
@@ -549,14 +543,14 @@ bool ConnectionSettingsControls::ValidateIpFields(CConnectionParams& result)
         m_ipAddress->setFocus();
         return false;
     }
-    const long long port = LeadingInteger(m_ipPort->text());
+    const uint64_t port = WholeNumber(m_ipPort->text());
     if (port < 1 || port > 65535) {
         MessageBoxFormat(kMessageBoxIconWarning, kIpPortRangeText, 1, 65535);
         FocusAndSelectAll(m_ipPort);
         return false;
     }
     const bool partsInRange = std::all_of(parts.begin(), parts.end(), [](const QString& p) {
-        return IsUnsignedNumber(p) && LeadingInteger(p) <= 255;
+        return IsUnsignedNumber(p) && WholeNumber(p) <= 255;
     });
     if (!partsInRange) {
         ShowExclamation(kIpAddressInvalidText);

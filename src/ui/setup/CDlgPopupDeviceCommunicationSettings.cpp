@@ -5,6 +5,7 @@
 #include "controls/CLabel.h"
 #include "controls/CTransparentGroupBox.h"
 #include "controls/ControlIds.h"
+#include "controls/EntryPrompts.h"
 #include "controls/IPromptSink.h"
 #include "controls/PopupSkin.h"
 #include "controls/WidgetTexts.h"
@@ -68,15 +69,13 @@ constexpr ControlTextId kLabelTexts[] = {
 
 bool IsWholeNumber(const QString& text)
 {
-    return !text.isEmpty() && IsNumericText(false, false, ToWideString(text));
+    return ReadTypedWholeNumber(text).has_value();
 }
 
-// The decimal value of a whole-number text; a text too long for 64 bits reads as the highest value.
+// The value of a text that IsWholeNumber accepted; a text too long for 64 bits reads as the highest value.
 uint64_t WholeNumber(const QString& text)
 {
-    bool ok = false;
-    const qulonglong value = text.toULongLong(&ok);
-    return ok ? value : UINT64_MAX;
+    return ReadTypedWholeNumber(text).value_or(UINT64_MAX);
 }
 
 uint16_t SelectedIndex(const CComboBoxExt& list)
