@@ -52,6 +52,7 @@ class COvrinComm;
 class CZephalComm;
 class CQuenbyComm;
 class CGravlockComm;
+class ISensor_ConductivityPTL;
 class ISensor_PressureTempLevel;
 } // namespace TWSystem
 
@@ -201,7 +202,8 @@ public:
     virtual uint32_t ReadLogDirectoryRecord(uint16_t fileNumber, TWDirectoryRecord_s& record, bool useCache);
     // The set-up of a log on the instrument as the wizard's record, through a temporary ".vml".
     virtual uint32_t GetLogConfiguration(uint16_t fileNumber, CLogConfigurationData_s& record);
-    // Applies the record's units and level set-up, stamps its identity and programs it as the log.
+    // Applies the record's units, level set-up, TDS factor and specific-conductance method, stamps its
+    // identity and programs it as the log.
     virtual uint32_t WriteLogConfiguration(uint16_t fileNumber, CLogConfigurationData_s& record);
     virtual uint32_t SaveLevelConfiguration(CLevelConfigurationData_s level);
     virtual uint32_t ReadLogConfigurationFile(uint16_t fileNumber, const CWideString& path);
@@ -260,6 +262,9 @@ public:
     virtual uint32_t BuildLogFileFromDataLog(const CLogConfigurationData_s& record, const CWideString& path);
     // Identity of the instrument and, for a level log, its current level reference settings.
     uint32_t FillLogHeaderInfo(CLogConfigurationData_s& record);
+    // The specific-conductance method the log set-up offers: the sensor compensates linearly, so that
+    // the log set-up's tags name the standard method.
+    uint32_t UseStandardSpecCondMethod(TWSystem::ISensor_ConductivityPTL& conductivity);
 
     // Sensors ------------------------------------------------------------------------------------------
 
