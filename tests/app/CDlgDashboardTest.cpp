@@ -150,6 +150,9 @@ TEST_F(MainViewTest, TheLogStateFollowsALoggingCommandWithoutWaitingForTheNextHe
                                                  {CDlgControlPanelLogging::kStartButton, 13},
                                                  {CDlgControlPanelLogging::kStopButton, 0}};
     for (const auto& [button, state] : commands) {
+        if (button == CDlgControlPanelLogging::kStopButton) {
+            m_boxes.QueueAnswers({kMessageBoxIdYes}); // Stop asks first
+        }
         logging->SelectLogByNumber(logNumber);
         FindControl<CBitmapButtonEx>(strip, button)->click();
         QCoreApplication::sendPostedEvents();
