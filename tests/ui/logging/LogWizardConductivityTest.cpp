@@ -52,6 +52,11 @@ const MethodCase kMethodCases[] = {
     {"LinearAt20", 20.0f, 0.0191f, kLinearCurve, 20.0f, 0.0191f, "Modified Standard Methods"},
 };
 
+void PrintTo(const MethodCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 // The report's lines without their leading blanks: the text export (UTF-16) or the CSV (UTF-8).
 QStringList ReportLines(const std::filesystem::path& path)
 {

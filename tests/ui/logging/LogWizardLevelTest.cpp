@@ -223,6 +223,11 @@ const CopyPasteCase kCopyPasteCases[] = {
     {"SondeWithTds", 10, {1, 3, 5}, 0},
 };
 
+void PrintTo(const CopyPasteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LogCopyPaste : public LogWizardTest, public ::testing::WithParamInterface<CopyPasteCase>
 {
 };
