@@ -469,8 +469,9 @@ TEST_F(LogDownloadTest, TheTransferAndTheQuestionAfterItShowTheNormalCursor)
     Select(1);
     PromptsNotingTheCursor boxes(kMessageBoxIdNo);
     std::optional<bool> busyOverTransfer;
-    ModalDialogDriver<CDlgFileTransferProgressDisplay> transferDriver(
-        [&](CDlgFileTransferProgressDisplay&) { busyOverTransfer = QApplication::overrideCursor() != nullptr; });
+    ModalDialogDriver<CDlgFileTransferProgressDisplay> transferDriver([&](CDlgFileTransferProgressDisplay&) {
+        busyOverTransfer = QApplication::overrideCursor() != nullptr;
+    });
     ModalDialogDriver<CDlgPopupDownloadOptions> optionsDriver([&](CDlgPopupDownloadOptions& options) {
         FindControl<QRadioButton>(&options, CDlgPopupDownloadOptions::kAllData)->setChecked(true);
         options.OnDownloadOptionsOK();

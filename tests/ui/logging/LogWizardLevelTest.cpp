@@ -244,7 +244,8 @@ TEST_P(LogCopyPaste, APastedLogAndTheLastUsedEntriesKeepEveryChannel)
                       if (w.GetStep() == kStepMeasurementMode) {
                           SetChecked(*w.PageOfStep(kStepMeasurementMode), LevelModeRadio(c.mode), true);
                       } else if (w.GetStep() == kStepLevelReference) {
-                          SetChecked(*w.PageOfStep(kStepLevelReference), ReferencePage::kRemindLaterRadio, true);
+                          SetChecked(*w.PageOfStep(kStepLevelReference), ReferencePage::kRemindLaterRadio,
+                                     true);
                       }
                       w.OnNext();
                   }
@@ -260,7 +261,8 @@ TEST_P(LogCopyPaste, APastedLogAndTheLastUsedEntriesKeepEveryChannel)
     auto channels = [](CLogConfigurationData_s& config) {
         std::vector<std::pair<uint16_t, uint16_t>> list;
         for (int i = 0; i < config.GetParameterCount(); ++i) {
-            list.emplace_back(config.GetParameterAt(i)->sensorConnection, config.GetParameterAt(i)->parameterNumber);
+            list.emplace_back(config.GetParameterAt(i)->sensorConnection,
+                              config.GetParameterAt(i)->parameterNumber);
         }
         return list;
     };
