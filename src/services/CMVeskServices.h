@@ -262,9 +262,6 @@ public:
     virtual uint32_t BuildLogFileFromDataLog(const CLogConfigurationData_s& record, const CWideString& path);
     // Identity of the instrument and, for a level log, its current level reference settings.
     uint32_t FillLogHeaderInfo(CLogConfigurationData_s& record);
-    // The specific-conductance method the log set-up offers: the sensor compensates linearly, so that
-    // the log set-up's tags name the standard method.
-    uint32_t UseStandardSpecCondMethod(TWSystem::ISensor_ConductivityPTL& conductivity);
 
     // Sensors ------------------------------------------------------------------------------------------
 
@@ -348,6 +345,9 @@ private:
     uint32_t OpenLineChannel(uint16_t serialPort);
     // A new empty file "log..." in the private temporary folder; empty (after a box) when none can be made.
     CWideString MakeTempFileName();
+    // The specific-conductance method the log set-up offers: the sensor compensates linearly, so that
+    // the log set-up's tags name the standard method.
+    uint32_t UseStandardSpecCondMethod(TWSystem::ISensor_ConductivityPTL& conductivity);
     TWSystem::CFamilyDeviceComm* Family() const;
     uint32_t Download(uint16_t fileNumber, const CDeviceTime& start, const CDeviceTime& stop,
                       const CWideString& path);
