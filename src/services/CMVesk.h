@@ -112,6 +112,10 @@ public:
     // windows (and the notifier it posts to) go.
     void StopHeartbeat();
     uint32_t GetLastHeartbeatTime(HeartbeatSnapshot_s* out) const;
+    // Takes a heartbeat reading now on the caller's thread and tells the main view as the heartbeat
+    // does, so that what shows the last reading follows a command without waiting for the next one.
+    // Nothing while the heartbeat's polling is off or no device is connected.
+    void RefreshHeartbeatReading();
     uint16_t GetLastDeviceStatus() const;
     // 0 no alarm or warning, 1 warnings only, 2 at least one error.
     int BuildStatusAlarmText(CWideString& out) const;

@@ -142,6 +142,13 @@ bool CMVesk::ReadHeartbeat(IViewNotifier* notifier)
     }
 }
 
+void CMVesk::RefreshHeartbeatReading()
+{
+    if (m_polling && IsDeviceReady()) {
+        ReadHeartbeat(GetViewNotifier());
+    }
+}
+
 uint32_t CMVesk::GetLastHeartbeatTime(HeartbeatSnapshot_s* out) const
 {
     if (out) {

@@ -1,9 +1,12 @@
 #include "MainViewTestSupport.h"
 
+#include "app/CDlgControlPanel.h"
 #include "controls/CBitmapButtonEx.h"
 #include "controls/WidgetTexts.h"
 #include "services/ILocationMaster.h"
 #include "sitedb/CLocation.h"
+#include "ui/logging/CDlgControlPanelLogging.h"
+#include "ui/logging/CDlgMainLogging.h"
 
 #include <QComboBox>
 
@@ -120,6 +123,41 @@ TEST_F(MainViewTest, TheSiteListFollowsTheDeviceExceptWhileDroppedDown)
     combo.hidePopup();
     ASSERT_TRUE(WaitForDashboardRefresh());
     EXPECT_EQ(combo.currentText(), ToQString(m_vesk.GetSiteName()));
+}
+
+TEST_F(MainViewTest, TheLogStateFollowsALoggingCommandWithoutWaitingForTheNextHeartbeat)
+{
+    // One heartbeat reading at the connect, the next not within the test.
+    SetDword(HKEY_CURRENT_USER, u"Software\\Tarnix\\Vel-mora\\General Settings", u"DashboardInterval",
+             3600000);
+    velsim::InstrumentDescription desc = Instrument(1);
+    desc.logs.front().status = 10;
+    const uint16_t logNumber = desc.logs.front().fileNumber;
+    Serve(desc);
+    ASSERT_TRUE(ConnectAnswering({}));
+    CDlgDashboard& dashboard = *View().Dashboard();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dashboard.LogState() != kNoLogStateShown; }, 10000));
+    ASSERT_NE(dashboard.LogState(), 12);
+
+    ASSERT_TRUE(View().SwitchMainPanel(kLoggingPanelIndex));
+    auto* logging = qobject_cast<CDlgMainLogging*>(View().Panel(kLoggingPanelIndex));
+    ASSERT_NE(logging, nullptr);
+    logging->SelectLogByNumber(logNumber);
+    QWidget* strip = View().ControlPanel()->Page(kLoggingPanelIndex);
+    ASSERT_NE(strip, nullptr);
+    // The Start button starts the log, then (showing its pause face) suspends it; Stop ends it.
+    const std::pair<int, uint16_t> commands[] = {{CDlgControlPanelLogging::kStartButton, 12},
+                                                 {CDlgControlPanelLogging::kStartButton, 13},
+                                                 {CDlgControlPanelLogging::kStopButton, 0}};
+    for (const auto& [button, state] : commands) {
+        if (button == CDlgControlPanelLogging::kStopButton) {
+            m_boxes.QueueAnswers({kMessageBoxIdYes}); // Stop asks first
+        }
+        logging->SelectLogByNumber(logNumber);
+        FindControl<CBitmapButtonEx>(strip, button)->click();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(dashboard.LogState(), state) << button;
+    }
 }
 
 TEST(DevicePictureTest, EachKnownModelHasItsPictureAndOthersNone)

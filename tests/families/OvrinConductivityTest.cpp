@@ -199,7 +199,8 @@ TEST_F(OvrinConductivity, TheTypeTenSondeNumbersItsConductivityAroundTheTemperat
     float value = 0.0f;
     uint16_t quality = 0;
     uint16_t unit = 0;
-    const float expected[] = {512.0f, 735.5f, 1953.0f, 0.36f, 0.48f, 0.9996f};
+    // Actual and specific conductivity, resistivity, total dissolved solids, salinity, density.
+    const float expected[] = {512.0f, 735.5f, 1953.0f, 0.48f, 0.36f, 0.9996f};
     for (uint32_t number = 1; number <= 6; ++number) {
         ASSERT_EQ(sonde->ReadConductivityParam(number, value, quality, unit, 0), 0u) << number;
         EXPECT_FLOAT_EQ(value, expected[number - 1]) << number;

@@ -72,11 +72,12 @@ const DefaultParameter kTemperature{1, 1, 11.8f};
 const DefaultParameter kDepth{3, 35, 3.06f};
 
 // A conductivity sensor's parameters: actual conductivity, temperature, then specific conductivity,
-// resistivity, salinity, total dissolved solids and density.
+// resistivity, total dissolved solids, salinity and density. Around the temperature they are the
+// sonde's conductivity parameters 1 to 6, of which 2 is the specific conductivity and 4 the TDS.
 std::vector<DefaultParameter> ConductivityParameters()
 {
-    return {{9, 65, 512.0f}, kTemperature,     {10, 65, 735.5f},  {11, 81, 1953.0f},
-            {12, 97, 0.36f}, {13, 114, 0.48f}, {14, 129, 0.9996f}};
+    return {{9, 65, 512.0f},  kTemperature,    {10, 65, 735.5f},  {11, 81, 1953.0f},
+            {13, 114, 0.48f}, {12, 97, 0.36f}, {14, 129, 0.9996f}};
 }
 
 } // namespace
@@ -153,8 +154,8 @@ std::vector<DefaultSensor> DefaultSensorsOf(uint16_t typeId)
                   {9, 65, 512.0f},
                   {10, 65, 735.5f},
                   {11, 81, 1953.0f},
-                  {12, 97, 0.36f},
                   {13, 114, 0.48f},
+                  {12, 97, 0.36f},
                   {14, 129, 0.9996f}}}};
     case Family::Kestiv:
         // Pressure, temperature, head, then the two flow channels, as the flow logger numbers them.

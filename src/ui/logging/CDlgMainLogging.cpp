@@ -224,6 +224,11 @@ int CDlgMainLogging::RefreshLogList(uint16_t selectLogNumber, bool fromInstrumen
         for (const TWDirectoryRecord_s& record : m_directory) {
             FillLogListRows(record);
         }
+        if (fromInstrument) {
+            // After a command the dashboard's log state follows the instrument at once, not at the
+            // next heartbeat.
+            m_vesk.RefreshHeartbeatReading();
+        }
     }
 
     if (selectedLog != kNoLog) {

@@ -36,7 +36,8 @@ public:
     // Re-reads the directory and refills the list; selects the log of that number, or with kNoLog keeps
     // the selected log (or row). 1, or 0 when the directory could not be read (the list stays empty).
     // fromInstrument reads the instrument's directory even while the list uses the device's cache, as
-    // after a command that changed a log (its start or stop time is not in the cache).
+    // after a command that changed a log (its start or stop time is not in the cache); the heartbeat's
+    // reading is then taken again too, so the dashboard shows the active log's new state.
     int RefreshLogList(uint16_t selectLogNumber = kNoLog, bool fromInstrument = false);
     // Appends one row for the record.
     void FillLogListRows(const TWDirectoryRecord_s& record);

@@ -450,6 +450,40 @@ TEST_F(LogDownloadTest, TheDownloadButtonShowsItsOptionsWithTheNormalCursor)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// Notes for each box whether the busy cursor was over the program when it was asked.
+class PromptsNotingTheCursor : public RecordingPromptSink
+{
+public:
+    using RecordingPromptSink::RecordingPromptSink;
+    int Show(const MessageBoxRequest& request) override
+    {
+        busyOverBox.push_back(QApplication::overrideCursor() != nullptr);
+        return RecordingPromptSink::Show(request);
+    }
+    std::vector<bool> busyOverBox;
+};
+
+TEST_F(LogDownloadTest, TheTransferAndTheQuestionAfterItShowTheNormalCursor)
+{
+    ShowPanelWith({Log(1, u"Short", 14, Minutes(kStart, 5))});
+    Select(1);
+    PromptsNotingTheCursor boxes(kMessageBoxIdNo);
+    std::optional<bool> busyOverTransfer;
+    ModalDialogDriver<CDlgFileTransferProgressDisplay> transferDriver([&](CDlgFileTransferProgressDisplay&) {
+        busyOverTransfer = QApplication::overrideCursor() != nullptr;
+    });
+    ModalDialogDriver<CDlgPopupDownloadOptions> optionsDriver([&](CDlgPopupDownloadOptions& options) {
+        FindControl<QRadioButton>(&options, CDlgPopupDownloadOptions::kAllData)->setChecked(true);
+        options.OnDownloadOptionsOK();
+    });
+    page->Button(CDlgControlPanelLogging::kDownloadButton)->click();
+    EXPECT_EQ(busyOverTransfer, false);
+    ASSERT_TRUE(ShowedText(boxes, MessageText(kViewNowText)));
+    EXPECT_EQ(boxes.busyOverBox, std::vector<bool>(boxes.Boxes().size(), false));
+    EXPECT_EQ(FilesIn(SiteData()).size(), 1u);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(LogDownloadTest, ACancelAfterTheTransferEndedFilesTheDownload)
 {
     ShowPanelWith({Log(1, u"Ended", 14, Minutes(kStart, 5))});

@@ -1,5 +1,6 @@
 // A level log set up through the wizard on the test instrument: the measurement mode, the level
-// reference and the specific gravity chosen on their pages reach the instrument and the kept entries.
+// reference and the specific gravity chosen on their pages reach the instrument and the kept entries;
+// a copied and pasted log of the wizard keeps every channel.
 
 #include "LevelModeRadios.h"
 #include "LogWizardFixture.h"
@@ -201,29 +202,53 @@ TEST_F(LogWizardTest, GaugeHeightReachesTheInstrumentAsAnElevationThatItsChannel
     EXPECT_EQ(programmed.GetParameterAt(1)->parameterId, 5);
 }
 
-// A level log of three channels made by the wizard in that measurement mode, then copied and pasted:
-// the pasted log and the next wizard's last-used entries keep every channel.
-class LevelCopyPaste : public LogWizardTest, public ::testing::WithParamInterface<uint16_t>
+// A log of three channels made by the wizard, then copied and pasted: the pasted log and the next
+// wizard's last-used entries keep every channel. The level logs in each measurement mode, and a
+// conductivity sonde's log with specific conductivity and TDS.
+struct CopyPasteCase
+{
+    const char* name;
+    uint16_t deviceType;
+    std::vector<int> parameters;
+    // The level measurement mode chosen on its page; 0 for a log without a level parameter.
+    uint16_t mode;
+};
+
+const CopyPasteCase kCopyPasteCases[] = {
+    {"LevelInMode3", 1, {kPressure, 2, kDepth}, 3},
+    {"LevelInMode4", 1, {kPressure, 2, kDepth}, 4},
+    {"LevelInMode5", 1, {kPressure, 2, kDepth}, 5},
+    {"LevelInMode7", 1, {kPressure, 2, kDepth}, 7},
+    // Actual conductivity, specific conductivity and total dissolved solids.
+    {"SondeWithTds", 10, {1, 3, 5}, 0},
+};
+
+void PrintTo(const CopyPasteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LogCopyPaste : public LogWizardTest, public ::testing::WithParamInterface<CopyPasteCase>
 {
 };
 
-TEST_P(LevelCopyPaste, APastedLevelLogAndTheLastUsedEntriesKeepEveryChannel)
+TEST_P(LogCopyPaste, APastedLogAndTheLastUsedEntriesKeepEveryChannel)
 {
-    const uint16_t mode = GetParam();
-    ShowWith(Instrument({}));
+    const CopyPasteCase& c = GetParam();
+    velsim::InstrumentDescription desc = velsim::InstrumentDescription::Defaults(c.deviceType);
+    desc.logs.clear();
+    ShowWith(desc);
     ASSERT_EQ(RunWizard([&](CDlgWizardLogSetupBase& w) {
-                  WalkToSampling(w, 1, {kPressure, 2, kDepth});
-                  w.OnNext();
-                  w.OnNext();
-                  ASSERT_EQ(w.GetStep(), kStepMeasurementMode);
-                  SetChecked(*w.PageOfStep(kStepMeasurementMode), LevelModeRadio(mode), true);
-                  w.OnNext();
-                  if (w.GetStep() == kStepLevelReference) {
-                      SetChecked(*w.PageOfStep(kStepLevelReference), ReferencePage::kRemindLaterRadio, true);
+                  WalkToSampling(w, 1, c.parameters);
+                  for (int i = 0; i < 10 && w.GetStep() != kStepSummary; ++i) {
+                      if (w.GetStep() == kStepMeasurementMode) {
+                          SetChecked(*w.PageOfStep(kStepMeasurementMode), LevelModeRadio(c.mode), true);
+                      } else if (w.GetStep() == kStepLevelReference) {
+                          SetChecked(*w.PageOfStep(kStepLevelReference), ReferencePage::kRemindLaterRadio,
+                                     true);
+                      }
                       w.OnNext();
                   }
-                  ASSERT_EQ(w.GetStep(), kStepSpecificGravity);
-                  w.OnNext();
                   ASSERT_EQ(w.GetStep(), kStepSummary);
                   w.OnFinish();
               }),
@@ -232,10 +257,12 @@ TEST_P(LevelCopyPaste, APastedLevelLogAndTheLastUsedEntriesKeepEveryChannel)
     CLogConfigurationData_s made;
     ASSERT_EQ(services.GetLogConfiguration(original, made), 0u);
     ASSERT_EQ(made.GetParameterCount(), 3);
-    auto channels = [](CLogConfigurationData_s& c) {
+    EXPECT_EQ(made.HasLevelParameter(), c.mode != 0);
+    auto channels = [](CLogConfigurationData_s& config) {
         std::vector<std::pair<uint16_t, uint16_t>> list;
-        for (int i = 0; i < c.GetParameterCount(); ++i) {
-            list.emplace_back(c.GetParameterAt(i)->sensorConnection, c.GetParameterAt(i)->parameterNumber);
+        for (int i = 0; i < config.GetParameterCount(); ++i) {
+            list.emplace_back(config.GetParameterAt(i)->sensorConnection,
+                              config.GetParameterAt(i)->parameterNumber);
         }
         return list;
     };
@@ -257,11 +284,14 @@ TEST_P(LevelCopyPaste, APastedLevelLogAndTheLastUsedEntriesKeepEveryChannel)
     EXPECT_EQ(channels(copy), channels(made));
 
     ASSERT_EQ(services.DeleteLog(pasted), 0u);
-    std::optional<int> ticked;
-    RunWizard([&](CDlgWizardLogSetupBase& w) { ticked = w.Configuration().GetParameterCount(); });
-    EXPECT_EQ(ticked, 3);
+    std::optional<std::vector<std::pair<uint16_t, uint16_t>>> ticked;
+    RunWizard([&](CDlgWizardLogSetupBase& w) { ticked = channels(w.Configuration()); });
+    EXPECT_EQ(ticked, channels(made));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, LevelCopyPaste, ::testing::Values(3, 4, 5, 7));
+INSTANTIATE_TEST_SUITE_P(Logs, LogCopyPaste, ::testing::ValuesIn(kCopyPasteCases),
+                         [](const ::testing::TestParamInfo<CopyPasteCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace log_wizard_level_test

@@ -1,0 +1,154 @@
+// A conductivity sonde's log set up through the wizard on the test instrument: the specific-conductance
+// method of its page and the TDS factor reach the instrument, and the report of the downloaded log
+// names what the log holds.
+
+#include "LogWizardFixture.h"
+
+#include "logfile/LogExport.h"
+#include "support/Utf16File.h"
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <filesystem>
+
+namespace log_wizard_conductivity_test {
+
+// The conductivity sonde's parameter numbers: actual conductivity, specific conductivity and TDS.
+constexpr int kActualConductivity = 1;
+constexpr int kSpecificConductivity = 3;
+constexpr int kTotalDissolvedSolids = 5;
+
+// The sensor's specific-conductance set-up: reference temperature, alpha, then the eight curve
+// coefficients.
+constexpr uint16_t kSpecCondReferenceRegister = 40132;
+constexpr uint16_t kSpecCondAlphaRegister = 40134;
+constexpr uint16_t kSpecCondFirstCurveRegister = 40136;
+using Curve = std::array<float, 8>;
+constexpr Curve kZeroCurve{};
+constexpr Curve kLinearCurve{1.0f, 0, 0, 0, 0, 0, 0, 0};
+constexpr Curve kIsoCurve{1.9178f, -0.0621f, 0.0016f, -0.00003f, 0.0000004f, -0.000000003f, 0, 0};
+
+struct MethodCase
+{
+    const char* name;
+    // What the instrument holds before the wizard.
+    float referenceTemperature;
+    float alpha;
+    Curve curve;
+    // What it holds after, and the model the report names.
+    float referenceAfter;
+    float alphaAfter;
+    const char* model;
+};
+
+const MethodCase kMethodCases[] = {
+    {"NeverSet", 0.0f, 0.0f, kZeroCurve, 25.0f, 0.0191f, "Standard Methods"},
+    {"IsoCurve", 0.0f, 0.0f, kIsoCurve, 25.0f, 0.0191f, "Standard Methods"},
+    {"LinearAt25", 25.0f, 0.0191f, kLinearCurve, 25.0f, 0.0191f, "Standard Methods"},
+    // The reference temperature chosen when calibrating stays.
+    {"LinearAt20", 20.0f, 0.0191f, kLinearCurve, 20.0f, 0.0191f, "Modified Standard Methods"},
+};
+
+void PrintTo(const MethodCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// The report's lines without their leading blanks: the text export (UTF-16) or the CSV (UTF-8).
+QStringList ReportLines(const std::filesystem::path& path)
+{
+    QString text;
+    if (path.extension() == ".csv") {
+        text = QString::fromStdString(ReadFileBytes(path));
+    } else {
+        const std::u16string units = ReadUtf16File(path);
+        text = QString::fromStdU16String(units.substr(units.empty() ? 0 : 1));
+    }
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    for (QString& line : lines) {
+        line = line.trimmed();
+    }
+    return lines;
+}
+
+// A line of the other log settings: "label: value" in the text, an empty column, "label:" and the
+// value in the CSV.
+bool HasSetting(const QStringList& lines, const QString& label, const QString& value)
+{
+    const QStringList csvFields{QString(), label + QLatin1Char(':'), value};
+    for (const QString& line : lines) {
+        if (line == label + QStringLiteral(": ") + value ||
+            line.split(QRegularExpression(QStringLiteral("[;,\t]"))) == csvFields) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class LogWizardConductivity : public LogWizardTest, public ::testing::WithParamInterface<MethodCase>
+{
+protected:
+    void HoldSpecCond(float referenceTemperature, float alpha, const Curve& curve)
+    {
+        host.With([&](velsim::Instrument& i) {
+            i.Bank().SetF32(kSpecCondReferenceRegister, referenceTemperature);
+            i.Bank().SetF32(kSpecCondAlphaRegister, alpha);
+            for (size_t k = 0; k < curve.size(); ++k) {
+                i.Bank().SetF32(static_cast<uint16_t>(kSpecCondFirstCurveRegister + 2 * k), curve[k]);
+            }
+        });
+    }
+    float Register(uint16_t reg)
+    {
+        return host.With([reg](velsim::Instrument& i) { return i.Bank().GetF32(reg); });
+    }
+};
+
+TEST_P(LogWizardConductivity, TheStandardMethodReachesTheSensorAndTheReportNamesWhatTheLogHolds)
+{
+    const MethodCase& c = GetParam();
+    velsim::InstrumentDescription desc = velsim::InstrumentDescription::Defaults(10);
+    desc.logs.clear();
+    ShowWith(desc);
+    HoldSpecCond(c.referenceTemperature, c.alpha, c.curve);
+
+    const int result = RunWizard([](CDlgWizardLogSetupBase& w) {
+        WalkToSampling(w, 1, {kActualConductivity, kSpecificConductivity, kTotalDissolvedSolids});
+        NextToSummaryAndFinish(w);
+    });
+    ASSERT_EQ(result, QDialog::Accepted) << (BoxTexts().empty() ? "" : BoxTexts().back().toStdString());
+    EXPECT_EQ(Register(kSpecCondReferenceRegister), c.referenceAfter);
+    EXPECT_EQ(Register(kSpecCondAlphaRegister), c.alphaAfter);
+    EXPECT_EQ(Register(kSpecCondFirstCurveRegister), 1.0f);
+
+    const uint16_t logNumber = wizard->GetLogNumber();
+    ASSERT_EQ(panel->RefreshLogList(logNumber, true), 1);
+    panel->StartLog();
+    ASSERT_EQ(InstrumentStatusOf(logNumber), 12);
+    const std::filesystem::path downloaded = WorkingFolder() / "sonde.vml";
+    ASSERT_EQ(services.DownloadLogFile(logNumber, CWideString::FromUtf8(downloaded.string())), 0u);
+    TWSystem::CTWLogFile log;
+    ASSERT_EQ(log.Load(CWideString::FromUtf8(downloaded.string()), kLoadFull) & 0x80000000u, 0u);
+
+    for (const char* name : {"sonde.txt", "sonde.csv"}) {
+        const std::filesystem::path report = WorkingFolder() / name;
+        ASSERT_EQ(ExportLogToTextFile(&log, CWideString::FromUtf8(report.string()), EXPORT_LOG_CONFIG,
+                                      kExportWholeLogStart, kExportWholeLogEnd),
+                  0u)
+            << name;
+        const QStringList lines = ReportLines(report);
+        EXPECT_TRUE(HasSetting(lines, "Specific Conductivity Model", c.model)) << name;
+        EXPECT_TRUE(HasSetting(lines, "TDS Factor", "0.65")) << name;
+        EXPECT_TRUE(lines.filter("Level Reference").isEmpty()) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, LogWizardConductivity, ::testing::ValuesIn(kMethodCases),
+                         [](const ::testing::TestParamInfo<MethodCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace log_wizard_conductivity_test
