@@ -52,7 +52,6 @@ class COvrinComm;
 class CZephalComm;
 class CQuenbyComm;
 class CGravlockComm;
-class ISensor_ConductivityPTL;
 class ISensor_PressureTempLevel;
 } // namespace TWSystem
 
@@ -202,8 +201,8 @@ public:
     virtual uint32_t ReadLogDirectoryRecord(uint16_t fileNumber, TWDirectoryRecord_s& record, bool useCache);
     // The set-up of a log on the instrument as the wizard's record, through a temporary ".vml".
     virtual uint32_t GetLogConfiguration(uint16_t fileNumber, CLogConfigurationData_s& record);
-    // Applies the record's units, level set-up, TDS factor and specific-conductance method, stamps its
-    // identity and programs it as the log.
+    // Applies the record's units, level set-up and TDS factor, stamps its identity and programs it as
+    // the log.
     virtual uint32_t WriteLogConfiguration(uint16_t fileNumber, CLogConfigurationData_s& record);
     virtual uint32_t SaveLevelConfiguration(CLevelConfigurationData_s level);
     virtual uint32_t ReadLogConfigurationFile(uint16_t fileNumber, const CWideString& path);
@@ -345,9 +344,6 @@ private:
     uint32_t OpenLineChannel(uint16_t serialPort);
     // A new empty file "log..." in the private temporary folder; empty (after a box) when none can be made.
     CWideString MakeTempFileName();
-    // The specific-conductance method the log set-up offers: the sensor compensates linearly, so that
-    // the log set-up's tags name the standard method.
-    uint32_t UseStandardSpecCondMethod(TWSystem::ISensor_ConductivityPTL& conductivity);
     TWSystem::CFamilyDeviceComm* Family() const;
     uint32_t Download(uint16_t fileNumber, const CDeviceTime& start, const CDeviceTime& stop,
                       const CWideString& path);

@@ -5,7 +5,6 @@
 #include "services/CMVeskServices.h"
 
 #include "device/CSdi12ConfigFile.h"
-#include "device/Catalogue.h"
 #include "device/DeviceModels.h"
 #include "device/DeviceResultCodes.h"
 #include "families/CFamilyDeviceComm.h"
@@ -204,10 +203,6 @@ uint32_t CMVeskServices::WriteLogConfiguration(uint16_t fileNumber, CLogConfigur
             if ((result = conductivity->SetTDSFactor(record.tdsFactor)) != 0) {
                 return result;
             }
-            if (record.HasSpecificConductivityParameter() &&
-                (result = UseStandardSpecCondMethod(*conductivity)) != 0) {
-                return result;
-            }
         }
         CFamilyDeviceComm* family = Family();
         if (!family) {
@@ -221,23 +216,6 @@ uint32_t CMVeskServices::WriteLogConfiguration(uint16_t fileNumber, CLogConfigur
         RemoveFile(temp);
         return result;
     });
-}
-
-uint32_t CMVeskServices::UseStandardSpecCondMethod(TWSystem::ISensor_ConductivityPTL& conductivity)
-{
-    float referenceTemperature = 0.0f;
-    float alpha = 0.0f;
-    CDynArray<float> curve;
-    if (const uint32_t result = conductivity.GetSpecCondCoefficients(referenceTemperature, alpha, curve);
-        result != 0) {
-        return result;
-    }
-    // A linear compensation (classes 0 and 1) is the standard method already, at the reference
-    // temperature the user chose when calibrating; any curve gives way to it with the default settings.
-    if (ClassifySpecCondCurve(curve, referenceTemperature, alpha) <= 1) {
-        return 0;
-    }
-    return conductivity.SetSpecCondLinear(kDefaultSpecCondRefTemperature, kDefaultSpecCondTempCoefficient);
 }
 
 uint32_t CMVeskServices::ReadLogGuid(uint16_t fileNumber, GUID& guid)

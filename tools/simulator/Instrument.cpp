@@ -208,6 +208,11 @@ void Instrument::InstallFamilyRegisters()
         b.SetF32(family == Family::Ovrin ? 40122 : 40100, 1.0f);
         if (family == Family::Ovrin) {
             b.SetF32(40154, 1.0f);
+            // The conductivity sensor compensates its specific conductance as shipped: linearly to
+            // 25 degrees C with 0.0191 per degree, the curve's first coefficient 1.
+            b.SetF32(40132, 25.0f);
+            b.SetF32(40134, 0.0191f);
+            b.SetF32(40136, 1.0f);
         }
     }
     if (family == Family::Zephal) {

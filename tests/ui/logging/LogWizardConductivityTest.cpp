@@ -1,6 +1,6 @@
-// A conductivity sonde's log set up through the wizard on the test instrument: the specific-conductance
-// method of its page and the TDS factor reach the instrument, and the report of the downloaded log
-// names what the log holds.
+// A conductivity sonde's log set up through the wizard on the test instrument: the TDS factor reaches
+// the instrument, the sensor's specific-conductance compensation is left as it is, and the report of
+// the downloaded log names what the log holds.
 
 #include "LogWizardFixture.h"
 
@@ -34,22 +34,22 @@ constexpr Curve kIsoCurve{1.9178f, -0.0621f, 0.0016f, -0.00003f, 0.0000004f, -0.
 struct MethodCase
 {
     const char* name;
-    // What the instrument holds before the wizard.
+    // The test instrument's sensor as it ships, or given what follows.
+    bool asShipped;
+    // What the sensor holds; the wizard leaves it so.
     float referenceTemperature;
     float alpha;
     Curve curve;
-    // What it holds after, and the model the report names.
-    float referenceAfter;
-    float alphaAfter;
+    // The model the report names.
     const char* model;
 };
 
 const MethodCase kMethodCases[] = {
-    {"NeverSet", 0.0f, 0.0f, kZeroCurve, 25.0f, 0.0191f, "Standard Methods"},
-    {"IsoCurve", 0.0f, 0.0f, kIsoCurve, 25.0f, 0.0191f, "Standard Methods"},
-    {"LinearAt25", 25.0f, 0.0191f, kLinearCurve, 25.0f, 0.0191f, "Standard Methods"},
-    // The reference temperature chosen when calibrating stays.
-    {"LinearAt20", 20.0f, 0.0191f, kLinearCurve, 20.0f, 0.0191f, "Modified Standard Methods"},
+    {"AsShipped", true, 25.0f, 0.0191f, kLinearCurve, "Standard Methods"},
+    // The reference temperature chosen when calibrating.
+    {"LinearAt20", false, 20.0f, 0.0191f, kLinearCurve, "Modified Standard Methods"},
+    {"IsoCurve", false, 0.0f, 0.0f, kIsoCurve, "ISO 7888 (DIN EN 27888)"},
+    {"NeverSet", false, 0.0f, 0.0f, kZeroCurve, "Custom Curve"},
 };
 
 void PrintTo(const MethodCase& c, std::ostream* os)
@@ -107,22 +107,26 @@ protected:
     }
 };
 
-TEST_P(LogWizardConductivity, TheStandardMethodReachesTheSensorAndTheReportNamesWhatTheLogHolds)
+TEST_P(LogWizardConductivity, TheReportNamesTheCompensationTheSensorHoldsAndTheTdsFactor)
 {
     const MethodCase& c = GetParam();
     velsim::InstrumentDescription desc = velsim::InstrumentDescription::Defaults(10);
     desc.logs.clear();
     ShowWith(desc);
-    HoldSpecCond(c.referenceTemperature, c.alpha, c.curve);
+    if (!c.asShipped) {
+        HoldSpecCond(c.referenceTemperature, c.alpha, c.curve);
+    }
 
     const int result = RunWizard([](CDlgWizardLogSetupBase& w) {
         WalkToSampling(w, 1, {kActualConductivity, kSpecificConductivity, kTotalDissolvedSolids});
         NextToSummaryAndFinish(w);
     });
     ASSERT_EQ(result, QDialog::Accepted) << (BoxTexts().empty() ? "" : BoxTexts().back().toStdString());
-    EXPECT_EQ(Register(kSpecCondReferenceRegister), c.referenceAfter);
-    EXPECT_EQ(Register(kSpecCondAlphaRegister), c.alphaAfter);
-    EXPECT_EQ(Register(kSpecCondFirstCurveRegister), 1.0f);
+    EXPECT_EQ(Register(kSpecCondReferenceRegister), c.referenceTemperature);
+    EXPECT_EQ(Register(kSpecCondAlphaRegister), c.alpha);
+    for (size_t k = 0; k < c.curve.size(); ++k) {
+        EXPECT_EQ(Register(static_cast<uint16_t>(kSpecCondFirstCurveRegister + 2 * k)), c.curve[k]) << k;
+    }
 
     const uint16_t logNumber = wizard->GetLogNumber();
     ASSERT_EQ(panel->RefreshLogList(logNumber, true), 1);
