@@ -155,19 +155,30 @@ TEST_F(MainViewTest, ALostLineReturnsToMyDataBeforeItsBoxAndDisablesTheDeviceTab
     EXPECT_FALSE(view.Dashboard()->IsDeviceInfoShown());
 }
 
-TEST_F(MainViewTest, ALostLineClosesTheOpenSensorSetupAfterItsOneBox)
+class LostLineTest : public MainViewTest
 {
-    Serve(Instrument(1));
-    ASSERT_TRUE(ConnectAnswering({}));
+protected:
+    // Connected to a level logger, the start-up question (still posted) declined, the Sensor panel shown
+    // with its first sensor selected.
+    void ShowLevelLoggersSensorPanel(CDlgMainCalibrate*& panel)
+    {
+        Serve(Instrument(1));
+        ASSERT_TRUE(ConnectAnswering({}));
+        m_boxes.QueueAnswers({kMessageBoxIdNo});
+        QCoreApplication::sendPostedEvents(&View());
+        ASSERT_TRUE(View().SwitchMainPanel(kSensorPanelIndex));
+        panel = qobject_cast<CDlgMainCalibrate*>(View().Panel(kSensorPanelIndex));
+        ASSERT_NE(panel, nullptr);
+        ASSERT_GT(panel->List().GetItemCount(), 0);
+        panel->List().SelectItem(0);
+    }
+};
+
+TEST_F(LostLineTest, ALostLineClosesTheOpenSensorSetupAfterItsOneBox)
+{
+    CDlgMainCalibrate* panel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowLevelLoggersSensorPanel(panel));
     CVelmoraView& view = View();
-    // The start-up question, still posted, is declined before the line drops.
-    m_boxes.QueueAnswers({kMessageBoxIdNo});
-    QCoreApplication::sendPostedEvents(&view);
-    ASSERT_TRUE(view.SwitchMainPanel(kSensorPanelIndex));
-    auto* panel = qobject_cast<CDlgMainCalibrate*>(view.Panel(kSensorPanelIndex));
-    ASSERT_NE(panel, nullptr);
-    ASSERT_GT(panel->List().GetItemCount(), 0);
-    panel->List().SelectItem(0);
 
     QPointer<CDlgPopupSensorSetup> shown;
     std::vector<std::string> boxes;
@@ -197,19 +208,10 @@ TEST_F(MainViewTest, ALostLineClosesTheOpenSensorSetupAfterItsOneBox)
     EXPECT_EQ(view.GetCurrentPanel(), kMyDataPanelIndex);
 }
 
-TEST_F(MainViewTest, ALostLineClosesTheLevelWizardAndTheSensorSetupBelowItWithOneBox)
+TEST_F(LostLineTest, ALostLineClosesTheLevelWizardAndTheSensorSetupBelowItWithOneBox)
 {
-    Serve(Instrument(1));
-    ASSERT_TRUE(ConnectAnswering({}));
-    CVelmoraView& view = View();
-    // The start-up question, still posted, is declined before the line drops.
-    m_boxes.QueueAnswers({kMessageBoxIdNo});
-    QCoreApplication::sendPostedEvents(&view);
-    ASSERT_TRUE(view.SwitchMainPanel(kSensorPanelIndex));
-    auto* panel = qobject_cast<CDlgMainCalibrate*>(view.Panel(kSensorPanelIndex));
-    ASSERT_NE(panel, nullptr);
-    ASSERT_GT(panel->List().GetItemCount(), 0);
-    panel->List().SelectItem(0);
+    CDlgMainCalibrate* panel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowLevelLoggersSensorPanel(panel));
 
     std::vector<std::string> boxes;
     ObservingMessageSink observer([&](const MessageBoxRequest& box) { boxes.push_back(box.text.ToUtf8()); });

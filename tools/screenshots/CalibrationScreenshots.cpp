@@ -117,9 +117,10 @@ bool SaveSondeConductivityCalibration(CMVesk& vesk, QWidget& frame, const QDir& 
 {
     velsim::InstrumentDescription desc = velsim::InstrumentDescription::Defaults(18);
     std::vector<velsim::ParameterDescription>& p = desc.sensors[kSondeConductivityPort - 1].parameters;
+    // At 25 °C the actual and the specific conductivity are one.
     p[0].value = 1400.0f; // actual conductivity
     p[1].value = 25.0f;   // temperature
-    p[2].value = 1402.0f; // specific conductivity
+    p[2].value = 1400.0f; // specific conductivity
     ServedInstrument sonde(vesk, desc);
     std::shared_ptr<TWSystem::CDeviceComm> device = vesk.GetDevice();
     TWSystem::ISensor_Interface* sensor = nullptr;
