@@ -6,6 +6,7 @@
 #include "app/CDlgDashboard.h"
 #include "app/CDlgPanelMainTabBar.h"
 #include "app/MainViewSupport.h"
+#include "controls/LostLineDialogs.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
 #include "device/DeviceModels.h"
@@ -319,4 +320,6 @@ void CVelmoraView::OnDeviceDisconnected()
     }
     Disconnect();
     ShowBox(this, MessageText(kConnectionLostText), kMessageBoxIconError);
+    // The box said it: the set-up dialogs that need the instrument close without a word of their own.
+    CloseLostLineDialogs();
 }

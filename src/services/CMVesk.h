@@ -175,7 +175,12 @@ public:
     uint32_t GetActiveLogFileNumber(uint16_t* fileNumber);
     uint32_t ReadLogDirectory(CDynArray<TWDirectoryRecord_s>& records, bool useCache);
     uint32_t CheckNewLogAllowed(uint16_t& newLogNumber);
+    // Writes the set-up in one locked sequence; 0, or the failing code without a box (what was written
+    // before the failure stays written; the caller says so).
     uint32_t SaveLevelConfiguration(const CLevelConfigurationData_s& level);
+    // After a failed SaveLevelConfiguration: the values it writes for `written` as the instrument now
+    // holds them, read without a box; the first failing read's code.
+    uint32_t ReadHeldLevelConfiguration(const CLevelConfigurationData_s& written, CLevelConfigurationData_s& held);
     uint32_t CancelDownload();
     uint32_t StartLog(uint16_t fileNumber);
     // Asks first; 0 without stopping when the user declines; 0x8301009f for a log that cannot stop.
@@ -316,13 +321,11 @@ private:
         Outcome outcome = Outcome::ZeroOrUnknown;
         uint32_t exceptionCode = 0;
         std::vector<SpecialText> special = {};
-        // A time-out or a garbled answer is said too (the heartbeat's lost-line box may follow).
-        bool reportLineFaults = false;
     };
 
     template <typename Op> uint32_t Wrap(const WrapperRule& rule, Op&& op);
-    // Loads the failure text of the code (special codes first) and reports it, quietly unless the rule
-    // reports line faults.
+    // Loads the failure text of the code (special codes first) and reports it; a time-out or a garbled
+    // answer shows no box.
     static void ReportFailure(const WrapperRule& rule, uint32_t code);
 
     TWSlaveIdRecord_s SlaveId() const;

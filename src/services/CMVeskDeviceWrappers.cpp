@@ -22,7 +22,7 @@ void CMVesk::ReportFailure(const WrapperRule& rule, uint32_t code)
         }
     }
     if (textId != 0) {
-        ReportError(LoadMessageText(textId), code, kMessageBoxIconError, !rule.reportLineFaults);
+        ReportError(LoadMessageText(textId), code, kMessageBoxIconError, true);
     }
 }
 
@@ -314,9 +314,16 @@ uint32_t CMVesk::CheckNewLogAllowed(uint16_t& newLogNumber)
 
 uint32_t CMVesk::SaveLevelConfiguration(const CLevelConfigurationData_s& level)
 {
-    // Part of the set-up may be written already: every failure is said at once.
-    return Wrap({.textId = 465, .exceptionCode = kServiceUnknownError, .reportLineFaults = true},
+    // Part of the set-up may be written already: the caller's one box says the failure and what the
+    // instrument now holds.
+    return Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kServiceUnknownError},
                 [&](CMVeskServices& s) { return s.SaveLevelConfiguration(level); });
+}
+
+uint32_t CMVesk::ReadHeldLevelConfiguration(const CLevelConfigurationData_s& written, CLevelConfigurationData_s& held)
+{
+    return Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kServiceUnknownError},
+                [&](CMVeskServices& s) { return s.ReadHeldLevelConfiguration(written, held); });
 }
 
 uint32_t CMVesk::CancelDownload()

@@ -606,8 +606,12 @@ uint32_t CMVeskServices::SynchronizeDeviceTime()
 bool CMVeskServices::GetSoftwareBit()
 {
     bool enabled = false;
-    uint32_t result = Checked([&] { return m_device->GetSoftwareRegisterBit(kLevelReminderBit, enabled); });
-    return result == 0 && enabled;
+    return GetLevelReferenceReminder(enabled) == 0 && enabled;
+}
+
+uint32_t CMVeskServices::GetLevelReferenceReminder(bool& set)
+{
+    return Checked([&] { return m_device->GetSoftwareRegisterBit(kLevelReminderBit, set); });
 }
 
 uint32_t CMVeskServices::ClearLevelReferenceReminder()

@@ -184,6 +184,8 @@ public:
     virtual uint32_t SynchronizeDeviceTime();
     // The level-reference reminder bit; false when not connected or on failure.
     virtual bool GetSoftwareBit();
+    // The same bit, or the failing code.
+    virtual uint32_t GetLevelReferenceReminder(bool& set);
     virtual uint32_t ClearLevelReferenceReminder();
     virtual uint32_t SetLevelReferenceReminder();
 
@@ -205,6 +207,10 @@ public:
     // the log.
     virtual uint32_t WriteLogConfiguration(uint16_t fileNumber, CLogConfigurationData_s& record);
     virtual uint32_t SaveLevelConfiguration(CLevelConfigurationData_s level);
+    // What the instrument holds of the values that SaveLevelConfiguration writes for `written`, as a copy
+    // of it with those values read back; the first failing read's code.
+    virtual uint32_t ReadHeldLevelConfiguration(const CLevelConfigurationData_s& written,
+                                                CLevelConfigurationData_s& held);
     virtual uint32_t ReadLogConfigurationFile(uint16_t fileNumber, const CWideString& path);
     // Programs the configuration of a ".vml" with the given LogGUID (its working copy stays in the
     // temporary folder).

@@ -108,6 +108,27 @@ uint32_t CMVeskServices::SaveLevelConfiguration(CLevelConfigurationData_s level)
     });
 }
 
+uint32_t CMVeskServices::ReadHeldLevelConfiguration(const CLevelConfigurationData_s& written,
+                                                   CLevelConfigurationData_s& held)
+{
+    return Checked([&] {
+        held = written;
+        uint32_t result = written.waterType == kWaterTypeDynamic
+                              ? GetDynamicSpecificGravityFactor(held.dynamicSpecificGravityFactor)
+                              : GetSpecificGravity(held.specificGravity);
+        if (result != 0 || (result = GetLevelMeasurementMode(held.measurementMode)) != 0 ||
+            written.measurementMode == kLevelModeNoReference) {
+            return result;
+        }
+        bool reminder = false;
+        if ((result = GetLevelReferenceReminder(reminder)) != 0) {
+            return result;
+        }
+        held.remindMeLater = reminder ? 1 : 0;
+        return GetLevelReference(held.levelReferenceValue);
+    });
+}
+
 uint32_t CMVeskServices::FillLogHeaderInfo(CLogConfigurationData_s& record)
 {
     return Checked([&] {

@@ -3,18 +3,25 @@
 #include "app/CDlgControlPanel.h"
 #include "app/CDlgPanelMainTabBar.h"
 #include "controls/CBitmapButtonEx.h"
+#include "controls/CListCtrlEx.h"
 #include "controls/CStaticProgressBarEx.h"
 
+#include "ui/calibration/CDlgMainCalibrate.h"
 #include "ui/home/CDlgMainHome.h"
 #include "ui/setup/CDlgPopupDeviceFirmwareUpdate.h"
+#include "ui/setup/CDlgPopupSensorSetup.h"
+#include "ui/setup/CDlgWizardLevelSetupBase.h"
 
 #include "support/FirmwareImageText.h"
+#include "support/SimFaults.h"
 #include "support/qt/ModalDialogDriver.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -147,6 +154,105 @@ TEST_F(MainViewTest, ALostLineReturnsToMyDataBeforeItsBoxAndDisablesTheDeviceTab
     EXPECT_FALSE(view.IsCommandEnabled(ViewCommand::kDisconnect));
     EXPECT_EQ(ConnectToolTip(view), QStringLiteral("Not Connected to Device"));
     EXPECT_FALSE(view.Dashboard()->IsDeviceInfoShown());
+}
+
+class LostLineTest : public MainViewTest
+{
+protected:
+    // One lost-line box and nothing after it. (A heartbeat packet read just before the drop may have
+    // its own box before it: the dashboard's refresh is not the dialogs' concern.)
+    static bool OneLostLineBoxLast(const std::vector<std::string>& boxes)
+    {
+        return std::count(boxes.begin(), boxes.end(), std::string(kConnectionLost)) == 1 &&
+               boxes.back() == kConnectionLost;
+    }
+    // Connected to a level logger, the start-up question (still posted) declined, the Sensor panel shown
+    // with its first sensor selected.
+    void ShowLevelLoggersSensorPanel(CDlgMainCalibrate*& panel)
+    {
+        Serve(Instrument(1));
+        ASSERT_TRUE(ConnectAnswering({}));
+        m_boxes.QueueAnswers({kMessageBoxIdNo});
+        QCoreApplication::sendPostedEvents(&View());
+        ASSERT_TRUE(View().SwitchMainPanel(kSensorPanelIndex));
+        panel = qobject_cast<CDlgMainCalibrate*>(View().Panel(kSensorPanelIndex));
+        ASSERT_NE(panel, nullptr);
+        ASSERT_GT(panel->List().GetItemCount(), 0);
+        panel->List().SelectItem(0);
+    }
+};
+
+TEST_F(LostLineTest, ALostLineClosesTheOpenSensorSetupAfterItsOneBox)
+{
+    CDlgMainCalibrate* panel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowLevelLoggersSensorPanel(panel));
+    CVelmoraView& view = View();
+
+    QPointer<CDlgPopupSensorSetup> shown;
+    std::vector<std::string> boxes;
+    bool setupOpenAtTheBox = false;
+    ObservingMessageSink observer([&](const MessageBoxRequest& box) {
+        boxes.push_back(box.text.ToUtf8());
+        if (box.text.ToUtf8() == kConnectionLost) {
+            setupOpenAtTheBox = shown && shown->isVisible();
+        }
+    });
+    bool closedByTheView = false;
+    ModalDialogDriver<CDlgPopupSensorSetup> driver([&](CDlgPopupSensorSetup& setup) {
+        shown = &setup;
+        AddFaultFromNow(m_host, "drop:0");
+        closedByTheView = QTest::qWaitFor([&] { return !setup.isVisible(); }, 30000);
+        if (!closedByTheView) {
+            setup.reject();
+        }
+    });
+    EXPECT_TRUE(panel->SetupSelectedSensor());
+    EXPECT_TRUE(driver.Acted());
+    EXPECT_TRUE(closedByTheView);
+    EXPECT_TRUE(setupOpenAtTheBox);
+    // The panel behind it adds no box of its own.
+    EXPECT_TRUE(OneLostLineBoxLast(boxes)) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(panel->List().GetItemCount(), 0);
+    EXPECT_EQ(view.GetCurrentPanel(), kMyDataPanelIndex);
+}
+
+TEST_F(LostLineTest, ALostLineClosesTheLevelWizardAndTheSensorSetupBelowItWithOneBox)
+{
+    CDlgMainCalibrate* panel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowLevelLoggersSensorPanel(panel));
+
+    std::vector<std::string> boxes;
+    ObservingMessageSink observer([&](const MessageBoxRequest& box) { boxes.push_back(box.text.ToUtf8()); });
+    bool wizardOpened = false;
+    bool bothClosed = false;
+    ModalDialogDriver<CDlgWizardLevelSetupBase> wizardDriver([&](CDlgWizardLevelSetupBase& wizard) {
+        wizardOpened = true;
+        AddFaultFromNow(m_host, "drop:0");
+        auto* setup = qobject_cast<QDialog*>(wizard.parentWidget());
+        bothClosed = QTest::qWaitFor([&] { return !wizard.isVisible() && setup && !setup->isVisible(); }, 30000);
+        if (!bothClosed) {
+            wizard.reject();
+        }
+    });
+    ModalDialogDriver<CDlgPopupSensorSetup> setupDriver([&](CDlgPopupSensorSetup& setup) {
+        // The level logger's third parameter, its level, opens the level set-up.
+        auto* parameters = FindControl<QComboBox>(&setup, CDlgPopupSensorSetup::kParameterCombo);
+        parameters->setCurrentIndex(2);
+        emit parameters->activated(2);
+        auto* configure = FindControl<QAbstractButton>(&setup, CDlgPopupSensorSetup::kConfigureButton);
+        EXPECT_TRUE(configure->isEnabled());
+        if (configure->isEnabled()) {
+            configure->click();
+        }
+        if (setup.isVisible()) {
+            setup.reject();
+        }
+    });
+    EXPECT_TRUE(panel->SetupSelectedSensor());
+    EXPECT_TRUE(setupDriver.Acted());
+    EXPECT_TRUE(wizardOpened);
+    EXPECT_TRUE(bothClosed);
+    EXPECT_TRUE(OneLostLineBoxLast(boxes)) << ::testing::PrintToString(boxes);
 }
 
 // A download pauses the heartbeat and holds the line: a packet read just before must not refresh the

@@ -40,6 +40,8 @@ TEST_F(ServicesOperations, EveryCheckedOperationRefusesANeverConnectedObject)
     CDynArray<TWDirectoryRecord_s> directory;
     TWDirectoryRecord_s record;
     CLevelConfigurationData_s level;
+    CLevelConfigurationData_s held;
+    bool flag = false;
     CDynArray<uint16_t> units;
     std::vector<CSensor_s> sensors;
     std::vector<CSensorPortParameter_s> parameters;
@@ -100,10 +102,12 @@ TEST_F(ServicesOperations, EveryCheckedOperationRefusesANeverConnectedObject)
         {"SynchronizeDeviceTime", [&](CMVeskServices& s) { return s.SynchronizeDeviceTime(); }},
         {"ClearLevelReferenceReminder", [&](CMVeskServices& s) { return s.ClearLevelReferenceReminder(); }},
         {"SetLevelReferenceReminder", [&](CMVeskServices& s) { return s.SetLevelReferenceReminder(); }},
+        {"GetLevelReferenceReminder", [&](CMVeskServices& s) { return s.GetLevelReferenceReminder(flag); }},
         {"ReadLogDirectory", [&](CMVeskServices& s) { return s.ReadLogDirectory(directory, true); }},
         {"ReadLogDirectoryRecord",
          [&](CMVeskServices& s) { return s.ReadLogDirectoryRecord(1, record, true); }},
         {"SaveLevelConfiguration", [&](CMVeskServices& s) { return s.SaveLevelConfiguration(level); }},
+        {"ReadHeldLevelConfiguration", [&](CMVeskServices& s) { return s.ReadHeldLevelConfiguration(level, held); }},
         {"CheckNewLogAllowed", [&](CMVeskServices& s) { return s.CheckNewLogAllowed(u16); }},
         {"GetActiveLogFileNumber", [&](CMVeskServices& s) { return s.GetActiveLogFileNumber(u16); }},
         {"GetActiveLogStatus", [&](CMVeskServices& s) { return s.GetActiveLogStatus(u16); }},

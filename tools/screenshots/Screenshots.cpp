@@ -334,6 +334,7 @@ int main(int argc, char** argv)
                     saved = SaveLogWizardPageScreenshots(velmora, *velmora.GetMainFrame(), folder) && saved;
                     saved = SaveLevelSetupWindows(velmora.Vesk(), *velmora.GetMainFrame(), folder) && saved;
                     saved = SaveDiagnosticsWindows(velmora, *velmora.GetMainFrame(), folder) && saved;
+                    saved = SaveSondeConductivityCalibration(velmora.Vesk(), *velmora.GetMainFrame(), folder) && saved;
                     saved = SaveSensorSetupWindows(velmora.Vesk(), *velmora.GetMainFrame(), [&](QWidget& w, const char* name) { return SaveShownPicture(w, folder, name); }) && saved;
                     saved = SaveLogDownloadWindows(velmora, *velmora.GetMainFrame(), folder) && saved;
                     QApplication::exit(saved ? 0 : 1);

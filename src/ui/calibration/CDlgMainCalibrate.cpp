@@ -147,13 +147,9 @@ bool CDlgMainCalibrate::CanCalibrate(uint16_t sensorType)
 bool CDlgMainCalibrate::RefreshSensorList()
 {
     WaitCursor wait;
-    {
-        const QSignalBlocker block(m_list->selectionModel());
-        m_list->model()->removeRows(0, m_list->GetItemCount());
-    }
+    ClearSensorList();
     SelectSensorListFont(*m_list, m_settings);
 
-    m_sensors.clear();
     m_vesk.CopySensorList(m_sensors);
     if (m_sensors.empty()) {
         // An instrument that is gone has no sensors to list: the panel says it is not connected.
@@ -174,6 +170,28 @@ bool CDlgMainCalibrate::RefreshSensorList()
     activateWindow();
     m_list->setFocus();
     return true;
+}
+
+void CDlgMainCalibrate::ClearSensorList()
+{
+    {
+        const QSignalBlocker block(m_list->selectionModel());
+        m_list->model()->removeRows(0, m_list->GetItemCount());
+    }
+    m_sensors.clear();
+    m_sensorsShown = 0;
+}
+
+void CDlgMainCalibrate::RefreshAfterDialog(int row)
+{
+    if (!m_vesk.IsConnected()) {
+        // The line was lost while the dialog was open: the main view's box has told the user.
+        ClearSensorList();
+        UpdateButtons();
+        return;
+    }
+    RefreshSensorList();
+    SelectRowAgain(row);
 }
 
 void CDlgMainCalibrate::AddRow(int row, const CSensor_s& sensor)
@@ -227,8 +245,7 @@ bool CDlgMainCalibrate::CalibrateSelectedSensor()
         CDlgWizardCalibrateBase selection(*this, m_vesk, m_settings, m_engineClock);
         selection.exec();
     }
-    RefreshSensorList();
-    SelectRowAgain(row);
+    RefreshAfterDialog(row);
     return true;
 }
 
@@ -243,8 +260,7 @@ bool CDlgMainCalibrate::SetupSelectedSensor()
     IMainView* view = GetMainView();
     PostRegisteredMessage(view ? view->Panel(kHomePanelIndex) : nullptr,
                           WindowMessage::SensorCalibrationChanged);
-    RefreshSensorList();
-    SelectRowAgain(row);
+    RefreshAfterDialog(row);
     return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The Sensor panel: the connected instrument's sensors with their calibration dates, one row each.
 // Calibrate Sensor opens the wizard selection for the selected sensor, Setup Sensor its set-up dialog;
-// both read the list again afterwards and select the same row. The tool-bar page follows the panel
+// both read the list again afterwards and select the same row (a line lost meanwhile empties it
+// without a box: the main view has said so). The tool-bar page follows the panel
 // through ButtonStatesChanged.
 
 #include "services/CSensor_s.h"
@@ -58,6 +59,8 @@ private:
     void FitColumns();
     void OnDoubleClick();
     void RunSensorSetup(uint16_t sensorPort);
+    void ClearSensorList();
+    void RefreshAfterDialog(int row);
     void SelectRowAgain(int row);
 
     CMVesk& m_vesk;

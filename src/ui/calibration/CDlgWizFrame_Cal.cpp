@@ -1,11 +1,15 @@
 #include "ui/calibration/CDlgWizFrame_Cal.h"
 
+#include "controls/LostLineDialogs.h"
 #include "device/CDeviceComm.h"
 #include "services/CCalData.h"
 #include "services/CMVesk.h"
 #include "ui/calibration/CDlgWizPage_CalBase.h"
 
-CDlgWizFrame_Cal::CDlgWizFrame_Cal(CMVesk& vesk, QWidget* parent) : CTWDlgWizardFrame(parent), m_vesk(vesk) {}
+CDlgWizFrame_Cal::CDlgWizFrame_Cal(CMVesk& vesk, QWidget* parent) : CTWDlgWizardFrame(parent), m_vesk(vesk)
+{
+    CloseWithLostLine(*this);
+}
 
 CDlgWizFrame_Cal::~CDlgWizFrame_Cal()
 {

@@ -4,6 +4,7 @@
 #include "controls/NumericTextFilter.h"
 #include "controls/WaitCursor.h"
 #include "foundation/MessageBoxes.h"
+#include "services/CMVesk.h"
 #include "services/ICalDataOwner.h"
 #include "ui/calibration/CDlgWizFrame_Cal.h"
 
@@ -60,7 +61,11 @@ void CDlgWizPage_CalBase::EndCalibration(const QString& text)
     if (!m_calFrame.BeginEnding()) {
         return;
     }
-    Box(text, kMessageBoxIconError);
+    // An instrument the main view has disconnected is the view's lost-line box to tell: the wizard
+    // closes without one of its own.
+    if (m_calFrame.Vesk().IsConnected()) {
+        Box(text, kMessageBoxIconError);
+    }
     m_calFrame.OnCancel();
 }
 

@@ -61,7 +61,8 @@ protected:
     // An information, error or question box over the page through the prompt seam.
     int Box(const QString& text, uint32_t style) const;
     // The calibration's one closing error box, then the wizard cancelled; nothing when it is ending
-    // already (a commit's failure and the reading thread's error after it give one box).
+    // already (a commit's failure and the reading thread's error after it give one box). Without a
+    // connection the main view's lost-line box is the one: the wizard closes without its own.
     void EndCalibration(const QString& text);
     // While the page is active, Next follows CanGoNext.
     void UpdateNext();

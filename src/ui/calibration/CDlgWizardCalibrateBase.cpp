@@ -6,6 +6,7 @@
 #include "controls/CListCtrlEx.h"
 #include "controls/CTWDialog.h"
 #include "controls/ControlIds.h"
+#include "controls/LostLineDialogs.h"
 #include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
 #include "services/CMVesk.h"
@@ -73,6 +74,7 @@ CDlgWizardCalibrateBase::CDlgWizardCalibrateBase(CDlgMainCalibrate& pane, CMVesk
     : QDialog(&pane), m_vesk(vesk), m_settings(settings), m_clock(clock),
       m_background(LoadBitmapResource(kBackgroundBitmap))
 {
+    CloseWithLostLine(*this);
     pane.GetSensorAt(pane.List().GetFirstSelectedItem(), m_sensor);
     setWindowTitle(QStringLiteral("Select Parameter for Calibration"));
 

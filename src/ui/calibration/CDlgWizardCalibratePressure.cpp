@@ -5,6 +5,7 @@
 #include "controls/ControlIds.h"
 #include "controls/EntryPrompts.h"
 #include "controls/IPromptSink.h"
+#include "controls/LostLineDialogs.h"
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
@@ -71,6 +72,7 @@ QString FormatOf(uint16_t parameterId)
 CDlgWizardCalibratePressure::CDlgWizardCalibratePressure(CMVesk& vesk, ISettings& settings, QWidget* parent)
     : QDialog(parent), m_vesk(vesk), m_settings(settings), m_background(LoadBitmapResource(kBackgroundBitmap))
 {
+    CloseWithLostLine(*this);
     BuildControls();
     connect(&m_timer, &QTimer::timeout, this, &CDlgWizardCalibratePressure::OnTimer);
 }

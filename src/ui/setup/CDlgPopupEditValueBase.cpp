@@ -2,6 +2,7 @@
 
 #include "controls/CBitmapButtonEx.h"
 #include "controls/ControlIds.h"
+#include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
 
 #include <QCheckBox>
@@ -10,6 +11,7 @@
 
 CDlgPopupEditValueBase::CDlgPopupEditValueBase(const QString& title, QWidget* parent) : QDialog(parent)
 {
+    CloseWithLostLine(*this);
     setWindowTitle(title);
 }
 

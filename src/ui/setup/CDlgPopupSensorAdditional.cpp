@@ -4,6 +4,7 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
+#include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
@@ -81,6 +82,7 @@ QString ValueText(float value)
 CDlgPopupSensorAdditional::CDlgPopupSensorAdditional(CMVesk& vesk, QWidget* parent)
     : QDialog(parent), m_vesk(vesk)
 {
+    CloseWithLostLine(*this);
     BuildControls();
 }
 

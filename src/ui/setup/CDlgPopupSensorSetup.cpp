@@ -5,6 +5,7 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/EntryPrompts.h"
+#include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
@@ -74,6 +75,7 @@ void KeepNamesWhole(QComboBox& list)
 
 CDlgPopupSensorSetup::CDlgPopupSensorSetup(CMVesk& vesk, QWidget* parent) : QDialog(parent), m_vesk(vesk)
 {
+    CloseWithLostLine(*this);
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     grid->setColumnStretch(1, 1);

@@ -5,6 +5,7 @@
 #include "controls/ControlIds.h"
 #include "controls/EntryPrompts.h"
 #include "controls/IPromptSink.h"
+#include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
 #include "controls/WidgetTexts.h"
 #include "modbus/CModbusComm.h"
@@ -47,6 +48,7 @@ void AddValueRow(QWidget* dialog, QBoxLayout* layout, QLineEdit* edit, const cha
 CDlgPopup_SensorSetup_Zephal::CDlgPopup_SensorSetup_Zephal(CMVesk& vesk, QWidget* parent)
     : QDialog(parent), m_vesk(vesk)
 {
+    CloseWithLostLine(*this);
     setWindowTitle(QStringLiteral("Zephal Setup"));
     auto* layout = new QVBoxLayout(this);
     AddLabel(this, layout, "Default Barometric Value:");

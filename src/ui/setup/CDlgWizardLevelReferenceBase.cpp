@@ -5,6 +5,7 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/EntryPrompts.h"
+#include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/IMessageSink.h"
@@ -40,6 +41,7 @@ CDlgWizardLevelReferenceBase::CDlgWizardLevelReferenceBase(CMVesk& vesk, uint8_t
                                                            QWidget* parent)
     : QDialog(parent), m_vesk(vesk), m_clearOnCancel(clearOnCancel)
 {
+    CloseWithLostLine(*this);
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     grid->setColumnStretch(1, 1);

@@ -5,14 +5,18 @@
 #include "controls/CDpiTools.h"
 #include "controls/CImageExt.h"
 #include "controls/ControlIds.h"
+#include "controls/IPromptSink.h"
+#include "controls/LostLineDialogs.h"
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/IMessageSink.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/SystemStringTable.h"
+#include "foundation/TextFormat.h"
 #include "services/CMVesk.h"
 #include "services/ServiceResultCodes.h"
 #include "sitedb/MessageTexts.h"
+#include "ui/home/HomeLineLoss.h"
 #include "ui/setup/CDlgWizardLevelSetupConversionType.h"
 #include "ui/setup/CDlgWizardLevelSetupLevelReference.h"
 #include "ui/setup/CDlgWizardLevelSetupMeasurementMode.h"
@@ -26,6 +30,14 @@ namespace {
 constexpr uint32_t kCaptionText = 1121;
 constexpr uint32_t kNotConnectedText = 193;
 constexpr uint32_t kLevelNotSavedText = 465; // "Could not save level configuration!"
+constexpr uint32_t kOriginalErrorText = 369;
+// The names of the values that Finish writes (system texts).
+constexpr uint32_t kGravityName = 10103;
+constexpr uint32_t kDynamicFactorName = 10169;
+constexpr uint32_t kModeName = 10170;
+constexpr uint32_t kReminderName = 10179;
+constexpr uint32_t kReferenceName = 10184;
+constexpr uint16_t kDynamicWaterType = 6;
 constexpr uint32_t kOkToolTipText = 41;
 constexpr uint32_t kCancelToolTipText = 42;
 constexpr uint32_t kNextToolTipText = 10040;
@@ -57,11 +69,23 @@ constexpr ButtonPlace kButtons[] = {
     {CDlgWizardLevelSetupBase::kFinishButton, 396, 397, 396, 395, 486, 394, 93, 40},
 };
 
+// "Depth of Probe", "Depth To Water" or "Surface Elevation" for the level parameter.
+uint32_t ModeNameId(uint16_t parameterId)
+{
+    return parameterId == 4 ? 10173 : parameterId == 5 ? 10172 : 10171;
+}
+
+QString NumberText(float value)
+{
+    return QString::fromStdU16String(FormatTextOf(u"%g", value));
+}
+
 } // namespace
 
 CDlgWizardLevelSetupBase::CDlgWizardLevelSetupBase(CMVesk& vesk, QWidget* parent)
     : QDialog(parent), m_vesk(vesk)
 {
+    CloseWithLostLine(*this);
     const CDpiTools dpi;
     SetWindowTextById(this, kCaptionText);
     setFixedSize(dpi.ScaleX(kWidth), dpi.ScaleY(kHeight));
@@ -221,10 +245,53 @@ void CDlgWizardLevelSetupBase::OnFinish()
     const uint32_t result = m_vesk.SaveLevelConfiguration(m_config);
     if (result == 0) {
         accept();
-    } else if (result == kServiceInvalidDeviceType) {
-        // No instrument to write to: the facade said nothing, Finish does.
-        ShowErrorCodeMessageBox(LoadMessageText(kLevelNotSavedText).GetBuffer(), result, this);
+    } else {
+        ReportFinishFailure(result);
     }
+}
+
+void CDlgWizardLevelSetupBase::ReportFinishFailure(uint32_t code)
+{
+    const CWideString failure = LoadMessageText(kLevelNotSavedText);
+    if (code == kServiceInvalidDeviceType) {
+        // No instrument to write to.
+        ShowErrorCodeMessageBox(failure.GetBuffer(), code, this);
+        return;
+    }
+    CWideString codeText;
+    ErrorCodeToText(code, codeText);
+    CWideString codeLine;
+    codeLine.Format(LoadMessageText(kOriginalErrorText).GetBuffer(), code, codeText);
+    QString text = ToQString(failure) + QLatin1Char('\n') + ToQString(codeLine);
+    // What was written before the failure stays written: the user learns what the instrument holds. A
+    // line that is gone is not asked again; the main view's lost-line box follows.
+    if (!IsLostLineResult(code) && m_vesk.IsDeviceReady()) {
+        text += QStringLiteral("\n\n") + HeldText();
+    }
+    GetPromptSink().ShowBox(this, text, kMessageBoxIconError);
+}
+
+QString CDlgWizardLevelSetupBase::HeldText() const
+{
+    CLevelConfigurationData_s held;
+    if (m_vesk.ReadHeldLevelConfiguration(m_config, held) != 0) {
+        return QStringLiteral("What the instrument now holds could not be read back.");
+    }
+    const auto line = [](uint32_t nameId, const QString& value) {
+        return QLatin1Char('\n') + QString::fromUtf16(GetSystemString(nameId)) + QStringLiteral(":\t") + value;
+    };
+    QString text = QStringLiteral("The instrument now holds:");
+    if (m_config.waterType == kDynamicWaterType) {
+        text += line(kDynamicFactorName, NumberText(held.dynamicSpecificGravityFactor));
+    } else {
+        text += line(kGravityName, NumberText(held.specificGravity));
+    }
+    text += line(kModeName, QString::fromUtf16(GetSystemString(ModeNameId(held.measurementMode))));
+    if (!IsDepthOnly()) {
+        text += line(kReminderName, held.remindMeLater != 0 ? QStringLiteral("On") : QStringLiteral("Off"));
+        text += line(kReferenceName, NumberText(held.levelReferenceValue));
+    }
+    return text;
 }
 
 void CDlgWizardLevelSetupBase::keyPressEvent(QKeyEvent* event)

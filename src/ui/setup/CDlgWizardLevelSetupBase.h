@@ -49,6 +49,9 @@ private:
     void OnNext();
     void OnBack();
     void OnFinish();
+    // One box: the failure with its code and, while the instrument answers, what it now holds.
+    void ReportFinishFailure(uint32_t code);
+    QString HeldText() const;
     bool IsDepthOnly() const { return m_config.measurementMode == 3; }
 
     CMVesk& m_vesk;

@@ -3,6 +3,7 @@
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CImageExt.h"
 #include "controls/ControlIds.h"
+#include "controls/LostLineDialogs.h"
 #include "controls/WidgetTexts.h"
 #include "ui/setup/CDlgPopupSensorSetup_TDS.h"
 
@@ -19,6 +20,7 @@ constexpr int kTdsBandBitmap = 239;
 
 CDlgWizardTdsSetupBase::CDlgWizardTdsSetupBase(CMVesk& vesk, QWidget* parent) : QDialog(parent)
 {
+    CloseWithLostLine(*this);
     setWindowTitle(QStringLiteral("Total Dissolved Solids Setup"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

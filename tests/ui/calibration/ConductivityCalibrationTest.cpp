@@ -408,6 +408,28 @@ TEST_F(ConductivityCalibrationTest, AnInterruptedCommitSaysOnceWhatTheSensorHold
     EXPECT_TRUE(cancelled);
 }
 
+TEST_F(ConductivityCalibrationTest, ACalibrationWhoseLineTheMainViewFoundLostEndsWithoutABoxOfItsOwn)
+{
+    ConnectTo(Sonde());
+    size_t boxes = 0;
+    bool cancelled = false;
+    RunWizard([&](CDlgWizFrame_CalConductivity& wizard) {
+        Deliver();
+        wizard.NextButton().click();
+        ASSERT_EQ(wizard.GetActivePage(), &wizard.Step2());
+        boxes = prompts.Boxes().size();
+        // A lost line: the main view disconnects before its box, and the next reading fails.
+        facade.Disconnect();
+        engineClock.ReleaseWait();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !wizard.isVisible(); }, 30000));
+        cancelled = wizard.result() == QDialog::Rejected;
+    });
+    EXPECT_TRUE(cancelled);
+    // Neither the wizard nor the panel behind it adds a box to the view's.
+    EXPECT_EQ(prompts.Boxes().size(), boxes);
+    EXPECT_EQ(panel->List().GetItemCount(), 0);
+}
+
 TEST_F(ConductivityCalibrationTest, RestoringTheFactoryCalibrationAsksAndClosesTheWizard)
 {
     ConnectTo(Sonde());

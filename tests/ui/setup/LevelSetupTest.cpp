@@ -552,6 +552,62 @@ TEST_F(LevelWizardTest, AFinishTheInstrumentDoesNotAnswerSaysSoAtOnceEachTime)
     EXPECT_EQ(result, QDialog::Rejected);
 }
 
+TEST_F(LevelWizardTest, AFinishTheInstrumentRefusesMidWaySaysInOneBoxWhatItNowHolds)
+{
+    struct Case
+    {
+        uint16_t output;
+        uint16_t refused; // the registers the instrument takes no write to
+        uint16_t words;
+        const char* held;
+    };
+    // The specific gravity (1.024) goes first and stays written; the rest is as it was or as far as
+    // the sequence came.
+    for (const Case c : {Case{4, kLevelModeRegister, 1,
+                              "The instrument now holds:\nSpecific Gravity:\t1.024\n"
+                              "Level Measurement Mode:\tDepth To Water\nLevel Reminder:\tOn\n"
+                              "Level Reference Value:\t1.5"},
+                         Case{5, kReferenceRegister, 2,
+                              "The instrument now holds:\nSpecific Gravity:\t1.024\n"
+                              "Level Measurement Mode:\tSurface Elevation\nLevel Reminder:\tOff\n"
+                              "Level Reference Value:\t1.5"},
+                         Case{3, kLevelModeRegister, 1,
+                              "The instrument now holds:\nSpecific Gravity:\t1.024\n"
+                              "Level Measurement Mode:\tDepth To Water"}}) {
+        SCOPED_TRACE(c.output);
+        SetLevelMode(4);
+        SetF32(kGravityRegister, 1.0f);
+        SetF32(kReferenceRegister, 1.5f);
+        SetSoftware(kLevelReminderBit);
+        // Connected again, so that the program knows the instrument's set-up as it now is.
+        facade.Disconnect();
+        ASSERT_EQ(facade.Connect(Settings().GetDefaultConnection()), 0u);
+        host.With([&](velsim::Instrument& i) { i.Bank().Define(c.refused, c.words, false); });
+        const std::size_t before = BoxTexts().size();
+        const int result = RunWizard([&](LevelWizard& w) {
+            ChooseOutput(w, c.output);
+            Next(w);
+            if (c.output != 3) {
+                Edit(w.ReferencePage(), LevelReferencePage::kReferenceEdit).setText(QStringLiteral("12.5"));
+                Next(w);
+            }
+            Button(w.GravityPage(), GravityRadio(3)).click();
+            Finish(w);
+            EXPECT_TRUE(w.isVisible());
+            w.reject();
+        });
+        host.With([&](velsim::Instrument& i) { i.Bank().Define(c.refused, c.words, true); });
+        EXPECT_EQ(result, QDialog::Rejected);
+        const std::vector<std::string> shown = NewBoxTexts(before);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].rfind(Text(465) + "\nOriginal Error: [", 0), 0u) << shown[0];
+        const std::string tail = std::string("\n\n") + c.held;
+        EXPECT_EQ(shown[0].substr(shown[0].size() - std::min(shown[0].size(), tail.size())), tail) << shown[0];
+        EXPECT_FLOAT_EQ(F32(kGravityRegister), 1.024f);
+        EXPECT_FLOAT_EQ(F32(kReferenceRegister), 1.5f);
+    }
+}
+
 TEST_F(LevelWizardTest, WithoutAnInstrumentTheWizardSaysSoAndStillOpens)
 {
     facade.Disconnect();
