@@ -66,7 +66,7 @@ constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 1
 
 // printf's "%.Df" of the value written at out, in whole-number arithmetic: a double is a whole number
 // over a power of two, so its value times 10^D rounds exactly as printf rounds it (half to even). The
-// end of the text, or null where the digits do not fit the arithmetic (whole numbers of 2^53 and more,
+// end of the text, or null where the digits do not fit the arithmetic (whole numbers of 2^52 and more,
 // values below 2^-75 other than zero, infinities, NaN, more than 9 decimals).
 char* WriteExactFixed(char* out, double value, uint32_t decimals)
 {
