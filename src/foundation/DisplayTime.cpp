@@ -97,6 +97,14 @@ ExportTimeStampFormat::ExportTimeStampFormat()
             m_timeFormatWithMilliseconds.Insert(at + length, fraction.GetBuffer());
         }
     }
+    if (m_customDate && !m_dateFormat.IsNull()) {
+        m_compiledDate.emplace(m_dateFormat.View());
+        m_dateOnlyFormat = m_compiledDate->ReadsOnlyTheDate();
+    }
+    if (m_customTime && !m_timeFormat.IsNull()) {
+        m_compiledTime.emplace(m_timeFormat.View());
+        m_compiledTimeWithMilliseconds.emplace(m_timeFormatWithMilliseconds.View());
+    }
 }
 
 CWideString ExportTimeStampFormat::Format(const SYSTEMTIME& utc, bool withMilliseconds) const
@@ -118,14 +126,29 @@ void ExportTimeStampFormat::Append(std::u16string& out, const SYSTEMTIME& utc, b
     const SYSTEMTIME time = m_utc ? utc : UtcToDisplayLocalTime(utc);
     if (m_dateAndTime) {
         if (m_customDate) {
-            AppendDateCustom(out, m_dateFormat.GetBuffer(), time);
+            if (m_compiledDate && m_dateOnlyFormat) {
+                if (!m_haveDay || time.wDay != m_day.wDay || time.wMonth != m_day.wMonth ||
+                    time.wYear != m_day.wYear) {
+                    m_dayText.clear();
+                    m_compiledDate->Append(m_dayText, time);
+                    m_day = time;
+                    m_haveDay = true;
+                }
+                out += m_dayText;
+            } else if (m_compiledDate) {
+                m_compiledDate->Append(out, time);
+            }
         } else {
             out += FormatDateLocale(time).View();
         }
         out += m_dateTimeSeparator.View();
     }
     if (m_customTime) {
-        AppendDateCustom(out, (withMilliseconds ? m_timeFormatWithMilliseconds : m_timeFormat).GetBuffer(), time);
+        const std::optional<CustomDateFormat>& format =
+            withMilliseconds ? m_compiledTimeWithMilliseconds : m_compiledTime;
+        if (format) {
+            format->Append(out, time);
+        }
     } else {
         out += FormatTimeLocale(time).View();
     }

@@ -4,8 +4,10 @@
 // two columns.
 
 #include "foundation/CWideString.h"
+#include "foundation/LocaleFormat.h"
 #include "foundation/SystemTypes.h"
 
+#include <optional>
 #include <string>
 
 // The local display time of a UTC time (daylight saving ignored when the setting says so).
@@ -23,7 +25,8 @@ CWideString GetTimeZoneLabelNow();
 // none gets the decimal separator and "ms" after its seconds.
 CWideString FormatTimeStampForExport(const SYSTEMTIME& utc, bool withMilliseconds);
 
-// The same time stamps with the settings read once, when it is made: one export's rows.
+// The same time stamps with the settings read once, when it is made: one export's rows. It keeps the
+// date text of the last day it wrote, for the next rows of that day; one thread at a time.
 class ExportTimeStampFormat
 {
 public:
@@ -41,4 +44,12 @@ private:
     CWideString m_timeFormat;
     CWideString m_timeFormatWithMilliseconds;
     CWideString m_dateTimeSeparator;
+    // The custom formats compiled, where set and not null.
+    std::optional<CustomDateFormat> m_compiledDate;
+    std::optional<CustomDateFormat> m_compiledTime;
+    std::optional<CustomDateFormat> m_compiledTimeWithMilliseconds;
+    bool m_dateOnlyFormat = false; // the custom date format reads no clock field
+    mutable bool m_haveDay = false;
+    mutable SYSTEMTIME m_day{};
+    mutable std::u16string m_dayText;
 };

@@ -3,6 +3,7 @@
 #include "foundation/CalendarTime.h"
 #include "foundation/UserLocale.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -331,26 +332,10 @@ const std::u16string& CompiledCustomFormat(std::u16string_view format)
     return entry.compiled;
 }
 
-} // namespace
-
-CWideString FormatDateCustom(const char16_t* format, const SYSTEMTIME& t)
+// The time rendered by a compiled format.
+void AppendCompiledFormat(std::u16string& out, std::u16string_view text, const UserLocaleInfo& locale,
+                          const SYSTEMTIME& t)
 {
-    if (!format) {
-        return CWideString();
-    }
-    std::u16string out;
-    AppendDateCustom(out, format, t);
-    return CWideString(std::u16string_view(out));
-}
-
-void AppendDateCustom(std::u16string& out, const char16_t* format, const SYSTEMTIME& t)
-{
-    if (!format) {
-        return;
-    }
-    const std::u16string& text = CompiledCustomFormat(format);
-    const auto snapshot = GetUserLocale();
-    const UserLocaleInfo& locale = *snapshot;
     for (const char16_t c : text) {
         switch (c) {
         case kYear4:
@@ -412,4 +397,41 @@ void AppendDateCustom(std::u16string& out, const char16_t* format, const SYSTEMT
             break;
         }
     }
+}
+
+} // namespace
+
+CWideString FormatDateCustom(const char16_t* format, const SYSTEMTIME& t)
+{
+    if (!format) {
+        return CWideString();
+    }
+    std::u16string out;
+    AppendDateCustom(out, format, t);
+    return CWideString(std::u16string_view(out));
+}
+
+void AppendDateCustom(std::u16string& out, const char16_t* format, const SYSTEMTIME& t)
+{
+    if (!format) {
+        return;
+    }
+    AppendCompiledFormat(out, CompiledCustomFormat(format), *GetUserLocale(), t);
+}
+
+CustomDateFormat::CustomDateFormat(std::u16string_view format)
+    : m_compiled(CompileCustomFormat(format)), m_locale(GetUserLocale())
+{
+}
+
+void CustomDateFormat::Append(std::u16string& out, const SYSTEMTIME& time) const
+{
+    AppendCompiledFormat(out, m_compiled, *m_locale, time);
+}
+
+bool CustomDateFormat::ReadsOnlyTheDate() const
+{
+    // The clock's fields follow the date's in the list of markers.
+    return std::none_of(m_compiled.begin(), m_compiled.end(),
+                        [](char16_t c) { return c >= kHour24Pad && c <= kMillisecond3; });
 }

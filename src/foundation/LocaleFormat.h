@@ -6,7 +6,11 @@
 #include "foundation/SystemTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+
+struct UserLocaleInfo;
 
 // Locale items that GetLocaleInfoString answers (the Windows LOCALE_ numbers).
 inline constexpr uint32_t kLocaleListSeparator = 0x0C;
@@ -44,3 +48,18 @@ CWideString GetLocaleInfoText(uint32_t item);
 CWideString FormatDateCustom(const char16_t* format, const SYSTEMTIME& time);
 // The same text appended to out (nothing for a null format), for callers that format many times.
 void AppendDateCustom(std::u16string& out, const char16_t* format, const SYSTEMTIME& time);
+
+// A custom format as FormatDateCustom reads it, compiled once, with the month names and designators of
+// the user locale of the moment it is made: for callers that format many times with one format.
+class CustomDateFormat
+{
+public:
+    explicit CustomDateFormat(std::u16string_view format);
+    void Append(std::u16string& out, const SYSTEMTIME& time) const;
+    // True when the text follows only from the year, month and day.
+    bool ReadsOnlyTheDate() const;
+
+private:
+    std::u16string m_compiled;
+    std::shared_ptr<const UserLocaleInfo> m_locale;
+};

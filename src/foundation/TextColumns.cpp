@@ -30,6 +30,9 @@ constexpr Range kWideRanges[] = {
 
 unsigned TextColumnsOf(char32_t codePoint)
 {
+    if (codePoint < kWideRanges[0].first) {
+        return 1;
+    }
     for (const Range& range : kWideRanges) {
         if (codePoint >= range.first && codePoint <= range.last) {
             return 2;
@@ -59,6 +62,12 @@ size_t TextColumns(std::u16string_view text)
 {
     size_t columns = 0;
     for (size_t i = 0; i < text.size();) {
+        // Below the first wide character, one unit is one character of one column.
+        if (text[i] < kWideRanges[0].first) {
+            ++columns;
+            ++i;
+            continue;
+        }
         char32_t c = 0;
         columns += platform::DecodeUtf16(text, i, c) ? TextColumnsOf(c) : 1;
     }

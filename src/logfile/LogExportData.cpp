@@ -5,7 +5,6 @@
 
 #include "device/DeviceTextIds.h"
 #include "device/Catalogue.h"
-#include "foundation/CTimeSpanMs.h"
 #include "foundation/CalendarTime.h"
 #include "foundation/DisplayTime.h"
 #include "foundation/SystemSettings.h"
@@ -17,8 +16,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +62,80 @@ constexpr std::array<ElapsedUnit, 8> kElapsedUnits = {{
     {10118, 31556952000.0},
 }};
 
+constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
+// printf's "%.Df" of the value written at out, in whole-number arithmetic: a double is a whole number
+// over a power of two, so its value times 10^D rounds exactly as printf rounds it (half to even). The
+// end of the text, or null where the digits do not fit the arithmetic (whole numbers of 2^52 and more,
+// values below 2^-75 other than zero, infinities, NaN, more than 9 decimals).
+char* WriteExactFixed(char* out, double value, uint32_t decimals)
+{
+    if (decimals >= std::size(kPowersOfTen)) {
+        return nullptr;
+    }
+    const auto bits = std::bit_cast<uint64_t>(value);
+    const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
+    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+    uint64_t whole = 0;
+    if (exponent != 0 || mantissa != 0) {
+        int shift = 1074; // value = mantissa / 2^shift
+        if (exponent != 0) {
+            mantissa |= uint64_t{1} << 52;
+            shift = 1075 - exponent;
+        }
+        if (exponent == 0x7FF || shift <= 0 || shift >= 128) {
+            return nullptr;
+        }
+        using Wide = unsigned __int128;
+        const Wide scaled = Wide{mantissa} * kPowersOfTen[decimals];
+        Wide rounded = scaled >> shift;
+        const Wide rest = scaled - (rounded << shift);
+        const Wide half = Wide{1} << (shift - 1);
+        if (rest > half || (rest == half && (rounded & 1) != 0)) {
+            ++rounded;
+        }
+        if (rounded >> 64 != 0) {
+            return nullptr;
+        }
+        whole = static_cast<uint64_t>(rounded);
+    }
+    // The digits from the last, two at a time.
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+    char digits[24];
+    char* first = digits + sizeof digits;
+    while (whole >= 100) {
+        const size_t pair = static_cast<size_t>(whole % 100) * 2;
+        whole /= 100;
+        *--first = kPairs[pair + 1];
+        *--first = kPairs[pair];
+    }
+    if (whole >= 10) {
+        *--first = kPairs[whole * 2 + 1];
+        *--first = kPairs[whole * 2];
+    } else {
+        *--first = static_cast<char>('0' + whole);
+    }
+    size_t n = static_cast<size_t>(digits + sizeof digits - first);
+    while (n <= decimals) {
+        *--first = '0';
+        ++n;
+    }
+    if (bits >> 63) {
+        *out++ = '-';
+    }
+    const size_t before = n - decimals;
+    std::memcpy(out, first, before);
+    out += before;
+    if (decimals > 0) {
+        *out++ = '.';
+        std::memcpy(out, first + before, decimals);
+        out += decimals;
+    }
+    return out;
+}
+
 // printf's "% .Df" of a finite or infinite value: the blank sign flag, no padding.
 class FixedText
 {
@@ -67,19 +143,23 @@ public:
     FixedText(double value, uint32_t decimals)
     {
         m_first = m_stack + 1;
-        char* last = m_stack + sizeof m_stack;
-        std::to_chars_result written =
-            std::to_chars(m_first, last, value, std::chars_format::fixed, static_cast<int>(decimals));
-        if (written.ec != std::errc()) {
-            m_heap.resize(decimals + 400);
-            m_first = m_heap.data() + 1;
-            last = m_heap.data() + m_heap.size();
-            written = std::to_chars(m_first, last, value, std::chars_format::fixed, static_cast<int>(decimals));
+        m_last = WriteExactFixed(m_first, value, decimals);
+        if (!m_last) {
+            char* last = m_stack + sizeof m_stack;
+            std::to_chars_result written =
+                std::to_chars(m_first, last, value, std::chars_format::fixed, static_cast<int>(decimals));
+            if (written.ec != std::errc()) {
+                m_heap.resize(decimals + 400);
+                m_first = m_heap.data() + 1;
+                last = m_heap.data() + m_heap.size();
+                written =
+                    std::to_chars(m_first, last, value, std::chars_format::fixed, static_cast<int>(decimals));
+            }
+            m_last = written.ptr;
         }
         if (*m_first != '-') {
             *--m_first = ' ';
         }
-        m_last = written.ptr;
     }
     FixedText(const FixedText&) = delete;
     FixedText& operator=(const FixedText&) = delete;
@@ -355,7 +435,7 @@ uint32_t ExportDataSection(ExportFile& file, const CTWLogFile& log, uint32_t fla
     const std::array<CWideString, 9> labels = StatusLabels();
     bool sensorError = false;
     bool haveBase = false;
-    SYSTEMTIME base{};
+    uint64_t baseTicks = 0; // the earliest row's time so far, in file-time ticks
     // Each row goes straight into the file's buffer, piece by piece.
     FileSink sink{file};
     const ExportTimeStampFormat stampFormat;
@@ -379,11 +459,12 @@ uint32_t ExportDataSection(ExportFile& file, const CTWLogFile& log, uint32_t fla
         }
         file.AppendColumnSeparator();
         if (elapsed) {
-            if (!haveBase || SystemTimeLess(utc, base)) {
-                base = utc;
+            const uint64_t ticks = SystemTimeToFileTime64(utc);
+            if (!haveBase || ticks < baseTicks) {
+                baseTicks = ticks;
                 haveBase = true;
             }
-            const double span = static_cast<double>(GetAbsSpanBetween(utc, base).GetMilliseconds());
+            const double span = static_cast<double>((ticks - baseTicks) / kFileTimeTicksPerMillisecond);
             AppendFixed(sink, span / unit.millisecondsPerUnit, elapsedWidth, 3);
             file.AppendColumnSeparator();
         }

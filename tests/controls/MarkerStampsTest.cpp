@@ -108,6 +108,42 @@ TEST(MarkerStamps, CopiesLookLikeTheShapesDrawnOneByOne)
     }
 }
 
+TEST(MarkerStamps, CopiesAtWholeStepsAreTheShapesThemselves)
+{
+    // A point at an offset of a whole step gets the very shape the painter draws there, overlaps and the
+    // order of the points included; a copy taken from the wrong offset differs by far more at the edges.
+    QVector<QPointF> points;
+    for (int i = 0; i < 64; ++i) {
+        points.append(QPointF(8 + i * 3.5 + (i % 8) / 8.0, 12 + (i / 8) * 5 + (i % 3) / 8.0));
+    }
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QCPScatterStyle style(QCPScatterStyle::ssCircle, QColor(0x20, 0x60, 0xC0), QColor(0xC0, 0x40, 0x20, 160),
+                                    7);
+        const auto paint = [&](MarkerStamps* stamps) {
+            QImage image(QSize(260, 64) * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(QColor(0xF0, 0xE8, 0xD0));
+            QCPPainter painter(&image);
+            painter.setAntialiasing(true);
+            style.applyTo(&painter, QPen(Qt::black));
+            if (stamps) {
+                EXPECT_TRUE(stamps->Draw(painter, points, style));
+            } else {
+                for (const QPointF& point : points) {
+                    style.drawShape(&painter, point);
+                }
+            }
+            painter.end();
+            return image;
+        };
+        MarkerStamps stamps;
+        const QImage exact = paint(nullptr);
+        const QImage copies = paint(&stamps);
+        // A copy is blended twice (into its picture, then onto the plot): a level or two of rounding.
+        EXPECT_LE(Compare(exact, copies).largest, 2) << "ratio " << ratio;
+    }
+}
+
 TEST(MarkerStamps, ANewColourMakesNewCopies)
 {
     MarkerStamps stamps;

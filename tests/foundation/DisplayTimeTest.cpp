@@ -78,3 +78,31 @@ TEST_F(DisplayTimeTest, LabelNamesTheZoneAndTheIgnoredDaylightSaving)
     ASSERT_EQ(SetUseUTC(true), 0u);
     EXPECT_EQ(GetTimeZoneLabel(Utc()), u"UTC");
 }
+
+TEST_F(DisplayTimeTest, OneFormatForManyRowsWritesEachStampAsAFreshOne)
+{
+    // Rows across midnight, a month's and a year's end, and back to an earlier day: a format kept for
+    // the rows writes what a fresh one writes, with date formats that read the clock or not.
+    const SYSTEMTIME rows[] = {
+        {2030, 12, 0, 31, 23, 59, 58, 0}, {2030, 12, 0, 31, 23, 59, 59, 500}, {2031, 1, 0, 1, 0, 0, 0, 0},
+        {2031, 1, 0, 1, 0, 0, 1, 0},      {2030, 12, 0, 31, 22, 0, 0, 0},     {2031, 2, 0, 1, 0, 0, 0, 0},
+    };
+    ASSERT_EQ(SetUseUTC(true), 0u);
+    ASSERT_EQ(SetUseCustomDateFormat(true), 0u);
+    ASSERT_EQ(SetUseCustomTimeFormat(true), 0u);
+    ASSERT_EQ(SetCustomTimeFormat(u"HH:mm:ss"), 0u);
+    ASSERT_EQ(SetShowDateAndTime(true), 0u);
+    for (const char16_t* dateFormat : {u"yyyy-MM-dd", u"dd.MM.yy", u"yyyy-MM-dd HH'h'", u"MMM d mm"}) {
+        ASSERT_EQ(SetCustomDateFormat(dateFormat), 0u);
+        const ExportTimeStampFormat kept;
+        for (const bool milliseconds : {false, true}) {
+            for (const SYSTEMTIME& row : rows) {
+                std::u16string stamp;
+                kept.Append(stamp, row, milliseconds);
+                EXPECT_EQ(CWideString(std::u16string_view(stamp)), FormatTimeStampForExport(row, milliseconds))
+                    << CWideString(dateFormat).ToUtf8() << " " << row.wYear << "-" << row.wMonth << "-"
+                    << row.wDay << " " << row.wHour;
+            }
+        }
+    }
+}

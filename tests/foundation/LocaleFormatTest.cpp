@@ -70,6 +70,30 @@ TEST_F(LocaleFormat, CustomFormatTokens)
     EXPECT_TRUE(FormatDateCustom(nullptr, m_afternoon).IsNull());
 }
 
+TEST_F(LocaleFormat, AFormatCompiledOnceWritesWhatTheFormatGivesAndKnowsWhetherItReadsTheClock)
+{
+    struct Case
+    {
+        const char16_t* format;
+        bool dateOnly;
+    };
+    const Case cases[] = {
+        {u"dd/MM/yyyy", true}, {u"MMMM d, yyyy", true}, {u"YY D", true},     {u"yyyy-MM-dd HH", false},
+        {u"h tt", false},      {u"MM mm", false},       {u"ssss", false},    {u"ss.ms", false},
+        {u"Not here", false},  {u"-- [Q] --", true},    {u"", true},
+    };
+    const SYSTEMTIME morning = MakeSystemTime(2031, 12, 25, 9, 41, 3, 250);
+    for (const Case& c : cases) {
+        const CustomDateFormat compiled(c.format);
+        EXPECT_EQ(compiled.ReadsOnlyTheDate(), c.dateOnly) << Utf16ToUtf8(c.format);
+        for (const SYSTEMTIME& t : {m_afternoon, morning}) {
+            std::u16string text = u"<";
+            compiled.Append(text, t);
+            EXPECT_EQ(text, u"<" + Custom(c.format, t)) << Utf16ToUtf8(c.format);
+        }
+    }
+}
+
 // An export asks for a date and a time format in turn for every row; formats met again, in any
 // order and among more formats than are kept compiled, still give their own texts and current values.
 TEST_F(LocaleFormat, CustomFormatsAskedForInTurnGiveTheirOwnTexts)

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -545,6 +547,42 @@ TEST_F(ExportTest, DataCellTexts)
         ReloadSystemSettings();
         LoadExportLayout();
         EXPECT_EQ(FormatDataCellText(LogDataValue{c.value, c.status}, c.parameter), c.text);
+    }
+}
+
+TEST_F(ExportTest, DataCellsWriteEveryValueAsPrintfWouldWithTheParametersDecimals)
+{
+    // Ties that round to even, the sign of values that round to nothing, the smallest and largest
+    // values, and a spread of bit patterns.
+    std::vector<float> values = {0.0f,     -0.0f,     0.125f,    0.375f,   -0.625f,    2.5f,    3.5f,
+                                 1e-3f,    0.0005f,   -0.0005f,  1e-30f,   -1e-30f,    1e-45f,  1e20f,
+                                 -3.4e38f, 16777216.f, 123456.789f, 9.9999995f, 0.00049999997f};
+    uint32_t bits = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        bits = bits * 1664525u + 1013904223u;
+        float value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value)) {
+            values.push_back(value);
+        }
+    }
+    SetDataViewWidth(u"ChnlColWidth", 60);
+    for (const uint16_t decimals : {1, 2, 3, 6, 9}) {
+        CDynArray<ParamCfg_s> records;
+        ParamCfg_s record;
+        ASSERT_TRUE(GetDefaultParamCfg(2, record));
+        record.decimals = decimals;
+        records.Add(record);
+        ASSERT_EQ(SetParamCfgs(records), 0u);
+        ReloadSystemSettings();
+        LoadExportLayout();
+        for (const float value : values) {
+            std::string expected(400, '\0');
+            expected.resize(static_cast<size_t>(
+                std::snprintf(expected.data(), expected.size(), "% 60.*f", int(decimals), double(value))));
+            ASSERT_EQ(Narrow(FormatDataCellText(LogDataValue{value, 0}, 2).View()), expected)
+                << decimals << " decimals of " << std::hexfloat << value;
+        }
     }
 }
 

@@ -32,6 +32,22 @@ bool SameText(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// The first item of the kind and label in the item's branch, the item itself first, each branch in the
+// order of its children.
+QTreeWidgetItem* FindInBranch(const QString& label, uint16_t kind, QTreeWidgetItem* item)
+{
+    const MyDataTreeItem_s* record = ItemRecord(item);
+    if (record && record->kind == kind && SameText(item->text(0), label)) {
+        return item;
+    }
+    for (int i = 0, n = item->childCount(); i < n; ++i) {
+        if (QTreeWidgetItem* found = FindInBranch(label, kind, item->child(i))) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 // Every process reads the remembered selection once, at the panel's first initialisation.
 bool& SelectionRead()
 {
@@ -152,21 +168,20 @@ bool CDlgMainMyData::SelectTreeItem(const QString& location, const QString& log,
 QTreeWidgetItem* CDlgMainMyData::FindItemByLabel(const QString& label, uint16_t kind,
                                                  QTreeWidgetItem* start) const
 {
-    for (QTreeWidgetItem* item = start; item;) {
-        const MyDataTreeItem_s* record = ItemRecord(item);
-        if (record && record->kind == kind && SameText(item->text(0), label)) {
-            return item;
+    if (!start) {
+        return nullptr;
+    }
+    if (QTreeWidgetItem* found = FindInBranch(label, kind, start)) {
+        return found;
+    }
+    // Then the branches of the siblings after it.
+    QTreeWidgetItem* parent = start->parent();
+    const int index = parent ? parent->indexOfChild(start) : m_tree->indexOfTopLevelItem(start);
+    const int siblings = parent ? parent->childCount() : m_tree->topLevelItemCount();
+    for (int i = index + 1; i < siblings; ++i) {
+        if (QTreeWidgetItem* found = FindInBranch(label, kind, parent ? parent->child(i) : m_tree->topLevelItem(i))) {
+            return found;
         }
-        if (item->childCount() > 0) {
-            if (QTreeWidgetItem* found = FindItemByLabel(label, kind, item->child(0))) {
-                return found;
-            }
-        }
-        QTreeWidgetItem* parent = item->parent();
-        const int index = parent ? parent->indexOfChild(item) : m_tree->indexOfTopLevelItem(item);
-        const int siblings = parent ? parent->childCount() : m_tree->topLevelItemCount();
-        item = index + 1 < siblings ? (parent ? parent->child(index + 1) : m_tree->topLevelItem(index + 1))
-                                    : nullptr;
     }
     return nullptr;
 }

@@ -35,9 +35,9 @@ const QString kCsvExtension = QStringLiteral(".csv");
 const QString kTextExtension = QStringLiteral(".txt");
 
 // Stored references may be written with "\".
-QString ReferenceToPath(const CWideString& reference)
+QString ReferenceToPath(const QString& reference)
 {
-    QString path = ToQString(reference);
+    QString path = reference;
     path.replace(QChar('\\'), QChar('/'));
     return path;
 }
@@ -192,8 +192,8 @@ void CDlgMainMyData::AddSiteDataBranch(QTreeWidgetItem* parent, const QString& s
             if (site->name.IsEmpty()) {
                 continue;
             }
-            QTreeWidgetItem* item =
-                MakeItem(ToQString(site->name), ToQString(site->name), kImageGlobe, kNodeSite);
+            const QString name = ToQString(site->name);
+            QTreeWidgetItem* item = MakeItem(name, name, kImageGlobe, kNodeSite);
             AddSiteConnections(item, *site);
             AddSiteLogFiles(item, *site, siteDataFolder, siteDataFiles);
             if (under) {
@@ -248,13 +248,13 @@ void CDlgMainMyData::AddSiteLogFiles(QTreeWidgetItem* siteItem, const CLocation&
 {
     std::vector<CWideString> missing;
     for (const auto& logFile : site.logFiles) {
-        const QString reference = ReferenceToPath(logFile->fileName);
+        const QString name = ToQString(logFile->fileName);
+        const QString reference = ReferenceToPath(name);
         const bool exists = reference.contains(QChar('/')) || !siteDataFiles
                                 ? QFileInfo(siteDataFolder + QChar('/') + reference).isFile()
                                 : siteDataFiles->contains(reference);
         if (exists) {
-            InsertTreeItem(siteItem, ToQString(logFile->fileName), ToQString(logFile->fileName),
-                           kImageLogFile, kNodeLogFile);
+            InsertTreeItem(siteItem, name, name, kImageLogFile, kNodeLogFile);
         } else {
             missing.push_back(logFile->fileName);
         }

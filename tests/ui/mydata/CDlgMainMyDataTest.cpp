@@ -190,6 +190,27 @@ TEST_F(TreeTest, RebuildSelectsTheRememberedItemOrTheRoot)
     EXPECT_EQ(panel->Tree().currentItem(), panel->RootItem());
 }
 
+TEST_F(TreeTest, FindingByLabelSearchesTheStartsBranchThenTheBranchesAfterIt)
+{
+    auto panel = MakePanel();
+    panel->RebuildDataTree(true);
+    QTreeWidgetItem* siteData = panel->RootItem()->child(1);
+    QTreeWidgetItem* g = siteData->child(0);
+    QTreeWidgetItem* north = siteData->child(1);
+    // Labels ignore case; the first match in the order shown wins.
+    EXPECT_EQ(panel->FindItemByLabel(QStringLiteral("plant"), kNodeSiteConnection, panel->RootItem()),
+              g->child(0)->child(0));
+    EXPECT_EQ(panel->FindItemByLabel(QStringLiteral("PLANT"), kNodeConnection, panel->RootItem()),
+              panel->RootItem()->child(0)->child(0));
+    EXPECT_EQ(panel->FindItemByLabel(QStringLiteral("s2"), kNodeSite, g), north->child(0));
+    EXPECT_EQ(panel->FindItemByLabel(QStringLiteral("Default Site"), kNodeSite, g), siteData->child(2));
+    // Nothing before the start, nor above its parent.
+    EXPECT_EQ(panel->FindItemByLabel(QStringLiteral("S1"), kNodeSite, north), nullptr);
+    EXPECT_EQ(panel->FindItemByLabel(QStringLiteral("Guide"), kNodeManual, g), nullptr);
+    EXPECT_EQ(panel->FindItemByLabel(QStringLiteral("S1"), kNodeLogFile, panel->RootItem()), nullptr);
+    EXPECT_EQ(panel->FindItemByLabel(QStringLiteral("S1"), kNodeSite, nullptr), nullptr);
+}
+
 TEST_F(TreeTest, SelectingALogShowsItAndAMissingOneIsReported)
 {
     m_settings->SetDataLogViewMode(0);
