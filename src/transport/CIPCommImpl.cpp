@@ -239,15 +239,21 @@ void CIPCommImpl::ReceiveWithin(uint32_t timeoutMs)
     if (!m_socket.IsOpen() || m_dropped.load()) {
         return;
     }
-    bool ready = false;
-    const int error =
-        m_socket.WaitReadable(static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF)), ready);
-    if (error != 0) {
+    // The wait and the first bytes in one call; more than a block comes in the calls after it.
+    uint8_t block[kReceiveBlock];
+    size_t got = 0;
+    bool timedOut = false;
+    const int error = m_socket.ReceiveWithin(block, sizeof block,
+                                             static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF)), got, timedOut);
+    if (error != 0 || (got == 0 && !timedOut)) {
         MarkDropped(error);
         return;
     }
-    if (ready) {
-        ReceiveAvailable();
+    if (got > 0) {
+        ReceiveStep(block, static_cast<uint32_t>(got));
+        if (got == sizeof block) {
+            ReceiveAvailable();
+        }
     }
 }
 
