@@ -21,8 +21,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QHBoxLayout>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTextEdit>
@@ -107,7 +107,8 @@ public:
                 long resident = 0;
                 long peak = 0;
                 ResidentKb(resident, peak);
-                std::printf("%lld %d %d %ld %ld\n", now, m_window->width(), m_window->height(), resident, peak);
+                std::printf("%lld %d %d %ld %ld\n", now, m_window->width(), m_window->height(), resident,
+                            peak);
                 std::fflush(stdout);
                 QCoreApplication::quit();
             });
@@ -169,8 +170,8 @@ const std::vector<std::vector<const char*>> kLikeMenus = {
      "Export to &Text", "&Print...\tCtrl+P", "-", "E&xit"},
     {"&Edit", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "&Delete", "-", "P&roperties...\tAlt+Enter"},
     {"&View", "&Home", "&Logging", "&Sensor", "&Device Setup", "&My Data"},
-    {"&Preferences", "General &Settings...", "&Comm Settings...", "&Working Directory...", "&Graph Settings...",
-     "&Home View Settings...", "&Data View Settings..."},
+    {"&Preferences", "General &Settings...", "&Comm Settings...", "&Working Directory...",
+     "&Graph Settings...", "&Home View Settings...", "&Data View Settings..."},
     {"&Help", "Velmora &Help...", "&Feedback...", "&Translation...", "Check for &Updates...", "-",
      "&About Velmora..."},
 };
@@ -270,8 +271,8 @@ ChildResult RunChild(const std::vector<std::string>& arguments)
         return result;
     }
     long long drawnNs = 0;
-    if (std::sscanf(text.c_str(), "%lld %d %d %ld %ld", &drawnNs, &result.width, &result.height, &result.residentKb,
-                    &result.peakKb) != 5) {
+    if (std::sscanf(text.c_str(), "%lld %d %d %ld %ld", &drawnNs, &result.width, &result.height,
+                    &result.residentKb, &result.peakKb) != 5) {
         return result;
     }
     result.ms = static_cast<double>(drawnNs - start) / 1e6;

@@ -243,8 +243,8 @@ void CIPCommImpl::ReceiveWithin(uint32_t timeoutMs)
     uint8_t block[kReceiveBlock];
     size_t got = 0;
     bool timedOut = false;
-    const int error = m_socket.ReceiveWithin(block, sizeof block,
-                                             static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF)), got, timedOut);
+    const int error = m_socket.ReceiveWithin(
+        block, sizeof block, static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF)), got, timedOut);
     if (error != 0 || (got == 0 && !timedOut)) {
         MarkDropped(error);
         return;
@@ -276,7 +276,8 @@ void CIPCommImpl::WakeReadThread()
 void CIPCommImpl::StandAside()
 {
     std::unique_lock idle(m_idleLock);
-    for (uint64_t seen = m_readsDone.load() - 1; !m_wakeReader && (m_reading.load() || seen != m_readsDone.load());) {
+    for (uint64_t seen = m_readsDone.load() - 1;
+         !m_wakeReader && (m_reading.load() || seen != m_readsDone.load());) {
         seen = m_readsDone.load();
         m_idle.wait_for(idle, kStandAside, [this] { return m_wakeReader; });
     }

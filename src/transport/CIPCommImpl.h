@@ -70,7 +70,7 @@ private:
     void WakeReadThread();
     // The read thread's wait while a Read is under way or one ended within the last stand-aside time.
     void StandAside();
-    // Empties both buffers of what was received, the bytes the socket holds included; the buffer lock is held.
+    // Empties both buffers, the bytes the socket holds included; the buffer lock is held.
     void DiscardReceived();
     bool AsciiCheck();
     void MoveExpanded(const uint8_t* bytes, uint32_t n);
