@@ -5,7 +5,8 @@
 // with a line, shown after the same splash screen as the program shows. A serial port is present on
 // which nothing answers: a pseudo-terminal given as an extra serial port, so a look for modems on the
 // serial lines meets a silent line, as on a computer with a serial port and no modem. The ratios of the
-// means (time, resident memory at the first frame) are printed at the end.
+// medians of the runs (time, resident memory at the first frame) are printed at the end: on a shared
+// machine one slow start in five would move a mean.
 //
 //   build/bench/bench/velmora_bench_startup [--benchmark_...]
 //
@@ -31,6 +32,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -283,7 +285,7 @@ ChildResult RunChild(const std::vector<std::string>& arguments)
 int g_width = 0;
 int g_height = 0;
 
-// The means of the runs of one kind of window.
+// The medians of the runs of one kind of window.
 struct Means
 {
     double ms = 0.0;
@@ -296,7 +298,9 @@ Means g_like;
 
 void TimeChild(benchmark::State& state, const std::vector<std::string>& arguments, Means& means)
 {
-    Means total;
+    std::vector<double> ms;
+    std::vector<double> residentMb;
+    std::vector<double> peakMb;
     for (auto _ : state) {
         const ChildResult run = RunChild(arguments);
         if (!run.ok) {
@@ -304,12 +308,16 @@ void TimeChild(benchmark::State& state, const std::vector<std::string>& argument
             return;
         }
         state.SetIterationTime(run.ms / 1000.0);
-        total.ms += run.ms;
-        total.residentMb += static_cast<double>(run.residentKb) / 1024.0;
-        total.peakMb += static_cast<double>(run.peakKb) / 1024.0;
+        ms.push_back(run.ms);
+        residentMb.push_back(static_cast<double>(run.residentKb) / 1024.0);
+        peakMb.push_back(static_cast<double>(run.peakKb) / 1024.0);
     }
-    const auto n = static_cast<double>(state.iterations());
-    means = {total.ms / n, total.residentMb / n, total.peakMb / n};
+    const auto median = [](std::vector<double>& values) {
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    };
+    means = {median(ms), median(residentMb), median(peakMb)};
+    state.counters["median_ms"] = means.ms;
     state.counters["rss_MB"] = means.residentMb;
     state.counters["peak_MB"] = means.peakMb;
 }
