@@ -286,17 +286,17 @@ int g_width = 0;
 int g_height = 0;
 
 // The medians of the runs of one kind of window.
-struct Means
+struct Medians
 {
     double ms = 0.0;
     double residentMb = 0.0;
     double peakMb = 0.0;
 };
-Means g_main;
-Means g_bare;
-Means g_like;
+Medians g_main;
+Medians g_bare;
+Medians g_like;
 
-void TimeChild(benchmark::State& state, const std::vector<std::string>& arguments, Means& means)
+void TimeChild(benchmark::State& state, const std::vector<std::string>& arguments, Medians& medians)
 {
     std::vector<double> ms;
     std::vector<double> residentMb;
@@ -316,10 +316,10 @@ void TimeChild(benchmark::State& state, const std::vector<std::string>& argument
         std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
         return values[values.size() / 2];
     };
-    means = {median(ms), median(residentMb), median(peakMb)};
-    state.counters["median_ms"] = means.ms;
-    state.counters["rss_MB"] = means.residentMb;
-    state.counters["peak_MB"] = means.peakMb;
+    medians = {median(ms), median(residentMb), median(peakMb)};
+    state.counters["median_ms"] = medians.ms;
+    state.counters["rss_MB"] = medians.residentMb;
+    state.counters["peak_MB"] = medians.peakMb;
 }
 
 void BM_MainWindowFirstDraw(benchmark::State& state)
@@ -337,12 +337,12 @@ void BM_LikeWindowFirstDraw(benchmark::State& state)
     TimeChild(state, {kLikeChild, std::to_string(g_width), std::to_string(g_height)}, g_like);
 }
 
-void PrintRatio(const char* peer, const Means& means)
+void PrintRatio(const char* peer, const Medians& medians)
 {
-    if (g_main.ms > 0.0 && means.ms > 0.0 && means.residentMb > 0.0) {
-        std::cout << "MainWindowFirstDraw / " << peer << ": time " << g_main.ms / means.ms << ", RSS "
-                  << g_main.residentMb / means.residentMb << " (" << g_main.residentMb << " against "
-                  << means.residentMb << " MB), peak RSS " << g_main.peakMb / means.peakMb << "\n";
+    if (g_main.ms > 0.0 && medians.ms > 0.0 && medians.residentMb > 0.0) {
+        std::cout << "MainWindowFirstDraw / " << peer << ": time " << g_main.ms / medians.ms << ", RSS "
+                  << g_main.residentMb / medians.residentMb << " (" << g_main.residentMb << " against "
+                  << medians.residentMb << " MB), peak RSS " << g_main.peakMb / medians.peakMb << "\n";
     }
 }
 
