@@ -144,7 +144,7 @@ CMainFrame::CMainFrame(const MainViewServices& services, QWidget* parent)
     setMinimumSize(kMainFrameMinimumWidth, halfDesktopHeight);
 
     if (m_settings.GetDisableSplash() == 0) {
-        ShowSplashScreen();
+        ShowSplashScreen(this);
     }
     BuildMainMenu();
     LocalizeMenu();
@@ -269,10 +269,10 @@ void CMainFrame::RunTool(int commandId)
     }
 }
 
-void CMainFrame::ShowSplashScreen()
+void CMainFrame::ShowSplashScreen(QWidget* parent)
 {
     auto* splash = new CSplashScreenEx;
-    if (splash->Create(this, QString(), kSplashTimeMs, kSplashStyle) &&
+    if (splash->Create(parent, QString(), kSplashTimeMs, kSplashStyle) &&
         splash->SetBitmap(kSplashBitmap, 0, 255, 0)) {
         splash->Show();
     } else {

@@ -34,6 +34,9 @@ public:
     explicit CMainFrame(const MainViewServices& services, QWidget* parent = nullptr);
 
     CVelmoraView* GetActiveView() const { return m_view; }
+    // The start-up splash as the program shows it: centred on the screen, faded in and out, closed after
+    // two seconds.
+    static void ShowSplashScreen(QWidget* parent);
     // The menu action of a command id, null when the menu has none.
     QAction* FindCommand(int commandId) const;
     const std::vector<ToolsMenuItem_s>& ToolEntries() const { return m_tools; }
@@ -59,7 +62,6 @@ private:
     void LocalizeMenu();
     void BuildToolsMenu(const QString& followedMenuTitle);
     void RunTool(int commandId);
-    void ShowSplashScreen();
 
     ISettings& m_settings;
     CVelmoraView* m_view = nullptr;

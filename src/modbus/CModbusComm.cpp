@@ -457,6 +457,7 @@ uint32_t CModbusComm::SendWakeUpLocked(uint16_t address)
         CByteBuffer frame;
         if (wakeUp.BuildFrame(m_mode, frame) == 0) {
             m_transport->Write(frame, 0);
+            m_answered = false;
         }
         Sleep(waitMs);
     }
@@ -566,7 +567,12 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
         if (HadTraffic() && m_lastTraffic.GetElapsedMs() < gap) {
             Sleep(gap);
         }
-        m_transport->PurgeAll();
+        if (m_answered) {
+            m_transport->PurgeInput();
+        } else {
+            m_transport->PurgeAll();
+        }
+        m_answered = false;
 
         // Every attempt sends the same frame, in Modbus-IP with the first attempt's transaction id: an
         // answer to an earlier attempt is an answer to this request too.
@@ -618,6 +624,7 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
         }
         if (!m_message.IsException()) {
             if (EchoesRequest(m_message)) {
+                m_answered = true;
                 return 0;
             }
             result = kMbInvalidResponseLength;
@@ -626,6 +633,7 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
             ++attempts;
             continue;
         }
+        m_answered = true;
         result = m_message.GetExceptionCode();
         if (result != kMbSlaveBusy) {
             TraceFailure(u"exception answer", result);
@@ -1101,6 +1109,7 @@ uint32_t CModbusComm::BroadcastCommSettingsAllRates(CProgressStatus* progress)
                         (result = serial->SetPortConfiguration(baud, dataBits, parity, stopBits)) != 0) {
                         return false;
                     }
+                    m_answered = false;
                     if ((result = m_transport->Write(lineFeed, 1)) != 0) {
                         return false;
                     }

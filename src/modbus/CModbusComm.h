@@ -265,6 +265,9 @@ private:
     CStopWatch m_gapAge;
     CStopWatch m_quietSince; // running while the line may still carry a late answer
     uint32_t m_quietWindowMs = 0;
+    // The device answered the last frame sent: it took all of it, so none of it can still wait to go out
+    // and a purge before the next frame takes the input alone.
+    bool m_answered = false;
     uint32_t m_gap = 0;
     bool m_gapKnown = false;
     CTraceStream m_trace;

@@ -1,5 +1,6 @@
 #include "platform/TcpSocket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace platform {
@@ -46,6 +48,7 @@ TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept
     if (this != &other) {
         Close();
         m_fd = other.m_fd;
+        m_receiveTimeoutMs = other.m_receiveTimeoutMs;
         other.m_fd = -1;
     }
     return *this;
@@ -157,6 +160,35 @@ int TcpSocket::ReceiveNow(uint8_t* bytes, size_t n, size_t& got, bool& wouldBloc
         }
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
             wouldBlock = true;
+            return 0;
+        }
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+}
+
+int TcpSocket::ReceiveWithin(uint8_t* bytes, size_t n, int timeoutMs, size_t& got, bool& timedOut)
+{
+    got = 0;
+    timedOut = false;
+    timeoutMs = std::max(timeoutMs, 1);
+    // Set only when it changes: a caller that waits the same time again costs no extra call.
+    if (timeoutMs != m_receiveTimeoutMs) {
+        const timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+        if (::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) {
+            return errno;
+        }
+        m_receiveTimeoutMs = timeoutMs;
+    }
+    for (;;) {
+        const ssize_t r = ::recv(m_fd, bytes, n, 0);
+        if (r >= 0) {
+            got = static_cast<size_t>(r);
+            return 0;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            timedOut = true;
             return 0;
         }
         if (errno != EINTR) {

@@ -21,7 +21,10 @@ public:
     ~TcpSocket();
     TcpSocket(const TcpSocket&) = delete;
     TcpSocket& operator=(const TcpSocket&) = delete;
-    TcpSocket(TcpSocket&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    TcpSocket(TcpSocket&& other) noexcept : m_fd(other.m_fd), m_receiveTimeoutMs(other.m_receiveTimeoutMs)
+    {
+        other.m_fd = -1;
+    }
     TcpSocket& operator=(TcpSocket&& other) noexcept;
 
     int Create();
@@ -36,6 +39,10 @@ public:
     // Takes what has arrived, up to n bytes, without waiting: got 0 with wouldBlock when nothing is
     // there, got 0 without it when the peer closed the connection.
     int ReceiveNow(uint8_t* bytes, size_t n, size_t& got, bool& wouldBlock);
+    // Waits up to timeoutMs (at least 1) for bytes and takes them, up to n, in one call: got 0 with
+    // timedOut when none came in time, got 0 without it when the peer closed the connection (or
+    // Shutdown was called).
+    int ReceiveWithin(uint8_t* bytes, size_t n, int timeoutMs, size_t& got, bool& timedOut);
     // Waits up to timeoutMs (negative: no limit) until bytes, the peer's close or an error can be
     // taken; ready tells which came first, that or the time-out.
     int WaitReadable(int timeoutMs, bool& ready);
@@ -48,6 +55,7 @@ public:
 
 private:
     int m_fd = -1;
+    int m_receiveTimeoutMs = 0; // the receive time-out the socket has, 0 for none
 };
 
 } // namespace platform

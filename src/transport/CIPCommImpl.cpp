@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <system_error>
+#include <utility>
 
 namespace TWTools {
 
@@ -19,7 +20,9 @@ namespace {
 
 constexpr uint32_t kReceiveBlock = 4096;
 constexpr uint32_t kReadPollMs = 100;
-constexpr std::chrono::microseconds kBusyBuffersPause{100};
+// How long the read thread keeps off the socket after the caller's last read: while a caller reads,
+// its own reads take the answers, and an answer that woke the thread too would cost a wake-up each.
+constexpr std::chrono::milliseconds kStandAside{50};
 
 bool IsDottedNumber(const CWideString& text)
 {
@@ -112,6 +115,10 @@ uint32_t CIPCommImpl::Open(const CWideString& address, uint16_t port, uint32_t o
         std::lock_guard open(m_openLock);
         m_openDoneFlag = false;
     }
+    {
+        std::lock_guard idle(m_idleLock);
+        m_wakeReader = false;
+    }
     try {
         m_threadRunning.store(true);
         m_readThread = std::thread(&CIPCommImpl::ReadThread, this, openTimeoutMs);
@@ -182,13 +189,12 @@ void CIPCommImpl::ServeReads()
         if (!buffers.owns_lock()) {
             // A Read holds the buffers and takes its answer from the socket itself (or a write or purge
             // is under way). Queueing on the lock would cost that caller a wake-up of this thread when
-            // it lets go; looking again a little later costs it nothing.
-            std::this_thread::sleep_for(kBusyBuffersPause);
+            // it lets go; keeping off the socket while the caller goes on reading costs it nothing.
+            StandAside();
             continue;
         }
         if (error != 0 && !m_dropped.load()) {
-            m_dropError = error;
-            m_dropped.store(true);
+            MarkDropped(error);
         }
         // What came before the close is still handed out.
         ReceiveAvailable();
@@ -215,8 +221,7 @@ void CIPCommImpl::ReceiveAvailable()
         bool wouldBlock = false;
         const int error = m_socket.ReceiveNow(block, sizeof block, got, wouldBlock);
         if (error != 0 || (got == 0 && !wouldBlock)) {
-            m_dropError = error;
-            m_dropped.store(true);
+            MarkDropped(error);
             return;
         }
         if (got == 0) {
@@ -234,17 +239,55 @@ void CIPCommImpl::ReceiveWithin(uint32_t timeoutMs)
     if (!m_socket.IsOpen() || m_dropped.load()) {
         return;
     }
-    bool ready = false;
-    const int error =
-        m_socket.WaitReadable(static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF)), ready);
-    if (error != 0) {
-        m_dropError = error;
-        m_dropped.store(true);
+    // The wait and the first bytes in one call; more than a block comes in the calls after it.
+    uint8_t block[kReceiveBlock];
+    size_t got = 0;
+    bool timedOut = false;
+    const int error = m_socket.ReceiveWithin(
+        block, sizeof block, static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF)), got, timedOut);
+    if (error != 0 || (got == 0 && !timedOut)) {
+        MarkDropped(error);
         return;
     }
-    if (ready) {
-        ReceiveAvailable();
+    if (got > 0) {
+        ReceiveStep(block, static_cast<uint32_t>(got));
+        if (got == sizeof block) {
+            ReceiveAvailable();
+        }
     }
+}
+
+void CIPCommImpl::MarkDropped(int error)
+{
+    m_dropError = error;
+    m_dropped.store(true);
+    WakeReadThread();
+}
+
+void CIPCommImpl::WakeReadThread()
+{
+    {
+        std::lock_guard idle(m_idleLock);
+        m_wakeReader = true;
+    }
+    m_idle.notify_all();
+}
+
+void CIPCommImpl::StandAside()
+{
+    std::unique_lock idle(m_idleLock);
+    for (uint64_t seen = m_readsDone.load() - 1;
+         !m_wakeReader && (m_reading.load() || seen != m_readsDone.load());) {
+        seen = m_readsDone.load();
+        m_idle.wait_for(idle, kStandAside, [this] { return m_wakeReader; });
+    }
+}
+
+void CIPCommImpl::DiscardReceived()
+{
+    // Bytes the socket holds that the read thread, standing aside, has not taken go too.
+    ReceiveAvailable();
+    EmptyBuffers();
 }
 
 uint32_t CIPCommImpl::ConnectSocket(uint32_t openTimeoutMs)
@@ -440,6 +483,7 @@ uint32_t CIPCommImpl::Read(uint32_t count, CByteBuffer& out, uint32_t timeoutMs,
 {
     out.Clear();
     std::lock_guard lock(m_mainLock);
+    m_purged = false;
     Trace() << u"IPComm - IP: " << m_address << u" - starting port read - Bytes: " << count
             << u" Total TO(ms): " << timeoutMs << kTraceEnd;
     bool pending = false;
@@ -455,6 +499,7 @@ uint32_t CIPCommImpl::Read(uint32_t count, CByteBuffer& out, uint32_t timeoutMs,
     if (count == 0) {
         return 0;
     }
+    m_reading.store(true);
     const bool ascii = m_framingMode.load() == kFramingAscii;
     CStopWatch watch;
     watch.Start();
@@ -491,6 +536,8 @@ uint32_t CIPCommImpl::Read(uint32_t count, CByteBuffer& out, uint32_t timeoutMs,
         ReceiveWithin(std::min(kReadPollMs, timeoutMs - elapsed + 1));
     }
     buffers.unlock();
+    ++m_readsDone;
+    m_reading.store(false);
     if (TraceOn()) {
         if (result == kIPReadCancelled) {
             Trace() << u"Read cancelled. Total Bytes In: " << out.GetLength() << u"\n"
@@ -524,7 +571,12 @@ uint32_t CIPCommImpl::Write(const CByteBuffer& bytes)
     }
     {
         std::lock_guard buffers(m_bufferLock);
-        EmptyBuffers();
+        // A purge just before looked at the socket already.
+        if (std::exchange(m_purged, false)) {
+            EmptyBuffers();
+        } else {
+            DiscardReceived();
+        }
     }
     // Reconnecting is never switched on: a dropped connection is reported to the caller.
     if (!SocketOpen()) {
@@ -563,6 +615,7 @@ uint32_t CIPCommImpl::Close()
         std::lock_guard socket(m_socketLock);
         m_socket.Shutdown();
     }
+    WakeReadThread();
     std::lock_guard lock(m_mainLock);
     Trace() << u"IPComm - IP: " << m_address << u" - closing connection" << kTraceEnd;
     if (m_readThread.joinable()) {
@@ -590,7 +643,8 @@ uint32_t CIPCommImpl::PurgeInput()
 {
     std::lock_guard lock(m_mainLock);
     std::lock_guard buffers(m_bufferLock);
-    EmptyBuffers();
+    DiscardReceived();
+    m_purged = true;
     return 0;
 }
 

@@ -7,6 +7,8 @@
 // runs, and by a Read itself, which holds the lock while it waits on the socket for its answer (no
 // hand-over between threads on the way to the caller). The socket is closed only under the buffer lock
 // (by the read thread, or by Close after the thread ended), so whoever holds it may use the socket.
+// While a caller keeps reading, the read thread keeps off the socket (it waits on the idle lock), so an
+// answer wakes the caller alone; a write or purge then takes what the socket holds itself.
 
 #include "foundation/CByteBuffer.h"
 #include "foundation/CDynArray.h"
@@ -62,6 +64,14 @@ private:
     void ReceiveAvailable();
     // Waits up to timeoutMs for bytes and takes them; the buffer lock is held (and kept while waiting).
     void ReceiveWithin(uint32_t timeoutMs);
+    // Marks the connection dropped (errno, 0 for a close) and wakes the read thread to close it.
+    void MarkDropped(int error);
+    // Ends a stand-aside of the read thread at once (a drop, a close).
+    void WakeReadThread();
+    // The read thread's wait while a Read is under way or one ended within the last stand-aside time.
+    void StandAside();
+    // Empties both buffers, the bytes the socket holds included; the buffer lock is held.
+    void DiscardReceived();
     bool AsciiCheck();
     void MoveExpanded(const uint8_t* bytes, uint32_t n);
     void EmptyBuffers();
@@ -90,6 +100,14 @@ private:
     // closes the socket. dropError is the errno of the error, 0 for a close.
     std::atomic<bool> m_dropped{false};
     int m_dropError = 0;
+
+    // An input purge emptied the buffers and the socket, and no read came since (main lock).
+    bool m_purged = false;
+    std::atomic<bool> m_reading{false};
+    std::atomic<uint64_t> m_readsDone{0};
+    std::mutex m_idleLock;
+    std::condition_variable m_idle;
+    bool m_wakeReader = false;
     CByteBuffer m_receive;
     CByteBuffer m_staging;
 };

@@ -484,15 +484,14 @@ uint32_t CSerialCommImpl::Purge(int which)
         const char16_t* failed;
         const char16_t* done;
         uint32_t failure;
-        bool drain;
     };
     static constexpr PurgeText kTexts[] = {
         {u" Purging input buffer", u"Failed PurgeComm RX - ", u"Input buffer purged successfully.",
-         kSerialPurgeInputFailure, true},
+         kSerialPurgeInputFailure},
         {u" Purging output buffer", u"Failed PurgeComm TX - ", u"Output buffer purged successfully.",
-         kSerialPurgeOutputFailure, false},
+         kSerialPurgeOutputFailure},
         {u" Purging I/O buffers", u"Failed PurgeComm RX/TX - ", u"IO buffers purged successfully.",
-         kSerialPurgeFailure, true},
+         kSerialPurgeFailure},
     };
     const PurgeText& text = kTexts[which];
     std::lock_guard lock(m_mainLock);
@@ -500,6 +499,22 @@ uint32_t CSerialCommImpl::Purge(int which)
         return kSerialPortClosed;
     }
     Trace(2) << u"Port: " << GetPortNumber() << text.start << kTraceEnd;
+    // One look at the line costs less than a flush: an input that holds nothing has nothing to discard.
+    // What that look takes is discarded with the rest.
+    uint32_t looked = 0;
+    if (which != kPurgeOutput && m_pending.empty()) {
+        uint8_t block[kDrainBlock];
+        size_t got = 0;
+        const int error = m_serial.Read(block, sizeof block, 0, got);
+        if (error == 0 && got == 0) {
+            if (which == kPurgeInput) {
+                Trace(2) << text.done << kTraceEnd;
+                return 0;
+            }
+            which = kPurgeOutput;
+        }
+        looked = static_cast<uint32_t>(got);
+    }
     const auto flush = [&] {
         return which == kPurgeInput ? m_serial.FlushInput()
                                     : (which == kPurgeOutput ? m_serial.FlushOutput() : m_serial.FlushBoth());
@@ -518,12 +533,12 @@ uint32_t CSerialCommImpl::Purge(int which)
             return text.failure;
         }
     }
-    const auto taken = static_cast<uint32_t>(m_pending.size());
+    const auto taken = static_cast<uint32_t>(m_pending.size()) + looked;
     if (which != kPurgeOutput) {
         m_pending.clear();
-    }
-    if (text.drain && m_drainAfterPurge) {
-        Drain(which != kPurgeOutput ? taken : 0);
+        if (m_drainAfterPurge) {
+            Drain(taken);
+        }
     }
     Trace(2) << text.done << kTraceEnd;
     return 0;

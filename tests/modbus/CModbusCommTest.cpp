@@ -396,6 +396,48 @@ TEST_F(Channel, EveryAttemptPurgesThenWritesTheFrameWithTheFirstAttemptsTransact
     EXPECT_EQ(ToHex(events[4].bytes), "00 01 00 00 00 06 01 03 00 00 00 01");
 }
 
+// A device that answered took the whole frame before: none of it can wait to go out, and the purge
+// before the next frame empties the input alone. After a frame without an answer (a time-out, a
+// broadcast, a refused answer) the purge empties both ways.
+TEST_F(Channel, ThePurgeAfterAnAnswerTakesTheInputAloneAndAfterNoAnswerBothWays)
+{
+    ASSERT_EQ(channel->SetTransmissionMode(kModbusIp), 0u);
+    // Every frame answered with its own transaction id: one register, or an exception when asked.
+    bool exception = false;
+    line->SetResponder([&](const CByteBuffer& frame) {
+        CByteBuffer answer(frame.GetData(), 2);
+        answer.Append(exception ? HexBytes("00 00 00 03 01 83 02") : HexBytes("00 00 00 05 01 03 02 12 34"));
+        return Line::Answer(answer);
+    });
+    CByteBuffer data;
+    const auto purges = [&] {
+        std::vector<bool> inputOnly;
+        for (const Line::Event& event : line->Events()) {
+            if (event.kind == Line::Event::Purge) {
+                inputOnly.push_back(event.inputOnly);
+            }
+        }
+        line->ClearEvents();
+        return inputOnly;
+    };
+    ASSERT_EQ(channel->ReadRegisters(1, 40001, 1, data, 500, 0), 0u);
+    EXPECT_EQ(purges(), std::vector<bool>{false}) << "nothing answered before the first frame";
+
+    line->Queue(Line::Silence());
+    ASSERT_EQ(channel->ReadRegisters(1, 40001, 1, data, 500, 1), 0u);
+    EXPECT_EQ(purges(), (std::vector<bool>{true, false})) << "answered, then a time-out";
+
+    exception = true;
+    EXPECT_EQ(channel->ReadRegisters(1, 40001, 1, data, 500, 0), kMbExceptionBase + 2);
+    exception = false;
+    ASSERT_EQ(channel->ReadRegisters(1, 40001, 1, data, 500, 0), 0u);
+    EXPECT_EQ(purges(), (std::vector<bool>{true, true})) << "an exception answer is an answer";
+
+    EXPECT_EQ(channel->WriteUShortAt(0, 40001, 7, 500, 0), 0u);
+    ASSERT_EQ(channel->ReadRegisters(1, 40001, 1, data, 500, 0), 0u);
+    EXPECT_EQ(purges(), (std::vector<bool>{true, false})) << "a broadcast has no answer";
+}
+
 // An answer to a register read with as many registers as another request asked for is that
 // request's: refused, and the read tried again.
 TEST_F(Channel, ARegisterAnswerWithAnotherByteCountIsRefusedAndTriedAgain)

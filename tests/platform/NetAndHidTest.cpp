@@ -40,3 +40,44 @@ TEST(HidFeatureDevice, OpeningAMissingDeviceFailsWithItsError)
     // Listing works without devices too.
     (void)platform::EnumerateHidDevices(0xFFFF, 0xFFFF);
 }
+
+// A wait for bytes ends with the bytes, with the time-out (nothing taken), or with the peer's close.
+TEST(TcpSocket, AReceiveWithinATimeOutTellsBytesFromSilenceAndFromTheClose)
+{
+    std::vector<uint32_t> addresses;
+    ASSERT_EQ(platform::ResolveIPv4("127.0.0.1", addresses), 0);
+    LoopbackServer server([](int s) {
+        if (LoopbackServer::ReadBytes(s, 1).size() == 1) {
+            LoopbackServer::Send(s, std::string("ok"));
+        }
+        LoopbackServer::ReadBytes(s, 1);
+    });
+    platform::TcpSocket socket;
+    ASSERT_EQ(socket.Create(), 0);
+    ASSERT_EQ(socket.Connect(addresses[0], server.Port(), 5000), 0);
+    uint8_t bytes[8] = {};
+    size_t got = 9;
+    bool timedOut = false;
+    ASSERT_EQ(socket.ReceiveWithin(bytes, sizeof bytes, 20, got, timedOut), 0);
+    EXPECT_TRUE(timedOut);
+    EXPECT_EQ(got, 0u);
+
+    size_t sent = 0;
+    ASSERT_EQ(socket.Send(reinterpret_cast<const uint8_t*>("?"), 1, sent), 0);
+    std::string text;
+    while (text.size() < 2) {
+        ASSERT_EQ(socket.ReceiveWithin(bytes, sizeof bytes, 5000, got, timedOut), 0);
+        ASSERT_FALSE(timedOut);
+        ASSERT_GT(got, 0u);
+        text.append(reinterpret_cast<char*>(bytes), got);
+    }
+    EXPECT_EQ(text, "ok");
+
+    // A time-out of its own again, then the close.
+    ASSERT_EQ(socket.ReceiveWithin(bytes, sizeof bytes, 30, got, timedOut), 0);
+    EXPECT_TRUE(timedOut);
+    ASSERT_EQ(socket.Send(reinterpret_cast<const uint8_t*>("!"), 1, sent), 0);
+    ASSERT_EQ(socket.ReceiveWithin(bytes, sizeof bytes, 5000, got, timedOut), 0);
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(got, 0u) << "the server closed the connection";
+}

@@ -24,9 +24,9 @@ public:
     {
         return m_line->Read(count, out, timeoutMs, cancel);
     }
-    uint32_t PurgeInput() override { return m_line->Purge(); }
+    uint32_t PurgeInput() override { return m_line->Purge(true); }
     uint32_t PurgeOutput() override { return 0; }
-    uint32_t PurgeAll() override { return m_line->Purge(); }
+    uint32_t PurgeAll() override { return m_line->Purge(false); }
     uint32_t GetType() const override { return m_line->GetType(); }
     uint32_t AttachTraceLog(uint32_t id) override
     {
@@ -232,10 +232,11 @@ uint32_t ScriptedLine::Read(uint32_t count, CByteBuffer& out, uint32_t timeoutMs
     return result;
 }
 
-uint32_t ScriptedLine::Purge()
+uint32_t ScriptedLine::Purge(bool inputOnly)
 {
     std::lock_guard guard(m_lock);
-    m_events.push_back(Event{Event::Purge, CByteBuffer(), 0, 0, 0, false, std::this_thread::get_id()});
+    m_events.push_back(
+        Event{Event::Purge, CByteBuffer(), 0, 0, 0, false, std::this_thread::get_id(), inputOnly});
     m_hasPending = false;
     m_pending = Reply();
     return 0;

@@ -54,6 +54,7 @@ public:
         uint32_t result = 0;
         bool withCancel = false; // the read was given a progress object to watch
         std::thread::id thread;
+        bool inputOnly = false; // a purge of the input alone (PurgeInput), not of both (PurgeAll)
     };
 
     using Responder = std::function<Reply(const CByteBuffer& frame)>;
@@ -89,7 +90,7 @@ public:
     // A read whose progress object is cancelled ends with the transport's cancel code, as a real one
     // does when the cancel comes while it waits.
     uint32_t Read(uint32_t count, CByteBuffer& out, uint32_t timeoutMs, const CProgressStatus* cancel = nullptr);
-    uint32_t Purge();
+    uint32_t Purge(bool inputOnly);
 
 private:
     mutable std::mutex m_lock;

@@ -215,6 +215,64 @@ TEST(CIPComm, AReplyFollowedByTheCloseIsStillReturned)
     EXPECT_TRUE(ip.IsOpen());
 }
 
+// Right after a read, what the peer sends and how it closes still reach the next write: late bytes are
+// discarded with the rest of what was received, and a close is reported at once.
+TEST(CIPComm, AWriteAfterAReadDiscardsLateBytesAndReportsAClose)
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    int step = 0; // 1: send the late bytes, 2: they are sent, 3: close, 4: closed
+    const auto await = [&](int wanted) {
+        std::unique_lock guard(lock);
+        changed.wait(guard, [&] { return step >= wanted; });
+    };
+    const auto advance = [&](int to) {
+        {
+            std::lock_guard guard(lock);
+            step = to;
+        }
+        changed.notify_all();
+    };
+    LoopbackServer server([&](int s) {
+        if (LoopbackServer::ReadBytes(s, 1).size() == 1) {
+            LoopbackServer::Send(s, std::string("A"));
+        }
+        await(1);
+        LoopbackServer::Send(s, std::string("late"));
+        advance(2);
+        LoopbackServer::ReadBytes(s, 1);
+        await(3);
+        ::shutdown(s, SHUT_RDWR);
+        advance(4);
+        LoopbackServer::WaitForClose(s);
+    });
+    CIPComm ip;
+    ASSERT_EQ(ip.Open(kLoopback, server.Port()), 0u);
+    ip.SetFramingMode(kIPFramingRtu);
+    CByteBuffer out;
+    ASSERT_EQ(ip.Write(Bytes("q"), 0), 0u);
+    ASSERT_EQ(ip.Read(1, out, 5000, nullptr), 0u);
+    EXPECT_EQ(Text(out), "A");
+    advance(1);
+    await(2);
+    // The late bytes are on their way over the loopback; a moment for them to land.
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(ip.Write(Bytes("x"), 0), 0u);
+    EXPECT_EQ(ip.Read(1, out, 100, nullptr), kIPReadTimeout) << "the write discarded the late bytes";
+    EXPECT_TRUE(out.IsEmpty()) << Text(out);
+
+    advance(3);
+    await(4);
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(ip.Write(Bytes("y"), 0), kIPConnectionClosed);
+    EXPECT_FALSE(ip.IsOpen());
+    EXPECT_EQ(ip.Close(), 0u);
+}
+
 TEST(CIPComm, SilentPeerTimesOutAndCancelEndsTheRead)
 {
     LoopbackServer server([](int s) { LoopbackServer::WaitForClose(s, 60000); });

@@ -229,7 +229,9 @@ void CDlgMainMyData::ShowSelectedItemProperties() {}
 
 QObject* CDlgMainMyData::GetSiteForm() const
 {
-    return m_rightPane ? m_rightPane->GetFormContainer()->GetSiteForm() : nullptr;
+    // No form shown yet: no site form to tell.
+    const CDlgPanelMyDataViewFormContainer* forms = m_rightPane ? m_rightPane->GetFormContainer() : nullptr;
+    return forms ? forms->GetSiteForm() : nullptr;
 }
 
 bool CDlgMainMyData::DeleteLogFileItem(QTreeWidgetItem* item)

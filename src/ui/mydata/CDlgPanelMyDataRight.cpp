@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <vector>
 
 CDlgPanelMyDataRight::CDlgPanelMyDataRight(CMVesk& device, ISettings& settings, QWidget* parent)
     : CTWDialog(parent), m_device(device), m_settings(settings)
@@ -33,16 +34,7 @@ void CDlgPanelMyDataRight::InitControls()
 {
     m_textView = new CDlgPanelMyDataViewTabular(m_device);
     m_textView->CreateChild(this);
-    m_graphView = new CDlgPanelMyDataViewGraph();
-    m_graphView->CreateChild(this);
-    m_listView = new CDlgPanelMyDataViewList(m_settings);
-    m_listView->CreateChild(this);
-    m_formContainer = new CDlgPanelMyDataViewFormContainer();
-    m_formContainer->CreateChild(this);
-    for (QWidget* view : {static_cast<QWidget*>(m_textView), static_cast<QWidget*>(m_graphView),
-                          static_cast<QWidget*>(m_listView), static_cast<QWidget*>(m_formContainer)}) {
-        view->hide();
-    }
+    m_textView->hide();
     m_tracker = NewSplitterTracker(*this);
 
     uint32_t stored = 0;
@@ -50,6 +42,72 @@ void CDlgPanelMyDataRight::InitControls()
     m_dataLogViewMode = stored == 1 ? kGraphView : kTextView;
     m_graphHeightPercent = m_settings.GetMyDataGraphViewHeight();
     resizeEvent(nullptr);
+}
+
+void CDlgPanelMyDataRight::MakeLogViews()
+{
+    // Each placed before the next is made: a view not yet placed would take the next one with it.
+    m_graphView = new CDlgPanelMyDataViewGraph();
+    m_graphView->CreateChild(this);
+    m_graphView->hide();
+    PlaceInTabChain(*m_graphView);
+    m_listView = new CDlgPanelMyDataViewList(m_settings);
+    m_listView->CreateChild(this);
+    m_listView->hide();
+    PlaceInTabChain(*m_listView);
+    LayoutViews(kGraphView);
+}
+
+CDlgPanelMyDataViewGraph* CDlgPanelMyDataRight::GraphView()
+{
+    if (!m_graphView && m_textView) {
+        MakeLogViews();
+    }
+    return m_graphView;
+}
+
+CDlgPanelMyDataViewList* CDlgPanelMyDataRight::ListView()
+{
+    if (!m_listView && m_textView) {
+        MakeLogViews();
+    }
+    return m_listView;
+}
+
+CDlgPanelMyDataViewFormContainer& CDlgPanelMyDataRight::FormContainer()
+{
+    if (!m_formContainer) {
+        m_formContainer = new CDlgPanelMyDataViewFormContainer();
+        m_formContainer->CreateChild(this);
+        m_formContainer->hide();
+        m_formContainer->setGeometry(rect());
+        PlaceInTabChain(*m_formContainer);
+    }
+    return *m_formContainer;
+}
+
+void CDlgPanelMyDataRight::PlaceInTabChain(QWidget& view)
+{
+    QWidget* anchor = nullptr;
+    std::vector<QWidget*> stops;
+    QWidget* window = this->window();
+    for (QWidget* widget = window->nextInFocusChain(); widget != window;
+         widget = widget->nextInFocusChain()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus)) {
+            continue;
+        }
+        if (widget == &view || view.isAncestorOf(widget)) {
+            stops.push_back(widget);
+        } else if (isAncestorOf(widget)) {
+            anchor = widget;
+        }
+    }
+    for (QWidget* stop : stops) {
+        if (anchor) {
+            QWidget::setTabOrder(anchor, stop);
+        }
+        anchor = stop;
+    }
 }
 
 uint32_t CDlgPanelMyDataRight::SetLogPath(const QString& path)
@@ -61,7 +119,7 @@ uint32_t CDlgPanelMyDataRight::SetLogPath(const QString& path)
     if (const uint32_t result = m_textView->SetLogPath(path); result != 0) {
         return result;
     }
-    return m_graphView->SetLogPath(path);
+    return GraphView()->SetLogPath(path);
 }
 
 uint32_t CDlgPanelMyDataRight::LoadLogIntoViews()
@@ -83,8 +141,8 @@ uint32_t CDlgPanelMyDataRight::LoadLogIntoViews()
     }
     loaded->firstRowTime = m_firstRowTime;
     m_log = std::move(loaded);
-    m_listView->SetLogData(m_log);
-    m_graphView->SetLogData(m_log);
+    ListView()->SetLogData(m_log);
+    GraphView()->SetLogData(m_log);
     return result;
 }
 
@@ -104,10 +162,20 @@ uint32_t CDlgPanelMyDataRight::RefreshViews(int loadFlag)
 
 void CDlgPanelMyDataRight::SetViewMode(int mode)
 {
+    if (mode == kGraphView) {
+        GraphView();
+    } else if (mode == kFormView) {
+        FormContainer();
+    }
     m_textView->setVisible(mode == kTextView);
-    m_graphView->setVisible(mode == kGraphView);
-    m_listView->setVisible(mode == kGraphView);
-    m_formContainer->setVisible(mode == kFormView);
+    for (QWidget* view : {static_cast<QWidget*>(m_graphView), static_cast<QWidget*>(m_listView)}) {
+        if (view) {
+            view->setVisible(mode == kGraphView);
+        }
+    }
+    if (m_formContainer) {
+        m_formContainer->setVisible(mode == kFormView);
+    }
     m_visibleView = mode;
     if (m_contentKind == kLogContent) {
         m_dataLogViewMode = mode;
@@ -151,7 +219,7 @@ int CDlgPanelMyDataRight::ShowSitePropertyForm(int formMode, const QString& site
         return 0;
     }
     ShowForm(kFormContent);
-    m_formContainer->ShowSiteForm(formMode, siteName);
+    FormContainer().ShowSiteForm(formMode, siteName);
     return 1;
 }
 
@@ -161,7 +229,7 @@ int CDlgPanelMyDataRight::ShowConnectionPropertyForm(const QString& connectionId
         return 0;
     }
     ShowForm(kFormContent);
-    m_formContainer->ShowConnectionForm(connectionId);
+    FormContainer().ShowConnectionForm(connectionId);
     return 1;
 }
 
@@ -171,31 +239,32 @@ int CDlgPanelMyDataRight::ShowSiteGroupPropertyForm(const QString& groupName)
         return 0;
     }
     ShowForm(kFormContent);
-    m_formContainer->ShowSiteGroupForm(groupName);
+    FormContainer().ShowSiteGroupForm(groupName);
     return 1;
 }
 
 void CDlgPanelMyDataRight::ShowNewSiteForm()
 {
     ShowForm(kFormContent);
-    m_formContainer->ShowSiteForm(0, QString());
+    FormContainer().ShowSiteForm(0, QString());
 }
 
 void CDlgPanelMyDataRight::ShowNewConnectionForm()
 {
     ShowForm(kFormContent);
-    m_formContainer->ShowConnectionForm(QString());
+    FormContainer().ShowConnectionForm(QString());
 }
 
 void CDlgPanelMyDataRight::ShowNewSiteGroupForm()
 {
     ShowForm(kFormContent);
-    m_formContainer->ShowSiteGroupForm(QString());
+    FormContainer().ShowSiteGroupForm(QString());
 }
 
 int CDlgPanelMyDataRight::ApplyConnectionForm()
 {
-    return m_formContainer->ApplyConnectionForm();
+    // Without a form made there is no connection to refuse.
+    return m_formContainer ? m_formContainer->ApplyConnectionForm() : 1;
 }
 
 bool CDlgPanelMyDataRight::CanCopy() const
@@ -221,7 +290,7 @@ void CDlgPanelMyDataRight::Copy()
 
 int CDlgPanelMyDataRight::Print()
 {
-    if (m_graphView->isVisible()) {
+    if (m_graphView && m_graphView->isVisible()) {
         m_graphView->PrintGraph();
     } else if (m_textView->isVisible()) {
         return m_textView->Print();
@@ -231,12 +300,17 @@ int CDlgPanelMyDataRight::Print()
 
 void CDlgPanelMyDataRight::RedrawGraph()
 {
-    m_graphView->RedrawGraph();
+    // A graph not made yet is drawn from the settings as they are when it is made.
+    if (m_graphView) {
+        m_graphView->RedrawGraph();
+    }
 }
 
 void CDlgPanelMyDataRight::DestroyPlotControls()
 {
-    m_graphView->DestroyPlotControls();
+    if (m_graphView) {
+        m_graphView->DestroyPlotControls();
+    }
 }
 
 void CDlgPanelMyDataRight::SetListPaneShown(bool shown)
@@ -247,13 +321,13 @@ void CDlgPanelMyDataRight::SetListPaneShown(bool shown)
 
 void CDlgPanelMyDataRight::OnTimeDisplayChangeRequest(int mode)
 {
-    m_listView->SetTimeDisplayMode(mode);
+    ListView()->SetTimeDisplayMode(mode);
 }
 
 bool CDlgPanelMyDataRight::event(QEvent* event)
 {
     if (event->type() == static_cast<QEvent::Type>(WindowMessage::SelectListViewRowRequest)) {
-        m_listView->SelectRow(static_cast<double>(static_cast<WindowMessageEvent*>(event)->WParam()));
+        ListView()->SelectRow(static_cast<double>(static_cast<WindowMessageEvent*>(event)->WParam()));
         return true;
     }
     return CTWDialog::event(event);
@@ -268,7 +342,9 @@ void CDlgPanelMyDataRight::resizeEvent(QResizeEvent* event)
         return;
     }
     m_textView->setGeometry(rect());
-    m_formContainer->setGeometry(rect());
+    if (m_formContainer) {
+        m_formContainer->setGeometry(rect());
+    }
     LayoutViews(kGraphView);
 }
 
@@ -277,17 +353,21 @@ void CDlgPanelMyDataRight::LayoutViews(int mode)
     if (mode != kGraphView || !m_graphView) {
         return;
     }
-    const int percent = m_listShown ? static_cast<int>(m_graphHeightPercent) : 100;
-    const int graphBottom = static_cast<int>(height() * percent / 100.0);
+    const int graphBottom = GraphBottom();
     m_graphView->setGeometry(0, 0, width(), graphBottom);
     const int listTop = graphBottom + kSplitterBand;
     m_listView->setGeometry(0, listTop, width(), std::max(0, height() - listTop));
 }
 
+int CDlgPanelMyDataRight::GraphBottom() const
+{
+    const int percent = m_listShown ? static_cast<int>(m_graphHeightPercent) : 100;
+    return static_cast<int>(height() * percent / 100.0);
+}
+
 QRect CDlgPanelMyDataRight::SplitterBand() const
 {
-    const int top = m_graphView ? m_graphView->geometry().bottom() + 1 : 0;
-    return QRect(0, top, width(), kSplitterBand);
+    return QRect(0, GraphBottom(), width(), kSplitterBand);
 }
 
 void CDlgPanelMyDataRight::paintEvent(QPaintEvent* event)
@@ -341,6 +421,8 @@ void CDlgPanelMyDataRight::mouseReleaseEvent(QMouseEvent* event)
     // Kept at once: the program may release its settings store before its windows go.
     m_settings.SetMyDataGraphViewHeight(static_cast<uint32_t>(m_graphHeightPercent));
     LayoutViews(kGraphView);
-    m_listView->update();
+    if (m_listView) {
+        m_listView->update();
+    }
     update(SplitterBand());
 }

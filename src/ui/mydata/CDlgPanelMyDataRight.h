@@ -2,7 +2,8 @@
 // The right-hand pane of My Data: shows what the tree has selected, in one arrangement at a time: a log
 // as a graph with its row list beneath (a draggable 6-pixel band between them), a log or a short text in
 // the text view, or a property form in the form container. A log is loaded once into a shared snapshot
-// that the graph and list views read.
+// that the graph and list views read. Only the text view is made with the pane: the graph and list
+// views are made when a log is first shown (or first asked for), the form container with its first form.
 
 #include "controls/CTWDialog.h"
 #include "ui/mydata/MyDataLoadedLog.h"
@@ -60,6 +61,7 @@ public:
     void ShowNewConnectionForm();
     void ShowNewSiteGroupForm();
     int ApplyConnectionForm();
+    // Null until the first form is shown.
     CDlgPanelMyDataViewFormContainer* GetFormContainer() const { return m_formContainer; }
     bool CanCopy() const;
     void Copy();
@@ -79,8 +81,9 @@ public:
     QRect SplitterBand() const;
 
     CDlgPanelMyDataViewTabular* TextView() const { return m_textView; }
-    CDlgPanelMyDataViewGraph* GraphView() const { return m_graphView; }
-    CDlgPanelMyDataViewList* ListView() const { return m_listView; }
+    // The graph and the list beneath it, both made when either is first asked for.
+    CDlgPanelMyDataViewGraph* GraphView();
+    CDlgPanelMyDataViewList* ListView();
 
 protected:
     bool OnInitDialog() override;
@@ -93,7 +96,14 @@ protected:
 
 private:
     void InitControls();
+    void MakeLogViews();
+    CDlgPanelMyDataViewFormContainer& FormContainer();
+    // Places a view made after the pane's first ones where it would have been made with them in the tab
+    // chain: after the pane's other views, before what follows the pane.
+    void PlaceInTabChain(QWidget& view);
     void LayoutViews(int mode);
+    // Where the graph ends and the band above the list begins.
+    int GraphBottom() const;
     void ShowForm(Content content);
     void StoreDataLogViewMode();
 

@@ -2,10 +2,11 @@
 
 #include "controls/CListCtrlEx.h"
 #include "controls/CRichEditCtrlEx.h"
+#include "controls/ControlIds.h"
+#include "services/GraphTemplate.h"
 #include "services/PrivateTempFolder.h"
 #include "support/ScopedEnvironment.h"
 #include "support/qt/RecordingPromptSink.h"
-#include "services/GraphTemplate.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
 #include "ui/mydata/CDlgPanelMyDataViewFormContainer.h"
 #include "ui/mydata/CDlgPanelMyDataViewGraph.h"
@@ -13,9 +14,11 @@
 #include "ui/mydata/CDlgPanelMyDataViewTabular.h"
 #include "ui/mydata/LogPathChecks.h"
 
+#include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 
+#include <map>
 #include <memory>
 
 class PaneTest : public MyDataFixture
@@ -63,6 +66,72 @@ TEST_F(PaneTest, StoredViewModeChoosesTextOrGraphForALog)
         EXPECT_EQ(pane->GraphView()->GetLogData(), pane->GetLoadedLog());
         EXPECT_EQ(pane->ListView()->Model().GetLog(), pane->GetLoadedLog());
     }
+}
+
+// Only the text view is made with the pane; the graph with its list is made for the first log, the form
+// container for the first form, each where it would have been made with the pane: in the tab chain
+// after the text view and before what follows the pane in its window.
+TEST_F(PaneTest, TheLogViewsAndTheFormsAreMadeWhenFirstNeededInTheirTabPlaces)
+{
+    const QString log = QPath(CopyReferenceLog("a.vml"));
+    m_settings->SetDataLogViewMode(1);
+    QWidget window;
+    auto* pane = new CDlgPanelMyDataRight(m_device, *m_settings);
+    pane->CreateChild(&window);
+    auto* after = new QPushButton(QStringLiteral("after"), &window);
+    window.resize(600, 540);
+    pane->setGeometry(0, 0, 600, 500);
+    after->setGeometry(0, 505, 100, 30);
+    window.show();
+    // Every tab stop of the view lies between the text view's and the button.
+    const auto expectInPlace = [&](QWidget* view) {
+        std::map<QWidget*, int> places;
+        int place = 0;
+        for (QWidget* next = window.nextInFocusChain(); next != &window; next = next->nextInFocusChain()) {
+            places[next] = place++;
+        }
+        int lastOfText = -1;
+        for (QWidget* widget : pane->TextView()->findChildren<QWidget*>()) {
+            if (widget->focusPolicy() & Qt::TabFocus) {
+                lastOfText = std::max(lastOfText, places.at(widget));
+            }
+        }
+        QList<QWidget*> widgets = view->findChildren<QWidget*>();
+        widgets.append(view);
+        int stops = 0;
+        for (QWidget* widget : widgets) {
+            if (widget->focusPolicy() & Qt::TabFocus) {
+                ++stops;
+                EXPECT_GT(places.at(widget), lastOfText) << GetControlId(widget);
+                EXPECT_LT(places.at(widget), places.at(after)) << GetControlId(widget);
+            }
+        }
+        EXPECT_GT(stops, 0);
+    };
+
+    EXPECT_TRUE(pane->findChildren<CDlgPanelMyDataViewGraph*>().isEmpty());
+    EXPECT_TRUE(pane->findChildren<CDlgPanelMyDataViewList*>().isEmpty());
+    EXPECT_EQ(pane->GetFormContainer(), nullptr);
+    pane->ShowEmptyTextView();
+    EXPECT_TRUE(pane->findChildren<CDlgPanelMyDataViewGraph*>().isEmpty());
+
+    pane->ShowNewSiteForm();
+    ASSERT_NE(pane->GetFormContainer(), nullptr);
+    EXPECT_TRUE(pane->GetFormContainer()->isVisible());
+    EXPECT_EQ(pane->GetFormContainer()->geometry(), QRect(0, 0, 600, 500));
+    EXPECT_TRUE(pane->findChildren<CDlgPanelMyDataViewGraph*>().isEmpty());
+    expectInPlace(pane->GetFormContainer());
+
+    ASSERT_EQ(pane->SetLogPath(log), 0u);
+    ASSERT_EQ(pane->findChildren<CDlgPanelMyDataViewGraph*>().size(), 1);
+    ASSERT_EQ(pane->findChildren<CDlgPanelMyDataViewList*>().size(), 1);
+    expectInPlace(pane->GraphView());
+    expectInPlace(pane->ListView());
+    ASSERT_EQ(pane->RefreshViews(1), 0u);
+    EXPECT_TRUE(pane->GraphView()->isVisible());
+    EXPECT_FALSE(pane->GetFormContainer()->isVisible());
+    EXPECT_EQ(pane->GraphView()->GetLogData(), pane->GetLoadedLog());
+    EXPECT_EQ(pane->ListView()->List().GetItemCount(), 5);
 }
 
 TEST_F(PaneTest, ViewModeFollowsTheLogOnlyWhileALogIsShown)
