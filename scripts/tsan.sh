@@ -126,6 +126,10 @@ for program in "${programs[@]}"; do
             /^WARNING: ThreadSanitizer:/ {
                 inside = 1; mine = 0; anywhere = ""; access = 0; n = 0; kind = $0
                 delete thread_name
+                delete top_
+                delete top_ours
+                delete own
+                delete by
                 next
             }
             # The name of a thread, quoted in its line "  Thread T1 [name] (tid=12, running) created by ..."
@@ -140,7 +144,7 @@ for program in "${programs[@]}"; do
             # The two accesses of a race; the other blocks (where the memory came from, where the
             # threads were made, the mutexes) only say how the threads met.
             inside && /^  [A-Z]/ {
-                access = $0 ~ /^  (Previous )?(Atomic )?([Rr]ead|[Ww]rite) of size/
+                access = $0 ~ /^  (Previous )?([Aa]tomic )?([Rr]ead|[Ww]rite) of size/
                 if (access) {
                     n++
                     top_[n] = ""
