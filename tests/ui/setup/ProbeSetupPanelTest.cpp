@@ -15,6 +15,7 @@
 #include <QStandardItemModel>
 #include <QTimer>
 
+#include <algorithm>
 #include <regex>
 
 namespace {
@@ -245,28 +246,60 @@ TEST_F(ProbeSetupTest, AFactoryResetLeavesTheStoredConnectionAndModbusSetupAtWha
               QStringLiteral("19200"));
 }
 
-TEST_F(ProbeSetupTest, AFactoryResetOverAFailingLineSaysSoWithTheCode)
+// The writes wait 500 ms for their answers (one retry); the restore command itself waits far longer, as
+// the instrument takes its time over it. Register map 2 sends a start command before the restore
+// command, map 3 sends the restore command first.
+struct FactoryResetLineCase
 {
-    for (const char* fault : {"silence,fn=16", "drop:4,fn=16"}) {
-        SCOPED_TRACE(fault);
-        velsim::InstrumentDescription desc = Instrument();
-        desc.device.registerMap = 2;
-        ServeOnPtyWith(desc);
-        AddFault(fault);
-        Click(Panel::kFactoryResetButton);
-        const std::vector<std::string> texts = BoxTexts();
+    const char* fault;
+    uint16_t registerMap;
+    bool restored;
+};
+
+void PrintTo(const FactoryResetLineCase& c, std::ostream* out)
+{
+    *out << c.fault << " on register map " << c.registerMap;
+}
+
+class ProbeSetupFactoryResetLineTest : public ProbeSetupTest,
+                                       public ::testing::WithParamInterface<FactoryResetLineCase>
+{
+};
+
+TEST_P(ProbeSetupFactoryResetLineTest, AFactoryResetSucceedsWithinItsTimeOutsOrSaysSoWithTheCode)
+{
+    velsim::InstrumentDescription desc = Instrument();
+    desc.device.registerMap = GetParam().registerMap;
+    ServeOnPtyWith(desc);
+    AddFault(GetParam().fault);
+    Click(Panel::kFactoryResetButton);
+    const std::vector<std::string> texts = BoxTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0], Text(141));
+    const std::vector<uint16_t> commands = DeviceCommands();
+    const auto restores = std::count(commands.begin(), commands.end(), 0xD00C);
+    if (GetParam().restored) {
+        EXPECT_EQ(texts.size(), 1u) << texts.back();
+        EXPECT_EQ(restores, 1);
+    } else {
         ASSERT_EQ(texts.size(), 2u);
-        EXPECT_EQ(texts[0], Text(141));
         const std::regex failure(Text(597) + "\nOriginal Error: \\[8[0-9A-F]{7}\\] .+");
         EXPECT_TRUE(std::regex_match(texts[1], failure)) << texts[1];
         EXPECT_EQ(boxes->Requests()[1].style & kMessageBoxIconMask, kMessageBoxIconError);
-        host.Faults().Clear();
-        facade.Disconnect();
-        server.Stop();
-        panel.reset();
-        boxes.emplace(kMessageBoxIdOk);
+        // The restore command goes out once at most: the instrument must not get it twice.
+        EXPECT_LE(restores, 1);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, ProbeSetupFactoryResetLineTest,
+                         ::testing::Values(FactoryResetLineCase{"silence,fn=16", 2, false},
+                                           FactoryResetLineCase{"drop:4,fn=16", 2, false},
+                                           // Every write answered late, yet within its time-out.
+                                           FactoryResetLineCase{"delay:250,fn=16", 2, true},
+                                           // The restore command answers after a write would have given up.
+                                           FactoryResetLineCase{"delay:800,fn=16,times=1", 3, true},
+                                           // The command after the restore answers past its time-out.
+                                           FactoryResetLineCase{"delay:800,fn=16", 3, false}));
 
 TEST_F(ProbeSetupTest, RemoteConnectionsRefuseFactoryResetAndFirmwareUpdate)
 {
