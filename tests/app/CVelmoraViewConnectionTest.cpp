@@ -8,8 +8,12 @@
 
 #include "ui/calibration/CDlgMainCalibrate.h"
 #include "ui/home/CDlgMainHome.h"
+#include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
 #include "ui/setup/CDlgPopupDeviceFirmwareUpdate.h"
 #include "ui/setup/CDlgPopupSensorSetup.h"
+#include "ui/setup/CDlgPopupSetupAlarmConfiguration.h"
+#include "ui/setup/CDlgPopupSetupAnalog.h"
+#include "ui/setup/CDlgPopupSetupSDI12.h"
 #include "ui/setup/CDlgWizardLevelSetupBase.h"
 
 #include "support/FirmwareImageText.h"
@@ -253,6 +257,37 @@ TEST_F(LostLineTest, ALostLineClosesTheLevelWizardAndTheSensorSetupBelowItWithOn
     EXPECT_TRUE(wizardOpened);
     EXPECT_TRUE(bothClosed);
     EXPECT_TRUE(OneLostLineBoxLast(boxes)) << ::testing::PrintToString(boxes);
+}
+
+TEST_F(LostLineTest, ALostLineClosesTheOpenDeviceSetupDialogsAfterItsOneBox)
+{
+    Serve(Instrument(1));
+    ASSERT_TRUE(ConnectAnswering({}));
+    m_boxes.QueueAnswers({kMessageBoxIdNo});
+    QCoreApplication::sendPostedEvents(&View());
+
+    std::vector<std::unique_ptr<QDialog>> dialogs;
+    dialogs.push_back(std::make_unique<CDlgPopupDeviceCommunicationSettings>(m_vesk, Settings(), &View()));
+    dialogs.push_back(std::make_unique<CDlgPopupSetupAlarmConfiguration>(m_vesk, &View()));
+    dialogs.push_back(std::make_unique<CDlgPopupSetupAnalog>(m_vesk, &View()));
+    dialogs.push_back(std::make_unique<CDlgPopupSetupSDI12>(m_vesk, &View()));
+    for (const auto& dialog : dialogs) {
+        dialog->show();
+    }
+    const size_t boxesBefore = m_boxes.Requests().size();
+    AddFaultFromNow(m_host, "drop:0");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::none_of(dialogs.begin(), dialogs.end(), [](const auto& d) { return d->isVisible(); });
+        },
+        30000));
+    for (const auto& dialog : dialogs) {
+        EXPECT_FALSE(dialog->isVisible()) << dialog->metaObject()->className();
+        EXPECT_EQ(dialog->result(), QDialog::Rejected) << dialog->metaObject()->className();
+    }
+    const std::vector<std::string> all = BoxTexts();
+    EXPECT_TRUE(OneLostLineBoxLast({all.begin() + static_cast<std::ptrdiff_t>(boxesBefore), all.end()}))
+        << ::testing::PrintToString(all);
 }
 
 // A download pauses the heartbeat and holds the line: a packet read just before must not refresh the

@@ -7,6 +7,7 @@
 #include "controls/ControlIds.h"
 #include "controls/EntryPrompts.h"
 #include "controls/IPromptSink.h"
+#include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
 #include "controls/WidgetTexts.h"
 #include "services/CMVesk.h"
@@ -89,6 +90,7 @@ CDlgPopupDeviceCommunicationSettings::CDlgPopupDeviceCommunicationSettings(CMVes
                                                                            QWidget* parent)
     : QDialog(parent), m_vesk(vesk), m_settings(settings)
 {
+    CloseWithLostLine(*this);
     BuildControls();
     InitSettings();
 }

@@ -7,6 +7,7 @@
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
 #include "controls/EntryPrompts.h"
+#include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
@@ -72,6 +73,7 @@ bool Failed(uint32_t result)
 CDlgPopupSetupAlarmConfiguration::CDlgPopupSetupAlarmConfiguration(CMVesk& vesk, QWidget* parent)
     : QDialog(parent), m_vesk(vesk)
 {
+    CloseWithLostLine(*this);
     BuildControls();
 }
 

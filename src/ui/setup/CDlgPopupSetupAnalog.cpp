@@ -8,6 +8,7 @@
 #include "controls/DialogUtilities.h"
 #include "controls/EntryPrompts.h"
 #include "controls/IPromptSink.h"
+#include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
@@ -71,6 +72,7 @@ QString ValueText(float value)
 
 CDlgPopupSetupAnalog::CDlgPopupSetupAnalog(CMVesk& vesk, QWidget* parent) : QDialog(parent), m_vesk(vesk)
 {
+    CloseWithLostLine(*this);
     BuildControls();
 }
 

@@ -5,6 +5,7 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
+#include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
@@ -55,6 +56,7 @@ bool SameParameter(const CSensorPortParameter_s& a, const CSensorPortParameter_s
 
 CDlgPopupSetupSDI12::CDlgPopupSetupSDI12(CMVesk& vesk, QWidget* parent) : QDialog(parent), m_vesk(vesk)
 {
+    CloseWithLostLine(*this);
     BuildControls();
 }
 
