@@ -87,6 +87,19 @@ protected:
         const std::vector<std::string> all = BoxTexts();
         return {all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end()};
     }
+    // Types each refused text into the edit and presses: each gets the one "Please enter a number." box,
+    // and what `unchanged` checks (given the text) still holds.
+    void ExpectEveryRefusedTextRefused(QLineEdit& edit, const std::function<void()>& press,
+                                       const std::function<void(const std::string&)>& unchanged)
+    {
+        for (const QString& refused : RefusedTexts()) {
+            edit.setText(refused);
+            const std::size_t before = BoxTexts().size();
+            press();
+            EXPECT_EQ(NewBoxTexts(before), std::vector<std::string>{kNotANumber}) << refused.toStdString();
+            unchanged(refused.toStdString());
+        }
+    }
     float F32(uint16_t reg)
     {
         return host.With([&](velsim::Instrument& i) { return i.Bank().GetF32(reg); });
@@ -125,15 +138,12 @@ TEST_F(TypedNumberSetupTest, AnalogScaleValuesAreReadInTheLanguagesSignAndEveryO
                 Analog dialog(facade);
                 const int result = Run<Analog>(dialog, [&](Analog& d) {
                     Edit(d, other).setText(QStringLiteral("3"));
-                    for (const QString& refused : RefusedTexts()) {
-                        Edit(d, field).setText(refused);
-                        const std::size_t before = BoxTexts().size();
-                        Button(d, kIdOk).click();
-                        EXPECT_TRUE(d.isVisible()) << refused.toStdString();
-                        EXPECT_EQ(NewBoxTexts(before), std::vector<std::string>{kNotANumber})
-                            << refused.toStdString();
-                        EXPECT_EQ(scaling(), (std::pair{1.0f, 20.0f})) << refused.toStdString();
-                    }
+                    ExpectEveryRefusedTextRefused(
+                        Edit(d, field), [&] { Button(d, kIdOk).click(); },
+                        [&](const std::string& refused) {
+                            EXPECT_TRUE(d.isVisible()) << refused;
+                            EXPECT_EQ(scaling(), (std::pair{1.0f, 20.0f})) << refused;
+                        });
                     Edit(d, field).setText(typed);
                     Button(d, kIdOk).click();
                 });
@@ -167,15 +177,12 @@ TEST_F(TypedNumberSetupTest, ProbeDefaultsAreReadInTheLanguagesSignAndEveryOther
                 ProbeSetup dialog(facade);
                 const int result = Run<ProbeSetup>(dialog, [&](ProbeSetup& d) {
                     EXPECT_EQ(Edit(d, field).text(), Shown(1.5));
-                    for (const QString& refused : RefusedTexts()) {
-                        Edit(d, field).setText(refused);
-                        const std::size_t before = BoxTexts().size();
-                        Button(d, kIdOk).click();
-                        EXPECT_TRUE(d.isVisible()) << refused.toStdString();
-                        EXPECT_EQ(NewBoxTexts(before), std::vector<std::string>{kNotANumber})
-                            << refused.toStdString();
-                        EXPECT_FLOAT_EQ(F32(reg), 1.5f) << refused.toStdString();
-                    }
+                    ExpectEveryRefusedTextRefused(
+                        Edit(d, field), [&] { Button(d, kIdOk).click(); },
+                        [&](const std::string& refused) {
+                            EXPECT_TRUE(d.isVisible()) << refused;
+                            EXPECT_FLOAT_EQ(F32(reg), 1.5f) << refused;
+                        });
                     Edit(d, field).setText(typed);
                     Button(d, kIdOk).click();
                 });
@@ -211,14 +218,9 @@ TEST_F(TypedNumberSetupTest, ProbeDiagnosticsDefaultsAreReadInTheLanguagesSignAn
                 ASSERT_EQ(dialog.AttachDevice(facade.GetDevice()), 0u);
                 ASSERT_TRUE(dialog.InitDialog());
                 EXPECT_EQ(Edit(dialog, field.edit).text(), Shown(1.5));
-                for (const QString& refused : RefusedTexts()) {
-                    Edit(dialog, field.edit).setText(refused);
-                    const std::size_t before = BoxTexts().size();
-                    Button(dialog, field.button).click();
-                    EXPECT_EQ(NewBoxTexts(before), std::vector<std::string>{kNotANumber})
-                        << refused.toStdString();
-                    EXPECT_FLOAT_EQ(F32(field.reg), 1.5f) << refused.toStdString();
-                }
+                ExpectEveryRefusedTextRefused(
+                    Edit(dialog, field.edit), [&] { Button(dialog, field.button).click(); },
+                    [&](const std::string& refused) { EXPECT_FLOAT_EQ(F32(field.reg), 1.5f) << refused; });
                 Edit(dialog, field.edit).setText(typed);
                 const std::size_t before = BoxTexts().size();
                 Button(dialog, field.button).click();
@@ -325,14 +327,11 @@ TEST_F(TypedLevelNumberTest, TheWizardsReferenceIsReadInTheLanguagesSignAndEvery
                 ASSERT_EQ(w.GetStep(), LevelWizard::kReferenceStep);
                 QLineEdit& edit = Edit(w.ReferencePage(), LevelReferencePage::kReferenceEdit);
                 EXPECT_EQ(edit.text(), Shown(1.5));
-                for (const QString& refused : RefusedTexts()) {
-                    edit.setText(refused);
-                    const std::size_t before = BoxTexts().size();
-                    Button(w, LevelWizard::kNextButton).click();
-                    EXPECT_EQ(w.GetStep(), LevelWizard::kReferenceStep) << refused.toStdString();
-                    EXPECT_EQ(NewBoxTexts(before), std::vector<std::string>{kNotANumber})
-                        << refused.toStdString();
-                }
+                ExpectEveryRefusedTextRefused(
+                    edit, [&] { Button(w, LevelWizard::kNextButton).click(); },
+                    [&](const std::string& refused) {
+                        EXPECT_EQ(w.GetStep(), LevelWizard::kReferenceStep) << refused;
+                    });
                 edit.setText(typed);
                 Button(w, LevelWizard::kNextButton).click();
                 ASSERT_EQ(w.GetStep(), LevelWizard::kGravityStep);
@@ -420,15 +419,12 @@ TEST_F(TypedLevelNumberTest, TheRemindersReferenceIsReadInTheLanguagesSignAndEve
             LevelReminder reminder(facade, 0);
             const int result = Run<LevelReminder>(reminder, [&](LevelReminder& d) {
                 QLineEdit& edit = Edit(d, LevelReminder::kReferenceEdit);
-                for (const QString& refused : RefusedTexts()) {
-                    edit.setText(refused);
-                    const std::size_t before = BoxTexts().size();
-                    PressEnter(edit);
-                    EXPECT_TRUE(d.isVisible()) << refused.toStdString();
-                    EXPECT_EQ(NewBoxTexts(before), std::vector<std::string>{kNotANumber})
-                        << refused.toStdString();
-                    EXPECT_FLOAT_EQ(F32(kReferenceRegister), 1.5f) << refused.toStdString();
-                }
+                ExpectEveryRefusedTextRefused(
+                    edit, [&] { PressEnter(edit); },
+                    [&](const std::string& refused) {
+                        EXPECT_TRUE(d.isVisible()) << refused;
+                        EXPECT_FLOAT_EQ(F32(kReferenceRegister), 1.5f) << refused;
+                    });
                 edit.setText(typed);
                 PressEnter(edit);
             });
