@@ -78,3 +78,16 @@ std::optional<float> ReadTypedFloat(std::u16string_view text)
     }
     return static_cast<float>(*value);
 }
+
+std::u16string WithLanguageDecimalSign(std::u16string_view text)
+{
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    std::u16string shown(text);
+    const char16_t sign = GetCrtDecimalSeparator();
+    for (size_t i = 1; i + 1 < shown.size(); ++i) {
+        if (shown[i] == u'.' && isDigit(shown[i - 1]) && isDigit(shown[i + 1])) {
+            shown[i] = sign;
+        }
+    }
+    return shown;
+}

@@ -45,3 +45,7 @@ std::u16string FormatDataTextOf(std::u16string_view format, const Args&... args)
 std::optional<double> ReadTypedNumber(std::u16string_view text);
 // ReadTypedNumber for a single-precision field: nullopt as well for a value beyond the float's range.
 std::optional<float> ReadTypedFloat(std::u16string_view text);
+
+// A table text that writes its numbers with "." (a range such as "(0.5 - 2.0)"), each point between two
+// digits in the selected language's sign, so that it stands beside the window's numbers in one sign.
+std::u16string WithLanguageDecimalSign(std::u16string_view text);

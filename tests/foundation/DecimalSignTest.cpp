@@ -54,7 +54,8 @@ TEST(TypedNumber, ReadsTheLanguagesSignAndThePointAndRefusesTheRest)
         SetCrtDecimalSeparator(c.sign);
         const std::optional<double> read = ReadTypedNumber(c.text);
         SetCrtDecimalSeparator(u'.');
-        SCOPED_TRACE(::testing::Message() << "sign " << char(c.sign) << " text '" << Utf16ToUtf8(c.text) << "'");
+        SCOPED_TRACE(::testing::Message()
+                     << "sign " << char(c.sign) << " text '" << Utf16ToUtf8(c.text) << "'");
         ASSERT_EQ(read.has_value(), c.value.has_value());
         if (c.value) {
             EXPECT_DOUBLE_EQ(*read, *c.value);
@@ -72,4 +73,14 @@ TEST(TypedNumber, ReadsBackWhatTheFormatterShows)
         ASSERT_TRUE(read.has_value());
         EXPECT_DOUBLE_EQ(*read, 0.999);
     }
+}
+
+// A table text's decimal points between digits take the language's sign; other points stay.
+TEST(TypedNumber, ATableTextsNumbersTakeTheLanguagesSign)
+{
+    SetCrtDecimalSeparator(u',');
+    EXPECT_EQ(WithLanguageDecimalSign(u"Dichte (0.5 - 2.0)"), u"Dichte (0,5 - 2,0)");
+    EXPECT_EQ(WithLanguageDecimalSign(u"Ende. .5 5. v1.2."), u"Ende. .5 5. v1,2.");
+    SetCrtDecimalSeparator(u'.');
+    EXPECT_EQ(WithLanguageDecimalSign(u"Density (0.5 - 2.0)"), u"Density (0.5 - 2.0)");
 }

@@ -7,6 +7,7 @@
 #include "controls/ControlIds.h"
 #include "controls/PopupSkin.h"
 #include "controls/WidgetTexts.h"
+#include "foundation/DecimalSign.h"
 #include "foundation/IMessageSink.h"
 #include "sitedb/CLevelConfigurationData_s.h"
 #include "sitedb/CLogConfigurationData_s.h"
@@ -82,6 +83,9 @@ CDlgWizardLogSetupConversionAdvanced::CDlgWizardLogSetupConversionAdvanced(QWidg
 
     SetDlgItemTextById(this, kTitleLabel, kConversionTitleText, 0);
     SetDlgItemTextById(this, kDensityLabel, kDensityRangeLabelText, 0);
+    // The table writes the density range with "."; beside the language's other numbers it takes their sign.
+    densityLabel->setText(
+        QString::fromStdU16String(WithLanguageDecimalSign(densityLabel->text().toStdU16String())));
     SetDlgItemTextById(this, kDensityNote, kDensityNoteText, 0);
     SetDlgItemTextById(this, kLatitudeLabel, kLatitudeRangeLabelText, 0);
     SetDlgItemTextById(this, kElevationLabel, kElevationRangeLabelText, 0);

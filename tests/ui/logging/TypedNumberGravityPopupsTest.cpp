@@ -204,4 +204,26 @@ TEST(TypedNumberGravityPopups, TheDynamicGravityPopupShowsItsFactorAndRangeInThe
     }
 }
 
+// The density range the table writes with "." shows in the language's sign, as the elevation range does.
+TEST(TypedNumberGravityPopups, TheFixedDensityPopupShowsItsDensityRangeInTheLanguagesSign)
+{
+    for (const TestLanguage& language : kTestLanguages) {
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        RecordingPromptSink prompts;
+        CLogConfigurationData_s config = LevelRecord();
+        ConversionPopup popup;
+        popup.SetWizardConfig(&config);
+        QString density;
+        ModalDialogDriver<ConversionPopup> driver([&](ConversionPopup& shown) {
+            density = FindControl<CLabel>(&shown, ConversionPopup::kDensityLabel)->text();
+            shown.reject();
+        });
+        popup.exec();
+        ASSERT_TRUE(driver.Acted());
+        const QString range = QString::fromStdU16String(FormatTextOf(u"(%.1f - %.1f)", 0.5, 2.0));
+        EXPECT_TRUE(density.endsWith(range)) << density.toStdString();
+    }
+}
+
 } // namespace typed_number_gravity_popups
