@@ -2,6 +2,7 @@
 
 #include "device/Catalogue.h"
 #include "foundation/IMessageSink.h"
+#include "foundation/SystemStringTable.h"
 #include "foundation/TextTables.h"
 
 CWideString LookupMessageText(uint32_t id)
@@ -115,6 +116,11 @@ CWideString LevelReferencePromptText(int levelMode)
 {
     const LevelModeTexts* row = FindLevelMode(levelMode);
     return row && row->referencePromptId != 0 ? LoadMessageText(row->referencePromptId) : CWideString();
+}
+
+CWideString LevelOutputNameText(uint16_t levelParameterId)
+{
+    return GetSystemString(levelParameterId == 4 ? 10173 : levelParameterId == 5 ? 10172 : 10171);
 }
 
 CWideString SpecificGravityChoiceText(int choice)

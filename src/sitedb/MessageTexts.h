@@ -37,6 +37,8 @@ CWideString LogTypeIdToText(uint16_t logType);
 // Texts of the level set-up pages for the level modes 3 to 8; empty for other modes.
 CWideString LevelModeDescriptionText(int levelMode);
 CWideString LevelReferencePromptText(int levelMode);
+// The name of a level parameter's output: "Depth of Probe" (3), "Depth To Water" (4), "Surface Elevation" (5).
+CWideString LevelOutputNameText(uint16_t levelParameterId);
 // Specific-gravity choices: 1 fresh water (0.999), 2 brackish (1.012), 3 sea water (1.024), 4 custom.
 CWideString SpecificGravityChoiceText(int choice);
 // The choice of a value: exact single-precision matches only, anything else (NaN too) is 4.

@@ -254,7 +254,7 @@ void CDlgWizardLogSetupSummary::AddLevelRows(const CLogConfigurationData_s& conf
     const CLevelConfigurationData_s& level = config.levelSetup;
     const uint16_t parameterId = config.GetParameterIdForKey(config.GetLevelParameterSensor());
     AddRow(Text(914), QString());
-    AddRow(QString(), Text(parameterId == 4 ? 10173 : parameterId == 5 ? 10172 : 10171));
+    AddRow(QString(), ToQString(LevelOutputNameText(parameterId)));
     if (level.dynamicSpecificGravityFactor == 0.0f) {
         AddRow(Text(10103), Format(u"%g", {double(level.specificGravity)}));
     } else {

@@ -69,12 +69,6 @@ constexpr ButtonPlace kButtons[] = {
     {CDlgWizardLevelSetupBase::kFinishButton, 396, 397, 396, 395, 486, 394, 93, 40},
 };
 
-// "Depth of Probe", "Depth To Water" or "Surface Elevation" for the level parameter.
-uint32_t ModeNameId(uint16_t parameterId)
-{
-    return parameterId == 4 ? 10173 : parameterId == 5 ? 10172 : 10171;
-}
-
 QString NumberText(float value)
 {
     return QString::fromStdU16String(FormatTextOf(u"%g", value));
@@ -286,7 +280,7 @@ QString CDlgWizardLevelSetupBase::HeldText() const
     } else {
         text += line(kGravityName, NumberText(held.specificGravity));
     }
-    text += line(kModeName, QString::fromUtf16(GetSystemString(ModeNameId(held.measurementMode))));
+    text += line(kModeName, ToQString(LevelOutputNameText(held.measurementMode)));
     if (!IsDepthOnly()) {
         text += line(kReminderName, held.remindMeLater != 0 ? QStringLiteral("On") : QStringLiteral("Off"));
         text += line(kReferenceName, NumberText(held.levelReferenceValue));
