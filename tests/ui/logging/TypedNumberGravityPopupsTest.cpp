@@ -177,6 +177,20 @@ TEST(TypedNumberGravityPopups, TheDynamicGravityPopupReadsEachFieldInTheLanguage
     }
 }
 
+// Shows the popup over the level record, lets `look` read what it shows, and closes it.
+template <class Popup>
+void LookAtPopup(CLogConfigurationData_s& config, const std::function<void(Popup&)>& look)
+{
+    Popup popup;
+    popup.SetWizardConfig(&config);
+    ModalDialogDriver<Popup> driver([&](Popup& shown) {
+        look(shown);
+        shown.reject();
+    });
+    popup.exec();
+    EXPECT_TRUE(driver.Acted());
+}
+
 // The popup shows its factor and the factor's range in one sign, the language's.
 TEST(TypedNumberGravityPopups, TheDynamicGravityPopupShowsItsFactorAndRangeInTheLanguagesSign)
 {
@@ -185,17 +199,12 @@ TEST(TypedNumberGravityPopups, TheDynamicGravityPopupShowsItsFactorAndRangeInThe
         const ScopedLanguage scoped(language);
         RecordingPromptSink prompts;
         CLogConfigurationData_s config = LevelRecord();
-        DynamicPopup popup;
-        popup.SetWizardConfig(&config);
         QString factor;
         QString range;
-        ModalDialogDriver<DynamicPopup> driver([&](DynamicPopup& shown) {
+        LookAtPopup<DynamicPopup>(config, [&](DynamicPopup& shown) {
             factor = FindControl<QLineEdit>(&shown, DynamicPopup::kFactorEdit)->text();
             range = FindControl<CLabel>(&shown, DynamicPopup::kFactorRangeLabel)->text();
-            shown.reject();
         });
-        popup.exec();
-        ASSERT_TRUE(driver.Acted());
         double metres = config.levelSetup.advancedElevation;
         ConvertLengthUnits(&metres, Coordinates::kFeet, Coordinates::kMetres);
         EXPECT_EQ(factor.toStdU16String(), FormatTextOf(u"%1.6f", GetLocalGravityFactor(metres, 10.0)));
@@ -212,15 +221,10 @@ TEST(TypedNumberGravityPopups, TheFixedDensityPopupShowsItsDensityRangeInTheLang
         const ScopedLanguage scoped(language);
         RecordingPromptSink prompts;
         CLogConfigurationData_s config = LevelRecord();
-        ConversionPopup popup;
-        popup.SetWizardConfig(&config);
         QString density;
-        ModalDialogDriver<ConversionPopup> driver([&](ConversionPopup& shown) {
+        LookAtPopup<ConversionPopup>(config, [&](ConversionPopup& shown) {
             density = FindControl<CLabel>(&shown, ConversionPopup::kDensityLabel)->text();
-            shown.reject();
         });
-        popup.exec();
-        ASSERT_TRUE(driver.Acted());
         const QString range = QString::fromStdU16String(FormatTextOf(u"(%.1f - %.1f)", 0.5, 2.0));
         EXPECT_TRUE(density.endsWith(range)) << density.toStdString();
     }
