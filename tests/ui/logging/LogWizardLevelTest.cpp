@@ -80,6 +80,18 @@ const LevelCase kLevelCases[] = {
     {"PureWaterAtThePole", 3, nullptr, PureWaterAt("90", "0"), 3, 3, 0, "1.002594"},
 };
 
+// From the sampling page of a depth log on through start and stop to the measurement mode, which takes
+// the mode; then Next.
+void ChooseLevelMode(CDlgWizardLogSetupBase& w, int mode)
+{
+    w.OnNext();
+    ASSERT_EQ(w.GetStep(), kStepStartStop);
+    w.OnNext();
+    ASSERT_EQ(w.GetStep(), kStepMeasurementMode);
+    SetChecked(*w.PageOfStep(kStepMeasurementMode), LevelModeRadio(mode), true);
+    w.OnNext();
+}
+
 class LogWizardLevel : public LogWizardTest, public ::testing::WithParamInterface<LevelCase>
 {
 };
@@ -90,12 +102,7 @@ TEST_P(LogWizardLevel, TheModeReferenceAndGravityReachTheInstrument)
     ShowWith(Instrument({}));
     const int result = RunWizard([&](CDlgWizardLogSetupBase& w) {
         WalkToSampling(w, 1, {kPressure, kDepth});
-        w.OnNext();
-        ASSERT_EQ(w.GetStep(), kStepStartStop);
-        w.OnNext();
-        ASSERT_EQ(w.GetStep(), kStepMeasurementMode);
-        SetChecked(*w.PageOfStep(kStepMeasurementMode), LevelModeRadio(c.mode), true);
-        w.OnNext();
+        ASSERT_NO_FATAL_FAILURE(ChooseLevelMode(w, c.mode));
         if (c.reference) {
             ASSERT_EQ(w.GetStep(), kStepLevelReference);
             c.reference(*w.PageOfStep(kStepLevelReference));
@@ -144,11 +151,7 @@ TEST_F(LogWizardTest, GaugeHeightRemindedLaterGoesOnToTheSpecificGravity)
     ShowWith(Instrument({}));
     const int result = RunWizard([&](CDlgWizardLogSetupBase& w) {
         WalkToSampling(w, 1, {kPressure, kDepth});
-        w.OnNext();
-        w.OnNext();
-        ASSERT_EQ(w.GetStep(), kStepMeasurementMode);
-        SetChecked(*w.PageOfStep(kStepMeasurementMode), LevelModeRadio(7), true);
-        w.OnNext();
+        ASSERT_NO_FATAL_FAILURE(ChooseLevelMode(w, 7));
         ASSERT_EQ(w.GetStep(), kStepLevelReference);
         SetChecked(*w.PageOfStep(kStepLevelReference), ReferencePage::kRemindLaterRadio, true);
         w.OnNext();
@@ -170,11 +173,7 @@ TEST_F(LogWizardTest, GaugeHeightReachesTheInstrumentAsAnElevationThatItsChannel
     ShowWith(Instrument({}));
     const int result = RunWizard([&](CDlgWizardLogSetupBase& w) {
         WalkToSampling(w, 1, {kPressure, kDepth});
-        w.OnNext();
-        w.OnNext();
-        ASSERT_EQ(w.GetStep(), kStepMeasurementMode);
-        SetChecked(*w.PageOfStep(kStepMeasurementMode), LevelModeRadio(7), true);
-        w.OnNext();
+        ASSERT_NO_FATAL_FAILURE(ChooseLevelMode(w, 7));
         ASSERT_EQ(w.GetStep(), kStepLevelReference);
         SetChecked(*w.PageOfStep(kStepLevelReference), ReferencePage::kNewReferenceRadio, true);
         SetText(*w.PageOfStep(kStepLevelReference), ReferencePage::kNewReferenceEdit, "4.5");
