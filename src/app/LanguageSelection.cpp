@@ -4,6 +4,7 @@
 #include "foundation/DecimalSign.h"
 #include "foundation/MessageStringTable.h"
 #include "foundation/SystemStringTable.h"
+#include "texts/ProgramTexts.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -104,4 +105,5 @@ void ApplyLanguage(int languageIndex)
     InstallQtTranslation(locale, PosixLocaleForLanguage(languageIndex) == std::string_view(kFallbackLocale));
     SelectMessageStringTable(languageIndex);
     LoadSystemStringOverride(languageIndex);
+    SelectProgramTextLanguage(languageIndex);
 }

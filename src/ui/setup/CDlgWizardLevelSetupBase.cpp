@@ -16,6 +16,7 @@
 #include "services/CMVesk.h"
 #include "services/ServiceResultCodes.h"
 #include "sitedb/MessageTexts.h"
+#include "texts/ProgramTexts.h"
 #include "ui/home/HomeLineLoss.h"
 #include "ui/setup/CDlgWizardLevelSetupConversionType.h"
 #include "ui/setup/CDlgWizardLevelSetupLevelReference.h"
@@ -274,7 +275,7 @@ QString CDlgWizardLevelSetupBase::HeldText() const
     const auto line = [](uint32_t nameId, const QString& value) {
         return QLatin1Char('\n') + QString::fromUtf16(GetSystemString(nameId)) + QStringLiteral(":\t") + value;
     };
-    QString text = QStringLiteral("The instrument now holds:");
+    QString text = QString::fromUtf16(ProgramText(u"The instrument now holds:"));
     if (m_config.waterType == kDynamicWaterType) {
         text += line(kDynamicFactorName, NumberText(held.dynamicSpecificGravityFactor));
     } else {

@@ -1,0 +1,92 @@
+#include "texts/ProgramTexts.h"
+
+#include <array>
+#include <atomic>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+// Language indexes of the message and system tables.
+enum Language : int {
+    kEnglish = 0,
+    kJapanese = 1,
+    kFrench = 2,
+    kPortuguese = 3,
+    kSpanish = 4,
+    kGerman = 5,
+    kChineseSimplified = 6,
+    kItalian = 7,
+    kDanish = 12,
+    kChineseTraditional = 13,
+    kRussian = 14,
+    kLanguageCount = 16,
+};
+
+struct Translation
+{
+    Language language;
+    const char16_t* text;
+};
+
+struct ProgramTextRow
+{
+    const char16_t* english;
+    std::array<Translation, 10> translations;
+};
+
+// One row a text: its English form, then its form in each language that has one.
+constexpr ProgramTextRow kRows[] = {
+    {u"The instrument now holds:",
+     {{{kGerman, u"Das Gerät enthält jetzt:"},
+       {kFrench, u"L'instrument contient maintenant :"},
+       {kRussian, u"Сейчас в приборе:"},
+       {kJapanese, u"現在の機器の内容:"},
+       {kSpanish, u"El instrumento contiene ahora:"},
+       {kItalian, u"Lo strumento ora contiene:"},
+       {kPortuguese, u"O instrumento contém agora:"},
+       {kDanish, u"Instrumentet indeholder nu:"},
+       {kChineseSimplified, u"仪器现在保存的内容:"},
+       {kChineseTraditional, u"儀器現在保存的內容:"}}}},
+};
+
+std::atomic<int> g_language{kEnglish};
+
+using RowIndex = std::unordered_map<std::u16string_view, const ProgramTextRow*>;
+
+const RowIndex& Rows()
+{
+    static const RowIndex index = [] {
+        RowIndex rows;
+        for (const ProgramTextRow& row : kRows) {
+            rows.emplace(row.english, &row);
+        }
+        return rows;
+    }();
+    return index;
+}
+
+} // namespace
+
+void SelectProgramTextLanguage(int languageIndex)
+{
+    g_language.store(languageIndex >= 0 && languageIndex < kLanguageCount ? languageIndex : kEnglish);
+}
+
+const char16_t* ProgramText(const char16_t* english)
+{
+    const int language = g_language.load();
+    if (language == kEnglish || english == nullptr) {
+        return english;
+    }
+    const auto found = Rows().find(english);
+    if (found == Rows().end()) {
+        return english;
+    }
+    for (const Translation& translation : found->second->translations) {
+        if (translation.language == language && translation.text != nullptr) {
+            return translation.text;
+        }
+    }
+    return english;
+}
