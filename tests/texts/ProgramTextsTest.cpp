@@ -7,15 +7,11 @@
 
 namespace {
 
-constexpr int kEnglish = 0;
-constexpr int kJapanese = 1;
-constexpr int kGerman = 5;
-constexpr int kKorean = 8;
-constexpr int kRussian = 14;
-
 class ProgramTexts : public ::testing::Test
 {
 protected:
+    enum Language : int { kEnglish = 0, kJapanese = 1, kGerman = 5, kKorean = 8, kRussian = 14 };
+
     void TearDown() override { SelectProgramTextLanguage(kEnglish); }
     static std::u16string Shown(const char16_t* english) { return ProgramText(english); }
 };
