@@ -20,6 +20,9 @@ set(VELMORA_PCH_widget_tests ${VELMORA_PCH_tests} <QtWidgets>)
 function(velmora_fast_build target group)
   if(VELMORA_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMORA_UNITY_BATCH_SIZE})
+    # A unity batch includes its sources, so the compiler takes each for a header and warns of every type
+    # that uses one of the source's own anonymous namespaces, which no other source ever sees.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
   get_property(owner GLOBAL PROPERTY velmora_pch_owner_${group})
   if(owner AND NOT group STREQUAL "widget_tests")

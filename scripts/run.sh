@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and starts the program beside the test instrument on a
-# pseudo-terminal (port 301 of the program, the default connection). With --real the program starts
-# alone, on the user's own settings, with an optional ".vml" file.
+# Installs what is missing, builds the program and the test instrument and starts the program beside the
+# test instrument on a pseudo-terminal (port 301 of the program, the default connection). With --real the
+# program starts alone, on the user's own settings, with an optional ".vml" file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh default
+[[ -x build/default/src/app/velmora ]] || echo "Building the program and the test instrument: the first build takes a few minutes."
+scripts/build.sh --progress default velmora velmora-sim
 app=build/default/src/app/velmora
 sim=build/default/tools/simulator/velmora-sim
 

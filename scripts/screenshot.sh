@@ -5,7 +5,7 @@
 # default connection).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 scripts/build.sh default
 out=$PWD/build/screenshots
 mkdir -p -m 700 "$out/tryout/run"

@@ -3,6 +3,6 @@
 # (preset "asan", build/asan) and runs every test there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 scripts/build.sh asan
 ctest --preset asan -j "$(nproc)"

@@ -1,8 +1,10 @@
 #include "services/ToolsMenuLauncher.h"
 
 #include "foundation/IMessageSink.h"
+#include "foundation/MessageBoxes.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/WorkingFolderManagement.h"
+#include "texts/ProgramTexts.h"
 
 #include <QProcess>
 #include <QString>
@@ -102,16 +104,22 @@ int RunProcessAndCaptureOutput(const CWideString& program, const CWideString& ar
     return process.readAll() == "0" ? 1 : 0;
 }
 
+CWideString HelpStartPagePath()
+{
+    return GetModuleFolderWithBackslash() + kHelpStartPage;
+}
+
 void ShowHelpTopics()
 {
-    const CWideString page = GetModuleFolderWithBackslash() + kHelpStartPage;
-    const QString path = ToQString(page);
+    const CWideString page = HelpStartPagePath();
     std::error_code error;
     if (!std::filesystem::is_regular_file(std::filesystem::path(page.ToUtf8()), error)) {
-        MessageBoxFormat(kMessageBoxIconError, kTextHelpNotInstalled);
+        ShowMessageBox(LoadMessageText(kTextHelpNotInstalled) + u"\n\n" +
+                           ProgramText(u"Its start page belongs here:") + u"\n" + page,
+                       kMessageBoxIconError);
         return;
     }
-    QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+    QProcess::startDetached(QStringLiteral("xdg-open"), {ToQString(page)});
 }
 
 int GetOsDescription(CWideString& productName, CWideString& servicePack)

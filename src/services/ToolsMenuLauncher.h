@@ -15,7 +15,9 @@
 void LaunchToolsMenuItem(const ToolsMenuItem_s* item);
 // Runs "program arguments" (the caller quotes paths) and waits for it: 1 when its whole output is "0".
 int RunProcessAndCaptureOutput(const CWideString& program, const CWideString& arguments);
-// Opens the help's start page from the program folder, or says that the help is not installed.
+// The help's start page: "helpdocs/Default_CSH.htm" in the program folder, in the build tree as installed.
+CWideString HelpStartPagePath();
+// Opens the help's start page, or says that the help is not installed and where its page belongs.
 void ShowHelpTopics();
 // The system's PRETTY_NAME and the kernel release: 0; -1 when the system's name cannot be read
 // (productName " "), -2 when the release cannot (servicePack unchanged).

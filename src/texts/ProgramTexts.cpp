@@ -48,6 +48,17 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Instrumentet indeholder nu:"},
        {kChineseSimplified, u"仪器现在保存的内容:"},
        {kChineseTraditional, u"儀器現在保存的內容:"}}}},
+    {u"Its start page belongs here:",
+     {{{kGerman, u"Seine Startseite gehört hierher:"},
+       {kFrench, u"Sa page d'accueil doit se trouver ici :"},
+       {kRussian, u"Её начальная страница должна находиться здесь:"},
+       {kJapanese, u"開始ページの配置場所:"},
+       {kSpanish, u"Su página de inicio debe estar aquí:"},
+       {kItalian, u"La sua pagina iniziale va qui:"},
+       {kPortuguese, u"A sua página inicial deve estar aqui:"},
+       {kDanish, u"Dens startside hører til her:"},
+       {kChineseSimplified, u"其起始页应位于此处:"},
+       {kChineseTraditional, u"其起始頁應位於此處:"}}}},
 };
 
 std::atomic<int> g_language{kEnglish};

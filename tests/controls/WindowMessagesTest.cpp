@@ -42,6 +42,14 @@ protected:
     }
 };
 
+// "Site A" .. "Site Z", over and over.
+std::u16string PostedSiteName(int i)
+{
+    std::u16string name = u"Site ";
+    name += static_cast<char16_t>(u'A' + i % 26);
+    return name;
+}
+
 TEST(WindowMessagesTest, EventsPostedFromAWorkerArriveOnceInOrderWithTheirPayloads)
 {
     constexpr int kPosts = 50;
@@ -49,7 +57,7 @@ TEST(WindowMessagesTest, EventsPostedFromAWorkerArriveOnceInOrderWithTheirPayloa
     std::thread worker([&] {
         for (int i = 0; i < kPosts; ++i) {
             auto request = std::make_unique<MyDataTreeRefreshRequest_s>();
-            request->itemText = CWideString(std::u16string(u"Site ") + static_cast<char16_t>(u'A' + i % 26));
+            request->itemText = CWideString(PostedSiteName(i));
             PostRegisteredMessage(&receiver, WindowMessage::MyDataTreeRefreshRequest, 0, i,
                                   std::move(request));
         }
@@ -62,8 +70,7 @@ TEST(WindowMessagesTest, EventsPostedFromAWorkerArriveOnceInOrderWithTheirPayloa
     for (int i = 0; i < kPosts; ++i) {
         EXPECT_EQ(receiver.received[i].message, WindowMessage::MyDataTreeRefreshRequest);
         EXPECT_EQ(receiver.received[i].lParam, i);
-        EXPECT_EQ(receiver.received[i].itemText,
-                  std::u16string(u"Site ") + static_cast<char16_t>(u'A' + i % 26));
+        EXPECT_EQ(receiver.received[i].itemText, PostedSiteName(i));
     }
     EXPECT_EQ(receiver.received.back().message, WindowMessage::LifelinePacketReceived);
     EXPECT_TRUE(receiver.received.back().itemText.empty());

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (result == 0) {
         // Names are cut from fixed fields: never longer than the block.
-        if (record.logName.GetLength() > size || record.siteName.GetLength() > size) {
+        if (static_cast<size_t>(record.logName.GetLength()) > size ||
+            static_cast<size_t>(record.siteName.GetLength()) > size) {
             std::abort();
         }
         if (record.logType > 6 || record.status > 15) {

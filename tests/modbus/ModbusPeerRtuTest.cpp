@@ -426,8 +426,8 @@ protected:
                     std::string answer;
                     if (address == instrument && attempts == answerAt) {
                         answer = Framed(
-                            HexBytes(std::string("05 11 17 ") +
-                                     "57 FF 01 54 57 00 05 00 7B 00 C9 00 03 00 04 00 01 23 45 02 00 00 01"),
+                            HexBytes(std::string("05 11 17 ").append(
+                                     "57 FF 01 54 57 00 05 00 7B 00 C9 00 03 00 04 00 01 23 45 02 00 00 01")),
                             ascii);
                     } else {
                         CByteBuffer exception = HexBytes("00 91 01");

@@ -47,7 +47,7 @@ protected:
     TempDir m_root;
     TempDir m_local;
     FtpServerPeer m_peer;
-    std::string m_payload = std::string(5000, 'x') + "end";
+    std::string m_payload = std::string(5000, 'x').append("end");
 };
 
 TEST_F(FtpClientTest, SizeComesFromTheListingIgnoringCase)

@@ -153,13 +153,16 @@ TEST_F(ToolsMenuLauncherTest, OsDescriptionFromOsRelease)
 
 namespace {
 
-TEST_F(ToolsMenuLauncherTest, HelpWithoutItsPagesSaysSo)
+TEST_F(ToolsMenuLauncherTest, HelpWithoutItsPagesSaysSoAndWhereTheyBelong)
 {
-    ASSERT_FALSE(fs::exists(GetModuleFolderWithBackslash().ToUtf8() + "helpdocs/Default_CSH.htm"));
+    const CWideString page = HelpStartPagePath();
+    EXPECT_EQ(page, GetModuleFolderWithBackslash() + u"helpdocs/Default_CSH.htm");
+    ASSERT_FALSE(fs::exists(page.ToUtf8()));
     ShowHelpTopics();
     const auto requests = sink.Requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].text, u"Help documentation needs to be installed.");
+    EXPECT_EQ(requests[0].text,
+              CWideString(u"Help documentation needs to be installed.\n\nIts start page belongs here:\n") + page);
     EXPECT_EQ(requests[0].style & kMessageBoxIconMask, kMessageBoxIconError);
 }
 

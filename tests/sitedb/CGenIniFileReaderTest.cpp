@@ -48,7 +48,7 @@ TEST_F(GenIniFile, EntriesCommentsAndLineEnds)
 
 TEST_F(GenIniFile, OverlongLineIsWarnedOnceAndSplit)
 {
-    CWideString file = Write(std::string(1500, 'a') + "\r\n");
+    CWideString file = Write(std::string(1500, 'a').append("\r\n"));
     CGenIniFileReader reader(1000);
     ASSERT_EQ(reader.LoadFile(file), 0);
     std::vector<MessageBoxRequest> requests = boxes.Requests();

@@ -57,8 +57,8 @@ TEST(IPAddressText, DottedAddressesAndHostNames)
         EXPECT_EQ(IsIPv4AddressText(c.text), c.address) << CWideString(c.text).ToUtf8();
         EXPECT_EQ(IsHostNameText(c.text), c.host) << CWideString(c.text).ToUtf8();
     }
-    EXPECT_FALSE(IsHostNameText(CWideString(std::u16string(64, u'a') + u".org")));
-    EXPECT_TRUE(IsHostNameText(CWideString(std::u16string(63, u'a') + u".org")));
+    EXPECT_FALSE(IsHostNameText(CWideString(std::u16string(64, u'a').append(u".org"))));
+    EXPECT_TRUE(IsHostNameText(CWideString(std::u16string(63, u'a').append(u".org"))));
 
     uint8_t a = 9, b = 9, c = 9, d = 9;
     EXPECT_TRUE(ParseIPv4Address(u"10.1.2.254", a, b, c, d));

@@ -19,15 +19,16 @@ inline constexpr uint32_t kTreeActionRename = 2;
 inline constexpr uint32_t kTreeActionRelabelConnections = 4;
 inline constexpr uint32_t kTreeActionRenameSite = 6;
 
+// Each member has its initializer, so a designated initializer names only the members a change uses.
 struct MyDataTreeChange
 {
     uint32_t action = 0;
     uint32_t parentKind = 0;
-    QString parentName;
-    QString oldName;
+    QString parentName{};
+    QString oldName{};
     uint32_t itemKind = 0;
-    QString itemText;
-    QString itemKey;
+    QString itemText{};
+    QString itemKey{};
 };
 
 // Posts the change with the select flag; false when there is no panel to receive it.

@@ -29,7 +29,7 @@ inline QString RowText(QString text)
     text.remove(QLatin1Char('&'));
     text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
     text = text.trimmed();
-    for (const QString suffix : {QStringLiteral("..."), QStringLiteral(":")}) {
+    for (const QString& suffix : {QStringLiteral("..."), QStringLiteral(":")}) {
         if (text.endsWith(suffix)) {
             text.chop(suffix.size());
             text = text.trimmed();

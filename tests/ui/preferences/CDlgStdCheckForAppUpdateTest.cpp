@@ -167,7 +167,7 @@ protected:
     FtpServerPeer m_peer;
     platform::Ed25519PublicKey m_publicKey{};
     unsigned char m_secretKey[crypto_sign_SECRETKEYBYTES] = {};
-    std::string m_installer = std::string(300000, 'i') + "installer end";
+    std::string m_installer = std::string(300000, 'i').append("installer end");
     std::filesystem::path m_bin = m_temp.Path() / "bin";
     std::filesystem::path m_openerLog = m_temp.Path() / "opener.txt";
     ScopedEnvironment m_path{"PATH", (m_temp.Path() / "bin").string() + ":" + std::getenv("PATH")};

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs the built program into a temporary prefix as scripts/install.sh does, checks what lands where
+# the desktop looks for it, starts the installed program offscreen, and uninstalls it again.
+#   InstallTest.sh SOURCE-DIR BUILD-DIR
+set -euo pipefail
+source_dir=$1
+build_dir=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix="$work/prefix with space"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$source_dir/scripts/install-build.sh" "$build_dir" "$prefix" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log" >&2; fail "the install failed"; }
+
+for file in bin/velmora bin/velmora-sim lib/velmora/velmora lib/velmora/velmora-sim \
+            lib/velmora/helpdocs/Default_CSH.htm share/applications/velmora.desktop \
+            share/mime/packages/velmora.xml share/icons/hicolor/scalable/apps/velmora.svg; do
+  [[ -e "$prefix/$file" ]] || fail "$file was not installed"
+done
+[[ -x "$prefix/bin/velmora" && -x "$prefix/bin/velmora-sim" ]] || fail "the programs are not executable"
+
+entry="$prefix/share/applications/velmora.desktop"
+grep -qxF "Exec=\"$prefix/bin/velmora\" %f" "$entry" || fail "Exec of the desktop entry: $(grep '^Exec=' "$entry")"
+grep -qx 'MimeType=application/x-velmora-log;' "$entry" || fail "MimeType of the desktop entry"
+grep -q 'glob pattern="\*.vml"' "$prefix/share/mime/packages/velmora.xml" || fail "the .vml type"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$entry" || fail "the desktop entry does not validate"
+fi
+
+# Help looks for its start page in the folder of the running program, which the link in bin leads to.
+program=$(readlink -f "$prefix/bin/velmora")
+[[ -f "$(dirname "$program")/helpdocs/Default_CSH.htm" ]] || fail "the help page is not beside $program"
+grep -q '<title>Velmora Help</title>' "$(dirname "$program")/helpdocs/Default_CSH.htm" || fail "the help page"
+
+# The installed program starts (offscreen, on settings of its own) and is still running after a while.
+mkdir -p "$work/home" "$work/config" "$work/state" "$work/runtime"
+chmod 700 "$work/runtime"
+HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/home/data" \
+  XDG_RUNTIME_DIR="$work/runtime" VELMORA_CONFIG_DIR="$work/config/Tarnix" QT_QPA_PLATFORM=offscreen \
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$prefix/bin/velmora" >"$work/program.log" 2>&1 &
+pid=$!
+for _ in $(seq 1 30); do
+  kill -0 "$pid" 2>/dev/null || { cat "$work/program.log" >&2; fail "the installed program ended at start"; }
+  sleep 0.1
+done
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+
+"$source_dir/scripts/uninstall.sh" "$prefix" >"$work/uninstall.log" 2>&1 ||
+  { cat "$work/uninstall.log" >&2; fail "the uninstall failed"; }
+[[ ! -e "$prefix" ]] || fail "the uninstall left: $(cd "$prefix" && find .)"
+echo "installed, started and uninstalled"
