@@ -2,6 +2,7 @@
 // user reads it: Python's csv module, pandas and LibreOffice.
 
 #include "foundation/SystemSettings.h"
+#include "foundation/TextConversion.h"
 #include "foundation/UserLocale.h"
 #include "logfile/CTWLogFile.h"
 #include "logfile/LogExport.h"
@@ -244,6 +245,41 @@ TEST_F(LogExportLanguagesTest, MillisecondsOfAFastLogNeverSplitTheTimeCell)
             }
         }
         EXPECT_TRUE(found) << "no data row";
+    }
+}
+
+// A text export has no list separator: its numbers, cells and header block alike, are in the language's
+// sign.
+TEST_F(LogExportLanguagesTest, ATextExportWritesItsNumbersInTheLanguagesSign)
+{
+    CTWLogFile log;
+    LoadSondeLog(Dir(), log);
+    for (const DesktopLanguage& desktop : {kLanguages[1], kLanguages[3], kLanguages[4]}) {
+        SCOPED_TRACE(desktop.language.name);
+        UseDesktop(desktop);
+        const std::filesystem::path path = Dir() / (std::string(desktop.language.name) + ".txt");
+        {
+            const ScopedLanguage language(desktop.language);
+            ASSERT_EQ(log.ExportAsText(PathText(path), EXPORT_LOG_CONFIG | EXPORT_DATA, kExportWholeLogStart,
+                                       kExportWholeLogEnd),
+                      0u);
+        }
+        const Bytes bytes = ReadBytes(path);
+        std::u16string text;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            text.push_back(static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8));
+        }
+        const std::string lines = Utf16ToUtf8(text);
+        const std::string sign(1, static_cast<char>(desktop.language.sign));
+        const std::string other = sign == "." ? "," : ".";
+        for (const std::string& number : {"4#350", "11#800", "8#125", "0#000", "240#000", "12#5"}) {
+            std::string inSign = number;
+            std::string inOther = number;
+            inSign.replace(inSign.find('#'), 1, sign);
+            inOther.replace(inOther.find('#'), 1, other);
+            EXPECT_NE(lines.find(" " + inSign), std::string::npos) << inSign;
+            EXPECT_EQ(lines.find(" " + inOther), std::string::npos) << inOther;
+        }
     }
 }
 
