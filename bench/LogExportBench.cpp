@@ -134,7 +134,8 @@ void BM_ExportCsv(benchmark::State& state, Zone zone)
     const uint32_t flags =
         EXPORT_FILE_INFO | EXPORT_DEVICE_INFO | EXPORT_LOG_CONFIG | EXPORT_NOTES | EXPORT_DATA;
     for (auto _ : state) {
-        if (log.ExportAsText(PathText(ExportPath(zone)), flags, kExportWholeLogStart, kExportWholeLogEnd) != 0) {
+        if (log.ExportAsText(PathText(ExportPath(zone)), flags, kExportWholeLogStart, kExportWholeLogEnd) !=
+            0) {
             state.SkipWithError("export failed");
         }
     }
@@ -172,10 +173,10 @@ void BM_FprintfBaseline(benchmark::State& state, Zone zone)
                               t.tm_year + 1900, (t.tm_hour + 11) % 12 + 1, t.tm_min, t.tm_sec,
                               t.tm_hour < 12 ? "AM" : "PM");
             }
-            std::fprintf(file,
-                         "%-*s;% 12.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;\r\n",
-                         stampWidth, stamp, static_cast<double>(k), ValueOf(k, 0), ValueOf(k, 1), ValueOf(k, 2),
-                         ValueOf(k, 3), ValueOf(k, 4), ValueOf(k, 5), ValueOf(k, 6), ValueOf(k, 7));
+            std::fprintf(
+                file, "%-*s;% 12.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;\r\n",
+                stampWidth, stamp, static_cast<double>(k), ValueOf(k, 0), ValueOf(k, 1), ValueOf(k, 2),
+                ValueOf(k, 3), ValueOf(k, 4), ValueOf(k, 5), ValueOf(k, 6), ValueOf(k, 7));
         }
         std::fclose(file);
     }
@@ -277,8 +278,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("FreshRead", BM_FreshRead)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("LoadLog", BM_LoadLog)->Unit(benchmark::kMillisecond)->Iterations(3);
     for (const Zone zone : {Zone::Local, Zone::Utc}) {
-        benchmark::RegisterBenchmark((std::string("FprintfBaseline") + NameOf(zone)).c_str(), BM_FprintfBaseline,
-                                     zone)
+        benchmark::RegisterBenchmark((std::string("FprintfBaseline") + NameOf(zone)).c_str(),
+                                     BM_FprintfBaseline, zone)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
         benchmark::RegisterBenchmark((std::string("ExportCsv") + NameOf(zone)).c_str(), BM_ExportCsv, zone)

@@ -117,8 +117,8 @@ CWideString ExportTimeStampFormat::Format(const SYSTEMTIME& utc, bool withMillis
         // The clock alone, null where its formatter gives null.
         const SYSTEMTIME time = m_utc ? utc : m_toLocal.ToLocal(utc);
         if (m_customTime) {
-            return FormatDateCustom((withMilliseconds ? m_timeFormatWithMilliseconds : m_timeFormat).GetBuffer(),
-                                    time);
+            return FormatDateCustom(
+                (withMilliseconds ? m_timeFormatWithMilliseconds : m_timeFormat).GetBuffer(), time);
         }
         std::u16string text;
         if (!m_localeTime.Append(text, time)) {
@@ -132,7 +132,8 @@ CWideString ExportTimeStampFormat::Format(const SYSTEMTIME& utc, bool withMillis
 }
 
 template <typename DayFormat>
-void ExportTimeStampFormat::AppendDay(std::u16string& out, const SYSTEMTIME& time, const DayFormat& format) const
+void ExportTimeStampFormat::AppendDay(std::u16string& out, const SYSTEMTIME& time,
+                                      const DayFormat& format) const
 {
     if (!m_haveDay || time.wDay != m_day.wDay || time.wMonth != m_day.wMonth || time.wYear != m_day.wYear) {
         m_dayText.clear();

@@ -176,7 +176,8 @@ SYSTEMTIME LocalTimeConversion::ToLocal(const SYSTEMTIME& utc) const
     if (!WallSeconds(utc, seconds)) {
         return SYSTEMTIME{};
     }
-    const int64_t offset = m_ignoreDst ? StandardZoneAt(*m_rules, seconds).offset : m_rules->OffsetAt(seconds);
+    const int64_t offset =
+        m_ignoreDst ? StandardZoneAt(*m_rules, seconds).offset : m_rules->OffsetAt(seconds);
     return UnixTimeToSystemTime(seconds + offset, utc.wMilliseconds);
 }
 

@@ -299,7 +299,8 @@ CWideString FormatDataCellText(const LogDataValue& value, uint16_t parameterId)
 {
     std::u16string cell;
     TextSink sink{cell};
-    AppendCell(sink, value, value.value, GetParameterDecimals(parameterId), GetCrtDecimalSeparator(), StatusLabels());
+    AppendCell(sink, value, value.value, GetParameterDecimals(parameterId), GetCrtDecimalSeparator(),
+               StatusLabels());
     return CWideString(std::u16string_view(cell));
 }
 

@@ -1,6 +1,6 @@
+#include "foundation/DisplayTime.h"
 #include "foundation/CalendarTime.h"
 #include "foundation/DecimalSign.h"
-#include "foundation/DisplayTime.h"
 #include "foundation/SystemSettings.h"
 #include "foundation/UserLocale.h"
 #include "support/ScopedEnvironment.h"

@@ -219,10 +219,10 @@ TEST(UserLocale, DesktopShortDateAndTimeOfEachLocale)
         const char16_t* shown; // 2024-03-01 00:00:00
     };
     const Case cases[] = {
-        {"ja_JP.UTF-8", "%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5", "%H\xE6\x99\x82%M\xE5\x88\x86%S\xE7\xA7\x92",
-         u"yyyy/MM/dd", u"H:mm:ss", u"2024/03/01 0:00:00"},
-        {"zh_CN.UTF-8", "%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5", "%H\xE6\x97\xB6%M\xE5\x88\x86%S\xE7\xA7\x92",
-         u"yyyy/M/d", u"H:mm:ss", u"2024/3/1 0:00:00"},
+        {"ja_JP.UTF-8", "%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5",
+         "%H\xE6\x99\x82%M\xE5\x88\x86%S\xE7\xA7\x92", u"yyyy/MM/dd", u"H:mm:ss", u"2024/03/01 0:00:00"},
+        {"zh_CN.UTF-8", "%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5",
+         "%H\xE6\x97\xB6%M\xE5\x88\x86%S\xE7\xA7\x92", u"yyyy/M/d", u"H:mm:ss", u"2024/3/1 0:00:00"},
         {"de_DE.UTF-8", "%d.%m.%Y", "%T", u"dd.MM.yyyy", u"HH:mm:ss", u"01.03.2024 00:00:00"},
         {"fr_FR.UTF-8", "%d/%m/%Y", "%T", u"dd/MM/yyyy", u"HH:mm:ss", u"01/03/2024 00:00:00"},
         {"ru_RU.UTF-8", "%d.%m.%Y", "%T", u"dd.MM.yyyy", u"HH:mm:ss", u"01.03.2024 00:00:00"},

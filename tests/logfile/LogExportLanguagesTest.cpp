@@ -38,8 +38,11 @@ const DesktopLanguage kLanguages[] = {
     {{5, u',', "German"}, "de_DE.UTF-8", "%d.%m.%Y", "%T", "%d.%m.%Y %H:%M:%S"},
     {{2, u',', "French"}, "fr_FR.UTF-8", "%d/%m/%Y", "%T", "%d/%m/%Y %H:%M:%S"},
     {{14, u',', "Russian"}, "ru_RU.UTF-8", "%d.%m.%Y", "%T", "%d.%m.%Y %H:%M:%S"},
-    {{1, u'.', "Japanese"}, "ja_JP.UTF-8", "%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5",
-     "%H\xE6\x99\x82%M\xE5\x88\x86%S\xE7\xA7\x92", "%Y/%m/%d %H:%M:%S"},
+    {{1, u'.', "Japanese"},
+     "ja_JP.UTF-8",
+     "%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5",
+     "%H\xE6\x99\x82%M\xE5\x88\x86%S\xE7\xA7\x92",
+     "%Y/%m/%d %H:%M:%S"},
 };
 
 // The system interpreter: pandas comes with the distribution's Python.
@@ -112,11 +115,12 @@ protected:
     std::filesystem::path ExportIn(const CTWLogFile& log, const DesktopLanguage& desktop, char16_t separator)
     {
         EXPECT_EQ(SetCustomListSeparator(std::u16string(1, separator).c_str()), 0u);
-        const std::filesystem::path path =
-            Dir() / (std::string(desktop.language.name) + (separator == u',' ? "-comma" : "-semicolon") + ".csv");
+        const std::filesystem::path path = Dir() / (std::string(desktop.language.name) +
+                                                    (separator == u',' ? "-comma" : "-semicolon") + ".csv");
         const ScopedLanguage language(desktop.language);
-        EXPECT_EQ(log.ExportAsText(PathText(path), EXPORT_FILE_INFO | EXPORT_DEVICE_INFO | EXPORT_LOG_CONFIG |
-                                                      EXPORT_NOTES | EXPORT_DATA,
+        EXPECT_EQ(log.ExportAsText(PathText(path),
+                                   EXPORT_FILE_INFO | EXPORT_DEVICE_INFO | EXPORT_LOG_CONFIG | EXPORT_NOTES |
+                                       EXPORT_DATA,
                                    kExportWholeLogStart, kExportWholeLogEnd),
                   0u);
         return path;
@@ -185,7 +189,8 @@ TEST_F(LogExportLanguagesTest, EveryLanguageAndSeparatorIsReadByPythonsCsvModule
             UseDesktop(desktop);
             const std::filesystem::path path = ExportIn(log, desktop, separator);
             // Where the separator is the language's sign, numbers take ".".
-            const char sign = desktop.language.sign == separator ? '.' : static_cast<char>(desktop.language.sign);
+            const char sign =
+                desktop.language.sign == separator ? '.' : static_cast<char>(desktop.language.sign);
             arguments += " '" + path.string() + "|" + static_cast<char>(separator) + "|" + sign + "|" +
                          desktop.strptime + "'";
         }
@@ -333,8 +338,8 @@ for argument in sys.argv[3:]:
 print('ok')
 )");
     const std::filesystem::path profile = Dir() / "office-profile";
-    EXPECT_EQ(std::system((std::string(kPython) + " " + script + " '" + Dir().string() + "' '" + profile.string() +
-                           "'" + files)
+    EXPECT_EQ(std::system((std::string(kPython) + " " + script + " '" + Dir().string() + "' '" +
+                           profile.string() + "'" + files)
                               .c_str()),
               0);
 }
