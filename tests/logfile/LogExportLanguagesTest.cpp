@@ -253,6 +253,27 @@ TEST_F(LogExportLanguagesTest, MillisecondsOfAFastLogNeverSplitTheTimeCell)
     }
 }
 
+// Each export reads the time zone once for all its rows; a zone changed while the program runs shows
+// in the next export.
+TEST_F(LogExportLanguagesTest, AZoneChangedBetweenTwoExportsShowsInTheSecond)
+{
+    CTWLogFile log;
+    LoadSondeLog(Dir(), log);
+    UseDesktop(kLanguages[1]);
+    const auto firstStamp = [&](const char* zoneName) {
+        const ScopedEnvironment zone("TZ", zoneName);
+        const std::filesystem::path path = ExportIn(log, kLanguages[1], u';');
+        std::ifstream in(path, std::ios::binary);
+        std::string line;
+        while (std::getline(in, line) && line.rfind("01.01.2026 ", 0) != 0) {
+        }
+        return line.substr(0, line.find(';'));
+    };
+    EXPECT_EQ(firstStamp("Europe/Berlin"), "01.01.2026 11:00:00");
+    EXPECT_EQ(firstStamp("Asia/Tokyo"), "01.01.2026 19:00:00");
+    EXPECT_EQ(firstStamp("Europe/Berlin"), "01.01.2026 11:00:00");
+}
+
 // A text export has no list separator: its numbers, cells and header block alike, are in the language's
 // sign.
 TEST_F(LogExportLanguagesTest, ATextExportWritesItsNumbersInTheLanguagesSign)
