@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <vector>
+#include <utility>
 
 using namespace TWSystem;
 using namespace logtest;
