@@ -81,7 +81,8 @@ ExportTimeStampFormat::ExportTimeStampFormat()
     : m_utc(GetUseUTC()), m_customDate(GetUseCustomDateFormat()), m_customTime(GetUseCustomTimeFormat()),
       m_dateAndTime(GetShowDateAndTime()), m_dateFormat(GetCustomDateFormat()),
       m_timeFormat(GetCustomTimeFormat()),
-      m_dateTimeSeparator(GetTwoColsDateAndTime() ? GetCustomListSeparator() : CWideString(u" "))
+      m_dateTimeSeparator(GetTwoColsDateAndTime() ? GetCustomListSeparator() : CWideString(u" ")),
+      m_toLocal(GetIgnoreDST())
 {
     m_timeFormatWithMilliseconds = m_timeFormat;
     if (m_customTime && m_timeFormat.Find(u"ms") < 0) {
@@ -92,7 +93,10 @@ ExportTimeStampFormat::ExportTimeStampFormat()
             length = 1;
         }
         if (at >= 0) {
-            CWideString fraction(std::u16string_view(GetUserLocale()->decimalSeparator));
+            // The decimal sign of the numbers beside it: a time cell of an export is never split by
+            // its list separator.
+            const char16_t sign = GetCrtDecimalSeparator();
+            CWideString fraction(std::u16string_view(&sign, 1));
             fraction += u"ms";
             m_timeFormatWithMilliseconds.Insert(at + length, fraction.GetBuffer());
         }
@@ -111,35 +115,48 @@ CWideString ExportTimeStampFormat::Format(const SYSTEMTIME& utc, bool withMillis
 {
     if (!m_dateAndTime) {
         // The clock alone, null where its formatter gives null.
-        const SYSTEMTIME time = m_utc ? utc : UtcToDisplayLocalTime(utc);
-        return m_customTime ? FormatDateCustom(
-                                  (withMilliseconds ? m_timeFormatWithMilliseconds : m_timeFormat).GetBuffer(), time)
-                            : FormatTimeLocale(time);
+        const SYSTEMTIME time = m_utc ? utc : m_toLocal.ToLocal(utc);
+        if (m_customTime) {
+            return FormatDateCustom(
+                (withMilliseconds ? m_timeFormatWithMilliseconds : m_timeFormat).GetBuffer(), time);
+        }
+        std::u16string text;
+        if (!m_localeTime.Append(text, time)) {
+            return CWideString();
+        }
+        return CWideString(std::u16string_view(text));
     }
     std::u16string stamp;
     Append(stamp, utc, withMilliseconds);
     return CWideString(std::u16string_view(stamp));
 }
 
+template <typename DayFormat>
+void ExportTimeStampFormat::AppendDay(std::u16string& out, const SYSTEMTIME& time,
+                                      const DayFormat& format) const
+{
+    if (!m_haveDay || time.wDay != m_day.wDay || time.wMonth != m_day.wMonth || time.wYear != m_day.wYear) {
+        m_dayText.clear();
+        format.Append(m_dayText, time);
+        m_day = time;
+        m_haveDay = true;
+    }
+    out += m_dayText;
+}
+
 void ExportTimeStampFormat::Append(std::u16string& out, const SYSTEMTIME& utc, bool withMilliseconds) const
 {
-    const SYSTEMTIME time = m_utc ? utc : UtcToDisplayLocalTime(utc);
+    const SYSTEMTIME time = m_utc ? utc : m_toLocal.ToLocal(utc);
     if (m_dateAndTime) {
         if (m_customDate) {
             if (m_compiledDate && m_dateOnlyFormat) {
-                if (!m_haveDay || time.wDay != m_day.wDay || time.wMonth != m_day.wMonth ||
-                    time.wYear != m_day.wYear) {
-                    m_dayText.clear();
-                    m_compiledDate->Append(m_dayText, time);
-                    m_day = time;
-                    m_haveDay = true;
-                }
-                out += m_dayText;
+                AppendDay(out, time, *m_compiledDate);
             } else if (m_compiledDate) {
                 m_compiledDate->Append(out, time);
             }
         } else {
-            out += FormatDateLocale(time).View();
+            // The locale's short date reads the date fields alone.
+            AppendDay(out, time, m_localeDate);
         }
         out += m_dateTimeSeparator.View();
     }
@@ -150,6 +167,6 @@ void ExportTimeStampFormat::Append(std::u16string& out, const SYSTEMTIME& utc, b
             format->Append(out, time);
         }
     } else {
-        out += FormatTimeLocale(time).View();
+        m_localeTime.Append(out, time);
     }
 }

@@ -6,6 +6,7 @@
 #include "foundation/CWideString.h"
 #include "foundation/LocaleFormat.h"
 #include "foundation/SystemTypes.h"
+#include "foundation/TimeZone.h"
 
 #include <optional>
 #include <string>
@@ -22,11 +23,13 @@ CWideString GetTimeZoneLabel(const SYSTEMTIME& utc);
 CWideString GetTimeZoneLabelNow();
 
 // The time stamp of exported rows and list columns; with milliseconds, a custom time format that has
-// none gets the decimal separator and "ms" after its seconds.
+// none gets the decimal sign (the language's, "." where an export's list separator is that sign) and
+// "ms" after its seconds.
 CWideString FormatTimeStampForExport(const SYSTEMTIME& utc, bool withMilliseconds);
 
-// The same time stamps with the settings read once, when it is made: one export's rows. It keeps the
-// date text of the last day it wrote, for the next rows of that day; one thread at a time.
+// The same time stamps with the settings, the locale's patterns and the time zone read once, when it is
+// made: one export's rows, one list fill. It keeps the date text of the last day it wrote, for the next
+// rows of that day; one thread at a time.
 class ExportTimeStampFormat
 {
 public:
@@ -36,6 +39,10 @@ public:
     void Append(std::u16string& out, const SYSTEMTIME& utc, bool withMilliseconds) const;
 
 private:
+    // The date text of the day, from the cache when the last time was of the same day.
+    template <typename DayFormat>
+    void AppendDay(std::u16string& out, const SYSTEMTIME& time, const DayFormat& format) const;
+
     bool m_utc = false;
     bool m_customDate = false;
     bool m_customTime = false;
@@ -49,6 +56,9 @@ private:
     std::optional<CustomDateFormat> m_compiledTime;
     std::optional<CustomDateFormat> m_compiledTimeWithMilliseconds;
     bool m_dateOnlyFormat = false; // the custom date format reads no clock field
+    LocalePatternFormat m_localeDate{LocalePatternFormat::Part::Date};
+    LocalePatternFormat m_localeTime{LocalePatternFormat::Part::Time};
+    LocalTimeConversion m_toLocal;
     mutable bool m_haveDay = false;
     mutable SYSTEMTIME m_day{};
     mutable std::u16string m_dayText;

@@ -10,19 +10,6 @@
 
 namespace {
 
-std::u16string Number(unsigned value, int width)
-{
-    std::u16string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
-        value /= 10;
-    } while (value);
-    while (static_cast<int>(digits.size()) < width) {
-        digits.insert(digits.begin(), u'0');
-    }
-    return digits;
-}
-
 unsigned Hour12(unsigned hour)
 {
     return hour % 12 == 0 ? 12 : hour % 12;
@@ -39,40 +26,6 @@ std::u16string MonthName(const UserLocaleInfo& locale, unsigned month, bool full
         return {};
     }
     return full ? locale.monthNames[month - 1] : locale.abbreviatedMonthNames[month - 1];
-}
-
-// Renders a locale pattern; the token letters handled are given by the caller.
-template <typename Token> std::u16string RenderPattern(std::u16string_view pattern, Token token)
-{
-    std::u16string out;
-    for (size_t i = 0; i < pattern.size();) {
-        const char16_t c = pattern[i];
-        if (c == u'\'') {
-            ++i;
-            while (i < pattern.size()) {
-                if (pattern[i] == u'\'') {
-                    if (i + 1 < pattern.size() && pattern[i + 1] == u'\'') {
-                        out += u'\'';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                out += pattern[i++];
-            }
-            continue;
-        }
-        size_t run = 1;
-        while (i + run < pattern.size() && pattern[i + run] == c) {
-            ++run;
-        }
-        if (!token(c, run, out)) {
-            out.append(run, c);
-        }
-        i += run;
-    }
-    return out;
 }
 
 bool IsValidDate(const SYSTEMTIME& t)
@@ -180,73 +133,20 @@ int ReplaceFirstOf(std::u16string& text, std::initializer_list<Choice> group)
 
 CWideString FormatDateLocale(const SYSTEMTIME& t)
 {
-    if (!IsValidDate(t)) {
+    std::u16string text;
+    if (!LocalePatternFormat(LocalePatternFormat::Part::Date).Append(text, t)) {
         return CWideString();
     }
-    const auto snapshot = GetUserLocale();
-    const UserLocaleInfo& locale = *snapshot;
-    const std::u16string& pattern =
-        locale.shortDatePattern.empty() ? UserLocaleInfo().shortDatePattern : locale.shortDatePattern;
-    const int weekday = GetDayOfWeek(t.wYear, t.wDay, t.wMonth);
-    return CWideString(RenderPattern(pattern, [&](char16_t c, size_t run, std::u16string& out) {
-        switch (c) {
-        case u'd':
-            if (run <= 2) {
-                out += Number(t.wDay, static_cast<int>(run));
-            } else {
-                out += run == 3 ? locale.abbreviatedDayNames[weekday] : locale.dayNames[weekday];
-            }
-            return true;
-        case u'M':
-            out += run <= 2 ? Number(t.wMonth, static_cast<int>(run)) : MonthName(locale, t.wMonth, run > 3);
-            return true;
-        case u'y':
-            out += run == 1   ? Number(t.wYear % 100, 1)
-                   : run == 2 ? Number(t.wYear % 100, 2)
-                              : Number(t.wYear, 4);
-            return true;
-        case u'g':
-            out += u"A.D.";
-            return true;
-        default:
-            return false;
-        }
-    }));
+    return CWideString(std::u16string_view(text));
 }
 
 CWideString FormatTimeLocale(const SYSTEMTIME& t)
 {
-    if (!IsValidClock(t)) {
+    std::u16string text;
+    if (!LocalePatternFormat(LocalePatternFormat::Part::Time).Append(text, t)) {
         return CWideString();
     }
-    const auto snapshot = GetUserLocale();
-    const UserLocaleInfo& locale = *snapshot;
-    const std::u16string& pattern =
-        locale.timePattern.empty() ? UserLocaleInfo().timePattern : locale.timePattern;
-    return CWideString(RenderPattern(pattern, [&](char16_t c, size_t run, std::u16string& out) {
-        const int width = run >= 2 ? 2 : 1;
-        switch (c) {
-        case u'h':
-            out += Number(Hour12(t.wHour), width);
-            return true;
-        case u'H':
-            out += Number(t.wHour, width);
-            return true;
-        case u'm':
-            out += Number(t.wMinute, width);
-            return true;
-        case u's':
-            out += Number(t.wSecond, width);
-            return true;
-        case u't': {
-            const std::u16string& designator = Designator(locale, t.wHour);
-            out += run == 1 ? designator.substr(0, 1) : designator;
-            return true;
-        }
-        default:
-            return false;
-        }
-    }));
+    return CWideString(std::u16string_view(text));
 }
 
 CWideString FormatDateTimeLocale(const SYSTEMTIME& time)
@@ -434,4 +334,110 @@ bool CustomDateFormat::ReadsOnlyTheDate() const
     // The clock's fields follow the date's in the list of markers.
     return std::none_of(m_compiled.begin(), m_compiled.end(),
                         [](char16_t c) { return c >= kHour24Pad && c <= kMillisecond3; });
+}
+
+LocalePatternFormat::LocalePatternFormat(Part part) : m_part(part), m_locale(GetUserLocale())
+{
+    const std::u16string& own = part == Part::Date ? m_locale->shortDatePattern : m_locale->timePattern;
+    const UserLocaleInfo builtIn;
+    const std::u16string_view pattern =
+        own.empty() ? (part == Part::Date ? builtIn.shortDatePattern : builtIn.timePattern) : own;
+    const std::u16string_view tokens = part == Part::Date ? u"dMyg" : u"hHmst";
+    auto literal = [this](std::u16string_view text) {
+        if (m_pieces.empty() || m_pieces.back().letter != 0) {
+            m_pieces.push_back(Piece{});
+        }
+        m_pieces.back().literal += text;
+    };
+    for (size_t i = 0; i < pattern.size();) {
+        const char16_t c = pattern[i];
+        if (c == u'\'') {
+            // Quoted text stands as it is; '' is one quote.
+            ++i;
+            while (i < pattern.size()) {
+                if (pattern[i] == u'\'') {
+                    if (i + 1 < pattern.size() && pattern[i + 1] == u'\'') {
+                        literal(u"'");
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                literal(pattern.substr(i++, 1));
+            }
+            continue;
+        }
+        size_t run = 1;
+        while (i + run < pattern.size() && pattern[i + run] == c) {
+            ++run;
+        }
+        if (tokens.find(c) != std::u16string_view::npos) {
+            m_pieces.push_back(Piece{c, run, {}});
+        } else {
+            literal(std::u16string(run, c));
+        }
+        i += run;
+    }
+}
+
+bool LocalePatternFormat::Append(std::u16string& out, const SYSTEMTIME& t) const
+{
+    if (m_part == Part::Date ? !IsValidDate(t) : !IsValidClock(t)) {
+        return false;
+    }
+    const UserLocaleInfo& locale = *m_locale;
+    for (const Piece& piece : m_pieces) {
+        const int width = piece.run >= 2 ? 2 : 1;
+        switch (piece.letter) {
+        case 0:
+            out += piece.literal;
+            break;
+        case u'd':
+            if (piece.run <= 2) {
+                AppendNumber(out, t.wDay, width);
+            } else {
+                const int weekday = GetDayOfWeek(t.wYear, t.wDay, t.wMonth);
+                out += piece.run == 3 ? locale.abbreviatedDayNames[weekday] : locale.dayNames[weekday];
+            }
+            break;
+        case u'M':
+            if (piece.run <= 2) {
+                AppendNumber(out, t.wMonth, width);
+            } else {
+                out += MonthName(locale, t.wMonth, piece.run > 3);
+            }
+            break;
+        case u'y':
+            if (piece.run <= 2) {
+                AppendNumber(out, t.wYear % 100u, width);
+            } else {
+                AppendNumber(out, t.wYear, 4);
+            }
+            break;
+        case u'g':
+            out += u"A.D.";
+            break;
+        case u'h':
+            AppendNumber(out, Hour12(t.wHour), width);
+            break;
+        case u'H':
+            AppendNumber(out, t.wHour, width);
+            break;
+        case u'm':
+            AppendNumber(out, t.wMinute, width);
+            break;
+        case u's':
+            AppendNumber(out, t.wSecond, width);
+            break;
+        case u't': {
+            const std::u16string& designator = Designator(locale, t.wHour);
+            out += piece.run == 1 ? designator.substr(0, 1) : designator;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return true;
 }

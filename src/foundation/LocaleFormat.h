@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct UserLocaleInfo;
 
@@ -33,6 +34,33 @@ inline constexpr uint32_t kLocaleUseCpAcp = 0x40000000;
 CWideString FormatDateLocale(const SYSTEMTIME& time);
 // The locale's time format of the time's clock fields; null when they are out of range.
 CWideString FormatTimeLocale(const SYSTEMTIME& time);
+// The user locale's short date (Date) or time (Time) pattern read once, with the names and designators
+// of the user locale of the moment it is made: for callers that format many times.
+class LocalePatternFormat
+{
+public:
+    enum class Part
+    {
+        Date,
+        Time
+    };
+    explicit LocalePatternFormat(Part part);
+    // The text appended to out; false, with nothing appended, when the time's fields do not form a date
+    // (Date) or a clock (Time).
+    bool Append(std::u16string& out, const SYSTEMTIME& time) const;
+
+private:
+    struct Piece
+    {
+        char16_t letter = 0; // 0: literal text
+        size_t run = 0;
+        std::u16string literal;
+    };
+    Part m_part;
+    std::vector<Piece> m_pieces;
+    std::shared_ptr<const UserLocaleInfo> m_locale;
+};
+
 // FormatDateLocale, a blank, FormatTimeLocale.
 CWideString FormatDateTimeLocale(const SYSTEMTIME& time);
 

@@ -163,12 +163,21 @@ SYSTEMTIME LocalToUtcSystemTime(const SYSTEMTIME& local, bool ignoreDst)
 
 SYSTEMTIME UtcToLocalSystemTime(const SYSTEMTIME& utc, bool ignoreDst)
 {
+    return LocalTimeConversion(ignoreDst).ToLocal(utc);
+}
+
+LocalTimeConversion::LocalTimeConversion(bool ignoreDst) : m_rules(Rules::Current()), m_ignoreDst(ignoreDst)
+{
+}
+
+SYSTEMTIME LocalTimeConversion::ToLocal(const SYSTEMTIME& utc) const
+{
     int64_t seconds = 0;
     if (!WallSeconds(utc, seconds)) {
         return SYSTEMTIME{};
     }
-    const auto rules = Rules::Current();
-    const int64_t offset = ignoreDst ? StandardZoneAt(*rules, seconds).offset : rules->At(seconds).offset;
+    const int64_t offset =
+        m_ignoreDst ? StandardZoneAt(*m_rules, seconds).offset : m_rules->OffsetAt(seconds);
     return UnixTimeToSystemTime(seconds + offset, utc.wMilliseconds);
 }
 

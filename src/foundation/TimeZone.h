@@ -14,6 +14,9 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
+
+class TimeZoneRules;
 
 // Results of GetTimeZoneInformation.
 inline constexpr uint32_t kTimeZoneIdUnknown = 0; // the zone has no daylight saving this year
@@ -26,6 +29,20 @@ bool LocalTimeFields(time_t t, tm& fields);
 
 SYSTEMTIME LocalToUtcSystemTime(const SYSTEMTIME& local, bool ignoreDst);
 SYSTEMTIME UtcToLocalSystemTime(const SYSTEMTIME& utc, bool ignoreDst);
+
+// UtcToLocalSystemTime with the zone looked up once, when the object is made: the caller holds it for
+// one operation (an export, a list fill, a graph axis) and the next operation sees a zone changed in the
+// meantime. Any number of threads may convert with one object.
+class LocalTimeConversion
+{
+public:
+    explicit LocalTimeConversion(bool ignoreDst);
+    SYSTEMTIME ToLocal(const SYSTEMTIME& utc) const;
+
+private:
+    std::shared_ptr<const TimeZoneRules> m_rules;
+    bool m_ignoreDst;
+};
 
 // True when the zone changes to and from daylight saving in the current year.
 bool HasDaylightSaving();

@@ -293,7 +293,7 @@ struct TimeZoneRules::PosixRule
     ChangeDate start;
     ChangeDate end;
 
-    ZoneState At(int64_t unixSeconds) const
+    const ZoneState& At(int64_t unixSeconds) const
     {
         if (!hasDst) {
             return standard;
@@ -415,6 +415,16 @@ std::shared_ptr<const TimeZoneRules> TimeZoneRules::FromTzif(std::string_view by
 }
 
 ZoneState TimeZoneRules::At(int64_t unixSeconds) const
+{
+    return StateAt(unixSeconds);
+}
+
+int64_t TimeZoneRules::OffsetAt(int64_t unixSeconds) const
+{
+    return StateAt(unixSeconds).offset;
+}
+
+const ZoneState& TimeZoneRules::StateAt(int64_t unixSeconds) const
 {
     if (m_transitions.empty() || unixSeconds >= m_transitions.back()) {
         if (m_rule) {

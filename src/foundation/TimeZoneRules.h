@@ -24,7 +24,9 @@ struct ZoneState
 class TimeZoneRules
 {
 public:
-    // The zone of TZ now; read again when TZ or the zone file changed. Any thread.
+    // The zone of TZ now; read again when TZ or the zone file changed. Any thread. It reads the
+    // environment and the zone file's status on every call: callers that convert many times hold one
+    // (LocalTimeConversion) for the whole operation.
     static std::shared_ptr<const TimeZoneRules> Current();
 
     // The rules of a TZif file's bytes; null when they are not one.
@@ -34,10 +36,14 @@ public:
     static std::shared_ptr<const TimeZoneRules> Utc();
 
     ZoneState At(int64_t unixSeconds) const;
+    // At(unixSeconds).offset without the copy of the zone's name.
+    int64_t OffsetAt(int64_t unixSeconds) const;
 
     struct PosixRule; // the standard and daylight times of a POSIX TZ text and their change dates
 
 private:
+    const ZoneState& StateAt(int64_t unixSeconds) const;
+
     std::vector<int64_t> m_transitions;
     std::vector<uint8_t> m_transitionTypes;
     std::vector<ZoneState> m_types;

@@ -47,12 +47,17 @@ UserLocaleInfo ReadFromEnvironment()
     info.listSeparator = info.decimalSeparator == u"," ? u";" : u",";
 
     // The portable locale's patterns are not what a user expects to read; keep the defaults there.
-    if (!IsPortableLocale(EffectiveLocaleName("LC_TIME"))) {
-        if (const char* format = nl_langinfo_l(D_FMT, locale); format && *format) {
-            info.shortDatePattern = PatternFromStrftime(format);
+    const std::string_view timeLocale = EffectiveLocaleName("LC_TIME");
+    if (!IsPortableLocale(timeLocale)) {
+        const char* dateFormat = nl_langinfo_l(D_FMT, locale);
+        const char* timeFormat = nl_langinfo_l(T_FMT, locale);
+        const DesktopTimePatterns patterns =
+            DesktopTimePatternsOf(timeLocale, dateFormat ? dateFormat : "", timeFormat ? timeFormat : "");
+        if (!patterns.shortDate.empty()) {
+            info.shortDatePattern = patterns.shortDate;
         }
-        if (const char* format = nl_langinfo_l(T_FMT, locale); format && *format) {
-            info.timePattern = PatternFromStrftime(format);
+        if (!patterns.time.empty()) {
+            info.timePattern = patterns.time;
         }
         Take(info.amDesignator, locale, AM_STR);
         Take(info.pmDesignator, locale, PM_STR);
@@ -87,6 +92,59 @@ bool IsPatternLetter(char16_t c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
+// The numeric short date and time that a desktop of these languages shows, where the C library has
+// only the long written form ("%Y年%m月%d日", "%H時%M分%S秒"), which spreadsheets do not read as a time.
+struct NumericForms
+{
+    std::string_view language;
+    std::u16string_view shortDate;
+    std::u16string_view time;
+};
+
+constexpr NumericForms kNumericForms[] = {
+    {"ja", u"yyyy/MM/dd", u"H:mm:ss"},
+    {"zh", u"yyyy/M/d", u"H:mm:ss"},
+    {"ko", u"yyyy-MM-dd", u"tt h:mm:ss"},
+};
+
+// The language part of a locale name: "ja" of "ja_JP.UTF-8".
+std::string_view LanguageOf(std::string_view localeName)
+{
+    return localeName.substr(0, localeName.find_first_of("_.@"));
+}
+
+// The pattern with every year of fewer than four digits ("yy") written with four.
+std::u16string WithFourDigitYears(const std::u16string& pattern)
+{
+    std::u16string out;
+    for (size_t i = 0; i < pattern.size();) {
+        if (pattern[i] == u'\'') {
+            // Quoted text, '' inside it a quote, up to the closing quote.
+            const size_t start = i++;
+            while (i < pattern.size()) {
+                if (pattern[i] == u'\'' && (i + 1 >= pattern.size() || pattern[i + 1] != u'\'')) {
+                    ++i;
+                    break;
+                }
+                i += pattern[i] == u'\'' ? 2 : 1;
+            }
+            out.append(pattern, start, i - start);
+            continue;
+        }
+        size_t run = 1;
+        while (i + run < pattern.size() && pattern[i + run] == pattern[i]) {
+            ++run;
+        }
+        if (pattern[i] == u'y' && run < 4) {
+            out += u"yyyy";
+        } else {
+            out.append(pattern, i, run);
+        }
+        i += run;
+    }
+    return out;
+}
+
 } // namespace
 
 UserLocaleInfo::UserLocaleInfo()
@@ -118,6 +176,25 @@ char16_t GetUserDecimalSeparator()
 {
     const auto info = GetUserLocale();
     return info->decimalSeparator.empty() ? u'.' : info->decimalSeparator[0];
+}
+
+DesktopTimePatterns DesktopTimePatternsOf(std::string_view localeName, const std::string& dateFormat,
+                                          const std::string& timeFormat)
+{
+    const std::string_view language = LanguageOf(localeName);
+    for (const NumericForms& forms : kNumericForms) {
+        if (forms.language == language) {
+            return {std::u16string(forms.shortDate), std::u16string(forms.time)};
+        }
+    }
+    DesktopTimePatterns patterns;
+    if (!dateFormat.empty()) {
+        patterns.shortDate = WithFourDigitYears(PatternFromStrftime(dateFormat));
+    }
+    if (!timeFormat.empty()) {
+        patterns.time = PatternFromStrftime(timeFormat);
+    }
+    return patterns;
 }
 
 std::u16string PatternFromStrftime(const std::string& pattern)

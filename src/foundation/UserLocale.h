@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct UserLocaleInfo
 {
@@ -36,6 +37,18 @@ void SetUserLocale(const UserLocaleInfo& info);
 
 // First character of the user's decimal separator.
 char16_t GetUserDecimalSeparator();
+
+// The short date and time patterns that a desktop of the locale shows, from the C library's date and
+// time formats (D_FMT, T_FMT) of the locale named ("de_DE.UTF-8"): numeric forms where the C library's are
+// the long written ones (Japanese "2024/03/01" and "0:00:00", Chinese, Korean), and a four-digit year
+// in every locale. An empty format gives an empty pattern.
+struct DesktopTimePatterns
+{
+    std::u16string shortDate;
+    std::u16string time;
+};
+DesktopTimePatterns DesktopTimePatternsOf(std::string_view localeName, const std::string& dateFormat,
+                                          const std::string& timeFormat);
 
 // A POSIX strftime pattern ("%d.%m.%Y") in the pattern tokens above ("dd.MM.yyyy").
 std::u16string PatternFromStrftime(const std::string& pattern);

@@ -45,6 +45,7 @@ uint32_t ReadWidth(const CRegistryKey& key, const char16_t* name, uint32_t fallb
 uint16_t ComputeTimeStampWidth()
 {
     size_t widest = 0;
+    const ExportTimeStampFormat format;
     for (int month = 1; month <= 12; ++month) {
         for (int day = 1; day <= GetDaysInMonth(2006, month); ++day) {
             for (int hour = 0; hour < 24; hour += 6) {
@@ -57,8 +58,8 @@ uint16_t ComputeTimeStampWidth()
                 time.wMinute = 59;
                 time.wSecond = 59;
                 time.wMilliseconds = 999;
-                widest = std::max(widest, TextColumns(FormatTimeStampForExport(time, true).View()));
-                widest = std::max(widest, TextColumns(FormatTimeStampForExport(time, false).View()));
+                widest = std::max(widest, TextColumns(format.Format(time, true).View()));
+                widest = std::max(widest, TextColumns(format.Format(time, false).View()));
             }
         }
     }

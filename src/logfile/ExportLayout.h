@@ -6,8 +6,10 @@
 // belongs. A text export is UTF-16LE with one byte-order mark and CR LF line ends; a CSV export is
 // UTF-8 with the list separator in place of every "%," and CR LF line ends. In a CSV export a field of
 // a line that holds the list separator or starts with a double quote is written in double quotes (a
-// quote inside doubled), and when the list separator holds the language's decimal sign every number formatted on
-// the exporting thread while the file is open is written with ".", so no number is ever split. The output is written to a
+// quote inside doubled). Every number of an export (data cells, elapsed times, header block, the
+// milliseconds of a time stamp) is written in the language's decimal sign, except that when the list
+// separator holds that sign every number formatted on the exporting thread while the file is open is
+// written with ".": one file shows one sign and no number is ever split. The output is written to a
 // temporary file beside the target and put in its place only when every write succeeded.
 //
 // LoadExportLayout refreshes the layout values at the start of every export; they belong to the

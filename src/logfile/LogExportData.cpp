@@ -64,11 +64,12 @@ constexpr std::array<ElapsedUnit, 8> kElapsedUnits = {{
 
 constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
-// printf's "%.Df" of the value written at out, in whole-number arithmetic: a double is a whole number
-// over a power of two, so its value times 10^D rounds exactly as printf rounds it (half to even). The
-// end of the text, or null where the digits do not fit the arithmetic (whole numbers of 2^52 and more,
-// values below 2^-75 other than zero, infinities, NaN, more than 9 decimals).
-char* WriteExactFixed(char* out, double value, uint32_t decimals)
+// printf's "%.Df" of the value written at out with point as its decimal sign, in whole-number
+// arithmetic: a double is a whole number over a power of two, so its value times 10^D rounds exactly as
+// printf rounds it (half to even). The end of the text, or null where the digits do not fit the
+// arithmetic (whole numbers of 2^52 and more, values below 2^-75 other than zero, infinities, NaN, more
+// than 9 decimals).
+char* WriteExactFixed(char* out, double value, uint32_t decimals, char point)
 {
     if (decimals >= std::size(kPowersOfTen)) {
         return nullptr;
@@ -129,21 +130,22 @@ char* WriteExactFixed(char* out, double value, uint32_t decimals)
     std::memcpy(out, first, before);
     out += before;
     if (decimals > 0) {
-        *out++ = '.';
+        *out++ = point;
         std::memcpy(out, first + before, decimals);
         out += decimals;
     }
     return out;
 }
 
-// printf's "% .Df" of a finite or infinite value: the blank sign flag, no padding.
+// printf's "% .Df" of a finite or infinite value with point as its decimal sign: the blank sign flag,
+// no padding.
 class FixedText
 {
 public:
-    FixedText(double value, uint32_t decimals)
+    FixedText(double value, uint32_t decimals, char point)
     {
         m_first = m_stack + 1;
-        m_last = WriteExactFixed(m_first, value, decimals);
+        m_last = WriteExactFixed(m_first, value, decimals, point);
         if (!m_last) {
             char* last = m_stack + sizeof m_stack;
             std::to_chars_result written =
@@ -156,6 +158,7 @@ public:
                     std::to_chars(m_first, last, value, std::chars_format::fixed, static_cast<int>(decimals));
             }
             m_last = written.ptr;
+            std::replace(m_first, m_last, '.', point);
         }
         if (*m_first != '-') {
             *--m_first = ' ';
@@ -190,31 +193,40 @@ struct FileSink
     void Text(std::u16string_view text) { file.AppendText(text); }
 };
 
-// printf's "% W.Df": right-aligned in width.
-template <typename Sink> void AppendFixed(Sink& out, double value, uint32_t width, uint32_t decimals)
+// printf's "% W.Df" with the decimal sign: right-aligned in width.
+template <typename Sink>
+void AppendFixed(Sink& out, double value, uint32_t width, uint32_t decimals, char16_t sign)
 {
-    const FixedText text(value, decimals);
+    const bool asciiSign = sign < 0x80;
+    const FixedText text(value, decimals, asciiSign ? static_cast<char>(sign) : '.');
     const std::string_view digits = text.View();
     if (digits.size() < width) {
         out.Blanks(width - digits.size());
     }
-    out.Ascii(digits);
+    const size_t point = asciiSign ? std::string_view::npos : digits.find('.');
+    if (point == std::string_view::npos) {
+        out.Ascii(digits);
+        return;
+    }
+    out.Ascii(digits.substr(0, point));
+    out.Text(std::u16string_view(&sign, 1));
+    out.Ascii(digits.substr(point + 1));
 }
 
 template <typename Sink>
-void AppendCell(Sink& out, const LogDataValue& cell, double value, uint32_t decimals,
+void AppendCell(Sink& out, const LogDataValue& cell, double value, uint32_t decimals, char16_t sign,
                 const std::array<CWideString, 9>& labels)
 {
     const uint32_t width = GetExportLayout().chnlColWidth;
     const uint32_t status = cell.status & 0xFFFF;
     if (status < kStatusSensorError) {
-        AppendFixed(out, value, width, decimals);
+        AppendFixed(out, value, width, decimals, sign);
         return;
     }
     const CWideString& label = labels[std::min<uint32_t>(status, 8)];
     const int64_t n = static_cast<int64_t>(width) - static_cast<int64_t>(TextColumns(label.View()) + 3);
     if (n > 0) {
-        AppendFixed(out, value, static_cast<uint32_t>(n), decimals);
+        AppendFixed(out, value, static_cast<uint32_t>(n), decimals, sign);
         out.Ascii(" (");
         out.Text(label.View());
         out.Ascii(")");
@@ -287,7 +299,8 @@ CWideString FormatDataCellText(const LogDataValue& value, uint16_t parameterId)
 {
     std::u16string cell;
     TextSink sink{cell};
-    AppendCell(sink, value, value.value, GetParameterDecimals(parameterId), StatusLabels());
+    AppendCell(sink, value, value.value, GetParameterDecimals(parameterId), GetCrtDecimalSeparator(),
+               StatusLabels());
     return CWideString(std::u16string_view(cell));
 }
 
@@ -433,6 +446,8 @@ uint32_t ExportDataSection(ExportFile& file, const CTWLogFile& log, uint32_t fla
 
     const bool milliseconds = ShowMilliseconds(log);
     const std::array<CWideString, 9> labels = StatusLabels();
+    // The sign of every other number in the file: the language's, "." where the list separator is it.
+    const char16_t sign = GetCrtDecimalSeparator();
     bool sensorError = false;
     bool haveBase = false;
     uint64_t baseTicks = 0; // the earliest row's time so far, in file-time ticks
@@ -465,7 +480,7 @@ uint32_t ExportDataSection(ExportFile& file, const CTWLogFile& log, uint32_t fla
                 haveBase = true;
             }
             const double span = static_cast<double>((ticks - baseTicks) / kFileTimeTicksPerMillisecond);
-            AppendFixed(sink, span / unit.millisecondsPerUnit, elapsedWidth, 3);
+            AppendFixed(sink, span / unit.millisecondsPerUnit, elapsedWidth, 3, sign);
             file.AppendColumnSeparator();
         }
         for (size_t i = 0; i < columns.size(); ++i) {
@@ -477,7 +492,7 @@ uint32_t ExportDataSection(ExportFile& file, const CTWLogFile& log, uint32_t fla
             if (static_cast<int>(columns[i]) == offsetChannel && levelOffset != 0.0) {
                 value += levelOffset;
             }
-            AppendCell(sink, cell, value, decimals[i], labels);
+            AppendCell(sink, cell, value, decimals[i], sign, labels);
             file.AppendColumnSeparator();
             sensorError = sensorError || (cell.status & 0xFFFF) == kStatusSensorError;
         }

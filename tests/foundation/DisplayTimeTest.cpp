@@ -1,5 +1,6 @@
-#include "foundation/CalendarTime.h"
 #include "foundation/DisplayTime.h"
+#include "foundation/CalendarTime.h"
+#include "foundation/DecimalSign.h"
 #include "foundation/SystemSettings.h"
 #include "foundation/UserLocale.h"
 #include "support/ScopedEnvironment.h"
@@ -23,6 +24,7 @@ protected:
     }
     void TearDown() override
     {
+        SetCrtDecimalSeparator(u'.');
         SetUserLocale(m_savedLocale);
         ResetSystemSettingsCache();
     }
@@ -43,16 +45,49 @@ protected:
 
 } // namespace
 
-TEST_F(DisplayTimeTest, ExportTimeGetsMillisecondsAfterItsSeconds)
+// The milliseconds take the decimal sign of the numbers beside them (the language's, or the one an
+// export sets for its thread), not the user locale's: a CSV cell is never split by its separator.
+TEST_F(DisplayTimeTest, ExportTimeGetsMillisecondsAfterItsSecondsInTheNumbersSign)
 {
     ASSERT_EQ(SetUseCustomTimeFormat(true), 0u);
     ASSERT_EQ(SetCustomTimeFormat(u"HH:mm:ss"), 0u);
     ASSERT_EQ(SetShowDateAndTime(false), 0u);
     ASSERT_EQ(SetUseUTC(true), 0u);
-    EXPECT_EQ(FormatTimeStampForExport(Utc(), true), u"12:05:09,007");
+    // The user locale writes a decimal comma; the language is English.
+    EXPECT_EQ(FormatTimeStampForExport(Utc(), true), u"12:05:09.007");
     EXPECT_EQ(FormatTimeStampForExport(Utc(), false), u"12:05:09");
+    SetCrtDecimalSeparator(u',');
+    EXPECT_EQ(FormatTimeStampForExport(Utc(), true), u"12:05:09,007");
+    {
+        const ScopedThreadDecimalSign point(u'.');
+        EXPECT_EQ(FormatTimeStampForExport(Utc(), true), u"12:05:09.007");
+    }
     ASSERT_EQ(SetUseUTC(false), 0u);
     EXPECT_EQ(FormatTimeStampForExport(Utc(), true), u"14:05:09,007");
+    SetCrtDecimalSeparator(u'.');
+}
+
+// One export or list fill reads the zone once and keeps it for all its rows; a zone changed while the
+// program runs shows from the next one on.
+TEST_F(DisplayTimeTest, AChangedZoneShowsAtTheNextOperation)
+{
+    ASSERT_EQ(SetUseCustomTimeFormat(true), 0u);
+    ASSERT_EQ(SetCustomTimeFormat(u"HH:mm:ss"), 0u);
+    ASSERT_EQ(SetShowDateAndTime(false), 0u);
+    ASSERT_EQ(SetUseUTC(false), 0u);
+    const ExportTimeStampFormat inBerlin;
+    const LocalTimeConversion toBerlin(false);
+    EXPECT_EQ(inBerlin.Format(Utc(), false), u"14:05:09");
+    {
+        const ScopedEnvironment tokyo("TZ", "Asia/Tokyo");
+        EXPECT_EQ(inBerlin.Format(Utc(), false), u"14:05:09");
+        EXPECT_EQ(toBerlin.ToLocal(Utc()).wHour, 14);
+        EXPECT_EQ(ExportTimeStampFormat().Format(Utc(), false), u"21:05:09");
+        EXPECT_EQ(LocalTimeConversion(false).ToLocal(Utc()).wHour, 21);
+        EXPECT_EQ(FormatTimeStampForExport(Utc(), false), u"21:05:09");
+        EXPECT_EQ(UtcToLocalSystemTime(Utc(), false).wHour, 21);
+    }
+    EXPECT_EQ(FormatTimeStampForExport(Utc(), false), u"14:05:09");
 }
 
 TEST_F(DisplayTimeTest, TwoColumnsUseTheListSeparator)

@@ -203,3 +203,47 @@ TEST(UserLocale, PatternsFromStrftime)
         EXPECT_EQ(PatternFromStrftime(c.posix), c.pattern) << c.posix;
     }
 }
+
+// The C library's date and time formats of each locale (glibc's D_FMT and T_FMT) give the short forms
+// its desktop shows: the written Japanese, Chinese and Korean forms become numeric ones, two-digit
+// years get four digits, and the German, French and Russian forms stay as they are.
+TEST(UserLocale, DesktopShortDateAndTimeOfEachLocale)
+{
+    struct Case
+    {
+        const char* locale;
+        const char* dateFormat;
+        const char* timeFormat;
+        const char16_t* shortDate;
+        const char16_t* time;
+        const char16_t* shown; // 2024-03-01 00:00:00
+    };
+    const Case cases[] = {
+        {"ja_JP.UTF-8", "%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5",
+         "%H\xE6\x99\x82%M\xE5\x88\x86%S\xE7\xA7\x92", u"yyyy/MM/dd", u"H:mm:ss", u"2024/03/01 0:00:00"},
+        {"zh_CN.UTF-8", "%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5",
+         "%H\xE6\x97\xB6%M\xE5\x88\x86%S\xE7\xA7\x92", u"yyyy/M/d", u"H:mm:ss", u"2024/3/1 0:00:00"},
+        {"de_DE.UTF-8", "%d.%m.%Y", "%T", u"dd.MM.yyyy", u"HH:mm:ss", u"01.03.2024 00:00:00"},
+        {"fr_FR.UTF-8", "%d/%m/%Y", "%T", u"dd/MM/yyyy", u"HH:mm:ss", u"01/03/2024 00:00:00"},
+        {"ru_RU.UTF-8", "%d.%m.%Y", "%T", u"dd.MM.yyyy", u"HH:mm:ss", u"01.03.2024 00:00:00"},
+        {"en_US.UTF-8", "%m/%d/%Y", "%r", u"MM/dd/yyyy", u"hh:mm:ss tt", u"03/01/2024 12:00:00 AM"},
+        {"en_GB.UTF-8", "%d/%m/%y", "%T", u"dd/MM/yyyy", u"HH:mm:ss", u"01/03/2024 00:00:00"},
+        {"es_ES@euro", "%d/%m/%y", "%T", u"dd/MM/yyyy", u"HH:mm:ss", u"01/03/2024 00:00:00"},
+        {"xx_XX", "'%y' %d", "", u"''''yyyy''' 'dd", u"", nullptr}, // quoted text stays
+    };
+    const UserLocaleInfo saved = *GetUserLocale();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const DesktopTimePatterns patterns = DesktopTimePatternsOf(c.locale, c.dateFormat, c.timeFormat);
+        EXPECT_EQ(patterns.shortDate, c.shortDate);
+        EXPECT_EQ(patterns.time, c.time);
+        if (c.shown) {
+            UserLocaleInfo locale;
+            locale.shortDatePattern = patterns.shortDate;
+            locale.timePattern = patterns.time;
+            SetUserLocale(locale);
+            EXPECT_EQ(FormatDateTimeLocale(MakeSystemTime(2024, 3, 1, 0, 0, 0, 0)), c.shown);
+        }
+    }
+    SetUserLocale(saved);
+}

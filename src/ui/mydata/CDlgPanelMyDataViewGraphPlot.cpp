@@ -7,6 +7,8 @@
 #include "controls/ColorRef.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
+#include "foundation/SystemSettings.h"
+#include "foundation/TimeZone.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/GraphTemplate.h"
 #include "sitedb/COleDateTime.h"
@@ -187,12 +189,14 @@ void CDlgPanelMyDataViewGraph::LoadLogIntoPlot(const CGraphProperties& graph)
     const CTarnixLogFileDataRow& table = m_log->rows;
     const size_t rows = table.GetCount();
     std::vector<double> x(rows);
+    // The zone is read once for the whole axis.
+    const LocalTimeConversion toDisplay(GetIgnoreDST());
     for (size_t r = 0; r < rows; ++r) {
         SYSTEMTIME t = table.GetTime(r).ToSystemTime();
         double elapsed = static_cast<double>(SystemTimeDifference(t, m_log->firstRowTime));
         ConvertElapsedTimeUnits(&elapsed, 0, static_cast<uint16_t>(elapsedUnit));
         if (!useUtc) {
-            t = UtcToDisplayTime(t);
+            t = toDisplay.ToLocal(t);
         }
         x[r] = (mode == 2 || mode == 3) ? OleDateOf(t) : elapsed;
     }
