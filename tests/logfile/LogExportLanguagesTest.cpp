@@ -298,7 +298,7 @@ TEST_F(LogExportLanguagesTest, ATextExportWritesItsNumbersInTheLanguagesSign)
         const std::string lines = Utf16ToUtf8(text);
         const std::string sign(1, static_cast<char>(desktop.language.sign));
         const std::string other = sign == "." ? "," : ".";
-        for (const std::string& number : {"4#350", "11#800", "8#125", "0#000", "240#000", "12#5"}) {
+        for (const char* number : {"4#350", "11#800", "8#125", "0#000", "240#000", "12#5"}) {
             std::string inSign = number;
             std::string inOther = number;
             inSign.replace(inSign.find('#'), 1, sign);
