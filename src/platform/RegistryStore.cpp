@@ -16,6 +16,9 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <set>
+#include <string>
+#include <tuple>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -222,9 +225,49 @@ struct HiveFiles
     }
 };
 
+std::mutex g_damageMutex;
+
+// A function's own static, as the damage reporter's.
+RegistryUnreadableReporter& UnreadableReporterSlot()
+{
+    static RegistryUnreadableReporter reporter;
+    return reporter;
+}
+
+// Tells the reporter of a hive file that is not read, once for each state of the file (its size and
+// modification time): every read and write would find it again. Called with no lock held.
+void ReportUnreadableHive(const std::filesystem::path& path)
+{
+    static std::mutex reportedMutex;
+    static std::set<std::tuple<std::string, off_t, int64_t, long>> reported;
+    struct stat st = {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return;
+    }
+    RegistryUnreadableReporter reporter;
+    {
+        std::lock_guard lock(reportedMutex);
+        if (!reported.emplace(path.string(), st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec).second) {
+            return;
+        }
+        std::lock_guard slot(g_damageMutex);
+        reporter = UnreadableReporterSlot();
+    }
+    if (!reporter) {
+        return;
+    }
+    const bool tooLarge = static_cast<uint64_t>(st.st_size) > kRegistryMaxFileBytes;
+    reporter(path, tooLarge ? std::to_string(st.st_size) + " bytes, more than the " +
+                                  std::to_string(kRegistryMaxFileBytes) + " read"
+                            : "more than " + std::to_string(kRegistryMaxFileItems) + " lines");
+}
+
 uint32_t LoadHive(RegistryHive hive, HiveFiles& files)
 {
     const uint32_t result = LoadFile(RegistryStore::HiveFile(hive), hive, true, files.writable);
+    if (result == ERROR_REGISTRY_CORRUPT) {
+        ReportUnreadableHive(RegistryStore::HiveFile(hive));
+    }
     if (result != ERROR_SUCCESS) {
         return result;
     }
@@ -240,8 +283,6 @@ uint32_t ReplaceFile(const std::filesystem::path& path, RegistryHive hive, const
     const mode_t mode = hive == RegistryHive::CurrentUser ? 0600 : 0644;
     return platform::WriteFileAtomically(path, text, mode) ? ERROR_SUCCESS : Win32ErrorFromErrno(errno);
 }
-
-std::mutex g_damageMutex;
 
 // A function's own static, so that a reporter installed while other files are initialised stays.
 RegistryDamageReporter& DamageReporterSlot()
@@ -334,6 +375,9 @@ uint32_t ModifyHive(RegistryHive hive, const std::function<uint32_t(RegistryFile
 {
     std::optional<DamageReport> damage;
     const uint32_t result = ModifyHiveLocked(hive, change, damage);
+    if (result == ERROR_REGISTRY_CORRUPT) {
+        ReportUnreadableHive(RegistryStore::HiveFile(hive));
+    }
     // Reported with no lock held: the reporter may itself use the registry.
     if (damage) {
         RegistryDamageReporter reporter;
@@ -382,6 +426,12 @@ void SetRegistryDamageReporter(RegistryDamageReporter reporter)
 {
     std::lock_guard lock(g_damageMutex);
     DamageReporterSlot() = std::move(reporter);
+}
+
+void SetRegistryUnreadableReporter(RegistryUnreadableReporter reporter)
+{
+    std::lock_guard lock(g_damageMutex);
+    UnreadableReporterSlot() = std::move(reporter);
 }
 
 std::filesystem::path RegistryStore::MachineDefaultsFile()
