@@ -48,6 +48,17 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Instrumentet indeholder nu:"},
        {kChineseSimplified, u"仪器现在保存的内容:"},
        {kChineseTraditional, u"儀器現在保存的內容:"}}}},
+    {u"The graph settings could not be saved in %s.",
+     {{{kGerman, u"Die Grafikeinstellungen konnten nicht in %s gespeichert werden."},
+       {kFrench, u"Les paramètres du graphique n'ont pas pu être enregistrés dans %s."},
+       {kRussian, u"Не удалось сохранить настройки графика в %s."},
+       {kJapanese, u"グラフ設定を %s に保存できませんでした。"},
+       {kSpanish, u"No se pudo guardar la configuración del gráfico en %s."},
+       {kItalian, u"Impossibile salvare le impostazioni del grafico in %s."},
+       {kPortuguese, u"Não foi possível salvar as configurações do gráfico em %s."},
+       {kDanish, u"Grafindstillingerne kunne ikke gemmes i %s."},
+       {kChineseSimplified, u"无法将图表设置保存到 %s。"},
+       {kChineseTraditional, u"無法將圖表設定儲存到 %s。"}}}},
 };
 
 std::atomic<int> g_language{kEnglish};
