@@ -1,5 +1,6 @@
 #include "platform/RegistryStore.h"
 
+#include "platform/DamagedCopies.h"
 #include "platform/RegistryDamage.h"
 #include "platform/RegistryFile.h"
 #include "platform/StagedFile.h"
@@ -292,17 +293,18 @@ RegistryDamageReporter& DamageReporterSlot()
 }
 
 // A hive file with unreadable lines is about to be rewritten: keeps its text whole beside it, unless
-// the copy there has the same damage already. True when a new copy was kept.
+// the copy kept last has the same damage already; an earlier copy is never replaced. True and the
+// copy's name when a new copy was kept.
 bool KeepDamagedFile(const std::filesystem::path& path, RegistryHive hive, const RegistryFile& file,
-                     const std::string& text)
+                     const std::string& text, std::filesystem::path& kept)
 {
-    const std::filesystem::path kept = DamagedHiveCopyOf(path);
+    const std::filesystem::path latest = LatestDamagedCopyOf(path);
     FilePtr earlier;
-    if (LoadFile(kept, hive, false, earlier) == ERROR_SUCCESS && earlier->HasUnreadableLines() &&
-        earlier->FirstUnreadableLine() == file.FirstUnreadableLine()) {
+    if (!latest.empty() && LoadFile(latest, hive, false, earlier) == ERROR_SUCCESS &&
+        earlier->HasUnreadableLines() && earlier->FirstUnreadableLine() == file.FirstUnreadableLine()) {
         return false;
     }
-    return platform::WriteFileAtomically(kept, text, 0600);
+    return WriteDamagedCopy(path, text, 0600, kept);
 }
 
 struct DamageReport
@@ -348,9 +350,10 @@ uint32_t ModifyHiveLocked(RegistryHive hive, const std::function<uint32_t(Regist
         if (result != ERROR_SUCCESS || !changed) {
             return result;
         }
+        std::filesystem::path kept;
         if (current->HasUnreadableLines() && currentText &&
-            KeepDamagedFile(path, hive, *current, *currentText)) {
-            damage = DamageReport{DamagedHiveCopyOf(path), current->FirstUnreadableLine()};
+            KeepDamagedFile(path, hive, *current, *currentText, kept)) {
+            damage = DamageReport{kept, current->FirstUnreadableLine()};
         }
         auto text = std::make_shared<const std::string>(edited->Serialise(hive));
         result = ReplaceFile(path, hive, *text);
@@ -413,13 +416,6 @@ uint32_t PrepareKey(std::string_view path, KeyPath& key)
 std::filesystem::path RegistryStore::HiveFile(RegistryHive hive)
 {
     return ConfigFolder() / (hive == RegistryHive::CurrentUser ? "user.reg" : "machine.reg");
-}
-
-std::filesystem::path DamagedHiveCopyOf(const std::filesystem::path& hiveFile)
-{
-    std::filesystem::path kept = hiveFile;
-    kept += ".damaged";
-    return kept;
 }
 
 void SetRegistryDamageReporter(RegistryDamageReporter reporter)
