@@ -72,6 +72,8 @@ private:
     QTimer m_timer;
     CStopWatch m_watch;
     bool m_inTick = false;
+    bool m_asking = false;   // the cancel question is up
+    bool m_finished = false; // the end was shown: one finish, one box
     std::thread m_worker;
     std::mutex m_waitLock;
     std::condition_variable m_wake;

@@ -504,6 +504,53 @@ TEST_F(LogDownloadTest, ACancelAfterTheTransferEndedFilesTheDownload)
     EXPECT_TRUE(ShowedMessage(91));
 }
 
+// The transfer ends while the cancel question is up and the timer ticks then, as it does in the
+// question's own event loop; the question is answered Yes afterwards.
+class PromptsEndingTheTransferAtTheCancelQuestion : public RecordingPromptSink
+{
+public:
+    int Show(const MessageBoxRequest& request) override
+    {
+        if (transfer && ToQString(request.text) == MessageText(1345)) {
+            for (int i = 0; i < 500 && transfer->GetResultCode() == 0x80004005; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            // The worker sets its done flag right after the result.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            transfer->OnTransferTimer();
+            RecordingPromptSink::Show(request);
+            return kMessageBoxIdYes;
+        }
+        return RecordingPromptSink::Show(request);
+    }
+    CDlgFileTransferProgressDisplay* transfer = nullptr;
+};
+
+TEST_F(LogDownloadTest, ATransferThatEndsWhileTheCancelQuestionIsUpIsFinishedOnceWithOneBox)
+{
+    ShowPanelWith({Log(1, u"Ended", 14, Minutes(kStart, 5))});
+    PromptsEndingTheTransferAtTheCancelQuestion boxes;
+    int answer = 0;
+    const int result = Download(1, CDlgPopupDownloadOptions::kAllData, [&](CDlgFileTransferProgressDisplay& transfer) {
+        boxes.transfer = &transfer;
+        QObject::connect(&transfer, &QDialog::finished, [&](int code) { answer = code; });
+        FindControl<QAbstractButton>(&transfer, kIdCancel)->click();
+        boxes.transfer = nullptr;
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(answer, QDialog::Accepted);
+    EXPECT_EQ(std::count_if(boxes.Boxes().begin(), boxes.Boxes().end(),
+                            [](const MessageBoxRequest& box) {
+                                return ToQString(box.text).startsWith("Download Complete - Total Elapsed Time: ");
+                            }),
+              1);
+    EXPECT_EQ(std::count_if(boxes.Boxes().begin(), boxes.Boxes().end(),
+                            [](const MessageBoxRequest& box) { return ToQString(box.text) == MessageText(kViewNowText); }),
+              1);
+    EXPECT_EQ(FilesIn(SiteData()).size(), 1u);
+    EXPECT_TRUE(DownloadsInTemp().empty());
+}
+
 TEST_F(LogDownloadTest, ADroppedLineGivesMessage489WithTheCodeAndItsTextAndFilesNothing)
 {
     ShowPanelWith({Log(1, u"Dropped", 14, Minutes(kStart, 40))});
