@@ -205,6 +205,10 @@ void CDlgFileTransferProgressDisplay::OnDownloadFinished()
     IPromptSink& prompts = GetPromptSink();
     if (!Failed(result)) {
         m_progress->setValue(100);
+        if (result == 0 && m_filer && !m_filer(m_tempPath)) {
+            done(kFailed);
+            return;
+        }
         prompts.ShowBox(this,
                         Format(QStringLiteral("Download Complete - Total Elapsed Time: %s"),
                                {ToWideString(ElapsedText())}),
