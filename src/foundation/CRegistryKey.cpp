@@ -35,8 +35,8 @@ bool ToHive(RegistryRoot root, RegistryHive& hive)
     });
     // One the store does not read at all is named too: its settings are not used and it is not written.
     platform::SetRegistryUnreadableReporter([](const std::filesystem::path& file, const std::string& why) {
-        AppendErrorLog(CWideString(Utf8ToUtf16("Settings file not read (" + why + "), its settings are not used: \"" +
-                                               file.string() + "\"")));
+        AppendErrorLog(CWideString(Utf8ToUtf16("Settings file not read (" + why +
+                                               "), its settings are not used: \"" + file.string() + "\"")));
     });
     return true;
 }();

@@ -28,7 +28,8 @@ bool Exists(const std::filesystem::path& path)
 
 // Tries place on each free damaged name in turn until it succeeds or fails for another reason than a
 // name taken meanwhile.
-template <class Place> bool PlaceOnFreeName(const std::filesystem::path& file, std::filesystem::path& kept, Place place)
+template <class Place>
+bool PlaceOnFreeName(const std::filesystem::path& file, std::filesystem::path& kept, Place place)
 {
     for (int number = 1; number <= kMaxDamagedCopies; ++number) {
         const std::filesystem::path name = DamagedCopyName(file, number);
@@ -61,8 +62,8 @@ std::filesystem::path LatestDamagedCopyOf(const std::filesystem::path& file)
 bool MoveDamagedFileAside(const std::filesystem::path& file, std::filesystem::path& kept)
 {
     kept.clear();
-    return PlaceOnFreeName(file, kept,
-                           [&](const std::filesystem::path& name) { return MoveWithoutReplacing(file, name); });
+    return PlaceOnFreeName(
+        file, kept, [&](const std::filesystem::path& name) { return MoveWithoutReplacing(file, name); });
 }
 
 bool WriteDamagedCopy(const std::filesystem::path& file, std::string_view bytes, int mode,

@@ -19,7 +19,8 @@ void SetRegistryDamageReporter(RegistryDamageReporter reporter);
 // Told (with no lock of the store held) a hive file that is not read at all, being larger than
 // kRegistryMaxFileBytes or holding more than kRegistryMaxFileItems lines, with why, once for each state
 // of the file: its settings are then not used and it is never written. None by default.
-using RegistryUnreadableReporter = std::function<void(const std::filesystem::path& file, const std::string& why)>;
+using RegistryUnreadableReporter =
+    std::function<void(const std::filesystem::path& file, const std::string& why)>;
 void SetRegistryUnreadableReporter(RegistryUnreadableReporter reporter);
 
 } // namespace platform

@@ -19,10 +19,10 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <tuple>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace platform {

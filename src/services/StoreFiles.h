@@ -15,7 +15,8 @@ enum class DamagedFile
 {
     Keep,
     // A file that is not a readable archive is moved aside to "<file>.damaged" ("-2" and so on when an
-    // earlier damage is kept there, platform/DamagedCopies.h) and named in the error log, so the defaults come back next time and the user's bytes stay.
+    // earlier damage is kept there, platform/DamagedCopies.h) and named in the error log, so the defaults
+    // come back next time and the user's bytes stay.
     SetAside,
 };
 

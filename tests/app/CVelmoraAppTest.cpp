@@ -6,13 +6,13 @@
 #include "app/LanguageSelection.h"
 #include "controls/IWorkingFolderHost.h"
 #include "foundation/MessageStringTable.h"
-#include "foundation/TextFormat.h"
 #include "foundation/ParamCfg.h"
+#include "foundation/TextFormat.h"
+#include "platform/XdgFolders.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/GraphTemplate.h"
 #include "services/ILocationMaster.h"
 #include "services/PrivateTempFolder.h"
-#include "platform/XdgFolders.h"
 #include "sitedb/CLocation.h"
 #include "support/ScopedEnvironment.h"
 #include "support/qt/BlockingModemLister.h"
@@ -317,8 +317,9 @@ TEST_F(AppStartTest, TheStartFilesADownloadTheLastRunLeftUnfiledAndSaysSo)
     EXPECT_TRUE(std::filesystem::is_regular_file(filed));
     const auto boxes = m_boxes.Requests();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(BoxText(boxes[0]), u"Downloads left unfiled when the program last ended are now filed in \"Site Data\":\n" +
-                                     filed.filename().u16string() + u" (Well 9)");
+    EXPECT_EQ(BoxText(boxes[0]),
+              u"Downloads left unfiled when the program last ended are now filed in \"Site Data\":\n" +
+                  filed.filename().u16string() + u" (Well 9)");
     app.ExitInstance();
 }
 

@@ -206,7 +206,8 @@ TEST_F(SecondaryServicesTest, ASecondDamagedWizardFileIsKeptBesideTheFirst)
     EXPECT_EQ(FileBytes(LogWizardFile().string() + ".damaged"), first);
     const fs::path kept = LogWizardFile().string() + ".damaged-2";
     EXPECT_EQ(FileBytes(kept), second);
-    EXPECT_NE(Content(GetErrorLogPath().ToUtf8()).find("kept as \"" + kept.string() + "\""), std::string::npos);
+    EXPECT_NE(Content(GetErrorLogPath().ToUtf8()).find("kept as \"" + kept.string() + "\""),
+              std::string::npos);
 }
 
 TEST_F(SecondaryServicesTest, WithoutTheApplicationDataFolderTheWizardStateIsUnavailable)

@@ -12,6 +12,7 @@
 #include "services/CMVesk.h"
 #include "services/PrivateTempFolder.h"
 #include "services/ServiceResultCodes.h"
+#include "ui/logging/DownloadFiling.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -95,7 +96,7 @@ int CDlgFileTransferProgressDisplay::exec()
     m_estimate->clear();
     m_progress->setValue(0);
     std::filesystem::path file;
-    if (MakePrivateTempName("download", file)) {
+    if (MakePrivateTempName(kDownloadFilePrefix, file)) {
         m_tempPath = QString::fromStdString(file.string());
         m_worker = std::thread([this] { RunWorker(); });
     } else {

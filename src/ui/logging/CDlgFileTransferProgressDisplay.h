@@ -2,7 +2,8 @@
 // Runs one log download on a worker thread, shows its progress once a second, lets the user cancel and
 // reports the result. exec() gives Accepted after a download that completed, Rejected after a cancel
 // and kFailed after a failure (of the transfer or of its filing); the file lands in a new file of the
-// private temporary folder, which the filer files or the caller owns afterwards. However the dialog ends, its worker is cancelled and joined before it goes.
+// private temporary folder, which the filer files or the caller owns afterwards. However the dialog ends, its
+// worker is cancelled and joined before it goes.
 
 #include "foundation/CStopWatch.h"
 #include "sitedb/COleDateTime.h"

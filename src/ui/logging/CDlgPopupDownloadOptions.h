@@ -1,7 +1,8 @@
 #pragma once
 // The Download command's options: all data, new data only (from the last row already on the PC), or a
 // time interval within the log. OK runs the transfer; after Accepted the download is filed (SetFiler)
-// or, without a filer, the caller owns the downloaded temporary file (GetTempFilePath). The choice is remembered for the next download.
+// or, without a filer, the caller owns the downloaded temporary file (GetTempFilePath). The choice is
+// remembered for the next download.
 
 #include "modbus/TWDirectoryRecord.h"
 #include "sitedb/COleDateTime.h"

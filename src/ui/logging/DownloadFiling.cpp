@@ -150,8 +150,9 @@ int DownloadFiling::StoreDownloadedLog(const CWideString& downloadPath, CWideStr
     std::error_code error;
     if (!platform::CopyFileAtomically(downloadPath.ToUtf8(), target.ToUtf8(), platform::ExistingTarget::Keep,
                                       error)) {
-        Fail(m_owner, QString::fromStdU16String(FormatTextOf(
-                          u"Failed to copy temp download file: %s\nto target path: %s", downloadPath, target)));
+        Fail(m_owner,
+             QString::fromStdU16String(FormatTextOf(
+                 u"Failed to copy temp download file: %s\nto target path: %s", downloadPath, target)));
         return 0;
     }
     filedPath = target;
@@ -198,19 +199,18 @@ int DownloadFiling::FileDownloadsLeftBehind()
         }
     }
     if (!filed.isEmpty()) {
-        GetPromptSink().ShowBox(
-            m_owner,
-            Format(ProgramText(u"Downloads left unfiled when the program last ended are now filed in \"Site Data\":\n%s"),
-                   filed.join(QLatin1Char('\n'))),
-            kMessageBoxIconInformation);
+        GetPromptSink().ShowBox(m_owner,
+                                Format(ProgramText(u"Downloads left unfiled when the program last ended are "
+                                                   u"now filed in \"Site Data\":\n%s"),
+                                       filed.join(QLatin1Char('\n'))),
+                                kMessageBoxIconInformation);
     }
     if (!kept.isEmpty()) {
-        GetPromptSink().ShowBox(
-            m_owner,
-            Format(ProgramText(
-                       u"Downloads left unfiled when the program last ended could not be filed; they are kept in:\n%s"),
-                   kept.join(QLatin1Char('\n'))),
-            kMessageBoxIconWarning);
+        GetPromptSink().ShowBox(m_owner,
+                                Format(ProgramText(u"Downloads left unfiled when the program last ended "
+                                                   u"could not be filed; they are kept in:\n%s"),
+                                       kept.join(QLatin1Char('\n'))),
+                                kMessageBoxIconWarning);
     }
     return static_cast<int>(filed.size());
 }

@@ -209,10 +209,10 @@ void CDlgPanelMyDataViewGraph::SaveSettings()
     // The change stays on the screen; the user is told it will not be there the next time.
     if (!m_logPath.isEmpty() && SaveGraphSettings(m_settings) != 1) {
         const CWideString file = GraphSettingsPathOfLog(ToWideString(m_logPath));
-        GetPromptSink().ShowBox(
-            this,
-            QString::fromStdU16String(FormatTextOf(ProgramText(u"The graph settings could not be saved in %s."), file)),
-            kMessageBoxIconError);
+        GetPromptSink().ShowBox(this,
+                                QString::fromStdU16String(FormatTextOf(
+                                    ProgramText(u"The graph settings could not be saved in %s."), file)),
+                                kMessageBoxIconError);
     }
 }
 

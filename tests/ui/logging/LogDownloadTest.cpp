@@ -532,21 +532,25 @@ TEST_F(LogDownloadTest, ATransferThatEndsWhileTheCancelQuestionIsUpIsFinishedOnc
     ShowPanelWith({Log(1, u"Ended", 14, Minutes(kStart, 5))});
     PromptsEndingTheTransferAtTheCancelQuestion boxes;
     int answer = 0;
-    const int result = Download(1, CDlgPopupDownloadOptions::kAllData, [&](CDlgFileTransferProgressDisplay& transfer) {
-        boxes.transfer = &transfer;
-        QObject::connect(&transfer, &QDialog::finished, [&](int code) { answer = code; });
-        FindControl<QAbstractButton>(&transfer, kIdCancel)->click();
-        boxes.transfer = nullptr;
-    });
+    const int result =
+        Download(1, CDlgPopupDownloadOptions::kAllData, [&](CDlgFileTransferProgressDisplay& transfer) {
+            boxes.transfer = &transfer;
+            QObject::connect(&transfer, &QDialog::finished, [&](int code) { answer = code; });
+            FindControl<QAbstractButton>(&transfer, kIdCancel)->click();
+            boxes.transfer = nullptr;
+        });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(answer, QDialog::Accepted);
     EXPECT_EQ(std::count_if(boxes.Boxes().begin(), boxes.Boxes().end(),
                             [](const MessageBoxRequest& box) {
-                                return ToQString(box.text).startsWith("Download Complete - Total Elapsed Time: ");
+                                return ToQString(box.text).startsWith(
+                                    "Download Complete - Total Elapsed Time: ");
                             }),
               1);
     EXPECT_EQ(std::count_if(boxes.Boxes().begin(), boxes.Boxes().end(),
-                            [](const MessageBoxRequest& box) { return ToQString(box.text) == MessageText(kViewNowText); }),
+                            [](const MessageBoxRequest& box) {
+                                return ToQString(box.text) == MessageText(kViewNowText);
+                            }),
               1);
     EXPECT_EQ(FilesIn(SiteData()).size(), 1u);
     EXPECT_TRUE(DownloadsInTemp().empty());
@@ -556,7 +560,9 @@ TEST_F(LogDownloadTest, ATransferThatEndsWhileTheCancelQuestionIsUpIsFinishedOnc
 class PromptsNotingWhatIsFiledAtDownloadComplete : public RecordingPromptSink
 {
 public:
-    explicit PromptsNotingWhatIsFiledAtDownloadComplete(std::function<void()> note) : m_note(std::move(note)) {}
+    explicit PromptsNotingWhatIsFiledAtDownloadComplete(std::function<void()> note) : m_note(std::move(note))
+    {
+    }
     int Show(const MessageBoxRequest& request) override
     {
         if (ToQString(request.text).startsWith("Download Complete - Total Elapsed Time: ")) {
@@ -600,9 +606,10 @@ TEST_F(LogDownloadTest, AFilingThatFailsEndsTheTransferWithMessage90AndNoDownloa
     EXPECT_EQ(Download(1, CDlgPopupDownloadOptions::kAllData), 0);
     EXPECT_TRUE(ShowedMessage(90));
     EXPECT_FALSE(ShowedMessage(91));
-    EXPECT_FALSE(std::any_of(prompts.Boxes().begin(), prompts.Boxes().end(), [](const MessageBoxRequest& box) {
-        return ToQString(box.text).startsWith("Download Complete");
-    }));
+    EXPECT_FALSE(
+        std::any_of(prompts.Boxes().begin(), prompts.Boxes().end(), [](const MessageBoxRequest& box) {
+            return ToQString(box.text).startsWith("Download Complete");
+        }));
     EXPECT_TRUE(DownloadsInTemp().empty());
 }
 
@@ -632,9 +639,10 @@ TEST_F(LogDownloadTest, ADownloadThatTheProgramsEndLeftUnfiledIsFiledAtTheNextSt
     ASSERT_EQ(GetLocationMasterInterface()->GetSite(u"North field", site), 0);
     ASSERT_EQ(site.logFiles.size(), 1u);
     EXPECT_EQ(site.logFiles[0]->fileName.ToUtf8(), fileName);
-    EXPECT_TRUE(ShowedText(prompts, QStringLiteral("Downloads left unfiled when the program last ended are now "
-                                                   "filed in \"Site Data\":\n%1 (North field)")
-                                        .arg(QString::fromStdString(fileName))));
+    EXPECT_TRUE(
+        ShowedText(prompts, QStringLiteral("Downloads left unfiled when the program last ended are now "
+                                           "filed in \"Site Data\":\n%1 (North field)")
+                                .arg(QString::fromStdString(fileName))));
     // Nothing is left for a later start.
     EXPECT_EQ(filing.FileDownloadsLeftBehind(), 0);
 }
@@ -650,9 +658,10 @@ TEST_F(LogDownloadTest, ADownloadLeftBehindThatCannotBeFiledIsKeptAndNamed)
 
     EXPECT_EQ(FileBytes(damaged), (std::vector<uint8_t>{'n', 'o', ' ', 'l', 'o', 'g'}));
     EXPECT_TRUE(FilesIn(SiteData()).empty());
-    EXPECT_TRUE(ShowedText(prompts, QStringLiteral("Downloads left unfiled when the program last ended could not "
-                                                   "be filed; they are kept in:\n%1")
-                                        .arg(QString::fromStdString(damaged.string()))));
+    EXPECT_TRUE(
+        ShowedText(prompts, QStringLiteral("Downloads left unfiled when the program last ended could not "
+                                           "be filed; they are kept in:\n%1")
+                                .arg(QString::fromStdString(damaged.string()))));
 }
 
 TEST_F(LogDownloadTest, ADroppedLineGivesMessage489WithTheCodeAndItsTextAndFilesNothing)

@@ -458,10 +458,11 @@ protected:
     }
     bool ShowedSaveFailure(const RecordingPromptSink& boxes, const std::filesystem::path& graphFile) const
     {
-        const QString expected =
-            QStringLiteral("The graph settings could not be saved in %1.").arg(QString::fromStdString(graphFile.string()));
+        const QString expected = QStringLiteral("The graph settings could not be saved in %1.")
+                                     .arg(QString::fromStdString(graphFile.string()));
         for (const MessageBoxRequest& box : boxes.Boxes()) {
-            if (ToQString(box.text) == expected && (box.style & kMessageBoxIconMask) == kMessageBoxIconError) {
+            if (ToQString(box.text) == expected &&
+                (box.style & kMessageBoxIconMask) == kMessageBoxIconError) {
                 return true;
             }
         }
