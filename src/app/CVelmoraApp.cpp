@@ -12,15 +12,20 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/SystemSettings.h"
 #include "foundation/TextFormat.h"
+#include "platform/StagedFile.h"
+#include "platform/XdgFolders.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/GraphTemplate.h"
 #include "services/ISettings.h"
+#include "services/PrivateTempFolder.h"
+#include "services/StoreFiles.h"
 #include "services/StoreResultCodes.h"
 #include "sitedb/CLocationHeader.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/WorkingFolderManagement.h"
 #include "transport/IPAddress.h"
 #include "ui/home/CDlgMainHome.h"
+#include "ui/logging/DownloadFiling.h"
 #include "ui/preferences/CDlgPopupUserFeedback.h"
 
 #include <QApplication>
@@ -98,6 +103,7 @@ bool CVelmoraApp::InitInstance(const CWideString& openedFile)
     BuildParameterDisplaySettings();
 
     m_workingFolderValid = PrepareWorkingFolder();
+    RemoveStaleTemporaries();
     CheckSiteDatabase();
     if (!openedFile.View().empty()) {
         CVelmoraDoc(*m_settings, *m_locationMaster, m_startup).ImportOpenedFile(openedFile);
@@ -113,6 +119,9 @@ bool CVelmoraApp::InitInstance(const CWideString& openedFile)
                      [this] { ShowFeedbackDialog(); });
     m_mainFrame->RestoreMainWindowPlacement(m_firstShowCommand);
     m_firstShowCommand = 0;
+    if (m_workingFolderValid) {
+        DownloadFiling(m_vesk, *m_settings, m_mainFrame.get()).FileDownloadsLeftBehind();
+    }
 
     m_startupFolder = std::filesystem::current_path();
 
@@ -153,6 +162,25 @@ bool CVelmoraApp::PrepareWorkingFolder()
     }
     m_settings->SetWorkingDirectory(path);
     return true;
+}
+
+void CVelmoraApp::RemoveStaleTemporaries()
+{
+    std::filesystem::path privateFolder;
+    if (GetPrivateTempFolder(privateFolder)) {
+        platform::RemoveStaleTemporaries(privateFolder);
+    }
+    std::filesystem::path appData;
+    if (GetAppDataFolder(appData) == kStoreOk) {
+        platform::RemoveStaleTemporaries(appData);
+    }
+    platform::RemoveStaleTemporaries(platform::ConfigFolder());
+    platform::RemoveStaleTemporaries(platform::StateFolder());
+    if (m_workingFolderValid) {
+        CWideString path;
+        m_settings->GetWorkingDirectory(path);
+        RemoveStaleTemporariesOfWorkingFolder(path);
+    }
 }
 
 void CVelmoraApp::CheckSiteDatabase()

@@ -66,6 +66,9 @@ public:
 
 private:
     bool PrepareWorkingFolder();
+    // Temporaries of saves whose writers are gone, in the folders the program keeps: what a kill during
+    // a save of the last run left.
+    void RemoveStaleTemporaries();
     void CheckSiteDatabase();
 
     std::filesystem::path m_lockFolder;

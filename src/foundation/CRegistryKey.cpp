@@ -33,6 +33,11 @@ bool ToHive(RegistryRoot root, RegistryHive& hive)
         AppendErrorLog(CWideString(Utf8ToUtf16("Settings file damaged, kept as \"" + kept.string() +
                                                "\" - first unreadable line: " + firstLine)));
     });
+    // One the store does not read at all is named too: its settings are not used and it is not written.
+    platform::SetRegistryUnreadableReporter([](const std::filesystem::path& file, const std::string& why) {
+        AppendErrorLog(CWideString(Utf8ToUtf16("Settings file not read (" + why +
+                                               "), its settings are not used: \"" + file.string() + "\"")));
+    });
     return true;
 }();
 

@@ -1,5 +1,6 @@
 #include "platform/RegistryStore.h"
 
+#include "platform/DamagedCopies.h"
 #include "platform/RegistryDamage.h"
 #include "platform/RegistryFile.h"
 #include "platform/StagedFile.h"
@@ -16,9 +17,12 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <set>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace platform {
@@ -222,9 +226,49 @@ struct HiveFiles
     }
 };
 
+std::mutex g_damageMutex;
+
+// A function's own static, as the damage reporter's.
+RegistryUnreadableReporter& UnreadableReporterSlot()
+{
+    static RegistryUnreadableReporter reporter;
+    return reporter;
+}
+
+// Tells the reporter of a hive file that is not read, once for each state of the file (its size and
+// modification time): every read and write would find it again. Called with no lock held.
+void ReportUnreadableHive(const std::filesystem::path& path)
+{
+    static std::mutex reportedMutex;
+    static std::set<std::tuple<std::string, off_t, int64_t, long>> reported;
+    struct stat st = {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return;
+    }
+    RegistryUnreadableReporter reporter;
+    {
+        std::lock_guard lock(reportedMutex);
+        if (!reported.emplace(path.string(), st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec).second) {
+            return;
+        }
+        std::lock_guard slot(g_damageMutex);
+        reporter = UnreadableReporterSlot();
+    }
+    if (!reporter) {
+        return;
+    }
+    const bool tooLarge = static_cast<uint64_t>(st.st_size) > kRegistryMaxFileBytes;
+    reporter(path, tooLarge ? std::to_string(st.st_size) + " bytes, more than the " +
+                                  std::to_string(kRegistryMaxFileBytes) + " read"
+                            : "more than " + std::to_string(kRegistryMaxFileItems) + " lines");
+}
+
 uint32_t LoadHive(RegistryHive hive, HiveFiles& files)
 {
     const uint32_t result = LoadFile(RegistryStore::HiveFile(hive), hive, true, files.writable);
+    if (result == ERROR_REGISTRY_CORRUPT) {
+        ReportUnreadableHive(RegistryStore::HiveFile(hive));
+    }
     if (result != ERROR_SUCCESS) {
         return result;
     }
@@ -241,8 +285,6 @@ uint32_t ReplaceFile(const std::filesystem::path& path, RegistryHive hive, const
     return platform::WriteFileAtomically(path, text, mode) ? ERROR_SUCCESS : Win32ErrorFromErrno(errno);
 }
 
-std::mutex g_damageMutex;
-
 // A function's own static, so that a reporter installed while other files are initialised stays.
 RegistryDamageReporter& DamageReporterSlot()
 {
@@ -251,17 +293,18 @@ RegistryDamageReporter& DamageReporterSlot()
 }
 
 // A hive file with unreadable lines is about to be rewritten: keeps its text whole beside it, unless
-// the copy there has the same damage already. True when a new copy was kept.
+// the copy kept last has the same damage already; an earlier copy is never replaced. True and the
+// copy's name when a new copy was kept.
 bool KeepDamagedFile(const std::filesystem::path& path, RegistryHive hive, const RegistryFile& file,
-                     const std::string& text)
+                     const std::string& text, std::filesystem::path& kept)
 {
-    const std::filesystem::path kept = DamagedHiveCopyOf(path);
+    const std::filesystem::path latest = LatestDamagedCopyOf(path);
     FilePtr earlier;
-    if (LoadFile(kept, hive, false, earlier) == ERROR_SUCCESS && earlier->HasUnreadableLines() &&
-        earlier->FirstUnreadableLine() == file.FirstUnreadableLine()) {
+    if (!latest.empty() && LoadFile(latest, hive, false, earlier) == ERROR_SUCCESS &&
+        earlier->HasUnreadableLines() && earlier->FirstUnreadableLine() == file.FirstUnreadableLine()) {
         return false;
     }
-    return platform::WriteFileAtomically(kept, text, 0600);
+    return WriteDamagedCopy(path, text, 0600, kept);
 }
 
 struct DamageReport
@@ -307,9 +350,10 @@ uint32_t ModifyHiveLocked(RegistryHive hive, const std::function<uint32_t(Regist
         if (result != ERROR_SUCCESS || !changed) {
             return result;
         }
+        std::filesystem::path kept;
         if (current->HasUnreadableLines() && currentText &&
-            KeepDamagedFile(path, hive, *current, *currentText)) {
-            damage = DamageReport{DamagedHiveCopyOf(path), current->FirstUnreadableLine()};
+            KeepDamagedFile(path, hive, *current, *currentText, kept)) {
+            damage = DamageReport{kept, current->FirstUnreadableLine()};
         }
         auto text = std::make_shared<const std::string>(edited->Serialise(hive));
         result = ReplaceFile(path, hive, *text);
@@ -334,6 +378,9 @@ uint32_t ModifyHive(RegistryHive hive, const std::function<uint32_t(RegistryFile
 {
     std::optional<DamageReport> damage;
     const uint32_t result = ModifyHiveLocked(hive, change, damage);
+    if (result == ERROR_REGISTRY_CORRUPT) {
+        ReportUnreadableHive(RegistryStore::HiveFile(hive));
+    }
     // Reported with no lock held: the reporter may itself use the registry.
     if (damage) {
         RegistryDamageReporter reporter;
@@ -371,17 +418,16 @@ std::filesystem::path RegistryStore::HiveFile(RegistryHive hive)
     return ConfigFolder() / (hive == RegistryHive::CurrentUser ? "user.reg" : "machine.reg");
 }
 
-std::filesystem::path DamagedHiveCopyOf(const std::filesystem::path& hiveFile)
-{
-    std::filesystem::path kept = hiveFile;
-    kept += ".damaged";
-    return kept;
-}
-
 void SetRegistryDamageReporter(RegistryDamageReporter reporter)
 {
     std::lock_guard lock(g_damageMutex);
     DamageReporterSlot() = std::move(reporter);
+}
+
+void SetRegistryUnreadableReporter(RegistryUnreadableReporter reporter)
+{
+    std::lock_guard lock(g_damageMutex);
+    UnreadableReporterSlot() = std::move(reporter);
 }
 
 std::filesystem::path RegistryStore::MachineDefaultsFile()

@@ -16,6 +16,10 @@ namespace platform {
 namespace {
 
 constexpr int kNameAttempts = 16;
+// The longest file name the Linux file systems take, in bytes.
+constexpr size_t kMaxFileNameBytes = 255;
+// What a temporary's name adds to the copy of its target's name: the dot, the marker and the suffix.
+constexpr size_t kTemporaryNameExtra = 1 + StagedFile::kTemporaryMarker.size() + 6;
 
 std::filesystem::path FolderOf(const std::filesystem::path& target)
 {
@@ -36,9 +40,26 @@ std::string RandomSuffix()
     return suffix;
 }
 
+// The target's name, cut where needed (never inside a UTF-8 character) so that the temporary's name
+// stays within the file system's limit however long the target's is.
+std::string TargetNameInTemporary(const std::filesystem::path& target)
+{
+    std::string name = target.filename().string();
+    constexpr size_t kRoom = kMaxFileNameBytes - kTemporaryNameExtra;
+    if (name.size() > kRoom) {
+        size_t cut = kRoom;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        name.resize(cut);
+    }
+    return name;
+}
+
 std::filesystem::path TemporaryPath(const std::filesystem::path& folder, const std::filesystem::path& target)
 {
-    return folder / ("." + target.filename().string() + std::string(StagedFile::kTemporaryMarker) + RandomSuffix());
+    return folder /
+           ("." + TargetNameInTemporary(target) + std::string(StagedFile::kTemporaryMarker) + RandomSuffix());
 }
 
 bool SameFile(const struct stat& a, const struct stat& b)
@@ -46,8 +67,17 @@ bool SameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Temporaries of writers that are gone, whatever their age: a live writer holds the lock of its
-// temporary file from its creation to its end. A failure here never stops a save.
+void SyncFolder(const std::filesystem::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
 void RemoveStaleTemporaries(const std::filesystem::path& folder)
 {
     std::error_code error;
@@ -72,17 +102,6 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder)
         ::close(fd);
     }
 }
-
-void SyncFolder(const std::filesystem::path& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-} // namespace
 
 bool StagedFile::IsTemporaryName(std::string_view fileName)
 {
@@ -285,7 +304,13 @@ bool MoveWithoutReplacing(const std::filesystem::path& from, const std::filesyst
     if (::link(from.c_str(), to.c_str()) != 0) {
         return false;
     }
-    ::unlink(from.c_str());
+    if (::unlink(from.c_str()) != 0) {
+        // Both names would stay: the new one is taken away again and the move reported failed.
+        const int error = errno;
+        ::unlink(to.c_str());
+        errno = error;
+        return false;
+    }
     return true;
 }
 

@@ -5,7 +5,8 @@
 // Discard, the target is as it was, so a crash or a failed write never leaves a half-written target.
 // Where the file system offers them the temporary file is anonymous (O_TMPFILE) and only gets a name
 // for the rename (linkat), so a killed writer leaves nothing behind; elsewhere, and for a moment before
-// the rename, it has a name of the pattern ".<target name>.velmora-tmp-<suffix>". The writer holds the
+// the rename, it has a name of the pattern ".<target name>.velmora-tmp-<suffix>" (the target's name cut
+// where the whole would pass the file system's 255 bytes). The writer holds the
 // lock (flock) of its temporary file until it ends, and every save removes the temporaries in its
 // folder whose lock no one holds, whatever their age: those of writers that died. One thread at a time.
 
@@ -76,8 +77,14 @@ private:
 // The one move that never replaces: from gets the name to only where no file of that name exists, the
 // test and the move in one step (renameat2 with RENAME_NOREPLACE; on file systems without the flag a
 // hard link and the old name removed). False with errno set (EEXIST where to exists, EXDEV across file
-// systems); from is then where it was.
+// systems, or the reason the old name could not be removed after the link); from is then where it was
+// and the link it got is taken away again.
 bool MoveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Removes the temporaries in the folder whose writers are gone (no one holds their lock), whatever their
+// age; every save does it in its own folder, and the program at its start in the folders it keeps. A
+// failure is silent: the next save or start tries again.
+void RemoveStaleTemporaries(const std::filesystem::path& folder);
 
 // Writes the whole file through a StagedFile. True on success; on failure the target is as it was
 // and errno says why.

@@ -1,7 +1,8 @@
 #pragma once
 // The saved choices of the log set-up and level set-up wizards, in the per-user application-data
 // folder. Results: 0, or the store codes (services/StoreResultCodes.h); -1 without that folder. A
-// damaged file is deleted by the read that finds it (1005), so the defaults come back. Used by the
+// damaged file is set aside beside itself by the read that finds it (1005, services/StoreFiles.h), so
+// the defaults come back and the damaged bytes stay. Used by the
 // wizard pages on the user-interface thread; two of these calls must not run at once.
 
 #include "sitedb/CLevelConfigurationData_s.h"

@@ -2,6 +2,7 @@
 
 #include "foundation/ErrorLog.h"
 #include "foundation/Paths.h"
+#include "platform/DamagedCopies.h"
 #include "platform/FileWrites.h"
 #include "platform/StagedFile.h"
 #include "services/StoreResultCodes.h"
@@ -33,11 +34,8 @@ namespace {
 
 void SetDamagedFileAside(const std::filesystem::path& path)
 {
-    std::filesystem::path kept = path;
-    kept += ".damaged";
-    std::error_code error;
-    std::filesystem::rename(path, kept, error);
-    if (!error) {
+    std::filesystem::path kept;
+    if (platform::MoveDamagedFileAside(path, kept)) {
         AppendErrorLog(CWideString::FromUtf8("Data file damaged, kept as \"" + kept.string() + "\""));
     }
 }

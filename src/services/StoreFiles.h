@@ -14,8 +14,9 @@ int GetAppDataFolder(std::filesystem::path& folder);
 enum class DamagedFile
 {
     Keep,
-    // A file that is not a readable archive is moved aside to "<file>.damaged" (replacing an older copy)
-    // and named in the error log, so the defaults come back next time and the user's bytes stay.
+    // A file that is not a readable archive is moved aside to "<file>.damaged" ("-2" and so on when an
+    // earlier damage is kept there, platform/DamagedCopies.h) and named in the error log, so the defaults
+    // come back next time and the user's bytes stay.
     SetAside,
 };
 

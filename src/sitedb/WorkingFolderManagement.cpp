@@ -2,6 +2,7 @@
 
 #include "foundation/IMessageSink.h"
 #include "foundation/Paths.h"
+#include "platform/StagedFile.h"
 #include "sitedb/LogFileLock.h"
 #include "sitedb/MessageTexts.h"
 
@@ -132,6 +133,25 @@ int CreateWorkingFolderTree(const CWideString& root, CWideString* message)
         *message = LoadMessageText(kTreeCreatedText);
     }
     return result;
+}
+
+void RemoveStaleTemporariesOfWorkingFolder(const CWideString& root)
+{
+    const fs::path base = ToPath(root);
+    platform::RemoveStaleTemporaries(base);
+    for (const StandardFolder& folder : kStandardFolders) {
+        platform::RemoveStaleTemporaries(base / CWideString(folder.relativePath).ToUtf8());
+    }
+    platform::RemoveStaleTemporaries(base / CWideString(kSiteImagesFolder).ToUtf8());
+    // The sites' own folders below "Site Data"; links are not followed out of it.
+    std::error_code error;
+    for (fs::recursive_directory_iterator entry(base / "Site Data", error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code kind;
+        if (entry->is_directory(kind) && !entry->is_symlink(kind)) {
+            platform::RemoveStaleTemporaries(entry->path());
+        }
+    }
 }
 
 int CreateFolderPathEx(const CWideString& path, CWideString* firstCreated)

@@ -20,6 +20,10 @@ int CreateWorkingFolderMarkerFile(const CWideString& folder);
 // The marker, then the standard sub-folders. 0 (message: text 341) or the code of the last failing folder
 // (-1..-9, message: its text); -5 (text 335) when the marker cannot be made, with nothing created.
 int CreateWorkingFolderTree(const CWideString& root, CWideString* message);
+// Removes the temporaries of saves whose writers are gone (platform::RemoveStaleTemporaries) in the
+// working folder, its standard sub-folders and every folder below "Site Data": what a program killed
+// during a save left there goes at the next start.
+void RemoveStaleTemporariesOfWorkingFolder(const CWideString& root);
 // 1 when the path is (now) a folder, 0 when it is a file or a component cannot be made. firstCreated gets
 // the first folder this call made (with a trailing separator), so the caller can take it away again.
 int CreateFolderPathEx(const CWideString& path, CWideString* firstCreated);

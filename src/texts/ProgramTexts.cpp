@@ -59,6 +59,55 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Dens startside hører til her:"},
        {kChineseSimplified, u"其起始页应位于此处:"},
        {kChineseTraditional, u"其起始頁應位於此處:"}}}},
+    {u"The graph settings could not be saved in %s.",
+     {{{kGerman, u"Die Grafikeinstellungen konnten nicht in %s gespeichert werden."},
+       {kFrench, u"Les paramètres du graphique n'ont pas pu être enregistrés dans %s."},
+       {kRussian, u"Не удалось сохранить настройки графика в %s."},
+       {kJapanese, u"グラフ設定を %s に保存できませんでした。"},
+       {kSpanish, u"No se pudo guardar la configuración del gráfico en %s."},
+       {kItalian, u"Impossibile salvare le impostazioni del grafico in %s."},
+       {kPortuguese, u"Não foi possível salvar as configurações do gráfico em %s."},
+       {kDanish, u"Grafindstillingerne kunne ikke gemmes i %s."},
+       {kChineseSimplified, u"无法将图表设置保存到 %s。"},
+       {kChineseTraditional, u"無法將圖表設定儲存到 %s。"}}}},
+    {u"Downloads left unfiled when the program last ended are now filed in \"Site Data\":\n%s",
+     {{{kGerman, u"Downloads, die beim letzten Beenden des Programms nicht abgelegt waren, sind jetzt in "
+                 u"\"Site Data\" abgelegt:\n%s"},
+       {kFrench, u"Les téléchargements non classés à la dernière fermeture du programme sont maintenant "
+                 u"classés dans \"Site Data\" :\n%s"},
+       {kRussian, u"Загрузки, не сохранённые при последнем завершении программы, теперь сохранены в \"Site "
+                  u"Data\":\n%s"},
+       {kJapanese,
+        u"前回のプログラム終了時に保存されていなかったダウンロードを \"Site Data\" に保存しました:\n%s"},
+       {kSpanish, u"Las descargas que quedaron sin archivar al cerrarse el programa por última vez están "
+                  u"ahora archivadas en \"Site Data\":\n%s"},
+       {kItalian, u"I download non archiviati all'ultima chiusura del programma sono ora archiviati in "
+                  u"\"Site Data\":\n%s"},
+       {kPortuguese, u"Os downloads que ficaram sem arquivar no último encerramento do programa estão agora "
+                     u"arquivados em \"Site Data\":\n%s"},
+       {kDanish, u"Downloads, der ikke var arkiveret, da programmet sidst sluttede, er nu arkiveret i \"Site "
+                 u"Data\":\n%s"},
+       {kChineseSimplified, u"程序上次结束时未归档的下载现已归档到 \"Site Data\":\n%s"},
+       {kChineseTraditional, u"程式上次結束時未歸檔的下載現已歸檔到 \"Site Data\":\n%s"}}}},
+    {u"Downloads left unfiled when the program last ended could not be filed; they are kept in:\n%s",
+     {{{kGerman, u"Downloads, die beim letzten Beenden des Programms nicht abgelegt waren, konnten nicht "
+                 u"abgelegt werden; sie bleiben erhalten in:\n%s"},
+       {kFrench, u"Les téléchargements non classés à la dernière fermeture du programme n'ont pas pu être "
+                 u"classés ; ils sont conservés dans :\n%s"},
+       {kRussian, u"Загрузки, не сохранённые при последнем завершении программы, не удалось сохранить; они "
+                  u"хранятся в:\n%s"},
+       {kJapanese, u"前回のプログラム終了時に保存されていなかったダウンロードを保存できませんでした。次の場所"
+                   u"に残してあります:\n%s"},
+       {kSpanish, u"Las descargas que quedaron sin archivar al cerrarse el programa por última vez no se "
+                  u"pudieron archivar; se conservan en:\n%s"},
+       {kItalian, u"I download non archiviati all'ultima chiusura del programma non sono stati archiviati; "
+                  u"sono conservati in:\n%s"},
+       {kPortuguese, u"Os downloads que ficaram sem arquivar no último encerramento do programa não puderam "
+                     u"ser arquivados; estão guardados em:\n%s"},
+       {kDanish, u"Downloads, der ikke var arkiveret, da programmet sidst sluttede, kunne ikke arkiveres; de "
+                 u"gemmes i:\n%s"},
+       {kChineseSimplified, u"程序上次结束时未归档的下载无法归档,保留在:\n%s"},
+       {kChineseTraditional, u"程式上次結束時未歸檔的下載無法歸檔,保留在:\n%s"}}}},
 };
 
 std::atomic<int> g_language{kEnglish};

@@ -1,14 +1,19 @@
 #include "AppTestSupport.h"
+#include "ImportTestSupport.h"
 
 #include "app/CMainFrame.h"
 #include "app/InstanceGuard.h"
 #include "app/LanguageSelection.h"
 #include "controls/IWorkingFolderHost.h"
 #include "foundation/MessageStringTable.h"
-#include "foundation/TextFormat.h"
 #include "foundation/ParamCfg.h"
+#include "foundation/TextFormat.h"
+#include "platform/XdgFolders.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/GraphTemplate.h"
+#include "services/ILocationMaster.h"
+#include "services/PrivateTempFolder.h"
+#include "sitedb/CLocation.h"
 #include "support/ScopedEnvironment.h"
 #include "support/qt/BlockingModemLister.h"
 #include "ui/preferences/CDlgPopupUserFeedback.h"
@@ -291,6 +296,68 @@ TEST_F(AppStartTest, UnreadableSiteDatabaseIsReported)
     const auto boxes = m_boxes.Requests();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(BoxText(boxes[0]), u"Unable to read file.");
+}
+
+TEST_F(AppStartTest, TheStartFilesADownloadTheLastRunLeftUnfiledAndSaysSo)
+{
+    ScopedEnvironment runtime{"XDG_RUNTIME_DIR", (m_temp.Path() / "runtime").string()};
+    std::filesystem::create_directories(m_temp.Path() / "runtime");
+    std::filesystem::path privateFolder;
+    ASSERT_TRUE(GetPrivateTempFolder(privateFolder));
+    WriteSiteLog(privateFolder / "downloadQx7Lm2", u"Well 9");
+
+    CVelmoraApp app(LockFolder());
+    ASSERT_TRUE(app.InitInstance());
+
+    EXPECT_FALSE(std::filesystem::exists(privateFolder / "downloadQx7Lm2"));
+    CLocation site;
+    ASSERT_EQ(GetLocationMasterInterface()->GetSite(u"Well 9", site), 0);
+    ASSERT_EQ(site.logFiles.size(), 1u);
+    const std::filesystem::path filed = m_workingFolder / "Site Data" / site.logFiles[0]->fileName.ToUtf8();
+    EXPECT_TRUE(std::filesystem::is_regular_file(filed));
+    const auto boxes = m_boxes.Requests();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(BoxText(boxes[0]),
+              u"Downloads left unfiled when the program last ended are now filed in \"Site Data\":\n" +
+                  filed.filename().u16string() + u" (Well 9)");
+    app.ExitInstance();
+}
+
+TEST_F(AppStartTest, TheStartRemovesTheTemporariesOfSavesWhoseWritersAreGoneFromTheProgramsFolders)
+{
+    ScopedEnvironment runtime{"XDG_RUNTIME_DIR", (m_temp.Path() / "runtime").string()};
+    std::filesystem::create_directories(m_temp.Path() / "runtime");
+    std::filesystem::path privateFolder;
+    ASSERT_TRUE(GetPrivateTempFolder(privateFolder));
+    const std::filesystem::path siteData = m_workingFolder / "Site Data";
+    std::filesystem::create_directories(siteData / "Well 9");
+    std::filesystem::create_directories(platform::ConfigFolder());
+    const std::vector<std::filesystem::path> stale = {
+        m_workingFolder / ".Locations.dat.velmora-tmp-Ab3xYz",
+        siteData / ".Jan.vml.velmora-tmp-Cd4eFg",
+        siteData / "Well 9" / ".Feb.vml.graph.velmora-tmp-Hi5jKl",
+        platform::ConfigFolder() / ".user.reg.velmora-tmp-Mn6oPq",
+        privateFolder / ".downloadQx7Lm2.velmora-tmp-Rs7tUv",
+    };
+    const std::vector<std::filesystem::path> kept = {siteData / "notes.tmp",
+                                                     siteData / "Well 9" / ".Feb.vml.velmora-tmp-Ab3"};
+    for (const auto& path : stale) {
+        std::ofstream(path) << "left by a killed save";
+    }
+    for (const auto& path : kept) {
+        std::ofstream(path) << "the user's";
+    }
+
+    CVelmoraApp app(LockFolder());
+    ASSERT_TRUE(app.InitInstance());
+
+    for (const auto& path : stale) {
+        EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    }
+    for (const auto& path : kept) {
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    }
+    app.ExitInstance();
 }
 
 TEST_F(AppStartTest, ADamagedFileOnTheCommandLineIsReportedAndTheProgramStillOpens)

@@ -117,3 +117,27 @@ TEST_F(ErrorLog, ADamagedSettingsFileIsNamedOnceBeforeItIsRewritten)
     EXPECT_NE(lines[0].find((config / "user.reg.damaged").string()), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("\"WorkingDir\"=\"/home/user/Vel"), std::string::npos) << lines[0];
 }
+
+TEST_F(ErrorLog, ASettingsFileTooLargeToReadIsNamedOnce)
+{
+    const std::filesystem::path config = m_dir.Path() / "config";
+    ScopedEnvironment configFolder{"VELMORA_CONFIG_DIR", config.string()};
+    std::filesystem::create_directories(config);
+    {
+        std::ofstream big(config / "user.reg", std::ios::binary);
+        big << "[HKEY_CURRENT_USER\\Software\\Tarnix]\n";
+    }
+    // 90 MB, most of it a hole: the store refuses it by its size.
+    std::filesystem::resize_file(config / "user.reg", 90u << 20);
+    CRegistryKey key;
+    uint32_t value = 0;
+    EXPECT_NE(key.Create(HKEY_CURRENT_USER, u"Software\\Tarnix"), 0u);
+    EXPECT_NE(key.Open(HKEY_CURRENT_USER, u"Software\\Tarnix"), 0u);
+    (void)key.QueryDWORDValue(u"A", value);
+
+    const std::vector<std::string> lines = ReadLines(LogFile());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find((config / "user.reg").string()), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(std::to_string(90u << 20) + " bytes"), std::string::npos) << lines[0];
+    EXPECT_EQ(std::filesystem::file_size(config / "user.reg"), 90u << 20);
+}

@@ -443,7 +443,7 @@ public:
     std::vector<std::pair<std::filesystem::path, std::string>> reports;
 };
 
-TEST_F(RegistryStoreTest, ADamagedFileIsKeptWholeBeforeItsFirstRewrite)
+TEST_F(RegistryStoreTest, EachDamageIsKeptWholeBeforeItsFirstRewriteAndNoneReplacesAnother)
 {
     RecordingDamageReporter reporter;
     const std::string cut = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Tarnix]\n"
@@ -465,13 +465,23 @@ TEST_F(RegistryStoreTest, ADamagedFileIsKeptWholeBeforeItsFirstRewrite)
     EXPECT_EQ(ReadText(kept), cut);
     EXPECT_EQ(reporter.reports.size(), 1u);
 
-    // A newer damage replaces the copy.
+    // A newer damage is kept beside the first, which stays as it was.
     const std::string other = "[HKEY_CURRENT_USER\\Software\\Tarnix]\n\"A\"=dwo";
     WriteText(UserFile(), other);
     ASSERT_EQ(Set(RegistryHive::CurrentUser, "Software\\Tarnix", "B", REG_DWORD, Bytes({2, 0, 0, 0})), 0u);
-    EXPECT_EQ(ReadText(kept), other);
+    EXPECT_EQ(ReadText(kept), cut);
+    const std::filesystem::path second = Config() / "user.reg.damaged-2";
+    EXPECT_EQ(ReadText(second), other);
     ASSERT_EQ(reporter.reports.size(), 2u);
+    EXPECT_EQ(reporter.reports[1].first, second);
     EXPECT_EQ(reporter.reports[1].second, "\"A\"=dwo");
+
+    // The first damage coming back is kept again: the copy kept last has another.
+    WriteText(UserFile(), cut);
+    ASSERT_EQ(Set(RegistryHive::CurrentUser, "Software\\Tarnix", "B", REG_DWORD, Bytes({2, 0, 0, 0})), 0u);
+    EXPECT_EQ(ReadText(Config() / "user.reg.damaged-3"), cut);
+    EXPECT_EQ(ReadText(second), other);
+    EXPECT_EQ(reporter.reports.size(), 3u);
 }
 
 TEST_F(RegistryStoreTest, SoundFilesWithCommentsAndOtherRootsAreNotDamaged)

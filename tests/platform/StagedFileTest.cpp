@@ -7,16 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstddef>
 #include <csignal>
+#include <cstddef>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <random>
 #include <string>
 #include <string_view>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -342,4 +343,121 @@ TEST(StagedFile, MoveWithoutReplacingMovesOnlyToAFreeNameWithOrWithoutTheRenameF
         EXPECT_FALSE(fs::exists(dir.Path() / "installer.deb"));
         EXPECT_EQ(ReadAll(dir.Path() / "other.deb"), "other");
     }
+}
+
+namespace {
+
+// In a child process: an open for an anonymous file fails, as on a file system without O_TMPFILE, so
+// every save goes through a named temporary.
+void RefuseAnonymousFiles()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, __O_TMPFILE & ~O_DIRECTORY, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+        ::_exit(90);
+    }
+}
+
+// In a child process: renameat2 fails as without RENAME_NOREPLACE and no name can be removed.
+void RefuseRenameat2AndUnlink()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EINVAL & SECCOMP_RET_DATA)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_unlink, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_unlinkat, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+        ::_exit(90);
+    }
+}
+
+// Runs body in a child process; its exit code (0 when body returns true).
+int InChild(const std::function<bool()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+// A name of the given length in bytes ending in ".graph"; multiByte fills it with "ü" where it can.
+std::string NameOfLength(size_t bytes, bool multiByte)
+{
+    const std::string tail = ".graph";
+    std::string name;
+    while (name.size() + tail.size() < bytes) {
+        name += multiByte && bytes - tail.size() - name.size() >= 2 ? "\xC3\xBC" : "n";
+    }
+    return name + tail;
+}
+
+} // namespace
+
+TEST(StagedFile, ANameUpTo255BytesIsSavedReplacedAndCopiedWithOrWithoutAnonymousFiles)
+{
+    struct Case
+    {
+        size_t bytes;
+        bool multiByte;
+    };
+    for (const bool named : {false, true}) {
+        for (const Case c : {Case{236, false}, Case{241, false}, Case{255, false}, Case{255, true}}) {
+            SCOPED_TRACE(std::to_string(c.bytes) + (c.multiByte ? " multi-byte" : "") +
+                         (named ? " named temporary" : " anonymous temporary"));
+            TempDir dir;
+            const fs::path target = dir.Path() / NameOfLength(c.bytes, c.multiByte);
+            ASSERT_EQ(target.filename().string().size(), c.bytes);
+            std::ofstream(dir.Path() / "source") << "copied";
+            const auto saves = [&] {
+                if (named) {
+                    RefuseAnonymousFiles();
+                }
+                std::error_code error;
+                const bool placed = platform::CopyFileAtomically(dir.Path() / "source", target,
+                                                                 platform::ExistingTarget::Keep, error);
+                const bool replaced = platform::WriteFileAtomically(target, "first") &&
+                                      platform::WriteFileAtomically(target, "second");
+                const bool kept = !platform::CopyFileAtomically(dir.Path() / "source", target,
+                                                                platform::ExistingTarget::Keep, error) &&
+                                  error == std::errc::file_exists;
+                return placed && replaced && kept;
+            };
+            EXPECT_EQ(named ? InChild(saves) : (saves() ? 0 : 1), 0);
+            EXPECT_EQ(ReadAll(target), "second");
+            EXPECT_TRUE(Temporaries(dir.Path()).empty());
+        }
+    }
+}
+
+TEST(StagedFile, AMoveByLinkWhoseOldNameCannotBeRemovedIsReportedFailed)
+{
+    TempDir dir;
+    std::ofstream(dir.Path() / "installer.deb") << "verified";
+    const int exit = InChild([&] {
+        RefuseRenameat2AndUnlink();
+        errno = 0;
+        return !platform::MoveWithoutReplacing(dir.Path() / "installer.deb", dir.Path() / "placed.deb") &&
+               errno == EIO;
+    });
+    EXPECT_EQ(exit, 0);
+    EXPECT_EQ(ReadAll(dir.Path() / "installer.deb"), "verified");
 }

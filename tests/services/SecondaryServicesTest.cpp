@@ -152,7 +152,7 @@ TEST_F(SecondaryServicesTest, TheLogWizardRemembersTheEntrySavedLast)
     EXPECT_EQ(loaded.logName, u"Weekly");
 }
 
-TEST_F(SecondaryServicesTest, ADamagedWizardFileIsDeletedByTheFirstLoad)
+TEST_F(SecondaryServicesTest, ADamagedLevelWizardFileIsKeptBesideByTheFirstLoadAndTheDefaultsComeBack)
 {
     CLevelConfigurationData_s level;
     EXPECT_EQ(wizards.LoadLevelSetupWizardData(level), kStoreFileNotFound);
@@ -165,6 +165,7 @@ TEST_F(SecondaryServicesTest, ADamagedWizardFileIsDeletedByTheFirstLoad)
     CLevelConfigurationData_s loaded;
     EXPECT_EQ(wizards.LoadLevelSetupWizardData(loaded), kStoreUnableToRead);
     EXPECT_FALSE(fs::exists(LevelWizardFile()));
+    EXPECT_EQ(FileBytes(LevelWizardFile().string() + ".damaged"), bytes);
     EXPECT_EQ(wizards.LoadLevelSetupWizardData(loaded), kStoreFileNotFound);
 
     fs::create_directories(LogWizardFile());
@@ -189,6 +190,24 @@ TEST_F(SecondaryServicesTest, ADamagedLogWizardFileIsKeptBesideAndNamedInTheErro
     ASSERT_EQ(wizards.SaveLogSetupWizardData(1, entry), kStoreOk);
     EXPECT_EQ(wizards.LoadLogSetupWizardData(1, entry), kStoreOk);
     EXPECT_EQ(FileBytes(kept), damaged);
+}
+
+TEST_F(SecondaryServicesTest, ASecondDamagedWizardFileIsKeptBesideTheFirst)
+{
+    const std::vector<uint8_t> first = {'f', 'i', 'r', 's', 't'};
+    const std::vector<uint8_t> second = {'s', 'e', 'c', 'o', 'n', 'd'};
+    fs::create_directories(AppDataFolder());
+    CLogConfigurationData_s entry;
+    WriteBytes(LogWizardFile(), first);
+    EXPECT_EQ(wizards.LoadLogSetupWizardData(1, entry), kStoreUnableToRead);
+    WriteBytes(LogWizardFile(), second);
+    EXPECT_EQ(wizards.LoadLogSetupWizardData(1, entry), kStoreUnableToRead);
+
+    EXPECT_EQ(FileBytes(LogWizardFile().string() + ".damaged"), first);
+    const fs::path kept = LogWizardFile().string() + ".damaged-2";
+    EXPECT_EQ(FileBytes(kept), second);
+    EXPECT_NE(Content(GetErrorLogPath().ToUtf8()).find("kept as \"" + kept.string() + "\""),
+              std::string::npos);
 }
 
 TEST_F(SecondaryServicesTest, WithoutTheApplicationDataFolderTheWizardStateIsUnavailable)

@@ -12,6 +12,7 @@
 #include "services/CMVesk.h"
 #include "services/PrivateTempFolder.h"
 #include "services/ServiceResultCodes.h"
+#include "ui/logging/DownloadFiling.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -95,7 +96,7 @@ int CDlgFileTransferProgressDisplay::exec()
     m_estimate->clear();
     m_progress->setValue(0);
     std::filesystem::path file;
-    if (MakePrivateTempName("download", file)) {
+    if (MakePrivateTempName(kDownloadFilePrefix, file)) {
         m_tempPath = QString::fromStdString(file.string());
         m_worker = std::thread([this] { RunWorker(); });
     } else {
@@ -161,8 +162,9 @@ QString CDlgFileTransferProgressDisplay::ElapsedText() const
 
 void CDlgFileTransferProgressDisplay::OnTransferTimer()
 {
-    // A tick that comes while one runs (a box of the last one is up) is dropped.
-    if (m_inTick) {
+    // A tick that comes while one runs (a box of the last one is up) or while the cancel question is
+    // up is dropped: the answer decides how a transfer that ended meanwhile is finished.
+    if (m_inTick || m_asking) {
         return;
     }
     m_inTick = true;
@@ -197,12 +199,17 @@ void CDlgFileTransferProgressDisplay::OnDownloadFinished()
         m_worker.join();
     }
     const uint32_t result = m_result;
-    if (result == kResultCancelled) {
+    if (result == kResultCancelled || m_finished) {
         return;
     }
+    m_finished = true;
     IPromptSink& prompts = GetPromptSink();
     if (!Failed(result)) {
         m_progress->setValue(100);
+        if (result == 0 && m_filer && !m_filer(m_tempPath)) {
+            done(kFailed);
+            return;
+        }
         prompts.ShowBox(this,
                         Format(QStringLiteral("Download Complete - Total Elapsed Time: %s"),
                                {ToWideString(ElapsedText())}),
@@ -234,10 +241,18 @@ void CDlgFileTransferProgressDisplay::reject()
         QDialog::reject();
         return;
     }
-    // A transfer that has ended is not thrown away: Cancel closes the dialog as its end would.
-    if (!m_done && GetPromptSink().ShowBox(this, MessageText(kCancelQuestionText),
-                                           kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxIdYes) {
+    if (m_finished) {
         return;
+    }
+    // A transfer that has ended is not thrown away: Cancel closes the dialog as its end would.
+    if (!m_done) {
+        m_asking = true;
+        const int answer = GetPromptSink().ShowBox(this, MessageText(kCancelQuestionText),
+                                                   kMessageBoxYesNo | kMessageBoxIconQuestion);
+        m_asking = false;
+        if (answer != kMessageBoxIdYes) {
+            return;
+        }
     }
     m_timer.stop();
     {

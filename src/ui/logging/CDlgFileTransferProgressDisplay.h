@@ -1,8 +1,9 @@
 #pragma once
 // Runs one log download on a worker thread, shows its progress once a second, lets the user cancel and
 // reports the result. exec() gives Accepted after a download that completed, Rejected after a cancel
-// and kFailed after a failure; the file lands in a new file of the private temporary folder, which the
-// caller owns afterwards. However the dialog ends, its worker is cancelled and joined before it goes.
+// and kFailed after a failure (of the transfer or of its filing); the file lands in a new file of the
+// private temporary folder, which the filer files or the caller owns afterwards. However the dialog ends, its
+// worker is cancelled and joined before it goes.
 
 #include "foundation/CStopWatch.h"
 #include "sitedb/COleDateTime.h"
@@ -14,8 +15,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 class CMVesk;
 class QLabel;
@@ -44,6 +47,10 @@ public:
 
     // 0 all data, 1 data since the start, 2 from the start to the end; the times are display times.
     void SetTransfer(uint16_t logNumber, uint32_t mode, const COleDateTime& start, const COleDateTime& end);
+    // Files a download that completed (result 0) before "Download Complete" is shown, so that an end of
+    // the program at that box loses nothing; false after the filer's own box ends the dialog as failed.
+    // Without a filer the caller owns the file.
+    void SetFiler(std::function<bool(const QString& downloadPath)> filer) { m_filer = std::move(filer); }
     int exec() override;
 
     uint32_t GetResultCode() const { return m_result.load(); }
@@ -66,12 +73,15 @@ private:
     COleDateTime m_start;
     COleDateTime m_end;
     QString m_tempPath;
+    std::function<bool(const QString&)> m_filer;
     QLabel* m_transfer = nullptr;
     QLabel* m_estimate = nullptr;
     QProgressBar* m_progress = nullptr;
     QTimer m_timer;
     CStopWatch m_watch;
     bool m_inTick = false;
+    bool m_asking = false;   // the cancel question is up
+    bool m_finished = false; // the end was shown: one finish, one box
     std::thread m_worker;
     std::mutex m_waitLock;
     std::condition_variable m_wake;

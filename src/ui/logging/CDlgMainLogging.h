@@ -66,14 +66,10 @@ public:
     void CopyLogConfiguration();
     void PasteLogConfiguration();
     void DeleteCopiedLogConfiguration();
-    // Downloads the selected log and files it in "Site Data" under its site: 0 without a selection,
-    // when the user declines message 919 or when filing fails, else 1 (also after a cancelled download).
+    // Downloads the selected log and files it in "Site Data" under its site (DownloadFiling) before the
+    // transfer says it completed: 0 without a selection, when the user declines message 919 or when
+    // filing fails, else 1 (also after a cancelled download).
     int DownloadSelectedLog();
-    // Copies the downloaded temporary file into "Site Data" under a new name and merges it with the
-    // earlier downloads of the log when AppendLogFiles is on: 1 and the filed path, or 0 after a box.
-    // merged tells that the filed path is a merge and the files merged into it went to the archive.
-    int StoreDownloadedLog(TWDirectoryRecord_s record, const CWideString& tempPath, CWideString& filedPath,
-                           bool& merged);
     // The logging summary of the selected log; nothing without a selection.
     void ShowLogProperties();
     // The note dialog, for a selected active log while the instrument is ready.
@@ -105,8 +101,6 @@ private:
     bool HasRoomForNewLog(uint16_t maxLogs) const;
     const TWDirectoryRecord_s* SelectedRecord() const;
     int RunLogSetupWizard(uint16_t logNumber);
-    // Adds the filed download to its site (made when missing) and tells the My Data tree.
-    void FileDownloadUnderSite(const QString& siteName, const QString& fileName);
     void BringToForeground();
 
     CMVesk& m_vesk;

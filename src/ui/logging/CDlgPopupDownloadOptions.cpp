@@ -192,6 +192,7 @@ void CDlgPopupDownloadOptions::OnDownloadOptionsOK()
 
     CDlgFileTransferProgressDisplay transfer(m_vesk, this);
     transfer.SetTransfer(m_logNumber, mode, start, end);
+    transfer.SetFiler(m_filer);
     int answer = QDialog::Rejected;
     {
         HeartbeatPause pause(m_vesk);

@@ -1,7 +1,8 @@
 #pragma once
 // The Download command's options: all data, new data only (from the last row already on the PC), or a
-// time interval within the log. OK runs the transfer; after Accepted the caller owns the downloaded
-// temporary file (GetTempFilePath). The choice is remembered for the next download.
+// time interval within the log. OK runs the transfer; after Accepted the download is filed (SetFiler)
+// or, without a filer, the caller owns the downloaded temporary file (GetTempFilePath). The choice is
+// remembered for the next download.
 
 #include "modbus/TWDirectoryRecord.h"
 #include "sitedb/COleDateTime.h"
@@ -11,6 +12,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 class CDeviceTime;
 class CMVesk;
@@ -35,6 +38,8 @@ public:
     CDlgPopupDownloadOptions(CMVesk& vesk, ISettings& settings, uint16_t logNumber,
                              const TWDirectoryRecord_s& record, QWidget* parent = nullptr);
 
+    // Handed to the transfer dialog: files a completed download before its box (see there).
+    void SetFiler(std::function<bool(const QString& downloadPath)> filer) { m_filer = std::move(filer); }
     void OnDownloadOptionsOK();
     QString GetTempFilePath() const { return m_tempPath; }
     uint32_t GetMode() const;
@@ -56,6 +61,7 @@ private:
     uint16_t m_logNumber;
     const TWDirectoryRecord_s& m_record;
     QString m_tempPath;
+    std::function<bool(const QString&)> m_filer;
     std::array<QRadioButton*, 3> m_modes{};
     QDateTimeEdit* m_startDate = nullptr;
     QDateTimeEdit* m_endDate = nullptr;

@@ -9,7 +9,9 @@
 #include "controls/PlotActions.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
+#include "foundation/TextFormat.h"
 #include "services/CMVeskSecondaryServices.h"
+#include "texts/ProgramTexts.h"
 #include "ui/home/CDlgPopupDefaultRealTimeGraphParameterSettings.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
 #include "ui/mydata/CDlgStaticGraphToolbar.h"
@@ -204,7 +206,14 @@ int CDlgPanelMyDataViewGraph::SaveGraphSettings(CGraphStackProperties settings)
 
 void CDlgPanelMyDataViewGraph::SaveSettings()
 {
-    SaveGraphSettings(m_settings);
+    // The change stays on the screen; the user is told it will not be there the next time.
+    if (!m_logPath.isEmpty() && SaveGraphSettings(m_settings) != 1) {
+        const CWideString file = GraphSettingsPathOfLog(ToWideString(m_logPath));
+        GetPromptSink().ShowBox(this,
+                                QString::fromStdU16String(FormatTextOf(
+                                    ProgramText(u"The graph settings could not be saved in %s."), file)),
+                                kMessageBoxIconError);
+    }
 }
 
 void CDlgPanelMyDataViewGraph::BuildParameterList()

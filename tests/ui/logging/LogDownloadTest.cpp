@@ -16,6 +16,7 @@
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/logging/CDlgFileTransferProgressDisplay.h"
 #include "ui/logging/CDlgPopupDownloadOptions.h"
+#include "ui/logging/DownloadFiling.h"
 #include "ui/mydata/CDlgMainMyData.h"
 
 #include <QAbstractButton>
@@ -502,6 +503,165 @@ TEST_F(LogDownloadTest, ACancelAfterTheTransferEndedFilesTheDownload)
     EXPECT_EQ(answer, QDialog::Accepted);
     EXPECT_EQ(FilesIn(SiteData()).size(), 1u);
     EXPECT_TRUE(ShowedMessage(91));
+}
+
+// The transfer ends while the cancel question is up and the timer ticks then, as it does in the
+// question's own event loop; the question is answered Yes afterwards.
+class PromptsEndingTheTransferAtTheCancelQuestion : public RecordingPromptSink
+{
+public:
+    int Show(const MessageBoxRequest& request) override
+    {
+        if (transfer && ToQString(request.text) == MessageText(1345)) {
+            for (int i = 0; i < 500 && transfer->GetResultCode() == 0x80004005; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            // The worker sets its done flag right after the result.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            transfer->OnTransferTimer();
+            RecordingPromptSink::Show(request);
+            return kMessageBoxIdYes;
+        }
+        return RecordingPromptSink::Show(request);
+    }
+    CDlgFileTransferProgressDisplay* transfer = nullptr;
+};
+
+TEST_F(LogDownloadTest, ATransferThatEndsWhileTheCancelQuestionIsUpIsFinishedOnceWithOneBox)
+{
+    ShowPanelWith({Log(1, u"Ended", 14, Minutes(kStart, 5))});
+    PromptsEndingTheTransferAtTheCancelQuestion boxes;
+    int answer = 0;
+    const int result =
+        Download(1, CDlgPopupDownloadOptions::kAllData, [&](CDlgFileTransferProgressDisplay& transfer) {
+            boxes.transfer = &transfer;
+            QObject::connect(&transfer, &QDialog::finished, [&](int code) { answer = code; });
+            FindControl<QAbstractButton>(&transfer, kIdCancel)->click();
+            boxes.transfer = nullptr;
+        });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(answer, QDialog::Accepted);
+    EXPECT_EQ(std::count_if(boxes.Boxes().begin(), boxes.Boxes().end(),
+                            [](const MessageBoxRequest& box) {
+                                return ToQString(box.text).startsWith(
+                                    "Download Complete - Total Elapsed Time: ");
+                            }),
+              1);
+    EXPECT_EQ(std::count_if(boxes.Boxes().begin(), boxes.Boxes().end(),
+                            [](const MessageBoxRequest& box) {
+                                return ToQString(box.text) == MessageText(kViewNowText);
+                            }),
+              1);
+    EXPECT_EQ(FilesIn(SiteData()).size(), 1u);
+    EXPECT_TRUE(DownloadsInTemp().empty());
+}
+
+// Notes, when "Download Complete" is shown, what is filed: a kill or power cut at that box keeps this.
+class PromptsNotingWhatIsFiledAtDownloadComplete : public RecordingPromptSink
+{
+public:
+    explicit PromptsNotingWhatIsFiledAtDownloadComplete(std::function<void()> note) : m_note(std::move(note))
+    {
+    }
+    int Show(const MessageBoxRequest& request) override
+    {
+        if (ToQString(request.text).startsWith("Download Complete - Total Elapsed Time: ")) {
+            m_note();
+        }
+        return RecordingPromptSink::Show(request);
+    }
+
+private:
+    std::function<void()> m_note;
+};
+
+TEST_F(LogDownloadTest, TheDownloadIsFiledUnderItsSiteBeforeDownloadCompleteIsShown)
+{
+    PutSetting(u"AppendLogFiles", 0);
+    ShowPanelWith({Log(1, u"Well7", 14, Minutes(kStart, 5))});
+    std::optional<size_t> filesAtBox, downloadsAtBox, siteFilesAtBox;
+    PromptsNotingWhatIsFiledAtDownloadComplete boxes([&] {
+        filesAtBox = FilesIn(SiteData()).size();
+        downloadsAtBox = DownloadsInTemp().size();
+        CLocation site;
+        if (GetLocationMasterInterface()->GetSite(u"North field", site) == 0) {
+            siteFilesAtBox = site.logFiles.size();
+        }
+    });
+
+    ASSERT_EQ(Download(1, CDlgPopupDownloadOptions::kAllData), 1);
+
+    EXPECT_EQ(filesAtBox, 1u);
+    EXPECT_EQ(downloadsAtBox, 0u);
+    EXPECT_EQ(siteFilesAtBox, 1u);
+    ASSERT_TRUE(ShowedText(boxes, MessageText(kViewNowText)));
+    EXPECT_EQ(FilesIn(SiteData()).size(), 1u);
+}
+
+TEST_F(LogDownloadTest, AFilingThatFailsEndsTheTransferWithMessage90AndNoDownloadComplete)
+{
+    ShowPanelWith({Log(1, u"Well7", 14, Minutes(kStart, 5))});
+    // A file in the place of "Site Data": nothing can be copied into it.
+    WriteBytes(SiteData(), {1});
+    EXPECT_EQ(Download(1, CDlgPopupDownloadOptions::kAllData), 0);
+    EXPECT_TRUE(ShowedMessage(90));
+    EXPECT_FALSE(ShowedMessage(91));
+    EXPECT_FALSE(
+        std::any_of(prompts.Boxes().begin(), prompts.Boxes().end(), [](const MessageBoxRequest& box) {
+            return ToQString(box.text).startsWith("Download Complete");
+        }));
+    EXPECT_TRUE(DownloadsInTemp().empty());
+}
+
+TEST_F(LogDownloadTest, ADownloadThatTheProgramsEndLeftUnfiledIsFiledAtTheNextStartAndSaidSo)
+{
+    PutSetting(u"AppendLogFiles", 0);
+    ShowPanelWith({Log(1, u"Well7", 14, Minutes(kStart, 5))});
+    // A transfer that completed but whose filing never ran, as when the program ended right after it.
+    {
+        CDlgFileTransferProgressDisplay transfer(services);
+        transfer.SetTransfer(1, 0, COleDateTime(), COleDateTime());
+        ASSERT_EQ(transfer.exec(), QDialog::Accepted);
+    }
+    ASSERT_EQ(DownloadsInTemp().size(), 1u);
+    // Beside it a file of the folder that is no download.
+    WriteBytes(RuntimeFolder() / "velmora" / "log123456", {1});
+
+    DownloadFiling filing(services, settings, nullptr);
+    EXPECT_EQ(filing.FileDownloadsLeftBehind(), 1);
+
+    EXPECT_TRUE(DownloadsInTemp().empty());
+    EXPECT_TRUE(fs::exists(RuntimeFolder() / "velmora" / "log123456"));
+    ASSERT_EQ(FilesIn(SiteData()).size(), 1u);
+    const std::string fileName = FilesIn(SiteData())[0].filename().string();
+    EXPECT_EQ(RowTimesOf(FilesIn(SiteData())[0]), Minutes(kStart, 5));
+    CLocation site;
+    ASSERT_EQ(GetLocationMasterInterface()->GetSite(u"North field", site), 0);
+    ASSERT_EQ(site.logFiles.size(), 1u);
+    EXPECT_EQ(site.logFiles[0]->fileName.ToUtf8(), fileName);
+    EXPECT_TRUE(
+        ShowedText(prompts, QStringLiteral("Downloads left unfiled when the program last ended are now "
+                                           "filed in \"Site Data\":\n%1 (North field)")
+                                .arg(QString::fromStdString(fileName))));
+    // Nothing is left for a later start.
+    EXPECT_EQ(filing.FileDownloadsLeftBehind(), 0);
+}
+
+TEST_F(LogDownloadTest, ADownloadLeftBehindThatCannotBeFiledIsKeptAndNamed)
+{
+    ShowPanelWith({Log(1, u"Well7", 14, Minutes(kStart, 5))});
+    fs::create_directories(RuntimeFolder() / "velmora");
+    const fs::path damaged = RuntimeFolder() / "velmora" / "downloadAb12Cd";
+    WriteBytes(damaged, {'n', 'o', ' ', 'l', 'o', 'g'});
+
+    EXPECT_EQ(DownloadFiling(services, settings, nullptr).FileDownloadsLeftBehind(), 0);
+
+    EXPECT_EQ(FileBytes(damaged), (std::vector<uint8_t>{'n', 'o', ' ', 'l', 'o', 'g'}));
+    EXPECT_TRUE(FilesIn(SiteData()).empty());
+    EXPECT_TRUE(
+        ShowedText(prompts, QStringLiteral("Downloads left unfiled when the program last ended could not "
+                                           "be filed; they are kept in:\n%1")
+                                .arg(QString::fromStdString(damaged.string()))));
 }
 
 TEST_F(LogDownloadTest, ADroppedLineGivesMessage489WithTheCodeAndItsTextAndFilesNothing)

@@ -444,3 +444,58 @@ TEST_F(LogGraphViewTest, AfterThePlotIsDestroyedTheViewDoesNothing)
 }
 
 } // namespace
+
+namespace {
+
+class LogGraphSaveTest : public LogGraphViewTest
+{
+protected:
+    void ShowLogAt(const std::filesystem::path& path)
+    {
+        WriteLog(path);
+        ASSERT_EQ(pane->SetLogPath(QString::fromStdString(path.string())), 0u);
+        ASSERT_EQ(pane->RefreshViews(1), 0u);
+    }
+    bool ShowedSaveFailure(const RecordingPromptSink& boxes, const std::filesystem::path& graphFile) const
+    {
+        const QString expected = QStringLiteral("The graph settings could not be saved in %1.")
+                                     .arg(QString::fromStdString(graphFile.string()));
+        for (const MessageBoxRequest& box : boxes.Boxes()) {
+            if (ToQString(box.text) == expected &&
+                (box.style & kMessageBoxIconMask) == kMessageBoxIconError) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(LogGraphSaveTest, ALogAtTheNameLimitSavesItsGraphSettings)
+{
+    RecordingPromptSink boxes;
+    // 235 bytes with ".vml": its graph file's name is 241 bytes.
+    const std::filesystem::path log = SiteFolder() / (std::string(231, 'L') + ".vml");
+    ShowLogAt(log);
+    view->RunContextCommand(CDlgPanelMyDataViewGraph::kCommandLegend);
+    const std::filesystem::path graphFile = log.string() + ".graph";
+    ASSERT_EQ(graphFile.filename().string().size(), 241u);
+    CGraphStackProperties read;
+    ASSERT_EQ(GetSettingsInterface()->LoadObjectFromFile(graphFile, read), 1);
+    ASSERT_NE(read.GetGraphAt(0), nullptr);
+    EXPECT_EQ(read.GetGraphAt(0)->legend, 0u);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(LogGraphSaveTest, AGraphSettingsSaveThatFailsSaysSo)
+{
+    RecordingPromptSink boxes;
+    ShowLogAt(LogPath());
+    // A folder in the place of the graph file: the save cannot replace it.
+    std::filesystem::create_directories(GraphFile());
+    view->RunContextCommand(CDlgPanelMyDataViewGraph::kCommandLegend);
+    EXPECT_FALSE(Plot().IsLegendVisible());
+    EXPECT_TRUE(ShowedSaveFailure(boxes, GraphFile()));
+    EXPECT_TRUE(std::filesystem::is_directory(GraphFile()));
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+#include "ui/logging/DownloadFiling.h"
+
+#include "controls/IMainView.h"
+#include "controls/IPromptSink.h"
+#include "controls/WaitCursor.h"
+#include "controls/WidgetTexts.h"
+#include "foundation/TextFormat.h"
+#include "logfile/CTWLogFile.h"
+#include "logfile/LogFileMerge.h"
+#include "platform/StagedFile.h"
+#include "services/CMVesk.h"
+#include "services/CMVeskSecondaryServices.h"
+#include "services/ILocationMaster.h"
+#include "services/ISettings.h"
+#include "services/PrivateTempFolder.h"
+#include "sitedb/CLocationHeader.h"
+#include "sitedb/CLocationLogFile.h"
+#include "sitedb/LogFileLock.h"
+#include "sitedb/MessageTexts.h"
+#include "texts/ProgramTexts.h"
+#include "ui/mydata/MyDataTreeRequests.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+namespace {
+
+constexpr uint32_t kSiteDataText = 352;
+constexpr uint32_t kTreeItemLogFile = 9;
+constexpr int kMaxLogName = 32;
+// The characters mkstemp puts after the prefix.
+constexpr size_t kUniqueSuffixLength = 6;
+
+void Fail(QWidget* owner, const QString& text)
+{
+    GetPromptSink().ShowBox(owner, text, kMessageBoxIconError);
+}
+
+void RemoveFile(const QString& path)
+{
+    std::error_code error;
+    std::filesystem::remove(path.toStdString(), error);
+}
+
+bool IsDownloadName(const std::string& name)
+{
+    const size_t prefix = std::strlen(kDownloadFilePrefix);
+    return name.size() == prefix + kUniqueSuffixLength && name.compare(0, prefix, kDownloadFilePrefix) == 0 &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+QString Format(const char16_t* format, const QString& argument)
+{
+    return QString::fromStdU16String(FormatTextOf(format, ToWideString(argument)));
+}
+
+} // namespace
+
+DownloadFiling::DownloadFiling(CMVesk& vesk, ISettings& settings, QWidget* owner)
+    : m_vesk(vesk), m_settings(settings), m_owner(owner)
+{
+}
+
+bool DownloadFiling::File(const QString& downloadPath)
+{
+    std::unique_lock lock(GetLogFileLock());
+    WaitCursor wait;
+    CWideString filedPath;
+    bool merged = false;
+    if (StoreDownloadedLog(ToWideString(downloadPath), filedPath, merged) != 1) {
+        return false;
+    }
+    // In "Site Data" now: the download's own file goes at once, so that nothing files it twice.
+    RemoveFile(downloadPath);
+    m_siteName = QStringLiteral("Default Site");
+    LogDataSiteHeader header;
+    if (m_vesk.GetLogFileDataInfo(filedPath, header) == 0 && !header.siteName.IsEmpty()) {
+        m_siteName = ToQString(header.siteName);
+    }
+    m_fileName = QString::fromStdString(std::filesystem::path(filedPath.ToUtf8()).filename().string());
+    FileDownloadUnderSite(m_siteName, m_fileName);
+    if (merged) {
+        // The earlier downloads went to the archive: the tree is built again from what is filed.
+        PostMyDataTreeRebuild();
+    }
+    return true;
+}
+
+void DownloadFiling::FileDownloadUnderSite(const QString& siteName, const QString& fileName)
+{
+    ILocationMaster* locations = GetLocationMasterInterface();
+    IMainView* view = GetMainView();
+    if (!locations) {
+        return;
+    }
+    const CWideString site = ToWideString(siteName);
+    CLocationHeader header;
+    if (locations->LoadSites(header, 0) != 0 || !header.SiteExists(site)) {
+        CLocation created;
+        created.name = site;
+        if (view && locations->AddSiteRecord(created) == 0) {
+            view->FillDashboardSiteCombo();
+            PostMyDataTreeChange({.action = kTreeActionAddItem,
+                                  .parentKind = kTreeNodeSiteData,
+                                  .parentName = MessageText(kSiteDataText),
+                                  .itemKind = kTreeNodeSite,
+                                  .itemText = siteName,
+                                  .itemKey = siteName},
+                                 false);
+        } else {
+            Fail(m_owner, QStringLiteral("Error creating new site after download"));
+        }
+    }
+    CLocationLogFile logFile;
+    logFile.fileName = ToWideString(fileName);
+    locations->AddLogFileToSite(site, logFile, 1);
+    if (view) {
+        PostMyDataTreeChange({.action = kTreeActionInsert,
+                              .parentKind = kTreeNodeSite,
+                              .parentName = siteName,
+                              .itemKind = kTreeItemLogFile,
+                              .itemText = fileName,
+                              .itemKey = fileName},
+                             false);
+    }
+}
+
+int DownloadFiling::StoreDownloadedLog(const CWideString& downloadPath, CWideString& filedPath, bool& merged)
+{
+    merged = false;
+    TWSystem::CTWLogFile log;
+    if (log.Load(downloadPath, kLoadConfiguration) != 0) {
+        Fail(m_owner, QStringLiteral("Failed to load downloaded log file"));
+        return 0;
+    }
+    const GUID logGuid = log.GetLogGuid();
+    CWideString logName = log.GetLogName();
+    if (logName.GetLength() > kMaxLogName) {
+        CWideString shortened;
+        shortened.AssignLeft(logName.GetBuffer(), kMaxLogName);
+        logName = shortened;
+    }
+    const CWideString target = MakeLogFileName(logName, CWideString());
+    std::error_code error;
+    if (!platform::CopyFileAtomically(downloadPath.ToUtf8(), target.ToUtf8(), platform::ExistingTarget::Keep,
+                                      error)) {
+        Fail(m_owner,
+             QString::fromStdU16String(FormatTextOf(
+                 u"Failed to copy temp download file: %s\nto target path: %s", downloadPath, target)));
+        return 0;
+    }
+    filedPath = target;
+    if (m_settings.GetAppendLogFiles()) {
+        CDynArray<CWideString> messages;
+        CWideString mergedPath;
+        if (MergeLogFilesWithSameId(logGuid, mergedPath, messages, CWideString(), CWideString()) == 0 &&
+            !mergedPath.IsEmpty()) {
+            filedPath = mergedPath;
+            merged = true;
+        }
+    }
+    return 1;
+}
+
+std::vector<QString> DownloadFiling::DownloadsLeftBehind()
+{
+    std::vector<QString> downloads;
+    std::filesystem::path folder;
+    if (!GetPrivateTempFolder(folder)) {
+        return downloads;
+    }
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        std::error_code statError;
+        if (IsDownloadName(entry.path().filename().string()) && entry.is_regular_file(statError) &&
+            !entry.is_symlink(statError)) {
+            downloads.push_back(QString::fromStdString(entry.path().string()));
+        }
+    }
+    std::sort(downloads.begin(), downloads.end());
+    return downloads;
+}
+
+int DownloadFiling::FileDownloadsLeftBehind()
+{
+    QStringList filed;
+    QStringList kept;
+    for (const QString& download : DownloadsLeftBehind()) {
+        if (File(download)) {
+            filed << QStringLiteral("%1 (%2)").arg(m_fileName, m_siteName);
+        } else {
+            kept << download;
+        }
+    }
+    if (!filed.isEmpty()) {
+        GetPromptSink().ShowBox(m_owner,
+                                Format(ProgramText(u"Downloads left unfiled when the program last ended are "
+                                                   u"now filed in \"Site Data\":\n%s"),
+                                       filed.join(QLatin1Char('\n'))),
+                                kMessageBoxIconInformation);
+    }
+    if (!kept.isEmpty()) {
+        GetPromptSink().ShowBox(m_owner,
+                                Format(ProgramText(u"Downloads left unfiled when the program last ended "
+                                                   u"could not be filed; they are kept in:\n%s"),
+                                       kept.join(QLatin1Char('\n'))),
+                                kMessageBoxIconWarning);
+    }
+    return static_cast<int>(filed.size());
+}
