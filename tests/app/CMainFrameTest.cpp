@@ -6,6 +6,7 @@
 #include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ISettings.h"
+#include "services/ToolsMenuLauncher.h"
 
 #include <QMenuBar>
 #include <QScreen>
@@ -134,7 +135,7 @@ TEST_F(MainFrameTest, RussianMenuItemsKeepTheirLabelBeforeTheShortcut)
         << properties.toStdString();
 }
 
-TEST_F(MainFrameTest, HelpTopicsIsEnabledAndSaysWhenTheHelpIsNotInstalled)
+TEST_F(MainFrameTest, HelpTopicsIsEnabledAndSaysWhenTheHelpIsNotInstalledAndWhereItBelongs)
 {
     CMainFrame frame(Services());
     QAction* help = frame.FindCommand(1021);
@@ -143,7 +144,9 @@ TEST_F(MainFrameTest, HelpTopicsIsEnabledAndSaysWhenTheHelpIsNotInstalled)
     help->trigger();
     const auto boxes = m_boxes.Requests();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text.ToUtf8(), "Help documentation needs to be installed.");
+    EXPECT_EQ(boxes[0].text.ToUtf8(),
+              "Help documentation needs to be installed.\n\nIts start page belongs here:\n" +
+                  HelpStartPagePath().ToUtf8());
 }
 
 TEST_F(MainFrameTest, WithoutToolsThereIsNoToolsMenu)
