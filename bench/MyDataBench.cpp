@@ -1,6 +1,8 @@
 // The My Data panel at scale, offscreen:
-// - RebuildDataTree over 1,000 and 5,000 sites in 50 groups with 20 existing logs each, beside a plain
-//   QTreeWidget filled with the same items in the same run (the ratio is printed at the end);
+// - RebuildDataTree over 1,000, 5,000 and 20,000 sites in 50 groups with 20 existing logs each, beside
+//   a plain QTreeWidget filled with the same items in the same run (the ratios are printed at the end):
+//   a rebuild with nothing changed since the last one, and a rebuild after a log was filed to a site
+//   (its file written, the site database written again) as a download does;
 // - a log of 1,000,000 rows x 8 channels loaded into the log viewer pane and its list view: the time,
 //   the rows listed, the memory the loaded log holds in all views (one shared snapshot) beside the
 //   file's size, and the peak resident memory (VmHWM, reset before each benchmark).
@@ -15,6 +17,7 @@
 #include "controls/CTreeCtrlEx.h"
 #include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
+#include "services/ILocationMaster.h"
 #include "services/ISettings.h"
 #include "services/StoreFiles.h"
 #include "sitedb/CLocationHeader.h"
@@ -28,6 +31,7 @@
 #include <QApplication>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -41,7 +45,7 @@
 namespace {
 
 constexpr int kGroups = 50;
-constexpr int kSiteCounts[] = {1000, 5000};
+constexpr int kSiteCounts[] = {1000, 5000, 20000};
 constexpr int kLogsPerSite = 20;
 constexpr uint32_t kRows = 1000000;
 constexpr uint16_t kChannels = 8;
@@ -51,7 +55,8 @@ std::filesystem::path g_folder;
 std::filesystem::path g_working;
 std::filesystem::path g_bigLog;
 CMVesk* g_device = nullptr;
-int g_sitesWritten = 0;
+int g_sitesWritten = 0;     // the sites of the database as MakeSites wrote it last
+int g_siteFilesWritten = 0; // the sites whose log files exist
 // Mean milliseconds per iteration by benchmark name and site count, for the ratios printed at the end.
 std::map<std::pair<std::string, int>, double> g_meanMs;
 
@@ -90,8 +95,8 @@ void MakeSites(int sites)
             auto logFile = std::make_unique<CLocationLogFile>();
             const std::string file = "site" + std::to_string(s) + "-log" + std::to_string(l) + ".vml";
             logFile->fileName = CWideString::FromUtf8(file);
-            if (s >= g_sitesWritten) {
-                std::ofstream(siteData / file) << "x";
+            if (s >= g_siteFilesWritten) {
+                std::ofstream(siteData / file).flush();
             }
             site->logFiles.push_back(std::move(logFile));
         }
@@ -104,6 +109,7 @@ void MakeSites(int sites)
         std::exit(1);
     }
     g_sitesWritten = sites;
+    g_siteFilesWritten = std::max(g_siteFilesWritten, sites);
 }
 
 void KeepMean(const std::string& name, int sites, const benchmark::State& state, double elapsedMs)
@@ -148,6 +154,39 @@ void BM_RebuildDataTree(benchmark::State& state)
     KeepMean("RebuildDataTree", sites, state, elapsedMs);
     state.counters["visible_items"] = items;
     state.counters["peak_MiB"] = bench::PeakMiB();
+}
+
+// Before each rebuild a new log of the next site is filed (its file written, the database written
+// again); only the rebuild is timed.
+void BM_RebuildDataTreeAfterALogIsFiled(benchmark::State& state)
+{
+    const int sites = static_cast<int>(state.range(0));
+    MakeSites(sites);
+    CDlgMainMyData panel(*g_device, *GetSettingsInterface(), *GetLocationMasterInterface());
+    panel.RebuildDataTree(true);
+    bench::ResetPeak();
+    double elapsedMs = 0.0;
+    int filed = 0;
+    for (auto _ : state) {
+        const int site = filed % sites;
+        const std::string file = "site" + std::to_string(site) + "-filed" + std::to_string(filed) + ".vml";
+        std::ofstream(g_working / "Site Data" / file).flush();
+        CLocationLogFile log;
+        log.fileName = CWideString::FromUtf8(file);
+        if (GetLocationMasterInterface()->AddLogFileToSite(Name("Site ", site), log, 0) != 0) {
+            state.SkipWithError("the log could not be filed");
+        }
+        ++filed;
+        const auto start = BenchClock::now();
+        if (panel.RebuildDataTree(true) != 1) {
+            state.SkipWithError("rebuild failed");
+        }
+        elapsedMs += MsSince(start);
+    }
+    KeepMean("RebuildDataTreeAfterALogIsFiled", sites, state, elapsedMs);
+    state.counters["peak_MiB"] = bench::PeakMiB();
+    // The next benchmarks start from the database as MakeSites writes it.
+    g_sitesWritten = 0;
 }
 
 // The same items (Home, its four folders, the groups, sites and logs) in a plain tree widget.
@@ -240,7 +279,7 @@ int main(int argc, char** argv)
     CMVesk device;
     device.Initialize();
     g_device = &device;
-    std::cout << "sites: 1,000 and 5,000 in " << kGroups << " groups, " << kLogsPerSite
+    std::cout << "sites: 1,000, 5,000 and 20,000 in " << kGroups << " groups, " << kLogsPerSite
               << " logs each; log: " << kRows << " rows x " << kChannels << " channels, "
               << std::filesystem::file_size(g_bigLog) / (1024 * 1024) << " MiB\n";
 
@@ -254,6 +293,10 @@ int main(int argc, char** argv)
             ->Arg(sites)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(10);
+        benchmark::RegisterBenchmark("RebuildDataTreeAfterALogIsFiled", BM_RebuildDataTreeAfterALogIsFiled)
+            ->Arg(sites)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(10);
     }
     benchmark::RegisterBenchmark("LoadLogIntoPaneAndList", BM_LoadLogIntoPaneAndList)
         ->Unit(benchmark::kMillisecond)
@@ -262,11 +305,13 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const int sites : kSiteCounts) {
-        const auto rebuild = g_meanMs.find({"RebuildDataTree", sites});
         const auto plain = g_meanMs.find({"PlainTreeWidgetFill", sites});
-        if (rebuild != g_meanMs.end() && plain != g_meanMs.end() && plain->second > 0.0) {
-            std::cout << "RebuildDataTree / PlainTreeWidgetFill at " << sites
-                      << " sites: " << rebuild->second / plain->second << "\n";
+        for (const char* name : {"RebuildDataTree", "RebuildDataTreeAfterALogIsFiled"}) {
+            const auto rebuild = g_meanMs.find({name, sites});
+            if (rebuild != g_meanMs.end() && plain != g_meanMs.end() && plain->second > 0.0) {
+                std::cout << name << " / PlainTreeWidgetFill at " << sites
+                          << " sites: " << rebuild->second / plain->second << "\n";
+            }
         }
     }
 

@@ -6,9 +6,12 @@
 # whoever made the access itself; one whose access stacks lie wholly inside Qt or the C and C++
 # libraries is not (their locks are not instrumented). The reports that are ours are listed by class:
 # the two accesses, each by its first frame of our code (else its top frame), with how often the class
-# came. A race that Qt made wholly itself (the top frames of both accesses lie outside our sources)
-# in a way tests/sanitizers/tsan.supp names is Qt's own locking, which ThreadSanitizer cannot see: it
-# is counted apart as suppressed, never as ours, and each entry is listed with how often it matched.
+# came. A race that Qt made wholly itself (the top frames of both accesses lie in Qt or the C and C++
+# libraries: not in our sources, nor in a header's code compiled into our programs, nor in a stack that
+# was not restored) in a way tests/sanitizers/tsan.supp names is Qt's own locking, which
+# ThreadSanitizer cannot see: it is counted apart as suppressed, never as ours, and each entry is
+# listed with how often it matched and the top frames of the races it suppressed. The reports are read
+# by scripts/tsan-reports.awk (tests/sanitizers/TsanReportsTest.sh shows how).
 # Exits non-zero when any report is ours.
 #
 #   scripts/tsan.sh                 # build, then run every program
@@ -78,119 +81,7 @@ for program in "${programs[@]}"; do
     for file in "$log".*; do
         [ -e "$file" ] || continue
         read -r o f m < <(awk -v program="$program" -v classes="$classes" -v matched="$matched" \
-            -v suppressions="$suppressions" '
-            # The entries of the suppression file: "below:Function" (Qt made the access directly under
-            # that function of ours: the first frame of ours in the access stack is that function) or
-            # "thread:Name" (the access was made on a thread of that name, with no frame of ours).
-            BEGIN {
-                while ((getline entry < suppressions) > 0) {
-                    if (entry ~ /^(below|thread):./) entries[++entry_count] = entry
-                }
-            }
-            function suppressed_by(    e, i, kind_, name) {
-                if (n != 2 || top_ours[1] || top_ours[2]) return ""
-                for (e = 1; e <= entry_count; e++) {
-                    kind_ = substr(entries[e], 1, index(entries[e], ":") - 1)
-                    name = substr(entries[e], index(entries[e], ":") + 1)
-                    for (i = 1; i <= 2; i++) {
-                        if (kind_ == "below" && own[i] != "" && index(own[i], name "(") == 1) return entries[e]
-                        if (kind_ == "thread" && own[i] == "" && thread_name[by[i]] == name) return entries[e]
-                    }
-                }
-                return ""
-            }
-            # A frame of our sources: its file lies in a src/, tests/ or tools/ folder. The folder may be
-            # that of another checkout of ours, since the compiler cache shares objects between them;
-            # the system headers and the sources of the sanitizer itself are not ours.
-            function ours(line,    path) {
-                path = line
-                sub(/ \([^()]*\)$/, "", path)
-                sub(/^.* /, "", path)
-                if (path ~ /^\/usr\// || index(path, "/libsanitizer/")) return 0
-                return path ~ /(^|\/)(src|tests|tools)\//
-            }
-            # "#3 Class::Method(int) /path/to/File.cpp:12:5 (module+0x1)" -> "Class::Method(int) File.cpp"
-            function frame(line,    text, file) {
-                text = line
-                sub(/^ +#[0-9]+ /, "", text)
-                sub(/ \([^()]*\)$/, "", text)
-                if (match(text, / [^ ]*\/[^ ]*$/)) {
-                    file = substr(text, RSTART + 1)
-                    text = substr(text, 1, RSTART - 1)
-                    sub(/:[0-9]+(:[0-9]+)?$/, "", file)
-                    sub(/^.*\//, "", file)
-                    text = text " " file
-                }
-                return text
-            }
-            /^WARNING: ThreadSanitizer:/ {
-                inside = 1; mine = 0; anywhere = ""; access = 0; n = 0; kind = $0
-                delete thread_name
-                delete top_
-                delete top_ours
-                delete own
-                delete by
-                next
-            }
-            # The name of a thread, quoted in its line "  Thread T1 [name] (tid=12, running) created by ..."
-            inside && /^  Thread T[0-9]+ \047/ {
-                name = $0
-                sub(/^  Thread /, "", name)
-                id = substr(name, 1, index(name, " ") - 1)
-                sub(/^[^\047]*\047/, "", name)
-                sub(/\047.*$/, "", name)
-                thread_name[id] = name
-            }
-            # The two accesses of a race; the other blocks (where the memory came from, where the
-            # threads were made, the mutexes) only say how the threads met.
-            inside && /^  [A-Z]/ {
-                access = $0 ~ /^  (Previous )?([Aa]tomic )?([Rr]ead|[Ww]rite) of size/
-                if (access) {
-                    n++
-                    top_[n] = ""
-                    top_ours[n] = 0
-                    own[n] = ""
-                    # "... by thread T3:", "... by thread T3 (mutexes: ...):", "... by main thread:"
-                    by[n] = match($0, / by thread T[0-9]+/) ? substr($0, RSTART + 11, RLENGTH - 11) : "main"
-                }
-                next
-            }
-            # A report of another kind (a lock order, a call unsafe in a signal handler) has no
-            # accesses: it is ours when our code is in any of its stacks.
-            inside && !access && /^ +#[0-9]+ / && anywhere == "" && ours($0) { anywhere = frame($0) }
-            inside && access && /^ +#[0-9]+ / && $0 !~ /libtsan\.so|\/libsanitizer\// {
-                if (top_[n] == "") {
-                    top_[n] = frame($0)
-                    top_ours[n] = ours($0)
-                }
-                if (ours($0)) {
-                    mine = 1
-                    if (own[n] == "") own[n] = frame($0)
-                }
-            }
-            /^==================$/ && inside {
-                if (n == 0 && anywhere != "") {
-                    mine = 1
-                    own[1] = anywhere
-                    own[2] = ""
-                    top_[2] = ""
-                }
-                entry = mine ? suppressed_by() : ""
-                if (entry != "") {
-                    m++
-                    print entry "\t" program >> matched
-                } else if (mine) {
-                    o++
-                    a = own[1] != "" ? own[1] : top_[1]
-                    b = own[2] != "" ? own[2] : top_[2]
-                    if (b < a) { t = a; a = b; b = t }
-                    sub(/^WARNING: ThreadSanitizer: /, "", kind)
-                    sub(/ \(pid=[0-9]+\)$/, "", kind)
-                    print kind "\t" a "\t" b "\t" program >> classes
-                } else f++
-                inside = 0
-            }
-            END { print o + 0, f + 0, m + 0 }' "$file")
+            -v suppressions="$suppressions" -f "$top/scripts/tsan-reports.awk" "$file")
         ours=$((ours + o))
         foreign=$((foreign + f))
         suppressed=$((suppressed + m))
@@ -212,10 +103,23 @@ if [ -s "$classes" ]; then
         END { for (key in count) printf "%6d  %s [%s]\n", count[key], key, seen[key] }' "$classes" | sort -k1,1nr
 fi
 if [ -s "$matched" ]; then
-    echo "Reports that Qt made wholly itself, suppressed by an entry of $suppressions (count, entry [programs]):"
+    echo "Reports that Qt made wholly itself, suppressed by an entry of $suppressions (count, entry [programs]," \
+        "then what it suppressed: count, the top frames of the two accesses):"
     awk -F'\t' '
-        { count[$1]++; if (index(seen[$1], " " $2 " ") == 0) seen[$1] = seen[$1] " " $2 " " }
-        END { for (entry in count) printf "%6d  %s [%s]\n", count[entry], entry, seen[entry] }' "$matched" | sort -k1,1nr
+        {
+            count[$1]++
+            if (index(seen[$1], " " $4 " ") == 0) seen[$1] = seen[$1] " " $4 " "
+            pair = $1 "\t" $2 " | " $3
+            if (!(pair in pairs)) order[$1] = order[$1] SUBSEP pair
+            pairs[pair]++
+        }
+        END {
+            for (entry in count) {
+                printf "%6d  %s [%s]\n", count[entry], entry, seen[entry]
+                k = split(substr(order[entry], 2), list, SUBSEP)
+                for (i = 1; i <= k; i++) printf "        %6d  %s\n", pairs[list[i]], substr(list[i], index(list[i], "\t") + 1)
+            }
+        }' "$matched"
 fi
 echo "ThreadSanitizer: $ours_total reports with our code in an access stack, $foreign_total wholly inside Qt" \
     "or the C and C++ libraries, $suppressed_total suppressed as Qt's own (reports in $logs)"

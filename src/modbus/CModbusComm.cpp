@@ -483,6 +483,28 @@ void CModbusComm::AwaitLateAnswer(uint32_t windowMs)
     }
     m_quietWindowMs = windowMs;
     m_quietSince.Start();
+    m_wary = true;
+}
+
+CModbusComm::AnswerCheck CModbusComm::CheckAnswerStands(uint32_t windowMs, CProgressStatus* cancel)
+{
+    CByteBuffer next;
+    const uint32_t result = m_transport->Read(kLateAnswerReadBytes, next, windowMs, cancel);
+    if (cancel && cancel->IsCancelled()) {
+        return AnswerCheck::Cancelled;
+    }
+    if (!next.IsEmpty()) {
+        // The instrument answers one request behind: what was taken belongs to an earlier frame.
+        TraceFailure(u"late answer taken and discarded", kMbInvalidResponseLength);
+        m_quietWindowMs = windowMs;
+        m_quietSince.Start();
+        return AnswerCheck::Late;
+    }
+    // Only a line that stayed quiet for the whole window clears the doubt; a failing read leaves it.
+    if (IsReadTimeout(result)) {
+        m_wary = false;
+    }
+    return AnswerCheck::Stands;
 }
 
 bool CModbusComm::AwaitQuietLine(CProgressStatus* cancel)
@@ -546,6 +568,7 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
     uint32_t attempts = 0;
     uint32_t busyRetries = 0;
     bool busy = false;
+    bool lateAnswerSeen = false;
     CByteBuffer answer;
     for (;;) {
         if (attempts > retries && !(busy && busyRetries <= m_busyRetryLimit)) {
@@ -622,19 +645,35 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
             ++attempts;
             continue;
         }
-        if (!m_message.IsException()) {
-            if (EchoesRequest(m_message)) {
-                m_answered = true;
-                return 0;
-            }
+        if (!m_message.IsException() && !EchoesRequest(m_message)) {
             result = kMbInvalidResponseLength;
             TraceFailure(u"answer to another request", result);
             AwaitLateAnswer(readTimeout);
             ++attempts;
             continue;
         }
+        result = m_message.IsException() ? m_message.GetExceptionCode() : 0;
+        if (result != kMbSlaveBusy && m_wary) {
+            const AnswerCheck check = CheckAnswerStands(readTimeout, cancel);
+            if (check == AnswerCheck::Cancelled) {
+                TraceFailure(u"transaction cancelled", kMbTransactionCancelled);
+                return kMbTransactionCancelled;
+            }
+            if (check == AnswerCheck::Late) {
+                // The request goes out again once the line is quiet; only a second late answer in
+                // one transaction uses up an attempt.
+                result = kMbInvalidResponseLength;
+                if (lateAnswerSeen) {
+                    ++attempts;
+                }
+                lateAnswerSeen = true;
+                continue;
+            }
+        }
         m_answered = true;
-        result = m_message.GetExceptionCode();
+        if (result == 0) {
+            return 0;
+        }
         if (result != kMbSlaveBusy) {
             TraceFailure(u"exception answer", result);
             return result;

@@ -20,7 +20,12 @@
 //   the byte count of the registers asked for (else kMbInvalidResponseLength). In RTU and ASCII an
 //   answer that did not come in time may still come: after a time-out or a refused answer the next
 //   frame waits until the line has been quiet for the read time-out, and what came meanwhile is
-//   dropped. Modbus-IP tells a late answer by its transaction id; every retry is the same frame.
+//   dropped. A line that queues requests may still run one answer behind after that, and RTU and
+//   ASCII carry nothing that tells: so from then on every answer taken must be followed by a quiet
+//   read time-out. A frame within it shows the answer was a late one: both are dropped, the line is
+//   waited quiet and the request sent again (the first time in a transaction without using up an
+//   attempt). The first answer that stands brings the channel back to its normal pace. Modbus-IP
+//   tells a late answer by its transaction id; every retry is the same frame.
 // - Every wait goes through the channel's clock, so tests with a fake transport run in zero time.
 // - Register numbers: 30001..39999 input registers (function 4, read only), 40001..49999 holding
 //   registers (functions 3 and 16); 32-bit and floating-point values high word first.
@@ -246,6 +251,17 @@ private:
     // progress object's cancel ended the wait.
     void AwaitLateAnswer(uint32_t windowMs);
     bool AwaitQuietLine(CProgressStatus* cancel);
+    // While the line may run one answer behind (after a missed or refused answer in a serial framing),
+    // an answer taken stands only when the line then stays quiet for the window: a frame within it
+    // means the answer was a late one, to an earlier frame. A late one starts the wait for a quiet
+    // line; a quiet window ends the doubt and the channel goes back to its normal pace.
+    enum class AnswerCheck
+    {
+        Stands,
+        Late,
+        Cancelled
+    };
+    AnswerCheck CheckAnswerStands(uint32_t windowMs, CProgressStatus* cancel);
     void Sleep(uint32_t ms) const;
     bool HadTraffic() const { return m_lastTraffic.IsRunning(); }
     void TraceFailure(const char16_t* what, uint32_t code);
@@ -265,6 +281,9 @@ private:
     CStopWatch m_gapAge;
     CStopWatch m_quietSince; // running while the line may still carry a late answer
     uint32_t m_quietWindowMs = 0;
+    // The line may run one answer behind: set by a missed or refused answer in a serial framing,
+    // cleared by an answer after which the line stayed quiet for the read time-out.
+    bool m_wary = false;
     // The device answered the last frame sent: it took all of it, so none of it can still wait to go out
     // and a purge before the next frame takes the input alone.
     bool m_answered = false;

@@ -5,6 +5,7 @@
 #include "services/IViewNotifier.h"
 #include "services/StoreFiles.h"
 #include "services/StoreResultCodes.h"
+#include "sitedb/ArchiveFile.h"
 #include "sitedb/MessageTexts.h"
 
 #include <algorithm>
@@ -410,6 +411,29 @@ int CSiteStore::LoadSites(CLocationHeader& header, uint8_t dropGroups)
     if (dropGroups == 1) {
         RemoveSiteGroupRecords(header);
     }
+    return result;
+}
+
+int CSiteStore::LoadSitesWhenChanged(CLocationHeader& header, uint8_t dropGroups, uint64_t& fingerprint,
+                                     bool& changed)
+{
+    changed = true;
+    std::filesystem::path path;
+    if (const int result = SiteDatabasePath(path); result != kStoreOk) {
+        return result;
+    }
+    uint64_t current = 0;
+    {
+        std::lock_guard lock(m_lock);
+        current = ArchiveFileFingerprint(path);
+    }
+    if (current != 0 && current == fingerprint) {
+        changed = false;
+        return kStoreOk;
+    }
+    // Taken before the read: a change in between makes the next call read again.
+    const int result = LoadSites(header, dropGroups);
+    fingerprint = result == kStoreOk ? current : 0;
     return result;
 }
 

@@ -23,6 +23,8 @@ public:
     int RemoveSiteGroup(const CWideString& groupName) override;
     int RemoveSiteGroupRecords(CLocationHeader& header) override;
     int LoadSites(CLocationHeader& header, uint8_t dropGroups) override;
+    int LoadSitesWhenChanged(CLocationHeader& header, uint8_t dropGroups, uint64_t& fingerprint,
+                             bool& changed) override;
     int GetSiteNames(std::vector<CWideString>& names, bool skipGroups, bool skipDefault) override;
     int GetSite(const CWideString& siteName, CLocation& site) override;
     int AddSiteNote(const CWideString& siteName, const CLocationNote& note) override;

@@ -59,6 +59,11 @@ public:
     virtual int RemoveSiteGroupRecords(CLocationHeader& header) = 0;
     // code: the database's records, without group records when dropGroups is 1.
     virtual int LoadSites(CLocationHeader& header, uint8_t dropGroups) = 0;
+    // code: LoadSites, unless the database file holds the bytes it held when fingerprint was taken:
+    // then changed is false and header is left alone. fingerprint becomes that of what was read (0, for
+    // "none", makes it a plain LoadSites).
+    virtual int LoadSitesWhenChanged(CLocationHeader& header, uint8_t dropGroups, uint64_t& fingerprint,
+                                     bool& changed) = 0;
     // code: appends the record names in file order (names is not emptied first).
     virtual int GetSiteNames(std::vector<CWideString>& names, bool skipGroups, bool skipDefault) = 0;
     // code: 1008 empty name, 1009 none.

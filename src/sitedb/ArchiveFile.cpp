@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <new>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,6 +125,22 @@ uint32_t LoadObjectFromFile(const std::filesystem::path& path, CObject& root, st
         return kArchiveFileUnreadable;
     }
     return LoadObjectFromBytes(bytes, Utf8ToUtf16(path.filename().string()), root, error);
+}
+
+uint64_t ArchiveFileFingerprint(const std::filesystem::path& path)
+{
+    std::vector<uint8_t> bytes;
+    try {
+        if (ReadWholeFile(path, bytes, nullptr) != kArchiveFileOk) {
+            return 0;
+        }
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    const uint64_t hash = std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const uint64_t fingerprint = hash ^ (static_cast<uint64_t>(bytes.size()) * 0x9E3779B97F4A7C15ull);
+    return fingerprint != 0 ? fingerprint : 1;
 }
 
 uint32_t SaveObjectToFile(const std::filesystem::path& path, CObject& root, std::string* error)

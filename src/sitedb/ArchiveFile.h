@@ -31,4 +31,7 @@ uint32_t LoadObjectFromBytes(std::span<const uint8_t> bytes, const std::u16strin
 uint32_t StoreObjectToBytes(CObject& root, std::vector<uint8_t>& bytes, std::string* error = nullptr);
 
 uint32_t LoadObjectFromFile(const std::filesystem::path& path, CObject& root, std::string* error = nullptr);
+// A fingerprint of the file's bytes (their count and a 64-bit hash of them), by which a reader tells
+// whether a file changed since it read it, whoever changed it; 0 when the file cannot be read.
+uint64_t ArchiveFileFingerprint(const std::filesystem::path& path);
 uint32_t SaveObjectToFile(const std::filesystem::path& path, CObject& root, std::string* error = nullptr);

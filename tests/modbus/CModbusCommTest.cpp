@@ -490,6 +490,55 @@ TEST_F(Channel, AfterATimeOutTheSerialFramingsWaitForAQuietLineBeforeTheNextFram
     }
 }
 
+// After a time-out in RTU an answer stands only when the line then stays quiet for the read time-out:
+// an answer with another frame right behind it was the late answer to an earlier request. Both are
+// dropped and the request goes out again, once without using up an attempt; the first answer that
+// stands brings the channel back to its normal pace.
+TEST_F(Channel, AfterATimeOutAnAnswerFollowedByAnotherFrameWasALateOne)
+{
+    const CByteBuffer earlier = Rtu("01 03 02 11 11");
+    const CByteBuffer own = Rtu("01 03 02 22 22");
+    CByteBuffer lateThenOwn = earlier;
+    lateThenOwn.Append(own);
+    uint16_t value = 0;
+    line->Queue(Line::Silence());
+    ASSERT_EQ(channel->ReadUShort(1, 40001, value, 500, 0), TWTools::kIPReadTimeout);
+
+    line->ClearEvents();
+    line->Queue(Line::Answer(lateThenOwn));
+    line->Queue(Line::Answer(own));
+    ASSERT_EQ(channel->ReadUShort(1, 40002, value, 500, 0), 0u);
+    EXPECT_EQ(value, 0x2222);
+    EXPECT_EQ(line->WriteCount(), 2u);
+    // The answer taken after the second frame was followed by a quiet read time-out.
+    const std::vector<Line::Event> reads = line->Reads();
+    ASSERT_FALSE(reads.empty());
+    EXPECT_TRUE(reads.back().bytes.IsEmpty());
+    EXPECT_EQ(reads.back().timeoutMs, 500u + 3);
+
+    // Back at the normal pace: the answer alone is read.
+    line->ClearEvents();
+    line->Queue(Line::Answer(Rtu("01 03 02 33 33")));
+    ASSERT_EQ(channel->ReadUShort(1, 40003, value, 500, 0), 0u);
+    EXPECT_EQ(value, 0x3333);
+    EXPECT_EQ(AnswerBytesAsked(), 7u);
+}
+
+TEST_F(Channel, ASecondLateAnswerInOneTransactionUsesUpAnAttempt)
+{
+    CByteBuffer lateThenOwn = Rtu("01 03 02 11 11");
+    lateThenOwn.Append(Rtu("01 03 02 22 22"));
+    uint16_t value = 0;
+    line->Queue(Line::Silence());
+    ASSERT_NE(channel->ReadUShort(1, 40001, value, 500, 0), 0u);
+    line->ClearEvents();
+    line->Queue(Line::Answer(lateThenOwn));
+    line->Queue(Line::Answer(lateThenOwn));
+    EXPECT_EQ(channel->ReadUShort(1, 40002, value, 500, 0), kMbInvalidResponseLength);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(line->WriteCount(), 2u);
+}
+
 TEST_F(Channel, RetriesInTheSerialFramingsSendTheSameFrame)
 {
     for (const uint32_t mode : {kModbusRtu, kModbusAscii}) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
@@ -32,7 +33,7 @@ LibmodbusPeer::~LibmodbusPeer()
     }
 }
 
-bool LibmodbusPeer::StartRtu(std::string& error)
+bool LibmodbusPeer::OpenPty(std::string& error)
 {
     char name[256] = {};
     termios raw{};
@@ -42,15 +43,37 @@ bool LibmodbusPeer::StartRtu(std::string& error)
         return false;
     }
     m_slavePath = name;
-    // The context never opens a port: it works on the pty master it is given.
+    // The context never opens a port: it works on the descriptor it is given.
     m_ctx = modbus_new_rtu(m_slavePath.c_str(), 19200, 'E', 8, 1);
     if (!m_ctx) {
         error = modbus_strerror(errno);
         return false;
     }
     modbus_set_slave(m_ctx, m_slave);
+    return true;
+}
+
+bool LibmodbusPeer::StartRtu(std::string& error)
+{
+    if (!OpenPty(error)) {
+        return false;
+    }
     modbus_set_socket(m_ctx, m_master);
     m_thread = std::thread([this] { ServeRtu(); });
+    return true;
+}
+
+bool LibmodbusPeer::StartAscii(std::string& error)
+{
+    if (!OpenPty(error)) {
+        return false;
+    }
+    if (pipe2(m_answerPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    modbus_set_socket(m_ctx, m_answerPipe[1]);
+    m_thread = std::thread([this] { ServeAscii(); });
     return true;
 }
 
@@ -93,7 +116,7 @@ void LibmodbusPeer::Stop()
         modbus_free(m_ctx);
         m_ctx = nullptr;
     }
-    for (int* fd : {&m_master, &m_slaveFd, &m_listen}) {
+    for (int* fd : {&m_master, &m_slaveFd, &m_listen, &m_answerPipe[0], &m_answerPipe[1]}) {
         if (*fd >= 0) {
             close(*fd);
             *fd = -1;
@@ -136,7 +159,86 @@ void LibmodbusPeer::Reply(const uint8_t* query, int length)
     // Counted before the answer leaves, so a client that has its answer always sees its request counted.
     ++m_requests;
     modbus_reply(m_ctx, query, length, m_mapping);
+    if (m_answerPipe[0] >= 0) {
+        ForwardAsciiAnswer();
+    }
     m_requested.notify_all();
+}
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+// The longitudinal redundancy check of Modbus ASCII: the two's complement of the bytes' sum.
+uint8_t Lrc(const std::vector<uint8_t>& bytes)
+{
+    uint8_t sum = 0;
+    for (const uint8_t b : bytes) {
+        sum = static_cast<uint8_t>(sum + b);
+    }
+    return static_cast<uint8_t>(-sum);
+}
+
+} // namespace
+
+void LibmodbusPeer::ReplyToAsciiFrame(const std::string& frame)
+{
+    // ":" hex pairs CR LF; the last pair is the LRC.
+    if (frame.size() < 1 + 2 * 3 + 2 || frame[0] != ':' || frame.compare(frame.size() - 2, 2, "\r\n") != 0 ||
+        frame.size() % 2 != 1) {
+        return;
+    }
+    std::vector<uint8_t> bytes;
+    for (size_t i = 1; i + 2 < frame.size(); i += 2) {
+        const int high = HexValue(frame[i]);
+        const int low = HexValue(frame[i + 1]);
+        if (high < 0 || low < 0) {
+            return;
+        }
+        bytes.push_back(static_cast<uint8_t>(high << 4 | low));
+    }
+    const uint8_t lrc = bytes.back();
+    bytes.pop_back();
+    if (Lrc(bytes) != lrc || (bytes[0] != m_slave && bytes[0] != 0)) {
+        return;
+    }
+    // libmodbus takes an RTU request: two bytes where its CRC would be, which the reply does not check.
+    bytes.push_back(0);
+    bytes.push_back(0);
+    Reply(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void LibmodbusPeer::ForwardAsciiAnswer()
+{
+    uint8_t rtu[MODBUS_RTU_MAX_ADU_LENGTH];
+    const ssize_t n = read(m_answerPipe[0], rtu, sizeof rtu);
+    // A broadcast gets no answer; an RTU answer ends with its two CRC bytes.
+    if (n < 4) {
+        return;
+    }
+    std::vector<uint8_t> bytes(rtu, rtu + n - 2);
+    bytes.push_back(Lrc(bytes));
+    std::string frame = ":";
+    for (const uint8_t b : bytes) {
+        frame += kHexDigits[b >> 4];
+        frame += kHexDigits[b & 0x0F];
+    }
+    frame += "\r\n";
+    (void)!write(m_master, frame.data(), frame.size());
 }
 
 bool LibmodbusPeer::WaitForRequests(int n, int timeoutMs)
@@ -168,6 +270,40 @@ void LibmodbusPeer::ServeRtu()
             } else if (length < 0) {
                 modbus_flush(m_ctx);
             }
+        }
+    }
+}
+
+void LibmodbusPeer::ServeAscii()
+{
+    std::string pending;
+    for (;;) {
+        pollfd fds[2] = {{m_stop, POLLIN, 0}, {m_master, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        if (fds[0].revents) {
+            return;
+        }
+        if (!(fds[1].revents & POLLIN)) {
+            continue;
+        }
+        // Only the bytes that came so far: requests sent while an answer waits stay queued in the pty.
+        char bytes[256];
+        const ssize_t n = read(m_master, bytes, sizeof bytes);
+        if (n <= 0) {
+            continue;
+        }
+        pending.append(bytes, static_cast<size_t>(n));
+        for (size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+            const size_t start = pending.rfind(':', end);
+            if (start != std::string::npos) {
+                ReplyToAsciiFrame(pending.substr(start, end + 1 - start));
+            }
+            pending.erase(0, end + 1);
         }
     }
 }

@@ -1,9 +1,10 @@
 #pragma once
 // A Modbus server built on libmodbus, on its own thread: RTU on the master side of a pseudo-terminal
-// (the client opens SlavePath() as a serial port) or Modbus TCP on 127.0.0.1 at a port the system
-// chose. It answers the standard functions from its own register tables: holding registers 40001..
-// and input registers 30001.. (kRegisterCount of each), as libmodbus does, its own Report Slave ID
-// included. Several TCP clients may be connected at once.
+// (the client opens SlavePath() as a serial port), Modbus ASCII on one (libmodbus has no ASCII framing:
+// the peer unwraps each ASCII request for libmodbus and wraps its RTU answer again) or Modbus TCP on
+// 127.0.0.1 at a port the system chose. It answers the standard functions from its own register tables:
+// holding registers 40001.. and input registers 30001.. (kRegisterCount of each), as libmodbus does, its own
+// Report Slave ID included. Several TCP clients may be connected at once.
 
 #include <atomic>
 #include <condition_variable>
@@ -28,6 +29,7 @@ public:
 
     // Each starts the server thread; false with a reason when it could not.
     bool StartRtu(std::string& error);
+    bool StartAscii(std::string& error);
     bool StartTcp(std::string& error);
     void Stop();
 
@@ -47,9 +49,15 @@ public:
     bool WaitForRequests(int n, int timeoutMs);
 
 private:
+    bool OpenPty(std::string& error);
     void ServeRtu();
+    void ServeAscii();
     void ServeTcp();
     void Reply(const uint8_t* query, int length);
+    // The ASCII request frame ":" .. CR LF handed on to libmodbus; a bad LRC or another unit: dropped.
+    void ReplyToAsciiFrame(const std::string& frame);
+    // The RTU answer libmodbus wrote into the answer pipe, as an ASCII frame to the client.
+    void ForwardAsciiAnswer();
 
     int m_slave;
     _modbus* m_ctx = nullptr;
@@ -59,6 +67,7 @@ private:
     int m_slaveFd = -1;
     int m_listen = -1;
     int m_stop = -1; // eventfd that ends the thread
+    int m_answerPipe[2] = {-1, -1}; // ASCII: libmodbus writes its RTU answers into [1]
     std::string m_slavePath;
     uint16_t m_port = 0;
     std::atomic<int> m_requests{0};

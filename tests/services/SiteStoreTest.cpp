@@ -310,6 +310,39 @@ TEST_F(SiteStoreTest, DuplicateNamesAreRefusedAndNothingIsWritten)
     }
 }
 
+// The database is read again only when its bytes changed since the fingerprint, whoever wrote them: a
+// change of the same length written behind the store's back counts as well.
+TEST_F(SiteStoreTest, ALoadWhenChangedReadsOnlyADatabaseWhoseBytesChanged)
+{
+    WriteDatabase({Site(u"Well 1"), Site(u"Well 2")});
+    uint64_t fingerprint = 0;
+    bool changed = false;
+    CLocationHeader header;
+    ASSERT_EQ(store.LoadSitesWhenChanged(header, 0, fingerprint, changed), kStoreOk);
+    EXPECT_TRUE(changed);
+    EXPECT_NE(fingerprint, 0u);
+    ASSERT_EQ(header.locations.size(), 2u);
+
+    CLocationHeader untouched;
+    const uint64_t first = fingerprint;
+    ASSERT_EQ(store.LoadSitesWhenChanged(untouched, 0, fingerprint, changed), kStoreOk);
+    EXPECT_FALSE(changed);
+    EXPECT_TRUE(untouched.locations.empty());
+    EXPECT_EQ(fingerprint, first);
+
+    WriteDatabase({Site(u"Well 1"), Site(u"Well 3")});
+    ASSERT_EQ(store.LoadSitesWhenChanged(header, 0, fingerprint, changed), kStoreOk);
+    EXPECT_TRUE(changed);
+    ASSERT_EQ(header.locations.size(), 2u);
+    EXPECT_EQ(header.locations[1]->name, u"Well 3");
+    EXPECT_NE(fingerprint, first);
+
+    // Without a fingerprint the database is read whatever it holds.
+    fingerprint = 0;
+    ASSERT_EQ(store.LoadSitesWhenChanged(header, 1, fingerprint, changed), kStoreOk);
+    EXPECT_TRUE(changed);
+}
+
 TEST_F(SiteStoreTest, GroupsAreAddedRenamedAndRemoved)
 {
     ASSERT_EQ(store.AddSiteRecord(Site(u"North", u"Hills")), kStoreOk);

@@ -65,6 +65,12 @@ CDlgMainMyData::CDlgMainMyData(CMVesk& device, ISettings& settings, ILocationMas
     InitTreeCommands();
 }
 
+CDlgMainMyData::~CDlgMainMyData()
+{
+    // The tree goes after the panel: its last changes are nobody's to note.
+    m_tree->model()->disconnect(this);
+}
+
 void CDlgMainMyData::InitControls()
 {
     if (!SelectionRead()) {
@@ -82,6 +88,20 @@ void CDlgMainMyData::InitControls()
     m_tree->setIconSize(QSize(kTreeImageSize, kTreeImageSize));
     CreateTreeImageList();
     connect(m_tree, &CTreeCtrlEx::selectionSettled, this, [this] { OnTreeSelectionChanged(); });
+    // A change of the tree between rebuilds (a refresh request, a deletion, a move) makes the next one
+    // look at the Site Data branch again.
+    const auto changed = [this] {
+        if (!m_updatingTree) {
+            m_treeChanged = true;
+        }
+    };
+    QAbstractItemModel* model = m_tree->model();
+    connect(model, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(model, &QAbstractItemModel::rowsMoved, this, changed);
+    connect(model, &QAbstractItemModel::dataChanged, this, changed);
+    connect(model, &QAbstractItemModel::layoutChanged, this, changed);
+    connect(model, &QAbstractItemModel::modelReset, this, changed);
 
     m_rightPane = new CDlgPanelMyDataRight(m_device, m_settings);
     m_rightPane->CreateChild(this);

@@ -1,12 +1,15 @@
 #pragma once
 // The My Data panel: a tree of the working folder (connections, site groups and sites with their
 // connections and logs, exported files, manuals) beside the right pane that shows the selected item,
-// with a draggable splitter between them. The tree is always rebuilt whole from the site database, the
-// connection list and the folders; the remembered selection is found again after every rebuild.
+// with a draggable splitter between them. A rebuild gives the tree a fresh build from the site
+// database, the connection list and the folders would give, collapsed, with the remembered selection
+// found again; it keeps the items of the Site Data branch that such a build would make the same, and
+// reads nothing again that did not change since (the database's bytes, the listing of "Site Data").
 // The tree's commands (menu, Delete, exports, drag and drop, refresh requests) live in their own source.
 
 #include "services/MyDataTreeRefreshRequest.h"
 #include "ui/mydata/MyDataTreeItem.h"
+#include "ui/mydata/SiteDataListing.h"
 
 #include <QIcon>
 #include <QSet>
@@ -15,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CDlgControlPanelMyData;
@@ -38,6 +42,7 @@ public:
     static constexpr int kSplitterWidth = 7;
 
     CDlgMainMyData(CMVesk& device, ISettings& settings, ILocationMaster& sites, QWidget* parent = nullptr);
+    ~CDlgMainMyData() override;
 
     // The tool-bar panel whose buttons follow the right pane (not owned; it tells the panel itself).
     void SetControlPanel(CDlgControlPanelMyData* panel) { m_controlPanel = panel; }
@@ -155,8 +160,12 @@ private:
     QTreeWidgetItem* MakeItem(const QString& key, const QString& label, int image, uint16_t kind);
     QTreeWidgetItem* InsertItem(QTreeWidgetItem* parent, const QString& key, const QString& label, int image,
                                 uint16_t kind);
+    // Home and its four folders as a fresh build makes them, or false (the tree is then built anew).
+    bool FixedItemsStand(const QString& workingFolder, bool known) const;
     void AddConnectionsBranch(QTreeWidgetItem* parent);
-    void AddSiteDataBranch(QTreeWidgetItem* parent, const QString& siteDataFolder);
+    // Brings the Site Data branch to what a fresh build would show; leaves it as it is when neither the
+    // database, the connections, the listing of "Site Data" nor the branch itself changed since.
+    void UpdateSiteDataBranch(QTreeWidgetItem* parent, const QString& siteDataFolder);
     void AddSiteConnections(QTreeWidgetItem* siteItem, const CLocation& site);
     void AddSiteLogFiles(QTreeWidgetItem* siteItem, const CLocation& site, const QString& siteDataFolder,
                          const QSet<QString>* siteDataFiles);
@@ -178,4 +187,18 @@ private:
     int m_dragStartX = 0;
     QWidget* m_tracker = nullptr;
     QMenu* m_contextMenu = nullptr;
+
+    // What the Site Data branch was last built from; valid is false when it must be looked at again.
+    struct SiteDataBuild
+    {
+        bool valid = false;
+        QString folder;
+        uint64_t databaseFingerprint = 0;
+        std::vector<std::pair<QString, QString>> connections; // id and name of every saved one
+        std::vector<std::pair<QString, bool>> nestedLogs;     // logs below a sub-folder: path, found
+    };
+    SiteDataBuild m_siteDataBuild;
+    SiteDataListing m_siteDataListing;
+    bool m_updatingTree = false; // the rebuild itself changes the tree
+    bool m_treeChanged = true;   // anything else changed it since the last rebuild
 };

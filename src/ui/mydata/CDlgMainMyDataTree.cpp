@@ -1,10 +1,10 @@
 // Building the My Data tree: the four folders under Home and every branch, from one read of the site
-// database, the connection list and the working folder's files.
+// database, the connection list and the working folder's files; the Site Data branch is brought up to
+// date in place.
 #include "ui/mydata/CDlgMainMyData.h"
 
 #include "controls/CTreeCtrlEx.h"
 #include "controls/WidgetTexts.h"
-#include "foundation/Paths.h"
 #include "services/ILocationMaster.h"
 #include "services/ISettings.h"
 #include "services/StoreResultCodes.h"
@@ -19,7 +19,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <deque>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -48,21 +50,6 @@ QFileInfoList SortedEntries(const QString& folder)
                                       QDir::Name);
 }
 
-// The files of "Site Data", or false when the folder cannot be listed.
-bool ListSiteDataFiles(const QString& folder, QSet<QString>& files)
-{
-    std::vector<std::string> names;
-    if (!ListRegularFileNames(QFile::encodeName(folder).toStdString(), names)) {
-        return false;
-    }
-    files.reserve(static_cast<qsizetype>(names.size()));
-    for (const std::string& name : names) {
-        files.insert(
-            QFile::decodeName(QByteArray::fromRawData(name.data(), static_cast<qsizetype>(name.size()))));
-    }
-    return true;
-}
-
 bool IsEmptyFolder(const QString& folder)
 {
     return QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
@@ -71,6 +58,116 @@ bool IsEmptyFolder(const QString& folder)
 bool HasSubFolders(const QString& folder)
 {
     return !QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty();
+}
+
+// What a tree item shows, beside its children.
+struct ItemFace
+{
+    uint16_t kind;
+    QString key;
+    QString label;
+    int image;
+};
+
+bool Shows(const QTreeWidgetItem* item, const ItemFace& face)
+{
+    const MyDataTreeItem_s* record = ItemRecord(item);
+    return record && record->kind == face.kind && record->key == face.key &&
+           static_cast<const MyDataTreeWidgetItem*>(item)->Image() == face.image &&
+           item->text(0) == face.label;
+}
+
+QString FaceKey(uint16_t kind, int image, const QString& key, const QString& label)
+{
+    return QString::number(kind) + QChar(1) + QString::number(image) + QChar(1) + key + QChar(1) + label;
+}
+
+// Gives parent the children the faces describe, in their order: a child that shows a face already
+// stays with its own children; the others are made (make) or deleted. fill(child, face index) then
+// brings each child's own children up to date. Children that all stand where they are stay in place.
+template <typename Make, typename Fill>
+void ReconcileChildren(QTreeWidgetItem* parent, const std::vector<ItemFace>& faces, Make make, Fill fill)
+{
+    const int count = parent->childCount();
+    bool standing = count == static_cast<int>(faces.size());
+    for (int i = 0; standing && i < count; ++i) {
+        standing = Shows(parent->child(i), faces[i]);
+    }
+    if (standing) {
+        for (int i = 0; i < count; ++i) {
+            fill(parent->child(i), static_cast<size_t>(i));
+        }
+        return;
+    }
+    QList<QTreeWidgetItem*> old = parent->takeChildren();
+    QHash<QString, std::deque<qsizetype>> byFace;
+    for (qsizetype j = 0; j < old.size(); ++j) {
+        const MyDataTreeItem_s* record = ItemRecord(old[j]);
+        if (record) {
+            byFace[FaceKey(record->kind, static_cast<MyDataTreeWidgetItem*>(old[j])->Image(), record->key,
+                           old[j]->text(0))]
+                .push_back(j);
+        }
+    }
+    QList<QTreeWidgetItem*> children;
+    children.reserve(static_cast<qsizetype>(faces.size()));
+    for (const ItemFace& face : faces) {
+        QTreeWidgetItem* item = nullptr;
+        const auto found = byFace.find(FaceKey(face.kind, face.image, face.key, face.label));
+        if (found != byFace.end() && !found->empty()) {
+            item = std::exchange(old[found->front()], nullptr);
+            found->pop_front();
+        }
+        children.append(item ? item : make(face));
+    }
+    qDeleteAll(old);
+    parent->addChildren(children);
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        fill(children[i], static_cast<size_t>(i));
+    }
+}
+
+// The site's connections that are saved, by id.
+void SiteConnectionFaces(ISettings& settings, const CLocation& site, std::vector<ItemFace>& faces)
+{
+    for (const CWideString& id : site.connectionIds) {
+        CConnectionParams connection;
+        if (!id.IsEmpty() && settings.FindSavedConnection(id, connection) == 1) {
+            ItemFace face{kNodeSiteConnection, ToQString(connection.idText), ToQString(connection.name),
+                          kImageNetwork};
+            if (!face.key.isEmpty() && !face.label.isEmpty()) {
+                faces.push_back(std::move(face));
+            }
+        }
+    }
+}
+
+// The site's logs whose files are in "Site Data" (siteDataFiles, its listing; null when it could not be
+// listed); the names of the others go to missing. A log below a sub-folder of "Site Data" is looked up
+// on its own, and with its finding recorded in nestedLogs when given.
+void SiteLogFaces(const CLocation& site, const QString& siteDataFolder, const QSet<QString>* siteDataFiles,
+                  std::vector<ItemFace>& faces, std::vector<CWideString>& missing,
+                  std::vector<std::pair<QString, bool>>* nestedLogs)
+{
+    for (const auto& logFile : site.logFiles) {
+        const QString name = ToQString(logFile->fileName);
+        const QString reference = ReferenceToPath(name);
+        bool exists = false;
+        if (reference.contains(QChar('/')) || !siteDataFiles) {
+            const QString path = siteDataFolder + QChar('/') + reference;
+            exists = QFileInfo(path).isFile();
+            if (nestedLogs) {
+                nestedLogs->emplace_back(path, exists);
+            }
+        } else {
+            exists = siteDataFiles->contains(reference);
+        }
+        if (!exists) {
+            missing.push_back(logFile->fileName);
+        } else if (!name.isEmpty()) {
+            faces.push_back({kNodeLogFile, name, name, kImageLogFile});
+        }
+    }
 }
 
 } // namespace
@@ -91,35 +188,52 @@ bool CDlgMainMyData::GetWorkingFolder(QString& folder) const
 int CDlgMainMyData::RebuildDataTree(bool expandFolders)
 {
     m_rebuilding = true;
+    m_updatingTree = true;
     std::lock_guard lock(GetLogFileLock());
     const QString location = m_selectedLocation;
     const QString log = m_selectedLog;
     const uint16_t kind = m_selectedNodeType;
-    while (m_tree->topLevelItemCount() > 0) {
-        DeleteItemAndChildren(m_tree->topLevelItem(0));
+
+    QString folder;
+    const bool known = GetWorkingFolder(folder);
+    const QString prefix = known ? folder : QString();
+    // Nothing stays selected or expanded from before, as when every item is made anew.
+    m_tree->clearSelection();
+    m_tree->setCurrentItem(nullptr);
+    m_tree->collapseAll();
+    if (!FixedItemsStand(prefix, known)) {
+        while (m_tree->topLevelItemCount() > 0) {
+            DeleteItemAndChildren(m_tree->topLevelItem(0));
+        }
+        m_siteDataBuild.valid = false;
+        QTreeWidgetItem* home =
+            InsertItem(nullptr, prefix, MessageText(kHomeText), kImageOpenFolder, kNodeHome);
+        InsertItem(home, MessageText(kConnectionsText), MessageText(kConnectionsText), kImageOpenFolder,
+                   kNodeConnections);
+        InsertItem(home, known ? folder + kSiteDataFolderName : QString(), MessageText(kSiteDataText),
+                   kImageOpenFolder, kNodeSiteData);
+        InsertItem(home, known ? folder + kExportedDataLabel : QString(), kExportedDataLabel,
+                   kImageOpenFolder, kNodeExportedData);
+        InsertItem(home, known ? folder + kManualsLabel : QString(), kManualsLabel, kImageOpenFolder,
+                   kNodeManuals);
     }
     m_selectedLocation = location;
     m_selectedLog = log;
     m_selectedNodeType = kind;
     m_rebuilding = true;
 
-    QString folder;
-    const bool known = GetWorkingFolder(folder);
-    const QString prefix = known ? folder : QString();
-    QTreeWidgetItem* home = InsertItem(nullptr, prefix, MessageText(kHomeText), kImageOpenFolder, kNodeHome);
-    QTreeWidgetItem* connections =
-        InsertItem(home, MessageText(kConnectionsText), MessageText(kConnectionsText), kImageOpenFolder,
-                   kNodeConnections);
-    QTreeWidgetItem* siteData = InsertItem(home, known ? folder + kSiteDataFolderName : QString(),
-                                           MessageText(kSiteDataText), kImageOpenFolder, kNodeSiteData);
-    QTreeWidgetItem* exported = InsertItem(home, known ? folder + kExportedDataLabel : QString(),
-                                           kExportedDataLabel, kImageOpenFolder, kNodeExportedData);
-    QTreeWidgetItem* manuals = InsertItem(home, known ? folder + kManualsLabel : QString(), kManualsLabel,
-                                          kImageOpenFolder, kNodeManuals);
+    QTreeWidgetItem* home = RootItem();
+    QTreeWidgetItem* connections = home->child(0);
+    QTreeWidgetItem* siteData = home->child(1);
+    QTreeWidgetItem* exported = home->child(2);
+    QTreeWidgetItem* manuals = home->child(3);
+    for (QTreeWidgetItem* branch : {connections, exported, manuals}) {
+        qDeleteAll(branch->takeChildren());
+    }
     int result = 0;
     if (known) {
         AddConnectionsBranch(connections);
-        AddSiteDataBranch(siteData, folder + kSiteDataFolderName);
+        UpdateSiteDataBranch(siteData, folder + kSiteDataFolderName);
         if (expandFolders) {
             ExpandFirstLevel();
         }
@@ -130,8 +244,12 @@ int CDlgMainMyData::RebuildDataTree(bool expandFolders)
         }
         result = 1;
     } else {
+        qDeleteAll(siteData->takeChildren());
+        m_siteDataBuild.valid = false;
         InsertItem(siteData, QString(), MessageText(kNoSiteDataText), kImageWarning, kNodeNoSiteData);
     }
+    m_updatingTree = false;
+    m_treeChanged = false;
     m_rebuilding = false;
     if (!SelectTreeItem(m_selectedLocation, m_selectedLog, m_selectedNodeType)) {
         m_tree->setCurrentItem(home);
@@ -139,27 +257,71 @@ int CDlgMainMyData::RebuildDataTree(bool expandFolders)
     return result;
 }
 
+bool CDlgMainMyData::FixedItemsStand(const QString& workingFolder, bool known) const
+{
+    QTreeWidgetItem* home = RootItem();
+    if (m_tree->topLevelItemCount() != 1 || home->childCount() != 4 ||
+        !Shows(home, {kNodeHome, workingFolder, MessageText(kHomeText), kImageOpenFolder})) {
+        return false;
+    }
+    const ItemFace folders[] = {
+        {kNodeConnections, MessageText(kConnectionsText), MessageText(kConnectionsText), kImageOpenFolder},
+        {kNodeSiteData, known ? workingFolder + kSiteDataFolderName : QString(), MessageText(kSiteDataText),
+         kImageOpenFolder},
+        {kNodeExportedData, known ? workingFolder + kExportedDataLabel : QString(), kExportedDataLabel,
+         kImageOpenFolder},
+        {kNodeManuals, known ? workingFolder + kManualsLabel : QString(), kManualsLabel, kImageOpenFolder}};
+    for (int i = 0; i < 4; ++i) {
+        if (!Shows(home->child(i), folders[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void CDlgMainMyData::AddConnectionsBranch(QTreeWidgetItem* parent)
 {
     std::vector<CConnectionParams> connections;
     m_settings.GetSavedConnections(connections);
+    std::vector<std::pair<QString, QString>> listed;
     for (const CConnectionParams& connection : connections) {
+        listed.emplace_back(ToQString(connection.idText), ToQString(connection.name));
         if (connection.defaultConnection == 0) {
-            InsertTreeItem(parent, ToQString(connection.idText), ToQString(connection.name), kImageNetwork,
-                           kNodeConnection);
+            InsertTreeItem(parent, listed.back().first, listed.back().second, kImageNetwork, kNodeConnection);
         }
+    }
+    // The sites show the names of their connections.
+    if (listed != m_siteDataBuild.connections) {
+        m_siteDataBuild.valid = false;
+        m_siteDataBuild.connections = std::move(listed);
     }
 }
 
-void CDlgMainMyData::AddSiteDataBranch(QTreeWidgetItem* parent, const QString& siteDataFolder)
+void CDlgMainMyData::UpdateSiteDataBranch(QTreeWidgetItem* parent, const QString& siteDataFolder)
 {
+    bool filesChanged = false;
+    const QSet<QString>* siteDataFiles = m_siteDataListing.Files(siteDataFolder, filesChanged);
+    SiteDataBuild& build = m_siteDataBuild;
+    const bool nestedLogsStand =
+        std::all_of(build.nestedLogs.begin(), build.nestedLogs.end(),
+                    [](const auto& log) { return QFileInfo(log.first).isFile() == log.second; });
+    if (!build.valid || m_treeChanged || filesChanged || build.folder != siteDataFolder || !nestedLogsStand) {
+        build.databaseFingerprint = 0;
+    }
+    build.valid = false;
     // A database that cannot be read leaves the branch empty; the start-up check has said so already.
     CLocationHeader database;
-    if (m_sites.LoadSites(database, 0) != kStoreOk) {
+    bool changed = true;
+    if (m_sites.LoadSitesWhenChanged(database, 0, build.databaseFingerprint, changed) != kStoreOk) {
+        qDeleteAll(parent->takeChildren());
         return;
     }
-    QSet<QString> files;
-    const QSet<QString>* siteDataFiles = ListSiteDataFiles(siteDataFolder, files) ? &files : nullptr;
+    build.valid = true;
+    if (!changed) {
+        return;
+    }
+    build.folder = siteDataFolder;
+    build.nestedLogs.clear();
 
     // Group names trimmed, each once under its first spelling; sites by their group, case ignored.
     std::vector<QString> groups;
@@ -185,31 +347,49 @@ void CDlgMainMyData::AddSiteDataBranch(QTreeWidgetItem* parent, const QString& s
             found->push_back(record.get());
         }
     }
-    // Built apart from the tree and handed over at once: one insertion instead of one per item.
-    QList<QTreeWidgetItem*> branch;
-    const auto addSites = [&](QTreeWidgetItem* under, const std::vector<const CLocation*>& sites) {
+
+    const auto make = [this](const ItemFace& face) {
+        return MakeItem(face.key, face.label, face.image, face.kind);
+    };
+    // A site's items: its connections, then the logs found.
+    const auto fillSite = [&](QTreeWidgetItem* item, const CLocation& site) {
+        std::vector<ItemFace> faces;
+        SiteConnectionFaces(m_settings, site, faces);
+        std::vector<CWideString> missing;
+        SiteLogFaces(site, siteDataFolder, siteDataFiles, faces, missing, &build.nestedLogs);
+        // A reference is dropped only when "Site Data" could be listed: an unreachable folder loses nothing.
+        if (!missing.empty() && siteDataFiles) {
+            m_sites.RemoveLogFilesFromSite(site.name, missing);
+        }
+        ReconcileChildren(item, faces, make, [](QTreeWidgetItem*, size_t) {});
+    };
+    const auto siteFaces = [](const std::vector<const CLocation*>& sites, std::vector<ItemFace>& faces,
+                              std::vector<const CLocation*>& shown) {
         for (const CLocation* site : sites) {
-            if (site->name.IsEmpty()) {
-                continue;
-            }
-            const QString name = ToQString(site->name);
-            QTreeWidgetItem* item = MakeItem(name, name, kImageGlobe, kNodeSite);
-            AddSiteConnections(item, *site);
-            AddSiteLogFiles(item, *site, siteDataFolder, siteDataFiles);
-            if (under) {
-                under->addChild(item);
-            } else {
-                branch.append(item);
+            if (!site->name.IsEmpty()) {
+                const QString name = ToQString(site->name);
+                faces.push_back({kNodeSite, name, name, kImageGlobe});
+                shown.push_back(site);
             }
         }
     };
+    std::vector<ItemFace> faces;
     for (const QString& group : groups) {
-        QTreeWidgetItem* groupItem = MakeItem(QString(), group, kImageOpenFolder, kNodeSiteGroup);
-        addSites(groupItem, sitesByGroup.value(group.toLower()));
-        branch.append(groupItem);
+        faces.push_back({kNodeSiteGroup, QString(), group, kImageOpenFolder});
     }
-    addSites(nullptr, ungrouped);
-    parent->addChildren(branch);
+    std::vector<const CLocation*> shownUngrouped;
+    siteFaces(ungrouped, faces, shownUngrouped);
+    ReconcileChildren(parent, faces, make, [&](QTreeWidgetItem* item, size_t index) {
+        if (index >= groups.size()) {
+            fillSite(item, *shownUngrouped[index - groups.size()]);
+            return;
+        }
+        std::vector<ItemFace> groupFaces;
+        std::vector<const CLocation*> shown;
+        siteFaces(sitesByGroup.value(groups[index].toLower()), groupFaces, shown);
+        ReconcileChildren(item, groupFaces, make,
+                          [&](QTreeWidgetItem* siteItem, size_t site) { fillSite(siteItem, *shown[site]); });
+    });
 }
 
 void CDlgMainMyData::AddSiteConnections(QTreeWidgetItem* siteItem, const QString& siteName)
@@ -222,12 +402,10 @@ void CDlgMainMyData::AddSiteConnections(QTreeWidgetItem* siteItem, const QString
 
 void CDlgMainMyData::AddSiteConnections(QTreeWidgetItem* siteItem, const CLocation& site)
 {
-    for (const CWideString& id : site.connectionIds) {
-        CConnectionParams connection;
-        if (!id.IsEmpty() && m_settings.FindSavedConnection(id, connection) == 1) {
-            InsertTreeItem(siteItem, ToQString(connection.idText), ToQString(connection.name), kImageNetwork,
-                           kNodeSiteConnection);
-        }
+    std::vector<ItemFace> faces;
+    SiteConnectionFaces(m_settings, site, faces);
+    for (const ItemFace& face : faces) {
+        InsertTreeItem(siteItem, face.key, face.label, face.image, face.kind);
     }
 }
 
@@ -237,27 +415,19 @@ void CDlgMainMyData::AddSiteLogFiles(QTreeWidgetItem* siteItem, const QString& s
     CLocation site;
     if (GetWorkingFolder(folder) && m_sites.GetSite(ToWideString(siteName), site) == kStoreOk) {
         const QString siteDataFolder = folder + kSiteDataFolderName;
-        QSet<QString> files;
-        AddSiteLogFiles(siteItem, site, siteDataFolder,
-                        ListSiteDataFiles(siteDataFolder, files) ? &files : nullptr);
+        bool changed = false;
+        AddSiteLogFiles(siteItem, site, siteDataFolder, m_siteDataListing.Files(siteDataFolder, changed));
     }
 }
 
 void CDlgMainMyData::AddSiteLogFiles(QTreeWidgetItem* siteItem, const CLocation& site,
                                      const QString& siteDataFolder, const QSet<QString>* siteDataFiles)
 {
+    std::vector<ItemFace> faces;
     std::vector<CWideString> missing;
-    for (const auto& logFile : site.logFiles) {
-        const QString name = ToQString(logFile->fileName);
-        const QString reference = ReferenceToPath(name);
-        const bool exists = reference.contains(QChar('/')) || !siteDataFiles
-                                ? QFileInfo(siteDataFolder + QChar('/') + reference).isFile()
-                                : siteDataFiles->contains(reference);
-        if (exists) {
-            InsertTreeItem(siteItem, name, name, kImageLogFile, kNodeLogFile);
-        } else {
-            missing.push_back(logFile->fileName);
-        }
+    SiteLogFaces(site, siteDataFolder, siteDataFiles, faces, missing, nullptr);
+    for (const ItemFace& face : faces) {
+        InsertTreeItem(siteItem, face.key, face.label, face.image, face.kind);
     }
     // A reference is dropped only when "Site Data" could be listed: an unreachable folder loses nothing.
     if (!missing.empty() && siteDataFiles) {

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTreeWidgetItemIterator>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -371,4 +373,80 @@ TEST_F(TreeTest, TheSplitterSetsTheTreeWidth)
     EXPECT_EQ(panel->Tree().width(), 425);
     panel.reset();
     EXPECT_EQ(m_settings->GetMyDataTreeCtrlWidth(), 42u);
+}
+
+namespace main_my_data_test {
+
+// The labels of the expanded items, depth first.
+std::string ExpandedItems(const QTreeWidget& tree)
+{
+    std::string labels;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(&tree)); *it; ++it) {
+        if ((*it)->isExpanded()) {
+            labels += (*it)->text(0).toStdString() + ";";
+        }
+    }
+    return labels;
+}
+
+} // namespace main_my_data_test
+
+// Changes made behind the program's back (other programs, or the stores without a word to the panel):
+// after each, a rebuild of a panel that has shown the tree before gives what a fresh panel's first
+// build gives, items, order and expansion alike; items nothing changed for stay as they were.
+TEST_F(TreeTest, AChangeOnDiskBehindTheProgramsBackShowsAtTheNextRebuild)
+{
+    ILocationMaster& sites = *GetLocationMasterInterface();
+    const std::filesystem::path database = m_workingFolder / "Configuration" / "Locations.dat";
+    auto panel = MakePanel();
+    panel->RebuildDataTree(true);
+    std::filesystem::copy_file(database, m_workingFolder / "Locations.backup");
+    const auto fileLog = [&](const char16_t* site, const char* name) {
+        CopyReferenceLog(name);
+        CLocationLogFile log;
+        log.fileName = CWideString::FromUtf8(name);
+        ASSERT_EQ(sites.AddLogFileToSite(site, log, 0), 0);
+    };
+    struct Step
+    {
+        const char* change;
+        std::function<void()> make;
+    } const steps[] = {
+        {"nothing", [] {}},
+        {"a log filed with its file", [&] { fileLog(u"S1", "b.vml"); }},
+        {"a log filed to another site", [&] { fileLog(u"S2", "c.vml"); }},
+        {"a log file deleted", [&] { std::filesystem::remove(m_siteData / "a.vml"); }},
+        {"a log file put back", [&] { CopyReferenceLog("a.vml"); }},
+        {"a site moved to another group", [&] { ASSERT_EQ(sites.SetSiteText(u"S1", u"North"), 1); }},
+        {"a site added",
+         [&] {
+             CLocation site;
+             site.name = u"S0";
+             site.group = u"G";
+             ASSERT_EQ(sites.AddSiteRecord(site), 0);
+         }},
+        {"the database put back from a copy",
+         [&] {
+             std::filesystem::copy_file(m_workingFolder / "Locations.backup", database,
+                                        std::filesystem::copy_options::overwrite_existing);
+         }},
+        {"the Site Data folder gone", [&] { std::filesystem::remove_all(m_siteData); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        QTreeWidgetItem* before = panel->FindItemByLabel(QStringLiteral("S2"), kNodeSite, panel->RootItem());
+        panel->Tree().expandAll();
+        step.make();
+        panel->RebuildDataTree(true);
+        auto fresh = MakePanel();
+        fresh->RebuildDataTree(true);
+        EXPECT_EQ(Describe(panel->Tree(), m_wf), Describe(fresh->Tree(), m_wf));
+        EXPECT_EQ(main_my_data_test::ExpandedItems(panel->Tree()),
+                  main_my_data_test::ExpandedItems(fresh->Tree()));
+        if (std::string(step.change) == "nothing" ||
+            std::string(step.change) == "a log filed with its file") {
+            EXPECT_EQ(panel->FindItemByLabel(QStringLiteral("S2"), kNodeSite, panel->RootItem()), before);
+        }
+    }
+    EXPECT_EQ(FiledLogs(u"S1"), (std::vector<std::u16string>{u"a.vml"}));
 }
