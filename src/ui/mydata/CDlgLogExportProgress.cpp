@@ -22,7 +22,7 @@ CDlgLogExportProgress::CDlgLogExportProgress(CMVesk& vesk, LogExportRun& run, QW
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &CDlgLogExportProgress::reject);
     layout->addWidget(buttons);
-    setMinimumWidth(fontMetrics().averageCharWidth() * 50);
+    setMinimumWidth(fontMetrics().averageCharWidth() * 64);
     ShowProgress();
 }
 
