@@ -10,12 +10,16 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QStyle>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr int kPrintMargin = 5;
+// Between a cell's text and its grid lines, on each side.
+constexpr double kCellPaddingPoints = 3.0;
 constexpr int kPrintLeft = 150;
 constexpr int kPrintTop = 130;
 constexpr int kPrintTitleRightInset = 50;
@@ -61,15 +65,18 @@ public:
         const QFontMetrics body(m_bodyFont, &device);
         m_lineHeight = body.boundingRect(QStringLiteral("Height")).height();
         m_lineHeight = std::max(m_lineHeight, body.height());
+        m_padding = std::max(kPrintMargin, qRound(kCellPaddingPoints * device.logicalDpiY() / 72.0));
         // Measured before the title: a title box of the table's width needs the column widths.
+        // Every text sets the line height too: a line with characters of a fallback face (Japanese in
+        // a Latin face) is taller than the face's own.
         for (const int column : m_columns) {
             m_widths.push_back(MeasureColumn(column));
         }
     }
 
     int PageBottom() const { return m_device.height() - kPrintBottomReserve; }
-    int RowPitch() const { return m_lineHeight + 4 * kPrintMargin; }
-    int HeaderBottom(int y) const { return y + 3 * kPrintMargin + m_lineHeight + 4 * kPrintMargin; }
+    int RowPitch() const { return m_lineHeight + 2 * m_padding; }
+    int HeaderBottom(int y) const { return y + 3 * kPrintMargin + RowPitch(); }
 
     QRect TitleRect(const QString& title, bool fullWidth) const
     {
@@ -78,7 +85,7 @@ public:
             right = m_device.width() - kPrintTitleRightInset;
         } else {
             for (const int width : m_widths) {
-                right += width + 2 * kPrintMargin;
+                right += width + 2 * m_padding;
             }
         }
         const QRect area(QPoint(kPrintLeft, kPrintTop), QPoint(right, m_device.height()));
@@ -116,14 +123,15 @@ public:
         int x = kPrintLeft;
         for (size_t i = 0; i < m_columns.size(); ++i) {
             const int width = m_widths[i];
-            const QRect box(x, top, width + 2 * kPrintMargin, m_lineHeight + 4 * kPrintMargin);
+            const QRect box(x, top, width + 2 * m_padding, RowPitch());
             painter.setPen(Qt::black);
             painter.drawRect(box);
             painter.fillRect(box.adjusted(2, 2, -2, -2), kHeaderFill);
             painter.setPen(ColorRefToQColor(kHeaderTextColor));
-            const QRect text(x + kPrintMargin, top + kPrintMargin, width, m_lineHeight + kPrintMargin);
-            painter.drawText(text, Qt::AlignHCenter | Qt::TextSingleLine, m_list.HeaderTitle(m_columns[i]));
-            x += width + 2 * kPrintMargin;
+            const QRect text(x + m_padding, top + m_padding, width, m_lineHeight);
+            painter.drawText(text, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
+                             m_list.HeaderTitle(m_columns[i]));
+            x += width + 2 * m_padding;
         }
         painter.setPen(Qt::black);
         return HeaderBottom(y);
@@ -148,11 +156,11 @@ public:
             int x = kPrintLeft;
             for (size_t i = 0; i < m_columns.size(); ++i) {
                 const int width = m_widths[i];
-                painter.drawRect(QRect(x, y, width + 2 * kPrintMargin, RowPitch()));
-                const QRect text(x + kPrintMargin, y + kPrintMargin, width, m_lineHeight + kPrintMargin);
-                painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                painter.drawRect(QRect(x, y, width + 2 * m_padding, RowPitch()));
+                const QRect text(x + m_padding, y + m_padding, width, m_lineHeight);
+                painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                                  m_list.GetItemText(row, m_columns[i]));
-                x += width + 2 * kPrintMargin;
+                x += width + 2 * m_padding;
             }
             y += RowPitch();
         }
@@ -161,17 +169,30 @@ public:
     }
 
 private:
-    int MeasureColumn(int column) const
+    int MeasureColumn(int column)
     {
         const QFontMetrics measuring(m_measuringFont, &m_device);
         const QFontMetrics body(m_bodyFont, &m_device);
-        int widest = measuring.horizontalAdvance(m_list.HeaderTitle(column));
+        const QString title = m_list.HeaderTitle(column);
+        int widest = measuring.horizontalAdvance(title);
+        m_lineHeight = std::max(m_lineHeight, LineHeight(title));
         const int rows = m_list.GetItemCount();
         for (int row = 0; row < rows; ++row) {
             const QString text = m_list.GetItemText(row, column);
             widest = std::max(widest, body.horizontalAdvance(text.isEmpty() ? QStringLiteral("E") : text));
+            m_lineHeight = std::max(m_lineHeight, LineHeight(text));
         }
         return widest + kPrintWidthPadding;
+    }
+
+    // The height of the text as one line in the body font, fallback faces included.
+    int LineHeight(const QString& text) const
+    {
+        QTextLayout layout(text, m_bodyFont, &m_device);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        return line.isValid() ? int(std::ceil(line.height())) : 0;
     }
 
     void PrintPageNumber(QPainter& painter, int page) const
@@ -191,6 +212,7 @@ private:
     QFont m_bodyFont;
     QFont m_measuringFont;
     int m_lineHeight = 0;
+    int m_padding = kPrintMargin;
     std::vector<int> m_widths;
 };
 

@@ -62,6 +62,13 @@ bool DrawColumnSpans(QCPPainter& painter, const QVector<QPointF>& lines, const Q
 
 } // namespace
 
+void SampledGraph::draw(QCPPainter* painter)
+{
+    m_vectorOutput = painter->modes().testFlag(QCPPainter::pmVectorized);
+    QCPGraph::draw(painter);
+    m_vectorOutput = false;
+}
+
 void SampledGraph::drawScatterPlot(QCPPainter* painter, const QVector<QPointF>& scatters,
                                    const QCPScatterStyle& style) const
 {
@@ -100,6 +107,17 @@ void SampledGraph::getOptimizedLineData(QVector<QCPGraphData>* lineData,
         m_sampled = true;
     }
     *lineData = m_lines;
+}
+
+void SampledGraph::getOptimizedScatterData(QVector<QCPGraphData>* scatterData,
+                                           QCPGraphDataContainer::const_iterator begin,
+                                           QCPGraphDataContainer::const_iterator end) const
+{
+    const QCPGraphDataContainer::const_iterator start = data()->constBegin();
+    scatterData->clear();
+    if (!m_vectorOutput || !SampleDenseMarkers(*scatterData, begin - start, end - start)) {
+        QCPGraph::getOptimizedScatterData(scatterData, begin, end);
+    }
 }
 
 SampledGraph::SampleKey SampledGraph::KeyOf(const QCPGraphDataContainer::const_iterator& begin,
@@ -146,19 +164,13 @@ bool SampledGraph::PyramidReady() const
 // further on. Each column is found by a binary search for its end and its extremes from the pyramid.
 bool SampledGraph::SampleDense(QVector<QCPGraphData>& lineData, qsizetype first, qsizetype last) const
 {
-    const QCPAxis* axis = keyAxis();
-    const qsizetype count = last - first;
-    if (!mAdaptiveSampling || !axis || !valueAxis() || count < 2 || axis->scaleType() != QCPAxis::stLinear ||
-        axis->pixelOrientation() != 1) {
+    if (!IsDense(first, last) || !PyramidReady()) {
         return false;
     }
+    const QCPAxis* axis = keyAxis();
     const QCPGraphDataContainer::const_iterator start = data()->constBegin();
     const auto keyAt = [&](qsizetype i) { return (start + i)->key; };
     const auto valueAt = [&](size_t i) { return (start + qsizetype(i))->value; };
-    const double pixelSpan = std::abs(axis->coordToPixel(keyAt(first)) - axis->coordToPixel(keyAt(last - 1)));
-    if (double(count) < 2 * pixelSpan + 2 || !PyramidReady()) {
-        return false;
-    }
     const auto columnStart = [&](double key) { return axis->pixelToCoord(int(axis->coordToPixel(key))); };
     double intervalStart = columnStart(keyAt(first));
     const double epsilon = std::abs(intervalStart - axis->pixelToCoord(axis->coordToPixel(intervalStart) + 1.0));
@@ -183,6 +195,64 @@ bool SampledGraph::SampleDense(QVector<QCPGraphData>& lineData, qsizetype first,
         if (to < last) {
             lastIntervalEnd = keyAt(to - 1);
             intervalStart = columnStart(keyAt(to));
+        }
+        from = to;
+    }
+    return true;
+}
+
+bool SampledGraph::IsDense(qsizetype first, qsizetype last) const
+{
+    const QCPAxis* axis = keyAxis();
+    const qsizetype count = last - first;
+    if (!mAdaptiveSampling || !axis || !valueAxis() || count < 2 || axis->scaleType() != QCPAxis::stLinear ||
+        axis->pixelOrientation() != 1) {
+        return false;
+    }
+    const QCPGraphDataContainer::const_iterator start = data()->constBegin();
+    const double pixelSpan =
+        std::abs(axis->coordToPixel((start + first)->key) - axis->coordToPixel((start + last - 1)->key));
+    return double(count) >= 2 * pixelSpan + 2;
+}
+
+// One pass over the points, column by column: a print reads them once.
+bool SampledGraph::SampleDenseMarkers(QVector<QCPGraphData>& scatterData, qsizetype first, qsizetype last) const
+{
+    if (!IsDense(first, last)) {
+        return false;
+    }
+    const QCPAxis* axis = keyAxis();
+    const QCPRange values = valueAxis()->range();
+    const QCPGraphDataContainer::const_iterator start = data()->constBegin();
+    for (qsizetype from = first; from < last;) {
+        const double columnEnd = axis->pixelToCoord(std::floor(axis->coordToPixel((start + from)->key)) + 1);
+        const qsizetype to = std::lower_bound(start + from + 1, start + last, columnEnd,
+                                              [](const QCPGraphData& point, double key) { return point.key < key; }) -
+                             start;
+        const QCPGraphData* least = nullptr;
+        const QCPGraphData* greatest = nullptr;
+        for (auto point = start + from; point != start + to; ++point) {
+            if (std::isnan(point->value)) {
+                continue;
+            }
+            if (!least || point->value < least->value) {
+                least = &*point;
+            }
+            if (!greatest || point->value > greatest->value) {
+                greatest = &*point;
+            }
+        }
+        // As on screen, a marker of a point beyond the value axis is not drawn.
+        const auto append = [&](const QCPGraphData* point) {
+            if (point->value > values.lower && point->value < values.upper) {
+                scatterData.append(*point);
+            }
+        };
+        if (least) {
+            append(least->key <= greatest->key ? least : greatest);
+            if (least != greatest) {
+                append(least->key <= greatest->key ? greatest : least);
+            }
         }
         from = to;
     }

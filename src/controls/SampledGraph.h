@@ -7,9 +7,12 @@
 // zoom reads a few values a column whatever the number of points; such dense lines are drawn on screen
 // as one vertical span a column, without antialiasing. The thinned line is kept until the data or the
 // key axis change, so a replot that moves neither (a repaint, a moving data cursor) reads nothing
-// again. Sparse ranges, logarithmic or reversed key axes, data holding NaN values and vector output
-// (print, PDF) take the base class's way. The markers are copies of one drawn marker (MarkerStamps)
-// wherever the painter allows. The owner calls DataChanged after every change of the data.
+// again. Sparse ranges, logarithmic or reversed key axes and data holding NaN values take the base
+// class's way; vector output (print, PDF) draws the thinned line as a line. The markers are copies of
+// one drawn marker (MarkerStamps) wherever the painter allows. On vector output, where each marker is a
+// shape of the page, a dense run keeps only the markers of each pixel column's least and greatest
+// point, so that a page of a long log is as small as one of a short log. The owner calls DataChanged
+// after every change of the data.
 
 #include "controls/MarkerStamps.h"
 #include "controls/ValueRangePyramid.h"
@@ -23,11 +26,14 @@ public:
     void DataChanged() { ++m_dataVersion; }
 
 protected:
+    void draw(QCPPainter* painter) override;
     void drawScatterPlot(QCPPainter* painter, const QVector<QPointF>& scatters,
                          const QCPScatterStyle& style) const override;
     void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override;
     void getOptimizedLineData(QVector<QCPGraphData>* lineData, const QCPGraphDataContainer::const_iterator& begin,
                               const QCPGraphDataContainer::const_iterator& end) const override;
+    void getOptimizedScatterData(QVector<QCPGraphData>* scatterData, QCPGraphDataContainer::const_iterator begin,
+                                 QCPGraphDataContainer::const_iterator end) const override;
 
 private:
     // Everything the sampling reads: the points (by range and version) and the key axis's mapping to
@@ -55,8 +61,15 @@ private:
     bool SampleDense(QVector<QCPGraphData>& lineData, qsizetype first, qsizetype last) const;
     // The pyramid of the current data; false when it cannot stand for them (NaN values).
     bool PyramidReady() const;
+    // The markers of more points than twice the columns they span: each column's least and greatest
+    // point (points that are not a number left out); false where the base class samples.
+    bool SampleDenseMarkers(QVector<QCPGraphData>& scatterData, qsizetype first, qsizetype last) const;
+    // True when the points first .. last - 1 are more than twice the pixel columns they span on a
+    // linear key axis of normal direction.
+    bool IsDense(qsizetype first, qsizetype last) const;
 
     uint64_t m_dataVersion = 0;
+    bool m_vectorOutput = false; // the graph is being drawn for print or PDF
     mutable bool m_sampled = false;
     mutable bool m_dense = false; // m_lines was thinned from the pyramid
     mutable SampleKey m_key;

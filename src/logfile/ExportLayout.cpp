@@ -1,5 +1,6 @@
 #include "logfile/ExportLayout.h"
 
+#include "logfile/ExportWatch.h"
 #include "logfile/LogTextIds.h"
 #include "foundation/CRegistryKey.h"
 #include "foundation/CTimeSpanMs.h"
@@ -303,6 +304,9 @@ void ExportFile::AppendColumnSeparator()
 
 bool ExportFile::EndLine()
 {
+    if (m_result == 0 && !ExportWatch::NoteDataLine()) {
+        m_result = kExportCancelled;
+    }
     if (m_result != 0 || !m_file.IsOpen()) {
         m_buffer.clear();
         return false;

@@ -1,6 +1,8 @@
 #include "controls/CListCtrlEx.h"
 #include "controls/ListPrintPagination.h"
 #include "support/TempDir.h"
+#include "support/qt/PdfPageImage.h"
+#include "support/qt/PdfText.h"
 #include "support/qt/RecordingPromptSink.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +259,99 @@ TEST_F(CListCtrlExTest, ACancelledPrintPromptPrintsNothing)
     EXPECT_TRUE(list.Print("Site A", true, false, true));
     EXPECT_EQ(prompts.PrintPrompts(), 1);
     EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+} // namespace
+
+namespace clistctrlextest {
+
+// The positions, in points, of the grid lines of a printed page: rows and columns of the picture (at
+// dotsPerInch) that are dark across more than half of the drawn table.
+struct GridLines
+{
+    std::vector<double> horizontal;
+    std::vector<double> vertical;
+};
+
+GridLines FindGridLines(const QImage& picture, int dotsPerInch)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_Grayscale8);
+    std::vector<int> rowCounts(size_t(image.height()), 0);
+    std::vector<int> columnCounts(size_t(image.width()), 0);
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* line = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            if (line[x] < 128) {
+                ++rowCounts[size_t(y)];
+                ++columnCounts[size_t(x)];
+            }
+        }
+    }
+    const int widest = *std::max_element(rowCounts.begin(), rowCounts.end());
+    const int tallest = *std::max_element(columnCounts.begin(), columnCounts.end());
+    GridLines lines;
+    const double toPoints = 72.0 / dotsPerInch;
+    for (int y = 0; y < image.height(); ++y) {
+        if (rowCounts[size_t(y)] > widest / 2 && (y == 0 || rowCounts[size_t(y - 1)] <= widest / 2)) {
+            lines.horizontal.push_back(y * toPoints);
+        }
+    }
+    for (int x = 0; x < image.width(); ++x) {
+        if (columnCounts[size_t(x)] > tallest / 2 && (x == 0 || columnCounts[size_t(x - 1)] <= tallest / 2)) {
+            lines.vertical.push_back(x * toPoints);
+        }
+    }
+    return lines;
+}
+
+} // namespace clistctrlextest
+
+namespace {
+
+// Headings and cells in a Latin face with letters below the line and Japanese from a fallback face: each
+// word's box stands inside its cell, a point or more clear of every grid line.
+TEST_F(CListCtrlExTest, EveryHeadingAndCellStandsWholeInsideItsGridLines)
+{
+    list.SetPrintFontNames("Arial", QString(), QString());
+    list.AddColumn(QString::fromUtf8("Tiefe (ft) gjpqy"), 100);
+    list.AddColumn(QString::fromUtf8("水位 (m)"), 100);
+    for (int row = 0; row < 4; ++row) {
+        ASSERT_TRUE(list.InsertOrSetItem(row, 0, QStringLiteral("2026/03/0%1").arg(row + 1)));
+        ASSERT_TRUE(list.InsertOrSetItem(row, 3, QStringLiteral("gjpqy")));
+        ASSERT_TRUE(list.InsertOrSetItem(row, 4, QString::fromUtf8("水位 %1").arg(row)));
+    }
+    TempDir folder;
+    const QString pdf = QString::fromStdString((folder.Path() / "list.pdf").string());
+    RecordingPromptSink prompts;
+    prompts.PrintToPdf(pdf);
+    ASSERT_TRUE(list.Print("Well 7", true, false, true));
+
+    constexpr int kDotsPerInch = 300;
+    // The table stands in the top left of the page, within 8 by 3 inches.
+    const QImage page = PdfPageImage(pdf, 1, kDotsPerInch, QSize(8 * kDotsPerInch, 3 * kDotsPerInch));
+    ASSERT_FALSE(page.isNull());
+    const clistctrlextest::GridLines grid = clistctrlextest::FindGridLines(page, kDotsPerInch);
+    ASSERT_EQ(grid.horizontal.size(), 6u); // above and below the header, below each row
+    ASSERT_EQ(grid.vertical.size(), 6u);
+    constexpr double kClearance = 1.0;
+    int inside = 0;
+    for (const PdfWord& word : PdfWords(pdf)) {
+        const double middle = (word.yMin + word.yMax) / 2;
+        if (middle < grid.horizontal.front() || middle > grid.horizontal.back()) {
+            continue; // the title and the page number
+        }
+        ++inside;
+        const auto below = std::upper_bound(grid.horizontal.begin(), grid.horizontal.end(), middle);
+        EXPECT_GE(word.yMin, *(below - 1) + kClearance) << word.text.toStdString();
+        EXPECT_LE(word.yMax, *below - kClearance) << word.text.toStdString();
+        const double centre = (word.xMin + word.xMax) / 2;
+        const auto right = std::upper_bound(grid.vertical.begin(), grid.vertical.end(), centre);
+        ASSERT_NE(right, grid.vertical.begin());
+        ASSERT_NE(right, grid.vertical.end());
+        EXPECT_GE(word.xMin, *(right - 1) + kClearance) << word.text.toStdString();
+        EXPECT_LE(word.xMax, *right - kClearance) << word.text.toStdString();
+    }
+    EXPECT_GE(inside, 5 + 4 * 4);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "support/qt/RecordingPromptSink.h"
 #include "controls/WidgetTexts.h"
 #include "support/TempDir.h"
+#include "support/qt/PdfPageImage.h"
 #include "support/qt/PdfText.h"
 #include "foundation/DecimalSign.h"
 
@@ -371,6 +372,91 @@ TEST_F(PlotTest, EveryFontTakesTheFaceOfTheTextTable)
     EXPECT_EQ(title->text(), "Lake A");
     plot.SetTitleVisible(false);
     EXPECT_FALSE(qobject_cast<QCPTextElement*>(custom.plotLayout()->element(0, 0)));
+}
+
+} // namespace
+
+namespace ciplotxtest {
+
+// The topmost and bottommost pixel of a red trace (antialiased edges included) in each pixel column of
+// the picture (-1, -1 where the column shows none).
+std::vector<std::pair<int, int>> RedExtremesPerColumn(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    std::vector<std::pair<int, int>> extremes(size_t(image.width()), {-1, -1});
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.red() > 200 && pixel.green() < 170 && pixel.blue() < 170) {
+                auto& [top, bottom] = extremes[size_t(x)];
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        }
+    }
+    return extremes;
+}
+
+} // namespace ciplotxtest
+
+namespace {
+
+TEST_F(PlotTest, APrintOf150000PointsIsSmallAndShowsTheScreensExtremesInEveryColumn)
+{
+    // The page the print lays out, in the plot's screen pixels.
+    const int dpi = std::max(72, qRound(double(plot.CustomPlot()->logicalDpiY())));
+    QPrinter reference(QPrinter::HighResolution);
+    reference.setOutputFormat(QPrinter::PdfFormat);
+    reference.setPageOrientation(QPageLayout::Landscape);
+    const QRect page = reference.pageLayout().paintRectPixels(dpi);
+    plot.resize(page.size());
+    const int channel = AddChannelOnY1();
+    plot.SetChannelColor(channel, Qt::red);
+    plot.SetChannelMarkersVisible(channel, true);
+    // A slow swing with a sharp comb on it and a few lone spikes.
+    for (int i = 0; i < 150000; ++i) {
+        const double spike = i % 9973 == 0 ? 30 : 0;
+        plot.AddPoint(channel, i, 50 + 20 * std::sin(i / 4000.0) + (i * 7919 % 101) / 10.0 + spike);
+    }
+    plot.FitGraph();
+    Replot();
+    const auto screen = ciplotxtest::RedExtremesPerColumn(plot.CustomPlot()->grab().toImage());
+
+    RecordingPromptSink prompts;
+    TempDir folder;
+    const QString pdf = QString::fromStdString((folder.Path() / "graph.pdf").string());
+    prompts.PrintToPdf(pdf);
+    ASSERT_TRUE(plot.Print());
+    EXPECT_LT(QFileInfo(pdf).size(), 1024 * 1024);
+    const QImage sheet = PdfPageImage(pdf, 1, dpi);
+    ASSERT_FALSE(sheet.isNull());
+    const auto printed = ciplotxtest::RedExtremesPerColumn(sheet.copy(QRect(page.topLeft(), page.size())));
+
+    // Each printed column reaches as high and as low as the screen's column or a neighbour of it (a line
+    // of a pixel's width falls on either side of a column boundary), to within a
+    // marker's size: the screen places its markers by its own split of the points into columns.
+    const int tolerance = 5;
+    ASSERT_EQ(printed.size(), screen.size());
+    int traced = 0;
+    for (size_t x = 1; x + 2 < screen.size(); ++x) {
+        if (screen[x].first < 0 || screen[x + 1].first < 0) { // the last traced column is cut by the frame
+            continue;
+        }
+        ++traced;
+        for (const auto edge : {&std::pair<int, int>::first, &std::pair<int, int>::second}) {
+            int least = screen[x].*edge;
+            int greatest = least;
+            for (const size_t neighbour : {x - 1, x + 1}) {
+                if (screen[neighbour].first >= 0) {
+                    least = std::min(least, screen[neighbour].*edge);
+                    greatest = std::max(greatest, screen[neighbour].*edge);
+                }
+            }
+            EXPECT_GE(printed[x].*edge, least - tolerance) << "column " << x;
+            EXPECT_LE(printed[x].*edge, greatest + tolerance) << "column " << x;
+        }
+    }
+    EXPECT_GT(traced, page.width() / 2);
 }
 
 } // namespace

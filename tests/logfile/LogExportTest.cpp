@@ -1,3 +1,4 @@
+#include "logfile/ExportWatch.h"
 #include "logfile/LogExport.h"
 
 #include "foundation/CRegistryKey.h"
@@ -873,4 +874,32 @@ TEST_F(ExportTest, AnUnknownNoteIsWrittenWithItsBytes)
     ASSERT_EQ(configOnly.Load(At("ref.vml"), kLoadConfiguration), 0u);
     ASSERT_EQ(Export(configOnly, "b.txt", EXPORT_NOTES), 0u);
     EXPECT_TRUE(TextExportLines(Dir() / "b.txt").empty());
+}
+
+// --- progress and stop ----------------------------------------------------------------------------------
+
+TEST_F(ExportTest, AWatchCountsTheDataRowsAndItsStopLeavesTheEarlierExportAsItWas)
+{
+    CTWLogFile log;
+    LoadReference(log);
+    {
+        ExportWatch watch;
+        const ExportWatch::Scope watching(watch);
+        ASSERT_EQ(Export(log, "a.csv"), 0u);
+        EXPECT_EQ(watch.LinesWritten(), 5u); // the reference log's rows
+    }
+    const Bytes complete = ReadBytes(Dir() / "a.csv");
+    const auto before = FileNames(Dir());
+
+    ExportWatch watch;
+    watch.RequestStop();
+    {
+        const ExportWatch::Scope watching(watch);
+        EXPECT_EQ(Export(log, "a.csv"), kExportCancelled);
+        EXPECT_EQ(Export(log, "b.txt"), kExportCancelled);
+    }
+    EXPECT_EQ(FileNames(Dir()), before); // no b.txt, no temporary left behind
+    EXPECT_EQ(ReadBytes(Dir() / "a.csv"), complete);
+    // Out of the watch's scope the thread exports again.
+    EXPECT_EQ(Export(log, "b.txt"), 0u);
 }

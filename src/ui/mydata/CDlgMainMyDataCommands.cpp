@@ -18,9 +18,12 @@
 #include "services/SiteDatabaseUtilities.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/WorkingFolderManagement.h"
+#include "texts/ProgramTexts.h"
+#include "ui/mydata/CDlgLogExportProgress.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
 #include "ui/mydata/CDlgPanelMyDataViewFormContainer.h"
 #include "ui/mydata/CDlgPanelMyDataViewSite.h"
+#include "ui/mydata/LogExportRun.h"
 #include "ui/mydata/MyDataTreeCommands.h"
 #include "ui/mydata/MyDataTreeRequests.h"
 
@@ -362,9 +365,19 @@ void CDlgMainMyData::ExportSelectionToFiles(bool csv)
     if (!CollectExportLogFiles(kind, kind == kNodeLogFile ? KeyOf(item) : item->text(0), parentLabel, logs)) {
         return;
     }
-    const WaitCursor wait;
-    ExportLogFiles(m_device, logs, csv);
+    LogExportRun run(std::move(logs), csv);
+    CDlgLogExportProgress progress(m_device, run, this);
+    const int ended = progress.exec();
+    ShowExportFailures(run);
     RebuildDataTree(true);
+    if (ended == QDialog::Accepted && run.FilesWritten() > 0) {
+        GetPromptSink().ShowBox(this,
+                                QString::fromUtf16(ProgramText(u"%1 of %2 logs were exported to:"))
+                                        .arg(run.FilesWritten())
+                                        .arg(run.LogCount()) +
+                                    QLatin1Char('\n') + run.WrittenFolder(),
+                                kMessageBoxIconInformation);
+    }
 }
 
 void CDlgMainMyData::ExportLogAs()

@@ -12,6 +12,7 @@
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
 #include "ui/mydata/LogPathChecks.h"
+#include "ui/mydata/ReportHeadingPages.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -317,6 +318,7 @@ bool PrintRichEditText(bool showDialog, const QTextEdit& control, QWidget* owner
     const double scale = std::min(1.0, text.width() / widest);
     const QSizeF page(text.width() / scale, text.height() / scale);
     document->setPageSize(page);
+    KeepReportHeadingsWithTheirRows(*document);
 
     QPainter painter;
     if (!painter.begin(&printer)) {
@@ -332,7 +334,8 @@ bool PrintRichEditText(bool showDialog, const QTextEdit& control, QWidget* owner
         painter.translate(text.left(), text.top());
         painter.scale(scale, scale);
         painter.translate(0, -index * page.height());
-        document->drawContents(&painter, QRectF(0, index * page.height(), page.width(), page.height()));
+        // A line that starts the next page touches this one's foot: it is drawn on its own page only.
+        document->drawContents(&painter, QRectF(0, index * page.height(), page.width(), page.height() - 1));
         painter.restore();
     }
     return painter.end();

@@ -1,5 +1,7 @@
 #include "ui/mydata/MyDataTreeCommands.h"
 
+#include "ui/mydata/LogExportRun.h"
+
 #include "controls/IPromptSink.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/IMessageSink.h"
@@ -20,7 +22,6 @@ namespace {
 
 constexpr uint32_t kGroupSitesUnreadableText = 669;
 constexpr uint32_t kSitesUnreadableText = 670;
-constexpr uint32_t kInvalidParameterText = 308;
 constexpr uint32_t kAddConnectionFailedText = 674;
 constexpr uint32_t kMoveFailedText = 701;
 constexpr uint32_t kConnectionInUseText = 769;
@@ -32,22 +33,11 @@ constexpr int kDuplicateName = 1010;
 constexpr char kPostCorrectedFolder[] = "Post Corrected Files";
 constexpr char kCopyOfFormat[] = "Copy of %1";
 
-QString WorkingFolderPath(CWideString (ISettings::*folder)())
-{
-    ISettings* settings = GetSettingsInterface();
-    return settings ? ToQString((settings->*folder)()) : QString();
-}
-
 bool IsPlainVmlName(const QString& name)
 {
     return name.endsWith(QStringLiteral(".vml"), Qt::CaseInsensitive) && name.size() > 4 &&
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && name != QStringLiteral("..") &&
            ToQString(MakeSafeFileName(ToWideString(name))) == name;
-}
-
-QString SafeFolderName(const QString& name)
-{
-    return ToQString(MakeSafeFileName(ToWideString(name)));
 }
 
 } // namespace
@@ -146,39 +136,17 @@ QString SiteDataLogPath(const QString& reference)
 
 int ExportLogFiles(CMVesk& vesk, const std::vector<LogFileHierarchyInfo_s>& logs, bool csv)
 {
-    const QString exported = WorkingFolderPath(&ISettings::GetExportedDataFolder);
-    const QString siteData = WorkingFolderPath(&ISettings::GetSiteDataFolder);
-    if (exported.isEmpty() || siteData.isEmpty()) {
-        return 0;
+    LogExportRun run(logs, csv);
+    run.Run(vesk);
+    ShowExportFailures(run);
+    return run.FilesWritten();
+}
+
+void ShowExportFailures(const LogExportRun& run)
+{
+    for (const LogExportRun::Failure& failure : run.Failures()) {
+        GetPromptSink().ShowBox(nullptr, failure.text, failure.style);
     }
-    int written = 0;
-    for (const LogFileHierarchyInfo_s& log : logs) {
-        const QString source = SiteDataLogPath(log.logFile);
-        if (source.isEmpty()) {
-            GetPromptSink().ShowBox(nullptr, log.logFile + QLatin1Char('\n') + MessageText(kInvalidParameterText),
-                                    kMessageBoxIconError);
-            continue;
-        }
-        QString folder = QDir::cleanPath(exported);
-        if (!log.group.isEmpty()) {
-            folder += QLatin1Char('/') + SafeFolderName(log.group);
-        }
-        if (!log.site.isEmpty()) {
-            folder += QLatin1Char('/') + SafeFolderName(log.site);
-        }
-        // A folder that cannot be made fails the export below, which tells the user.
-        (void)QDir().mkpath(folder);
-        const QString name = QFileInfo(source).fileName();
-        const QString target = folder + QLatin1Char('/') + name.left(name.size() - 4) +
-                               (csv ? QStringLiteral(".csv") : QStringLiteral(".txt"));
-        CWideString errorText;
-        if (vesk.ExportLogFile(ToWideString(target), ToWideString(QDir(siteData).filePath(source)), errorText) != 0) {
-            GetPromptSink().ShowBox(nullptr, ToQString(errorText), kMessageBoxOk);
-            continue;
-        }
-        ++written;
-    }
-    return written;
 }
 
 bool CopySiteConnection(const QString& siteName, const QString& connectionName)

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CMVesk;
+class LogExportRun;
 
 // The commands that the selected kind allows (Properties, Cut and Copy never).
 struct MyDataCommandStates
@@ -46,6 +47,8 @@ bool CollectExportLogFiles(uint16_t kind, const QString& label, const QString& p
 // exports. A failing log shows its error text; a reference that is no ".vml" name in "Site Data" or in
 // "Post Corrected Files" is skipped with the error box. The number of files written.
 int ExportLogFiles(CMVesk& vesk, const std::vector<LogFileHierarchyInfo_s>& logs, bool csv);
+// The boxes of the logs that a finished run could not export, in order.
+void ShowExportFailures(const LogExportRun& run);
 // The file name inside "Site Data" that a log reference stands for ("Post Corrected Files/L1.vml"); empty
 // when the reference is no ".vml" name in one of the two folders.
 QString SiteDataLogPath(const QString& reference);

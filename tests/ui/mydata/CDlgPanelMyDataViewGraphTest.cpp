@@ -25,6 +25,7 @@
 #include "support/qt/RecordingPromptSink.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -496,6 +497,40 @@ TEST_F(LogGraphSaveTest, AGraphSettingsSaveThatFailsSaysSo)
     EXPECT_FALSE(Plot().IsLegendVisible());
     EXPECT_TRUE(ShowedSaveFailure(boxes, GraphFile()));
     EXPECT_TRUE(std::filesystem::is_directory(GraphFile()));
+}
+
+// A page of a long log is bounded by the page's columns, not by the rows: no larger than the page of a
+// log with about as many rows as the page has pixel columns, every one of them marked.
+TEST_F(LogGraphViewTest, APrintOfA150000RowLogIsNoLargerThanThatOfAPageWideLog)
+{
+    TempDir folder;
+    const QString pdf = QString::fromStdString((folder.Path() / "graph.pdf").string());
+    RecordingPromptSink prompts;
+    prompts.PrintToPdf(pdf);
+    const auto printOf = [&](int rowCount) {
+        ShowRows([rowCount](MyDataLoadedLog& log) {
+            CTarnixLogFileDataRow rows;
+            rows.RemoveAll(3);
+            for (int r = 0; r < rowCount; ++r) {
+                const CDeviceTime time(kFirstRowTime + kRowSpacing * r, 0);
+                std::vector<LogDataValue> cells = {{10.0f + float((r * 7919) % 1000) / 100.0f, 0},
+                                                   {5.0f + float(r % 50) / 10.0f, 0},
+                                                   {100.0f + float(r % 3000) / 100.0f, 0}};
+                rows.AddRow(time, cells.data(), 3u);
+            }
+            log.rows = rows;
+        });
+        // The default graph marks every point.
+        EXPECT_NE(Plot().CustomPlot()->graph(ChannelNamed("Temperature"))->scatterStyle().shape(),
+                  QCPScatterStyle::ssNone);
+        EXPECT_EQ(view->Print(), 1);
+        return QFileInfo(pdf).size();
+    };
+    const qint64 pageWide = printOf(1000);
+    const qint64 longLog = printOf(150000);
+    EXPECT_TRUE(prompts.Boxes().empty());
+    EXPECT_LT(longLog, 1024 * 1024);
+    EXPECT_LT(longLog, 2 * pageWide);
 }
 
 } // namespace

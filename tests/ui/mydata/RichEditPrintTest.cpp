@@ -65,3 +65,72 @@ INSTANTIATE_TEST_SUITE_P(Widths, RichEditPrintTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace richeditprinttest {
+
+// The printed pages of a report of these lines, as pdftotext lays them out, each without its blank lines.
+std::vector<QStringList> PrintedPages(const QStringList& lines)
+{
+    QTextEdit edit;
+    edit.setLineWrapMode(QTextEdit::NoWrap);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(10);
+    edit.document()->setDefaultFont(font);
+    edit.setPlainText(lines.join(QLatin1Char('\n')));
+    RecordingPromptSink prompts;
+    TempDir folder;
+    const QString pdf = QString::fromStdString((folder.Path() / "report.pdf").string());
+    prompts.PrintToPdf(pdf);
+    EXPECT_TRUE(PrintRichEditText(true, edit, nullptr));
+    std::vector<QStringList> pages;
+    for (const QString& page : PdfLayoutText(pdf).split(QLatin1Char('\f'))) {
+        QStringList shown;
+        for (const QString& line : page.split(QLatin1Char('\n'))) {
+            if (!line.trimmed().isEmpty()) {
+                shown << line.trimmed();
+            }
+        }
+        if (!shown.isEmpty()) {
+            pages.push_back(shown);
+        }
+    }
+    return pages;
+}
+
+} // namespace richeditprinttest
+
+namespace {
+
+// The notes section of a text export falls with each of its heading lines in turn at the foot of page 1.
+TEST(RichEditPrintHeadingTest, EveryPageEndsWithARowAndEachHeadingStaysWithItsFirstRow)
+{
+    const QString property = QStringLiteral("            Serial Number: 654321");
+    const QStringList heading = {QString(60, QLatin1Char('_')), QStringLiteral("Log Notes:"),
+                                 QStringLiteral("Date and Time (UTC)          Note"),
+                                 QString(28, QLatin1Char('-')) + QStringLiteral("     ") + QString(27, QLatin1Char('-'))};
+    const QString firstRow = QStringLiteral("2026-01-01 09:59:30          Device Reset");
+    QStringList filler(200, property);
+    const qsizetype perPage = richeditprinttest::PrintedPages(filler).front().size();
+    ASSERT_GT(perPage, 10);
+
+    for (qsizetype atFoot = 0; atFoot <= heading.size(); ++atFoot) {
+        QStringList report = {QStringLiteral("Device Properties:")};
+        report << QStringList(perPage - 2 - atFoot, property) << QString() << heading << firstRow;
+        for (int row = 0; row < 3; ++row) {
+            report << QStringLiteral("2026-01-01 10:0%1:30          Manual Stop Command").arg(row);
+        }
+        const std::vector<QStringList> pages = richeditprinttest::PrintedPages(report);
+        ASSERT_EQ(pages.size(), 2u) << atFoot;
+        for (const QStringList& page : pages) {
+            for (const QString& line : heading) {
+                EXPECT_NE(page.back().toStdString(), line.trimmed().toStdString()) << atFoot << "\n"
+                                                                                  << page.join('\n').toStdString();
+            }
+        }
+        const QStringList& second = pages.back().contains(heading[1]) ? pages.back() : pages.front();
+        ASSERT_TRUE(second.contains(firstRow)) << atFoot;
+        EXPECT_EQ(second.indexOf(firstRow), second.indexOf(heading[1]) + 3) << atFoot;
+    }
+}
+
+} // namespace

@@ -6,9 +6,15 @@
 #include "foundation/SafeFileName.h"
 #include "sitedb/CLocation.h"
 #include "ui/mydata/CDlgMainMyData.h"
+#include "ui/mydata/CDlgLogExportProgress.h"
+#include "ui/mydata/LogExportRun.h"
 #include "ui/mydata/MyDataTreeCommands.h"
+#include "ui/setup/CWorkerTickDialog.h"
+#include "support/qt/ModalDialogDriver.h"
 
+#include <QDir>
 #include <QKeyEvent>
+#include <QTest>
 #include <QLineEdit>
 
 #include <filesystem>
@@ -52,6 +58,7 @@ protected:
     void SetUp() override
     {
         SimOnPtyTest::SetUp();
+        CWorkerTickDialog::SetTickInterval(5);
         ASSERT_EQ(Sites().AddSiteGroup(u"G"), 0);
         CLocation site;
         site.name = u"S";
@@ -76,6 +83,7 @@ protected:
     void TearDown() override
     {
         panel.reset();
+        CWorkerTickDialog::SetTickInterval(CWorkerTickDialog::kDefaultTickMs);
         SimOnPtyTest::TearDown();
     }
 
@@ -177,7 +185,56 @@ TEST_F(TreeCommandsTest, ExportingAGroupWritesEachLogUnderGroupAndSiteWithoutThe
                                    error),
               0u);
     EXPECT_EQ(ExportWithoutReportDate(exported), ExportWithoutReportDate(direct));
+    // The end says where the files are.
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0], QStringLiteral("1 of 1 logs were exported to:\n") +
+                                 QDir::toNativeSeparators(QString::fromStdString(exported.parent_path().string())));
+    EXPECT_EQ(prompts.Boxes()[0].style & kMessageBoxIconMask, kMessageBoxIconInformation);
+}
+
+TEST_F(TreeCommandsTest, AnExportStoppedBeforeItsLogLeavesTheEarlierExportAndSaysNothing)
+{
+    const std::filesystem::path target = WorkingFolder() / "Exported Data" / "G" / "S" / "L1.csv";
+    std::filesystem::create_directories(target.parent_path());
+    std::ofstream(target) << "the export before";
+    LogExportRun run({{QStringLiteral("G"), QStringLiteral("S"), QStringLiteral("Post Corrected Files\\L1.vml")}},
+                     true);
+    run.RequestStop();
+    run.Run(facade);
+    EXPECT_TRUE(run.Stopped());
+    EXPECT_EQ(run.FilesWritten(), 0);
+    EXPECT_TRUE(run.Failures().empty());
+    EXPECT_EQ(ReadFileBytes(target), "the export before");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target.parent_path()),
+                            std::filesystem::directory_iterator()),
+              1); // no temporary left behind
+}
+
+TEST_F(TreeCommandsTest, CancelInTheProgressEndsTheExportWithoutAPartialFileOrTheFinalBox)
+{
+    const std::filesystem::path target = WorkingFolder() / "Exported Data" / "G" / "S" / "L1.csv";
+    Select(QStringLiteral("G"), kNodeSiteGroup);
+    ModalDialogDriver<CDlgLogExportProgress> cancel([](CDlgLogExportProgress& dialog) {
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    panel->ExportSelectionToFiles(true);
+    EXPECT_TRUE(cancel.Acted());
     EXPECT_TRUE(BoxTexts().empty());
+    // Either the log was written whole before the Cancel came, or not at all.
+    if (std::filesystem::exists(target)) {
+        const std::filesystem::path direct = m_temp.Path() / "direct.csv";
+        CWideString error;
+        ASSERT_EQ(facade.ExportLogFile(CWideString::FromUtf8(direct.string()),
+                                       CWideString::FromUtf8((WorkingFolder() / "Site Data" /
+                                                              "Post Corrected Files" / "L1.vml")
+                                                                 .string()),
+                                       error),
+                  0u);
+        EXPECT_EQ(ExportWithoutReportDate(target), ExportWithoutReportDate(direct));
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(WorkingFolder() / "Exported Data")) {
+        EXPECT_TRUE(entry.is_directory() || entry.path() == target) << entry.path();
+    }
 }
 
 TEST_F(TreeCommandsTest, ALongSiteNameStillExportsAndAFolderThatCannotBeMadeIsSaid)
