@@ -63,7 +63,6 @@ CDlgPopupUserFeedback::CDlgPopupUserFeedback(CMVesk& vesk, ISettings& settings, 
     m_feedbackType = new CComboBoxExt(this);
     m_subject = new QLineEdit(this);
     m_text = new QPlainTextEdit(this);
-    m_text->setTabChangesFocus(true);
     QWidget* fields[] = {m_name,       m_company,         m_softwareVersion, m_operatingSystem,
                          m_deviceType, m_firmwareVersion, m_feedbackType,    m_subject,
                          m_text};
