@@ -3,10 +3,12 @@
 #include "controls/ControlIds.h"
 #include "foundation/TextTables.h"
 #include "sitedb/MessageTexts.h"
+#include "texts/ProgramTexts.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -29,6 +31,17 @@ CWideString ToWideString(const QString& text)
         std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
 }
 
+namespace {
+
+// A row the selected language's table keeps in English shows the program's own form of it.
+QString ShownRowText(uint32_t id, std::u16string_view selected)
+{
+    const std::u16string_view shown = TableRowText(id, selected);
+    return QString::fromUtf16(shown.data(), qsizetype(shown.size()));
+}
+
+} // namespace
+
 QString MessageText(uint32_t id)
 {
     // Ids from 10000 are the system table's; the message table has none of them. An id that neither
@@ -36,10 +49,15 @@ QString MessageText(uint32_t id)
     if (id >= kFirstSystemTextId) {
         const char16_t* text = GetTableTextBuffer(id);
         if (*text != u'\0') {
-            return QString::fromUtf16(text);
+            return ShownRowText(id, text);
         }
     }
-    return ToQString(LoadMessageText(id));
+    return ShownRowText(id, LoadMessageText(id).View());
+}
+
+QString ProgramTextString(const char16_t* english)
+{
+    return QString::fromUtf16(ProgramText(english));
 }
 
 QString MessageTextWithSuffix(uint32_t id, int suffix)
@@ -79,7 +97,15 @@ int WindowTitleWidth(const QString& title)
 {
     // The icon and the minimise, maximise and close buttons of a common title bar, with its margins.
     constexpr int kTitleBarChrome = 120;
-    return QFontMetrics(QApplication::font()).horizontalAdvance(title) + kTitleBarChrome;
+    // Title bars commonly draw the title bold, in the desktop's title font or the application's: the
+    // wider of the two, so a window manager never cuts it.
+    QFont applicationFont = QApplication::font();
+    applicationFont.setBold(true);
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    const int text = std::max(QFontMetrics(applicationFont).horizontalAdvance(title),
+                              QFontMetrics(titleFont).horizontalAdvance(title));
+    return text + kTitleBarChrome;
 }
 
 void SetDlgItemTextWithSuffix(QWidget* parent, int controlId, const QString& text, int suffix)

@@ -144,7 +144,7 @@ void CDlgMainLogging::FileDownloadUnderSite(const QString& siteName, const QStri
                                   .itemKey = siteName},
                                  false);
         } else {
-            Fail(this, QStringLiteral("Error creating new site after download"));
+            Fail(this, ProgramTextString(u"Error creating new site after download"));
         }
     }
     CLocationLogFile logFile;
@@ -168,7 +168,7 @@ int CDlgMainLogging::StoreDownloadedLog(TWDirectoryRecord_s record, const CWideS
     (void)record;
     TWSystem::CTWLogFile log;
     if (log.Load(tempPath, kLoadConfiguration) != 0) {
-        Fail(this, QStringLiteral("Failed to load downloaded log file"));
+        Fail(this, ProgramTextString(u"Failed to load downloaded log file"));
         return 0;
     }
     const GUID logGuid = log.GetLogGuid();

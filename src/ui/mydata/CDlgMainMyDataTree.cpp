@@ -27,8 +27,8 @@ constexpr uint32_t kHomeText = 98;
 constexpr uint32_t kNoSiteDataText = 101;
 constexpr uint32_t kConnectionsText = 765;
 constexpr uint32_t kSiteDataText = 352;
-const QString kExportedDataLabel = QStringLiteral("Exported Data");
-const QString kManualsLabel = QStringLiteral("Manuals");
+const QString kExportedDataFolderName = QStringLiteral("Exported Data");
+const QString kManualsFolderName = QStringLiteral("Manuals");
 const QString kSiteDataFolderName = QStringLiteral("Site Data");
 const QString kManualExtension = QStringLiteral(".pdf");
 const QString kCsvExtension = QStringLiteral(".csv");
@@ -112,10 +112,11 @@ int CDlgMainMyData::RebuildDataTree(bool expandFolders)
                    kNodeConnections);
     QTreeWidgetItem* siteData = InsertItem(home, known ? folder + kSiteDataFolderName : QString(),
                                            MessageText(kSiteDataText), kImageOpenFolder, kNodeSiteData);
-    QTreeWidgetItem* exported = InsertItem(home, known ? folder + kExportedDataLabel : QString(),
-                                           kExportedDataLabel, kImageOpenFolder, kNodeExportedData);
-    QTreeWidgetItem* manuals = InsertItem(home, known ? folder + kManualsLabel : QString(), kManualsLabel,
-                                          kImageOpenFolder, kNodeManuals);
+    QTreeWidgetItem* exported =
+        InsertItem(home, known ? folder + kExportedDataFolderName : QString(),
+                   ProgramTextString(u"Exported Data"), kImageOpenFolder, kNodeExportedData);
+    QTreeWidgetItem* manuals = InsertItem(home, known ? folder + kManualsFolderName : QString(),
+                                          ProgramTextString(u"Manuals"), kImageOpenFolder, kNodeManuals);
     int result = 0;
     if (known) {
         AddConnectionsBranch(connections);
@@ -123,8 +124,8 @@ int CDlgMainMyData::RebuildDataTree(bool expandFolders)
         if (expandFolders) {
             ExpandFirstLevel();
         }
-        AddExportedDataBranch(exported, folder + kExportedDataLabel);
-        AddManualsBranch(manuals, folder + kManualsLabel, kManualExtension);
+        AddExportedDataBranch(exported, folder + kExportedDataFolderName);
+        AddManualsBranch(manuals, folder + kManualsFolderName, kManualExtension);
         if (expandFolders) {
             ExpandFirstLevel();
         }

@@ -123,7 +123,7 @@ void CDlgPopupUserFeedback::InitControls()
 
     m_mail = std::make_unique<CEMailUtility>();
     if (m_mail->Logon() == 2) {
-        GetPromptSink().ShowBox(this, QStringLiteral("Can't load xdg-email"), kMessageBoxOk);
+        GetPromptSink().ShowBox(this, ProgramTextString(u"Can't load xdg-email"), kMessageBoxOk);
         m_mailMissing = true;
     }
 

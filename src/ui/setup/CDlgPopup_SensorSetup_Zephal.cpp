@@ -106,12 +106,14 @@ void CDlgPopup_SensorSetup_Zephal::OnOk()
         return channel && channel->WriteFloat(address, reg, value, kRegisterTimeoutMs, kRegisterRetries) == 0;
     };
     if (!write(kDefaultSalinityRegister, m_defaultSalinity)) {
-        GetPromptSink().ShowBox(this, QStringLiteral("Failed to set the salinity value in the Olvar unit"),
+        GetPromptSink().ShowBox(this,
+                                ProgramTextString(u"Failed to set the salinity value in the Olvar unit"),
                                 kMessageBoxOk | kMessageBoxIconError);
         return;
     }
     if (!write(kDefaultBarometricRegister, m_defaultBarometric)) {
-        GetPromptSink().ShowBox(this, QStringLiteral("Failed to set the barometric value in the Olvar unit"),
+        GetPromptSink().ShowBox(this,
+                                ProgramTextString(u"Failed to set the barometric value in the Olvar unit"),
                                 kMessageBoxOk | kMessageBoxIconError);
         return;
     }
