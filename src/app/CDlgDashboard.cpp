@@ -23,9 +23,11 @@
 #include "ui/mydata/CDlgPopUpSiteList.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -79,6 +81,28 @@ const QColor kSerialNumberColor(255, 255, 255);
 // The right-hand group is placed from here.
 constexpr int kRightGroupWidth = 250;
 constexpr int kRightGroupMinimumWidth = 650;
+
+constexpr int kClockFontPoints = 7;
+constexpr int kSmallestClockFontPoints = 5;
+
+// A clock's date and time, each line whole in the clock's width: a language whose date or time is wider
+// takes a smaller font.
+void SetClockText(CLabel& clock, const QString& text)
+{
+    clock.SetText(text);
+    for (int points = kClockFontPoints; points >= kSmallestClockFontPoints; --points) {
+        clock.SetFontSize(points);
+        const QFontMetrics metrics(clock.CurrentFont());
+        int widest = 0;
+        for (const QString& line :
+             QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n')) {
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        }
+        if (widest <= clock.contentsRect().width()) {
+            return;
+        }
+    }
+}
 
 // Whole seconds between the two clocks, the fraction cut off.
 int64_t WholeSecondsApart(const COleDateTime& first, const COleDateTime& second)
@@ -196,7 +220,9 @@ void CDlgDashboard::InitControls()
 {
     for (CLabel* clock : {m_pcClock, m_deviceClock}) {
         clock->SetTransparent(true);
-        clock->SetFontSize(7);
+        // The date and the time each stay on one line, never broken inside.
+        clock->SetStaticStyle(CLabel::kStaticLeftNoWordWrap);
+        clock->SetFontSize(kClockFontPoints);
     }
     m_siteButton->LoadBitmaps(409, 410, 409, 409, 0);
     m_siteButton->SetToolTipText(MessageText(kSiteButtonText), true);
@@ -290,14 +316,15 @@ void CDlgDashboard::RefreshFromHeartbeat()
     m_timeSyncButton->setEnabled(clockSyncs);
 
     m_pcClock->SetTextColor(kClockInStepColor);
-    m_pcClock->SetText(ToQString(FormatDateText(snapshot.pcTime.ToLocalSystemTime(false), false, true)));
+    SetClockText(*m_pcClock,
+                 ToQString(FormatDateText(snapshot.pcTime.ToLocalSystemTime(false), false, true)));
 
     const bool drifted =
         clockSyncs && WholeSecondsApart(snapshot.deviceTime, DeviceTimeToDisplayDate(snapshot.pcTime)) >=
                           static_cast<int64_t>(GetTimeSyncTolerance());
     m_deviceClockColor = drifted ? kClockDriftColor : kClockInStepColor;
     m_deviceClock->SetTextColor(m_deviceClockColor);
-    m_deviceClock->SetText(ToQString(FormatDateTimeText(snapshot.deviceTime, false, true)));
+    SetClockText(*m_deviceClock, ToQString(FormatDateTimeText(snapshot.deviceTime, false, true)));
 
     if (m_siteFollowsDevice) {
         FollowDeviceSite();

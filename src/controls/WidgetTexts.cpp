@@ -16,8 +16,10 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 QString ToQString(const CWideString& text)
 {
@@ -108,6 +110,19 @@ int WindowTitleWidth(const QString& title)
     return text + kTitleBarChrome;
 }
 
+int DrawnLineHeight(const QFont& font, const QString& text)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setNumColumns(static_cast<int>(text.size()));
+    }
+    layout.endLayout();
+    const int own = QFontMetrics(font).height();
+    return line.isValid() ? std::max(own, static_cast<int>(std::ceil(line.height()))) : own;
+}
+
 void SetDlgItemTextWithSuffix(QWidget* parent, int controlId, const QString& text, int suffix)
 {
     if (!parent || text.isEmpty()) {
@@ -160,6 +175,22 @@ QAction* FindMenuAction(const QMenu* menu, int id)
     return nullptr;
 }
 
+// A table's menu text whose shortcut is cut ("Ctrl+Alt+") or missing takes the shortcut of the item's
+// own text, which names the key the program binds.
+QString WithWholeShortcut(const QString& text, const QString& ownText)
+{
+    const qsizetype ownTab = ownText.indexOf(u'\t');
+    if (ownTab < 0) {
+        return text;
+    }
+    const qsizetype tab = text.indexOf(u'\t');
+    const QString shortcut = tab < 0 ? QString() : text.mid(tab + 1).trimmed();
+    if (!shortcut.isEmpty() && !shortcut.endsWith(u'+')) {
+        return text;
+    }
+    return (tab < 0 ? text : text.left(tab)) + ownText.mid(ownTab);
+}
+
 } // namespace
 
 void SetMenuItemTextById(QMenu* menu, int item, uint32_t textId, bool byPosition, bool ellipsis)
@@ -184,7 +215,7 @@ void SetMenuItemTextById(QMenu* menu, int item, uint32_t textId, bool byPosition
         action = FindMenuAction(menu, item);
     }
     if (action) {
-        action->setText(text);
+        action->setText(WithWholeShortcut(text, action->text()));
     }
 }
 

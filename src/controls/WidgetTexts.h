@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class QFont;
 class QMenu;
 class QWidget;
 
@@ -27,6 +28,10 @@ QString MessageTextWithSuffix(uint32_t id, int suffix);
 // font or the desktop's title font, whichever is wider, beside the window's icon and its three buttons. A
 // dialog whose title may be longer than its controls takes it as its least width.
 int WindowTitleWidth(const QString& title);
+
+// The height one line of the text takes when drawn in the font: glyphs that the font lacks come from a
+// fallback font (Japanese in Arial, say), whose line may be taller than the font's own.
+int DrawnLineHeight(const QFont& font, const QString& text);
 
 // A control's own text: a label's or button's text, a group box's title, an edit's contents, or the
 // title of a window.
