@@ -409,7 +409,7 @@ void CDlgDashboard::OnSiteButton()
 void CDlgDashboard::OnTimeSyncButton()
 {
     if (GetRegistryHandler().ReadRestrictTimeSync() != 0 && m_vesk.IsLogActive()) {
-        GetPromptSink().ShowBox(this, QString::fromUtf16(kTimeSyncRefusedText), kMessageBoxOk);
+        GetPromptSink().ShowBox(this, ProgramTextString(kTimeSyncRefusedText), kMessageBoxOk);
         return;
     }
     const WaitCursor wait;

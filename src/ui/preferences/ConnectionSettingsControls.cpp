@@ -505,12 +505,12 @@ bool ConnectionSettingsControls::Validate(const CConnectionParams& loaded, CConn
         result.stopBitsIndex = static_cast<uint32_t>(m_stopBits->GetSelectedItemData());
     } else if (m_modem->isChecked()) {
         if (m_modemList->GetSelectedText().isEmpty()) {
-            GetPromptSink().ShowBox(nullptr, QString::fromUtf16(kModemInvalidText), kMessageBoxIconError);
+            GetPromptSink().ShowBox(nullptr, ProgramTextString(kModemInvalidText), kMessageBoxIconError);
             m_modemList->setFocus();
             return false;
         }
         if (m_phone->text().isEmpty()) {
-            GetPromptSink().ShowBox(nullptr, QString::fromUtf16(kPhoneInvalidText), kMessageBoxIconError);
+            GetPromptSink().ShowBox(nullptr, ProgramTextString(kPhoneInvalidText), kMessageBoxIconError);
             m_phone->setFocus();
             return false;
         }
