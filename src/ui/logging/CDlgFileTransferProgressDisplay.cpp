@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -70,7 +71,7 @@ CDlgFileTransferProgressDisplay::CDlgFileTransferProgressDisplay(CMVesk& vesk, Q
     layout->addLayout(buttons);
     CPopupSkin::Apply(this, nullptr, cancel, nullptr);
     connect(cancel, &QAbstractButton::clicked, this, &CDlgFileTransferProgressDisplay::reject);
-    setMinimumWidth(360);
+    setMinimumWidth(std::max(360, WindowTitleWidth(windowTitle())));
     m_timer.setInterval(kTimerMs);
     connect(&m_timer, &QTimer::timeout, this, &CDlgFileTransferProgressDisplay::OnTransferTimer);
 }

@@ -49,7 +49,8 @@ CDlgPopup_SensorSetup_Zephal::CDlgPopup_SensorSetup_Zephal(CMVesk& vesk, QWidget
     : QDialog(parent), m_vesk(vesk)
 {
     CloseWithLostLine(*this);
-    setWindowTitle(QStringLiteral("Zephal Setup"));
+    setWindowTitle(ProgramTextString(u"Zephal Setup"));
+    setMinimumWidth(WindowTitleWidth(windowTitle()));
     auto* layout = new QVBoxLayout(this);
     AddLabel(this, layout, "Default Barometric Value:");
     m_barometricEdit = new QLineEdit(this);

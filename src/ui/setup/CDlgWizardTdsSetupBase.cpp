@@ -24,6 +24,7 @@ CDlgWizardTdsSetupBase::CDlgWizardTdsSetupBase(CMVesk& vesk, QWidget* parent) : 
     CloseWithLostLine(*this);
     // The parameter's name from the system table in the program's own "%1 Setup".
     setWindowTitle(ProgramTextString(u"%1 Setup").arg(MessageText(kTotalDissolvedSolidsText)));
+    setMinimumWidth(WindowTitleWidth(windowTitle()));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_page = new CDlgPopupSensorSetup_TDS(vesk, this);
