@@ -3,10 +3,13 @@
 // text tables, the program's own texts and its decimal sign; English and "." again afterwards. (The
 // application's language choice also sets the C and Qt locales, which these tests do not need.)
 
+#include "foundation/CWideString.h"
 #include "foundation/DecimalSign.h"
 #include "foundation/MessageStringTable.h"
 #include "foundation/SystemStringTable.h"
 #include "texts/ProgramTexts.h"
+
+#include <string>
 
 struct TestLanguage
 {
@@ -38,3 +41,9 @@ public:
     ScopedLanguage(const ScopedLanguage&) = delete;
     ScopedLanguage& operator=(const ScopedLanguage&) = delete;
 };
+
+// A text of the program's own table as the selected language shows it, in UTF-8.
+inline std::string ShownProgramText(const char16_t* english)
+{
+    return CWideString(ProgramText(english)).ToUtf8();
+}
