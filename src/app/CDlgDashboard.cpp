@@ -85,8 +85,8 @@ constexpr int kRightGroupMinimumWidth = 650;
 constexpr int kClockFontPoints = 7;
 constexpr int kSmallestClockFontPoints = 5;
 
-// A clock's date and time, each line whole in the clock's width: a language whose date or time is wider
-// takes a smaller font.
+// A clock's date and time, each on a line of its own and whole in the clock's width: a language whose
+// date or time is wider takes a smaller font.
 void SetClockText(CLabel& clock, const QString& text)
 {
     clock.SetText(text);
@@ -94,8 +94,7 @@ void SetClockText(CLabel& clock, const QString& text)
         clock.SetFontSize(points);
         const QFontMetrics metrics(clock.CurrentFont());
         int widest = 0;
-        for (const QString& line :
-             QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n')) {
+        for (const QString& line : text.split(u'\n')) {
             widest = std::max(widest, metrics.horizontalAdvance(line));
         }
         if (widest <= clock.contentsRect().width()) {
@@ -316,15 +315,18 @@ void CDlgDashboard::RefreshFromHeartbeat()
     m_timeSyncButton->setEnabled(clockSyncs);
 
     m_pcClock->SetTextColor(kClockInStepColor);
-    SetClockText(*m_pcClock,
-                 ToQString(FormatDateText(snapshot.pcTime.ToLocalSystemTime(false), false, true)));
+    const SYSTEMTIME pcTime = snapshot.pcTime.ToLocalSystemTime(false);
+    SetClockText(*m_pcClock, ToQString(FormatDateText(pcTime, true, true)) + QLatin1Char('\n') +
+                                 ToQString(FormatTimeText(pcTime, true)));
 
     const bool drifted =
         clockSyncs && WholeSecondsApart(snapshot.deviceTime, DeviceTimeToDisplayDate(snapshot.pcTime)) >=
                           static_cast<int64_t>(GetTimeSyncTolerance());
     m_deviceClockColor = drifted ? kClockDriftColor : kClockInStepColor;
     m_deviceClock->SetTextColor(m_deviceClockColor);
-    SetClockText(*m_deviceClock, ToQString(FormatDateTimeText(snapshot.deviceTime, false, true)));
+    SetClockText(*m_deviceClock, ToQString(FormatDateTimeText(snapshot.deviceTime, true, true)) +
+                                     QLatin1Char('\n') +
+                                     ToQString(FormatOleTimeText(snapshot.deviceTime, true)));
 
     if (m_siteFollowsDevice) {
         FollowDeviceSite();
