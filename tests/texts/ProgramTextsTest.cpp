@@ -144,6 +144,9 @@ TEST_F(ProgramTexts, ATableRowKeptInEnglishShowsTheProgramsFormAndATranslatedRow
     EXPECT_EQ(TableRowText(kPsiNameRow, u"pounds per square inch"), u"Pfund pro Quadratzoll");
     // Another row's text, or a text the table translates, stays as the table has it.
     EXPECT_EQ(TableRowText(kPsiNameRow, u"Scheduled Start"), u"Scheduled Start");
+    constexpr uint32_t kSpecificConductivityRow = 10308; // English in the Japanese table
+    SelectProgramTextLanguage(kJapanese);
+    EXPECT_EQ(TableRowText(kSpecificConductivityRow, u"Specific Conductivity"), u"比電気伝導度");
     SelectProgramTextLanguage(kFrench);
     EXPECT_EQ(TableRowText(kScheduledStartRow, u"Démarrage programmé"), u"Démarrage programmé");
     SelectProgramTextLanguage(kEnglish);
