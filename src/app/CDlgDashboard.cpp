@@ -23,9 +23,11 @@
 #include "ui/mydata/CDlgPopUpSiteList.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -79,6 +81,27 @@ const QColor kSerialNumberColor(255, 255, 255);
 // The right-hand group is placed from here.
 constexpr int kRightGroupWidth = 250;
 constexpr int kRightGroupMinimumWidth = 650;
+
+constexpr int kClockFontPoints = 7;
+constexpr int kSmallestClockFontPoints = 5;
+
+// A clock's date and time, each on a line of its own and whole in the clock's width: a language whose
+// date or time is wider takes a smaller font.
+void SetClockText(CLabel& clock, const QString& text)
+{
+    clock.SetText(text);
+    for (int points = kClockFontPoints; points >= kSmallestClockFontPoints; --points) {
+        clock.SetFontSize(points);
+        const QFontMetrics metrics(clock.CurrentFont());
+        int widest = 0;
+        for (const QString& line : text.split(u'\n')) {
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        }
+        if (widest <= clock.contentsRect().width()) {
+            return;
+        }
+    }
+}
 
 // Whole seconds between the two clocks, the fraction cut off.
 int64_t WholeSecondsApart(const COleDateTime& first, const COleDateTime& second)
@@ -196,7 +219,9 @@ void CDlgDashboard::InitControls()
 {
     for (CLabel* clock : {m_pcClock, m_deviceClock}) {
         clock->SetTransparent(true);
-        clock->SetFontSize(7);
+        // The date and the time each stay on one line, never broken inside.
+        clock->SetStaticStyle(CLabel::kStaticLeftNoWordWrap);
+        clock->SetFontSize(kClockFontPoints);
     }
     m_siteButton->LoadBitmaps(409, 410, 409, 409, 0);
     m_siteButton->SetToolTipText(MessageText(kSiteButtonText), true);
@@ -290,14 +315,18 @@ void CDlgDashboard::RefreshFromHeartbeat()
     m_timeSyncButton->setEnabled(clockSyncs);
 
     m_pcClock->SetTextColor(kClockInStepColor);
-    m_pcClock->SetText(ToQString(FormatDateText(snapshot.pcTime.ToLocalSystemTime(false), false, true)));
+    const SYSTEMTIME pcTime = snapshot.pcTime.ToLocalSystemTime(false);
+    SetClockText(*m_pcClock, ToQString(FormatDateText(pcTime, true, true)) + QLatin1Char('\n') +
+                                 ToQString(FormatTimeText(pcTime, true)));
 
     const bool drifted =
         clockSyncs && WholeSecondsApart(snapshot.deviceTime, DeviceTimeToDisplayDate(snapshot.pcTime)) >=
                           static_cast<int64_t>(GetTimeSyncTolerance());
     m_deviceClockColor = drifted ? kClockDriftColor : kClockInStepColor;
     m_deviceClock->SetTextColor(m_deviceClockColor);
-    m_deviceClock->SetText(ToQString(FormatDateTimeText(snapshot.deviceTime, false, true)));
+    SetClockText(*m_deviceClock, ToQString(FormatDateTimeText(snapshot.deviceTime, true, true)) +
+                                     QLatin1Char('\n') +
+                                     ToQString(FormatOleTimeText(snapshot.deviceTime, true)));
 
     if (m_siteFollowsDevice) {
         FollowDeviceSite();
@@ -382,7 +411,7 @@ void CDlgDashboard::OnSiteButton()
 void CDlgDashboard::OnTimeSyncButton()
 {
     if (GetRegistryHandler().ReadRestrictTimeSync() != 0 && m_vesk.IsLogActive()) {
-        GetPromptSink().ShowBox(this, QString::fromUtf16(kTimeSyncRefusedText), kMessageBoxOk);
+        GetPromptSink().ShowBox(this, ProgramTextString(kTimeSyncRefusedText), kMessageBoxOk);
         return;
     }
     const WaitCursor wait;

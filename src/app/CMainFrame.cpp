@@ -202,9 +202,9 @@ void CMainFrame::LocalizeMenu()
 {
     const QList<QAction*> topLevel = menuBar()->actions();
     for (qsizetype i = 0; i < topLevel.size() && i < static_cast<qsizetype>(kMainMenu.size()); ++i) {
-        const CWideString title = LoadMessageText(kMainMenu[i].titleId);
-        if (!title.View().empty()) {
-            topLevel[i]->setText(ToQString(title));
+        const QString title = MessageText(kMainMenu[i].titleId);
+        if (!title.isEmpty()) {
+            topLevel[i]->setText(title);
         }
         QMenu* menu = topLevel[i]->menu();
         for (const MenuItemRow& item : kMainMenu[i].items) {

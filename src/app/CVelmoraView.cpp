@@ -314,12 +314,12 @@ bool CVelmoraView::SwitchMainPanel(int index)
         uint16_t maxLogs = 0;
         vesk.GetMaxLogs(maxLogs);
         if (maxLogs == 0) {
-            ShowBox(this, QString::fromUtf16(kLoggingNotSupported), kMessageBoxOk);
+            ShowBox(this, ProgramTextString(kLoggingNotSupported), kMessageBoxOk);
             return false;
         }
     }
     if (index == kSensorPanelIndex && vesk.GetSensorCount() == 0) {
-        ShowBox(this, QString::fromUtf16(kNoSensors), kMessageBoxOk);
+        ShowBox(this, ProgramTextString(kNoSensors), kMessageBoxOk);
         return false;
     }
 

@@ -89,7 +89,7 @@ uint32_t CVelmoraView::ConnectSelectedConnection()
         if (settings.FindSavedConnection(ToWideString(key), saved) == 1) {
             connection = saved;
         } else {
-            ShowBox(this, QString::fromUtf16(kConnectionNotFoundText), kMessageBoxIconError);
+            ShowBox(this, ProgramTextString(kConnectionNotFoundText), kMessageBoxIconError);
         }
     }
     const uint32_t result = m_services.vesk.Connect(connection);

@@ -1,6 +1,7 @@
 #include "app/CVelmoraApp.h"
 #include "app/QtPromptSink.h"
 #include "controls/IPromptSink.h"
+#include "controls/MultiLineTabFocus.h"
 #include "controls/WidgetTexts.h"
 #include "texts/Texts.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     InstallBuiltInTextTables();
+    InstallMultiLineTabFocus();
     QtPromptSink prompts;
     SetPromptSink(&prompts);
     int result = 1;

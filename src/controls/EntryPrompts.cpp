@@ -1,6 +1,7 @@
 #include "controls/EntryPrompts.h"
 
 #include "controls/IPromptSink.h"
+#include "controls/WidgetTexts.h"
 #include "foundation/DecimalSign.h"
 #include "sitedb/UnitsAndTimes.h"
 
@@ -39,7 +40,7 @@ bool ReadFloatEntry(QLineEdit* edit, float& value)
 {
     float parsed = 0.0f;
     if (ParseFloatText(CWideString(edit->text().trimmed().toStdU16String()), &parsed) == 0) {
-        return Refuse(edit, QStringLiteral("Please enter a number."));
+        return Refuse(edit, ProgramTextString(u"Please enter a number."));
     }
     value = parsed;
     return true;
@@ -52,7 +53,7 @@ bool ReadInt32Entry(QLineEdit* edit, int32_t& value)
     bool fits = false;
     const int parsed = wholeNumber.match(text).hasMatch() ? text.toInt(&fits) : 0;
     if (!fits) {
-        return Refuse(edit, QStringLiteral("Please enter an integer."));
+        return Refuse(edit, ProgramTextString(u"Please enter an integer."));
     }
     value = parsed;
     return true;
@@ -64,7 +65,7 @@ bool ReadUInt16Entry(QLineEdit* edit, uint16_t& value)
     const QString text = edit->text().trimmed();
     const uint32_t parsed = digits.match(text).hasMatch() ? text.toUInt() : 65536u;
     if (parsed > 65535u) {
-        return Refuse(edit, QStringLiteral("Please enter an integer between 0 and 65535."));
+        return Refuse(edit, ProgramTextString(u"Please enter an integer between 0 and 65535."));
     }
     value = static_cast<uint16_t>(parsed);
     return true;

@@ -3,10 +3,12 @@
 #include "controls/ControlIds.h"
 #include "foundation/TextTables.h"
 #include "sitedb/MessageTexts.h"
+#include "texts/ProgramTexts.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,8 +16,10 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 QString ToQString(const CWideString& text)
 {
@@ -29,6 +33,17 @@ CWideString ToWideString(const QString& text)
         std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
 }
 
+namespace {
+
+// A row the selected language's table keeps in English shows the program's own form of it.
+QString ShownRowText(uint32_t id, std::u16string_view selected)
+{
+    const std::u16string_view shown = TableRowText(id, selected);
+    return QString::fromUtf16(shown.data(), qsizetype(shown.size()));
+}
+
+} // namespace
+
 QString MessageText(uint32_t id)
 {
     // Ids from 10000 are the system table's; the message table has none of them. An id that neither
@@ -36,10 +51,15 @@ QString MessageText(uint32_t id)
     if (id >= kFirstSystemTextId) {
         const char16_t* text = GetTableTextBuffer(id);
         if (*text != u'\0') {
-            return QString::fromUtf16(text);
+            return ShownRowText(id, text);
         }
     }
-    return ToQString(LoadMessageText(id));
+    return ShownRowText(id, LoadMessageText(id).View());
+}
+
+QString ProgramTextString(const char16_t* english)
+{
+    return QString::fromUtf16(ProgramText(english));
 }
 
 QString MessageTextWithSuffix(uint32_t id, int suffix)
@@ -79,7 +99,28 @@ int WindowTitleWidth(const QString& title)
 {
     // The icon and the minimise, maximise and close buttons of a common title bar, with its margins.
     constexpr int kTitleBarChrome = 120;
-    return QFontMetrics(QApplication::font()).horizontalAdvance(title) + kTitleBarChrome;
+    // Title bars commonly draw the title bold, in the desktop's title font or the application's: the
+    // wider of the two, so a window manager never cuts it.
+    QFont applicationFont = QApplication::font();
+    applicationFont.setBold(true);
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    const int text = std::max(QFontMetrics(applicationFont).horizontalAdvance(title),
+                              QFontMetrics(titleFont).horizontalAdvance(title));
+    return text + kTitleBarChrome;
+}
+
+int DrawnLineHeight(const QFont& font, const QString& text)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setNumColumns(static_cast<int>(text.size()));
+    }
+    layout.endLayout();
+    const int own = QFontMetrics(font).height();
+    return line.isValid() ? std::max(own, static_cast<int>(std::ceil(line.height()))) : own;
 }
 
 void SetDlgItemTextWithSuffix(QWidget* parent, int controlId, const QString& text, int suffix)
@@ -134,6 +175,22 @@ QAction* FindMenuAction(const QMenu* menu, int id)
     return nullptr;
 }
 
+// A table's menu text whose shortcut is cut ("Ctrl+Alt+") or missing takes the shortcut of the item's
+// own text, which names the key the program binds.
+QString WithWholeShortcut(const QString& text, const QString& ownText)
+{
+    const qsizetype ownTab = ownText.indexOf(u'\t');
+    if (ownTab < 0) {
+        return text;
+    }
+    const qsizetype tab = text.indexOf(u'\t');
+    const QString shortcut = tab < 0 ? QString() : text.mid(tab + 1).trimmed();
+    if (!shortcut.isEmpty() && !shortcut.endsWith(u'+')) {
+        return text;
+    }
+    return (tab < 0 ? text : text.left(tab)) + ownText.mid(ownTab);
+}
+
 } // namespace
 
 void SetMenuItemTextById(QMenu* menu, int item, uint32_t textId, bool byPosition, bool ellipsis)
@@ -158,7 +215,7 @@ void SetMenuItemTextById(QMenu* menu, int item, uint32_t textId, bool byPosition
         action = FindMenuAction(menu, item);
     }
     if (action) {
-        action->setText(text);
+        action->setText(WithWholeShortcut(text, action->text()));
     }
 }
 

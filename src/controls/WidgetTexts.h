@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class QFont;
 class QMenu;
 class QWidget;
 
@@ -15,15 +16,22 @@ inline constexpr uint32_t kTextEllipsis = 922; // "..."
 
 QString ToQString(const CWideString& text);
 CWideString ToWideString(const QString& text);
-// The message text of an id in the selected language (LoadMessageText).
+// The message text of an id in the selected language (LoadMessageText), or the system text of an id from
+// 10000; a row the language's table keeps in English shows the program's own form of it where it has one.
 QString MessageText(uint32_t id);
+// A text this program adds without a table row, in the selected language (ProgramText).
+QString ProgramTextString(const char16_t* english);
 // The same with suffix 1 ":" or 2 "..." appended, as the labels of the dialogs take them.
 QString MessageTextWithSuffix(uint32_t id, int suffix);
 
-// The width a window needs to show its whole title in a title bar: the text at the application's font
-// beside the window's icon and its three buttons. A dialog whose title may be longer than its controls
-// takes it as its least width.
+// The width a window needs to show its whole title in a title bar: the text in bold at the application's
+// font or the desktop's title font, whichever is wider, beside the window's icon and its three buttons. A
+// dialog whose title may be longer than its controls takes it as its least width.
 int WindowTitleWidth(const QString& title);
+
+// The height one line of the text takes when drawn in the font: glyphs that the font lacks come from a
+// fallback font (Japanese in Arial, say), whose line may be taller than the font's own.
+int DrawnLineHeight(const QFont& font, const QString& text);
 
 // A control's own text: a label's or button's text, a group box's title, an edit's contents, or the
 // title of a window.

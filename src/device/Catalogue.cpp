@@ -4,6 +4,7 @@
 #include "device/DeviceModels.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/TextTables.h"
+#include "texts/ProgramTexts.h"
 
 #include <array>
 #include <cmath>
@@ -282,7 +283,9 @@ CWideString GetParameterShortName(uint16_t parameterId)
 CWideString GetUnitName(uint16_t unitId)
 {
     const UnitRow* row = FindUnit(unitId);
-    return Text(row ? row->longId : kTextUnknown);
+    const uint32_t id = row ? row->longId : kTextUnknown;
+    // A long name the language's table keeps in English is shown in the program's own form of it.
+    return CWideString(TableRowText(id, Text(id).View()));
 }
 
 CWideString GetUnitAbbreviation(uint16_t unitId)
@@ -339,7 +342,9 @@ CWideString GetLogStatusNameEx(uint16_t state)
 
 CWideString GetTransferStageName(uint16_t stage)
 {
-    return Text(stage >= 1 && stage <= 4 ? 10574u + stage : kTextUnknown);
+    const uint32_t id = stage >= 1 && stage <= 4 ? 10574u + stage : kTextUnknown;
+    // The tables keep these rows in English; the program gives them in the selected language.
+    return CWideString(TableRowText(id, Text(id).View()));
 }
 
 uint16_t GetParameterDefaultUnit(uint16_t parameterId)

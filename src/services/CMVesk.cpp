@@ -16,6 +16,7 @@
 #include "services/ServiceResultCodes.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
+#include "texts/ProgramTexts.h"
 #include "transport/TransportResultCodes.h"
 
 namespace {
@@ -302,7 +303,7 @@ CWideString CMVesk::GetSiteName()
         CWideString name;
         uint32_t result = device->GetSiteName(name);
         if (FacadeFailed(result)) {
-            ReportError(u"Failed to read site name.", result, kMessageBoxIconError, true);
+            ReportError(ProgramText(u"Failed to read site name."), result, kMessageBoxIconError, true);
             return u"";
         }
         return name;
@@ -322,7 +323,7 @@ COleDateTime CMVesk::GetManufactureDate()
         CDeviceTime time;
         uint32_t result = device->GetManufactureDate(time);
         if (FacadeFailed(result)) {
-            ReportError(u"Failed to read manufacture date.", result, kMessageBoxIconError, true);
+            ReportError(ProgramText(u"Failed to read manufacture date."), result, kMessageBoxIconError, true);
             return COleDateTime(1970, 1, 1, 0, 0, 0);
         }
         // Daylight saving always applies here, whatever the IgnoreDST setting says.
@@ -345,7 +346,7 @@ uint32_t CMVesk::ReadTdsFactor(float* factor)
         }
         uint32_t result = sonde->GetConductivityPTLInterface()->GetTDSFactor(*factor);
         if (FacadeFailed(result)) {
-            ReportError(u"Failed to read TDS factor.", result, kMessageBoxIconError, true);
+            ReportError(ProgramText(u"Failed to read TDS factor."), result, kMessageBoxIconError, true);
         }
         return result;
     } catch (...) {
@@ -366,7 +367,7 @@ uint32_t CMVesk::WriteTdsFactor(float factor)
         }
         uint32_t result = sonde->GetConductivityPTLInterface()->SetTDSFactor(factor);
         if (FacadeFailed(result)) {
-            ReportError(u"Failed to write TDS factor.", result, kMessageBoxIconError, true);
+            ReportError(ProgramText(u"Failed to write TDS factor."), result, kMessageBoxIconError, true);
         }
         return result;
     } catch (...) {

@@ -5,6 +5,7 @@
 #include "device/DeviceResultCodes.h"
 #include "foundation/IMessageSink.h"
 #include "sitedb/MessageTexts.h"
+#include "texts/ProgramTexts.h"
 
 namespace {
 
@@ -13,14 +14,14 @@ constexpr uint32_t kTextSupportedUnits = 368;
 constexpr uint32_t kTextSetParameterUnit = 365;
 constexpr uint32_t kTextSentinelValue = 617;
 
-// The analog wrappers make no check (the services test the connection) and hold literal texts: the
-// services result on success, 0x830100a5 after the box.
+// The analog wrappers make no check (the services test the connection) and hold literal texts, shown in
+// the selected language: the services result on success, 0x830100a5 after the box.
 uint32_t ReportLiteralFailure(uint32_t result, const char16_t* text)
 {
     if (!FacadeFailed(result)) {
         return result;
     }
-    CMVesk::ReportError(text, result, kMessageBoxIconError, true);
+    CMVesk::ReportError(ProgramText(text), result, kMessageBoxIconError, true);
     return kServiceUnknownError;
 }
 

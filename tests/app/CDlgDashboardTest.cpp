@@ -2,6 +2,7 @@
 
 #include "app/CDlgControlPanel.h"
 #include "controls/CBitmapButtonEx.h"
+#include "controls/CLabel.h"
 #include "controls/WidgetTexts.h"
 #include "services/ILocationMaster.h"
 #include "sitedb/CLocation.h"
@@ -9,6 +10,7 @@
 #include "ui/logging/CDlgMainLogging.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 
 #include <cmath>
 
@@ -54,6 +56,26 @@ TEST_F(MainViewTest, TheDeviceClockTurnsRedFromTheToleranceOnExceptOnATypeWithou
         EXPECT_EQ(FindControl<CBitmapButtonEx>(View().Dashboard(), kTimeSyncButtonId)->isEnabled(),
                   c.type != 12);
         View().Disconnect();
+    }
+}
+
+TEST_F(MainViewTest, EachClockShowsItsDateAndItsTimeOnLinesOfTheirOwnEachWhole)
+{
+    Serve(Instrument(1));
+    ASSERT_TRUE(ConnectAnswering({}));
+    ASSERT_TRUE(WaitForDashboardRefresh());
+    for (const int id : {kPcClockLabelId, kDeviceClockLabelId}) {
+        auto* clock = FindControl<CLabel>(View().Dashboard(), id);
+        const QStringList lines = clock->text().split(u'\n');
+        ASSERT_EQ(lines.size(), 2) << clock->text().toStdString();
+        // The date's digits and the time's separator, neither broken.
+        EXPECT_TRUE(lines[0].contains(u'/')) << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].contains(u':')) << lines[1].toStdString();
+        for (const QString& line : lines) {
+            EXPECT_LE(QFontMetrics(clock->CurrentFont()).horizontalAdvance(line),
+                      clock->contentsRect().width())
+                << line.toStdString();
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/QtPromptSink.h"
 
 #include "controls/WaitCursor.h"
+#include "controls/WidgetTexts.h"
 #include "support/qt/ModalDialogDriver.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,8 @@ TEST(QtPromptSinkTest, ABoxWithoutOwnerBelongsToTheShownWindowAndKeepsItsCaption
     EXPECT_EQ(sink.ShowBox(nullptr, "Ok.", kMessageBoxOk, caption), kMessageBoxIdOk);
     EXPECT_EQ(presser.m_parent, &window);
     EXPECT_GT(presser.m_width, QFontMetrics(QApplication::font()).horizontalAdvance(caption));
+    // As wide as a title bar needs for the caption in bold, as every dialog of the program measures it.
+    EXPECT_GE(presser.m_width, WindowTitleWidth(caption));
 }
 
 TEST(QtPromptSinkTest, ABoxAskedUnderTheWaitCursorShowsTheNormalCursorUntilItCloses)

@@ -11,6 +11,7 @@
 #include "foundation/MessageStringTable.h"
 #include "foundation/SystemStringTable.h"
 #include "support/RecordingMessageSink.h"
+#include "support/ScopedLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,35 @@ TEST(MenuTextsTest, ItemsByPositionAndByCommandIncludingSubmenus)
     EXPECT_EQ(inner->text(), QString("Cancel"));
     SetMenuItemTextById(&menu, 7, 42, true, false); // no such position
     SetMenuItemTextById(nullptr, 0, 42, true, false);
+}
+
+TEST_F(WidgetTextsTest, AMenuItemWhoseTableCutsItsShortcutKeepsTheKeyTheProgramBinds)
+{
+    constexpr int kRussian = 14;
+    QMenu menu;
+    QAction* note = menu.addAction(QStringLiteral("&Log Note...\tCtrl+Alt+L"));
+    SetControlId(note, 1090);
+    QAction* copy = menu.addAction(QStringLiteral("&Copy\tCtrl+C"));
+    SetControlId(copy, 57634);
+    ScopedLanguage russian(TestLanguage{kRussian, u',', "Russian"});
+    // The Russian table's row is "\tПримечание &журнала..\tCtrl+Alt+".
+    SetMenuItemTextById(&menu, 1090, 1225, false, false);
+    EXPECT_EQ(note->text().toStdString(), "Примечание &журнала..\tCtrl+Alt+L");
+    // A whole shortcut of the table stays as the table writes it.
+    SetMenuItemTextById(&menu, 57634, 1234, false, false);
+    EXPECT_EQ(copy->text().toStdString(), "&Копировать\tCtrl+C");
+}
+
+TEST_F(WidgetTextsTest, ARowTheLanguagesTableKeepsInEnglishShowsTheProgramsForm)
+{
+    constexpr int kGerman = 5;
+    constexpr uint32_t kEditMenuText = 1232; // "&Edit", English in the German table
+    constexpr uint32_t kPsiNameText = 10366; // "pounds per square inch", English in the German table
+    constexpr uint32_t kScheduledStartTimeText = 10154; // translated by the German table
+    ScopedLanguage german(TestLanguage{kGerman, u',', "German"});
+    EXPECT_EQ(MessageText(kEditMenuText), QStringLiteral("&Bearbeiten"));
+    EXPECT_EQ(MessageText(kPsiNameText), QStringLiteral("Pfund pro Quadratzoll"));
+    EXPECT_EQ(MessageText(kScheduledStartTimeText), QStringLiteral("Geplante Startzeit"));
 }
 
 TEST(PopupSkinTest, SkinsButtonsBannerLabelsAndBackground)

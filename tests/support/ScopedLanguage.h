@@ -1,11 +1,15 @@
 #pragma once
 // A language for the lifetime of the object, as far as texts and numbers go: its message and system
-// text tables and its decimal sign; English and "." again afterwards. (The application's language
-// choice also sets the C and Qt locales, which these tests do not need.)
+// text tables, the program's own texts and its decimal sign; English and "." again afterwards. (The
+// application's language choice also sets the C and Qt locales, which these tests do not need.)
 
+#include "foundation/CWideString.h"
 #include "foundation/DecimalSign.h"
 #include "foundation/MessageStringTable.h"
 #include "foundation/SystemStringTable.h"
+#include "texts/ProgramTexts.h"
+
+#include <string>
 
 struct TestLanguage
 {
@@ -24,14 +28,22 @@ public:
     {
         SelectMessageStringTable(language.index);
         LoadSystemStringOverride(language.index);
+        SelectProgramTextLanguage(language.index);
         SetCrtDecimalSeparator(language.sign);
     }
     ~ScopedLanguage()
     {
         SetCrtDecimalSeparator(u'.');
+        SelectProgramTextLanguage(0);
         LoadSystemStringOverride(0);
         SelectMessageStringTable(0);
     }
     ScopedLanguage(const ScopedLanguage&) = delete;
     ScopedLanguage& operator=(const ScopedLanguage&) = delete;
 };
+
+// A text of the program's own table as the selected language shows it, in UTF-8.
+inline std::string ShownProgramText(const char16_t* english)
+{
+    return CWideString(ProgramText(english)).ToUtf8();
+}

@@ -3,6 +3,7 @@
 #include "controls/IPromptSink.h"
 #include "controls/NumericTextFilter.h"
 #include "controls/WaitCursor.h"
+#include "controls/WidgetTexts.h"
 #include "foundation/MessageBoxes.h"
 #include "services/CMVesk.h"
 #include "services/ICalDataOwner.h"
@@ -53,7 +54,7 @@ void CDlgWizPage_CalBase::OnCalError()
     if (!IsActivePage()) {
         return;
     }
-    EndCalibration(QStringLiteral("Error occurred.\nTerminating calibration."));
+    EndCalibration(ProgramTextString(u"Error occurred.\nTerminating calibration."));
 }
 
 void CDlgWizPage_CalBase::EndCalibration(const QString& text)
@@ -131,7 +132,7 @@ void CDlgWizPage_CalBase::UpdateNext()
 bool CDlgWizPage_CalBase::ConfirmRestoreDefaults(const QString& sensorName,
                                                  const std::function<uint32_t()>& restore)
 {
-    if (Box(QStringLiteral("This will restore calibration defaults to\n%1.\nDo you wish to continue?")
+    if (Box(ProgramTextString(u"This will restore calibration defaults to\n%1.\nDo you wish to continue?")
                 .arg(sensorName),
             kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxIdYes) {
         return false;

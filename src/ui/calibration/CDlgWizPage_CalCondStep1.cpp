@@ -42,8 +42,8 @@ QString ReferenceText(float celsius)
 } // namespace
 
 CDlgWizPage_CalCondStep1::CDlgWizPage_CalCondStep1(CDlgWizFrame_Cal& frame, CCalDataConductivity& engine)
-    : CDlgWizPage_CalRestoreBase(frame, QStringLiteral("Conductivity Calibration - Select Method"), 575,
-                                 RestoreOf(engine), QStringLiteral("the conductivity sensor")),
+    : CDlgWizPage_CalRestoreBase(frame, ProgramTextString(u"Conductivity Calibration - Select Method"), 575,
+                                 RestoreOf(engine), ProgramTextString(u"the conductivity sensor")),
       m_engine(engine)
 {
     auto* layout = new QVBoxLayout(this);
@@ -61,16 +61,17 @@ CDlgWizPage_CalCondStep1::CDlgWizPage_CalCondStep1(CDlgWizFrame_Cal& frame, CCal
     layout->addLayout(radios);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(NewCalLabel(this, 2149, QStringLiteral("Select Calibration Standard")), 0, 0, 1, 2);
-    grid->addWidget(NewCalLabel(this, 2154, QStringLiteral("Calibration Solution:")), 1, 0);
+    grid->addWidget(NewCalLabel(this, 2149, ProgramTextString(u"Select Calibration Standard")), 0, 0, 1, 2);
+    grid->addWidget(NewCalLabel(this, 2154, ProgramTextString(u"Calibration Solution:")), 1, 0);
     m_standards = NewCalList(this, kStandardList);
     grid->addWidget(m_standards, 1, 1);
     m_valueLabel = NewCalLabel(this, kValueLabel, QString());
     grid->addWidget(m_valueLabel, 2, 0);
     m_value = NewCalField(this, kValueEdit, false);
     grid->addWidget(m_value, 2, 1);
-    grid->addWidget(NewCalLabel(this, 2148, QStringLiteral("Current Readings")), 3, 0, 1, 2);
-    m_temperature = AddCalFieldRow(this, grid, 2147, QStringLiteral("Temperature (C):"), kTemperatureField);
+    grid->addWidget(NewCalLabel(this, 2148, ProgramTextString(u"Current Readings")), 3, 0, 1, 2);
+    m_temperature =
+        AddCalFieldRow(this, grid, 2147, ProgramTextString(u"Temperature (C):"), kTemperatureField);
     m_conductivityLabel = NewCalLabel(this, kConductivityLabel, QString());
     grid->addWidget(m_conductivityLabel, 5, 0);
     m_conductivity = NewCalField(this, kConductivityField, true);
@@ -143,8 +144,8 @@ void CDlgWizPage_CalCondStep1::CheckReferenceRadio(float celsius)
 void CDlgWizPage_CalCondStep1::SetReferenceLabels(float celsius)
 {
     const QString at = ReferenceText(celsius);
-    m_valueLabel->setText(QStringLiteral("Enter Value (\u00b5S/cm %1):").arg(at));
-    m_conductivityLabel->setText(QStringLiteral("Specific Conductivity (\u00b5S/cm %1):").arg(at));
+    m_valueLabel->setText(ProgramTextString(u"Enter Value (\u00b5S/cm %1):").arg(at));
+    m_conductivityLabel->setText(SpecificConductivityLabel(at));
 }
 
 void CDlgWizPage_CalCondStep1::OnRefTemp(float celsius)

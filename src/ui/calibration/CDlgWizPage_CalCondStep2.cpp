@@ -11,16 +11,16 @@
 CDlgWizPage_CalCondStep2::CDlgWizPage_CalCondStep2(CDlgWizFrame_Cal& frame, CCalDataConductivity& engine,
                                                    CDlgWizPage_CalSummary& summary)
     : CDlgWizPage_CalStabilize(frame, engine, summary,
-                               QStringLiteral("Conductivity Calibration - Stabilization"), 575),
+                               ProgramTextString(u"Conductivity Calibration - Stabilization"), 575),
       m_conductivity(engine)
 {
-    const QList<QLineEdit*> fields = LayOutRows(
-        {2149, QStringLiteral("Calibration Solution:"), kSolutionField},
-        {{kConductivityLabel, QStringLiteral("Specific Conductivity (\u00b5S/cm ):"), kConductivityField},
-         {2153, QStringLiteral("Delta (\u00b5S/cm):"), kDeltaField},
-         {2155, QStringLiteral("Current Temperature (C):"), kTemperatureField},
-         {2157, QStringLiteral("New Cell Constant:"), kNewCellConstantField},
-         {2159, QStringLiteral("Original Cell Constant:"), kOriginalCellConstantField}});
+    const QList<QLineEdit*> fields =
+        LayOutRows({2149, ProgramTextString(u"Calibration Solution:"), kSolutionField},
+                   {{kConductivityLabel, SpecificConductivityLabel(QString()), kConductivityField},
+                    {2153, ProgramTextString(u"Delta (\u00b5S/cm):"), kDeltaField},
+                    {2155, ProgramTextString(u"Current Temperature (C):"), kTemperatureField},
+                    {2157, ProgramTextString(u"New Cell Constant:"), kNewCellConstantField},
+                    {2159, ProgramTextString(u"Original Cell Constant:"), kOriginalCellConstantField}});
     m_value = fields[0];
     m_delta = fields[1];
     m_temperature = fields[2];
@@ -39,8 +39,7 @@ bool CDlgWizPage_CalCondStep2::PrepareActivation()
     } else {
         return false;
     }
-    FindControl<QLabel>(this, kConductivityLabel)
-        ->setText(QStringLiteral("Specific Conductivity (\u00b5S/cm %1):").arg(at));
+    FindControl<QLabel>(this, kConductivityLabel)->setText(SpecificConductivityLabel(at));
     return true;
 }
 
@@ -53,7 +52,7 @@ QString CDlgWizPage_CalCondStep2::SolutionText()
 
 QString CDlgWizPage_CalCondStep2::PromptText(const QString& solution)
 {
-    return QStringLiteral("Place sensor into %1 solution.").arg(solution);
+    return ProgramTextString(u"Place sensor into %1 solution.").arg(solution);
 }
 
 void CDlgWizPage_CalCondStep2::ShowReadings()

@@ -2,6 +2,7 @@
 // The stabilisation page of the conductivity calibration: one point in the chosen standard, with the
 // specific conductivity, its change, the temperature and the cell constant before and after.
 
+#include "controls/WidgetTexts.h"
 #include "ui/calibration/CDlgWizPage_CalStabilize.h"
 
 class CCalDataConductivity;
@@ -27,7 +28,7 @@ protected:
     QString SolutionText() override;
     QString PromptText(const QString& solution) override;
     void ShowReadings() override;
-    QString SummaryTitle() const override { return QStringLiteral("Conductivity Calibration - Summary"); }
+    QString SummaryTitle() const override { return ProgramTextString(u"Conductivity Calibration - Summary"); }
 
 private:
     CCalDataConductivity& m_conductivity;

@@ -24,20 +24,21 @@ const AppProfileSection& Profile()
 } // namespace
 
 CDlgWizPage_CalORPStep1::CDlgWizPage_CalORPStep1(CDlgWizFrame_Cal& frame, CCalDataPHORP& engine)
-    : CDlgWizPage_CalBase(frame, QStringLiteral("ORP Calibration - Select Method"), 574), m_engine(engine)
+    : CDlgWizPage_CalBase(frame, ProgramTextString(u"ORP Calibration - Select Method"), 574), m_engine(engine)
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(NewCalLabel(this, kHintLabel, QString()));
     auto* grid = new QGridLayout;
-    grid->addWidget(NewCalLabel(this, 2149, QStringLiteral("Calibration Solution:")), 0, 0);
+    grid->addWidget(NewCalLabel(this, 2149, ProgramTextString(u"Calibration Solution:")), 0, 0);
     m_standards = NewCalList(this, kStandardList);
     grid->addWidget(m_standards, 0, 1);
-    grid->addWidget(NewCalLabel(this, 2150, QStringLiteral("Enter Value (mV):")), 1, 0);
+    grid->addWidget(NewCalLabel(this, 2150, ProgramTextString(u"Enter Value (mV):")), 1, 0);
     m_value = NewCalField(this, kValueEdit, false);
     grid->addWidget(m_value, 1, 1);
-    grid->addWidget(NewCalLabel(this, 2148, QStringLiteral("Current Readings")), 2, 0, 1, 2);
-    m_temperature = AddCalFieldRow(this, grid, 2155, QStringLiteral("Temperature (C):"), kTemperatureField);
-    m_orp = AddCalFieldRow(this, grid, 2157, QStringLiteral("ORP (mV):"), kORPField);
+    grid->addWidget(NewCalLabel(this, 2148, ProgramTextString(u"Current Readings")), 2, 0, 1, 2);
+    m_temperature =
+        AddCalFieldRow(this, grid, 2155, ProgramTextString(u"Temperature (C):"), kTemperatureField);
+    m_orp = AddCalFieldRow(this, grid, 2157, ProgramTextString(u"ORP (mV):"), kORPField);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
     layout->addStretch();

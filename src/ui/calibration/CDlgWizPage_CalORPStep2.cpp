@@ -8,15 +8,15 @@
 
 CDlgWizPage_CalORPStep2::CDlgWizPage_CalORPStep2(CDlgWizFrame_Cal& frame, CCalDataPHORP& engine,
                                                  CDlgWizPage_CalSummary& summary)
-    : CDlgWizPage_CalStabilize(frame, engine, summary, QStringLiteral("ORP Calibration - Stabilization"),
+    : CDlgWizPage_CalStabilize(frame, engine, summary, ProgramTextString(u"ORP Calibration - Stabilization"),
                                574),
       m_phorp(engine)
 {
     const QList<QLineEdit*> fields =
-        LayOutRows({2151, QStringLiteral("Calibration Solution (mV):"), kSolutionField},
-                   {{2153, QStringLiteral("ORP Reading (mV):"), kORPField},
-                    {2155, QStringLiteral("Delta (mV):"), kDeltaField},
-                    {2157, QStringLiteral("Current Temperature (C):"), kTemperatureField}});
+        LayOutRows({2151, ProgramTextString(u"Calibration Solution (mV):"), kSolutionField},
+                   {{2153, ProgramTextString(u"ORP Reading (mV):"), kORPField},
+                    {2155, ProgramTextString(u"Delta (mV):"), kDeltaField},
+                    {2157, ProgramTextString(u"Current Temperature (C):"), kTemperatureField}});
     m_orp = fields[0];
     m_delta = fields[1];
     m_temperature = fields[2];
@@ -31,7 +31,7 @@ QString CDlgWizPage_CalORPStep2::SolutionText()
 
 QString CDlgWizPage_CalORPStep2::PromptText(const QString& solution)
 {
-    return QStringLiteral("Place sensor into %1 %2 solution.")
+    return ProgramTextString(u"Place sensor into %1 %2 solution.")
         .arg(solution, ToQString(m_phorp.GetStandardUnitText()));
 }
 

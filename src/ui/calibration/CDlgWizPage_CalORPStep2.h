@@ -1,6 +1,7 @@
 #pragma once
 // The stabilisation page of the ORP calibration: the one ORP point.
 
+#include "controls/WidgetTexts.h"
 #include "ui/calibration/CDlgWizPage_CalStabilize.h"
 
 class CCalDataPHORP;
@@ -21,7 +22,7 @@ protected:
     QString SolutionText() override;
     QString PromptText(const QString& solution) override;
     void ShowReadings() override;
-    QString SummaryTitle() const override { return QStringLiteral("ORP Calibration - Summary"); }
+    QString SummaryTitle() const override { return ProgramTextString(u"ORP Calibration - Summary"); }
     bool ReadingsWhileHidden() const override { return true; }
     bool BoldWithEachReading() const override { return true; }
 

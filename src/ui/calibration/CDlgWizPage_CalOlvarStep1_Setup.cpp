@@ -2,6 +2,7 @@
 
 #include "controls/AppProfileSection.h"
 #include "controls/DialogUtilities.h"
+#include "controls/WidgetTexts.h"
 #include "services/CCalDataOlvar.h"
 #include "services/CalStandardNameTable.h"
 #include "ui/calibration/CalPageControls.h"
@@ -28,26 +29,30 @@ bool IsSaturation(int32_t code)
 
 CDlgWizPage_CalOlvarStep1_Setup::CDlgWizPage_CalOlvarStep1_Setup(CDlgWizFrame_Cal& frame,
                                                                  CCalDataOlvar& engine)
-    : CDlgWizPage_CalRestoreBase(frame, QStringLiteral("DO Calibration - Select Method"), 573,
-                                 RestoreOf(engine), QStringLiteral("the Olvar sensor")),
+    : CDlgWizPage_CalRestoreBase(frame, ProgramTextString(u"DO Calibration - Select Method"), 573,
+                                 RestoreOf(engine), ProgramTextString(u"the Olvar sensor")),
       m_engine(engine)
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(NewCalLabel(this, kHintLabel, QString()));
     AddRestoreBox(layout);
     auto* grid = new QGridLayout;
-    grid->addWidget(NewCalLabel(this, 2145 + 20, QStringLiteral("DO value for calibration point 1:")), 0, 0);
+    grid->addWidget(NewCalLabel(this, 2145 + 20, ProgramTextString(u"DO value for calibration point 1:")), 0,
+                    0);
     m_point1 = NewCalList(this, kPoint1List);
     grid->addWidget(m_point1, 0, 1);
-    grid->addWidget(NewCalLabel(this, 2145 + 21, QStringLiteral("DO value for calibration point 2:")), 1, 0);
+    grid->addWidget(NewCalLabel(this, 2145 + 21, ProgramTextString(u"DO value for calibration point 2:")), 1,
+                    0);
     m_point2 = NewCalList(this, kPoint2List);
     grid->addWidget(m_point2, 1, 1);
-    grid->addWidget(NewCalLabel(this, 2148, QStringLiteral("Current Readings")), 2, 0, 1, 2);
-    m_temperature = AddCalFieldRow(this, grid, 2147, QStringLiteral("Temperature (C):"), kTemperatureField);
-    m_do = AddCalFieldRow(this, grid, 2155, QStringLiteral("DO (mgL):"), kDOField);
-    m_saturation = AddCalFieldRow(this, grid, 2156, QStringLiteral("DO (% saturation):"), kSaturationField);
-    m_baro =
-        AddCalFieldRow(this, grid, 2150, QStringLiteral("Current Barometric Setting (mbar):"), kBaroField);
+    grid->addWidget(NewCalLabel(this, 2148, ProgramTextString(u"Current Readings")), 2, 0, 1, 2);
+    m_temperature =
+        AddCalFieldRow(this, grid, 2147, ProgramTextString(u"Temperature (C):"), kTemperatureField);
+    m_do = AddCalFieldRow(this, grid, 2155, ProgramTextString(u"DO (mgL):"), kDOField);
+    m_saturation =
+        AddCalFieldRow(this, grid, 2156, ProgramTextString(u"DO (% saturation):"), kSaturationField);
+    m_baro = AddCalFieldRow(this, grid, 2150, ProgramTextString(u"Current Barometric Setting (mbar):"),
+                            kBaroField);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
     layout->addStretch();

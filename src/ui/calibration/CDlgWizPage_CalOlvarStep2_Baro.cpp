@@ -36,13 +36,13 @@ QString RangeText(double low, double high, uint16_t unit)
 } // namespace
 
 CDlgWizPage_CalOlvarStep2_Baro::CDlgWizPage_CalOlvarStep2_Baro(CDlgWizFrame_Cal& frame, CCalDataOlvar& engine)
-    : CDlgWizPage_CalBase(frame, QStringLiteral("DO Calibration - Configure Barometric Pressure"), 573),
+    : CDlgWizPage_CalBase(frame, ProgramTextString(u"DO Calibration - Configure Barometric Pressure"), 573),
       m_engine(engine)
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(NewCalLabel(this, kHintLabel, QString()));
     auto* grid = new QGridLayout;
-    m_pressureRadio = new QRadioButton(QStringLiteral("Enter Barometric Pressure"), this);
+    m_pressureRadio = new QRadioButton(ProgramTextString(u"Enter Barometric Pressure"), this);
     SetControlId(m_pressureRadio, kPressureRadio);
     grid->addWidget(m_pressureRadio, 0, 0, 1, 3);
     QLabel* pressureLabel = NewCalLabel(this, 2149, MessageTextWithSuffix(10314, 1));
@@ -56,7 +56,8 @@ CDlgWizPage_CalOlvarStep2_Baro::CDlgWizPage_CalOlvarStep2_Baro(CDlgWizFrame_Cal&
     m_pressureRange = NewCalLabel(this, kPressureRange, QString());
     grid->addWidget(m_pressureRange, 1, 2);
 
-    m_elevationRadio = new QRadioButton(QStringLiteral("Enter Elevation (Approx Barometric Pressure)"), this);
+    m_elevationRadio =
+        new QRadioButton(ProgramTextString(u"Enter Elevation (Approx Barometric Pressure)"), this);
     SetControlId(m_elevationRadio, kElevationRadio);
     grid->addWidget(m_elevationRadio, 3, 0, 1, 3);
     QLabel* elevationLabel = NewCalLabel(this, 2155, MessageTextWithSuffix(1138, 1));
@@ -162,7 +163,7 @@ bool CDlgWizPage_CalOlvarStep2_Baro::OnSetActive(int /*direction*/)
         SetText(m_pressure, QString());
         SetText(m_elevation, QString());
         EnableNavigation(false);
-        Box(QStringLiteral("Failed to get current live baro reading."), kMessageBoxIconError);
+        Box(ProgramTextString(u"Failed to get current live baro reading."), kMessageBoxIconError);
         return true;
     }
     m_value.SetValue(reading.value, BaroElevationValue_s::kPressure, kMillibar);
@@ -273,7 +274,7 @@ bool CDlgWizPage_CalOlvarStep2_Baro::OnWizardNextOrBack()
 {
     const double mbar = m_value.GetValue(BaroElevationValue_s::kPressure, kMillibar);
     if (static_cast<int32_t>(m_engine.SetLiveBarometricPressure(static_cast<float>(mbar))) < 0) {
-        Box(QStringLiteral("Failed to update live baro reading."), kMessageBoxIconError);
+        Box(ProgramTextString(u"Failed to update live baro reading."), kMessageBoxIconError);
         return false;
     }
     return true;

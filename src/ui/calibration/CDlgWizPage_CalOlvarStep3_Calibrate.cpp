@@ -1,5 +1,6 @@
 #include "ui/calibration/CDlgWizPage_CalOlvarStep3_Calibrate.h"
 
+#include "controls/WidgetTexts.h"
 #include "foundation/TextFormat.h"
 #include "services/CCalDataOlvar.h"
 #include "ui/calibration/CalPageControls.h"
@@ -9,15 +10,16 @@
 CDlgWizPage_CalOlvarStep3_Calibrate::CDlgWizPage_CalOlvarStep3_Calibrate(CDlgWizFrame_Cal& frame,
                                                                          CCalDataOlvar& engine,
                                                                          CDlgWizPage_CalSummary& summary)
-    : CDlgWizPage_CalStabilize(frame, engine, summary, QStringLiteral("DO Calibration - Stabilization"), 573),
+    : CDlgWizPage_CalStabilize(frame, engine, summary, ProgramTextString(u"DO Calibration - Stabilization"),
+                               573),
       m_olvar(engine)
 {
     const QList<QLineEdit*> fields =
-        LayOutRows({2150, QStringLiteral("Calibration Solution (% saturation):"), kSaturationField},
-                   {{2159, QStringLiteral("DO Reading (% saturation):"), kSaturationReadingField},
-                    {2153, QStringLiteral("DO Reading (mgL):"), kDOField},
-                    {2155, QStringLiteral("Delta (mgL):"), kDeltaField},
-                    {2157, QStringLiteral("Current Temperature (C):"), kTemperatureField}});
+        LayOutRows({2150, ProgramTextString(u"Calibration Solution (% saturation):"), kSaturationField},
+                   {{2159, ProgramTextString(u"DO Reading (% saturation):"), kSaturationReadingField},
+                    {2153, ProgramTextString(u"DO Reading (mgL):"), kDOField},
+                    {2155, ProgramTextString(u"Delta (mgL):"), kDeltaField},
+                    {2157, ProgramTextString(u"Current Temperature (C):"), kTemperatureField}});
     m_saturation = fields[0];
     m_do = fields[1];
     m_delta = fields[2];
@@ -33,7 +35,7 @@ QString CDlgWizPage_CalOlvarStep3_Calibrate::SolutionText()
 
 QString CDlgWizPage_CalOlvarStep3_Calibrate::PromptText(const QString& solution)
 {
-    return QStringLiteral("Place sensor into %1% sat solution.").arg(solution);
+    return ProgramTextString(u"Place sensor into %1% sat solution.").arg(solution);
 }
 
 void CDlgWizPage_CalOlvarStep3_Calibrate::ShowReadings()

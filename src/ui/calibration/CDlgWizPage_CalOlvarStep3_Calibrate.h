@@ -1,6 +1,7 @@
 #pragma once
 // The stabilisation page of the optical dissolved-oxygen calibration: each saturation point in turn.
 
+#include "controls/WidgetTexts.h"
 #include "ui/calibration/CDlgWizPage_CalStabilize.h"
 
 class CCalDataOlvar;
@@ -24,7 +25,7 @@ protected:
     QString SolutionText() override;
     QString PromptText(const QString& solution) override;
     void ShowReadings() override;
-    QString SummaryTitle() const override { return QStringLiteral("DO Calibration - Summary"); }
+    QString SummaryTitle() const override { return ProgramTextString(u"DO Calibration - Summary"); }
     bool EnoughReadingsWhileHidden() const override { return true; }
     bool BoldWithEachReading() const override { return true; }
     bool DisableFinishBeforeCommit() const override { return true; }

@@ -1,6 +1,7 @@
 #include "ui/calibration/CDlgWizPage_CalPHORPSelect.h"
 
 #include "controls/ControlIds.h"
+#include "controls/WidgetTexts.h"
 #include "services/CCalDataPHORP.h"
 #include "ui/calibration/CDlgWizFrame_CalPHORP.h"
 #include "ui/calibration/CalPageControls.h"
@@ -9,11 +10,11 @@
 #include <QVBoxLayout>
 
 CDlgWizPage_CalPHORPSelect::CDlgWizPage_CalPHORPSelect(CDlgWizFrame_Cal& frame, CCalDataPHORP& engine)
-    : CDlgWizPage_CalBase(frame, QStringLiteral("pH/ORP Calibration - Select"), 575), m_engine(engine)
+    : CDlgWizPage_CalBase(frame, ProgramTextString(u"pH/ORP Calibration - Select"), 575), m_engine(engine)
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(NewCalLabel(this, kHintLabel, QString()));
-    layout->addWidget(NewCalLabel(this, 2152, QStringLiteral("Select Calibration Option:")));
+    layout->addWidget(NewCalLabel(this, 2152, ProgramTextString(u"Select Calibration Option:")));
     struct Row
     {
         int id;
@@ -69,6 +70,6 @@ bool CDlgWizPage_CalPHORPSelect::QueryFinish()
     if (m_engine.GetMode() != CCalDataPHORP::kModeRestoreDefaults) {
         return true;
     }
-    return ConfirmRestoreDefaults(QStringLiteral("the pH and ORP sensors"),
+    return ConfirmRestoreDefaults(ProgramTextString(u"the pH and ORP sensors"),
                                   [this] { return m_engine.RestoreDefaults(); });
 }

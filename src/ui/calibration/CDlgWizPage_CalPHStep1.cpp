@@ -33,7 +33,7 @@ QString Numbered(const char* name, int list)
 } // namespace
 
 CDlgWizPage_CalPHStep1::CDlgWizPage_CalPHStep1(CDlgWizFrame_Cal& frame, CCalDataPHORP& engine)
-    : CDlgWizPage_CalBase(frame, QStringLiteral("pH Calibration - Select Method"), 574), m_engine(engine)
+    : CDlgWizPage_CalBase(frame, ProgramTextString(u"pH Calibration - Select Method"), 574), m_engine(engine)
 {
     auto* layout = new QVBoxLayout(this);
     m_hint = NewCalLabel(this, kHintLabel, QString());
@@ -41,7 +41,7 @@ CDlgWizPage_CalPHStep1::CDlgWizPage_CalPHStep1(CDlgWizFrame_Cal& frame, CCalData
     auto* grid = new QGridLayout;
     for (int list = 0; list < 3; ++list) {
         grid->addWidget(
-            NewCalLabel(this, 2145 + 10 + list, QStringLiteral("pH value of solution %1:").arg(list + 1)),
+            NewCalLabel(this, 2145 + 10 + list, ProgramTextString(u"pH value of solution %1:").arg(list + 1)),
             list, 0);
         m_lists[list] = NewCalList(this, kBufferLists[list]);
         grid->addWidget(m_lists[list], list, 1);
@@ -50,8 +50,9 @@ CDlgWizPage_CalPHStep1::CDlgWizPage_CalPHStep1(CDlgWizFrame_Cal& frame, CCalData
         FilterNumberField(m_values[list], {false, true, 10});
         connect(m_lists[list], &QComboBox::activated, this, [this, list] { OnBufferChanged(list); });
     }
-    grid->addWidget(NewCalLabel(this, 2148, QStringLiteral("Current Readings")), 3, 0, 1, 3);
-    m_temperature = AddCalFieldRow(this, grid, 2165, QStringLiteral("Temperature (C):"), kTemperatureField);
+    grid->addWidget(NewCalLabel(this, 2148, ProgramTextString(u"Current Readings")), 3, 0, 1, 3);
+    m_temperature =
+        AddCalFieldRow(this, grid, 2165, ProgramTextString(u"Temperature (C):"), kTemperatureField);
     m_ph = AddCalFieldRow(this, grid, 2166, QStringLiteral("pH:"), kPHField);
     m_millivolts = AddCalFieldRow(this, grid, 2167, QStringLiteral("pH (mV):"), kMillivoltField);
     grid->setColumnStretch(1, 1);
@@ -166,7 +167,7 @@ void CDlgWizPage_CalPHStep1::UpdateNextAndHint()
     }
     // Next stays off for two solutions of one pH: the page says why.
     m_hint->setText(HasRepeatedSolution(codes)
-                        ? QStringLiteral("Each solution must have a different pH value.")
+                        ? ProgramTextString(u"Each solution must have a different pH value.")
                         : QString());
 }
 

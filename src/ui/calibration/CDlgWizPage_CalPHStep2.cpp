@@ -8,14 +8,15 @@
 
 CDlgWizPage_CalPHStep2::CDlgWizPage_CalPHStep2(CDlgWizFrame_Cal& frame, CCalDataPHORP& engine,
                                                CDlgWizPage_CalSummary& summary)
-    : CDlgWizPage_CalStabilize(frame, engine, summary, QStringLiteral("pH Calibration - Stabilization"), 574),
+    : CDlgWizPage_CalStabilize(frame, engine, summary, ProgramTextString(u"pH Calibration - Stabilization"),
+                               574),
       m_phorp(engine)
 {
     const QList<QLineEdit*> fields =
-        LayOutRows({2154, QStringLiteral("Calibration Solution (pH):"), kSolutionField},
-                   {{2151, QStringLiteral("pH Reading (mV):"), kMillivoltField},
-                    {2153, QStringLiteral("Delta (mV)"), kDeltaField},
-                    {2155, QStringLiteral("Current Temperature (C):"), kTemperatureField}});
+        LayOutRows({2154, ProgramTextString(u"Calibration Solution (pH):"), kSolutionField},
+                   {{2151, ProgramTextString(u"pH Reading (mV):"), kMillivoltField},
+                    {2153, ProgramTextString(u"Delta (mV)"), kDeltaField},
+                    {2155, ProgramTextString(u"Current Temperature (C):"), kTemperatureField}});
     m_millivolts = fields[0];
     m_delta = fields[1];
     m_temperature = fields[2];
@@ -30,7 +31,7 @@ QString CDlgWizPage_CalPHStep2::SolutionText()
 
 QString CDlgWizPage_CalPHStep2::PromptText(const QString& solution)
 {
-    return QStringLiteral("Place sensor into %1 solution.").arg(solution);
+    return ProgramTextString(u"Place sensor into %1 solution.").arg(solution);
 }
 
 void CDlgWizPage_CalPHStep2::ShowReadings()

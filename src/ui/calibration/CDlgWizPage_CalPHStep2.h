@@ -1,6 +1,7 @@
 #pragma once
 // The stabilisation page of the pH calibration: each buffer point in turn.
 
+#include "controls/WidgetTexts.h"
 #include "ui/calibration/CDlgWizPage_CalStabilize.h"
 
 class CCalDataPHORP;
@@ -21,7 +22,7 @@ protected:
     QString SolutionText() override;
     QString PromptText(const QString& solution) override;
     void ShowReadings() override;
-    QString SummaryTitle() const override { return QStringLiteral("pH Calibration - Summary"); }
+    QString SummaryTitle() const override { return ProgramTextString(u"pH Calibration - Summary"); }
     bool ReadingsWhileHidden() const override { return true; }
 
 private:

@@ -1,6 +1,7 @@
 #include "ui/calibration/CDlgWizPage_CalRestoreBase.h"
 
 #include "controls/ControlIds.h"
+#include "controls/WidgetTexts.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -15,7 +16,7 @@ CDlgWizPage_CalRestoreBase::CDlgWizPage_CalRestoreBase(CDlgWizFrame_Cal& frame, 
 
 void CDlgWizPage_CalRestoreBase::AddRestoreBox(QBoxLayout* layout)
 {
-    m_restore = new QCheckBox(QStringLiteral("Restore factory calibration"), this);
+    m_restore = new QCheckBox(ProgramTextString(u"Restore factory calibration"), this);
     SetControlId(m_restore, kRestoreBox);
     layout->addWidget(m_restore);
     connect(m_restore, &QCheckBox::clicked, this, &CDlgWizPage_CalRestoreBase::OnRestoreClicked);

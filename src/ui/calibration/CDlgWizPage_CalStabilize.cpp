@@ -44,13 +44,13 @@ QList<QLineEdit*> CDlgWizPage_CalStabilize::LayOutRows(const FieldRow& solution,
         m_values.append(AddCalFieldRow(this, grid, row.labelId, row.label, row.fieldId));
     }
     const int row = grid->rowCount();
-    grid->addWidget(NewCalLabel(this, kStabilityLabel, QStringLiteral("Stability:")), row, 0);
+    grid->addWidget(NewCalLabel(this, kStabilityLabel, ProgramTextString(u"Stability:")), row, 0);
     m_stability = new CTWEdit(this);
     SetControlId(m_stability, kStabilityField);
     m_stability->setReadOnly(true);
     grid->addWidget(m_stability, row, 1);
-    m_duration =
-        AddCalFieldRow(this, grid, kDurationLabel, QStringLiteral("Calibration Duration:"), kDurationField);
+    m_duration = AddCalFieldRow(this, grid, kDurationLabel, ProgramTextString(u"Calibration Duration:"),
+                                kDurationField);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
     layout->addStretch();
@@ -206,7 +206,7 @@ void CDlgWizPage_CalStabilize::OnCommitNow()
         return;
     }
     // What was written before the failure stays written: the user learns what the sensor holds.
-    QString text = QStringLiteral("Failed to commit new calibration to sensor.");
+    QString text = ProgramTextString(u"Failed to commit new calibration to sensor.");
     CWideString held;
     {
         WaitCursor wait;

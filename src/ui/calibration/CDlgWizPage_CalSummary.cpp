@@ -57,10 +57,10 @@ CDlgWizPage_CalSummary::CDlgWizPage_CalSummary(CDlgWizFrame_Cal& frame, CCalData
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(m_view, 1);
     auto* buttons = new QHBoxLayout;
-    auto* note = new QPushButton(QStringLiteral("Add Calibration Note..."), this);
+    auto* note = new QPushButton(ProgramTextString(u"Add Calibration Note..."), this);
     SetControlId(note, kNoteButton);
     note->hide();
-    auto* save = new QPushButton(QStringLiteral("Save As..."), this);
+    auto* save = new QPushButton(ProgramTextString(u"Save As..."), this);
     SetControlId(save, kSaveButton);
     auto* print = new QPushButton(MessageTextWithSuffix(615, 2), this);
     SetControlId(print, kPrintButton);

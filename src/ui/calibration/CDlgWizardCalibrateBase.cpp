@@ -76,7 +76,7 @@ CDlgWizardCalibrateBase::CDlgWizardCalibrateBase(CDlgMainCalibrate& pane, CMVesk
 {
     CloseWithLostLine(*this);
     pane.GetSensorAt(pane.List().GetFirstSelectedItem(), m_sensor);
-    setWindowTitle(QStringLiteral("Select Parameter for Calibration"));
+    setWindowTitle(ProgramTextString(u"Select Parameter for Calibration"));
 
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;

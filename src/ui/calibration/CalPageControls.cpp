@@ -41,6 +41,13 @@ QComboBox* NewCalList(QWidget* parent, int id)
     return list;
 }
 
+QString SpecificConductivityLabel(const QString& referenceTemperature)
+{
+    constexpr uint32_t kSpecificConductivityText = 10308;
+    return MessageText(kSpecificConductivityText) + QStringLiteral(" (\u00b5S/cm ") + referenceTemperature +
+           QLatin1Char(')') + MessageText(kTextColon);
+}
+
 QString CalStandardText(int32_t code)
 {
     CWideString name;

@@ -19,6 +19,8 @@ QLineEdit* NewCalField(QWidget* parent, int id, bool readOnly);
 QComboBox* NewCalList(QWidget* parent, int id);
 // Appends a row "label  read-only field" to the page's grid; the field is returned.
 QLineEdit* AddCalFieldRow(QWidget* page, QGridLayout* grid, int labelId, const QString& label, int fieldId);
+// "Specific Conductivity (µS/cm @25° C):" of the conductivity pages, with the reference temperature text.
+QString SpecificConductivityLabel(const QString& referenceTemperature);
 // The fixed English name of a calibration standard code.
 QString CalStandardText(int32_t code);
 // Adds the codes with their names; the code is each entry's data.

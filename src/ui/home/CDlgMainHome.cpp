@@ -253,7 +253,7 @@ void CDlgMainHome::ToggleRecording()
     }
     m_recordingPath = *path;
     if (!m_store.StartRecording(ToPath(m_recordingPath))) {
-        GetPromptSink().ShowBox(this, QString::fromUtf16(kRecordingOpenFailedText), kMessageBoxIconError);
+        GetPromptSink().ShowBox(this, ProgramTextString(kRecordingOpenFailedText), kMessageBoxIconError);
     }
 }
 
@@ -268,7 +268,7 @@ void CDlgMainHome::RecordSnapshot()
         return;
     }
     if (m_store.IsCacheEmpty()) {
-        GetPromptSink().ShowBox(this, QString::fromUtf16(kNoCachedReadingsText), kMessageBoxIconError);
+        GetPromptSink().ShowBox(this, ProgramTextString(kNoCachedReadingsText), kMessageBoxIconError);
         return;
     }
     if (m_recordingPath.isEmpty()) {
@@ -280,7 +280,7 @@ void CDlgMainHome::RecordSnapshot()
         m_recordingPath = *path;
     }
     if (!m_store.WriteSnapshot(ToPath(m_recordingPath))) {
-        GetPromptSink().ShowBox(this, QString::fromUtf16(kRecordingOpenFailedText), kMessageBoxIconError);
+        GetPromptSink().ShowBox(this, ProgramTextString(kRecordingOpenFailedText), kMessageBoxIconError);
     }
 }
 

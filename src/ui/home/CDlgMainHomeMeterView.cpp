@@ -132,12 +132,13 @@ void CDlgMainHomeMeterView::FitFonts(const QSize& cell)
         int widthNeeded = 0;
         int heightNeeded = 0;
         for (size_t i = 0; i < m_records.size(); ++i) {
+            const QString& caption = m_lines[int(3 * i + 1)];
             const int valueWidth = valueMetrics.horizontalAdvance(m_lines[int(3 * i)]);
-            const int captionWidth = captionMetrics.horizontalAdvance(m_lines[int(3 * i + 1)]);
+            const int captionWidth = captionMetrics.horizontalAdvance(caption);
             widthNeeded = std::max(widthNeeded, static_cast<int>(std::max(valueWidth, captionWidth) * 1.05));
-            const int textHeight = std::max(valueMetrics.height(), captionMetrics.height());
-            heightNeeded = std::max(heightNeeded,
-                                    static_cast<int>((captionMetrics.height() + textHeight + kGap) * 1.05));
+            const int captionLine = DrawnLineHeight(m_captionFont, caption);
+            const int textHeight = std::max(valueMetrics.height(), captionLine);
+            heightNeeded = std::max(heightNeeded, static_cast<int>((captionLine + textHeight + kGap) * 1.05));
         }
         if (widthNeeded <= cell.width() && heightNeeded <= cell.height()) {
             return;
@@ -176,10 +177,12 @@ void CDlgMainHomeMeterView::paintEvent(QPaintEvent* /*event*/)
                               valueMetrics.height());
         painter.setFont(m_valueFont);
         painter.drawText(valueRect, Qt::AlignHCenter | Qt::AlignTop, m_lines[int(3 * i)]);
-        const QRect captionRect(valueRect.left(), valueRect.top() + valueMetrics.height() + kGap, cell.width(),
-                                QFontMetrics(m_captionFont).height());
+        // As tall as the caption's line: a caption in a script the font lacks is drawn in a taller one.
+        const QString& caption = m_lines[int(3 * i + 1)];
+        const QRect captionRect(valueRect.left(), valueRect.top() + valueMetrics.height() + kGap,
+                                cell.width(), DrawnLineHeight(m_captionFont, caption));
         painter.setFont(m_captionFont);
-        painter.drawText(captionRect, Qt::AlignHCenter | Qt::AlignTop, m_lines[int(3 * i + 1)]);
+        painter.drawText(captionRect, Qt::AlignHCenter | Qt::AlignTop, caption);
     }
 }
 

@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -71,7 +72,7 @@ CDlgFileTransferProgressDisplay::CDlgFileTransferProgressDisplay(CMVesk& vesk, Q
     layout->addLayout(buttons);
     CPopupSkin::Apply(this, nullptr, cancel, nullptr);
     connect(cancel, &QAbstractButton::clicked, this, &CDlgFileTransferProgressDisplay::reject);
-    setMinimumWidth(360);
+    setMinimumWidth(std::max(360, WindowTitleWidth(windowTitle())));
     m_timer.setInterval(kTimerMs);
     connect(&m_timer, &QTimer::timeout, this, &CDlgFileTransferProgressDisplay::OnTransferTimer);
 }
@@ -179,14 +180,14 @@ void CDlgFileTransferProgressDisplay::OnTransferTimer()
     double secondsLeft = 0.0;
     m_vesk.GetDownloadInfo(percent, total, done, secondsLeft, stage, result);
     m_progress->setValue(percent);
-    m_transfer->setText(Format(QStringLiteral("%s.\nTransferred %d bytes of %d total"),
+    m_transfer->setText(Format(ProgramTextString(u"%s.\nTransferred %d bytes of %d total"),
                                {GetTransferStageName(static_cast<uint16_t>(stage)), int(done), int(total)}));
     const QString elapsed = ElapsedText();
     if (secondsLeft > 0) {
         const auto estimate = static_cast<uint32_t>(secondsLeft);
         const bool inSeconds = estimate <= 60;
         m_estimate->setText(Format(
-            QStringLiteral("%s %u %s\nTotal Elapsed Time: %s"),
+            ProgramTextString(u"%s %u %s\nTotal Elapsed Time: %s"),
             {ToWideString(MessageText(kEstimateLeadText)), inSeconds ? estimate : estimate / 60,
              CWideString(GetSystemString(inSeconds ? kSecondsText : kMinutesText)), ToWideString(elapsed)}));
     }
@@ -211,7 +212,7 @@ void CDlgFileTransferProgressDisplay::OnDownloadFinished()
             return;
         }
         prompts.ShowBox(this,
-                        Format(QStringLiteral("Download Complete - Total Elapsed Time: %s"),
+                        Format(ProgramTextString(u"Download Complete - Total Elapsed Time: %s"),
                                {ToWideString(ElapsedText())}),
                         kMessageBoxIconInformation);
         done(QDialog::Accepted);

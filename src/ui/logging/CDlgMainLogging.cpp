@@ -148,11 +148,20 @@ void CDlgMainLogging::InitLogList()
         m_list->fontMetrics().horizontalAdvance(
             ToQString(FormatDateTimeText(COleDateTime(2028, 12, 28, 22, 58, 58), false, true))) +
         CListCtrlEx::kAutoSizePadding;
+    // The status column holds this language's common status texts whole.
+    int statusWidth = 0;
+    for (const QString& status : CommonLogStatusTexts()) {
+        statusWidth = std::max(statusWidth, m_list->fontMetrics().horizontalAdvance(status));
+    }
+    statusWidth += CListCtrlEx::kAutoSizePadding;
     for (int index = 0; index < static_cast<int>(kColumns.size()); ++index) {
         const ColumnRow& column = kColumns[static_cast<size_t>(index)];
         const bool dateColumn = index == kStartColumn || index == kScheduledStopColumn || index == kStopColumn;
-        m_list->AddColumn(column.titleId == 0 ? QString() : MessageText(column.titleId),
-                          dateColumn ? std::max(column.width, dateWidth) : column.width);
+        int width = dateColumn ? std::max(column.width, dateWidth) : column.width;
+        if (index == kStatusColumn) {
+            width = std::max(width, statusWidth);
+        }
+        m_list->AddColumn(column.titleId == 0 ? QString() : MessageText(column.titleId), width);
     }
     m_list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_list->SetHeaderImage(0, 0);

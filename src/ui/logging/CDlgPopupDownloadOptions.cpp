@@ -64,6 +64,7 @@ CDlgPopupDownloadOptions::CDlgPopupDownloadOptions(CMVesk& vesk, ISettings& sett
     : QDialog(parent), m_vesk(vesk), m_settings(settings), m_logNumber(logNumber), m_record(record)
 {
     SetWindowTextById(this, kTitleText);
+    setMinimumWidth(WindowTitleWidth(windowTitle()));
     auto* layout = new QVBoxLayout(this);
     const std::array<int, 3> ids = {kAllData, kNewData, kInterval};
     for (int i = 0; i < 3; ++i) {

@@ -597,16 +597,17 @@ int CDlgWizardLogSetupBase::ReportFinishFailure(const CMVesk::LogProgramming_s& 
     const bool lost = IsLostLineResult(outcome.code) || !m_vesk.IsDeviceReady();
     QString written;
     if (outcome.logWritten) {
-        written = QStringLiteral("The log was written to the instrument, but its state could not be read.");
+        written =
+            ProgramTextString(u"The log was written to the instrument, but its state could not be read.");
         if (!lost) {
-            written += QStringLiteral(" Cancel deletes it.");
+            written += ProgramTextString(u" Cancel deletes it.");
         }
     } else if (!outcome.siteWritten) {
-        written = QStringLiteral("Nothing was written to the instrument.");
+        written = ProgramTextString(u"Nothing was written to the instrument.");
     } else if (outcome.siteRestored) {
-        written = QStringLiteral("The log was not written; the instrument's site is as it was.");
+        written = ProgramTextString(u"The log was not written; the instrument's site is as it was.");
     } else {
-        written = QStringLiteral("The log was not written, but the instrument holds the new site.");
+        written = ProgramTextString(u"The log was not written, but the instrument holds the new site.");
     }
     CWideString codeText;
     ErrorCodeToText(outcome.code, codeText);
@@ -655,7 +656,7 @@ int CDlgWizardLogSetupBase::ApplyConfiguration()
     if (m_config.site.elevationUnit == kFeetUnit) {
         ConvertLengthUnits(&elevation, kFeetUnit, kMetresUnit);
     }
-    ShowFinishStatus(QString::fromUtf16(kWritingStatusText));
+    ShowFinishStatus(ProgramTextString(kWritingStatusText));
     const CMVesk::LogProgramming_s outcome = m_vesk.ProgramLogSetup(
         logNumber, m_config, m_config.site.name, m_config.site.latitude, m_config.site.longitude, elevation);
     if (IMainView* view = GetMainView()) {

@@ -42,14 +42,14 @@ CDlgWizardLogSetupDynamicSpGravity::CDlgWizardLogSetupDynamicSpGravity(QWidget* 
     auto* prompt = new CLabel(this);
     SetControlId(prompt, kPromptLabel);
     prompt->SetFontBold(true);
-    prompt->setText(QStringLiteral("Enter the latitude and elevation of the site:"));
+    prompt->setText(ProgramTextString(u"Enter the latitude and elevation of the site:"));
     layout->addWidget(prompt);
 
     auto* grid = new QGridLayout;
     m_coordinates = std::make_unique<GravityCoordinateFields>(this, grid, 0, kLatitudeLabel, kElevationLabel);
     auto* factorLabel = new CLabel(this);
     SetControlId(factorLabel, kFactorLabel);
-    factorLabel->setText(QStringLiteral("Local Gravitational Factor:"));
+    factorLabel->setText(ProgramTextString(u"Local Gravitational Factor:"));
     m_factor = new QLineEdit(this);
     SetControlId(m_factor, kFactorEdit);
     m_factor->setMaxLength(kFactorMaxLength);

@@ -14,6 +14,7 @@
 #include "sitedb/CLogConfigurationData_s.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
+#include "texts/ProgramTexts.h"
 #include "ui/logging/ILogSetupWizardHost.h"
 #include "ui/logging/LogSamplingRules.h"
 #include "ui/logging/SamplingPageControls.h"
@@ -125,7 +126,7 @@ CDlgWizardLogSetupSamplingRateStepLinear::CDlgWizardLogSetupSamplingRateStepLine
     interval->addWidget(update);
     interval->addStretch(1);
     grid->addLayout(interval, 2, 1, 1, 2);
-    m_logarithmicBox = new QCheckBox(QStringLiteral("Logarithmic Sampling"), this);
+    m_logarithmicBox = new QCheckBox(ProgramTextString(u"Logarithmic Sampling"), this);
     SetControlId(m_logarithmicBox, kLogarithmicBox);
     grid->addWidget(m_logarithmicBox, 3, 1, 1, 2);
     layout->addWidget(group);
@@ -391,8 +392,9 @@ void CDlgWizardLogSetupSamplingRateStepLinear::OnLogarithmicClicked()
         }
     }
     if (removed) {
-        ShowMessageBox(CWideString(u"One or more steps were removed due to invalid linear intervals"),
-                       kMessageBoxOk);
+        ShowMessageBox(
+            CWideString(ProgramText(u"One or more steps were removed due to invalid linear intervals")),
+            kMessageBoxOk);
         RebuildRows();
         FillStepList(SomeStepLastsToTheEnd());
     }

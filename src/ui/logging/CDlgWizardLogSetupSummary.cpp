@@ -128,7 +128,7 @@ void CDlgWizardLogSetupSummary::FillSummaryList()
     }
     if (config.HasSpecificConductivityParameter()) {
         AddBlankRow();
-        AddRow(Text(10308), QStringLiteral("Standard Method"));
+        AddRow(Text(10308), ProgramTextString(u"Standard Method"));
     }
     if (config.HasTdsParameter()) {
         AddBlankRow();
@@ -171,8 +171,8 @@ void CDlgWizardLogSetupSummary::AddMethodRows(const CLogConfigurationData_s& con
                                                         : 1;
             AddRow(Text(10080), Format(u"%s: %u", {Wide(unit), ms / divisor}));
         }
-        AddRow(config.stepLinearOption ? QStringLiteral("Step logging method: Logarithmic")
-                                       : QStringLiteral("Step logging method: Linear"),
+        AddRow(config.stepLinearOption ? ProgramTextString(u"Step logging method: Logarithmic")
+                                       : ProgramTextString(u"Step logging method: Linear"),
                QString());
         break;
     }
@@ -216,8 +216,8 @@ void CDlgWizardLogSetupSummary::AddMethodRows(const CLogConfigurationData_s& con
         }
         if (config.eventChecks[2]) {
             AddRow(Text(10164), Format(u"%g", {double(config.eventThresholds[2])}));
-            AddRow(config.eventOption ? QStringLiteral("Change compare to last logged value.")
-                                      : QStringLiteral("Change compare to last sample."),
+            AddRow(config.eventOption ? ProgramTextString(u"Change compare to last logged value.")
+                                      : ProgramTextString(u"Change compare to last sample."),
                    QString());
         }
         AddRow(Text(10165), Format(u"%s: %d", {Wide(10092), int(config.eventSampleCount)}));

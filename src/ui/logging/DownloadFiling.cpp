@@ -114,7 +114,7 @@ void DownloadFiling::FileDownloadUnderSite(const QString& siteName, const QStrin
                                   .itemKey = siteName},
                                  false);
         } else {
-            Fail(m_owner, QStringLiteral("Error creating new site after download"));
+            Fail(m_owner, ProgramTextString(u"Error creating new site after download"));
         }
     }
     CLocationLogFile logFile;
@@ -136,7 +136,7 @@ int DownloadFiling::StoreDownloadedLog(const CWideString& downloadPath, CWideStr
     merged = false;
     TWSystem::CTWLogFile log;
     if (log.Load(downloadPath, kLoadConfiguration) != 0) {
-        Fail(m_owner, QStringLiteral("Failed to load downloaded log file"));
+        Fail(m_owner, ProgramTextString(u"Failed to load downloaded log file"));
         return 0;
     }
     const GUID logGuid = log.GetLogGuid();

@@ -4,6 +4,7 @@
 #include "foundation/CWideString.h"
 #include "foundation/IMessageSink.h"
 #include "foundation/MessageBoxes.h"
+#include "texts/ProgramTexts.h"
 
 #include <algorithm>
 
@@ -28,8 +29,9 @@ bool ConfirmReadingsPerDay(double readingsPerDay, uint16_t deviceType)
     if (!(readingsPerDay > ReadingsPerDayThreshold(deviceType))) {
         return true;
     }
-    const CWideString question(u"The selected configuration will take %d readings per day. This may cause "
-                               u"excessive battery use if external power is not used. Continue?",
+    const CWideString question(ProgramText(u"The selected configuration will take %d readings per day. This "
+                                           u"may cause excessive battery use if external power is not used. "
+                                           u"Continue?"),
                                static_cast<int64_t>(readingsPerDay));
     return ShowMessageBox(question, kMessageBoxYesNo | kMessageBoxIconQuestion) == kMessageBoxIdYes;
 }

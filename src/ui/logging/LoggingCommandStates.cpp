@@ -212,6 +212,15 @@ LogStatusText GetLogStatusText(uint32_t logState)
     return {MessageText(kInvalidText), kInvalidIcon};
 }
 
+QStringList CommonLogStatusTexts()
+{
+    QStringList texts;
+    for (const StatusRow& row : kStatusRows) {
+        texts.append(MessageText(row.textId));
+    }
+    return texts;
+}
+
 bool IsActiveOrInvalidLogState(uint32_t logState)
 {
     return (logState >= 1 && logState <= 5) || (logState >= 10 && logState <= 13);

@@ -4,6 +4,7 @@
 // then narrowed for an instrument that is offline or does not log data.
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -66,6 +67,9 @@ struct LogStatusText
     int icon = 7;
 };
 LogStatusText GetLogStatusText(uint32_t logState);
+// The status texts of the states a log of the list commonly has (ready, running, stopped and so on), for
+// the width of the status column.
+QStringList CommonLogStatusTexts();
 
 // Ready, pending, running or suspended; and the invalid states 1 to 5: a log in one of these blocks a
 // new log.

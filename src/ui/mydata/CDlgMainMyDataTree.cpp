@@ -29,8 +29,8 @@ constexpr uint32_t kHomeText = 98;
 constexpr uint32_t kNoSiteDataText = 101;
 constexpr uint32_t kConnectionsText = 765;
 constexpr uint32_t kSiteDataText = 352;
-const QString kExportedDataLabel = QStringLiteral("Exported Data");
-const QString kManualsLabel = QStringLiteral("Manuals");
+const QString kExportedDataFolderName = QStringLiteral("Exported Data");
+const QString kManualsFolderName = QStringLiteral("Manuals");
 const QString kSiteDataFolderName = QStringLiteral("Site Data");
 const QString kManualExtension = QStringLiteral(".pdf");
 const QString kCsvExtension = QStringLiteral(".csv");
@@ -212,10 +212,10 @@ int CDlgMainMyData::RebuildDataTree(bool expandFolders)
                    kNodeConnections);
         InsertItem(home, known ? folder + kSiteDataFolderName : QString(), MessageText(kSiteDataText),
                    kImageOpenFolder, kNodeSiteData);
-        InsertItem(home, known ? folder + kExportedDataLabel : QString(), kExportedDataLabel,
-                   kImageOpenFolder, kNodeExportedData);
-        InsertItem(home, known ? folder + kManualsLabel : QString(), kManualsLabel, kImageOpenFolder,
-                   kNodeManuals);
+        InsertItem(home, known ? folder + kExportedDataFolderName : QString(),
+                   ProgramTextString(u"Exported Data"), kImageOpenFolder, kNodeExportedData);
+        InsertItem(home, known ? folder + kManualsFolderName : QString(), ProgramTextString(u"Manuals"),
+                   kImageOpenFolder, kNodeManuals);
     }
     m_selectedLocation = location;
     m_selectedLog = log;
@@ -237,8 +237,8 @@ int CDlgMainMyData::RebuildDataTree(bool expandFolders)
         if (expandFolders) {
             ExpandFirstLevel();
         }
-        AddExportedDataBranch(exported, folder + kExportedDataLabel);
-        AddManualsBranch(manuals, folder + kManualsLabel, kManualExtension);
+        AddExportedDataBranch(exported, folder + kExportedDataFolderName);
+        AddManualsBranch(manuals, folder + kManualsFolderName, kManualExtension);
         if (expandFolders) {
             ExpandFirstLevel();
         }
@@ -268,9 +268,10 @@ bool CDlgMainMyData::FixedItemsStand(const QString& workingFolder, bool known) c
         {kNodeConnections, MessageText(kConnectionsText), MessageText(kConnectionsText), kImageOpenFolder},
         {kNodeSiteData, known ? workingFolder + kSiteDataFolderName : QString(), MessageText(kSiteDataText),
          kImageOpenFolder},
-        {kNodeExportedData, known ? workingFolder + kExportedDataLabel : QString(), kExportedDataLabel,
-         kImageOpenFolder},
-        {kNodeManuals, known ? workingFolder + kManualsLabel : QString(), kManualsLabel, kImageOpenFolder}};
+        {kNodeExportedData, known ? workingFolder + kExportedDataFolderName : QString(),
+         ProgramTextString(u"Exported Data"), kImageOpenFolder},
+        {kNodeManuals, known ? workingFolder + kManualsFolderName : QString(), ProgramTextString(u"Manuals"),
+         kImageOpenFolder}};
     for (int i = 0; i < 4; ++i) {
         if (!Shows(home->child(i), folders[i])) {
             return false;

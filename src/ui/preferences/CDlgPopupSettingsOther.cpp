@@ -238,8 +238,9 @@ void CDlgPopupSettingsOther::InitControls()
     }
     // These two have no text of their own in the language tables.
     SetControlText(FindControl<QWidget>(this, kRestrictTimeSyncCheck),
-                   QStringLiteral("Restrict Time Sync (When Log Active)"));
-    SetControlText(FindControl<QWidget>(this, kHideDataQualityCheck), QStringLiteral("Hide Data Quality"));
+                   ProgramTextString(u"Restrict Time Sync (When Log Active)"));
+    SetControlText(FindControl<QWidget>(this, kHideDataQualityCheck),
+                   ProgramTextString(u"Hide Data Quality"));
 
     auto* spinner = FindControl<CUpDownControl>(this, kDigitsSpinner);
     spinner->SetBuddy(FindControl<QLineEdit>(this, kDigitsEdit));

@@ -162,6 +162,7 @@ void CDlgPopupSettingsRealTimePreferences::InitControls()
 void CDlgPopupSettingsRealTimePreferences::LoadControlTexts()
 {
     SetWindowTextById(this, kTitleText);
+    setMinimumWidth(WindowTitleWidth(windowTitle()));
     SetDlgItemTextById(this, kPollRateLabel, 1073, 1);
     SetDlgItemTextById(this, kCacheSizeLabel, 1074, 1);
     SetDlgItemTextById(this, kDisplayGroup, 989, 0);

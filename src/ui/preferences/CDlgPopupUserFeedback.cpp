@@ -63,7 +63,6 @@ CDlgPopupUserFeedback::CDlgPopupUserFeedback(CMVesk& vesk, ISettings& settings, 
     m_feedbackType = new CComboBoxExt(this);
     m_subject = new QLineEdit(this);
     m_text = new QPlainTextEdit(this);
-    m_text->setTabChangesFocus(true);
     QWidget* fields[] = {m_name,       m_company,         m_softwareVersion, m_operatingSystem,
                          m_deviceType, m_firmwareVersion, m_feedbackType,    m_subject,
                          m_text};
@@ -124,7 +123,7 @@ void CDlgPopupUserFeedback::InitControls()
 
     m_mail = std::make_unique<CEMailUtility>();
     if (m_mail->Logon() == 2) {
-        GetPromptSink().ShowBox(this, QStringLiteral("Can't load xdg-email"), kMessageBoxOk);
+        GetPromptSink().ShowBox(this, ProgramTextString(u"Can't load xdg-email"), kMessageBoxOk);
         m_mailMissing = true;
     }
 

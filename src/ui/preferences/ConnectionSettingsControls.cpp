@@ -67,7 +67,6 @@ constexpr NumberRule kPacketRule{kPacketNotNumberText, 20, 1024, kPacketRangeTex
 
 constexpr char16_t kModemInvalidText[] = u"Modem selection is invalid";
 constexpr char16_t kPhoneInvalidText[] = u"Phone number entered is invalid";
-constexpr char kLookingForModems[] = "Looking for modems...";
 constexpr char kLinkPasswordLabel[] = "Lomrin Password:";
 constexpr char kDevicePasswordLabel[] = "Device Password:";
 
@@ -204,7 +203,7 @@ ConnectionSettingsControls::ConnectionSettingsControls(QWidget* owner, QGridLayo
 
 QString ConnectionSettingsControls::LookingForModemsText()
 {
-    return QString::fromLatin1(kLookingForModems);
+    return ProgramTextString(u"Looking for modems...");
 }
 
 bool ConnectionSettingsControls::eventFilter(QObject* watched, QEvent* event)
@@ -506,12 +505,12 @@ bool ConnectionSettingsControls::Validate(const CConnectionParams& loaded, CConn
         result.stopBitsIndex = static_cast<uint32_t>(m_stopBits->GetSelectedItemData());
     } else if (m_modem->isChecked()) {
         if (m_modemList->GetSelectedText().isEmpty()) {
-            GetPromptSink().ShowBox(nullptr, QString::fromUtf16(kModemInvalidText), kMessageBoxIconError);
+            GetPromptSink().ShowBox(nullptr, ProgramTextString(kModemInvalidText), kMessageBoxIconError);
             m_modemList->setFocus();
             return false;
         }
         if (m_phone->text().isEmpty()) {
-            GetPromptSink().ShowBox(nullptr, QString::fromUtf16(kPhoneInvalidText), kMessageBoxIconError);
+            GetPromptSink().ShowBox(nullptr, ProgramTextString(kPhoneInvalidText), kMessageBoxIconError);
             m_phone->setFocus();
             return false;
         }

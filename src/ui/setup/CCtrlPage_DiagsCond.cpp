@@ -1,19 +1,20 @@
 #include "ui/setup/CCtrlPage_DiagsCond.h"
 
 #include "controls/WaitCursor.h"
+#include "controls/WidgetTexts.h"
 #include "families/ISensor_Interface.h"
 #include "foundation/CDynArray.h"
 #include "ui/setup/DiagnosticsFields.h"
 
 CCtrlPage_DiagsCond::CCtrlPage_DiagsCond(QWidget* parent) : CDiagnosticsPage(parent)
 {
-    AddValueRow(0, 0, kCellOffsetEdit, QStringLiteral("Cell Offset:"));
-    AddValueRow(1, 0, kCellConstantEdit, QStringLiteral("Cell Constant:"));
-    AddValueRow(2, 0, kTdsFactorEdit, QStringLiteral("TDS Conversion (ppm):"));
-    AddValueRow(3, 0, kReferenceTemperatureEdit, QStringLiteral("Reference Temperature (C):"));
-    AddValueRow(4, 0, kAlphaEdit, QStringLiteral("Alpha Coefficient a:"));
+    AddValueRow(0, 0, kCellOffsetEdit, ProgramTextString(u"Cell Offset:"));
+    AddValueRow(1, 0, kCellConstantEdit, ProgramTextString(u"Cell Constant:"));
+    AddValueRow(2, 0, kTdsFactorEdit, ProgramTextString(u"TDS Conversion (ppm):"));
+    AddValueRow(3, 0, kReferenceTemperatureEdit, ProgramTextString(u"Reference Temperature (C):"));
+    AddValueRow(4, 0, kAlphaEdit, ProgramTextString(u"Alpha Coefficient a:"));
     for (int i = 0; i < kBetaCount; ++i) {
-        AddValueRow(i, 2, kFirstBetaEdit + i, QStringLiteral("Beta Coefficient ß%1:").arg(i));
+        AddValueRow(i, 2, kFirstBetaEdit + i, ProgramTextString(u"Beta Coefficient ß%1:").arg(i));
     }
 }
 

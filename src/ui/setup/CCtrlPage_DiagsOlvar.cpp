@@ -2,6 +2,7 @@
 
 #include "controls/ControlIds.h"
 #include "controls/WaitCursor.h"
+#include "controls/WidgetTexts.h"
 #include "families/ISensor_Interface.h"
 #include "ui/setup/DiagnosticsFields.h"
 
@@ -43,7 +44,7 @@ CCtrlPage_DiagsOlvar::CCtrlPage_DiagsOlvar(QWidget* parent) : CDiagnosticsPage(p
         AddValueRow(row % 7, row < 7 ? 0 : 2, r.editId, QString::fromUtf8(r.label));
         ++row;
     }
-    auto* label = new QLabel(QStringLiteral("Olvar Sensor Cap status:"), this);
+    auto* label = new QLabel(ProgramTextString(u"Olvar Sensor Cap status:"), this);
     auto* cap = new QPlainTextEdit(this);
     SetControlId(cap, kCapStatusEdit);
     cap->setReadOnly(true);

@@ -2,6 +2,7 @@
 
 #include "controls/ControlIds.h"
 #include "controls/WaitCursor.h"
+#include "controls/WidgetTexts.h"
 #include "families/ISensor_Interface.h"
 #include "ui/setup/DiagnosticsFields.h"
 
@@ -25,26 +26,26 @@ CCtrlPage_DiagsPHORP::CCtrlPage_DiagsPHORP(QWidget* parent) : CDiagnosticsPage(p
         AddValueRowIn(orp, orpGrid, row, column, editId, label);
     };
     int row = 0;
-    phRow(row++, 0, kPointCountEdit, QStringLiteral("Number of calibration points:"));
+    phRow(row++, 0, kPointCountEdit, ProgramTextString(u"Number of calibration points:"));
     for (int p = 0; p < 3; ++p) {
-        phRow(row, 0, kPointEdits[p][0], QStringLiteral("pH value of solution %1:").arg(p + 1));
-        phRow(row, 2, kPointEdits[p][1], QStringLiteral("mV response of solution %1:").arg(p + 1));
-        phRow(row, 4, kPointEdits[p][2], QStringLiteral("Temperature of solution %1:").arg(p + 1));
+        phRow(row, 0, kPointEdits[p][0], ProgramTextString(u"pH value of solution %1:").arg(p + 1));
+        phRow(row, 2, kPointEdits[p][1], ProgramTextString(u"mV response of solution %1:").arg(p + 1));
+        phRow(row, 4, kPointEdits[p][2], ProgramTextString(u"Temperature of solution %1:").arg(p + 1));
         ++row;
     }
     for (int s = 0; s < 2; ++s) {
-        phRow(row, 0, kSegmentEdits[s][0], QStringLiteral("Slope, m%1 (pH/mV):").arg(s + 1));
-        phRow(row, 2, kSegmentEdits[s][1], QStringLiteral("Offset, b%1 (pH):").arg(s + 1));
+        phRow(row, 0, kSegmentEdits[s][0], ProgramTextString(u"Slope, m%1 (pH/mV):").arg(s + 1));
+        phRow(row, 2, kSegmentEdits[s][1], ProgramTextString(u"Offset, b%1 (pH):").arg(s + 1));
         ++row;
     }
     row = 0;
-    orpRow(row++, 0, kOrpSolutionEdit, QStringLiteral("ORP solution:"));
-    orpRow(row, 0, kOrpPointEdits[0], QStringLiteral("mV value of solution:"));
-    orpRow(row, 2, kOrpPointEdits[1], QStringLiteral("mV response of solution:"));
-    orpRow(row, 4, kOrpPointEdits[2], QStringLiteral("Temperature of solution (C):"));
+    orpRow(row++, 0, kOrpSolutionEdit, ProgramTextString(u"ORP solution:"));
+    orpRow(row, 0, kOrpPointEdits[0], ProgramTextString(u"mV value of solution:"));
+    orpRow(row, 2, kOrpPointEdits[1], ProgramTextString(u"mV response of solution:"));
+    orpRow(row, 4, kOrpPointEdits[2], ProgramTextString(u"Temperature of solution (C):"));
     ++row;
-    orpRow(row, 0, kOrpSlopeEdit, QStringLiteral("Slope (mV/mV):"));
-    orpRow(row, 2, kOrpOffsetEdit, QStringLiteral("Offset (mV):"));
+    orpRow(row, 0, kOrpSlopeEdit, ProgramTextString(u"Slope (mV/mV):"));
+    orpRow(row, 2, kOrpOffsetEdit, ProgramTextString(u"Offset (mV):"));
 }
 
 int CCtrlPage_DiagsPHORP::ShownPoints(int pointCount)

@@ -343,7 +343,7 @@ int CDlgMain_ProbeSetup::RefreshDeviceSetupPage()
         if (read == 0) {
             ShowPowerManagementButton(enabled);
         } else {
-            ShowErrorMessageBox(QStringLiteral("Failed to read power management status"), read, this);
+            ShowErrorMessageBox(ProgramTextString(u"Failed to read power management status"), read, this);
         }
     }
     FindControl<QWidget>(this, kAlarmSetupButton)->setEnabled(m_vesk.GetSensorCount() != 0);

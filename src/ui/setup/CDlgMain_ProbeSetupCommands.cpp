@@ -170,7 +170,7 @@ void CDlgMain_ProbeSetup::TogglePowerManagement()
     bool enabled = true;
     const uint32_t read = device ? device->IsPowerManagementEnabled(enabled) : kServiceInvalidDeviceType;
     if (read != 0) {
-        ShowErrorMessageBox(QStringLiteral("Failed to read power management status"), read, this);
+        ShowErrorMessageBox(ProgramTextString(u"Failed to read power management status"), read, this);
         return;
     }
     auto* button = FindControl<QPushButton>(this, kPowerManagementButton);
@@ -179,24 +179,25 @@ void CDlgMain_ProbeSetup::TogglePowerManagement()
             "Warning!!!!  Warning!!!!  Warning!!!!\nDisabling power management will cause the probe to remain "
             "powered up between measurements. This can cause excessive drain on the internal battery if "
             "external power is not supplied to the probe.\nContinue?");
-        if (GetPromptSink().ShowBox(this, warning, kMessageBoxYesNo | kMessageBoxIconWarning) != kMessageBoxIdYes ||
-            GetPromptSink().ShowBox(this, QStringLiteral("Are you sure?"),
+        if (GetPromptSink().ShowBox(this, warning, kMessageBoxYesNo | kMessageBoxIconWarning) !=
+                kMessageBoxIdYes ||
+            GetPromptSink().ShowBox(this, ProgramTextString(u"Are you sure?"),
                                     kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxIdYes) {
             return;
         }
-        button->setText(QStringLiteral("Disable Power Management"));
+        button->setText(ProgramTextString(u"Disable Power Management"));
         const uint32_t result = device->DisablePowerManagement();
         if (result != 0) {
-            ShowErrorMessageBox(QStringLiteral("Failed to disable power management."), result, this);
+            ShowErrorMessageBox(ProgramTextString(u"Failed to disable power management."), result, this);
         } else {
             ShowPowerManagementState(1);
         }
         return;
     }
-    button->setText(QStringLiteral("Enable Power Management"));
+    button->setText(ProgramTextString(u"Enable Power Management"));
     const uint32_t result = device->EnablePowerManagement();
     if (result != 0) {
-        ShowErrorMessageBox(QStringLiteral("Failed to enable power management."), result, this);
+        ShowErrorMessageBox(ProgramTextString(u"Failed to enable power management."), result, this);
     } else {
         ShowPowerManagementState(0);
     }

@@ -30,6 +30,7 @@
 
 namespace {
 
+constexpr uint32_t kDiagnosticsTitleText = 10529; // "Diagnostics"
 constexpr int kPressedBitmap = 560;
 constexpr int kNormalBitmap = 561;
 constexpr int kHotBitmap = 562;
@@ -63,7 +64,7 @@ CDlgPopUpDiagnostics::CDlgPopUpDiagnostics(QWidget* parent)
     : CTWDialog(parent), m_olvar(new CCtrlPage_DiagsOlvar), m_conductivity(new CCtrlPage_DiagsCond),
       m_level(new CCtrlPage_DiagsLevel), m_phOrp(new CCtrlPage_DiagsPHORP)
 {
-    setWindowTitle(QStringLiteral("Diagnostics"));
+    setWindowTitle(MessageText(kDiagnosticsTitleText));
     for (int i = 0; i < 4; ++i) {
         auto* button = new CTWBitmapButtonEx(this);
         SetControlId(button, kPageButtons[i]);
@@ -120,7 +121,7 @@ void CDlgPopUpDiagnostics::BuildFooter()
         grid->addWidget(edit, index % 3, index < 3 ? 1 : 3);
         ++index;
     }
-    auto* reset = new QPushButton(QStringLiteral("Reset"), m_footer);
+    auto* reset = new QPushButton(ProgramTextString(u"Reset"), m_footer);
     SetControlId(reset, kResetButton);
     reset->setAutoDefault(false);
     grid->addWidget(reset, 2, 3, Qt::AlignLeft);
@@ -244,7 +245,7 @@ void CDlgPopUpDiagnostics::EnableButtonsByFamily()
     const CDeviceComm* view = m_view.get();
     if (CGravlockComm::IsGravlockComm(view)) {
         for (CTWBitmapButtonEx* b : m_buttons) {
-            b->SetToolTipText(QStringLiteral("Next (Alt+Right), Back (Alt+Left)"));
+            b->SetToolTipText(ProgramTextString(u"Next (Alt+Right), Back (Alt+Left)"));
             b->EnableButton();
         }
         m_firstPage = kOlvarPage;
@@ -332,10 +333,10 @@ void CDlgPopUpDiagnostics::OnResetCounters()
     const WaitCursor wait;
     const uint32_t result = m_view->ClearMessageCounters();
     if (result == 0) {
-        GetPromptSink().ShowBox(this, QStringLiteral("Message counters cleared."),
+        GetPromptSink().ShowBox(this, ProgramTextString(u"Message counters cleared."),
                                 kMessageBoxIconInformation);
     } else {
-        ShowErrorMessageBox(QStringLiteral("Failed to clear message counters."), result, this);
+        ShowErrorMessageBox(ProgramTextString(u"Failed to clear message counters."), result, this);
     }
     m_values.ReadCounters(*m_view);
     ShowCounters();

@@ -1,5 +1,6 @@
 #include "ui/setup/CDlgPopUpDiagnostics_Quenby.h"
 
+#include "controls/WidgetTexts.h"
 #include "families/CQuenbyComm.h"
 #include "ui/setup/DiagnosticsFields.h"
 #include "ui/setup/SetupControls.h"
@@ -37,7 +38,7 @@ void CDlgPopUpDiagnostics_Quenby::BuildControls()
          {rows::kExternalVoltage, rows::kGoodMessages, rows::kBadMessages, rows::kExceptions}) {
         AddDiagnosticsRow(this, health, row++, 2, r);
     }
-    QPushButton* reset = MakeSetupButton(this, kDiagnosticsResetButton, QStringLiteral("Reset"));
+    QPushButton* reset = MakeSetupButton(this, kDiagnosticsResetButton, ProgramTextString(u"Reset"));
     health->addWidget(reset, row, 3, Qt::AlignLeft);
     health->setColumnStretch(1, 1);
     health->setColumnStretch(3, 1);

@@ -5,6 +5,7 @@
 #include "controls/EntryPrompts.h"
 #include "controls/IPromptSink.h"
 #include "controls/WaitCursor.h"
+#include "controls/WidgetTexts.h"
 #include "families/CZephalComm.h"
 #include "foundation/ErrorTexts.h"
 #include "foundation/TextFormat.h"
@@ -66,7 +67,7 @@ void CDlgPopUpDiagnostics_Zephal::BuildControls()
          {rows::kExternalVoltage, rows::kGoodMessages, rows::kBadMessages, rows::kExceptions}) {
         AddDiagnosticsRow(this, health, row++, 0, r);
     }
-    QPushButton* reset = MakeSetupButton(this, kDiagnosticsResetButton, QStringLiteral("Reset"));
+    QPushButton* reset = MakeSetupButton(this, kDiagnosticsResetButton, ProgramTextString(u"Reset"));
     health->addWidget(reset, row - 1, 2, Qt::AlignLeft);
     QPushButton* set = AddCacheTimeoutRow(this, health, row, Qt::AlignLeft);
     // The cache time-out keeps its range on a second line.
@@ -93,13 +94,13 @@ void CDlgPopUpDiagnostics_Zephal::BuildControls()
         probe->addWidget(edit, r, column + 1);
         ++row;
     }
-    QPushButton* setBaro = MakeSetupButton(this, kSetDefaultBaroButton, QStringLiteral("Set"));
-    QPushButton* setSalinity = MakeSetupButton(this, kSetDefaultSalinityButton, QStringLiteral("Set"));
+    QPushButton* setBaro = MakeSetupButton(this, kSetDefaultBaroButton, ProgramTextString(u"Set"));
+    QPushButton* setSalinity = MakeSetupButton(this, kSetDefaultSalinityButton, ProgramTextString(u"Set"));
     probe->addWidget(setBaro, 0, 2);
     probe->addWidget(setSalinity, 2, 2);
     auto* capLabel = new CLabel(this);
     capLabel->SetTransparent(true);
-    capLabel->setText(QStringLiteral("Olvar Sensor Cap status:"));
+    capLabel->setText(ProgramTextString(u"Olvar Sensor Cap status:"));
     auto* cap = new QPlainTextEdit(this);
     SetControlId(cap, kCapStatusEdit);
     cap->setReadOnly(true);

@@ -306,7 +306,7 @@ void CDlgPopupDeviceCommunicationSettings::OnOK()
         m_vesk.SetEosTimeout(m_newEos);
     }
     if (m_vesk.ReadSlaveId() != 0) {
-        GetPromptSink().ShowBox(this, QStringLiteral("Lost communications"), kMessageBoxIconWarning);
+        GetPromptSink().ShowBox(this, ProgramTextString(u"Lost communications"), kMessageBoxIconWarning);
         accept();
         return;
     }

@@ -49,6 +49,7 @@ CDlgPopupDeviceFirmwareUpdate::CDlgPopupDeviceFirmwareUpdate(CMVesk& vesk, QWidg
 void CDlgPopupDeviceFirmwareUpdate::InitDialog()
 {
     SetWindowTextById(this, kCaptionText);
+    setMinimumWidth(WindowTitleWidth(windowTitle()));
     SetDlgItemTextById(this, kVersionLabel, kVersionsText, 0);
     SetDlgItemTextById(this, kUpdateButton, kUpdateText, 0);
     FillFirmwareVersionList(*m_list, m_vesk, m_images);

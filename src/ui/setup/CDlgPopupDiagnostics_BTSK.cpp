@@ -1,4 +1,5 @@
 #include "ui/setup/CDlgPopupDiagnostics_BTSK.h"
+#include "controls/PickerFormat.h"
 
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CLabel.h"
@@ -9,6 +10,7 @@
 #include "controls/LiteralTexts.h"
 #include "controls/PopupSkin.h"
 #include "controls/WaitCursor.h"
+#include "controls/WidgetTexts.h"
 #include "families/CBlueToothSkellet.h"
 #include "foundation/CTimeSpanMs.h"
 #include "foundation/CalendarTime.h"
@@ -131,27 +133,28 @@ void CDlgPopupDiagnostics_BTSK::BuildControls()
     layout->addLayout(top);
 
     auto* row = new QHBoxLayout;
-    auto* wake = new QGroupBox(QStringLiteral("Wake Schedule"), this);
+    auto* wake = new QGroupBox(ProgramTextString(u"Wake Schedule"), this);
     auto* wakeLayout = new QVBoxLayout(wake);
     m_slots = new CTWCheckListBox(wake);
     SetControlId(m_slots, kScheduleList);
     wakeLayout->addWidget(m_slots);
     auto* all = new QHBoxLayout;
-    QPushButton* selectAll = MakeSetupButton(this, kSelectAllButton, QStringLiteral("Select All"));
-    QPushButton* clearAll = MakeSetupButton(this, kClearAllButton, QStringLiteral("Clear All"));
+    QPushButton* selectAll = MakeSetupButton(this, kSelectAllButton, ProgramTextString(u"Select All"));
+    QPushButton* clearAll = MakeSetupButton(this, kClearAllButton, ProgramTextString(u"Clear All"));
     all->addWidget(selectAll);
     all->addWidget(clearAll);
     wakeLayout->addLayout(all);
     row->addWidget(wake, 1);
 
-    auto* create = new QGroupBox(QStringLiteral("Create A Schedule"), this);
+    auto* create = new QGroupBox(ProgramTextString(u"Create A Schedule"), this);
     auto* grid = new QGridLayout(create);
     m_start = new QTimeEdit(create);
     SetControlId(m_start, kStartTime);
     m_end = new QTimeEdit(create);
     SetControlId(m_end, kEndTime);
     for (QTimeEdit* edit : {m_start, m_end}) {
-        edit->setDisplayFormat(QStringLiteral("HH:mm"));
+        // The times as the rows of the list show them: the user's time format.
+        edit->setDisplayFormat(PickerLocaleTimeFormat());
     }
     m_start->setTime(QTime(0, 0));
     m_end->setTime(QTime(0, 0).addSecs(1439 * 60));
@@ -159,7 +162,7 @@ void CDlgPopupDiagnostics_BTSK::BuildControls()
     SetControlId(m_interval, kIntervalList);
     m_duration = new QComboBox(create);
     SetControlId(m_duration, kDurationList);
-    QPushButton* build = MakeSetupButton(this, kCreateButton, QStringLiteral("Create"));
+    QPushButton* build = MakeSetupButton(this, kCreateButton, ProgramTextString(u"Create"));
     grid->addWidget(label("Start Time:"), 0, 0);
     grid->addWidget(m_start, 0, 1);
     grid->addWidget(label("End Time:"), 1, 0);
@@ -275,7 +278,7 @@ void CDlgPopupDiagnostics_BTSK::OnCreate()
     const QTime start = m_start->time();
     const QTime end = m_end->time();
     if (start > end) {
-        GetPromptSink().ShowBox(this, QStringLiteral("The start time must be prior to the end time"),
+        GetPromptSink().ShowBox(this, ProgramTextString(u"The start time must be prior to the end time"),
                                 kMessageBoxIconError);
         return;
     }
@@ -326,8 +329,8 @@ void CDlgPopupDiagnostics_BTSK::accept()
         bool parsed = false;
         const qlonglong value = whole.match(text).hasMatch() ? text.toLongLong(&parsed) : -1;
         if (!parsed || value < 0 || value > kMaxPasskey) {
-            GetPromptSink().ShowBox(this, QStringLiteral("The pass key must be a value in the range 0-9999."),
-                                    kMessageBoxOk);
+            GetPromptSink().ShowBox(
+                this, ProgramTextString(u"The pass key must be a value in the range 0-9999."), kMessageBoxOk);
             m_passkeyEdit->setFocus();
             return;
         }
@@ -357,7 +360,7 @@ void CDlgPopupDiagnostics_BTSK::accept()
         }
     }
     if (changed || passkeyWritten) {
-        GetPromptSink().ShowBox(this, QStringLiteral("Skellet updated successfully"), kMessageBoxOk);
+        GetPromptSink().ShowBox(this, ProgramTextString(u"Skellet updated successfully"), kMessageBoxOk);
     }
     QDialog::accept();
 }

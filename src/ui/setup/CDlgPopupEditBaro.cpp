@@ -67,14 +67,15 @@ void SelectUnit(CComboBoxExt* combo, uint16_t firstUnit, int count, uint16_t uni
 } // namespace
 
 CDlgPopupEditBaro::CDlgPopupEditBaro(QWidget* parent)
-    : CDlgPopupEditValueBase(QStringLiteral("Edit Barometric Values"), parent)
+    : CDlgPopupEditValueBase(ProgramTextString(u"Edit Barometric Values"), parent)
 {
     auto* layout = new QVBoxLayout(this);
 
     auto* modes = new QButtonGroup(this);
-    m_pressureMode = new QRadioButton(QStringLiteral("Enter Barometric Pressure"), this);
+    m_pressureMode = new QRadioButton(ProgramTextString(u"Enter Barometric Pressure"), this);
     SetControlId(m_pressureMode, kPressureModeRadio);
-    m_elevationMode = new QRadioButton(QStringLiteral("Enter Elevation (Approx Barometric Pressure)"), this);
+    m_elevationMode =
+        new QRadioButton(ProgramTextString(u"Enter Elevation (Approx Barometric Pressure)"), this);
     SetControlId(m_elevationMode, kElevationModeRadio);
     modes->addButton(m_pressureMode);
     modes->addButton(m_elevationMode);

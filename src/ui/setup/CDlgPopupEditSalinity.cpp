@@ -4,6 +4,7 @@
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
 #include "controls/NumericTextFilter.h"
+#include "controls/WidgetTexts.h"
 #include "ui/setup/BaroEntryTexts.h"
 
 #include <QGridLayout>
@@ -20,13 +21,13 @@ constexpr unsigned kEntryLimit = 10;
 } // namespace
 
 CDlgPopupEditSalinity::CDlgPopupEditSalinity(QWidget* parent)
-    : CDlgPopupEditValueBase(QStringLiteral("Edit Salinity Values"), parent)
+    : CDlgPopupEditValueBase(ProgramTextString(u"Edit Salinity Values"), parent)
 {
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     auto* label = new CLabel(this);
     SetControlId(label, kSalinityLabel);
-    label->setText(QStringLiteral("Salinity (PSU):"));
+    label->setText(ProgramTextString(u"Salinity (PSU):"));
     label->SetTransparent(true);
     m_edit = new QLineEdit(this);
     SetControlId(m_edit, kSalinityEdit);

@@ -4,6 +4,7 @@
 #include "controls/ControlIds.h"
 #include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
+#include "controls/WidgetTexts.h"
 
 #include <QCheckBox>
 #include <QString>
@@ -13,11 +14,12 @@ CDlgPopupEditValueBase::CDlgPopupEditValueBase(const QString& title, QWidget* pa
 {
     CloseWithLostLine(*this);
     setWindowTitle(title);
+    setMinimumWidth(WindowTitleWidth(title));
 }
 
 void CDlgPopupEditValueBase::AddPowerOnDefaultFoot(QVBoxLayout* layout)
 {
-    m_powerOnDefaultBox = new QCheckBox(QStringLiteral("Use value for power on default"), this);
+    m_powerOnDefaultBox = new QCheckBox(ProgramTextString(u"Use value for power on default"), this);
     SetControlId(m_powerOnDefaultBox, kPowerOnDefaultCheck);
     layout->addWidget(m_powerOnDefaultBox);
     layout->addStretch(1);

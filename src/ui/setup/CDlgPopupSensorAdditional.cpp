@@ -90,7 +90,7 @@ CDlgPopupSensorAdditional::~CDlgPopupSensorAdditional() = default;
 
 void CDlgPopupSensorAdditional::BuildControls()
 {
-    setWindowTitle(QStringLiteral("Additional Settings"));
+    setWindowTitle(ProgramTextString(u"Additional Settings"));
     auto* layout = new QVBoxLayout(this);
     m_automatic = new QCheckBox(this);
     SetControlId(m_automatic, kAutomaticCorrectionCheck);

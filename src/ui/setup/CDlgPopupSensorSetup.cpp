@@ -93,7 +93,7 @@ CDlgPopupSensorSetup::CDlgPopupSensorSetup(CMVesk& vesk, QWidget* parent) : QDia
     m_sentinel = new QLineEdit(this);
     SetControlId(m_sentinel, kSentinelEdit);
     grid->addWidget(m_sentinel, 2, 1);
-    m_set = new QPushButton(QStringLiteral("Set"), this);
+    m_set = new QPushButton(ProgramTextString(u"Set"), this);
     SetControlId(m_set, kSetButton);
     grid->addWidget(m_set, 2, 2);
     layout->addLayout(grid);
@@ -107,7 +107,7 @@ CDlgPopupSensorSetup::CDlgPopupSensorSetup(CMVesk& vesk, QWidget* parent) : QDia
     SetControlId(m_configure, kConfigureButton);
     SetDlgItemTextById(this, kConfigureButton, kConfigureText, 2);
     setups->addWidget(m_configure);
-    m_additional = new QPushButton(QStringLiteral("Additional settings..."), this);
+    m_additional = new QPushButton(ProgramTextString(u"Additional settings..."), this);
     SetControlId(m_additional, kAdditionalButton);
     m_additional->setEnabled(false);
     setups->addWidget(m_additional);

@@ -6,6 +6,7 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
+#include "controls/WidgetTexts.h"
 #include "foundation/DecimalSign.h"
 #include "foundation/IMessageSink.h"
 #include "services/CMVesk.h"
@@ -24,7 +25,7 @@ CDlgPopupSensorSetup_TDS::CDlgPopupSensorSetup_TDS(CMVesk& vesk, QWidget* parent
 {
     auto* layout = new QVBoxLayout(this);
     auto* prompt = new CLabel(this);
-    prompt->setText(QStringLiteral("Enter the Total Dissolved Solids conversion factor:"));
+    prompt->setText(ProgramTextString(u"Enter the Total Dissolved Solids conversion factor:"));
     prompt->SetTransparent(true);
     SetControlId(prompt, kPromptLabel);
     layout->addWidget(prompt);
@@ -41,10 +42,11 @@ CDlgPopupSensorSetup_TDS::CDlgPopupSensorSetup_TDS(CMVesk& vesk, QWidget* parent
     SetControlId(icon, kInformationIcon);
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* explanation = new CLabel(this);
-    explanation->setText(QStringLiteral(
-        "Total dissolved solids (TDS) is calculated from specific conductivity (SC) using the following "
-        "equation: TDS = Conversion Factor * SC where Conversion Factor is in parts per million (ppm) units. "
-        "The default conversion factor is 0.65."));
+    explanation->setText(ProgramTextString(
+        u"Total dissolved solids (TDS) is calculated from specific conductivity (SC) using the following "
+        u"equation: TDS = Conversion Factor * SC where Conversion Factor is in parts per million (ppm) "
+        u"units. "
+        u"The default conversion factor is 0.65."));
     explanation->setWordWrap(true);
     explanation->SetTransparent(true);
     SetControlId(explanation, kExplanationLabel);

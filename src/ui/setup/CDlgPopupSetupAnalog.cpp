@@ -117,9 +117,9 @@ void CDlgPopupSetupAnalog::BuildControls()
     scaleGroup(kFullScaleGroup, kFullValueLabel, kFullScaleEdit, kFullUnitLabel, kHoldFullScale, m_fullScale,
                m_fullUnit, m_holdFull);
 
-    m_disable = new QRadioButton(QStringLiteral("Disable Analog Output"), this);
+    m_disable = new QRadioButton(ProgramTextString(u"Disable Analog Output"), this);
     SetControlId(m_disable, kDisableOutput);
-    m_enable = new QRadioButton(QStringLiteral("Enable Analog Output"), this);
+    m_enable = new QRadioButton(ProgramTextString(u"Enable Analog Output"), this);
     SetControlId(m_enable, kEnableOutput);
     layout->addWidget(m_disable);
     layout->addWidget(m_enable);
@@ -158,7 +158,7 @@ bool CDlgPopupSetupAnalog::InitDialog()
     float fullScale = 0.0f;
     float zeroScale = 0.0f;
     if (Failed(m_vesk.GetAnalogScaling(fullScale, zeroScale))) {
-        GetPromptSink().ShowBox(this, QStringLiteral("Failed to read analog settings from device"),
+        GetPromptSink().ShowBox(this, ProgramTextString(u"Failed to read analog settings from device"),
                                 kMessageBoxOk | kMessageBoxIconError);
         fullScale = zeroScale = 0.0f;
     }

@@ -123,6 +123,7 @@ void CDlgPopupSetupSDI12::BuildControls()
     connect(m_down, &QPushButton::clicked, this, [this] { Move(1); });
 
     SetWindowTextById(this, kCaptionText);
+    setMinimumWidth(WindowTitleWidth(windowTitle()));
     SetDlgItemTextsById(this, kTexts);
 }
 

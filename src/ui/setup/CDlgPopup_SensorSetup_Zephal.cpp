@@ -49,7 +49,8 @@ CDlgPopup_SensorSetup_Zephal::CDlgPopup_SensorSetup_Zephal(CMVesk& vesk, QWidget
     : QDialog(parent), m_vesk(vesk)
 {
     CloseWithLostLine(*this);
-    setWindowTitle(QStringLiteral("Zephal Setup"));
+    setWindowTitle(ProgramTextString(u"Zephal Setup"));
+    setMinimumWidth(WindowTitleWidth(windowTitle()));
     auto* layout = new QVBoxLayout(this);
     AddLabel(this, layout, "Default Barometric Value:");
     m_barometricEdit = new QLineEdit(this);
@@ -106,12 +107,14 @@ void CDlgPopup_SensorSetup_Zephal::OnOk()
         return channel && channel->WriteFloat(address, reg, value, kRegisterTimeoutMs, kRegisterRetries) == 0;
     };
     if (!write(kDefaultSalinityRegister, m_defaultSalinity)) {
-        GetPromptSink().ShowBox(this, QStringLiteral("Failed to set the salinity value in the Olvar unit"),
+        GetPromptSink().ShowBox(this,
+                                ProgramTextString(u"Failed to set the salinity value in the Olvar unit"),
                                 kMessageBoxOk | kMessageBoxIconError);
         return;
     }
     if (!write(kDefaultBarometricRegister, m_defaultBarometric)) {
-        GetPromptSink().ShowBox(this, QStringLiteral("Failed to set the barometric value in the Olvar unit"),
+        GetPromptSink().ShowBox(this,
+                                ProgramTextString(u"Failed to set the barometric value in the Olvar unit"),
                                 kMessageBoxOk | kMessageBoxIconError);
         return;
     }

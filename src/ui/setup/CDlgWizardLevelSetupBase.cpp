@@ -270,7 +270,7 @@ QString CDlgWizardLevelSetupBase::HeldText() const
 {
     CLevelConfigurationData_s held;
     if (m_vesk.ReadHeldLevelConfiguration(m_config, held) != 0) {
-        return QStringLiteral("What the instrument now holds could not be read back.");
+        return ProgramTextString(u"What the instrument now holds could not be read back.");
     }
     const auto line = [](uint32_t nameId, const QString& value) {
         return QLatin1Char('\n') + QString::fromUtf16(GetSystemString(nameId)) + QStringLiteral(":\t") + value;
@@ -283,7 +283,8 @@ QString CDlgWizardLevelSetupBase::HeldText() const
     }
     text += line(kModeName, ToQString(LevelOutputNameText(held.measurementMode)));
     if (!IsDepthOnly()) {
-        text += line(kReminderName, held.remindMeLater != 0 ? QStringLiteral("On") : QStringLiteral("Off"));
+        text += line(kReminderName,
+                     held.remindMeLater != 0 ? ProgramTextString(u"On") : ProgramTextString(u"Off"));
         text += line(kReferenceName, NumberText(held.levelReferenceValue));
     }
     return text;

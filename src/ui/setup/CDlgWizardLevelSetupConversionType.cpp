@@ -125,9 +125,8 @@ CDlgWizardLevelSetupConversionType::CDlgWizardLevelSetupConversionType(CMVesk& v
         dynamic->setEnabled(false);
         m_dynamicConfigure->setEnabled(false);
     }
-    dynamic->setText(m_deviceType == kMultiSensorSonde
-                         ? QStringLiteral("Dynamic density")
-                         : QStringLiteral("Dynamic density with gravitational compensation"));
+    dynamic->setText(m_deviceType == kMultiSensorSonde ? ProgramTextString(u"Dynamic density")
+                                                       : MessageText(kChoices[5].textId));
     m_dynamicConfigure->setVisible(m_deviceType != kMultiSensorSonde);
 }
 

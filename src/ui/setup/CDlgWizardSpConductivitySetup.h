@@ -31,7 +31,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QRadioButton* AddMethod(const char* text, int id, bool offered);
+    QRadioButton* AddMethod(const char16_t* text, int id, bool offered);
 
     CLabel* m_prompt = nullptr;
     QPixmap m_background;

@@ -15,13 +15,16 @@ namespace {
 constexpr uint32_t kTdsOkToolTipText = 41;
 constexpr uint32_t kTdsCancelToolTipText = 42;
 constexpr int kTdsBandBitmap = 239;
+constexpr uint32_t kTotalDissolvedSolidsText = 10311;
 
 } // namespace
 
 CDlgWizardTdsSetupBase::CDlgWizardTdsSetupBase(CMVesk& vesk, QWidget* parent) : QDialog(parent)
 {
     CloseWithLostLine(*this);
-    setWindowTitle(QStringLiteral("Total Dissolved Solids Setup"));
+    // The parameter's name from the system table in the program's own "%1 Setup".
+    setWindowTitle(ProgramTextString(u"%1 Setup").arg(MessageText(kTotalDissolvedSolidsText)));
+    setMinimumWidth(WindowTitleWidth(windowTitle()));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_page = new CDlgPopupSensorSetup_TDS(vesk, this);

@@ -64,7 +64,7 @@ QPushButton* AddLoggerHealthRows(QWidget* owner, QGridLayout* grid)
     for (const DiagnosticsRow& r : {rows::kGoodMessages, rows::kBadMessages, rows::kExceptions}) {
         AddDiagnosticsRow(owner, grid, row++, 0, r);
     }
-    QPushButton* reset = MakeSetupButton(owner, kDiagnosticsResetButton, QStringLiteral("Reset"));
+    QPushButton* reset = MakeSetupButton(owner, kDiagnosticsResetButton, ProgramTextString(u"Reset"));
     grid->addWidget(reset, 7, 2, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
@@ -81,7 +81,7 @@ DiagnosticsSettings NewDiagnosticsSettings(QWidget* owner)
 QPushButton* AddCacheTimeoutRow(QWidget* owner, QGridLayout* grid, int row, Qt::Alignment setAlignment)
 {
     AddDiagnosticsRow(owner, grid, row, 0, diagnostics_rows::kCacheTimeout)->setReadOnly(false);
-    QPushButton* set = MakeSetupButton(owner, kDiagnosticsSetButton, QStringLiteral("Set"));
+    QPushButton* set = MakeSetupButton(owner, kDiagnosticsSetButton, ProgramTextString(u"Set"));
     grid->addWidget(set, row, 2, setAlignment);
     return set;
 }

@@ -16,19 +16,19 @@ constexpr uint32_t kNoWorkingFolderText = 137; // "Working directory path was no
 
 QString LeftOutText(const FirmwareFileLeftOut& file)
 {
-    const char* why = "";
+    const char16_t* why = u"";
     switch (file.reason) {
     case FirmwareFileLeftOut::Reason::NotAnImageName:
-        why = "not a firmware image (*.bin)";
+        why = u"not a firmware image (*.bin)";
         break;
     case FirmwareFileLeftOut::Reason::NotAnImage:
-        why = "damaged or not a firmware image";
+        why = u"damaged or not a firmware image";
         break;
     case FirmwareFileLeftOut::Reason::OtherHardware:
-        why = "not for this hardware version";
+        why = u"not for this hardware version";
         break;
     }
-    return ToQString(file.fileName) + QStringLiteral(": ") + QString::fromLatin1(why);
+    return ToQString(file.fileName) + QStringLiteral(": ") + ProgramTextString(why);
 }
 
 // A line that tells why a file of the folder is not offered; it cannot be chosen.

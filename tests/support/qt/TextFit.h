@@ -1,7 +1,8 @@
 #pragma once
 // Finds texts that do not fit their room in a laid-out window: labels, push buttons, check boxes, radio
-// buttons, tabs, column headers and combo boxes (every item, as it shows when chosen) whose text is wider
-// (or, wrapped, taller) than the space the widget gives it; a caption drawn over a tab bar's image is
+// buttons, tabs, column headers, the cells of lists and tables (as their delegate draws them in the
+// column's width) and combo boxes (every item, as it shows when chosen) whose text is wider (or, wrapped,
+// taller) than the space the widget gives it; a caption drawn over a tab bar's image is
 // measured at the bar's own font, and a window's title in a title bar as wide as the window. Only
 // QFontMetrics: nothing is painted. Each finding names the widget, its text and both sizes.
 
@@ -10,21 +11,53 @@
 #include "controls/WidgetTexts.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QStyleOptionComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
+#include <QTableView>
 #include <QTextDocument>
+#include <QTreeView>
 #include <QWidget>
 
 #include <algorithm>
 #include <string>
 #include <vector>
+
+namespace textfit_detail {
+
+// The room a list or table cell gives its text as the item delegate draws it: the cell less the style's
+// text margins at both sides and the icon before the text.
+inline int CellTextRoom(const QAbstractItemView& view, const QModelIndex& index)
+{
+    const int margin = 2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
+    const bool icon = index.data(Qt::DecorationRole).isValid();
+    return view.visualRect(index).width() - margin - (icon ? view.iconSize().width() + 4 : 0);
+}
+
+// The font a cell's text is drawn in.
+inline QFont CellFont(const QAbstractItemView& view, const QModelIndex& index)
+{
+    const QVariant font = index.data(Qt::FontRole);
+    return font.isValid() ? font.value<QFont>() : view.font();
+}
+
+} // namespace textfit_detail
+
+// A cell's text as the list or table draws it in its column: elided ("…") where it is wider than the
+// column gives it.
+inline QString DrawnCellText(const QAbstractItemView& view, const QModelIndex& index)
+{
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QFontMetrics metrics(textfit_detail::CellFont(view, index));
+    return metrics.elidedText(text, view.textElideMode(), textfit_detail::CellTextRoom(view, index));
+}
 
 namespace textfit_detail {
 
@@ -86,6 +119,9 @@ public:
             CheckHeader(header);
         } else if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
             CheckCombo(combo);
+        } else if (const auto* view = qobject_cast<const QAbstractItemView*>(widget);
+                   view && (qobject_cast<const QTreeView*>(view) || qobject_cast<const QTableView*>(view))) {
+            CheckCells(view);
         }
     }
 
@@ -192,6 +228,32 @@ private:
             const QString text = header->model()->headerData(i, Qt::Horizontal).toString();
             if (!text.isEmpty()) {
                 Note(header, text, margin + LineWidth(metrics, text), header->sectionSize(i));
+            }
+        }
+    }
+
+    // The cells of the rows a list shows (the first rows of a long one), as the delegate draws each in its
+    // column; a column pushed out of sight is not looked at.
+    void CheckCells(const QAbstractItemView* view)
+    {
+        const QAbstractItemModel* model = view->model();
+        if (!model) {
+            return;
+        }
+        constexpr int kRowsLookedAt = 100;
+        const int rows = std::min(model->rowCount(), kRowsLookedAt);
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QModelIndex index = model->index(row, column);
+                const QRect cell = view->visualRect(index);
+                const QString text = index.data(Qt::DisplayRole).toString();
+                if (text.isEmpty() || cell.width() <= 0 || cell.left() >= view->viewport()->width()) {
+                    continue;
+                }
+                if (DrawnCellText(*view, index) != text) {
+                    const QFontMetrics metrics(CellFont(*view, index));
+                    Note(view, text, LineWidth(metrics, text), CellTextRoom(*view, index), " in its column");
+                }
             }
         }
     }

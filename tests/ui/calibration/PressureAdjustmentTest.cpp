@@ -114,7 +114,8 @@ TEST_F(PressureAdjustmentTest, TheReferenceIsReadInTheLanguagesSignAndEveryOther
                     edit->setText(QString::fromLatin1(refused));
                     FindControl<QPushButton>(&d, kIdOk)->click();
                     EXPECT_TRUE(d.isVisible()) << refused;
-                    EXPECT_EQ(LastBox(), "Please enter a number.") << refused;
+                    EXPECT_EQ(LastBox().toStdString(), ShownProgramText(u"Please enter a number."))
+                        << refused;
                 }
                 edit->setText("10" + decimal + "25");
                 FindControl<QPushButton>(&d, kIdOk)->click();

@@ -208,7 +208,8 @@ TEST_F(LevelPagesTest, TheNewReferenceIsReadInTheLanguagesSignAndEveryOtherTextI
                 EXPECT_EQ(BoxTexts().size(), boxes);
             } else {
                 EXPECT_EQ(config.levelSetup.levelReferenceValue, -1.0f) << c.text.toStdString();
-                EXPECT_EQ(LastBox(), "Please enter a number.") << c.text.toStdString();
+                EXPECT_EQ(LastBox().toStdString(), ShownProgramText(u"Please enter a number."))
+                    << c.text.toStdString();
             }
         }
     }

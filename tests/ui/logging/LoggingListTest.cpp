@@ -5,6 +5,7 @@
 
 #include "controls/CListCtrlEx.h"
 #include "sitedb/UnitsAndTimes.h"
+#include "support/qt/TextFit.h"
 #include "ui/logging/LoggingCommandStates.h"
 
 #include <QHeaderView>
@@ -176,7 +177,8 @@ TEST_F(LoggingPanelTest, RussianRowsAndTitlesShowWholeWithoutTheTablesTab)
         const QString status = list.GetItemText(row, kStatusColumn);
         EXPECT_FALSE(status.isEmpty()) << row;
         EXPECT_FALSE(status.startsWith(QLatin1Char('\t'))) << row;
-        EXPECT_FALSE(status.contains(QChar(0x2026))) << row;
+        // Whole as drawn in the column's width, not cut to "Останов…".
+        EXPECT_EQ(DrawnCellText(list, list.model()->index(row, kStatusColumn)), status) << row;
     }
     // The table keeps its tab; the cell shows the text after it.
     EXPECT_EQ(Cell(5, kStartColumn), QString::fromUtf16(GetMessageStringTable().GetString(39)).mid(1));
@@ -184,6 +186,27 @@ TEST_F(LoggingPanelTest, RussianRowsAndTitlesShowWholeWithoutTheTablesTab)
     QString title;
     ASSERT_TRUE(list.GetColumnTitle(kStartColumn, title));
     EXPECT_EQ(title, QString::fromUtf16(GetSystemString(10152)));
+}
+
+TEST_F(LoggingPanelTest, StatusTextsShowWholeAtTheDefaultWidthInEachLanguage)
+{
+    // English, Japanese, French, German ("Angehalten", not "Angehal…") and Russian ("Остановлен").
+    Connect(Instrument({Log(5, u"Waiting", 10), Log(2, u"Live", 12), Log(1, u"Old", 14, {kT1})}));
+    for (const int language : {0, 1, 2, 5, 14}) {
+        SelectTextTables(language);
+        MakePanel();
+        ASSERT_EQ(panel->RefreshLogList(), 1);
+        CListCtrlEx& list = panel->List();
+        ASSERT_EQ(list.GetItemCount(), 3);
+        for (int row = 0; row < list.GetItemCount(); ++row) {
+            const QString status = list.GetItemText(row, kStatusColumn);
+            EXPECT_EQ(DrawnCellText(list, list.model()->index(row, kStatusColumn)), status)
+                << "language " << language << " row " << row;
+        }
+        SelectTextTables(0);
+        page.reset();
+        panel.reset();
+    }
 }
 
 TEST_F(LoggingPanelTest, DateColumnsShowTheirWholeTextsAtTheirDefaultWidths)

@@ -22,6 +22,7 @@
 #include "sitedb/CLocation.h"
 #include "ui/logging/CDlgControlPanelLogging.h"
 #include "ui/logging/CDlgMainLogging.h"
+#include "texts/ProgramTexts.h"
 
 #include "Description.h"
 #include "InstrumentHost.h"
@@ -141,11 +142,12 @@ protected:
         StoreTest::TearDown();
     }
 
-    // The message and system texts of the language index; English again when the test ends.
+    // The message, system and program texts of the language index; English again when the test ends.
     static void SelectTextTables(int languageIndex)
     {
         SelectMessageStringTable(languageIndex);
         LoadSystemStringOverride(languageIndex);
+        SelectProgramTextLanguage(languageIndex);
     }
 
     // A log of one channel (port 1, parameter 1) in that state; rows at the given times make its stop.

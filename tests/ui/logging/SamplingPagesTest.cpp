@@ -260,7 +260,7 @@ TEST_F(WizardPageTest, EventThresholdsAreReadInTheLanguagesSignAndEveryOtherText
         for (const char* refused : {"7,2,5", "7x", ""}) {
             Type(*page, EventPage::kGreaterThanEdit, refused);
             EXPECT_FALSE(page->UpdatePage(1)) << refused;
-            EXPECT_EQ(LastBox(), "Please enter a number.") << refused;
+            EXPECT_EQ(LastBox().toStdString(), ShownProgramText(u"Please enter a number.")) << refused;
         }
         for (const QString& typed : {"7" + sign + "25", QStringLiteral("7.25")}) {
             Type(*page, EventPage::kGreaterThanEdit, typed);

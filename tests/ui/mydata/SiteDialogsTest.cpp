@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QTest>
 
 namespace {
 
@@ -136,6 +137,26 @@ TEST_F(SiteDialogsTest, TheNoteTakes121CharactersAndAnEmptyNoteAddsNothing)
     Sites().GetSiteNotes(u"Short", notes);
     EXPECT_TRUE(notes.empty());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(SiteDialogsTest, ANoteIsSavedFromTheKeyboardTabMovingToOk)
+{
+    AddSite(u"Keyed");
+    CDlgPopupSiteNotes dialog;
+    dialog.SetSiteName(QStringLiteral("Keyed"));
+    dialog.show();
+    auto* edit = FindControl<QPlainTextEdit>(&dialog, CDlgPopupSiteNotes::kNoteEdit);
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("gauge dry"));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    auto* ok = FindControl<QAbstractButton>(&dialog, kIdOk);
+    ASSERT_EQ(dialog.focusWidget(), ok);
+    QTest::keyClick(ok, Qt::Key_Space);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ObjectArray<CLocationNote> notes;
+    ASSERT_EQ(Sites().GetSiteNotes(u"Keyed", notes), 1);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->text.ToUtf8(), "gauge dry");
 }
 
 TEST_F(SiteDialogsTest, ANoteTheDatabaseRefusesKeepsTheDialogOpen)

@@ -147,7 +147,7 @@ TEST_F(AlarmSetupTest, SetPointsAreReadInTheLanguagesSignAndEveryOtherTextIsRefu
                     ClickOk(d);
                     EXPECT_TRUE(d.isVisible()) << refused;
                     ASSERT_EQ(BoxTexts().size(), boxes + 1) << refused;
-                    EXPECT_EQ(BoxTexts().back(), "Please enter a number.") << refused;
+                    EXPECT_EQ(BoxTexts().back(), ShownProgramText(u"Please enter a number.")) << refused;
                 }
                 Enable(d, Alarm::kHighAlarm, "25" + decimal + "5", "24" + decimal + "5");
                 ClickOk(d);

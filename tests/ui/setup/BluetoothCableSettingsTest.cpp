@@ -5,6 +5,7 @@
 #include "controls/ControlIds.h"
 #include "controls/IPromptSink.h"
 #include "foundation/CalendarTime.h"
+#include "foundation/UserLocale.h"
 #include "support/RecordingMessageSink.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SimDeviceFixture.h"
@@ -187,6 +188,41 @@ TEST_F(BluetoothCableSettingsTest, OpeningShowsTheBatteryTheMaskedKeyAndTheRows)
     EXPECT_EQ(FindControl<QComboBox>(&*dialog, Cable::kDurationList)->count(), 10);
     EXPECT_TRUE(Ticked(*dialog).empty());
     EXPECT_TRUE(BoxTexts().empty());
+}
+
+namespace bluetooth_cable_settings_test {
+
+// The start picker at the first and the last row's start shows what the row begins with.
+void ExpectPickerTimesAsTheRows(QWidget& dialog, const char* firstStart)
+{
+    auto* list = FindControl<CTWCheckListBox>(&dialog, Cable::kScheduleList);
+    auto* start = FindControl<QTimeEdit>(&dialog, Cable::kStartTime);
+    start->setTime(QTime(0, 0));
+    EXPECT_EQ(start->text().toStdString(), firstStart);
+    EXPECT_TRUE(list->item(0)->text().startsWith(start->text() + QStringLiteral(" - ")))
+        << list->item(0)->text().toStdString();
+    start->setTime(QTime(23, 50));
+    EXPECT_TRUE(list->item(143)->text().startsWith(start->text() + QStringLiteral(" - ")))
+        << list->item(143)->text().toStdString();
+}
+
+} // namespace bluetooth_cable_settings_test
+
+TEST_F(BluetoothCableSettingsTest, ThePickersShowTheirTimesInTheTwelveHourFormatOfTheRows)
+{
+    OpenOn(1);
+    bluetooth_cable_settings_test::ExpectPickerTimesAsTheRows(*dialog, "12:00:00 AM");
+}
+
+TEST_F(BluetoothCableSettingsTest, ThePickersShowTheirTimesInTheTwentyFourHourFormatOfTheRows)
+{
+    UserLocaleInfo locale;
+    locale.timePattern = u"HH:mm:ss";
+    SetUserLocale(locale);
+    OpenOn(1);
+    bluetooth_cable_settings_test::ExpectPickerTimesAsTheRows(*dialog, "00:00:00");
+    dialog.reset();
+    SetUserLocale(UserLocaleInfo());
 }
 
 TEST_F(BluetoothCableSettingsTest, CreateTicksTheWindowsOfTheInterval)

@@ -192,7 +192,7 @@ TEST_F(SensorSetupTest, TheSentinelIsReadInTheLanguagesSignAndEveryOtherTextIsRe
                 EXPECT_EQ(host.Frames(), sent) << shown.toStdString();
             } else {
                 ASSERT_EQ(BoxTexts().size(), before + 1) << c.text.toStdString();
-                EXPECT_EQ(BoxTexts().back(), "Please enter a number.");
+                EXPECT_EQ(BoxTexts().back(), ShownProgramText(u"Please enter a number."));
                 EXPECT_EQ(host.Frames(), frames) << c.text.toStdString();
             }
             EXPECT_FLOAT_EQ(stored(), written) << c.text.toStdString();

@@ -35,7 +35,7 @@ using LevelReferencePage = CDlgWizardLevelSetupLevelReference;
 using LevelReminder = CDlgWizardLevelReferenceBase;
 using LevelWizard = CDlgWizardLevelSetupBase;
 
-constexpr char kNotANumber[] = "Please enter a number.";
+constexpr char16_t kNotANumber[] = u"Please enter a number.";
 // The level logger's set-up registers.
 constexpr uint16_t kLevelModeRegister = 40056;
 constexpr uint16_t kGravityRegister = 40100;
@@ -96,7 +96,8 @@ protected:
             edit.setText(refused);
             const std::size_t before = BoxTexts().size();
             press();
-            EXPECT_EQ(NewBoxTexts(before), std::vector<std::string>{kNotANumber}) << refused.toStdString();
+            EXPECT_EQ(NewBoxTexts(before), std::vector<std::string>{ShownProgramText(kNotANumber)})
+                << refused.toStdString();
             unchanged(refused.toStdString());
         }
     }
