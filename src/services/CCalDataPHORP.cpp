@@ -5,6 +5,7 @@
 #include "families/ISensor_Interface.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/TextFormat.h"
+#include "services/ServiceResultCodes.h"
 
 #include <cmath>
 #include <utility>
@@ -303,17 +304,20 @@ bool CCalDataPHORP::ComputeCalibration()
     const Point& p2 = m_points[1];
     const Point& p3 = m_points[2];
     const float k0 = p1.temperature + kKelvinOffset;
+    m_readingsEqual = false;
     if (m_bufferCount == 1) {
         // From the ideal slope each time: a second computation does not compound the correction.
         m_slopes[0] = kIdealSlope * kReferenceKelvin / k0;
         m_offsets[0] = p1.value - p1.millivolts * m_slopes[0];
     } else {
         const float e2 = p2.millivolts * k0 / (p2.temperature + kKelvinOffset);
+        m_readingsEqual = p1.millivolts == e2;
         m_slopes[0] = (p1.value - p2.value) / (p1.millivolts - e2);
         m_offsets[0] = p1.value - p1.millivolts * m_slopes[0];
     }
     if (m_bufferCount == 3) {
         const float e3 = p3.millivolts * (p2.temperature + kKelvinOffset) / (p3.temperature + kKelvinOffset);
+        m_readingsEqual = m_readingsEqual || p2.millivolts == e3;
         m_slopes[1] = (p2.value - p3.value) / (p2.millivolts - e3);
         m_offsets[1] = p2.value - p2.millivolts * m_slopes[1];
     }
@@ -324,7 +328,13 @@ bool CCalDataPHORP::ComputeCalibration()
         valid = valid && InRange(m_slopes[1], -kCalNoValue, 0.0f) && m_slopes[1] != 0.0f &&
                 InRange(m_offsets[1], -kCalNoValue, kCalNoValue);
     }
-    return valid;
+    return valid && !m_readingsEqual;
+}
+
+uint32_t CCalDataPHORP::ComputeFailureCode() const
+{
+    std::lock_guard guard(m_engineLock);
+    return m_readingsEqual ? kServiceCalReadingsEqual : kFailure;
 }
 
 uint32_t CCalDataPHORP::WriteNewCalibration()

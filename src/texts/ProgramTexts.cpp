@@ -48,6 +48,33 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Instrumentet indeholder nu:"},
        {kChineseSimplified, u"仪器现在保存的内容:"},
        {kChineseTraditional, u"儀器現在保存的內容:"}}}},
+    {u"No slope can be computed from equal readings. Nothing was written to the sensor.",
+     {{{kGerman, u"Aus gleichen Messwerten lässt sich keine Steilheit berechnen. Es wurde nichts in den Sensor "
+                 u"geschrieben."},
+       {kFrench, u"Aucune pente ne peut être calculée à partir de mesures égales. Rien n'a été écrit dans le "
+                 u"capteur."},
+       {kRussian, u"По одинаковым показаниям нельзя вычислить наклон. В датчик ничего не записано."},
+       {kJapanese, u"同じ測定値から傾きを計算できません。センサーには何も書き込まれていません。"},
+       {kSpanish, u"No se puede calcular una pendiente a partir de lecturas iguales. No se escribió nada en el "
+                  u"sensor."},
+       {kItalian, u"Da letture uguali non si può calcolare una pendenza. Nel sensore non è stato scritto nulla."},
+       {kPortuguese, u"Não é possível calcular uma inclinação a partir de leituras iguais. Nada foi gravado no "
+                     u"sensor."},
+       {kDanish, u"Der kan ikke beregnes en hældning ud fra ens aflæsninger. Der blev ikke skrevet noget til "
+                 u"sensoren."},
+       {kChineseSimplified, u"无法根据相同的读数计算斜率。未向传感器写入任何内容。"},
+       {kChineseTraditional, u"無法根據相同的讀數計算斜率。未向感測器寫入任何內容。"}}}},
+    {u"The sensor did not take the new reference temperature; it keeps the one it had.",
+     {{{kGerman, u"Der Sensor hat die neue Referenztemperatur nicht übernommen; er behält die bisherige."},
+       {kFrench, u"Le capteur n'a pas accepté la nouvelle température de référence ; il garde l'ancienne."},
+       {kRussian, u"Датчик не принял новую опорную температуру и сохраняет прежнюю."},
+       {kJapanese, u"センサーは新しい基準温度を受け付けませんでした。以前の基準温度のままです。"},
+       {kSpanish, u"El sensor no aceptó la nueva temperatura de referencia; conserva la anterior."},
+       {kItalian, u"Il sensore non ha accettato la nuova temperatura di riferimento; mantiene quella precedente."},
+       {kPortuguese, u"O sensor não aceitou a nova temperatura de referência; mantém a anterior."},
+       {kDanish, u"Sensoren modtog ikke den nye referencetemperatur; den beholder den hidtidige."},
+       {kChineseSimplified, u"传感器未接受新的参考温度，仍保留原来的参考温度。"},
+       {kChineseTraditional, u"感測器未接受新的參考溫度，仍保留原來的參考溫度。"}}}},
 };
 
 std::atomic<int> g_language{kEnglish};

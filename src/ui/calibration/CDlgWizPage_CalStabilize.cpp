@@ -8,6 +8,8 @@
 #include "controls/WizardIds.h"
 #include "foundation/MessageBoxes.h"
 #include "services/CCalData.h"
+#include "services/ServiceResultCodes.h"
+#include "texts/ProgramTexts.h"
 #include "ui/calibration/CDlgWizFrame_Cal.h"
 #include "ui/calibration/CDlgWizPage_CalSummary.h"
 #include "ui/calibration/CalPageControls.h"
@@ -19,6 +21,8 @@ namespace {
 
 // "Could not write log file note!"
 constexpr uint32_t kNoteNotWrittenText = 503;
+constexpr const char16_t* kEqualReadingsText =
+    u"No slope can be computed from equal readings. Nothing was written to the sensor.";
 
 } // namespace
 
@@ -194,6 +198,11 @@ void CDlgWizPage_CalStabilize::OnCommitNow()
     {
         WaitCursor wait;
         result = m_engine.Commit();
+    }
+    if (result == kServiceCalReadingsEqual) {
+        // Nothing was written: the sensor keeps its calibration.
+        EndCalibration(ToQString(ProgramText(kEqualReadingsText)));
+        return;
     }
     if (static_cast<int32_t>(result) >= 0) {
         if (const uint32_t note = m_engine.GetNoteResult(); note != 0) {

@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 // The multi-sensor sonde's pH/ORP sensor is its fourth, on port 4; its pH millivolts are its second
@@ -194,6 +196,45 @@ TEST_F(PHORPCalibrationTest, StepTwoStabilisesEachBufferInTurnAndCommitsBoth)
         EXPECT_TRUE(report.contains("-12.50 mV")) << report.toStdString();
         EXPECT_TRUE(report.contains("160.00 mV")) << report.toStdString();
     });
+}
+
+// Three buffers that the electrode reads alike (a sensor out of the water, a broken electrode): no slope
+// can be computed, the wizard says so and ends, and the sensor's calibration is as it was.
+TEST_F(PHORPCalibrationTest, ThreeBuffersReadAlikeSayNoSlopeCanBeComputedAndWriteNothing)
+{
+    auto calibrationWords = [&] {
+        return host.With([&](velsim::Instrument& i) {
+            return i.Bank().GetBytes(static_cast<uint16_t>(i.Sensors().BaseOf(kPHORPPort) + 99), 57);
+        });
+    };
+    std::optional<velsim::Bytes> before;
+    RunWizard([&](CDlgWizFrame_CalPHORP& wizard) {
+        before = calibrationWords();
+        FindControl<QRadioButton>(&wizard.SelectPage(), CDlgWizPage_CalPHORPSelect::kPHRadio)->click();
+        wizard.NextButton().click();
+        CDlgWizPage_CalPHStep1& step1 = wizard.PHStep1();
+        Choose(&step1, CDlgWizPage_CalPHStep1::kBufferLists[0], kCalStandardPH7);
+        Choose(&step1, CDlgWizPage_CalPHStep1::kBufferLists[1], kCalStandardPH4);
+        Choose(&step1, CDlgWizPage_CalPHStep1::kBufferLists[2], kCalStandardPH10);
+        ASSERT_TRUE(wizard.NextButton().isEnabled());
+        wizard.NextButton().click();
+        CDlgWizPage_CalPHStep2& step2 = wizard.PHStep2();
+        ASSERT_EQ(wizard.GetActivePage(), &step2);
+        for (int point = 0; point < 3 && wizard.isVisible(); ++point) {
+            SCOPED_TRACE(point);
+            Cycles(16);
+            ASSERT_TRUE(wizard.FinishButton().isEnabled());
+            wizard.FinishButton().click();
+            NextCycle();
+        }
+        EXPECT_FALSE(wizard.isVisible());
+    });
+    EXPECT_EQ(LastBox(), QStringLiteral("No slope can be computed from equal readings. Nothing was written to the sensor."));
+    for (const QString& box : BoxTexts()) {
+        EXPECT_FALSE(box.startsWith("Failed to commit")) << box.toStdString();
+    }
+    ASSERT_TRUE(before.has_value());
+    EXPECT_EQ(calibrationWords(), *before);
 }
 
 } // namespace
