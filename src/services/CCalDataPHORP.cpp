@@ -3,6 +3,7 @@
 #include "device/CDeviceComm.h"
 #include "device/Catalogue.h"
 #include "families/ISensor_Interface.h"
+#include "foundation/DecimalSign.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/TextFormat.h"
 #include "services/ServiceResultCodes.h"
@@ -180,6 +181,17 @@ void CCalDataPHORP::SetBufferTexts(const CWideString& text1, const CWideString& 
     m_bufferTexts = {text1, text2, text3};
 }
 
+namespace {
+
+// A typed solution's value as its page read it (ReadTypedFloat); no value (which no calibration takes)
+// for a text that is none, never 0.
+float TypedBufferValue(const CWideString& text)
+{
+    return ReadTypedFloat(text.View()).value_or(kCalNoValue);
+}
+
+} // namespace
+
 float CCalDataPHORP::GetBufferValue(uint32_t step, float temperature) const
 {
     std::lock_guard guard(m_engineLock);
@@ -193,7 +205,7 @@ float CCalDataPHORP::GetBufferValue(uint32_t step, float temperature) const
         }
         switch (code) {
         case kCalStandardUserDefined:
-            return CWideString(m_bufferTexts[step]).ToFloat();
+            return TypedBufferValue(m_bufferTexts[step]);
         case kCalStandardPH4:
         case kCalStandardPH7:
         case kCalStandardPH10:
@@ -205,7 +217,7 @@ float CCalDataPHORP::GetBufferValue(uint32_t step, float temperature) const
         }
     }
     if (m_mode == kModeORP && step == 0) {
-        return code == kCalStandardUserDefined ? CWideString(m_bufferTexts[0]).ToFloat()
+        return code == kCalStandardUserDefined ? TypedBufferValue(m_bufferTexts[0])
                                                : ORPStandardValue(code, temperature);
     }
     return kCalNoValue;
@@ -284,6 +296,7 @@ void CCalDataPHORP::SortPoints()
 bool CCalDataPHORP::ComputeCalibration()
 {
     std::lock_guard guard(m_engineLock);
+    m_readingsEqual = false;
     const bool counted = m_mode == kModePH ? m_bufferCount >= 1 && m_bufferCount <= 3
                                            : m_mode == kModeORP && m_bufferCount == 1;
     if (!counted) {
@@ -294,6 +307,9 @@ bool CCalDataPHORP::ComputeCalibration()
         m_points[i].temperature = history.GetMean(kCalDataTemperature);
         m_points[i].millivolts = history.GetMean(kCalDataValue);
         m_points[i].value = GetBufferValue(i, m_points[i].temperature);
+        if (m_points[i].value == kCalNoValue) {
+            return false; // a solution without a value (a typed text that is no number)
+        }
     }
     if (m_mode == kModeORP) {
         m_offsets[0] = m_points[0].value - m_slopes[0] * m_points[0].millivolts;
@@ -304,7 +320,6 @@ bool CCalDataPHORP::ComputeCalibration()
     const Point& p2 = m_points[1];
     const Point& p3 = m_points[2];
     const float k0 = p1.temperature + kKelvinOffset;
-    m_readingsEqual = false;
     if (m_bufferCount == 1) {
         // From the ideal slope each time: a second computation does not compound the correction.
         m_slopes[0] = kIdealSlope * kReferenceKelvin / k0;

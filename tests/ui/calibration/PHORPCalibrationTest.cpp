@@ -1,5 +1,7 @@
 #include "CalibrationFixture.h"
 
+#include "support/ScopedLanguage.h"
+
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CTWEdit.h"
 #include "controls/ControlIds.h"
@@ -7,6 +9,7 @@
 #include "ui/calibration/CDlgWizFrame_CalPHORP.h"
 
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -87,6 +90,48 @@ TEST_F(PHORPCalibrationTest, TheORPValueNeedsADigit)
             EXPECT_EQ(wizard.NextButton().isEnabled(), next) << typed;
         }
     });
+}
+
+// A typed ORP value as a German or Japanese user types it: what the page lets through is what the
+// engine calibrates with (full-width digits are digits), and a value that is no number says why Next is
+// off instead of doing nothing.
+TEST_F(PHORPCalibrationTest, TheTypedORPValueIsReadByOneReaderOnThePageAndInTheEngine)
+{
+    const ScopedLanguage german(kTestLanguages[2]);
+    struct Case
+    {
+        const char16_t* typed;
+        bool next;
+        float value;
+    };
+    for (const Case& c : {Case{u"", false, 0.0f}, Case{u"-", false, 0.0f}, Case{u"\uFF17\uFF15", true, 75.0f},
+                          Case{u"-35,5", true, -35.5f}}) {
+        SCOPED_TRACE(QString::fromStdU16String(c.typed).toStdString());
+        RunWizard([&](CDlgWizFrame_CalPHORP& wizard) {
+            FindControl<QRadioButton>(&wizard.SelectPage(), CDlgWizPage_CalPHORPSelect::kORPRadio)->click();
+            wizard.NextButton().click();
+            CDlgWizPage_CalORPStep1& page = wizard.ORPStep1();
+            Choose(&page, CDlgWizPage_CalORPStep1::kStandardList, kCalStandardUserDefined);
+            auto* edit = FindControl<QLineEdit>(&page, CDlgWizPage_CalORPStep1::kValueEdit);
+            edit->clear();
+            // As an input method commits its text (full-width digits are no keys).
+            QInputMethodEvent commit;
+            commit.setCommitString(QString::fromStdU16String(c.typed));
+            QApplication::sendEvent(edit, &commit);
+            Deliver();
+            auto* hint = FindControl<QLabel>(&page, CDlgWizPage_CalBase::kHintLabel);
+            EXPECT_EQ(wizard.NextButton().isEnabled(), c.next);
+            EXPECT_EQ(hint->text(), c.next ? QString() : QStringLiteral("Please enter a number."));
+            if (c.next) {
+                wizard.NextButton().click();
+                ASSERT_EQ(wizard.GetActivePage(), &wizard.ORPStep2());
+                EXPECT_EQ(wizard.PHORPEngine().GetBufferValue(0, 25.0f), c.value);
+            }
+        });
+        facade.Disconnect();
+        server.Stop();
+        panel.reset();
+    }
 }
 
 TEST_F(PHORPCalibrationTest, ThePHBuffersFollowTheNextRules)
