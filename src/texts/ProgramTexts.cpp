@@ -97,6 +97,25 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Indtast en værdi inden for %s."},
        {kChineseSimplified, u"请输入 %s 范围内的值。"},
        {kChineseTraditional, u"請輸入 %s 範圍內的值。"}}}},
+    {u"No mail program took the message: the desktop has no program set for e-mail. Nothing was sent.",
+     {{{kGerman, u"Kein E-Mail-Programm hat die Nachricht übernommen: Auf dem Desktop ist kein Programm für "
+                 u"E-Mail eingerichtet. Es wurde nichts gesendet."},
+       {kFrench, u"Aucun programme de messagerie n'a pris le message : le bureau n'a aucun programme défini "
+                 u"pour le courrier électronique. Rien n'a été envoyé."},
+       {kRussian, u"Ни одна почтовая программа не приняла сообщение: на рабочем столе не задана программа для "
+                  u"электронной почты. Ничего не отправлено."},
+       {kJapanese, u"メッセージを受け取るメールプログラムがありません。デスクトップに電子メール用のプログラムが設定されていません。"
+                   u"何も送信されていません。"},
+       {kSpanish, u"Ningún programa de correo recibió el mensaje: el escritorio no tiene ningún programa de "
+                  u"correo electrónico configurado. No se envió nada."},
+       {kItalian, u"Nessun programma di posta ha ricevuto il messaggio: sul desktop non è impostato alcun "
+                  u"programma di posta elettronica. Non è stato inviato nulla."},
+       {kPortuguese, u"Nenhum programa de correio recebeu a mensagem: o ambiente de trabalho não tem nenhum "
+                     u"programa de correio eletrónico definido. Nada foi enviado."},
+       {kDanish, u"Intet mailprogram modtog beskeden: skrivebordet har intet program angivet til e-mail. Der "
+                 u"blev ikke sendt noget."},
+       {kChineseSimplified, u"没有邮件程序接收该消息：桌面未设置电子邮件程序。未发送任何内容。"},
+       {kChineseTraditional, u"沒有郵件程式接收該訊息：桌面未設定電子郵件程式。未傳送任何內容。"}}}},
 };
 
 std::atomic<int> g_language{kEnglish};
