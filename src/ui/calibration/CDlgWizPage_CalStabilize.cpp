@@ -1,5 +1,6 @@
 #include "ui/calibration/CDlgWizPage_CalStabilize.h"
 
+#include "controls/CBitmapButtonEx.h"
 #include "controls/CTWEdit.h"
 #include "controls/ControlIds.h"
 #include "controls/IPromptSink.h"
@@ -164,7 +165,9 @@ void CDlgWizPage_CalStabilize::OnEnoughReadings()
     const int32_t grade = m_engine.GetStability();
     if (grade == kCalStabilityNominal || grade == kCalStabilityFull) {
         EnableFinishButton();
-    } else {
+    } else if (!Frame().FinishButton().isDown()) {
+        // A press on the enabled Finish is a click already: a less stable reading before the release
+        // does not take it back (the pH and ORP readings flicker around their limits).
         DisableFinishButton();
     }
 }

@@ -243,6 +243,34 @@ TEST_F(PHORPCalibrationTest, StepTwoStabilisesEachBufferInTurnAndCommitsBoth)
     });
 }
 
+// Finish pressed while it is enabled, then a reading less stable than the last comes in before the
+// button is released: the click still finishes at once, as on the dissolved-oxygen page.
+TEST_F(PHORPCalibrationTest, AClickOnAnEnabledFinishActsAtOnceWhateverTheNextReadingSays)
+{
+    RunWizard([&](CDlgWizFrame_CalPHORP& wizard) {
+        FindControl<QRadioButton>(&wizard.SelectPage(), CDlgWizPage_CalPHORPSelect::kPHRadio)->click();
+        wizard.NextButton().click();
+        CDlgWizPage_CalPHStep1& step1 = wizard.PHStep1();
+        Choose(&step1, CDlgWizPage_CalPHStep1::kBufferLists[0], kCalStandardPH7);
+        Choose(&step1, CDlgWizPage_CalPHStep1::kBufferLists[1], kCalStandardNone);
+        Choose(&step1, CDlgWizPage_CalPHStep1::kBufferLists[2], kCalStandardNone);
+        ASSERT_TRUE(wizard.NextButton().isEnabled());
+        wizard.NextButton().click();
+        ASSERT_EQ(wizard.GetActivePage(), &wizard.PHStep2());
+        Cycles(16);
+        CBitmapButtonEx& finish = wizard.FinishButton();
+        ASSERT_TRUE(finish.isEnabled());
+        const QPoint middle = finish.rect().center();
+        QTest::mousePress(&finish, Qt::LeftButton, Qt::NoModifier, middle);
+        // The electrode jumps: the readings are no longer stable.
+        SetMillivolts(60.0f);
+        NextCycle();
+        QTest::mouseRelease(&finish, Qt::LeftButton, Qt::NoModifier, middle);
+        NextCycle();
+        EXPECT_EQ(wizard.GetActivePage(), &wizard.Summary());
+    });
+}
+
 // Three buffers that the electrode reads alike (a sensor out of the water, a broken electrode): no slope
 // can be computed, the wizard says so and ends, and the sensor's calibration is as it was.
 TEST_F(PHORPCalibrationTest, ThreeBuffersReadAlikeSayNoSlopeCanBeComputedAndWriteNothing)
