@@ -364,6 +364,8 @@ void CDlgMainLogging::UpdateEditCommands(int state, bool supportsLogging)
     const LoggingEditCommands commands = EditCommandsFor(state, CanPasteLogConfiguration(), supportsLogging);
     view->EnableCopyCommand(commands.copy);
     view->EnablePasteCommand(commands.paste);
+    const uint32_t refusal = PasteRefusalText();
+    view->SetPasteCommandReason(refusal == 0 ? QString() : MessageText(refusal));
     view->EnableDeleteCommand(commands.deleteItem);
     if (commands.cut) {
         view->EnableCutCommand(*commands.cut);

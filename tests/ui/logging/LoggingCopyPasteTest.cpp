@@ -146,6 +146,9 @@ TEST_F(LoggingCopyPasteTest, PasteGreyedByAReadyLogSaysWhyAsNewDoes)
     ASSERT_FALSE(why.isEmpty());
     EXPECT_EQ(PasteItem(*panel)->toolTip(), why);
     EXPECT_EQ(PasteItem(*panel)->statusTip(), why);
+    // The main window's Edit menu says the same.
+    EXPECT_EQ(view.paste, false);
+    EXPECT_EQ(view.pasteReason, why);
     EXPECT_TRUE(panel->ContextMenu().toolTipsVisible());
     // New, refused for the same reason, shows the same text.
     panel->NewLog();
