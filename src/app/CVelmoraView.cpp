@@ -22,8 +22,8 @@
 #include "ui/setup/CDlgMain_ProbeSetup.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QLabel>
+#include <QMenu>
 #include <QPalette>
 #include <QTimer>
 

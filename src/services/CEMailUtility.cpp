@@ -38,7 +38,8 @@ bool DesktopHasMailProgram()
     }
     QProcess process;
     process.setProgram(query);
-    process.setArguments({QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
+    process.setArguments(
+        {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
     process.setStandardInputFile(QProcess::nullDevice());
     process.start();
     if (!process.waitForStarted() || !process.waitForFinished(CEMailUtility::kWaitSeconds * 1000)) {

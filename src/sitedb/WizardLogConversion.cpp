@@ -355,7 +355,8 @@ uint32_t AddLevelSetupMetaTags(CDataLogConfiguration& config, const CLogConfigur
         add(u"AdvancedSGElevationUnitId", MetaTagValueType::Word, level.advancedElevationUnitId);
     }
     // A depth (ground or surface water) takes no offset from a reference.
-    if (LevelModeHasReference(level.measurementMode) && level.levelReferenceMode == 1 && level.levelOffset != 0.0f) {
+    if (LevelModeHasReference(level.measurementMode) && level.levelReferenceMode == 1 &&
+        level.levelOffset != 0.0f) {
         add(u"LevelOffset", MetaTagValueType::Float, level.levelOffset);
     }
     return 0;

@@ -49,17 +49,21 @@ constexpr ProgramTextRow kRows[] = {
        {kChineseSimplified, u"仪器现在保存的内容:"},
        {kChineseTraditional, u"儀器現在保存的內容:"}}}},
     {u"No slope can be computed from equal readings. Nothing was written to the sensor.",
-     {{{kGerman, u"Aus gleichen Messwerten lässt sich keine Steilheit berechnen. Es wurde nichts in den Sensor "
-                 u"geschrieben."},
+     {{{kGerman,
+        u"Aus gleichen Messwerten lässt sich keine Steilheit berechnen. Es wurde nichts in den Sensor "
+        u"geschrieben."},
        {kFrench, u"Aucune pente ne peut être calculée à partir de mesures égales. Rien n'a été écrit dans le "
                  u"capteur."},
        {kRussian, u"По одинаковым показаниям нельзя вычислить наклон. В датчик ничего не записано."},
        {kJapanese, u"同じ測定値から傾きを計算できません。センサーには何も書き込まれていません。"},
-       {kSpanish, u"No se puede calcular una pendiente a partir de lecturas iguales. No se escribió nada en el "
-                  u"sensor."},
-       {kItalian, u"Da letture uguali non si può calcolare una pendenza. Nel sensore non è stato scritto nulla."},
-       {kPortuguese, u"Não é possível calcular uma inclinação a partir de leituras iguais. Nada foi gravado no "
-                     u"sensor."},
+       {kSpanish,
+        u"No se puede calcular una pendiente a partir de lecturas iguales. No se escribió nada en el "
+        u"sensor."},
+       {kItalian,
+        u"Da letture uguali non si può calcolare una pendenza. Nel sensore non è stato scritto nulla."},
+       {kPortuguese,
+        u"Não é possível calcular uma inclinação a partir de leituras iguais. Nada foi gravado no "
+        u"sensor."},
        {kDanish, u"Der kan ikke beregnes en hældning ud fra ens aflæsninger. Der blev ikke skrevet noget til "
                  u"sensoren."},
        {kChineseSimplified, u"无法根据相同的读数计算斜率。未向传感器写入任何内容。"},
@@ -70,7 +74,8 @@ constexpr ProgramTextRow kRows[] = {
        {kRussian, u"Датчик не принял новую опорную температуру и сохраняет прежнюю."},
        {kJapanese, u"センサーは新しい基準温度を受け付けませんでした。以前の基準温度のままです。"},
        {kSpanish, u"El sensor no aceptó la nueva temperatura de referencia; conserva la anterior."},
-       {kItalian, u"Il sensore non ha accettato la nuova temperatura di riferimento; mantiene quella precedente."},
+       {kItalian,
+        u"Il sensore non ha accettato la nuova temperatura di riferimento; mantiene quella precedente."},
        {kPortuguese, u"O sensor não aceitou a nova temperatura de referência; mantém a anterior."},
        {kDanish, u"Sensoren modtog ikke den nye referencetemperatur; den beholder den hidtidige."},
        {kChineseSimplified, u"传感器未接受新的参考温度，仍保留原来的参考温度。"},
@@ -102,9 +107,11 @@ constexpr ProgramTextRow kRows[] = {
                  u"E-Mail eingerichtet. Es wurde nichts gesendet."},
        {kFrench, u"Aucun programme de messagerie n'a pris le message : le bureau n'a aucun programme défini "
                  u"pour le courrier électronique. Rien n'a été envoyé."},
-       {kRussian, u"Ни одна почтовая программа не приняла сообщение: на рабочем столе не задана программа для "
-                  u"электронной почты. Ничего не отправлено."},
-       {kJapanese, u"メッセージを受け取るメールプログラムがありません。デスクトップに電子メール用のプログラムが設定されていません。"
+       {kRussian,
+        u"Ни одна почтовая программа не приняла сообщение: на рабочем столе не задана программа для "
+        u"электронной почты. Ничего не отправлено."},
+       {kJapanese, u"メッセージを受け取るメールプログラムがありません。デスクトップに電子メール用のプログラム"
+                   u"が設定されていません。"
                    u"何も送信されていません。"},
        {kSpanish, u"Ningún programa de correo recibió el mensaje: el escritorio no tiene ningún programa de "
                   u"correo electrónico configurado. No se envió nada."},

@@ -160,9 +160,10 @@ void CDlgWizPage_CalCondStep1::OnRefTemp(float celsius)
     float alpha = 0.0f;
     CDynArray<float> beta;
     uint32_t result = kDevInvalidObject; // no conductivity sensor
-    const bool written = sensor &&
-                         static_cast<int32_t>(result = sensor->GetSpecCondCoefficients(reference, alpha, beta)) >= 0 &&
-                         static_cast<int32_t>(result = sensor->SetSpecCondCoefficients(celsius, alpha, beta)) >= 0;
+    const bool written =
+        sensor &&
+        static_cast<int32_t>(result = sensor->GetSpecCondCoefficients(reference, alpha, beta)) >= 0 &&
+        static_cast<int32_t>(result = sensor->SetSpecCondCoefficients(celsius, alpha, beta)) >= 0;
     if (!written) {
         // The sensor keeps its reference: so do the radios, the labels and the engine; the user learns why.
         CheckReferenceRadio(m_checkedReference);

@@ -86,7 +86,8 @@ void CDlgWizPage_CalORPStep1::UpdateNextAndHint()
 {
     UpdateNext();
     float typed = 0.0f;
-    const bool unread = SelectedCalStandard(m_standards) == kCalStandardUserDefined && !ReadCalNumber(m_value, typed);
+    const bool unread =
+        SelectedCalStandard(m_standards) == kCalStandardUserDefined && !ReadCalNumber(m_value, typed);
     m_hint->setText(unread ? ToQString(ProgramText(kEnterNumberText)) : QString());
 }
 

@@ -201,8 +201,8 @@ void CDlgWizPage_CalOlvarStep2_Baro::EnableNavigation(bool enable)
     // Next off says why: the typed field's range, in the language's decimal sign.
     const QString range = (m_mode == 1 ? m_pressureRange : m_elevationRange)->text();
     m_hint->setText(enable ? QString()
-                           : QString::fromStdU16String(FormatTextOf(ProgramText(kOutsideRangeText),
-                                                                    range.toStdU16String())));
+                           : QString::fromStdU16String(
+                                 FormatTextOf(ProgramText(kOutsideRangeText), range.toStdU16String())));
 }
 
 void CDlgWizPage_CalOlvarStep2_Baro::SetMode(int mode)

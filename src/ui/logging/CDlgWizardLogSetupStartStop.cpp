@@ -256,7 +256,8 @@ void CDlgWizardLogSetupStartStop::UpdateDurationFromTimes()
 void CDlgWizardLogSetupStartStop::UpdateStopFromDuration()
 {
     ReadControls();
-    const int64_t seconds = std::llround(((m_durationDays * 24 + m_durationHours) * 60 + m_durationMinutes) * 60);
+    const int64_t seconds =
+        std::llround(((m_durationDays * 24 + m_durationHours) * 60 + m_durationMinutes) * 60);
     m_stopTime = AddSeconds(m_startTime, seconds);
     WriteControls();
 }

@@ -52,7 +52,9 @@ std::optional<LogSetupMove> LogSetupStepMachine::Next(LogSetupStep step, const L
         }
         return AfterLevelPages(facts, true);
     case kStepMeasurementMode:
-        return Enter(facts.levelParameterId == kDepthHasNoReference ? kStepSpecificGravity : kStepLevelReference, true);
+        return Enter(facts.levelParameterId == kDepthHasNoReference ? kStepSpecificGravity
+                                                                    : kStepLevelReference,
+                     true);
     case kStepLevelReference:
         return Enter(kStepSpecificGravity, true);
     case kStepSpecificGravity: {
@@ -91,7 +93,9 @@ std::optional<LogSetupMove> LogSetupStepMachine::Back(LogSetupStep step, const L
     case kStepLevelReference:
         return Enter(kStepMeasurementMode, false);
     case kStepSpecificGravity:
-        return Enter(facts.levelParameterId == kDepthHasNoReference ? kStepMeasurementMode : kStepLevelReference, false);
+        return Enter(facts.levelParameterId == kDepthHasNoReference ? kStepMeasurementMode
+                                                                    : kStepLevelReference,
+                     false);
     case kStepSummary:
         if (!facts.level && !facts.specificConductivity && !facts.tds) {
             return Enter(kStepStartStop, false);

@@ -90,7 +90,8 @@ bool AnsweredYes(uint32_t textId)
 }
 
 // Every dialog of the panel belongs to the panel's window, so that it opens centred on it.
-template <class Dialog> void RunDiagnostics(const std::shared_ptr<TWSystem::CDeviceComm>& device, QWidget* owner)
+template <class Dialog>
+void RunDiagnostics(const std::shared_ptr<TWSystem::CDeviceComm>& device, QWidget* owner)
 {
     Dialog dialog(owner);
     if (static_cast<int32_t>(dialog.AttachDevice(device)) >= 0) {

@@ -287,8 +287,8 @@ bool CDlgPopupEditBaro::IsInputValid() const
     const uint16_t unit = m_pressureEntry ? m_pressureUnit : m_elevationUnit;
     const std::optional<double> number = BaroEntryNumber(shown);
     return number && IsFloatInRange(static_cast<float>(*number),
-                          static_cast<float>(BaroElevationValue_s::GetMinimum(kind, unit)),
-                          static_cast<float>(BaroElevationValue_s::GetMaximum(kind, unit)));
+                                    static_cast<float>(BaroElevationValue_s::GetMinimum(kind, unit)),
+                                    static_cast<float>(BaroElevationValue_s::GetMaximum(kind, unit)));
 }
 
 void CDlgPopupEditBaro::UpdateOk()

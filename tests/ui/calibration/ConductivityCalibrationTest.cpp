@@ -320,10 +320,12 @@ TEST_F(ConductivityCalibrationTest, ARefusedReferenceTemperatureIsSaidAndTheRadi
         AddFaultFromNow(host, "exception:4,fn=6");
         FindControl<QRadioButton>(&wizard.Step1(), CDlgWizPage_CalCondStep1::kRefTemp20Radio)->click();
         host.Faults().Clear();
-        EXPECT_TRUE(FindControl<QRadioButton>(&wizard.Step1(), CDlgWizPage_CalCondStep1::kRefTemp25Radio)->isChecked());
+        EXPECT_TRUE(FindControl<QRadioButton>(&wizard.Step1(), CDlgWizPage_CalCondStep1::kRefTemp25Radio)
+                        ->isChecked());
         ASSERT_EQ(prompts.Boxes().size(), boxes + 1);
-        EXPECT_TRUE(LastBox().startsWith("The sensor did not take the new reference temperature; it keeps the one it "
-                                         "had.\nError: "))
+        EXPECT_TRUE(
+            LastBox().startsWith("The sensor did not take the new reference temperature; it keeps the one it "
+                                 "had.\nError: "))
             << LastBox().toStdString();
     });
     EXPECT_EQ(ReferenceTemperature(), 25.0f);

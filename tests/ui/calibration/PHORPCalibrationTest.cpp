@@ -302,7 +302,9 @@ TEST_F(PHORPCalibrationTest, ThreeBuffersReadAlikeSayNoSlopeCanBeComputedAndWrit
         }
         EXPECT_FALSE(wizard.isVisible());
     });
-    EXPECT_EQ(LastBox(), QStringLiteral("No slope can be computed from equal readings. Nothing was written to the sensor."));
+    EXPECT_EQ(
+        LastBox(),
+        QStringLiteral("No slope can be computed from equal readings. Nothing was written to the sensor."));
     for (const QString& box : BoxTexts()) {
         EXPECT_FALSE(box.startsWith("Failed to commit")) << box.toStdString();
     }

@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LogSetupStepMachine, LeavingChecksThePageExceptBackwardsAndTheConductancePage)
 {
-    const LogSetupFacts facts{.level = true, .specificConductivity = true, .tds = true, .levelParameterId = 4};
+    const LogSetupFacts facts{
+        .level = true, .specificConductivity = true, .tds = true, .levelParameterId = 4};
     EXPECT_TRUE(LogSetupStepMachine::Next(kStepStartStop, facts)->leaveCurrent);
     EXPECT_FALSE(LogSetupStepMachine::Next(kStepSpecificConductance, facts)->leaveCurrent);
     EXPECT_FALSE(LogSetupStepMachine::Back(kStepStartStop, facts)->leaveCurrent);

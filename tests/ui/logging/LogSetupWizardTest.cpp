@@ -13,9 +13,9 @@
 #include "services/ILogDataHandler.h"
 #include "sitedb/CLocation.h"
 #include "sitedb/UnitsAndTimes.h"
-#include "support/qt/ModalDialogDriver.h"
 #include "support/ScopedLanguage.h"
 #include "support/SimFaults.h"
+#include "support/qt/ModalDialogDriver.h"
 #include "ui/logging/CDlgWizardLogSetupBase.h"
 #include "ui/logging/CDlgWizardLogSetupBasicInformation.h"
 #include "ui/logging/CDlgWizardLogSetupSelectParameters.h"
@@ -25,8 +25,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QInputMethodEvent>
 #include <QDateTimeEdit>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -284,8 +284,9 @@ TEST_F(LogSetupWizardTest, ADurationTypedWithTheDecimalCommaOrFullWidthDigitsMov
             const char16_t* typed;
             QDateTime stop;
         };
-        for (const Case& c : {Case{u"7,25", Picker(2030, 3, 17, 18, 0)}, Case{u"7.5", Picker(2030, 3, 18, 0, 0)},
-                              Case{u"\uFF17", Picker(2030, 3, 17, 12, 0)}}) {
+        for (const Case& c :
+             {Case{u"7,25", Picker(2030, 3, 17, 18, 0)}, Case{u"7.5", Picker(2030, 3, 18, 0, 0)},
+              Case{u"\uFF17", Picker(2030, 3, 17, 12, 0)}}) {
             SCOPED_TRACE(QString::fromStdU16String(c.typed).toStdString());
             days->selectAll();
             // As an input method commits its text (full-width digits are no keys).

@@ -63,8 +63,8 @@ TEST_F(TypedNumberHomeViewTest, ThePollRateAndCacheSizeTakeWholeNumbersOnlyInEve
             SCOPED_TRACE(field.whole);
             const QString range = field.edit == HomeViewDlg::kPollRateEdit
                                       ? Message(kPollRateRangeText)
-                                      : QString::fromStdU16String(
-                                            FormatTextOf(LoadMessageText(kCacheSizeRangeText).View(), 100, 5000));
+                                      : QString::fromStdU16String(FormatTextOf(
+                                            LoadMessageText(kCacheSizeRangeText).View(), 100, 5000));
             // A number that is no whole one (a decimal in the language's sign or with ".", and "1,000"
             // where the comma is the decimal sign) is told the range; a text that is no number at all
             // the plain message.

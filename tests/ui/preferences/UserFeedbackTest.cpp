@@ -33,9 +33,10 @@ public:
                                               "[ -f \"" << log << "/exit\" ] && exit $(cat \"" << log
                                            << "/exit\")\nexit 0\n";
         ::chmod((m_bin / "xdg-email").c_str(), 0755);
-        std::ofstream(m_bin / "xdg-mime") << "#!/bin/sh\n"
-                                             "[ -f \"" << log << "/handler\" ] && { cat \"" << log
-                                          << "/handler\"; exit 0; }\necho mail.desktop\n";
+        std::ofstream(m_bin / "xdg-mime")
+            << "#!/bin/sh\n"
+               "[ -f \""
+            << log << "/handler\" ] && { cat \"" << log << "/handler\"; exit 0; }\necho mail.desktop\n";
         ::chmod((m_bin / "xdg-mime").c_str(), 0755);
     }
 
@@ -220,7 +221,8 @@ TEST_F(FeedbackTest, WithoutAMailProgramOkKeepsTheDialogAndItsTextAndSaysSo)
     QString kept;
     ModalDialogDriver<CDlgPopupUserFeedback> driver([&](CDlgPopupUserFeedback& shown) {
         Field<QLineEdit>(shown, CDlgPopupUserFeedback::kSubjectId)->setText(QStringLiteral("Drift"));
-        Field<QPlainTextEdit>(shown, CDlgPopupUserFeedback::kTextId)->setPlainText(QStringLiteral("A season of notes"));
+        Field<QPlainTextEdit>(shown, CDlgPopupUserFeedback::kTextId)
+            ->setPlainText(QStringLiteral("A season of notes"));
         FindControl<QPushButton>(&shown, 1)->click();
         stayed = shown.isVisible();
         kept = Field<QPlainTextEdit>(shown, CDlgPopupUserFeedback::kTextId)->toPlainText();
@@ -232,8 +234,9 @@ TEST_F(FeedbackTest, WithoutAMailProgramOkKeepsTheDialogAndItsTextAndSaysSo)
     EXPECT_EQ(kept, QStringLiteral("A season of notes"));
     EXPECT_TRUE(stub.Runs().empty());
     ASSERT_FALSE(BoxTexts().empty());
-    EXPECT_EQ(BoxTexts().back(), QStringLiteral("No mail program took the message: the desktop has no program set "
-                                                 "for e-mail. Nothing was sent."));
+    EXPECT_EQ(BoxTexts().back(),
+              QStringLiteral("No mail program took the message: the desktop has no program set "
+                             "for e-mail. Nothing was sent."));
 }
 
 } // namespace

@@ -507,9 +507,10 @@ TEST_F(ProbeSetupTest, TheDialogsOfThePanelOpenOnThePanelsWindow)
         const char* name;
         void (Panel::*open)();
     };
-    for (const Opener& o : {Opener{"Communication", &Panel::OpenModbusSetup}, Opener{"Alarm", &Panel::OpenAlarmSetup},
-                            Opener{"Analog", &Panel::OpenAnalogSetup}, Opener{"Sdi12", &Panel::OpenSdi12Setup},
-                            Opener{"Diagnostics", &Panel::OpenDiagnosticsForDevice}}) {
+    for (const Opener& o :
+         {Opener{"Communication", &Panel::OpenModbusSetup}, Opener{"Alarm", &Panel::OpenAlarmSetup},
+          Opener{"Analog", &Panel::OpenAnalogSetup}, Opener{"Sdi12", &Panel::OpenSdi12Setup},
+          Opener{"Diagnostics", &Panel::OpenDiagnosticsForDevice}}) {
         SCOPED_TRACE(o.name);
         QWidget* owner = nullptr;
         ModalDialogDriver<QDialog> driver([&](QDialog& dialog) {
