@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPalette>
 #include <QTimer>
 
@@ -287,6 +288,23 @@ void CVelmoraView::ClearPanelCommandFlags()
 {
     for (int command : {kPrint, kExportCsv, kExportText, kSave, kCopy, kPaste, kDelete}) {
         m_flags[command] = false;
+    }
+    SetPasteCommandReason(QString());
+}
+
+void CVelmoraView::SetPasteCommandReason(const QString& reason)
+{
+    const auto found = m_actions.find(kPaste);
+    if (found == m_actions.end()) {
+        return;
+    }
+    found->second->setToolTip(reason);
+    found->second->setStatusTip(reason);
+    // The menus show a tooltip only where one was set: here, why Paste is greyed.
+    for (QObject* owner : found->second->associatedObjects()) {
+        if (auto* menu = qobject_cast<QMenu*>(owner)) {
+            menu->setToolTipsVisible(true);
+        }
     }
 }
 

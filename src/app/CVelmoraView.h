@@ -98,6 +98,7 @@ public:
     void EnableCopyCommand(bool enable) override { SetFlag(ViewCommand::kCopy, enable); }
     void EnableCutCommand(bool enable) override { SetFlag(ViewCommand::kCut, enable); }
     void EnablePasteCommand(bool enable) override { SetFlag(ViewCommand::kPaste, enable); }
+    void SetPasteCommandReason(const QString& reason) override;
     void EnableDeleteCommand(bool enable) override { SetFlag(ViewCommand::kDelete, enable); }
     void EnablePrintCommand(bool enable) override { SetFlag(ViewCommand::kPrint, enable); }
     void EnableExportCsvCommand(bool enable) override { SetFlag(ViewCommand::kExportCsv, enable); }

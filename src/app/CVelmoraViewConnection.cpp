@@ -229,7 +229,8 @@ void CVelmoraView::CheckDeviceClock()
     const int64_t pc = SystemTimeToUnixTime(GetSystemTimeNow());
     const uint64_t difference = static_cast<uint64_t>(device > pc ? device - pc : pc - device);
     if (GetTimeSyncTolerance() < difference &&
-        ShowBox(this, MessageText(kClockNotSyncedText), kMessageBoxYesNo) == kMessageBoxIdYes) {
+        ShowBox(this, MessageText(kClockNotSyncedText), kMessageBoxYesNo | kMessageBoxIconQuestion) ==
+            kMessageBoxIdYes) {
         vesk.SynchronizeDeviceTime();
     }
 }

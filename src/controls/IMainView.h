@@ -60,6 +60,8 @@ public:
     virtual void EnableCopyCommand(bool enable) = 0;
     virtual void EnableCutCommand(bool enable) = 0;
     virtual void EnablePasteCommand(bool enable) = 0;
+    // Why Paste is greyed, shown as its tooltip and status tip; empty when there is nothing to say.
+    virtual void SetPasteCommandReason(const QString& /*reason*/) {}
     virtual void EnableDeleteCommand(bool enable) = 0;
     virtual void EnablePrintCommand(bool enable) = 0;
     virtual void EnableExportCsvCommand(bool enable) = 0;

@@ -14,9 +14,16 @@ bool IsBlankAroundNumber(char16_t c)
     return c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'\u00A0';
 }
 
-bool IsTypedDigit(char16_t c)
+// An ASCII digit, or the full-width digit an East Asian input method types; its ASCII form, else 0.
+char TypedDigit(char16_t c)
 {
-    return c >= u'0' && c <= u'9';
+    if (c >= u'0' && c <= u'9') {
+        return static_cast<char>(c);
+    }
+    if (c >= u'\uFF10' && c <= u'\uFF19') {
+        return static_cast<char>('0' + (c - u'\uFF10'));
+    }
+    return 0;
 }
 
 } // namespace
@@ -40,8 +47,8 @@ std::optional<double> ReadTypedNumber(std::u16string_view text)
     };
     auto takeDigits = [&] {
         const size_t start = i;
-        for (; i < text.size() && IsTypedDigit(text[i]); ++i) {
-            plain += static_cast<char>(text[i]);
+        for (; i < text.size() && TypedDigit(text[i]) != 0; ++i) {
+            plain += TypedDigit(text[i]);
         }
         return i - start;
     };

@@ -41,7 +41,8 @@ std::u16string FormatDataTextOf(std::u16string_view format, const Args&... args)
 // sign; a group separator never does. Blanks around the number are allowed; anything else makes the whole
 // text refused (nullopt), never read up to the first unknown character: an optional sign, digits with at
 // most one decimal sign, an optional exponent ("e" or "E", an optional sign, digits); a value beyond the
-// double's range reads as an infinity of its sign.
+// double's range reads as an infinity of its sign. Digits are "0" to "9" and the full-width digits of an
+// East Asian input method ("７５" is 75); other digits of other scripts are refused.
 std::optional<double> ReadTypedNumber(std::u16string_view text);
 // ReadTypedNumber for a single-precision field: nullopt as well for a value beyond the float's range.
 std::optional<float> ReadTypedFloat(std::u16string_view text);

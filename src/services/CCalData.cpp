@@ -106,7 +106,7 @@ uint32_t CCalData::Commit()
     }
     m_noteResult = 0;
     if (!ComputeCalibration()) {
-        return kFailure;
+        return ComputeFailureCode();
     }
     const uint16_t port = SensorPort();
     if (const uint32_t result = WriteNewCalibration(); result != 0) {
@@ -121,6 +121,11 @@ uint32_t CCalData::Commit()
     m_noteResult = NoteNewCalibration();
     BuildReport();
     return 0;
+}
+
+uint32_t CCalData::ComputeFailureCode() const
+{
+    return kFailure;
 }
 
 uint32_t CCalData::GetNoteResult() const

@@ -162,6 +162,8 @@ private:
     // The engine's part of Commit: the new coefficients (false: no calibration to write), their
     // writing, and what follows the instrument's update before the report.
     virtual bool ComputeCalibration() = 0;
+    // Commit's code when ComputeCalibration found no calibration: kFailure unless the engine knows why.
+    virtual uint32_t ComputeFailureCode() const;
     virtual uint32_t WriteNewCalibration() = 0;
     virtual uint32_t NoteNewCalibration() { return 0; }
 

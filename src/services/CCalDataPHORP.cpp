@@ -3,8 +3,10 @@
 #include "device/CDeviceComm.h"
 #include "device/Catalogue.h"
 #include "families/ISensor_Interface.h"
+#include "foundation/DecimalSign.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/TextFormat.h"
+#include "services/ServiceResultCodes.h"
 
 #include <cmath>
 #include <utility>
@@ -179,6 +181,17 @@ void CCalDataPHORP::SetBufferTexts(const CWideString& text1, const CWideString& 
     m_bufferTexts = {text1, text2, text3};
 }
 
+namespace {
+
+// A typed solution's value as its page read it (ReadTypedFloat); no value (which no calibration takes)
+// for a text that is none, never 0.
+float TypedBufferValue(const CWideString& text)
+{
+    return ReadTypedFloat(text.View()).value_or(kCalNoValue);
+}
+
+} // namespace
+
 float CCalDataPHORP::GetBufferValue(uint32_t step, float temperature) const
 {
     std::lock_guard guard(m_engineLock);
@@ -192,7 +205,7 @@ float CCalDataPHORP::GetBufferValue(uint32_t step, float temperature) const
         }
         switch (code) {
         case kCalStandardUserDefined:
-            return CWideString(m_bufferTexts[step]).ToFloat();
+            return TypedBufferValue(m_bufferTexts[step]);
         case kCalStandardPH4:
         case kCalStandardPH7:
         case kCalStandardPH10:
@@ -204,7 +217,7 @@ float CCalDataPHORP::GetBufferValue(uint32_t step, float temperature) const
         }
     }
     if (m_mode == kModeORP && step == 0) {
-        return code == kCalStandardUserDefined ? CWideString(m_bufferTexts[0]).ToFloat()
+        return code == kCalStandardUserDefined ? TypedBufferValue(m_bufferTexts[0])
                                                : ORPStandardValue(code, temperature);
     }
     return kCalNoValue;
@@ -283,6 +296,7 @@ void CCalDataPHORP::SortPoints()
 bool CCalDataPHORP::ComputeCalibration()
 {
     std::lock_guard guard(m_engineLock);
+    m_readingsEqual = false;
     const bool counted = m_mode == kModePH ? m_bufferCount >= 1 && m_bufferCount <= 3
                                            : m_mode == kModeORP && m_bufferCount == 1;
     if (!counted) {
@@ -293,6 +307,9 @@ bool CCalDataPHORP::ComputeCalibration()
         m_points[i].temperature = history.GetMean(kCalDataTemperature);
         m_points[i].millivolts = history.GetMean(kCalDataValue);
         m_points[i].value = GetBufferValue(i, m_points[i].temperature);
+        if (m_points[i].value == kCalNoValue) {
+            return false; // a solution without a value (a typed text that is no number)
+        }
     }
     if (m_mode == kModeORP) {
         m_offsets[0] = m_points[0].value - m_slopes[0] * m_points[0].millivolts;
@@ -309,11 +326,13 @@ bool CCalDataPHORP::ComputeCalibration()
         m_offsets[0] = p1.value - p1.millivolts * m_slopes[0];
     } else {
         const float e2 = p2.millivolts * k0 / (p2.temperature + kKelvinOffset);
+        m_readingsEqual = p1.millivolts == e2;
         m_slopes[0] = (p1.value - p2.value) / (p1.millivolts - e2);
         m_offsets[0] = p1.value - p1.millivolts * m_slopes[0];
     }
     if (m_bufferCount == 3) {
         const float e3 = p3.millivolts * (p2.temperature + kKelvinOffset) / (p3.temperature + kKelvinOffset);
+        m_readingsEqual = m_readingsEqual || p2.millivolts == e3;
         m_slopes[1] = (p2.value - p3.value) / (p2.millivolts - e3);
         m_offsets[1] = p2.value - p2.millivolts * m_slopes[1];
     }
@@ -324,7 +343,13 @@ bool CCalDataPHORP::ComputeCalibration()
         valid = valid && InRange(m_slopes[1], -kCalNoValue, 0.0f) && m_slopes[1] != 0.0f &&
                 InRange(m_offsets[1], -kCalNoValue, kCalNoValue);
     }
-    return valid;
+    return valid && !m_readingsEqual;
+}
+
+uint32_t CCalDataPHORP::ComputeFailureCode() const
+{
+    std::lock_guard guard(m_engineLock);
+    return m_readingsEqual ? kServiceCalReadingsEqual : kFailure;
 }
 
 uint32_t CCalDataPHORP::WriteNewCalibration()

@@ -83,8 +83,9 @@ private:
     void KeepSensor(TWSystem::ISensor_Interface* sensor) override;
     bool NextStep() override;
     // Commit fails with kFailure, nothing written, when the coefficients are not valid (a pH slope
-    // that is not negative).
+    // that is not negative), with kServiceCalReadingsEqual when two neighbouring points read alike.
     bool ComputeCalibration() override;
+    uint32_t ComputeFailureCode() const override;
     uint32_t WriteNewCalibration() override;
     void SortPoints();
     const CCalDataHistory* CurrentStepHistory() const;
@@ -104,4 +105,5 @@ private:
     std::array<float, 2> m_offsets{7.0f, 7.0f};
     int32_t m_mode = kModeORP;
     uint32_t m_currentStep = 0;
+    bool m_readingsEqual = false; // of the last ComputeCalibration
 };

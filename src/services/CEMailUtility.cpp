@@ -1,6 +1,7 @@
 #include "services/CEMailUtility.h"
 
 #include "foundation/IMessageSink.h"
+#include "texts/ProgramTexts.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -9,6 +10,8 @@
 namespace {
 
 constexpr const char* kProgram = "xdg-email";
+constexpr const char16_t* kNoMailProgramText =
+    u"No mail program took the message: the desktop has no program set for e-mail. Nothing was sent.";
 
 void ShowMailBox(const QString& text)
 {
@@ -22,6 +25,30 @@ void ShowMailBox(const QString& text)
 QString FindProgram()
 {
     return QStandardPaths::findExecutable(QString::fromLatin1(kProgram));
+}
+
+// Whether the desktop names a program for e-mail: xdg-email hands the message to the mailto: handler
+// and ends with 0 even when there is none, so the message would be gone without a word. Without
+// xdg-mime to ask (or when it does not answer) the handler is taken to be there.
+bool DesktopHasMailProgram()
+{
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty()) {
+        return true;
+    }
+    QProcess process;
+    process.setProgram(query);
+    process.setArguments(
+        {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForStarted() || !process.waitForFinished(CEMailUtility::kWaitSeconds * 1000)) {
+        process.kill();
+        process.waitForFinished();
+        return true;
+    }
+    return process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
+           !process.readAllStandardOutput().trimmed().isEmpty();
 }
 
 } // namespace
@@ -66,6 +93,10 @@ bool CEMailUtility::SendMail(const QString& /*displayName*/, const QString& addr
     const QString program = FindProgram();
     if (program.isEmpty()) {
         ShowMailBox(QStringLiteral("Can't load xdg-email "));
+        return false;
+    }
+    if (!DesktopHasMailProgram()) {
+        ShowMailBox(QString::fromUtf16(ProgramText(kNoMailProgramText)));
         return false;
     }
     QStringList accepted;

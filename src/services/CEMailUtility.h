@@ -28,7 +28,8 @@ public:
 
     // One composer per address; each carries the subject, the body and the attachments. The display
     // name is not passed on (xdg-email takes addresses only). False after the box when xdg-email is
-    // missing or a run ends with an exit code other than 0 (the later addresses are not sent).
+    // missing, when the desktop has no program for e-mail (xdg-mime names no mailto: handler; nothing
+    // is run) or a run ends with an exit code other than 0 (the later addresses are not sent).
     bool SendMail(const QString& displayName, const QString& addresses, const QString& subject,
                   const QString& body);
 

@@ -254,8 +254,9 @@ public:
     uint32_t GetDynamicSpecificGravityFactor(float& factor);
     uint32_t EnableAnalogOutput();
     uint32_t DisableAnalogOutput();
-    // The output's "disabled" word: 0 enabled, non-zero disabled; 0 after a failure.
-    uint32_t GetAnalogOutputState();
+    // The output's "disabled" word: 0 enabled, non-zero disabled; untouched after a failure, whose
+    // code is returned.
+    uint32_t GetAnalogOutputState(uint32_t& disabled);
     uint32_t GetAnalogParameterNumber(uint16_t& sensorNumber, uint16_t& parameterNumber);
     uint32_t SetAnalogParameterNumber(uint16_t sensorNumber, uint16_t parameterNumber);
     uint32_t GetAnalogScaling(float& fullScale, float& zeroScale);

@@ -111,15 +111,18 @@ uint32_t CMVesk::DisableAnalogOutput()
                 });
 }
 
-uint32_t CMVesk::GetAnalogOutputState()
+uint32_t CMVesk::GetAnalogOutputState(uint32_t& disabled)
 {
     uint32_t state = 0;
-    uint32_t result = Wrap(
+    const uint32_t result = Wrap(
         {.needsReady = false, .outcome = Outcome::PassCode, .exceptionCode = kServiceUnknownError},
         [&](CMVeskServices& s) {
             return ReportLiteralFailure(s.GetAnalogOutputState(state), u"Unable to get Analog Output state.");
         });
-    return FacadeFailed(result) ? 0u : state;
+    if (!FacadeFailed(result)) {
+        disabled = state;
+    }
+    return result;
 }
 
 uint32_t CMVesk::GetAnalogParameterNumber(uint16_t& sensorNumber, uint16_t& parameterNumber)

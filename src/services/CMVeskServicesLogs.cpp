@@ -150,7 +150,7 @@ uint32_t CMVeskServices::FillLogHeaderInfo(CLogConfigurationData_s& record)
         record.creationTime = COleDateTime(0.0, COleDateTime::kValid);
 
         CLevelConfigurationData_s& level = record.levelSetup;
-        if (!record.HasLevelParameter() || level.measurementMode == kLevelModeNoReference) {
+        if (!record.HasLevelParameter() || !LevelModeHasReference(level.measurementMode)) {
             return 0u;
         }
         float levelValue = 0.0f;

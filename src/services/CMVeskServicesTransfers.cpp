@@ -183,7 +183,8 @@ uint32_t CMVeskServices::WriteLogConfiguration(uint16_t fileNumber, CLogConfigur
             if (result == 0) {
                 result = SetLevelMeasurementMode(level.measurementMode);
             }
-            if (result == 0 && level.levelReferenceMode == 3 && level.measurementMode != 3) {
+            if (result == 0 && level.levelReferenceMode == 3 &&
+                LevelModeHasReference(level.measurementMode)) {
                 result = level.remindMeLater == 0 ? SetLevelReference(level.levelReferenceValue)
                                                   : SetLevelReferenceReminder();
             }

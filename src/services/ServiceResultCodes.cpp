@@ -13,7 +13,7 @@ struct ServiceCodeText
 };
 
 // The texts are kept as users and stored logs know them, spelling included.
-constexpr std::array<ServiceCodeText, 56> kServiceCodeTexts{{
+constexpr std::array<ServiceCodeText, 57> kServiceCodeTexts{{
     {kServiceDeviceNotConnected, u"Device not connected."},
     {kServiceCommunicationError, u"Communication error."},
     {kServiceModbusError, u"Modbus error."},
@@ -70,6 +70,7 @@ constexpr std::array<ServiceCodeText, 56> kServiceCodeTexts{{
     {kServiceCreateFolderFailed, u"Failed to create directory."},
     {kServiceCopyFileFailed, u"Failed to copy file."},
     {kServiceUnknownException, u"Unknown Exception."},
+    {kServiceCalReadingsEqual, u"No slope can be computed from equal readings."},
 }};
 
 constexpr uint32_t kFacilityMask = 0x1FFF0000;

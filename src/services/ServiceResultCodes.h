@@ -62,6 +62,8 @@ inline constexpr uint32_t kServiceSameWorkingDirectory = 0x83010200;
 inline constexpr uint32_t kServiceCreateFolderFailed = 0x83010201;
 inline constexpr uint32_t kServiceCopyFileFailed = 0x83010202;
 inline constexpr uint32_t kServiceUnknownException = 0x83010203;
+// A calibration whose points' readings are equal: no slope can be computed and nothing is written.
+inline constexpr uint32_t kServiceCalReadingsEqual = 0x83010204;
 
 // The English text of any result code: a code of facility 0x0301 (bits 29 to 31 aside) from the
 // service layer's table, whose exact 32-bit codes only match (an unknown one gives an empty text);

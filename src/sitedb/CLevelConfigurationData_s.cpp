@@ -67,3 +67,9 @@ uint16_t LevelModeToParameterId(uint16_t measurementMode)
         return 3; // depth
     }
 }
+
+bool LevelModeHasReference(uint16_t measurementMode)
+{
+    constexpr uint16_t kDepthParameterId = 3;
+    return LevelModeToParameterId(measurementMode) != kDepthParameterId;
+}

@@ -45,3 +45,6 @@ public:
 // The level parameter a measurement mode logs: 4 depth to water; 5, 7 and 8 surface elevation;
 // anything else depth (3).
 uint16_t LevelModeToParameterId(uint16_t measurementMode);
+// Whether the output of a measurement mode is taken from a level reference: every mode but the two
+// depths, whose logged parameter is the depth over the sensor.
+bool LevelModeHasReference(uint16_t measurementMode);

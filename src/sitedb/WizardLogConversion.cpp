@@ -354,7 +354,9 @@ uint32_t AddLevelSetupMetaTags(CDataLogConfiguration& config, const CLogConfigur
         add(u"AdvancedSGElevation", MetaTagValueType::Double, level.advancedElevation);
         add(u"AdvancedSGElevationUnitId", MetaTagValueType::Word, level.advancedElevationUnitId);
     }
-    if (level.measurementMode != 3 && level.levelReferenceMode == 1 && level.levelOffset != 0.0f) {
+    // A depth (ground or surface water) takes no offset from a reference.
+    if (LevelModeHasReference(level.measurementMode) && level.levelReferenceMode == 1 &&
+        level.levelOffset != 0.0f) {
         add(u"LevelOffset", MetaTagValueType::Float, level.levelOffset);
     }
     return 0;

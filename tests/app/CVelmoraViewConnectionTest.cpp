@@ -120,6 +120,12 @@ TEST_F(MainViewTest, ADriftingClockSynchronisedStaysDarkBlue)
     Serve(desc);
     ASSERT_TRUE(ConnectAnswering({kSiteNotFoundSeen, kMessageBoxIdYes}));
     EXPECT_TRUE(BoxShown(kClockQuestion));
+    // A question, as every question of the program (it also follows a firmware update's reconnect).
+    for (const MessageBoxRequest& box : m_boxes.Requests()) {
+        if (box.text.ToUtf8() == kClockQuestion) {
+            EXPECT_EQ(box.style, kMessageBoxYesNo | kMessageBoxIconQuestion);
+        }
+    }
     // The first reading may come from before the sync.
     ASSERT_TRUE(WaitForDashboardRefresh());
     ASSERT_TRUE(WaitForDashboardRefresh());

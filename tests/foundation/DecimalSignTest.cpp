@@ -49,6 +49,10 @@ TEST(TypedNumber, ReadsTheLanguagesSignAndThePointAndRefusesTheRest)
         {u'.', u"7,25", std::nullopt},
         {u'.', u"1,000.5", std::nullopt},
         {u'.', u"\t12\n", 12.0},
+        // The full-width digits of an East Asian input method are digits; other scripts' digits are not.
+        {u',', u"\uFF17\uFF15", 75.0},
+        {u',', u"-\uFF13,\uFF15", -3.5},
+        {u'.', u"\u0667", std::nullopt},
     };
     for (const TypedNumberCase& c : cases) {
         SetCrtDecimalSeparator(c.sign);

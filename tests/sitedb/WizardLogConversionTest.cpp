@@ -146,6 +146,25 @@ TEST(WizardLogConversion, LevelTagsOnlyForALevelLogWithoutTags)
     EXPECT_EQ(tagged.metaTags.GetCount(), 1u);
 }
 
+// A surface water depth logs the depth over the sensor: a first-reading offset kept from an earlier
+// set-up never reaches its log, as for a ground water depth.
+TEST(WizardLogConversion, NeitherDepthTakesAFirstReadingOffset)
+{
+    for (const uint16_t mode : {3, 6}) {
+        SCOPED_TRACE(mode);
+        CLogConfigurationData_s wizard;
+        wizard.AddParameter({1, 0, 3, 3, 38}); // depth
+        wizard.levelSetup.measurementMode = mode;
+        wizard.levelSetup.levelReferenceMode = 1;
+        wizard.levelSetup.levelOffset = 1.5f;
+        CDataLogConfiguration config;
+        BuildDeviceLogConfig(config, wizard);
+        for (uint32_t i = 0; i < config.metaTags.GetCount(); ++i) {
+            EXPECT_NE(config.metaTags[i].Name().View(), u"LevelOffset");
+        }
+    }
+}
+
 TEST(WizardLogConversion, TypedTagsAndEmptyIntervalList)
 {
     CDataLogConfiguration config;

@@ -17,6 +17,16 @@ void RegisterBank::Define(uint16_t reg, uint16_t count, bool writable)
     }
 }
 
+void RegisterBank::Remove(uint16_t reg, uint16_t count)
+{
+    for (uint32_t r = reg; r < uint32_t(reg) + count && r <= kLast; ++r) {
+        if (r >= kFirst) {
+            m_defined.reset(Index(static_cast<uint16_t>(r)));
+            m_writable.reset(Index(static_cast<uint16_t>(r)));
+        }
+    }
+}
+
 bool RegisterBank::IsDefined(uint16_t reg) const
 {
     return reg >= kFirst && reg <= kLast && m_defined.test(Index(reg));

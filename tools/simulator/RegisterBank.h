@@ -19,6 +19,8 @@ public:
     static constexpr uint16_t kLast = 49999;
 
     void Define(uint16_t reg, uint16_t count, bool writable);
+    // The registers no longer exist: reads and writes get exception 2 (a firmware without them).
+    void Remove(uint16_t reg, uint16_t count);
     bool IsDefined(uint16_t reg) const;
     bool IsWritable(uint16_t reg) const;
 

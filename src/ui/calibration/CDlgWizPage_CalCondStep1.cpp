@@ -6,9 +6,11 @@
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
+#include "device/DeviceResultCodes.h"
 #include "families/ISensor_Interface.h"
 #include "services/CCalDataConductivity.h"
 #include "sitedb/UnitsAndTimes.h"
+#include "texts/ProgramTexts.h"
 #include "ui/calibration/CDlgWizFrame_Cal.h"
 #include "ui/calibration/CalPageControls.h"
 
@@ -33,6 +35,9 @@ bool IsBuiltIn(int32_t code)
 {
     return code >= kCalStandardCond147 && code <= kCalStandardBrisolveCond;
 }
+
+constexpr const char16_t* kReferenceRefusedText =
+    u"The sensor did not take the new reference temperature; it keeps the one it had.";
 
 QString ReferenceText(float celsius)
 {
@@ -155,12 +160,15 @@ void CDlgWizPage_CalCondStep1::OnRefTemp(float celsius)
     float reference = 0.0f;
     float alpha = 0.0f;
     CDynArray<float> beta;
-    const bool written = sensor &&
-                         static_cast<int32_t>(sensor->GetSpecCondCoefficients(reference, alpha, beta)) >= 0 &&
-                         static_cast<int32_t>(sensor->SetSpecCondCoefficients(celsius, alpha, beta)) >= 0;
+    uint32_t result = kDevInvalidObject; // no conductivity sensor
+    const bool written =
+        sensor &&
+        static_cast<int32_t>(result = sensor->GetSpecCondCoefficients(reference, alpha, beta)) >= 0 &&
+        static_cast<int32_t>(result = sensor->SetSpecCondCoefficients(celsius, alpha, beta)) >= 0;
     if (!written) {
-        // The sensor keeps its reference: so do the radios, the labels and the engine.
+        // The sensor keeps its reference: so do the radios, the labels and the engine; the user learns why.
         CheckReferenceRadio(m_checkedReference);
+        ShowErrorMessageBox(ToQString(ProgramText(kReferenceRefusedText)), result, this);
         return;
     }
     CheckReferenceRadio(celsius);

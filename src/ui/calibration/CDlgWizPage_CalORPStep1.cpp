@@ -5,6 +5,7 @@
 #include "controls/WidgetTexts.h"
 #include "services/CCalDataPHORP.h"
 #include "services/CalStandardNameTable.h"
+#include "texts/ProgramTexts.h"
 #include "ui/calibration/CalPageControls.h"
 
 #include <QComboBox>
@@ -21,13 +22,17 @@ const AppProfileSection& Profile()
     return profile;
 }
 
+// Beside the value a user-defined solution needs.
+constexpr const char16_t* kEnterNumberText = u"Please enter a number.";
+
 } // namespace
 
 CDlgWizPage_CalORPStep1::CDlgWizPage_CalORPStep1(CDlgWizFrame_Cal& frame, CCalDataPHORP& engine)
     : CDlgWizPage_CalBase(frame, ProgramTextString(u"ORP Calibration - Select Method"), 574), m_engine(engine)
 {
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(NewCalLabel(this, kHintLabel, QString()));
+    m_hint = NewCalLabel(this, kHintLabel, QString());
+    layout->addWidget(m_hint);
     auto* grid = new QGridLayout;
     grid->addWidget(NewCalLabel(this, 2149, ProgramTextString(u"Calibration Solution:")), 0, 0);
     m_standards = NewCalList(this, kStandardList);
@@ -75,7 +80,16 @@ void CDlgWizPage_CalORPStep1::OnStandardChanged()
         m_value->clear();
         m_value->setEnabled(false);
     }
+    UpdateNextAndHint();
+}
+
+void CDlgWizPage_CalORPStep1::UpdateNextAndHint()
+{
     UpdateNext();
+    float typed = 0.0f;
+    const bool unread =
+        SelectedCalStandard(m_standards) == kCalStandardUserDefined && !ReadCalNumber(m_value, typed);
+    m_hint->setText(unread ? ToQString(ProgramText(kEnterNumberText)) : QString());
 }
 
 bool CDlgWizPage_CalORPStep1::CanGoNext() const
@@ -87,18 +101,9 @@ bool CDlgWizPage_CalORPStep1::CanGoNext() const
     if (code != kCalStandardUserDefined) {
         return true;
     }
-    // Something must remain once minus signs and decimal points are taken from both ends.
-    QString text = m_value->text().trimmed();
-    auto strip = [](QChar c) {
-        return c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char(',');
-    };
-    while (!text.isEmpty() && strip(text.front())) {
-        text.remove(0, 1);
-    }
-    while (!text.isEmpty() && strip(text.back())) {
-        text.chop(1);
-    }
-    return !text.isEmpty();
+    // The value the engine reads: the same reader, so what passes here is never taken as 0 there.
+    float typed = 0.0f;
+    return ReadCalNumber(m_value, typed);
 }
 
 void CDlgWizPage_CalORPStep1::OnNewReading()
@@ -122,6 +127,11 @@ bool CDlgWizPage_CalORPStep1::OnWizardNext()
     if (code == kCalStandardZoBell || code == kCalStandardBrisolveORP) {
         solution = m_standards->currentText();
     } else if (code == kCalStandardUserDefined) {
+        float typed = 0.0f;
+        if (!ReadCalNumber(m_value, typed)) {
+            UpdateNextAndHint();
+            return false;
+        }
         solution = m_value->text().trimmed();
         unit = QStringLiteral("mV");
     } else {

@@ -6,6 +6,7 @@
 
 class CCalDataPHORP;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 class CDlgWizPage_CalORPStep1 : public CDlgWizPage_CalBase
@@ -28,10 +29,14 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnNewReading() override;
-    void OnNumberFieldChanged(QLineEdit*) override { UpdateNext(); }
+    void OnNumberFieldChanged(QLineEdit*) override { UpdateNextAndHint(); }
 
 private:
+    // Next follows CanGoNext; the hint says why it is off for a value that is no number.
+    void UpdateNextAndHint();
+
     CCalDataPHORP& m_engine;
+    QLabel* m_hint = nullptr;
     QComboBox* m_standards = nullptr;
     QLineEdit* m_value = nullptr;
     QLineEdit* m_temperature = nullptr;

@@ -8,6 +8,7 @@
 #include "device/Catalogue.h"
 #include "foundation/TextFormat.h"
 #include "services/CCalDataOlvar.h"
+#include "texts/ProgramTexts.h"
 #include "ui/calibration/CalPageControls.h"
 
 #include <QComboBox>
@@ -27,6 +28,8 @@ const AppProfileSection& Profile()
 constexpr int kPressureUnitCount = 9;
 constexpr int kElevationUnitCount = 5;
 
+constexpr const char16_t* kOutsideRangeText = u"Please enter a value within %s.";
+
 QString RangeText(double low, double high, uint16_t unit)
 {
     return QString::fromStdU16String(
@@ -40,7 +43,8 @@ CDlgWizPage_CalOlvarStep2_Baro::CDlgWizPage_CalOlvarStep2_Baro(CDlgWizFrame_Cal&
       m_engine(engine)
 {
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(NewCalLabel(this, kHintLabel, QString()));
+    m_hint = NewCalLabel(this, kHintLabel, QString());
+    layout->addWidget(m_hint);
     auto* grid = new QGridLayout;
     m_pressureRadio = new QRadioButton(ProgramTextString(u"Enter Barometric Pressure"), this);
     SetControlId(m_pressureRadio, kPressureRadio);
@@ -195,6 +199,11 @@ void CDlgWizPage_CalOlvarStep2_Baro::EnableNavigation(bool enable)
         DisableNextButton();
         DisableBackButton();
     }
+    // Next off says why: the typed field's range, in the language's decimal sign.
+    const QString range = (m_mode == 1 ? m_pressureRange : m_elevationRange)->text();
+    m_hint->setText(enable ? QString()
+                           : QString::fromStdU16String(
+                                 FormatTextOf(ProgramText(kOutsideRangeText), range.toStdU16String())));
 }
 
 void CDlgWizPage_CalOlvarStep2_Baro::SetMode(int mode)

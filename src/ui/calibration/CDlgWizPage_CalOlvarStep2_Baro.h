@@ -70,6 +70,7 @@ private:
     QLineEdit* m_elevation = nullptr;
     QComboBox* m_pressureUnits = nullptr;
     QComboBox* m_elevationUnits = nullptr;
+    QLabel* m_hint = nullptr;
     QLabel* m_pressureRange = nullptr;
     QLabel* m_elevationRange = nullptr;
     QList<QWidget*> m_pressureGroup;

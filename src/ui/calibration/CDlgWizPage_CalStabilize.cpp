@@ -1,5 +1,6 @@
 #include "ui/calibration/CDlgWizPage_CalStabilize.h"
 
+#include "controls/CBitmapButtonEx.h"
 #include "controls/CTWEdit.h"
 #include "controls/ControlIds.h"
 #include "controls/IPromptSink.h"
@@ -8,6 +9,8 @@
 #include "controls/WizardIds.h"
 #include "foundation/MessageBoxes.h"
 #include "services/CCalData.h"
+#include "services/ServiceResultCodes.h"
+#include "texts/ProgramTexts.h"
 #include "ui/calibration/CDlgWizFrame_Cal.h"
 #include "ui/calibration/CDlgWizPage_CalSummary.h"
 #include "ui/calibration/CalPageControls.h"
@@ -19,6 +22,8 @@ namespace {
 
 // "Could not write log file note!"
 constexpr uint32_t kNoteNotWrittenText = 503;
+constexpr const char16_t* kEqualReadingsText =
+    u"No slope can be computed from equal readings. Nothing was written to the sensor.";
 
 } // namespace
 
@@ -160,7 +165,9 @@ void CDlgWizPage_CalStabilize::OnEnoughReadings()
     const int32_t grade = m_engine.GetStability();
     if (grade == kCalStabilityNominal || grade == kCalStabilityFull) {
         EnableFinishButton();
-    } else {
+    } else if (!Frame().FinishButton().isDown()) {
+        // A press on the enabled Finish is a click already: a less stable reading before the release
+        // does not take it back (the pH and ORP readings flicker around their limits).
         DisableFinishButton();
     }
 }
@@ -194,6 +201,11 @@ void CDlgWizPage_CalStabilize::OnCommitNow()
     {
         WaitCursor wait;
         result = m_engine.Commit();
+    }
+    if (result == kServiceCalReadingsEqual) {
+        // Nothing was written: the sensor keeps its calibration.
+        EndCalibration(ToQString(ProgramText(kEqualReadingsText)));
+        return;
     }
     if (static_cast<int32_t>(result) >= 0) {
         if (const uint32_t note = m_engine.GetNoteResult(); note != 0) {

@@ -3,6 +3,7 @@
 #include "controls/ControlIds.h"
 #include "controls/LiteralTexts.h"
 #include "controls/WidgetTexts.h"
+#include "foundation/DecimalSign.h"
 #include "services/CCalData.h"
 #include "sitedb/UnitsAndTimes.h"
 
@@ -74,5 +75,9 @@ int32_t SelectedCalStandard(const QComboBox* list)
 
 bool ReadCalNumber(const QLineEdit* field, float& value)
 {
-    return ParseFloatText(ToWideString(field->text().trimmed()), &value) == 1;
+    const std::optional<float> read = ReadTypedFloat(field->text().toStdU16String());
+    if (read) {
+        value = *read;
+    }
+    return read.has_value();
 }

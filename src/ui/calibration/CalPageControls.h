@@ -29,7 +29,8 @@ void AddCalStandards(QComboBox* list, std::initializer_list<int32_t> codes);
 void SelectCalStandard(QComboBox* list, int32_t code);
 // The selected entry's code, -1 without a selection.
 int32_t SelectedCalStandard(const QComboBox* list);
-// The field's text read as a decimal number (the language's sign or "."); false when it is none.
+// The field's text read as a decimal number (ReadTypedFloat: the language's sign or ".", full-width digits
+// too); false when it is none, the value then unchanged.
 bool ReadCalNumber(const QLineEdit* field, float& value);
 
 // The last reading of one of an engine's histories.

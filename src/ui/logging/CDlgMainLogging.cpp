@@ -194,6 +194,7 @@ void CDlgMainLogging::InitLogList()
 void CDlgMainLogging::BuildContextMenu()
 {
     m_menu = new QMenu(this);
+    m_menu->setToolTipsVisible(true);
     for (const MenuItemRow& row : kMenuItems) {
         QAction* action = m_menu->addAction(QString());
         SetControlId(action, row.commandId);
@@ -280,7 +281,8 @@ void CDlgMainLogging::FillLogListRows(const TWDirectoryRecord_s& record)
     m_list->InsertOrSetItem(row, 0, QString());
     const LogStatusText status = GetLogStatusText(record.status);
     m_list->SetItemImage(row, status.icon);
-    const bool withoutSite = (record.status >= 1 && record.status <= 5) || record.status == 10 || record.status == 11;
+    // An invalid log has no site; a programmed one (ready, pending) already holds the instrument's site.
+    const bool withoutSite = record.status >= 1 && record.status <= 5;
     m_list->SetItemEx(row, kSiteColumn, withoutSite ? QString() : ToQString(record.siteName));
     m_list->SetItemEx(row, kLogNameColumn, ToQString(record.logName));
     m_list->SetItemEx(row, kTypeColumn, ToQString(GetLogTypeName(static_cast<uint16_t>(record.logType))));
@@ -371,6 +373,8 @@ void CDlgMainLogging::UpdateEditCommands(int state, bool supportsLogging)
     const LoggingEditCommands commands = EditCommandsFor(state, CanPasteLogConfiguration(), supportsLogging);
     view->EnableCopyCommand(commands.copy);
     view->EnablePasteCommand(commands.paste);
+    const uint32_t refusal = PasteRefusalText();
+    view->SetPasteCommandReason(refusal == 0 ? QString() : MessageText(refusal));
     view->EnableDeleteCommand(commands.deleteItem);
     if (commands.cut) {
         view->EnableCutCommand(*commands.cut);
@@ -384,6 +388,15 @@ void CDlgMainLogging::UpdateContextMenu(int state, bool offline, bool supportsLo
     for (QAction* action : m_menu->actions()) {
         if (const int id = GetControlId(action); id != 0) {
             action->setEnabled(std::find(enabled.begin(), enabled.end(), id) != enabled.end());
+        }
+    }
+    // A greyed Paste says why, as New's box does.
+    const uint32_t refusal = PasteRefusalText();
+    const QString reason = refusal == 0 ? QString() : MessageText(refusal);
+    for (QAction* action : m_menu->actions()) {
+        if (GetControlId(action) == kLogCommandPaste) {
+            action->setToolTip(reason);
+            action->setStatusTip(reason);
         }
     }
 }
@@ -401,11 +414,25 @@ bool CDlgMainLogging::CanPasteLogConfiguration()
     if (m_settings.GetCopiedLogPath(path) != 1) {
         return false;
     }
-    const bool blocked = std::any_of(m_directory.begin(), m_directory.end(), [](const TWDirectoryRecord_s& r) {
-        return IsActiveOrInvalidLogState(r.status);
-    });
     uint16_t maxLogs = 0;
-    return !blocked && m_vesk.GetMaxLogs(maxLogs) == 0 && HasRoomForNewLog(maxLogs);
+    return PasteRefusalText() == 0 && m_vesk.GetMaxLogs(maxLogs) == 0 && HasRoomForNewLog(maxLogs);
+}
+
+uint32_t CDlgMainLogging::PasteRefusalText()
+{
+    CWideString path;
+    if (m_settings.GetCopiedLogPath(path) != 1) {
+        return 0;
+    }
+    if (std::any_of(m_directory.begin(), m_directory.end(),
+                    [](const TWDirectoryRecord_s& r) { return IsActiveOrInvalidLogState(r.status); })) {
+        return kActiveLogExistsText;
+    }
+    uint16_t maxLogs = 0;
+    if (m_vesk.GetMaxLogs(maxLogs) == 0 && !HasRoomForNewLog(maxLogs)) {
+        return kNoRoomForLogText;
+    }
+    return 0;
 }
 
 void CDlgMainLogging::BringToForeground()

@@ -51,6 +51,12 @@ public:
     // The tool bar, the Edit commands of the main window and the context menu after the selected log.
     void OnSelectionChanged();
     bool CanPasteLogConfiguration();
+    // New's boxes: a log is already programmed or active; the instrument has no room for another.
+    static constexpr uint32_t kActiveLogExistsText = 78;
+    static constexpr uint32_t kNoRoomForLogText = 79;
+    // Why a copied log cannot be pasted now (the message id New's box gives); 0 when nothing was copied
+    // or the paste is possible.
+    uint32_t PasteRefusalText();
 
     // Log commands, on the selected log. NewLog and EditLog give 1 when the wizard ran.
     int NewLog();

@@ -30,8 +30,6 @@ namespace {
 
 constexpr uint32_t kPollingBeforeNewText = 876;
 constexpr uint32_t kPollingBeforeEditText = 877;
-constexpr uint32_t kActiveLogExistsText = 78;
-constexpr uint32_t kNoRoomForLogText = 79;
 constexpr uint32_t kNoSelectionEditText = 80;
 constexpr uint32_t kConfirmDeleteText = 81;
 constexpr uint32_t kNoSelectionUndeleteText = 82;

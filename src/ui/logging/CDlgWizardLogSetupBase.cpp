@@ -448,7 +448,7 @@ LogSetupFacts CDlgWizardLogSetupBase::Facts() const
     return LogSetupFacts{.level = m_config.HasLevelParameter(),
                          .specificConductivity = m_config.HasSpecificConductivityParameter(),
                          .tds = m_config.HasTdsParameter(),
-                         .measurementMode = m_config.levelSetup.measurementMode};
+                         .levelParameterId = m_config.levelSetup.levelSubCategory};
 }
 
 void CDlgWizardLogSetupBase::HideAllPages()

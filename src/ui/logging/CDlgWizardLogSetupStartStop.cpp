@@ -6,6 +6,7 @@
 #include "controls/ControlIds.h"
 #include "controls/PickerFormat.h"
 #include "controls/WidgetTexts.h"
+#include "foundation/DecimalSign.h"
 #include "foundation/IMessageSink.h"
 #include "sitedb/CLogConfigurationData_s.h"
 #include "sitedb/MessageTexts.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -29,27 +31,20 @@ constexpr uint32_t kStopBeforeStartText = 100;
 constexpr uint32_t kStopBeforeNowText = 245;
 constexpr uint16_t kStepLinear = 4;
 
-// The leading sign and digits of the text, 0 for none.
-int32_t LeadingNumber(const QString& text)
+// A duration part as typed (ReadTypedNumber: "7,25" days are seven and a quarter), 0 for a text that is
+// no number; kept within a hundred million either way.
+double DurationPart(const QString& text)
 {
-    const QString t = text.trimmed();
-    int i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
-        negative = t[i] == QLatin1Char('-');
-        ++i;
-    }
-    int64_t value = 0;
-    for (; i < t.size() && t[i].isDigit() && value < 100000000; ++i) {
-        value = value * 10 + t[i].digitValue();
-    }
-    return static_cast<int32_t>(negative ? -value : value);
+    constexpr double kLimit = 100000000.0;
+    return std::clamp(ReadTypedNumber(text.toStdU16String()).value_or(0.0), -kLimit, kLimit);
 }
 
-void SetTextIfDifferent(QLineEdit* edit, const QString& text)
+// The part shown in its edit: a text that already reads as the value stays as typed (a decimal sign the
+// user is typing, "7,"), any other is replaced by the whole number.
+void ShowDurationPart(QLineEdit* edit, double value)
 {
-    if (edit->text() != text) {
-        edit->setText(text);
+    if (ReadTypedNumber(edit->text().toStdU16String()) != value) {
+        edit->setText(QString::number(static_cast<int64_t>(value)));
     }
 }
 
@@ -166,9 +161,9 @@ void CDlgWizardLogSetupStartStop::ReadControls()
 {
     m_startTime = PickerTimeToOleDate(m_startPicker->dateTime());
     m_stopTime = PickerTimeToOleDate(m_stopPicker->dateTime());
-    m_durationDays = LeadingNumber(m_days->text());
-    m_durationHours = LeadingNumber(m_hours->text());
-    m_durationMinutes = LeadingNumber(m_minutes->text());
+    m_durationDays = DurationPart(m_days->text());
+    m_durationHours = DurationPart(m_hours->text());
+    m_durationMinutes = DurationPart(m_minutes->text());
 }
 
 void CDlgWizardLogSetupStartStop::WriteControls()
@@ -179,9 +174,9 @@ void CDlgWizardLogSetupStartStop::WriteControls()
     const QSignalBlocker d(m_days), h(m_hours), m(m_minutes);
     m_startPicker->setDateTime(OleDateToPickerTime(m_startTime));
     m_stopPicker->setDateTime(OleDateToPickerTime(m_stopTime));
-    SetTextIfDifferent(m_days, QString::number(m_durationDays));
-    SetTextIfDifferent(m_hours, QString::number(m_durationHours));
-    SetTextIfDifferent(m_minutes, QString::number(m_durationMinutes));
+    ShowDurationPart(m_days, m_durationDays);
+    ShowDurationPart(m_hours, m_durationHours);
+    ShowDurationPart(m_minutes, m_durationMinutes);
 }
 
 void CDlgWizardLogSetupStartStop::OnStartManual()
@@ -249,19 +244,20 @@ void CDlgWizardLogSetupStartStop::UpdateDurationFromTimes()
     ReadControls();
     // The span is rounded to the nearest second before its parts are truncated.
     const int64_t span = OleDateToSeconds(m_stopTime) - OleDateToSeconds(m_startTime);
-    m_durationDays = static_cast<int32_t>(span / 86400);
-    m_durationHours = static_cast<int32_t>((span / 3600) % 24);
-    m_durationMinutes = static_cast<int32_t>((span / 60) % 60);
+    m_durationDays = static_cast<double>(span / 86400);
+    m_durationHours = static_cast<double>((span / 3600) % 24);
+    m_durationMinutes = static_cast<double>((span / 60) % 60);
     const QSignalBlocker d(m_days), h(m_hours), m(m_minutes);
-    SetTextIfDifferent(m_days, QString::number(m_durationDays));
-    SetTextIfDifferent(m_hours, QString::number(m_durationHours));
-    SetTextIfDifferent(m_minutes, QString::number(m_durationMinutes));
+    ShowDurationPart(m_days, m_durationDays);
+    ShowDurationPart(m_hours, m_durationHours);
+    ShowDurationPart(m_minutes, m_durationMinutes);
 }
 
 void CDlgWizardLogSetupStartStop::UpdateStopFromDuration()
 {
     ReadControls();
-    const int64_t seconds = ((int64_t(m_durationDays) * 24 + m_durationHours) * 60 + m_durationMinutes) * 60;
+    const int64_t seconds =
+        std::llround(((m_durationDays * 24 + m_durationHours) * 60 + m_durationMinutes) * 60);
     m_stopTime = AddSeconds(m_startTime, seconds);
     WriteControls();
 }

@@ -71,7 +71,8 @@ private:
 
     COleDateTime m_startTime;
     COleDateTime m_stopTime;
-    int32_t m_durationDays = 0;
-    int32_t m_durationHours = 0;
-    int32_t m_durationMinutes = 0;
+    // As typed: a part may hold a fraction ("7,25" days).
+    double m_durationDays = 0;
+    double m_durationHours = 0;
+    double m_durationMinutes = 0;
 };

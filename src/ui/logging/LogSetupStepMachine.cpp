@@ -2,6 +2,9 @@
 
 namespace {
 
+// The logged level parameter whose output needs no level reference (ground and surface water depth).
+constexpr uint32_t kDepthHasNoReference = 3;
+
 LogSetupMove Enter(LogSetupStep target, bool leave)
 {
     return LogSetupMove{.leaveCurrent = leave, .target = target, .enter = true};
@@ -49,7 +52,9 @@ std::optional<LogSetupMove> LogSetupStepMachine::Next(LogSetupStep step, const L
         }
         return AfterLevelPages(facts, true);
     case kStepMeasurementMode:
-        return Enter(facts.measurementMode == 3 ? kStepSpecificGravity : kStepLevelReference, true);
+        return Enter(facts.levelParameterId == kDepthHasNoReference ? kStepSpecificGravity
+                                                                    : kStepLevelReference,
+                     true);
     case kStepLevelReference:
         return Enter(kStepSpecificGravity, true);
     case kStepSpecificGravity: {
@@ -88,7 +93,9 @@ std::optional<LogSetupMove> LogSetupStepMachine::Back(LogSetupStep step, const L
     case kStepLevelReference:
         return Enter(kStepMeasurementMode, false);
     case kStepSpecificGravity:
-        return Enter(facts.measurementMode == 3 ? kStepMeasurementMode : kStepLevelReference, false);
+        return Enter(facts.levelParameterId == kDepthHasNoReference ? kStepMeasurementMode
+                                                                    : kStepLevelReference,
+                     false);
     case kStepSummary:
         if (!facts.level && !facts.specificConductivity && !facts.tds) {
             return Enter(kStepStartStop, false);

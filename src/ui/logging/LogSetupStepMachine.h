@@ -29,7 +29,7 @@ struct LogSetupFacts
     bool level = false;                // a level parameter (ids 3, 4, 5)
     bool specificConductivity = false; // parameter 10
     bool tds = false;                  // parameter 13
-    uint32_t measurementMode = 0;      // of the level set-up; 3 has no level reference
+    uint32_t levelParameterId = 0;     // logged by the level set-up's mode; depth (3) has no reference
 };
 
 struct LogSetupMove

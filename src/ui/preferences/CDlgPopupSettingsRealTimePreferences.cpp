@@ -11,6 +11,7 @@
 #include "controls/IMainView.h"
 #include "controls/PopupSkin.h"
 #include "controls/WidgetTexts.h"
+#include "foundation/DecimalSign.h"
 #include "foundation/IMessageSink.h"
 #include "services/ISettings.h"
 #include "sitedb/MessageTexts.h"
@@ -262,14 +263,16 @@ void CDlgPopupSettingsRealTimePreferences::OnDown()
 
 bool CDlgPopupSettingsRealTimePreferences::ReadNumber(QLineEdit* edit, int lower, int upper, uint32_t& value)
 {
-    // The number the whole text writes ("150e2" is 15000), which must be a whole one.
+    // The number the whole text writes ("150e2" is 15000), which must be a whole one. A number that is
+    // not ("2,5") is answered with the field's range, as one beyond it; only a text that is no number at
+    // all gets the plain "valid value".
     const std::optional<uint64_t> number = ReadTypedWholeNumber(edit->text());
-    if (!number) {
+    if (!number && !ReadTypedNumber(edit->text().trimmed().toStdU16String())) {
         MessageBoxFormat(kMessageBoxIconWarning, kInvalidValueText);
         FocusAndSelectAll(edit);
         return false;
     }
-    if (*number < static_cast<uint64_t>(lower) || *number > static_cast<uint64_t>(upper)) {
+    if (!number || *number < static_cast<uint64_t>(lower) || *number > static_cast<uint64_t>(upper)) {
         if (edit == m_pollRate) {
             MessageBoxFormat(kMessageBoxIconWarning, kPollRateRangeText);
         } else {

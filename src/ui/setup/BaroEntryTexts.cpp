@@ -4,9 +4,9 @@
 #include "device/Catalogue.h"
 #include "foundation/DecimalSign.h"
 
-double BaroEntryNumber(const QString& text)
+std::optional<double> BaroEntryNumber(const QString& text)
 {
-    return ReadTypedNumber(text.toStdU16String()).value_or(0.0);
+    return ReadTypedNumber(text.toStdU16String());
 }
 
 QString BaroRangeText(double minimum, double maximum, uint16_t unitId)

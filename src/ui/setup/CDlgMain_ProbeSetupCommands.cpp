@@ -89,15 +89,17 @@ bool AnsweredYes(uint32_t textId)
     return MessageBoxFormat(kMessageBoxYesNo | kMessageBoxIconQuestion, textId) == kMessageBoxIdYes;
 }
 
-template <class Dialog> void RunDiagnostics(const std::shared_ptr<TWSystem::CDeviceComm>& device)
+// Every dialog of the panel belongs to the panel's window, so that it opens centred on it.
+template <class Dialog>
+void RunDiagnostics(const std::shared_ptr<TWSystem::CDeviceComm>& device, QWidget* owner)
 {
-    Dialog dialog(nullptr);
+    Dialog dialog(owner);
     if (static_cast<int32_t>(dialog.AttachDevice(device)) >= 0) {
         dialog.exec();
     }
 }
 
-using DiagnosticsRunner = void (*)(const std::shared_ptr<TWSystem::CDeviceComm>&);
+using DiagnosticsRunner = void (*)(const std::shared_ptr<TWSystem::CDeviceComm>&, QWidget*);
 struct DiagnosticsDialogByType
 {
     uint16_t deviceType;
@@ -251,24 +253,24 @@ void CDlgMain_ProbeSetup::OpenModbusSetup()
         MessageBoxFormat(kMessageBoxIconWarning, kPollingBlocksCommText);
         return;
     }
-    CDlgPopupDeviceCommunicationSettings(m_vesk, m_settings, nullptr).exec();
+    CDlgPopupDeviceCommunicationSettings(m_vesk, m_settings, this).exec();
 }
 
 void CDlgMain_ProbeSetup::OpenAlarmSetup()
 {
-    CDlgPopupSetupAlarmConfiguration(m_vesk, nullptr).exec();
+    CDlgPopupSetupAlarmConfiguration(m_vesk, this).exec();
 }
 
 void CDlgMain_ProbeSetup::OpenAnalogSetup()
 {
     // The dialog reads the instrument under the wait cursor and ends it before it shows.
-    CDlgPopupSetupAnalog(m_vesk, nullptr).exec();
+    CDlgPopupSetupAnalog(m_vesk, this).exec();
 }
 
 void CDlgMain_ProbeSetup::OpenSdi12Setup()
 {
     // The dialog reads the instrument under the wait cursor and ends it before it shows.
-    CDlgPopupSetupSDI12(m_vesk, nullptr).exec();
+    CDlgPopupSetupSDI12(m_vesk, this).exec();
 }
 
 void CDlgMain_ProbeSetup::OpenDiagnosticsForDevice()
@@ -276,7 +278,7 @@ void CDlgMain_ProbeSetup::OpenDiagnosticsForDevice()
     const uint16_t type = m_vesk.GetDeviceType();
     for (const DiagnosticsDialogByType& row : kDiagnostics) {
         if (row.deviceType == type) {
-            row.run(m_vesk.GetDevice());
+            row.run(m_vesk.GetDevice(), this);
             return;
         }
     }
@@ -312,7 +314,7 @@ void CDlgMain_ProbeSetup::UpdateDeviceFirmware()
     if (!FirmwareImagePath(&m_settings, *image, path)) {
         return;
     }
-    CDlgFirmwareUploadProgressDisplay upload(m_vesk, path, nullptr);
+    CDlgFirmwareUploadProgressDisplay upload(m_vesk, path, this);
     int uploaded = QDialog::Rejected;
     {
         const WaitCursor wait;

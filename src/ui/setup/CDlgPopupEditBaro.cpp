@@ -180,7 +180,8 @@ void CDlgPopupEditBaro::OnModeClicked(bool pressureEntry)
 void CDlgPopupEditBaro::OnPressureEdited()
 {
     m_pressureText = FilterNumericText(m_pressureText, m_pressureEdit->text(), false, true, kEntryLimit);
-    if (m_value.SetValue(BaroEntryNumber(m_pressureText), BaroElevationValue_s::kPressure, m_pressureUnit)) {
+    const std::optional<double> pressure = BaroEntryNumber(m_pressureText);
+    if (pressure && m_value.SetValue(*pressure, BaroElevationValue_s::kPressure, m_pressureUnit)) {
         ShowElevation();
     } else {
         m_elevationText.clear();
@@ -197,8 +198,8 @@ void CDlgPopupEditBaro::OnPressureEdited()
 void CDlgPopupEditBaro::OnElevationEdited()
 {
     m_elevationText = FilterNumericText(m_elevationText, m_elevationEdit->text(), true, true, kEntryLimit);
-    if (m_value.SetValue(BaroEntryNumber(m_elevationText), BaroElevationValue_s::kElevation,
-                         m_elevationUnit)) {
+    const std::optional<double> elevation = BaroEntryNumber(m_elevationText);
+    if (elevation && m_value.SetValue(*elevation, BaroElevationValue_s::kElevation, m_elevationUnit)) {
         ShowPressure();
     } else {
         m_pressureText.clear();
@@ -285,10 +286,10 @@ bool CDlgPopupEditBaro::IsInputValid() const
     const uint32_t kind =
         m_pressureEntry ? BaroElevationValue_s::kPressure : BaroElevationValue_s::kElevation;
     const uint16_t unit = m_pressureEntry ? m_pressureUnit : m_elevationUnit;
-    const double number = BaroEntryNumber(shown);
-    return IsFloatInRange(static_cast<float>(number),
-                          static_cast<float>(BaroElevationValue_s::GetMinimum(kind, unit)),
-                          static_cast<float>(BaroElevationValue_s::GetMaximum(kind, unit)));
+    const std::optional<double> number = BaroEntryNumber(shown);
+    return number && IsFloatInRange(static_cast<float>(*number),
+                                    static_cast<float>(BaroElevationValue_s::GetMinimum(kind, unit)),
+                                    static_cast<float>(BaroElevationValue_s::GetMaximum(kind, unit)));
 }
 
 void CDlgPopupEditBaro::UpdateOk()

@@ -53,7 +53,7 @@ void CDlgPopupEditSalinity::SetSalinityValue(double psu)
 
 double CDlgPopupEditSalinity::GetSalinityValue() const
 {
-    return BaroEntryNumber(m_salinityText);
+    return BaroEntryNumber(m_salinityText).value_or(0.0);
 }
 
 void CDlgPopupEditSalinity::OnSalinityEdited()
@@ -64,7 +64,6 @@ void CDlgPopupEditSalinity::OnSalinityEdited()
     }
     m_edit->end(false);
     m_edit->setFocus();
-    const double salinity = GetSalinityValue();
-    OkButton()->setEnabled(!m_salinityText.isEmpty() && salinity >= kLowestSalinity &&
-                           salinity <= kHighestSalinity);
+    const std::optional<double> salinity = BaroEntryNumber(m_salinityText);
+    OkButton()->setEnabled(salinity && *salinity >= kLowestSalinity && *salinity <= kHighestSalinity);
 }

@@ -163,10 +163,13 @@ bool CDlgPopupSetupAnalog::InitDialog()
         fullScale = zeroScale = 0.0f;
     }
     ShowParameterUnits();
-    // The instrument keeps a "disabled" word: 0 is an enabled output.
-    const bool on = m_vesk.GetAnalogOutputState() == 0;
-    m_enable->setChecked(on);
-    m_disable->setChecked(!on);
+    // The instrument keeps a "disabled" word: 0 is an enabled output. A word that could not be read
+    // leaves both radios clear: the state is unknown and OK writes it only when the user chose one.
+    uint32_t disabled = 0;
+    if (!Failed(m_vesk.GetAnalogOutputState(disabled))) {
+        m_enable->setChecked(disabled == 0);
+        m_disable->setChecked(disabled != 0);
+    }
     const bool switchable = m_vesk.HasAnalogOutputSupport();
     m_enable->setEnabled(switchable);
     m_disable->setEnabled(switchable);
@@ -303,11 +306,11 @@ void CDlgPopupSetupAnalog::OnAnalogSetupOK()
         m_vesk.SetAnalogParameterNumber(port, parameter);
         m_vesk.SetAnalogScaling(fullScale, zeroScale);
     }
-    if (!m_vesk.HasAnalogOutputSupport()) {
+    if (!m_vesk.HasAnalogOutputSupport() || (!m_enable->isChecked() && !m_disable->isChecked())) {
         accept();
         return;
     }
-    if (!m_enable->isChecked()) {
+    if (m_disable->isChecked()) {
         m_vesk.DisableAnalogOutput();
         accept();
         return;

@@ -307,6 +307,30 @@ TEST_F(ConductivityCalibrationTest, ATypedStandardIsTakenAtTheReferenceTemperatu
     EXPECT_NEAR(CellConstant(), 1.0f, 1e-4f);
 }
 
+// The sensor refuses the new reference temperature: the radio goes back to the one the sensor keeps,
+// and a box says so with the code.
+TEST_F(ConductivityCalibrationTest, ARefusedReferenceTemperatureIsSaidAndTheRadioStaysOnTheSensorsOne)
+{
+    ConnectTo(Sonde());
+    SetReferenceTemperature(25.0f);
+    RunWizard([&](CDlgWizFrame_CalConductivity& wizard) {
+        Deliver();
+        const size_t boxes = prompts.Boxes().size();
+        AddFaultFromNow(host, "exception:4,fn=16");
+        AddFaultFromNow(host, "exception:4,fn=6");
+        FindControl<QRadioButton>(&wizard.Step1(), CDlgWizPage_CalCondStep1::kRefTemp20Radio)->click();
+        host.Faults().Clear();
+        EXPECT_TRUE(FindControl<QRadioButton>(&wizard.Step1(), CDlgWizPage_CalCondStep1::kRefTemp25Radio)
+                        ->isChecked());
+        ASSERT_EQ(prompts.Boxes().size(), boxes + 1);
+        EXPECT_TRUE(
+            LastBox().startsWith("The sensor did not take the new reference temperature; it keeps the one it "
+                                 "had.\nError: "))
+            << LastBox().toStdString();
+    });
+    EXPECT_EQ(ReferenceTemperature(), 25.0f);
+}
+
 TEST_F(ConductivityCalibrationTest, ARefusedCalibrationModeIsSaidOnceAndTheStoppedPageWaitsForCancel)
 {
     ConnectTo(Sonde());

@@ -1,5 +1,7 @@
 #include "CalibrationFixture.h"
 
+#include "support/ScopedLanguage.h"
+
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CTWEdit.h"
 #include "controls/ControlIds.h"
@@ -8,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QRadioButton>
@@ -125,6 +128,40 @@ TEST_F(OlvarCalibrationTest, OnePointWithTheBarometricPressureCheckedAndWritten)
             FindControl<QLineEdit>(&wizard.Step3(), CDlgWizPage_CalOlvarStep3_Calibrate::kSaturationField)
                 ->text(),
             "100");
+        wizard.reject();
+    });
+    EXPECT_TRUE(panel->CalibrateSelectedSensor());
+    EXPECT_TRUE(driver.Acted());
+}
+
+// A barometric pressure beyond its range, typed as a German user types numbers: Next goes off and the
+// page says the range beside it, in the language's decimal sign; a value within it clears the word.
+TEST_F(OlvarCalibrationTest, ABarometricPressureBeyondItsRangeSaysTheRange)
+{
+    const ScopedLanguage german(kTestLanguages[2]);
+    ConnectTo(velsim::InstrumentDescription::Defaults(12));
+    ASSERT_TRUE(SelectRow(0));
+    ModalDialogDriver<CDlgWizFrame_CalOlvar> driver([&](CDlgWizFrame_CalOlvar& wizard) {
+        WaitForEngine();
+        NextCycle();
+        ASSERT_TRUE(wizard.NextButton().isEnabled());
+        wizard.NextButton().click();
+        CDlgWizPage_CalOlvarStep2_Baro& baro = wizard.Step2();
+        ASSERT_EQ(wizard.GetActivePage(), &baro);
+        auto* units = FindControl<QComboBox>(&baro, CDlgWizPage_CalOlvarStep2_Baro::kPressureUnitList);
+        units->setCurrentIndex(4);
+        emit units->activated(4);
+        ASSERT_EQ(units->currentText(), "mBar");
+        auto* pressure = FindControl<QLineEdit>(&baro, CDlgWizPage_CalOlvarStep2_Baro::kPressureEdit);
+        auto* hint = FindControl<QLabel>(&baro, CDlgWizPage_CalBase::kHintLabel);
+        pressure->clear();
+        QTest::keyClicks(pressure, "2000");
+        EXPECT_FALSE(wizard.NextButton().isEnabled());
+        EXPECT_EQ(hint->text(), QStringLiteral("Please enter a value within (506,68 to 1114,5 mBar)."));
+        pressure->clear();
+        QTest::keyClicks(pressure, "1013,25");
+        EXPECT_TRUE(wizard.NextButton().isEnabled());
+        EXPECT_TRUE(hint->text().isEmpty());
         wizard.reject();
     });
     EXPECT_TRUE(panel->CalibrateSelectedSensor());

@@ -1,5 +1,7 @@
 #include "CalibrationFixture.h"
 
+#include "support/ScopedLanguage.h"
+
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CTWEdit.h"
 #include "controls/ControlIds.h"
@@ -7,10 +9,13 @@
 #include "ui/calibration/CDlgWizFrame_CalPHORP.h"
 
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -85,6 +90,48 @@ TEST_F(PHORPCalibrationTest, TheORPValueNeedsADigit)
             EXPECT_EQ(wizard.NextButton().isEnabled(), next) << typed;
         }
     });
+}
+
+// A typed ORP value as a German or Japanese user types it: what the page lets through is what the
+// engine calibrates with (full-width digits are digits), and a value that is no number says why Next is
+// off instead of doing nothing.
+TEST_F(PHORPCalibrationTest, TheTypedORPValueIsReadByOneReaderOnThePageAndInTheEngine)
+{
+    const ScopedLanguage german(kTestLanguages[2]);
+    struct Case
+    {
+        const char16_t* typed;
+        bool next;
+        float value;
+    };
+    for (const Case& c : {Case{u"", false, 0.0f}, Case{u"-", false, 0.0f}, Case{u"\uFF17\uFF15", true, 75.0f},
+                          Case{u"-35,5", true, -35.5f}}) {
+        SCOPED_TRACE(QString::fromStdU16String(c.typed).toStdString());
+        RunWizard([&](CDlgWizFrame_CalPHORP& wizard) {
+            FindControl<QRadioButton>(&wizard.SelectPage(), CDlgWizPage_CalPHORPSelect::kORPRadio)->click();
+            wizard.NextButton().click();
+            CDlgWizPage_CalORPStep1& page = wizard.ORPStep1();
+            Choose(&page, CDlgWizPage_CalORPStep1::kStandardList, kCalStandardUserDefined);
+            auto* edit = FindControl<QLineEdit>(&page, CDlgWizPage_CalORPStep1::kValueEdit);
+            edit->clear();
+            // As an input method commits its text (full-width digits are no keys).
+            QInputMethodEvent commit;
+            commit.setCommitString(QString::fromStdU16String(c.typed));
+            QApplication::sendEvent(edit, &commit);
+            Deliver();
+            auto* hint = FindControl<QLabel>(&page, CDlgWizPage_CalBase::kHintLabel);
+            EXPECT_EQ(wizard.NextButton().isEnabled(), c.next);
+            EXPECT_EQ(hint->text(), c.next ? QString() : QStringLiteral("Please enter a number."));
+            if (c.next) {
+                wizard.NextButton().click();
+                ASSERT_EQ(wizard.GetActivePage(), &wizard.ORPStep2());
+                EXPECT_EQ(wizard.PHORPEngine().GetBufferValue(0, 25.0f), c.value);
+            }
+        });
+        facade.Disconnect();
+        server.Stop();
+        panel.reset();
+    }
 }
 
 TEST_F(PHORPCalibrationTest, ThePHBuffersFollowTheNextRules)
@@ -194,6 +241,75 @@ TEST_F(PHORPCalibrationTest, StepTwoStabilisesEachBufferInTurnAndCommitsBoth)
         EXPECT_TRUE(report.contains("-12.50 mV")) << report.toStdString();
         EXPECT_TRUE(report.contains("160.00 mV")) << report.toStdString();
     });
+}
+
+// Finish pressed while it is enabled, then a reading less stable than the last comes in before the
+// button is released: the click still finishes at once, as on the dissolved-oxygen page.
+TEST_F(PHORPCalibrationTest, AClickOnAnEnabledFinishActsAtOnceWhateverTheNextReadingSays)
+{
+    RunWizard([&](CDlgWizFrame_CalPHORP& wizard) {
+        FindControl<QRadioButton>(&wizard.SelectPage(), CDlgWizPage_CalPHORPSelect::kPHRadio)->click();
+        wizard.NextButton().click();
+        CDlgWizPage_CalPHStep1& step1 = wizard.PHStep1();
+        Choose(&step1, CDlgWizPage_CalPHStep1::kBufferLists[0], kCalStandardPH7);
+        Choose(&step1, CDlgWizPage_CalPHStep1::kBufferLists[1], kCalStandardNone);
+        Choose(&step1, CDlgWizPage_CalPHStep1::kBufferLists[2], kCalStandardNone);
+        ASSERT_TRUE(wizard.NextButton().isEnabled());
+        wizard.NextButton().click();
+        ASSERT_EQ(wizard.GetActivePage(), &wizard.PHStep2());
+        Cycles(16);
+        CBitmapButtonEx& finish = wizard.FinishButton();
+        ASSERT_TRUE(finish.isEnabled());
+        const QPoint middle = finish.rect().center();
+        QTest::mousePress(&finish, Qt::LeftButton, Qt::NoModifier, middle);
+        // The electrode jumps: the readings are no longer stable.
+        SetMillivolts(60.0f);
+        NextCycle();
+        QTest::mouseRelease(&finish, Qt::LeftButton, Qt::NoModifier, middle);
+        NextCycle();
+        EXPECT_EQ(wizard.GetActivePage(), &wizard.Summary());
+    });
+}
+
+// Three buffers that the electrode reads alike (a sensor out of the water, a broken electrode): no slope
+// can be computed, the wizard says so and ends, and the sensor's calibration is as it was.
+TEST_F(PHORPCalibrationTest, ThreeBuffersReadAlikeSayNoSlopeCanBeComputedAndWriteNothing)
+{
+    auto calibrationWords = [&] {
+        return host.With([&](velsim::Instrument& i) {
+            return i.Bank().GetBytes(static_cast<uint16_t>(i.Sensors().BaseOf(kPHORPPort) + 99), 57);
+        });
+    };
+    std::optional<velsim::Bytes> before;
+    RunWizard([&](CDlgWizFrame_CalPHORP& wizard) {
+        before = calibrationWords();
+        FindControl<QRadioButton>(&wizard.SelectPage(), CDlgWizPage_CalPHORPSelect::kPHRadio)->click();
+        wizard.NextButton().click();
+        CDlgWizPage_CalPHStep1& step1 = wizard.PHStep1();
+        Choose(&step1, CDlgWizPage_CalPHStep1::kBufferLists[0], kCalStandardPH7);
+        Choose(&step1, CDlgWizPage_CalPHStep1::kBufferLists[1], kCalStandardPH4);
+        Choose(&step1, CDlgWizPage_CalPHStep1::kBufferLists[2], kCalStandardPH10);
+        ASSERT_TRUE(wizard.NextButton().isEnabled());
+        wizard.NextButton().click();
+        CDlgWizPage_CalPHStep2& step2 = wizard.PHStep2();
+        ASSERT_EQ(wizard.GetActivePage(), &step2);
+        for (int point = 0; point < 3 && wizard.isVisible(); ++point) {
+            SCOPED_TRACE(point);
+            Cycles(16);
+            ASSERT_TRUE(wizard.FinishButton().isEnabled());
+            wizard.FinishButton().click();
+            NextCycle();
+        }
+        EXPECT_FALSE(wizard.isVisible());
+    });
+    EXPECT_EQ(
+        LastBox(),
+        QStringLiteral("No slope can be computed from equal readings. Nothing was written to the sensor."));
+    for (const QString& box : BoxTexts()) {
+        EXPECT_FALSE(box.startsWith("Failed to commit")) << box.toStdString();
+    }
+    ASSERT_TRUE(before.has_value());
+    EXPECT_EQ(calibrationWords(), *before);
 }
 
 } // namespace

@@ -58,17 +58,17 @@ TEST_P(LogSetupStepMachinePaths, NextAndBackVisitThePagesOfTheConfiguration)
 INSTANTIATE_TEST_SUITE_P(
     Configurations, LogSetupStepMachinePaths,
     ::testing::Values(PathCase{"Plain", {}, {1, 2, 3, 4, 5, 9}, {9, 5, 4, 3, 2, 1}},
-                      PathCase{"LevelAndConductivityMode4",
-                               {.level = true, .specificConductivity = true, .measurementMode = 4},
+                      PathCase{"LevelAndConductivityDepthToWater",
+                               {.level = true, .specificConductivity = true, .levelParameterId = 4},
                                {1, 2, 3, 4, 5, 6, 8, 7, 10, 9},
                                {9, 10, 7, 8, 6, 5, 4, 3, 2, 1}},
-                      PathCase{"LevelAndConductivityMode3",
-                               {.level = true, .specificConductivity = true, .measurementMode = 3},
+                      PathCase{"LevelAndConductivityDepth",
+                               {.level = true, .specificConductivity = true, .levelParameterId = 3},
                                {1, 2, 3, 4, 5, 6, 7, 10, 9},
                                {9, 10, 7, 6, 5, 4, 3, 2, 1}},
                       PathCase{"Tds", {.tds = true}, {1, 2, 3, 4, 5, 11, 9}, {9, 11, 5, 4, 3, 2, 1}},
                       PathCase{"LevelOnly",
-                               {.level = true, .measurementMode = 4},
+                               {.level = true, .levelParameterId = 4},
                                {1, 2, 3, 4, 5, 6, 8, 7, 9},
                                {9, 7, 8, 6, 5, 4, 3, 2, 1}},
                       PathCase{"ConductivityAndTds",
@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LogSetupStepMachine, LeavingChecksThePageExceptBackwardsAndTheConductancePage)
 {
-    const LogSetupFacts facts{.level = true, .specificConductivity = true, .tds = true, .measurementMode = 4};
+    const LogSetupFacts facts{
+        .level = true, .specificConductivity = true, .tds = true, .levelParameterId = 4};
     EXPECT_TRUE(LogSetupStepMachine::Next(kStepStartStop, facts)->leaveCurrent);
     EXPECT_FALSE(LogSetupStepMachine::Next(kStepSpecificConductance, facts)->leaveCurrent);
     EXPECT_FALSE(LogSetupStepMachine::Back(kStepStartStop, facts)->leaveCurrent);
@@ -89,7 +90,7 @@ TEST(LogSetupStepMachine, LeavingChecksThePageExceptBackwardsAndTheConductancePa
 
 TEST(LogSetupStepMachine, TheConductancePageIsShownAsItIsAndTheSummaryPreparedAfterTheLevelPages)
 {
-    const LogSetupFacts facts{.level = true, .specificConductivity = true, .measurementMode = 4};
+    const LogSetupFacts facts{.level = true, .specificConductivity = true, .levelParameterId = 4};
     const auto toConductance = LogSetupStepMachine::Next(kStepSpecificGravity, facts);
     EXPECT_EQ(toConductance->target, kStepSpecificConductance);
     EXPECT_FALSE(toConductance->enter);

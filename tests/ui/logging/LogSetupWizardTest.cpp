@@ -13,8 +13,9 @@
 #include "services/ILogDataHandler.h"
 #include "sitedb/CLocation.h"
 #include "sitedb/UnitsAndTimes.h"
-#include "support/qt/ModalDialogDriver.h"
+#include "support/ScopedLanguage.h"
 #include "support/SimFaults.h"
+#include "support/qt/ModalDialogDriver.h"
 #include "ui/logging/CDlgWizardLogSetupBase.h"
 #include "ui/logging/CDlgWizardLogSetupBasicInformation.h"
 #include "ui/logging/CDlgWizardLogSetupSelectParameters.h"
@@ -25,10 +26,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeWidgetItem>
 
 #include <functional>
@@ -250,6 +253,49 @@ TEST_F(LogSetupWizardTest, TheLogNameRefusesForbiddenCharactersAndTheStartTheLas
         EXPECT_EQ(ToQString(prompts.Boxes().back().text),
                   QString("The name cannot contain any of the following characters:\n") + QString(15, ' ') +
                       "\\ / : * ? \" < > |");
+        w.OnCancelWizard();
+    });
+    wizard->exec();
+    EXPECT_TRUE(driver.Acted());
+}
+
+// The duration of a scheduled stop, typed as a German user types it: the one reader of typed numbers
+// takes the decimal comma and full-width digits; a part the user is still typing ("7,") keeps its text.
+TEST_F(LogSetupWizardTest, ADurationTypedWithTheDecimalCommaOrFullWidthDigitsMovesTheStop)
+{
+    const ScopedLanguage german(kTestLanguages[2]);
+    ShowWith(Instrument({}));
+    auto wizard = MakeWizard();
+    ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
+        auto* page = PageOf<CDlgWizardLogSetupStartStop>(w, kStepStartStop);
+        page->UpdatePage(0);
+        FindControl<QRadioButton>(page, CDlgWizardLogSetupStartStop::kStartScheduled)->click();
+        FindControl<QRadioButton>(page, CDlgWizardLogSetupStartStop::kStopScheduled)->click();
+        auto* start = FindControl<QDateTimeEdit>(page, CDlgWizardLogSetupStartStop::kStartPicker);
+        auto* stop = FindControl<QDateTimeEdit>(page, CDlgWizardLogSetupStartStop::kStopPicker);
+        start->setDateTime(Picker(2030, 3, 10, 12, 0));
+        auto* days = FindControl<QLineEdit>(page, CDlgWizardLogSetupStartStop::kDaysEdit);
+        auto* hours = FindControl<QLineEdit>(page, CDlgWizardLogSetupStartStop::kHoursEdit);
+        auto* minutes = FindControl<QLineEdit>(page, CDlgWizardLogSetupStartStop::kMinutesEdit);
+        hours->setText("0");
+        minutes->setText("0");
+        struct Case
+        {
+            const char16_t* typed;
+            QDateTime stop;
+        };
+        for (const Case& c :
+             {Case{u"7,25", Picker(2030, 3, 17, 18, 0)}, Case{u"7.5", Picker(2030, 3, 18, 0, 0)},
+              Case{u"\uFF17", Picker(2030, 3, 17, 12, 0)}}) {
+            SCOPED_TRACE(QString::fromStdU16String(c.typed).toStdString());
+            days->selectAll();
+            // As an input method commits its text (full-width digits are no keys).
+            QInputMethodEvent commit;
+            commit.setCommitString(QString::fromStdU16String(c.typed));
+            QApplication::sendEvent(days, &commit);
+            EXPECT_EQ(days->text(), QString::fromStdU16String(c.typed));
+            EXPECT_EQ(stop->dateTime(), c.stop);
+        }
         w.OnCancelWizard();
     });
     wizard->exec();

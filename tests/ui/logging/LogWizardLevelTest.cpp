@@ -5,6 +5,7 @@
 #include "LevelModeRadios.h"
 #include "LogWizardFixture.h"
 
+#include "support/ScopedLanguage.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/logging/CDlgWizardLogSetupConversionAdvanced.h"
 #include "ui/logging/CDlgWizardLogSetupLevelReference.h"
@@ -143,6 +144,85 @@ TEST_P(LogWizardLevel, TheModeReferenceAndGravityReachTheInstrument)
 
 INSTANTIATE_TEST_SUITE_P(Levels, LogWizardLevel, ::testing::ValuesIn(kLevelCases),
                          [](const ::testing::TestParamInfo<LevelCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Every level output of the mode page, each reference choice where the output has a reference: the
+// wizard finishes on the test instrument, the reference page shows only for an output that is not a
+// depth, and the instrument's sensor is left in the mode of the output's logged parameter. The
+// reference is typed as a German user types it.
+struct LevelOutputCase
+{
+    const char* name;
+    uint16_t mode;
+    int referenceRadio; // 0: the output has no reference page
+    uint16_t instrumentMode;
+    uint16_t loggedParameterId;
+};
+
+const LevelOutputCase kLevelOutputCases[] = {
+    {"GroundWaterDepth", 3, 0, 3, 3},
+    {"DepthToWaterNewReference", 4, ReferencePage::kNewReferenceRadio, 4, 4},
+    {"DepthToWaterFirstReading", 4, ReferencePage::kFirstReadingRadio, 4, 4},
+    {"DepthToWaterRemindLater", 4, ReferencePage::kRemindLaterRadio, 4, 4},
+    {"GroundWaterElevationNewReference", 5, ReferencePage::kNewReferenceRadio, 5, 5},
+    {"GroundWaterElevationFirstReading", 5, ReferencePage::kFirstReadingRadio, 5, 5},
+    {"GroundWaterElevationRemindLater", 5, ReferencePage::kRemindLaterRadio, 5, 5},
+    {"SurfaceWaterDepth", 6, 0, 3, 3},
+    {"GaugeHeightNewReference", 7, ReferencePage::kNewReferenceRadio, 5, 5},
+    {"GaugeHeightFirstReading", 7, ReferencePage::kFirstReadingRadio, 5, 5},
+    {"GaugeHeightRemindLater", 7, ReferencePage::kRemindLaterRadio, 5, 5},
+    {"SurfaceWaterElevationNewReference", 8, ReferencePage::kNewReferenceRadio, 5, 5},
+    {"SurfaceWaterElevationFirstReading", 8, ReferencePage::kFirstReadingRadio, 5, 5},
+    {"SurfaceWaterElevationRemindLater", 8, ReferencePage::kRemindLaterRadio, 5, 5},
+};
+
+class LogWizardLevelOutput : public LogWizardTest, public ::testing::WithParamInterface<LevelOutputCase>
+{
+};
+
+TEST_P(LogWizardLevelOutput, FinishesAndLeavesTheModeOfItsLoggedParameter)
+{
+    const LevelOutputCase& c = GetParam();
+    const ScopedLanguage german(kTestLanguages[2]);
+    ShowWith(Instrument({}));
+    const int result = RunWizard([&](CDlgWizardLogSetupBase& w) {
+        WalkToSampling(w, 1, {kPressure, kDepth});
+        ASSERT_NO_FATAL_FAILURE(ChooseLevelMode(w, c.mode));
+        if (c.referenceRadio != 0) {
+            ASSERT_EQ(w.GetStep(), kStepLevelReference);
+            QWidget& page = *w.PageOfStep(kStepLevelReference);
+            SetChecked(page, c.referenceRadio, true);
+            if (c.referenceRadio == ReferencePage::kNewReferenceRadio) {
+                SetText(page, ReferencePage::kNewReferenceEdit, "4,5");
+            }
+            w.OnNext();
+        }
+        ASSERT_EQ(w.GetStep(), kStepSpecificGravity);
+        w.OnNext();
+        ASSERT_EQ(w.GetStep(), kStepSummary);
+        w.OnFinish();
+    });
+    ASSERT_EQ(result, QDialog::Accepted) << (BoxTexts().empty() ? "" : BoxTexts().back().toStdString());
+
+    uint16_t mode = 0;
+    ASSERT_EQ(services.GetLevelMeasurementMode(mode), 0u);
+    EXPECT_EQ(mode, c.instrumentMode);
+    if (c.referenceRadio == ReferencePage::kNewReferenceRadio) {
+        float reference = 0;
+        ASSERT_EQ(services.GetLevelReference(reference), 0u);
+        EXPECT_EQ(reference, 4.5f);
+    }
+    CLogConfigurationData_s programmed;
+    ASSERT_EQ(services.GetLogConfiguration(wizard->GetLogNumber(), programmed), 0u);
+    // The log keeps the instrument's mode, that of its logged parameter.
+    EXPECT_EQ(programmed.levelSetup.measurementMode, c.instrumentMode);
+    ASSERT_EQ(programmed.GetParameterCount(), 2);
+    EXPECT_EQ(programmed.GetParameterAt(1)->parameterId, c.loggedParameterId);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, LogWizardLevelOutput, ::testing::ValuesIn(kLevelOutputCases),
+                         [](const ::testing::TestParamInfo<LevelOutputCase>& info) {
                              return std::string(info.param.name);
                          });
 

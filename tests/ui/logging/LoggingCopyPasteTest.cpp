@@ -16,14 +16,20 @@
 
 namespace {
 
-bool PasteItemEnabled(const CDlgMainLogging& panel)
+QAction* PasteItem(const CDlgMainLogging& panel)
 {
     for (QAction* action : panel.ContextMenu().actions()) {
         if (GetControlId(action) == kLogCommandPaste) {
-            return action->isEnabled();
+            return action;
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool PasteItemEnabled(const CDlgMainLogging& panel)
+{
+    const QAction* paste = PasteItem(panel);
+    return paste && paste->isEnabled();
 }
 
 } // namespace
@@ -77,6 +83,8 @@ TEST_F(LoggingCopyPasteTest, PasteMakesANewLogWithItsOwnIdentityAndAManualStart)
     EXPECT_NE(std::memcmp(&pasted.logId, &source.logId, sizeof(GUID)), 0);
     EXPECT_TRUE(pasted.startTime.IsZero());
     EXPECT_EQ(panel->List().GetItemText(0, 4), "Manual");
+    // The freshly programmed log shows the site the instrument holds for it.
+    EXPECT_EQ(panel->List().GetItemText(0, 1), "North field");
     EXPECT_EQ(ToQString(services.GetSiteName()), "North field");
     // An active log now blocks a second paste.
     EXPECT_FALSE(panel->CanPasteLogConfiguration());
@@ -123,4 +131,27 @@ TEST_F(LoggingCopyPasteTest, ShowingThePanelAgainDeletesTheCopy)
     EXPECT_FALSE(panel->CanPasteLogConfiguration());
     EXPECT_EQ(view.paste, false);
     EXPECT_FALSE(PasteItemEnabled(*panel));
+}
+
+TEST_F(LoggingCopyPasteTest, PasteGreyedByAReadyLogSaysWhyAsNewDoes)
+{
+    CopyStoppedLog();
+    ASSERT_TRUE(PasteItemEnabled(*panel));
+    EXPECT_TRUE(PasteItem(*panel)->statusTip().isEmpty());
+    panel->PasteLogConfiguration();
+    ASSERT_EQ(panel->Directory()[0].status, 10u);
+    Select(panel->Directory()[0].fileNumber);
+    ASSERT_FALSE(PasteItemEnabled(*panel));
+    const QString why = MessageText(CDlgMainLogging::kActiveLogExistsText);
+    ASSERT_FALSE(why.isEmpty());
+    EXPECT_EQ(PasteItem(*panel)->toolTip(), why);
+    EXPECT_EQ(PasteItem(*panel)->statusTip(), why);
+    // The main window's Edit menu says the same.
+    EXPECT_EQ(view.paste, false);
+    EXPECT_EQ(view.pasteReason, why);
+    EXPECT_TRUE(panel->ContextMenu().toolTipsVisible());
+    // New, refused for the same reason, shows the same text.
+    panel->NewLog();
+    ASSERT_FALSE(prompts.Boxes().empty());
+    EXPECT_EQ(ToQString(prompts.Boxes().back().text), why);
 }

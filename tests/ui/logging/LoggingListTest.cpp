@@ -55,11 +55,11 @@ TEST_F(LoggingPanelTest, RowsPutActiveLogsFirstWithTheirStatusIcons)
               ToQString(FormatDateText(UtcToDisplayTime(CDeviceTime(kT3, 0).ToSystemTime()), false, true)));
 }
 
-TEST_F(LoggingPanelTest, ReadyLogWithoutStartShowsManualAndNoSite)
+TEST_F(LoggingPanelTest, ReadyLogWithoutStartShowsManualAndTheSiteItHolds)
 {
     ShowPanelWith({Log(5, u"Waiting", 10)});
     EXPECT_EQ(Cell(5, kStartColumn), "Manual");
-    EXPECT_EQ(Cell(5, kSiteColumn), "");
+    EXPECT_EQ(Cell(5, kSiteColumn), "North field");
     EXPECT_EQ(Cell(5, kScheduledStopColumn), "");
     EXPECT_EQ(Cell(5, kStatusColumn), "Ready");
     EXPECT_EQ(panel->List().GetItemImage(0), 1);
@@ -89,8 +89,8 @@ TEST_F(LoggingPanelTest, HandedInRecordsShowTheirSizeAndState)
         EXPECT_EQ(panel->List().GetItemText(row, kUsedSizeColumn), c.size) << c.text;
         EXPECT_EQ(panel->List().GetItemText(row, kStatusColumn), c.text);
         EXPECT_EQ(panel->List().GetItemImage(row), c.icon) << c.text;
-        // Invalid, ready and pending logs show no site.
-        const bool site = c.status == 14 || c.status == 0 || c.status == 7;
+        // Invalid logs (states 1 to 5) show no site; ready and pending logs show the site they hold.
+        const bool site = c.status == 14 || c.status == 0 || c.status == 7 || c.status == 11;
         EXPECT_EQ(panel->List().GetItemText(row, kSiteColumn), site ? "Pond" : "") << c.text;
     }
 }

@@ -96,6 +96,7 @@ public:
     void EnableCopyCommand(bool on) override { copy = on; }
     void EnableCutCommand(bool on) override { cut = on; }
     void EnablePasteCommand(bool on) override { paste = on; }
+    void SetPasteCommandReason(const QString& reason) override { pasteReason = reason; }
     void EnableDeleteCommand(bool on) override { deleteItem = on; }
 
     mutable Receiver home;
@@ -103,6 +104,7 @@ public:
     QPointer<QObject> myDataPanel;
     int dashboardRefills = 0;
     std::optional<bool> copy, cut, paste, deleteItem;
+    QString pasteReason;
 };
 
 class LoggingPanelTest : public StoreTest

@@ -121,8 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"Poll0", "0", "1000", kPollRange, kMessageBoxIconWarning, HomeViewDlg::kPollRateEdit},
         NumberCase{"Poll31", "31", "1000", kPollRange, kMessageBoxIconWarning, HomeViewDlg::kPollRateEdit},
         NumberCase{"Poll1", "1", "1000", nullptr, 0, 0}, NumberCase{"Poll30", "30", "1000", nullptr, 0, 0},
-        NumberCase{"PollSigned", "-5", "1000", kInvalid, kMessageBoxIconWarning, HomeViewDlg::kPollRateEdit},
-        NumberCase{"PollDecimal", "2.5", "1000", kInvalid, kMessageBoxIconWarning, HomeViewDlg::kPollRateEdit},
+        // A number that is not a whole one within the range is answered with the range.
+        NumberCase{"PollSigned", "-5", "1000", kPollRange, kMessageBoxIconWarning,
+                   HomeViewDlg::kPollRateEdit},
+        NumberCase{"PollDecimal", "2.5", "1000", kPollRange, kMessageBoxIconWarning,
+                   HomeViewDlg::kPollRateEdit},
         NumberCase{"PollFirst", "", "", kInvalid, kMessageBoxIconWarning, HomeViewDlg::kPollRateEdit},
         NumberCase{"Cache99", "5", "99", kCacheRange, 0, HomeViewDlg::kCacheSizeEdit},
         NumberCase{"Cache5001", "5", "5001", kCacheRange, 0, HomeViewDlg::kCacheSizeEdit},

@@ -61,15 +61,21 @@ TEST_F(TypedNumberHomeViewTest, ThePollRateAndCacheSizeTakeWholeNumbersOnlyInEve
         const QString invalid = Message(kInvalidValueText);
         for (const Field& field : fields) {
             SCOPED_TRACE(field.whole);
+            const QString range = field.edit == HomeViewDlg::kPollRateEdit
+                                      ? Message(kPollRateRangeText)
+                                      : QString::fromStdU16String(FormatTextOf(
+                                            LoadMessageText(kCacheSizeRangeText).View(), 100, 5000));
+            // A number that is no whole one (a decimal in the language's sign or with ".", and "1,000"
+            // where the comma is the decimal sign) is told the range; a text that is no number at all
+            // the plain message.
             std::vector<std::pair<QString, QString>> refused;
             for (const QString& text : NotWholeTexts(language, field.whole)) {
-                refused.emplace_back(text, invalid);
+                const QString whole = QString::fromLatin1(field.whole);
+                const bool decimal = text == whole + QChar(language.sign) + "25" || text == whole + ".25";
+                const bool commaThousand = text == "1,000" && language.sign == u',';
+                refused.emplace_back(text, decimal || commaThousand ? range : invalid);
             }
-            refused.emplace_back(QString::fromLatin1(field.outside),
-                                 field.edit == HomeViewDlg::kPollRateEdit
-                                     ? Message(kPollRateRangeText)
-                                     : QString::fromStdU16String(FormatTextOf(
-                                           LoadMessageText(kCacheSizeRangeText).View(), 100, 5000)));
+            refused.emplace_back(QString::fromLatin1(field.outside), range);
             HomeViewDlg dialog(Settings());
             const QByteArray before = SettingsFile();
             for (const auto& [text, box] : refused) {

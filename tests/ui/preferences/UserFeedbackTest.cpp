@@ -17,7 +17,8 @@
 namespace {
 
 // A stub xdg-email on the PATH: each run leaves its arguments, NUL-separated, in run<n> of the log
-// folder and ends with the exit code of the file "exit" there (0 without one).
+// folder and ends with the exit code of the file "exit" there (0 without one). Beside it a stub
+// xdg-mime names the desktop's mailto: handler: the file "handler" there, "mail.desktop" without one.
 class MailStub
 {
 public:
@@ -32,9 +33,16 @@ public:
                                               "[ -f \"" << log << "/exit\" ] && exit $(cat \"" << log
                                            << "/exit\")\nexit 0\n";
         ::chmod((m_bin / "xdg-email").c_str(), 0755);
+        std::ofstream(m_bin / "xdg-mime")
+            << "#!/bin/sh\n"
+               "[ -f \""
+            << log << "/handler\" ] && { cat \"" << log << "/handler\"; exit 0; }\necho mail.desktop\n";
+        ::chmod((m_bin / "xdg-mime").c_str(), 0755);
     }
 
     void ExitWith(int code) { std::ofstream(m_log / "exit") << code; }
+    // The desktop names no program for e-mail.
+    void WithoutMailHandler() { std::ofstream(m_log / "handler") << ""; }
 
     // The arguments of each run, in order.
     std::vector<QStringList> Runs() const
@@ -201,6 +209,34 @@ TEST_F(FeedbackTest, AnEmptySubjectOrTextKeepsTheDialogOpenAndSendsNothing)
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_TRUE(stub.Runs().empty());
     EXPECT_EQ(Settings().GetSelectedFeedbackType(), 1u);
+}
+
+// xdg-email is there but the desktop has no program for e-mail: OK keeps the dialog and its text, a
+// box says that no mail program took the message, and xdg-email is not run.
+TEST_F(FeedbackTest, WithoutAMailProgramOkKeepsTheDialogAndItsTextAndSaysSo)
+{
+    stub.WithoutMailHandler();
+    CDlgPopupUserFeedback dialog(facade, Settings());
+    bool stayed = false;
+    QString kept;
+    ModalDialogDriver<CDlgPopupUserFeedback> driver([&](CDlgPopupUserFeedback& shown) {
+        Field<QLineEdit>(shown, CDlgPopupUserFeedback::kSubjectId)->setText(QStringLiteral("Drift"));
+        Field<QPlainTextEdit>(shown, CDlgPopupUserFeedback::kTextId)
+            ->setPlainText(QStringLiteral("A season of notes"));
+        FindControl<QPushButton>(&shown, 1)->click();
+        stayed = shown.isVisible();
+        kept = Field<QPlainTextEdit>(shown, CDlgPopupUserFeedback::kTextId)->toPlainText();
+        shown.reject();
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_TRUE(driver.Acted());
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(kept, QStringLiteral("A season of notes"));
+    EXPECT_TRUE(stub.Runs().empty());
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts().back(),
+              QStringLiteral("No mail program took the message: the desktop has no program set "
+                             "for e-mail. Nothing was sent."));
 }
 
 } // namespace

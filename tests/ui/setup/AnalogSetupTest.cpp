@@ -60,11 +60,55 @@ TEST_F(AnalogSetupTest, TheRadiosShowTheDisabledWordAndOkWritesZeroForEnabledAnd
         });
         EXPECT_EQ(result, QDialog::Accepted);
         EXPECT_EQ(DisabledWord(), c.after);
-        EXPECT_EQ(facade.GetAnalogOutputState(), c.after);
+        uint32_t disabled = 99;
+        EXPECT_EQ(facade.GetAnalogOutputState(disabled), 0u);
+        EXPECT_EQ(disabled, c.after);
         EXPECT_TRUE(BoxTexts().empty());
         facade.Disconnect();
         server.Stop();
         panel.reset();
+    }
+}
+
+// A firmware that cannot answer the "disabled" word: neither radio is ticked, OK after a change of the
+// scaling alone leaves the switched-off output as it was, and a radio the user ticks is written.
+TEST_F(AnalogSetupTest, AnUnreadStateShowsNeitherRadioAndIsWrittenOnlyWhenChosen)
+{
+    struct Case
+    {
+        const char* name;
+        int clicked; // 0: the user only changes the scaling
+        uint16_t after;
+    };
+    for (const Case& c : {Case{"ScalingOnly", 0, 1}, Case{"Enabled", Analog::kEnableOutput, 0},
+                          Case{"Disabled", Analog::kDisableOutput, 1}}) {
+        SCOPED_TRACE(c.name);
+        velsim::InstrumentDescription desc = Instrument();
+        desc.device.registers[kOutputDisabledRegister] = 1;
+        ServeOnPtyWith(desc);
+        host.With([](velsim::Instrument& i) { i.Bank().Remove(kOutputDisabledRegister, 1); });
+        const int result = RunDialog([&](Analog& d) {
+            EXPECT_FALSE(Item<QRadioButton>(d, Analog::kEnableOutput)->isChecked());
+            EXPECT_FALSE(Item<QRadioButton>(d, Analog::kDisableOutput)->isChecked());
+            // The word answers again, holding the output switched off.
+            host.With([](velsim::Instrument& i) {
+                i.Bank().Define(kOutputDisabledRegister, 1, true);
+                i.Bank().Set(kOutputDisabledRegister, 1);
+            });
+            if (c.clicked != 0) {
+                Item<QRadioButton>(d, c.clicked)->click();
+            }
+            Item<QLineEdit>(d, Analog::kFullScaleEdit)->setText("25");
+            ClickOk(d);
+        });
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_EQ(DisabledWord(), c.after);
+        ASSERT_EQ(BoxTexts().size(), 1u);
+        EXPECT_TRUE(BoxTexts()[0].starts_with("Unable to get Analog Output state.")) << BoxTexts()[0];
+        facade.Disconnect();
+        server.Stop();
+        panel.reset();
+        boxes.emplace(kMessageBoxIdOk);
     }
 }
 

@@ -226,6 +226,32 @@ TEST_F(BaroEntryTest, OkWaitsForAnElevationWithinItsLimitsAfterTheModeChanges)
     }
 }
 
+// In the elevation mode, as a German user types: a sign or a decimal sign alone is no 0 m: the pressure
+// stays empty and OK is not offered; a whole number with the comma is read.
+TEST_F(BaroEntryTest, AnElevationThatIsNotWhollyANumberIsRefused)
+{
+    SetCrtDecimalSeparator(u',');
+    ASSERT_TRUE(sensors.WriteInt(QStringLiteral("UseBaroType"), 0));
+    Baro& d = Open();
+    Control<QAbstractButton>(d, Baro::kElevationModeRadio)->click();
+    struct Case
+    {
+        const char* typed;
+        bool ok;
+    };
+    for (const Case& c : {Case{"-", false}, Case{",", false}, Case{".", false}, Case{"-,", false},
+                          Case{"-12,5", true}, Case{"300", true}}) {
+        SCOPED_TRACE(c.typed);
+        Type(d, Baro::kElevationEdit, c.typed);
+        EXPECT_EQ(OkEnabled(d), c.ok);
+        EXPECT_EQ(Text(d, Baro::kPressureEdit).isEmpty(), !c.ok);
+    }
+    Type(d, Baro::kElevationEdit, "-12,5");
+    const double pressure = d.GetBaroValue();
+    SetCrtDecimalSeparator(u'.');
+    EXPECT_NEAR(pressure, PressureFromElevation(-12.5), 1e-6);
+}
+
 TEST_F(BaroEntryTest, TorrAndAtmospheresShowTheirLimitsInTheirOwnUnit)
 {
     struct Case

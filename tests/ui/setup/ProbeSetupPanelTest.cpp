@@ -6,6 +6,7 @@
 #include "controls/CDateTimeCtrlEx.h"
 #include "services/FakeHomePollClock.h"
 #include "support/ScopedEnvironment.h"
+#include "support/qt/ModalDialogDriver.h"
 #include "ui/home/CDlgMainHome.h"
 #include "ui/setup/CDlgFirmwareUploadProgressDisplay.h"
 #include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
@@ -493,3 +494,33 @@ TEST_F(ProbeSetupTest, FilesOfTheFirmwareFolderThatAreNotOfferedAreListedWithThe
 }
 
 } // namespace
+
+namespace probe_setup_panel_test {
+
+// Each dialog the panel opens belongs to the panel's window, which Qt centres it on (a dialog of no
+// window opens in the middle of the screen, away from the program).
+TEST_F(ProbeSetupTest, TheDialogsOfThePanelOpenOnThePanelsWindow)
+{
+    ServeOnPtyWith(Instrument());
+    struct Opener
+    {
+        const char* name;
+        void (Panel::*open)();
+    };
+    for (const Opener& o :
+         {Opener{"Communication", &Panel::OpenModbusSetup}, Opener{"Alarm", &Panel::OpenAlarmSetup},
+          Opener{"Analog", &Panel::OpenAnalogSetup}, Opener{"Sdi12", &Panel::OpenSdi12Setup},
+          Opener{"Diagnostics", &Panel::OpenDiagnosticsForDevice}}) {
+        SCOPED_TRACE(o.name);
+        QWidget* owner = nullptr;
+        ModalDialogDriver<QDialog> driver([&](QDialog& dialog) {
+            owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+            dialog.reject();
+        });
+        (panel.get()->*o.open)();
+        EXPECT_TRUE(driver.Acted());
+        EXPECT_EQ(owner, panel->window());
+    }
+}
+
+} // namespace probe_setup_panel_test
