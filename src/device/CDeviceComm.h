@@ -264,6 +264,10 @@ public:
 
     // From the cache: the cached clock advanced by the time since it was read, without a transaction.
     uint32_t GetDeviceTime(CDeviceTime& time);
+    // From the instrument itself, never the cache (which each read that succeeds refreshes): what a
+    // write whose answer was lost has left there.
+    uint32_t ReadDeviceTimeFromInstrument(CDeviceTime& time);
+    uint32_t ReadSoftwareRegisterFromInstrument(uint32_t& value);
     // Sets the clock to the current UTC time and, when asked, notes the manual time sync in the active
     // log (that note's result is not reported).
     uint32_t SetDeviceTimeWithNote(bool writeNote);

@@ -180,6 +180,11 @@ uint32_t CMVesk::Connect(const CConnectionParams& connection)
     try {
         m_polling = false;
         m_connected = false;
+        {
+            // The last connection's reading tells nothing of the instrument connected now.
+            std::lock_guard lock(m_facadeLock);
+            m_lastReading = HeartbeatSnapshot_s();
+        }
         CConnectionParams used = connection;
         TWSlaveIdRecord_s slaveId;
         uint32_t result = m_services->Connect(used, slaveId);

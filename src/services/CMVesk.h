@@ -149,7 +149,10 @@ public:
     uint32_t SetDeviceName(const CWideString& name);
     // True only when the services read the clock with result 0.
     bool GetDeviceTime(SYSTEMTIME& utc);
+    // Writes the clock; reports nothing (the caller's box tells the failure and the clock read back).
     uint32_t SetDeviceTime(const COleDateTime& time);
+    // The clock as the instrument holds it now (one transaction, never the cache), UTC.
+    uint32_t ReadDeviceTimeFromInstrument(SYSTEMTIME& utc);
     uint32_t SynchronizeDeviceTime();
     // statusBit9: bit 9 of the status word after a good read, else false.
     uint32_t GetDeviceStatus(bool& statusBit9);

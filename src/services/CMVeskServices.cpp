@@ -405,6 +405,18 @@ uint32_t CMVeskServices::GetDeviceTime(SYSTEMTIME& utc)
     });
 }
 
+uint32_t CMVeskServices::ReadDeviceTimeFromInstrument(SYSTEMTIME& utc)
+{
+    return Checked([&] {
+        CDeviceTime time;
+        const uint32_t result = m_device->ReadDeviceTimeFromInstrument(time);
+        if (result == 0) {
+            utc = time.ToSystemTime();
+        }
+        return result;
+    });
+}
+
 uint32_t CMVeskServices::SetDeviceTime(const COleDateTime& date)
 {
     return Checked([&] {
@@ -612,6 +624,17 @@ bool CMVeskServices::GetSoftwareBit()
 uint32_t CMVeskServices::GetLevelReferenceReminder(bool& set)
 {
     return Checked([&] { return m_device->GetSoftwareRegisterBit(kLevelReminderBit, set); });
+}
+
+uint32_t CMVeskServices::ReadLevelReferenceReminderFromInstrument(bool& set)
+{
+    set = false;
+    return Checked([&] {
+        uint32_t software = 0;
+        const uint32_t result = m_device->ReadSoftwareRegisterFromInstrument(software);
+        set = result == 0 && (software & (1u << kLevelReminderBit)) != 0;
+        return result;
+    });
 }
 
 uint32_t CMVeskServices::ClearLevelReferenceReminder()

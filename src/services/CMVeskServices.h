@@ -158,6 +158,8 @@ public:
     virtual uint32_t GetSiteInfo(CLocation& site);
     virtual uint32_t SetSiteInfo(CLocation site);
     virtual uint32_t GetDeviceTime(SYSTEMTIME& utc);
+    // From the instrument, never the cache.
+    virtual uint32_t ReadDeviceTimeFromInstrument(SYSTEMTIME& utc);
     // Display time; an invalid date is refused with kInvalidArgument.
     virtual uint32_t SetDeviceTime(const COleDateTime& time);
     virtual uint32_t GetDeviceStatus(uint32_t& status);
@@ -186,6 +188,8 @@ public:
     virtual bool GetSoftwareBit();
     // The same bit, or the failing code.
     virtual uint32_t GetLevelReferenceReminder(bool& set);
+    // The same bit as the instrument holds it now, read from it rather than the cache.
+    virtual uint32_t ReadLevelReferenceReminderFromInstrument(bool& set);
     virtual uint32_t ClearLevelReferenceReminder();
     virtual uint32_t SetLevelReferenceReminder();
 

@@ -4,8 +4,11 @@
 
 #include "controls/CComboBoxExt.h"
 #include "controls/CDateTimeCtrlEx.h"
+#include "foundation/CDeviceTime.h"
 #include "services/FakeHomePollClock.h"
+#include "sitedb/UnitsAndTimes.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ShortLineTimeOuts.h"
 #include "ui/home/CDlgMainHome.h"
 #include "ui/setup/CDlgFirmwareUploadProgressDisplay.h"
 #include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
@@ -493,3 +496,105 @@ TEST_F(ProbeSetupTest, FilesOfTheFirmwareFolderThatAreNotOfferedAreListedWithThe
 }
 
 } // namespace
+
+namespace probe_setup_clock {
+
+TEST_F(ProbeSetupTest, SetClockAfterAReconnectWaitsForTheNewConnectionsClock)
+{
+    ServeOnTcp(Instrument());
+    auto* setClock = Control(Panel::kSetClockButton);
+    ASSERT_TRUE(setClock->isEnabled());
+    // Connected again (the panel lives on): until this connection's heartbeat has shown the clock, the
+    // pickers hold the last connection's.
+    facade.Disconnect();
+    ASSERT_EQ(facade.Connect(Settings().GetDefaultConnection()), 0u);
+    ASSERT_EQ(panel->RefreshDeviceSetupPage(), 1);
+    EXPECT_FALSE(setClock->isEnabled());
+    ASSERT_TRUE(WaitForHeartbeats(1));
+    panel->RefreshDeviceStatus();
+    EXPECT_TRUE(setClock->isEnabled());
+    SYSTEMTIME clock{};
+    ASSERT_TRUE(facade.GetDeviceTime(clock));
+    EXPECT_EQ(Control<CDateTimeCtrlEx>(Panel::kDatePicker)->date().year(), clock.wYear);
+}
+
+// Set Clock with a fault from its first transaction on: one box with the code that says what the
+// instrument's clock now reads (as read back from it) or that this is unknown.
+class SetClockFaultTest : public ProbeSetupTest
+{
+protected:
+    void SetUp() override
+    {
+        m_timeOuts.emplace();
+        ProbeSetupTest::SetUp();
+        ServeOnPtyWith(Instrument());
+        // The table counts the transactions of Set Clock alone.
+        facade.EnableHeartbeatPolling(false);
+    }
+    void TearDown() override
+    {
+        ProbeSetupTest::TearDown();
+        m_timeOuts.reset();
+    }
+    // The instrument's clock as the panel shows a time, give or take the seconds the row took.
+    std::vector<std::string> InstrumentClockTexts()
+    {
+        const velsim::DeviceTime now = host.With([](velsim::Instrument& i) { return i.DeviceNow(); });
+        std::vector<std::string> texts;
+        for (uint32_t back = 0; back < 3; ++back) {
+            const SYSTEMTIME utc = CDeviceTime(now.seconds - back, 0).ToSystemTime();
+            texts.push_back(FormatDateTimeText(COleDateTime(UtcToDisplayTime(utc)), false, false).ToUtf8());
+        }
+        return texts;
+    }
+    std::optional<ShortLineTimeOuts> m_timeOuts;
+};
+
+TEST_F(SetClockFaultTest, EveryBoxSaysWhatTheClockNowReadsOrThatItIsUnknown)
+{
+    auto* date = Control<CDateTimeCtrlEx>(Panel::kDatePicker);
+    auto* time = Control<CDateTimeCtrlEx>(Panel::kTimePicker);
+    const std::string unknown =
+        "The instrument's clock could not be read back: whether it took the new time is unknown.";
+    int readBack = 0;
+    int year = 2001;
+    for (const char* fault : {"silence", "silence,times=2", "delay:200", "delay:200,times=2", "drop:3",
+                              "drop:3,times=2", "badcrc", "badcrc,times=2", "busy", "exception:4",
+                              "exception:4,times=1", "exception:4,fn=16", "busy,fn=16"}) {
+        SCOPED_TRACE(fault);
+        // Each row sets another year: what the clock holds afterwards tells whether it took the write.
+        date->setDate(QDate(++year, 6, 1));
+        time->setTime(QTime(12, 0, 0));
+        AddFault(fault);
+        const std::size_t before = boxes->Requests().size();
+        Click(Panel::kSetClockButton);
+        host.Faults().Clear();
+        const std::vector<std::string> all = BoxTexts();
+        const std::vector<std::string> shown(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        if (std::string(fault).rfind("delay", 0) == 0) {
+            QTest::qWait(static_cast<int>(2 * ShortLineTimeOuts::kTimeOutMs));
+        }
+        const velsim::DeviceTime held = host.With([](velsim::Instrument& i) { return i.DeviceNow(); });
+        const int heldYear = CDeviceTime(held.seconds, 0).ToSystemTime().wYear;
+        if (shown.empty()) {
+            EXPECT_EQ(heldYear, year);
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u) << shown.back();
+        EXPECT_EQ(shown[0].rfind(Text(571) + "\nError: ", 0), 0u) << shown[0];
+        if (shown[0].find(unknown) != std::string::npos) {
+            continue;
+        }
+        ++readBack;
+        const std::vector<std::string> clock = InstrumentClockTexts();
+        EXPECT_TRUE(std::any_of(clock.begin(), clock.end(),
+                                [&](const std::string& text) {
+                                    return shown[0].find("The instrument's clock now reads " + text + ".") !=
+                                           std::string::npos;
+                                }))
+            << shown[0] << "\n--- the instrument: " << clock[0];
+    }
+    EXPECT_GT(readBack, 0);
+}
+
+} // namespace probe_setup_clock
