@@ -81,6 +81,8 @@ public:
     // Shows the error box: text, a newline and the code line for a negative code; nothing when quiet
     // and the code is a read time-out or an invalid answer.
     static void ReportError(const CWideString& text, uint32_t code, uint32_t boxType, bool quiet);
+    // What a failed factory reset's box adds of where the instrument was found; null: nothing.
+    static const char16_t* RestoreOutcomeText(CMVeskServices::RestoreOutcome outcome);
 
     // 0, 0x030100A3 connected to boot code (no heartbeat, not ready), or the failure after its box.
     uint32_t Connect(const CConnectionParams& connection);
@@ -230,6 +232,8 @@ public:
     // the box that says why, 0 done.
     static constexpr int kFirmwareUpdateFailed = -1;
     int UpdateFirmware(const CWideString& path);
+    // After a failed UpdateFirmware: the instrument was left in its boot code (the box said so).
+    bool FirmwareLeftInBootCode();
     uint32_t ReadSdi12Configuration(uint16_t* address, std::vector<CSensorPortParameter_s>& pairs);
     uint32_t WriteSdi12Configuration(char16_t address, const std::vector<CSensorPortParameter_s>& pairs);
 

@@ -339,15 +339,22 @@ void CDlgMain_ProbeSetup::UpdateDeviceFirmware()
         m_vesk.EnableHeartbeatPolling(false);
         uploaded = upload.exec();
     }
+    IMainView* view = GetMainView();
     if (uploaded != QDialog::Accepted) {
         // One box per failure: the services' own, with its code, when they have shown one.
         if (!upload.FailureShown()) {
             MessageBoxFormat(kMessageBoxIconInformation, kUpdateFailedText);
         }
+        if (m_vesk.FirmwareLeftInBootCode() && view) {
+            // The application no longer answers: the panel shows no stale state of it. The box has
+            // told the user to connect again, where the recovery is offered.
+            const WaitCursor wait;
+            view->Disconnect();
+            return;
+        }
         m_vesk.EnableHeartbeatPolling(true);
         return;
     }
-    IMainView* view = GetMainView();
     bool reconnected = false;
     {
         const WaitCursor wait;
