@@ -7,9 +7,11 @@
 #include "device/Catalogue.h"
 #include "services/GraphTemplate.h"
 #include "sitedb/CLevelConfigurationData_s.h"
+#include "support/ScopedLanguage.h"
 #include "support/ShortLineTimeOuts.h"
 #include "support/SimFaults.h"
 #include "support/qt/ModalDialogDriver.h"
+#include "texts/ProgramTexts.h"
 #include "ui/logging/CDlgWizardLogSetupConversionAdvanced.h"
 #include "ui/logging/CDlgWizardLogSetupDynamicSpGravity.h"
 #include "ui/setup/CDlgWizardLevelReferenceBase.h"
@@ -616,6 +618,30 @@ TEST_F(LevelWizardTest, AFinishTheInstrumentRefusesMidWaySaysInOneBoxWhatItNowHo
         EXPECT_FLOAT_EQ(F32(kGravityRegister), 1.024f);
         EXPECT_FLOAT_EQ(F32(kReferenceRegister), 1.5f);
     }
+}
+
+TEST_F(LevelWizardTest, APartlySetSensorIsToldInTheLanguage)
+{
+    const ScopedLanguage german(kTestLanguages[2]);
+    SelectProgramTextLanguage(kTestLanguages[2].index);
+    host.With([&](velsim::Instrument& i) { i.Bank().Define(kLevelModeRegister, 1, false); });
+    const std::size_t before = BoxTexts().size();
+    RunWizard([&](LevelWizard& w) {
+        ChooseOutput(w, 3);
+        Next(w);
+        Button(w.GravityPage(), GravityRadio(3)).click();
+        Finish(w);
+        w.reject();
+    });
+    host.With([&](velsim::Instrument& i) { i.Bank().Define(kLevelModeRegister, 1, true); });
+    SelectProgramTextLanguage(0);
+    const std::vector<std::string> shown = NewBoxTexts(before);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Das Gerät enthält jetzt:"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find(
+                  "Der Sensor ist nur teilweise eingerichtet: Führen Sie die Pegeleinrichtung erneut aus."),
+              std::string::npos)
+        << shown[0];
 }
 
 TEST_F(LevelWizardTest, WithoutAnInstrumentTheWizardSaysSoAndStillOpens)
