@@ -264,6 +264,10 @@ public:
 
     // From the cache: the cached clock advanced by the time since it was read, without a transaction.
     uint32_t GetDeviceTime(CDeviceTime& time);
+    // From the instrument itself, never the cache (which each read that succeeds refreshes): what a
+    // write whose answer was lost has left there.
+    uint32_t ReadDeviceTimeFromInstrument(CDeviceTime& time);
+    uint32_t ReadSoftwareRegisterFromInstrument(uint32_t& value);
     // Sets the clock to the current UTC time and, when asked, notes the manual time sync in the active
     // log (that note's result is not reported).
     uint32_t SetDeviceTimeWithNote(bool writeNote);
@@ -455,6 +459,15 @@ public:
     uint32_t IsPowerManagementEnabled(bool& enabled);
     // Factory settings on the instrument: address 1 and, on a serial line, 19200 8E1 RTU on both ends.
     virtual uint32_t RestoreFactoryDefaults();
+    // Whether the last RestoreFactoryDefaults sent the restore command itself (its answer, or the
+    // answer of a later step, may be lost while the instrument has restored).
+    bool RestoreCommandSent() const { return m_restoreCommandSent; }
+    // Whether the last firmware update that failed left the instrument in its boot code (it had
+    // switched to it, and no new application started).
+    bool LeftInBootCode() const { return m_leftInBootCode; }
+    // Talks to the instrument at that address from now on (no transaction): where a restore whose
+    // answer was lost is looked for.
+    void TalkAtAddress(uint16_t address);
     uint32_t SetDeviceAddress(uint16_t address);
     // Mode 0 RTU, 1 ASCII; baud ids 5..8; data bits 0 seven, 1 eight (RTU needs eight); parity 0 even,
     // 1 odd, 2 none; stop bits 0 one, 1 two. The line of this end is not changed.
@@ -606,6 +619,8 @@ private:
 
     std::shared_ptr<CModbusComm> m_channel;
     std::atomic<uint16_t> m_attachedAddress{255};
+    std::atomic<bool> m_restoreCommandSent{false};
+    std::atomic<bool> m_leftInBootCode{false};
     uint16_t m_address = 0;
     uint16_t m_retryCount;
     uint16_t m_probeMapVersion = 0;

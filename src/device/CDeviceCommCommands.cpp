@@ -132,6 +132,7 @@ uint32_t CDeviceComm::RestoreFactoryDefaults()
 {
     return Guarded(true, [&]() -> uint32_t {
         Trace(1) << u" - starting restore to factory defaults" << kTraceEnd;
+        m_restoreCommandSent = false;
         if (m_transferActive.Get()) {
             return kDevTransferActive;
         }
@@ -149,6 +150,7 @@ uint32_t CDeviceComm::RestoreFactoryDefaults()
             }
         }
         // The instrument takes its time and must not get the command twice.
+        m_restoreCommandSent = true;
         result =
             Channel().WriteUShortAt(m_address, reg, kCmdRestoreFactoryDefaults, GetFactoryRestoreTO(), 0);
         if (result != 0) {
@@ -183,6 +185,12 @@ uint32_t CDeviceComm::RestoreFactoryDefaults()
         Trace(1) << u" - factory reset complete!!" << kTraceEnd;
         return 0;
     });
+}
+
+void CDeviceComm::TalkAtAddress(uint16_t address)
+{
+    m_address = address;
+    m_attachedAddress = address;
 }
 
 // Address and serial settings --------------------------------------------------------------------------

@@ -73,11 +73,14 @@ uint32_t CDeviceComm::FlashFirmware(const CWideString& path)
             Trace(1) << u"Failed to load flash file - " << kTraceEnd;
             return kDevInvalidFlashFile;
         }
+        m_leftInBootCode = false;
         if (m_record.runIndicator != 0) {
             if (const uint32_t result = SwitchToBootCode(); result != 0) {
                 return result;
             }
         }
+        // From here on a failure leaves the instrument in its boot code until an image is loaded.
+        m_leftInBootCode = true;
         uint32_t mode = kModbusRtu;
         if (const uint32_t result = Channel().GetTransmissionMode(mode); result != 0) {
             Trace(1) << u" - failed to get protocol mode - hr: " << kTraceHex << result << kTraceEnd;
@@ -96,7 +99,9 @@ uint32_t CDeviceComm::FlashFirmware(const CWideString& path)
                      << kTraceEnd;
             return result;
         }
-        return FinishFlash();
+        const uint32_t finished = FinishFlash();
+        m_leftInBootCode = finished != 0;
+        return finished;
     });
 }
 

@@ -412,6 +412,37 @@ uint32_t CDeviceComm::GetDeviceTime(CDeviceTime& time)
     });
 }
 
+uint32_t CDeviceComm::ReadDeviceTimeFromInstrument(CDeviceTime& time)
+{
+    time = CDeviceTime();
+    return Guarded(true, [&]() -> uint32_t {
+        const uint32_t result = Channel().ReadDeviceTime(m_address, Reg(RegisterEntry::DeviceClock), time,
+                                                         m_readTimeout, m_retryCount);
+        if (result != 0) {
+            Trace(1) << u" - failed to read device time - " << kTraceHex << result << kTraceEnd;
+            return result;
+        }
+        m_cache->deviceClock = time;
+        m_cache->clockReference.Start();
+        return 0u;
+    });
+}
+
+uint32_t CDeviceComm::ReadSoftwareRegisterFromInstrument(uint32_t& value)
+{
+    value = 0;
+    return Guarded(true, [&]() -> uint32_t {
+        const uint32_t result = Channel().ReadULong(m_address, Reg(RegisterEntry::SoftwareRegister), value,
+                                                    m_readTimeout, m_retryCount);
+        if (result != 0) {
+            Trace(1) << u" - failed to read software register - " << kTraceHex << result << kTraceEnd;
+            return result;
+        }
+        m_cache->softwareRegister = value;
+        return 0u;
+    });
+}
+
 uint32_t CDeviceComm::SetDeviceTimeWithNote(bool writeNote)
 {
     if (const uint32_t result = CheckObject(); result != 0) {

@@ -79,6 +79,11 @@ public:
     // After a failed commit: what the sensor now holds of the calibration, read back from it, as lines
     // for the user; empty for an engine that reads nothing back.
     virtual CWideString DescribeHeldCalibration() { return CWideString(); }
+    // What DescribeHeldCalibration says when the sensor's values cannot be read back.
+    static CWideString UnreadableHeldCalibration()
+    {
+        return CWideString(u"What the sensor now holds could not be read back.");
+    }
     virtual int32_t GetStability();
     virtual uint32_t ReadCurrentCalibration() = 0;
     virtual void BuildReport() = 0;
@@ -108,11 +113,6 @@ protected:
     static constexpr uint16_t kCelsius = 1;
     // The reading converted to the unit; the unit becomes it also when the conversion is not known.
     static void ConvertReading(float& value, uint16_t& unit, uint16_t to);
-    // What DescribeHeldCalibration says when the sensor's values cannot be read back.
-    static CWideString UnreadableHeldCalibration()
-    {
-        return CWideString(u"What the sensor now holds could not be read back.");
-    }
     // A formatted report text as the core string.
     static CWideString PeopleText(const std::u16string& text) { return CWideString(text.c_str()); }
 

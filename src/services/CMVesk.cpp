@@ -181,6 +181,11 @@ uint32_t CMVesk::Connect(const CConnectionParams& connection)
     try {
         m_polling = false;
         m_connected = false;
+        {
+            // The last connection's reading tells nothing of the instrument connected now.
+            std::lock_guard lock(m_facadeLock);
+            m_lastReading = HeartbeatSnapshot_s();
+        }
         CConnectionParams used = connection;
         TWSlaveIdRecord_s slaveId;
         uint32_t result = m_services->Connect(used, slaveId);
@@ -233,6 +238,26 @@ uint32_t CMVesk::Disconnect()
     }
 }
 
+const char16_t* CMVesk::RestoreOutcomeText(CMVeskServices::RestoreOutcome outcome)
+{
+    switch (outcome) {
+    case CMVeskServices::RestoreOutcome::AnswersAtFactorySettings:
+        return u"The instrument answers at the factory settings it already had: whether it restored its "
+               u"factory defaults is unknown. Run Factory Reset again.";
+    case CMVeskServices::RestoreOutcome::NotRestored:
+        return u"The instrument still answers at its former settings: it has not restored its factory "
+               u"defaults.";
+    case CMVeskServices::RestoreOutcome::Unknown:
+        return u"The instrument does not answer: whether it restored its factory defaults is unknown. "
+               u"Connect "
+               u"again at address 1, 19200 baud, 8 data bits, even parity, 1 stop bit to find out.";
+    case CMVeskServices::RestoreOutcome::NotSent:
+    case CMVeskServices::RestoreOutcome::Restored:
+        break;
+    }
+    return nullptr;
+}
+
 uint32_t CMVesk::RestoreFactoryDefaults()
 {
     if (!IsDeviceReady()) {
@@ -242,8 +267,13 @@ uint32_t CMVesk::RestoreFactoryDefaults()
         uint32_t result = m_services->RestoreFactoryDefaults();
         if (FacadeFailed(result)) {
             // Not quiet: a line that went silent or garbled the answer has left the instrument in a state
-            // the user must know of, however ordinary the code.
-            ReportError(LoadMessageText(kTextUnableToRestoreDefaults), result, kMessageBoxIconError, false);
+            // the user must know of, however ordinary the code. Where the restore was sent, the box
+            // says where the instrument was found to answer.
+            CWideString text = LoadMessageText(kTextUnableToRestoreDefaults);
+            if (const char16_t* found = RestoreOutcomeText(m_services->GetRestoreOutcome())) {
+                text = text + u"\n" + ProgramText(found);
+            }
+            ReportError(text, result, kMessageBoxIconError, false);
         } else {
             // The program now talks at the address and line settings the restore set.
             const CConnectionParams restored = m_services->GetCurrentConnection();

@@ -81,6 +81,8 @@ public:
     // Shows the error box: text, a newline and the code line for a negative code; nothing when quiet
     // and the code is a read time-out or an invalid answer.
     static void ReportError(const CWideString& text, uint32_t code, uint32_t boxType, bool quiet);
+    // What a failed factory reset's box adds of where the instrument was found; null: nothing.
+    static const char16_t* RestoreOutcomeText(CMVeskServices::RestoreOutcome outcome);
 
     // 0, 0x030100A3 connected to boot code (no heartbeat, not ready), or the failure after its box.
     uint32_t Connect(const CConnectionParams& connection);
@@ -149,7 +151,10 @@ public:
     uint32_t SetDeviceName(const CWideString& name);
     // True only when the services read the clock with result 0.
     bool GetDeviceTime(SYSTEMTIME& utc);
+    // Writes the clock; reports nothing (the caller's box tells the failure and the clock read back).
     uint32_t SetDeviceTime(const COleDateTime& time);
+    // The clock as the instrument holds it now (one transaction, never the cache), UTC.
+    uint32_t ReadDeviceTimeFromInstrument(SYSTEMTIME& utc);
     uint32_t SynchronizeDeviceTime();
     // statusBit9: bit 9 of the status word after a good read, else false.
     uint32_t GetDeviceStatus(bool& statusBit9);
@@ -227,6 +232,8 @@ public:
     // the box that says why, 0 done.
     static constexpr int kFirmwareUpdateFailed = -1;
     int UpdateFirmware(const CWideString& path);
+    // After a failed UpdateFirmware: the instrument was left in its boot code (the box said so).
+    bool FirmwareLeftInBootCode();
     uint32_t ReadSdi12Configuration(uint16_t* address, std::vector<CSensorPortParameter_s>& pairs);
     uint32_t WriteSdi12Configuration(char16_t address, const std::vector<CSensorPortParameter_s>& pairs);
 

@@ -176,8 +176,15 @@ bool CMVesk::GetDeviceTime(SYSTEMTIME& utc)
 
 uint32_t CMVesk::SetDeviceTime(const COleDateTime& time)
 {
-    return Wrap({.textId = 571, .exceptionCode = kFacadeUnexpected},
+    // The caller's one box says the failure with its code and what the clock now reads.
+    return Wrap({.outcome = Outcome::PassCode, .exceptionCode = kFacadeUnexpected},
                 [&](CMVeskServices& s) { return s.SetDeviceTime(time); });
+}
+
+uint32_t CMVesk::ReadDeviceTimeFromInstrument(SYSTEMTIME& utc)
+{
+    return Wrap({.outcome = Outcome::PassCode, .exceptionCode = kServiceUnknownError},
+                [&](CMVeskServices& s) { return s.ReadDeviceTimeFromInstrument(utc); });
 }
 
 uint32_t CMVesk::SynchronizeDeviceTime()

@@ -3,12 +3,13 @@
 
 #include "services/CMVeskWrappers.h"
 
-#include "services/ServiceTextIds.h"
 #include "foundation/IMessageSink.h"
 #include "services/IViewNotifier.h"
+#include "services/ServiceTextIds.h"
 #include "sitedb/CLocation.h"
 #include "sitedb/LogFileLock.h"
 #include "sitedb/MessageTexts.h"
+#include "texts/ProgramTexts.h"
 
 #include <filesystem>
 #include <system_error>
@@ -411,6 +412,15 @@ uint32_t CMVesk::GetDownloadInfo(uint16_t& percent, uint32_t& totalBytes, uint32
                 });
 }
 
+bool CMVesk::FirmwareLeftInBootCode()
+{
+    try {
+        return m_services && m_services->FirmwareLeftInBootCode();
+    } catch (...) {
+        return false;
+    }
+}
+
 int CMVesk::UpdateFirmware(const CWideString& path)
 {
     // No readiness test: after a connect to boot code the update must still run.
@@ -421,7 +431,14 @@ int CMVesk::UpdateFirmware(const CWideString& path)
         uint32_t result = m_services->UpdateFirmware(path);
         if (FacadeFailed(result)) {
             // Not quiet: the callers leave the saying to this box, a silent line included.
-            ReportError(LoadMessageText(kTextDeviceUpdateFailed), result, kMessageBoxIconError, false);
+            CWideString text = LoadMessageText(kTextDeviceUpdateFailed);
+            if (m_services->FirmwareLeftInBootCode()) {
+                text = text + u"\n" +
+                       ProgramText(
+                           u"The instrument is left in its boot code. Connect again: the recovery offered "
+                           u"at the connect loads the firmware and finishes the update.");
+            }
+            ReportError(text, result, kMessageBoxIconError, false);
             return kFirmwareUpdateFailed;
         }
         ReadSlaveId();

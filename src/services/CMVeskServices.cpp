@@ -10,6 +10,7 @@
 #include "families/CZephalComm.h"
 #include "foundation/ResultCodes.h"
 #include "modbus/CModbusComm.h"
+#include "modbus/ModbusCommSettings.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ServiceDates.h"
 #include "services/ServiceResultCodes.h"
@@ -288,16 +289,79 @@ uint32_t CMVeskServices::ClearDeviceStatus()
 uint32_t CMVeskServices::RestoreFactoryDefaults()
 {
     return Checked([&] {
+        m_restoreOutcome = RestoreOutcome::NotSent;
         m_channel->SendWakeUp(200);
         uint32_t result = m_device->RestoreFactoryDefaults();
-        if (result == 0) {
-            m_connection.deviceAddress = 1;
-            if (m_connection.connectionMethod == kConnectionSerial) {
-                m_connection.SetFactoryDefaultSerial();
+        if (result != 0 && m_device->RestoreCommandSent()) {
+            // The instrument may have restored although an answer was lost: where it answers tells.
+            m_restoreOutcome = FindWhereRestoredInstrumentAnswers();
+            if (m_restoreOutcome == RestoreOutcome::Restored) {
+                result = 0;
             }
+        }
+        if (result == 0) {
+            m_connection = FactoryConnection();
         }
         return result;
     });
+}
+
+CMVeskServices::RestoreOutcome CMVeskServices::GetRestoreOutcome() const
+{
+    return m_restoreOutcome;
+}
+
+CConnectionParams CMVeskServices::FactoryConnection() const
+{
+    CConnectionParams factory = m_connection;
+    factory.deviceAddress = 1;
+    if (factory.connectionMethod == kConnectionSerial) {
+        factory.SetFactoryDefaultSerial();
+    }
+    return factory;
+}
+
+bool CMVeskServices::AnswersAt(const CConnectionParams& connection)
+{
+    if (connection.connectionMethod == kConnectionSerial) {
+        TWTools::CSerialComm* serial = m_transport ? m_transport->AsSerial() : nullptr;
+        if (!serial ||
+            serial->SetPortConfiguration(connection.baudIndex + kBaudIndexOffset, connection.dataBitsIndex,
+                                         connection.parityIndex, connection.stopBitsIndex) != 0 ||
+            m_channel->SetTransmissionMode(connection.transmissionModeIndex) != 0) {
+            return false;
+        }
+    }
+    m_device->TalkAtAddress(connection.deviceAddress);
+    TWSlaveIdRecord_s record;
+    return m_channel->ReportSlaveId(connection.deviceAddress, record, GetReadRegisterTO(),
+                                    connection.retryCount) == 0;
+}
+
+CMVeskServices::RestoreOutcome CMVeskServices::FindWhereRestoredInstrumentAnswers()
+{
+    const CConnectionParams former = m_connection;
+    const CConnectionParams factory = FactoryConnection();
+    const bool sameSettings =
+        former.deviceAddress == factory.deviceAddress && former.baudIndex == factory.baudIndex &&
+        former.dataBitsIndex == factory.dataBitsIndex && former.parityIndex == factory.parityIndex &&
+        former.stopBitsIndex == factory.stopBitsIndex &&
+        former.transmissionModeIndex == factory.transmissionModeIndex;
+    if (AnswersAt(factory)) {
+        // Only the restore moves an instrument to the factory settings; one that had them tells nothing.
+        if (sameSettings) {
+            return RestoreOutcome::AnswersAtFactorySettings;
+        }
+        return RestoreOutcome::Restored;
+    }
+    if (!sameSettings && AnswersAt(former)) {
+        return RestoreOutcome::NotRestored;
+    }
+    // Silent at both: the program goes on at the settings it had.
+    if (!sameSettings) {
+        AnswersAt(former);
+    }
+    return RestoreOutcome::Unknown;
 }
 
 uint32_t CMVeskServices::ReadDisplayDate(uint32_t (CDeviceComm::*read)(CDeviceTime&), COleDateTime& date)
@@ -398,6 +462,18 @@ uint32_t CMVeskServices::GetDeviceTime(SYSTEMTIME& utc)
     return Checked([&] {
         CDeviceTime time;
         uint32_t result = m_device->GetDeviceTime(time);
+        if (result == 0) {
+            utc = time.ToSystemTime();
+        }
+        return result;
+    });
+}
+
+uint32_t CMVeskServices::ReadDeviceTimeFromInstrument(SYSTEMTIME& utc)
+{
+    return Checked([&] {
+        CDeviceTime time;
+        const uint32_t result = m_device->ReadDeviceTimeFromInstrument(time);
         if (result == 0) {
             utc = time.ToSystemTime();
         }
@@ -612,6 +688,17 @@ bool CMVeskServices::GetSoftwareBit()
 uint32_t CMVeskServices::GetLevelReferenceReminder(bool& set)
 {
     return Checked([&] { return m_device->GetSoftwareRegisterBit(kLevelReminderBit, set); });
+}
+
+uint32_t CMVeskServices::ReadLevelReferenceReminderFromInstrument(bool& set)
+{
+    set = false;
+    return Checked([&] {
+        uint32_t software = 0;
+        const uint32_t result = m_device->ReadSoftwareRegisterFromInstrument(software);
+        set = result == 0 && (software & (1u << kLevelReminderBit)) != 0;
+        return result;
+    });
 }
 
 uint32_t CMVeskServices::ClearLevelReferenceReminder()

@@ -147,7 +147,20 @@ public:
     virtual uint32_t GetCurrentState(COleDateTime& deviceTime, uint32_t& status, uint16_t& batteryPercent,
                                      uint16_t& memoryPercent, uint16_t& activeLog, uint32_t& activeLogStatus);
     virtual uint32_t ClearDeviceStatus();
+    // A restore whose answer was lost (or the answer of the step after it) is looked for at the factory
+    // settings (address 1, 19200 8E1 RTU on a serial line), then at the former ones; found restored it
+    // counts as done.
     virtual uint32_t RestoreFactoryDefaults();
+    enum class RestoreOutcome
+    {
+        NotSent,                  // the failure came before the restore command went out
+        Restored,                 // it answers at the factory settings, which it did not have before
+        AnswersAtFactorySettings, // it answers at them, but had them before: restored or not is unknown
+        NotRestored,              // it still answers at its former settings
+        Unknown,                  // it answers at neither
+    };
+    // Of the last RestoreFactoryDefaults.
+    RestoreOutcome GetRestoreOutcome() const;
     virtual uint32_t GetManufactureDate(COleDateTime& date);
     virtual uint32_t GetFirmwareVersion(uint16_t& version);
     virtual uint32_t GetBootVersion(uint16_t& version);
@@ -158,6 +171,8 @@ public:
     virtual uint32_t GetSiteInfo(CLocation& site);
     virtual uint32_t SetSiteInfo(CLocation site);
     virtual uint32_t GetDeviceTime(SYSTEMTIME& utc);
+    // From the instrument, never the cache.
+    virtual uint32_t ReadDeviceTimeFromInstrument(SYSTEMTIME& utc);
     // Display time; an invalid date is refused with kInvalidArgument.
     virtual uint32_t SetDeviceTime(const COleDateTime& time);
     virtual uint32_t GetDeviceStatus(uint32_t& status);
@@ -186,6 +201,8 @@ public:
     virtual bool GetSoftwareBit();
     // The same bit, or the failing code.
     virtual uint32_t GetLevelReferenceReminder(bool& set);
+    // The same bit as the instrument holds it now, read from it rather than the cache.
+    virtual uint32_t ReadLevelReferenceReminderFromInstrument(bool& set);
     virtual uint32_t ClearLevelReferenceReminder();
     virtual uint32_t SetLevelReferenceReminder();
 
@@ -232,6 +249,8 @@ public:
     // The log identifier of the log's configuration block.
     virtual uint32_t ReadLogGuid(uint16_t fileNumber, GUID& guid);
     virtual uint32_t UpdateFirmware(CWideString path);
+    // After a failed UpdateFirmware: the instrument was left in its boot code.
+    virtual bool FirmwareLeftInBootCode();
     // Progress of the running transfer, without the lock (a worker holds it for the transfer).
     virtual uint32_t GetTransferStatus(uint16_t& percent, uint32_t& totalBytes, uint32_t& bytesDone,
                                        uint32_t& stage, double& secondsLeft, uint32_t& result);
@@ -331,6 +350,13 @@ public:
     TWSlaveIdRecord_s GetSlaveIdRecord() const;
 
 private:
+    // The connection as a factory reset leaves it: address 1, on a serial line 19200 8E1 RTU.
+    CConnectionParams FactoryConnection() const;
+    // Talks at the connection's address and line settings from now on; whether the instrument
+    // answers its identification request there.
+    bool AnswersAt(const CConnectionParams& connection);
+    RestoreOutcome FindWhereRestoredInstrumentAnswers();
+
     // Runs op under the lock when connected; kServiceDeviceNotConnected otherwise.
     template <typename F> uint32_t Checked(F&& op);
     template <typename F> uint32_t WithLevelInterface(F&& op);
@@ -374,6 +400,7 @@ private:
     bool m_linkLoggedIn = false;
     TWSlaveIdRecord_s m_slaveId;
     CConnectionParams m_connection;
+    RestoreOutcome m_restoreOutcome = RestoreOutcome::NotSent;
     uint16_t m_maxLogs = 0;
     CProgressStatus m_searchProgress;
 };

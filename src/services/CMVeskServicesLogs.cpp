@@ -121,7 +121,7 @@ uint32_t CMVeskServices::ReadHeldLevelConfiguration(const CLevelConfigurationDat
             return result;
         }
         bool reminder = false;
-        if ((result = GetLevelReferenceReminder(reminder)) != 0) {
+        if ((result = ReadLevelReferenceReminderFromInstrument(reminder)) != 0) {
             return result;
         }
         held.remindMeLater = reminder ? 1 : 0;

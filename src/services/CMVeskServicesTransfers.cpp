@@ -329,6 +329,12 @@ uint32_t CMVeskServices::UpdateFirmware(CWideString path)
     return Checked([&] { return m_device->UpdateFirmware(path); });
 }
 
+bool CMVeskServices::FirmwareLeftInBootCode()
+{
+    const std::shared_ptr<TWSystem::CDeviceComm> device = GetDevice();
+    return device && device->LeftInBootCode();
+}
+
 uint32_t CMVeskServices::GetTransferStatus(uint16_t& percent, uint32_t& totalBytes, uint32_t& bytesDone,
                                            uint32_t& stage, double& secondsLeft, uint32_t& result)
 {

@@ -71,6 +71,8 @@ public:
     const Bytes& FirmwareImage() const { return m_firmware; }
     uint32_t FirmwareUpdates() const { return m_firmwareUpdates; }
     const std::vector<uint16_t>& DeviceCommandsSeen() const { return m_deviceCommands; }
+    // The instrument's clock now.
+    DeviceTime DeviceNow() const;
 
 private:
     // IFileContent
@@ -91,7 +93,6 @@ private:
     uint16_t DirectoryVersion() const;
     Bytes Sdi12File() const;
     void StoreSdi12File(const Bytes& data);
-    DeviceTime DeviceNow() const;
 
     const IClock& m_clock;
     InstrumentDescription m_desc;

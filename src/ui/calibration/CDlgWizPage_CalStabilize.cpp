@@ -8,12 +8,14 @@
 #include "controls/WidgetTexts.h"
 #include "controls/WizardIds.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/ResultCodes.h"
 #include "services/CCalData.h"
 #include "services/ServiceResultCodes.h"
 #include "texts/ProgramTexts.h"
 #include "ui/calibration/CDlgWizFrame_Cal.h"
 #include "ui/calibration/CDlgWizPage_CalSummary.h"
 #include "ui/calibration/CalPageControls.h"
+#include "ui/home/HomeLineLoss.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>
@@ -217,15 +219,25 @@ void CDlgWizPage_CalStabilize::OnCommitNow()
         Frame().SetActivePage(&m_summary, kWizardForward);
         return;
     }
-    // What was written before the failure stays written: the user learns what the sensor holds.
+    // What was written before the failure stays written: the user learns what the sensor holds. A
+    // line that is gone is not asked again (a time-out leaves it there: the read-back's first value
+    // tells, and its first failure ends it).
     QString text = ProgramTextString(u"Failed to commit new calibration to sensor.");
     CWideString held;
-    {
+    if (!IsLostLineResult(result) || IsReadTimeoutResult(result)) {
         WaitCursor wait;
         held = m_engine.DescribeHeldCalibration();
+    } else {
+        held = CCalData::UnreadableHeldCalibration();
     }
     if (!held.IsEmpty()) {
         text += QStringLiteral("\n\n") + ToQString(held);
+    }
+    // The sensor may hold part of the new calibration and part of the old: it is to be calibrated again.
+    if (result != kFailure) {
+        text +=
+            QStringLiteral("\n\n") +
+            QString::fromUtf16(ProgramText(u"The sensor may be only partly calibrated: calibrate it again."));
     }
     EndCalibration(text);
 }

@@ -140,9 +140,18 @@ bool CDlgMainHome::ReadSensors(CSensorReadingForAnInstance& reading)
     }
     reading.RemoveAllReadings();
     std::vector<CSensorPortParameter_s> parameters;
+    bool listFailed = false;
     if (const uint32_t result = m_services.RefreshSensorParameters(parameters, false); FacadeFailed(result)) {
         NoticeLostLine(result);
-        return false;
+        // An instrument that answers busy or with an exception is still there: the views show every
+        // value of the sensors last listed as failed rather than nothing at all.
+        if (IsLostLineResult(result) || m_lastListedParameters.empty()) {
+            return false;
+        }
+        parameters = m_lastListedParameters;
+        listFailed = true;
+    } else {
+        m_lastListedParameters = parameters;
     }
     const uint16_t deviceType = m_services.GetDeviceType();
     for (const uint16_t parameterId : m_store.ShownParameterIds()) {
@@ -151,16 +160,21 @@ bool CDlgMainHome::ReadSensors(CSensorReadingForAnInstance& reading)
             continue;
         }
         SensorReading_s record;
-        if (const uint32_t result = m_services.ReadSensorValue(port.sensorPort, port.parameterNumber,
-                                                               record.value, record.quality, record.unitId);
-            FacadeFailed(result)) {
-            NoticeLostLine(result);
-            continue;
-        }
         record.deviceTypeId = deviceType;
         record.sensorPort = port.sensorPort;
         record.parameterId = parameterId;
         record.result = 0;
+        record.value = 0.0f;
+        if (listFailed) {
+            record.result = kReadingFailed;
+        } else if (const uint32_t result = m_services.ReadSensorValue(
+                       port.sensorPort, port.parameterNumber, record.value, record.quality, record.unitId);
+                   FacadeFailed(result)) {
+            NoticeLostLine(result);
+            // Shown as a failed reading ("????"), drawn as no point, recorded as an empty field.
+            record.result = kReadingFailed;
+            record.value = 0.0f;
+        }
         record.time = m_clock.NowUtc();
         reading.cycleTime = record.time;
         reading.AddReading(record);

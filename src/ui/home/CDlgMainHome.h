@@ -123,6 +123,8 @@ private:
     IHomePollClock& m_clock;
     HomeReadingsStore m_store;
     std::vector<CSensorPortParameter_s> m_heldSensorParameters;
+    // The sensors' parameters as the last read of a cycle listed them (the reading thread's own).
+    std::vector<CSensorPortParameter_s> m_lastListedParameters;
     QString m_recordingPath;
     std::atomic<bool> m_lostLineNoticed{false};
 

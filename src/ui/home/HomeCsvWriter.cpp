@@ -63,6 +63,9 @@ std::string HomeCsvWriter::DataLine(const CSensorReadingForAnInstance& reading) 
         for (int i = 0; i < reading.GetReadingCount(); ++i) {
             const SensorReading_s& record = *reading.GetReadingAt(i);
             if (ColumnOf(record) == column) {
+                if (record.result == kReadingFailed) {
+                    break; // no value read: the field stays empty
+                }
                 char value[32];
                 std::snprintf(value, sizeof value, "%g", static_cast<double>(record.value));
                 line += value;

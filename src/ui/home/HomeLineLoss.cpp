@@ -1,6 +1,7 @@
 #include "ui/home/HomeLineLoss.h"
 
 #include "modbus/ModbusResultCodes.h"
+#include "transport/TransportResultCodes.h"
 
 namespace {
 
@@ -24,4 +25,10 @@ bool IsLostLineResult(uint32_t result)
         }
     }
     return false;
+}
+
+bool IsReadTimeoutResult(uint32_t result)
+{
+    return result == TWTools::kSerialReadTimeout || result == TWTools::kModemReadTimeout ||
+           result == TWTools::kIPReadTimeout || result == TWTools::kHidReadTimeout;
 }

@@ -5,3 +5,6 @@
 #include <cstdint>
 
 bool IsLostLineResult(uint32_t result);
+// A read time-out of the byte transport: the instrument did not answer in time, but the line may
+// still be there (a late or lost answer), so what it now holds can still be asked.
+bool IsReadTimeoutResult(uint32_t result);

@@ -326,6 +326,9 @@ int CDlgMain_ProbeSetup::RefreshDeviceSetupPage()
     }
     m_registerMapVersion = record.registerMapVersion;
     m_deviceTypeId = record.deviceTypeId;
+    // The instrument may be another one than the pickers last showed (the panel outlives connections):
+    // Set Clock waits for the next heartbeat to show its clock.
+    m_clockShown = false;
     FillDeviceInformation();
     FillFirmwareVersionList();
     UpdateFirmwareButtonState();
@@ -399,16 +402,17 @@ int CDlgMain_ProbeSetup::RefreshDeviceStatus()
     PaintStatusLamps(reading.deviceStatus);
     const COleDateTime& clock = reading.deviceTime;
     SYSTEMTIME shown{};
-    // A reading was taken when it carries the PC's time of it.
+    // A reading was taken when it carries the PC's time of it (the facade forgets the last
+    // connection's reading when it connects again).
     const bool read = reading.pcTime.GetSeconds() != 0;
-    if (read && clock.IsValid() && clock.GetAsSystemTime(shown)) {
+    m_clockShown = read && clock.IsValid() && clock.GetAsSystemTime(shown);
+    if (m_clockShown) {
         const QDateTime time(QDate(clock.GetYear(), clock.GetMonth(), clock.GetDay()),
                              QTime(clock.GetHour(), clock.GetMinute(), clock.GetSecond()), Qt::UTC);
         m_time->SetTimeByMode(time);
         m_date->SetTimeByMode(time);
-        m_clockShown = true;
-        UpdateSetClockState();
     }
+    UpdateSetClockState();
     UpdateNameEditState();
     UpdateFirmwareButtonState();
     FindControl<QWidget>(this, kFactoryResetButton)->setEnabled(m_vesk.IsDeviceReady());

@@ -109,8 +109,12 @@ private:
     void FillFirmwareVersionList();
     void UpdateFirmwareButtonState();
     void ShowPowerManagementButton(bool enabled);
-    // Set Clock: for an instrument with a clock, once the pickers have shown it.
+    // Set Clock: for an instrument with a clock, once the pickers have shown its clock (of this
+    // connection).
     void UpdateSetClockState();
+    // One box: the failure with its code and the clock as read back from the instrument, or that it
+    // is unknown.
+    void ReportSetClockFailure(uint32_t code);
 
     // Active-log status 1..5 or 10..13 in the last heartbeat reading.
     bool IsLogActive() const;
@@ -125,7 +129,7 @@ private:
     FirmwareFileList m_images;
     bool m_online = true;
     bool m_noFirmwareImage = false;
-    // A heartbeat reading has put the instrument's clock into the pickers.
+    // A heartbeat reading of the current connection has put the instrument's clock into the pickers.
     bool m_clockShown = false;
     std::array<int, 8> m_lampBitmaps{};
 

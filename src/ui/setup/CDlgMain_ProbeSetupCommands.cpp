@@ -16,7 +16,9 @@
 #include "services/ServiceResultCodes.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
+#include "texts/ProgramTexts.h"
 #include "ui/home/CDlgMainHome.h"
+#include "ui/home/HomeLineLoss.h"
 #include "ui/setup/CDlgFirmwareUploadProgressDisplay.h"
 #include "ui/setup/CDlgPopUpDiagnostics.h"
 #include "ui/setup/CDlgPopUpDiagnostics_OVR2.h"
@@ -147,12 +149,31 @@ void CDlgMain_ProbeSetup::SetDeviceClock()
         const CWideString latest = DisplayLimitText(LatestClockUtc());
         MessageBoxFormat(kMessageBoxIconError, kDateRangeText, earliest.GetBuffer(), latest.GetBuffer());
         m_date->setFocus();
-    } else if (m_vesk.SetDeviceTime(clock) != 0) {
-        MessageBoxFormat(kMessageBoxIconError, kSetTimeFailedText);
+    } else if (const uint32_t result = m_vesk.SetDeviceTime(clock); result != 0) {
+        ReportSetClockFailure(result);
     }
     // The next heartbeat shows the instrument's clock again.
     m_date->RunClock(0);
     m_time->RunClock(0);
+}
+
+void CDlgMain_ProbeSetup::ReportSetClockFailure(uint32_t code)
+{
+    // The write may have been taken although its answer was lost or late: the user learns what the
+    // clock now reads, or that this is unknown. A line that is gone is not asked again.
+    QString held;
+    SYSTEMTIME utc{};
+    const bool lineGone = IsLostLineResult(code) && !IsReadTimeoutResult(code);
+    if (!lineGone && m_vesk.ReadDeviceTimeFromInstrument(utc) == 0) {
+        const CWideString shown = FormatDateTimeText(COleDateTime(UtcToDisplayTime(utc)), false, false);
+        held = QString::fromUtf16(ProgramText(u"The instrument's clock now reads %1.")).arg(ToQString(shown));
+    } else {
+        held = QString::fromUtf16(ProgramText(
+            u"The instrument's clock could not be read back: whether it took the new time is unknown."));
+    }
+    GetPromptSink().ShowBox(
+        this, ErrorMessageBoxText(MessageText(kSetTimeFailedText), code) + QStringLiteral("\n\n") + held,
+        kMessageBoxIconError);
 }
 
 void CDlgMain_ProbeSetup::ToggleOnline()
@@ -321,15 +342,22 @@ void CDlgMain_ProbeSetup::UpdateDeviceFirmware()
         m_vesk.EnableHeartbeatPolling(false);
         uploaded = upload.exec();
     }
+    IMainView* view = GetMainView();
     if (uploaded != QDialog::Accepted) {
         // One box per failure: the services' own, with its code, when they have shown one.
         if (!upload.FailureShown()) {
             MessageBoxFormat(kMessageBoxIconInformation, kUpdateFailedText);
         }
+        if (m_vesk.FirmwareLeftInBootCode() && view) {
+            // The application no longer answers: the panel shows no stale state of it. The box has
+            // told the user to connect again, where the recovery is offered.
+            const WaitCursor wait;
+            view->Disconnect();
+            return;
+        }
         m_vesk.EnableHeartbeatPolling(true);
         return;
     }
-    IMainView* view = GetMainView();
     bool reconnected = false;
     {
         const WaitCursor wait;

@@ -175,6 +175,7 @@ void CDlgWizardLevelSetupBase::ReadInstrument()
     if (m_vesk.GetLevelReference(reference) == 0) {
         m_config.levelReferenceValue = reference;
     }
+    m_read = m_config;
 }
 
 void CDlgWizardLevelSetupBase::ShowStep(uint16_t step)
@@ -257,26 +258,33 @@ void CDlgWizardLevelSetupBase::ReportFinishFailure(uint32_t code)
     ErrorCodeToText(code, codeText);
     CWideString codeLine;
     codeLine.Format(LoadMessageText(kOriginalErrorText).GetBuffer(), code, codeText);
-    QString text = ToQString(failure) + QLatin1Char('\n') + ToQString(codeLine);
-    // What was written before the failure stays written: the user learns what the instrument holds. A
-    // line that is gone is not asked again; the main view's lost-line box follows.
-    if (!IsLostLineResult(code) && m_vesk.IsDeviceReady()) {
-        text += QStringLiteral("\n\n") + HeldText();
-    }
+    QString text = ToQString(failure) + QLatin1Char('\n') + ToQString(codeLine) + QStringLiteral("\n\n");
+    // What was written before the failure stays written, and a write whose answer was lost or late may
+    // have been taken too: the user learns what the instrument holds. A time-out leaves the line there,
+    // so the instrument is asked; a line that is gone is not (the main view's lost-line box follows).
+    const bool lineGone = (IsLostLineResult(code) && !IsReadTimeoutResult(code)) || !m_vesk.IsDeviceReady();
+    text += lineGone ? UnknownHeldText() : HeldText();
     GetPromptSink().ShowBox(this, text, kMessageBoxIconError);
+}
+
+QString CDlgWizardLevelSetupBase::UnknownHeldText()
+{
+    return QString::fromUtf16(
+        ProgramText(u"What the instrument now holds could not be read back: run the level set-up again."));
 }
 
 QString CDlgWizardLevelSetupBase::HeldText() const
 {
     CLevelConfigurationData_s held;
     if (m_vesk.ReadHeldLevelConfiguration(m_config, held) != 0) {
-        return ProgramTextString(u"What the instrument now holds could not be read back.");
+        return UnknownHeldText();
     }
     const auto line = [](uint32_t nameId, const QString& value) {
         return QLatin1Char('\n') + QString::fromUtf16(GetSystemString(nameId)) + QStringLiteral(":\t") + value;
     };
+    const bool dynamic = m_config.waterType == kDynamicWaterType;
     QString text = QString::fromUtf16(ProgramText(u"The instrument now holds:"));
-    if (m_config.waterType == kDynamicWaterType) {
+    if (dynamic) {
         text += line(kDynamicFactorName, NumberText(held.dynamicSpecificGravityFactor));
     } else {
         text += line(kGravityName, NumberText(held.specificGravity));
@@ -286,6 +294,25 @@ QString CDlgWizardLevelSetupBase::HeldText() const
         text += line(kReminderName,
                      held.remindMeLater != 0 ? ProgramTextString(u"On") : ProgramTextString(u"Off"));
         text += line(kReferenceName, NumberText(held.levelReferenceValue));
+    }
+    // Some of the new set-up taken and some not: the level the instrument logs is computed from a mix.
+    const bool gravityTaken = dynamic
+                                  ? held.dynamicSpecificGravityFactor == m_config.dynamicSpecificGravityFactor
+                                  : held.specificGravity == m_config.specificGravity;
+    const bool gravityChanged = dynamic
+                                    ? held.dynamicSpecificGravityFactor != m_read.dynamicSpecificGravityFactor
+                                    : held.specificGravity != m_read.specificGravity;
+    bool allTaken = gravityTaken && held.measurementMode == m_config.measurementMode;
+    bool anyChanged = gravityChanged || held.measurementMode != m_read.measurementMode;
+    if (!IsDepthOnly()) {
+        allTaken = allTaken && held.remindMeLater == m_config.remindMeLater &&
+                   held.levelReferenceValue == m_config.levelReferenceValue;
+        anyChanged = anyChanged || held.levelReferenceValue != m_read.levelReferenceValue;
+    }
+    if (!allTaken && anyChanged) {
+        text +=
+            QStringLiteral("\n\n") +
+            QString::fromUtf16(ProgramText(u"The sensor is only partly set up: run the level set-up again."));
     }
     return text;
 }

@@ -49,13 +49,17 @@ private:
     void OnNext();
     void OnBack();
     void OnFinish();
-    // One box: the failure with its code and, while the instrument answers, what it now holds.
+    // One box: the failure with its code and what the instrument now holds as read back from it, or
+    // that this is unknown (the line gone, or the read-back failed).
     void ReportFinishFailure(uint32_t code);
     QString HeldText() const;
+    static QString UnknownHeldText();
     bool IsDepthOnly() const { return m_config.measurementMode == 3; }
 
     CMVesk& m_vesk;
     CLevelConfigurationData_s m_config;
+    // The set-up as read from the instrument at start: what a Finish that took nothing leaves.
+    CLevelConfigurationData_s m_read;
     uint16_t m_step = 0;
     CDlgWizardLevelSetupMeasurementMode* m_modePage = nullptr;
     CDlgWizardLevelSetupConversionType* m_gravityPage = nullptr;

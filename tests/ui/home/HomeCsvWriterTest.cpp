@@ -65,6 +65,20 @@ TEST_F(HomeCsvWriterTest, AMissingParameterLeavesItsFieldEmpty)
               "2024-03-01 12:00:01,,14.5\r\n");
 }
 
+TEST_F(HomeCsvWriterTest, AFailedReadLeavesItsFieldEmptyRatherThanAZero)
+{
+    CSensorReadingForAnInstance failed = Reading(1, {{1, 0.0f}, {2, 14.5f}});
+    SensorReading_s temperature = *failed.GetReadingAt(0);
+    temperature.result = kReadingFailed;
+    CSensorReadingForAnInstance shown;
+    shown.cycleTime = failed.cycleTime;
+    shown.AddReading(temperature);
+    shown.AddReading(*failed.GetReadingAt(1));
+    EXPECT_EQ(Written({Reading(0, {{1, 21.5f}, {2, 14.7f}}), shown}), "Date/Time,Temp(C),Pres(PSI)\r\n"
+                                                                      "2024-03-01 12:00:00,21.5,14.7\r\n"
+                                                                      "2024-03-01 12:00:01,,14.5\r\n");
+}
+
 TEST_F(HomeCsvWriterTest, ALanguageWithADecimalCommaStillWritesPoints)
 {
     SetCrtDecimalSeparator(u',');

@@ -4,13 +4,16 @@
 
 #include "HomePanelFixture.h"
 
-#include "support/Utf16File.h"
 #include "support/RecordingViewNotifier.h"
+#include "support/ShortLineTimeOuts.h"
+#include "support/SimFaults.h"
+#include "support/Utf16File.h"
 
 #include "FaultPlan.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/WindowMessages.h"
 #include "ui/home/CDlgMainHomeListView.h"
+#include "ui/home/CDlgMainHomeMeterView.h"
 #include "ui/home/HomePollTiming.h"
 #include "ui/home/HomeValueText.h"
 
@@ -259,3 +262,59 @@ TEST_F(HomePanelTest, StartWithoutAnInstrumentStartsNothing)
 }
 
 } // namespace
+
+namespace home_panel_polling_refusals {
+
+// An instrument that answers busy or with an exception is still there: each cycle shows its values as
+// failed readings in the meters and the list, as for a failed read, never an empty cycle.
+class HomePanelRefusalTest : public HomePanelTest
+{
+protected:
+    void SetUp() override
+    {
+        m_timeOuts.emplace();
+        HomePanelTest::SetUp();
+    }
+    void TearDown() override
+    {
+        HomePanelTest::TearDown();
+        m_timeOuts.reset();
+    }
+    std::optional<ShortLineTimeOuts> m_timeOuts;
+};
+
+TEST_F(HomePanelRefusalTest, BusyOrExceptionAnswersShowAsFailedReadings)
+{
+    ConnectInstrument();
+    MakePanel();
+    ASSERT_EQ(panel->StartPolling(), 0u);
+    RunCycles(1);
+    size_t waits = 1;
+    for (const char* fault : {"busy", "exception:4", "exception:4,fn=3"}) {
+        SCOPED_TRACE(fault);
+        AddFaultFromNow(host, fault);
+        clock.ReleaseWait();
+        ASSERT_TRUE(clock.WaitForWaits(++waits));
+        host.Faults().Clear();
+        std::vector<CSensorReadingForAnInstance> cache;
+        panel->CopyCache(cache);
+        ASSERT_FALSE(cache.empty());
+        const CSensorReadingForAnInstance& failed = cache.back();
+        ASSERT_EQ(failed.GetReadingCount(), 2);
+        for (int i = 0; i < failed.GetReadingCount(); ++i) {
+            EXPECT_EQ(failed.GetReadingAt(i)->result, kReadingFailed);
+        }
+        DeliverPostedReadings();
+        EXPECT_TRUE(panel->MeterView().GetTextLines().contains(QStringLiteral("????")))
+            << panel->MeterView().GetTextLines().join('|').toStdString();
+        EXPECT_EQ(panel->ListView().List().GetItemText(0, 3), "????");
+        // The next cycle reads again.
+        clock.ReleaseWait();
+        ASSERT_TRUE(clock.WaitForWaits(++waits));
+        panel->CopyCache(cache);
+        EXPECT_EQ(cache.back().GetReadingAt(0)->result, 0u);
+    }
+    panel->StopPolling();
+}
+
+} // namespace home_panel_polling_refusals

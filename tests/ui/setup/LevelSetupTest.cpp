@@ -7,8 +7,11 @@
 #include "device/Catalogue.h"
 #include "services/GraphTemplate.h"
 #include "sitedb/CLevelConfigurationData_s.h"
+#include "support/ScopedLanguage.h"
+#include "support/ShortLineTimeOuts.h"
 #include "support/SimFaults.h"
 #include "support/qt/ModalDialogDriver.h"
+#include "texts/ProgramTexts.h"
 #include "ui/logging/CDlgWizardLogSetupConversionAdvanced.h"
 #include "ui/logging/CDlgWizardLogSetupDynamicSpGravity.h"
 #include "ui/setup/CDlgWizardLevelReferenceBase.h"
@@ -46,11 +49,15 @@ class LevelSetupTest : public ProbeSetupTest
 {
 protected:
     // The level logger's depth is reported in feet.
-    void Serve(uint16_t typeId = 1)
+    // A fastest sample time of 0 lets a reference write wait no more than a write's time-out.
+    void Serve(uint16_t typeId = 1, std::optional<uint16_t> fastestMs = std::nullopt)
     {
         velsim::InstrumentDescription desc = Instrument(typeId);
         if (typeId == 1) {
             desc.sensors[0].parameters[2].unitId = kLevelFeet;
+        }
+        if (fastestMs) {
+            desc.sensors[0].fastestMs = *fastestMs;
         }
         ServeOnPtyWith(desc);
     }
@@ -421,12 +428,13 @@ protected:
     void SetUp() override
     {
         LevelSetupTest::SetUp();
-        Serve();
+        Serve(1, FastestSampleMs());
         SetLevelMode(4);
         SetF32(kGravityRegister, 1.0f);
         SetF32(kReferenceRegister, 1.5f);
         SetSoftware(kLevelReminderBit);
     }
+    virtual std::optional<uint16_t> FastestSampleMs() const { return std::nullopt; }
     int RunWizard(const std::function<void(LevelWizard&)>& act)
     {
         LevelWizard wizard(facade);
@@ -559,21 +567,25 @@ TEST_F(LevelWizardTest, AFinishTheInstrumentRefusesMidWaySaysInOneBoxWhatItNowHo
         uint16_t output;
         uint16_t refused; // the registers the instrument takes no write to
         uint16_t words;
-        const char* held;
+        std::string held;
     };
+    const std::string kPartly = "The sensor is only partly set up: run the level set-up again.";
     // The specific gravity (1.024) goes first and stays written; the rest is as it was or as far as
-    // the sequence came.
-    for (const Case c : {Case{4, kLevelModeRegister, 1,
-                              "The instrument now holds:\nSpecific Gravity:\t1.024\n"
-                              "Level Measurement Mode:\tDepth To Water\nLevel Reminder:\tOn\n"
-                              "Level Reference Value:\t1.5"},
-                         Case{5, kReferenceRegister, 2,
-                              "The instrument now holds:\nSpecific Gravity:\t1.024\n"
-                              "Level Measurement Mode:\tSurface Elevation\nLevel Reminder:\tOff\n"
-                              "Level Reference Value:\t1.5"},
-                         Case{3, kLevelModeRegister, 1,
-                              "The instrument now holds:\nSpecific Gravity:\t1.024\n"
-                              "Level Measurement Mode:\tDepth To Water"}}) {
+    // the sequence came: the sensor is partly set up.
+    for (const Case& c : {Case{4, kLevelModeRegister, 1,
+                               "The instrument now holds:\nSpecific Gravity:\t1.024\n"
+                               "Level Measurement Mode:\tDepth To Water\nLevel Reminder:\tOn\n"
+                               "Level Reference Value:\t1.5\n\n" +
+                                   kPartly},
+                          Case{5, kReferenceRegister, 2,
+                               "The instrument now holds:\nSpecific Gravity:\t1.024\n"
+                               "Level Measurement Mode:\tSurface Elevation\nLevel Reminder:\tOff\n"
+                               "Level Reference Value:\t1.5\n\n" +
+                                   kPartly},
+                          Case{3, kLevelModeRegister, 1,
+                               "The instrument now holds:\nSpecific Gravity:\t1.024\n"
+                               "Level Measurement Mode:\tDepth To Water\n\n" +
+                                   kPartly}}) {
         SCOPED_TRACE(c.output);
         SetLevelMode(4);
         SetF32(kGravityRegister, 1.0f);
@@ -606,6 +618,30 @@ TEST_F(LevelWizardTest, AFinishTheInstrumentRefusesMidWaySaysInOneBoxWhatItNowHo
         EXPECT_FLOAT_EQ(F32(kGravityRegister), 1.024f);
         EXPECT_FLOAT_EQ(F32(kReferenceRegister), 1.5f);
     }
+}
+
+TEST_F(LevelWizardTest, APartlySetSensorIsToldInTheLanguage)
+{
+    const ScopedLanguage german(kTestLanguages[2]);
+    SelectProgramTextLanguage(kTestLanguages[2].index);
+    host.With([&](velsim::Instrument& i) { i.Bank().Define(kLevelModeRegister, 1, false); });
+    const std::size_t before = BoxTexts().size();
+    RunWizard([&](LevelWizard& w) {
+        ChooseOutput(w, 3);
+        Next(w);
+        Button(w.GravityPage(), GravityRadio(3)).click();
+        Finish(w);
+        w.reject();
+    });
+    host.With([&](velsim::Instrument& i) { i.Bank().Define(kLevelModeRegister, 1, true); });
+    SelectProgramTextLanguage(0);
+    const std::vector<std::string> shown = NewBoxTexts(before);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Das Gerät enthält jetzt:"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find(
+                  "Der Sensor ist nur teilweise eingerichtet: Führen Sie die Pegeleinrichtung erneut aus."),
+              std::string::npos)
+        << shown[0];
 }
 
 TEST_F(LevelWizardTest, WithoutAnInstrumentTheWizardSaysSoAndStillOpens)
@@ -641,3 +677,147 @@ TEST_F(LevelWizardTest, TheButtonsSitWhereTheyBelongScaledByTheScreen)
 }
 
 } // namespace
+
+// Level set-up Finish with a fault from every transaction of its sequence ---------------------------------
+
+namespace level_finish_faults {
+
+// A fault of the test instrument from the n-th transaction of Finish: for all later transactions, or
+// for two (a request and its one retry), after which the instrument answers again. Bytes dropped for
+// good leave a pseudo-terminal as silent as silence does: only their short form is a row of its own.
+struct Fault
+{
+    const char* kind;
+    bool lasting;
+};
+
+class LevelFinishFaultTest : public LevelWizardTest
+{
+protected:
+    void SetUp() override
+    {
+        m_timeOuts.emplace();
+        LevelWizardTest::SetUp();
+        // The table counts the transactions of Finish alone.
+        facade.EnableHeartbeatPolling(false);
+    }
+    void TearDown() override
+    {
+        LevelWizardTest::TearDown();
+        m_timeOuts.reset();
+    }
+    std::optional<uint16_t> FastestSampleMs() const override { return 0; }
+    // The reminder stays as the last row left it: the program keeps the software register it wrote.
+    void PutBackOldSetup()
+    {
+        SetLevelMode(4);
+        SetF32(kGravityRegister, 1.0f);
+        SetF32(kReferenceRegister, 1.5f);
+    }
+    // Opens the wizard on the old set-up, enters surface elevation with a reference of 12.5 and the
+    // gravity 1.024 and presses Finish with the fault (none: an empty text) from the n-th transaction
+    // of Finish on; the boxes it gave.
+    std::vector<std::string> FinishWith(const std::string& fault, uint64_t n, bool& accepted)
+    {
+        const std::size_t before = BoxTexts().size();
+        const int result = RunWizard([&](LevelWizard& w) {
+            ChooseOutput(w, 5);
+            Next(w);
+            Edit(w.ReferencePage(), LevelReferencePage::kReferenceEdit).setText(QStringLiteral("12.5"));
+            Next(w);
+            Button(w.GravityPage(), GravityRadio(3)).click();
+            if (!fault.empty()) {
+                velsim::FaultRule rule;
+                std::string error;
+                ASSERT_TRUE(velsim::FaultPlan::Parse(fault, rule, error)) << error;
+                rule.from = host.Faults().Transactions() + n;
+                host.Faults().Add(rule);
+            }
+            m_start = host.Faults().Transactions();
+            Finish(w);
+            if (w.isVisible()) {
+                w.reject();
+            }
+        });
+        accepted = result == QDialog::Accepted;
+        host.Faults().Clear();
+        return NewBoxTexts(before);
+    }
+    // What the box says the instrument holds when it says it, from the instrument's registers.
+    std::string HeldFromRegisters()
+    {
+        const auto number = [](float v) { return QString::number(v, 'g', 6).toStdString(); };
+        const uint16_t mode = Word(kLevelModeRegister);
+        return "The instrument now holds:\nSpecific Gravity:\t" + number(F32(kGravityRegister)) +
+               "\nLevel Measurement Mode:\t" + LevelOutputNameText(mode).ToUtf8() + "\nLevel Reminder:\t" +
+               ((Software() & kLevelReminderBit) != 0 ? "On" : "Off") + "\nLevel Reference Value:\t" +
+               number(F32(kReferenceRegister));
+    }
+    // Some of the new set-up (1.024, surface elevation, 12.5) is in the instrument and some is not.
+    bool PartlySet()
+    {
+        const bool gravity = F32(kGravityRegister) == 1.024f;
+        const bool mode = Word(kLevelModeRegister) == 5;
+        const bool reference = F32(kReferenceRegister) == 12.5f;
+        const bool anyNew = gravity || mode || reference;
+        const bool allNew = gravity && mode && reference && (Software() & kLevelReminderBit) == 0;
+        return anyNew && !allNew;
+    }
+
+    std::optional<ShortLineTimeOuts> m_timeOuts;
+    uint64_t m_start = 0;
+};
+
+TEST_F(LevelFinishFaultTest, EveryBoxSaysWhatTheInstrumentHoldsOrThatItIsUnknown)
+{
+    bool accepted = false;
+    PutBackOldSetup();
+    ASSERT_TRUE(FinishWith("", 0, accepted).empty());
+    ASSERT_TRUE(accepted);
+    const uint64_t transactions = host.Faults().Transactions() - m_start;
+    ASSERT_GE(transactions, 4u);
+    const std::string unknown =
+        "What the instrument now holds could not be read back: run the level set-up again.";
+    const std::string partly = "The sensor is only partly set up: run the level set-up again.";
+    int readBack = 0;
+    int partlyTold = 0;
+    for (const Fault fault :
+         {Fault{"silence", true}, Fault{"silence", false}, Fault{"delay:200", true},
+          Fault{"delay:200", false}, Fault{"drop:3", false}, Fault{"badcrc", true}, Fault{"badcrc", false},
+          Fault{"busy", true}, Fault{"exception:4", true}, Fault{"exception:4", false}}) {
+        for (uint64_t n = 0; n < transactions; ++n) {
+            const std::string spec = std::string(fault.kind) + (fault.lasting ? "" : ",times=2");
+            SCOPED_TRACE(spec + " from transaction " + std::to_string(n));
+            PutBackOldSetup();
+            const std::vector<std::string> shown = FinishWith(spec, n, accepted);
+            if (spec.rfind("delay", 0) == 0) {
+                // A late answer still on its way is not taken for the next row's first request.
+                QTest::qWait(static_cast<int>(2 * ShortLineTimeOuts::kTimeOutMs));
+            }
+            if (accepted) {
+                EXPECT_TRUE(shown.empty());
+                EXPECT_FALSE(PartlySet());
+                EXPECT_EQ(Word(kLevelModeRegister), 5);
+                continue;
+            }
+            ASSERT_EQ(shown.size(), 1u);
+            const std::string& box = shown[0];
+            EXPECT_EQ(box.rfind(Text(465) + "\nOriginal Error: [", 0), 0u) << box;
+            if (box.find(unknown) != std::string::npos) {
+                continue;
+            }
+            ++readBack;
+            EXPECT_NE(box.find("\n\n" + HeldFromRegisters()), std::string::npos)
+                << box << "\n--- registers:\n"
+                << HeldFromRegisters();
+            EXPECT_EQ(box.find(partly) != std::string::npos, PartlySet()) << box;
+            partlyTold += PartlySet() ? 1 : 0;
+        }
+    }
+    // The table reaches both kinds of box: read back after time-outs, refusals and garbled answers,
+    // and the half-written set-up told as such.
+    EXPECT_GT(readBack, 0);
+    EXPECT_GT(partlyTold, 0);
+}
+
+} // namespace level_finish_faults

@@ -4,9 +4,12 @@
 
 #include "controls/CComboBoxExt.h"
 #include "controls/CDateTimeCtrlEx.h"
+#include "foundation/CDeviceTime.h"
 #include "services/FakeHomePollClock.h"
+#include "sitedb/UnitsAndTimes.h"
 #include "support/ScopedEnvironment.h"
 #include "support/qt/ModalDialogDriver.h"
+#include "support/ShortLineTimeOuts.h"
 #include "ui/home/CDlgMainHome.h"
 #include "ui/setup/CDlgFirmwareUploadProgressDisplay.h"
 #include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
@@ -284,7 +287,8 @@ TEST_P(ProbeSetupFactoryResetLineTest, AFactoryResetSucceedsWithinItsTimeOutsOrS
         EXPECT_EQ(restores, 1);
     } else {
         ASSERT_EQ(texts.size(), 2u);
-        const std::regex failure(Text(597) + "\nOriginal Error: \\[8[0-9A-F]{7}\\] .+");
+        // Where the restore command went out, a line says where the instrument was found answering.
+        const std::regex failure(Text(597) + "(\n[^\n]+)?\nOriginal Error: \\[8[0-9A-F]{7}\\] .+");
         EXPECT_TRUE(std::regex_match(texts[1], failure)) << texts[1];
         EXPECT_EQ(boxes->Requests()[1].style & kMessageBoxIconMask, kMessageBoxIconError);
         // The restore command goes out once at most: the instrument must not get it twice.
@@ -437,6 +441,10 @@ TEST_F(ProbeSetupTest, AnUploadShowsItsBytesIgnoresEnterAndEscapeAndReconnects)
     EXPECT_EQ(BoxTexts().back(), Text(135));
 }
 
+const std::string kProbeSetupLeftInBootCode =
+    "The instrument is left in its boot code. Connect again: the recovery offered "
+    "at the connect loads the firmware and finishes the update.";
+
 TEST_F(ProbeSetupTest, AnUploadThatGetsNoAnswerEndsWithUpdateFailed)
 {
     ShortenUploadTimeOuts();
@@ -446,8 +454,26 @@ TEST_F(ProbeSetupTest, AnUploadThatGetsNoAnswerEndsWithUpdateFailed)
     panel->UpdateDeviceFirmware();
     EXPECT_EQ(reconnecting.connects, 0);
     ASSERT_EQ(BoxTexts().size(), 1u);
-    EXPECT_EQ(BoxTexts().back(), Text(136) + "\nOriginal Error: [81000006] SerialComm - read timeout");
+    EXPECT_EQ(BoxTexts().back(), Text(136) + "\n" + kProbeSetupLeftInBootCode +
+                                     "\nOriginal Error: [81000006] SerialComm - read timeout");
     EXPECT_FALSE(FirmwareUploadRunning);
+}
+
+TEST_F(ProbeSetupTest, FirmwareTheInstrumentRefusesSaysOnceItIsLeftInItsBootCodeAndShowsNoStaleState)
+{
+    ShortenUploadTimeOuts();
+    WriteImage("p5-220.bin", 1, 220);
+    ServeOnPtyWith(Instrument());
+    AddFault("exception:138,fn=101");
+    panel->UpdateDeviceFirmware();
+    EXPECT_EQ(reconnecting.connects, 0);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0].rfind(Text(136) + "\n" + kProbeSetupLeftInBootCode + "\nOriginal Error: [", 0),
+              0u)
+        << BoxTexts()[0];
+    EXPECT_TRUE(host.With([](velsim::Instrument& i) { return i.InBootCode(); }));
+    // No heartbeat of an application that no longer runs: the program has let the instrument go.
+    EXPECT_FALSE(facade.IsConnected());
 }
 
 TEST_F(ProbeSetupTest, AFailedUploadIsReportedOnceWithItsCode)
@@ -459,7 +485,9 @@ TEST_F(ProbeSetupTest, AFailedUploadIsReportedOnceWithItsCode)
     panel->UpdateDeviceFirmware();
     EXPECT_EQ(reconnecting.connects, 0);
     ASSERT_EQ(BoxTexts().size(), 1u);
-    EXPECT_EQ(BoxTexts()[0].rfind(Text(136) + "\nOriginal Error: [", 0), 0u) << BoxTexts()[0];
+    EXPECT_EQ(BoxTexts()[0].rfind(Text(136) + "\n" + kProbeSetupLeftInBootCode + "\nOriginal Error: [", 0),
+              0u)
+        << BoxTexts()[0];
     EXPECT_EQ(boxes->Requests()[0].style & kMessageBoxIconMask, kMessageBoxIconError);
     EXPECT_TRUE(reconnecting.switches.empty());
 }
@@ -524,3 +552,219 @@ TEST_F(ProbeSetupTest, TheDialogsOfThePanelOpenOnThePanelsWindow)
 }
 
 } // namespace probe_setup_panel_test
+
+namespace probe_setup_clock {
+
+TEST_F(ProbeSetupTest, SetClockAfterAReconnectWaitsForTheNewConnectionsClock)
+{
+    ServeOnTcp(Instrument());
+    auto* setClock = Control(Panel::kSetClockButton);
+    ASSERT_TRUE(setClock->isEnabled());
+    // Connected again (the panel lives on): until this connection's heartbeat has shown the clock, the
+    // pickers hold the last connection's.
+    facade.Disconnect();
+    ASSERT_EQ(facade.Connect(Settings().GetDefaultConnection()), 0u);
+    ASSERT_EQ(panel->RefreshDeviceSetupPage(), 1);
+    EXPECT_FALSE(setClock->isEnabled());
+    ASSERT_TRUE(WaitForHeartbeats(1));
+    panel->RefreshDeviceStatus();
+    EXPECT_TRUE(setClock->isEnabled());
+    SYSTEMTIME clock{};
+    ASSERT_TRUE(facade.GetDeviceTime(clock));
+    EXPECT_EQ(Control<CDateTimeCtrlEx>(Panel::kDatePicker)->date().year(), clock.wYear);
+}
+
+// Set Clock with a fault from its first transaction on: one box with the code that says what the
+// instrument's clock now reads (as read back from it) or that this is unknown.
+class SetClockFaultTest : public ProbeSetupTest
+{
+protected:
+    void SetUp() override
+    {
+        m_timeOuts.emplace();
+        ProbeSetupTest::SetUp();
+        ServeOnPtyWith(Instrument());
+        // The table counts the transactions of Set Clock alone.
+        facade.EnableHeartbeatPolling(false);
+    }
+    void TearDown() override
+    {
+        ProbeSetupTest::TearDown();
+        m_timeOuts.reset();
+    }
+    // The instrument's clock as the panel shows a time, give or take the seconds the row took.
+    std::vector<std::string> InstrumentClockTexts()
+    {
+        const velsim::DeviceTime now = host.With([](velsim::Instrument& i) { return i.DeviceNow(); });
+        std::vector<std::string> texts;
+        for (uint32_t back = 0; back < 3; ++back) {
+            const SYSTEMTIME utc = CDeviceTime(now.seconds - back, 0).ToSystemTime();
+            texts.push_back(FormatDateTimeText(COleDateTime(UtcToDisplayTime(utc)), false, false).ToUtf8());
+        }
+        return texts;
+    }
+    std::optional<ShortLineTimeOuts> m_timeOuts;
+};
+
+TEST_F(SetClockFaultTest, EveryBoxSaysWhatTheClockNowReadsOrThatItIsUnknown)
+{
+    auto* date = Control<CDateTimeCtrlEx>(Panel::kDatePicker);
+    auto* time = Control<CDateTimeCtrlEx>(Panel::kTimePicker);
+    const std::string unknown =
+        "The instrument's clock could not be read back: whether it took the new time is unknown.";
+    int readBack = 0;
+    int year = 2001;
+    for (const char* fault : {"silence", "silence,times=2", "delay:200", "delay:200,times=2", "drop:3",
+                              "drop:3,times=2", "badcrc", "badcrc,times=2", "busy", "exception:4",
+                              "exception:4,times=1", "exception:4,fn=16", "busy,fn=16"}) {
+        SCOPED_TRACE(fault);
+        // Each row sets another year: what the clock holds afterwards tells whether it took the write.
+        date->setDate(QDate(++year, 6, 1));
+        time->setTime(QTime(12, 0, 0));
+        AddFault(fault);
+        const std::size_t before = boxes->Requests().size();
+        Click(Panel::kSetClockButton);
+        host.Faults().Clear();
+        const std::vector<std::string> all = BoxTexts();
+        const std::vector<std::string> shown(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        if (std::string(fault).rfind("delay", 0) == 0) {
+            QTest::qWait(static_cast<int>(2 * ShortLineTimeOuts::kTimeOutMs));
+        }
+        const velsim::DeviceTime held = host.With([](velsim::Instrument& i) { return i.DeviceNow(); });
+        const int heldYear = CDeviceTime(held.seconds, 0).ToSystemTime().wYear;
+        if (shown.empty()) {
+            EXPECT_EQ(heldYear, year);
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u) << shown.back();
+        EXPECT_EQ(shown[0].rfind(Text(571) + "\nError: ", 0), 0u) << shown[0];
+        if (shown[0].find(unknown) != std::string::npos) {
+            continue;
+        }
+        ++readBack;
+        const std::vector<std::string> clock = InstrumentClockTexts();
+        EXPECT_TRUE(std::any_of(clock.begin(), clock.end(),
+                                [&](const std::string& text) {
+                                    return shown[0].find("The instrument's clock now reads " + text + ".") !=
+                                           std::string::npos;
+                                }))
+            << shown[0] << "\n--- the instrument: " << clock[0];
+    }
+    EXPECT_GT(readBack, 0);
+}
+
+} // namespace probe_setup_clock
+
+namespace probe_setup_factory_reset {
+
+// Factory Reset with a fault from the n-th transaction of its sequence on register maps 2 and 3: the
+// instrument, first at address 7, answers at address 1 once it has restored. No failure box means it
+// restored; a failure box says where it was found, or that this is unknown, or (a failure before the
+// restore command went out) that it did not restore.
+class FactoryResetFaultTest : public ProbeSetupTest
+{
+protected:
+    void SetUp() override
+    {
+        m_timeOuts.emplace();
+        ProbeSetupTest::SetUp();
+        SetModbusCommDword(u"Factory Restore TO", 300);
+    }
+    void TearDown() override
+    {
+        ProbeSetupTest::TearDown();
+        SetModbusCommDword(u"Factory Restore TO", 90000);
+        GetFactoryRestoreTO();
+        m_timeOuts.reset();
+    }
+    velsim::InstrumentDescription AtAddress7(uint16_t registerMap)
+    {
+        velsim::InstrumentDescription desc = Instrument();
+        desc.device.registerMap = registerMap;
+        desc.device.address = 7;
+        desc.device.serialSettings = 0x0014;
+        return desc;
+    }
+    // The instrument at address 7 again and the program connected to it there, the heartbeat off.
+    void ConnectAtAddress7(uint16_t registerMap)
+    {
+        panel.reset();
+        facade.Disconnect();
+        std::string error;
+        ASSERT_TRUE(host.Install(AtAddress7(registerMap), error)) << error;
+        CConnectionParams stored = StoreDefaultOnPty();
+        stored.deviceAddress = 7;
+        stored.baudIndex = 2;
+        ASSERT_TRUE(Settings().SetDefaultConnection(stored));
+        ConnectAndMakePanel();
+        facade.EnableHeartbeatPolling(false);
+    }
+    std::optional<ShortLineTimeOuts> m_timeOuts;
+};
+
+TEST_F(FactoryResetFaultTest, EveryBoxSaysWhereTheInstrumentAnswersOrThatItIsUnknown)
+{
+    const std::string notRestored =
+        "The instrument still answers at its former settings: it has not restored its factory defaults.";
+    const std::string unknown = "whether it restored its factory defaults is unknown";
+    int found = 0;
+    for (const uint16_t map : {2, 3}) {
+        ASSERT_NO_FATAL_FAILURE(StartOnPty(AtAddress7(map)));
+        // The transactions that decide: the start command (map 2 only), the restore command and the
+        // idle command after it.
+        const uint64_t deciding = map == 2 ? 3 : 2;
+        for (const char* fault : {"silence", "silence,times=1", "delay:200,times=1", "badcrc,times=1", "busy",
+                                  "exception:4,times=1"}) {
+            for (uint64_t n = 0; n < deciding; ++n) {
+                SCOPED_TRACE(std::string(fault) + " from transaction " + std::to_string(n) + " on map " +
+                             std::to_string(map));
+                ASSERT_NO_FATAL_FAILURE(ConnectAtAddress7(map));
+                const std::size_t before = boxes->Requests().size();
+                const std::vector<uint16_t> commandsBefore = DeviceCommands();
+                const auto restoresBefore = std::count(commandsBefore.begin(), commandsBefore.end(), 0xD00C);
+                velsim::FaultRule rule;
+                std::string error;
+                ASSERT_TRUE(velsim::FaultPlan::Parse(fault, rule, error)) << error;
+                rule.from = host.Faults().Transactions() + n;
+                host.Faults().Add(rule);
+                Click(Panel::kFactoryResetButton);
+                host.Faults().Clear();
+                if (std::string(fault).rfind("delay", 0) == 0) {
+                    QTest::qWait(static_cast<int>(2 * ShortLineTimeOuts::kTimeOutMs));
+                }
+                const std::vector<std::string> all = BoxTexts();
+                ASSERT_GT(all.size(), before);
+                EXPECT_EQ(all[before], Text(141));
+                const std::vector<uint16_t> commands = DeviceCommands();
+                const auto restores = std::count(commands.begin(), commands.end(), 0xD00C) - restoresBefore;
+                EXPECT_LE(restores, 1);
+                const uint16_t address = host.With([](velsim::Instrument& i) { return i.Address(); });
+                std::vector<std::string> failures(all.begin() + static_cast<std::ptrdiff_t>(before) + 1,
+                                                  all.end());
+                // The panel reads the instrument again after the restore: a box of that read may follow.
+                if (failures.empty() || failures[0].rfind(Text(597), 0) != 0) {
+                    EXPECT_EQ(address, 1);
+                    EXPECT_EQ(facade.GetCurrentConnection().deviceAddress, 1);
+                    continue;
+                }
+                ASSERT_EQ(failures.size(), 1u) << failures.back();
+                const std::string& box = failures[0];
+                if (box.find(unknown) != std::string::npos) {
+                    continue;
+                }
+                ++found;
+                if (box.find(notRestored) != std::string::npos) {
+                    EXPECT_EQ(address, 7) << box;
+                } else {
+                    // A failure before the restore command went out.
+                    EXPECT_EQ(restores, 0) << box;
+                    EXPECT_EQ(address, 7) << box;
+                }
+            }
+        }
+        server.Stop();
+    }
+    EXPECT_GT(found, 0);
+}
+
+} // namespace probe_setup_factory_reset
