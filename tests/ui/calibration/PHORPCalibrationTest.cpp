@@ -121,7 +121,7 @@ TEST_F(PHORPCalibrationTest, TheTypedORPValueIsReadByOneReaderOnThePageAndInTheE
             Deliver();
             auto* hint = FindControl<QLabel>(&page, CDlgWizPage_CalBase::kHintLabel);
             EXPECT_EQ(wizard.NextButton().isEnabled(), c.next);
-            EXPECT_EQ(hint->text(), c.next ? QString() : QStringLiteral("Please enter a number."));
+            EXPECT_EQ(hint->text(), c.next ? QString() : QStringLiteral("Bitte geben Sie eine Zahl ein."));
             if (c.next) {
                 wizard.NextButton().click();
                 ASSERT_EQ(wizard.GetActivePage(), &wizard.ORPStep2());
