@@ -48,6 +48,57 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Instrumentet indeholder nu:"},
        {kChineseSimplified, u"仪器现在保存的内容:"},
        {kChineseTraditional, u"儀器現在保存的內容:"}}}},
+    {u"Writing the site and the log to the instrument...",
+     {{{kGerman, u"Standort und Log werden in das Gerät geschrieben..."},
+       {kFrench, u"Écriture du site et du journal dans l'instrument..."},
+       {kRussian, u"Запись места и журнала в прибор..."},
+       {kJapanese, u"サイトとログを機器に書き込んでいます..."},
+       {kSpanish, u"Escribiendo el sitio y el registro en el instrumento..."},
+       {kItalian, u"Scrittura del sito e del log nello strumento..."},
+       {kPortuguese, u"Gravando o local e o registro no instrumento..."},
+       {kDanish, u"Skriver stedet og loggen til instrumentet..."},
+       {kChineseSimplified, u"正在将站点和日志写入仪器..."},
+       {kChineseTraditional, u"正在將站點和日誌寫入儀器..."}}}},
+    {u"What the instrument now holds could not be read back: its set-up is unknown. Run the set-up again.",
+     {{{kGerman, u"Was das Gerät jetzt enthält, konnte nicht zurückgelesen werden: seine Einstellung ist "
+                 u"unbekannt. Führen Sie die Einrichtung erneut aus."},
+       {kFrench, u"Le contenu actuel de l'instrument n'a pas pu être relu : sa configuration est inconnue. "
+                 u"Relancez la configuration."},
+       {kRussian, u"Не удалось прочитать, что сейчас в приборе: его настройка неизвестна. Выполните "
+                  u"настройку ещё раз."},
+       {kJapanese, u"機器の現在の内容を読み戻せませんでした。設定は不明です。もう一度設定を行ってください。"},
+       {kSpanish, u"No se pudo volver a leer lo que contiene ahora el instrumento: su configuración es "
+                  u"desconocida. Vuelva a realizar la configuración."},
+       {kItalian, u"Non è stato possibile rileggere il contenuto attuale dello strumento: la sua "
+                  u"configurazione è sconosciuta. Ripetere la configurazione."},
+       {kPortuguese, u"Não foi possível reler o que o instrumento contém agora: a sua configuração é "
+                     u"desconhecida. Execute a configuração novamente."},
+       {kDanish, u"Det, instrumentet nu indeholder, kunne ikke læses tilbage: dets opsætning er ukendt. "
+                 u"Kør opsætningen igen."},
+       {kChineseSimplified, u"无法读回仪器现在保存的内容：其设置未知。请重新进行设置。"},
+       {kChineseTraditional, u"無法讀回儀器現在保存的內容：其設定未知。請重新進行設定。"}}}},
+    {u"The log is not on the instrument.",
+     {{{kGerman, u"Das Log ist nicht im Gerät."},
+       {kFrench, u"Le journal n'est pas dans l'instrument."},
+       {kRussian, u"Журнала в приборе нет."},
+       {kJapanese, u"ログは機器にありません。"},
+       {kSpanish, u"El registro no está en el instrumento."},
+       {kItalian, u"Il log non è nello strumento."},
+       {kPortuguese, u"O registro não está no instrumento."},
+       {kDanish, u"Loggen er ikke i instrumentet."},
+       {kChineseSimplified, u"仪器中没有该日志。"},
+       {kChineseTraditional, u"儀器中沒有該日誌。"}}}},
+    {u"Cancel deletes the log.",
+     {{{kGerman, u"Abbrechen löscht das Log."},
+       {kFrench, u"Annuler supprime le journal."},
+       {kRussian, u"Отмена удаляет журнал."},
+       {kJapanese, u"キャンセルするとログは削除されます。"},
+       {kSpanish, u"Cancelar elimina el registro."},
+       {kItalian, u"Annulla elimina il log."},
+       {kPortuguese, u"Cancelar exclui o registro."},
+       {kDanish, u"Annuller sletter loggen."},
+       {kChineseSimplified, u"取消将删除该日志。"},
+       {kChineseTraditional, u"取消將刪除該日誌。"}}}},
 };
 
 std::atomic<int> g_language{kEnglish};
