@@ -632,9 +632,11 @@ int CDlgWizardLogSetupBase::ReportFinishFailure(const CMVesk::LogProgramming_s& 
         }
     }
     GetPromptSink().ShowBox(this, text, kMessageBoxIconError);
-    if (!lost) {
-        return kStayOpen;
-    }
+    return lost ? CloseForLostLine() : kStayOpen;
+}
+
+int CDlgWizardLogSetupBase::CloseForLostLine()
+{
     // What the user chose is kept for the next wizard on the instrument before the wizard closes.
     KeepLastUsedEntries();
     // As the other panels do: the main view disconnects, and the wizard does not stay over it.
@@ -701,8 +703,12 @@ int CDlgWizardLogSetupBase::ApplyConfiguration()
     }
     uint16_t logNumber = m_logNumber;
     if (!m_editMode) {
-        if (m_vesk.CheckNewLogAllowed(logNumber) != 0) {
-            return -1;
+        if (const uint32_t code = m_vesk.CheckNewLogAllowed(logNumber); code != 0) {
+            // Nothing was written; the services said why. A line that no longer answers closes the wizard.
+            CMVesk::HeldLogSetup_s held;
+            const bool answers = !IsLostLineResult(code) ||
+                                 (m_vesk.IsDeviceReady() && m_vesk.ReadHeldLogSetup(kNewLog, m_config, held) == 0);
+            return answers ? kStayOpen : CloseForLostLine();
         }
         CreateGuidString(m_config.logGuid);
     }

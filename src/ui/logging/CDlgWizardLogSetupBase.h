@@ -116,6 +116,8 @@ private:
     QString HeldLogSetupText(const CMVesk::HeldLogSetup_s& held) const;
     // Stores the entries for the next wizard without a box: the wizard closes without the instrument.
     void KeepLastUsedEntries();
+    // Keeps the entries and tells the main view that the line is lost; kLineLost.
+    int CloseForLostLine();
     bool SaveLastUsedEntries();
     void RefreshParentLogList();
 

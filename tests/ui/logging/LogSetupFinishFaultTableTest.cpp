@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QLabel>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,6 +35,8 @@ constexpr uint16_t kReferenceRegister = 40104;
 constexpr uint16_t kSiteNameRegister = 49051;
 constexpr uint16_t kDepthToWater = 4;
 constexpr uint16_t kDeletedState = 15;
+// The language index of German in the text tables.
+constexpr int kGermanIndex = 5;
 // The site of a freshly installed instrument.
 const QString kInstalledSite = QStringLiteral("Test site");
 
@@ -48,12 +49,13 @@ struct CommSetting
     uint32_t defaultValue;
 };
 constexpr CommSetting kCommSettings[] = {
-    {u"Read Register TO", 30, 500},         {u"Write Register TO", 30, 500},
-    {u"File Write Cfg Cmd TO", 40, 10000},  {u"File Write Cfg Commit TO", 40, 90000},
-    {u"File Write Cmd TO", 40, 2000},       {u"File Write Blk TO", 40, 3000},
-    {u"File Read Cmd TO", 40, 2000},        {u"File Read Blk TO", 40, 2000},
-    {u"File Delete Cmd TO", 40, 90000},     {u"InterMsgDelay TO", 0, 30},
+    {u"Read Register TO", 20, 500},         {u"Write Register TO", 20, 500},
+    {u"File Write Cfg Cmd TO", 25, 10000},  {u"File Write Cfg Commit TO", 25, 90000},
+    {u"File Write Cmd TO", 25, 2000},       {u"File Write Blk TO", 25, 3000},
+    {u"File Read Cmd TO", 25, 2000},        {u"File Read Blk TO", 25, 2000},
+    {u"File Delete Cmd TO", 25, 90000},     {u"InterMsgDelay TO", 0, 30},
     {u"BusyResponseDelay", 5, 100},         {u"BusyRetryLimit", 2, 60},
+    {u"Retry Count", 0, 3},
 };
 
 // What the instrument holds, read from the test instrument itself.
@@ -108,6 +110,7 @@ protected:
         GetInterMsgDelayTO();
         GetBusyResponseDelay();
         GetBusyRetryLimit();
+        GetRetryCountSetting();
     }
 
     // A fresh instrument (level mode 3, reference 0, its own site) on a new connection of one attempt a
@@ -139,7 +142,10 @@ protected:
         if (!panel) {
             MakePanel();
         }
-        // Each Finish starts from the same entries.
+    }
+    // Each Finish of the table starts from the same entries.
+    static void ForgetEntries()
+    {
         std::filesystem::path folder;
         ASSERT_EQ(GetAppDataFolder(folder), kStoreOk);
         std::filesystem::remove(folder / "LgCfgWizard.dat");
@@ -199,6 +205,7 @@ protected:
     CLogConfigurationData_s WalkAndFinish(Run& run)
     {
         CLogConfigurationData_s walked;
+        ForgetEntries();
         Reinstall();
         RunWizard([&](CDlgWizardLogSetupBase& w) {
             ASSERT_NO_FATAL_FAILURE(WalkToSummary(w));
@@ -217,10 +224,8 @@ protected:
     Run FinishWith(const CLogConfigurationData_s& walked, const std::string& fault, uint64_t from)
     {
         Run run;
-        auto t0 = std::chrono::steady_clock::now();
-        auto ms = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count(); };
+        ForgetEntries();
         Reinstall();
-        std::cerr << "TIMING " << from << " reinstall " << ms();
         const size_t boxesBefore = prompts.Boxes().size();
         CDlgWizardLogSetupBase finishing(services, settings, CDlgWizardLogSetupBase::kNewLog, panel.get());
         finishing.Configuration() = walked;
@@ -233,7 +238,6 @@ protected:
         rule.from = start + from;
         host.Faults().Add(rule);
         finishing.OnFinish();
-        std::cerr << " finish " << ms() << "\n";
         host.Faults().Clear();
         run.transactions = host.Faults().Transactions() - start;
         run.held = ReadInstrument();
@@ -298,8 +302,9 @@ struct FaultCase
 const FaultCase kFaultCases[] = {
     {"Silence", "silence", false, false},
     {"SilenceOnce", "silence,times=1", false, true},
-    {"Delay", "delay:120", false, false},
-    {"DelayOnce", "delay:120,times=1", false, true},
+    {"Delay", "delay:80", false, false},
+    // The late answer holds the line while the read-back asks.
+    {"DelayOnce", "delay:80,times=1", false, false},
     {"Drop", "drop:3", true, false},
     {"BadCrc", "badcrc", false, false},
     {"BadCrcOnce", "badcrc,times=1", false, true},
@@ -356,5 +361,83 @@ TEST_P(LogSetupFinishFaults, EveryBoxSaysWhatTheInstrumentHoldsOrThatItIsUnknown
 
 INSTANTIATE_TEST_SUITE_P(EachFault, LogSetupFinishFaults, testing::ValuesIn(kFaultCases),
                          [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// The line goes while Finish writes: the wizard closes after its one box, and the next New on the
+// instrument starts from what the user chose.
+TEST_F(LogSetupFinishFaultTable, ALostLineKeepsTheEntriesAndTheNextNewOffersThem)
+{
+    Run clean;
+    const CLogConfigurationData_s walked = WalkAndFinish(clean);
+    const Run lost = FinishWith(walked, "drop:3", clean.transactions / 2);
+    ASSERT_EQ(lost.boxes.size(), 1u);
+    EXPECT_FALSE(lost.stayedOpen);
+
+    Reinstall();
+    std::filesystem::path folder;
+    ASSERT_EQ(GetAppDataFolder(folder), kStoreOk);
+    ASSERT_TRUE(std::filesystem::exists(folder / "LgCfgWizard.dat"));
+    CLevelConfigurationData_s keptLevel;
+    ASSERT_EQ(GetLogDataHandlerInterface()->LoadLevelSetupWizardData(keptLevel), 0);
+    EXPECT_FLOAT_EQ(keptLevel.levelReferenceValue, 1.5f);
+    CDlgWizardLogSetupBase next(services, settings, CDlgWizardLogSetupBase::kNewLog, panel.get());
+    ModalDialogDriver<CDlgWizardLogSetupBase> driver([](CDlgWizardLogSetupBase& w) {
+        CLogConfigurationData_s& offered = w.Configuration();
+        EXPECT_EQ(offered.logType, 1);
+        ASSERT_EQ(offered.GetParameterCount(), 2);
+        EXPECT_EQ(offered.GetParameterAt(0)->parameterNumber, kPressure);
+        EXPECT_EQ(offered.GetParameterAt(1)->parameterNumber, kDepth);
+        EXPECT_EQ(offered.levelSetup.levelReferenceMode, 3);
+        EXPECT_FLOAT_EQ(offered.levelSetup.levelReferenceValue, 1.5f);
+        w.OnCancelWizard();
+    });
+    next.exec();
+    EXPECT_TRUE(driver.Acted());
+}
+
+// A line silent for a few answers of the log write, in German: the status line and the box speak German,
+// the box names the level output and reference the instrument took before the log, and the wizard stays
+// open, for the instrument answers again.
+TEST_F(LogSetupFinishFaultTable, ASilentLineInGermanIsToldInGermanAndTheWizardStaysOpen)
+{
+    Run clean;
+    const CLogConfigurationData_s walked = WalkAndFinish(clean);
+    SelectTextTables(kGermanIndex);
+    SelectProgramTextLanguage(kGermanIndex);
+    Reinstall();
+    // Notes the status line when the box shows.
+    class StatusAtBox : public RecordingPromptSink
+    {
+    public:
+        int Show(const MessageBoxRequest& request) override
+        {
+            seen = status ? status->text() : QString();
+            return RecordingPromptSink::Show(request);
+        }
+        QPointer<QLabel> status;
+        QString seen;
+    } boxes;
+    CDlgWizardLogSetupBase finishing(services, settings, CDlgWizardLogSetupBase::kNewLog, panel.get());
+    ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
+        boxes.status = FindControl<QLabel>(&w, CDlgWizardLogSetupBase::kFinishStatus);
+        w.Configuration() = walked;
+        AddFaultFromNow(host, "silence,fn=101,times=4");
+        w.OnFinish();
+        host.Faults().Clear();
+        EXPECT_TRUE(w.isVisible());
+        w.OnCancelWizard();
+    });
+    finishing.exec();
+    SelectProgramTextLanguage(0);
+    ASSERT_TRUE(driver.Acted());
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    const QString box = ToQString(boxes.Boxes()[0].text);
+    EXPECT_EQ(boxes.seen, "Standort und Log werden in das Gerät geschrieben...");
+    EXPECT_TRUE(box.contains("Das Gerät enthält jetzt:")) << box.toStdString();
+    const Held held = ReadInstrument();
+    EXPECT_EQ(held.mode, kDepthToWater);
+    EXPECT_TRUE(box.contains(System(10170) + ":\t" + ToQString(LevelOutputNameText(kDepthToWater))))
+        << box.toStdString();
+    EXPECT_TRUE(box.contains(System(10184) + ":\t1.5 (")) << box.toStdString();
+}
 
 } // namespace log_setup_finish_fault_table_test
