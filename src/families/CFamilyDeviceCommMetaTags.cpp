@@ -154,7 +154,8 @@ uint32_t CFamilyDeviceComm::FillLogMetaTags(CTWLogFileCfg& cfg)
         TagWriter tags(cfg);
         tags.Set(kTagMetaVersion, DWordValue(kMetaVersion));
         CWideString deviceName;
-        tags.SetRead(kTagDeviceName, [&] { return GetDeviceName(deviceName); }, deviceName, Text);
+        tags.SetRead(
+            kTagDeviceName, [&] { return GetDeviceName(deviceName); }, deviceName, Text);
         tags.Set(kTagDeviceSerialNum, DWordValue(record.serialNumber));
         tags.Set(kTagDeviceAddress, Word(GetDeviceAddress()));
         uint32_t connectionType = 0;
@@ -176,7 +177,8 @@ uint32_t CFamilyDeviceComm::FillLogMetaTags(CTWLogFileCfg& cfg)
         tags.Set(kTagFirmwareRev, Word(record.firmwareVersion));
         tags.Set(kTagHardwareRev, Word(record.hardwareVersion));
         CWideString siteName;
-        tags.SetRead(kTagSiteName, [&] { return GetSiteName(siteName); }, siteName, Text);
+        tags.SetRead(
+            kTagSiteName, [&] { return GetSiteName(siteName); }, siteName, Text);
         tags.Set(kTagCreatorUserName, Text(GetUserNameString()));
         tags.Set(kTagCreatorComputerName, Text(GetComputerNameString()));
         tags.Set(kTagApplicationName, Text(GetFileNameFromPath(GetModuleFilePath())));
@@ -196,9 +198,12 @@ uint32_t CFamilyDeviceComm::FillLogMetaTags(CTWLogFileCfg& cfg)
         tags.Set(kTagLogSetupTimeZoneInfoState, DWordValue(zoneState));
         tags.Set(kTagLogType, Word(static_cast<uint16_t>(cfg.GetLogType())));
         uint16_t value = 0;
-        tags.SetIfRead(kTagValueCacheTimeOut, [&] { return GetMeasurementCacheTimeout(value); }, value, Word);
-        tags.SetIfRead(kTagLogSetupMemoryUsedPct, [&] { return GetPercentMemoryUsed(value); }, value, Word);
-        tags.SetIfRead(kTagLogSetupBatteryUsedPct, [&] { return GetPercentBatteryUsed(value); }, value, Word);
+        tags.SetIfRead(
+            kTagValueCacheTimeOut, [&] { return GetMeasurementCacheTimeout(value); }, value, Word);
+        tags.SetIfRead(
+            kTagLogSetupMemoryUsedPct, [&] { return GetPercentMemoryUsed(value); }, value, Word);
+        tags.SetIfRead(
+            kTagLogSetupBatteryUsedPct, [&] { return GetPercentBatteryUsed(value); }, value, Word);
         if (tags.Result() != 0) {
             return tags.Result();
         }
@@ -222,14 +227,18 @@ uint32_t CFamilyDeviceComm::FillChannelTags(CTWLogFileCfg& cfg)
         const uint16_t first = static_cast<uint16_t>(kTagFirstChannel + kTagsPerChannel * k);
         tags.Set(first, Word(port));
         uint16_t sensorId = 0;
-        tags.SetRead(first + 1, [&] { return GetSensorId(port, sensorId); }, sensorId, Word);
+        tags.SetRead(
+            first + 1, [&] { return GetSensorId(port, sensorId); }, sensorId, Word);
         tags.Set(first + 2, Word(parameter));
         uint16_t parameterId = 0;
-        tags.SetRead(first + 3, [&] { return GetSensorParameterId(port, parameter, parameterId); }, parameterId, Word);
+        tags.SetRead(
+            first + 3, [&] { return GetSensorParameterId(port, parameter, parameterId); }, parameterId, Word);
         uint16_t unitId = 0;
-        tags.SetRead(first + 4, [&] { return GetParameterUnits(port, parameter, unitId); }, unitId, Word);
+        tags.SetRead(
+            first + 4, [&] { return GetParameterUnits(port, parameter, unitId); }, unitId, Word);
         float sentinel = 0;
-        tags.SetRead(first + 5, [&] { return GetParameterSentinelValue(port, parameter, sentinel); }, sentinel, Float);
+        tags.SetRead(
+            first + 5, [&] { return GetParameterSentinelValue(port, parameter, sentinel); }, sentinel, Float);
     }
     return tags.Result();
 }
@@ -245,13 +254,18 @@ uint32_t CFamilyDeviceComm::FillEventTags(CTWLogFileCfg& cfg)
     const uint16_t parameter = event.channelWordB;
     TagWriter tags(cfg);
     uint16_t sensorId = 0;
-    tags.SetRead(kTagEventSensorId, [&] { return GetSensorId(port, sensorId); }, sensorId, Word);
+    tags.SetRead(
+        kTagEventSensorId, [&] { return GetSensorId(port, sensorId); }, sensorId, Word);
     uint16_t parameterId = 0;
-    tags.SetRead(kTagEventParameterId, [&] { return GetSensorParameterId(port, parameter, parameterId); }, parameterId, Word);
+    tags.SetRead(
+        kTagEventParameterId, [&] { return GetSensorParameterId(port, parameter, parameterId); }, parameterId,
+        Word);
     uint16_t unitId = 0;
-    tags.SetRead(kTagEventUnitsId, [&] { return GetParameterUnits(port, parameter, unitId); }, unitId, Word);
+    tags.SetRead(
+        kTagEventUnitsId, [&] { return GetParameterUnits(port, parameter, unitId); }, unitId, Word);
     uint32_t serial = 0;
-    tags.SetRead(kTagEventSensorSerialNum, [&] { return GetSensorSerialNumber(port, serial); }, serial, DWordValue);
+    tags.SetRead(
+        kTagEventSensorSerialNum, [&] { return GetSensorSerialNumber(port, serial); }, serial, DWordValue);
     return tags.Result();
 }
 

@@ -227,7 +227,8 @@ public:
     // Reads the site name, the log of the number from the directory (not the cache) and, for a record
     // with a level parameter, the level set-up it writes; no box. 0, or the first failing read's code
     // (the state is then unknown).
-    uint32_t ReadHeldLogSetup(uint16_t fileNumber, const CLogConfigurationData_s& record, HeldLogSetup_s& held);
+    uint32_t ReadHeldLogSetup(uint16_t fileNumber, const CLogConfigurationData_s& record,
+                              HeldLogSetup_s& held);
     uint32_t WriteLogFileNote(uint16_t fileNumber, const CWideString& text);
     uint32_t DownloadLogFile(uint16_t fileNumber, const CWideString& path);
     uint32_t DownloadLogFileRange(uint16_t fileNumber, const COleDateTime& start, const COleDateTime& end,

@@ -3,9 +3,9 @@
 
 #include "services/CMVeskWrappers.h"
 
-#include "services/ServiceTextIds.h"
 #include "foundation/IMessageSink.h"
 #include "services/IViewNotifier.h"
+#include "services/ServiceTextIds.h"
 #include "sitedb/CLocation.h"
 #include "sitedb/CLogConfigurationData_s.h"
 #include "sitedb/LogFileLock.h"
@@ -367,7 +367,8 @@ CMVesk::LogProgramming_s CMVesk::ProgramLogSetup(uint16_t fileNumber, CLogConfig
     }
 }
 
-uint32_t CMVesk::ReadHeldLogSetup(uint16_t fileNumber, const CLogConfigurationData_s& record, HeldLogSetup_s& held)
+uint32_t CMVesk::ReadHeldLogSetup(uint16_t fileNumber, const CLogConfigurationData_s& record,
+                                  HeldLogSetup_s& held)
 {
     held = HeldLogSetup_s{};
     return Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kServiceUnknownError},

@@ -168,21 +168,17 @@ uint32_t CMVeskServices::ReadRegisterValue(uint16_t address, uint16_t registerNu
         case 1:
         case 2:
         case 7:
-            result =
-                m_channel->ReadUShort(address, registerNumber, value.u16, GetReadRegisterTO(), retries);
+            result = m_channel->ReadUShort(address, registerNumber, value.u16, GetReadRegisterTO(), retries);
             break;
         case 3:
         case 4:
-            result =
-                m_channel->ReadULong(address, registerNumber, value.u32, GetReadRegisterTO(), retries);
+            result = m_channel->ReadULong(address, registerNumber, value.u32, GetReadRegisterTO(), retries);
             break;
         case 5:
-            result =
-                m_channel->ReadFloat(address, registerNumber, value.f32, GetReadRegisterTO(), retries);
+            result = m_channel->ReadFloat(address, registerNumber, value.f32, GetReadRegisterTO(), retries);
             break;
         case 6:
-            result =
-                m_channel->ReadDouble(address, registerNumber, value.f64, GetReadRegisterTO(), retries);
+            result = m_channel->ReadDouble(address, registerNumber, value.f64, GetReadRegisterTO(), retries);
             break;
         case 8:
             result = m_channel->ReadString(address, registerNumber, count, value.text, GetReadRegisterTO(),

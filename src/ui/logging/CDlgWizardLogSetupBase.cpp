@@ -7,9 +7,9 @@
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "device/DeviceModels.h"
+#include "foundation/MessageBoxes.h"
 #include "foundation/SystemStringTable.h"
 #include "foundation/TextFormat.h"
-#include "foundation/MessageBoxes.h"
 #include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ILogDataHandler.h"
@@ -621,10 +621,12 @@ int CDlgWizardLogSetupBase::ReportFinishFailure(const CMVesk::LogProgramming_s& 
     ErrorCodeToText(outcome.code, codeText);
     CWideString codeLine;
     codeLine.Format(LoadMessageText(kOriginalErrorText).GetBuffer(), outcome.code, codeText);
-    QString text = ToQString(outcome.failureText) + QLatin1Char('\n') + ToQString(codeLine) + QStringLiteral("\n\n");
+    QString text =
+        ToQString(outcome.failureText) + QLatin1Char('\n') + ToQString(codeLine) + QStringLiteral("\n\n");
     if (readBack != 0) {
-        text += QString::fromUtf16(ProgramText(u"What the instrument now holds could not be read back: its set-up "
-                                               u"is unknown. Run the set-up again."));
+        text += QString::fromUtf16(
+            ProgramText(u"What the instrument now holds could not be read back: its set-up "
+                        u"is unknown. Run the set-up again."));
     } else {
         text += HeldLogSetupText(held);
         if (held.logPresent && m_programmedLog == logNumber && !lost) {
@@ -649,13 +651,14 @@ int CDlgWizardLogSetupBase::CloseForLostLine()
 QString CDlgWizardLogSetupBase::HeldLogSetupText(const CMVesk::HeldLogSetup_s& held) const
 {
     const auto line = [](uint32_t nameId, const QString& value) {
-        return QLatin1Char('\n') + QString::fromUtf16(GetSystemString(nameId)) + QStringLiteral(":\t") + value;
+        return QLatin1Char('\n') + QString::fromUtf16(GetSystemString(nameId)) + QStringLiteral(":\t") +
+               value;
     };
     QString text = QString::fromUtf16(ProgramText(u"The instrument now holds:"));
     text += line(kSiteNameLabel, ToQString(held.siteName));
     if (held.logPresent) {
-        text += line(kLogNameLabel,
-                     ToQString(held.logName) + QStringLiteral(" (") + GetLogStatusText(held.logStatus).text + ')');
+        text += line(kLogNameLabel, ToQString(held.logName) + QStringLiteral(" (") +
+                                        GetLogStatusText(held.logStatus).text + ')');
     } else {
         text += QLatin1Char('\n') + QString::fromUtf16(ProgramText(u"The log is not on the instrument."));
     }
@@ -665,8 +668,8 @@ QString CDlgWizardLogSetupBase::HeldLogSetupText(const CMVesk::HeldLogSetup_s& h
         if (mode != kLevelModeNoReference) {
             const CWideString unit = UnitIdToText(m_config.GetLevelParameterUnit());
             text += line(kLevelReferenceLabel,
-                         QString::fromStdU16String(
-                             FormatTextOf(u"%g (%s)", double(held.level.levelReferenceValue), unit.GetBuffer())));
+                         QString::fromStdU16String(FormatTextOf(
+                             u"%g (%s)", double(held.level.levelReferenceValue), unit.GetBuffer())));
         }
     }
     return text;
@@ -706,8 +709,9 @@ int CDlgWizardLogSetupBase::ApplyConfiguration()
         if (const uint32_t code = m_vesk.CheckNewLogAllowed(logNumber); code != 0) {
             // Nothing was written; the services said why. A line that no longer answers closes the wizard.
             CMVesk::HeldLogSetup_s held;
-            const bool answers = !IsLostLineResult(code) ||
-                                 (m_vesk.IsDeviceReady() && m_vesk.ReadHeldLogSetup(kNewLog, m_config, held) == 0);
+            const bool answers =
+                !IsLostLineResult(code) ||
+                (m_vesk.IsDeviceReady() && m_vesk.ReadHeldLogSetup(kNewLog, m_config, held) == 0);
             return answers ? kStayOpen : CloseForLostLine();
         }
         CreateGuidString(m_config.logGuid);

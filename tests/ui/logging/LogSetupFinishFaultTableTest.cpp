@@ -5,11 +5,11 @@
 #include "LevelModeRadios.h"
 #include "LogWizardFixture.h"
 
+#include "foundation/CRegistryKey.h"
 #include "modbus/ModbusCommSettings.h"
 #include "services/StoreFiles.h"
 #include "services/StoreResultCodes.h"
 #include "sitedb/MessageTexts.h"
-#include "foundation/CRegistryKey.h"
 #include "support/SimFaults.h"
 #include "texts/ProgramTexts.h"
 #include "ui/logging/CDlgWizardLogSetupLevelReference.h"
@@ -49,12 +49,18 @@ struct CommSetting
     uint32_t defaultValue;
 };
 constexpr CommSetting kCommSettings[] = {
-    {u"Read Register TO", 20, 500},         {u"Write Register TO", 20, 500},
-    {u"File Write Cfg Cmd TO", 25, 10000},  {u"File Write Cfg Commit TO", 25, 90000},
-    {u"File Write Cmd TO", 25, 2000},       {u"File Write Blk TO", 25, 3000},
-    {u"File Read Cmd TO", 25, 2000},        {u"File Read Blk TO", 25, 2000},
-    {u"File Delete Cmd TO", 25, 90000},     {u"InterMsgDelay TO", 0, 30},
-    {u"BusyResponseDelay", 5, 100},         {u"BusyRetryLimit", 2, 60},
+    {u"Read Register TO", 20, 500},
+    {u"Write Register TO", 20, 500},
+    {u"File Write Cfg Cmd TO", 25, 10000},
+    {u"File Write Cfg Commit TO", 25, 90000},
+    {u"File Write Cmd TO", 25, 2000},
+    {u"File Write Blk TO", 25, 3000},
+    {u"File Read Cmd TO", 25, 2000},
+    {u"File Read Blk TO", 25, 2000},
+    {u"File Delete Cmd TO", 25, 90000},
+    {u"InterMsgDelay TO", 0, 30},
+    {u"BusyResponseDelay", 5, 100},
+    {u"BusyRetryLimit", 2, 60},
     {u"Retry Count", 0, 3},
 };
 
@@ -119,6 +125,10 @@ protected:
     {
         services.Disconnect();
         velsim::InstrumentDescription desc = Instrument({});
+        // A reading of the sensor waits for no sample time: a time-out of the table stays short.
+        for (velsim::SensorDescription& sensor : desc.sensors) {
+            sensor.fastestMs = 1;
+        }
         std::string error;
         ASSERT_TRUE(host.Install(desc, error)) << error;
         host.With([](velsim::Instrument& i) {
@@ -169,8 +179,8 @@ protected:
         SetText(reference, CDlgWizardLogSetupLevelReference::kNewReferenceEdit, "1.5");
         w.OnNext();
         ASSERT_EQ(w.GetStep(), kStepSpecificGravity);
-        SetChecked(*w.PageOfStep(kStepSpecificGravity), CDlgWizardLogSetupSpecificGravityMode::kWaterTypeRadios[0],
-                   true);
+        SetChecked(*w.PageOfStep(kStepSpecificGravity),
+                   CDlgWizardLogSetupSpecificGravityMode::kWaterTypeRadios[0], true);
         w.OnNext();
         ASSERT_EQ(w.GetStep(), kStepSummary);
     }
@@ -253,8 +263,9 @@ protected:
     // Every statement the box makes about the instrument against what it holds.
     static void ExpectTheTruth(const QString& box, const Held& held, bool lineAnswers)
     {
-        const QString unknown = Program(u"What the instrument now holds could not be read back: its set-up is "
-                                        u"unknown. Run the set-up again.");
+        const QString unknown =
+            Program(u"What the instrument now holds could not be read back: its set-up is "
+                    u"unknown. Run the set-up again.");
         for (const char* falseClaim : {"Nothing was written", "holds the new site", "site is as it was",
                                        "The log was not written", "The log was written"}) {
             EXPECT_FALSE(box.contains(falseClaim)) << falseClaim;
@@ -274,7 +285,8 @@ protected:
         ASSERT_TRUE(box.contains(Program(u"The instrument now holds:")));
         EXPECT_TRUE(box.contains(System(10059) + ":\t" + held.site + "\n")) << held.site.toStdString();
         if (held.logPresent) {
-            EXPECT_TRUE(box.contains(System(10074) + ":\tWell7 (" + GetLogStatusText(held.logState).text + ")"))
+            EXPECT_TRUE(
+                box.contains(System(10074) + ":\tWell7 (" + GetLogStatusText(held.logState).text + ")"))
                 << held.logState;
         } else {
             EXPECT_TRUE(box.contains(Program(u"The log is not on the instrument.")));
@@ -360,7 +372,9 @@ TEST_P(LogSetupFinishFaults, EveryBoxSaysWhatTheInstrumentHoldsOrThatItIsUnknown
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFault, LogSetupFinishFaults, testing::ValuesIn(kFaultCases),
-                         [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FaultCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The line goes while Finish writes: the wizard closes after its one box, and the next New on the
 // instrument starts from what the user chose.
