@@ -425,10 +425,13 @@ TEST_F(LogSetupFinishFaultTable, ASilentLineInGermanIsToldInGermanAndTheWizardSt
         int Show(const MessageBoxRequest& request) override
         {
             seen = status ? status->text() : QString();
+            busyCursor = QApplication::overrideCursor() != nullptr &&
+                         QApplication::overrideCursor()->shape() == Qt::WaitCursor;
             return RecordingPromptSink::Show(request);
         }
         QPointer<QLabel> status;
         QString seen;
+        bool busyCursor = false;
     } boxes;
     CDlgWizardLogSetupBase finishing(services, settings, CDlgWizardLogSetupBase::kNewLog, panel.get());
     ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
@@ -445,6 +448,7 @@ TEST_F(LogSetupFinishFaultTable, ASilentLineInGermanIsToldInGermanAndTheWizardSt
     ASSERT_TRUE(driver.Acted());
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     const QString box = ToQString(boxes.Boxes()[0].text);
+    EXPECT_TRUE(boxes.busyCursor) << "Finish writes under the wait cursor";
     EXPECT_EQ(boxes.seen, "Standort und Log werden in das Gerät geschrieben...");
     EXPECT_TRUE(box.contains("Das Gerät enthält jetzt:")) << box.toStdString();
     const Held held = ReadInstrument();
