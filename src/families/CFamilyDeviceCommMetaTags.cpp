@@ -96,19 +96,20 @@ public:
             m_result = m_cfg.SetMetaTag(id, value);
         }
     }
-    // A value read from the device: its failure ends the fill like a failed store.
-    template <typename T, typename Make>
-    void SetRead(uint16_t id, uint32_t readResult, const T& value, Make make)
+    // A value read from the device: its failure ends the fill like a failed store, and after a failure
+    // nothing more is read (on a silent line each read would wait its time-out).
+    template <typename Read, typename T, typename Make>
+    void SetRead(uint16_t id, Read&& read, const T& value, Make make)
     {
-        if (m_result == 0 && (m_result = readResult) == 0) {
+        if (m_result == 0 && (m_result = read()) == 0) {
             Set(id, make(value));
         }
     }
-    // A value that may be missing: a failed read only skips the tag.
-    template <typename T, typename Make>
-    void SetIfRead(uint16_t id, uint32_t readResult, const T& value, Make make)
+    // A value that may be missing: a failed read only skips the tag; after a failure nothing is read.
+    template <typename Read, typename T, typename Make>
+    void SetIfRead(uint16_t id, Read&& read, const T& value, Make make)
     {
-        if (readResult == 0) {
+        if (m_result == 0 && read() == 0) {
             Set(id, make(value));
         }
     }
@@ -153,7 +154,8 @@ uint32_t CFamilyDeviceComm::FillLogMetaTags(CTWLogFileCfg& cfg)
         TagWriter tags(cfg);
         tags.Set(kTagMetaVersion, DWordValue(kMetaVersion));
         CWideString deviceName;
-        tags.SetRead(kTagDeviceName, GetDeviceName(deviceName), deviceName, Text);
+        tags.SetRead(
+            kTagDeviceName, [&] { return GetDeviceName(deviceName); }, deviceName, Text);
         tags.Set(kTagDeviceSerialNum, DWordValue(record.serialNumber));
         tags.Set(kTagDeviceAddress, Word(GetDeviceAddress()));
         uint32_t connectionType = 0;
@@ -165,16 +167,18 @@ uint32_t CFamilyDeviceComm::FillLogMetaTags(CTWLogFileCfg& cfg)
             uint32_t dataBitsId = 0;
             uint32_t parityId = 0;
             uint32_t stopBitsId = 0;
-            const uint32_t read = GetCommSettings(mode, baudId, dataBitsId, parityId, stopBitsId);
-            tags.SetIfRead(kTagDeviceCommCfg, read,
-                           PackCommSettings(mode, baudId, dataBitsId, parityId, stopBitsId), Word);
+            const auto read = [&] { return GetCommSettings(mode, baudId, dataBitsId, parityId, stopBitsId); };
+            tags.SetIfRead(kTagDeviceCommCfg, read, 0, [&](int) {
+                return Word(PackCommSettings(mode, baudId, dataBitsId, parityId, stopBitsId));
+            });
         }
         tags.Set(kTagDeviceTypeId, Word(record.deviceTypeId));
         tags.Set(kTagBootCodeRev, Word(record.bootVersion));
         tags.Set(kTagFirmwareRev, Word(record.firmwareVersion));
         tags.Set(kTagHardwareRev, Word(record.hardwareVersion));
         CWideString siteName;
-        tags.SetRead(kTagSiteName, GetSiteName(siteName), siteName, Text);
+        tags.SetRead(
+            kTagSiteName, [&] { return GetSiteName(siteName); }, siteName, Text);
         tags.Set(kTagCreatorUserName, Text(GetUserNameString()));
         tags.Set(kTagCreatorComputerName, Text(GetComputerNameString()));
         tags.Set(kTagApplicationName, Text(GetFileNameFromPath(GetModuleFilePath())));
@@ -194,9 +198,12 @@ uint32_t CFamilyDeviceComm::FillLogMetaTags(CTWLogFileCfg& cfg)
         tags.Set(kTagLogSetupTimeZoneInfoState, DWordValue(zoneState));
         tags.Set(kTagLogType, Word(static_cast<uint16_t>(cfg.GetLogType())));
         uint16_t value = 0;
-        tags.SetIfRead(kTagValueCacheTimeOut, GetMeasurementCacheTimeout(value), value, Word);
-        tags.SetIfRead(kTagLogSetupMemoryUsedPct, GetPercentMemoryUsed(value), value, Word);
-        tags.SetIfRead(kTagLogSetupBatteryUsedPct, GetPercentBatteryUsed(value), value, Word);
+        tags.SetIfRead(
+            kTagValueCacheTimeOut, [&] { return GetMeasurementCacheTimeout(value); }, value, Word);
+        tags.SetIfRead(
+            kTagLogSetupMemoryUsedPct, [&] { return GetPercentMemoryUsed(value); }, value, Word);
+        tags.SetIfRead(
+            kTagLogSetupBatteryUsedPct, [&] { return GetPercentBatteryUsed(value); }, value, Word);
         if (tags.Result() != 0) {
             return tags.Result();
         }
@@ -220,14 +227,18 @@ uint32_t CFamilyDeviceComm::FillChannelTags(CTWLogFileCfg& cfg)
         const uint16_t first = static_cast<uint16_t>(kTagFirstChannel + kTagsPerChannel * k);
         tags.Set(first, Word(port));
         uint16_t sensorId = 0;
-        tags.SetRead(first + 1, GetSensorId(port, sensorId), sensorId, Word);
+        tags.SetRead(
+            first + 1, [&] { return GetSensorId(port, sensorId); }, sensorId, Word);
         tags.Set(first + 2, Word(parameter));
         uint16_t parameterId = 0;
-        tags.SetRead(first + 3, GetSensorParameterId(port, parameter, parameterId), parameterId, Word);
+        tags.SetRead(
+            first + 3, [&] { return GetSensorParameterId(port, parameter, parameterId); }, parameterId, Word);
         uint16_t unitId = 0;
-        tags.SetRead(first + 4, GetParameterUnits(port, parameter, unitId), unitId, Word);
+        tags.SetRead(
+            first + 4, [&] { return GetParameterUnits(port, parameter, unitId); }, unitId, Word);
         float sentinel = 0;
-        tags.SetRead(first + 5, GetParameterSentinelValue(port, parameter, sentinel), sentinel, Float);
+        tags.SetRead(
+            first + 5, [&] { return GetParameterSentinelValue(port, parameter, sentinel); }, sentinel, Float);
     }
     return tags.Result();
 }
@@ -243,13 +254,18 @@ uint32_t CFamilyDeviceComm::FillEventTags(CTWLogFileCfg& cfg)
     const uint16_t parameter = event.channelWordB;
     TagWriter tags(cfg);
     uint16_t sensorId = 0;
-    tags.SetRead(kTagEventSensorId, GetSensorId(port, sensorId), sensorId, Word);
+    tags.SetRead(
+        kTagEventSensorId, [&] { return GetSensorId(port, sensorId); }, sensorId, Word);
     uint16_t parameterId = 0;
-    tags.SetRead(kTagEventParameterId, GetSensorParameterId(port, parameter, parameterId), parameterId, Word);
+    tags.SetRead(
+        kTagEventParameterId, [&] { return GetSensorParameterId(port, parameter, parameterId); }, parameterId,
+        Word);
     uint16_t unitId = 0;
-    tags.SetRead(kTagEventUnitsId, GetParameterUnits(port, parameter, unitId), unitId, Word);
+    tags.SetRead(
+        kTagEventUnitsId, [&] { return GetParameterUnits(port, parameter, unitId); }, unitId, Word);
     uint32_t serial = 0;
-    tags.SetRead(kTagEventSensorSerialNum, GetSensorSerialNumber(port, serial), serial, DWordValue);
+    tags.SetRead(
+        kTagEventSensorSerialNum, [&] { return GetSensorSerialNumber(port, serial); }, serial, DWordValue);
     return tags.Result();
 }
 

@@ -16,6 +16,7 @@
 
 #include "foundation/CStopWatch.h"
 #include "foundation/CWideString.h"
+#include "texts/ProgramTexts.h"
 
 #include <cstdint>
 #include <memory>
@@ -82,7 +83,7 @@ public:
     // What DescribeHeldCalibration says when the sensor's values cannot be read back.
     static CWideString UnreadableHeldCalibration()
     {
-        return CWideString(u"What the sensor now holds could not be read back.");
+        return CWideString(ProgramText(u"What the sensor now holds could not be read back."));
     }
     virtual int32_t GetStability();
     virtual uint32_t ReadCurrentCalibration() = 0;

@@ -219,6 +219,21 @@ public:
     // site changes only with the log.
     LogProgramming_s ProgramLogSetup(uint16_t fileNumber, CLogConfigurationData_s& record, const CWideString& siteName,
                                      double latitude, double longitude, double elevation);
+    // What the instrument holds of what ProgramLogSetup writes, read back after it failed.
+    struct HeldLogSetup_s
+    {
+        CWideString siteName;
+        bool logPresent = false; // the log of the number is in the instrument's directory
+        uint32_t logStatus = 0;  // its state, when present
+        CWideString logName;     // its name, when present
+        bool levelRead = false;  // the record has a level parameter and its set-up was read
+        CLevelConfigurationData_s level;
+    };
+    // Reads the site name, the log of the number from the directory (not the cache) and, for a record
+    // with a level parameter, the level set-up it writes; no box. 0, or the first failing read's code
+    // (the state is then unknown).
+    uint32_t ReadHeldLogSetup(uint16_t fileNumber, const CLogConfigurationData_s& record,
+                              HeldLogSetup_s& held);
     uint32_t WriteLogFileNote(uint16_t fileNumber, const CWideString& text);
     uint32_t DownloadLogFile(uint16_t fileNumber, const CWideString& path);
     uint32_t DownloadLogFileRange(uint16_t fileNumber, const COleDateTime& start, const COleDateTime& end,

@@ -7,6 +7,7 @@
 #include "services/IViewNotifier.h"
 #include "services/ServiceTextIds.h"
 #include "sitedb/CLocation.h"
+#include "sitedb/CLogConfigurationData_s.h"
 #include "sitedb/LogFileLock.h"
 #include "sitedb/MessageTexts.h"
 #include "texts/ProgramTexts.h"
@@ -36,6 +37,8 @@ constexpr uint32_t kTextExportCodeLine = 740;
 constexpr uint16_t kStatusReady = 10;
 constexpr uint16_t kStatusSuspended = 13;
 constexpr uint16_t kStatusRunning = 12;
+// A deleted log keeps its directory entry until the memory is reused.
+constexpr uint16_t kStatusDeleted = 15;
 constexpr int kWriteNotReady = -99;
 constexpr int kWriteFailed = -1;
 constexpr uint32_t kDataSectionEmpty = 0x01020082;
@@ -328,6 +331,8 @@ CMVesk::LogProgramming_s CMVesk::ProgramLogSetup(uint16_t fileNumber, CLogConfig
         return fail(kServiceDeviceNotConnected, kTextDeviceNotConnected);
     }
     try {
+        // One sequence on the line: the heartbeat reads nothing between its steps.
+        const auto hold = m_services->Hold();
         CLocation previous;
         const bool knowsPrevious = !FacadeFailed(m_services->GetSiteInfo(previous));
         CLocation site;
@@ -361,6 +366,41 @@ CMVesk::LogProgramming_s CMVesk::ProgramLogSetup(uint16_t fileNumber, CLogConfig
     } catch (...) {
         return fail(kServiceUnknownError, kTextCouldNotSaveLog);
     }
+}
+
+uint32_t CMVesk::ReadHeldLogSetup(uint16_t fileNumber, const CLogConfigurationData_s& record,
+                                  HeldLogSetup_s& held)
+{
+    held = HeldLogSetup_s{};
+    return Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kServiceUnknownError},
+                [&](CMVeskServices& s) {
+                    const auto hold = s.Hold();
+                    CLocation site;
+                    uint32_t result = s.GetSiteInfo(site);
+                    if (result != 0) {
+                        return result;
+                    }
+                    held.siteName = site.name;
+                    CDynArray<TWDirectoryRecord_s> records;
+                    if ((result = s.ReadLogDirectory(records, false)) != 0) {
+                        return result;
+                    }
+                    for (const TWDirectoryRecord_s& entry : records) {
+                        if (entry.fileNumber == fileNumber && entry.status != kStatusDeleted) {
+                            held.logPresent = true;
+                            held.logStatus = entry.status;
+                            held.logName = entry.logName;
+                        }
+                    }
+                    if (!record.HasLevelParameter()) {
+                        return 0u;
+                    }
+                    if ((result = s.ReadHeldLevelConfiguration(record.levelSetup, held.level)) != 0) {
+                        return result;
+                    }
+                    held.levelRead = true;
+                    return 0u;
+                });
 }
 
 uint32_t CMVesk::WriteLogFileNote(uint16_t fileNumber, const CWideString& text)

@@ -25,7 +25,6 @@ namespace {
 
 // The level-reference reminder of the software register.
 constexpr uint32_t kLevelReminderBit = 31;
-constexpr uint32_t kRegisterReadTimeoutMs = 500;
 constexpr uint32_t kBaudIndexOffset = 5;
 
 uint16_t CapPercent(uint16_t percent)
@@ -169,24 +168,20 @@ uint32_t CMVeskServices::ReadRegisterValue(uint16_t address, uint16_t registerNu
         case 1:
         case 2:
         case 7:
-            result =
-                m_channel->ReadUShort(address, registerNumber, value.u16, kRegisterReadTimeoutMs, retries);
+            result = m_channel->ReadUShort(address, registerNumber, value.u16, GetReadRegisterTO(), retries);
             break;
         case 3:
         case 4:
-            result =
-                m_channel->ReadULong(address, registerNumber, value.u32, kRegisterReadTimeoutMs, retries);
+            result = m_channel->ReadULong(address, registerNumber, value.u32, GetReadRegisterTO(), retries);
             break;
         case 5:
-            result =
-                m_channel->ReadFloat(address, registerNumber, value.f32, kRegisterReadTimeoutMs, retries);
+            result = m_channel->ReadFloat(address, registerNumber, value.f32, GetReadRegisterTO(), retries);
             break;
         case 6:
-            result =
-                m_channel->ReadDouble(address, registerNumber, value.f64, kRegisterReadTimeoutMs, retries);
+            result = m_channel->ReadDouble(address, registerNumber, value.f64, GetReadRegisterTO(), retries);
             break;
         case 8:
-            result = m_channel->ReadString(address, registerNumber, count, value.text, kRegisterReadTimeoutMs,
+            result = m_channel->ReadString(address, registerNumber, count, value.text, GetReadRegisterTO(),
                                            retries);
             break;
         default:
@@ -199,7 +194,7 @@ uint32_t CMVeskServices::ReadRegisterValue(uint16_t address, uint16_t registerNu
 uint32_t CMVeskServices::ReadSlaveId(TWSlaveIdRecord_s& slaveId)
 {
     return Checked([&] {
-        return m_channel->ReportSlaveId(m_connection.deviceAddress, slaveId, kRegisterReadTimeoutMs,
+        return m_channel->ReportSlaveId(m_connection.deviceAddress, slaveId, GetReadRegisterTO(),
                                         m_connection.retryCount);
     });
 }

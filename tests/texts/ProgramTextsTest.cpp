@@ -125,8 +125,8 @@ TEST_F(ProgramTexts, TheTextsOfTheWindowsShowInTheSelectedLanguage)
         {kGerman, u"Logarithmic Sampling", u"Logarithmische Abtastung"},
         {kRussian, u"Looking for modems...", u"Поиск модемов..."},
         {kJapanese, u"Download Complete - Total Elapsed Time: %s", u"ダウンロード完了 - 合計経過時間: %s"},
-        {kGerman, u"What the instrument now holds could not be read back.",
-         u"Der jetzige Inhalt des Geräts konnte nicht zurückgelesen werden."},
+        {kGerman, u"What the sensor now holds could not be read back.",
+         u"Der jetzige Inhalt des Sensors konnte nicht zurückgelesen werden."},
         {kRussian, u"not for this hardware version", u"не для этой версии оборудования"},
     };
     for (const Case& c : cases) {

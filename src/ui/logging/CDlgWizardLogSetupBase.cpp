@@ -8,6 +8,8 @@
 #include "controls/WidgetTexts.h"
 #include "device/DeviceModels.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/SystemStringTable.h"
+#include "foundation/TextFormat.h"
 #include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ILogDataHandler.h"
@@ -16,6 +18,7 @@
 #include "services/SiteDatabaseUtilities.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
+#include "texts/ProgramTexts.h"
 #include "ui/home/HomeLineLoss.h"
 #include "ui/logging/CDlgMainLogging.h"
 #include "ui/logging/CDlgWizardLogSetupBasicInformation.h"
@@ -33,6 +36,7 @@
 #include "ui/logging/CDlgWizardLogSetupStartStop.h"
 #include "ui/logging/CDlgWizardLogSetupSummary.h"
 #include "ui/logging/LogSetupTimes.h"
+#include "ui/logging/LoggingCommandStates.h"
 #include "ui/setup/CDlgPopupSensorSetup_TDS.h"
 #include "ui/setup/CDlgWizardSpConductivitySetup.h"
 
@@ -64,7 +68,12 @@ constexpr uint32_t kOriginalErrorText = 369;
 constexpr int kStayOpen = -1;
 // A Finish that lost the line: the wizard closes after its box.
 constexpr int kLineLost = -3;
-constexpr char16_t kWritingStatusText[] = u"Writing the site and the log to the instrument...";
+// The labels of what the instrument holds after a failed Finish (system texts).
+constexpr uint32_t kSiteNameLabel = 10059;
+constexpr uint32_t kLogNameLabel = 10074;
+constexpr uint32_t kLevelModeLabel = 10170;
+constexpr uint32_t kLevelReferenceLabel = 10184;
+constexpr uint16_t kLevelModeNoReference = 3;
 
 int Box(QWidget* owner, uint32_t textId, uint32_t style)
 {
@@ -592,39 +601,89 @@ void CDlgWizardLogSetupBase::ShowFinishStatus(const QString& text)
     }
 }
 
-int CDlgWizardLogSetupBase::ReportFinishFailure(const CMVesk::LogProgramming_s& outcome)
+int CDlgWizardLogSetupBase::ReportFinishFailure(const CMVesk::LogProgramming_s& outcome, uint16_t logNumber)
 {
-    const bool lost = IsLostLineResult(outcome.code) || !m_vesk.IsDeviceReady();
-    QString written;
-    if (outcome.logWritten) {
-        written =
-            ProgramTextString(u"The log was written to the instrument, but its state could not be read.");
-        if (!lost) {
-            written += ProgramTextString(u" Cancel deletes it.");
-        }
-    } else if (!outcome.siteWritten) {
-        written = ProgramTextString(u"Nothing was written to the instrument.");
-    } else if (outcome.siteRestored) {
-        written = ProgramTextString(u"The log was not written; the instrument's site is as it was.");
-    } else {
-        written = ProgramTextString(u"The log was not written, but the instrument holds the new site.");
+    // What the instrument holds decides the box, not what the failing step suggests: an answer lost
+    // after the instrument acted leaves it otherwise than the code says.
+    CMVesk::HeldLogSetup_s held;
+    const uint32_t readBack = m_vesk.ReadHeldLogSetup(logNumber, m_config, held);
+    if (readBack == 0 && held.logPresent && m_startedAsNewLog && !m_editMode) {
+        // The number was free before this Finish: the log is this run's, though its answer was lost.
+        m_programmedLog = logNumber;
+        m_logNumber = logNumber;
+        m_editMode = true;
     }
+    // A time-out is a transport's failure too: the line is lost only when the read-back gets no answer
+    // either.
+    const bool lost = !m_vesk.IsDeviceReady() ||
+                      (readBack != 0 && (IsLostLineResult(readBack) || IsLostLineResult(outcome.code)));
     CWideString codeText;
     ErrorCodeToText(outcome.code, codeText);
     CWideString codeLine;
     codeLine.Format(LoadMessageText(kOriginalErrorText).GetBuffer(), outcome.code, codeText);
-    GetPromptSink().ShowBox(this,
-                            ToQString(outcome.failureText) + QLatin1Char('\n') + written + QLatin1Char('\n') +
-                                ToQString(codeLine),
-                            kMessageBoxIconError);
-    if (!lost) {
-        return kStayOpen;
+    QString text =
+        ToQString(outcome.failureText) + QLatin1Char('\n') + ToQString(codeLine) + QStringLiteral("\n\n");
+    if (readBack != 0) {
+        text += QString::fromUtf16(
+            ProgramText(u"What the instrument now holds could not be read back: its set-up "
+                        u"is unknown. Run the set-up again."));
+    } else {
+        text += HeldLogSetupText(held);
+        if (held.logPresent && m_programmedLog == logNumber && !lost) {
+            text += QStringLiteral("\n\n") + QString::fromUtf16(ProgramText(u"Cancel deletes the log."));
+        }
     }
+    GetPromptSink().ShowBox(this, text, kMessageBoxIconError);
+    return lost ? CloseForLostLine() : kStayOpen;
+}
+
+int CDlgWizardLogSetupBase::CloseForLostLine()
+{
+    // What the user chose is kept for the next wizard on the instrument before the wizard closes.
+    KeepLastUsedEntries();
     // As the other panels do: the main view disconnects, and the wizard does not stay over it.
     if (IViewNotifier* notifier = GetViewNotifier()) {
         notifier->PostDeviceDisconnected();
     }
     return kLineLost;
+}
+
+QString CDlgWizardLogSetupBase::HeldLogSetupText(const CMVesk::HeldLogSetup_s& held) const
+{
+    const auto line = [](uint32_t nameId, const QString& value) {
+        return QLatin1Char('\n') + QString::fromUtf16(GetSystemString(nameId)) + QStringLiteral(":\t") +
+               value;
+    };
+    QString text = QString::fromUtf16(ProgramText(u"The instrument now holds:"));
+    text += line(kSiteNameLabel, ToQString(held.siteName));
+    if (held.logPresent) {
+        text += line(kLogNameLabel, ToQString(held.logName) + QStringLiteral(" (") +
+                                        GetLogStatusText(held.logStatus).text + ')');
+    } else {
+        text += QLatin1Char('\n') + QString::fromUtf16(ProgramText(u"The log is not on the instrument."));
+    }
+    if (held.levelRead) {
+        const uint16_t mode = held.level.measurementMode;
+        text += line(kLevelModeLabel, ToQString(LevelOutputNameText(mode)));
+        if (mode != kLevelModeNoReference) {
+            const CWideString unit = UnitIdToText(m_config.GetLevelParameterUnit());
+            text += line(kLevelReferenceLabel,
+                         QString::fromStdU16String(FormatTextOf(
+                             u"%g (%s)", double(held.level.levelReferenceValue), unit.GetBuffer())));
+        }
+    }
+    return text;
+}
+
+void CDlgWizardLogSetupBase::KeepLastUsedEntries()
+{
+    ILogDataHandler* handler = GetLogDataHandlerInterface();
+    if (!handler || handler->SaveLogSetupWizardData(m_config.logType, m_config) != 0) {
+        return;
+    }
+    if (m_config.HasLevelParameter()) {
+        handler->SaveLevelSetupWizardData(m_config.levelSetup);
+    }
 }
 
 void CDlgWizardLogSetupBase::RefreshParentLogList()
@@ -647,8 +706,13 @@ int CDlgWizardLogSetupBase::ApplyConfiguration()
     }
     uint16_t logNumber = m_logNumber;
     if (!m_editMode) {
-        if (m_vesk.CheckNewLogAllowed(logNumber) != 0) {
-            return -1;
+        if (const uint32_t code = m_vesk.CheckNewLogAllowed(logNumber); code != 0) {
+            // Nothing was written; the services said why. A line that no longer answers closes the wizard.
+            CMVesk::HeldLogSetup_s held;
+            const bool answers =
+                !IsLostLineResult(code) ||
+                (m_vesk.IsDeviceReady() && m_vesk.ReadHeldLogSetup(kNewLog, m_config, held) == 0);
+            return answers ? kStayOpen : CloseForLostLine();
         }
         CreateGuidString(m_config.logGuid);
     }
@@ -677,7 +741,7 @@ int CDlgWizardLogSetupBase::ApplyConfiguration()
         return HandleProgrammedLogState(kRunning);
     }
     if (outcome.code != 0) {
-        const int failed = ReportFinishFailure(outcome);
+        const int failed = ReportFinishFailure(outcome, logNumber);
         ShowFinishStatus(QString());
         return failed;
     }

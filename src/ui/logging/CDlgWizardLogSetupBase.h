@@ -109,9 +109,15 @@ private:
     void UpdateButtons(int mode);
     int HandleProgrammedLogState(int value);
     void ShowFinishStatus(const QString& text);
-    // One box: the failing step with its code and what the instrument now holds; kLineLost when the
-    // line is gone (the main view is told), else kStayOpen.
-    int ReportFinishFailure(const CMVesk::LogProgramming_s& outcome);
+    // One box: the failing step with its code and what the instrument now holds as read back from it
+    // (or that its set-up is unknown); kLineLost when the line is gone (the entries are kept and the
+    // main view is told), else kStayOpen.
+    int ReportFinishFailure(const CMVesk::LogProgramming_s& outcome, uint16_t logNumber);
+    QString HeldLogSetupText(const CMVesk::HeldLogSetup_s& held) const;
+    // Stores the entries for the next wizard without a box: the wizard closes without the instrument.
+    void KeepLastUsedEntries();
+    // Keeps the entries and tells the main view that the line is lost; kLineLost.
+    int CloseForLostLine();
     bool SaveLastUsedEntries();
     void RefreshParentLogList();
 

@@ -468,9 +468,10 @@ TEST_F(LogSetupWizardFinishFaultTest, AnUnreadStateAfterTheLogWasWrittenIsSaidAn
                               }),
               QDialog::Rejected);
     const QString box = OnlyBox();
-    EXPECT_TRUE(box.startsWith(MessageText(485) + "\nThe log was written to the instrument")) << box.toStdString();
-    EXPECT_TRUE(box.contains("Cancel deletes it.")) << box.toStdString();
-    EXPECT_TRUE(box.contains("\nOriginal Error: [81010004] ")) << box.toStdString();
+    EXPECT_TRUE(box.startsWith(MessageText(485) + "\nOriginal Error: [81010004] ")) << box.toStdString();
+    EXPECT_TRUE(box.contains("\nThe instrument now holds:\nSite Name:\tWell field\nLog Name:\tWell7 ("))
+        << box.toStdString();
+    EXPECT_TRUE(box.endsWith("\n\nCancel deletes the log.")) << box.toStdString();
     ASSERT_EQ(boxes.statusAtBox.size(), 1u);
     EXPECT_EQ(boxes.statusAtBox[0], "Writing the site and the log to the instrument...");
     ASSERT_NE(written, CDlgWizardLogSetupBase::kNewLog);
@@ -489,7 +490,8 @@ TEST_F(LogSetupWizardFinishFaultTest, ALogThatWasNotWrittenPutsTheInstrumentsSit
                               }),
               QDialog::Rejected);
     const QString box = OnlyBox();
-    EXPECT_TRUE(box.contains("\nThe log was not written; the instrument's site is as it was.\nOriginal Error: ["))
+    EXPECT_TRUE(box.contains("\nThe instrument now holds:\nSite Name:\t" + siteBefore +
+                             "\nThe log is not on the instrument."))
         << box.toStdString();
     EXPECT_EQ(ToQString(services.GetSiteName()), siteBefore);
 }
@@ -500,8 +502,9 @@ TEST_F(LogSetupWizardFinishFaultTest, ALostLineClosesTheWizardAfterOneBox)
     EXPECT_EQ(FinishWithFault("drop:5,fn=101,times=1", [](CDlgWizardLogSetupBase& w) { EXPECT_FALSE(w.isVisible()); }),
               QDialog::Rejected);
     const QString box = OnlyBox();
-    EXPECT_TRUE(box.contains("The log was not written")) << box.toStdString();
-    EXPECT_FALSE(box.contains("Cancel deletes it.")) << box.toStdString();
+    EXPECT_TRUE(box.contains("could not be read back: its set-up is unknown. Run the set-up again."))
+        << box.toStdString();
+    EXPECT_FALSE(box.contains("Cancel deletes the log.")) << box.toStdString();
 }
 
 TEST_F(LogSetupWizardTest, FinishStandsWhereNextStoodAndItsCancelWhereCancelStood)

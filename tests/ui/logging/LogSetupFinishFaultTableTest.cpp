@@ -1,0 +1,461 @@
+// Finish of the log set-up wizard over a line that fails at each transaction of its sequence: the one box
+// says what the instrument holds, as the test instrument shows it afterwards, or that its set-up is
+// unknown; never something it does not hold. A lost line keeps the entries for the next wizard.
+
+#include "LevelModeRadios.h"
+#include "LogWizardFixture.h"
+
+#include "foundation/CRegistryKey.h"
+#include "modbus/ModbusCommSettings.h"
+#include "services/StoreFiles.h"
+#include "services/StoreResultCodes.h"
+#include "sitedb/MessageTexts.h"
+#include "support/SimFaults.h"
+#include "texts/ProgramTexts.h"
+#include "ui/logging/CDlgWizardLogSetupLevelReference.h"
+#include "ui/logging/CDlgWizardLogSetupMeasurementMode.h"
+#include "ui/logging/CDlgWizardLogSetupSpecificGravityMode.h"
+#include "ui/logging/LoggingCommandStates.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace log_setup_finish_fault_table_test {
+
+using namespace log_wizard;
+
+constexpr int kPressure = 1;
+constexpr int kDepth = 3;
+constexpr uint16_t kLevelModeRegister = 40056;
+constexpr uint16_t kReferenceRegister = 40104;
+constexpr uint16_t kSiteNameRegister = 49051;
+constexpr uint16_t kDepthToWater = 4;
+constexpr uint16_t kDeletedState = 15;
+// The language index of German in the text tables.
+constexpr int kGermanIndex = 5;
+// The site of a freshly installed instrument.
+const QString kInstalledSite = QStringLiteral("Test site");
+
+// The communication settings of the table: short time-outs, one attempt, no pause between messages. The
+// settings keep the last value read process-wide, so the defaults go back after each test.
+struct CommSetting
+{
+    const char16_t* name;
+    uint32_t shortValue;
+    uint32_t defaultValue;
+};
+constexpr CommSetting kCommSettings[] = {
+    {u"Read Register TO", 20, 500},
+    {u"Write Register TO", 20, 500},
+    {u"File Write Cfg Cmd TO", 25, 10000},
+    {u"File Write Cfg Commit TO", 25, 90000},
+    {u"File Write Cmd TO", 25, 2000},
+    {u"File Write Blk TO", 25, 3000},
+    {u"File Read Cmd TO", 25, 2000},
+    {u"File Read Blk TO", 25, 2000},
+    {u"File Delete Cmd TO", 25, 90000},
+    {u"InterMsgDelay TO", 0, 30},
+    {u"BusyResponseDelay", 5, 100},
+    {u"BusyRetryLimit", 2, 60},
+    {u"Retry Count", 0, 3},
+};
+
+// What the instrument holds, read from the test instrument itself.
+struct Held
+{
+    QString site;
+    bool logPresent = false;
+    uint16_t logState = 0;
+    uint16_t mode = 0;
+    float reference = 0.0f;
+};
+
+class LogSetupFinishFaultTable : public LogWizardTest
+{
+protected:
+    void SetUp() override
+    {
+        LogWizardTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        for (const CommSetting& s : kCommSettings) {
+            SetCommSetting(s.name, s.shortValue);
+        }
+        ReadCommSettings();
+    }
+    void TearDown() override
+    {
+        LogWizardTest::TearDown();
+        for (const CommSetting& s : kCommSettings) {
+            SetCommSetting(s.name, s.defaultValue);
+        }
+        ReadCommSettings();
+    }
+    static void SetCommSetting(const char16_t* name, uint32_t value)
+    {
+        CRegistryKey key;
+        ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, kModbusCommKey), ERROR_SUCCESS);
+        ASSERT_EQ(key.SetDWORDValue(name, value), ERROR_SUCCESS);
+    }
+    static void ReadCommSettings()
+    {
+        GetReadRegisterTO();
+        GetWriteRegisterTO();
+        GetFileWriteCfgCmdTO();
+        GetFileWriteCfgCommitTO();
+        GetFileWriteCmdTO();
+        GetFileWriteBlkTO();
+        GetFileReadCmdTO();
+        GetFileReadBlkTO();
+        GetFileDeleteCmdTO();
+        GetInterMsgDelayTO();
+        GetBusyResponseDelay();
+        GetBusyRetryLimit();
+        GetRetryCountSetting();
+    }
+
+    // A fresh instrument (level mode 3, reference 0, its own site) on a new connection of one attempt a
+    // request; the heartbeat is stopped, so that every transaction is the wizard's.
+    void Reinstall()
+    {
+        services.Disconnect();
+        velsim::InstrumentDescription desc = Instrument({});
+        // A reading of the sensor waits for no sample time: a time-out of the table stays short.
+        for (velsim::SensorDescription& sensor : desc.sensors) {
+            sensor.fastestMs = 1;
+        }
+        std::string error;
+        ASSERT_TRUE(host.Install(desc, error)) << error;
+        host.With([](velsim::Instrument& i) {
+            i.Bank().Set(kLevelModeRegister, 3);
+            i.Sensors().SetLevelParameterId(1, 3);
+            i.Bank().SetF32(kReferenceRegister, 0.0f);
+        });
+        if (!serverStarted) {
+            ASSERT_TRUE(server.Start({}, error)) << error;
+            serverStarted = true;
+        }
+        CConnectionParams c;
+        c.connectionMethod = kConnectionTcpIp;
+        c.ipAddress = u"127.0.0.1";
+        c.ipPort = server.Port();
+        c.transmissionModeIndex = 2;
+        c.deviceAddress = 1;
+        c.retryCount = 0;
+        ASSERT_EQ(services.Connect(c), 0u);
+        services.StopHeartbeat();
+        if (!panel) {
+            MakePanel();
+        }
+    }
+    // Each Finish of the table starts from the same entries.
+    static void ForgetEntries()
+    {
+        std::filesystem::path folder;
+        ASSERT_EQ(GetAppDataFolder(folder), kStoreOk);
+        std::filesystem::remove(folder / "LgCfgWizard.dat");
+        std::filesystem::remove(folder / "LevelCfgWizard.dat");
+    }
+
+    // A Linear log of pressure and depth to water with a new reference of 1.5 at "Well field",
+    // walked to the summary.
+    static void WalkToSummary(CDlgWizardLogSetupBase& w)
+    {
+        WalkToSampling(w, 1, {kPressure, kDepth});
+        w.OnNext();
+        ASSERT_EQ(w.GetStep(), kStepStartStop);
+        w.OnNext();
+        ASSERT_EQ(w.GetStep(), kStepMeasurementMode);
+        SetChecked(*w.PageOfStep(kStepMeasurementMode), LevelModeRadio(kDepthToWater), true);
+        w.OnNext();
+        ASSERT_EQ(w.GetStep(), kStepLevelReference);
+        QWidget& reference = *w.PageOfStep(kStepLevelReference);
+        SetChecked(reference, CDlgWizardLogSetupLevelReference::kNewReferenceRadio, true);
+        SetText(reference, CDlgWizardLogSetupLevelReference::kNewReferenceEdit, "1.5");
+        w.OnNext();
+        ASSERT_EQ(w.GetStep(), kStepSpecificGravity);
+        SetChecked(*w.PageOfStep(kStepSpecificGravity),
+                   CDlgWizardLogSetupSpecificGravityMode::kWaterTypeRadios[0], true);
+        w.OnNext();
+        ASSERT_EQ(w.GetStep(), kStepSummary);
+    }
+
+    Held ReadInstrument()
+    {
+        return host.With([](velsim::Instrument& i) {
+            Held held;
+            held.site = QString::fromStdU16String(i.Bank().GetText(kSiteNameRegister, 32));
+            for (const velsim::SimLog& log : i.Logs().Logs()) {
+                if (log.status != kDeletedState) {
+                    held.logPresent = true;
+                    held.logState = log.status;
+                }
+            }
+            held.mode = i.Bank().Get(kLevelModeRegister);
+            held.reference = i.Bank().GetF32(kReferenceRegister);
+            return held;
+        });
+    }
+
+    // What a Finish with the fault gave: its boxes, the instrument afterwards, whether the wizard stayed.
+    struct Run
+    {
+        std::vector<QString> boxes;
+        Held held;
+        bool stayedOpen = false;
+        uint64_t transactions = 0;
+    };
+    // Walks a wizard to the summary on a fresh instrument and finishes it there without a fault; the
+    // configuration the walk made.
+    CLogConfigurationData_s WalkAndFinish(Run& run)
+    {
+        CLogConfigurationData_s walked;
+        ForgetEntries();
+        Reinstall();
+        RunWizard([&](CDlgWizardLogSetupBase& w) {
+            ASSERT_NO_FATAL_FAILURE(WalkToSummary(w));
+            walked = w.Configuration();
+            const uint64_t start = host.Faults().Transactions();
+            w.OnFinish();
+            run.transactions = host.Faults().Transactions() - start;
+            run.held = ReadInstrument();
+            run.stayedOpen = w.isVisible();
+        });
+        run.boxes = BoxTexts();
+        return walked;
+    }
+    // Finish of the walked configuration on a fresh instrument with the fault (in the fault plan's
+    // syntax) from that transaction of Finish on.
+    Run FinishWith(const CLogConfigurationData_s& walked, const std::string& fault, uint64_t from)
+    {
+        Run run;
+        ForgetEntries();
+        Reinstall();
+        const size_t boxesBefore = prompts.Boxes().size();
+        CDlgWizardLogSetupBase finishing(services, settings, CDlgWizardLogSetupBase::kNewLog, panel.get());
+        finishing.Configuration() = walked;
+        bool closed = false;
+        QObject::connect(&finishing, &QDialog::finished, [&closed] { closed = true; });
+        velsim::FaultRule rule;
+        std::string error;
+        EXPECT_TRUE(velsim::FaultPlan::Parse(fault, rule, error)) << error;
+        const uint64_t start = host.Faults().Transactions();
+        rule.from = start + from;
+        host.Faults().Add(rule);
+        finishing.OnFinish();
+        host.Faults().Clear();
+        run.transactions = host.Faults().Transactions() - start;
+        run.held = ReadInstrument();
+        run.stayedOpen = !closed;
+        const std::vector<QString> texts = BoxTexts();
+        run.boxes.assign(texts.begin() + static_cast<std::ptrdiff_t>(boxesBefore), texts.end());
+        return run;
+    }
+
+    static QString Program(const char16_t* english) { return QString::fromUtf16(ProgramText(english)); }
+    static QString System(uint32_t id) { return QString::fromUtf16(GetSystemString(id)); }
+
+    // Every statement the box makes about the instrument against what it holds.
+    static void ExpectTheTruth(const QString& box, const Held& held, bool lineAnswers)
+    {
+        const QString unknown =
+            Program(u"What the instrument now holds could not be read back: its set-up is "
+                    u"unknown. Run the set-up again.");
+        for (const char* falseClaim : {"Nothing was written", "holds the new site", "site is as it was",
+                                       "The log was not written", "The log was written"}) {
+            EXPECT_FALSE(box.contains(falseClaim)) << falseClaim;
+        }
+        if (!box.contains(unknown) && !box.contains(Program(u"The instrument now holds:"))) {
+            // A failure before the first write (the new log's number not read): the instrument is as it was.
+            EXPECT_EQ(held.site, kInstalledSite);
+            EXPECT_FALSE(held.logPresent);
+            EXPECT_EQ(held.mode, 3);
+            return;
+        }
+        if (box.contains(unknown)) {
+            EXPECT_FALSE(lineAnswers) << "the line answers: the read-back tells what the instrument holds";
+            EXPECT_FALSE(box.contains(Program(u"The instrument now holds:")));
+            return;
+        }
+        ASSERT_TRUE(box.contains(Program(u"The instrument now holds:")));
+        EXPECT_TRUE(box.contains(System(10059) + ":\t" + held.site + "\n")) << held.site.toStdString();
+        if (held.logPresent) {
+            EXPECT_TRUE(
+                box.contains(System(10074) + ":\tWell7 (" + GetLogStatusText(held.logState).text + ")"))
+                << held.logState;
+        } else {
+            EXPECT_TRUE(box.contains(Program(u"The log is not on the instrument.")));
+        }
+        EXPECT_TRUE(box.contains(System(10170) + ":\t" + ToQString(LevelOutputNameText(held.mode))))
+            << held.mode;
+        if (held.mode != 3) {
+            EXPECT_TRUE(box.contains(System(10184) + ":\t" + QString::number(held.reference) + " ("))
+                << held.reference;
+        } else {
+            EXPECT_FALSE(box.contains(System(10184)));
+        }
+    }
+};
+
+// The faults of the table, each from the n-th transaction of Finish on; "once" limits it to the one
+// attempt of that transaction, after which the line answers again.
+struct FaultCase
+{
+    const char* name;
+    const char* fault;
+    bool lineGoes; // the connection closes
+    bool lineAnswersAfter;
+};
+const FaultCase kFaultCases[] = {
+    {"Silence", "silence", false, false},
+    {"SilenceOnce", "silence,times=1", false, true},
+    {"Delay", "delay:80", false, false},
+    // The late answer holds the line while the read-back asks.
+    {"DelayOnce", "delay:80,times=1", false, false},
+    {"Drop", "drop:3", true, false},
+    {"BadCrc", "badcrc", false, false},
+    {"BadCrcOnce", "badcrc,times=1", false, true},
+    {"Busy", "busy", false, false},
+    {"Exception", "exception:4", false, false},
+    {"ExceptionOnce", "exception:4,times=1", false, true},
+};
+
+class LogSetupFinishFaults : public LogSetupFinishFaultTable, public testing::WithParamInterface<FaultCase>
+{
+};
+
+TEST_P(LogSetupFinishFaults, EveryBoxSaysWhatTheInstrumentHoldsOrThatItIsUnknown)
+{
+    const FaultCase& c = GetParam();
+    Run clean;
+    const CLogConfigurationData_s walked = WalkAndFinish(clean);
+    ASSERT_TRUE(clean.boxes.empty()) << clean.boxes.front().toStdString();
+    ASSERT_TRUE(clean.held.logPresent);
+    ASSERT_EQ(clean.held.site, "Well field");
+    ASSERT_EQ(clean.held.mode, kDepthToWater);
+    ASSERT_GT(clean.transactions, 10u);
+    int boxes = 0;
+    for (uint64_t n = 0; n < clean.transactions; ++n) {
+        SCOPED_TRACE(std::string(c.fault) + " from transaction " + std::to_string(n));
+        const Run run = FinishWith(walked, c.fault, n);
+        if (run.boxes.empty()) {
+            // Finish went through: the instrument holds the set-up.
+            EXPECT_TRUE(run.held.logPresent);
+            EXPECT_EQ(run.held.site, "Well field");
+            EXPECT_EQ(run.held.mode, kDepthToWater);
+            continue;
+        }
+        ++boxes;
+        std::string all;
+        for (const QString& box : run.boxes) {
+            all += box.toStdString() + "\n--\n";
+        }
+        SCOPED_TRACE(all);
+        ASSERT_EQ(run.boxes.size(), 1u);
+        ExpectTheTruth(run.boxes[0], run.held, c.lineAnswersAfter);
+        if (run.boxes[0].contains(Program(u"The instrument now holds:"))) {
+            EXPECT_TRUE(run.stayedOpen) << "the line answers";
+        }
+        if (c.lineGoes) {
+            EXPECT_FALSE(run.stayedOpen);
+        }
+        if (HasFailure()) {
+            return;
+        }
+    }
+    EXPECT_GT(boxes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFault, LogSetupFinishFaults, testing::ValuesIn(kFaultCases),
+                         [](const testing::TestParamInfo<FaultCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The line goes while Finish writes: the wizard closes after its one box, and the next New on the
+// instrument starts from what the user chose.
+TEST_F(LogSetupFinishFaultTable, ALostLineKeepsTheEntriesAndTheNextNewOffersThem)
+{
+    Run clean;
+    const CLogConfigurationData_s walked = WalkAndFinish(clean);
+    const Run lost = FinishWith(walked, "drop:3", clean.transactions / 2);
+    ASSERT_EQ(lost.boxes.size(), 1u);
+    EXPECT_FALSE(lost.stayedOpen);
+
+    Reinstall();
+    std::filesystem::path folder;
+    ASSERT_EQ(GetAppDataFolder(folder), kStoreOk);
+    ASSERT_TRUE(std::filesystem::exists(folder / "LgCfgWizard.dat"));
+    CLevelConfigurationData_s keptLevel;
+    ASSERT_EQ(GetLogDataHandlerInterface()->LoadLevelSetupWizardData(keptLevel), 0);
+    EXPECT_FLOAT_EQ(keptLevel.levelReferenceValue, 1.5f);
+    CDlgWizardLogSetupBase next(services, settings, CDlgWizardLogSetupBase::kNewLog, panel.get());
+    ModalDialogDriver<CDlgWizardLogSetupBase> driver([](CDlgWizardLogSetupBase& w) {
+        CLogConfigurationData_s& offered = w.Configuration();
+        EXPECT_EQ(offered.logType, 1);
+        ASSERT_EQ(offered.GetParameterCount(), 2);
+        EXPECT_EQ(offered.GetParameterAt(0)->parameterNumber, kPressure);
+        EXPECT_EQ(offered.GetParameterAt(1)->parameterNumber, kDepth);
+        EXPECT_EQ(offered.levelSetup.levelReferenceMode, 3);
+        EXPECT_FLOAT_EQ(offered.levelSetup.levelReferenceValue, 1.5f);
+        w.OnCancelWizard();
+    });
+    next.exec();
+    EXPECT_TRUE(driver.Acted());
+}
+
+// A line silent for a few answers of the log write, in German: the status line and the box speak German,
+// the box names the level output and reference the instrument took before the log, and the wizard stays
+// open, for the instrument answers again.
+TEST_F(LogSetupFinishFaultTable, ASilentLineInGermanIsToldInGermanAndTheWizardStaysOpen)
+{
+    Run clean;
+    const CLogConfigurationData_s walked = WalkAndFinish(clean);
+    SelectTextTables(kGermanIndex);
+    SelectProgramTextLanguage(kGermanIndex);
+    Reinstall();
+    // Notes the status line when the box shows.
+    class StatusAtBox : public RecordingPromptSink
+    {
+    public:
+        int Show(const MessageBoxRequest& request) override
+        {
+            seen = status ? status->text() : QString();
+            busyCursor = QApplication::overrideCursor() != nullptr &&
+                         QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            return RecordingPromptSink::Show(request);
+        }
+        QPointer<QLabel> status;
+        QString seen;
+        bool busyCursor = false;
+    } boxes;
+    CDlgWizardLogSetupBase finishing(services, settings, CDlgWizardLogSetupBase::kNewLog, panel.get());
+    ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
+        boxes.status = FindControl<QLabel>(&w, CDlgWizardLogSetupBase::kFinishStatus);
+        w.Configuration() = walked;
+        AddFaultFromNow(host, "silence,fn=101,times=4");
+        w.OnFinish();
+        host.Faults().Clear();
+        EXPECT_TRUE(w.isVisible());
+        w.OnCancelWizard();
+    });
+    finishing.exec();
+    SelectProgramTextLanguage(0);
+    ASSERT_TRUE(driver.Acted());
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    const QString box = ToQString(boxes.Boxes()[0].text);
+    EXPECT_TRUE(boxes.busyCursor) << "Finish writes under the wait cursor";
+    EXPECT_EQ(boxes.seen, "Standort und Log werden in das Gerät geschrieben...");
+    EXPECT_TRUE(box.contains("Das Gerät enthält jetzt:")) << box.toStdString();
+    const Held held = ReadInstrument();
+    EXPECT_EQ(held.mode, kDepthToWater);
+    EXPECT_TRUE(box.contains(System(10170) + ":\t" + ToQString(LevelOutputNameText(kDepthToWater))))
+        << box.toStdString();
+    EXPECT_TRUE(box.contains(System(10184) + ":\t1.5 (")) << box.toStdString();
+}
+
+} // namespace log_setup_finish_fault_table_test
