@@ -720,7 +720,7 @@ int CDlgWizardLogSetupBase::ApplyConfiguration()
     if (m_config.site.elevationUnit == kFeetUnit) {
         ConvertLengthUnits(&elevation, kFeetUnit, kMetresUnit);
     }
-    ShowFinishStatus(ProgramTextString(kWritingStatusText));
+    ShowFinishStatus(ProgramTextString(u"Writing the site and the log to the instrument..."));
     const CMVesk::LogProgramming_s outcome = m_vesk.ProgramLogSetup(
         logNumber, m_config, m_config.site.name, m_config.site.latitude, m_config.site.longitude, elevation);
     if (IMainView* view = GetMainView()) {
