@@ -14,6 +14,7 @@
 #include "Description.h"
 #include "InstrumentHost.h"
 #include "SimServer.h"
+#include "support/LoopbackTcpConnection.h"
 
 #include <string>
 
@@ -54,13 +55,7 @@ protected:
 
     CConnectionParams TcpConnection(const char16_t* password = u"") const
     {
-        CConnectionParams c;
-        c.connectionMethod = kConnectionTcpIp;
-        c.ipAddress = u"127.0.0.1";
-        c.ipPort = server.Port();
-        c.transmissionModeIndex = 2;
-        c.deviceAddress = 1;
-        c.retryCount = 1;
+        CConnectionParams c = LoopbackTcpConnection(server.Port());
         c.linkPassword = password;
         return c;
     }

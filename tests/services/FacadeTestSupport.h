@@ -16,6 +16,7 @@
 #include "Description.h"
 #include "InstrumentHost.h"
 #include "SimServer.h"
+#include "support/LoopbackTcpConnection.h"
 
 #include <memory>
 #include <string>
@@ -70,14 +71,7 @@ protected:
 
     CConnectionParams TcpConnection() const
     {
-        CConnectionParams c;
-        c.connectionMethod = kConnectionTcpIp;
-        c.ipAddress = u"127.0.0.1";
-        c.ipPort = server.Port();
-        c.transmissionModeIndex = 2;
-        c.deviceAddress = 1;
-        c.retryCount = 1;
-        return c;
+        return LoopbackTcpConnection(server.Port());
     }
     static CConnectionParams SerialConnection()
     {

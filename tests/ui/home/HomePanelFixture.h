@@ -17,6 +17,7 @@
 #include "Description.h"
 #include "InstrumentHost.h"
 #include "SimServer.h"
+#include "support/LoopbackTcpConnection.h"
 
 #include <QCoreApplication>
 
@@ -63,14 +64,7 @@ protected:
         std::string error;
         ASSERT_TRUE(host.Install(desc, error)) << error;
         ASSERT_TRUE(server.Start({}, error)) << error;
-        CConnectionParams c;
-        c.connectionMethod = kConnectionTcpIp;
-        c.ipAddress = u"127.0.0.1";
-        c.ipPort = server.Port();
-        c.transmissionModeIndex = 2;
-        c.deviceAddress = 1;
-        c.retryCount = 1;
-        ASSERT_EQ(services.Connect(c), 0u);
+        ASSERT_EQ(services.Connect(LoopbackTcpConnection(server.Port())), 0u);
         services.EnableHeartbeatPolling(false);
     }
     void MakePanel()

@@ -16,6 +16,7 @@
 #include "ui/logging/CDlgWizardLogSetupMeasurementMode.h"
 #include "ui/logging/CDlgWizardLogSetupSpecificGravityMode.h"
 #include "ui/logging/LoggingCommandStates.h"
+#include "support/LoopbackTcpConnection.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -140,14 +141,7 @@ protected:
             ASSERT_TRUE(server.Start({}, error)) << error;
             serverStarted = true;
         }
-        CConnectionParams c;
-        c.connectionMethod = kConnectionTcpIp;
-        c.ipAddress = u"127.0.0.1";
-        c.ipPort = server.Port();
-        c.transmissionModeIndex = 2;
-        c.deviceAddress = 1;
-        c.retryCount = 0;
-        ASSERT_EQ(services.Connect(c), 0u);
+        ASSERT_EQ(services.Connect(LoopbackTcpConnection(server.Port(), 0)), 0u);
         services.StopHeartbeat();
         if (!panel) {
             MakePanel();

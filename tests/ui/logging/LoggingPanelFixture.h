@@ -27,6 +27,7 @@
 #include "Description.h"
 #include "InstrumentHost.h"
 #include "SimServer.h"
+#include "support/LoopbackTcpConnection.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -184,14 +185,7 @@ protected:
             ASSERT_TRUE(server.Start({}, error)) << error;
             serverStarted = true;
         }
-        CConnectionParams c;
-        c.connectionMethod = kConnectionTcpIp;
-        c.ipAddress = u"127.0.0.1";
-        c.ipPort = server.Port();
-        c.transmissionModeIndex = 2;
-        c.deviceAddress = 1;
-        c.retryCount = 1;
-        ASSERT_EQ(services.Connect(c), 0u);
+        ASSERT_EQ(services.Connect(LoopbackTcpConnection(server.Port())), 0u);
     }
     void MakePanel()
     {

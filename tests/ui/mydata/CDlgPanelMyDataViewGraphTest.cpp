@@ -475,7 +475,7 @@ TEST_F(LogGraphSaveTest, ALogAtTheNameLimitSavesItsGraphSettings)
 {
     RecordingPromptSink boxes;
     // 235 bytes with ".vml": its graph file's name is 241 bytes.
-    const std::filesystem::path log = SiteFolder() / (std::string(231, 'L') + ".vml");
+    const std::filesystem::path log = SiteFolder() / std::string(231, 'L').append(".vml");
     ShowLogAt(log);
     view->RunContextCommand(CDlgPanelMyDataViewGraph::kCommandLegend);
     const std::filesystem::path graphFile = log.string() + ".graph";

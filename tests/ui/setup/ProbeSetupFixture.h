@@ -15,6 +15,7 @@
 #include "ui/setup/CWorkerTickDialog.h"
 
 #include "FaultPlan.h"
+#include "support/LoopbackTcpConnection.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -93,13 +94,8 @@ protected:
         std::string error;
         ASSERT_TRUE(host.Install(desc, error)) << error;
         ASSERT_TRUE(server.Start({}, error)) << error;
-        CConnectionParams c = Settings().GetDefaultConnection();
-        c.connectionMethod = kConnectionTcpIp;
-        c.ipAddress = u"127.0.0.1";
-        c.ipPort = server.Port();
-        c.transmissionModeIndex = 2;
-        c.deviceAddress = 1;
-        c.retryCount = 1;
+        const CConnectionParams c =
+            LoopbackTcpConnection(server.Port(), 1, Settings().GetDefaultConnection());
         ASSERT_TRUE(Settings().SetDefaultConnection(c));
         ConnectAndMakePanel();
     }
