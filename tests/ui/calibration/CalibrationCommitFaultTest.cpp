@@ -18,16 +18,21 @@
 #include <QTest>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace calibration_commit_faults {
 
 // Lasting faults and faults of two transactions (a request and its one retry), after which the
-// instrument answers again and the read-back gets through.
+// instrument answers again and the read-back gets through. Every kind from the first two transactions;
+// from the later ones the kinds whose boxes differ (a late answer and dropped bytes end in the time-out
+// silence gives; a lasting fault leaves the read-back unknown wherever it starts).
 constexpr const char* kFaults[] = {"silence",        "silence,times=2", "delay:200,times=2",
                                    "drop:3,times=2", "badcrc",          "badcrc,times=2",
                                    "busy",           "exception:4",     "exception:4,times=2"};
+constexpr const char* kLaterFaults[] = {"silence,times=2", "badcrc,times=2", "busy", "exception:4,times=2"};
+constexpr uint64_t kTransactionsWithEveryFault = 2;
 
 const QString kFailed = QStringLiteral("Failed to commit new calibration to sensor.");
 const QString kUnknown = QStringLiteral("What the sensor now holds could not be read back.");
@@ -163,9 +168,12 @@ protected:
         ASSERT_TRUE(clean.boxes.empty());
         const uint64_t transactions = m_end - m_start;
         ASSERT_GE(transactions, 3u);
-        for (const char* fault : kFaults) {
-            for (uint64_t n = 0; n < transactions; ++n) {
-                SCOPED_TRACE(std::string(fault) + " from transaction " + std::to_string(n));
+        for (uint64_t n = 0; n < transactions; ++n) {
+            const bool every = n < kTransactionsWithEveryFault;
+            for (const char* fault : every ? std::span<const char* const>(kFaults)
+                                           : std::span<const char* const>(kLaterFaults)) {
+                SCOPED_TRACE(std::string(fault) + " from transaction " + std::to_string(n) + " of " +
+                             std::to_string(transactions));
                 Outcome outcome;
                 run(fault, n, outcome);
                 if (HasFatalFailure()) {
