@@ -170,8 +170,8 @@ protected:
         ASSERT_GE(transactions, 3u);
         for (uint64_t n = 0; n < transactions; ++n) {
             const bool every = n < kTransactionsWithEveryFault;
-            for (const char* fault : every ? std::span<const char* const>(kFaults)
-                                           : std::span<const char* const>(kLaterFaults)) {
+            for (const char* fault :
+                 every ? std::span<const char* const>(kFaults) : std::span<const char* const>(kLaterFaults)) {
                 SCOPED_TRACE(std::string(fault) + " from transaction " + std::to_string(n) + " of " +
                              std::to_string(transactions));
                 Outcome outcome;
@@ -326,10 +326,10 @@ TEST_F(CalibrationCommitFaultTest, EveryDissolvedOxygenCommitBoxSaysWhatTheSenso
         ASSERT_TRUE(driver.Acted());
     };
     const auto check = [&](const Outcome& outcome) {
-        const QString held = Held(FormatTextOf(u"The sensor now holds:\n%-28s\t%0.4f\n%-28s\t%0.4f\n%-28s\t%0.4f",
-                                               u"DO (100%):", F32(kDO100Register), u"Temperature (100%):",
-                                               F32(kTemperature100Register), u"Barometric Pressure (100%):",
-                                               F32(kPressure100Register)));
+        const QString held = Held(
+            FormatTextOf(u"The sensor now holds:\n%-28s\t%0.4f\n%-28s\t%0.4f\n%-28s\t%0.4f", u"DO (100%):",
+                         F32(kDO100Register), u"Temperature (100%):", F32(kTemperature100Register),
+                         u"Barometric Pressure (100%):", F32(kPressure100Register)));
         ASSERT_TRUE(written.has_value());
         const bool allNew = F32(kDO100Register) == (*written)[0] &&
                             F32(kTemperature100Register) == (*written)[1] &&
