@@ -187,6 +187,39 @@ uint32_t CCalDataOlvar::WriteNewCalibration()
     return 0;
 }
 
+CWideString CCalDataOlvar::DescribeHeldCalibration()
+{
+    std::lock_guard guard(m_engineLock);
+    if (!m_sensor) {
+        return UnreadableHeldCalibration();
+    }
+    std::u16string text = u"The sensor now holds:";
+    const auto line = [&](const char16_t* label, uint32_t (TWSystem::ISensor_Zephal::*get)(float&)) {
+        float value = 0.0f;
+        if ((m_sensor->*get)(value) != 0) {
+            return false;
+        }
+        text += FormatTextOf(u"\n%-28s\t%0.4f", label, value);
+        return true;
+    };
+    using Zephal = TWSystem::ISensor_Zephal;
+    for (uint16_t i = 0; i < m_pointCount && i < m_pointTargets.size(); ++i) {
+        bool read = true;
+        if (m_pointTargets[i] == 100.0f) {
+            read = line(u"DO (100%):", &Zephal::GetCalReadingDO100) &&
+                   line(u"Temperature (100%):", &Zephal::GetCalReadingTemperature100) &&
+                   line(u"Barometric Pressure (100%):", &Zephal::GetCalReadingBarometricPressure100);
+        } else if (m_pointTargets[i] == 0.0f) {
+            read = line(u"DO (0%):", &Zephal::GetCalReadingDO0) &&
+                   line(u"Temperature (0%):", &Zephal::GetCalReadingTemperature0);
+        }
+        if (!read) {
+            return UnreadableHeldCalibration();
+        }
+    }
+    return PeopleText(text);
+}
+
 uint32_t CCalDataOlvar::RestoreDefaults()
 {
     std::lock_guard guard(m_engineLock);

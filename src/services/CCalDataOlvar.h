@@ -45,6 +45,8 @@ public:
     // kFailure: the engine keeps no current calibration.
     uint32_t ReadCurrentCalibration() override;
     void BuildReport() override;
+    // The calibration readings of the points this calibration writes, read back from the probe.
+    CWideString DescribeHeldCalibration() override;
 
     void SetPointCount(uint16_t count);
     void SetRestoreRequested(bool requested);

@@ -1,0 +1,342 @@
+// The conductivity, ORP and dissolved-oxygen commits with a fault from every transaction of the commit:
+// the one box says what the sensor now holds, as the test instrument's registers hold it, or that this
+// is unknown; never something false.
+
+#include "CalibrationFixture.h"
+
+#include "support/ShortLineTimeOuts.h"
+
+#include "controls/CBitmapButtonEx.h"
+#include "controls/ControlIds.h"
+#include "foundation/TextFormat.h"
+#include "ui/calibration/CDlgWizFrame_CalConductivity.h"
+#include "ui/calibration/CDlgWizFrame_CalOlvar.h"
+#include "ui/calibration/CDlgWizFrame_CalPHORP.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace calibration_commit_faults {
+
+// Lasting faults and faults of two transactions (a request and its one retry), after which the
+// instrument answers again and the read-back gets through. Every kind from the first two transactions;
+// from the later ones the kinds whose boxes differ (a late answer and dropped bytes end in the time-out
+// silence gives; a lasting fault leaves the read-back unknown wherever it starts).
+constexpr const char* kFaults[] = {"silence",        "silence,times=2", "delay:200,times=2",
+                                   "drop:3,times=2", "badcrc",          "badcrc,times=2",
+                                   "busy",           "exception:4",     "exception:4,times=2"};
+constexpr const char* kLaterFaults[] = {"silence,times=2", "badcrc,times=2", "busy", "exception:4,times=2"};
+constexpr uint64_t kTransactionsWithEveryFault = 2;
+
+const QString kFailed = QStringLiteral("Failed to commit new calibration to sensor.");
+const QString kUnknown = QStringLiteral("What the sensor now holds could not be read back.");
+const QString kPartly = QStringLiteral("The sensor may be only partly calibrated: calibrate it again.");
+
+class CalibrationCommitFaultTest : public CalibrationTest
+{
+protected:
+    void SetUp() override
+    {
+        m_timeOuts.emplace();
+        CalibrationTest::SetUp();
+    }
+    void TearDown() override
+    {
+        CalibrationTest::TearDown();
+        m_timeOuts.reset();
+    }
+    void Connect(const velsim::InstrumentDescription& desc)
+    {
+        ConnectTo(desc);
+        // The table counts the transactions of the commit alone.
+        facade.EnableHeartbeatPolling(false);
+    }
+
+    // What one commit showed: the boxes from the commit on, and whether it reached the summary.
+    struct Outcome
+    {
+        std::vector<QString> boxes;
+        bool committed = false;
+    };
+
+    // On the stabilisation page: sixteen readings and Finish; the cycle that asks for the commit runs
+    // clean, the commit itself with the fault (none: empty) from its n-th transaction on.
+    template <class Wizard>
+    void CommitWith(Wizard& wizard, const std::string& fault, uint64_t n, Outcome& outcome)
+    {
+        for (int i = 0; i < 16; ++i) {
+            ASSERT_NO_FATAL_FAILURE(RowCycle());
+        }
+        ASSERT_TRUE(wizard.FinishButton().isEnabled());
+        wizard.FinishButton().click();
+        const size_t waits = m_clock->Waits().size();
+        m_clock->ReleaseWait();
+        ASSERT_TRUE(m_clock->WaitForWaits(waits + 1));
+        if (!fault.empty()) {
+            velsim::FaultRule rule;
+            std::string error;
+            ASSERT_TRUE(velsim::FaultPlan::Parse(fault, rule, error)) << error;
+            rule.from = host.Faults().Transactions() + n;
+            host.Faults().Add(rule);
+        }
+        const size_t before = prompts.Boxes().size();
+        m_start = host.Faults().Transactions();
+        Deliver();
+        m_end = host.Faults().Transactions();
+        host.Faults().Clear();
+        const std::vector<QString> all = BoxTexts();
+        outcome.boxes.assign(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        outcome.committed = wizard.isVisible() && wizard.GetActivePage() == &wizard.Summary();
+        if (fault.rfind("delay", 0) == 0) {
+            // A late answer still on its way is not taken for the next row's first request.
+            QTest::qWait(static_cast<int>(2 * ShortLineTimeOuts::kTimeOutMs));
+        }
+    }
+
+    // Checks one row: a commit that went through shows no box and leaves the new calibration; a failed
+    // one shows one box that says what the registers hold (or that it is unknown), and says the sensor
+    // may be partly calibrated whenever the registers are no longer the old calibration. Counts the
+    // boxes that told the held values.
+    void CheckRow(const Outcome& outcome, const QString& held, bool oldCalibration, bool newCalibration)
+    {
+        if (outcome.committed) {
+            for (const QString& box : outcome.boxes) {
+                EXPECT_FALSE(box.startsWith(kFailed)) << box.toStdString();
+            }
+            EXPECT_TRUE(newCalibration);
+            return;
+        }
+        ASSERT_EQ(outcome.boxes.size(), 1u);
+        const QString& box = outcome.boxes[0];
+        EXPECT_TRUE(box.startsWith(kFailed)) << box.toStdString();
+        if (!oldCalibration) {
+            EXPECT_TRUE(box.contains(kPartly)) << box.toStdString();
+        }
+        if (box.contains(kUnknown)) {
+            return;
+        }
+        ++m_readBack;
+        EXPECT_TRUE(box.contains(QStringLiteral("\n\n") + held + QStringLiteral("\n\n")) ||
+                    box.endsWith(QStringLiteral("\n\n") + held))
+            << box.toStdString() << "\n--- registers:\n"
+            << held.toStdString();
+    }
+
+    // Each row's engine gets a clock of its own: a wait ended by the engine's end is never released,
+    // and a shared clock would count it against the next engine's first wait.
+    void NewRowClock()
+    {
+        m_clock = std::make_unique<FakeHomePollClock>(1700000000);
+        panel->SetEngineClock(m_clock.get());
+    }
+    void RowCycle()
+    {
+        const size_t waits = m_clock->Waits().size();
+        m_clock->ReleaseWait();
+        ASSERT_TRUE(m_clock->WaitForWaits(waits + 1));
+        Deliver();
+    }
+
+    float F32(uint16_t address)
+    {
+        return host.With([&](velsim::Instrument& i) { return i.Bank().GetF32(address); });
+    }
+    void SetF32(uint16_t address, float value)
+    {
+        host.With([&](velsim::Instrument& i) { i.Bank().SetF32(address, value); });
+    }
+    uint16_t SensorBase(uint16_t port)
+    {
+        return host.With([&](velsim::Instrument& i) { return i.Sensors().BaseOf(port); });
+    }
+    static QString Held(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+    // Runs the table over every transaction of a clean commit; run(fault, n, outcome) commits once,
+    // check(outcome) compares. The clean commit's transactions are counted first.
+    void RunTable(const std::function<void(const std::string&, uint64_t, Outcome&)>& run,
+                  const std::function<void(const Outcome&)>& check)
+    {
+        Outcome clean;
+        run("", 0, clean);
+        ASSERT_TRUE(clean.committed);
+        ASSERT_TRUE(clean.boxes.empty());
+        const uint64_t transactions = m_end - m_start;
+        ASSERT_GE(transactions, 3u);
+        for (uint64_t n = 0; n < transactions; ++n) {
+            const bool every = n < kTransactionsWithEveryFault;
+            for (const char* fault :
+                 every ? std::span<const char* const>(kFaults) : std::span<const char* const>(kLaterFaults)) {
+                SCOPED_TRACE(std::string(fault) + " from transaction " + std::to_string(n) + " of " +
+                             std::to_string(transactions));
+                Outcome outcome;
+                run(fault, n, outcome);
+                if (HasFatalFailure()) {
+                    return;
+                }
+                check(outcome);
+            }
+        }
+        EXPECT_GT(m_readBack, 0);
+    }
+
+    std::optional<ShortLineTimeOuts> m_timeOuts;
+    std::unique_ptr<FakeHomePollClock> m_clock;
+    uint64_t m_start = 0;
+    uint64_t m_end = 0;
+    int m_readBack = 0;
+};
+
+// The conductivity sonde (type 10) reading 1400 µS/cm at 25.0 °C against the 1413 µS/cm standard; the
+// old calibration a cell constant of 1.25 and an offset of 0.5.
+TEST_F(CalibrationCommitFaultTest, EveryConductivityCommitBoxSaysWhatTheSensorHoldsOrThatItIsUnknown)
+{
+    constexpr uint16_t kCellOffsetRegister = 40128;
+    constexpr uint16_t kCellConstantRegister = 40130;
+    velsim::InstrumentDescription desc = velsim::InstrumentDescription::Defaults(10);
+    std::vector<velsim::ParameterDescription>& p = desc.sensors[0].parameters;
+    p[0].value = 1400.0f;
+    p[1].value = 25.0f;
+    p[2].value = 1400.0f;
+    Connect(desc);
+    const float newConstant = 1413.0f / 1400.0f;
+    const auto run = [&](const std::string& fault, uint64_t n, Outcome& outcome) {
+        SetF32(kCellConstantRegister, 1.25f);
+        SetF32(kCellOffsetRegister, 0.5f);
+        ASSERT_TRUE(SelectRow(0));
+        NewRowClock();
+        ModalDialogDriver<CDlgWizFrame_CalConductivity> driver([&](CDlgWizFrame_CalConductivity& wizard) {
+            ASSERT_TRUE(m_clock->WaitForWaits(1));
+            Deliver();
+            Deliver();
+            wizard.NextButton().click();
+            if (wizard.GetActivePage() == &wizard.Step2()) {
+                CommitWith(wizard, fault, n, outcome);
+            }
+            if (wizard.isVisible()) {
+                wizard.reject();
+            }
+        });
+        EXPECT_TRUE(panel->CalibrateSelectedSensor());
+        ASSERT_TRUE(driver.Acted());
+    };
+    const auto check = [&](const Outcome& outcome) {
+        const float constant = F32(kCellConstantRegister);
+        const float offset = F32(kCellOffsetRegister);
+        const QString held = Held(FormatTextOf(u"The sensor now holds:\n%-16s\t%0.4f\n%-16s\t%0.4f",
+                                               u"Cell Constant:", constant, u"Cell Offset:", offset));
+        CheckRow(outcome, held, constant == 1.25f && offset == 0.5f,
+                 std::abs(constant - newConstant) < 1e-5f && offset == 0.0f);
+    };
+    RunTable(run, check);
+}
+
+// The multi-sensor sonde's ORP sensor (port 4) against ZoBell's solution; the old calibration a slope
+// of 1 and an offset of 16.5 mV.
+TEST_F(CalibrationCommitFaultTest, EveryORPCommitBoxSaysWhatTheSensorHoldsOrThatItIsUnknown)
+{
+    Connect(velsim::InstrumentDescription::Defaults(18));
+    const uint16_t slopeRegister = static_cast<uint16_t>(SensorBase(4) + 151);
+    const uint16_t offsetRegister = static_cast<uint16_t>(SensorBase(4) + 153);
+    std::optional<float> newOffset;
+    const auto run = [&](const std::string& fault, uint64_t n, Outcome& outcome) {
+        SetF32(slopeRegister, 1.0f);
+        SetF32(offsetRegister, 16.5f);
+        ASSERT_TRUE(SelectRow(3));
+        NewRowClock();
+        ModalDialogDriver<CDlgWizFrame_CalPHORP> driver([&](CDlgWizFrame_CalPHORP& wizard) {
+            ASSERT_TRUE(m_clock->WaitForWaits(1));
+            Deliver();
+            FindControl<QRadioButton>(&wizard.SelectPage(), CDlgWizPage_CalPHORPSelect::kORPRadio)->click();
+            wizard.NextButton().click();
+            Deliver();
+            wizard.NextButton().click();
+            if (wizard.GetActivePage() == &wizard.ORPStep2()) {
+                CommitWith(wizard, fault, n, outcome);
+                if (!newOffset) {
+                    newOffset = wizard.PHORPEngine().GetOffset(0);
+                }
+            }
+            if (wizard.isVisible()) {
+                wizard.reject();
+            }
+        });
+        EXPECT_TRUE(panel->CalibrateSelectedSensor());
+        ASSERT_TRUE(driver.Acted());
+    };
+    const auto check = [&](const Outcome& outcome) {
+        const float slope = F32(slopeRegister);
+        const float offset = F32(offsetRegister);
+        const QString held = Held(FormatTextOf(u"The sensor now holds:\n%-16s\t%0.4f\n%-16s\t%0.4f mV",
+                                               u"Slope:", slope, u"Offset:", offset));
+        ASSERT_TRUE(newOffset.has_value());
+        CheckRow(outcome, held, slope == 1.0f && offset == 16.5f, slope == 1.0f && offset == *newOffset);
+    };
+    RunTable(run, check);
+}
+
+// The dissolved-oxygen probe (type 12), one point at 100 % saturation at 1013.25 mbar; the old
+// calibration readings 9.5 mg/L at 20 °C and 1000 mbar.
+TEST_F(CalibrationCommitFaultTest, EveryDissolvedOxygenCommitBoxSaysWhatTheSensorHoldsOrThatItIsUnknown)
+{
+    constexpr uint16_t kDO100Register = 40126;
+    constexpr uint16_t kTemperature100Register = 40128;
+    constexpr uint16_t kPressure100Register = 40132;
+    Connect(velsim::InstrumentDescription::Defaults(12));
+    const auto old = [&] {
+        return F32(kDO100Register) == 9.5f && F32(kTemperature100Register) == 20.0f &&
+               F32(kPressure100Register) == 1000.0f;
+    };
+    std::optional<std::array<float, 3>> written;
+    const auto run = [&](const std::string& fault, uint64_t n, Outcome& outcome) {
+        SetF32(kDO100Register, 9.5f);
+        SetF32(kTemperature100Register, 20.0f);
+        SetF32(kPressure100Register, 1000.0f);
+        ASSERT_TRUE(SelectRow(0));
+        NewRowClock();
+        ModalDialogDriver<CDlgWizFrame_CalOlvar> driver([&](CDlgWizFrame_CalOlvar& wizard) {
+            ASSERT_TRUE(m_clock->WaitForWaits(1));
+            Deliver();
+            RowCycle();
+            wizard.NextButton().click();
+            if (wizard.GetActivePage() == &wizard.Step2()) {
+                auto* pressure =
+                    FindControl<QLineEdit>(&wizard.Step2(), CDlgWizPage_CalOlvarStep2_Baro::kPressureEdit);
+                pressure->clear();
+                QTest::keyClicks(pressure, "1013.25");
+                wizard.NextButton().click();
+            }
+            if (wizard.GetActivePage() == &wizard.Step3()) {
+                CommitWith(wizard, fault, n, outcome);
+                if (!written && outcome.committed) {
+                    written = std::array<float, 3>{F32(kDO100Register), F32(kTemperature100Register),
+                                                   F32(kPressure100Register)};
+                }
+            }
+            if (wizard.isVisible()) {
+                wizard.reject();
+            }
+        });
+        EXPECT_TRUE(panel->CalibrateSelectedSensor());
+        ASSERT_TRUE(driver.Acted());
+    };
+    const auto check = [&](const Outcome& outcome) {
+        const QString held = Held(
+            FormatTextOf(u"The sensor now holds:\n%-28s\t%0.4f\n%-28s\t%0.4f\n%-28s\t%0.4f", u"DO (100%):",
+                         F32(kDO100Register), u"Temperature (100%):", F32(kTemperature100Register),
+                         u"Barometric Pressure (100%):", F32(kPressure100Register)));
+        ASSERT_TRUE(written.has_value());
+        const bool allNew = F32(kDO100Register) == (*written)[0] &&
+                            F32(kTemperature100Register) == (*written)[1] &&
+                            F32(kPressure100Register) == (*written)[2];
+        CheckRow(outcome, held, old(), allNew);
+    };
+    RunTable(run, check);
+}
+
+} // namespace calibration_commit_faults
