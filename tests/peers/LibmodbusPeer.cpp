@@ -1,5 +1,7 @@
 #include "peers/LibmodbusPeer.h"
 
+#include "Framing.h"
+
 #include <modbus/modbus.h>
 
 #include <arpa/inet.h>
@@ -165,58 +167,17 @@ void LibmodbusPeer::Reply(const uint8_t* query, int length)
     m_requested.notify_all();
 }
 
-namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
-// The longitudinal redundancy check of Modbus ASCII: the two's complement of the bytes' sum.
-uint8_t Lrc(const std::vector<uint8_t>& bytes)
-{
-    uint8_t sum = 0;
-    for (const uint8_t b : bytes) {
-        sum = static_cast<uint8_t>(sum + b);
-    }
-    return static_cast<uint8_t>(-sum);
-}
-
-} // namespace
-
 void LibmodbusPeer::ReplyToAsciiFrame(const std::string& frame)
 {
-    // ":" hex pairs CR LF; the last pair is the LRC.
-    if (frame.size() < 1 + 2 * 3 + 2 || frame[0] != ':' || frame.compare(frame.size() - 2, 2, "\r\n") != 0 ||
-        frame.size() % 2 != 1) {
-        return;
-    }
-    std::vector<uint8_t> bytes;
-    for (size_t i = 1; i + 2 < frame.size(); i += 2) {
-        const int high = HexValue(frame[i]);
-        const int low = HexValue(frame[i + 1]);
-        if (high < 0 || low < 0) {
-            return;
-        }
-        bytes.push_back(static_cast<uint8_t>(high << 4 | low));
-    }
-    const uint8_t lrc = bytes.back();
-    bytes.pop_back();
-    if (Lrc(bytes) != lrc || (bytes[0] != m_slave && bytes[0] != 0)) {
+    velsim::Adu request;
+    if (velsim::DecodeFrame(velsim::Framing::Ascii, velsim::Bytes(frame.begin(), frame.end()), request) !=
+            velsim::DecodeStatus::Ok ||
+        request.pdu.empty() || (request.unit != m_slave && request.unit != 0)) {
         return;
     }
     // libmodbus takes an RTU request: two bytes where its CRC would be, which the reply does not check.
+    std::vector<uint8_t> bytes{request.unit};
+    bytes.insert(bytes.end(), request.pdu.begin(), request.pdu.end());
     bytes.push_back(0);
     bytes.push_back(0);
     Reply(bytes.data(), static_cast<int>(bytes.size()));
@@ -230,14 +191,10 @@ void LibmodbusPeer::ForwardAsciiAnswer()
     if (n < 4) {
         return;
     }
-    std::vector<uint8_t> bytes(rtu, rtu + n - 2);
-    bytes.push_back(Lrc(bytes));
-    std::string frame = ":";
-    for (const uint8_t b : bytes) {
-        frame += kHexDigits[b >> 4];
-        frame += kHexDigits[b & 0x0F];
-    }
-    frame += "\r\n";
+    velsim::Adu answer;
+    answer.unit = rtu[0];
+    answer.pdu.assign(rtu + 1, rtu + n - 2);
+    const velsim::Bytes frame = velsim::EncodeFrame(velsim::Framing::Ascii, answer);
     (void)!write(m_master, frame.data(), frame.size());
 }
 
