@@ -114,6 +114,8 @@ protected:
     static constexpr uint16_t kCelsius = 1;
     // The reading converted to the unit; the unit becomes it also when the conversion is not known.
     static void ConvertReading(float& value, uint16_t& unit, uint16_t to);
+    // The first line of DescribeHeldCalibration's text, in the language.
+    static std::u16string HeldCalibrationHeading() { return ProgramText(u"The sensor now holds:"); }
     // A formatted report text as the core string.
     static CWideString PeopleText(const std::u16string& text) { return CWideString(text.c_str()); }
 

@@ -257,8 +257,9 @@ CWideString CCalDataConductivity::DescribeHeldCalibration()
     if (!m_sensor || m_sensor->GetCellConstant(constant) != 0 || m_sensor->GetCellOffset(offset) != 0) {
         return UnreadableHeldCalibration();
     }
-    return PeopleText(FormatTextOf(u"The sensor now holds:\n%-16s\t%0.4f\n%-16s\t%0.4f", u"Cell Constant:", constant,
-                                   u"Cell Offset:", offset));
+    return PeopleText(HeldCalibrationHeading() + FormatTextOf(u"\n%-16s\t%0.4f\n%-16s\t%0.4f",
+                                                              ProgramText(u"Cell Constant:"), constant,
+                                                              ProgramText(u"Cell Offset:"), offset));
 }
 
 uint32_t CCalDataConductivity::RestoreDefaults()

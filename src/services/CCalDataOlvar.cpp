@@ -193,13 +193,13 @@ CWideString CCalDataOlvar::DescribeHeldCalibration()
     if (!m_sensor) {
         return UnreadableHeldCalibration();
     }
-    std::u16string text = u"The sensor now holds:";
+    std::u16string text = HeldCalibrationHeading();
     const auto line = [&](const char16_t* label, uint32_t (TWSystem::ISensor_Zephal::*get)(float&)) {
         float value = 0.0f;
         if ((m_sensor->*get)(value) != 0) {
             return false;
         }
-        text += FormatTextOf(u"\n%-28s\t%0.4f", label, value);
+        text += FormatTextOf(u"\n%-28s\t%0.4f", ProgramText(label), value);
         return true;
     };
     using Zephal = TWSystem::ISensor_Zephal;

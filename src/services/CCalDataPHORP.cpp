@@ -385,21 +385,32 @@ CWideString CCalDataPHORP::DescribeHeldCalibration()
     if (!m_sensor) {
         return unreadable;
     }
-    std::u16string text = u"The sensor now holds:";
+    std::u16string text = HeldCalibrationHeading();
     if (m_mode == kModePH) {
+        // What the commit writes: the number of points, each point the sensor counts, both segments.
         uint16_t count = 0;
         if (m_sensor->GetPHCalPointCount(count) != 0) {
             return unreadable;
         }
-        text += FormatTextOf(u"\n%-16s\t%u", u"Points:", static_cast<uint32_t>(count));
+        text += FormatTextOf(u"\n%-16s\t%u", ProgramText(u"Points:"), static_cast<uint32_t>(count));
+        for (uint16_t point = 1; point <= count && point <= m_points.size(); ++point) {
+            TWSystem::ISensor_pHORP::CalPoint_s held;
+            if (m_sensor->GetPHCalPoint(point, held) != 0) {
+                return unreadable;
+            }
+            text += FormatTextOf(u"\n%-16s\t%0.4f pH\t%0.4f mV\t%0.4f C",
+                                 FormatTextOf(ProgramText(u"Point %u:"), static_cast<uint32_t>(point)),
+                                 held.value, held.millivolts, held.temperature);
+        }
         for (uint16_t segment = 1; segment <= 2; ++segment) {
             float slope = 0.0f;
             float offset = 0.0f;
             if (m_sensor->GetPHCalSlope(segment, slope) != 0 || m_sensor->GetPHCalOffset(segment, offset) != 0) {
                 return unreadable;
             }
-            text += FormatTextOf(u"\nLine Segment %u\t%0.4f pH/mV\t%0.4f pH", static_cast<uint32_t>(segment), slope,
-                                 offset);
+            text += u"\n" + FormatTextOf(ProgramText(u"Line Segment %u"), static_cast<uint32_t>(segment)) +
+                    FormatTextOf(u"\n%-16s\t%0.4f pH/mV\n%-16s\t%0.4f pH", ProgramText(u"Slope:"), slope,
+                                 ProgramText(u"Offset:"), offset);
         }
         return PeopleText(text);
     }
@@ -408,7 +419,8 @@ CWideString CCalDataPHORP::DescribeHeldCalibration()
     if (m_sensor->GetORPCalSlope(slope) != 0 || m_sensor->GetORPCalOffset(offset) != 0) {
         return unreadable;
     }
-    text += FormatTextOf(u"\n%-16s\t%0.4f\n%-16s\t%0.4f mV", u"Slope:", slope, u"Offset:", offset);
+    text += FormatTextOf(u"\n%-16s\t%0.4f\n%-16s\t%0.4f mV", ProgramText(u"Slope:"), slope,
+                         ProgramText(u"Offset:"), offset);
     return PeopleText(text);
 }
 

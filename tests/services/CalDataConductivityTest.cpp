@@ -5,6 +5,7 @@
 #include "foundation/DecimalSign.h"
 #include "foundation/TextFormat.h"
 #include "logfile/CTWUserNotes.h"
+#include "support/ScopedLanguage.h"
 
 #include <atomic>
 #include <cstdio>
@@ -152,6 +153,13 @@ TEST_F(ConductivityEngineTest, EachStepOfTheCommitIsToldAndAFailureIsReadBack)
     EXPECT_FALSE(armed);
     EXPECT_EQ(engine.DescribeHeldCalibration(),
               CWideString(u"The sensor now holds:\nCell Constant:  \t1.2500\nCell Offset:    \t0.0000"));
+    {
+        // In German: its labels and its decimal comma.
+        const ScopedLanguage german(kTestLanguages[2]);
+        EXPECT_EQ(
+            engine.DescribeHeldCalibration(),
+            CWideString(u"Der Sensor enthält jetzt:\nZellkonstante:  \t1,2500\nZellen-Offset:  \t0,0000"));
+    }
 
     // The calibration goes in, its note does not: the commit succeeds and says so.
     line->SetHook([&](const SimLine::Request& r) {

@@ -1,6 +1,7 @@
 #include "CalEngineFixture.h"
 
 #include "services/CCalDataOlvar.h"
+#include "support/ScopedLanguage.h"
 #include "support/SimFaults.h"
 
 namespace {
@@ -65,6 +66,24 @@ TEST_F(OlvarEngineTest, TwoPointsWriteTheirMeansInOrderThenUpdateAndRefresh)
     ASSERT_EQ(report.calibrationPoints.size(), 2u);
     EXPECT_EQ(report.calibrationPoints[0][3], CWideString(u"\tBarometric Pressure:\t1005.00 mbar"));
     EXPECT_EQ(report.calibrationPoints[1].size(), 4u);
+}
+
+// What a failed commit is told of both points, in German: its labels and its decimal comma.
+TEST_F(OlvarEngineTest, TheReadBackOfBothPointsIsInTheLanguage)
+{
+    Connect(Instrument(19));
+    SetFloatRegister(kDO100, 9.5f);
+    SetFloatRegister(kTemperature100, 20.25f);
+    SetFloatRegister(kBarometric100, 1000.5f);
+    SetFloatRegister(kDO0, 0.125f);
+    SetFloatRegister(kTemperature0, 19.5f);
+    CCalDataOlvar engine(&clock);
+    StartTwoPoints(engine);
+    const ScopedLanguage german(kTestLanguages[2]);
+    EXPECT_EQ(engine.DescribeHeldCalibration(),
+              CWideString(u"Der Sensor enthält jetzt:\nDO (100 %):                 \t9,5000\n"
+                          u"Temperatur (100 %):         \t20,2500\nLuftdruck (100 %):          \t1000,5000\n"
+                          u"DO (0 %):                   \t0,1250\nTemperatur (0 %):           \t19,5000"));
 }
 
 TEST_F(OlvarEngineTest, AHundredPercentPointWithoutABarometricReadingIsNotCommitted)

@@ -138,7 +138,11 @@ TEST_F(PHORPEngineTest, AnInterruptedCommitIsToldAsTheSensorNowHoldsIt)
     line->SetHook({});
     EXPECT_FALSE(armed);
     const std::u16string held = engine.DescribeHeldCalibration().GetBuffer();
-    EXPECT_EQ(held.rfind(u"The sensor now holds:\nPoints:         \t2\nLine Segment 1\t-0.0200 pH/mV\t", 0), 0u)
+    // Both points as written, the old first slope.
+    EXPECT_EQ(held.rfind(u"The sensor now holds:\nPoints:         \t2\nPoint 1:        \t", 0), 0u)
+        << CWideString(held.c_str()).ToUtf8();
+    EXPECT_NE(held.find(u"\nPoint 2:        \t"), std::u16string::npos) << CWideString(held.c_str()).ToUtf8();
+    EXPECT_NE(held.find(u"\nLine Segment 1\nSlope:          \t-0.0200 pH/mV\n"), std::u16string::npos)
         << CWideString(held.c_str()).ToUtf8();
 }
 
