@@ -1,9 +1,10 @@
-// The conductivity, ORP and dissolved-oxygen commits with a fault from every transaction of the commit:
+// The conductivity, pH, ORP and dissolved-oxygen commits with a fault from every transaction of the commit:
 // the one box says what the sensor now holds, as the test instrument's registers hold it, or that this
 // is unknown; never something false.
 
 #include "CalibrationFixture.h"
 
+#include "support/ScopedLanguage.h"
 #include "support/ShortLineTimeOuts.h"
 
 #include "controls/CBitmapButtonEx.h"
@@ -128,6 +129,44 @@ protected:
             << held.toStdString();
     }
 
+    // One calibration of the sensor in the panel's row: the wizard opens with a clock of its own, its
+    // first reading is delivered, act(wizard) runs it, and whatever is left open is cancelled.
+    template <class Wizard> void CalibrateRow(int row, const std::function<void(Wizard&)>& act)
+    {
+        ASSERT_TRUE(SelectRow(row));
+        NewRowClock();
+        ModalDialogDriver<Wizard> driver([&](Wizard& wizard) {
+            ASSERT_TRUE(m_clock->WaitForWaits(1));
+            Deliver();
+            act(wizard);
+            if (wizard.isVisible()) {
+                wizard.reject();
+            }
+        });
+        EXPECT_TRUE(panel->CalibrateSelectedSensor());
+        ASSERT_TRUE(driver.Acted());
+    }
+
+    // The pH/ORP wizard on the multi-sensor sonde's pH/ORP sensor: the channel's radio on the select
+    // page, choose(wizard) on the first page of the channel, then the commit on the stabilisation page;
+    // committed(wizard) runs after the commit.
+    void CalibratePHORP(int channelRadio, const std::function<void(CDlgWizFrame_CalPHORP&)>& choose,
+                        const std::string& fault, uint64_t n, Outcome& outcome,
+                        const std::function<void(CDlgWizFrame_CalPHORP&)>& committed)
+    {
+        CalibrateRow<CDlgWizFrame_CalPHORP>(kPHORPRow, [&](CDlgWizFrame_CalPHORP& wizard) {
+            FindControl<QRadioButton>(&wizard.SelectPage(), channelRadio)->click();
+            wizard.NextButton().click();
+            Deliver();
+            choose(wizard);
+            wizard.NextButton().click();
+            if (wizard.GetActivePage() == &wizard.ORPStep2() || wizard.GetActivePage() == &wizard.PHStep2()) {
+                CommitWith(wizard, fault, n, outcome);
+                committed(wizard);
+            }
+        });
+    }
+
     // Each row's engine gets a clock of its own: a wait ended by the engine's end is never released,
     // and a shared clock would count it against the next engine's first wait.
     void NewRowClock()
@@ -185,6 +224,93 @@ protected:
         EXPECT_GT(m_readBack, 0);
     }
 
+    // The multi-sensor sonde's pH/ORP sensor: the panel's fourth row, port 4.
+    static constexpr int kPHORPRow = 3;
+    static constexpr uint16_t kPHORPPort = 4;
+
+    // A one-point calibration in the pH 7 buffer, committed with the fault from its n-th transaction.
+    void CalibratePH7(const std::string& fault, uint64_t n, Outcome& outcome)
+    {
+        CalibratePHORP(
+            CDlgWizPage_CalPHORPSelect::kPHRadio,
+            [&](CDlgWizFrame_CalPHORP& wizard) {
+                Choose(&wizard.PHStep1(), CDlgWizPage_CalPHStep1::kBufferLists[0], kCalStandardPH7);
+                Choose(&wizard.PHStep1(), CDlgWizPage_CalPHStep1::kBufferLists[1], kCalStandardNone);
+            },
+            fault, n, outcome, [](CDlgWizFrame_CalPHORP&) {});
+    }
+
+    // The pH calibration registers of the pH/ORP sensor's block: the number of points, then value,
+    // millivolts and temperature of points 1 to 3, then slope and offset of segments 1 and 2.
+    static constexpr uint16_t kPHPointCount = 117;
+    static constexpr uint16_t kPHPoints = 118;
+    static constexpr uint16_t kPHSegments = 136;
+    static constexpr uint16_t kPHCalibrationWords = 27;
+    uint16_t PHRegister(uint16_t offset) { return static_cast<uint16_t>(SensorBase(kPHORPPort) + offset); }
+    velsim::Bytes PHCalibration()
+    {
+        const uint16_t first = PHRegister(kPHPointCount);
+        return host.With(
+            [&](velsim::Instrument& i) { return i.Bank().GetBytes(first, kPHCalibrationWords); });
+    }
+    // An old calibration of two points and two segments, each of whose registers a one-point pH 7
+    // calibration changes; its registers are returned.
+    velsim::Bytes SetOldPHCalibration()
+    {
+        const float points[3][3] = {{4.0f, 170.0f, 11.0f}, {7.0f, -5.0f, 11.0f}, {0.0f, 0.0f, 0.0f}};
+        const float segments[2][2] = {{-0.02f, 6.5f}, {-0.018f, 6.8f}};
+        const uint16_t count = PHRegister(kPHPointCount);
+        host.With([&](velsim::Instrument& i) { i.Bank().Set(count, 2); });
+        for (uint16_t point = 0; point < 3; ++point) {
+            for (uint16_t k = 0; k < 3; ++k) {
+                SetF32(PHRegister(static_cast<uint16_t>(kPHPoints + 6 * point + 2 * k)), points[point][k]);
+            }
+        }
+        for (uint16_t segment = 0; segment < 2; ++segment) {
+            for (uint16_t k = 0; k < 2; ++k) {
+                SetF32(PHRegister(static_cast<uint16_t>(kPHSegments + 4 * segment + 2 * k)),
+                       segments[segment][k]);
+            }
+        }
+        return PHCalibration();
+    }
+    // The labels of the pH read-back in a language.
+    struct PHLines
+    {
+        const char16_t* heading;
+        const char16_t* points;
+        const char16_t* point;   // with the point's number as %u
+        const char16_t* segment; // with the segment's number as %u
+        const char16_t* slope;
+        const char16_t* offset;
+    };
+    static constexpr PHLines kEnglishPHLines{u"The sensor now holds:", u"Points:", u"Point %u:",
+                                             u"Line Segment %u",       u"Slope:",  u"Offset:"};
+    // The pH calibration the registers hold, as the box is to say it: the number of points, each point
+    // counted, both segments.
+    std::u16string HeldPHCalibration(const PHLines& lines)
+    {
+        const uint16_t countRegister = PHRegister(kPHPointCount);
+        const uint16_t count = host.With([&](velsim::Instrument& i) { return i.Bank().Get(countRegister); });
+        std::u16string held =
+            FormatTextOf(u"%s\n%-16s\t%u", lines.heading, lines.points, static_cast<uint32_t>(count));
+        for (uint16_t point = 0; point < count && point < 3; ++point) {
+            const uint16_t at = static_cast<uint16_t>(kPHPoints + 6 * point);
+            held += FormatTextOf(u"\n%-16s\t%0.4f pH\t%0.4f mV\t%0.4f C",
+                                 FormatTextOf(lines.point, static_cast<uint32_t>(point + 1)),
+                                 F32(PHRegister(at)), F32(PHRegister(static_cast<uint16_t>(at + 2))),
+                                 F32(PHRegister(static_cast<uint16_t>(at + 4))));
+        }
+        for (uint16_t segment = 0; segment < 2; ++segment) {
+            const uint16_t at = static_cast<uint16_t>(kPHSegments + 4 * segment);
+            held += FormatTextOf(u"\n%s\n%-16s\t%0.4f pH/mV\n%-16s\t%0.4f pH",
+                                 FormatTextOf(lines.segment, static_cast<uint32_t>(segment + 1)), lines.slope,
+                                 F32(PHRegister(at)), lines.offset,
+                                 F32(PHRegister(static_cast<uint16_t>(at + 2))));
+        }
+        return held;
+    }
+
     std::optional<ShortLineTimeOuts> m_timeOuts;
     std::unique_ptr<FakeHomePollClock> m_clock;
     uint64_t m_start = 0;
@@ -208,22 +334,13 @@ TEST_F(CalibrationCommitFaultTest, EveryConductivityCommitBoxSaysWhatTheSensorHo
     const auto run = [&](const std::string& fault, uint64_t n, Outcome& outcome) {
         SetF32(kCellConstantRegister, 1.25f);
         SetF32(kCellOffsetRegister, 0.5f);
-        ASSERT_TRUE(SelectRow(0));
-        NewRowClock();
-        ModalDialogDriver<CDlgWizFrame_CalConductivity> driver([&](CDlgWizFrame_CalConductivity& wizard) {
-            ASSERT_TRUE(m_clock->WaitForWaits(1));
-            Deliver();
+        CalibrateRow<CDlgWizFrame_CalConductivity>(0, [&](CDlgWizFrame_CalConductivity& wizard) {
             Deliver();
             wizard.NextButton().click();
             if (wizard.GetActivePage() == &wizard.Step2()) {
                 CommitWith(wizard, fault, n, outcome);
             }
-            if (wizard.isVisible()) {
-                wizard.reject();
-            }
         });
-        EXPECT_TRUE(panel->CalibrateSelectedSensor());
-        ASSERT_TRUE(driver.Acted());
     };
     const auto check = [&](const Outcome& outcome) {
         const float constant = F32(kCellConstantRegister);
@@ -241,33 +358,19 @@ TEST_F(CalibrationCommitFaultTest, EveryConductivityCommitBoxSaysWhatTheSensorHo
 TEST_F(CalibrationCommitFaultTest, EveryORPCommitBoxSaysWhatTheSensorHoldsOrThatItIsUnknown)
 {
     Connect(velsim::InstrumentDescription::Defaults(18));
-    const uint16_t slopeRegister = static_cast<uint16_t>(SensorBase(4) + 151);
-    const uint16_t offsetRegister = static_cast<uint16_t>(SensorBase(4) + 153);
+    const uint16_t slopeRegister = static_cast<uint16_t>(SensorBase(kPHORPPort) + 151);
+    const uint16_t offsetRegister = static_cast<uint16_t>(SensorBase(kPHORPPort) + 153);
     std::optional<float> newOffset;
     const auto run = [&](const std::string& fault, uint64_t n, Outcome& outcome) {
         SetF32(slopeRegister, 1.0f);
         SetF32(offsetRegister, 16.5f);
-        ASSERT_TRUE(SelectRow(3));
-        NewRowClock();
-        ModalDialogDriver<CDlgWizFrame_CalPHORP> driver([&](CDlgWizFrame_CalPHORP& wizard) {
-            ASSERT_TRUE(m_clock->WaitForWaits(1));
-            Deliver();
-            FindControl<QRadioButton>(&wizard.SelectPage(), CDlgWizPage_CalPHORPSelect::kORPRadio)->click();
-            wizard.NextButton().click();
-            Deliver();
-            wizard.NextButton().click();
-            if (wizard.GetActivePage() == &wizard.ORPStep2()) {
-                CommitWith(wizard, fault, n, outcome);
+        CalibratePHORP(
+            CDlgWizPage_CalPHORPSelect::kORPRadio, [](CDlgWizFrame_CalPHORP&) {}, fault, n, outcome,
+            [&](CDlgWizFrame_CalPHORP& wizard) {
                 if (!newOffset) {
                     newOffset = wizard.PHORPEngine().GetOffset(0);
                 }
-            }
-            if (wizard.isVisible()) {
-                wizard.reject();
-            }
-        });
-        EXPECT_TRUE(panel->CalibrateSelectedSensor());
-        ASSERT_TRUE(driver.Acted());
+            });
     };
     const auto check = [&](const Outcome& outcome) {
         const float slope = F32(slopeRegister);
@@ -278,6 +381,51 @@ TEST_F(CalibrationCommitFaultTest, EveryORPCommitBoxSaysWhatTheSensorHoldsOrThat
         CheckRow(outcome, held, slope == 1.0f && offset == 16.5f, slope == 1.0f && offset == *newOffset);
     };
     RunTable(run, check);
+}
+
+// The multi-sensor sonde's pH sensor (port 4), one point in the pH 7 buffer; the old calibration two
+// points and two line segments.
+TEST_F(CalibrationCommitFaultTest, EveryPHCommitBoxSaysWhatTheSensorHoldsOrThatItIsUnknown)
+{
+    Connect(velsim::InstrumentDescription::Defaults(18));
+    const velsim::Bytes old = SetOldPHCalibration();
+    std::optional<velsim::Bytes> written;
+    const auto run = [&](const std::string& fault, uint64_t n, Outcome& outcome) {
+        ASSERT_EQ(SetOldPHCalibration(), old);
+        CalibratePH7(fault, n, outcome);
+        if (!written && outcome.committed) {
+            written = PHCalibration();
+        }
+    };
+    const auto check = [&](const Outcome& outcome) {
+        ASSERT_TRUE(written.has_value());
+        const velsim::Bytes now = PHCalibration();
+        CheckRow(outcome, Held(HeldPHCalibration(kEnglishPHLines)), now == old, now == *written);
+    };
+    RunTable(run, check);
+}
+
+// A failed commit in German: the box's read-back lines are German, their numbers with its decimal comma.
+TEST_F(CalibrationCommitFaultTest, AFailedCommitInGermanSaysWhatTheSensorHoldsInGerman)
+{
+    const ScopedLanguage german(kTestLanguages[2]);
+    Connect(velsim::InstrumentDescription::Defaults(18));
+    SetOldPHCalibration();
+    // The point is written, the first slope is refused; the read-back gets through.
+    Outcome outcome;
+    CalibratePH7("exception:4,times=1", 4, outcome);
+    ASSERT_FALSE(outcome.committed);
+    ASSERT_EQ(outcome.boxes.size(), 1u);
+    const QString& box = outcome.boxes[0];
+    const PHLines germanLines{u"Der Sensor enthält jetzt:", u"Punkte:",   u"Punkt %u:",
+                              u"Geradenabschnitt %u",       u"Steigung:", u"Offset:"};
+    const QString held = Held(HeldPHCalibration(germanLines));
+    EXPECT_TRUE(box.contains(QStringLiteral("\n\n") + held + QStringLiteral("\n\n"))) << box.toStdString();
+    EXPECT_TRUE(held.contains(QStringLiteral("-0,0200 pH/mV"))) << held.toStdString();
+    EXPECT_TRUE(
+        box.endsWith(QStringLiteral("Der Sensor ist möglicherweise nur teilweise kalibriert: Kalibrieren "
+                                    "Sie ihn erneut.")))
+        << box.toStdString();
 }
 
 // The dissolved-oxygen probe (type 12), one point at 100 % saturation at 1013.25 mbar; the old
@@ -297,11 +445,7 @@ TEST_F(CalibrationCommitFaultTest, EveryDissolvedOxygenCommitBoxSaysWhatTheSenso
         SetF32(kDO100Register, 9.5f);
         SetF32(kTemperature100Register, 20.0f);
         SetF32(kPressure100Register, 1000.0f);
-        ASSERT_TRUE(SelectRow(0));
-        NewRowClock();
-        ModalDialogDriver<CDlgWizFrame_CalOlvar> driver([&](CDlgWizFrame_CalOlvar& wizard) {
-            ASSERT_TRUE(m_clock->WaitForWaits(1));
-            Deliver();
+        CalibrateRow<CDlgWizFrame_CalOlvar>(0, [&](CDlgWizFrame_CalOlvar& wizard) {
             RowCycle();
             wizard.NextButton().click();
             if (wizard.GetActivePage() == &wizard.Step2()) {
@@ -318,12 +462,7 @@ TEST_F(CalibrationCommitFaultTest, EveryDissolvedOxygenCommitBoxSaysWhatTheSenso
                                                    F32(kPressure100Register)};
                 }
             }
-            if (wizard.isVisible()) {
-                wizard.reject();
-            }
         });
-        EXPECT_TRUE(panel->CalibrateSelectedSensor());
-        ASSERT_TRUE(driver.Acted());
     };
     const auto check = [&](const Outcome& outcome) {
         const QString held = Held(

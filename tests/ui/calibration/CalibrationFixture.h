@@ -7,10 +7,12 @@
 #include "support/qt/ModalDialogDriver.h"
 
 #include "controls/CListCtrlEx.h"
+#include "controls/ControlIds.h"
 #include "services/FakeHomePollClock.h"
 #include "ui/calibration/CDlgMainCalibrate.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 
 #include <functional>
@@ -75,6 +77,14 @@ protected:
         }
         panel->List().SelectItem(row);
         return true;
+    }
+
+    // Chooses the entry of a page's list whose data is the code, as a user's pick does.
+    static void Choose(QWidget* page, int listId, int32_t code)
+    {
+        auto* list = FindControl<QComboBox>(page, listId);
+        list->setCurrentIndex(list->findData(code));
+        emit list->activated(list->currentIndex());
     }
 
     QString LastBox() const { return BoxTexts().empty() ? QString() : BoxTexts().back(); }

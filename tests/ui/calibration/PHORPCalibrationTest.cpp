@@ -51,12 +51,6 @@ protected:
                 mv);
         });
     }
-    static void Choose(QWidget* page, int listId, int32_t code)
-    {
-        auto* list = FindControl<QComboBox>(page, listId);
-        list->setCurrentIndex(list->findData(code));
-        emit list->activated(list->currentIndex());
-    }
 };
 
 TEST_F(PHORPCalibrationTest, CalibratingORPSkipsThePHPagesAndNamesTheStandard)
