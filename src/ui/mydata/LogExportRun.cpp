@@ -36,7 +36,7 @@ LogExportRun::LogExportRun(const std::vector<LogFileHierarchyInfo_s>& logs, bool
         m_siteData.clear(); // nothing can be written: Run ends at once
     }
     for (const LogFileHierarchyInfo_s& log : logs) {
-        Job job{log.logFile, SiteDataLogPath(log.logFile), QDir::cleanPath(exported), {}};
+        Job job{log.logFile, SiteDataLogPath(log.logFile), QDir::cleanPath(exported), {}, true};
         if (!log.group.isEmpty()) {
             job.folder += QLatin1Char('/') + SafeFolderName(log.group);
         }
@@ -54,7 +54,8 @@ LogExportRun::LogExportRun(const QString& logFile, const QString& target)
     : m_siteData(WorkingFolderPath(&ISettings::GetSiteDataFolder))
 {
     const QFileInfo chosen(target);
-    m_jobs.push_back({logFile, SiteDataLogPath(logFile), chosen.absolutePath(), chosen.absoluteFilePath()});
+    m_jobs.push_back(
+        {logFile, SiteDataLogPath(logFile), chosen.absolutePath(), chosen.absoluteFilePath(), false});
 }
 
 void LogExportRun::Run(CMVesk& vesk)
@@ -75,7 +76,9 @@ void LogExportRun::Run(CMVesk& vesk)
             continue;
         }
         // A folder that cannot be made fails the export below, which tells the user.
-        (void)QDir().mkpath(job.folder);
+        if (job.makeFolder) {
+            (void)QDir().mkpath(job.folder);
+        }
         CWideString errorText;
         const uint32_t result = vesk.ExportLogFile(
             ToWideString(job.target), ToWideString(QDir(m_siteData).filePath(job.source)), errorText);

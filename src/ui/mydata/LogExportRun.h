@@ -50,13 +50,14 @@ public:
 
 private:
     // One log to write: its reference, the file inside "Site Data" (empty when the reference names none)
-    // and the target file in its folder.
+    // and the target file in its folder, which the export makes when it is one of "Exported Data".
     struct Job
     {
         QString logFile;
         QString source;
         QString folder;
         QString target;
+        bool makeFolder = false;
     };
 
     std::vector<Job> m_jobs;

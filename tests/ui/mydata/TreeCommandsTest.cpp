@@ -269,6 +269,19 @@ TEST_F(TreeCommandsTest, SaveAsOfALogInTheCorrectedFolderWritesTheChosenFileAndS
     EXPECT_EQ(ItemRecord(added)->key, QString::fromStdString(target.string()));
 }
 
+TEST_F(TreeCommandsTest, ASaveAsThatCannotBeWrittenSaysSoInAPlainBoxAndMakesNothing)
+{
+    Select(QStringLiteral("Post Corrected Files\\L1.vml"), kNodeLogFile);
+    const std::filesystem::path missing = WorkingFolder() / "Exported Data" / "Gone";
+    prompts.AnswerFilePromptsWith(QString::fromStdString((missing / "L1.csv").string()));
+    panel->ExportLogAs();
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_TRUE(BoxTexts()[0].startsWith(QStringLiteral("Unable to export log.")))
+        << BoxTexts()[0].toStdString();
+    EXPECT_EQ(prompts.Boxes()[0].style, unsigned(kMessageBoxOk));
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
 // A log long enough that its export is still running when Cancel comes: the progress counts its rows
 // with a running bar, and Cancel leaves the earlier file of the chosen name as it was, without a box.
 TEST_F(TreeCommandsTest, CancelInTheProgressOfASaveAsLeavesTheEarlierFileAndSaysNothing)
