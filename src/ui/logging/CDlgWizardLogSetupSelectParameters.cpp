@@ -16,6 +16,8 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
@@ -50,9 +52,12 @@ AvailableParameterTreeNodeData_s NodeOf(const QTreeWidgetItem* item)
     return node;
 }
 
+constexpr uint16_t kLevelParameterIds[] = {3, 4, 5};
+
 bool IsLevelParameter(uint16_t parameterId)
 {
-    return parameterId == 3 || parameterId == 4 || parameterId == 5;
+    return std::find(std::begin(kLevelParameterIds), std::end(kLevelParameterIds), parameterId) !=
+           std::end(kLevelParameterIds);
 }
 
 } // namespace
@@ -94,6 +99,8 @@ CDlgWizardLogSetupSelectParameters::CDlgWizardLogSetupSelectParameters(ILogSetup
     m_list->AddColumn(MessageText(10087), 110);
     m_list->AddColumn(MessageText(10089), 130);
     m_list->AddColumn(MessageText(10093), 120);
+    // The unit column takes what the list has left.
+    m_list->header()->setStretchLastSection(true);
     grid->addWidget(m_list, 2, 1);
 
     auto* buttons = new QVBoxLayout;
@@ -129,6 +136,7 @@ CDlgWizardLogSetupSelectParameters::CDlgWizardLogSetupSelectParameters(ILogSetup
     });
 
     BuildTree();
+    FitListToTexts();
     UpdateButtons();
 }
 
@@ -162,6 +170,80 @@ void CDlgWizardLogSetupSelectParameters::BuildTree()
         m_tree->SetCheck(sensorItem, false);
         sensorItem->setExpanded(true);
     }
+}
+
+void CDlgWizardLogSetupSelectParameters::FitListToTexts()
+{
+    // What each column can show: its heading; the instrument's sensor names; the names of its parameters
+    // (a level parameter under each name a measurement mode gives it); the names of the parameters' units.
+    std::array<QStringList, 3> texts;
+    for (int column = 0; column < static_cast<int>(texts.size()); ++column) {
+        QString heading;
+        m_list->GetColumnTitle(column, heading);
+        texts[column] << heading;
+    }
+    std::vector<CDeviceParameterUnit_s> units;
+    Host().Vesk().CopyDeviceParameterUnits(units);
+    for (int s = 0; s < m_tree->topLevelItemCount(); ++s) {
+        QTreeWidgetItem* sensor = m_tree->topLevelItem(s);
+        texts[0] << ToQString(Host().Vesk().GetSensorTextById(NodeOf(sensor).sensorConnection));
+        for (int c = 0; c < sensor->childCount(); ++c) {
+            const AvailableParameterTreeNodeData_s node = NodeOf(sensor->child(c));
+            texts[1] << ToQString(ParameterIdToText(node.parameterId));
+            if (IsLevelParameter(node.parameterId)) {
+                for (const uint16_t level : kLevelParameterIds) {
+                    texts[1] << ToQString(ParameterIdToText(level));
+                }
+            }
+            texts[2] << ToQString(UnitIdToText(node.unitsId));
+            for (const CDeviceParameterUnit_s& u : units) {
+                if (u.sensorPort == node.sensorConnection && u.parameterNumber == node.parameterNumber) {
+                    texts[2] << ToQString(UnitIdToText(u.unitId));
+                }
+            }
+        }
+    }
+    const QFontMetrics cells(m_list->font());
+    const QFontMetrics headings(m_list->header()->font());
+    const int headingMargin =
+        2 * m_list->header()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_list->header());
+    for (int column = 0; column < static_cast<int>(texts.size()); ++column) {
+        int widest = headings.horizontalAdvance(texts[column].front()) + headingMargin;
+        for (const QString& text : texts[column]) {
+            widest = std::max(widest, cells.horizontalAdvance(text) + CListCtrlEx::kAutoSizePadding);
+        }
+        m_columnWidths[column] = widest;
+    }
+    ApplyColumnWidths();
+}
+
+void CDlgWizardLogSetupSelectParameters::WidenColumnsFor(int row)
+{
+    const QFontMetrics cells(m_list->font());
+    bool widened = false;
+    for (int column = 0; column < static_cast<int>(m_columnWidths.size()); ++column) {
+        const int needed =
+            cells.horizontalAdvance(m_list->GetItemText(row, column)) + CListCtrlEx::kAutoSizePadding;
+        if (needed > m_columnWidths[column]) {
+            m_columnWidths[column] = needed;
+            widened = true;
+        }
+    }
+    if (widened) {
+        ApplyColumnWidths();
+    }
+}
+
+void CDlgWizardLogSetupSelectParameters::ApplyColumnWidths()
+{
+    int total = 0;
+    for (int column = 0; column < static_cast<int>(m_columnWidths.size()); ++column) {
+        m_list->SetColumnWidthEx(column, m_columnWidths[column]);
+        total += m_columnWidths[column];
+    }
+    // Room for the vertical scroll bar too, so that many rows do not push the last column out of sight.
+    const int scrollBar = m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_list);
+    m_list->setMinimumWidth(total + 2 * m_list->frameWidth() + scrollBar);
 }
 
 QTreeWidgetItem* CDlgWizardLogSetupSelectParameters::FindSensorItem(uint16_t sensorConnection) const
@@ -206,7 +288,7 @@ void CDlgWizardLogSetupSelectParameters::WriteRow(int row)
     m_list->SetItemEx(row, 0, ToQString(Host().Vesk().GetSensorTextById(node.sensorConnection)));
     m_list->SetItemEx(row, 1, ToQString(ParameterIdToText(node.parameterId)));
     m_list->SetItemEx(row, 2, ToQString(UnitIdToText(node.unitsId)));
-    m_list->AutoSizeColumns();
+    WidenColumnsFor(row);
 }
 
 void CDlgWizardLogSetupSelectParameters::AppendRow(const AvailableParameterTreeNodeData_s& node)

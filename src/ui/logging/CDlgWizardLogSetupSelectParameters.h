@@ -6,6 +6,7 @@
 
 #include "ui/logging/CDlgWizardLogSetupPage.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -56,6 +57,12 @@ public:
 
 private:
     void BuildTree();
+    // Each column of the list as wide as the widest text it can show, and the list as wide as its columns.
+    void FitListToTexts();
+    // Widens a column for a text of the row wider than it (one the instrument's lists did not name).
+    void WidenColumnsFor(int row);
+    // The columns at their widths; the list asks for room for them all.
+    void ApplyColumnWidths();
     // The last row of that sensor and parameter number; -1 when none.
     int RowOf(uint16_t sensorConnection, uint16_t parameterNumber) const;
     void AppendRow(const AvailableParameterTreeNodeData_s& node);
@@ -73,5 +80,6 @@ private:
     QPushButton* m_up = nullptr;
     QPushButton* m_down = nullptr;
     std::vector<AvailableParameterTreeNodeData_s> m_rows;
+    std::array<int, 3> m_columnWidths{};
     bool m_syncing = false;
 };

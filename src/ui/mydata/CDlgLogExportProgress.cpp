@@ -17,7 +17,8 @@ CDlgLogExportProgress::CDlgLogExportProgress(CMVesk& vesk, LogExportRun& run, QW
     auto* layout = new QVBoxLayout(this);
     m_text->setWordWrap(true);
     layout->addWidget(m_text);
-    m_progress->setRange(0, int(m_run.LogCount()));
+    // One log has no count of logs to show: the bar runs while its rows are counted.
+    m_progress->setRange(0, m_run.LogCount() > 1 ? int(m_run.LogCount()) : 0);
     layout->addWidget(m_progress);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &CDlgLogExportProgress::reject);

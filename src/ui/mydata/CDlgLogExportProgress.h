@@ -1,7 +1,8 @@
 #pragma once
-// The progress of an export of a selection's logs: the export runs on the dialog's worker thread, the tick
-// shows how many logs and rows are done, and Cancel (or Escape) asks the export to stop; the dialog ends
-// once the worker has. exec() gives Accepted when every log went through, Rejected after a Cancel.
+// The progress of an export of logs (a selection's or a single Save As): the export runs on the dialog's
+// worker thread, the tick shows how many logs and rows are done, and Cancel (or Escape) asks the export to
+// stop; the dialog ends once the worker has. exec() gives Accepted when every log went through, Rejected
+// after a Cancel.
 
 #include "ui/setup/CWorkerTickDialog.h"
 

@@ -388,7 +388,9 @@ void CDlgMainMyData::ExportLogAs()
         return;
     }
     const QString exported = QDir::cleanPath(folder + QStringLiteral("Exported Data"));
-    const QString name = QFileInfo(KeyOf(item)).fileName();
+    // The key may name the log inside "Post Corrected Files\": the proposal takes the log's own name.
+    const QString name =
+        QFileInfo(QString(KeyOf(item)).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
     const QString proposed = exported + QLatin1Char('/') + name.left(name.size() - 4) + QStringLiteral(".txt");
     const IPromptSink::FilePrompt prompt{proposed, QStringLiteral("txt"),
                                          QStringLiteral("Text Files (*.txt);;CSV Files (*.csv)")};
@@ -399,10 +401,13 @@ void CDlgMainMyData::ExportLogAs()
                              suffix.compare(QStringLiteral("csv"), Qt::CaseInsensitive) != 0)) {
         return;
     }
-    const QString source = QDir(folder + QStringLiteral("Site Data")).filePath(KeyOf(item));
-    CWideString errorText;
-    if (m_device.ExportLogFile(ToWideString(chosen), ToWideString(source), errorText) != 0) {
-        GetPromptSink().ShowBox(this, ToQString(errorText), kMessageBoxOk);
+    // The same worker, progress and Cancel as the exports of a selection; a Cancel leaves no file and an
+    // earlier file of the name as it was, and says nothing.
+    LogExportRun run(KeyOf(item), chosen);
+    CDlgLogExportProgress progress(m_device, run, this);
+    progress.exec();
+    ShowExportFailures(run);
+    if (run.FilesWritten() == 0) {
         return;
     }
     RebuildDataTree(true);

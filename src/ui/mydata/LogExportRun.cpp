@@ -28,45 +28,60 @@ QString SafeFolderName(const QString& name)
 
 } // namespace
 
-LogExportRun::LogExportRun(std::vector<LogFileHierarchyInfo_s> logs, bool csv)
-    : m_logs(std::move(logs)), m_csv(csv), m_exported(WorkingFolderPath(&ISettings::GetExportedDataFolder)),
-      m_siteData(WorkingFolderPath(&ISettings::GetSiteDataFolder))
+LogExportRun::LogExportRun(const std::vector<LogFileHierarchyInfo_s>& logs, bool csv)
+    : m_siteData(WorkingFolderPath(&ISettings::GetSiteDataFolder))
 {
+    const QString exported = WorkingFolderPath(&ISettings::GetExportedDataFolder);
+    if (exported.isEmpty()) {
+        m_siteData.clear(); // nothing can be written: Run ends at once
+    }
+    for (const LogFileHierarchyInfo_s& log : logs) {
+        Job job{log.logFile, SiteDataLogPath(log.logFile), QDir::cleanPath(exported), {}, true};
+        if (!log.group.isEmpty()) {
+            job.folder += QLatin1Char('/') + SafeFolderName(log.group);
+        }
+        if (!log.site.isEmpty()) {
+            job.folder += QLatin1Char('/') + SafeFolderName(log.site);
+        }
+        const QString name = QFileInfo(job.source).fileName();
+        job.target = job.folder + QLatin1Char('/') + name.left(name.size() - 4) +
+                     (csv ? QStringLiteral(".csv") : QStringLiteral(".txt"));
+        m_jobs.push_back(std::move(job));
+    }
+}
+
+LogExportRun::LogExportRun(const QString& logFile, const QString& target)
+    : m_siteData(WorkingFolderPath(&ISettings::GetSiteDataFolder))
+{
+    const QFileInfo chosen(target);
+    m_jobs.push_back(
+        {logFile, SiteDataLogPath(logFile), chosen.absolutePath(), chosen.absoluteFilePath(), false});
 }
 
 void LogExportRun::Run(CMVesk& vesk)
 {
-    if (m_exported.isEmpty() || m_siteData.isEmpty()) {
-        m_finished = m_logs.size();
+    if (m_siteData.isEmpty()) {
+        m_finished = m_jobs.size();
         return;
     }
     const ExportWatch::Scope watching(m_watch);
-    for (const LogFileHierarchyInfo_s& log : m_logs) {
+    for (const Job& job : m_jobs) {
         if (m_watch.StopRequested()) {
             break;
         }
-        const QString source = SiteDataLogPath(log.logFile);
-        if (source.isEmpty()) {
-            m_failures.push_back({log.logFile + QLatin1Char('\n') + MessageText(kInvalidParameterText),
+        if (job.source.isEmpty()) {
+            m_failures.push_back({job.logFile + QLatin1Char('\n') + MessageText(kInvalidParameterText),
                                   unsigned(kMessageBoxIconError)});
             ++m_finished;
             continue;
         }
-        QString folder = QDir::cleanPath(m_exported);
-        if (!log.group.isEmpty()) {
-            folder += QLatin1Char('/') + SafeFolderName(log.group);
-        }
-        if (!log.site.isEmpty()) {
-            folder += QLatin1Char('/') + SafeFolderName(log.site);
-        }
         // A folder that cannot be made fails the export below, which tells the user.
-        (void)QDir().mkpath(folder);
-        const QString name = QFileInfo(source).fileName();
-        const QString target = folder + QLatin1Char('/') + name.left(name.size() - 4) +
-                               (m_csv ? QStringLiteral(".csv") : QStringLiteral(".txt"));
+        if (job.makeFolder) {
+            (void)QDir().mkpath(job.folder);
+        }
         CWideString errorText;
-        const uint32_t result =
-            vesk.ExportLogFile(ToWideString(target), ToWideString(QDir(m_siteData).filePath(source)), errorText);
+        const uint32_t result = vesk.ExportLogFile(
+            ToWideString(job.target), ToWideString(QDir(m_siteData).filePath(job.source)), errorText);
         if (m_watch.StopRequested() && result != 0) {
             break; // the log being written when the stop came: no file, no box
         }
@@ -74,8 +89,8 @@ void LogExportRun::Run(CMVesk& vesk)
             m_failures.push_back({ToQString(errorText), unsigned(kMessageBoxOk)});
         } else {
             ++m_written;
-            if (!m_writtenFolders.contains(folder)) {
-                m_writtenFolders << folder;
+            if (!m_writtenFolders.contains(job.folder)) {
+                m_writtenFolders << job.folder;
             }
         }
         ++m_finished;

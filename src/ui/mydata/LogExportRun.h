@@ -1,9 +1,10 @@
 #pragma once
-// One export of a selection's logs as CSV or text, which a worker thread may run while the user-interface
-// thread reads its progress and asks it to stop: each log goes into "Exported Data/<group>/<site>" as
-// "<log>.csv" or ".txt", overwriting an earlier export. A stop ends the log being written without a file
-// (its earlier export stays as it was) and leaves the rest; the logs written before stay. The failures
-// are kept as box texts for the user-interface thread to show.
+// One export of logs as CSV or text, which a worker thread may run while the user-interface thread reads
+// its progress and asks it to stop: the logs of a selection each go into "Exported Data/<group>/<site>" as
+// "<log>.csv" or ".txt", overwriting an earlier export; a single log goes into the file the user chose.
+// A stop ends the log being written without a file (its earlier file stays as it was) and leaves the
+// rest; the logs written before stay. The failures are kept as box texts for the user-interface thread
+// to show.
 
 #include "logfile/ExportWatch.h"
 #include "ui/mydata/MyDataTreeCommands.h"
@@ -27,14 +28,16 @@ public:
     };
 
     // The folders are read here, on the user-interface thread.
-    LogExportRun(std::vector<LogFileHierarchyInfo_s> logs, bool csv);
+    LogExportRun(const std::vector<LogFileHierarchyInfo_s>& logs, bool csv);
+    // One log (its reference in "Site Data") into the chosen file; CSV or text by its extension.
+    LogExportRun(const QString& logFile, const QString& target);
 
     // Exports every log in turn, until the end or a stop; on any one thread.
     void Run(CMVesk& vesk);
 
     // From any thread.
     void RequestStop() { m_watch.RequestStop(); }
-    size_t LogCount() const { return m_logs.size(); }
+    size_t LogCount() const { return m_jobs.size(); }
     size_t LogsFinished() const { return m_finished.load(); }
     uint64_t RowsWritten() const { return m_watch.LinesWritten(); }
 
@@ -46,9 +49,18 @@ public:
     QString WrittenFolder() const;
 
 private:
-    std::vector<LogFileHierarchyInfo_s> m_logs;
-    bool m_csv = false;
-    QString m_exported;
+    // One log to write: its reference, the file inside "Site Data" (empty when the reference names none)
+    // and the target file in its folder, which the export makes when it is one of "Exported Data".
+    struct Job
+    {
+        QString logFile;
+        QString source;
+        QString folder;
+        QString target;
+        bool makeFolder = false;
+    };
+
+    std::vector<Job> m_jobs;
     QString m_siteData;
     ExportWatch m_watch;
     std::atomic<size_t> m_finished{0};

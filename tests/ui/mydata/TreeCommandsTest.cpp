@@ -1,21 +1,27 @@
 #include "support/SimOnPtyFixture.h"
 
-#include "support/Utf16File.h"
 #include "controls/CTreeCtrlEx.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/SafeFileName.h"
+#include "logfile/CTWLogFile.h"
 #include "sitedb/CLocation.h"
-#include "ui/mydata/CDlgMainMyData.h"
+#include "support/Utf16File.h"
+#include "support/qt/ModalDialogDriver.h"
 #include "ui/mydata/CDlgLogExportProgress.h"
+#include "ui/mydata/CDlgMainMyData.h"
 #include "ui/mydata/LogExportRun.h"
 #include "ui/mydata/MyDataTreeCommands.h"
 #include "ui/setup/CWorkerTickDialog.h"
-#include "support/qt/ModalDialogDriver.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QKeyEvent>
-#include <QTest>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -235,6 +241,115 @@ TEST_F(TreeCommandsTest, CancelInTheProgressEndsTheExportWithoutAPartialFileOrTh
     for (const auto& entry : std::filesystem::recursive_directory_iterator(WorkingFolder() / "Exported Data")) {
         EXPECT_TRUE(entry.is_directory() || entry.path() == target) << entry.path();
     }
+}
+
+TEST_F(TreeCommandsTest, SaveAsOfALogInTheCorrectedFolderWritesTheChosenFileAndShowsItInTheTree)
+{
+    Select(QStringLiteral("Post Corrected Files\\L1.vml"), kNodeLogFile);
+    const std::filesystem::path target = WorkingFolder() / "Exported Data" / "Mine" / "L1.csv";
+    std::filesystem::create_directories(target.parent_path());
+    prompts.AnswerFilePromptsWith(QString::fromStdString(target.string()));
+    panel->ExportLogAs();
+    ASSERT_EQ(prompts.FilePrompts().size(), 1u);
+    EXPECT_EQ(prompts.FilePrompts()[0].initialPath.toStdString(),
+              (WorkingFolder() / "Exported Data" / "L1.txt").string());
+    EXPECT_TRUE(BoxTexts().empty());
+    ASSERT_TRUE(std::filesystem::exists(target));
+    const std::filesystem::path direct = m_temp.Path() / "direct.csv";
+    CWideString error;
+    ASSERT_EQ(facade.ExportLogFile(
+                  CWideString::FromUtf8(direct.string()),
+                  CWideString::FromUtf8(
+                      (WorkingFolder() / "Site Data" / "Post Corrected Files" / "L1.vml").string()),
+                  error),
+              0u);
+    EXPECT_EQ(ExportWithoutReportDate(target), ExportWithoutReportDate(direct));
+    QTreeWidgetItem* added = Find(QStringLiteral("L1.csv"), kNodeExportedCsv);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(ItemRecord(added)->key, QString::fromStdString(target.string()));
+}
+
+TEST_F(TreeCommandsTest, ASaveAsThatCannotBeWrittenSaysSoInAPlainBoxAndMakesNothing)
+{
+    Select(QStringLiteral("Post Corrected Files\\L1.vml"), kNodeLogFile);
+    const std::filesystem::path missing = WorkingFolder() / "Exported Data" / "Gone";
+    prompts.AnswerFilePromptsWith(QString::fromStdString((missing / "L1.csv").string()));
+    panel->ExportLogAs();
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_TRUE(BoxTexts()[0].startsWith(QStringLiteral("Unable to export log.")))
+        << BoxTexts()[0].toStdString();
+    EXPECT_EQ(prompts.Boxes()[0].style, unsigned(kMessageBoxOk));
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// A log long enough that its export is still running when Cancel comes: the progress counts its rows
+// with a running bar, and Cancel leaves the earlier file of the chosen name as it was, without a box.
+TEST_F(TreeCommandsTest, CancelInTheProgressOfASaveAsLeavesTheEarlierFileAndSaysNothing)
+{
+    constexpr uint32_t kRows = 150000;
+    {
+        TWSystem::CTWLogFile log;
+        log.SetLogType(kLogTypeLinear, kConfigModeStandard);
+        log.SetLogName(u"Big");
+        log.SetLinearSettings(LogIntervalSetting{1000, 0});
+        log.AddChannel(1, 1);
+        LogDataSiteHeader site;
+        site.siteName = u"S";
+        CDynArray<LogChannelHeader> headers;
+        headers.Add(LogChannelHeader{0, 3, 1, 1, 100000u});
+        ASSERT_EQ(log.SetDataHeaders(site, headers), 0u);
+        CDynArray<TWSystem::CTWLogFileDataRow> rows;
+        rows.SetSize(kRows);
+        for (uint32_t k = 0; k < kRows; ++k) {
+            rows[k].SetTime(CDeviceTime(1767225600u + k, 0));
+            rows[k].SetCellCount(1);
+            rows[k].SetValue(0, LogDataValue{static_cast<float>(k % 1000) / 10.0f, 0});
+        }
+        log.SetDataRows(rows);
+        log.SetFilePath(CWideString::FromUtf8((WorkingFolder() / "Site Data" / "Big.vml").string()));
+        ASSERT_EQ(log.Save(), 0u);
+    }
+    CLocation s;
+    ASSERT_EQ(Sites().GetSite(u"S", s), 0);
+    auto big = std::make_unique<CLocationLogFile>();
+    big->fileName = u"Big.vml";
+    s.logFiles.push_back(std::move(big));
+    ASSERT_EQ(Sites().UpdateSite(s), 0);
+    panel->RebuildDataTree(true);
+    Select(QStringLiteral("Big.vml"), kNodeLogFile);
+
+    const std::filesystem::path target = WorkingFolder() / "Exported Data" / "Mine" / "Big.txt";
+    std::filesystem::create_directories(target.parent_path());
+    std::ofstream(target) << "the export before";
+    prompts.AnswerFilePromptsWith(QString::fromStdString(target.string()));
+    qulonglong rowsShown = 0;
+    bool barRunning = false;
+    ModalDialogDriver<CDlgLogExportProgress> cancel([&](CDlgLogExportProgress& dialog) {
+        const QRegularExpression rowsWritten(QStringLiteral("(\\d+) rows written"));
+        auto* text = dialog.findChild<QLabel*>();
+        ASSERT_NE(text, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                rowsShown = rowsWritten.match(text->text()).captured(1).toULongLong();
+                return rowsShown > 0;
+            },
+            20000))
+            << text->text().toStdString();
+        barRunning = dialog.findChild<QProgressBar*>()->maximum() == 0;
+        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
+                          Qt::LeftButton);
+    });
+    panel->ExportLogAs();
+    ASSERT_TRUE(cancel.Acted());
+    EXPECT_GT(rowsShown, 0u);
+    EXPECT_LT(rowsShown, kRows);
+    EXPECT_TRUE(barRunning);
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(ReadFileBytes(target), "the export before");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target.parent_path()),
+                            std::filesystem::directory_iterator()),
+              1); // no temporary left behind
+    EXPECT_EQ(Find(QStringLiteral("Big.txt"), kNodeExportedText), nullptr);
 }
 
 TEST_F(TreeCommandsTest, ALongSiteNameStillExportsAndAFolderThatCannotBeMadeIsSaid)

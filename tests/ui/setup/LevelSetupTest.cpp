@@ -456,41 +456,53 @@ protected:
     static void Finish(LevelWizard& w) { Button(w, LevelWizard::kFinishButton).click(); }
 };
 
-TEST_F(LevelWizardTest, DepthGoesStraightToTheGravityPageAndFinishWritesOnlyGravityAndMode)
+// Both depths, of ground water (3) and of surface water (6), log the depth over the sensor: no reference.
+TEST_F(LevelWizardTest, EachDepthGoesStraightToTheGravityPageAndFinishWritesOnlyGravityAndMode)
 {
-    const std::map<uint16_t, uint16_t> before = SetupArea();
-    const int result = RunWizard([&](LevelWizard& w) {
-        EXPECT_EQ(w.GetStep(), LevelWizard::kModeStep);
-        // The instrument logs depth to water: the page opens on it.
-        EXPECT_EQ(CDlgWizardLevelSetupMeasurementMode::GetSelectedMode(&w.ModePage()), 4);
-        EXPECT_FALSE(Button(w, LevelWizard::kBackButton).isEnabled());
-        EXPECT_TRUE(Button(w, LevelWizard::kFinishButton).isHidden());
-        ChooseOutput(w, 3);
-        Next(w);
-        EXPECT_EQ(w.GetStep(), LevelWizard::kGravityStep);
-        EXPECT_FALSE(Button(w, LevelWizard::kNextButton).isEnabled());
-        EXPECT_FALSE(Button(w, LevelWizard::kFinishButton).isHidden());
-        EXPECT_TRUE(Button(w, LevelWizard::kCancelButton).isHidden());
-        EXPECT_FALSE(Button(w, LevelWizard::kLastStepCancelButton).isHidden());
-        Back(w);
-        EXPECT_EQ(w.GetStep(), LevelWizard::kModeStep);
-        Next(w);
-        Button(w.GravityPage(), GravityRadio(3)).click();
-        Finish(w);
-    });
-    EXPECT_EQ(result, QDialog::Accepted);
-    std::map<uint16_t, uint16_t> after = SetupArea();
-    EXPECT_EQ(after[kLevelModeRegister], 3);
-    EXPECT_FLOAT_EQ(F32(kGravityRegister), 1.024f);
-    for (const uint16_t changed : {kLevelModeRegister, kGravityRegister, uint16_t(kGravityRegister + 1)}) {
-        after.erase(changed);
+    for (const uint16_t output : {3, 6}) {
+        SCOPED_TRACE(output);
+        SetLevelMode(4);
+        SetF32(kGravityRegister, 1.0f);
+        SetF32(kReferenceRegister, 1.5f);
+        SetSoftware(kLevelReminderBit);
+        const std::map<uint16_t, uint16_t> before = SetupArea();
+        const int result = RunWizard([&](LevelWizard& w) {
+            EXPECT_EQ(w.GetStep(), LevelWizard::kModeStep);
+            // The instrument logs depth to water: the page opens on it.
+            EXPECT_EQ(CDlgWizardLevelSetupMeasurementMode::GetSelectedMode(&w.ModePage()), 4);
+            EXPECT_FALSE(Button(w, LevelWizard::kBackButton).isEnabled());
+            EXPECT_TRUE(Button(w, LevelWizard::kFinishButton).isHidden());
+            ChooseOutput(w, output);
+            Next(w);
+            EXPECT_EQ(w.GetStep(), LevelWizard::kGravityStep);
+            EXPECT_FALSE(Button(w, LevelWizard::kNextButton).isEnabled());
+            EXPECT_FALSE(Button(w, LevelWizard::kFinishButton).isHidden());
+            EXPECT_TRUE(Button(w, LevelWizard::kCancelButton).isHidden());
+            EXPECT_FALSE(Button(w, LevelWizard::kLastStepCancelButton).isHidden());
+            Back(w);
+            EXPECT_EQ(w.GetStep(), LevelWizard::kModeStep);
+            Next(w);
+            Button(w.GravityPage(), GravityRadio(3)).click();
+            Finish(w);
+        });
+        EXPECT_EQ(result, QDialog::Accepted);
+        std::map<uint16_t, uint16_t> after = SetupArea();
+        EXPECT_EQ(after[kLevelModeRegister], 3);
+        EXPECT_FLOAT_EQ(F32(kGravityRegister), 1.024f);
+        // The reference and the reminder stay as they were.
+        EXPECT_FLOAT_EQ(F32(kReferenceRegister), 1.5f);
+        for (const uint16_t changed :
+             {kLevelModeRegister, kGravityRegister, uint16_t(kGravityRegister + 1)}) {
+            after.erase(changed);
+        }
+        std::map<uint16_t, uint16_t> unchanged = before;
+        for (const uint16_t changed :
+             {kLevelModeRegister, kGravityRegister, uint16_t(kGravityRegister + 1)}) {
+            unchanged.erase(changed);
+        }
+        EXPECT_EQ(after, unchanged);
+        EXPECT_EQ(Software(), kLevelReminderBit);
     }
-    std::map<uint16_t, uint16_t> unchanged = before;
-    for (const uint16_t changed : {kLevelModeRegister, kGravityRegister, uint16_t(kGravityRegister + 1)}) {
-        unchanged.erase(changed);
-    }
-    EXPECT_EQ(after, unchanged);
-    EXPECT_EQ(Software(), kLevelReminderBit);
 }
 
 TEST_F(LevelWizardTest, DepthToWaterPassesTheReferencePageAndFinishWritesTheWholeSetup)
