@@ -4,7 +4,7 @@
 #include "controls/CTWEdit.h"
 #include "controls/ControlIds.h"
 #include "controls/IPromptSink.h"
-#include "controls/WaitCursor.h"
+#include "controls/LongWait.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WizardIds.h"
 #include "foundation/MessageBoxes.h"
@@ -201,7 +201,7 @@ void CDlgWizPage_CalStabilize::OnCommitNow()
     }
     uint32_t result = 0;
     {
-        WaitCursor wait;
+        const LongWait wait(this, ProgramTextString(u"Writing the calibration to the sensor..."));
         result = m_engine.Commit();
     }
     if (result == kServiceCalReadingsEqual) {
@@ -225,7 +225,7 @@ void CDlgWizPage_CalStabilize::OnCommitNow()
     QString text = ProgramTextString(u"Failed to commit new calibration to sensor.");
     CWideString held;
     if (!IsLostLineResult(result) || IsReadTimeoutResult(result)) {
-        WaitCursor wait;
+        const LongWait wait(this, ProgramTextString(u"Reading back what the instrument now holds..."));
         held = m_engine.DescribeHeldCalibration();
     } else {
         held = CCalData::UnreadableHeldCalibration();

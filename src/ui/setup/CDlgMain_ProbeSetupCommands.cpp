@@ -7,7 +7,7 @@
 #include "controls/DialogUtilities.h"
 #include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
-#include "controls/WaitCursor.h"
+#include "controls/LongWait.h"
 #include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
 #include "device/Catalogue.h"
@@ -140,7 +140,7 @@ void CDlgMain_ProbeSetup::SetDeviceName()
 
 void CDlgMain_ProbeSetup::SetDeviceClock()
 {
-    const WaitCursor wait;
+    const LongWait wait(this, ProgramTextString(u"Setting the instrument's clock..."));
     const QDate date = m_date->date();
     const QTime time = m_time->time();
     const COleDateTime clock(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second());
@@ -164,7 +164,12 @@ void CDlgMain_ProbeSetup::ReportSetClockFailure(uint32_t code)
     QString held;
     SYSTEMTIME utc{};
     const bool lineGone = IsLostLineResult(code) && !IsReadTimeoutResult(code);
-    if (!lineGone && m_vesk.ReadDeviceTimeFromInstrument(utc) == 0) {
+    bool readBack = false;
+    if (!lineGone) {
+        const LongWait wait(this, ProgramTextString(u"Reading back what the instrument now holds..."));
+        readBack = m_vesk.ReadDeviceTimeFromInstrument(utc) == 0;
+    }
+    if (readBack) {
         const CWideString shown = FormatDateTimeText(COleDateTime(UtcToDisplayTime(utc)), false, false);
         held = QString::fromUtf16(ProgramText(u"The instrument's clock now reads %1.")).arg(ToQString(shown));
     } else {
@@ -256,7 +261,7 @@ void CDlgMain_ProbeSetup::FactoryReset()
     }
     uint32_t result = 0;
     {
-        const WaitCursor wait;
+        const LongWait wait(this, ProgramTextString(u"Restoring the factory defaults..."));
         result = m_vesk.RestoreFactoryDefaults();
     }
     // A failure has been reported by the facade, with its code.
@@ -360,7 +365,7 @@ void CDlgMain_ProbeSetup::UpdateDeviceFirmware()
     }
     bool reconnected = false;
     {
-        const WaitCursor wait;
+        const LongWait wait(this, ProgramTextString(u"Connecting to the instrument again..."));
         if (view) {
             view->Disconnect();
             reconnected = view->OnConnect();
