@@ -5,17 +5,27 @@
 #include "MainViewTestSupport.h"
 
 #include "app/QtPromptSink.h"
+#include "controls/CCheckedTreeCtrl.h"
 #include "controls/CListCtrlEx.h"
 #include "modbus/ModbusCommSettings.h"
 #include "support/SimFaults.h"
 #include "support/qt/ModalDialogDriver.h"
+#include "services/ILocationMaster.h"
+#include "sitedb/CLocation.h"
 #include "ui/calibration/CDlgMainCalibrate.h"
+#include "ui/logging/CDlgMainLogging.h"
+#include "ui/logging/CDlgWizardLogSetupBase.h"
+#include "ui/logging/CDlgWizardLogSetupBasicInformation.h"
+#include "ui/logging/CDlgWizardLogSetupLoggingMethod.h"
+#include "ui/logging/CDlgWizardLogSetupSelectParameters.h"
 #include "ui/setup/CDlgPopupSensorSetup.h"
 #include "ui/setup/CDlgWizardLevelSetupBase.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTreeWidgetItem>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -27,6 +37,8 @@ namespace lost_line_after_failure_test {
 
 constexpr char kConnectionLost[] = "Connection to device is lost. Disconnected....";
 constexpr char kLevelNotSaved[] = "Could not save level configuration!";
+// How long the user reads each box: shorter and longer than the heartbeat takes to find the line gone.
+constexpr int kReadingTimes[] = {20, 500};
 
 // Reads every box that opens for a while, as a user does, and then presses its default button; notes
 // what was up under it and how many transactions the instrument had seen when it opened and closed.
@@ -86,7 +98,7 @@ private:
     QTimer m_timer;
 };
 
-class LostLineAfterFailureTest : public MainViewTest
+class LostLineAfterFailureTest : public MainViewTest, public testing::WithParamInterface<int>
 {
 protected:
     // Short time-outs, one retry: a silent line is found in a fraction of a second.
@@ -142,6 +154,30 @@ protected:
         return panel;
     }
 
+    // The failure box alone, then the lost-line box after it, with nothing asked of the line between.
+    static void ExpectTheFailureBoxThenTheLostLineBox(const BoxReader& reader, const char* failure)
+    {
+        const std::vector<BoxReader::Box>& boxes = reader.Boxes();
+        std::string all;
+        for (const BoxReader::Box& box : boxes) {
+            all += box.text + (box.overAnotherBox ? " [over another box]" : "") + "\n--\n";
+        }
+        SCOPED_TRACE(all);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].text.rfind(failure, 0), 0u);
+        EXPECT_EQ(boxes[1].text, kConnectionLost);
+        EXPECT_FALSE(boxes[1].overAnotherBox);
+        EXPECT_EQ(boxes[1].transactionsAtOpen, boxes[0].transactionsAtClose);
+    }
+    bool WaitForTwoBoxesClosed(const BoxReader& reader)
+    {
+        const bool closed = QTest::qWaitFor(
+            [&] { return reader.Boxes().size() >= 2 && !QApplication::activeModalWidget(); }, 20000);
+        // Whatever else would come, comes now.
+        QTest::qWait(300);
+        return closed;
+    }
+
     // The real boxes from here on, until the test ends.
     void UseRealBoxes()
     {
@@ -162,12 +198,12 @@ protected:
 
 // The level set-up's Finish when the instrument stops answering: its box, read by the user while the
 // heartbeat finds the line gone, then the lost-line box, which closes the wizard.
-TEST_F(LostLineAfterFailureTest, ALevelFinishOnAStoppedInstrumentGivesItsBoxThenTheLostLineBox)
+TEST_P(LostLineAfterFailureTest, ALevelFinishOnAStoppedInstrumentGivesItsBoxThenTheLostLineBox)
 {
     CDlgMainCalibrate* panel = ShowSensorPanel();
     ASSERT_NE(panel, nullptr);
     UseRealBoxes();
-    BoxReader reader(m_host, 1500);
+    BoxReader reader(m_host, GetParam());
     bool wizardClosed = false;
     ModalDialogDriver<CDlgWizardLevelSetupBase> wizardDriver([&](CDlgWizardLevelSetupBase& wizard) {
         AddFaultFromNow(m_host, "silence");
@@ -190,24 +226,75 @@ TEST_F(LostLineAfterFailureTest, ALevelFinishOnAStoppedInstrumentGivesItsBoxThen
     panel->SetupSelectedSensor();
     ASSERT_TRUE(setupDriver.Acted());
     ASSERT_TRUE(wizardDriver.Acted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.Boxes().size() >= 2 && !QApplication::activeModalWidget(); },
-                                20000));
-    QTest::qWait(300);
+    ASSERT_TRUE(WaitForTwoBoxesClosed(reader));
 
-    const std::vector<BoxReader::Box>& boxes = reader.Boxes();
-    std::string all;
-    for (const BoxReader::Box& box : boxes) {
-        all += box.text + (box.overAnotherBox ? " [over another box]" : "") + "\n--\n";
-    }
-    SCOPED_TRACE(all);
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text.rfind(kLevelNotSaved, 0), 0u);
-    EXPECT_EQ(boxes[1].text, kConnectionLost);
-    EXPECT_FALSE(boxes[1].overAnotherBox);
-    // Nothing more is asked of the line once it is known lost.
-    EXPECT_EQ(boxes[1].transactionsAtOpen, boxes[0].transactionsAtClose);
+    ExpectTheFailureBoxThenTheLostLineBox(reader, kLevelNotSaved);
     EXPECT_TRUE(wizardClosed);
     EXPECT_FALSE(m_vesk.IsConnected());
 }
+
+// The log set-up's Finish when the instrument stops answering after the site was written: the wizard's
+// box, then the lost-line box.
+TEST_P(LostLineAfterFailureTest, ALogFinishOnAStoppedInstrumentGivesItsBoxThenTheLostLineBox)
+{
+    Serve(Instrument(1));
+    CLocation site;
+    site.name = u"Well field";
+    ASSERT_EQ(GetLocationMasterInterface()->AddSiteRecord(site), 0);
+    ASSERT_TRUE(ConnectAnswering({}));
+    m_boxes.QueueAnswers({kMessageBoxIdNo});
+    QCoreApplication::sendPostedEvents(&View());
+    ASSERT_TRUE(View().SwitchMainPanel(kLoggingPanelIndex));
+    auto* panel = qobject_cast<CDlgMainLogging*>(View().Panel(kLoggingPanelIndex));
+    ASSERT_NE(panel, nullptr);
+    UseRealBoxes();
+    BoxReader reader(m_host, GetParam());
+    bool walked = false;
+    ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
+        auto* basic = qobject_cast<CDlgWizardLogSetupBasicInformation*>(w.PageOfStep(kStepBasicInformation));
+        FindControl<QComboBox>(basic, CDlgWizardLogSetupBasicInformation::kSiteCombo)->setCurrentText("Well field");
+        FindControl<QLineEdit>(basic, CDlgWizardLogSetupBasicInformation::kLogNameEdit)->setText("Well7");
+        w.OnNext();
+        auto* parameters =
+            qobject_cast<CDlgWizardLogSetupSelectParameters*>(w.PageOfStep(kStepSelectParameters));
+        // The first parameter, unless the entries kept from an earlier wizard have it already.
+        QTreeWidgetItem* first = parameters->Tree().topLevelItem(0)->child(0);
+        if (first->checkState(0) != Qt::Checked) {
+            parameters->Tree().OnItemCheckToggled(first);
+        }
+        w.OnNext();
+        auto* method = qobject_cast<CDlgWizardLogSetupLoggingMethod*>(w.PageOfStep(kStepLoggingMethod));
+        FindControl<QAbstractButton>(method, CDlgWizardLogSetupLoggingMethod::kMethodRadios[0])->click();
+        for (int i = 0; i < 10 && w.GetStep() != kStepSummary; ++i) {
+            w.OnNext();
+        }
+        walked = w.GetStep() == kStepSummary;
+        if (!walked) {
+            w.OnCancelWizard();
+            return;
+        }
+        // The new log's number is read and the site written; then the instrument stops.
+        velsim::FaultRule rule;
+        std::string error;
+        ASSERT_TRUE(velsim::FaultPlan::Parse("silence", rule, error)) << error;
+        rule.from = m_host.Faults().Transactions() + 3;
+        m_host.Faults().Add(rule);
+        w.OnFinish();
+        if (w.isVisible()) {
+            w.OnCancelWizard();
+        }
+    });
+    panel->NewLog();
+    ASSERT_TRUE(driver.Acted());
+    ASSERT_TRUE(walked);
+    ASSERT_TRUE(WaitForTwoBoxesClosed(reader));
+    ExpectTheFailureBoxThenTheLostLineBox(reader, "Unable to set site name.");
+    EXPECT_FALSE(m_vesk.IsConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadFor, LostLineAfterFailureTest, testing::ValuesIn(kReadingTimes),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "ms";
+                         });
 
 } // namespace lost_line_after_failure_test

@@ -4,7 +4,7 @@
 #include "controls/ControlIds.h"
 #include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
-#include "controls/LongWait.h"
+#include "controls/InstrumentSequence.h"
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "device/DeviceModels.h"
@@ -14,7 +14,6 @@
 #include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ILogDataHandler.h"
-#include "services/IViewNotifier.h"
 #include "services/ServiceResultCodes.h"
 #include "services/SiteDatabaseUtilities.h"
 #include "sitedb/MessageTexts.h"
@@ -567,8 +566,12 @@ void CDlgWizardLogSetupBase::OnFinish()
 {
     int result = 0;
     {
-        const LongWait wait(this, ProgramTextString(u"Writing the site and the log to the instrument..."));
+        InstrumentSequence sequence(this, m_vesk,
+                                    ProgramTextString(u"Writing the site and the log to the instrument..."));
         result = ApplyConfiguration();
+        if (result == kLineLost) {
+            sequence.LineLost();
+        }
     }
     if (result >= 0) {
         accept();
@@ -599,7 +602,8 @@ int CDlgWizardLogSetupBase::ReportFinishFailure(const CMVesk::LogProgramming_s& 
     CMVesk::HeldLogSetup_s held;
     uint32_t readBack = 0;
     {
-        const LongWait wait(this, ProgramTextString(u"Reading back what the instrument now holds..."));
+        const InstrumentSequence sequence(this, m_vesk,
+                                          ProgramTextString(u"Reading back what the instrument now holds..."));
         readBack = m_vesk.ReadHeldLogSetup(logNumber, m_config, held);
     }
     if (readBack == 0 && held.logPresent && m_startedAsNewLog && !m_editMode) {
@@ -637,9 +641,7 @@ int CDlgWizardLogSetupBase::CloseForLostLine()
     // What the user chose is kept for the next wizard on the instrument before the wizard closes.
     KeepLastUsedEntries();
     // As the other panels do: the main view disconnects, and the wizard does not stay over it.
-    if (IViewNotifier* notifier = GetViewNotifier()) {
-        notifier->PostDeviceDisconnected();
-    }
+    TellLineLost();
     return kLineLost;
 }
 

@@ -7,14 +7,13 @@
 #include "controls/ControlIds.h"
 #include "controls/IPromptSink.h"
 #include "controls/LostLineDialogs.h"
-#include "controls/LongWait.h"
+#include "controls/InstrumentSequence.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/IMessageSink.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/SystemStringTable.h"
 #include "foundation/TextFormat.h"
 #include "services/CMVesk.h"
-#include "services/IViewNotifier.h"
 #include "services/ServiceResultCodes.h"
 #include "sitedb/MessageTexts.h"
 #include "texts/ProgramTexts.h"
@@ -238,22 +237,22 @@ void CDlgWizardLevelSetupBase::OnFinish()
         ShowStep(kGravityStep);
         return;
     }
-    const LongWait wait(this, ProgramTextString(u"Writing the level set-up to the instrument..."));
+    InstrumentSequence sequence(this, m_vesk, ProgramTextString(u"Writing the level set-up to the instrument..."));
     const uint32_t result = m_vesk.SaveLevelConfiguration(m_config);
     if (result == 0) {
         accept();
-    } else {
-        ReportFinishFailure(result);
+    } else if (ReportFinishFailure(result)) {
+        sequence.LineLost();
     }
 }
 
-void CDlgWizardLevelSetupBase::ReportFinishFailure(uint32_t code)
+bool CDlgWizardLevelSetupBase::ReportFinishFailure(uint32_t code)
 {
     const CWideString failure = LoadMessageText(kLevelNotSavedText);
     if (code == kServiceInvalidDeviceType) {
         // No instrument to write to.
         ShowErrorCodeMessageBox(failure.GetBuffer(), code, this);
-        return;
+        return false;
     }
     CWideString codeText;
     ErrorCodeToText(code, codeText);
@@ -269,10 +268,9 @@ void CDlgWizardLevelSetupBase::ReportFinishFailure(uint32_t code)
     if (lineGone) {
         // Nothing more is asked of a line known lost: the main view's lost-line box follows at once,
         // and it closes the wizard.
-        if (IViewNotifier* notifier = GetViewNotifier()) {
-            notifier->PostDeviceDisconnected();
-        }
+        TellLineLost();
     }
+    return lineGone;
 }
 
 QString CDlgWizardLevelSetupBase::UnknownHeldText()
@@ -286,8 +284,8 @@ QString CDlgWizardLevelSetupBase::HeldText(bool& lineLost) const
     CLevelConfigurationData_s held;
     uint32_t readBack = 0;
     {
-        const LongWait wait(const_cast<CDlgWizardLevelSetupBase*>(this),
-                            ProgramTextString(u"Reading back what the instrument now holds..."));
+        const InstrumentSequence sequence(const_cast<CDlgWizardLevelSetupBase*>(this), m_vesk,
+                                          ProgramTextString(u"Reading back what the instrument now holds..."));
         readBack = m_vesk.ReadHeldLevelConfiguration(m_config, held);
     }
     if (readBack != 0) {
