@@ -62,7 +62,8 @@ PromptOnScreen::~PromptOnScreen()
     // Posted, not run here: the code that showed the box finishes its own path first.
     for (DeferredWork& deferred : std::exchange(Deferred(), {})) {
         if (deferred.context) {
-            QMetaObject::invokeMethod(deferred.context.data(), std::move(deferred.work), Qt::QueuedConnection);
+            QMetaObject::invokeMethod(deferred.context.data(), std::move(deferred.work),
+                                      Qt::QueuedConnection);
         }
     }
 }

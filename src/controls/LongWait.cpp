@@ -53,7 +53,8 @@ LongWait::LongWait(QWidget* owner, const QString& operation) : m_outer(Innermost
         m_notice->setForegroundRole(QPalette::ToolTipText);
         m_notice->setMaximumWidth(window->width());
         m_notice->adjustSize();
-        m_notice->move((window->width() - m_notice->width()) / 2, (window->height() - m_notice->height()) / 2);
+        m_notice->move((window->width() - m_notice->width()) / 2,
+                       (window->height() - m_notice->height()) / 2);
     }
     if (m_outer) {
         m_outer->Hide();

@@ -8,10 +8,10 @@
 #include "controls/CCheckedTreeCtrl.h"
 #include "controls/CListCtrlEx.h"
 #include "modbus/ModbusCommSettings.h"
-#include "support/SimFaults.h"
-#include "support/qt/ModalDialogDriver.h"
 #include "services/ILocationMaster.h"
 #include "sitedb/CLocation.h"
+#include "support/SimFaults.h"
+#include "support/qt/ModalDialogDriver.h"
 #include "ui/calibration/CDlgMainCalibrate.h"
 #include "ui/logging/CDlgMainLogging.h"
 #include "ui/logging/CDlgWizardLogSetupBase.h"
@@ -25,10 +25,10 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTreeWidgetItem>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <QTreeWidgetItem>
 
 #include <string>
 #include <vector>
@@ -252,7 +252,8 @@ TEST_P(LostLineAfterFailureTest, ALogFinishOnAStoppedInstrumentGivesItsBoxThenTh
     bool walked = false;
     ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
         auto* basic = qobject_cast<CDlgWizardLogSetupBasicInformation*>(w.PageOfStep(kStepBasicInformation));
-        FindControl<QComboBox>(basic, CDlgWizardLogSetupBasicInformation::kSiteCombo)->setCurrentText("Well field");
+        FindControl<QComboBox>(basic, CDlgWizardLogSetupBasicInformation::kSiteCombo)
+            ->setCurrentText("Well field");
         FindControl<QLineEdit>(basic, CDlgWizardLogSetupBasicInformation::kLogNameEdit)->setText("Well7");
         w.OnNext();
         auto* parameters =

@@ -2,8 +2,8 @@
 // operation while waits nest, out of the way while the user answers a box; and work that would raise a
 // box over a box that is up waits until that box has closed.
 
-#include "controls/IPromptSink.h"
 #include "controls/LongWait.h"
+#include "controls/IPromptSink.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,8 @@ TEST_F(LongWaitTest, TheNoticeNamesTheOperationCentredOnTheWindowUnderTheWaitCur
     {
         QWidget* owner = new QWidget(&window);
         const LongWait wait(owner, QStringLiteral("Writing the level set-up to the instrument..."));
-        EXPECT_EQ(LongWait::ShownOperation(), QStringLiteral("Writing the level set-up to the instrument..."));
+        EXPECT_EQ(LongWait::ShownOperation(),
+                  QStringLiteral("Writing the level set-up to the instrument..."));
         QLabel* notice = Notice();
         ASSERT_NE(notice, nullptr);
         EXPECT_TRUE(notice->isVisible());
@@ -79,7 +80,8 @@ TEST_F(LongWaitTest, AnInnerWaitNamesItsOperationAndTheOuterOneComesBack)
     const LongWait outer(&window, QStringLiteral("Writing the calibration to the sensor..."));
     {
         const LongWait inner(&window, QStringLiteral("Reading back what the instrument now holds..."));
-        EXPECT_EQ(LongWait::ShownOperation(), QStringLiteral("Reading back what the instrument now holds..."));
+        EXPECT_EQ(LongWait::ShownOperation(),
+                  QStringLiteral("Reading back what the instrument now holds..."));
         int shown = 0;
         for (QLabel* notice : window.findChildren<QLabel*>(QStringLiteral("longWaitNotice"))) {
             shown += notice->isVisible() ? 1 : 0;

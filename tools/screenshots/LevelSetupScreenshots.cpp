@@ -42,7 +42,8 @@ bool SaveLevelSetupWindows(CMVesk& vesk, QWidget& frame, const QDir& folder)
         saved = SavePicture(wizard, folder, "level-wizard-gravity.png") && saved;
         {
             // Finish writes: the notice names the write while the line is waited on.
-            const LongWait writing(&wizard, ProgramTextString(u"Writing the level set-up to the instrument..."));
+            const LongWait writing(&wizard,
+                                   ProgramTextString(u"Writing the level set-up to the instrument..."));
             saved = SavePicture(wizard, folder, "level-wizard-writing.png") && saved;
         }
         wizard.close();

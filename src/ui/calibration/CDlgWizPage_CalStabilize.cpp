@@ -202,8 +202,8 @@ void CDlgWizPage_CalStabilize::OnCommitNow()
         DisableFinishButton();
     }
     // The commit, its read-back and its box are one sequence on the line.
-    std::optional<InstrumentSequence> sequence(std::in_place, this, Frame().Vesk(),
-                                               ProgramTextString(u"Writing the calibration to the sensor..."));
+    std::optional<InstrumentSequence> sequence(
+        std::in_place, this, Frame().Vesk(), ProgramTextString(u"Writing the calibration to the sensor..."));
     const uint32_t result = m_engine.Commit();
     if (static_cast<int32_t>(result) >= 0 || result == kServiceCalReadingsEqual) {
         sequence.reset();
@@ -229,8 +229,8 @@ void CDlgWizPage_CalStabilize::OnCommitNow()
     QString text = ProgramTextString(u"Failed to commit new calibration to sensor.");
     CWideString held;
     if (!IsLostLineResult(result) || IsReadTimeoutResult(result)) {
-        const InstrumentSequence readBack(this, Frame().Vesk(),
-                                          ProgramTextString(u"Reading back what the instrument now holds..."));
+        const InstrumentSequence readBack(
+            this, Frame().Vesk(), ProgramTextString(u"Reading back what the instrument now holds..."));
         held = m_engine.DescribeHeldCalibration();
     } else {
         held = CCalData::UnreadableHeldCalibration();

@@ -602,8 +602,8 @@ int CDlgWizardLogSetupBase::ReportFinishFailure(const CMVesk::LogProgramming_s& 
     CMVesk::HeldLogSetup_s held;
     uint32_t readBack = 0;
     {
-        const InstrumentSequence sequence(this, m_vesk,
-                                          ProgramTextString(u"Reading back what the instrument now holds..."));
+        const InstrumentSequence sequence(
+            this, m_vesk, ProgramTextString(u"Reading back what the instrument now holds..."));
         readBack = m_vesk.ReadHeldLogSetup(logNumber, m_config, held);
     }
     if (readBack == 0 && held.logPresent && m_startedAsNewLog && !m_editMode) {

@@ -149,7 +149,8 @@ void CDlgMain_ProbeSetup::SetDeviceClock()
         const CWideString latest = DisplayLimitText(LatestClockUtc());
         MessageBoxFormat(kMessageBoxIconError, kDateRangeText, earliest.GetBuffer(), latest.GetBuffer());
         m_date->setFocus();
-    } else if (const uint32_t result = m_vesk.SetDeviceTime(clock); result != 0 && ReportSetClockFailure(result)) {
+    } else if (const uint32_t result = m_vesk.SetDeviceTime(clock);
+               result != 0 && ReportSetClockFailure(result)) {
         sequence.LineLost();
     }
     // The next heartbeat shows the instrument's clock again.
@@ -166,8 +167,8 @@ bool CDlgMain_ProbeSetup::ReportSetClockFailure(uint32_t code)
     bool lineGone = IsLostLineResult(code) && !IsReadTimeoutResult(code);
     uint32_t readBack = code;
     if (!lineGone) {
-        const InstrumentSequence sequence(this, m_vesk,
-                                          ProgramTextString(u"Reading back what the instrument now holds..."));
+        const InstrumentSequence sequence(
+            this, m_vesk, ProgramTextString(u"Reading back what the instrument now holds..."));
         readBack = m_vesk.ReadDeviceTimeFromInstrument(utc);
         // A time-out whose read-back gets no answer either: the line is lost.
         lineGone = IsLostLineResult(readBack);

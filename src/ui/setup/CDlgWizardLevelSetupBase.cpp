@@ -6,8 +6,8 @@
 #include "controls/CImageExt.h"
 #include "controls/ControlIds.h"
 #include "controls/IPromptSink.h"
-#include "controls/LostLineDialogs.h"
 #include "controls/InstrumentSequence.h"
+#include "controls/LostLineDialogs.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/IMessageSink.h"
 #include "foundation/MessageBoxes.h"
@@ -237,7 +237,8 @@ void CDlgWizardLevelSetupBase::OnFinish()
         ShowStep(kGravityStep);
         return;
     }
-    InstrumentSequence sequence(this, m_vesk, ProgramTextString(u"Writing the level set-up to the instrument..."));
+    InstrumentSequence sequence(this, m_vesk,
+                                ProgramTextString(u"Writing the level set-up to the instrument..."));
     const uint32_t result = m_vesk.SaveLevelConfiguration(m_config);
     if (result == 0) {
         accept();
@@ -284,8 +285,9 @@ QString CDlgWizardLevelSetupBase::HeldText(bool& lineLost) const
     CLevelConfigurationData_s held;
     uint32_t readBack = 0;
     {
-        const InstrumentSequence sequence(const_cast<CDlgWizardLevelSetupBase*>(this), m_vesk,
-                                          ProgramTextString(u"Reading back what the instrument now holds..."));
+        const InstrumentSequence sequence(
+            const_cast<CDlgWizardLevelSetupBase*>(this), m_vesk,
+            ProgramTextString(u"Reading back what the instrument now holds..."));
         readBack = m_vesk.ReadHeldLevelConfiguration(m_config, held);
     }
     if (readBack != 0) {

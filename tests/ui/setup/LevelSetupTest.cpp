@@ -804,8 +804,9 @@ TEST_F(LevelFinishFaultTest, AFinishOnAStoppedInstrumentNamesItsWriteInTheLangua
     EXPECT_TRUE(noticeBefore.isEmpty());
     ASSERT_EQ(prompts.notices.size(), 1u);
     EXPECT_EQ(prompts.notices[0], QStringLiteral("Die Pegeleinstellung wird in das Gerät geschrieben..."));
-    EXPECT_TRUE(ToQString(prompts.Boxes()[0].text)
-                    .contains(QStringLiteral("Was das Gerät jetzt enthält, konnte nicht zurückgelesen werden")))
+    EXPECT_TRUE(
+        ToQString(prompts.Boxes()[0].text)
+            .contains(QStringLiteral("Was das Gerät jetzt enthält, konnte nicht zurückgelesen werden")))
         << ToQString(prompts.Boxes()[0].text).toStdString();
     EXPECT_TRUE(LongWait::ShownOperation().isEmpty());
 }
