@@ -705,10 +705,12 @@ int CDlgWizardLogSetupBase::ApplyConfiguration()
     if (!m_editMode) {
         if (const uint32_t code = m_vesk.CheckNewLogAllowed(logNumber); code != 0) {
             // Nothing was written; the services said why. A line that no longer answers closes the wizard.
-            CMVesk::HeldLogSetup_s held;
-            const bool answers =
-                !IsLostLineResult(code) ||
-                (m_vesk.IsDeviceReady() && m_vesk.ReadHeldLogSetup(kNewLog, m_config, held) == 0);
+            const bool answers = !IsLostLineResult(code) || (m_vesk.IsDeviceReady() && [this] {
+                const InstrumentSequence sequence(
+                    this, m_vesk, ProgramTextString(u"Reading back what the instrument now holds..."));
+                CMVesk::HeldLogSetup_s held;
+                return m_vesk.ReadHeldLogSetup(kNewLog, m_config, held) == 0;
+            }());
             return answers ? kStayOpen : CloseForLostLine();
         }
         CreateGuidString(m_config.logGuid);
