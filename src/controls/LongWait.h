@@ -3,7 +3,7 @@
 // while the object lives the wait cursor shows and a small notice centred on the owner's window names
 // the operation, in the user's language. The notice is painted at once, so that it shows although the
 // thread then waits on the line. A wait begun inside another names its own operation until it ends; a
-// box or dialog that waits for the user meanwhile hides the notice (UserCursor).
+// box that waits for the user meanwhile hides the notice (UserCursor, which the box seam's Qt boxes use).
 
 #include "controls/WaitCursor.h"
 
