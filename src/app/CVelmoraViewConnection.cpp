@@ -6,6 +6,7 @@
 #include "app/CDlgDashboard.h"
 #include "app/CDlgPanelMainTabBar.h"
 #include "app/MainViewSupport.h"
+#include "controls/IPromptSink.h"
 #include "controls/LostLineDialogs.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
@@ -317,6 +318,10 @@ void CVelmoraView::OnDeviceDisconnected()
 {
     // The heartbeat and Home's polling may both find the line gone: the first notice tells the user.
     if (!m_services.vesk.IsConnected()) {
+        return;
+    }
+    // A failure box is up (its loop runs this notice): the lost-line box follows it, never over it.
+    if (DeferWhilePromptIsUp(this, [this] { OnDeviceDisconnected(); })) {
         return;
     }
     Disconnect();

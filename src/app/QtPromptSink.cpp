@@ -250,6 +250,7 @@ int QtPromptSink::ShowOnUserInterfaceThread(const MessageBoxRequest& request)
     QMessageBox box(OwnerWindow(static_cast<QWidget*>(request.owner)));
     const MessageBoxLayout layout = SetUpMessageBox(box, request);
     const UserCursor cursor;
+    const PromptOnScreen onScreen;
     box.exec();
     const QAbstractButton* clicked = box.clickedButton();
     for (const auto& button : layout.buttons) {

@@ -2,7 +2,13 @@
 
 #include "controls/WidgetTexts.h"
 
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
 #include <atomic>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -23,7 +29,53 @@ std::atomic<IPromptSink*>& InstalledPromptSink()
     return sink;
 }
 
+int& PromptsUp()
+{
+    static int up = 0;
+    return up;
+}
+
+struct DeferredWork
+{
+    QPointer<QObject> context;
+    std::function<void()> work;
+};
+
+std::vector<DeferredWork>& Deferred()
+{
+    static std::vector<DeferredWork> deferred;
+    return deferred;
+}
+
 } // namespace
+
+PromptOnScreen::PromptOnScreen()
+{
+    ++PromptsUp();
+}
+
+PromptOnScreen::~PromptOnScreen()
+{
+    if (--PromptsUp() != 0) {
+        return;
+    }
+    // Posted, not run here: the code that showed the box finishes its own path first.
+    for (DeferredWork& deferred : std::exchange(Deferred(), {})) {
+        if (deferred.context) {
+            QMetaObject::invokeMethod(deferred.context.data(), std::move(deferred.work),
+                                      Qt::QueuedConnection);
+        }
+    }
+}
+
+bool DeferWhilePromptIsUp(QObject* context, std::function<void()> work)
+{
+    if (PromptsUp() == 0) {
+        return false;
+    }
+    Deferred().push_back({context, std::move(work)});
+    return true;
+}
 
 int IPromptSink::ShowBox(QWidget* owner, const QString& text, uint32_t style, const QString& caption)
 {

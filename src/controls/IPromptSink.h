@@ -8,7 +8,10 @@
 
 #include <QString>
 
+#include <functional>
+
 class QColor;
+class QObject;
 class QPrinter;
 class QWidget;
 
@@ -57,3 +60,19 @@ public:
 IPromptSink* SetPromptSink(IPromptSink* sink);
 // The installed sink; without one, boxes go to the box seam of the layers below.
 IPromptSink& GetPromptSink();
+
+// A box of the user-interface thread is up while the object lives: its modal loop runs what is posted
+// meanwhile. The implementation that shows boxes marks each one with it.
+class PromptOnScreen
+{
+public:
+    PromptOnScreen();
+    ~PromptOnScreen();
+    PromptOnScreen(const PromptOnScreen&) = delete;
+    PromptOnScreen& operator=(const PromptOnScreen&) = delete;
+};
+// Work that raises a box of its own (the lost-line box) never stacks it over a box the user is reading:
+// while one is up the work waits, and runs from the event loop once the last box has closed (not when
+// the context has gone). True when it waits; false when no box is up and the caller goes on at once.
+// User-interface thread only.
+bool DeferWhilePromptIsUp(QObject* context, std::function<void()> work);

@@ -12,23 +12,14 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// The normal cursor while a modal dialog or box waits for the user, also inside a WaitCursor; the
-// cursor that was set comes back when the object goes (user-interface thread).
+// The normal cursor while a modal dialog or box waits for the user, also inside a WaitCursor, and no
+// long-wait notice over it; the cursor that was set, and the notice, come back when the object goes
+// (user-interface thread).
 class UserCursor
 {
 public:
-    UserCursor() : m_over(QApplication::overrideCursor() != nullptr)
-    {
-        if (m_over) {
-            QApplication::setOverrideCursor(Qt::ArrowCursor);
-        }
-    }
-    ~UserCursor()
-    {
-        if (m_over) {
-            QApplication::restoreOverrideCursor();
-        }
-    }
+    UserCursor();
+    ~UserCursor();
     UserCursor(const UserCursor&) = delete;
     UserCursor& operator=(const UserCursor&) = delete;
 

@@ -109,7 +109,13 @@ bool CMVesk::ReadHeartbeat(IViewNotifier* notifier)
 {
     try {
         HeartbeatSnapshot_s reading;
-        // The services take their lock and test the connection; the facade lock is taken only after.
+        // The services lock first, the facade lock only after. A reading that waited for the lock
+        // while a write sequence ran is not made when the sequence has turned polling off meanwhile
+        // (it found the line lost, and nothing more is asked of it).
+        const auto hold = m_services->Hold();
+        if (!m_polling) {
+            return false;
+        }
         uint32_t result = m_services->GetCurrentState(reading.deviceTime, reading.deviceStatus,
                                                       reading.batteryUsedPercent, reading.memoryUsedPercent,
                                                       reading.activeFileNumber, reading.activeFileStatus);

@@ -3,6 +3,8 @@
 #include "ScreenshotSupport.h"
 
 #include "controls/ControlIds.h"
+#include "controls/LongWait.h"
+#include "controls/WidgetTexts.h"
 #include "ui/setup/CDlgPopupSensorSetup.h"
 #include "ui/setup/CDlgWizardLevelReferenceBase.h"
 #include "ui/setup/CDlgWizardLevelSetupBase.h"
@@ -38,6 +40,12 @@ bool SaveLevelSetupWindows(CMVesk& vesk, QWidget& frame, const QDir& folder)
         saved = SavePicture(wizard, folder, "level-wizard-reference.png") && saved;
         Click(wizard, CDlgWizardLevelSetupBase::kNextButton);
         saved = SavePicture(wizard, folder, "level-wizard-gravity.png") && saved;
+        {
+            // Finish writes: the notice names the write while the line is waited on.
+            const LongWait writing(&wizard,
+                                   ProgramTextString(u"Writing the level set-up to the instrument..."));
+            saved = SavePicture(wizard, folder, "level-wizard-writing.png") && saved;
+        }
         wizard.close();
     }
     {

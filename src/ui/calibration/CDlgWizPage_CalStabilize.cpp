@@ -4,7 +4,7 @@
 #include "controls/CTWEdit.h"
 #include "controls/ControlIds.h"
 #include "controls/IPromptSink.h"
-#include "controls/WaitCursor.h"
+#include "controls/InstrumentSequence.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WizardIds.h"
 #include "foundation/MessageBoxes.h"
@@ -19,6 +19,8 @@
 
 #include <QGridLayout>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -199,10 +201,12 @@ void CDlgWizPage_CalStabilize::OnCommitNow()
     if (DisableFinishBeforeCommit()) {
         DisableFinishButton();
     }
-    uint32_t result = 0;
-    {
-        WaitCursor wait;
-        result = m_engine.Commit();
+    // The commit, its read-back and its box are one sequence on the line.
+    std::optional<InstrumentSequence> sequence(
+        std::in_place, this, Frame().Vesk(), ProgramTextString(u"Writing the calibration to the sensor..."));
+    const uint32_t result = m_engine.Commit();
+    if (static_cast<int32_t>(result) >= 0 || result == kServiceCalReadingsEqual) {
+        sequence.reset();
     }
     if (result == kServiceCalReadingsEqual) {
         // Nothing was written: the sensor keeps its calibration.
@@ -225,11 +229,14 @@ void CDlgWizPage_CalStabilize::OnCommitNow()
     QString text = ProgramTextString(u"Failed to commit new calibration to sensor.");
     CWideString held;
     if (!IsLostLineResult(result) || IsReadTimeoutResult(result)) {
-        WaitCursor wait;
+        const InstrumentSequence readBack(
+            this, Frame().Vesk(), ProgramTextString(u"Reading back what the instrument now holds..."));
         held = m_engine.DescribeHeldCalibration();
     } else {
         held = CCalData::UnreadableHeldCalibration();
     }
+    // A line that failed the commit and gives the read-back no answer either is lost.
+    const bool lineLost = IsLostLineResult(result) && held == CCalData::UnreadableHeldCalibration();
     if (!held.IsEmpty()) {
         text += QStringLiteral("\n\n") + ToQString(held);
     }
@@ -238,6 +245,11 @@ void CDlgWizPage_CalStabilize::OnCommitNow()
         text +=
             QStringLiteral("\n\n") +
             QString::fromUtf16(ProgramText(u"The sensor may be only partly calibrated: calibrate it again."));
+    }
+    if (lineLost) {
+        // Nothing more is asked of the line: the main view's lost-line box follows the failure box.
+        sequence->LineLost();
+        TellLineLost();
     }
     EndCalibration(text);
 }

@@ -4,6 +4,7 @@
 #include "controls/ControlIds.h"
 #include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
+#include "controls/InstrumentSequence.h"
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "device/DeviceModels.h"
@@ -13,7 +14,6 @@
 #include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ILogDataHandler.h"
-#include "services/IViewNotifier.h"
 #include "services/ServiceResultCodes.h"
 #include "services/SiteDatabaseUtilities.h"
 #include "sitedb/MessageTexts.h"
@@ -373,9 +373,7 @@ void CDlgWizardLogSetupBase::CreateButtons()
     m_cancel = make(kCancelButton, {270, 271, 270, 270}, MessageText(kCancelTip));
     m_lastCancel = make(kLastCancelButton, {274, 275, 274, 274}, MessageText(kCancelTip));
     m_finish = make(kFinishButton, {396, 397, 396, 395}, MessageText(kOkTip));
-    m_status = new QLabel(this);
-    SetControlId(m_status, kFinishStatus);
-    row->addWidget(m_status, 1);
+    row->addStretch(1);
     // Finish takes Next's place on the last page and its Cancel the other pages' Cancel place, so a
     // click where Next stood never cancels the finished set-up.
     for (QWidget* button :
@@ -568,8 +566,12 @@ void CDlgWizardLogSetupBase::OnFinish()
 {
     int result = 0;
     {
-        WaitCursor wait;
+        InstrumentSequence sequence(this, m_vesk,
+                                    ProgramTextString(u"Writing the site and the log to the instrument..."));
         result = ApplyConfiguration();
+        if (result == kLineLost) {
+            sequence.LineLost();
+        }
     }
     if (result >= 0) {
         accept();
@@ -593,20 +595,17 @@ void CDlgWizardLogSetupBase::OnCancelWizard()
     CTWDialog::reject();
 }
 
-void CDlgWizardLogSetupBase::ShowFinishStatus(const QString& text)
-{
-    if (m_status) {
-        m_status->setText(text);
-        m_status->repaint();
-    }
-}
-
 int CDlgWizardLogSetupBase::ReportFinishFailure(const CMVesk::LogProgramming_s& outcome, uint16_t logNumber)
 {
     // What the instrument holds decides the box, not what the failing step suggests: an answer lost
     // after the instrument acted leaves it otherwise than the code says.
     CMVesk::HeldLogSetup_s held;
-    const uint32_t readBack = m_vesk.ReadHeldLogSetup(logNumber, m_config, held);
+    uint32_t readBack = 0;
+    {
+        const InstrumentSequence sequence(
+            this, m_vesk, ProgramTextString(u"Reading back what the instrument now holds..."));
+        readBack = m_vesk.ReadHeldLogSetup(logNumber, m_config, held);
+    }
     if (readBack == 0 && held.logPresent && m_startedAsNewLog && !m_editMode) {
         // The number was free before this Finish: the log is this run's, though its answer was lost.
         m_programmedLog = logNumber;
@@ -642,9 +641,7 @@ int CDlgWizardLogSetupBase::CloseForLostLine()
     // What the user chose is kept for the next wizard on the instrument before the wizard closes.
     KeepLastUsedEntries();
     // As the other panels do: the main view disconnects, and the wizard does not stay over it.
-    if (IViewNotifier* notifier = GetViewNotifier()) {
-        notifier->PostDeviceDisconnected();
-    }
+    TellLineLost();
     return kLineLost;
 }
 
@@ -708,10 +705,12 @@ int CDlgWizardLogSetupBase::ApplyConfiguration()
     if (!m_editMode) {
         if (const uint32_t code = m_vesk.CheckNewLogAllowed(logNumber); code != 0) {
             // Nothing was written; the services said why. A line that no longer answers closes the wizard.
-            CMVesk::HeldLogSetup_s held;
-            const bool answers =
-                !IsLostLineResult(code) ||
-                (m_vesk.IsDeviceReady() && m_vesk.ReadHeldLogSetup(kNewLog, m_config, held) == 0);
+            const bool answers = !IsLostLineResult(code) || (m_vesk.IsDeviceReady() && [this] {
+                const InstrumentSequence sequence(
+                    this, m_vesk, ProgramTextString(u"Reading back what the instrument now holds..."));
+                CMVesk::HeldLogSetup_s held;
+                return m_vesk.ReadHeldLogSetup(kNewLog, m_config, held) == 0;
+            }());
             return answers ? kStayOpen : CloseForLostLine();
         }
         CreateGuidString(m_config.logGuid);
@@ -720,7 +719,6 @@ int CDlgWizardLogSetupBase::ApplyConfiguration()
     if (m_config.site.elevationUnit == kFeetUnit) {
         ConvertLengthUnits(&elevation, kFeetUnit, kMetresUnit);
     }
-    ShowFinishStatus(ProgramTextString(u"Writing the site and the log to the instrument..."));
     const CMVesk::LogProgramming_s outcome = m_vesk.ProgramLogSetup(
         logNumber, m_config, m_config.site.name, m_config.site.latitude, m_config.site.longitude, elevation);
     if (IMainView* view = GetMainView()) {
@@ -737,15 +735,11 @@ int CDlgWizardLogSetupBase::ApplyConfiguration()
     }
     if (outcome.code != 0 && outcome.state == kRunning && !IsLostLineResult(outcome.code)) {
         // The instrument refused the set-up because a log runs: message 201 tells it.
-        ShowFinishStatus(QString());
         return HandleProgrammedLogState(kRunning);
     }
     if (outcome.code != 0) {
-        const int failed = ReportFinishFailure(outcome, logNumber);
-        ShowFinishStatus(QString());
-        return failed;
+        return ReportFinishFailure(outcome, logNumber);
     }
-    ShowFinishStatus(QString());
     if (outcome.state > 0) {
         return HandleProgrammedLogState(outcome.state);
     }

@@ -51,7 +51,6 @@ public:
     static constexpr int kFinishButton = 1;
     static constexpr int kBanner = 1857;
     // What Finish is writing, beside the buttons.
-    static constexpr int kFinishStatus = 1858;
 
     using Clock = std::function<SYSTEMTIME()>;
 
@@ -108,7 +107,6 @@ private:
     void HideAllPages();
     void UpdateButtons(int mode);
     int HandleProgrammedLogState(int value);
-    void ShowFinishStatus(const QString& text);
     // One box: the failing step with its code and what the instrument now holds as read back from it
     // (or that its set-up is unknown); kLineLost when the line is gone (the entries are kept and the
     // main view is told), else kStayOpen.
@@ -155,5 +153,4 @@ private:
     CBitmapButtonEx* m_cancel = nullptr;
     CBitmapButtonEx* m_lastCancel = nullptr;
     CBitmapButtonEx* m_finish = nullptr;
-    QLabel* m_status = nullptr;
 };

@@ -113,8 +113,8 @@ private:
     // connection).
     void UpdateSetClockState();
     // One box: the failure with its code and the clock as read back from the instrument, or that it
-    // is unknown.
-    void ReportSetClockFailure(uint32_t code);
+    // is unknown; true when the line is lost (the main view has been told).
+    bool ReportSetClockFailure(uint32_t code);
 
     // Active-log status 1..5 or 10..13 in the last heartbeat reading.
     bool IsLogActive() const;

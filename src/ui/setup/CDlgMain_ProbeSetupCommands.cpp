@@ -7,7 +7,7 @@
 #include "controls/DialogUtilities.h"
 #include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
-#include "controls/WaitCursor.h"
+#include "controls/InstrumentSequence.h"
 #include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
 #include "device/Catalogue.h"
@@ -140,7 +140,7 @@ void CDlgMain_ProbeSetup::SetDeviceName()
 
 void CDlgMain_ProbeSetup::SetDeviceClock()
 {
-    const WaitCursor wait;
+    InstrumentSequence sequence(this, m_vesk, ProgramTextString(u"Setting the instrument's clock..."));
     const QDate date = m_date->date();
     const QTime time = m_time->time();
     const COleDateTime clock(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second());
@@ -149,22 +149,31 @@ void CDlgMain_ProbeSetup::SetDeviceClock()
         const CWideString latest = DisplayLimitText(LatestClockUtc());
         MessageBoxFormat(kMessageBoxIconError, kDateRangeText, earliest.GetBuffer(), latest.GetBuffer());
         m_date->setFocus();
-    } else if (const uint32_t result = m_vesk.SetDeviceTime(clock); result != 0) {
-        ReportSetClockFailure(result);
+    } else if (const uint32_t result = m_vesk.SetDeviceTime(clock);
+               result != 0 && ReportSetClockFailure(result)) {
+        sequence.LineLost();
     }
     // The next heartbeat shows the instrument's clock again.
     m_date->RunClock(0);
     m_time->RunClock(0);
 }
 
-void CDlgMain_ProbeSetup::ReportSetClockFailure(uint32_t code)
+bool CDlgMain_ProbeSetup::ReportSetClockFailure(uint32_t code)
 {
     // The write may have been taken although its answer was lost or late: the user learns what the
     // clock now reads, or that this is unknown. A line that is gone is not asked again.
     QString held;
     SYSTEMTIME utc{};
-    const bool lineGone = IsLostLineResult(code) && !IsReadTimeoutResult(code);
-    if (!lineGone && m_vesk.ReadDeviceTimeFromInstrument(utc) == 0) {
+    bool lineGone = IsLostLineResult(code) && !IsReadTimeoutResult(code);
+    uint32_t readBack = code;
+    if (!lineGone) {
+        const InstrumentSequence sequence(
+            this, m_vesk, ProgramTextString(u"Reading back what the instrument now holds..."));
+        readBack = m_vesk.ReadDeviceTimeFromInstrument(utc);
+        // A time-out whose read-back gets no answer either: the line is lost.
+        lineGone = IsLostLineResult(readBack);
+    }
+    if (readBack == 0) {
         const CWideString shown = FormatDateTimeText(COleDateTime(UtcToDisplayTime(utc)), false, false);
         held = QString::fromUtf16(ProgramText(u"The instrument's clock now reads %1.")).arg(ToQString(shown));
     } else {
@@ -174,6 +183,10 @@ void CDlgMain_ProbeSetup::ReportSetClockFailure(uint32_t code)
     GetPromptSink().ShowBox(
         this, ErrorMessageBoxText(MessageText(kSetTimeFailedText), code) + QStringLiteral("\n\n") + held,
         kMessageBoxIconError);
+    if (lineGone) {
+        TellLineLost();
+    }
+    return lineGone;
 }
 
 void CDlgMain_ProbeSetup::ToggleOnline()
@@ -256,7 +269,7 @@ void CDlgMain_ProbeSetup::FactoryReset()
     }
     uint32_t result = 0;
     {
-        const WaitCursor wait;
+        const LongWait wait(this, ProgramTextString(u"Restoring the factory defaults..."));
         result = m_vesk.RestoreFactoryDefaults();
     }
     // A failure has been reported by the facade, with its code.
@@ -360,7 +373,7 @@ void CDlgMain_ProbeSetup::UpdateDeviceFirmware()
     }
     bool reconnected = false;
     {
-        const WaitCursor wait;
+        const LongWait wait(this, ProgramTextString(u"Connecting to the instrument again..."));
         if (view) {
             view->Disconnect();
             reconnected = view->OnConnect();

@@ -6,8 +6,8 @@
 #include "controls/CImageExt.h"
 #include "controls/ControlIds.h"
 #include "controls/IPromptSink.h"
+#include "controls/InstrumentSequence.h"
 #include "controls/LostLineDialogs.h"
-#include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/IMessageSink.h"
 #include "foundation/MessageBoxes.h"
@@ -233,26 +233,27 @@ void CDlgWizardLevelSetupBase::OnBack()
 
 void CDlgWizardLevelSetupBase::OnFinish()
 {
-    const WaitCursor wait;
     if (!m_gravityPage->UpdatePage(1)) {
         ShowStep(kGravityStep);
         return;
     }
+    InstrumentSequence sequence(this, m_vesk,
+                                ProgramTextString(u"Writing the level set-up to the instrument..."));
     const uint32_t result = m_vesk.SaveLevelConfiguration(m_config);
     if (result == 0) {
         accept();
-    } else {
-        ReportFinishFailure(result);
+    } else if (ReportFinishFailure(result)) {
+        sequence.LineLost();
     }
 }
 
-void CDlgWizardLevelSetupBase::ReportFinishFailure(uint32_t code)
+bool CDlgWizardLevelSetupBase::ReportFinishFailure(uint32_t code)
 {
     const CWideString failure = LoadMessageText(kLevelNotSavedText);
     if (code == kServiceInvalidDeviceType) {
         // No instrument to write to.
         ShowErrorCodeMessageBox(failure.GetBuffer(), code, this);
-        return;
+        return false;
     }
     CWideString codeText;
     ErrorCodeToText(code, codeText);
@@ -262,9 +263,15 @@ void CDlgWizardLevelSetupBase::ReportFinishFailure(uint32_t code)
     // What was written before the failure stays written, and a write whose answer was lost or late may
     // have been taken too: the user learns what the instrument holds. A time-out leaves the line there,
     // so the instrument is asked; a line that is gone is not (the main view's lost-line box follows).
-    const bool lineGone = (IsLostLineResult(code) && !IsReadTimeoutResult(code)) || !m_vesk.IsDeviceReady();
-    text += lineGone ? UnknownHeldText() : HeldText();
+    bool lineGone = (IsLostLineResult(code) && !IsReadTimeoutResult(code)) || !m_vesk.IsDeviceReady();
+    text += lineGone ? UnknownHeldText() : HeldText(lineGone);
     GetPromptSink().ShowBox(this, text, kMessageBoxIconError);
+    if (lineGone) {
+        // Nothing more is asked of a line known lost: the main view's lost-line box follows at once,
+        // and it closes the wizard.
+        TellLineLost();
+    }
+    return lineGone;
 }
 
 QString CDlgWizardLevelSetupBase::UnknownHeldText()
@@ -273,10 +280,19 @@ QString CDlgWizardLevelSetupBase::UnknownHeldText()
         ProgramText(u"What the instrument now holds could not be read back: run the level set-up again."));
 }
 
-QString CDlgWizardLevelSetupBase::HeldText() const
+QString CDlgWizardLevelSetupBase::HeldText(bool& lineLost) const
 {
     CLevelConfigurationData_s held;
-    if (m_vesk.ReadHeldLevelConfiguration(m_config, held) != 0) {
+    uint32_t readBack = 0;
+    {
+        const InstrumentSequence sequence(
+            const_cast<CDlgWizardLevelSetupBase*>(this), m_vesk,
+            ProgramTextString(u"Reading back what the instrument now holds..."));
+        readBack = m_vesk.ReadHeldLevelConfiguration(m_config, held);
+    }
+    if (readBack != 0) {
+        // A time-out whose read-back gets no answer either: the line is lost.
+        lineLost = IsLostLineResult(readBack);
         return UnknownHeldText();
     }
     const auto line = [](uint32_t nameId, const QString& value) {

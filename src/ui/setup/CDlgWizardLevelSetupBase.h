@@ -50,9 +50,11 @@ private:
     void OnBack();
     void OnFinish();
     // One box: the failure with its code and what the instrument now holds as read back from it, or
-    // that this is unknown (the line gone, or the read-back failed).
-    void ReportFinishFailure(uint32_t code);
-    QString HeldText() const;
+    // that this is unknown (the line gone, or the read-back failed); a line found lost is then the main
+    // view's to tell (true).
+    bool ReportFinishFailure(uint32_t code);
+    // What the read-back found; lineLost is set when it got no answer.
+    QString HeldText(bool& lineLost) const;
     static QString UnknownHeldText();
     bool IsDepthOnly() const { return m_config.measurementMode == 3; }
 

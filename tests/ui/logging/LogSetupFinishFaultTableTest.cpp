@@ -5,6 +5,7 @@
 #include "LevelModeRadios.h"
 #include "LogWizardFixture.h"
 
+#include "controls/LongWait.h"
 #include "foundation/CRegistryKey.h"
 #include "modbus/ModbusCommSettings.h"
 #include "services/StoreFiles.h"
@@ -402,7 +403,7 @@ TEST_F(LogSetupFinishFaultTable, ALostLineKeepsTheEntriesAndTheNextNewOffersThem
     EXPECT_TRUE(driver.Acted());
 }
 
-// A line silent for a few answers of the log write, in German: the status line and the box speak German,
+// A line silent for a few answers of the log write, in German: the notice and the box speak German,
 // the box names the level output and reference the instrument took before the log, and the wizard stays
 // open, for the instrument answers again.
 TEST_F(LogSetupFinishFaultTable, ASilentLineInGermanIsToldInGermanAndTheWizardStaysOpen)
@@ -412,24 +413,22 @@ TEST_F(LogSetupFinishFaultTable, ASilentLineInGermanIsToldInGermanAndTheWizardSt
     SelectTextTables(kGermanIndex);
     SelectProgramTextLanguage(kGermanIndex);
     Reinstall();
-    // Notes the status line when the box shows.
+    // Notes the operation the long-wait notice names when the box is asked.
     class StatusAtBox : public RecordingPromptSink
     {
     public:
         int Show(const MessageBoxRequest& request) override
         {
-            seen = status ? status->text() : QString();
+            seen = LongWait::ShownOperation();
             busyCursor = QApplication::overrideCursor() != nullptr &&
                          QApplication::overrideCursor()->shape() == Qt::WaitCursor;
             return RecordingPromptSink::Show(request);
         }
-        QPointer<QLabel> status;
         QString seen;
         bool busyCursor = false;
     } boxes;
     CDlgWizardLogSetupBase finishing(services, settings, CDlgWizardLogSetupBase::kNewLog, panel.get());
     ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
-        boxes.status = FindControl<QLabel>(&w, CDlgWizardLogSetupBase::kFinishStatus);
         w.Configuration() = walked;
         AddFaultFromNow(host, "silence,fn=101,times=4");
         w.OnFinish();

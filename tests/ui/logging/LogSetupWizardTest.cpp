@@ -8,6 +8,7 @@
 #include "controls/CCheckedTreeCtrl.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/ControlIds.h"
+#include "controls/LongWait.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ILocationMaster.h"
 #include "services/ILogDataHandler.h"
@@ -413,16 +414,15 @@ protected:
         wizard.reset();
         LogSetupWizardTest::TearDown();
     }
-    // Records, with each box, what the wizard's status text said while the box was up.
+    // Records, with each box, the operation that the long-wait notice named when the box was asked.
     class StatusNotingPrompts : public RecordingPromptSink
     {
     public:
         int Show(const MessageBoxRequest& request) override
         {
-            statusAtBox.push_back(status ? status->text() : QString());
+            statusAtBox.push_back(LongWait::ShownOperation());
             return RecordingPromptSink::Show(request);
         }
-        QPointer<QLabel> status;
         std::vector<QString> statusAtBox;
     };
 
@@ -432,7 +432,6 @@ protected:
         wizard = MakeWizard();
         ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
             WalkToSummary(w);
-            boxes.status = FindControl<QLabel>(&w, CDlgWizardLogSetupBase::kFinishStatus);
             AddFaultFromNow(host, fault);
             w.OnFinish();
             host.Faults().Clear();

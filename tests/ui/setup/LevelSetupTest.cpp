@@ -4,6 +4,8 @@
 
 #include "controls/CDpiTools.h"
 #include "controls/CLabel.h"
+#include "controls/LongWait.h"
+#include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
 #include "services/GraphTemplate.h"
 #include "sitedb/CLevelConfigurationData_s.h"
@@ -11,6 +13,7 @@
 #include "support/ShortLineTimeOuts.h"
 #include "support/SimFaults.h"
 #include "support/qt/ModalDialogDriver.h"
+#include "support/qt/RecordingPromptSink.h"
 #include "texts/ProgramTexts.h"
 #include "ui/logging/CDlgWizardLogSetupConversionAdvanced.h"
 #include "ui/logging/CDlgWizardLogSetupDynamicSpGravity.h"
@@ -779,6 +782,46 @@ protected:
     std::optional<ShortLineTimeOuts> m_timeOuts;
     uint64_t m_start = 0;
 };
+
+// A Finish on a stopped instrument in German: the notice names the write in German while it runs (as
+// the box finds it when the sequence asks for it), and the box speaks German.
+TEST_F(LevelFinishFaultTest, AFinishOnAStoppedInstrumentNamesItsWriteInTheLanguage)
+{
+    const ScopedLanguage german(kTestLanguages[2]);
+    SelectProgramTextLanguage(kTestLanguages[2].index);
+    class NoticeNotingPrompts : public RecordingPromptSink
+    {
+    public:
+        int Show(const MessageBoxRequest& request) override
+        {
+            notices.push_back(LongWait::ShownOperation());
+            return RecordingPromptSink::Show(request);
+        }
+        std::vector<QString> notices;
+    } prompts;
+    QString noticeBefore;
+    RunWizard([&](LevelWizard& w) {
+        ChooseOutput(w, 3);
+        Next(w);
+        Button(w.GravityPage(), GravityRadio(3)).click();
+        noticeBefore = LongWait::ShownOperation();
+        AddFaultFromNow(host, "silence");
+        Finish(w);
+        host.Faults().Clear();
+        if (w.isVisible()) {
+            w.reject();
+        }
+    });
+    SelectProgramTextLanguage(0);
+    EXPECT_TRUE(noticeBefore.isEmpty());
+    ASSERT_EQ(prompts.notices.size(), 1u);
+    EXPECT_EQ(prompts.notices[0], QStringLiteral("Die Pegeleinstellung wird in das Gerät geschrieben..."));
+    EXPECT_TRUE(
+        ToQString(prompts.Boxes()[0].text)
+            .contains(QStringLiteral("Was das Gerät jetzt enthält, konnte nicht zurückgelesen werden")))
+        << ToQString(prompts.Boxes()[0].text).toStdString();
+    EXPECT_TRUE(LongWait::ShownOperation().isEmpty());
+}
 
 TEST_F(LevelFinishFaultTest, EveryBoxSaysWhatTheInstrumentHoldsOrThatItIsUnknown)
 {

@@ -1,0 +1,113 @@
+#include "controls/LongWait.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QWidget>
+
+namespace {
+
+LongWait*& Innermost()
+{
+    static LongWait* innermost = nullptr;
+    return innermost;
+}
+
+int& UserTurns()
+{
+    static int turns = 0;
+    return turns;
+}
+
+} // namespace
+
+UserCursor::UserCursor() : m_over(QApplication::overrideCursor() != nullptr)
+{
+    if (m_over) {
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    LongWait::HideNotice();
+}
+
+UserCursor::~UserCursor()
+{
+    LongWait::ShowNotice();
+    if (m_over) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+LongWait::LongWait(QWidget* owner, const QString& operation) : m_outer(Innermost())
+{
+    QWidget* window = owner ? owner->window() : QApplication::activeWindow();
+    if (window) {
+        // A child of the window rather than a window of its own: it paints at once, with nothing to wait
+        // for from the window system, and moves and closes with the window.
+        m_notice = new QLabel(operation, window);
+        m_notice->setObjectName(QStringLiteral("longWaitNotice"));
+        m_notice->setFrameStyle(QFrame::Box | QFrame::Plain);
+        m_notice->setAlignment(Qt::AlignCenter);
+        m_notice->setWordWrap(false);
+        m_notice->setMargin(12);
+        m_notice->setAutoFillBackground(true);
+        m_notice->setBackgroundRole(QPalette::ToolTipBase);
+        m_notice->setForegroundRole(QPalette::ToolTipText);
+        m_notice->setMaximumWidth(window->width());
+        m_notice->adjustSize();
+        m_notice->move((window->width() - m_notice->width()) / 2,
+                       (window->height() - m_notice->height()) / 2);
+    }
+    if (m_outer) {
+        m_outer->Hide();
+    }
+    Innermost() = this;
+    if (UserTurns() == 0) {
+        Show();
+    }
+}
+
+LongWait::~LongWait()
+{
+    Innermost() = m_outer;
+    delete m_notice.data();
+    if (m_outer && UserTurns() == 0) {
+        m_outer->Show();
+    }
+}
+
+QString LongWait::ShownOperation()
+{
+    const LongWait* wait = Innermost();
+    return wait && wait->m_notice && wait->m_notice->isVisible() ? wait->m_notice->text() : QString();
+}
+
+void LongWait::HideNotice()
+{
+    if (UserTurns()++ == 0 && Innermost()) {
+        Innermost()->Hide();
+    }
+}
+
+void LongWait::ShowNotice()
+{
+    if (--UserTurns() == 0 && Innermost()) {
+        Innermost()->Show();
+    }
+}
+
+void LongWait::Show()
+{
+    if (!m_notice) {
+        return;
+    }
+    m_notice->raise();
+    m_notice->show();
+    // The thread waits on the line next, with no event loop to paint.
+    m_notice->repaint();
+}
+
+void LongWait::Hide()
+{
+    if (m_notice) {
+        m_notice->hide();
+    }
+}

@@ -1,0 +1,301 @@
+// A write sequence that meets a stopped instrument, through the real main view and the real message
+// boxes (their modal loops run what the heartbeat posts meanwhile): the failure box comes first and
+// alone, then the lost-line box, with nothing asked of the line between them.
+
+#include "MainViewTestSupport.h"
+
+#include "app/QtPromptSink.h"
+#include "controls/CCheckedTreeCtrl.h"
+#include "controls/CListCtrlEx.h"
+#include "modbus/ModbusCommSettings.h"
+#include "services/ILocationMaster.h"
+#include "sitedb/CLocation.h"
+#include "support/SimFaults.h"
+#include "support/qt/ModalDialogDriver.h"
+#include "ui/calibration/CDlgMainCalibrate.h"
+#include "ui/logging/CDlgMainLogging.h"
+#include "ui/logging/CDlgWizardLogSetupBase.h"
+#include "ui/logging/CDlgWizardLogSetupBasicInformation.h"
+#include "ui/logging/CDlgWizardLogSetupLoggingMethod.h"
+#include "ui/logging/CDlgWizardLogSetupSelectParameters.h"
+#include "ui/setup/CDlgPopupSensorSetup.h"
+#include "ui/setup/CDlgWizardLevelSetupBase.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QTreeWidgetItem>
+
+#include <string>
+#include <vector>
+
+namespace lost_line_after_failure_test {
+
+constexpr char kConnectionLost[] = "Connection to device is lost. Disconnected....";
+constexpr char kLevelNotSaved[] = "Could not save level configuration!";
+// How long the user reads each box: shorter and longer than the heartbeat takes to find the line gone.
+constexpr int kReadingTimes[] = {20, 500};
+
+// Reads every box that opens for a while, as a user does, and then presses its default button; notes
+// what was up under it and how many transactions the instrument had seen when it opened and closed.
+class BoxReader
+{
+public:
+    struct Box
+    {
+        std::string text;
+        bool overAnotherBox = false;
+        uint64_t transactionsAtOpen = 0;
+        uint64_t transactionsAtClose = 0;
+    };
+
+    BoxReader(velsim::InstrumentHost& host, int readingMs) : m_host(host), m_readingMs(readingMs)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Look(); });
+        m_timer.start(5);
+    }
+    const std::vector<Box>& Boxes() const { return m_boxes; }
+
+private:
+    struct Open
+    {
+        QPointer<QMessageBox> box;
+        size_t index;
+        QElapsedTimer since;
+    };
+    void Look()
+    {
+        auto* top = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (top && (m_open.empty() || m_open.back().box != top)) {
+            Box seen;
+            seen.text = top->text().toStdString();
+            seen.overAnotherBox = !m_open.empty() && m_open.back().box;
+            seen.transactionsAtOpen = m_host.Faults().Transactions();
+            m_boxes.push_back(seen);
+            m_open.push_back({top, m_boxes.size() - 1, {}});
+            m_open.back().since.start();
+            return;
+        }
+        if (!m_open.empty() && m_open.back().box && m_open.back().since.elapsed() >= m_readingMs) {
+            const Open reading = m_open.back();
+            m_open.pop_back();
+            m_boxes[reading.index].transactionsAtClose = m_host.Faults().Transactions();
+            reading.box->defaultButton()->click();
+        }
+        while (!m_open.empty() && !m_open.back().box) {
+            m_open.pop_back();
+        }
+    }
+
+    velsim::InstrumentHost& m_host;
+    const int m_readingMs;
+    std::vector<Box> m_boxes;
+    std::vector<Open> m_open;
+    QTimer m_timer;
+};
+
+class LostLineAfterFailureTest : public MainViewTest, public testing::WithParamInterface<int>
+{
+protected:
+    // Short time-outs, one retry: a silent line is found in a fraction of a second.
+    struct CommSetting
+    {
+        const char16_t* name;
+        uint32_t shortValue;
+        uint32_t defaultValue;
+    };
+    static constexpr CommSetting kCommSettings[] = {
+        {u"Read Register TO", 60, 500},
+        {u"Write Register TO", 60, 500},
+    };
+    void SetUp() override
+    {
+        MainViewTest::SetUp();
+        for (const CommSetting& s : kCommSettings) {
+            SetDword(HKEY_LOCAL_MACHINE, kModbusCommKey, s.name, s.shortValue);
+        }
+        ReadCommSettings();
+    }
+    void TearDown() override
+    {
+        MainViewTest::TearDown();
+        for (const CommSetting& s : kCommSettings) {
+            SetDword(HKEY_LOCAL_MACHINE, kModbusCommKey, s.name, s.defaultValue);
+        }
+        ReadCommSettings();
+    }
+    static void ReadCommSettings()
+    {
+        GetReadRegisterTO();
+        GetWriteRegisterTO();
+    }
+
+    // Connected to a level logger, the start-up question declined, the Sensor panel shown with the
+    // level logger's sensor selected.
+    CDlgMainCalibrate* ShowSensorPanel()
+    {
+        Serve(Instrument(1));
+        if (HasFatalFailure() || !ConnectAnswering({})) {
+            return nullptr;
+        }
+        m_boxes.QueueAnswers({kMessageBoxIdNo});
+        QCoreApplication::sendPostedEvents(&View());
+        if (!View().SwitchMainPanel(kSensorPanelIndex)) {
+            return nullptr;
+        }
+        auto* panel = qobject_cast<CDlgMainCalibrate*>(View().Panel(kSensorPanelIndex));
+        if (panel && panel->List().GetItemCount() > 0) {
+            panel->List().SelectItem(0);
+        }
+        return panel;
+    }
+
+    // The failure box alone, then the lost-line box after it, with nothing asked of the line between.
+    static void ExpectTheFailureBoxThenTheLostLineBox(const BoxReader& reader, const char* failure)
+    {
+        const std::vector<BoxReader::Box>& boxes = reader.Boxes();
+        std::string all;
+        for (const BoxReader::Box& box : boxes) {
+            all += box.text + (box.overAnotherBox ? " [over another box]" : "") + "\n--\n";
+        }
+        SCOPED_TRACE(all);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].text.rfind(failure, 0), 0u);
+        EXPECT_EQ(boxes[1].text, kConnectionLost);
+        EXPECT_FALSE(boxes[1].overAnotherBox);
+        EXPECT_EQ(boxes[1].transactionsAtOpen, boxes[0].transactionsAtClose);
+    }
+    bool WaitForTwoBoxesClosed(const BoxReader& reader)
+    {
+        const bool closed = QTest::qWaitFor(
+            [&] { return reader.Boxes().size() >= 2 && !QApplication::activeModalWidget(); }, 20000);
+        // Whatever else would come, comes now.
+        QTest::qWait(300);
+        return closed;
+    }
+
+    // The real boxes from here on, until the test ends.
+    void UseRealBoxes()
+    {
+        m_previousSink = SetPromptSink(&m_realBoxes);
+        m_realBoxesInstalled = true;
+    }
+    ~LostLineAfterFailureTest() override
+    {
+        if (m_realBoxesInstalled) {
+            SetPromptSink(m_previousSink);
+        }
+    }
+
+    QtPromptSink m_realBoxes;
+    IPromptSink* m_previousSink = nullptr;
+    bool m_realBoxesInstalled = false;
+};
+
+// The level set-up's Finish when the instrument stops answering: its box, read by the user while the
+// heartbeat finds the line gone, then the lost-line box, which closes the wizard.
+TEST_P(LostLineAfterFailureTest, ALevelFinishOnAStoppedInstrumentGivesItsBoxThenTheLostLineBox)
+{
+    CDlgMainCalibrate* panel = ShowSensorPanel();
+    ASSERT_NE(panel, nullptr);
+    UseRealBoxes();
+    BoxReader reader(m_host, GetParam());
+    bool wizardClosed = false;
+    ModalDialogDriver<CDlgWizardLevelSetupBase> wizardDriver([&](CDlgWizardLevelSetupBase& wizard) {
+        AddFaultFromNow(m_host, "silence");
+        FindControl<QAbstractButton>(&wizard, CDlgWizardLevelSetupBase::kFinishButton)->click();
+        wizardClosed = QTest::qWaitFor([&] { return !wizard.isVisible(); }, 20000);
+        if (!wizardClosed) {
+            wizard.reject();
+        }
+    });
+    ModalDialogDriver<CDlgPopupSensorSetup> setupDriver([&](CDlgPopupSensorSetup& setup) {
+        // The level logger's third parameter, its level, opens the level set-up.
+        auto* parameters = FindControl<QComboBox>(&setup, CDlgPopupSensorSetup::kParameterCombo);
+        parameters->setCurrentIndex(2);
+        emit parameters->activated(2);
+        FindControl<QAbstractButton>(&setup, CDlgPopupSensorSetup::kConfigureButton)->click();
+        if (setup.isVisible()) {
+            setup.reject();
+        }
+    });
+    panel->SetupSelectedSensor();
+    ASSERT_TRUE(setupDriver.Acted());
+    ASSERT_TRUE(wizardDriver.Acted());
+    ASSERT_TRUE(WaitForTwoBoxesClosed(reader));
+
+    ExpectTheFailureBoxThenTheLostLineBox(reader, kLevelNotSaved);
+    EXPECT_TRUE(wizardClosed);
+    EXPECT_FALSE(m_vesk.IsConnected());
+}
+
+// The log set-up's Finish when the instrument stops answering after the site was written: the wizard's
+// box, then the lost-line box.
+TEST_P(LostLineAfterFailureTest, ALogFinishOnAStoppedInstrumentGivesItsBoxThenTheLostLineBox)
+{
+    Serve(Instrument(1));
+    CLocation site;
+    site.name = u"Well field";
+    ASSERT_EQ(GetLocationMasterInterface()->AddSiteRecord(site), 0);
+    ASSERT_TRUE(ConnectAnswering({}));
+    m_boxes.QueueAnswers({kMessageBoxIdNo});
+    QCoreApplication::sendPostedEvents(&View());
+    ASSERT_TRUE(View().SwitchMainPanel(kLoggingPanelIndex));
+    auto* panel = qobject_cast<CDlgMainLogging*>(View().Panel(kLoggingPanelIndex));
+    ASSERT_NE(panel, nullptr);
+    UseRealBoxes();
+    BoxReader reader(m_host, GetParam());
+    bool walked = false;
+    ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
+        auto* basic = qobject_cast<CDlgWizardLogSetupBasicInformation*>(w.PageOfStep(kStepBasicInformation));
+        FindControl<QComboBox>(basic, CDlgWizardLogSetupBasicInformation::kSiteCombo)
+            ->setCurrentText("Well field");
+        FindControl<QLineEdit>(basic, CDlgWizardLogSetupBasicInformation::kLogNameEdit)->setText("Well7");
+        w.OnNext();
+        auto* parameters =
+            qobject_cast<CDlgWizardLogSetupSelectParameters*>(w.PageOfStep(kStepSelectParameters));
+        // The first parameter, unless the entries kept from an earlier wizard have it already.
+        QTreeWidgetItem* first = parameters->Tree().topLevelItem(0)->child(0);
+        if (first->checkState(0) != Qt::Checked) {
+            parameters->Tree().OnItemCheckToggled(first);
+        }
+        w.OnNext();
+        auto* method = qobject_cast<CDlgWizardLogSetupLoggingMethod*>(w.PageOfStep(kStepLoggingMethod));
+        FindControl<QAbstractButton>(method, CDlgWizardLogSetupLoggingMethod::kMethodRadios[0])->click();
+        for (int i = 0; i < 10 && w.GetStep() != kStepSummary; ++i) {
+            w.OnNext();
+        }
+        walked = w.GetStep() == kStepSummary;
+        if (!walked) {
+            w.OnCancelWizard();
+            return;
+        }
+        // The new log's number is read and the site written; then the instrument stops.
+        velsim::FaultRule rule;
+        std::string error;
+        ASSERT_TRUE(velsim::FaultPlan::Parse("silence", rule, error)) << error;
+        rule.from = m_host.Faults().Transactions() + 3;
+        m_host.Faults().Add(rule);
+        w.OnFinish();
+        if (w.isVisible()) {
+            w.OnCancelWizard();
+        }
+    });
+    panel->NewLog();
+    ASSERT_TRUE(driver.Acted());
+    ASSERT_TRUE(walked);
+    ASSERT_TRUE(WaitForTwoBoxesClosed(reader));
+    ExpectTheFailureBoxThenTheLostLineBox(reader, "Unable to set site name.");
+    EXPECT_FALSE(m_vesk.IsConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadFor, LostLineAfterFailureTest, testing::ValuesIn(kReadingTimes),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "ms";
+                         });
+
+} // namespace lost_line_after_failure_test

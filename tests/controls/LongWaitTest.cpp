@@ -1,0 +1,142 @@
+// The long-wait notice: named, centred and painted at once over the owner's window, the innermost wait's
+// operation while waits nest, out of the way while the user answers a box; and work that would raise a
+// box over a box that is up waits until that box has closed.
+
+#include "controls/LongWait.h"
+#include "controls/IPromptSink.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace long_wait_test {
+
+class LongWaitTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window.resize(400, 300);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    QLabel* Notice() const { return window.findChild<QLabel*>(QStringLiteral("longWaitNotice")); }
+
+    QWidget window;
+};
+
+TEST_F(LongWaitTest, TheNoticeNamesTheOperationCentredOnTheWindowUnderTheWaitCursorUntilTheWaitEnds)
+{
+    {
+        QWidget* owner = new QWidget(&window);
+        const LongWait wait(owner, QStringLiteral("Writing the level set-up to the instrument..."));
+        EXPECT_EQ(LongWait::ShownOperation(),
+                  QStringLiteral("Writing the level set-up to the instrument..."));
+        QLabel* notice = Notice();
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(notice->geometry().center().x(), window.rect().center().x());
+        EXPECT_LE(std::abs(notice->geometry().center().y() - window.rect().center().y()), 1);
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(Notice(), nullptr);
+    EXPECT_TRUE(LongWait::ShownOperation().isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(LongWaitTest, TheNoticeIsPaintedBeforeTheEventLoopRunsAgain)
+{
+    // The thread blocks on the line next: the notice must be painted by then, not at the next loop.
+    class NoticePaints : public QObject
+    {
+    public:
+        int count = 0;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && watched->objectName() == QStringLiteral("longWaitNotice")) {
+                ++count;
+            }
+            return false;
+        }
+    } paints;
+    qApp->installEventFilter(&paints);
+    {
+        const LongWait wait(&window, QStringLiteral("Restoring the factory defaults..."));
+        EXPECT_GT(paints.count, 0);
+    }
+    qApp->removeEventFilter(&paints);
+}
+
+TEST_F(LongWaitTest, AnInnerWaitNamesItsOperationAndTheOuterOneComesBack)
+{
+    const LongWait outer(&window, QStringLiteral("Writing the calibration to the sensor..."));
+    {
+        const LongWait inner(&window, QStringLiteral("Reading back what the instrument now holds..."));
+        EXPECT_EQ(LongWait::ShownOperation(),
+                  QStringLiteral("Reading back what the instrument now holds..."));
+        int shown = 0;
+        for (QLabel* notice : window.findChildren<QLabel*>(QStringLiteral("longWaitNotice"))) {
+            shown += notice->isVisible() ? 1 : 0;
+        }
+        EXPECT_EQ(shown, 1);
+    }
+    EXPECT_EQ(LongWait::ShownOperation(), QStringLiteral("Writing the calibration to the sensor..."));
+}
+
+TEST_F(LongWaitTest, WhileTheUserAnswersABoxTheNoticeIsAwayAndTheCursorIsTheNormalOne)
+{
+    const LongWait wait(&window, QStringLiteral("Setting the instrument's clock..."));
+    {
+        const UserCursor answering;
+        EXPECT_TRUE(LongWait::ShownOperation().isEmpty());
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+        // A wait begun while the box is up stays out of its way too.
+        const LongWait inner(&window, QStringLiteral("Reading back what the instrument now holds..."));
+        EXPECT_TRUE(LongWait::ShownOperation().isEmpty());
+    }
+    EXPECT_EQ(LongWait::ShownOperation(), QStringLiteral("Setting the instrument's clock..."));
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+}
+
+TEST(PromptOnScreenTest, WorkAskedForWhileABoxIsUpRunsFromTheEventLoopOnceTheLastBoxHasClosed)
+{
+    QObject context;
+    std::vector<int> ran;
+    EXPECT_FALSE(DeferWhilePromptIsUp(&context, [&] { ran.push_back(0); }));
+    {
+        const PromptOnScreen failureBox;
+        EXPECT_TRUE(DeferWhilePromptIsUp(&context, [&] { ran.push_back(1); }));
+        {
+            const PromptOnScreen boxOverIt;
+            EXPECT_TRUE(DeferWhilePromptIsUp(&context, [&] { ran.push_back(2); }));
+        }
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(ran.empty()) << "a box is still up";
+    }
+    EXPECT_TRUE(ran.empty()) << "the code that showed the box goes on first";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+}
+
+TEST(PromptOnScreenTest, WorkWhoseContextHasGoneDoesNotRun)
+{
+    bool ran = false;
+    {
+        const PromptOnScreen box;
+        auto context = std::make_unique<QObject>();
+        EXPECT_TRUE(DeferWhilePromptIsUp(context.get(), [&] { ran = true; }));
+        context.reset();
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(ran);
+}
+
+} // namespace long_wait_test
