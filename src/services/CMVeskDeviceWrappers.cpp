@@ -162,8 +162,14 @@ CWideString CMVesk::GetDeviceName()
 
 uint32_t CMVesk::SetDeviceName(const CWideString& name)
 {
-    return Wrap({.textId = 562, .outcome = Outcome::PassCode, .exceptionCode = kFacadeUnexpected},
+    return Wrap({.outcome = Outcome::PassCode, .exceptionCode = kFacadeUnexpected},
                 [&](CMVeskServices& s) { return s.SetDeviceName(name); });
+}
+
+uint32_t CMVesk::ReadDeviceNameFromInstrument(CWideString& name)
+{
+    return Wrap({.outcome = Outcome::PassCode, .exceptionCode = kServiceUnknownError},
+                [&](CMVeskServices& s) { return s.ReadDeviceNameFromInstrument(name); });
 }
 
 bool CMVesk::GetDeviceTime(SYSTEMTIME& utc)
@@ -298,8 +304,12 @@ uint32_t CMVesk::GetActiveLogFileNumber(uint16_t* fileNumber)
     return result;
 }
 
-uint32_t CMVesk::ReadLogDirectory(CDynArray<TWDirectoryRecord_s>& records, bool useCache)
+uint32_t CMVesk::ReadLogDirectory(CDynArray<TWDirectoryRecord_s>& records, bool useCache, bool reportFailure)
 {
+    if (!reportFailure) {
+        return Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kServiceUnknownError},
+                    [&](CMVeskServices& s) { return s.ReadLogDirectory(records, useCache); });
+    }
     return Wrap({.textId = 398,
                  .outcome = Outcome::ZeroOrCode,
                  .exceptionCode = kServiceUnknownError,

@@ -417,6 +417,11 @@ uint32_t CMVeskServices::SetDeviceName(const CWideString& name)
     return Checked([&] { return m_device->SetDeviceName(name); });
 }
 
+uint32_t CMVeskServices::ReadDeviceNameFromInstrument(CWideString& name)
+{
+    return Checked([&] { return m_device->ReadDeviceNameFromInstrument(name); });
+}
+
 uint32_t CMVeskServices::GetSiteInfo(CLocation& site)
 {
     return Checked([&] {

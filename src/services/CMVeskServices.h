@@ -168,6 +168,8 @@ public:
     virtual uint32_t GetMaxLogs(uint16_t& maxLogs);
     virtual uint32_t GetDeviceName(CWideString& name);
     virtual uint32_t SetDeviceName(const CWideString& name);
+    // From the instrument, never the cache.
+    virtual uint32_t ReadDeviceNameFromInstrument(CWideString& name);
     virtual uint32_t GetSiteInfo(CLocation& site);
     virtual uint32_t SetSiteInfo(CLocation site);
     virtual uint32_t GetDeviceTime(SYSTEMTIME& utc);
@@ -215,6 +217,9 @@ public:
     virtual uint32_t RestartLog(uint16_t fileNumber);
     virtual uint32_t DeleteLog(uint16_t fileNumber);
     virtual uint32_t RestoreLog(uint16_t fileNumber);
+    // After a log command that failed: the log's record as read back from the instrument, or the code
+    // of that read.
+    virtual TWSystem::CDeviceComm::LogCommandReadBack LastLogCommandReadBack();
     virtual uint32_t GetLogFileStatus(uint16_t fileNumber, uint16_t& status);
     virtual uint32_t ReadLogDirectory(CDynArray<TWDirectoryRecord_s>& records, bool useCache);
     virtual uint32_t ReadLogDirectoryRecord(uint16_t fileNumber, TWDirectoryRecord_s& record, bool useCache);

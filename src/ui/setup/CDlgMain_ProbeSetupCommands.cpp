@@ -40,6 +40,7 @@ namespace {
 constexpr uint32_t kInvalidNameCaption = 130;
 constexpr uint32_t kDateRangeText = 763;
 constexpr uint32_t kSetTimeFailedText = 571;
+constexpr uint32_t kSetNameFailedText = 562;
 constexpr uint32_t kPollingBlocksUpdateText = 882;
 constexpr uint32_t kStatusClearedText = 139;
 constexpr uint32_t kPollingBlocksResetText = 761;
@@ -135,7 +136,30 @@ void CDlgMain_ProbeSetup::SetDeviceName()
         return;
     }
     const WaitCursor wait;
-    m_vesk.SetDeviceName(name);
+    if (const uint32_t result = m_vesk.SetDeviceName(name); result != 0) {
+        ReportSetNameFailure(name, result);
+    }
+}
+
+void CDlgMain_ProbeSetup::ReportSetNameFailure(const CWideString& name, uint32_t code)
+{
+    constexpr int kStoredNameLength = 32;
+    const QString wanted = ToQString(name).left(kStoredNameLength);
+    CWideString read;
+    const bool lineGone = IsLostLineResult(code) && !IsReadTimeoutResult(code);
+    const bool readBack = !lineGone && m_vesk.ReadDeviceNameFromInstrument(read) == 0;
+    if (readBack && ToQString(read) == wanted) {
+        // The instrument took the name; only its answer was lost.
+        return;
+    }
+    const QString held =
+        readBack
+            ? QString::fromUtf16(ProgramText(u"The instrument's name is now \"%1\".")).arg(ToQString(read))
+            : QString::fromUtf16(ProgramText(
+                  u"The instrument's name could not be read back: whether it took the new name is unknown."));
+    GetPromptSink().ShowBox(
+        this, ErrorMessageBoxText(MessageText(kSetNameFailedText), code) + QStringLiteral("\n\n") + held,
+        kMessageBoxIconError);
 }
 
 void CDlgMain_ProbeSetup::SetDeviceClock()
