@@ -485,6 +485,16 @@ public:
     // 1 odd, 2 none; stop bits 0 one, 1 two. The line of this end is not changed.
     uint32_t SetCommSettings(uint32_t mode, uint32_t baudId, uint32_t dataBitsId, uint32_t parityId,
                              uint32_t stopBitsId);
+    // Whether the last SetCommSettings sent its write (its answer may be lost while the instrument took
+    // the settings).
+    bool CommSettingsWriteSent() const { return m_commSettingsWriteSent; }
+    // Whether the instrument's communication register (read from it, never the cache) holds these
+    // settings; 0 or the code of the read.
+    uint32_t HoldsCommSettings(uint32_t mode, uint32_t baudId, uint32_t dataBitsId, uint32_t parityId,
+                               uint32_t stopBitsId, bool& holds);
+    // The instrument was found to have taken these settings: the cache holds them (no transaction).
+    void NoteCommSettings(uint32_t mode, uint32_t baudId, uint32_t dataBitsId, uint32_t parityId,
+                          uint32_t stopBitsId);
     uint32_t GetCommSettings(uint32_t& mode, uint32_t& baudId, uint32_t& dataBitsId, uint32_t& parityId,
                              uint32_t& stopBitsId);
     uint32_t GetEom(uint16_t& eom);
@@ -633,6 +643,7 @@ private:
     std::atomic<uint16_t> m_attachedAddress{255};
     std::atomic<bool> m_restoreCommandSent{false};
     std::atomic<bool> m_leftInBootCode{false};
+    std::atomic<bool> m_commSettingsWriteSent{false};
     LogCommandReadBack m_logCommandReadBack;
     uint16_t m_address = 0;
     uint16_t m_retryCount;

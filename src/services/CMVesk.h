@@ -134,7 +134,8 @@ public:
     uint32_t ResetAllDeviceComm(uint16_t serialPort);
     uint32_t GetSearchProgress(uint32_t& total, uint32_t& count);
     uint32_t CancelSearch();
-    uint32_t ReadSlaveId();
+    // reportFailure false: the caller's box tells the failure.
+    uint32_t ReadSlaveId(bool reportFailure = true);
     // 0 the read failed, 1 boot code running, 2 application firmware running.
     int RefreshSlaveId();
     uint32_t GetSerialConfiguration(uint16_t& mode, uint16_t& baudIndex, uint16_t& dataBits, uint16_t& parity,
@@ -363,6 +364,9 @@ private:
     // Loads the failure text of the code (special codes first) and reports it; a time-out or a garbled
     // answer shows no box.
     static void ReportFailure(const WrapperRule& rule, uint32_t code);
+    // The box of a failed change of the instrument's address or line settings: with where the
+    // instrument was then found to answer, or that this is unknown; the code passes through.
+    uint32_t ReportLineChangeFailure(const WrapperRule& rule, uint32_t code);
 
     TWSlaveIdRecord_s SlaveId() const;
     void HeartbeatThreadProc(IViewNotifier* notifier, uint32_t intervalMs);

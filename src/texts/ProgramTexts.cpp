@@ -1584,6 +1584,41 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Instrumentets navn kunne ikke læses tilbage: om det fik det nye navn, er ukendt."},
        {kChineseSimplified, u"无法读回仪器的名称：它是否采用了新名称未知。"},
        {kChineseTraditional, u"無法讀回儀器的名稱：它是否採用了新名稱未知。"}}}},
+    {u"The instrument still answers at its former settings: it has not taken the new ones.",
+     {{{kGerman, u"Das Gerät antwortet weiter mit seinen bisherigen Einstellungen: die neuen hat es nicht "
+                 u"übernommen."},
+       {kFrench, u"L'instrument répond toujours avec ses anciens réglages : il n'a pas pris les nouveaux."},
+       {kRussian, u"Прибор по-прежнему отвечает с прежними настройками: новые он не принял."},
+       {kJapanese, u"機器は以前の設定のまま応答しています。新しい設定は反映されていません。"},
+       {kSpanish, u"El instrumento sigue respondiendo con su configuración anterior: no ha tomado la nueva."},
+       {kItalian, u"Lo strumento risponde ancora con le impostazioni precedenti: non ha preso quelle nuove."},
+       {kPortuguese, u"O instrumento ainda responde com as configurações anteriores: não aceitou as novas."},
+       {kDanish, u"Instrumentet svarer stadig med sine tidligere indstillinger: det har ikke taget de nye."},
+       {kChineseSimplified, u"仪器仍以原来的设置应答：它没有采用新设置。"},
+       {kChineseTraditional, u"儀器仍以原來的設定應答：它沒有採用新設定。"}}}},
+    {u"The instrument answers neither at the new settings nor at the former ones: which settings it now has "
+     u"is unknown.",
+     {{{kGerman, u"Das Gerät antwortet weder mit den neuen noch mit den bisherigen Einstellungen: welche "
+                 u"Einstellungen es jetzt hat, ist unbekannt."},
+       {kFrench, u"L'instrument ne répond ni avec les nouveaux réglages ni avec les anciens : on ne sait pas "
+                 u"quels réglages il a maintenant."},
+       {kRussian,
+        u"Прибор не отвечает ни с новыми, ни с прежними настройками: какие настройки у него сейчас, "
+        u"неизвестно."},
+       {kJapanese, u"機器は新しい設定でも以前の設定でも応答しません。現在の設定は不明です。"},
+       {kSpanish,
+        u"El instrumento no responde ni con la configuración nueva ni con la anterior: se desconoce "
+        u"qué configuración tiene ahora."},
+       {kItalian,
+        u"Lo strumento non risponde né con le nuove impostazioni né con quelle precedenti: non si sa "
+        u"quali impostazioni abbia ora."},
+       {kPortuguese,
+        u"O instrumento não responde nem com as novas configurações nem com as anteriores: não se "
+        u"sabe que configurações tem agora."},
+       {kDanish, u"Instrumentet svarer hverken med de nye eller de tidligere indstillinger: hvilke "
+                 u"indstillinger det nu har, er ukendt."},
+       {kChineseSimplified, u"仪器既不以新设置也不以原来的设置应答：它现在的设置未知。"},
+       {kChineseTraditional, u"儀器既不以新設定也不以原來的設定應答：它現在的設定未知。"}}}},
 };
 
 std::atomic<int> g_language{kEnglish};
