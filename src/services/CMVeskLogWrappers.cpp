@@ -100,10 +100,6 @@ private:
     }
 };
 
-} // namespace
-
-namespace {
-
 // What the instrument was found to hold of the log after a failed command.
 CWideString HeldLogStateText(const TWSystem::CDeviceComm::LogCommandReadBack& readBack,
                              uint32_t unclearStatus)

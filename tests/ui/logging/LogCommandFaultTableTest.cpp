@@ -154,7 +154,6 @@ protected:
             return;
         }
         if (box.contains(unknown)) {
-            ++m_unknown;
             return;
         }
         ++m_readBack;
@@ -169,7 +168,6 @@ protected:
 
     std::optional<ShortLineTimeOuts> m_timeOuts;
     int m_readBack = 0;
-    int m_unknown = 0;
 };
 
 TEST_P(LogCommandFaultTable, EveryBoxSaysTheLogsStateOnTheInstrumentOrThatItIsUnknown)
