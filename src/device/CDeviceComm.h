@@ -268,6 +268,7 @@ public:
     // write whose answer was lost has left there.
     uint32_t ReadDeviceTimeFromInstrument(CDeviceTime& time);
     uint32_t ReadSoftwareRegisterFromInstrument(uint32_t& value);
+    uint32_t ReadDeviceNameFromInstrument(CWideString& name);
     // Sets the clock to the current UTC time and, when asked, notes the manual time sync in the active
     // log (that note's result is not reported).
     uint32_t SetDeviceTimeWithNote(bool writeNote);
@@ -340,6 +341,17 @@ public:
     // Forces the next status and directory reads to the instrument.
     uint32_t DeleteLog(uint16_t fileNumber);
     uint32_t RestoreLog(uint16_t fileNumber);
+    // After a log command that failed, the log's directory record is read back from the instrument:
+    // an answer lost (or a retry refused) after the instrument carried the command out leaves the log
+    // in the command's state, and the command counts as done. What the last failed command read back:
+    // result 0 and the record, or the code of that read.
+    struct LogCommandReadBack
+    {
+        bool tried = false; // false: the command failed before it reached the instrument
+        uint32_t result = 0;
+        TWDirectoryRecord_s record;
+    };
+    LogCommandReadBack LastLogCommandReadBack() const;
     // The status of the log's directory record (10 ready .. 15 deleted).
     uint32_t GetLogFileStatus(uint16_t fileNumber, uint32_t& status, bool useCache);
     // A memory-and-battery note into the active log. Notes are built by the log-file layer: the family
@@ -473,6 +485,16 @@ public:
     // 1 odd, 2 none; stop bits 0 one, 1 two. The line of this end is not changed.
     uint32_t SetCommSettings(uint32_t mode, uint32_t baudId, uint32_t dataBitsId, uint32_t parityId,
                              uint32_t stopBitsId);
+    // Whether the last SetCommSettings sent its write (its answer may be lost while the instrument took
+    // the settings).
+    bool CommSettingsWriteSent() const { return m_commSettingsWriteSent; }
+    // Whether the instrument's communication register (read from it, never the cache) holds these
+    // settings; 0 or the code of the read.
+    uint32_t HoldsCommSettings(uint32_t mode, uint32_t baudId, uint32_t dataBitsId, uint32_t parityId,
+                               uint32_t stopBitsId, bool& holds);
+    // The instrument was found to have taken these settings: the cache holds them (no transaction).
+    void NoteCommSettings(uint32_t mode, uint32_t baudId, uint32_t dataBitsId, uint32_t parityId,
+                          uint32_t stopBitsId);
     uint32_t GetCommSettings(uint32_t& mode, uint32_t& baudId, uint32_t& dataBitsId, uint32_t& parityId,
                              uint32_t& stopBitsId);
     uint32_t GetEom(uint16_t& eom);
@@ -621,6 +643,8 @@ private:
     std::atomic<uint16_t> m_attachedAddress{255};
     std::atomic<bool> m_restoreCommandSent{false};
     std::atomic<bool> m_leftInBootCode{false};
+    std::atomic<bool> m_commSettingsWriteSent{false};
+    LogCommandReadBack m_logCommandReadBack;
     uint16_t m_address = 0;
     uint16_t m_retryCount;
     uint16_t m_probeMapVersion = 0;

@@ -217,6 +217,7 @@ uint32_t CDeviceComm::SetDeviceAddress(uint16_t address)
 uint32_t CDeviceComm::SetCommSettings(uint32_t mode, uint32_t baudId, uint32_t dataBitsId, uint32_t parityId,
                                       uint32_t stopBitsId)
 {
+    m_commSettingsWriteSent = false;
     return Guarded(false, [&]() -> uint32_t {
         if (static_cast<int32_t>(baudId) > static_cast<int32_t>(m_record.maxBaudId)) {
             return kDevInvalidBaudId;
@@ -240,23 +241,52 @@ uint32_t CDeviceComm::SetCommSettings(uint32_t mode, uint32_t baudId, uint32_t d
         }
         const uint16_t word = static_cast<uint16_t>(mode | (baudId - kFirstWordBaudId) << 1 |
                                                     dataBitsId << 4 | parityId << 5 | stopBitsId << 7);
+        m_commSettingsWriteSent = true;
         const uint32_t result = Channel().WriteUShortAt(m_address, Reg(RegisterEntry::SerialSettings), word,
                                                         m_writeTimeout, m_retryCount);
         if (result != 0) {
             Trace(1) << u" - failed to change device communications - " << kTraceHex << result << kTraceEnd;
             return result;
         }
-        CDeviceCache& cache = *m_cache;
-        cache.transmissionMode = mode;
-        cache.baudId = baudId;
-        cache.dataBitsId = dataBitsId;
-        cache.parityId = parityId;
-        cache.stopBitsId = stopBitsId;
-        Trace(1) << u" - comm settings changed to:\n\tTransmission Mode: " << mode << u"\n\tBaud: " << baudId
-                 << u"\n\tDataBits: " << dataBitsId << u"\n\tParity: " << parityId << u"\n\tStopBits: "
-                 << stopBitsId << kTraceEnd;
+        NoteCommSettings(mode, baudId, dataBitsId, parityId, stopBitsId);
         return result;
     });
+}
+
+uint32_t CDeviceComm::HoldsCommSettings(uint32_t mode, uint32_t baudId, uint32_t dataBitsId,
+                                        uint32_t parityId, uint32_t stopBitsId, bool& holds)
+{
+    holds = false;
+    return Guarded(false, [&]() -> uint32_t {
+        uint16_t word = 0;
+        const uint32_t result = Channel().ReadUShort(m_address, Reg(RegisterEntry::SerialSettings), word,
+                                                     m_readTimeout, m_retryCount);
+        if (result != 0) {
+            Trace(1) << u" - failed to read the communication register - " << kTraceHex << result
+                     << kTraceEnd;
+            return result;
+        }
+        uint32_t held[5] = {};
+        DecodeCommSettingsWord(word, held[0], held[1], held[2], held[3], held[4]);
+        holds = held[0] == mode && held[1] == baudId && held[2] == dataBitsId && held[3] == parityId &&
+                held[4] == stopBitsId;
+        return 0u;
+    });
+}
+
+void CDeviceComm::NoteCommSettings(uint32_t mode, uint32_t baudId, uint32_t dataBitsId, uint32_t parityId,
+                                   uint32_t stopBitsId)
+{
+    std::lock_guard guard(m_lock);
+    CDeviceCache& cache = *m_cache;
+    cache.transmissionMode = mode;
+    cache.baudId = baudId;
+    cache.dataBitsId = dataBitsId;
+    cache.parityId = parityId;
+    cache.stopBitsId = stopBitsId;
+    Trace(1) << u" - comm settings changed to:\n\tTransmission Mode: " << mode << u"\n\tBaud: " << baudId
+             << u"\n\tDataBits: " << dataBitsId << u"\n\tParity: " << parityId << u"\n\tStopBits: "
+             << stopBitsId << kTraceEnd;
 }
 
 uint32_t CDeviceComm::GetCommSettings(uint32_t& mode, uint32_t& baudId, uint32_t& dataBitsId,

@@ -19,6 +19,7 @@ namespace {
 
 constexpr uint32_t kLogReady = 10;
 constexpr uint32_t kLogStopped = 14;
+constexpr uint32_t kLogDeleted = 15;
 constexpr uint32_t kUnchanged = 0xFFFFFFFF;
 // Software register bit of the level-reference reminder; a stopped or deleted log needs none.
 constexpr uint32_t kLevelReminderBit = 31;
@@ -42,6 +43,7 @@ struct LogCommand
     bool marksCacheStale;  // the next status and directory reads go to the instrument
     bool clearsReminder;   // software register bit 31 cleared afterwards
     bool notesMemoryFirst; // the memory-and-battery note ("LogMemAndBattOnStop") goes first
+    uint32_t doneStatus;   // the log's status once the command is carried out; kUnchanged: it cannot tell
     const char16_t* failureText;
     const char16_t* successWord;
 };
@@ -50,36 +52,77 @@ namespace {
 
 using Active = LogCommand::ActiveLog;
 
-constexpr LogCommand kStart{0xF010,     Active::ThisLog, kLogRunning, kLogRunning,
-                            false,      false,           false,       u" - failed to start log - ",
-                            u" started"};
-constexpr LogCommand kRestart{0xF011,       Active::Unchanged,
-                              kLogRunning,  kLogRunning,
-                              false,        false,
-                              false,        u" - failed to restart log - ",
-                              u" restarted"};
-constexpr LogCommand kSuspend{0xF012,        Active::Unchanged,
-                              kLogSuspended, kLogSuspended,
-                              false,         false,
-                              false,         u" - failed to suspend log - ",
-                              u" suspend"};
-constexpr LogCommand kResume{0xF013,      Active::Unchanged,
-                             kLogRunning, kLogRunning,
-                             false,       false,
-                             false,       u" - failed to resume log - ",
-                             u" resumed"};
-constexpr LogCommand kStop{
-    0xF014, Active::None, 0, kLogStopped, false, true, true, u" - failed to stop log - ", u" stopped"};
-constexpr LogCommand kDelete{kCmdDeleteLog, Active::Unchanged,
-                             kUnchanged,    kUnchanged,
-                             true,          true,
-                             false,         u" - failed to delete log - ",
-                             u" deleted"};
-constexpr LogCommand kRestore{0xF016,      Active::Unchanged,
-                              kUnchanged,  kLogStopped,
-                              false,       false,
-                              false,       u" - failed to restore log - ",
-                              u" restored"};
+constexpr LogCommand kStart{.word = 0xF010,
+                            .activeLog = Active::ThisLog,
+                            .activeStatus = kLogRunning,
+                            .recordStatus = kLogRunning,
+                            .marksCacheStale = false,
+                            .clearsReminder = false,
+                            .notesMemoryFirst = false,
+                            .doneStatus = kLogRunning,
+                            .failureText = u" - failed to start log - ",
+                            .successWord = u" started"};
+// A running log restarted runs on: its state cannot tell whether it was.
+constexpr LogCommand kRestart{.word = 0xF011,
+                              .activeLog = Active::Unchanged,
+                              .activeStatus = kLogRunning,
+                              .recordStatus = kLogRunning,
+                              .marksCacheStale = false,
+                              .clearsReminder = false,
+                              .notesMemoryFirst = false,
+                              .doneStatus = kUnchanged,
+                              .failureText = u" - failed to restart log - ",
+                              .successWord = u" restarted"};
+constexpr LogCommand kSuspend{.word = 0xF012,
+                              .activeLog = Active::Unchanged,
+                              .activeStatus = kLogSuspended,
+                              .recordStatus = kLogSuspended,
+                              .marksCacheStale = false,
+                              .clearsReminder = false,
+                              .notesMemoryFirst = false,
+                              .doneStatus = kLogSuspended,
+                              .failureText = u" - failed to suspend log - ",
+                              .successWord = u" suspend"};
+constexpr LogCommand kResume{.word = 0xF013,
+                             .activeLog = Active::Unchanged,
+                             .activeStatus = kLogRunning,
+                             .recordStatus = kLogRunning,
+                             .marksCacheStale = false,
+                             .clearsReminder = false,
+                             .notesMemoryFirst = false,
+                             .doneStatus = kLogRunning,
+                             .failureText = u" - failed to resume log - ",
+                             .successWord = u" resumed"};
+constexpr LogCommand kStop{.word = 0xF014,
+                           .activeLog = Active::None,
+                           .activeStatus = 0,
+                           .recordStatus = kLogStopped,
+                           .marksCacheStale = false,
+                           .clearsReminder = true,
+                           .notesMemoryFirst = true,
+                           .doneStatus = kLogStopped,
+                           .failureText = u" - failed to stop log - ",
+                           .successWord = u" stopped"};
+constexpr LogCommand kDelete{.word = kCmdDeleteLog,
+                             .activeLog = Active::Unchanged,
+                             .activeStatus = kUnchanged,
+                             .recordStatus = kUnchanged,
+                             .marksCacheStale = true,
+                             .clearsReminder = true,
+                             .notesMemoryFirst = false,
+                             .doneStatus = kLogDeleted,
+                             .failureText = u" - failed to delete log - ",
+                             .successWord = u" deleted"};
+constexpr LogCommand kRestore{.word = 0xF016,
+                              .activeLog = Active::Unchanged,
+                              .activeStatus = kUnchanged,
+                              .recordStatus = kLogStopped,
+                              .marksCacheStale = false,
+                              .clearsReminder = false,
+                              .notesMemoryFirst = false,
+                              .doneStatus = kLogStopped,
+                              .failureText = u" - failed to restore log - ",
+                              .successWord = u" restored"};
 
 } // namespace
 
@@ -119,6 +162,10 @@ uint32_t CDeviceComm::WriteMemoryBatteryNote()
 
 uint32_t CDeviceComm::RunLogCommand(const LogCommand& command, uint16_t fileNumber)
 {
+    {
+        std::lock_guard guard(m_lock);
+        m_logCommandReadBack = LogCommandReadBack();
+    }
     return Guarded(true, [&]() -> uint32_t {
         std::lock_guard transferGuard(m_transferLock);
         if (command.notesMemoryFirst && GetLogMemAndBattOnStop()) {
@@ -143,7 +190,17 @@ uint32_t CDeviceComm::RunLogCommand(const LogCommand& command, uint16_t fileNumb
         }
         if (result != 0) {
             Trace(1) << command.failureText << kTraceHex << result << kTraceEnd;
-            return result;
+            // The instrument may have carried the command out although its answer was lost or garbled,
+            // or a retry of it was refused: the log's record, as the instrument holds it now, decides.
+            LogCommandReadBack readBack;
+            readBack.tried = true;
+            readBack.result = ReadLogDirectoryRecord(fileNumber, readBack.record, false);
+            m_logCommandReadBack = readBack;
+            if (readBack.result != 0 || command.doneStatus == kUnchanged ||
+                readBack.record.status != command.doneStatus) {
+                return result;
+            }
+            Trace(1) << u" - log: " << fileNumber << u" read back in the command's state" << kTraceEnd;
         }
         Trace(1) << u" - log: " << fileNumber << command.successWord << kTraceEnd;
         ApplyLogCommandToCache(command, fileNumber);
@@ -152,6 +209,12 @@ uint32_t CDeviceComm::RunLogCommand(const LogCommand& command, uint16_t fileNumb
         }
         return 0;
     });
+}
+
+CDeviceComm::LogCommandReadBack CDeviceComm::LastLogCommandReadBack() const
+{
+    std::lock_guard guard(m_lock);
+    return m_logCommandReadBack;
 }
 
 void CDeviceComm::ApplyLogCommandToCache(const LogCommand& command, uint16_t fileNumber)

@@ -428,6 +428,21 @@ uint32_t CDeviceComm::ReadDeviceTimeFromInstrument(CDeviceTime& time)
     });
 }
 
+uint32_t CDeviceComm::ReadDeviceNameFromInstrument(CWideString& name)
+{
+    name = CWideString(u"");
+    return Guarded(true, [&]() -> uint32_t {
+        const uint32_t result = Channel().ReadString(m_address, Reg(RegisterEntry::DeviceName), 32, name,
+                                                     m_readTimeout, m_retryCount);
+        if (result != 0) {
+            Trace(1) << u" - failed to read device name - " << kTraceHex << result << kTraceEnd;
+            return result;
+        }
+        m_cache->deviceName = name;
+        return 0u;
+    });
+}
+
 uint32_t CDeviceComm::ReadSoftwareRegisterFromInstrument(uint32_t& value)
 {
     value = 0;

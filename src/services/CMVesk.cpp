@@ -154,7 +154,8 @@ CConnectionParams CMVesk::GetCurrentConnection() const
     return m_currentConnection;
 }
 
-void CMVesk::ReportError(const CWideString& text, uint32_t code, uint32_t boxType, bool quiet)
+void CMVesk::ReportError(const CWideString& text, uint32_t code, uint32_t boxType, bool quiet,
+                         const CWideString& held)
 {
     if (quiet && (code == TWTools::kSerialReadTimeout || code == kMbInvalidResponseFormat)) {
         return;
@@ -166,6 +167,9 @@ void CMVesk::ReportError(const CWideString& text, uint32_t code, uint32_t boxTyp
         CWideString line;
         line.Format(LoadMessageText(kTextOriginalError).GetBuffer(), code, codeText);
         boxText = text.IsEmpty() ? line : text + u"\n" + line;
+    }
+    if (!held.IsEmpty()) {
+        boxText = boxText + u"\n\n" + held;
     }
     ShowMessageBox(boxText, boxType);
 }

@@ -80,7 +80,9 @@ public:
 
     // Shows the error box: text, a newline and the code line for a negative code; nothing when quiet
     // and the code is a read time-out or an invalid answer.
-    static void ReportError(const CWideString& text, uint32_t code, uint32_t boxType, bool quiet);
+    // What the instrument was found to hold after the failure follows the code line, after an empty line.
+    static void ReportError(const CWideString& text, uint32_t code, uint32_t boxType, bool quiet,
+                            const CWideString& held = CWideString());
     // What a failed factory reset's box adds of where the instrument was found; null: nothing.
     static const char16_t* RestoreOutcomeText(CMVeskServices::RestoreOutcome outcome);
 
@@ -132,7 +134,8 @@ public:
     uint32_t ResetAllDeviceComm(uint16_t serialPort);
     uint32_t GetSearchProgress(uint32_t& total, uint32_t& count);
     uint32_t CancelSearch();
-    uint32_t ReadSlaveId();
+    // reportFailure false: the caller's box tells the failure.
+    uint32_t ReadSlaveId(bool reportFailure = true);
     // 0 the read failed, 1 boot code running, 2 application firmware running.
     int RefreshSlaveId();
     uint32_t GetSerialConfiguration(uint16_t& mode, uint16_t& baudIndex, uint16_t& dataBits, uint16_t& parity,
@@ -148,7 +151,10 @@ public:
     // Device information, clock and status -----------------------------------------------------------------
 
     CWideString GetDeviceName();
+    // Writes the name; reports nothing (the caller's box tells the failure and the name read back).
     uint32_t SetDeviceName(const CWideString& name);
+    // The name as the instrument holds it now (never the cache).
+    uint32_t ReadDeviceNameFromInstrument(CWideString& name);
     // True only when the services read the clock with result 0.
     bool GetDeviceTime(SYSTEMTIME& utc);
     // Writes the clock; reports nothing (the caller's box tells the failure and the clock read back).
@@ -178,7 +184,9 @@ public:
     bool IsLogActive();
     // A device without an active log reads as file number 0 with result 0.
     uint32_t GetActiveLogFileNumber(uint16_t* fileNumber);
-    uint32_t ReadLogDirectory(CDynArray<TWDirectoryRecord_s>& records, bool useCache);
+    // reportFailure false: no box (a failure's box has told what the instrument holds).
+    uint32_t ReadLogDirectory(CDynArray<TWDirectoryRecord_s>& records, bool useCache,
+                              bool reportFailure = true);
     uint32_t CheckNewLogAllowed(uint16_t& newLogNumber);
     // Writes the set-up in one locked sequence; 0, or the failing code without a box (what was written
     // before the failure stays written; the caller says so).
@@ -347,9 +355,18 @@ private:
     };
 
     template <typename Op> uint32_t Wrap(const WrapperRule& rule, Op&& op);
+    // A log command: done when the instrument took it or its record read back after a failure shows
+    // it carried out; otherwise one box with the text, the code and the log's state as read back (or
+    // that it is unknown). The read-back state equal to unclearStatus cannot tell whether the command
+    // was carried out, and the box says so.
+    uint32_t RunLogCommand(uint16_t fileNumber, uint32_t textId,
+                           uint32_t (CMVeskServices::*command)(uint16_t), uint32_t unclearStatus = 0);
     // Loads the failure text of the code (special codes first) and reports it; a time-out or a garbled
     // answer shows no box.
     static void ReportFailure(const WrapperRule& rule, uint32_t code);
+    // The box of a failed change of the instrument's address or line settings: with where the
+    // instrument was then found to answer, or that this is unknown; the code passes through.
+    uint32_t ReportLineChangeFailure(const WrapperRule& rule, uint32_t code);
 
     TWSlaveIdRecord_s SlaveId() const;
     void HeartbeatThreadProc(IViewNotifier* notifier, uint32_t intervalMs);

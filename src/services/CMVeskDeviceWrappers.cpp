@@ -2,10 +2,11 @@
 
 #include "services/CMVeskWrappers.h"
 
-#include "services/ServiceTextIds.h"
 #include "foundation/IMessageSink.h"
+#include "services/ServiceTextIds.h"
 #include "sitedb/CLocation.h"
 #include "sitedb/MessageTexts.h"
+#include "texts/ProgramTexts.h"
 
 namespace {
 
@@ -62,18 +63,19 @@ uint32_t CMVesk::CancelSearch()
                 });
 }
 
-uint32_t CMVesk::ReadSlaveId()
+uint32_t CMVesk::ReadSlaveId(bool reportFailure)
 {
-    return Wrap({.needsReady = false, .textId = 575, .exceptionCode = kFacadeUnexpected},
-                [&](CMVeskServices& s) {
-                    TWSlaveIdRecord_s slaveId;
-                    uint32_t result = s.ReadSlaveId(slaveId);
-                    if (!FacadeFailed(result)) {
-                        std::lock_guard lock(m_identityLock);
-                        m_slaveId = slaveId;
-                    }
-                    return result;
-                });
+    return Wrap(
+        {.needsReady = false, .textId = reportFailure ? 575u : 0u, .exceptionCode = kFacadeUnexpected},
+        [&](CMVeskServices& s) {
+            TWSlaveIdRecord_s slaveId;
+            uint32_t result = s.ReadSlaveId(slaveId);
+            if (!FacadeFailed(result)) {
+                std::lock_guard lock(m_identityLock);
+                m_slaveId = slaveId;
+            }
+            return result;
+        });
 }
 
 int CMVesk::RefreshSlaveId()
@@ -95,35 +97,65 @@ uint32_t CMVesk::GetSerialConfiguration(uint16_t& mode, uint16_t& baudIndex, uin
 uint32_t CMVesk::ChangeCommSettings(uint32_t mode, uint32_t baudIndex, uint32_t dataBits, uint32_t parity,
                                     uint32_t stopBits)
 {
-    return Wrap({.textId = 521,
-                 .outcome = Outcome::ZeroOrCode,
-                 .exceptionCode = kFacadeUnexpected,
-                 .special = {{kServiceConfigureSerialPortFailed, 520}}},
-                [&](CMVeskServices& s) {
-                    uint32_t result = s.ChangeCommSettings(mode, baudIndex, dataBits, parity, stopBits);
-                    if (!FacadeFailed(result)) {
-                        std::lock_guard lock(m_identityLock);
-                        m_currentConnection.transmissionModeIndex = mode;
-                        m_currentConnection.baudIndex = baudIndex;
-                        m_currentConnection.dataBitsIndex = dataBits;
-                        m_currentConnection.parityIndex = parity;
-                        m_currentConnection.stopBitsIndex = stopBits;
-                    }
-                    return result;
-                });
+    const WrapperRule rule{.textId = 521,
+                           .outcome = Outcome::ZeroOrCode,
+                           .exceptionCode = kFacadeUnexpected,
+                           .special = {{kServiceConfigureSerialPortFailed, 520}}};
+    return ReportLineChangeFailure(
+        rule,
+        Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
+            uint32_t result = s.ChangeCommSettings(mode, baudIndex, dataBits, parity, stopBits);
+            if (!FacadeFailed(result)) {
+                std::lock_guard lock(m_identityLock);
+                m_currentConnection.transmissionModeIndex = mode;
+                m_currentConnection.baudIndex = baudIndex;
+                m_currentConnection.dataBitsIndex = dataBits;
+                m_currentConnection.parityIndex = parity;
+                m_currentConnection.stopBitsIndex = stopBits;
+            }
+            return result;
+        }));
 }
 
 uint32_t CMVesk::SetDeviceAddress(uint16_t address)
 {
-    return Wrap({.textId = 523, .outcome = Outcome::ZeroOrCode, .exceptionCode = kFacadeUnexpected},
-                [&](CMVeskServices& s) {
-                    uint32_t result = s.SetDeviceAddress(address);
-                    if (!FacadeFailed(result)) {
-                        std::lock_guard lock(m_identityLock);
-                        m_currentConnection.deviceAddress = address;
-                    }
-                    return result;
-                });
+    return ReportLineChangeFailure(
+        {.textId = 523, .outcome = Outcome::ZeroOrCode, .exceptionCode = kFacadeUnexpected},
+        Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
+            uint32_t result = s.SetDeviceAddress(address);
+            if (!FacadeFailed(result)) {
+                std::lock_guard lock(m_identityLock);
+                m_currentConnection.deviceAddress = address;
+            }
+            return result;
+        }));
+}
+
+uint32_t CMVesk::ReportLineChangeFailure(const WrapperRule& rule, uint32_t code)
+{
+    // Codes of the wrapper itself (not ready, an exception inside) had no box before either.
+    if (!FacadeFailed(code) || code == kServiceInvalidDeviceType || code == rule.exceptionCode) {
+        return code;
+    }
+    const char16_t* where = nullptr;
+    switch (m_services->GetLineChangeOutcome()) {
+    case CMVeskServices::LineChangeOutcome::NotTaken:
+        where = u"The instrument still answers at its former settings: it has not taken the new ones.";
+        break;
+    case CMVeskServices::LineChangeOutcome::Unknown:
+        where = u"The instrument answers neither at the new settings nor at the former ones: which settings "
+                u"it now has is unknown.";
+        break;
+    case CMVeskServices::LineChangeOutcome::NotLooked:
+        break;
+    }
+    if (!where) {
+        ReportFailure(rule, code);
+        return code;
+    }
+    // Not quiet: a lost answer leaves the instrument at settings the user must know of.
+    ReportError(LoadMessageText(rule.textId), code, kMessageBoxIconError, false, ProgramText(where));
+    return code;
 }
 
 uint32_t CMVesk::GetEomTimeout(uint32_t& value)
@@ -162,8 +194,14 @@ CWideString CMVesk::GetDeviceName()
 
 uint32_t CMVesk::SetDeviceName(const CWideString& name)
 {
-    return Wrap({.textId = 562, .outcome = Outcome::PassCode, .exceptionCode = kFacadeUnexpected},
+    return Wrap({.outcome = Outcome::PassCode, .exceptionCode = kFacadeUnexpected},
                 [&](CMVeskServices& s) { return s.SetDeviceName(name); });
+}
+
+uint32_t CMVesk::ReadDeviceNameFromInstrument(CWideString& name)
+{
+    return Wrap({.outcome = Outcome::PassCode, .exceptionCode = kServiceUnknownError},
+                [&](CMVeskServices& s) { return s.ReadDeviceNameFromInstrument(name); });
 }
 
 bool CMVesk::GetDeviceTime(SYSTEMTIME& utc)
@@ -298,8 +336,12 @@ uint32_t CMVesk::GetActiveLogFileNumber(uint16_t* fileNumber)
     return result;
 }
 
-uint32_t CMVesk::ReadLogDirectory(CDynArray<TWDirectoryRecord_s>& records, bool useCache)
+uint32_t CMVesk::ReadLogDirectory(CDynArray<TWDirectoryRecord_s>& records, bool useCache, bool reportFailure)
 {
+    if (!reportFailure) {
+        return Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kServiceUnknownError},
+                    [&](CMVeskServices& s) { return s.ReadLogDirectory(records, useCache); });
+    }
     return Wrap({.textId = 398,
                  .outcome = Outcome::ZeroOrCode,
                  .exceptionCode = kServiceUnknownError,

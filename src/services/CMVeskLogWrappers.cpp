@@ -100,15 +100,58 @@ private:
     }
 };
 
+// What the instrument was found to hold of the log after a failed command.
+CWideString HeldLogStateText(const TWSystem::CDeviceComm::LogCommandReadBack& readBack,
+                             uint32_t unclearStatus)
+{
+    if (!readBack.tried) {
+        return CWideString();
+    }
+    if (readBack.result != 0) {
+        return CWideString(ProgramText(u"The log's state could not be read back: whether the instrument "
+                                       u"carried out the command is unknown."));
+    }
+    CWideString text(FormatTextOf(ProgramText(u"The instrument now holds the log \"%s\": %s."),
+                                  readBack.record.logName.GetBuffer(),
+                                  LogStateText(readBack.record.status).GetBuffer())
+                         .c_str());
+    if (unclearStatus != 0 && readBack.record.status == unclearStatus) {
+        text =
+            text + u" " + ProgramText(u"Whether it carried out the command cannot be told from that state.");
+    }
+    return text;
+}
+
 } // namespace
+
+uint32_t CMVesk::RunLogCommand(uint16_t fileNumber, uint32_t textId,
+                               uint32_t (CMVeskServices::*command)(uint16_t), uint32_t unclearStatus)
+{
+    if (!IsDeviceReady()) {
+        return kServiceInvalidDeviceType;
+    }
+    try {
+        const uint32_t result = ((*m_services).*command)(fileNumber);
+        if (!FacadeFailed(result)) {
+            return 0;
+        }
+        if (result == kServiceDeviceNotConnected) {
+            ReportError(LoadMessageText(kTextDeviceNotConnected), result, kMessageBoxIconError, true);
+            return result;
+        }
+        // Not quiet: a lost answer may leave the log otherwise than the code says; the box tells what
+        // the instrument holds.
+        ReportError(LoadMessageText(textId), result, kMessageBoxIconError, false,
+                    HeldLogStateText(m_services->LastLogCommandReadBack(), unclearStatus));
+        return result;
+    } catch (...) {
+        return kServiceUnknownError;
+    }
+}
 
 uint32_t CMVesk::StartLog(uint16_t fileNumber)
 {
-    return Wrap({.textId = 470,
-                 .outcome = Outcome::ZeroOrCode,
-                 .exceptionCode = kServiceUnknownError,
-                 .special = {{kServiceDeviceNotConnected, kTextDeviceNotConnected}}},
-                [&](CMVeskServices& s) { return s.StartLog(fileNumber); });
+    return RunLogCommand(fileNumber, 470, &CMVeskServices::StartLog);
 }
 
 uint32_t CMVesk::StopLog(uint16_t fileNumber)
@@ -128,11 +171,7 @@ uint32_t CMVesk::StopLog(uint16_t fileNumber)
             kMessageBoxIdYes) {
             return 0;
         }
-        uint32_t result = Wrap({.textId = 473,
-                                .outcome = Outcome::ZeroOrCode,
-                                .exceptionCode = kServiceUnknownError,
-                                .special = {{kServiceDeviceNotConnected, kTextDeviceNotConnected}}},
-                               [&](CMVeskServices& s) { return s.StopLog(fileNumber); });
+        const uint32_t result = RunLogCommand(fileNumber, 473, &CMVeskServices::StopLog);
         return FacadeFailed(result) ? result : ClearLevelReferenceReminder();
     } catch (...) {
         return kServiceUnknownError;
@@ -151,26 +190,18 @@ uint32_t CMVesk::SuspendLog(uint16_t fileNumber)
     if (status != kStatusRunning) {
         return kServiceInvalidStatus;
     }
-    return Wrap({.textId = 475,
-                 .exceptionCode = kServiceUnknownError,
-                 .special = {{kServiceDeviceNotConnected, kTextDeviceNotConnected}}},
-                [&](CMVeskServices& s) { return s.SuspendLog(fileNumber); });
+    return RunLogCommand(fileNumber, 475, &CMVeskServices::SuspendLog);
 }
 
 uint32_t CMVesk::ResumeLog(uint16_t fileNumber)
 {
-    return Wrap({.textId = 477,
-                 .exceptionCode = kServiceUnknownError,
-                 .special = {{kServiceDeviceNotConnected, kTextDeviceNotConnected}}},
-                [&](CMVeskServices& s) { return s.ResumeLog(fileNumber); });
+    return RunLogCommand(fileNumber, 477, &CMVeskServices::ResumeLog);
 }
 
 uint32_t CMVesk::RestartLog(uint16_t fileNumber)
 {
-    return Wrap({.textId = 479,
-                 .exceptionCode = kServiceUnknownError,
-                 .special = {{kServiceDeviceNotConnected, kTextDeviceNotConnected}}},
-                [&](CMVeskServices& s) { return s.RestartLog(fileNumber); });
+    // A running log restarted runs on: its state cannot tell.
+    return RunLogCommand(fileNumber, 479, &CMVeskServices::RestartLog, kStatusRunning);
 }
 
 uint32_t CMVesk::DeleteLog(uint16_t fileNumber)
@@ -188,11 +219,7 @@ uint32_t CMVesk::DeleteLog(uint16_t fileNumber)
         const bool deletingActive =
             !FacadeFailed(m_services->GetActiveLogFileNumber(active)) && active == fileNumber;
         waitCursor.Restore();
-        uint32_t result = Wrap({.textId = 481,
-                                .outcome = Outcome::ZeroOrCode,
-                                .exceptionCode = kServiceUnknownError,
-                                .special = {{kServiceDeviceNotConnected, kTextDeviceNotConnected}}},
-                               [&](CMVeskServices& s) { return s.DeleteLog(fileNumber); });
+        const uint32_t result = RunLogCommand(fileNumber, 481, &CMVeskServices::DeleteLog);
         if (FacadeFailed(result)) {
             return result;
         }
@@ -207,11 +234,7 @@ uint32_t CMVesk::DeleteLog(uint16_t fileNumber)
 
 uint32_t CMVesk::RestoreLog(uint16_t fileNumber)
 {
-    return Wrap({.textId = 483,
-                 .outcome = Outcome::ZeroOrCode,
-                 .exceptionCode = kServiceUnknownError,
-                 .special = {{kServiceDeviceNotConnected, kTextDeviceNotConnected}}},
-                [&](CMVeskServices& s) { return s.RestoreLog(fileNumber); });
+    return RunLogCommand(fileNumber, 483, &CMVeskServices::RestoreLog);
 }
 
 uint32_t CMVesk::GetLogFileStatus(uint16_t fileNumber, uint16_t& status)

@@ -11,6 +11,7 @@
 #include "foundation/ResultCodes.h"
 #include "modbus/CModbusComm.h"
 #include "modbus/ModbusCommSettings.h"
+#include "modbus/ModbusResultCodes.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ServiceDates.h"
 #include "services/ServiceResultCodes.h"
@@ -333,30 +334,89 @@ bool CMVeskServices::AnswersAt(const CConnectionParams& connection)
                                     connection.retryCount) == 0;
 }
 
-CMVeskServices::RestoreOutcome CMVeskServices::FindWhereRestoredInstrumentAnswers()
+namespace {
+
+bool SameLineSettings(const CConnectionParams& a, const CConnectionParams& b)
+{
+    return a.deviceAddress == b.deviceAddress && a.baudIndex == b.baudIndex &&
+           a.dataBitsIndex == b.dataBitsIndex && a.parityIndex == b.parityIndex &&
+           a.stopBitsIndex == b.stopBitsIndex && a.transmissionModeIndex == b.transmissionModeIndex;
+}
+
+// An exception answer: the instrument received the request and refused it.
+bool IsExceptionAnswer(uint32_t code)
+{
+    return (code & 0xFFFFFF00u) == kMbExceptionBase;
+}
+
+} // namespace
+
+CMVeskServices::AnswersWhere
+CMVeskServices::FindWhereInstrumentAnswers(const CConnectionParams& changed,
+                                           const std::function<std::optional<bool>()>& holdsChange)
 {
     const CConnectionParams former = m_connection;
-    const CConnectionParams factory = FactoryConnection();
-    const bool sameSettings =
-        former.deviceAddress == factory.deviceAddress && former.baudIndex == factory.baudIndex &&
-        former.dataBitsIndex == factory.dataBitsIndex && former.parityIndex == factory.parityIndex &&
-        former.stopBitsIndex == factory.stopBitsIndex &&
-        former.transmissionModeIndex == factory.transmissionModeIndex;
-    if (AnswersAt(factory)) {
-        // Only the restore moves an instrument to the factory settings; one that had them tells nothing.
-        if (sameSettings) {
-            return RestoreOutcome::AnswersAtFactorySettings;
+    const bool same = SameLineSettings(former, changed);
+    if (AnswersAt(changed)) {
+        const std::optional<bool> holds = holdsChange ? holdsChange() : std::optional<bool>(true);
+        if (holds.value_or(false)) {
+            return AnswersWhere::AtChanged;
         }
-        return RestoreOutcome::Restored;
+        if (!holds) {
+            AnswersAt(former);
+            return AnswersWhere::Neither;
+        }
     }
-    if (!sameSettings && AnswersAt(former)) {
-        return RestoreOutcome::NotRestored;
+    if (!same && AnswersAt(former)) {
+        return AnswersWhere::AtFormer;
     }
     // Silent at both: the program goes on at the settings it had.
-    if (!sameSettings) {
+    if (!same) {
         AnswersAt(former);
     }
+    return AnswersWhere::Neither;
+}
+
+CMVeskServices::RestoreOutcome CMVeskServices::FindWhereRestoredInstrumentAnswers()
+{
+    const CConnectionParams factory = FactoryConnection();
+    switch (FindWhereInstrumentAnswers(factory)) {
+    case AnswersWhere::AtChanged:
+        // Only the restore moves an instrument to the factory settings; one that had them tells nothing.
+        return SameLineSettings(m_connection, factory) ? RestoreOutcome::AnswersAtFactorySettings
+                                                       : RestoreOutcome::Restored;
+    case AnswersWhere::AtFormer:
+        return RestoreOutcome::NotRestored;
+    case AnswersWhere::Neither:
+        break;
+    }
     return RestoreOutcome::Unknown;
+}
+
+bool CMVeskServices::FoundAtChangedConnection(uint32_t failure, const CConnectionParams& changed,
+                                              const std::function<std::optional<bool>()>& holdsChange)
+{
+    m_lineChangeOutcome = LineChangeOutcome::NotLooked;
+    if (IsExceptionAnswer(failure)) {
+        return false;
+    }
+    switch (FindWhereInstrumentAnswers(changed, holdsChange)) {
+    case AnswersWhere::AtChanged:
+        m_connection = changed;
+        return true;
+    case AnswersWhere::AtFormer:
+        m_lineChangeOutcome = LineChangeOutcome::NotTaken;
+        return false;
+    case AnswersWhere::Neither:
+        break;
+    }
+    m_lineChangeOutcome = LineChangeOutcome::Unknown;
+    return false;
+}
+
+CMVeskServices::LineChangeOutcome CMVeskServices::GetLineChangeOutcome() const
+{
+    return m_lineChangeOutcome;
 }
 
 uint32_t CMVeskServices::ReadDisplayDate(uint32_t (CDeviceComm::*read)(CDeviceTime&), COleDateTime& date)
@@ -415,6 +475,11 @@ uint32_t CMVeskServices::GetDeviceName(CWideString& name)
 uint32_t CMVeskServices::SetDeviceName(const CWideString& name)
 {
     return Checked([&] { return m_device->SetDeviceName(name); });
+}
+
+uint32_t CMVeskServices::ReadDeviceNameFromInstrument(CWideString& name)
+{
+    return Checked([&] { return m_device->ReadDeviceNameFromInstrument(name); });
 }
 
 uint32_t CMVeskServices::GetSiteInfo(CLocation& site)
@@ -553,7 +618,13 @@ uint32_t CMVeskServices::GetMemoryUsedPercent(uint16_t& percent)
 uint32_t CMVeskServices::SetDeviceAddress(uint16_t address)
 {
     return Checked([&] {
+        m_lineChangeOutcome = LineChangeOutcome::NotLooked;
         uint32_t result = m_device->SetDeviceAddress(address);
+        CConnectionParams changed = m_connection;
+        changed.deviceAddress = address;
+        if (result != 0 && result != kMbInvalidDeviceAddress && FoundAtChangedConnection(result, changed)) {
+            result = 0;
+        }
         if (result == 0) {
             m_connection.deviceAddress = address;
         }
@@ -565,8 +636,31 @@ uint32_t CMVeskServices::ChangeCommSettings(uint32_t mode, uint32_t baudIndex, u
                                             uint32_t parity, uint32_t stopBits)
 {
     return Checked([&] {
+        m_lineChangeOutcome = LineChangeOutcome::NotLooked;
         uint32_t result =
             m_device->SetCommSettings(mode, baudIndex + kBaudIndexOffset, dataBits, parity, stopBits);
+        if (result != 0 && m_device->CommSettingsWriteSent()) {
+            CConnectionParams changed = m_connection;
+            changed.transmissionModeIndex = mode;
+            changed.baudIndex = baudIndex;
+            changed.dataBitsIndex = dataBits;
+            changed.parityIndex = parity;
+            changed.stopBitsIndex = stopBits;
+            // Its communication register confirms the settings: a line that ignores them answers at any.
+            const auto holds = [&]() -> std::optional<bool> {
+                bool held = false;
+                if (m_device->HoldsCommSettings(mode, baudIndex + kBaudIndexOffset, dataBits, parity,
+                                                stopBits, held) != 0) {
+                    return std::nullopt;
+                }
+                return held;
+            };
+            if (FoundAtChangedConnection(result, changed, holds)) {
+                // This end already talks at the changed settings.
+                m_device->NoteCommSettings(mode, baudIndex + kBaudIndexOffset, dataBits, parity, stopBits);
+                return 0u;
+            }
+        }
         if (result != 0) {
             return result;
         }

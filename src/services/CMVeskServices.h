@@ -36,8 +36,10 @@
 #include "transport/IIOAbstract.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class CLocation;
@@ -161,6 +163,17 @@ public:
     };
     // Of the last RestoreFactoryDefaults.
     RestoreOutcome GetRestoreOutcome() const;
+    // A change of address or line settings whose answer was lost (the instrument may have taken it and
+    // no longer answers at the former ones) is looked for at the changed settings, then at the former
+    // ones; found at the changed ones it counts as done.
+    enum class LineChangeOutcome
+    {
+        NotLooked, // it succeeded, or the instrument answered (refused it) or it was not sent
+        NotTaken,  // it still answers at its former settings
+        Unknown,   // it answers at neither; the program talks at the former ones
+    };
+    // Of the last SetDeviceAddress or ChangeCommSettings that failed.
+    LineChangeOutcome GetLineChangeOutcome() const;
     virtual uint32_t GetManufactureDate(COleDateTime& date);
     virtual uint32_t GetFirmwareVersion(uint16_t& version);
     virtual uint32_t GetBootVersion(uint16_t& version);
@@ -168,6 +181,8 @@ public:
     virtual uint32_t GetMaxLogs(uint16_t& maxLogs);
     virtual uint32_t GetDeviceName(CWideString& name);
     virtual uint32_t SetDeviceName(const CWideString& name);
+    // From the instrument, never the cache.
+    virtual uint32_t ReadDeviceNameFromInstrument(CWideString& name);
     virtual uint32_t GetSiteInfo(CLocation& site);
     virtual uint32_t SetSiteInfo(CLocation site);
     virtual uint32_t GetDeviceTime(SYSTEMTIME& utc);
@@ -215,6 +230,9 @@ public:
     virtual uint32_t RestartLog(uint16_t fileNumber);
     virtual uint32_t DeleteLog(uint16_t fileNumber);
     virtual uint32_t RestoreLog(uint16_t fileNumber);
+    // After a log command that failed: the log's record as read back from the instrument, or the code
+    // of that read.
+    virtual TWSystem::CDeviceComm::LogCommandReadBack LastLogCommandReadBack();
     virtual uint32_t GetLogFileStatus(uint16_t fileNumber, uint16_t& status);
     virtual uint32_t ReadLogDirectory(CDynArray<TWDirectoryRecord_s>& records, bool useCache);
     virtual uint32_t ReadLogDirectoryRecord(uint16_t fileNumber, TWDirectoryRecord_s& record, bool useCache);
@@ -356,6 +374,23 @@ private:
     // answers its identification request there.
     bool AnswersAt(const CConnectionParams& connection);
     RestoreOutcome FindWhereRestoredInstrumentAnswers();
+    enum class AnswersWhere
+    {
+        AtChanged,
+        AtFormer,
+        Neither,
+    };
+    // Where the instrument answers: at the changed connection, else at the current one (when it
+    // differs); at neither the program talks at the current one again.
+    // holdsChange, when given, confirms an answer at the changed connection (a line that ignores the
+    // line settings answers at any): whether the instrument holds the change, nothing when that could
+    // not be read (then where it answers is unknown).
+    AnswersWhere FindWhereInstrumentAnswers(const CConnectionParams& changed,
+                                            const std::function<std::optional<bool>()>& holdsChange = {});
+    // After a failed change to the connection: looks where the instrument answers, unless the failure
+    // was the instrument's own refusal; true when it answers at the changed one (which is current then).
+    bool FoundAtChangedConnection(uint32_t failure, const CConnectionParams& changed,
+                                  const std::function<std::optional<bool>()>& holdsChange = {});
 
     // Runs op under the lock when connected; kServiceDeviceNotConnected otherwise.
     template <typename F> uint32_t Checked(F&& op);
@@ -401,6 +436,7 @@ private:
     TWSlaveIdRecord_s m_slaveId;
     CConnectionParams m_connection;
     RestoreOutcome m_restoreOutcome = RestoreOutcome::NotSent;
+    LineChangeOutcome m_lineChangeOutcome = LineChangeOutcome::NotLooked;
     uint16_t m_maxLogs = 0;
     CProgressStatus m_searchProgress;
 };

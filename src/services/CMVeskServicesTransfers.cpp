@@ -128,6 +128,13 @@ uint32_t CMVeskServices::RestoreLog(uint16_t fileNumber)
     return Checked([&] { return m_device->RestoreLog(fileNumber); });
 }
 
+TWSystem::CDeviceComm::LogCommandReadBack CMVeskServices::LastLogCommandReadBack()
+{
+    const std::shared_ptr<TWSystem::CDeviceComm> device = GetDevice();
+    // Without a device nothing was tried.
+    return device ? device->LastLogCommandReadBack() : TWSystem::CDeviceComm::LogCommandReadBack();
+}
+
 uint32_t CMVeskServices::GetLogFileStatus(uint16_t fileNumber, uint16_t& status)
 {
     return Checked([&] {

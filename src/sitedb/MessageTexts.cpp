@@ -5,6 +5,8 @@
 #include "foundation/SystemStringTable.h"
 #include "foundation/TextTables.h"
 
+#include <iterator>
+
 CWideString LookupMessageText(uint32_t id)
 {
     CWideString text = id < kFirstSystemTextId ? GetTableText(id) : CWideString();
@@ -121,6 +123,24 @@ CWideString LevelReferencePromptText(int levelMode)
 CWideString LevelOutputNameText(uint16_t levelParameterId)
 {
     return GetSystemString(levelParameterId == 4 ? 10173 : levelParameterId == 5 ? 10172 : 10171);
+}
+
+CWideString LogStateText(uint32_t logState)
+{
+    constexpr uint32_t kFirstNamedState = 10;
+    constexpr uint32_t kNamedStateTexts[] = {43, 48, 44, 45, 46, 47}; // ready .. deleted
+    constexpr uint32_t kInvalidNumberedText = 49;                     // "Invalid %d"
+    constexpr uint32_t kExceedsMemoryText = 50;
+    constexpr uint32_t kInvalidText = 51;
+    if (logState >= kFirstNamedState && logState < kFirstNamedState + std::size(kNamedStateTexts)) {
+        return LoadMessageText(kNamedStateTexts[logState - kFirstNamedState]);
+    }
+    if (logState >= 1 && logState <= 4) {
+        return CWideString(
+            FormatTextOf(LoadMessageText(kInvalidNumberedText).GetBuffer(), static_cast<int>(logState))
+                .c_str());
+    }
+    return LoadMessageText(logState == 5 ? kExceedsMemoryText : kInvalidText);
 }
 
 CWideString SpecificGravityChoiceText(int choice)

@@ -39,6 +39,9 @@ CWideString LevelModeDescriptionText(int levelMode);
 CWideString LevelReferencePromptText(int levelMode);
 // The name of a level parameter's output: "Depth of Probe" (3), "Depth To Water" (4), "Surface Elevation" (5).
 CWideString LevelOutputNameText(uint16_t levelParameterId);
+// The name of a log state as the log list shows it: "Ready" (10) .. "Deleted" (15), "Invalid n" (1 to 4),
+// the memory overrun (5), else "Invalid".
+CWideString LogStateText(uint32_t logState);
 // Specific-gravity choices: 1 fresh water (0.999), 2 brackish (1.012), 3 sea water (1.024), 4 custom.
 CWideString SpecificGravityChoiceText(int choice);
 // The choice of a value: exact single-precision matches only, anything else (NaN too) is 4.

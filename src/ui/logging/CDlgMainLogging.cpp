@@ -212,7 +212,7 @@ void CDlgMainLogging::ShowContextMenu(const QPoint& globalPosition)
     m_menu->popup(globalPosition);
 }
 
-int CDlgMainLogging::RefreshLogList(uint16_t selectLogNumber, bool fromInstrument)
+int CDlgMainLogging::RefreshLogList(uint16_t selectLogNumber, bool fromInstrument, bool reportFailure)
 {
     const int selectedRow = m_list->GetFirstSelectedItem();
     uint16_t selectedLog = selectLogNumber != kNoLog ? selectLogNumber : GetSelectedLogNumber();
@@ -225,7 +225,7 @@ int CDlgMainLogging::RefreshLogList(uint16_t selectLogNumber, bool fromInstrumen
     m_directory.RemoveAll();
     {
         WaitCursor wait;
-        if (m_vesk.ReadLogDirectory(m_directory, m_useCache && !fromInstrument) != 0) {
+        if (m_vesk.ReadLogDirectory(m_directory, m_useCache && !fromInstrument, reportFailure) != 0) {
             // The services have shown why; the list stays empty.
             m_directory.RemoveAll();
             return 0;

@@ -37,8 +37,10 @@ public:
     // the selected log (or row). 1, or 0 when the directory could not be read (the list stays empty).
     // fromInstrument reads the instrument's directory even while the list uses the device's cache, as
     // after a command that changed a log (its start or stop time is not in the cache); the heartbeat's
-    // reading is then taken again too, so the dashboard shows the active log's new state.
-    int RefreshLogList(uint16_t selectLogNumber = kNoLog, bool fromInstrument = false);
+    // reading is then taken again too, so the dashboard shows the active log's new state. Without
+    // reportFailure a directory that cannot be read shows no box (one after a command's failure box).
+    int RefreshLogList(uint16_t selectLogNumber = kNoLog, bool fromInstrument = false,
+                       bool reportFailure = true);
     // Appends one row for the record.
     void FillLogListRows(const TWDirectoryRecord_s& record);
     // States 0, 2 to 5 and 10 to 13 first, earliest stop first; the others after, latest stop first.

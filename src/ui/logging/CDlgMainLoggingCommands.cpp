@@ -1,5 +1,6 @@
 // The log commands of the Logging panel: each works on the selected log, goes to the instrument through
-// the facade (which shows its own failures) and ends with the directory read again.
+// the facade (which shows its own failures, with the log's state read back) and ends with the directory
+// read again.
 
 #include "ui/logging/CDlgMainLogging.h"
 
@@ -10,6 +11,7 @@
 #include "controls/WindowMessages.h"
 #include "services/CMVesk.h"
 #include "services/ISettings.h"
+#include "services/ServiceResultCodes.h"
 #include "services/SiteDatabaseUtilities.h"
 #include "sitedb/CLogConfigurationData_s.h"
 #include "sitedb/COleDateTime.h"
@@ -62,6 +64,14 @@ int Box(QWidget* owner, uint32_t textId, uint32_t style)
 bool IsRunningOrSuspended(uint32_t state)
 {
     return state == 12 || state == 13;
+}
+
+// A log command's result after which the facade has shown its one box (what the instrument now holds
+// of the log): the list read afterwards adds none.
+bool CommandFailureShown(uint32_t result)
+{
+    return static_cast<int32_t>(result) < 0 && result != kServiceInvalidStatus &&
+           result != kServiceInvalidDeviceType;
 }
 
 } // namespace
@@ -130,12 +140,13 @@ void CDlgMainLogging::DeleteLog()
     if (Box(this, kConfirmDeleteText, kMessageBoxOkCancel | kMessageBoxIconQuestion) != kMessageBoxIdOk) {
         return;
     }
+    uint32_t result = 0;
     {
         WaitCursor wait;
-        m_vesk.DeleteLog(logNumber);
+        result = m_vesk.DeleteLog(logNumber);
     }
     BringToForeground();
-    RefreshLogList(kNoLog, true);
+    RefreshLogList(kNoLog, true, !CommandFailureShown(result));
 }
 
 void CDlgMainLogging::UndeleteLog()
@@ -145,8 +156,8 @@ void CDlgMainLogging::UndeleteLog()
         Box(this, kNoSelectionUndeleteText, kMessageBoxIconError);
         return;
     }
-    m_vesk.RestoreLog(logNumber);
-    RefreshLogList(kNoLog, true);
+    const uint32_t result = m_vesk.RestoreLog(logNumber);
+    RefreshLogList(kNoLog, true, !CommandFailureShown(result));
 }
 
 uint32_t CDlgMainLogging::StartLog()
@@ -165,18 +176,19 @@ uint32_t CDlgMainLogging::StartLog()
         Box(this, kConfirmScheduledStartText, kMessageBoxYesNo | kMessageBoxIconQuestion) == kMessageBoxIdNo) {
         return kStartDeclined;
     }
+    uint32_t result = 0;
     {
         WaitCursor wait;
         if (state == 10 || state == 11) {
-            m_vesk.StartLog(logNumber);
+            result = m_vesk.StartLog(logNumber);
         } else if (state == 13) {
             // The Start button of a suspended log resumes it.
-            m_vesk.ResumeLog(logNumber);
+            result = m_vesk.ResumeLog(logNumber);
         } else {
             Box(this, kStateRefusesText, kMessageBoxIconError);
         }
     }
-    RefreshLogList(logNumber, true);
+    RefreshLogList(logNumber, true, !CommandFailureShown(result));
     return 0;
 }
 
@@ -187,12 +199,13 @@ void CDlgMainLogging::PauseLog()
         Box(this, kNoSelectionPauseText, kMessageBoxIconError);
         return;
     }
+    uint32_t result = 0;
     if (record->status != 12) {
         Box(this, kStateRefusesText, kMessageBoxIconError);
     } else {
-        m_vesk.SuspendLog(record->fileNumber);
+        result = m_vesk.SuspendLog(record->fileNumber);
     }
-    RefreshLogList(kNoLog, true);
+    RefreshLogList(kNoLog, true, !CommandFailureShown(result));
 }
 
 void CDlgMainLogging::ResumeLog()
@@ -202,12 +215,13 @@ void CDlgMainLogging::ResumeLog()
         Box(this, kNoSelectionResumeText, kMessageBoxIconError);
         return;
     }
+    uint32_t result = 0;
     if (record->status != 13) {
         Box(this, kStateRefusesText, kMessageBoxIconError);
     } else {
-        m_vesk.ResumeLog(record->fileNumber);
+        result = m_vesk.ResumeLog(record->fileNumber);
     }
-    RefreshLogList(kNoLog, true);
+    RefreshLogList(kNoLog, true, !CommandFailureShown(result));
 }
 
 void CDlgMainLogging::StopLog()
@@ -217,8 +231,8 @@ void CDlgMainLogging::StopLog()
         Box(this, kNoSelectionStopText, kMessageBoxIconError);
         return;
     }
-    m_vesk.StopLog(logNumber);
-    RefreshLogList(kNoLog, true);
+    const uint32_t result = m_vesk.StopLog(logNumber);
+    RefreshLogList(kNoLog, true, !CommandFailureShown(result));
 }
 
 void CDlgMainLogging::RestartLog()
@@ -228,12 +242,13 @@ void CDlgMainLogging::RestartLog()
         Box(this, kNoSelectionRestartText, kMessageBoxIconError);
         return;
     }
+    uint32_t result = 0;
     if (record->status != 11 && record->status != 12) {
         Box(this, kStateRefusesText, kMessageBoxIconError);
     } else {
-        m_vesk.RestartLog(record->fileNumber);
+        result = m_vesk.RestartLog(record->fileNumber);
     }
-    RefreshLogList(kNoLog, true);
+    RefreshLogList(kNoLog, true, !CommandFailureShown(result));
 }
 
 void CDlgMainLogging::CopyLogConfiguration()

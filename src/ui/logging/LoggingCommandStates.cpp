@@ -2,6 +2,7 @@
 
 #include "controls/WidgetTexts.h"
 #include "foundation/TextFormat.h"
+#include "sitedb/MessageTexts.h"
 
 #include <algorithm>
 #include <array>
@@ -91,18 +92,12 @@ constexpr std::array<int, 11> kLoggingOnlyCommands{
     kLogCommandCopy,  kLogCommandPaste, kLogCommandNew,    kLogCommandEdit, kLogCommandStart,  kLogCommandDelete,
     kLogCommandUndelete, kLogCommandPause, kLogCommandResume, kLogCommandStop, kLogCommandRestart};
 
-struct StatusRow
+struct StatusIcon
 {
     uint32_t state;
-    uint32_t textId;
     int icon;
 };
-constexpr std::array<StatusRow, 6> kStatusRows{{
-    {10, 43, 1}, {11, 48, 6}, {12, 44, 2}, {13, 45, 3}, {14, 46, 4}, {15, 47, 5},
-}};
-constexpr uint32_t kInvalidNumberedText = 49; // "Invalid %d"
-constexpr uint32_t kExceedsMemoryText = 50;
-constexpr uint32_t kInvalidText = 51;
+constexpr std::array<StatusIcon, 6> kStatusIcons{{{10, 1}, {11, 6}, {12, 2}, {13, 3}, {14, 4}, {15, 5}}};
 constexpr int kInvalidIcon = 7;
 
 } // namespace
@@ -197,26 +192,20 @@ std::vector<int> EnabledContextCommandsFor(int logState, bool canPaste, bool off
 
 LogStatusText GetLogStatusText(uint32_t logState)
 {
-    for (const StatusRow& row : kStatusRows) {
+    LogStatusText status{ToQString(LogStateText(logState)), kInvalidIcon};
+    for (const StatusIcon& row : kStatusIcons) {
         if (row.state == logState) {
-            return {MessageText(row.textId), row.icon};
+            status.icon = row.icon;
         }
     }
-    if (logState >= 1 && logState <= 4) {
-        const std::u16string format = MessageText(kInvalidNumberedText).toStdU16String();
-        return {QString::fromStdU16String(FormatTextOf(format, static_cast<int>(logState))), kInvalidIcon};
-    }
-    if (logState == 5) {
-        return {MessageText(kExceedsMemoryText), kInvalidIcon};
-    }
-    return {MessageText(kInvalidText), kInvalidIcon};
+    return status;
 }
 
 QStringList CommonLogStatusTexts()
 {
     QStringList texts;
-    for (const StatusRow& row : kStatusRows) {
-        texts.append(MessageText(row.textId));
+    for (const StatusIcon& row : kStatusIcons) {
+        texts.append(ToQString(LogStateText(row.state)));
     }
     return texts;
 }

@@ -115,6 +115,10 @@ private:
     // One box: the failure with its code and the clock as read back from the instrument, or that it
     // is unknown; true when the line is lost (the main view has been told).
     bool ReportSetClockFailure(uint32_t code);
+    // After a failed name write: nothing when the instrument holds the new name (only its answer was
+    // lost), else one box with the code and the name read back, or that it is unknown; true when the
+    // line is lost (the main view has been told).
+    bool ReportSetNameFailure(const CWideString& name, uint32_t code);
 
     // Active-log status 1..5 or 10..13 in the last heartbeat reading.
     bool IsLogActive() const;

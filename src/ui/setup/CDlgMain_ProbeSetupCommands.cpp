@@ -40,6 +40,7 @@ namespace {
 constexpr uint32_t kInvalidNameCaption = 130;
 constexpr uint32_t kDateRangeText = 763;
 constexpr uint32_t kSetTimeFailedText = 571;
+constexpr uint32_t kSetNameFailedText = 562;
 constexpr uint32_t kPollingBlocksUpdateText = 882;
 constexpr uint32_t kStatusClearedText = 139;
 constexpr uint32_t kPollingBlocksResetText = 761;
@@ -134,8 +135,42 @@ void CDlgMain_ProbeSetup::SetDeviceName()
         edit->setFocus();
         return;
     }
-    const WaitCursor wait;
-    m_vesk.SetDeviceName(name);
+    InstrumentSequence sequence(this, m_vesk, ProgramTextString(u"Writing the instrument's name..."));
+    if (const uint32_t result = m_vesk.SetDeviceName(name); result != 0 && ReportSetNameFailure(name, result)) {
+        sequence.LineLost();
+    }
+}
+
+bool CDlgMain_ProbeSetup::ReportSetNameFailure(const CWideString& name, uint32_t code)
+{
+    constexpr int kStoredNameLength = 32;
+    const QString wanted = ToQString(name).left(kStoredNameLength);
+    CWideString read;
+    bool lineGone = IsLostLineResult(code) && !IsReadTimeoutResult(code);
+    uint32_t readBack = code;
+    if (!lineGone) {
+        const InstrumentSequence sequence(
+            this, m_vesk, ProgramTextString(u"Reading back what the instrument now holds..."));
+        readBack = m_vesk.ReadDeviceNameFromInstrument(read);
+        // A time-out whose read-back gets no answer either: the line is lost.
+        lineGone = IsLostLineResult(readBack);
+    }
+    if (readBack == 0 && ToQString(read) == wanted) {
+        // The instrument took the name; only its answer was lost.
+        return false;
+    }
+    const QString held =
+        readBack == 0
+            ? QString::fromUtf16(ProgramText(u"The instrument's name is now \"%1\".")).arg(ToQString(read))
+            : QString::fromUtf16(ProgramText(
+                  u"The instrument's name could not be read back: whether it took the new name is unknown."));
+    GetPromptSink().ShowBox(
+        this, ErrorMessageBoxText(MessageText(kSetNameFailedText), code) + QStringLiteral("\n\n") + held,
+        kMessageBoxIconError);
+    if (lineGone) {
+        TellLineLost();
+    }
+    return lineGone;
 }
 
 void CDlgMain_ProbeSetup::SetDeviceClock()

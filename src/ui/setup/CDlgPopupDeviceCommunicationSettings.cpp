@@ -292,20 +292,33 @@ void CDlgPopupDeviceCommunicationSettings::OnOK()
     }
     bool addressTaken = false;
     bool serialTaken = false;
+    // The writes stop at the first change the instrument did not take: its one box has said where the
+    // instrument answers (or that this is unknown), and nothing more goes to a line in that state.
+    bool refused = false;
     if (addressChanged) {
         addressTaken = m_vesk.SetDeviceAddress(m_newAddress) == 0;
+        refused = !addressTaken;
     }
-    if (serialChanged) {
+    if (serialChanged && !refused) {
         // The instrument took the settings also when only this end's line could not follow them.
         const uint32_t result =
             m_vesk.ChangeCommSettings(m_new.mode, m_new.baud, m_new.dataBits, m_new.parity, m_new.stopBits);
         serialTaken = result == 0 || result == kServiceConfigureSerialPortFailed;
+        refused = !serialTaken;
+    }
+    if (refused) {
+        if (addressTaken) {
+            OfferToSaveConnection(addressTaken, serialTaken);
+        }
+        accept();
+        return;
     }
     if (timingChanged) {
         m_vesk.SetEomTimeout(m_newEom);
         m_vesk.SetEosTimeout(m_newEos);
     }
-    if (m_vesk.ReadSlaveId() != 0) {
+    // One box when the instrument no longer answers after the changes.
+    if (m_vesk.ReadSlaveId(false) != 0) {
         GetPromptSink().ShowBox(this, ProgramTextString(u"Lost communications"), kMessageBoxIconWarning);
         accept();
         return;

@@ -3,9 +3,13 @@
 #include "ProbeSetupFixture.h"
 
 #include "device/CDeviceComm.h"
+#include "support/ShortLineTimeOuts.h"
 #include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
 
 #include <QLineEdit>
+
+#include <functional>
+#include <span>
 
 namespace {
 
@@ -148,3 +152,137 @@ TEST_F(DeviceCommSettingsTest, OkWaitsUntilEveryListHasASetting)
 }
 
 } // namespace
+
+namespace device_comm_settings_faults {
+
+// A change of the instrument's address (1 to 9) or of its baud rate with a fault from its write on,
+// and from the next transaction with the kinds whose boxes differ: no failure box only when the
+// instrument took the change and the program talks at it; otherwise one box that says where the
+// instrument answers (as the test instrument then holds its address and communication register) or
+// that this is unknown; a lost line may add the lost-communications box after a change it took.
+class DeviceCommSettingsFaultTest : public DeviceCommSettingsTest
+{
+protected:
+    static constexpr uint16_t kSerialSettingsRegister = 49201;
+    static constexpr uint16_t kEomRegister = 49202;
+
+    void SetUp() override
+    {
+        m_timeOuts.emplace();
+        DeviceCommSettingsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        DeviceCommSettingsTest::TearDown();
+        m_timeOuts.reset();
+    }
+    // A fresh instrument at address 1, 19200 8E1, the program connected to it there, a new dialog.
+    void Reconnect()
+    {
+        dialog.reset();
+        panel.reset();
+        facade.Disconnect();
+        std::string error;
+        ASSERT_TRUE(host.Install(Instrument(), error)) << error;
+        // An end-of-message time-out the dialog takes as it stands: the rows change nothing else.
+        host.With([](velsim::Instrument& i) { i.Bank().Set(kEomRegister, 1000); });
+        StoreDefaultOnPty();
+        ASSERT_EQ(facade.Connect(Settings().GetDefaultConnection()), 0u);
+        facade.EnableHeartbeatPolling(false);
+        dialog = std::make_unique<Dialog>(facade, Settings());
+    }
+    struct Change
+    {
+        const char* name;
+        uint32_t failureText;
+        std::function<void(Dialog&)> enter;
+        // Whether the instrument and the program's connection hold the change.
+        std::function<bool()> instrumentHolds;
+        std::function<bool(const CConnectionParams& now, const CConnectionParams& former)> connectionHolds;
+    };
+    std::optional<ShortLineTimeOuts> m_timeOuts;
+};
+
+TEST_F(DeviceCommSettingsFaultTest, EveryBoxSaysWhereTheInstrumentAnswersOrThatItIsUnknown)
+{
+    const std::string notTaken =
+        "The instrument still answers at its former settings: it has not taken the new ones.";
+    const std::string unknown =
+        "The instrument answers neither at the new settings nor at the former ones: which "
+        "settings it now has is unknown.";
+    const std::string lost = "Lost communications";
+    const Change changes[] = {
+        {"address", 523, [](Dialog& d) { FindControl<QLineEdit>(&d, Dialog::kAddressEdit)->setText("9"); },
+         [this] { return host.With([](velsim::Instrument& i) { return i.Address(); }) == 9; },
+         [](const CConnectionParams& now, const CConnectionParams&) { return now.deviceAddress == 9; }},
+        {"baud", 521,
+         [](Dialog& d) {
+             auto* baud = FindControl<QComboBox>(&d, Dialog::kBaudList);
+             baud->setCurrentIndex(baud->findText("9600"));
+         },
+         [this] { return Register(kSerialSettingsRegister) != 0x0012; },
+         [](const CConnectionParams& now, const CConnectionParams& former) {
+             return now.baudIndex != former.baudIndex;
+         }},
+    };
+    constexpr const char* kFirst[] = {"silence",        "silence,times=2", "delay:200,times=2",
+                                      "drop:3,times=2", "badcrc",          "badcrc,times=2",
+                                      "busy",           "exception:4",     "exception:4,times=2"};
+    constexpr const char* kLater[] = {"silence", "badcrc,times=2", "exception:4,times=2"};
+    int found = 0;
+    for (const Change& change : changes) {
+        ASSERT_NO_FATAL_FAILURE(Reconnect());
+        const CConnectionParams former = facade.GetCurrentConnection();
+        for (uint64_t n = 0; n < 2; ++n) {
+            for (const char* fault :
+                 n == 0 ? std::span<const char* const>(kFirst) : std::span<const char* const>(kLater)) {
+                SCOPED_TRACE(std::string(change.name) + ": " + fault + " from transaction " +
+                             std::to_string(n));
+                ASSERT_NO_FATAL_FAILURE(Reconnect());
+                change.enter(*dialog);
+                boxes->SetAnswer(kMessageBoxIdYes);
+                const std::size_t before = boxes->Requests().size();
+                velsim::FaultRule rule;
+                std::string error;
+                ASSERT_TRUE(velsim::FaultPlan::Parse(fault, rule, error)) << error;
+                rule.from = host.Faults().Transactions() + n;
+                host.Faults().Add(rule);
+                dialog->OnOK();
+                host.Faults().Clear();
+                if (std::string(fault).rfind("delay", 0) == 0) {
+                    QTest::qWait(static_cast<int>(2 * ShortLineTimeOuts::kTimeOutMs));
+                }
+                std::vector<std::string> failures;
+                std::string all;
+                const std::vector<MessageBoxRequest> shown = boxes->Requests();
+                for (std::size_t i = before; i < shown.size(); ++i) {
+                    const MessageBoxRequest& box = shown[i];
+                    all += box.text.ToUtf8() + "\n--\n";
+                    if ((box.style & kMessageBoxIconMask) != kMessageBoxIconQuestion) {
+                        failures.push_back(box.text.ToUtf8());
+                    }
+                }
+                SCOPED_TRACE(all);
+                const bool held = change.instrumentHolds();
+                const bool followed = change.connectionHolds(facade.GetCurrentConnection(), former);
+                if (failures.empty() || failures[0] == lost) {
+                    EXPECT_TRUE(held) << "no failure box, but the instrument did not take the change";
+                    EXPECT_TRUE(followed) << "the program does not talk at the settings the instrument took";
+                    EXPECT_LE(failures.size(), 1u);
+                    continue;
+                }
+                ASSERT_EQ(failures.size(), 1u);
+                EXPECT_EQ(failures[0].rfind(Text(change.failureText) + "\n", 0), 0u);
+                if (failures[0].find(unknown) != std::string::npos) {
+                    continue;
+                }
+                ++found;
+                EXPECT_FALSE(held) << "the box says the change failed while the instrument took it";
+                EXPECT_FALSE(followed);
+            }
+        }
+    }
+    EXPECT_GT(found, 0);
+}
+
+} // namespace device_comm_settings_faults

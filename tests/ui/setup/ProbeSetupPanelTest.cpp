@@ -655,6 +655,83 @@ TEST_F(SetClockFaultTest, EveryBoxSaysWhatTheClockNowReadsOrThatItIsUnknown)
 
 } // namespace probe_setup_clock
 
+namespace probe_setup_device_name {
+
+// Set Name with a fault from its write on (a lasting fault reaches the read-back after it): no box
+// when the instrument holds the new name; otherwise one box with the code that says the name it holds
+// (as the test instrument's registers hold it) or that this is unknown.
+class DeviceNameFaultTest : public ProbeSetupTest
+{
+protected:
+    static constexpr uint16_t kDeviceNameRegister = 49019;
+
+    void SetUp() override
+    {
+        m_timeOuts.emplace();
+        ProbeSetupTest::SetUp();
+        ServeOnPtyWith(Instrument());
+        // The table counts the transactions of Set Name alone.
+        facade.EnableHeartbeatPolling(false);
+    }
+    void TearDown() override
+    {
+        ProbeSetupTest::TearDown();
+        m_timeOuts.reset();
+    }
+    std::string HeldName()
+    {
+        return host.With([](velsim::Instrument& i) {
+            return QString::fromStdU16String(i.Bank().GetText(kDeviceNameRegister, 32)).toStdString();
+        });
+    }
+    std::optional<ShortLineTimeOuts> m_timeOuts;
+};
+
+TEST_F(DeviceNameFaultTest, EveryBoxSaysTheNameTheInstrumentHoldsOrThatItIsUnknown)
+{
+    auto* edit = Control<QLineEdit>(Panel::kNameEdit);
+    ASSERT_TRUE(edit->isEnabled());
+    const std::string unknown =
+        "The instrument's name could not be read back: whether it took the new name is unknown.";
+    int readBack = 0;
+    int row = 0;
+    for (const char* fault : {"silence", "silence,times=2", "delay:200,times=2", "drop:3,times=2", "badcrc",
+                              "badcrc,times=2", "busy", "exception:4", "exception:4,times=2"}) {
+        SCOPED_TRACE(fault);
+        // Each row writes another name: what the instrument holds afterwards tells whether it took it.
+        const std::string name = "Probe " + std::to_string(++row);
+        edit->setText(QString::fromStdString(name));
+        const std::string before = HeldName();
+        AddFault(fault);
+        const std::size_t boxesBefore = boxes->Requests().size();
+        Click(Panel::kSetNameButton);
+        host.Faults().Clear();
+        const std::vector<std::string> all = BoxTexts();
+        const std::vector<std::string> shown(all.begin() + static_cast<std::ptrdiff_t>(boxesBefore),
+                                             all.end());
+        if (std::string(fault).rfind("delay", 0) == 0) {
+            QTest::qWait(static_cast<int>(2 * ShortLineTimeOuts::kTimeOutMs));
+        }
+        const std::string held = HeldName();
+        if (shown.empty()) {
+            EXPECT_EQ(held, name) << "no box, but the instrument holds " << held;
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u) << shown.back();
+        EXPECT_EQ(shown[0].rfind(Text(562) + "\nError: ", 0), 0u) << shown[0];
+        if (shown[0].find(unknown) != std::string::npos) {
+            continue;
+        }
+        ++readBack;
+        EXPECT_NE(held, name) << "the box says the name failed while the instrument took it";
+        EXPECT_NE(shown[0].find("The instrument's name is now \"" + held + "\"."), std::string::npos)
+            << shown[0] << "\n--- the instrument: " << held << " (before: " << before << ")";
+    }
+    EXPECT_GT(readBack, 0);
+}
+
+} // namespace probe_setup_device_name
+
 namespace probe_setup_factory_reset {
 
 // Factory Reset with a fault from the n-th transaction of its sequence on register maps 2 and 3: the

@@ -1,7 +1,8 @@
 #pragma once
-// Short time-outs of the communication layer for the fault tables: a read or write waits 100 ms, a busy
-// answer is retried twice 10 ms apart. Set before the connection is made (the device object takes its
-// time-outs when it is made); the defaults are put back when the object goes.
+// Short time-outs of the communication layer for the fault tables: a read or write, a file command or
+// block waits 100 ms (or as given), a busy answer is retried twice 10 ms apart. Set before the connection is
+// made (the device object takes its time-outs when it is made); the defaults are put back when the object
+// goes.
 
 #include "foundation/CRegistryKey.h"
 #include "modbus/ModbusCommSettings.h"
@@ -15,10 +16,14 @@ class ShortLineTimeOuts
 public:
     static constexpr uint32_t kTimeOutMs = 100;
 
-    ShortLineTimeOuts()
+    // A table on the loopback TCP port may wait shorter still.
+    explicit ShortLineTimeOuts(uint32_t timeOutMs = kTimeOutMs)
     {
-        Set(u"Read Register TO", kTimeOutMs);
-        Set(u"Write Register TO", kTimeOutMs);
+        Set(u"Read Register TO", timeOutMs);
+        Set(u"Write Register TO", timeOutMs);
+        for (const FileTimeOut& t : kFileTimeOuts) {
+            Set(t.name, timeOutMs);
+        }
         Set(u"BusyRetryLimit", 2);
         Set(u"BusyResponseDelay", 10);
         Set(u"Retry Count", 1);
@@ -30,9 +35,17 @@ public:
         Set(u"BusyRetryLimit", 60);
         Set(u"BusyResponseDelay", 100);
         Set(u"Retry Count", 3);
+        for (const FileTimeOut& t : kFileTimeOuts) {
+            Set(t.name, t.defaultMs);
+        }
         // The getters keep the last value read: read the defaults once.
         GetReadRegisterTO();
         GetWriteRegisterTO();
+        GetFileReadCmdTO();
+        GetFileWriteCmdTO();
+        GetFileReadBlkTO();
+        GetFileWriteBlkTO();
+        GetFileDeleteCmdTO();
         GetBusyRetryLimit();
         GetBusyResponseDelay();
         GetRetryCountSetting();
@@ -41,6 +54,18 @@ public:
     ShortLineTimeOuts& operator=(const ShortLineTimeOuts&) = delete;
 
 private:
+    // The file commands and blocks (a note, a directory record, a delete) wait as long.
+    struct FileTimeOut
+    {
+        const char16_t* name;
+        uint32_t defaultMs;
+    };
+    static constexpr FileTimeOut kFileTimeOuts[] = {{u"File Read Cmd TO", 2000},
+                                                    {u"File Write Cmd TO", 2000},
+                                                    {u"File Read Blk TO", 2000},
+                                                    {u"File Write Blk TO", 3000},
+                                                    {u"File Delete Cmd TO", 90000}};
+
     static void Set(const char16_t* name, uint32_t value)
     {
         CRegistryKey key;
