@@ -599,6 +599,8 @@ private:
     uint16_t Reg(RegisterEntry entry) const { return m_registers[static_cast<size_t>(entry)]; }
     // Whether the I/O configuration register has a feature bit set; called with the device lock held.
     uint32_t ReadIoFeature(uint16_t featureBit, bool& present);
+    // The communication register as the instrument holds it (never the cache); a failed read is traced.
+    uint32_t ReadCommSettingsWord(uint16_t& word);
     CModbusComm& Channel() const { return *m_channel; }
 
     // A getter of a cached value: from the cache field when initialised (status values after a status

@@ -259,11 +259,7 @@ uint32_t CDeviceComm::HoldsCommSettings(uint32_t mode, uint32_t baudId, uint32_t
     holds = false;
     return Guarded(false, [&]() -> uint32_t {
         uint16_t word = 0;
-        const uint32_t result = Channel().ReadUShort(m_address, Reg(RegisterEntry::SerialSettings), word,
-                                                     m_readTimeout, m_retryCount);
-        if (result != 0) {
-            Trace(1) << u" - failed to read the communication register - " << kTraceHex << result
-                     << kTraceEnd;
+        if (const uint32_t result = ReadCommSettingsWord(word); result != 0) {
             return result;
         }
         uint32_t held[5] = {};
@@ -272,6 +268,16 @@ uint32_t CDeviceComm::HoldsCommSettings(uint32_t mode, uint32_t baudId, uint32_t
                 held[4] == stopBitsId;
         return 0u;
     });
+}
+
+uint32_t CDeviceComm::ReadCommSettingsWord(uint16_t& word)
+{
+    const uint32_t result =
+        Channel().ReadUShort(m_address, Reg(RegisterEntry::SerialSettings), word, m_readTimeout, m_retryCount);
+    if (result != 0) {
+        Trace(1) << u" - failed to read the communication register - " << kTraceHex << result << kTraceEnd;
+    }
+    return result;
 }
 
 void CDeviceComm::NoteCommSettings(uint32_t mode, uint32_t baudId, uint32_t dataBitsId, uint32_t parityId,
@@ -296,11 +302,7 @@ uint32_t CDeviceComm::GetCommSettings(uint32_t& mode, uint32_t& baudId, uint32_t
         CDeviceCache& cache = *m_cache;
         if (!cache.initialised) {
             uint16_t word = 0;
-            const uint32_t result = Channel().ReadUShort(m_address, Reg(RegisterEntry::SerialSettings), word,
-                                                         m_readTimeout, m_retryCount);
-            if (result != 0) {
-                Trace(1) << u" - failed to read the communication register - " << kTraceHex << result
-                         << kTraceEnd;
+            if (const uint32_t result = ReadCommSettingsWord(word); result != 0) {
                 return result;
             }
             DecodeCommSettingsWord(word, cache.transmissionMode, cache.baudId, cache.dataBitsId,
