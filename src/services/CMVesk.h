@@ -294,6 +294,23 @@ public:
     uint32_t HoldAnalogZeroScale();
     uint32_t HoldAnalogFullScale();
     uint32_t ClearAnalogHold();
+    // The analog output's whole set-up: sensor port and parameter it follows, its scaling and, where
+    // switchWritten, its switch (disabled: the instrument's "disabled" word is non-zero).
+    struct AnalogOutputSetup
+    {
+        uint16_t sensorPort = 0;
+        uint16_t parameterId = 0;
+        float fullScale = 0.0f;
+        float zeroScale = 0.0f;
+        bool switchWritten = false;
+        bool disabled = false;
+    };
+    // Writes the set-up in the instrument's order, stopping at the first failure, whose code is
+    // returned; reports nothing (the caller's box tells the failure and what was read back).
+    uint32_t WriteAnalogOutputSetup(const AnalogOutputSetup& setup);
+    // The set-up as the instrument holds it now (its switch only where setup.switchWritten); reports
+    // nothing.
+    uint32_t ReadAnalogOutputSetupFromInstrument(AnalogOutputSetup& setup);
     uint32_t GetSupportedUnits(uint16_t port, uint16_t parameter, CDynArray<uint16_t>& units);
     uint32_t SetParameterUnit(CSensorPortParameter_s parameter);
     uint32_t SetSentinelValue(CSensorPortParameter_s parameter);

@@ -149,6 +149,38 @@ uint32_t CMVesk::SetAnalogScaling(float fullScale, float zeroScale)
                 [&](CMVeskServices& s) { return s.SetAnalogScaling(fullScale, zeroScale); });
 }
 
+uint32_t CMVesk::WriteAnalogOutputSetup(const AnalogOutputSetup& setup)
+{
+    return Wrap({.needsReady = false, .outcome = Outcome::PassCode, .exceptionCode = kServiceUnknownError},
+                [&](CMVeskServices& s) {
+                    uint32_t result = s.SetAnalogParameterNumber(setup.sensorPort, setup.parameterId);
+                    if (result == 0) {
+                        result = s.SetAnalogScaling(setup.fullScale, setup.zeroScale);
+                    }
+                    if (result == 0 && setup.switchWritten) {
+                        result = setup.disabled ? s.DisableAnalogOutput() : s.EnableAnalogOutput();
+                    }
+                    return result;
+                });
+}
+
+uint32_t CMVesk::ReadAnalogOutputSetupFromInstrument(AnalogOutputSetup& setup)
+{
+    return Wrap({.needsReady = false, .outcome = Outcome::PassCode, .exceptionCode = kServiceUnknownError},
+                [&](CMVeskServices& s) {
+                    uint32_t result = s.GetAnalogParameterNumber(setup.sensorPort, setup.parameterId);
+                    if (result == 0) {
+                        result = s.GetAnalogScaling(setup.fullScale, setup.zeroScale);
+                    }
+                    if (result == 0 && setup.switchWritten) {
+                        uint32_t state = 0;
+                        result = s.GetAnalogOutputState(state);
+                        setup.disabled = state != 0;
+                    }
+                    return result;
+                });
+}
+
 uint32_t CMVesk::HoldAnalogZeroScale()
 {
     return Wrap({.textId = 432, .exceptionCode = kServiceUnknownError},

@@ -8,6 +8,7 @@
 #include "controls/DialogUtilities.h"
 #include "controls/EntryPrompts.h"
 #include "controls/IPromptSink.h"
+#include "controls/InstrumentSequence.h"
 #include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
 #include "controls/WaitCursor.h"
@@ -17,6 +18,8 @@
 #include "services/CSensor_s.h"
 #include "sitedb/CSensorPortParameter_s.h"
 #include "sitedb/MessageTexts.h"
+#include "texts/ProgramTexts.h"
+#include "ui/home/HomeLineLoss.h"
 #include "ui/setup/SetupControls.h"
 
 #include <QGridLayout>
@@ -287,40 +290,98 @@ void CDlgPopupSetupAnalog::OnHold(QPushButton* hold, QPushButton* other, bool ze
 
 void CDlgPopupSetupAnalog::OnAnalogSetupOK()
 {
-    uint16_t port = 0;
-    uint16_t parameter = 0;
-    float zeroScale = 0.0f;
-    float fullScale = 0.0f;
-    if (!ChosenParameter(port, parameter) || !ReadFloatEntry(m_zeroScale, zeroScale) ||
-        !ReadFloatEntry(m_fullScale, fullScale)) {
+    CMVesk::AnalogOutputSetup setup;
+    if (!ChosenParameter(setup.sensorPort, setup.parameterId) || !ReadFloatEntry(m_zeroScale, setup.zeroScale) ||
+        !ReadFloatEntry(m_fullScale, setup.fullScale)) {
         return;
     }
-    if (zeroScale == fullScale) {
+    if (setup.zeroScale == setup.fullScale) {
         MessageBoxFormat(kMessageBoxIconError, kEqualValuesText);
         m_zeroScale->selectAll();
         m_zeroScale->setFocus();
         return;
     }
-    {
-        const WaitCursor wait;
-        m_vesk.SetAnalogParameterNumber(port, parameter);
-        m_vesk.SetAnalogScaling(fullScale, zeroScale);
-    }
-    if (!m_vesk.HasAnalogOutputSupport() || (!m_enable->isChecked() && !m_disable->isChecked())) {
-        accept();
-        return;
-    }
-    if (m_disable->isChecked()) {
-        m_vesk.DisableAnalogOutput();
-        accept();
-        return;
-    }
-    if (m_vesk.GetDeviceType() == kOpticalDoProbeType &&
+    // A state that could not be read is written only when the user chose one.
+    setup.switchWritten = m_vesk.HasAnalogOutputSupport() && (m_enable->isChecked() || m_disable->isChecked());
+    setup.disabled = m_disable->isChecked();
+    if (setup.switchWritten && !setup.disabled && m_vesk.GetDeviceType() == kOpticalDoProbeType &&
         m_vesk.GetFirmwareVersionNumber() < kFirstSafeFirmware &&
         GetPromptSink().ShowBox(this, QString::fromUtf8(kLockUpQuestion),
                                 kMessageBoxYesNo | kMessageBoxIconWarning) != kMessageBoxIdYes) {
         return;
     }
-    m_vesk.EnableAnalogOutput();
-    accept();
+    bool taken = true;
+    {
+        InstrumentSequence sequence(this, m_vesk, ProgramTextString(u"Writing the analog output settings..."));
+        if (const uint32_t result = m_vesk.WriteAnalogOutputSetup(setup); result != 0) {
+            bool lineGone = false;
+            taken = !ReportWriteFailure(setup, result, lineGone);
+            if (lineGone) {
+                sequence.LineLost();
+            }
+        }
+    }
+    // After a failure the dialog stays open with the user's values, to try again or cancel.
+    if (taken) {
+        accept();
+    }
+}
+
+bool CDlgPopupSetupAnalog::ReportWriteFailure(const CMVesk::AnalogOutputSetup& wanted, uint32_t code,
+                                              bool& lineGone)
+{
+    // The write may have been taken although an answer was lost or late, or stopped half-way: the user
+    // learns what the output now holds, or that this is unknown. A line that is gone is not asked again.
+    CMVesk::AnalogOutputSetup held;
+    held.switchWritten = wanted.switchWritten;
+    lineGone = IsLostLineResult(code) && !IsReadTimeoutResult(code);
+    uint32_t readBack = code;
+    if (!lineGone) {
+        const InstrumentSequence sequence(
+            this, m_vesk, ProgramTextString(u"Reading back what the instrument now holds..."));
+        readBack = m_vesk.ReadAnalogOutputSetupFromInstrument(held);
+        // A time-out whose read-back gets no answer either: the line is lost.
+        lineGone = IsLostLineResult(readBack);
+    }
+    if (readBack == 0 && held.sensorPort == wanted.sensorPort && held.parameterId == wanted.parameterId &&
+        held.fullScale == wanted.fullScale && held.zeroScale == wanted.zeroScale &&
+        (!wanted.switchWritten || held.disabled == wanted.disabled)) {
+        // The instrument took it all; only an answer was lost.
+        return false;
+    }
+    QString text;
+    if (readBack == 0) {
+        const char16_t* form =
+            !held.switchWritten
+                ? u"The instrument's analog output now follows %1, with zero scale %2 and full scale %3."
+            : held.disabled ? u"The instrument's analog output now follows %1, with zero scale %2 and full "
+                              u"scale %3; it is switched off."
+                            : u"The instrument's analog output now follows %1, with zero scale %2 and full "
+                              u"scale %3; it is switched on.";
+        text = QString::fromUtf16(ProgramText(form))
+                   .arg(ParameterText(held.sensorPort, held.parameterId), ValueText(held.zeroScale),
+                        ValueText(held.fullScale));
+    } else {
+        text = QString::fromUtf16(ProgramText(u"The instrument's analog output could not be read back: whether "
+                                              u"it took the new settings is unknown."));
+    }
+    GetPromptSink().ShowBox(this,
+                            ErrorMessageBoxText(ProgramTextString(u"Unable to write the analog output settings."),
+                                                code) +
+                                QStringLiteral("\n\n") + text,
+                            kMessageBoxIconError);
+    if (lineGone) {
+        TellLineLost();
+    }
+    return true;
+}
+
+QString CDlgPopupSetupAnalog::ParameterText(uint16_t port, uint16_t parameterId) const
+{
+    for (const CSensorPortParameter_s& parameter : m_parameters) {
+        if (parameter.sensorPort == port && parameter.parameterId == parameterId) {
+            return ToQString(parameter.parameterName);
+        }
+    }
+    return QString::fromUtf16(ProgramText(u"parameter %1 on sensor port %2")).arg(parameterId).arg(port);
 }

@@ -4,6 +4,8 @@
 // check, and, where the instrument can, switching the output on or off. Read at start, written on OK.
 // While a Hold is down only that Hold can be used: the dialog cannot be closed until it is released.
 
+#include "services/CMVesk.h"
+
 #include <QDialog>
 
 #include <cstdint>
@@ -11,7 +13,6 @@
 
 class CComboBoxExt;
 class CLabel;
-class CMVesk;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -50,6 +51,12 @@ private:
     void OnHold(QPushButton* hold, QPushButton* other, bool zeroScale);
     void OnSensorChange();
     void OnAnalogSetupOK();
+    // The box of a failed write, with what the instrument was then found to hold (or that this is
+    // unknown); false (no box) when the read-back shows the instrument took it all. lineGone: the line
+    // is lost and the main view has been told.
+    bool ReportWriteFailure(const CMVesk::AnalogOutputSetup& wanted, uint32_t code, bool& lineGone);
+    // The parameter's name, or its numbers where it is none of the instrument's parameters.
+    QString ParameterText(uint16_t port, uint16_t parameterId) const;
 
     CMVesk& m_vesk;
     std::vector<CSensorPortParameter_s> m_parameters;

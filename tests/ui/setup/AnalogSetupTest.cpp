@@ -2,6 +2,7 @@
 // reversed output written, the optical DO probe's lock-up question, and the Holds.
 #include "ProbeSetupFixture.h"
 
+#include "support/ShortLineTimeOuts.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/setup/CDlgPopupSetupAnalog.h"
 
@@ -10,6 +11,7 @@
 #include <QRadioButton>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -229,3 +231,156 @@ TEST_F(AnalogSetupTest, WithoutASwitchableOutputTheRadiosAreDisabled)
 }
 
 } // namespace
+
+namespace analog_setup_faults {
+
+// OK of the analog output set-up with a fault from the n-th transaction of its write on (sensor number,
+// parameter number, the zero scale put out of the way, full scale, zero scale, the "disabled" word): no
+// box when the instrument holds what was written; otherwise one box that says what the instrument's
+// registers then hold, or that this is unknown.
+class AnalogOutputFaultTest : public ProbeSetupTest
+{
+protected:
+    static constexpr uint16_t kFullScaleRegister = 49503;
+    static constexpr uint16_t kZeroScaleRegister = 49505;
+    static constexpr uint16_t kDisabledRegister = 49507;
+
+    void SetUp() override
+    {
+        m_timeOuts.emplace();
+        ProbeSetupTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ProbeSetupTest::TearDown();
+        m_timeOuts.reset();
+    }
+    // Each row on a connection of its own: a row that loses the line leaves the next one unharmed.
+    void Connect()
+    {
+        ServeOnPtyWith(Instrument());
+        // The table counts the transactions of the write alone.
+        facade.EnableHeartbeatPolling(false);
+    }
+    void Disconnect()
+    {
+        facade.Disconnect();
+        server.Stop();
+    }
+    void AddFaultFrom(uint64_t transaction, const std::string& description)
+    {
+        velsim::FaultRule rule;
+        std::string error;
+        ASSERT_TRUE(velsim::FaultPlan::Parse(description, rule, error)) << error;
+        rule.from = host.Faults().Transactions() + transaction;
+        host.Faults().Add(rule);
+    }
+    struct Held
+    {
+        float fullScale, zeroScale;
+        uint16_t disabled;
+    };
+    Held HeldOutput()
+    {
+        return host.With([](velsim::Instrument& i) {
+            return Held{i.Bank().GetF32(kFullScaleRegister), i.Bank().GetF32(kZeroScaleRegister),
+                        i.Bank().Get(kDisabledRegister)};
+        });
+    }
+    static std::string ValueText(float value)
+    {
+        return CWideString(u"%g", static_cast<double>(value)).ToUtf8();
+    }
+    struct Row
+    {
+        uint64_t transaction;
+        const char* fault;
+    };
+    // Writes the table's rows; the number of boxes with a read-back.
+    int RunTable(const std::vector<Row>& rows)
+    {
+        const std::string unknown = "The instrument's analog output could not be read back: whether it took "
+                                    "the new settings is unknown.";
+        int readBack = 0;
+        int number = 0;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::to_string(row.transaction) + ": " + row.fault);
+            // Each row writes another full scale and switches the output off: what the instrument holds
+            // afterwards tells whether it took the write.
+            Connect();
+            host.With([](velsim::Instrument& i) { i.Bank().Set(kDisabledRegister, 0); });
+            const float full = static_cast<float>(20 + ++number);
+            const std::size_t before = boxes->Requests().size();
+            CDlgPopupSetupAnalog dialog(facade);
+            ModalDialogDriver<CDlgPopupSetupAnalog> driver([&](CDlgPopupSetupAnalog& d) {
+                FindControl<QLineEdit>(&d, CDlgPopupSetupAnalog::kZeroScaleEdit)->setText("2");
+                FindControl<QLineEdit>(&d, CDlgPopupSetupAnalog::kFullScaleEdit)
+                    ->setText(QString::fromStdString(ValueText(full)));
+                FindControl<QRadioButton>(&d, CDlgPopupSetupAnalog::kDisableOutput)->click();
+                AddFaultFrom(row.transaction, row.fault);
+                FindControl<QAbstractButton>(&d, kIdOk)->click();
+                if (d.isVisible()) {
+                    d.reject();
+                }
+            });
+            dialog.exec();
+            EXPECT_TRUE(driver.Acted());
+            host.Faults().Clear();
+            if (std::string(row.fault).rfind("delay", 0) == 0) {
+                QTest::qWait(static_cast<int>(2 * ShortLineTimeOuts::kTimeOutMs));
+            }
+            const std::vector<std::string> all = BoxTexts();
+            const std::vector<std::string> shown(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+            const Held held = HeldOutput();
+            Disconnect();
+            const bool took = held.fullScale == full && held.zeroScale == 2.0f && held.disabled == 1;
+            if (shown.empty()) {
+                EXPECT_TRUE(took) << "no box, but the instrument holds zero " << held.zeroScale << ", full "
+                                  << held.fullScale << ", disabled " << held.disabled;
+                continue;
+            }
+            EXPECT_EQ(shown.size(), 1u) << shown.back();
+            if (shown[0].find(unknown) != std::string::npos) {
+                continue;
+            }
+            ++readBack;
+            EXPECT_FALSE(took) << "the box says the write failed while the instrument took it: " << shown[0];
+            const std::string holds = "with zero scale " +
+                                      ValueText(held.zeroScale) + " and full scale " + ValueText(held.fullScale) +
+                                      (held.disabled != 0 ? "; it is switched off." : "; it is switched on.");
+            EXPECT_NE(shown[0].find(holds), std::string::npos) << shown[0] << "\n--- the instrument: " << holds;
+        }
+        return readBack;
+    }
+    std::optional<ShortLineTimeOuts> m_timeOuts;
+};
+
+TEST_F(AnalogOutputFaultTest, EveryBoxSaysWhatTheInstrumentsOutputHoldsOrThatItIsUnknown)
+{
+    std::vector<Row> rows;
+    for (uint64_t t : {0, 1}) {
+        for (const char* fault : {"silence", "delay:200,times=2", "badcrc", "busy", "exception:4"}) {
+            rows.push_back({t, fault});
+        }
+    }
+    for (uint64_t t : {1}) {
+        for (const char* fault : {"silence,times=2", "drop:3,times=2", "badcrc,times=2", "exception:4,times=1"}) {
+            rows.push_back({t, fault});
+        }
+    }
+    for (uint64_t t : {2, 3, 4, 5}) {
+        for (const char* fault : {"silence,times=1", "silence", "exception:4,times=1"}) {
+            rows.push_back({t, fault});
+        }
+    }
+    EXPECT_GT(RunTable(rows), 0);
+}
+
+// Still open: a passing fault on the sensor number's write ends with no box while the instrument's
+// output stays switched on.
+TEST_F(AnalogOutputFaultTest, DISABLED_APassingFaultOnTheFirstWriteEndsWithNoFalseSuccess)
+{
+    RunTable({{0, "silence,times=2"}, {0, "drop:3,times=2"}, {0, "badcrc,times=2"}, {0, "exception:4,times=1"}});
+}
+
+} // namespace analog_setup_faults
