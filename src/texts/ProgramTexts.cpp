@@ -1841,46 +1841,74 @@ constexpr ProgramTextRow kRows[] = {
        {kChineseTraditional, u"無法寫入類比輸出設定。"}}}},
     {u"The instrument's analog output now follows %1, with zero scale %2 and full scale %3.",
      {{{kGerman, u"Der Analogausgang des Geräts folgt jetzt %1, mit Nullpunkt %2 und Endwert %3."},
-       {kFrench, u"La sortie analogique de l'instrument suit maintenant %1, avec zéro d'échelle %2 et pleine échelle %3."},
+       {kFrench, u"La sortie analogique de l'instrument suit maintenant %1, avec zéro d'échelle %2 et pleine "
+                 u"échelle %3."},
        {kRussian, u"Аналоговый выход прибора теперь следует за %1: начало шкалы %2, конец шкалы %3."},
        {kJapanese, u"機器のアナログ出力は現在 %1 に従い、ゼロスケールは %2、フルスケールは %3 です。"},
-       {kSpanish, u"La salida analógica del instrumento sigue ahora %1, con escala cero %2 y escala completa %3."},
+       {kSpanish,
+        u"La salida analógica del instrumento sigue ahora %1, con escala cero %2 y escala completa %3."},
        {kItalian, u"L'uscita analogica dello strumento ora segue %1, con inizio scala %2 e fondo scala %3."},
-       {kPortuguese, u"A saída analógica do instrumento segue agora %1, com escala zero %2 e escala total %3."},
+       {kPortuguese,
+        u"A saída analógica do instrumento segue agora %1, com escala zero %2 e escala total %3."},
        {kDanish, u"Instrumentets analoge udgang følger nu %1, med nulpunkt %2 og fuld skala %3."},
        {kChineseSimplified, u"仪器的模拟输出现在跟随 %1，零点为 %2，满量程为 %3。"},
        {kChineseTraditional, u"儀器的類比輸出現在跟隨 %1，零點為 %2，滿量程為 %3。"}}}},
-    {u"The instrument's analog output now follows %1, with zero scale %2 and full scale %3; it is switched off.",
-     {{{kGerman, u"Der Analogausgang des Geräts folgt jetzt %1, mit Nullpunkt %2 und Endwert %3; er ist ausgeschaltet."},
-       {kFrench, u"La sortie analogique de l'instrument suit maintenant %1, avec zéro d'échelle %2 et pleine échelle %3 ; elle est désactivée."},
-       {kRussian, u"Аналоговый выход прибора теперь следует за %1: начало шкалы %2, конец шкалы %3; он выключен."},
-       {kJapanese, u"機器のアナログ出力は現在 %1 に従い、ゼロスケールは %2、フルスケールは %3 で、オフになっています。"},
-       {kSpanish, u"La salida analógica del instrumento sigue ahora %1, con escala cero %2 y escala completa %3; está desactivada."},
-       {kItalian, u"L'uscita analogica dello strumento ora segue %1, con inizio scala %2 e fondo scala %3; è disattivata."},
-       {kPortuguese, u"A saída analógica do instrumento segue agora %1, com escala zero %2 e escala total %3; está desligada."},
-       {kDanish, u"Instrumentets analoge udgang følger nu %1, med nulpunkt %2 og fuld skala %3; den er slået fra."},
+    {u"The instrument's analog output now follows %1, with zero scale %2 and full scale %3; it is switched "
+     u"off.",
+     {{{kGerman, u"Der Analogausgang des Geräts folgt jetzt %1, mit Nullpunkt %2 und Endwert %3; er ist "
+                 u"ausgeschaltet."},
+       {kFrench, u"La sortie analogique de l'instrument suit maintenant %1, avec zéro d'échelle %2 et pleine "
+                 u"échelle %3 ; elle est désactivée."},
+       {kRussian,
+        u"Аналоговый выход прибора теперь следует за %1: начало шкалы %2, конец шкалы %3; он выключен."},
+       {kJapanese,
+        u"機器のアナログ出力は現在 %1 に従い、ゼロスケールは %2、フルスケールは %3 で、オフになっています。"},
+       {kSpanish, u"La salida analógica del instrumento sigue ahora %1, con escala cero %2 y escala completa "
+                  u"%3; está desactivada."},
+       {kItalian, u"L'uscita analogica dello strumento ora segue %1, con inizio scala %2 e fondo scala %3; è "
+                  u"disattivata."},
+       {kPortuguese, u"A saída analógica do instrumento segue agora %1, com escala zero %2 e escala total "
+                     u"%3; está desligada."},
+       {kDanish,
+        u"Instrumentets analoge udgang følger nu %1, med nulpunkt %2 og fuld skala %3; den er slået fra."},
        {kChineseSimplified, u"仪器的模拟输出现在跟随 %1，零点为 %2，满量程为 %3；它已关闭。"},
        {kChineseTraditional, u"儀器的類比輸出現在跟隨 %1，零點為 %2，滿量程為 %3；它已關閉。"}}}},
-    {u"The instrument's analog output now follows %1, with zero scale %2 and full scale %3; it is switched on.",
-     {{{kGerman, u"Der Analogausgang des Geräts folgt jetzt %1, mit Nullpunkt %2 und Endwert %3; er ist eingeschaltet."},
-       {kFrench, u"La sortie analogique de l'instrument suit maintenant %1, avec zéro d'échelle %2 et pleine échelle %3 ; elle est activée."},
-       {kRussian, u"Аналоговый выход прибора теперь следует за %1: начало шкалы %2, конец шкалы %3; он включён."},
-       {kJapanese, u"機器のアナログ出力は現在 %1 に従い、ゼロスケールは %2、フルスケールは %3 で、オンになっています。"},
-       {kSpanish, u"La salida analógica del instrumento sigue ahora %1, con escala cero %2 y escala completa %3; está activada."},
-       {kItalian, u"L'uscita analogica dello strumento ora segue %1, con inizio scala %2 e fondo scala %3; è attivata."},
-       {kPortuguese, u"A saída analógica do instrumento segue agora %1, com escala zero %2 e escala total %3; está ligada."},
-       {kDanish, u"Instrumentets analoge udgang følger nu %1, med nulpunkt %2 og fuld skala %3; den er slået til."},
+    {u"The instrument's analog output now follows %1, with zero scale %2 and full scale %3; it is switched "
+     u"on.",
+     {{{kGerman, u"Der Analogausgang des Geräts folgt jetzt %1, mit Nullpunkt %2 und Endwert %3; er ist "
+                 u"eingeschaltet."},
+       {kFrench, u"La sortie analogique de l'instrument suit maintenant %1, avec zéro d'échelle %2 et pleine "
+                 u"échelle %3 ; elle est activée."},
+       {kRussian,
+        u"Аналоговый выход прибора теперь следует за %1: начало шкалы %2, конец шкалы %3; он включён."},
+       {kJapanese,
+        u"機器のアナログ出力は現在 %1 に従い、ゼロスケールは %2、フルスケールは %3 で、オンになっています。"},
+       {kSpanish, u"La salida analógica del instrumento sigue ahora %1, con escala cero %2 y escala completa "
+                  u"%3; está activada."},
+       {kItalian, u"L'uscita analogica dello strumento ora segue %1, con inizio scala %2 e fondo scala %3; è "
+                  u"attivata."},
+       {kPortuguese, u"A saída analógica do instrumento segue agora %1, com escala zero %2 e escala total "
+                     u"%3; está ligada."},
+       {kDanish,
+        u"Instrumentets analoge udgang følger nu %1, med nulpunkt %2 og fuld skala %3; den er slået til."},
        {kChineseSimplified, u"仪器的模拟输出现在跟随 %1，零点为 %2，满量程为 %3；它已开启。"},
        {kChineseTraditional, u"儀器的類比輸出現在跟隨 %1，零點為 %2，滿量程為 %3；它已開啟。"}}}},
     {u"The instrument's analog output could not be read back: whether it took the new settings is unknown.",
-     {{{kGerman, u"Der Analogausgang des Geräts konnte nicht zurückgelesen werden: ob er die neuen Einstellungen übernommen hat, ist unbekannt."},
-       {kFrench, u"La sortie analogique de l'instrument n'a pas pu être relue : on ne sait pas si elle a pris les nouveaux réglages."},
-       {kRussian, u"Не удалось прочитать настройки аналогового выхода прибора: приняты ли новые настройки, неизвестно."},
+     {{{kGerman, u"Der Analogausgang des Geräts konnte nicht zurückgelesen werden: ob er die neuen "
+                 u"Einstellungen übernommen hat, ist unbekannt."},
+       {kFrench, u"La sortie analogique de l'instrument n'a pas pu être relue : on ne sait pas si elle a "
+                 u"pris les nouveaux réglages."},
+       {kRussian, u"Не удалось прочитать настройки аналогового выхода прибора: приняты ли новые настройки, "
+                  u"неизвестно."},
        {kJapanese, u"機器のアナログ出力を読み戻せませんでした。新しい設定が反映されたかどうかは不明です。"},
-       {kSpanish, u"No se pudo volver a leer la salida analógica del instrumento: se desconoce si tomó los ajustes nuevos."},
-       {kItalian, u"Non è stato possibile rileggere l'uscita analogica dello strumento: non si sa se abbia preso le nuove impostazioni."},
-       {kPortuguese, u"Não foi possível reler a saída analógica do instrumento: não se sabe se aceitou as novas configurações."},
-       {kDanish, u"Instrumentets analoge udgang kunne ikke læses tilbage: om den fik de nye indstillinger, er ukendt."},
+       {kSpanish, u"No se pudo volver a leer la salida analógica del instrumento: se desconoce si tomó los "
+                  u"ajustes nuevos."},
+       {kItalian, u"Non è stato possibile rileggere l'uscita analogica dello strumento: non si sa se abbia "
+                  u"preso le nuove impostazioni."},
+       {kPortuguese, u"Não foi possível reler a saída analógica do instrumento: não se sabe se aceitou as "
+                     u"novas configurações."},
+       {kDanish, u"Instrumentets analoge udgang kunne ikke læses tilbage: om den fik de nye indstillinger, "
+                 u"er ukendt."},
        {kChineseSimplified, u"无法读回仪器的模拟输出：它是否采用了新设置未知。"},
        {kChineseTraditional, u"無法讀回儀器的類比輸出：它是否採用了新設定未知。"}}}},
     {u"parameter %1 on sensor port %2",

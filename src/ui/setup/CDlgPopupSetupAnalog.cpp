@@ -291,8 +291,8 @@ void CDlgPopupSetupAnalog::OnHold(QPushButton* hold, QPushButton* other, bool ze
 void CDlgPopupSetupAnalog::OnAnalogSetupOK()
 {
     CMVesk::AnalogOutputSetup setup;
-    if (!ChosenParameter(setup.sensorPort, setup.parameterId) || !ReadFloatEntry(m_zeroScale, setup.zeroScale) ||
-        !ReadFloatEntry(m_fullScale, setup.fullScale)) {
+    if (!ChosenParameter(setup.sensorPort, setup.parameterId) ||
+        !ReadFloatEntry(m_zeroScale, setup.zeroScale) || !ReadFloatEntry(m_fullScale, setup.fullScale)) {
         return;
     }
     if (setup.zeroScale == setup.fullScale) {
@@ -302,7 +302,8 @@ void CDlgPopupSetupAnalog::OnAnalogSetupOK()
         return;
     }
     // A state that could not be read is written only when the user chose one.
-    setup.switchWritten = m_vesk.HasAnalogOutputSupport() && (m_enable->isChecked() || m_disable->isChecked());
+    setup.switchWritten =
+        m_vesk.HasAnalogOutputSupport() && (m_enable->isChecked() || m_disable->isChecked());
     setup.disabled = m_disable->isChecked();
     if (setup.switchWritten && !setup.disabled && m_vesk.GetDeviceType() == kOpticalDoProbeType &&
         m_vesk.GetFirmwareVersionNumber() < kFirstSafeFirmware &&
@@ -312,7 +313,8 @@ void CDlgPopupSetupAnalog::OnAnalogSetupOK()
     }
     bool taken = true;
     {
-        InstrumentSequence sequence(this, m_vesk, ProgramTextString(u"Writing the analog output settings..."));
+        InstrumentSequence sequence(this, m_vesk,
+                                    ProgramTextString(u"Writing the analog output settings..."));
         if (const uint32_t result = m_vesk.WriteAnalogOutputSetup(setup); result != 0) {
             bool lineGone = false;
             taken = !ReportWriteFailure(setup, result, lineGone);
@@ -362,14 +364,15 @@ bool CDlgPopupSetupAnalog::ReportWriteFailure(const CMVesk::AnalogOutputSetup& w
                    .arg(ParameterText(held.sensorPort, held.parameterId), ValueText(held.zeroScale),
                         ValueText(held.fullScale));
     } else {
-        text = QString::fromUtf16(ProgramText(u"The instrument's analog output could not be read back: whether "
-                                              u"it took the new settings is unknown."));
+        text =
+            QString::fromUtf16(ProgramText(u"The instrument's analog output could not be read back: whether "
+                                           u"it took the new settings is unknown."));
     }
-    GetPromptSink().ShowBox(this,
-                            ErrorMessageBoxText(ProgramTextString(u"Unable to write the analog output settings."),
-                                                code) +
-                                QStringLiteral("\n\n") + text,
-                            kMessageBoxIconError);
+    GetPromptSink().ShowBox(
+        this,
+        ErrorMessageBoxText(ProgramTextString(u"Unable to write the analog output settings."), code) +
+            QStringLiteral("\n\n") + text,
+        kMessageBoxIconError);
     if (lineGone) {
         TellLineLost();
     }

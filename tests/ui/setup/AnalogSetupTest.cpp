@@ -330,7 +330,8 @@ protected:
                 QTest::qWait(static_cast<int>(2 * ShortLineTimeOuts::kTimeOutMs));
             }
             const std::vector<std::string> all = BoxTexts();
-            const std::vector<std::string> shown(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+            const std::vector<std::string> shown(all.begin() + static_cast<std::ptrdiff_t>(before),
+                                                 all.end());
             const Held held = HeldOutput();
             Disconnect();
             const bool took = held.fullScale == full && held.zeroScale == 2.0f && held.disabled == 1;
@@ -345,10 +346,11 @@ protected:
             }
             ++readBack;
             EXPECT_FALSE(took) << "the box says the write failed while the instrument took it: " << shown[0];
-            const std::string holds = "with zero scale " +
-                                      ValueText(held.zeroScale) + " and full scale " + ValueText(held.fullScale) +
+            const std::string holds = "with zero scale " + ValueText(held.zeroScale) + " and full scale " +
+                                      ValueText(held.fullScale) +
                                       (held.disabled != 0 ? "; it is switched off." : "; it is switched on.");
-            EXPECT_NE(shown[0].find(holds), std::string::npos) << shown[0] << "\n--- the instrument: " << holds;
+            EXPECT_NE(shown[0].find(holds), std::string::npos)
+                << shown[0] << "\n--- the instrument: " << holds;
         }
         return readBack;
     }
@@ -364,7 +366,8 @@ TEST_F(AnalogOutputFaultTest, EveryBoxSaysWhatTheInstrumentsOutputHoldsOrThatItI
         }
     }
     for (uint64_t t : {1}) {
-        for (const char* fault : {"silence,times=2", "drop:3,times=2", "badcrc,times=2", "exception:4,times=1"}) {
+        for (const char* fault :
+             {"silence,times=2", "drop:3,times=2", "badcrc,times=2", "exception:4,times=1"}) {
             rows.push_back({t, fault});
         }
     }
@@ -380,7 +383,8 @@ TEST_F(AnalogOutputFaultTest, EveryBoxSaysWhatTheInstrumentsOutputHoldsOrThatItI
 // output stays switched on.
 TEST_F(AnalogOutputFaultTest, DISABLED_APassingFaultOnTheFirstWriteEndsWithNoFalseSuccess)
 {
-    RunTable({{0, "silence,times=2"}, {0, "drop:3,times=2"}, {0, "badcrc,times=2"}, {0, "exception:4,times=1"}});
+    RunTable(
+        {{0, "silence,times=2"}, {0, "drop:3,times=2"}, {0, "badcrc,times=2"}, {0, "exception:4,times=1"}});
 }
 
 } // namespace analog_setup_faults
