@@ -18,7 +18,6 @@
 #include "sitedb/UnitsAndTimes.h"
 #include "texts/ProgramTexts.h"
 #include "ui/home/CDlgMainHome.h"
-#include "ui/home/HomeLineLoss.h"
 #include "ui/setup/CDlgFirmwareUploadProgressDisplay.h"
 #include "ui/setup/CDlgPopUpDiagnostics.h"
 #include "ui/setup/CDlgPopUpDiagnostics_OVR2.h"
@@ -31,6 +30,7 @@
 #include "ui/setup/CDlgPopupSetupAnalog.h"
 #include "ui/setup/CDlgPopupSetupSDI12.h"
 #include "ui/setup/FirmwareVersionList.h"
+#include "ui/setup/ReadBackAfterFailure.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -146,15 +146,9 @@ bool CDlgMain_ProbeSetup::ReportSetNameFailure(const CWideString& name, uint32_t
     constexpr int kStoredNameLength = 32;
     const QString wanted = ToQString(name).left(kStoredNameLength);
     CWideString read;
-    bool lineGone = IsLostLineResult(code) && !IsReadTimeoutResult(code);
-    uint32_t readBack = code;
-    if (!lineGone) {
-        const InstrumentSequence sequence(
-            this, m_vesk, ProgramTextString(u"Reading back what the instrument now holds..."));
-        readBack = m_vesk.ReadDeviceNameFromInstrument(read);
-        // A time-out whose read-back gets no answer either: the line is lost.
-        lineGone = IsLostLineResult(readBack);
-    }
+    bool lineGone = false;
+    const uint32_t readBack = ReadBackAfterFailure(
+        this, m_vesk, code, [&] { return m_vesk.ReadDeviceNameFromInstrument(read); }, lineGone);
     if (readBack == 0 && ToQString(read) == wanted) {
         // The instrument took the name; only its answer was lost.
         return false;
@@ -199,15 +193,9 @@ bool CDlgMain_ProbeSetup::ReportSetClockFailure(uint32_t code)
     // clock now reads, or that this is unknown. A line that is gone is not asked again.
     QString held;
     SYSTEMTIME utc{};
-    bool lineGone = IsLostLineResult(code) && !IsReadTimeoutResult(code);
-    uint32_t readBack = code;
-    if (!lineGone) {
-        const InstrumentSequence sequence(
-            this, m_vesk, ProgramTextString(u"Reading back what the instrument now holds..."));
-        readBack = m_vesk.ReadDeviceTimeFromInstrument(utc);
-        // A time-out whose read-back gets no answer either: the line is lost.
-        lineGone = IsLostLineResult(readBack);
-    }
+    bool lineGone = false;
+    const uint32_t readBack = ReadBackAfterFailure(
+        this, m_vesk, code, [&] { return m_vesk.ReadDeviceTimeFromInstrument(utc); }, lineGone);
     if (readBack == 0) {
         const CWideString shown = FormatDateTimeText(COleDateTime(UtcToDisplayTime(utc)), false, false);
         held = QString::fromUtf16(ProgramText(u"The instrument's clock now reads %1.")).arg(ToQString(shown));

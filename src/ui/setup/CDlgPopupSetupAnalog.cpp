@@ -19,7 +19,7 @@
 #include "sitedb/CSensorPortParameter_s.h"
 #include "sitedb/MessageTexts.h"
 #include "texts/ProgramTexts.h"
-#include "ui/home/HomeLineLoss.h"
+#include "ui/setup/ReadBackAfterFailure.h"
 #include "ui/setup/SetupControls.h"
 
 #include <QGridLayout>
@@ -336,15 +336,8 @@ bool CDlgPopupSetupAnalog::ReportWriteFailure(const CMVesk::AnalogOutputSetup& w
     // learns what the output now holds, or that this is unknown. A line that is gone is not asked again.
     CMVesk::AnalogOutputSetup held;
     held.switchWritten = wanted.switchWritten;
-    lineGone = IsLostLineResult(code) && !IsReadTimeoutResult(code);
-    uint32_t readBack = code;
-    if (!lineGone) {
-        const InstrumentSequence sequence(
-            this, m_vesk, ProgramTextString(u"Reading back what the instrument now holds..."));
-        readBack = m_vesk.ReadAnalogOutputSetupFromInstrument(held);
-        // A time-out whose read-back gets no answer either: the line is lost.
-        lineGone = IsLostLineResult(readBack);
-    }
+    const uint32_t readBack = ReadBackAfterFailure(
+        this, m_vesk, code, [&] { return m_vesk.ReadAnalogOutputSetupFromInstrument(held); }, lineGone);
     if (readBack == 0 && held.sensorPort == wanted.sensorPort && held.parameterId == wanted.parameterId &&
         held.fullScale == wanted.fullScale && held.zeroScale == wanted.zeroScale &&
         (!wanted.switchWritten || held.disabled == wanted.disabled)) {

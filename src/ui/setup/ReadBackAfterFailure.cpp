@@ -1,0 +1,19 @@
+#include "ui/setup/ReadBackAfterFailure.h"
+
+#include "controls/InstrumentSequence.h"
+#include "controls/WidgetTexts.h"
+#include "ui/home/HomeLineLoss.h"
+
+uint32_t ReadBackAfterFailure(QWidget* owner, CMVesk& vesk, uint32_t failure,
+                              const std::function<uint32_t()>& read, bool& lineGone)
+{
+    lineGone = IsLostLineResult(failure) && !IsReadTimeoutResult(failure);
+    if (lineGone) {
+        return failure;
+    }
+    const InstrumentSequence sequence(owner, vesk,
+                                      ProgramTextString(u"Reading back what the instrument now holds..."));
+    const uint32_t result = read();
+    lineGone = IsLostLineResult(result);
+    return result;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The read-back after a failed write to the instrument, as one long wait with the heartbeat held off.
+// A failure that says the line is gone is not followed by a read (a time-out may still leave the line
+// answering); a read-back that gets no answer either finds the line lost.
+
+#include <cstdint>
+#include <functional>
+
+class CMVesk;
+class QWidget;
+
+// The read's code, or the failure's where no read was made; lineGone says whether the line is lost.
+uint32_t ReadBackAfterFailure(QWidget* owner, CMVesk& vesk, uint32_t failure,
+                              const std::function<uint32_t()>& read, bool& lineGone);
