@@ -6,6 +6,7 @@
 #include "logfile/CTWLogFile.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ISettings.h"
+#include "support/TestDataFolder.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -13,8 +14,7 @@
 // Writes a copy of the reference log that names the site.
 inline void WriteSiteLog(const std::filesystem::path& path, const std::u16string& site)
 {
-    const std::filesystem::path reference =
-        std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / "logfile" / "reference.vml";
+    const std::filesystem::path reference = TestDataFolder() / "logfile" / "reference.vml";
     TWSystem::CTWLogFile log;
     ASSERT_EQ(log.Load(CWideString::FromUtf8(reference.string()), kLoadFull), 0u);
     LogDataSiteHeader header;

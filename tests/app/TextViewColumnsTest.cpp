@@ -8,6 +8,7 @@
 #include "logfile/ExportLayout.h"
 #include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
+#include "support/TestDataFolder.h"
 #include "ui/mydata/CDlgPanelMyDataViewTabular.h"
 
 #include <QFontMetricsF>
@@ -47,10 +48,10 @@ protected:
 
 TEST_P(TextViewColumnsTest, TheDataTableKeepsItsColumnsInTheLanguagesFace)
 {
-    const char* data = std::getenv("VELMORA_TEST_DATA");
-    ASSERT_TRUE(data);
     CDlgPanelMyDataViewTabular view(m_vesk);
-    ASSERT_EQ(view.SetLogPath(QString::fromUtf8(data) + QStringLiteral("/logfile/reference.vml")), 0u);
+    ASSERT_EQ(
+        view.SetLogPath(QString::fromStdString((TestDataFolder() / "logfile" / "reference.vml").string())),
+        0u);
     ASSERT_EQ(view.RefreshText(1), 0u);
     const QStringList lines = view.RichEdit().toPlainText().split(QLatin1Char('\n'));
 

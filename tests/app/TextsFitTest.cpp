@@ -78,6 +78,7 @@
 #include "FaultPlan.h"
 #include "InstrumentHost.h"
 #include "SimServer.h"
+#include "support/TestDataFolder.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -684,12 +685,9 @@ protected:
     // The log of the screenshots, filed in the working folder.
     QString CopyLog()
     {
-        const char* data = std::getenv("VELMORA_TEST_DATA");
-        EXPECT_TRUE(data) << "VELMORA_TEST_DATA";
         const std::filesystem::path log = m_workingFolder / "Site Data" / "Screens" / "reference.vml";
         std::filesystem::create_directories(log.parent_path());
-        std::filesystem::copy_file(std::filesystem::path(data ? data : "") / "logfile" / "reference.vml",
-                                   log);
+        std::filesystem::copy_file(TestDataFolder() / "logfile" / "reference.vml", log);
         return QString::fromStdString(log.string());
     }
 

@@ -12,6 +12,7 @@
 #include "logfile/LogFileResults.h"
 
 #include "LogObjectSupport.h"
+#include "support/TestDataFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -161,9 +162,7 @@ protected:
 
 TEST_F(ExportTest, ReferenceLogExportsAsItsFixtures)
 {
-    const char* data = std::getenv("VELMORA_TEST_DATA");
-    ASSERT_NE(data, nullptr);
-    const std::filesystem::path fixtures = std::filesystem::path(data) / "logfile";
+    const std::filesystem::path fixtures = TestDataFolder() / "logfile";
     if (std::getenv("VELMORA_WRITE_FIXTURES")) {
         CTWLogFile source;
         FillReferenceLog(source);
@@ -191,9 +190,7 @@ TEST_F(ExportTest, ReferenceLogExportsAsItsFixtures)
 // program's writer. Loaded whole or through the data cursor, it exports as the text beside it.
 TEST_F(ExportTest, IndependentlyWrittenLogExportsAsItsFixture)
 {
-    const char* data = std::getenv("VELMORA_TEST_DATA");
-    ASSERT_NE(data, nullptr);
-    const std::filesystem::path fixtures = std::filesystem::path(data) / "logfile";
+    const std::filesystem::path fixtures = TestDataFolder() / "logfile";
     std::filesystem::copy_file(fixtures / "independent.vml", Dir() / "independent.vml");
     for (const uint32_t mode : {kLoadFull, kLoadCursor}) {
         SCOPED_TRACE(mode);

@@ -6,6 +6,7 @@
 #include "sitedb/ArchiveFile.h"
 
 #include "support/RecordingViewNotifier.h"
+#include "support/TestDataFolder.h"
 
 #include <cstdlib>
 #include <thread>
@@ -60,7 +61,7 @@ TEST_F(SiteStoreTest, FirstReadCreatesTheDefaultSiteAndTellsTheViews)
 {
     EXPECT_EQ(Names(), std::vector<CWideString>{u"Default Site"});
 
-    const fs::path golden = fs::path(std::getenv("VELMORA_TEST_DATA")) / "services" / "DefaultSiteOnly.dat";
+    const fs::path golden = TestDataFolder() / "services" / "DefaultSiteOnly.dat";
     EXPECT_EQ(FileBytes(DatabaseFile()), FileBytes(golden));
     EXPECT_EQ(FileBytes(DatabaseFile()).size(), 119u);
 

@@ -10,6 +10,7 @@
 #include "sitedb/ClassRegistry.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
+#include "support/TestDataFolder.h"
 #include "texts/Texts.h"
 
 #include <cstdlib>
@@ -234,9 +235,7 @@ TEST_F(RobustnessTest, PasswordThatCannotBeProtectedIsNotWritten)
 // The fuzz target's seeds: a selector byte (the root's place in the class registry) and a golden file.
 TEST_F(RobustnessTest, FuzzSeedsAreGoldenFilesThatLoad)
 {
-    const char* data = std::getenv("VELMORA_TEST_DATA");
-    ASSERT_NE(data, nullptr);
-    const std::filesystem::path folder = std::filesystem::path(data) / "fuzz" / "archive_reader";
+    const std::filesystem::path folder = TestDataFolder() / "fuzz" / "archive_reader";
     const auto classes = GetRegisteredClasses();
     for (const GoldenFile& golden : GoldenFiles()) {
         const std::unique_ptr<CObject> root = golden.make();

@@ -8,6 +8,7 @@
 #include "services/ISettings.h"
 #include "support/RecordingMessageSink.h"
 #include "support/TempDir.h"
+#include "support/TestDataFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@
 
 inline std::filesystem::path ReferenceLogPath()
 {
-    return std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / "logfile" / "reference.vml";
+    return TestDataFolder() / "logfile" / "reference.vml";
 }
 
 inline QString QPath(const std::filesystem::path& path)

@@ -5,6 +5,7 @@
 #include "foundation/SafeFileName.h"
 #include "logfile/CTWLogFile.h"
 #include "sitedb/CLocation.h"
+#include "support/TestDataFolder.h"
 #include "support/Utf16File.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/mydata/CDlgLogExportProgress.h"
@@ -78,8 +79,7 @@ protected:
         ASSERT_EQ(Sites().AddSiteRecord(other), 0);
         const std::filesystem::path corrected = WorkingFolder() / "Site Data" / "Post Corrected Files";
         std::filesystem::create_directories(corrected);
-        const std::filesystem::path reference =
-            std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / "logfile" / "reference.vml";
+        const std::filesystem::path reference = TestDataFolder() / "logfile" / "reference.vml";
         std::filesystem::copy_file(reference, corrected / "L1.vml");
         panel = std::make_unique<CDlgMainMyData>(facade, Settings(), Sites());
         panel->resize(900, 600);
