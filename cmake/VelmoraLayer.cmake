@@ -24,6 +24,11 @@ function(velmora_fast_build target group)
     # that uses one of the source's own anonymous namespaces, which no other source ever sees.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
+  # The sanitizer-built test programs compile without optimisation, which halves their compile time;
+  # the code under test keeps its -O1.
+  if(VELMORA_SANITIZE AND group MATCHES "tests$")
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   get_property(owner GLOBAL PROPERTY velmora_pch_owner_${group})
   if(owner AND NOT group STREQUAL "widget_tests")
     target_precompile_headers(${target} REUSE_FROM ${owner})

@@ -206,9 +206,8 @@ Bytes ModbusSlave::FileSetup(const Bytes& pdu)
 Bytes ModbusSlave::DirectoryRecord(const Bytes& pdu)
 {
     RequireSize(pdu, 3);
-    Bytes record = m_instrument.DirectoryRecord(GetU16(&pdu[1]));
-    Bytes out{103};
-    out.insert(out.end(), record.begin(), record.end());
+    Bytes out = m_instrument.DirectoryRecord(GetU16(&pdu[1]));
+    out.insert(out.begin(), 103);
     return out;
 }
 
