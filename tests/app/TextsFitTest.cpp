@@ -78,6 +78,7 @@
 #include "FaultPlan.h"
 #include "InstrumentHost.h"
 #include "SimServer.h"
+#include "support/NoInterMessageGap.h"
 #include "support/TestDataFolder.h"
 
 #include <QAbstractButton>
@@ -749,6 +750,8 @@ protected:
         return findings.empty() ? std::string() : std::to_string(findings.size()) + " texts:" + all;
     }
 
+    // The windows read the instrument many times over; the pause between messages is not measured here.
+    NoInterMessageGap m_noGap;
     velsim::SystemClock m_clock;
     velsim::InstrumentHost m_host{m_clock};
     velsim::SimServer m_server{m_host};

@@ -1,11 +1,12 @@
 #pragma once
 // Short time-outs of the communication layer for the fault tables: a read or write, a file command or
-// block waits 100 ms (or as given), a busy answer is retried twice 10 ms apart. Set before the connection is
-// made (the device object takes its time-outs when it is made); the defaults are put back when the object
-// goes.
+// block waits 100 ms (or as given), a busy answer is retried twice 10 ms apart, and no pause is made
+// between two messages. Set before the connection is made (the device object takes its time-outs when it
+// is made); the defaults are put back when the object goes.
 
 #include "foundation/CRegistryKey.h"
 #include "modbus/ModbusCommSettings.h"
+#include "support/NoInterMessageGap.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,8 @@ public:
     ShortLineTimeOuts& operator=(const ShortLineTimeOuts&) = delete;
 
 private:
+    NoInterMessageGap m_noGap;
+
     // The file commands and blocks (a note, a directory record, a delete) wait as long.
     struct FileTimeOut
     {
