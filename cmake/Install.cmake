@@ -4,6 +4,8 @@
 #   <bindir>/velmora, <bindir>/velmora-sim   links to them
 #   share/applications/velmora.desktop, share/mime/packages/velmora.xml,
 #   share/icons/hicolor/scalable/apps/velmora.svg
+#   share/velmora/install_manifest.txt   what the installs into this prefix put there, for
+#                            scripts/uninstall.sh
 # The desktop and MIME databases are brought up to date when their tools are there and no DESTDIR is set.
 include(GNUInstallDirs)
 
@@ -53,3 +55,36 @@ install(CODE "
     endif()
   endif()
 ")
+
+# The list of installed files goes into the prefix, so scripts/uninstall.sh removes an install by
+# "cmake --install" as one by scripts/install.sh. Deferred to the end of the project, after every other
+# install rule; the entries of an earlier install there are kept, so files it had and this one has not
+# are removed too. Entries name the files as installed (without DESTDIR).
+function(velmora_install_manifest)
+  install(CODE "
+    set(velmora_manifest \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/velmora/install_manifest.txt\")
+    get_filename_component(velmora_manifest \"\${velmora_manifest}\" ABSOLUTE)
+    set(velmora_staged \"\$ENV{DESTDIR}\${velmora_manifest}\")
+    set(velmora_entries)
+    if(EXISTS \"\${velmora_staged}\")
+      file(STRINGS \"\${velmora_staged}\" velmora_entries)
+    endif()
+    string(LENGTH \"\$ENV{DESTDIR}\" velmora_destdir_length)
+    foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+      # The files cmake copies are listed without DESTDIR, the links made here with it.
+      string(FIND \"\${file}\" \"\$ENV{DESTDIR}\" velmora_at)
+      if(velmora_destdir_length GREATER 0 AND velmora_at EQUAL 0)
+        string(SUBSTRING \"\${file}\" \${velmora_destdir_length} -1 file)
+      endif()
+      get_filename_component(file \"\${file}\" ABSOLUTE)
+      list(APPEND velmora_entries \"\${file}\")
+    endforeach()
+    list(APPEND velmora_entries \"\${velmora_manifest}\")
+    list(REMOVE_DUPLICATES velmora_entries)
+    list(JOIN velmora_entries \"\\n\" velmora_text)
+    message(STATUS \"Installing: \${velmora_staged}\")
+    file(WRITE \"\${velmora_staged}\" \"\${velmora_text}\\n\")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${velmora_staged}\")
+  ")
+endfunction()
+cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL velmora_install_manifest)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program and installs it as a desktop program into PREFIX (default ~/.local): the program and
 # the test instrument with links in PREFIX/bin, the desktop entry, the ".vml" type, the icon and the
-# user's guide. scripts/uninstall.sh PREFIX removes what it put there.
+# user's guide. The install lists what it put there in PREFIX/share/velmora/install_manifest.txt;
+# scripts/uninstall.sh PREFIX removes it.
 #   scripts/install.sh [PREFIX]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,5 +11,5 @@ scripts/install-deps.sh
 [[ -x build/default/src/app/velmora ]] || echo "Building the program and the test instrument: the first build takes a few minutes."
 scripts/build.sh --progress default velmora velmora-sim
 build=build/default
-scripts/install-build.sh "$build" "$prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
 echo "Installed into $prefix; start it with $prefix/bin/velmora or from the desktop's menu."

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Removes what scripts/install.sh put into PREFIX (default ~/.local), and the folders it made that are
-# left empty, then brings the desktop and MIME databases up to date.
+# Removes what scripts/install.sh or "cmake --install" put into PREFIX (default ~/.local), as the
+# install listed it in PREFIX/share/velmora/install_manifest.txt, and the folders it made that are left
+# empty, then brings the desktop and MIME databases up to date.
 #   scripts/uninstall.sh [PREFIX]
 set -euo pipefail
 prefix=$(realpath -m "${1:-$HOME/.local}")
@@ -11,7 +12,10 @@ if [[ ! -f "$manifest" ]]; then
 fi
 folders=()
 while IFS= read -r file; do
-  [[ -n "$file" && "$file" == "$prefix"/* ]] || continue
+  [[ -n "$file" ]] || continue
+  # The install names the prefix as it was given, which may lead through a link.
+  file=$(realpath -m -- "$(dirname -- "$file")")/$(basename -- "$file")
+  [[ "$file" == "$prefix"/* ]] || continue
   rm -f -- "$file"
   folders+=("$(dirname "$file")")
 done < "$manifest"

@@ -6,6 +6,7 @@
 #include "sitedb/WorkingFolderManagement.h"
 #include "texts/ProgramTexts.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr uint32_t kTextUnableToLaunch = 651;
+constexpr uint32_t kTextUnableToOpenFile = 745;
 constexpr uint32_t kTextHelpNotInstalled = 1373;
 constexpr const char16_t* kHelpStartPage = u"helpdocs/Default_CSH.htm";
 
@@ -62,6 +64,43 @@ bool RunPlugIn(const CWideString& path)
     }
     dlclose(library);
     return complete;
+}
+
+void ShowViewerFailure(const CWideString& page, const CWideString& reason)
+{
+    ShowMessageBox(CWideString(LoadMessageText(kTextUnableToOpenFile).GetBuffer(), page) + u"\n\n" + reason,
+                   kMessageBoxIconError);
+}
+
+// xdg-open may stay until the viewer it started is closed (a desktop without its own opener), so it is
+// not waited for: the box comes when it cannot start or ends with a failure. Ended by a signal (the
+// program closing while it waits) it says nothing.
+void OpenInDesktopViewer(const CWideString& page)
+{
+    auto* opener = new QProcess(QCoreApplication::instance());
+    opener->setProgram(QStringLiteral("xdg-open"));
+    opener->setArguments({ToQString(page)});
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, page](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            opener->deleteLater();
+            ShowViewerFailure(page, ProgramText(u"xdg-open (package xdg-utils), which hands it to the "
+                                                u"desktop's viewer, could not be started."));
+        }
+    });
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, page](int exitCode, QProcess::ExitStatus status) {
+                         opener->deleteLater();
+                         if (status == QProcess::NormalExit && exitCode != 0) {
+                             ShowViewerFailure(page, CWideString(ProgramText(u"No program of the desktop "
+                                                                             u"showed it (xdg-open ended "
+                                                                             u"with code %d)."),
+                                                                 exitCode));
+                         }
+                     });
+    opener->start();
 }
 
 } // namespace
@@ -119,7 +158,7 @@ void ShowHelpTopics()
                        kMessageBoxIconError);
         return;
     }
-    QProcess::startDetached(QStringLiteral("xdg-open"), {ToQString(page)});
+    OpenInDesktopViewer(page);
 }
 
 int GetOsDescription(CWideString& productName, CWideString& servicePack)

@@ -17,7 +17,9 @@ void LaunchToolsMenuItem(const ToolsMenuItem_s* item);
 int RunProcessAndCaptureOutput(const CWideString& program, const CWideString& arguments);
 // The help's start page: "helpdocs/Default_CSH.htm" in the program folder, in the build tree as installed.
 CWideString HelpStartPagePath();
-// Opens the help's start page, or says that the help is not installed and where its page belongs.
+// Hands the help's start page to the desktop's viewer (xdg-open), or says that the help is not installed
+// and where its page belongs. An xdg-open that cannot be started, or that ends with a failure, gives a
+// box that names the page; the second comes when it ends, through the event loop.
 void ShowHelpTopics();
 // The system's PRETTY_NAME and the kernel release: 0; -1 when the system's name cannot be read
 // (productName " "), -2 when the release cannot (servicePack unchanged).

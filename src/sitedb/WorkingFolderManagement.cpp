@@ -398,7 +398,7 @@ bool FolderHasSubFolders(const CWideString& folder)
 
 CWideString GetModuleFolderWithBackslash()
 {
-    return WithSeparator(GetFolderFromPath(GetModuleFilePath()));
+    return WithSeparator(GetProgramFolder());
 }
 
 void AppendBackslash(CWideString& path)

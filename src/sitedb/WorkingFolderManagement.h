@@ -63,7 +63,7 @@ int DeletePathPermanently(const CWideString& path);
 // 1, or 0 for an empty text or a path that is not a folder.
 int ListSubFolders(const CWideString& folder, CDynArray<CWideString>& names, int fullPaths);
 bool FolderHasSubFolders(const CWideString& folder);
-// The running program's folder with a trailing separator.
+// The running program's folder with a trailing separator; empty when it cannot be known.
 CWideString GetModuleFolderWithBackslash();
 // Appends "/" to a non-empty path that does not end in one.
 void AppendBackslash(CWideString& path);

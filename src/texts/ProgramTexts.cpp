@@ -1173,6 +1173,37 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Dens startside hører til her:"},
        {kChineseSimplified, u"其起始页应位于此处:"},
        {kChineseTraditional, u"其起始頁應位於此處:"}}}},
+    {u"xdg-open (package xdg-utils), which hands it to the desktop's viewer, could not be started.",
+     {{{kGerman, u"xdg-open (Paket xdg-utils), das sie an den Betrachter des Desktops übergibt, konnte nicht "
+                 u"gestartet werden."},
+       {kFrench, u"xdg-open (paquet xdg-utils), qui le transmet à la visionneuse du bureau, n'a pas pu être "
+                 u"lancé."},
+       {kRussian,
+        u"Не удалось запустить xdg-open (пакет xdg-utils), который передаёт его программе просмотра "
+        u"рабочего стола."},
+       {kJapanese,
+        u"デスクトップのビューアーに渡す xdg-open (パッケージ xdg-utils) を起動できませんでした。"},
+       {kSpanish,
+        u"No se pudo iniciar xdg-open (paquete xdg-utils), que lo entrega al visor del escritorio."},
+       {kItalian, u"Impossibile avviare xdg-open (pacchetto xdg-utils), che lo passa al visualizzatore del "
+                  u"desktop."},
+       {kPortuguese, u"Não foi possível iniciar o xdg-open (pacote xdg-utils), que o entrega ao visualizador "
+                     u"da área de trabalho."},
+       {kDanish, u"xdg-open (pakken xdg-utils), som giver den videre til skrivebordets fremviser, kunne ikke "
+                 u"startes."},
+       {kChineseSimplified, u"无法启动 xdg-open（软件包 xdg-utils），它负责将其交给桌面的查看器。"},
+       {kChineseTraditional, u"無法啟動 xdg-open（套件 xdg-utils），它負責將其交給桌面的檢視器。"}}}},
+    {u"No program of the desktop showed it (xdg-open ended with code %d).",
+     {{{kGerman, u"Kein Programm des Desktops hat sie angezeigt (xdg-open endete mit Code %d)."},
+       {kFrench, u"Aucun programme du bureau ne l'a affiché (xdg-open s'est terminé avec le code %d)."},
+       {kRussian, u"Ни одна программа рабочего стола не показала его (xdg-open завершился с кодом %d)."},
+       {kJapanese, u"デスクトップのどのプログラムも表示しませんでした (xdg-open の終了コード %d)。"},
+       {kSpanish, u"Ningún programa del escritorio lo mostró (xdg-open terminó con el código %d)."},
+       {kItalian, u"Nessun programma del desktop lo ha mostrato (xdg-open è terminato con il codice %d)."},
+       {kPortuguese, u"Nenhum programa da área de trabalho o mostrou (o xdg-open terminou com o código %d)."},
+       {kDanish, u"Intet program på skrivebordet viste den (xdg-open sluttede med kode %d)."},
+       {kChineseSimplified, u"桌面上没有程序显示它（xdg-open 以代码 %d 结束）。"},
+       {kChineseTraditional, u"桌面上沒有程式顯示它（xdg-open 以代碼 %d 結束）。"}}}},
     {u"The graph settings could not be saved in %s.",
      {{{kGerman, u"Die Grafikeinstellungen konnten nicht in %s gespeichert werden."},
        {kFrench, u"Les paramètres du graphique n'ont pas pu être enregistrés dans %s."},

@@ -6,12 +6,18 @@
 #include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ISettings.h"
-#include "services/ToolsMenuLauncher.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ScopedLanguage.h"
 
 #include <QMenuBar>
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <optional>
 
 namespace {
 
@@ -135,18 +141,134 @@ TEST_F(MainFrameTest, RussianMenuItemsKeepTheirLabelBeforeTheShortcut)
         << properties.toStdString();
 }
 
-TEST_F(MainFrameTest, HelpTopicsIsEnabledAndSaysWhenTheHelpIsNotInstalledAndWhereItBelongs)
+// Help > "Velmora Help..." with the guide beside the program (the build puts it beside this test
+// program as beside the program). A stand-in xdg-open on PATH leaves its arguments and its process id in
+// a file, renamed into place when whole, and ends with the case's code.
+class HelpTopicsTest : public MainFrameTest
 {
+protected:
+    // The events the wait for the opener runs: the main view's start-up questions stay away.
+    void SetUp() override
+    {
+        MainFrameTest::SetUp();
+        m_application.workingFolderValid = true;
+        GetSettingsInterface()->SetPromptConnectAtStart(0);
+    }
+    void TearDown() override
+    {
+        GetSettingsInterface()->SetPromptConnectAtStart(1);
+        MainFrameTest::TearDown();
+    }
+    void InstallOpener(int exitCode) const
+    {
+        std::filesystem::create_directories(m_bin);
+        const std::string log = m_opened.string();
+        std::ofstream(m_bin / "xdg-open")
+            << "#!/bin/sh\n{ echo $$; printf '%s\\n' \"$@\"; } > '" << log << ".part'\nmv '" << log
+            << ".part' '" << log << "'\nexit " << exitCode << "\n";
+        std::filesystem::permissions(m_bin / "xdg-open", std::filesystem::perms::owner_all);
+    }
+    // The opener's process id and arguments, once it has written them.
+    std::vector<std::string> OpenerCall() const
+    {
+        if (!QTest::qWaitFor([this] { return std::filesystem::exists(m_opened); }, 20000)) {
+            return {};
+        }
+        std::ifstream in(m_opened);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    // Qt reaps the opener and hands on its end in one step: once the process is gone, the program has
+    // seen how it ended.
+    static bool OpenerEnded(const std::string& pid)
+    {
+        return QTest::qWaitFor([&] { return ::kill(std::stoi(pid), 0) != 0 && errno == ESRCH; }, 20000);
+    }
+    // The box comes from the event loop, after the opener's end.
+    static std::vector<MessageBoxRequest> BoxesOnceShown(const RecordingMessageSink& boxes)
+    {
+        QTest::qWaitFor([&] { return !boxes.Requests().empty(); }, 20000);
+        return boxes.Requests();
+    }
+    void TriggerHelp(CMainFrame& frame) const
+    {
+        QAction* help = frame.FindCommand(1021);
+        ASSERT_TRUE(help);
+        EXPECT_TRUE(help->isEnabled());
+        help->trigger();
+    }
+
+    const std::filesystem::path m_bin = m_temp.Path() / "bin";
+    const std::filesystem::path m_opened = m_temp.Path() / "opened.txt";
+    const std::string m_guide = std::filesystem::canonical(VELMORA_TEST_HELP_PAGE).string();
+    ScopedEnvironment m_path{"PATH", m_bin.string() + ":/usr/bin:/bin"};
+};
+
+TEST_F(HelpTopicsTest, OpensTheGuideBesideTheProgramWithTheDesktopsViewer)
+{
+    InstallOpener(0);
     CMainFrame frame(Services());
-    QAction* help = frame.FindCommand(1021);
-    ASSERT_TRUE(help);
-    EXPECT_TRUE(help->isEnabled());
-    help->trigger();
-    const auto boxes = m_boxes.Requests();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text.ToUtf8(),
-              "Help documentation needs to be installed.\n\nIts start page belongs here:\n" +
-                  HelpStartPagePath().ToUtf8());
+    TriggerHelp(frame);
+    const std::vector<std::string> call = OpenerCall();
+    ASSERT_EQ(call.size(), 2u);
+    EXPECT_TRUE(std::filesystem::equivalent(call[1], VELMORA_TEST_HELP_PAGE)) << call[1];
+    std::ifstream page(call[1]);
+    const std::string text(std::istreambuf_iterator<char>(page), {});
+    EXPECT_NE(text.find("<title>Velmora Help</title>"), std::string::npos);
+    ASSERT_TRUE(OpenerEnded(call[0]));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_boxes.Requests().empty());
+}
+
+TEST_F(HelpTopicsTest, AViewerThatFailsOrIsMissingSaysSoInTheSelectedLanguage)
+{
+    struct Case
+    {
+        const TestLanguage& language;
+        int openerExit; // -1: no xdg-open at all
+        const char* text;
+    };
+    const TestLanguage& english = kTestLanguages[0];
+    const TestLanguage& german = kTestLanguages[2];
+    const Case cases[] = {
+        {english, 3,
+         "Unable to open file %s\n\nNo program of the desktop showed it (xdg-open ended with code 3)."},
+        {english, -1,
+         "Unable to open file %s\n\nxdg-open (package xdg-utils), which hands it to the desktop's viewer, "
+         "could not be started."},
+        {german, 4,
+         "Datei %s kann nicht geöffnet werden\n\nKein Programm des Desktops hat sie angezeigt "
+         "(xdg-open endete mit Code 4)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language.name) + " " + std::to_string(c.openerExit));
+        std::filesystem::remove_all(m_bin);
+        std::filesystem::remove(m_opened);
+        std::optional<ScopedEnvironment> withoutOpener;
+        if (c.openerExit >= 0) {
+            InstallOpener(c.openerExit);
+        } else {
+            withoutOpener.emplace("PATH", m_bin.string()); // no xdg-open anywhere on it
+        }
+        RecordingMessageSink boxes;
+        ScopedLanguage language(c.language);
+        CMainFrame frame(Services());
+        TriggerHelp(frame);
+        const std::vector<MessageBoxRequest> shown = BoxesOnceShown(boxes);
+        ASSERT_EQ(shown.size(), 1u);
+        std::string expected = c.text;
+        expected.replace(expected.find("%s"), 2, m_guide);
+        EXPECT_EQ(shown[0].text.ToUtf8(), expected);
+        EXPECT_EQ(shown[0].style & kMessageBoxIconMask, kMessageBoxIconError);
+        if (c.openerExit >= 0) {
+            const std::vector<std::string> call = OpenerCall();
+            ASSERT_EQ(call.size(), 2u);
+            EXPECT_EQ(call[1], m_guide);
+        }
+    }
 }
 
 TEST_F(MainFrameTest, WithoutToolsThereIsNoToolsMenu)

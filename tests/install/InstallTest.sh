@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Installs the built program into a temporary prefix as scripts/install.sh does, checks what lands where
-# the desktop looks for it, starts the installed program offscreen, and uninstalls it again.
-#   InstallTest.sh SOURCE-DIR BUILD-DIR
+# the desktop looks for it, asks where the installed program's Help looks for its page, starts the
+# installed program offscreen, and uninstalls it again.
+#   InstallTest.sh SOURCE-DIR BUILD-DIR HELP-PAGE-PROBE
 set -euo pipefail
 source_dir=$1
 build_dir=$2
+probe=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix with space"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-"$source_dir/scripts/install-build.sh" "$build_dir" "$prefix" >"$work/install.log" 2>&1 ||
+# The install of scripts/install.sh, as a user may also run it.
+cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log" >&2; fail "the install failed"; }
 
 for file in bin/velmora bin/velmora-sim lib/velmora/velmora lib/velmora/velmora-sim \
@@ -28,10 +31,14 @@ if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$entry" || fail "the desktop entry does not validate"
 fi
 
-# Help looks for its start page in the folder of the running program, which the link in bin leads to.
-program=$(readlink -f "$prefix/bin/velmora")
-[[ -f "$(dirname "$program")/helpdocs/Default_CSH.htm" ]] || fail "the help page is not beside $program"
-grep -q '<title>Velmora Help</title>' "$(dirname "$program")/helpdocs/Default_CSH.htm" || fail "the help page"
+# Help opens the page it finds beside the running program, reached through the link in bin: the probe,
+# put there as the program is, names it.
+cp "$probe" "$prefix/lib/velmora/velmora-help-probe"
+ln -s ../lib/velmora/velmora-help-probe "$prefix/bin/velmora-help-probe"
+page=$(ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$prefix/bin/velmora-help-probe") || fail "the probe failed"
+rm -f "$prefix/bin/velmora-help-probe" "$prefix/lib/velmora/velmora-help-probe"
+[[ "$page" == "$prefix"/* && -f "$page" ]] || fail "Help opens $page, which is not an installed file"
+grep -q '<title>Velmora Help</title>' "$page" || fail "Help opens $page, which is not the guide"
 
 # The installed program starts (offscreen, on settings of its own) and is still running after a while.
 mkdir -p "$work/home" "$work/config" "$work/state" "$work/runtime"
@@ -46,6 +53,10 @@ for _ in $(seq 1 30); do
 done
 kill "$pid"
 wait "$pid" 2>/dev/null || true
+
+# A second install over the first: the uninstall removes the two.
+cmake --install "$build_dir" --prefix "$prefix" >"$work/install2.log" 2>&1 ||
+  { cat "$work/install2.log" >&2; fail "the second install failed"; }
 
 "$source_dir/scripts/uninstall.sh" "$prefix" >"$work/uninstall.log" 2>&1 ||
   { cat "$work/uninstall.log" >&2; fail "the uninstall failed"; }

@@ -1,7 +1,6 @@
 #include "StoreTestSupport.h"
 
 #include "services/ToolsMenuLauncher.h"
-#include "sitedb/WorkingFolderManagement.h"
 #include "support/RecordingMessageSink.h"
 
 #include <chrono>
@@ -153,16 +152,16 @@ TEST_F(ToolsMenuLauncherTest, OsDescriptionFromOsRelease)
 
 namespace {
 
+// No guide is put beside this test program: Help names the place beside the program, not one below it.
 TEST_F(ToolsMenuLauncherTest, HelpWithoutItsPagesSaysSoAndWhereTheyBelong)
 {
-    const CWideString page = HelpStartPagePath();
-    EXPECT_EQ(page, GetModuleFolderWithBackslash() + u"helpdocs/Default_CSH.htm");
-    ASSERT_FALSE(fs::exists(page.ToUtf8()));
+    const fs::path page = fs::canonical(VELMORA_TEST_PROGRAM_DIR) / "helpdocs" / "Default_CSH.htm";
+    ASSERT_FALSE(fs::exists(page));
     ShowHelpTopics();
     const auto requests = sink.Requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].text,
-              CWideString(u"Help documentation needs to be installed.\n\nIts start page belongs here:\n") + page);
+    EXPECT_EQ(requests[0].text.ToUtf8(),
+              "Help documentation needs to be installed.\n\nIts start page belongs here:\n" + page.string());
     EXPECT_EQ(requests[0].style & kMessageBoxIconMask, kMessageBoxIconError);
 }
 

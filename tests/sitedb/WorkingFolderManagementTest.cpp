@@ -177,7 +177,17 @@ TEST_F(WorkingFolderManagement, PermanentDeleteAndSmallHelpers)
     EXPECT_EQ(path, u"/a/b/");
     EXPECT_EQ(EnsureFolderExists(u""), 0);
     EXPECT_EQ(EnsureFolderExists(Text(dir.Path() / "p" / "q")), 1);
-    EXPECT_EQ(GetModuleFolderWithBackslash().View().back(), u'/');
+}
+
+// The program's file has no extension: its folder is the one it sits in, not a folder named after it.
+TEST_F(WorkingFolderManagement, ModuleFolderIsTheFolderTheProgramSitsIn)
+{
+    const std::string folder = GetModuleFolderWithBackslash().ToUtf8();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '/');
+    std::error_code error;
+    EXPECT_TRUE(fs::equivalent(folder, VELMORA_TEST_PROGRAM_DIR, error)) << folder;
+    EXPECT_TRUE(fs::is_regular_file(folder + "test_sitedb"));
 }
 
 } // namespace
