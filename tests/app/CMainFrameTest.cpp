@@ -190,7 +190,7 @@ protected:
     // The box comes from the event loop, after the opener's end.
     static std::vector<MessageBoxRequest> BoxesOnceShown(const RecordingMessageSink& boxes)
     {
-        QTest::qWaitFor([&] { return !boxes.Requests().empty(); }, 20000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.Requests().empty(); }, 20000)) << "no box came";
         return boxes.Requests();
     }
     void TriggerHelp(CMainFrame& frame) const
