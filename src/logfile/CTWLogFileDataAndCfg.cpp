@@ -23,8 +23,9 @@ constexpr uint32_t kChannelHeaderSize = 10;
 constexpr uint32_t kRowTimeSize = 6;
 constexpr uint32_t kCellSize = 5;
 constexpr uint32_t kMaxDataChannels = (0xFFFF - kRowTimeSize) / kCellSize;
-// A full-mode load reads the rows in pieces of whole rows of about this size.
-constexpr uint32_t kLoadPieceBytes = 1 << 20;
+// A full-mode load reads the rows in pieces of whole rows of about this size: a piece is still in the
+// core's cache when it is decoded.
+constexpr uint32_t kLoadPieceBytes = 1 << 18;
 
 uint32_t RowSizeFor(uint32_t channels)
 {
