@@ -380,8 +380,9 @@ int main(int argc, char** argv)
         static_cast<double>(std::filesystem::file_size(LogPath(kRows))) / (1024.0 * 1024.0);
     std::cout << "log: " << kRows << " rows x " << kChannels << " channels, " << fileMiB << " MiB\n";
 
-    benchmark::RegisterBenchmark("FreshRead", BM_FreshRead)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("LoadLog", BM_LoadLog)->Unit(benchmark::kMillisecond)->Iterations(3);
+    // A load takes about 10 ms: twenty of each keep the other programs of the machine out of the ratio.
+    benchmark::RegisterBenchmark("FreshRead", BM_FreshRead)->Unit(benchmark::kMillisecond)->Iterations(20);
+    benchmark::RegisterBenchmark("LoadLog", BM_LoadLog)->Unit(benchmark::kMillisecond)->Iterations(20);
     for (const ExportCase& c : Cases()) {
         // About a second of work each: a short export is timed over many runs.
         const int iterations = c.rows >= 1000000 ? 3 : c.rows >= 100000 ? 10 : 50;
