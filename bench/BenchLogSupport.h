@@ -15,17 +15,33 @@
 
 namespace bench {
 
-// Peak resident memory since the last reset, in MiB.
-inline double PeakMiB()
+// A line of /proc/self/status ("VmHWM", "VmRSS") in MiB.
+inline double StatusMiB(const std::string& field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::stod(line.substr(field.size() + 1)) / 1024.0;
         }
     }
     return 0.0;
+}
+
+// The resident memory when the peak was last reset.
+inline double g_residentAtReset = 0.0;
+
+// Peak resident memory since the last reset, in MiB.
+inline double PeakMiB()
+{
+    return StatusMiB("VmHWM");
+}
+
+// What the benchmark added at its peak: the peak above the resident memory it started with (the
+// program's own code and tables are not the benchmark's).
+inline double AddedPeakMiB()
+{
+    return PeakMiB() - g_residentAtReset;
 }
 
 // Hands freed memory back first, so that the peak is that of the benchmark and not of what ran before.
@@ -33,6 +49,7 @@ inline void ResetPeak()
 {
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
+    g_residentAtReset = StatusMiB("VmRSS");
 }
 
 // A new folder of the benchmark's own under /tmp; ends the process when none can be made.

@@ -1,9 +1,11 @@
-// Load and CSV export of a log of 1,000,000 rows x 8 channels, the load beside a read of the file into
-// a fresh buffer and the export beside a bare fprintf loop that writes the same data lines. The export
-// runs twice: in local time (Europe/Berlin) with the date and time formats the program's defaults give
-// (the user locale's short date and time), and in UTC with custom "yyyy-MM-dd" "HH:mm:ss" formats; each
-// beside its own fprintf loop. Each benchmark reports its peak resident memory (VmHWM, reset before it
-// runs); the end prints the ratios.
+// Load and CSV export of logs of 8 channels, the load of 1,000,000 rows beside a read of the file into
+// a fresh buffer and each export beside a bare fprintf loop that writes the same data lines. The
+// exports run at 10,000, 100,000 and 1,000,000 rows, in English and in German (the language's texts and
+// decimal sign, a German desktop's date and time patterns), each in local time (Europe/Berlin) with the
+// date and time formats the program's defaults give (the user locale's short date and time), and in UTC
+// with custom "yyyy-MM-dd" "HH:mm:ss" formats; each beside its own fprintf loop. Each benchmark reports
+// the peak resident memory it added (VmHWM above the resident memory when it starts); the end prints
+// the ratios.
 //
 //   build/bench/bench/velmora_bench_logexport [--benchmark_...]
 //
@@ -12,7 +14,12 @@
 
 #include "BenchLogSupport.h"
 #include "foundation/CDeviceTime.h"
+#include "foundation/DecimalSign.h"
+#include "foundation/MessageStringTable.h"
 #include "foundation/SystemSettings.h"
+#include "foundation/SystemStringTable.h"
+#include "foundation/TextColumns.h"
+#include "foundation/TextTables.h"
 #include "foundation/UserLocale.h"
 #include "logfile/CTWLogFile.h"
 #include "logfile/ExportLayout.h"
@@ -21,8 +28,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -35,42 +44,92 @@
 namespace {
 
 constexpr uint32_t kRows = 1000000;
+constexpr uint32_t kExportRows[] = {10000, 100000, 1000000};
 constexpr uint16_t kChannels = 8;
 constexpr uint32_t kStart = 1767225600; // 2026-01-01 00:00:00 UTC
+constexpr int kGermanLanguage = 5;
+constexpr uint32_t kTextElapsedTime = 10115; // the heading of the elapsed-time column
 
 std::filesystem::path g_folder;
-std::filesystem::path g_log;
 
-// The two settings the export is measured in.
+// The settings an export is measured in.
 enum class Zone
 {
     Local, // Europe/Berlin, the user locale's date and time: the program's defaults
     Utc,   // UTC, "yyyy-MM-dd" "HH:mm:ss"
 };
-
-const char* NameOf(Zone zone)
+enum class Language
 {
-    return zone == Zone::Utc ? "Utc" : "Local";
+    English, // the built-in English (United States) locale
+    German,  // German texts and decimal sign, a German desktop's locale
+};
+struct ExportCase
+{
+    Zone zone;
+    Language language;
+    uint32_t rows;
+};
+
+std::string NameOf(const ExportCase& c)
+{
+    return std::string(c.zone == Zone::Utc ? "Utc" : "Local") +
+           (c.language == Language::German ? "German" : "English") + "/" + std::to_string(c.rows);
 }
 
-std::filesystem::path ExportPath(Zone zone)
+std::string FileNameOf(const ExportCase& c)
 {
-    return g_folder / (std::string("export-") + NameOf(zone) + ".csv");
+    std::string name = NameOf(c);
+    std::replace(name.begin(), name.end(), '/', '-');
+    return name;
 }
 
-std::filesystem::path BaselinePath(Zone zone)
+std::filesystem::path LogPath(uint32_t rows)
 {
-    return g_folder / (std::string("baseline-") + NameOf(zone) + ".csv");
+    return g_folder / ("bench-" + std::to_string(rows) + ".vml");
 }
 
-void UseSettings(Zone zone)
+std::filesystem::path ExportPath(const ExportCase& c)
 {
-    const bool utc = zone == Zone::Utc;
+    return g_folder / ("export-" + FileNameOf(c) + ".csv");
+}
+
+std::filesystem::path BaselinePath(const ExportCase& c)
+{
+    return g_folder / ("baseline-" + FileNameOf(c) + ".csv");
+}
+
+UserLocaleInfo GermanLocale()
+{
+    UserLocaleInfo german;
+    german.decimalSeparator = u",";
+    german.listSeparator = u";";
+    german.thousandSeparator = u".";
+    german.shortDatePattern = u"dd.MM.yyyy";
+    german.timePattern = u"HH:mm:ss";
+    german.monthNames = {u"Januar", u"Februar", u"März",      u"April",   u"Mai",      u"Juni",
+                         u"Juli",   u"August",  u"September", u"Oktober", u"November", u"Dezember"};
+    german.abbreviatedMonthNames = {u"Jan", u"Feb", u"Mär", u"Apr", u"Mai", u"Jun",
+                                    u"Jul", u"Aug", u"Sep", u"Okt", u"Nov", u"Dez"};
+    german.dayNames = {u"Sonntag",    u"Montag",  u"Dienstag", u"Mittwoch",
+                       u"Donnerstag", u"Freitag", u"Samstag"};
+    german.abbreviatedDayNames = {u"So", u"Mo", u"Di", u"Mi", u"Do", u"Fr", u"Sa"};
+    return german;
+}
+
+void UseSettings(const ExportCase& c)
+{
+    const bool utc = c.zone == Zone::Utc;
+    const bool german = c.language == Language::German;
     setenv("TZ", utc ? "UTC" : "Europe/Berlin", 1);
     tzset();
     SetUseUTC(utc);
     SetUseCustomDateFormat(utc);
     SetUseCustomTimeFormat(utc);
+    const int language = german ? kGermanLanguage : 0;
+    SelectMessageStringTable(language);
+    LoadSystemStringOverride(language);
+    SetCrtDecimalSeparator(german ? u',' : u'.');
+    SetUserLocale(german ? GermanLocale() : UserLocaleInfo());
 }
 
 CWideString PathText(const std::filesystem::path& path)
@@ -83,19 +142,22 @@ float ValueOf(uint32_t row, uint16_t channel)
     return 10.0f + static_cast<float>(row % 1000) * 0.001f * static_cast<float>(channel + 1);
 }
 
-void MakeLog()
+void MakeLogs()
 {
-    bench::WriteLinearLog(g_log, kRows, kChannels, kStart, ValueOf);
+    for (const uint32_t rows : kExportRows) {
+        bench::WriteLinearLog(LogPath(rows), rows, kChannels, kStart, ValueOf);
+    }
 }
 
 // The peer of the load: the whole file read into a fresh buffer of its size.
 void BM_FreshRead(benchmark::State& state)
 {
-    const uintmax_t size = std::filesystem::file_size(g_log);
+    const std::filesystem::path log = LogPath(kRows);
+    const uintmax_t size = std::filesystem::file_size(log);
     bench::ResetPeak();
     for (auto _ : state) {
         std::unique_ptr<uint8_t[]> bytes(new uint8_t[size]);
-        std::FILE* file = std::fopen(g_log.c_str(), "rb");
+        std::FILE* file = std::fopen(log.c_str(), "rb");
         const size_t read = file ? std::fread(bytes.get(), 1, size, file) : 0;
         if (file) {
             std::fclose(file);
@@ -106,6 +168,7 @@ void BM_FreshRead(benchmark::State& state)
         benchmark::DoNotOptimize(bytes.get());
     }
     state.counters["peak_MiB"] = bench::PeakMiB();
+    state.counters["added_MiB"] = bench::AddedPeakMiB();
 }
 
 void BM_LoadLog(benchmark::State& state)
@@ -113,20 +176,21 @@ void BM_LoadLog(benchmark::State& state)
     bench::ResetPeak();
     for (auto _ : state) {
         TWSystem::CTWLogFile log;
-        if (log.Load(PathText(g_log), kLoadFull) != 0 || log.GetDataRowCount() != kRows) {
+        if (log.Load(PathText(LogPath(kRows)), kLoadFull) != 0 || log.GetDataRowCount() != kRows) {
             state.SkipWithError("load failed");
         }
         benchmark::DoNotOptimize(log.GetDataRowCount());
     }
     state.counters["peak_MiB"] = bench::PeakMiB();
+    state.counters["added_MiB"] = bench::AddedPeakMiB();
     state.counters["rows"] = kRows;
 }
 
-void BM_ExportCsv(benchmark::State& state, Zone zone)
+void BM_ExportCsv(benchmark::State& state, ExportCase c)
 {
-    UseSettings(zone);
+    UseSettings(c);
     TWSystem::CTWLogFile log;
-    if (log.Load(PathText(g_log), kLoadFull) != 0) {
+    if (log.Load(PathText(LogPath(c.rows)), kLoadFull) != 0) {
         state.SkipWithError("load failed");
         return;
     }
@@ -134,62 +198,82 @@ void BM_ExportCsv(benchmark::State& state, Zone zone)
     const uint32_t flags =
         EXPORT_FILE_INFO | EXPORT_DEVICE_INFO | EXPORT_LOG_CONFIG | EXPORT_NOTES | EXPORT_DATA;
     for (auto _ : state) {
-        if (log.ExportAsText(PathText(ExportPath(zone)), flags, kExportWholeLogStart, kExportWholeLogEnd) !=
-            0) {
+        if (log.ExportAsText(PathText(ExportPath(c)), flags, kExportWholeLogStart, kExportWholeLogEnd) != 0) {
             state.SkipWithError("export failed");
         }
     }
     state.counters["peak_MiB"] = bench::PeakMiB();
+    state.counters["added_MiB"] = bench::AddedPeakMiB();
     state.counters["MiB_written"] =
-        static_cast<double>(std::filesystem::file_size(ExportPath(zone))) / (1024.0 * 1024.0);
+        static_cast<double>(std::filesystem::file_size(ExportPath(c))) / (1024.0 * 1024.0);
 }
 
 // The data lines of the export written directly: calendar conversion (the C library's, in the zone
-// of TZ) and one fprintf per row, the time stamp padded as the export pads it.
-void BM_FprintfBaseline(benchmark::State& state, Zone zone)
+// of TZ) and one fprintf per row, the time stamp padded as the export pads it; in German the numbers'
+// points become the language's commas before the line is written.
+void BM_FprintfBaseline(benchmark::State& state, ExportCase c)
 {
-    UseSettings(zone);
+    UseSettings(c);
     LoadExportLayout();
     const int stampWidth = GetExportLayout().timeStampWidth;
-    const bool utc = zone == Zone::Utc;
+    // The elapsed column is as wide as its heading in the language.
+    const int elapsedWidth = static_cast<int>(std::max<size_t>(
+        GetExportLayout().elapsedTimeColWidth, TextColumns(GetTableText(kTextElapsedTime).View())));
+    const bool utc = c.zone == Zone::Utc;
+    const bool german = c.language == Language::German;
     bench::ResetPeak();
     for (auto _ : state) {
-        std::FILE* file = std::fopen(BaselinePath(zone).c_str(), "wb");
+        std::FILE* file = std::fopen(BaselinePath(c).c_str(), "wb");
         if (!file) {
             state.SkipWithError("cannot write");
             return;
         }
         char stamp[64];
-        for (uint32_t k = 0; k < kRows; ++k) {
+        char numbers[400];
+        for (uint32_t k = 0; k < c.rows; ++k) {
             const std::time_t seconds = kStart + k;
             std::tm t{};
             if (utc) {
                 gmtime_r(&seconds, &t);
                 std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900,
                               t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+            } else if (german) {
+                localtime_r(&seconds, &t);
+                std::snprintf(stamp, sizeof stamp, "%02d.%02d.%04d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1,
+                              t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
             } else {
                 localtime_r(&seconds, &t);
                 std::snprintf(stamp, sizeof stamp, "%d/%d/%04d %d:%02d:%02d %s", t.tm_mon + 1, t.tm_mday,
                               t.tm_year + 1900, (t.tm_hour + 11) % 12 + 1, t.tm_min, t.tm_sec,
                               t.tm_hour < 12 ? "AM" : "PM");
             }
-            std::fprintf(
-                file, "%-*s;% 12.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;\r\n",
-                stampWidth, stamp, static_cast<double>(k), ValueOf(k, 0), ValueOf(k, 1), ValueOf(k, 2),
-                ValueOf(k, 3), ValueOf(k, 4), ValueOf(k, 5), ValueOf(k, 6), ValueOf(k, 7));
+            if (!german) {
+                std::fprintf(
+                    file, "%-*s;% *.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;\r\n",
+                    stampWidth, stamp, elapsedWidth, static_cast<double>(k), ValueOf(k, 0), ValueOf(k, 1),
+                    ValueOf(k, 2), ValueOf(k, 3), ValueOf(k, 4), ValueOf(k, 5), ValueOf(k, 6), ValueOf(k, 7));
+                continue;
+            }
+            std::snprintf(numbers, sizeof numbers,
+                          "% *.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;% 30.3f;",
+                          elapsedWidth, static_cast<double>(k), ValueOf(k, 0), ValueOf(k, 1), ValueOf(k, 2),
+                          ValueOf(k, 3), ValueOf(k, 4), ValueOf(k, 5), ValueOf(k, 6), ValueOf(k, 7));
+            std::replace(numbers, numbers + std::strlen(numbers), '.', ',');
+            std::fprintf(file, "%-*s;%s\r\n", stampWidth, stamp, numbers);
         }
         std::fclose(file);
     }
     state.counters["peak_MiB"] = bench::PeakMiB();
+    state.counters["added_MiB"] = bench::AddedPeakMiB();
     state.counters["MiB_written"] =
-        static_cast<double>(std::filesystem::file_size(BaselinePath(zone))) / (1024.0 * 1024.0);
+        static_cast<double>(std::filesystem::file_size(BaselinePath(c))) / (1024.0 * 1024.0);
 }
 
 // Whether the baseline wrote what the export wrote for the rows (so the two times compare).
-bool BaselineMatchesExport(Zone zone)
+bool BaselineMatchesExport(const ExportCase& c)
 {
-    std::ifstream exported(ExportPath(zone), std::ios::binary);
-    std::ifstream baseline(BaselinePath(zone), std::ios::binary);
+    std::ifstream exported(ExportPath(c), std::ios::binary);
+    std::ifstream baseline(BaselinePath(c), std::ios::binary);
     std::string first;
     std::getline(baseline, first);
     baseline.seekg(0);
@@ -204,8 +288,21 @@ bool BaselineMatchesExport(Zone zone)
             break;
         }
         ++matched;
-    } while (std::getline(exported, line) && matched < kRows);
-    return matched == kRows;
+    } while (std::getline(exported, line) && matched < c.rows);
+    return matched == c.rows;
+}
+
+std::vector<ExportCase> Cases()
+{
+    std::vector<ExportCase> cases;
+    for (const uint32_t rows : kExportRows) {
+        for (const Language language : {Language::English, Language::German}) {
+            for (const Zone zone : {Zone::Local, Zone::Utc}) {
+                cases.push_back({zone, language, rows});
+            }
+        }
+    }
+    return cases;
 }
 
 // The console report, keeping each benchmark's time per iteration and peak for the ratios at the end.
@@ -219,12 +316,17 @@ public:
             if (run.error_occurred) {
                 continue;
             }
+            // The name without the "/iterations:n" that the registration adds.
             const std::string name = run.benchmark_name();
-            const std::string family = name.substr(0, name.find('/'));
+            const std::string family = name.substr(0, name.find("/iterations:"));
             milliseconds[family] = run.GetAdjustedRealTime();
             const auto peak = run.counters.find("peak_MiB");
             if (peak != run.counters.end()) {
                 peakMiB[family] = peak->second.value;
+            }
+            const auto added = run.counters.find("added_MiB");
+            if (added != run.counters.end()) {
+                addedMiB[family] = added->second.value;
             }
         }
     }
@@ -236,26 +338,29 @@ public:
             return found == milliseconds.end() ? 0.0 : found->second;
         };
         const auto peak = peakMiB.find("LoadLog");
-        if (time("LoadLog") > 0 && time("FreshRead") > 0 && peak != peakMiB.end()) {
-            std::printf("load: %.0f ms, %.2f x the fresh read (%.0f ms); peak %.1f MiB, %.2f x the file (%.1f MiB)\n",
-                        time("LoadLog"), time("LoadLog") / time("FreshRead"), time("FreshRead"), peak->second,
-                        peak->second / fileMiB, fileMiB);
+        const auto added = addedMiB.find("LoadLog");
+        const auto readAdded = addedMiB.find("FreshRead");
+        if (time("LoadLog") > 0 && time("FreshRead") > 0 && peak != peakMiB.end() &&
+            added != addedMiB.end() && readAdded != addedMiB.end()) {
+            std::printf(
+                "load: %.1f ms, %.2f x the fresh read (%.1f ms); peak %.1f MiB, %.1f MiB added, %.2f x the "
+                "file (%.1f MiB; the fresh read adds %.2f x)\n",
+                time("LoadLog"), time("LoadLog") / time("FreshRead"), time("FreshRead"), peak->second,
+                added->second, added->second / fileMiB, fileMiB, readAdded->second / fileMiB);
         }
-        for (const char* zone : {"Local", "Utc"}) {
-            const std::string exportName = std::string("ExportCsv") + zone;
-            const std::string baselineName = std::string("FprintfBaseline") + zone;
-            const double exportTime = time(exportName.c_str());
-            const double baselineTime = time(baselineName.c_str());
+        for (const ExportCase& c : Cases()) {
+            const double exportTime = time(("ExportCsv/" + NameOf(c)).c_str());
+            const double baselineTime = time(("FprintfBaseline/" + NameOf(c)).c_str());
             if (exportTime > 0 && baselineTime > 0) {
-                std::printf("export in %s time: %.0f ms, %.2f x as fast as the fprintf loop (%.0f ms)\n",
-                            zone == std::string("Local") ? "local (Europe/Berlin)" : "UTC", exportTime,
-                            baselineTime / exportTime, baselineTime);
+                std::printf("export %s: %.1f ms, %.2f x as fast as the fprintf loop (%.1f ms)\n",
+                            NameOf(c).c_str(), exportTime, baselineTime / exportTime, baselineTime);
             }
         }
     }
 
     std::map<std::string, double> milliseconds;
     std::map<std::string, double> peakMiB;
+    std::map<std::string, double> addedMiB;
 };
 
 } // namespace
@@ -263,7 +368,6 @@ public:
 int main(int argc, char** argv)
 {
     g_folder = bench::MakeBenchFolder();
-    g_log = g_folder / "bench.vml";
     setenv("VELMORA_CONFIG_DIR", g_folder.c_str(), 1);
     setenv("XDG_STATE_HOME", g_folder.c_str(), 1);
     InstallBuiltInTextTables();
@@ -271,20 +375,23 @@ int main(int argc, char** argv)
     SetCustomDateFormat(u"yyyy-MM-dd");
     SetCustomTimeFormat(u"HH:mm:ss");
     SetCustomListSeparator(u";");
-    MakeLog();
-    const double fileMiB = static_cast<double>(std::filesystem::file_size(g_log)) / (1024.0 * 1024.0);
+    MakeLogs();
+    const double fileMiB =
+        static_cast<double>(std::filesystem::file_size(LogPath(kRows))) / (1024.0 * 1024.0);
     std::cout << "log: " << kRows << " rows x " << kChannels << " channels, " << fileMiB << " MiB\n";
 
-    benchmark::RegisterBenchmark("FreshRead", BM_FreshRead)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("LoadLog", BM_LoadLog)->Unit(benchmark::kMillisecond)->Iterations(3);
-    for (const Zone zone : {Zone::Local, Zone::Utc}) {
-        benchmark::RegisterBenchmark((std::string("FprintfBaseline") + NameOf(zone)).c_str(),
-                                     BM_FprintfBaseline, zone)
+    // A load takes about 10 ms: twenty of each keep the other programs of the machine out of the ratio.
+    benchmark::RegisterBenchmark("FreshRead", BM_FreshRead)->Unit(benchmark::kMillisecond)->Iterations(20);
+    benchmark::RegisterBenchmark("LoadLog", BM_LoadLog)->Unit(benchmark::kMillisecond)->Iterations(20);
+    for (const ExportCase& c : Cases()) {
+        // About a second of work each: a short export is timed over many runs.
+        const int iterations = c.rows >= 1000000 ? 3 : c.rows >= 100000 ? 10 : 50;
+        benchmark::RegisterBenchmark(("FprintfBaseline/" + NameOf(c)).c_str(), BM_FprintfBaseline, c)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-        benchmark::RegisterBenchmark((std::string("ExportCsv") + NameOf(zone)).c_str(), BM_ExportCsv, zone)
+            ->Iterations(iterations);
+        benchmark::RegisterBenchmark(("ExportCsv/" + NameOf(c)).c_str(), BM_ExportCsv, c)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
+            ->Iterations(iterations);
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -292,10 +399,10 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     reporter.PrintRatios(fileMiB);
 
-    for (const Zone zone : {Zone::Local, Zone::Utc}) {
-        if (std::filesystem::exists(ExportPath(zone)) && std::filesystem::exists(BaselinePath(zone))) {
-            std::cout << "baseline text equals the export's data rows in " << NameOf(zone)
-                      << " time: " << (BaselineMatchesExport(zone) ? "yes" : "no") << "\n";
+    for (const ExportCase& c : Cases()) {
+        if (std::filesystem::exists(ExportPath(c)) && std::filesystem::exists(BaselinePath(c))) {
+            std::cout << "baseline text equals the export's data rows, " << NameOf(c) << ": "
+                      << (BaselineMatchesExport(c) ? "yes" : "no") << "\n";
         }
     }
     std::error_code error;

@@ -5,7 +5,7 @@
 // HomeShowReading: one reading of two parameters shown on the Home graph (autoscale and the drawing
 // included) while the graph holds 1,000, 10,000 or 100,000 points a channel, one a second with the
 // axis showing the newest 1,000 (display records at a poll rate of 1 s), against the test instrument
-// in process.
+// in process, beside the bare append of the same points to a second Home graph's plot.
 
 #include "controls/CiPlotX.h"
 #include "foundation/CalendarTime.h"
@@ -17,6 +17,7 @@
 #include "services/CMVeskServices.h"
 #include "services/CSettingsStore.h"
 #include "services/CWinRegistryHandler.h"
+#include "sitedb/COleDateTime.h"
 #include "texts/Texts.h"
 #include "ui/home/CDlgMainHomeGraphView.h"
 #include "ui/home/IHomeViewHost.h"
@@ -227,6 +228,15 @@ CSensorReadingForAnInstance Reading(const std::vector<ParamChannelMap_s>& map, u
     return reading;
 }
 
+// The X value of a reading as the graph shows it in the default date and time scale, in UTC.
+double StampOf(const CSensorReadingForAnInstance& reading)
+{
+    return COleDateTime(reading.cycleTime).GetDate();
+}
+
+// Each iteration shows one reading on the Home graph and appends the same points straight to a second
+// Home graph's plot of the same set-up and size, each followed by a replot; the counter "ratio" is the
+// reading's time over the bare append's.
 void HomeShowReading(benchmark::State& state)
 {
     HomeBench& bench = Home();
@@ -236,28 +246,54 @@ void HomeShowReading(benchmark::State& state)
     }
     BenchHomeHost host(bench.services, bench.settings);
     CDlgMainHomeGraphView view(host);
-    ShowAtBenchSize(view);
-    view.ResetGraph();
+    CDlgMainHomeGraphView bare(host);
+    for (CDlgMainHomeGraphView* graph : {&view, &bare}) {
+        ShowAtBenchSize(*graph);
+        graph->ResetGraph();
+    }
     const auto map = view.ChannelMap();
-    if (map.size() != 2) {
+    if (map.size() != 2 || bare.ChannelMap().size() != 2) {
         state.SkipWithError("channels not built");
         return;
     }
     uint32_t sequence = 1;
     for (; sequence <= uint32_t(state.range(0)); ++sequence) {
-        CSensorReadingForAnInstance reading = Reading(map, sequence);
-        view.ShowReading(&reading);
+        for (CDlgMainHomeGraphView* graph : {&view, &bare}) {
+            CSensorReadingForAnInstance reading = Reading(map, sequence);
+            graph->ShowReading(&reading);
+        }
     }
     QCustomPlot& plot = *view.Plot()->CustomPlot();
+    CiPlotX& barePlot = *bare.Plot();
     plot.replot(QCustomPlot::rpImmediateRefresh);
+    barePlot.CustomPlot()->replot(QCustomPlot::rpImmediateRefresh);
+    double readingTotal = 0;
+    double appendTotal = 0;
     for (auto _ : state) {
         CSensorReadingForAnInstance reading = Reading(map, sequence++);
-        const auto start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
         view.ShowReading(&reading);
         plot.replot(QCustomPlot::rpImmediateRefresh);
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const double shown = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+        start = std::chrono::steady_clock::now();
+        const double x = StampOf(reading);
+        barePlot.BeginUpdate();
+        barePlot.AddPoint(0, x, reading.sequenceNumber);
+        for (int i = 0; i < reading.GetReadingCount(); ++i) {
+            barePlot.AddPoint(map[size_t(i)].channel, x, reading.GetReadingAt(i)->value);
+        }
+        barePlot.EndUpdate();
+        barePlot.CustomPlot()->replot(QCustomPlot::rpImmediateRefresh);
+        const double appended =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        readingTotal += shown;
+        appendTotal += appended;
+        state.SetIterationTime(shown);
     }
+    state.counters["ratio"] = appendTotal > 0 ? readingTotal / appendTotal : 0.0;
+    state.counters["reading_ms"] = 1000.0 * readingTotal / double(state.iterations());
+    state.counters["bare_append_ms"] = 1000.0 * appendTotal / double(state.iterations());
 }
 BENCHMARK(HomeShowReading)
     ->UseManualTime()

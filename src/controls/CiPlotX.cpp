@@ -69,6 +69,15 @@ class DateTimeTicker : public QCPAxisTickerDateTime
 public:
     DateTimeTicker() { setDateTimeSpec(Qt::UTC); }
     QString Label(double key, const QLocale& locale) { return getTickLabel(key, locale, QChar('g'), 0); }
+
+protected:
+    // Keys are UTC seconds: made as UTC, a label asks the C library's zone nothing (each local-time
+    // step of the base class runs tzset, a file check, twice a label on every replot).
+    QString getTickLabel(double tick, const QLocale& locale, QChar /*format*/, int /*precision*/) override
+    {
+        return locale.toString(QDateTime::fromMSecsSinceEpoch(qint64(tick * 1000.0), Qt::UTC),
+                               dateTimeFormat());
+    }
 };
 
 // The control's date and time notation as a QDateTime pattern.

@@ -2,9 +2,13 @@
 
 #include "foundation/LocaleFormat.h"
 #include "foundation/SystemSettings.h"
+#include "foundation/TextColumns.h"
 #include "foundation/TextTables.h"
 #include "foundation/TimeZone.h"
 #include "foundation/UserLocale.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -169,4 +173,86 @@ void ExportTimeStampFormat::Append(std::u16string& out, const SYSTEMTIME& utc, b
     } else {
         m_localeTime.Append(out, time);
     }
+}
+
+size_t ExportTimeStampFormat::DateColumns(const SYSTEMTIME& time) const
+{
+    std::u16string text;
+    if (m_customDate) {
+        if (m_compiledDate) {
+            m_compiledDate->Append(text, time);
+        }
+    } else {
+        m_localeDate.Append(text, time);
+    }
+    return TextColumns(text);
+}
+
+size_t ExportTimeStampFormat::ClockColumns(const SYSTEMTIME& time, bool withMilliseconds) const
+{
+    std::u16string text;
+    if (m_customTime) {
+        const std::optional<CustomDateFormat>& format =
+            withMilliseconds ? m_compiledTimeWithMilliseconds : m_compiledTime;
+        if (format) {
+            format->Append(text, time);
+        }
+    } else {
+        m_localeTime.Append(text, time);
+    }
+    return TextColumns(text);
+}
+
+size_t ExportTimeStampFormat::WidestColumns(std::span<const SYSTEMTIME> utcTimes) const
+{
+    size_t widest = 0;
+    if (!m_dateAndTime) {
+        // The clock alone, as Format writes it.
+        for (const SYSTEMTIME& utc : utcTimes) {
+            widest = std::max(
+                {widest, TextColumns(Format(utc, true).View()), TextColumns(Format(utc, false).View())});
+        }
+        return widest;
+    }
+    // A part that reads only its own fields is measured once per day or clock; the times of one day
+    // come together, and a day shows few clocks.
+    const bool dateAlone = !m_customDate || !m_compiledDate || m_dateOnlyFormat;
+    const bool clockAlone =
+        !m_customTime || !m_compiledTime ||
+        (m_compiledTime->ReadsOnlyTheClock() && m_compiledTimeWithMilliseconds->ReadsOnlyTheClock());
+    const size_t separator = TextColumns(m_dateTimeSeparator.View());
+    struct ClockWidth
+    {
+        SYSTEMTIME clock;
+        size_t columns;
+    };
+    std::vector<ClockWidth> clocks;
+    bool haveDay = false;
+    SYSTEMTIME day{};
+    size_t dayColumns = 0;
+    for (const SYSTEMTIME& utc : utcTimes) {
+        const SYSTEMTIME time = m_utc ? utc : m_toLocal.ToLocal(utc);
+        if (!dateAlone || !haveDay || time.wDay != day.wDay || time.wMonth != day.wMonth ||
+            time.wYear != day.wYear) {
+            dayColumns = DateColumns(time);
+            day = time;
+            haveDay = true;
+        }
+        const auto sameClock = [&time](const ClockWidth& known) {
+            return known.clock.wHour == time.wHour && known.clock.wMinute == time.wMinute &&
+                   known.clock.wSecond == time.wSecond && known.clock.wMilliseconds == time.wMilliseconds;
+        };
+        size_t clockColumns = 0;
+        const auto known = clockAlone ? std::find_if(clocks.begin(), clocks.end(), sameClock) : clocks.end();
+        if (known != clocks.end()) {
+            clockColumns = known->columns;
+        } else {
+            clockColumns = std::max(ClockColumns(time, true), ClockColumns(time, false));
+            if (clockAlone) {
+                clocks.push_back({time, clockColumns});
+            }
+        }
+        widest = std::max(widest, dayColumns + separator + clockColumns);
+    }
+    return widest;
 }

@@ -9,6 +9,7 @@
 #include "foundation/TimeZone.h"
 
 #include <optional>
+#include <span>
 #include <string>
 
 // The local display time of a UTC time (daylight saving ignored when the setting says so).
@@ -37,11 +38,17 @@ public:
     CWideString Format(const SYSTEMTIME& utc, bool withMilliseconds) const;
     // The time stamp appended to out.
     void Append(std::u16string& out, const SYSTEMTIME& utc, bool withMilliseconds) const;
+    // The widest of the stamps of the times, with and without milliseconds, in columns (TextColumns).
+    // The date and the clock of a stamp are measured apart, each once per day or clock shown.
+    size_t WidestColumns(std::span<const SYSTEMTIME> utcTimes) const;
 
 private:
     // The date text of the day, from the cache when the last time was of the same day.
     template <typename DayFormat>
     void AppendDay(std::u16string& out, const SYSTEMTIME& time, const DayFormat& format) const;
+    // The columns of the date part of a stamp and of its clock part.
+    size_t DateColumns(const SYSTEMTIME& time) const;
+    size_t ClockColumns(const SYSTEMTIME& time, bool withMilliseconds) const;
 
     bool m_utc = false;
     bool m_customDate = false;

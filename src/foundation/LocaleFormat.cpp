@@ -336,6 +336,12 @@ bool CustomDateFormat::ReadsOnlyTheDate() const
                         [](char16_t c) { return c >= kHour24Pad && c <= kMillisecond3; });
 }
 
+bool CustomDateFormat::ReadsOnlyTheClock() const
+{
+    return std::none_of(m_compiled.begin(), m_compiled.end(),
+                        [](char16_t c) { return c >= kYear4 && c < kHour24Pad; });
+}
+
 LocalePatternFormat::LocalePatternFormat(Part part) : m_part(part), m_locale(GetUserLocale())
 {
     const std::u16string& own = part == Part::Date ? m_locale->shortDatePattern : m_locale->timePattern;

@@ -86,6 +86,8 @@ public:
     void Append(std::u16string& out, const SYSTEMTIME& time) const;
     // True when the text follows only from the year, month and day.
     bool ReadsOnlyTheDate() const;
+    // True when the text follows only from the hour, minute, second and millisecond.
+    bool ReadsOnlyTheClock() const;
 
 private:
     std::u16string m_compiled;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 namespace {
 
@@ -43,10 +44,11 @@ uint32_t ReadWidth(const CRegistryKey& key, const char16_t* name, uint32_t fallb
     return std::min(value, kMaxExportColumnWidth);
 }
 
+// The widest stamp of a year's days at four times of day, each just before the next minute.
 uint16_t ComputeTimeStampWidth()
 {
-    size_t widest = 0;
-    const ExportTimeStampFormat format;
+    std::vector<SYSTEMTIME> times;
+    times.reserve(366 * 4);
     for (int month = 1; month <= 12; ++month) {
         for (int day = 1; day <= GetDaysInMonth(2006, month); ++day) {
             for (int hour = 0; hour < 24; hour += 6) {
@@ -59,11 +61,11 @@ uint16_t ComputeTimeStampWidth()
                 time.wMinute = 59;
                 time.wSecond = 59;
                 time.wMilliseconds = 999;
-                widest = std::max(widest, TextColumns(format.Format(time, true).View()));
-                widest = std::max(widest, TextColumns(format.Format(time, false).View()));
+                times.push_back(time);
             }
         }
     }
+    const size_t widest = ExportTimeStampFormat().WidestColumns(times);
     return static_cast<uint16_t>(std::min<size_t>(widest, 0xFFFF));
 }
 

@@ -32,20 +32,23 @@ public:
     void Clear();
 
     // Replaces the table with the given number of rows of cells cells each (the loader's size, known
-    // from the block), sized at once; the loader then sets the time and every cell of each row with
-    // SetLoadedTime and SetLoadedCell, which read nothing before.
+    // from the block), sized at once; the loader then writes the time and every cell of each row
+    // through LoadTarget, as nothing reads them before.
     bool SizeForLoad(uint32_t rows, uint32_t cells);
-    void SetLoadedTime(uint32_t row, const CDeviceTime& time)
+    // Where row first of a table sized by SizeForLoad and the rows after it go: the arrays from that
+    // row on, a status of one byte a cell, as the block holds it.
+    struct LoadTarget
     {
-        m_seconds[row] = time.GetSeconds();
-        m_fractions[row] = time.GetFraction();
-    }
-    // Cell k of a row of a table sized by SizeForLoad: a status of one byte, as the block holds it.
-    void SetLoadedCell(uint32_t row, uint32_t k, float value, uint8_t status)
+        uint32_t* seconds;
+        uint16_t* fractions;
+        float* values;
+        uint8_t* statuses;
+    };
+    LoadTarget LoadTargetAt(uint32_t first)
     {
-        const size_t at = static_cast<size_t>(row) * m_width + k;
-        m_values[at] = value;
-        m_statuses[at] = status;
+        const size_t cell = static_cast<size_t>(first) * m_width;
+        return {m_seconds.data() + first, m_fractions.data() + first, m_values.data() + cell,
+                m_statuses.data() + cell};
     }
 
     // Appends a copy of the row, or replaces the table with copies of the rows.

@@ -1,12 +1,13 @@
 #include "controls/CiPlotX.h"
 
 #include "controls/PlotActions.h"
-#include "support/qt/RecordingPromptSink.h"
 #include "controls/WidgetTexts.h"
+#include "foundation/DecimalSign.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 #include "support/qt/PdfPageImage.h"
 #include "support/qt/PdfText.h"
-#include "foundation/DecimalSign.h"
+#include "support/qt/RecordingPromptSink.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,24 @@ TEST_F(PlotTest, DateAxesKeepDayNumbersAsSecondsFrom1970AndShowTheValueAsItIs)
     // Date above time, as the control's notation writes it.
     plot.SetAxisLabelFormat(Axis::X, 0, "DD/MM/YYYY\r\nhh:mm:ss");
     EXPECT_EQ(plot.GetAxisTickLabel(Axis::X, 0, 45292.5), "01/01/2024\n12:00:00");
+}
+
+// The values are display times already: the labels show them as they are in any zone of the system,
+// on a summer day of a zone with daylight saving too.
+TEST_F(PlotTest, DateAxisLabelsShowTheValueWhateverTheSystemZone)
+{
+    const ScopedEnvironment zone("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    const int channel = AddChannelOnY1();
+    plot.SetAxisLabelKind(Axis::X, 0, CiPlotX::LabelKind::DateTime);
+    plot.SetAxisLabelFormat(Axis::X, 0, "DD/MM/YYYY\r\nhh:mm:ss");
+    const double julyNoon = 45474.5; // 2024-07-01 12:00:00
+    plot.AddPoint(channel, julyNoon, 1.0);
+    EXPECT_EQ(plot.GetAxisTickLabel(Axis::X, 0, julyNoon), "01/07/2024\n12:00:00");
+    plot.SetAxisMin(Axis::X, 0, julyNoon - 60.0 / 86400);
+    plot.SetAxisSpan(Axis::X, 0, 120.0 / 86400);
+    Replot();
+    EXPECT_TRUE(plot.CustomPlot()->xAxis->tickVectorLabels().contains("01/07/2024\n12:00:00"))
+        << plot.CustomPlot()->xAxis->tickVectorLabels().join(" | ").toStdString();
 }
 
 TEST_F(PlotTest, IndexesStartAgainAfterRemoval)

@@ -2,11 +2,15 @@
 #include "foundation/CalendarTime.h"
 #include "foundation/DecimalSign.h"
 #include "foundation/SystemSettings.h"
+#include "foundation/TextColumns.h"
 #include "foundation/UserLocale.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -139,5 +143,81 @@ TEST_F(DisplayTimeTest, OneFormatForManyRowsWritesEachStampAsAFreshOne)
                     << row.wDay << " " << row.wHour;
             }
         }
+    }
+}
+
+// The widest stamp, measured by its parts, is the widest of the stamps written whole: in local time and
+// UTC, with names of months and days, 12-hour clocks, a date format that reads the clock and a time
+// format that reads the date, one or two columns, and the clock alone.
+TEST_F(DisplayTimeTest, TheWidestStampMeasuredByItsPartsIsTheWidestWrittenWhole)
+{
+    UserLocaleInfo german;
+    german.decimalSeparator = u",";
+    german.listSeparator = u";";
+    german.shortDatePattern = u"dddd, d. MMMM yyyy";
+    german.timePattern = u"h:mm:ss tt";
+    german.amDesignator = u"vorm.";
+    german.pmDesignator = u"nachm.";
+    german.monthNames = {u"Januar", u"Februar", u"März",      u"April",   u"Mai",      u"Juni",
+                         u"Juli",   u"August",  u"September", u"Oktober", u"November", u"Dezember"};
+    german.dayNames = {u"Sonntag",    u"Montag",  u"Dienstag", u"Mittwoch",
+                       u"Donnerstag", u"Freitag", u"Samstag"};
+    SetUserLocale(german);
+
+    std::vector<SYSTEMTIME> times;
+    for (int month = 1; month <= 12; ++month) {
+        for (int day = 1; day <= GetDaysInMonth(2006, month); ++day) {
+            for (int hour = 0; hour < 24; hour += 6) {
+                SYSTEMTIME time{2006,
+                                static_cast<uint16_t>(month),
+                                0,
+                                static_cast<uint16_t>(day),
+                                static_cast<uint16_t>(hour),
+                                59,
+                                59,
+                                999};
+                time.wDayOfWeek = static_cast<uint16_t>(GetDayOfWeek(2006, day, month));
+                times.push_back(time);
+            }
+        }
+    }
+    struct Case
+    {
+        const char* zone;
+        bool utc;
+        bool custom;
+        const char16_t* dateFormat;
+        const char16_t* timeFormat;
+        bool dateAndTime;
+        bool twoColumns;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", false, false, u"", u"", true, false},
+        {"Asia/Kolkata", false, false, u"", u"", true, true},
+        {"America/St_Johns", false, true, u"dddd d MMMM", u"h:m:s tt", true, false},
+        {"Europe/Berlin", true, true, u"yyyy-MM-dd", u"HH:mm:ss", true, false},
+        {"Australia/Lord_Howe", false, true, u"MMMM d H'h'", u"m:s", true, false},
+        {"Europe/Berlin", false, true, u"yy", u"dddd h tt", true, true},
+        {"America/St_Johns", false, true, u"yyyy", u"h:mm tt", false, false},
+        {"Europe/Berlin", false, false, u"", u"", false, false},
+    };
+    for (const Case& c : cases) {
+        const ScopedEnvironment zone("TZ", c.zone);
+        ASSERT_EQ(SetUseUTC(c.utc), 0u);
+        ASSERT_EQ(SetUseCustomDateFormat(c.custom), 0u);
+        ASSERT_EQ(SetUseCustomTimeFormat(c.custom), 0u);
+        ASSERT_EQ(SetCustomDateFormat(c.dateFormat), 0u);
+        ASSERT_EQ(SetCustomTimeFormat(c.timeFormat), 0u);
+        ASSERT_EQ(SetShowDateAndTime(c.dateAndTime), 0u);
+        ASSERT_EQ(SetTwoColsDateAndTime(c.twoColumns), 0u);
+        const ExportTimeStampFormat format;
+        size_t whole = 0;
+        for (const SYSTEMTIME& time : times) {
+            whole = std::max({whole, TextColumns(format.Format(time, true).View()),
+                              TextColumns(format.Format(time, false).View())});
+        }
+        EXPECT_GT(whole, 0u) << c.zone;
+        EXPECT_EQ(format.WidestColumns(times), whole) << c.zone << " " << CWideString(c.dateFormat).ToUtf8()
+                                                      << " " << CWideString(c.timeFormat).ToUtf8();
     }
 }

@@ -133,6 +133,15 @@ void CDlgMainHomeGraphView::LoadSettings()
         defaults.BuildDefaultGraphs();
         m_graph = *defaults.GetGraphAt(0);
     }
+    LoadTimeBase();
+}
+
+void CDlgMainHomeGraphView::LoadTimeBase()
+{
+    bool ignoreDst = false;
+    Host().Settings().GetUseUtc(m_useUtc);
+    Host().Settings().GetIgnoreDst(ignoreDst);
+    m_toDisplay = LocalTimeConversion(ignoreDst);
 }
 
 void CDlgMainHomeGraphView::SetUpPlot()
@@ -350,9 +359,7 @@ void CDlgMainHomeGraphView::ConfigureChannels()
 double CDlgMainHomeGraphView::XValueOf(const CSensorReadingForAnInstance& reading) const
 {
     if (m_graph.timeAxisScale == 2 || m_graph.timeAxisScale == 3) {
-        bool useUtc = false;
-        Host().Settings().GetUseUtc(useUtc);
-        return COleDateTime(useUtc ? reading.cycleTime : UtcToDisplayTime(reading.cycleTime)).GetDate();
+        return COleDateTime(m_useUtc ? reading.cycleTime : m_toDisplay.ToLocal(reading.cycleTime)).GetDate();
     }
     return std::round(reading.elapsedSeconds);
 }

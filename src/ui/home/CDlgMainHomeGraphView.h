@@ -3,6 +3,7 @@
 // shown parameter, with the tool bar above. Its look is graph 1 of the default graph template, which
 // its context menu also edits. A hidden index channel carries the readings' sequence numbers.
 
+#include "foundation/TimeZone.h"
 #include "sitedb/CGraphProperties.h"
 #include "sitedb/CGraphStackProperties.h"
 #include "ui/home/CDlgMainHomeViewBase.h"
@@ -85,6 +86,7 @@ protected:
 private:
     void SetUpPlot();
     void LoadSettings();
+    void LoadTimeBase();
     void RebuildChannels();
     void ConfigurePlot();
     void ConfigureXAxis();
@@ -108,6 +110,10 @@ private:
     CGraphStackProperties m_graphList;
     CGraphProperties m_graph;
     std::vector<ParamChannelMap_s> m_channelMap;
+    // The time base of the X values, read with the settings: a reading never checks the settings file or
+    // the zone, and the points of one run stay on one base until the graph is reset or refreshed.
+    bool m_useUtc = false;
+    LocalTimeConversion m_toDisplay{false};
     // The sequence number of every point of each channel, in point order.
     std::vector<std::deque<uint32_t>> m_pointSequences;
     int m_mouseMode = kCursorMode;

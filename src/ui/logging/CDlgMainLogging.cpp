@@ -8,6 +8,8 @@
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
+#include "foundation/SystemSettings.h"
+#include "foundation/TimeZone.h"
 #include "services/CMVesk.h"
 #include "services/ISettings.h"
 #include "sitedb/COleDateTime.h"
@@ -84,12 +86,12 @@ constexpr uint32_t kManualText = 39;
 constexpr int kMenuKeyOffset = 10;
 
 // The local date and time of a set device time; empty for an unset one (1970-01-01 00:00:00 UTC).
-QString DeviceTimeText(const CDeviceTime& time)
+QString DeviceTimeText(const CDeviceTime& time, const LocalTimeConversion& toDisplay)
 {
     if (time.IsZero()) {
         return {};
     }
-    return ToQString(FormatDateText(UtcToDisplayTime(time.ToSystemTime()), false, true));
+    return ToQString(FormatDateText(toDisplay.ToLocal(time.ToSystemTime()), false, true));
 }
 
 // States whose rows come first.
@@ -231,8 +233,10 @@ int CDlgMainLogging::RefreshLogList(uint16_t selectLogNumber, bool fromInstrumen
             return 0;
         }
         SortDirectoryRecords(m_directory);
+        // One zone look-up for the whole list.
+        const LocalTimeConversion toDisplay(GetIgnoreDST());
         for (const TWDirectoryRecord_s& record : m_directory) {
-            FillLogListRows(record);
+            FillLogListRows(record, toDisplay);
         }
         if (fromInstrument) {
             // After a command the dashboard's log state follows the instrument at once, not at the
@@ -275,7 +279,7 @@ void CDlgMainLogging::SortDirectoryRecords(CDynArray<TWDirectoryRecord_s>& recor
     }
 }
 
-void CDlgMainLogging::FillLogListRows(const TWDirectoryRecord_s& record)
+void CDlgMainLogging::FillLogListRows(const TWDirectoryRecord_s& record, const LocalTimeConversion& toDisplay)
 {
     const int row = m_list->GetItemCount();
     m_list->InsertOrSetItem(row, 0, QString());
@@ -286,10 +290,10 @@ void CDlgMainLogging::FillLogListRows(const TWDirectoryRecord_s& record)
     m_list->SetItemEx(row, kSiteColumn, withoutSite ? QString() : ToQString(record.siteName));
     m_list->SetItemEx(row, kLogNameColumn, ToQString(record.logName));
     m_list->SetItemEx(row, kTypeColumn, ToQString(GetLogTypeName(static_cast<uint16_t>(record.logType))));
-    const QString start = DeviceTimeText(record.startTime);
+    const QString start = DeviceTimeText(record.startTime, toDisplay);
     m_list->SetItemEx(row, kStartColumn, start.isEmpty() ? MessageText(kManualText) : start);
-    m_list->SetItemEx(row, kScheduledStopColumn, DeviceTimeText(record.scheduledStopTime));
-    m_list->SetItemEx(row, kStopColumn, DeviceTimeText(record.dataStopTime));
+    m_list->SetItemEx(row, kScheduledStopColumn, DeviceTimeText(record.scheduledStopTime, toDisplay));
+    m_list->SetItemEx(row, kStopColumn, DeviceTimeText(record.dataStopTime, toDisplay));
     m_list->SetItemEx(row, kStatusColumn, status.text);
     m_list->SetItemEx(row, kUsedSizeColumn, QString::number(record.fileUsedSize / 1024));
 }

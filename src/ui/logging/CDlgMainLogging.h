@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class CListCtrlEx;
+class LocalTimeConversion;
 class CMVesk;
 class ISettings;
 class QMenu;
@@ -42,7 +43,7 @@ public:
     int RefreshLogList(uint16_t selectLogNumber = kNoLog, bool fromInstrument = false,
                        bool reportFailure = true);
     // Appends one row for the record.
-    void FillLogListRows(const TWDirectoryRecord_s& record);
+    void FillLogListRows(const TWDirectoryRecord_s& record, const LocalTimeConversion& toDisplay);
     // States 0, 2 to 5 and 10 to 13 first, earliest stop first; the others after, latest stop first.
     static void SortDirectoryRecords(CDynArray<TWDirectoryRecord_s>& records);
 

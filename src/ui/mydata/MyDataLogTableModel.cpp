@@ -30,8 +30,11 @@ MyDataLogTableModel::MyDataLogTableModel(ISettings& settings, QObject* parent)
 void MyDataLogTableModel::SetItemCount(int count)
 {
     const int available = m_log ? static_cast<int>(std::min<size_t>(m_log->rows.GetCount(), INT32_MAX)) : 0;
+    bool ignoreDst = false;
+    m_settings.GetIgnoreDst(ignoreDst);
     beginResetModel();
     m_itemCount = std::clamp(count, 0, available);
+    m_toDisplay = LocalTimeConversion(ignoreDst);
     endResetModel();
 }
 
@@ -52,22 +55,16 @@ QString MyDataLogTableModel::CellText(int row, int column) const
     if (!m_log || row < 0 || static_cast<size_t>(row) >= m_log->rows.GetCount() || column < 0) {
         return QString();
     }
-    bool useUtc = false;
-    m_settings.GetUseUtc(useUtc);
-    SYSTEMTIME time = m_log->rows.GetTime(row).ToSystemTime();
-    const uint64_t elapsedMs = SystemTimeDifference(time, m_log->firstRowTime);
-    if (!useUtc) {
-        time = UtcToDisplayTime(time);
-    }
+    const SYSTEMTIME utc = m_log->rows.GetTime(row).ToSystemTime();
     switch (column) {
     case kDateColumn:
-        return ToQString(FormatDateText(time, true, true));
+        return ToQString(FormatDateText(DisplayTimeOf(utc), true, true));
     case kTimeColumn:
-        return ToQString(FormatTimeText(time, true));
+        return ToQString(FormatTimeText(DisplayTimeOf(utc), true));
     case kElapsedColumn: {
         uint32_t unit = 0;
         m_settings.GetElapsedTimeUnits(unit);
-        double elapsed = static_cast<double>(elapsedMs);
+        double elapsed = static_cast<double>(SystemTimeDifference(utc, m_log->firstRowTime));
         ConvertElapsedTimeUnits(&elapsed, kMillisecondsUnit, static_cast<uint16_t>(unit));
         return FormatNumber(GetColumnFormat(column), elapsed);
     }
@@ -86,6 +83,13 @@ QString MyDataLogTableModel::CellText(int row, int column) const
         return FormatNumber(GetColumnFormat(column), value);
     }
     }
+}
+
+SYSTEMTIME MyDataLogTableModel::DisplayTimeOf(const SYSTEMTIME& utc) const
+{
+    bool useUtc = false;
+    m_settings.GetUseUtc(useUtc);
+    return useUtc ? utc : m_toDisplay.ToLocal(utc);
 }
 
 int MyDataLogTableModel::rowCount(const QModelIndex& parent) const

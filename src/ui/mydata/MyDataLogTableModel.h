@@ -1,9 +1,10 @@
 #pragma once
 // The rows of a loaded log as the list view shows them: the list stores no texts, each visible cell is
 // formatted when the view asks for it (date, time, elapsed time, then one column per channel), with
-// the UseUTC and elapsed-unit settings of that moment. Columns are added and removed through the
-// list's column operations; each keeps its title and its number format.
+// the UseUTC and elapsed-unit settings of that moment, in the zone of the last fill (SetItemCount). Columns
+// are added and removed through the list's column operations; each keeps its title and its number format.
 
+#include "foundation/TimeZone.h"
 #include "ui/mydata/MyDataLoadedLog.h"
 
 #include <QAbstractTableModel>
@@ -50,8 +51,12 @@ private:
         QString format;
     };
 
+    SYSTEMTIME DisplayTimeOf(const SYSTEMTIME& utc) const;
+
     ISettings& m_settings;
     MyDataLogSnapshot m_log;
+    // The zone is looked up once a fill, not once a cell.
+    LocalTimeConversion m_toDisplay{false};
     int m_itemCount = 0;
     std::vector<Column> m_columns;
 };

@@ -4,15 +4,17 @@
 #include "controls/CiPlotX.h"
 #include "controls/ControlIds.h"
 #include "controls/WindowMessages.h"
+#include "foundation/CalendarTime.h"
 #include "foundation/MessageStringTable.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/GraphTemplate.h"
 #include "services/ISettings.h"
 #include "sitedb/COleDateTime.h"
+#include "support/ScopedEnvironment.h"
+#include "support/qt/ModalDialogDriver.h"
 #include "ui/home/CDlgMainHomeGraphView.h"
 #include "ui/home/CDlgPopupDefaultRealTimeGraphParameterSettings.h"
 #include "ui/home/CDlgRealTimeGraphToolBar.h"
-#include "support/qt/ModalDialogDriver.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -340,6 +342,42 @@ TEST_F(HomeGraphViewTest, ASwitchToDateAndTimeMovesEveryPointToItsOwnReadingsTim
     }
     EXPECT_EQ(Plot().GetAxisLabelKind(Axis::X, 0), CiPlotX::LabelKind::DateTime);
     EXPECT_EQ(Plot().GetAxisTitle(Axis::X, 0), "Time Stamps");
+}
+
+// The time base is read with the graph's settings: a UTC setting changed while readings come in moves
+// no new point off the base of the points before it; the refresh that follows the change moves them all.
+TEST_F(HomeGraphViewTest, ReadingsKeepTheTimeBaseOfTheRunUntilTheGraphIsRefreshed)
+{
+    const ScopedEnvironment zone("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    settings.SetUseUtc(false);
+    ConnectInstrument();
+    MakePanel();
+    Poll(1);
+    const auto at = [](int64_t seconds) {
+        CSensorReadingForAnInstance reading = Reading(0, 0, {{1, 1, 21.5f}});
+        reading.cycleTime = UnixTimeToSystemTime(seconds);
+        return reading;
+    };
+    const double hour = 1.0 / 24.0;
+    CSensorReadingForAnInstance second = at(kStartSeconds + 60);
+    second.sequenceNumber = 2;
+    View().ShowReading(&second);
+    settings.SetUseUtc(true);
+    CSensorReadingForAnInstance third = at(kStartSeconds + 120);
+    third.sequenceNumber = 3;
+    View().ShowReading(&third);
+
+    ASSERT_EQ(Plot().GetPointCount(0), 3);
+    const double utcSecond = COleDateTime(second.cycleTime).GetDate();
+    const double utcThird = COleDateTime(third.cycleTime).GetDate();
+    EXPECT_NEAR(Plot().GetPointX(0, 1), utcSecond + hour, 1e-9); // CET, one hour east
+    EXPECT_NEAR(Plot().GetPointX(0, 2), utcThird + hour, 1e-9);
+
+    View().RefreshGraph();
+    std::vector<CSensorReadingForAnInstance> cache;
+    panel->CopyCache(cache);
+    ASSERT_EQ(cache.size(), 1u);
+    EXPECT_NEAR(Plot().GetPointX(0, 0), COleDateTime(cache[0].cycleTime).GetDate(), 1e-9);
 }
 
 TEST_F(HomeGraphViewTest, ControlShiftRightClickSwitchesTheToolsAndStoresTheChoice)

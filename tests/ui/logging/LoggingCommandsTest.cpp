@@ -3,8 +3,9 @@
 
 #include "LoggingPanelFixture.h"
 
-#include "support/qt/ModalDialogDriver.h"
 #include "controls/CListCtrlEx.h"
+#include "foundation/TimeZone.h"
+#include "support/qt/ModalDialogDriver.h"
 #include "ui/logging/CDlgWizardLogSetupBase.h"
 
 #include <QMenu>
@@ -94,7 +95,7 @@ TEST_F(LoggingPanelTest, CommandsWithoutSelectionAreRefusedWithoutARefresh)
     TWDirectoryRecord_s extra;
     extra.Reset();
     extra.status = 14;
-    panel->FillLogListRows(extra);
+    panel->FillLogListRows(extra, LocalTimeConversion(false));
     ASSERT_EQ(panel->GetSelectedLogNumber(), CDlgMainLogging::kNoLog);
     EXPECT_EQ(panel->StartLog(), CDlgMainLogging::kStartNoSelection);
     panel->EditLog();

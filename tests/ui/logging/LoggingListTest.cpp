@@ -4,6 +4,7 @@
 #include "LoggingPanelFixture.h"
 
 #include "controls/CListCtrlEx.h"
+#include "foundation/TimeZone.h"
 #include "sitedb/UnitsAndTimes.h"
 #include "support/qt/TextFit.h"
 #include "ui/logging/LoggingCommandStates.h"
@@ -84,7 +85,7 @@ TEST_F(LoggingPanelTest, HandedInRecordsShowTheirSizeAndState)
         TWDirectoryRecord_s record = Record(9, c.status, kT1);
         record.fileUsedSize = c.usedBytes;
         record.siteName = u"Pond";
-        panel->FillLogListRows(record);
+        panel->FillLogListRows(record, LocalTimeConversion(false));
         const int row = panel->List().GetItemCount() - 1;
         EXPECT_EQ(panel->List().GetItemText(row, kUsedSizeColumn), c.size) << c.text;
         EXPECT_EQ(panel->List().GetItemText(row, kStatusColumn), c.text);

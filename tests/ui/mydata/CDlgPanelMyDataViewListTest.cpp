@@ -2,8 +2,10 @@
 
 #include "controls/CListCtrlEx.h"
 #include "controls/WidgetTexts.h"
+#include "foundation/TimeZone.h"
 #include "services/GraphTemplate.h"
 #include "sitedb/UnitsAndTimes.h"
+#include "support/ScopedEnvironment.h"
 #include "ui/mydata/CDlgPanelMyDataViewList.h"
 
 #include <QHeaderView>
@@ -91,6 +93,33 @@ TEST_F(ListViewTest, CellsFollowTheChannelsAndTheSettings)
     // The units of the moment: milliseconds now.
     m_settings->SetElapsedTimeUnits(0);
     EXPECT_EQ(list.GetItemText(1, 2), QStringLiteral("1500.000"));
+}
+
+// A zone changed while the list is shown moves no row of it to the new zone; the next fill shows them
+// all in it.
+TEST_F(ListViewTest, RowsShowTheZoneOfTheirFillUntilTheNextFill)
+{
+    const ScopedEnvironment berlin("TZ", "Europe/Berlin");
+    m_settings->SetUseUtc(false);
+    CDlgPanelMyDataViewList view(*m_settings);
+    view.Create(nullptr);
+    view.SetLogData(Log());
+    ASSERT_EQ(view.RefreshList(1), 0);
+    CListCtrlEx& list = view.List();
+    const SYSTEMTIME utc = Log()->rows.GetTime(0).ToSystemTime();
+    const auto localTime = [&utc] {
+        return ToQString(FormatTimeText(UtcToLocalSystemTime(utc, false), true));
+    };
+    const QString berlinTime = localTime();
+    EXPECT_EQ(list.GetItemText(0, 1), berlinTime);
+
+    const ScopedEnvironment tokyo("TZ", "Asia/Tokyo");
+    const QString tokyoTime = localTime();
+    ASSERT_NE(tokyoTime, berlinTime);
+    EXPECT_EQ(list.GetItemText(0, 1), berlinTime);
+    EXPECT_EQ(list.GetItemText(0, 2), QStringLiteral("0.000"));
+    ASSERT_EQ(view.RefreshList(1), 0);
+    EXPECT_EQ(list.GetItemText(0, 1), tokyoTime);
 }
 
 TEST_F(ListViewTest, ASensorErrorCellIsMarked)
