@@ -74,6 +74,9 @@ void KeepReportHeadingsWithTheirRows(QTextDocument& document)
             QTextBlockFormat format = block.blockFormat();
             format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
             QTextCursor(block).setBlockFormat(format);
+            // A paged document is laid out lazily, and a change only moves the blocks below it: those not
+            // laid out yet would keep no lines and never print. Everything from the break is laid out anew.
+            document.markContentsDirty(block.position(), document.characterCount() - block.position());
         }
         // The heading's lines start no paragraph of their own.
         block = row;

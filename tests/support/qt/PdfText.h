@@ -45,17 +45,10 @@ inline QString PdfLayoutText(const QString& pdf)
     return pdftext_detail::Run({QStringLiteral("-layout"), pdf, QStringLiteral("-")});
 }
 
-// Every word with its box, from "pdftotext -bbox".
-inline std::vector<PdfWord> PdfWords(const QString& pdf, PdfPage* firstPage = nullptr)
+namespace pdftext_detail {
+
+inline std::vector<PdfWord> WordsOf(const QString& html)
 {
-    const QString html = pdftext_detail::Run({QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    if (firstPage) {
-        const QRegularExpression page(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)")re"));
-        if (const auto match = page.match(html); match.hasMatch()) {
-            firstPage->width = match.captured(1).toDouble();
-            firstPage->height = match.captured(2).toDouble();
-        }
-    }
     std::vector<PdfWord> words;
     const QRegularExpression word(QStringLiteral(
         R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
@@ -70,4 +63,32 @@ inline std::vector<PdfWord> PdfWords(const QString& pdf, PdfPage* firstPage = nu
                          match.captured(3).toDouble(), match.captured(4).toDouble()});
     }
     return words;
+}
+
+} // namespace pdftext_detail
+
+// The words of each page in turn (an empty list for a blank page), from "pdftotext -bbox".
+inline std::vector<std::vector<PdfWord>> PdfPageWords(const QString& pdf)
+{
+    const QString html = pdftext_detail::Run({QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QStringList parts = html.split(QStringLiteral("<page "));
+    std::vector<std::vector<PdfWord>> pages;
+    for (qsizetype part = 1; part < parts.size(); ++part) {
+        pages.push_back(pdftext_detail::WordsOf(parts[part]));
+    }
+    return pages;
+}
+
+// Every word with its box, from "pdftotext -bbox".
+inline std::vector<PdfWord> PdfWords(const QString& pdf, PdfPage* firstPage = nullptr)
+{
+    const QString html = pdftext_detail::Run({QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (firstPage) {
+        const QRegularExpression page(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)")re"));
+        if (const auto match = page.match(html); match.hasMatch()) {
+            firstPage->width = match.captured(1).toDouble();
+            firstPage->height = match.captured(2).toDouble();
+        }
+    }
+    return pdftext_detail::WordsOf(html);
 }
