@@ -2,6 +2,7 @@
 #include "texts/ProgramTexts.h"
 
 #include "foundation/CWideString.h"
+#include "texts/Texts.h"
 
 #include <gtest/gtest.h>
 
@@ -73,13 +74,34 @@ std::vector<std::u16string> Placeholders(std::u16string_view text)
 
 } // namespace program_texts_test
 
-TEST_F(ProgramTexts, EveryRowHasItsGermanFrenchRussianAndJapaneseForm)
+TEST_F(ProgramTexts, EveryRowHasItsFormInEveryLanguageTheTablesHave)
 {
-    for (const char16_t* english : ProgramTextEnglishForms()) {
-        for (const int language : {kGerman, kFrench, kRussian, kJapanese}) {
+    int languages = 0;
+    for (int language = 1; language < 16; ++language) {
+        if (GetBuiltInSystemStrings(language).empty()) {
+            continue;
+        }
+        ++languages;
+        for (const char16_t* english : ProgramTextEnglishForms()) {
             const char16_t* form = ProgramTextIn(english, language);
             EXPECT_TRUE(form != nullptr && *form != u'\0')
                 << "language " << language << ": " << CWideString(english).ToUtf8();
+        }
+    }
+    EXPECT_EQ(languages, 10);
+}
+
+TEST_F(ProgramTexts, EveryFormKeepsTheLineBreaksOfItsEnglishText)
+{
+    const auto lineBreaks = [](std::u16string_view text) {
+        return std::count(text.begin(), text.end(), u'\n');
+    };
+    for (const char16_t* english : ProgramTextEnglishForms()) {
+        for (int language = 1; language < 16; ++language) {
+            if (const char16_t* form = ProgramTextIn(english, language)) {
+                EXPECT_EQ(lineBreaks(form), lineBreaks(english))
+                    << "language " << language << ": " << CWideString(english).ToUtf8();
+            }
         }
     }
 }
