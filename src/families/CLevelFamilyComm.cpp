@@ -306,8 +306,11 @@ uint32_t CLevelFamilyComm<Interface, Tag>::SetLevelMode(uint16_t mode)
             result != 0) {
             return result;
         }
-        // The level parameter reports the new mode as its parameter id.
-        this->RefreshSensorParameter(1, this->Parameters().level);
+        // The level parameter reports the new mode as its parameter id; a set-up that goes on without
+        // it would judge the reference by the old id, so its failure is the mode's.
+        if (const uint32_t result = this->RefreshSensorParameter(1, this->Parameters().level); result != 0) {
+            return this->TraceFailure(u" - failed to read the level parameter, EC: ", result);
+        }
         this->FamilyTrace() << u" - success" << kTraceEnd;
         return 0;
     });

@@ -362,8 +362,12 @@ uint32_t CLevelSensor::SetLevelMode(uint16_t mode)
             result != 0) {
             return TraceFailure(u" - failed to set Level Mode, EC: ", result);
         }
-        // The level parameter reports the new mode as its parameter id.
-        GetDevice()->RefreshSensorParameter(GetPortNumber(), kLevelParameter);
+        // The level parameter reports the new mode as its parameter id; a set-up that goes on without
+        // it would judge the reference by the old id, so its failure is the mode's.
+        if (const uint32_t result = GetDevice()->RefreshSensorParameter(GetPortNumber(), kLevelParameter);
+            result != 0) {
+            return TraceFailure(u" - failed to read the level parameter, EC: ", result);
+        }
         Trace() << u" - success" << kTraceEnd;
         return 0;
     });
