@@ -1378,6 +1378,31 @@ constexpr ProgramTextRow kRows[] = {
        {kSpanish, u"Puede que el sensor solo esté calibrado en parte: vuelva a calibrarlo."},
        {kItalian, u"Il sensore potrebbe essere calibrato solo in parte: ricalibrarlo."},
        {kPortuguese, u"O sensor pode estar apenas parcialmente calibrado: calibre-o novamente."}}}},
+    {u"The sensor may still be in calibration mode: calibrate it again once the instrument answers.",
+     {{{kGerman, u"Der Sensor ist möglicherweise noch im Kalibriermodus: Kalibrieren Sie ihn erneut, sobald "
+                 u"das Gerät antwortet."},
+       {kFrench, u"Le capteur est peut-être encore en mode d'étalonnage : étalonnez-le à nouveau dès que "
+                 u"l'instrument répond."},
+       {kRussian, u"Датчик, возможно, всё ещё в режиме калибровки: откалибруйте его ещё раз, когда прибор "
+                  u"ответит."},
+       {kJapanese,
+        u"センサーはまだ校正モードのままの可能性があります。機器が応答したらもう一度校正してください。"},
+       {kSpanish, u"Puede que el sensor siga en modo de calibración: vuelva a calibrarlo cuando el "
+                  u"instrumento responda."},
+       {kItalian, u"Il sensore potrebbe essere ancora in modalità di calibrazione: ricalibrarlo quando lo "
+                  u"strumento risponde."},
+       {kPortuguese, u"O sensor pode ainda estar em modo de calibração: calibre-o novamente quando o "
+                     u"instrumento responder."}}}},
+    {u"The instrument's settings for the calibration could not all be put back.",
+     {{{kGerman,
+        u"Die Einstellungen des Geräts für die Kalibrierung konnten nicht alle zurückgesetzt werden."},
+       {kFrench, u"Les réglages de l'instrument pour l'étalonnage n'ont pas tous pu être rétablis."},
+       {kRussian, u"Не все настройки прибора для калибровки удалось вернуть."},
+       {kJapanese, u"校正用の機器の設定をすべて元に戻すことはできませんでした。"},
+       {kSpanish, u"No se pudieron restablecer todos los ajustes del instrumento para la calibración."},
+       {kItalian, u"Non è stato possibile ripristinare tutte le impostazioni dello strumento per la "
+                  u"calibrazione."},
+       {kPortuguese, u"Não foi possível repor todas as definições do instrumento para a calibração."}}}},
     {u"The instrument's clock now reads %1.",
      {{{kGerman, u"Die Uhr des Geräts zeigt jetzt %1."},
        {kFrench, u"L'horloge de l'instrument indique maintenant %1."},
