@@ -94,6 +94,43 @@ void KeepCaptionWhole(QMessageBox& box)
                   grid->columnCount());
 }
 
+// A box's text whose lines hold tab-separated columns (a label and its values) as rich text: each run of
+// such lines one table, so that the columns stand in line in every language and font; the other lines
+// as they are. Padding a text put before a tab is dropped.
+QString TextWithColumnsInLine(const QString& text)
+{
+    QString html;
+    bool inTable = false;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (!line.contains(QLatin1Char('\t'))) {
+            if (inTable) {
+                html += QStringLiteral("</table>");
+                inTable = false;
+            } else if (!html.isEmpty()) {
+                html += QStringLiteral("<br>");
+            }
+            html += line.toHtmlEscaped();
+            continue;
+        }
+        if (!inTable) {
+            html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\">");
+            inTable = true;
+        }
+        html += QStringLiteral("<tr>");
+        bool first = true;
+        for (const QString& cell : line.split(QLatin1Char('\t'))) {
+            html += first ? QStringLiteral("<td>") : QStringLiteral("<td style=\"padding-left: 12px\">");
+            html += cell.trimmed().toHtmlEscaped() + QStringLiteral("</td>");
+            first = false;
+        }
+        html += QStringLiteral("</tr>");
+    }
+    if (inTable) {
+        html += QStringLiteral("</table>");
+    }
+    return html;
+}
+
 } // namespace
 
 // A box a worker waits for: the request, and the answer that the user-interface thread gives once.
@@ -234,7 +271,13 @@ MessageBoxLayout SetUpMessageBox(QMessageBox& box, const MessageBoxRequest& requ
     box.setIcon(layout.icon);
     box.setWindowTitle(request.caption.IsEmpty() ? QString::fromUtf16(kDefaultPromptCaption)
                                                  : ToQString(request.caption));
-    box.setText(ToQString(request.text));
+    const QString text = ToQString(request.text);
+    if (text.contains(QLatin1Char('\t'))) {
+        box.setTextFormat(Qt::RichText);
+        box.setText(TextWithColumnsInLine(text));
+    } else {
+        box.setText(text);
+    }
     QMessageBox::StandardButtons buttons;
     for (const auto& button : layout.buttons) {
         buttons |= button.button;

@@ -1,6 +1,7 @@
 #include "families/CLevelFamilyComm.h"
 
 #include "device/Catalogue.h"
+#include "device/SensorResultCodes.h"
 #include "families/CFamilyDeviceCommInternal.h"
 #include "families/FamilyMetaTagIds.h"
 #include "families/FamilyResultCodes.h"
@@ -306,8 +307,13 @@ uint32_t CLevelFamilyComm<Interface, Tag>::SetLevelMode(uint16_t mode)
             result != 0) {
             return result;
         }
-        // The level parameter reports the new mode as its parameter id.
-        this->RefreshSensorParameter(1, this->Parameters().level);
+        // The level parameter reports the new mode as its parameter id; a set-up that goes on without
+        // it would judge the reference by the old id, so the instrument's failure is the mode's. A
+        // parameter the program has not read yet has no old id to keep.
+        if (const uint32_t result = this->RefreshSensorParameter(1, this->Parameters().level);
+            result != 0 && result != kDevInvalidParameterNumber) {
+            return this->TraceFailure(u" - failed to read the level parameter, EC: ", result);
+        }
         this->FamilyTrace() << u" - success" << kTraceEnd;
         return 0;
     });

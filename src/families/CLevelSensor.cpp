@@ -1,6 +1,7 @@
 #include "families/CLevelSensor.h"
 
 #include "device/Catalogue.h"
+#include "device/SensorResultCodes.h"
 #include "families/CFamilyDeviceCommInternal.h"
 #include "families/CGravlockComm.h"
 #include "families/CLevelFamilyComm.h"
@@ -362,8 +363,13 @@ uint32_t CLevelSensor::SetLevelMode(uint16_t mode)
             result != 0) {
             return TraceFailure(u" - failed to set Level Mode, EC: ", result);
         }
-        // The level parameter reports the new mode as its parameter id.
-        GetDevice()->RefreshSensorParameter(GetPortNumber(), kLevelParameter);
+        // The level parameter reports the new mode as its parameter id; a set-up that goes on without
+        // it would judge the reference by the old id, so the instrument's failure is the mode's. A
+        // parameter the program has not read yet has no old id to keep.
+        if (const uint32_t result = GetDevice()->RefreshSensorParameter(GetPortNumber(), kLevelParameter);
+            result != 0 && result != kDevInvalidParameterNumber) {
+            return TraceFailure(u" - failed to read the level parameter, EC: ", result);
+        }
         Trace() << u" - success" << kTraceEnd;
         return 0;
     });

@@ -105,6 +105,8 @@ uint32_t CCalData::Commit()
         return kNullArgument;
     }
     m_noteResult = 0;
+    m_acknowledgedWrites = 0;
+    m_failedWriteRefused = false;
     if (!ComputeCalibration()) {
         return ComputeFailureCode();
     }
@@ -121,6 +123,19 @@ uint32_t CCalData::Commit()
     m_noteResult = NoteNewCalibration();
     BuildReport();
     return 0;
+}
+
+uint32_t CCalData::CountedWrite(uint32_t result)
+{
+    // An exception answer: the instrument refused the write, so it did not take it.
+    constexpr uint32_t kFirstException = 0x81010001;
+    constexpr uint32_t kLastException = 0x810100FF;
+    if (result == 0) {
+        ++m_acknowledgedWrites;
+    } else {
+        m_failedWriteRefused = result >= kFirstException && result <= kLastException;
+    }
+    return result;
 }
 
 uint32_t CCalData::ComputeFailureCode() const
@@ -197,8 +212,17 @@ void CCalData::ReadingThread(std::shared_ptr<TWSystem::CDeviceComm> device)
             }
         }
     }
-    device->SensorCalModeOff(port);
-    SetCalibrationTimeouts(false, 0);
+    const uint32_t calibrationModeOff = device->SensorCalModeOff(port);
+    const uint32_t timeouts = SetCalibrationTimeouts(false, 0);
+    std::lock_guard guard(m_baseLock);
+    m_putBackResult = calibrationModeOff != 0 ? calibrationModeOff : timeouts;
+}
+
+uint32_t CCalData::End()
+{
+    EndReadingThread();
+    std::lock_guard guard(m_baseLock);
+    return m_putBackResult;
 }
 
 uint32_t CCalData::WaitBeforeNextCycle(uint32_t periodMs, uint32_t elapsedMs)

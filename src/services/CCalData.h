@@ -77,14 +77,25 @@ public:
     uint32_t Commit();
     // The result of the last commit's calibration note (0 also when the engine writes none).
     uint32_t GetNoteResult() const;
-    // After a failed commit: what the sensor now holds of the calibration, read back from it, as lines
-    // for the user; empty for an engine that reads nothing back.
-    virtual CWideString DescribeHeldCalibration() { return CWideString(); }
-    // What DescribeHeldCalibration says when the sensor's values cannot be read back.
+    // What a failed commit's read-back found.
+    struct HeldCalibration_s
+    {
+        CWideString text;   // lines for the user; UnreadableHeldCalibration() when not read, empty for an
+                            // engine that reads nothing back
+        bool read = false;  // every value the commit writes was read
+        bool mixed = false; // some values read as the commit wrote them, others as they were before
+    };
+    // After a failed commit: what the sensor now holds of the calibration, read back from it. A value
+    // the commit never came to write that reads as the new one counts for neither side.
+    virtual HeldCalibration_s ReadHeldCalibration() { return {}; }
+    // What the read-back says when the sensor's values cannot be read.
     static CWideString UnreadableHeldCalibration()
     {
         return CWideString(ProgramText(u"What the sensor now holds could not be read back."));
     }
+    // Ends the reading thread, whose end takes the sensor out of calibration mode and writes back the
+    // saved time-outs; the first failure of that, 0 when all went. UI thread, once the wizard closes.
+    uint32_t End();
     virtual int32_t GetStability();
     virtual uint32_t ReadCurrentCalibration() = 0;
     virtual void BuildReport() = 0;
@@ -114,7 +125,7 @@ protected:
     static constexpr uint16_t kCelsius = 1;
     // The reading converted to the unit; the unit becomes it also when the conversion is not known.
     static void ConvertReading(float& value, uint16_t& unit, uint16_t to);
-    // The first line of DescribeHeldCalibration's text, in the language.
+    // The first line of the read-back's text, in the language.
     static std::u16string HeldCalibrationHeading() { return ProgramText(u"The sensor now holds:"); }
     // A formatted report text as the core string.
     static CWideString PeopleText(const std::u16string& text) { return CWideString(text.c_str()); }
@@ -130,6 +141,38 @@ protected:
     bool EnterCalibrationTimeouts(uint16_t ms);
     bool RefreshSensorHeader(uint16_t port);
     void StartStopwatch() { m_stopwatch.Start(); }
+
+    // The commit's writes, counted in their order: a write's place (0-based) tells the read-back whether
+    // it was acknowledged, was the one that failed or was never sent.
+    uint32_t CountedWrite(uint32_t result);
+    // Judges one value of the read-back: whether it reads as the commit's new value, and its write's place.
+    class HeldJudgement
+    {
+    public:
+        HeldJudgement(uint32_t acknowledgedWrites, bool failedWriteRefused)
+            : m_acknowledged(acknowledgedWrites), m_failedWriteRefused(failedWriteRefused)
+        {
+        }
+        void Value(uint32_t writePlace, bool readsNew)
+        {
+            if (!readsNew) {
+                m_anyOld = true;
+            } else if (writePlace < m_acknowledged ||
+                       (writePlace == m_acknowledged && !m_failedWriteRefused)) {
+                // Written, or the write that failed without the instrument's refusal: its answer may be
+                // all that was lost. Anything else that reads as new was so before.
+                m_anyNew = true;
+            }
+        }
+        bool Mixed() const { return m_anyNew && m_anyOld; }
+
+    private:
+        uint32_t m_acknowledged;
+        bool m_failedWriteRefused;
+        bool m_anyNew = false;
+        bool m_anyOld = false;
+    };
+    HeldJudgement JudgeHeld() const { return HeldJudgement(m_acknowledgedWrites, m_failedWriteRefused); }
 
     // The report's probe and sensor lines, as every engine has them.
     void AppendProbeHeaderLines(CalReport_s& report, uint32_t sensorSerialNumber, uint16_t port) const;
@@ -188,6 +231,9 @@ private:
     int32_t m_state = kCalStateIdle;
     int32_t m_stability = kCalStabilityNone;
     uint32_t m_noteResult = 0;
+    uint32_t m_acknowledgedWrites = 0; // of the last commit
+    bool m_failedWriteRefused = false; // its failed write was refused by the instrument (not lost)
+    uint32_t m_putBackResult = 0;      // of the reading thread's end
     uint16_t m_savedCacheTimeout = 5000;
     uint16_t m_savedEos = 5000;
     bool m_cacheTimeoutSaved = false;

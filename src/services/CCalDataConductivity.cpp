@@ -233,10 +233,10 @@ uint32_t CCalDataConductivity::WriteNewCalibration()
     if (m_restoreRequested) {
         return 0;
     }
-    if (const uint32_t result = m_sensor->SetCellOffset(m_newCellOffset); result != 0) {
+    if (const uint32_t result = CountedWrite(m_sensor->SetCellOffset(m_newCellOffset)); result != 0) {
         return result;
     }
-    return m_sensor->SetCellConstant(m_newCellConstant);
+    return CountedWrite(m_sensor->SetCellConstant(m_newCellConstant));
 }
 
 uint32_t CCalDataConductivity::NoteNewCalibration()
@@ -249,17 +249,23 @@ uint32_t CCalDataConductivity::NoteNewCalibration()
     return result;
 }
 
-CWideString CCalDataConductivity::DescribeHeldCalibration()
+CCalData::HeldCalibration_s CCalDataConductivity::ReadHeldCalibration()
 {
     std::lock_guard guard(m_engineLock);
     float constant = 0.0f;
     float offset = 0.0f;
     if (!m_sensor || m_sensor->GetCellConstant(constant) != 0 || m_sensor->GetCellOffset(offset) != 0) {
-        return UnreadableHeldCalibration();
+        return {.text = UnreadableHeldCalibration()};
     }
-    return PeopleText(HeldCalibrationHeading() + FormatTextOf(u"\n%-16s\t%0.4f\n%-16s\t%0.4f",
-                                                              ProgramText(u"Cell Constant:"), constant,
-                                                              ProgramText(u"Cell Offset:"), offset));
+    // The offset is written first, then the constant.
+    HeldJudgement judgement = JudgeHeld();
+    judgement.Value(0, offset == m_newCellOffset);
+    judgement.Value(1, constant == m_newCellConstant);
+    return {.text = PeopleText(HeldCalibrationHeading() +
+                               FormatTextOf(u"\n%-16s\t%0.4f\n%-16s\t%0.4f", ProgramText(u"Cell Constant:"),
+                                            constant, ProgramText(u"Cell Offset:"), offset)),
+            .read = true,
+            .mixed = judgement.Mixed()};
 }
 
 uint32_t CCalDataConductivity::RestoreDefaults()

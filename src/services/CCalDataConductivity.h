@@ -36,7 +36,7 @@ public:
     uint32_t ReadCurrentCalibration() override;
     void BuildReport() override;
     // The cell constant and cell offset read back from the sensor.
-    CWideString DescribeHeldCalibration() override;
+    HeldCalibration_s ReadHeldCalibration() override;
 
     void SetCalibrationKind(uint16_t kind);
     void SetUserStandardText(const CWideString& text);

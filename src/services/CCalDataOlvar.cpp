@@ -171,12 +171,13 @@ uint32_t CCalDataOlvar::WriteNewCalibration()
     for (uint16_t i = 0; i < m_pointCount && i < m_pointTargets.size(); ++i) {
         uint32_t result = 0;
         if (m_pointTargets[i] == 100.0f) {
-            (result = m_sensor->SetCalReadingBarometricPressure100(m_meanBarometricPressure)) == 0 &&
-                (result = m_sensor->SetCalReadingDO100(m_meanConcentrations[i])) == 0 &&
-                (result = m_sensor->SetCalReadingTemperature100(m_meanTemperatures[i])) == 0;
+            (result = CountedWrite(m_sensor->SetCalReadingBarometricPressure100(m_meanBarometricPressure))) ==
+                    0 &&
+                (result = CountedWrite(m_sensor->SetCalReadingDO100(m_meanConcentrations[i]))) == 0 &&
+                (result = CountedWrite(m_sensor->SetCalReadingTemperature100(m_meanTemperatures[i]))) == 0;
         } else if (m_pointTargets[i] == 0.0f) {
-            (result = m_sensor->SetCalReadingDO0(m_meanConcentrations[i])) == 0 &&
-                (result = m_sensor->SetCalReadingTemperature0(m_meanTemperatures[i])) == 0;
+            (result = CountedWrite(m_sensor->SetCalReadingDO0(m_meanConcentrations[i]))) == 0 &&
+                (result = CountedWrite(m_sensor->SetCalReadingTemperature0(m_meanTemperatures[i]))) == 0;
         } else {
             return 0;
         }
@@ -187,37 +188,48 @@ uint32_t CCalDataOlvar::WriteNewCalibration()
     return 0;
 }
 
-CWideString CCalDataOlvar::DescribeHeldCalibration()
+CCalData::HeldCalibration_s CCalDataOlvar::ReadHeldCalibration()
 {
     std::lock_guard guard(m_engineLock);
     if (!m_sensor) {
-        return UnreadableHeldCalibration();
+        return {.text = UnreadableHeldCalibration()};
     }
     std::u16string text = HeldCalibrationHeading();
-    const auto line = [&](const char16_t* label, uint32_t (TWSystem::ISensor_Zephal::*get)(float&)) {
+    HeldJudgement judgement = JudgeHeld();
+    // Each line with the value the commit writes for it and that write's place in the commit.
+    const auto line = [&](const char16_t* label, uint32_t (TWSystem::ISensor_Zephal::*get)(float&),
+                          float written, uint32_t writePlace) {
         float value = 0.0f;
         if ((m_sensor->*get)(value) != 0) {
             return false;
         }
         text += FormatTextOf(u"\n%-28s\t%0.4f", ProgramText(label), value);
+        judgement.Value(writePlace, value == written);
         return true;
     };
     using Zephal = TWSystem::ISensor_Zephal;
+    uint32_t place = 0;
     for (uint16_t i = 0; i < m_pointCount && i < m_pointTargets.size(); ++i) {
         bool read = true;
         if (m_pointTargets[i] == 100.0f) {
-            read = line(u"DO (100%):", &Zephal::GetCalReadingDO100) &&
-                   line(u"Temperature (100%):", &Zephal::GetCalReadingTemperature100) &&
-                   line(u"Barometric Pressure (100%):", &Zephal::GetCalReadingBarometricPressure100);
+            // Written as pressure, concentration, temperature.
+            read = line(u"DO (100%):", &Zephal::GetCalReadingDO100, m_meanConcentrations[i], place + 1) &&
+                   line(u"Temperature (100%):", &Zephal::GetCalReadingTemperature100, m_meanTemperatures[i],
+                        place + 2) &&
+                   line(u"Barometric Pressure (100%):", &Zephal::GetCalReadingBarometricPressure100,
+                        m_meanBarometricPressure, place);
+            place += 3;
         } else if (m_pointTargets[i] == 0.0f) {
-            read = line(u"DO (0%):", &Zephal::GetCalReadingDO0) &&
-                   line(u"Temperature (0%):", &Zephal::GetCalReadingTemperature0);
+            read = line(u"DO (0%):", &Zephal::GetCalReadingDO0, m_meanConcentrations[i], place) &&
+                   line(u"Temperature (0%):", &Zephal::GetCalReadingTemperature0, m_meanTemperatures[i],
+                        place + 1);
+            place += 2;
         }
         if (!read) {
-            return UnreadableHeldCalibration();
+            return {.text = UnreadableHeldCalibration()};
         }
     }
-    return PeopleText(text);
+    return {.text = PeopleText(text), .read = true, .mixed = judgement.Mixed()};
 }
 
 uint32_t CCalDataOlvar::RestoreDefaults()

@@ -46,7 +46,7 @@ public:
     uint32_t ReadCurrentCalibration() override;
     void BuildReport() override;
     // The calibration readings of the points this calibration writes, read back from the probe.
-    CWideString DescribeHeldCalibration() override;
+    HeldCalibration_s ReadHeldCalibration() override;
 
     void SetPointCount(uint16_t count);
     void SetRestoreRequested(bool requested);

@@ -357,46 +357,62 @@ uint32_t CCalDataPHORP::WriteNewCalibration()
     std::lock_guard guard(m_engineLock);
     uint32_t result = 0;
     if (m_mode == kModePH) {
-        result = m_sensor->SetPHCalPointCount(m_bufferCount);
+        result = CountedWrite(m_sensor->SetPHCalPointCount(m_bufferCount));
         for (uint16_t i = 0; result == 0 && i < m_bufferCount; ++i) {
-            result = m_sensor->SetPHCalPoint(static_cast<uint16_t>(i + 1),
-                                             {m_points[i].value, m_points[i].millivolts, m_points[i].temperature});
+            result = CountedWrite(m_sensor->SetPHCalPoint(
+                static_cast<uint16_t>(i + 1),
+                {m_points[i].value, m_points[i].millivolts, m_points[i].temperature}));
         }
         for (uint16_t segment = 1; result == 0 && segment <= 2; ++segment) {
-            result = m_sensor->SetPHCalSlope(segment, m_slopes[segment - 1u]);
+            result = CountedWrite(m_sensor->SetPHCalSlope(segment, m_slopes[segment - 1u]));
             if (result == 0) {
-                result = m_sensor->SetPHCalOffset(segment, m_offsets[segment - 1u]);
+                result = CountedWrite(m_sensor->SetPHCalOffset(segment, m_offsets[segment - 1u]));
             }
         }
         return result;
     }
     if (m_mode == kModeORP) {
-        (result = m_sensor->SetORPCalWord(0)) == 0 &&
-            (result = m_sensor->SetORPCalPoint({m_points[0].value, m_points[0].millivolts, m_points[0].temperature})) == 0 &&
-            (result = m_sensor->SetORPCalSlope(m_slopes[0])) == 0 && (result = m_sensor->SetORPCalOffset(m_offsets[0])) == 0;
+        (result = CountedWrite(m_sensor->SetORPCalWord(0))) == 0 &&
+            (result = CountedWrite(m_sensor->SetORPCalPoint(
+                 {m_points[0].value, m_points[0].millivolts, m_points[0].temperature}))) == 0 &&
+            (result = CountedWrite(m_sensor->SetORPCalSlope(m_slopes[0]))) == 0 &&
+            (result = CountedWrite(m_sensor->SetORPCalOffset(m_offsets[0]))) == 0;
     }
     return result;
 }
 
-CWideString CCalDataPHORP::DescribeHeldCalibration()
+CCalData::HeldCalibration_s CCalDataPHORP::ReadHeldCalibration()
 {
     std::lock_guard guard(m_engineLock);
-    const CWideString unreadable = UnreadableHeldCalibration();
+    const HeldCalibration_s unreadable{.text = UnreadableHeldCalibration()};
     if (!m_sensor) {
         return unreadable;
     }
     std::u16string text = HeldCalibrationHeading();
+    HeldJudgement judgement = JudgeHeld();
+    // A point's fields go to the sensor one after the other: each is judged on its own.
+    const auto judgePoint = [&judgement](uint32_t writePlace, const TWSystem::ISensor_pHORP::CalPoint_s& held,
+                                         const Point& written) {
+        judgement.Value(writePlace, held.value == written.value);
+        judgement.Value(writePlace, held.millivolts == written.millivolts);
+        judgement.Value(writePlace, held.temperature == written.temperature);
+    };
     if (m_mode == kModePH) {
-        // What the commit writes: the number of points, each point the sensor counts, both segments.
+        // What the commit writes, in its order: the number of points, each point, then slope and offset
+        // of both segments. A point the sensor counts beyond the new ones is shown, not judged.
         uint16_t count = 0;
         if (m_sensor->GetPHCalPointCount(count) != 0) {
             return unreadable;
         }
+        judgement.Value(0, count == m_bufferCount);
         text += FormatTextOf(u"\n%-16s\t%u", ProgramText(u"Points:"), static_cast<uint32_t>(count));
         for (uint16_t point = 1; point <= count && point <= m_points.size(); ++point) {
             TWSystem::ISensor_pHORP::CalPoint_s held;
             if (m_sensor->GetPHCalPoint(point, held) != 0) {
                 return unreadable;
+            }
+            if (point <= m_bufferCount) {
+                judgePoint(point, held, m_points[point - 1u]);
             }
             text += FormatTextOf(u"\n%-16s\t%0.4f pH\t%0.4f mV\t%0.4f C",
                                  FormatTextOf(ProgramText(u"Point %u:"), static_cast<uint32_t>(point)),
@@ -408,20 +424,33 @@ CWideString CCalDataPHORP::DescribeHeldCalibration()
             if (m_sensor->GetPHCalSlope(segment, slope) != 0 || m_sensor->GetPHCalOffset(segment, offset) != 0) {
                 return unreadable;
             }
+            const uint32_t place = m_bufferCount + 1u + 2u * (segment - 1u);
+            judgement.Value(place, slope == m_slopes[segment - 1u]);
+            judgement.Value(place + 1, offset == m_offsets[segment - 1u]);
             text += u"\n" + FormatTextOf(ProgramText(u"Line Segment %u"), static_cast<uint32_t>(segment)) +
                     FormatTextOf(u"\n%-16s\t%0.4f pH/mV\n%-16s\t%0.4f pH", ProgramText(u"Slope:"), slope,
                                  ProgramText(u"Offset:"), offset);
         }
-        return PeopleText(text);
+        return {.text = PeopleText(text), .read = true, .mixed = judgement.Mixed()};
     }
+    // Written as the calibration word, the point, the slope and the offset: the point is read too, for
+    // a slope that stays 1 tells nothing of what was written.
+    TWSystem::ISensor_pHORP::CalPoint_s point;
     float slope = 0.0f;
     float offset = 0.0f;
-    if (m_sensor->GetORPCalSlope(slope) != 0 || m_sensor->GetORPCalOffset(offset) != 0) {
+    if (m_sensor->GetORPCalPoint(point) != 0 || m_sensor->GetORPCalSlope(slope) != 0 ||
+        m_sensor->GetORPCalOffset(offset) != 0) {
         return unreadable;
     }
+    judgePoint(1, point, m_points[0]);
+    judgement.Value(2, slope == m_slopes[0]);
+    judgement.Value(3, offset == m_offsets[0]);
+    text += FormatTextOf(u"\n%-16s\t%0.4f mV\t%0.4f mV\t%0.4f C",
+                         FormatTextOf(ProgramText(u"Point %u:"), uint32_t{1}), point.value, point.millivolts,
+                         point.temperature);
     text += FormatTextOf(u"\n%-16s\t%0.4f\n%-16s\t%0.4f mV", ProgramText(u"Slope:"), slope,
                          ProgramText(u"Offset:"), offset);
-    return PeopleText(text);
+    return {.text = PeopleText(text), .read = true, .mixed = judgement.Mixed()};
 }
 
 uint32_t CCalDataPHORP::RestoreDefaults()

@@ -40,7 +40,7 @@ public:
     uint32_t ReadCurrentCalibration() override;
     void BuildReport() override;
     // The point count, slopes and offsets (pH) or the slope and offset (ORP) read back from the sensor.
-    CWideString DescribeHeldCalibration() override;
+    HeldCalibration_s ReadHeldCalibration() override;
 
     void SetMode(int32_t mode);
     int32_t GetMode() const;

@@ -27,6 +27,7 @@
 #include "services/HeartbeatSnapshot_s.h"
 #include "sitedb/CConnectionParams.h"
 #include "sitedb/CLevelConfigurationData_s.h"
+#include "sitedb/CLogConfigurationData_s.h"
 #include "sitedb/COleDateTime.h"
 #include "sitedb/CSensorPortParameter_s.h"
 #include "sitedb/SupportedFileTypesSource.h"
@@ -37,6 +38,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -191,8 +193,9 @@ public:
     // Writes the set-up in one locked sequence; 0, or the failing code without a box (what was written
     // before the failure stays written; the caller says so).
     uint32_t SaveLevelConfiguration(const CLevelConfigurationData_s& level);
-    // After a failed SaveLevelConfiguration: the values it writes for `written` as the instrument now
-    // holds them, read without a box; the first failing read's code.
+    // After a failed SaveLevelConfiguration: the gravity, the mode and (for a held mode with one) the
+    // reminder and the reference as the instrument now holds them, read without a box; the first failing
+    // read's code.
     uint32_t ReadHeldLevelConfiguration(const CLevelConfigurationData_s& written, CLevelConfigurationData_s& held);
     uint32_t CancelDownload();
     uint32_t StartLog(uint16_t fileNumber);
@@ -242,6 +245,10 @@ public:
     // (the state is then unknown).
     uint32_t ReadHeldLogSetup(uint16_t fileNumber, const CLogConfigurationData_s& record,
                               HeldLogSetup_s& held);
+    // The whole input of a new log's set-up whose Finish lost the line, kept for the next new log's
+    // wizard (the stored last used entries hold only part of it); Take hands it over once. Any thread.
+    void KeepUnfinishedLogSetup(const CLogConfigurationData_s& input);
+    std::optional<CLogConfigurationData_s> TakeUnfinishedLogSetup();
     uint32_t WriteLogFileNote(uint16_t fileNumber, const CWideString& text);
     uint32_t DownloadLogFile(uint16_t fileNumber, const CWideString& path);
     uint32_t DownloadLogFileRange(uint16_t fileNumber, const COleDateTime& start, const COleDateTime& end,
@@ -419,9 +426,10 @@ private:
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_polling{false};
 
-    mutable std::mutex m_facadeLock; // the snapshot and the failure count
+    mutable std::mutex m_facadeLock; // the snapshot, the failure count and the unfinished set-up
     HeartbeatSnapshot_s m_lastReading;
     uint16_t m_failureCount = 0;
+    std::optional<CLogConfigurationData_s> m_unfinishedLogSetup;
 
     std::atomic<bool> m_heartbeatRun{false};
     std::mutex m_wakeLock;

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -424,6 +425,18 @@ uint32_t CMVesk::ReadHeldLogSetup(uint16_t fileNumber, const CLogConfigurationDa
                     held.levelRead = true;
                     return 0u;
                 });
+}
+
+void CMVesk::KeepUnfinishedLogSetup(const CLogConfigurationData_s& input)
+{
+    std::lock_guard lock(m_facadeLock);
+    m_unfinishedLogSetup = input;
+}
+
+std::optional<CLogConfigurationData_s> CMVesk::TakeUnfinishedLogSetup()
+{
+    std::lock_guard lock(m_facadeLock);
+    return std::exchange(m_unfinishedLogSetup, std::nullopt);
 }
 
 uint32_t CMVesk::WriteLogFileNote(uint16_t fileNumber, const CWideString& text)

@@ -242,8 +242,9 @@ public:
     // the log.
     virtual uint32_t WriteLogConfiguration(uint16_t fileNumber, CLogConfigurationData_s& record);
     virtual uint32_t SaveLevelConfiguration(CLevelConfigurationData_s level);
-    // What the instrument holds of the values that SaveLevelConfiguration writes for `written`, as a copy
-    // of it with those values read back; the first failing read's code.
+    // What the instrument holds of the values that SaveLevelConfiguration writes: the gravity of `written`'s
+    // water type, the mode and, for a held mode with a reference, the reminder and the reference; the
+    // other fields stay at their defaults. The first failing read's code.
     virtual uint32_t ReadHeldLevelConfiguration(const CLevelConfigurationData_s& written,
                                                 CLevelConfigurationData_s& held);
     virtual uint32_t ReadLogConfigurationFile(uint16_t fileNumber, const CWideString& path);

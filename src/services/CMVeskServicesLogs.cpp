@@ -112,12 +112,15 @@ uint32_t CMVeskServices::ReadHeldLevelConfiguration(const CLevelConfigurationDat
                                                    CLevelConfigurationData_s& held)
 {
     return Checked([&] {
-        held = written;
+        // Only what is read goes into the record: no entry of the user's stands in for a value, and the
+        // mode the instrument holds decides whether it has a reference to read.
+        held = CLevelConfigurationData_s{};
+        held.waterType = written.waterType;
         uint32_t result = written.waterType == kWaterTypeDynamic
                               ? GetDynamicSpecificGravityFactor(held.dynamicSpecificGravityFactor)
                               : GetSpecificGravity(held.specificGravity);
         if (result != 0 || (result = GetLevelMeasurementMode(held.measurementMode)) != 0 ||
-            written.measurementMode == kLevelModeNoReference) {
+            !LevelModeHasReference(held.measurementMode)) {
             return result;
         }
         bool reminder = false;

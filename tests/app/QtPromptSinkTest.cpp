@@ -6,13 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QThread>
 #include <QTimer>
 
@@ -138,6 +144,50 @@ TEST(QtPromptSinkTest, ABoxWithoutOwnerBelongsToTheShownWindowAndKeepsItsCaption
     EXPECT_GT(presser.m_width, QFontMetrics(QApplication::font()).horizontalAdvance(caption));
     // As wide as a title bar needs for the caption in bold, as every dialog of the program measures it.
     EXPECT_GE(presser.m_width, WindowTitleWidth(caption));
+}
+
+// A read-back box's label and value columns, in English and in Japanese: each value starts at one x, and
+// the lines without columns stand as they are.
+TEST(QtPromptSinkTest, TheColumnsOfABoxStandInLineInEveryLanguage)
+{
+    for (const char16_t* text :
+         {u"Could not save.\n\nThe instrument now holds:\nSite Name:\tWell field\n"
+          u"Level Measurement Mode:\tDepth of Probe\nPoint 1:        \t-12.5000 mV\t0.0000 C\n\nCancel "
+          u"deletes the log.",
+          u"保存できません。\n\n機器の現在の内容:\nサイト名:\t井戸\nレベル測定モード:\tプローブの深さ\n"
+          u"ポイント 1:\t-12.5000 mV\t0.0000 C\n\n取り消すとログが削除されます。"}) {
+        QMessageBox box;
+        MessageBoxRequest request;
+        request.text = CWideString(text);
+        SetUpMessageBox(box, request);
+        auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        QTextDocument shown;
+        shown.setDefaultFont(label->font());
+        shown.setHtml(label->text());
+        const QStringList lines = QString::fromStdU16String(text).split('\n');
+        // The lines without a tab, whole and in order; the cells of the others, trimmed.
+        EXPECT_TRUE(shown.toPlainText().startsWith(lines[0] + "\n\n" + lines[2]))
+            << shown.toPlainText().toStdString();
+        EXPECT_TRUE(shown.toPlainText().endsWith(lines.back())) << shown.toPlainText().toStdString();
+        QTextTable* table = nullptr;
+        for (QTextFrame* frame : shown.rootFrame()->childFrames()) {
+            table = table ? table : qobject_cast<QTextTable*>(frame);
+        }
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->rows(), 3);
+        const auto x = [&](int row, int column) {
+            const QTextBlock block = table->cellAt(row, column).firstCursorPosition().block();
+            return shown.documentLayout()->blockBoundingRect(block).x();
+        };
+        EXPECT_EQ(table->cellAt(0, 1).firstCursorPosition().block().text(), lines[3].section('\t', 1));
+        EXPECT_EQ(table->cellAt(2, 0).firstCursorPosition().block().text(),
+                  lines[5].section('\t', 0, 0).trimmed());
+        EXPECT_GT(x(0, 1), x(0, 0));
+        EXPECT_EQ(x(1, 1), x(0, 1));
+        EXPECT_EQ(x(2, 1), x(0, 1));
+        EXPECT_GT(x(2, 2), x(2, 1));
+    }
 }
 
 TEST(QtPromptSinkTest, ABoxAskedUnderTheWaitCursorShowsTheNormalCursorUntilItCloses)

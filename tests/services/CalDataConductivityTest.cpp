@@ -151,13 +151,17 @@ TEST_F(ConductivityEngineTest, EachStepOfTheCommitIsToldAndAFailureIsReadBack)
     EXPECT_NE(engine.Commit(), 0u);
     line->SetHook({});
     EXPECT_FALSE(armed);
-    EXPECT_EQ(engine.DescribeHeldCalibration(),
+    const CCalData::HeldCalibration_s held = engine.ReadHeldCalibration();
+    EXPECT_EQ(held.text,
               CWideString(u"The sensor now holds:\nCell Constant:  \t1.2500\nCell Offset:    \t0.0000"));
+    // The new offset with the old constant.
+    EXPECT_TRUE(held.read);
+    EXPECT_TRUE(held.mixed);
     {
         // In German: its labels and its decimal comma.
         const ScopedLanguage german(kTestLanguages[2]);
         EXPECT_EQ(
-            engine.DescribeHeldCalibration(),
+            engine.ReadHeldCalibration().text,
             CWideString(u"Der Sensor enthält jetzt:\nZellkonstante:  \t1,2500\nZellen-Offset:  \t0,0000"));
     }
 

@@ -80,7 +80,7 @@ TEST_F(OlvarEngineTest, TheReadBackOfBothPointsIsInTheLanguage)
     CCalDataOlvar engine(&clock);
     StartTwoPoints(engine);
     const ScopedLanguage german(kTestLanguages[2]);
-    EXPECT_EQ(engine.DescribeHeldCalibration(),
+    EXPECT_EQ(engine.ReadHeldCalibration().text,
               CWideString(u"Der Sensor enthält jetzt:\nDO (100 %):                 \t9,5000\n"
                           u"Temperatur (100 %):         \t20,2500\nLuftdruck (100 %):          \t1000,5000\n"
                           u"DO (0 %):                   \t0,1250\nTemperatur (0 %):           \t19,5000"));

@@ -137,7 +137,10 @@ TEST_F(PHORPEngineTest, AnInterruptedCommitIsToldAsTheSensorNowHoldsIt)
     EXPECT_NE(engine.Commit(), 0u);
     line->SetHook({});
     EXPECT_FALSE(armed);
-    const std::u16string held = engine.DescribeHeldCalibration().GetBuffer();
+    const CCalData::HeldCalibration_s read = engine.ReadHeldCalibration();
+    // The new points with the old slope: a mix.
+    EXPECT_TRUE(read.mixed);
+    const std::u16string held = read.text.GetBuffer();
     // Both points as written, the old first slope.
     EXPECT_EQ(held.rfind(u"The sensor now holds:\nPoints:         \t2\nPoint 1:        \t", 0), 0u)
         << CWideString(held.c_str()).ToUtf8();

@@ -1,10 +1,23 @@
 #include "ui/calibration/CDlgWizFrame_Cal.h"
 
+#include "controls/IPromptSink.h"
 #include "controls/LostLineDialogs.h"
+#include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
+#include "foundation/MessageBoxes.h"
 #include "services/CCalData.h"
 #include "services/CMVesk.h"
+#include "services/ServiceResultCodes.h"
+#include "sitedb/MessageTexts.h"
+#include "texts/ProgramTexts.h"
 #include "ui/calibration/CDlgWizPage_CalBase.h"
+#include "ui/home/HomeLineLoss.h"
+
+namespace {
+
+constexpr uint32_t kOriginalErrorText = 369;
+
+} // namespace
 
 CDlgWizFrame_Cal::CDlgWizFrame_Cal(CMVesk& vesk, QWidget* parent) : CTWDlgWizardFrame(parent), m_vesk(vesk)
 {
@@ -77,4 +90,32 @@ void CDlgWizFrame_Cal::OnCancel()
         return;
     }
     CTWDlgWizardFrame::OnCancel();
+}
+
+void CDlgWizFrame_Cal::done(int result)
+{
+    if (m_engine && !m_engineEnded) {
+        m_engineEnded = true;
+        const uint32_t putBack = m_engine->End();
+        // A calibration that ended with its own box has told of its failure; a line that is gone has
+        // the main view's box.
+        if (putBack != 0 && !m_ending && m_vesk.IsDeviceReady() &&
+            (!IsLostLineResult(putBack) || IsReadTimeoutResult(putBack))) {
+            ReportPutBackFailure(putBack);
+        }
+    }
+    CTWDlgWizardFrame::done(result);
+}
+
+void CDlgWizFrame_Cal::ReportPutBackFailure(uint32_t code)
+{
+    CWideString codeText;
+    ErrorCodeToText(code, codeText);
+    CWideString codeLine;
+    codeLine.Format(LoadMessageText(kOriginalErrorText).GetBuffer(), code, codeText);
+    GetPromptSink().ShowBox(
+        this,
+        ProgramTextString(u"The instrument's settings for the calibration could not all be put back.") +
+            QLatin1Char('\n') + ToQString(codeLine),
+        kMessageBoxIconError);
 }

@@ -56,15 +56,20 @@ protected:
     virtual QList<CDlgWizPage_CalBase*> Pages() = 0;
 
     bool OnInitDialog() override;
+    // However the wizard closes, the engine ends first: a failure to put the instrument back as it was is
+    // told with what it now holds.
+    void done(int result) override;
 
 private:
     void Dispatch(uint32_t message);
+    void ReportPutBackFailure(uint32_t code);
 
     CMVesk& m_vesk;
     CCalData* m_engine = nullptr;
     TWSystem::ISensor_Interface* m_sensor = nullptr;
     std::shared_ptr<TWSystem::CDeviceComm> m_device;
     bool m_ending = false;
+    bool m_engineEnded = false;
     // The engine's messages, handed to every page in turn.
     ThreadHandOver<uint32_t> m_posted{[this](uint32_t message) { Dispatch(message); }};
 };

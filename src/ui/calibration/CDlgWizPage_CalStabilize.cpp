@@ -227,26 +227,31 @@ void CDlgWizPage_CalStabilize::OnCommitNow()
     // line that is gone is not asked again (a time-out leaves it there: the read-back's first value
     // tells, and its first failure ends it).
     QString text = ProgramTextString(u"Failed to commit new calibration to sensor.");
-    CWideString held;
+    CCalData::HeldCalibration_s held;
     if (!IsLostLineResult(result) || IsReadTimeoutResult(result)) {
         const InstrumentSequence readBack(
             this, Frame().Vesk(), ProgramTextString(u"Reading back what the instrument now holds..."));
-        held = m_engine.DescribeHeldCalibration();
+        held = m_engine.ReadHeldCalibration();
     } else {
-        held = CCalData::UnreadableHeldCalibration();
+        held.text = CCalData::UnreadableHeldCalibration();
     }
     // A line that failed the commit and gives the read-back no answer either is lost.
-    const bool lineLost = IsLostLineResult(result) && held == CCalData::UnreadableHeldCalibration();
-    if (!held.IsEmpty()) {
-        text += QStringLiteral("\n\n") + ToQString(held);
+    const bool lineLost = IsLostLineResult(result) && held.text == CCalData::UnreadableHeldCalibration();
+    if (!held.text.IsEmpty()) {
+        text += QStringLiteral("\n\n") + ToQString(held.text);
     }
-    // The sensor may hold part of the new calibration and part of the old: it is to be calibrated again.
-    if (result != kFailure) {
+    // Part of the new calibration in the sensor and part of the old, or no knowing: it is to be
+    // calibrated again. A read-back of the old calibration whole (or of the new) says no such thing.
+    if (result != kFailure && (!held.read || held.mixed)) {
         text +=
             QStringLiteral("\n\n") +
             QString::fromUtf16(ProgramText(u"The sensor may be only partly calibrated: calibrate it again."));
     }
     if (lineLost) {
+        // Nothing takes the sensor out of calibration mode over a line that is gone.
+        text += QStringLiteral("\n\n") +
+                ProgramTextString(u"The sensor may still be in calibration mode: calibrate it again once the "
+                                  u"instrument answers.");
         // Nothing more is asked of the line: the main view's lost-line box follows the failure box.
         sequence->LineLost();
         TellLineLost();

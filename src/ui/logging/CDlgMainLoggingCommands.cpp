@@ -6,6 +6,7 @@
 
 #include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
+#include "controls/InstrumentSequence.h"
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
@@ -68,6 +69,14 @@ bool IsRunningOrSuspended(uint32_t state)
 
 // A log command's result after which the facade has shown its one box (what the instrument now holds
 // of the log): the list read afterwards adds none.
+// A command on the instrument as one long wait whose notice names it, however long the line keeps it.
+template <class Command>
+uint32_t NamedWait(QWidget* owner, CMVesk& vesk, const char16_t* operation, Command&& command)
+{
+    const InstrumentSequence sequence(owner, vesk, ProgramTextString(operation));
+    return command();
+}
+
 bool CommandFailureShown(uint32_t result)
 {
     return static_cast<int32_t>(result) < 0 && result != kServiceInvalidStatus &&
@@ -140,11 +149,8 @@ void CDlgMainLogging::DeleteLog()
     if (Box(this, kConfirmDeleteText, kMessageBoxOkCancel | kMessageBoxIconQuestion) != kMessageBoxIdOk) {
         return;
     }
-    uint32_t result = 0;
-    {
-        WaitCursor wait;
-        result = m_vesk.DeleteLog(logNumber);
-    }
+    const uint32_t result =
+        NamedWait(this, m_vesk, u"Deleting the log...", [&] { return m_vesk.DeleteLog(logNumber); });
     BringToForeground();
     RefreshLogList(kNoLog, true, !CommandFailureShown(result));
 }
@@ -156,7 +162,8 @@ void CDlgMainLogging::UndeleteLog()
         Box(this, kNoSelectionUndeleteText, kMessageBoxIconError);
         return;
     }
-    const uint32_t result = m_vesk.RestoreLog(logNumber);
+    const uint32_t result = NamedWait(this, m_vesk, u"Restoring the deleted log...",
+                                      [&] { return m_vesk.RestoreLog(logNumber); });
     RefreshLogList(kNoLog, true, !CommandFailureShown(result));
 }
 
@@ -177,16 +184,13 @@ uint32_t CDlgMainLogging::StartLog()
         return kStartDeclined;
     }
     uint32_t result = 0;
-    {
-        WaitCursor wait;
-        if (state == 10 || state == 11) {
-            result = m_vesk.StartLog(logNumber);
-        } else if (state == 13) {
-            // The Start button of a suspended log resumes it.
-            result = m_vesk.ResumeLog(logNumber);
-        } else {
-            Box(this, kStateRefusesText, kMessageBoxIconError);
-        }
+    if (state == 10 || state == 11) {
+        result = NamedWait(this, m_vesk, u"Starting the log...", [&] { return m_vesk.StartLog(logNumber); });
+    } else if (state == 13) {
+        // The Start button of a suspended log resumes it.
+        result = NamedWait(this, m_vesk, u"Resuming the log...", [&] { return m_vesk.ResumeLog(logNumber); });
+    } else {
+        Box(this, kStateRefusesText, kMessageBoxIconError);
     }
     RefreshLogList(logNumber, true, !CommandFailureShown(result));
     return 0;
@@ -203,7 +207,8 @@ void CDlgMainLogging::PauseLog()
     if (record->status != 12) {
         Box(this, kStateRefusesText, kMessageBoxIconError);
     } else {
-        result = m_vesk.SuspendLog(record->fileNumber);
+        const uint16_t logNumber = record->fileNumber;
+        result = NamedWait(this, m_vesk, u"Pausing the log...", [&] { return m_vesk.SuspendLog(logNumber); });
     }
     RefreshLogList(kNoLog, true, !CommandFailureShown(result));
 }
@@ -219,7 +224,8 @@ void CDlgMainLogging::ResumeLog()
     if (record->status != 13) {
         Box(this, kStateRefusesText, kMessageBoxIconError);
     } else {
-        result = m_vesk.ResumeLog(record->fileNumber);
+        const uint16_t logNumber = record->fileNumber;
+        result = NamedWait(this, m_vesk, u"Resuming the log...", [&] { return m_vesk.ResumeLog(logNumber); });
     }
     RefreshLogList(kNoLog, true, !CommandFailureShown(result));
 }
@@ -231,7 +237,9 @@ void CDlgMainLogging::StopLog()
         Box(this, kNoSelectionStopText, kMessageBoxIconError);
         return;
     }
-    const uint32_t result = m_vesk.StopLog(logNumber);
+    // The question comes first; the notice shows once it is answered, while the instrument is asked.
+    const uint32_t result =
+        NamedWait(this, m_vesk, u"Stopping the log...", [&] { return m_vesk.StopLog(logNumber); });
     RefreshLogList(kNoLog, true, !CommandFailureShown(result));
 }
 
@@ -246,7 +254,9 @@ void CDlgMainLogging::RestartLog()
     if (record->status != 11 && record->status != 12) {
         Box(this, kStateRefusesText, kMessageBoxIconError);
     } else {
-        result = m_vesk.RestartLog(record->fileNumber);
+        const uint16_t logNumber = record->fileNumber;
+        result =
+            NamedWait(this, m_vesk, u"Restarting the log...", [&] { return m_vesk.RestartLog(logNumber); });
     }
     RefreshLogList(kNoLog, true, !CommandFailureShown(result));
 }

@@ -73,7 +73,9 @@ constexpr uint32_t kSiteNameLabel = 10059;
 constexpr uint32_t kLogNameLabel = 10074;
 constexpr uint32_t kLevelModeLabel = 10170;
 constexpr uint32_t kLevelReferenceLabel = 10184;
-constexpr uint16_t kLevelModeNoReference = 3;
+constexpr uint32_t kGravityLabel = 10103;
+constexpr uint32_t kDynamicFactorLabel = 10169;
+constexpr uint16_t kDynamicWaterType = 6;
 
 int Box(QWidget* owner, uint32_t textId, uint32_t style)
 {
@@ -183,6 +185,12 @@ bool CDlgWizardLogSetupBase::InitConfiguration()
         }
         if (m_config.HasLevelParameter()) {
             LoadLevelSetupEntries(m_config.levelSetup);
+        }
+        // After a Finish that lost the line the user's whole input comes back, not only what the last
+        // used entries keep.
+        if (std::optional<CLogConfigurationData_s> unfinished = m_vesk.TakeUnfinishedLogSetup()) {
+            m_config = std::move(*unfinished);
+            RemoveUnsupportedLogParameters(m_vesk, &m_config);
         }
     }
     if (!m_vesk.IsLogTypeSupported(m_config.logType)) {
@@ -640,6 +648,9 @@ int CDlgWizardLogSetupBase::CloseForLostLine()
 {
     // What the user chose is kept for the next wizard on the instrument before the wizard closes.
     KeepLastUsedEntries();
+    if (m_startedAsNewLog) {
+        m_vesk.KeepUnfinishedLogSetup(m_config);
+    }
     // As the other panels do: the main view disconnects, and the wizard does not stay over it.
     TellLineLost();
     return kLineLost;
@@ -661,8 +672,15 @@ QString CDlgWizardLogSetupBase::HeldLogSetupText(const CMVesk::HeldLogSetup_s& h
     }
     if (held.levelRead) {
         const uint16_t mode = held.level.measurementMode;
+        if (held.level.waterType == kDynamicWaterType) {
+            text += line(kDynamicFactorLabel, QString::fromStdU16String(FormatTextOf(
+                                                  u"%g", double(held.level.dynamicSpecificGravityFactor))));
+        } else {
+            text += line(kGravityLabel,
+                         QString::fromStdU16String(FormatTextOf(u"%g", double(held.level.specificGravity))));
+        }
         text += line(kLevelModeLabel, ToQString(LevelOutputNameText(mode)));
-        if (mode != kLevelModeNoReference) {
+        if (LevelModeHasReference(mode)) {
             const CWideString unit = UnitIdToText(m_config.GetLevelParameterUnit());
             text += line(kLevelReferenceLabel,
                          QString::fromStdU16String(FormatTextOf(

@@ -36,10 +36,8 @@ constexpr int kMaxLogName = 32;
 // The characters mkstemp puts after the prefix.
 constexpr size_t kUniqueSuffixLength = 6;
 
-void Fail(QWidget* owner, const QString& text)
-{
-    GetPromptSink().ShowBox(owner, text, kMessageBoxIconError);
-}
+// The working folder's folder of downloads that could not be filed, out of the way of the filing.
+constexpr char kUnfiledDownloadsFolder[] = "Unfiled Downloads";
 
 void RemoveFile(const QString& path)
 {
@@ -61,6 +59,13 @@ QString Format(const char16_t* format, const QString& argument)
 }
 
 } // namespace
+
+void DownloadFiling::Fail(const QString& text) const
+{
+    if (m_failuresInOwnBox) {
+        GetPromptSink().ShowBox(m_owner, text, kMessageBoxIconError);
+    }
+}
 
 DownloadFiling::DownloadFiling(CMVesk& vesk, ISettings& settings, QWidget* owner)
     : m_vesk(vesk), m_settings(settings), m_owner(owner)
@@ -114,7 +119,7 @@ void DownloadFiling::FileDownloadUnderSite(const QString& siteName, const QStrin
                                   .itemKey = siteName},
                                  false);
         } else {
-            Fail(m_owner, ProgramTextString(u"Error creating new site after download"));
+            Fail(ProgramTextString(u"Error creating new site after download"));
         }
     }
     CLocationLogFile logFile;
@@ -136,7 +141,7 @@ int DownloadFiling::StoreDownloadedLog(const CWideString& downloadPath, CWideStr
     merged = false;
     TWSystem::CTWLogFile log;
     if (log.Load(downloadPath, kLoadConfiguration) != 0) {
-        Fail(m_owner, ProgramTextString(u"Failed to load downloaded log file"));
+        Fail(ProgramTextString(u"Failed to load downloaded log file"));
         return 0;
     }
     const GUID logGuid = log.GetLogGuid();
@@ -150,9 +155,8 @@ int DownloadFiling::StoreDownloadedLog(const CWideString& downloadPath, CWideStr
     std::error_code error;
     if (!platform::CopyFileAtomically(downloadPath.ToUtf8(), target.ToUtf8(), platform::ExistingTarget::Keep,
                                       error)) {
-        Fail(m_owner,
-             QString::fromStdU16String(FormatTextOf(
-                 u"Failed to copy temp download file: %s\nto target path: %s", downloadPath, target)));
+        Fail(QString::fromStdU16String(FormatTextOf(
+            u"Failed to copy temp download file: %s\nto target path: %s", downloadPath, target)));
         return 0;
     }
     filedPath = target;
@@ -187,17 +191,37 @@ std::vector<QString> DownloadFiling::DownloadsLeftBehind()
     return downloads;
 }
 
+QString DownloadFiling::MoveOutOfTheWay(const QString& download) const
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(m_settings.GetWorkingDirectoryWithSlash().ToUtf8()) / kUnfiledDownloadsFolder;
+    const std::filesystem::path source = download.toStdString();
+    const std::filesystem::path target = folder / (source.filename().string() + ".vml");
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!platform::CopyFileAtomically(source.string(), target.string(), platform::ExistingTarget::Keep,
+                                      error)) {
+        return download;
+    }
+    RemoveFile(download);
+    return QString::fromStdString(target.string());
+}
+
 int DownloadFiling::FileDownloadsLeftBehind()
 {
     QStringList filed;
     QStringList kept;
+    // The one box below tells of every download that could not be filed.
+    m_failuresInOwnBox = false;
     for (const QString& download : DownloadsLeftBehind()) {
         if (File(download)) {
             filed << QStringLiteral("%1 (%2)").arg(m_fileName, m_siteName);
         } else {
-            kept << download;
+            // Out of the private folder, so that no later start offers it again.
+            kept << MoveOutOfTheWay(download);
         }
     }
+    m_failuresInOwnBox = true;
     if (!filed.isEmpty()) {
         GetPromptSink().ShowBox(m_owner,
                                 Format(ProgramText(u"Downloads left unfiled when the program last ended are "

@@ -37,10 +37,17 @@ public:
     // program between a transfer and its filing left. Only the one running copy of the program calls it.
     static std::vector<QString> DownloadsLeftBehind();
     // Files each download left behind and tells the user in one box what is filed where, and in another
-    // what could not be filed and where it is kept. The number filed.
+    // what could not be filed and where it is now kept: in the working folder's "Unfiled Downloads"
+    // (as "<name>.vml"), so that it is offered only once. The number filed.
     int FileDownloadsLeftBehind();
 
 private:
+    // An error box, unless the filing of downloads left behind tells of its failures in one box.
+    void Fail(const QString& text) const;
+    // Moves a download that could not be filed to "Unfiled Downloads": where it is now (where it was
+    // when it cannot be moved).
+    QString MoveOutOfTheWay(const QString& download) const;
+
     // Adds the filed download to its site (made when missing) and tells the My Data tree.
     void FileDownloadUnderSite(const QString& siteName, const QString& fileName);
 
@@ -49,6 +56,7 @@ private:
     QWidget* m_owner;
     QString m_siteName;
     QString m_fileName;
+    bool m_failuresInOwnBox = true;
 };
 
 // The prefix of a download's file in the private temporary folder ("download" and six characters).

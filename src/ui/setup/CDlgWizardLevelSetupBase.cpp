@@ -175,7 +175,6 @@ void CDlgWizardLevelSetupBase::ReadInstrument()
     if (m_vesk.GetLevelReference(reference) == 0) {
         m_config.levelReferenceValue = reference;
     }
-    m_read = m_config;
 }
 
 void CDlgWizardLevelSetupBase::ShowStep(uint16_t step)
@@ -306,26 +305,27 @@ QString CDlgWizardLevelSetupBase::HeldText(bool& lineLost) const
         text += line(kGravityName, NumberText(held.specificGravity));
     }
     text += line(kModeName, ToQString(LevelOutputNameText(held.measurementMode)));
-    if (!IsDepthOnly()) {
+    if (LevelModeHasReference(held.measurementMode)) {
         text += line(kReminderName,
                      held.remindMeLater != 0 ? ProgramTextString(u"On") : ProgramTextString(u"Off"));
         text += line(kReferenceName, NumberText(held.levelReferenceValue));
     }
-    // Some of the new set-up taken and some not: the level the instrument logs is computed from a mix.
+    // Some of the new set-up held and some not: the level the instrument logs is computed from a mix.
+    // A value the instrument already held counts as held, so a reference that was never written is
+    // told even when the rest was as wanted before.
     const bool gravityTaken = dynamic
                                   ? held.dynamicSpecificGravityFactor == m_config.dynamicSpecificGravityFactor
                                   : held.specificGravity == m_config.specificGravity;
-    const bool gravityChanged = dynamic
-                                    ? held.dynamicSpecificGravityFactor != m_read.dynamicSpecificGravityFactor
-                                    : held.specificGravity != m_read.specificGravity;
-    bool allTaken = gravityTaken && held.measurementMode == m_config.measurementMode;
-    bool anyChanged = gravityChanged || held.measurementMode != m_read.measurementMode;
+    const bool modeTaken = held.measurementMode == m_config.measurementMode;
+    bool allTaken = gravityTaken && modeTaken;
+    bool anyTaken = gravityTaken || modeTaken;
     if (!IsDepthOnly()) {
-        allTaken = allTaken && held.remindMeLater == m_config.remindMeLater &&
-                   held.levelReferenceValue == m_config.levelReferenceValue;
-        anyChanged = anyChanged || held.levelReferenceValue != m_read.levelReferenceValue;
+        const bool referenceTaken = LevelModeHasReference(held.measurementMode) &&
+                                    held.levelReferenceValue == m_config.levelReferenceValue;
+        allTaken = allTaken && referenceTaken && held.remindMeLater == m_config.remindMeLater;
+        anyTaken = anyTaken || referenceTaken;
     }
-    if (!allTaken && anyChanged) {
+    if (!allTaken && anyTaken) {
         text +=
             QStringLiteral("\n\n") +
             QString::fromUtf16(ProgramText(u"The sensor is only partly set up: run the level set-up again."));

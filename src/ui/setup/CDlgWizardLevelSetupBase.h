@@ -60,8 +60,6 @@ private:
 
     CMVesk& m_vesk;
     CLevelConfigurationData_s m_config;
-    // The set-up as read from the instrument at start: what a Finish that took nothing leaves.
-    CLevelConfigurationData_s m_read;
     uint16_t m_step = 0;
     CDlgWizardLevelSetupMeasurementMode* m_modePage = nullptr;
     CDlgWizardLevelSetupConversionType* m_gravityPage = nullptr;

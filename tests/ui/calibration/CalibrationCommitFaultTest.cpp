@@ -6,6 +6,7 @@
 
 #include "support/ScopedLanguage.h"
 #include "support/ShortLineTimeOuts.h"
+#include "support/SimFaults.h"
 
 #include "controls/CBitmapButtonEx.h"
 #include "controls/ControlIds.h"
@@ -18,6 +19,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -102,8 +104,8 @@ protected:
 
     // Checks one row: a commit that went through shows no box and leaves the new calibration; a failed
     // one shows one box that says what the registers hold (or that it is unknown), and says the sensor
-    // may be partly calibrated whenever the registers are no longer the old calibration. Counts the
-    // boxes that told the held values.
+    // may be partly calibrated exactly where the registers hold neither the old calibration whole nor
+    // the new, or could not be read. Counts the boxes that told the held values.
     void CheckRow(const Outcome& outcome, const QString& held, bool oldCalibration, bool newCalibration)
     {
         if (outcome.committed) {
@@ -116,12 +118,12 @@ protected:
         ASSERT_EQ(outcome.boxes.size(), 1u);
         const QString& box = outcome.boxes[0];
         EXPECT_TRUE(box.startsWith(kFailed)) << box.toStdString();
-        if (!oldCalibration) {
-            EXPECT_TRUE(box.contains(kPartly)) << box.toStdString();
-        }
         if (box.contains(kUnknown)) {
+            EXPECT_TRUE(box.contains(kPartly)) << box.toStdString();
             return;
         }
+        EXPECT_EQ(box.contains(kPartly), !oldCalibration && !newCalibration)
+            << box.toStdString() << "\nold " << oldCalibration << ", new " << newCalibration;
         ++m_readBack;
         EXPECT_TRUE(box.contains(QStringLiteral("\n\n") + held + QStringLiteral("\n\n")) ||
                     box.endsWith(QStringLiteral("\n\n") + held))
@@ -358,10 +360,21 @@ TEST_F(CalibrationCommitFaultTest, EveryConductivityCommitBoxSaysWhatTheSensorHo
 TEST_F(CalibrationCommitFaultTest, EveryORPCommitBoxSaysWhatTheSensorHoldsOrThatItIsUnknown)
 {
     Connect(velsim::InstrumentDescription::Defaults(18));
+    const uint16_t pointRegister = static_cast<uint16_t>(SensorBase(kPHORPPort) + 145);
     const uint16_t slopeRegister = static_cast<uint16_t>(SensorBase(kPHORPPort) + 151);
     const uint16_t offsetRegister = static_cast<uint16_t>(SensorBase(kPHORPPort) + 153);
+    const auto point = [&] {
+        return std::array<float, 3>{F32(pointRegister), F32(static_cast<uint16_t>(pointRegister + 2)),
+                                    F32(static_cast<uint16_t>(pointRegister + 4))};
+    };
+    // The old point: a standard of 200 mV read as 180 mV at 21 C.
+    const std::array<float, 3> oldPoint{200.0f, 180.0f, 21.0f};
     std::optional<float> newOffset;
+    std::optional<std::array<float, 3>> newPoint;
     const auto run = [&](const std::string& fault, uint64_t n, Outcome& outcome) {
+        for (uint16_t k = 0; k < 3; ++k) {
+            SetF32(static_cast<uint16_t>(pointRegister + 2 * k), oldPoint[k]);
+        }
         SetF32(slopeRegister, 1.0f);
         SetF32(offsetRegister, 16.5f);
         CalibratePHORP(
@@ -369,16 +382,21 @@ TEST_F(CalibrationCommitFaultTest, EveryORPCommitBoxSaysWhatTheSensorHoldsOrThat
             [&](CDlgWizFrame_CalPHORP& wizard) {
                 if (!newOffset) {
                     newOffset = wizard.PHORPEngine().GetOffset(0);
+                    newPoint = point();
                 }
             });
     };
     const auto check = [&](const Outcome& outcome) {
+        const std::array<float, 3> held3 = point();
         const float slope = F32(slopeRegister);
         const float offset = F32(offsetRegister);
-        const QString held = Held(FormatTextOf(u"The sensor now holds:\n%-16s\t%0.4f\n%-16s\t%0.4f mV",
-                                               u"Slope:", slope, u"Offset:", offset));
+        const QString held = Held(FormatTextOf(
+            u"The sensor now holds:\n%-16s\t%0.4f mV\t%0.4f mV\t%0.4f C\n%-16s\t%0.4f\n%-16s\t%0.4f mV",
+            u"Point 1:", held3[0], held3[1], held3[2], u"Slope:", slope, u"Offset:", offset));
         ASSERT_TRUE(newOffset.has_value());
-        CheckRow(outcome, held, slope == 1.0f && offset == 16.5f, slope == 1.0f && offset == *newOffset);
+        // The slope of a one-point calibration stays 1: the point and the offset tell old from new.
+        CheckRow(outcome, held, held3 == oldPoint && slope == 1.0f && offset == 16.5f,
+                 held3 == *newPoint && slope == 1.0f && offset == *newOffset);
     };
     RunTable(run, check);
 }
@@ -426,6 +444,50 @@ TEST_F(CalibrationCommitFaultTest, AFailedCommitInGermanSaysWhatTheSensorHoldsIn
         box.endsWith(QStringLiteral("Der Sensor ist möglicherweise nur teilweise kalibriert: Kalibrieren "
                                     "Sie ihn erneut.")))
         << box.toStdString();
+}
+
+// A pH calibration cancelled on its stabilisation page while the instrument refuses a request of putting
+// it back as it was (calibration mode off, the saved time-outs): one box tells it with the instrument's
+// error.
+TEST_F(CalibrationCommitFaultTest, ARefusedPutBackAfterCancelIsTold)
+{
+    Connect(velsim::InstrumentDescription::Defaults(18));
+    size_t before = 0;
+    CalibrateRow<CDlgWizFrame_CalPHORP>(kPHORPRow, [&](CDlgWizFrame_CalPHORP& wizard) {
+        FindControl<QRadioButton>(&wizard.SelectPage(), CDlgWizPage_CalPHORPSelect::kPHRadio)->click();
+        wizard.NextButton().click();
+        Deliver();
+        Choose(&wizard.PHStep1(), CDlgWizPage_CalPHStep1::kBufferLists[0], kCalStandardPH7);
+        Choose(&wizard.PHStep1(), CDlgWizPage_CalPHStep1::kBufferLists[1], kCalStandardNone);
+        wizard.NextButton().click();
+        ASSERT_EQ(wizard.GetActivePage(), &wizard.PHStep2());
+        RowCycle();
+        before = prompts.Boxes().size();
+        AddFaultFromNow(host, "exception:4,from=2,times=1");
+        wizard.reject();
+    });
+    const std::vector<QString> all = BoxTexts();
+    ASSERT_EQ(all.size(), before + 1);
+    EXPECT_EQ(all.back(),
+              QStringLiteral("The instrument's settings for the calibration could not all be put back.\n"
+                             "Original Error: [81010004] Modbus Exception - Slave device failure."));
+}
+
+// The line goes during a pH commit: the box says that the sensor may still be in calibration mode, for
+// nothing takes it out over a lost line.
+TEST_F(CalibrationCommitFaultTest, ACommitThatLostTheLineSaysTheSensorMayStayInCalibrationMode)
+{
+    Connect(velsim::InstrumentDescription::Defaults(18));
+    SetOldPHCalibration();
+    Outcome outcome;
+    CalibratePH7("silence", 1, outcome);
+    ASSERT_FALSE(outcome.committed);
+    ASSERT_FALSE(outcome.boxes.empty());
+    EXPECT_TRUE(outcome.boxes[0].startsWith(kFailed)) << outcome.boxes[0].toStdString();
+    EXPECT_TRUE(outcome.boxes[0].contains(
+        QStringLiteral("The sensor may still be in calibration mode: calibrate it again once the instrument "
+                       "answers.")))
+        << outcome.boxes[0].toStdString();
 }
 
 // The dissolved-oxygen probe (type 12), one point at 100 % saturation at 1013.25 mbar; the old

@@ -422,12 +422,11 @@ TEST_F(ConductivityCalibrationTest, AnInterruptedCommitSaysOnceWhatTheSensorHold
         const size_t boxes = prompts.Boxes().size();
         NextCycle();
         ASSERT_EQ(prompts.Boxes().size(), boxes + 1);
-        EXPECT_EQ(LastBox(),
-                  QString::fromUtf8("Failed to commit new calibration to sensor.\n\n"
-                                    "The sensor now holds:\n"
-                                    "Cell Constant:  \t1.2500\n"
-                                    "Cell Offset:    \t0.0000\n\n"
-                                    "The sensor may be only partly calibrated: calibrate it again."));
+        // The instrument refused the first write: it holds its old calibration whole, no mix of two.
+        EXPECT_EQ(LastBox(), QString::fromUtf8("Failed to commit new calibration to sensor.\n\n"
+                                               "The sensor now holds:\n"
+                                               "Cell Constant:  \t1.2500\n"
+                                               "Cell Offset:    \t0.0000"));
         cancelled = !wizard.isVisible() && wizard.result() == QDialog::Rejected;
         host.Faults().Clear();
     });

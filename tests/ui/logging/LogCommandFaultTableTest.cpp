@@ -5,6 +5,7 @@
 
 #include "LoggingPanelFixture.h"
 
+#include "controls/LongWait.h"
 #include "sitedb/MessageTexts.h"
 #include "support/ShortLineTimeOuts.h"
 
@@ -12,10 +13,12 @@
 
 #include <QTest>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace log_command_fault_table_test {
@@ -210,5 +213,47 @@ INSTANTIATE_TEST_SUITE_P(EachCommand, LogCommandFaultTable, testing::ValuesIn(kC
                          [](const testing::TestParamInfo<CommandCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A command on a line that stopped answering: while the program waits for its first request's answer,
+// the notice names the command. (The watcher reads the notice while the user-interface thread is held in
+// that wait, after the instrument took the request.)
+TEST_F(LogCommandFaultTable, ACommandOnASilentLineNamesItselfWhileItWaits)
+{
+    struct Case
+    {
+        const CommandCase& command;
+        const char* notice;
+    };
+    for (const Case& c :
+         {Case{kCommands[2], "Stopping the log..."}, Case{kCommands[3], "Deleting the log..."}}) {
+        SCOPED_TRACE(c.command.name);
+        Prepare(c.command.before);
+        // The notice stands over the panel's window, as the user sees it.
+        panel->show();
+        for (const int answer : c.command.answers) {
+            prompts.QueueAnswers({answer});
+        }
+        const size_t boxesBefore = prompts.Boxes().size();
+        velsim::FaultRule rule;
+        std::string error;
+        ASSERT_TRUE(velsim::FaultPlan::Parse("silence", rule, error)) << error;
+        rule.from = host.Faults().Transactions();
+        host.Faults().Add(rule);
+        QString seen;
+        const uint64_t frames = host.Frames();
+        std::thread watcher([&] {
+            if (host.WaitForFrames(frames + 1, std::chrono::seconds(10))) {
+                seen = LongWait::ShownOperation();
+            }
+        });
+        c.command.run(*panel);
+        watcher.join();
+        host.Faults().Clear();
+        EXPECT_EQ(seen, QString::fromLatin1(c.notice));
+        ASSERT_GT(prompts.Boxes().size(), boxesBefore);
+        EXPECT_TRUE(ToQString(prompts.Boxes().back().text).startsWith(MessageText(c.command.failureText)));
+        EXPECT_TRUE(LongWait::ShownOperation().isEmpty());
+    }
+}
 
 } // namespace log_command_fault_table_test

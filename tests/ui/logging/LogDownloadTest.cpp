@@ -647,21 +647,31 @@ TEST_F(LogDownloadTest, ADownloadThatTheProgramsEndLeftUnfiledIsFiledAtTheNextSt
     EXPECT_EQ(filing.FileDownloadsLeftBehind(), 0);
 }
 
-TEST_F(LogDownloadTest, ADownloadLeftBehindThatCannotBeFiledIsKeptAndNamed)
+// One box at the first start that names where the download is now kept, in the working folder; the next
+// start offers it no more.
+TEST_F(LogDownloadTest, ADownloadLeftBehindThatCannotBeFiledIsKeptInTheWorkingFolderAndNamedOnce)
 {
     ShowPanelWith({Log(1, u"Well7", 14, Minutes(kStart, 5))});
     fs::create_directories(RuntimeFolder() / "velmora");
     const fs::path damaged = RuntimeFolder() / "velmora" / "downloadAb12Cd";
     WriteBytes(damaged, {'n', 'o', ' ', 'l', 'o', 'g'});
+    const fs::path kept = fs::path(settings.GetWorkingDirectoryWithSlash().ToUtf8()) / "Unfiled Downloads" /
+                          "downloadAb12Cd.vml";
 
+    const size_t before = prompts.Boxes().size();
     EXPECT_EQ(DownloadFiling(services, settings, nullptr).FileDownloadsLeftBehind(), 0);
 
-    EXPECT_EQ(FileBytes(damaged), (std::vector<uint8_t>{'n', 'o', ' ', 'l', 'o', 'g'}));
+    EXPECT_FALSE(fs::exists(damaged));
+    EXPECT_EQ(FileBytes(kept), (std::vector<uint8_t>{'n', 'o', ' ', 'l', 'o', 'g'}));
     EXPECT_TRUE(FilesIn(SiteData()).empty());
-    EXPECT_TRUE(
-        ShowedText(prompts, QStringLiteral("Downloads left unfiled when the program last ended could not "
-                                           "be filed; they are kept in:\n%1")
-                                .arg(QString::fromStdString(damaged.string()))));
+    ASSERT_EQ(prompts.Boxes().size(), before + 1);
+    EXPECT_EQ(ToQString(prompts.Boxes().back().text),
+              QStringLiteral("Downloads left unfiled when the program last ended could not "
+                             "be filed; they are kept in:\n%1")
+                  .arg(QString::fromStdString(kept.string())));
+
+    EXPECT_EQ(DownloadFiling(services, settings, nullptr).FileDownloadsLeftBehind(), 0);
+    EXPECT_EQ(prompts.Boxes().size(), before + 1);
 }
 
 TEST_F(LogDownloadTest, ADroppedLineGivesMessage489WithTheCodeAndItsTextAndFilesNothing)

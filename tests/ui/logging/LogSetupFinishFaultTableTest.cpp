@@ -7,23 +7,25 @@
 
 #include "controls/LongWait.h"
 #include "foundation/CRegistryKey.h"
+#include "foundation/DecimalSign.h"
 #include "modbus/ModbusCommSettings.h"
 #include "services/StoreFiles.h"
 #include "services/StoreResultCodes.h"
 #include "sitedb/MessageTexts.h"
+#include "support/LoopbackTcpConnection.h"
 #include "support/SimFaults.h"
 #include "texts/ProgramTexts.h"
 #include "ui/logging/CDlgWizardLogSetupLevelReference.h"
 #include "ui/logging/CDlgWizardLogSetupMeasurementMode.h"
 #include "ui/logging/CDlgWizardLogSetupSpecificGravityMode.h"
 #include "ui/logging/LoggingCommandStates.h"
-#include "support/LoopbackTcpConnection.h"
 
 #include <QApplication>
 #include <QLabel>
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace log_setup_finish_fault_table_test {
@@ -33,9 +35,12 @@ using namespace log_wizard;
 constexpr int kPressure = 1;
 constexpr int kDepth = 3;
 constexpr uint16_t kLevelModeRegister = 40056;
+constexpr uint16_t kGravityRegister = 40100;
 constexpr uint16_t kReferenceRegister = 40104;
 constexpr uint16_t kSiteNameRegister = 49051;
+constexpr uint16_t kDepthOfProbe = 3;
 constexpr uint16_t kDepthToWater = 4;
+constexpr uint16_t kGaugeHeight = 7;
 constexpr uint16_t kDeletedState = 15;
 // The language index of German in the text tables.
 constexpr int kGermanIndex = 5;
@@ -74,7 +79,21 @@ struct Held
     uint16_t logState = 0;
     uint16_t mode = 0;
     float reference = 0.0f;
+    float gravity = 0.0f;
 };
+
+// The level output the instrument holds before Finish (its register holds the output's parameter) and
+// the output the log's Finish writes, with the reference typed for it (none for an output without one).
+struct LevelSetups
+{
+    const char* name;
+    uint16_t heldMode;
+    float heldReference;
+    uint16_t writtenMode;
+    const char* typedReference;
+};
+constexpr LevelSetups kDepthToWaterOverDepth = {"DepthToWaterOverDepth", kDepthOfProbe, 0.0f, kDepthToWater,
+                                                "1.5"};
 
 class LogSetupFinishFaultTable : public LogWizardTest
 {
@@ -92,6 +111,7 @@ protected:
     }
     void TearDown() override
     {
+        SetCrtDecimalSeparator(u'.');
         LogWizardTest::TearDown();
         for (const CommSetting& s : kCommSettings) {
             SetCommSetting(s.name, s.defaultValue);
@@ -121,8 +141,8 @@ protected:
         GetRetryCountSetting();
     }
 
-    // A fresh instrument (level mode 3, reference 0, its own site) on a new connection of one attempt a
-    // request; the heartbeat is stopped, so that every transaction is the wizard's.
+    // A fresh instrument (the held level set-up of the table's row, its own site) on a new connection of
+    // one attempt a request; the heartbeat is stopped, so that every transaction is the wizard's.
     void Reinstall()
     {
         services.Disconnect();
@@ -133,10 +153,10 @@ protected:
         }
         std::string error;
         ASSERT_TRUE(host.Install(desc, error)) << error;
-        host.With([](velsim::Instrument& i) {
-            i.Bank().Set(kLevelModeRegister, 3);
-            i.Sensors().SetLevelParameterId(1, 3);
-            i.Bank().SetF32(kReferenceRegister, 0.0f);
+        host.With([this](velsim::Instrument& i) {
+            i.Bank().Set(kLevelModeRegister, LevelModeToParameterId(m_setups.heldMode));
+            i.Sensors().SetLevelParameterId(1, LevelModeToParameterId(m_setups.heldMode));
+            i.Bank().SetF32(kReferenceRegister, m_setups.heldReference);
         });
         if (!serverStarted) {
             ASSERT_TRUE(server.Start({}, error)) << error;
@@ -157,22 +177,24 @@ protected:
         std::filesystem::remove(folder / "LevelCfgWizard.dat");
     }
 
-    // A Linear log of pressure and depth to water with a new reference of 1.5 at "Well field",
-    // walked to the summary.
-    static void WalkToSummary(CDlgWizardLogSetupBase& w)
+    // A Linear log of pressure and the row's level output (with its new reference) of fresh water at
+    // "Well field", walked to the summary.
+    void WalkToSummary(CDlgWizardLogSetupBase& w) const
     {
         WalkToSampling(w, 1, {kPressure, kDepth});
         w.OnNext();
         ASSERT_EQ(w.GetStep(), kStepStartStop);
         w.OnNext();
         ASSERT_EQ(w.GetStep(), kStepMeasurementMode);
-        SetChecked(*w.PageOfStep(kStepMeasurementMode), LevelModeRadio(kDepthToWater), true);
+        SetChecked(*w.PageOfStep(kStepMeasurementMode), LevelModeRadio(m_setups.writtenMode), true);
         w.OnNext();
-        ASSERT_EQ(w.GetStep(), kStepLevelReference);
-        QWidget& reference = *w.PageOfStep(kStepLevelReference);
-        SetChecked(reference, CDlgWizardLogSetupLevelReference::kNewReferenceRadio, true);
-        SetText(reference, CDlgWizardLogSetupLevelReference::kNewReferenceEdit, "1.5");
-        w.OnNext();
+        if (m_setups.typedReference != nullptr) {
+            ASSERT_EQ(w.GetStep(), kStepLevelReference);
+            QWidget& reference = *w.PageOfStep(kStepLevelReference);
+            SetChecked(reference, CDlgWizardLogSetupLevelReference::kNewReferenceRadio, true);
+            SetText(reference, CDlgWizardLogSetupLevelReference::kNewReferenceEdit, m_setups.typedReference);
+            w.OnNext();
+        }
         ASSERT_EQ(w.GetStep(), kStepSpecificGravity);
         SetChecked(*w.PageOfStep(kStepSpecificGravity),
                    CDlgWizardLogSetupSpecificGravityMode::kWaterTypeRadios[0], true);
@@ -193,6 +215,7 @@ protected:
             }
             held.mode = i.Bank().Get(kLevelModeRegister);
             held.reference = i.Bank().GetF32(kReferenceRegister);
+            held.gravity = i.Bank().GetF32(kGravityRegister);
             return held;
         });
     }
@@ -255,8 +278,14 @@ protected:
     static QString Program(const char16_t* english) { return QString::fromUtf16(ProgramText(english)); }
     static QString System(uint32_t id) { return QString::fromUtf16(GetSystemString(id)); }
 
+    // A number as the box prints it, in the language's decimal sign.
+    static QString Number(float value)
+    {
+        return QString::number(double(value), 'g', 6).replace('.', QChar(GetCrtDecimalSeparator()));
+    }
+
     // Every statement the box makes about the instrument against what it holds.
-    static void ExpectTheTruth(const QString& box, const Held& held, bool lineAnswers)
+    void ExpectTheTruth(const QString& box, const Held& held, bool lineAnswers) const
     {
         const QString unknown =
             Program(u"What the instrument now holds could not be read back: its set-up is "
@@ -269,7 +298,7 @@ protected:
             // A failure before the first write (the new log's number not read): the instrument is as it was.
             EXPECT_EQ(held.site, kInstalledSite);
             EXPECT_FALSE(held.logPresent);
-            EXPECT_EQ(held.mode, 3);
+            EXPECT_EQ(held.mode, LevelModeToParameterId(m_setups.heldMode));
             return;
         }
         if (box.contains(unknown)) {
@@ -286,15 +315,64 @@ protected:
         } else {
             EXPECT_TRUE(box.contains(Program(u"The log is not on the instrument.")));
         }
+        EXPECT_TRUE(box.contains(System(10103) + ":\t" + Number(held.gravity) + "\n")) << held.gravity;
         EXPECT_TRUE(box.contains(System(10170) + ":\t" + ToQString(LevelOutputNameText(held.mode))))
             << held.mode;
-        if (held.mode != 3) {
-            EXPECT_TRUE(box.contains(System(10184) + ":\t" + QString::number(held.reference) + " ("))
+        if (LevelModeHasReference(held.mode)) {
+            EXPECT_TRUE(box.contains(System(10184) + ":\t" + Number(held.reference) + " ("))
                 << held.reference;
         } else {
             EXPECT_FALSE(box.contains(System(10184)));
         }
     }
+
+    // Finish of the row's set-up with the fault from each of its transactions on: one box that says only
+    // what the instrument holds, or that it is unknown where the line stopped answering.
+    void RunRows(const char* fault, bool lineGoes, bool lineAnswersAfter)
+    {
+        Run clean;
+        const CLogConfigurationData_s walked = WalkAndFinish(clean);
+        ASSERT_TRUE(clean.boxes.empty()) << clean.boxes.front().toStdString();
+        ASSERT_TRUE(clean.held.logPresent);
+        ASSERT_EQ(clean.held.site, "Well field");
+        ASSERT_EQ(clean.held.mode, WrittenModeRegister());
+        ASSERT_GT(clean.transactions, 10u);
+        int boxes = 0;
+        for (uint64_t n = 0; n < clean.transactions; ++n) {
+            SCOPED_TRACE(std::string(fault) + " from transaction " + std::to_string(n));
+            const Run run = FinishWith(walked, fault, n);
+            if (run.boxes.empty()) {
+                // Finish went through: the instrument holds the set-up.
+                EXPECT_TRUE(run.held.logPresent);
+                EXPECT_EQ(run.held.site, "Well field");
+                EXPECT_EQ(run.held.mode, WrittenModeRegister());
+                continue;
+            }
+            ++boxes;
+            std::string all;
+            for (const QString& box : run.boxes) {
+                all += box.toStdString() + "\n--\n";
+            }
+            SCOPED_TRACE(all);
+            ASSERT_EQ(run.boxes.size(), 1u);
+            ExpectTheTruth(run.boxes[0], run.held, lineAnswersAfter);
+            if (run.boxes[0].contains(Program(u"The instrument now holds:"))) {
+                EXPECT_TRUE(run.stayedOpen) << "the line answers";
+            }
+            if (lineGoes) {
+                EXPECT_FALSE(run.stayedOpen);
+            }
+            if (HasFailure()) {
+                return;
+            }
+        }
+        EXPECT_GT(boxes, 0);
+    }
+
+    // The instrument keeps a level output as the parameter it logs: a gauge height as an elevation.
+    uint16_t WrittenModeRegister() const { return LevelModeToParameterId(m_setups.writtenMode); }
+
+    LevelSetups m_setups = kDepthToWaterOverDepth;
 };
 
 // The faults of the table, each from the n-th transaction of Finish on; "once" limits it to the one
@@ -327,48 +405,45 @@ class LogSetupFinishFaults : public LogSetupFinishFaultTable, public testing::Wi
 TEST_P(LogSetupFinishFaults, EveryBoxSaysWhatTheInstrumentHoldsOrThatItIsUnknown)
 {
     const FaultCase& c = GetParam();
-    Run clean;
-    const CLogConfigurationData_s walked = WalkAndFinish(clean);
-    ASSERT_TRUE(clean.boxes.empty()) << clean.boxes.front().toStdString();
-    ASSERT_TRUE(clean.held.logPresent);
-    ASSERT_EQ(clean.held.site, "Well field");
-    ASSERT_EQ(clean.held.mode, kDepthToWater);
-    ASSERT_GT(clean.transactions, 10u);
-    int boxes = 0;
-    for (uint64_t n = 0; n < clean.transactions; ++n) {
-        SCOPED_TRACE(std::string(c.fault) + " from transaction " + std::to_string(n));
-        const Run run = FinishWith(walked, c.fault, n);
-        if (run.boxes.empty()) {
-            // Finish went through: the instrument holds the set-up.
-            EXPECT_TRUE(run.held.logPresent);
-            EXPECT_EQ(run.held.site, "Well field");
-            EXPECT_EQ(run.held.mode, kDepthToWater);
-            continue;
-        }
-        ++boxes;
-        std::string all;
-        for (const QString& box : run.boxes) {
-            all += box.toStdString() + "\n--\n";
-        }
-        SCOPED_TRACE(all);
-        ASSERT_EQ(run.boxes.size(), 1u);
-        ExpectTheTruth(run.boxes[0], run.held, c.lineAnswersAfter);
-        if (run.boxes[0].contains(Program(u"The instrument now holds:"))) {
-            EXPECT_TRUE(run.stayedOpen) << "the line answers";
-        }
-        if (c.lineGoes) {
-            EXPECT_FALSE(run.stayedOpen);
-        }
-        if (HasFailure()) {
-            return;
-        }
-    }
-    EXPECT_GT(boxes, 0);
+    RunRows(c.fault, c.lineGoes, c.lineAnswersAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFault, LogSetupFinishFaults, testing::ValuesIn(kFaultCases),
                          [](const testing::TestParamInfo<FaultCase>& info) {
                              return std::string(info.param.name);
+                         });
+
+// Other set-ups held and other outputs written, with the short faults, after which the read-back
+// answers: where a box that printed the user's entries for the instrument's values would show.
+constexpr LevelSetups kOtherSetups[] = {
+    {"DepthOverDepthToWater", kDepthToWater, 1.5f, kDepthOfProbe, nullptr},
+    {"DepthToWaterOverGaugeHeight", kGaugeHeight, 2.25f, kDepthToWater, "1.5"},
+    {"GaugeHeightOverDepthToWater", kDepthToWater, 1.5f, kGaugeHeight, "7.75"},
+};
+// A garbled answer ends in the time-out a silent one does: one of the two is enough here.
+const FaultCase kShortFaults[] = {
+    {"SilenceOnce", "silence,times=1", false, true},
+    {"ExceptionOnce", "exception:4,times=1", false, true},
+};
+
+class LogSetupFinishFaultsOverOtherSetups
+    : public LogSetupFinishFaultTable,
+      public testing::WithParamInterface<std::tuple<LevelSetups, FaultCase>>
+{
+};
+
+TEST_P(LogSetupFinishFaultsOverOtherSetups, EveryBoxSaysWhatTheInstrumentHolds)
+{
+    m_setups = std::get<0>(GetParam());
+    const FaultCase& c = std::get<1>(GetParam());
+    RunRows(c.fault, c.lineGoes, c.lineAnswersAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSetup, LogSetupFinishFaultsOverOtherSetups,
+                         testing::Combine(testing::ValuesIn(kOtherSetups), testing::ValuesIn(kShortFaults)),
+                         [](const testing::TestParamInfo<std::tuple<LevelSetups, FaultCase>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
                          });
 
 // The line goes while Finish writes: the wizard closes after its one box, and the next New on the
@@ -397,6 +472,11 @@ TEST_F(LogSetupFinishFaultTable, ALostLineKeepsTheEntriesAndTheNextNewOffersThem
         EXPECT_EQ(offered.GetParameterAt(1)->parameterNumber, kDepth);
         EXPECT_EQ(offered.levelSetup.levelReferenceMode, 3);
         EXPECT_FLOAT_EQ(offered.levelSetup.levelReferenceValue, 1.5f);
+        // The whole input, not only what the last used entries keep.
+        EXPECT_EQ(ToQString(offered.logName), "Well7");
+        EXPECT_EQ(ToQString(offered.site.name), "Well field");
+        EXPECT_EQ(offered.levelSetup.measurementMode, kDepthToWater);
+        EXPECT_FLOAT_EQ(offered.levelSetup.specificGravity, 0.999f);
         w.OnCancelWizard();
     });
     next.exec();
@@ -412,6 +492,7 @@ TEST_F(LogSetupFinishFaultTable, ASilentLineInGermanIsToldInGermanAndTheWizardSt
     const CLogConfigurationData_s walked = WalkAndFinish(clean);
     SelectTextTables(kGermanIndex);
     SelectProgramTextLanguage(kGermanIndex);
+    SetCrtDecimalSeparator(u',');
     Reinstall();
     // Notes the operation the long-wait notice names when the box is asked.
     class StatusAtBox : public RecordingPromptSink
@@ -437,6 +518,7 @@ TEST_F(LogSetupFinishFaultTable, ASilentLineInGermanIsToldInGermanAndTheWizardSt
         w.OnCancelWizard();
     });
     finishing.exec();
+    SetCrtDecimalSeparator(u'.');
     SelectProgramTextLanguage(0);
     ASSERT_TRUE(driver.Acted());
     ASSERT_EQ(boxes.Boxes().size(), 1u);
@@ -448,7 +530,10 @@ TEST_F(LogSetupFinishFaultTable, ASilentLineInGermanIsToldInGermanAndTheWizardSt
     EXPECT_EQ(held.mode, kDepthToWater);
     EXPECT_TRUE(box.contains(System(10170) + ":\t" + ToQString(LevelOutputNameText(kDepthToWater))))
         << box.toStdString();
-    EXPECT_TRUE(box.contains(System(10184) + ":\t1.5 (")) << box.toStdString();
+    // The numbers in the German sign, the specific gravity Finish wrote among them.
+    EXPECT_TRUE(box.contains(System(10184) + ":\t1,5 (")) << box.toStdString();
+    EXPECT_FLOAT_EQ(held.gravity, 0.999f);
+    EXPECT_TRUE(box.contains(System(10103) + ":\t0,999\n")) << box.toStdString();
 }
 
 } // namespace log_setup_finish_fault_table_test

@@ -7,6 +7,7 @@
 #include "controls/LongWait.h"
 #include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
+#include "foundation/SystemStringTable.h"
 #include "services/GraphTemplate.h"
 #include "sitedb/CLevelConfigurationData_s.h"
 #include "support/ScopedLanguage.h"
@@ -597,9 +598,11 @@ TEST_F(LevelWizardTest, AFinishTheInstrumentRefusesMidWaySaysInOneBoxWhatItNowHo
                                "Level Measurement Mode:\tSurface Elevation\nLevel Reminder:\tOff\n"
                                "Level Reference Value:\t1.5\n\n" +
                                    kPartly},
+                          // The mode stayed depth to water: its reference is told as well.
                           Case{3, kLevelModeRegister, 1,
                                "The instrument now holds:\nSpecific Gravity:\t1.024\n"
-                               "Level Measurement Mode:\tDepth To Water\n\n" +
+                               "Level Measurement Mode:\tDepth To Water\nLevel Reminder:\tOn\n"
+                               "Level Reference Value:\t1.5\n\n" +
                                    kPartly}}) {
         SCOPED_TRACE(c.output);
         SetLevelMode(4);
@@ -779,9 +782,101 @@ protected:
         return anyNew && !allNew;
     }
 
+    static std::string SystemText(uint32_t id) { return CWideString(GetSystemString(id)).ToUtf8(); }
+    // Finish of that output with the typed reference (none: the output takes none) and sea water, with
+    // the fault (none: empty) from the n-th transaction of Finish on; the boxes it gave.
+    std::vector<std::string> FinishOutputWith(uint16_t output, const QString& reference,
+                                              const std::string& fault, uint64_t n)
+    {
+        const std::size_t before = BoxTexts().size();
+        RunWizard([&](LevelWizard& w) {
+            ChooseOutput(w, output);
+            Next(w);
+            if (!reference.isEmpty()) {
+                Edit(w.ReferencePage(), LevelReferencePage::kReferenceEdit).setText(reference);
+                Next(w);
+            }
+            Button(w.GravityPage(), GravityRadio(3)).click();
+            m_start = host.Faults().Transactions();
+            if (!fault.empty()) {
+                velsim::FaultRule rule;
+                std::string error;
+                ASSERT_TRUE(velsim::FaultPlan::Parse(fault, rule, error)) << error;
+                rule.from = m_start + n;
+                host.Faults().Add(rule);
+            }
+            Finish(w);
+            host.Faults().Clear();
+            if (w.isVisible()) {
+                w.reject();
+            }
+        });
+        return NewBoxTexts(before);
+    }
+
     std::optional<ShortLineTimeOuts> m_timeOuts;
     uint64_t m_start = 0;
 };
+
+// Depth to water in German, reference "5,5", sea water, over an instrument that already held sea water
+// and depth to water: the instrument refuses the read of the reminder (the fifth request), so the
+// reference is never written. The box tells the instrument's values in the German sign, and that the
+// sensor is only partly set up, for the reference the user typed is not in it.
+TEST_F(LevelFinishFaultTest, AReferenceNeverWrittenIsToldAsPartlySetUpInTheLanguage)
+{
+    const ScopedLanguage german(kTestLanguages[2]);
+    SetLevelMode(4);
+    SetF32(kGravityRegister, 1.024f);
+    SetF32(kReferenceRegister, 1.5f);
+    const std::vector<std::string> shown =
+        FinishOutputWith(4, QStringLiteral("5,5"), "exception:4,times=1", 4);
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string& box = shown[0];
+    EXPECT_FLOAT_EQ(F32(kReferenceRegister), 1.5f);
+    EXPECT_FLOAT_EQ(F32(kGravityRegister), 1.024f);
+    EXPECT_EQ(Word(kLevelModeRegister), 4);
+    EXPECT_NE(box.find("[81010004]"), std::string::npos) << box;
+    EXPECT_NE(box.find(SystemText(10103) + ":\t1,024\n"), std::string::npos) << box;
+    EXPECT_NE(box.find(SystemText(10184) + ":\t1,5"), std::string::npos) << box;
+    EXPECT_NE(box.find(ShownProgramText(u"The sensor is only partly set up: run the level set-up again.")),
+              std::string::npos)
+        << box;
+}
+
+// Gauge height "7.75" over depth of probe, with the instrument refusing each request of Finish in turn
+// (among them the read of the level parameter after the mode): every box names the instrument's own
+// error, never one the program made up from a parameter id it did not get.
+TEST_F(LevelFinishFaultTest, EveryRefusalIsNamedAsTheInstrumentGaveIt)
+{
+    const auto putBackDepth = [this] {
+        SetLevelMode(3);
+        SetF32(kGravityRegister, 1.0f);
+        SetF32(kReferenceRegister, 1.5f);
+        // Connected again, so that the program knows the level parameter as it now is.
+        facade.Disconnect();
+        ASSERT_EQ(facade.Connect(Settings().GetDefaultConnection()), 0u);
+        facade.EnableHeartbeatPolling(false);
+    };
+    putBackDepth();
+    ASSERT_TRUE(FinishOutputWith(7, QStringLiteral("7.75"), "", 0).empty());
+    const uint64_t transactions = host.Faults().Transactions() - m_start;
+    ASSERT_GE(transactions, 4u);
+    int refusals = 0;
+    for (uint64_t n = 0; n < transactions; ++n) {
+        SCOPED_TRACE("exception from transaction " + std::to_string(n));
+        putBackDepth();
+        const std::vector<std::string> shown =
+            FinishOutputWith(7, QStringLiteral("7.75"), "exception:4,times=1", n);
+        if (shown.empty()) {
+            continue;
+        }
+        ++refusals;
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find("[81010004] Modbus Exception - Slave device failure."), std::string::npos)
+            << shown[0];
+    }
+    EXPECT_GT(refusals, 0);
+}
 
 // A Finish on a stopped instrument in German: the notice names the write in German while it runs (as
 // the box finds it when the sequence asks for it), and the box speaks German.
