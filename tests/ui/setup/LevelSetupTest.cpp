@@ -709,6 +709,14 @@ struct Fault
     bool lasting;
 };
 
+// Of the rows of a fault table: those whose box reads something back, and those among them that say the
+// set-up is half written.
+struct TableCount
+{
+    int readBack = 0;
+    int partlyTold = 0;
+};
+
 class LevelFinishFaultTest : public LevelWizardTest
 {
 protected:
@@ -725,6 +733,8 @@ protected:
         m_timeOuts.reset();
     }
     std::optional<uint16_t> FastestSampleMs() const override { return 0; }
+    // Every fault of the list from every transaction of Finish on.
+    TableCount RunTable(std::initializer_list<Fault> faults);
     // The reminder stays as the last row left it: the program keeps the software register it wrote.
     void PutBackOldSetup()
     {
@@ -918,23 +928,20 @@ TEST_F(LevelFinishFaultTest, AFinishOnAStoppedInstrumentNamesItsWriteInTheLangua
     EXPECT_TRUE(LongWait::ShownOperation().isEmpty());
 }
 
-TEST_F(LevelFinishFaultTest, EveryBoxSaysWhatTheInstrumentHoldsOrThatItIsUnknown)
+// The table runs as two tests side by side: the lasting faults, then the short bursts.
+TableCount LevelFinishFaultTest::RunTable(std::initializer_list<Fault> faults)
 {
+    TableCount count;
     bool accepted = false;
     PutBackOldSetup();
-    ASSERT_TRUE(FinishWith("", 0, accepted).empty());
-    ASSERT_TRUE(accepted);
+    EXPECT_TRUE(FinishWith("", 0, accepted).empty());
+    EXPECT_TRUE(accepted);
     const uint64_t transactions = host.Faults().Transactions() - m_start;
-    ASSERT_GE(transactions, 4u);
+    EXPECT_GE(transactions, 4u);
     const std::string unknown =
         "What the instrument now holds could not be read back: run the level set-up again.";
     const std::string partly = "The sensor is only partly set up: run the level set-up again.";
-    int readBack = 0;
-    int partlyTold = 0;
-    for (const Fault fault :
-         {Fault{"silence", true}, Fault{"silence", false}, Fault{"delay:200", true},
-          Fault{"delay:200", false}, Fault{"drop:3", false}, Fault{"badcrc", true}, Fault{"badcrc", false},
-          Fault{"busy", true}, Fault{"exception:4", true}, Fault{"exception:4", false}}) {
+    for (const Fault fault : faults) {
         for (uint64_t n = 0; n < transactions; ++n) {
             const std::string spec = std::string(fault.kind) + (fault.lasting ? "" : ",times=2");
             SCOPED_TRACE(spec + " from transaction " + std::to_string(n));
@@ -950,24 +957,41 @@ TEST_F(LevelFinishFaultTest, EveryBoxSaysWhatTheInstrumentHoldsOrThatItIsUnknown
                 EXPECT_EQ(Word(kLevelModeRegister), 5);
                 continue;
             }
-            ASSERT_EQ(shown.size(), 1u);
+            if (shown.size() != 1u) {
+                ADD_FAILURE() << shown.size() << " boxes";
+                continue;
+            }
             const std::string& box = shown[0];
             EXPECT_EQ(box.rfind(Text(465) + "\nOriginal Error: [", 0), 0u) << box;
             if (box.find(unknown) != std::string::npos) {
                 continue;
             }
-            ++readBack;
+            ++count.readBack;
             EXPECT_NE(box.find("\n\n" + HeldFromRegisters()), std::string::npos)
                 << box << "\n--- registers:\n"
                 << HeldFromRegisters();
             EXPECT_EQ(box.find(partly) != std::string::npos, PartlySet()) << box;
-            partlyTold += PartlySet() ? 1 : 0;
+            count.partlyTold += PartlySet() ? 1 : 0;
         }
     }
-    // The table reaches both kinds of box: read back after time-outs, refusals and garbled answers,
-    // and the half-written set-up told as such.
-    EXPECT_GT(readBack, 0);
-    EXPECT_GT(partlyTold, 0);
+    return count;
+}
+
+TEST_F(LevelFinishFaultTest, EveryBoxOfALastingFaultSaysWhatTheInstrumentHoldsOrThatItIsUnknown)
+{
+    RunTable({Fault{"silence", true}, Fault{"delay:200", true}, Fault{"badcrc", true}, Fault{"busy", true},
+              Fault{"exception:4", true}});
+}
+
+TEST_F(LevelFinishFaultTest, EveryBoxOfAShortFaultSaysWhatTheInstrumentHoldsOrThatItIsUnknown)
+{
+    const TableCount count =
+        RunTable({Fault{"silence", false}, Fault{"delay:200", false}, Fault{"drop:3", false},
+                  Fault{"badcrc", false}, Fault{"exception:4", false}});
+    // A short burst is where the read-back answers: the table reaches boxes that read back after
+    // time-outs and garbled answers, and the half-written set-up told as such.
+    EXPECT_GT(count.readBack, 0);
+    EXPECT_GT(count.partlyTold, 0);
 }
 
 } // namespace level_finish_faults
