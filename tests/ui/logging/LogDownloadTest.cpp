@@ -14,6 +14,7 @@
 #include "services/SiteDatabaseUtilities.h"
 #include "sitedb/CLocationHeader.h"
 #include "support/qt/ModalDialogDriver.h"
+#include "support/qt/PickerTyping.h"
 #include "ui/logging/CDlgFileTransferProgressDisplay.h"
 #include "ui/logging/CDlgPopupDownloadOptions.h"
 #include "ui/logging/DownloadFiling.h"
@@ -328,6 +329,26 @@ TEST_F(LogDownloadTest, AStoredIntervalIsClampedIntoTheLog)
         EXPECT_EQ(start.GetSeconds(), c.expectedStart) << c.start << " " << c.end;
         EXPECT_EQ(end.GetSeconds(), c.expectedEnd) << c.start << " " << c.end;
     }
+}
+
+TEST_F(LogDownloadTest, TheIntervalsDayAndHourAreTypedIntoItsPickers)
+{
+    ShowPanelWith({Log(1, u"Short", 14, Minutes(kStart, 3))});
+    Select(1);
+    ModalDialogDriver<CDlgPopupDownloadOptions> driver([&](CDlgPopupDownloadOptions& options) {
+        FindControl<QRadioButton>(&options, CDlgPopupDownloadOptions::kInterval)->setChecked(true);
+        auto* endDate = FindControl<QDateTimeEdit>(&options, CDlgPopupDownloadOptions::kEndDate);
+        auto* endTime = FindControl<QDateTimeEdit>(&options, CDlgPopupDownloadOptions::kEndTime);
+        endDate->setDate(QDate(2026, 3, 1));
+        endTime->setTime(QTime(9, 15));
+        ClickFieldAndType(endDate, QDateTimeEdit::DaySection, "17");
+        ClickFieldAndType(endTime, QDateTimeEdit::HourSection, "14");
+        EXPECT_EQ(endDate->date(), QDate(2026, 3, 17));
+        EXPECT_EQ(endTime->time(), QTime(14, 15));
+        options.reject();
+    });
+    EXPECT_EQ(panel->DownloadSelectedLog(), 1);
+    EXPECT_TRUE(driver.Acted());
 }
 
 TEST_F(LogDownloadTest, AnIntervalWhoseEndIsItsStartIsRefusedWithMessage100)
