@@ -376,6 +376,38 @@ TEST_F(LogGraphViewTest, TheListShowsTheTimeColumnsOfEachMode)
     }
 }
 
+// Enter in Graph Configuration is OK, also after the line colour button was clicked once; the colour
+// picker opens only for that click.
+TEST_F(LogGraphViewTest, EnterInGraphConfigurationPressesOkEvenAfterAClickOnAColourButton)
+{
+    for (const bool clickColour : {false, true}) {
+        SCOPED_TRACE(clickColour);
+        Show();
+        RecordingPromptSink prompts;
+        bool open = false;
+        bool closedByEnter = false;
+        ModalDialogDriver<> configure([&](QDialog& dialog) {
+            open = true;
+            dialog.activateWindow();
+            auto* parameters = FindControl<CListCtrlEx>(&dialog, 1466);
+            if (clickColour && parameters &&
+                parameters->SelectItemByText(ToQString(ParameterIdToText(kTemperature)))) {
+                QTest::mouseClick(FindControl<QPushButton>(&dialog, 1139), Qt::LeftButton);
+            }
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && focus->window() == &dialog ? focus : &dialog, Qt::Key_Return);
+            closedByEnter = !dialog.isVisible() && dialog.result() == QDialog::Accepted;
+            if (dialog.isVisible()) {
+                dialog.reject();
+            }
+        });
+        QTest::mouseClick(Button(CDlgStaticGraphToolbar::kConfigureButtonId), Qt::LeftButton);
+        EXPECT_TRUE(open);
+        EXPECT_TRUE(closedByEnter);
+        EXPECT_EQ(prompts.ColorPrompts().size(), clickColour ? 1u : 0u);
+    }
+}
+
 TEST_F(LogGraphViewTest, ConfigureWithOneColourChangedWritesTheFileAndThePlotShowsIt)
 {
     Show();
