@@ -619,6 +619,28 @@ TEST_F(LogDownloadTest, TheDownloadIsFiledUnderItsSiteBeforeDownloadCompleteIsSh
     EXPECT_EQ(FilesIn(SiteData()).size(), 1u);
 }
 
+TEST_F(LogDownloadTest, DownloadCompleteStandsAloneWithTheOptionsAndProgressWindowsGone)
+{
+    ShowPanelWith({Log(1, u"Well7", 14, Minutes(kStart, 5))});
+    std::vector<std::string> shownAtBox;
+    bool noted = false;
+    PromptsNotingWhatIsFiledAtDownloadComplete boxes([&] {
+        noted = true;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && (qobject_cast<CDlgPopupDownloadOptions*>(window) ||
+                                        qobject_cast<CDlgFileTransferProgressDisplay*>(window))) {
+                shownAtBox.push_back(window->metaObject()->className());
+            }
+        }
+    });
+    ASSERT_EQ(Download(1, CDlgPopupDownloadOptions::kAllData), 1);
+    EXPECT_TRUE(noted);
+    EXPECT_TRUE(shownAtBox.empty()) << shownAtBox.front();
+    // The download itself ends as before: filed, and the question to view it.
+    EXPECT_EQ(FilesIn(SiteData()).size(), 1u);
+    EXPECT_TRUE(ShowedText(boxes, MessageText(kViewNowText)));
+}
+
 TEST_F(LogDownloadTest, AFilingThatFailsEndsTheTransferWithMessage90AndNoDownloadComplete)
 {
     ShowPanelWith({Log(1, u"Well7", 14, Minutes(kStart, 5))});
