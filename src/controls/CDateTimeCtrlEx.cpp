@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 
 CDateTimeCtrlEx::CDateTimeCtrlEx(QWidget* parent) : QDateTimeEdit(parent)
 {
@@ -43,8 +45,51 @@ void CDateTimeCtrlEx::keyPressEvent(QKeyEvent* event)
     const QString typed = event->text();
     if (typed.size() == 1 && typed.at(0) >= QLatin1Char('0') && typed.at(0) <= QLatin1Char('9')) {
         StartEditing();
+        SelectFieldForTypedDigit();
+        if (TypeAfternoonHour(typed.at(0))) {
+            event->accept();
+            return;
+        }
     }
     QDateTimeEdit::keyPressEvent(event);
+}
+
+void CDateTimeCtrlEx::mouseReleaseEvent(QMouseEvent* event)
+{
+    QDateTimeEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && !lineEdit()->hasSelectedText() &&
+        currentSection() != QDateTimeEdit::NoSection) {
+        setSelectedSection(currentSection());
+    }
+}
+
+void CDateTimeCtrlEx::SelectFieldForTypedDigit()
+{
+    QLineEdit* edit = lineEdit();
+    if (edit->hasSelectedText() || currentSection() == QDateTimeEdit::NoSection) {
+        return;
+    }
+    const int cursor = edit->cursorPosition();
+    setSelectedSection(currentSection());
+    if (edit->selectionStart() != cursor) {
+        // Inside a field the digit goes on from the digits typed before it.
+        edit->setCursorPosition(cursor);
+    }
+}
+
+bool CDateTimeCtrlEx::TypeAfternoonHour(QChar digit)
+{
+    if (currentSection() != QDateTimeEdit::HourSection ||
+        !(displayedSections() & QDateTimeEdit::AmPmSection) || lineEdit()->hasSelectedText()) {
+        return false;
+    }
+    const int hour = (sectionText(QDateTimeEdit::HourSection) + digit).toInt();
+    if (hour < 13 || hour > 23) {
+        return false;
+    }
+    setTime(QTime(hour, time().minute(), time().second()));
+    setSelectedSection(QDateTimeEdit::MinuteSection);
+    return true;
 }
 
 void CDateTimeCtrlEx::StartEditing()

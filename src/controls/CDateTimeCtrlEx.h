@@ -2,6 +2,9 @@
 // A date-time picker that an owner refreshes from a running clock every second. In update mode 1 it
 // stops taking those refreshes while the user edits it: from a typed digit or a change until the focus
 // has left both the picker and its linked controls (the button that applies the time, say).
+// Typing works field by field, as a technician expects: a click selects the field under the pointer,
+// a digit at the start of a field replaces the whole field, and "14" typed into a 12-hour field gives
+// 2 PM; Up and Down keep stepping the field.
 
 #include <QDateTimeEdit>
 #include <QList>
@@ -31,6 +34,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private slots:
     // Each tick of the editing check.
@@ -40,6 +44,11 @@ private:
     void StartEditing();
     void OnUserChange();
     bool FocusOnPickerOrLinked() const;
+    // A digit typed where no field text is selected: at a field's start the field is selected, so the
+    // digit replaces it instead of being refused as a third digit.
+    void SelectFieldForTypedDigit();
+    // True when the digit ends an hour of 13 to 23 in a 12-hour field; that hour is then set.
+    bool TypeAfternoonHour(QChar digit);
 
     bool m_editing = false;
     QList<QPointer<QWidget>> m_linkedControls;

@@ -2,6 +2,7 @@
 
 #include "controls/BitmapResources.h"
 #include "controls/ControlIds.h"
+#include "controls/DefaultButtonRule.h"
 #include "controls/DialogBackground.h"
 
 #include <QApplication>
@@ -63,6 +64,7 @@ CTWDialog::CTWDialog(QWidget* parent) : QDialog(parent), m_rememberedParent(pare
 {
     DialogList().push_back(this);
     InstallPreTranslateFilter();
+    KeepEnterOnDefaultButton(this);
 }
 
 CTWDialog::~CTWDialog()

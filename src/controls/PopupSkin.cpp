@@ -6,6 +6,7 @@
 #include "controls/CImageExt.h"
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
+#include "controls/DefaultButtonRule.h"
 #include "controls/WidgetTexts.h"
 
 #include <QCheckBox>
@@ -35,6 +36,7 @@ CPopupSkin* CPopupSkin::Apply(QDialog* dialog, CBitmapButtonEx* ok, CBitmapButto
     }
     auto* skin = new CPopupSkin(dialog);
     dialog->installEventFilter(skin);
+    KeepEnterOnDefaultButton(dialog);
     if (ok) {
         ok->LoadBitmaps(396, 397, 396, 395, 0);
         ok->SetToolTipText(MessageText(kOkToolTipText), true);

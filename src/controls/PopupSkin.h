@@ -1,7 +1,7 @@
 #pragma once
 // The skin that every pop-up dialog shares: background 251 painted scaled by the screen factors, the
-// bottom banner picture 1857, OK and Cancel as bitmap buttons with their tooltips, and every label and
-// check or radio button showing the background through.
+// bottom banner picture 1857, OK and Cancel as bitmap buttons with their tooltips, Enter on OK (see
+// DefaultButtonRule.h), and every label and check or radio button showing the background through.
 
 #include "controls/CDpiTools.h"
 

@@ -2,9 +2,11 @@
 #include "controls/CComboBoxExt.h"
 #include "controls/CDateTimeCtrlEx.h"
 #include "controls/CTWCheckListBox.h"
+#include "support/qt/PickerTyping.h"
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -212,6 +214,78 @@ TEST_F(DateTimePickerTest, OtherModesNeverRefreshAndOwnRefreshesAreNoEdits)
     picker->SetUpdateMode(2);
     EXPECT_FALSE(picker->SetTimeByMode(clock.addSecs(5)));
     EXPECT_FALSE(picker->AddLinkedControl(nullptr));
+}
+
+} // namespace
+
+namespace {
+
+// Keystrokes into a field of a picker shown in the format of a language: what the user types is the value.
+struct TypedField
+{
+    const char* format;
+    QDateTimeEdit::Section field;
+    const char* keys;
+    QDateTime expected;
+};
+
+TEST_F(DateTimePickerTest, DigitsTypedIntoAClickedOrTabbedFieldAreItsNewValueInEveryOrder)
+{
+    const QDate day(2026, 5, 1);
+    const TypedField cases[] = {
+        {"HH:mm:ss", QDateTimeEdit::HourSection, "14", {day, QTime(14, 0, 0)}},
+        {"HH:mm:ss", QDateTimeEdit::MinuteSection, "7", {day, QTime(10, 7, 0)}},
+        {"H:mm", QDateTimeEdit::HourSection, "9", {day, QTime(9, 0, 0)}},
+        {"h:mm:ss AP", QDateTimeEdit::HourSection, "14", {day, QTime(14, 0, 0)}},
+        {"h:mm:ss AP", QDateTimeEdit::HourSection, "9", {day, QTime(9, 0, 0)}},
+        {"hh:mm AP", QDateTimeEdit::HourSection, "11", {day, QTime(11, 0, 0)}},
+        {"dd.MM.yyyy HH:mm", QDateTimeEdit::HourSection, "14", {day, QTime(14, 0, 0)}},
+        {"dd.MM.yyyy HH:mm", QDateTimeEdit::DaySection, "24", {QDate(2026, 5, 24), QTime(10, 0, 0)}},
+        {"dd.MM.yyyy", QDateTimeEdit::MonthSection, "12", {QDate(2026, 12, 1), QTime(10, 0, 0)}},
+        {"M/d/yyyy h:mm AP", QDateTimeEdit::MonthSection, "3", {QDate(2026, 3, 1), QTime(10, 0, 0)}},
+        {"M/d/yyyy h:mm AP", QDateTimeEdit::HourSection, "14", {day, QTime(14, 0, 0)}},
+        {"yyyy/MM/dd H:mm", QDateTimeEdit::YearSection, "2031", {QDate(2031, 5, 1), QTime(10, 0, 0)}},
+        {"yyyy/MM/dd H:mm", QDateTimeEdit::MinuteSection, "45", {day, QTime(10, 45, 0)}},
+    };
+    for (const TypedField& c : cases) {
+        for (const bool clicked : {true, false}) {
+            SCOPED_TRACE(std::string(c.format) + " " + c.keys +
+                         (clicked ? " clicked" : " at the field's start"));
+            // A picker of its own: a time-only format fixes the date of the one it is set on.
+            delete picker;
+            picker = new CDateTimeCtrlEx(&window);
+            window.layout()->addWidget(picker);
+            picker->show();
+            picker->setDisplayFormat(c.format);
+            picker->setDateTime(clock);
+            if (clicked) {
+                ClickFieldAndType(picker, c.field, c.keys);
+            } else {
+                // The cursor at the field's start without a selection (Home, say).
+                picker->setFocus();
+                picker->setSelectedSection(c.field);
+                picker->findChild<QLineEdit*>()->setCursorPosition(
+                    picker->findChild<QLineEdit*>()->selectionStart());
+                QTest::keyClicks(picker, c.keys);
+            }
+            EXPECT_EQ(picker->dateTime(), c.expected) << picker->text().toStdString();
+        }
+    }
+}
+
+TEST_F(DateTimePickerTest, UpAndDownStillStepTheFieldAfterTyping)
+{
+    picker->setDisplayFormat("HH:mm");
+    picker->setDateTime(clock);
+    picker->setFocus();
+    picker->setSelectedSection(QDateTimeEdit::HourSection);
+    QTest::keyClicks(picker, "14");
+    picker->setSelectedSection(QDateTimeEdit::HourSection);
+    QTest::keyClick(picker, Qt::Key_Up);
+    EXPECT_EQ(picker->time(), QTime(15, 0));
+    QTest::keyClick(picker, Qt::Key_Down);
+    QTest::keyClick(picker, Qt::Key_Down);
+    EXPECT_EQ(picker->time(), QTime(13, 0));
 }
 
 } // namespace

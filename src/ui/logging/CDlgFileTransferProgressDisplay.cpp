@@ -211,10 +211,10 @@ void CDlgFileTransferProgressDisplay::OnDownloadFinished()
             done(kFailed);
             return;
         }
-        prompts.ShowBox(this,
-                        Format(ProgramTextString(u"Download Complete - Total Elapsed Time: %s"),
-                               {ToWideString(ElapsedText())}),
-                        kMessageBoxIconInformation);
+        const QString complete = Format(ProgramTextString(u"Download Complete - Total Elapsed Time: %s"),
+                                        {ToWideString(ElapsedText())});
+        // The box stands alone: the download's windows are not left drawn behind it.
+        prompts.ShowBox(HideDownloadWindows(), complete, kMessageBoxIconInformation);
         done(QDialog::Accepted);
         return;
     }
@@ -234,6 +234,16 @@ void CDlgFileTransferProgressDisplay::OnDownloadFinished()
                         Format(MessageText(kOriginalErrorText), {result, codeText}),
                     kMessageBoxIconError);
     done(kFailed);
+}
+
+QWidget* CDlgFileTransferProgressDisplay::HideDownloadWindows()
+{
+    QWidget* window = this;
+    while (qobject_cast<QDialog*>(window)) {
+        window->hide();
+        window = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    }
+    return window;
 }
 
 void CDlgFileTransferProgressDisplay::reject()

@@ -65,6 +65,9 @@ private:
     void RunWorker();
     void StopWorker();
     void OnDownloadFinished();
+    // Hides this window and the dialogs it stands over (the download options); answers the window that
+    // stays on the screen below them, to own the closing box.
+    QWidget* HideDownloadWindows();
     QString ElapsedText() const;
 
     CMVesk& m_vesk;

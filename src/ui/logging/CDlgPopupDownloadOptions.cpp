@@ -1,12 +1,13 @@
 #include "ui/logging/CDlgPopupDownloadOptions.h"
 
 #include "controls/CBitmapButtonEx.h"
+#include "controls/CDateTimeCtrlEx.h"
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/IPromptSink.h"
+#include "controls/PickerFormat.h"
 #include "controls/PopupSkin.h"
 #include "controls/WaitCursor.h"
-#include "controls/PickerFormat.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/CDeviceTime.h"
 #include "foundation/SystemStringTable.h"
@@ -18,7 +19,6 @@
 #include "ui/logging/CDlgFileTransferProgressDisplay.h"
 #include "ui/logging/LogSetupTimes.h"
 
-#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -75,7 +75,7 @@ CDlgPopupDownloadOptions::CDlgPopupDownloadOptions(CMVesk& vesk, ISettings& sett
     }
     auto* grid = new QGridLayout;
     auto picker = [&](int id, bool date) {
-        auto* p = new QDateTimeEdit(this);
+        auto* p = new CDateTimeCtrlEx(this);
         SetControlId(p, id);
         p->setTimeSpec(Qt::UTC);
         p->setDisplayFormat(date ? PickerLocaleDateFormat() : PickerLocaleTimeFormat());
@@ -140,7 +140,7 @@ void CDlgPopupDownloadOptions::LoadLastDownload()
 
 void CDlgPopupDownloadOptions::EnablePickers(bool on)
 {
-    for (QDateTimeEdit* p : {m_startDate, m_endDate, m_startTime, m_endTime}) {
+    for (CDateTimeCtrlEx* p : {m_startDate, m_endDate, m_startTime, m_endTime}) {
         p->setEnabled(on);
     }
 }

@@ -18,7 +18,7 @@
 class CDeviceTime;
 class CMVesk;
 class ISettings;
-class QDateTimeEdit;
+class CDateTimeCtrlEx;
 class QRadioButton;
 
 class CDlgPopupDownloadOptions : public QDialog
@@ -63,10 +63,10 @@ private:
     QString m_tempPath;
     std::function<bool(const QString&)> m_filer;
     std::array<QRadioButton*, 3> m_modes{};
-    QDateTimeEdit* m_startDate = nullptr;
-    QDateTimeEdit* m_endDate = nullptr;
-    QDateTimeEdit* m_startTime = nullptr;
-    QDateTimeEdit* m_endTime = nullptr;
+    CDateTimeCtrlEx* m_startDate = nullptr;
+    CDateTimeCtrlEx* m_endDate = nullptr;
+    CDateTimeCtrlEx* m_startTime = nullptr;
+    CDateTimeCtrlEx* m_endTime = nullptr;
     COleDateTime m_start{0.0, COleDateTime::kValid};
     COleDateTime m_end{0.0, COleDateTime::kValid};
 };

@@ -2,6 +2,7 @@
 
 #include "controls/CLabel.h"
 #include "controls/CUpDownControl.h"
+#include "controls/EntryPrompts.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/IMessageSink.h"
 #include "services/CMVesk.h"
@@ -11,7 +12,6 @@
 #include "ui/logging/ILogSetupWizardHost.h"
 #include "ui/logging/LogSamplingRules.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -42,23 +42,6 @@ QHBoxLayout* Spin(QWidget* page, QLineEdit* edit, int upDownId, int lower, int u
     return row;
 }
 
-// An empty number of samples shows the least one, 2.
-class LeastSamplesRule : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* edit = static_cast<QLineEdit*>(watched);
-        if (event->type() == QEvent::FocusOut && edit->text().trimmed().isEmpty()) {
-            edit->setText(QStringLiteral("2"));
-        }
-        return false;
-    }
-};
-
 } // namespace
 
 CDlgWizardLogSetupSamplingRateLinearAverage::CDlgWizardLogSetupSamplingRateLinearAverage(
@@ -75,7 +58,6 @@ CDlgWizardLogSetupSamplingRateLinearAverage::CDlgWizardLogSetupSamplingRateLinea
     title->setText(ToQString(LogTypeIdToText(2)));
     layout->addWidget(title);
 
-    m_samples->installEventFilter(new LeastSamplesRule(m_samples));
     ApplyEmptyFieldRule(m_measurementMinutes);
     ApplyEmptyFieldRule(m_measurementSeconds);
     const int most = static_cast<int>(std::max<int64_t>(2, MaximumSamples()));
@@ -117,8 +99,15 @@ bool CDlgWizardLogSetupSamplingRateLinearAverage::UpdatePage(int mode)
                         static_cast<int32_t>(interval.minutes));
         return true;
     }
-    int32_t samples = 0, measurementMinutes = 0, measurementSeconds = 0, days = 0, hours = 0, minutes = 0;
-    if (!ReadWholeNumber(m_samples, samples) || !ReadWholeNumber(m_measurementMinutes, measurementMinutes) ||
+    const int64_t most = MaximumSamples();
+    // An empty or malformed count is refused with the count's own range, never read as another number.
+    const std::optional<uint64_t> typedSamples = ReadTypedWholeNumber(m_samples->text());
+    if (!typedSamples) {
+        return RefuseField(m_samples, kAverageSamplesRangeText, kAverageBoxStyle, 2, most);
+    }
+    const auto samples = static_cast<int32_t>(std::min<uint64_t>(*typedSamples, INT32_MAX));
+    int32_t measurementMinutes = 0, measurementSeconds = 0, days = 0, hours = 0, minutes = 0;
+    if (!ReadWholeNumber(m_measurementMinutes, measurementMinutes) ||
         !ReadWholeNumber(m_measurementSeconds, measurementSeconds) ||
         !m_interval.Read(days, hours, minutes)) {
         return false;
@@ -131,7 +120,6 @@ bool CDlgWizardLogSetupSamplingRateLinearAverage::UpdatePage(int mode)
     config->averagingMinutes = static_cast<uint32_t>(measurement / 60);
     config->averagingSeconds = static_cast<uint32_t>(measurement % 60);
 
-    const int64_t most = MaximumSamples();
     if (samples < 2 || samples > most) {
         return RefuseField(m_samples, kAverageSamplesRangeText, kAverageBoxStyle, 2, most);
     }

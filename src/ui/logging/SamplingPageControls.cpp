@@ -4,7 +4,7 @@
 #include "controls/CUpDownControl.h"
 #include "controls/ControlIds.h"
 #include "controls/EntryPrompts.h"
-#include "controls/NumericTextFilter.h"
+#include "foundation/CWideString.h"
 #include "foundation/TextTables.h"
 #include "sitedb/MessageTexts.h"
 
@@ -17,18 +17,31 @@
 
 namespace {
 
-// Keeps the edit's text a number by its rules while the user types.
-void FilterTyping(QLineEdit* edit, bool allowNegative, bool allowDecimal)
+// True when every character can stand in a number: digits, blanks, signs and decimal signs.
+bool HoldsNumberCharactersOnly(const QString& text, bool allowNegative)
+{
+    const QChar languageDecimal(GetCrtDecimalSeparator());
+    for (const QChar c : text) {
+        const bool sign = c == QLatin1Char('-') || c == QLatin1Char('+');
+        if (!c.isDigit() && !c.isSpace() && c != QLatin1Char('.') && c != languageDecimal &&
+            !(sign && allowNegative)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Keeps letters and other signs out while the user types. A decimal sign or a second one stays as typed,
+// so that the page's check refuses "1,5" in a count or "1,0,1" as a gravity instead of taking 15 or 1.01.
+void FilterTyping(QLineEdit* edit, bool allowNegative)
 {
     auto previous = std::make_shared<QString>(edit->text());
     QObject::connect(edit, &QLineEdit::textEdited, edit,
-                     [edit, previous, allowNegative, allowDecimal](const QString& text) {
-                         const QString kept =
-                             FilterNumericText(*previous, text, allowNegative, allowDecimal, 0);
-                         if (kept != text) {
-                             edit->setText(kept);
+                     [edit, previous, allowNegative](const QString& text) {
+                         if (!HoldsNumberCharactersOnly(text, allowNegative)) {
+                             edit->setText(*previous);
                          }
-                         *previous = kept;
+                         *previous = edit->text();
                      });
     QObject::connect(edit, &QLineEdit::textChanged, edit,
                      [previous](const QString& text) { *previous = text; });
@@ -59,7 +72,7 @@ QLineEdit* MakeDigitsEdit(QWidget* page, int id)
     auto* edit = new QLineEdit(page);
     SetControlId(edit, id);
     edit->setAlignment(Qt::AlignCenter);
-    FilterTyping(edit, false, false);
+    FilterTyping(edit, false);
     return edit;
 }
 
@@ -67,7 +80,7 @@ QLineEdit* MakeDecimalEdit(QWidget* page, int id)
 {
     auto* edit = new QLineEdit(page);
     SetControlId(edit, id);
-    FilterTyping(edit, true, true);
+    FilterTyping(edit, true);
     return edit;
 }
 

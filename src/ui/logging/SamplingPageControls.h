@@ -36,9 +36,10 @@ struct DaysHoursMinutesEdits
     QLineEdit* minutes;
 };
 
-// A centred edit of digits only, with its id.
+// A centred edit of a whole number, with its id: no letters or other signs are typed in; a decimal sign
+// stays for the page's check to refuse.
 QLineEdit* MakeDigitsEdit(QWidget* page, int id);
-// An edit of a decimal number (minus and the language's decimal sign allowed), with its id.
+// An edit of a decimal number (besides, minus and plus), with its id.
 QLineEdit* MakeDecimalEdit(QWidget* page, int id);
 // The up-down control at the right of its buddy: the range, base 10, position 0.
 CUpDownControl* MakeUpDown(QWidget* page, int id, QLineEdit* buddy, int lower, int upper);

@@ -513,6 +513,7 @@ void CDlgPanelMyDataViewGraph::OnGraphSettings()
     ISettings* settings = GetSettingsInterface();
     const QString siteData = settings ? ToQString(settings->GetSiteDataFolder()) : QString();
     dialog.SetLogName(GraphDialogLogKey(m_logPath, siteData));
+    const ShownRanges shown = CaptureShownRanges();
     // The dialog writes the log's graph file itself; the view reads it back.
     if (dialog.exec() != QDialog::Accepted) {
         return;
@@ -523,6 +524,7 @@ void CDlgPanelMyDataViewGraph::OnGraphSettings()
     }
     RebuildPlot();
     ReloadGraph();
+    RestoreShownRanges(shown);
 }
 
 void CDlgPanelMyDataViewGraph::DestroyPlotControls()

@@ -141,6 +141,29 @@ private:
     // The axes the grid follows, remembered so that either can change alone.
     void SetGridAxes(const QString& xAxisName, const QString& yAxisName);
 
+    // The ranges the user zoomed and panned the axes to, kept over a rebuild of the plot: the time axes
+    // while the time scale stays, and each parameter's axis while its own scale settings stay.
+    struct AxisRange
+    {
+        double minimum = 0.0;
+        double span = 0.0;
+    };
+    struct ParameterAxisRange
+    {
+        uint16_t sensor = 0;
+        uint16_t parameterId = 0;
+        AxisRange range;
+        CGraphChannelProperties scale;
+    };
+    struct ShownRanges
+    {
+        uint32_t timeAxisScale = 0;
+        std::vector<AxisRange> timeAxes;
+        std::vector<ParameterAxisRange> parameterAxes;
+    };
+    ShownRanges CaptureShownRanges();
+    void RestoreShownRanges(const ShownRanges& shown);
+
     void OnPlotMouseDown(int button, int shift, int x, int y);
     void OnPlotMouseMove(int shift, int x, int y);
     void OnPlotMouseUp(int button, int shift, int x, int y);

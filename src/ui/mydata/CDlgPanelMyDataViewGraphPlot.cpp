@@ -66,6 +66,60 @@ uint32_t CDlgPanelMyDataViewGraph::RefreshGraph()
     return 0;
 }
 
+namespace {
+
+bool SameScale(const CGraphChannelProperties& a, const CGraphChannelProperties& b)
+{
+    return a.autoScale == b.autoScale && a.minimum == b.minimum && a.maximum == b.maximum;
+}
+
+} // namespace
+
+CDlgPanelMyDataViewGraph::ShownRanges CDlgPanelMyDataViewGraph::CaptureShownRanges()
+{
+    ShownRanges shown;
+    if (const CGraphProperties* graph = m_settings.GetGraphAt(0)) {
+        shown.timeAxisScale = graph->timeAxisScale;
+    }
+    for (int i = 0; i < m_plot->GetXAxisCount(); ++i) {
+        shown.timeAxes.push_back(
+            {m_plot->GetAxisMin(CiPlotX::Axis::X, i), m_plot->GetAxisSpan(CiPlotX::Axis::X, i)});
+    }
+    for (const ParamChannelMap_s& mapped : m_channelMap) {
+        if (mapped.secondIndex >= 0 && mapped.secondIndex < m_plot->GetYAxisCount()) {
+            const AxisRange range{m_plot->GetAxisMin(CiPlotX::Axis::Y, mapped.secondIndex),
+                                  m_plot->GetAxisSpan(CiPlotX::Axis::Y, mapped.secondIndex)};
+            shown.parameterAxes.push_back(
+                {mapped.sensor, mapped.parameterId, range, ChannelSettingsOf(mapped.parameterId)});
+        }
+    }
+    return shown;
+}
+
+void CDlgPanelMyDataViewGraph::RestoreShownRanges(const ShownRanges& shown)
+{
+    const CGraphProperties* graph = m_settings.GetGraphAt(0);
+    if (graph && graph->timeAxisScale == shown.timeAxisScale &&
+        int(shown.timeAxes.size()) == m_plot->GetXAxisCount()) {
+        for (int i = 0; i < m_plot->GetXAxisCount(); ++i) {
+            m_plot->SetAxisMin(CiPlotX::Axis::X, i, shown.timeAxes[size_t(i)].minimum);
+            m_plot->SetAxisSpan(CiPlotX::Axis::X, i, shown.timeAxes[size_t(i)].span);
+        }
+    }
+    for (const ParamChannelMap_s& mapped : m_channelMap) {
+        if (mapped.secondIndex < 0 || mapped.secondIndex >= m_plot->GetYAxisCount()) {
+            continue;
+        }
+        for (const ParameterAxisRange& kept : shown.parameterAxes) {
+            if (kept.sensor == mapped.sensor && kept.parameterId == mapped.parameterId &&
+                SameScale(kept.scale, ChannelSettingsOf(mapped.parameterId))) {
+                m_plot->SetAxisMin(CiPlotX::Axis::Y, mapped.secondIndex, kept.range.minimum);
+                m_plot->SetAxisSpan(CiPlotX::Axis::Y, mapped.secondIndex, kept.range.span);
+            }
+        }
+    }
+}
+
 void CDlgPanelMyDataViewGraph::ApplyBackground(const CGraphProperties& graph)
 {
     m_plot->SetBackgroundGradient(graph.backgroundFill != 0);

@@ -2,6 +2,7 @@
 #include "controls/PickerFormat.h"
 
 #include "controls/CBitmapButtonEx.h"
+#include "controls/CDateTimeCtrlEx.h"
 #include "controls/CLabel.h"
 #include "controls/CTWCheckListBox.h"
 #include "controls/ControlIds.h"
@@ -27,7 +28,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -148,11 +148,11 @@ void CDlgPopupDiagnostics_BTSK::BuildControls()
 
     auto* create = new QGroupBox(ProgramTextString(u"Create A Schedule"), this);
     auto* grid = new QGridLayout(create);
-    m_start = new QTimeEdit(create);
+    m_start = new CDateTimeCtrlEx(create);
     SetControlId(m_start, kStartTime);
-    m_end = new QTimeEdit(create);
+    m_end = new CDateTimeCtrlEx(create);
     SetControlId(m_end, kEndTime);
-    for (QTimeEdit* edit : {m_start, m_end}) {
+    for (CDateTimeCtrlEx* edit : {m_start, m_end}) {
         // The times as the rows of the list show them: the user's time format.
         edit->setDisplayFormat(PickerLocaleTimeFormat());
     }

@@ -21,7 +21,7 @@ class CDeviceComm;
 class CTWCheckListBox;
 class QComboBox;
 class QLineEdit;
-class QTimeEdit;
+class CDateTimeCtrlEx;
 
 class CDlgPopupDiagnostics_BTSK : public QDialog
 {
@@ -83,8 +83,8 @@ private:
     QLineEdit* m_battery = nullptr;
     QLineEdit* m_passkeyEdit = nullptr;
     CTWCheckListBox* m_slots = nullptr;
-    QTimeEdit* m_start = nullptr;
-    QTimeEdit* m_end = nullptr;
+    CDateTimeCtrlEx* m_start = nullptr;
+    CDateTimeCtrlEx* m_end = nullptr;
     QComboBox* m_interval = nullptr;
     QComboBox* m_duration = nullptr;
 };

@@ -62,13 +62,18 @@ struct ButtonPlace
     int width;
     int height;
 };
+constexpr int kBackX = 401;
 constexpr ButtonPlace kButtons[] = {
     {CDlgWizardLevelSetupBase::kNextButton, 391, 392, 391, 389, 441, 394, 39, 40},
-    {CDlgWizardLevelSetupBase::kBackButton, 261, 262, 261, 259, 401, 394, 39, 40},
+    {CDlgWizardLevelSetupBase::kBackButton, 261, 262, 261, 259, kBackX, 394, 39, 40},
     {CDlgWizardLevelSetupBase::kCancelButton, 270, 271, 270, 270, 486, 394, 93, 40},
-    {CDlgWizardLevelSetupBase::kLastStepCancelButton, 274, 275, 274, 274, 330, 394, 39, 40},
-    {CDlgWizardLevelSetupBase::kFinishButton, 396, 397, 396, 395, 486, 394, 93, 40},
+    {CDlgWizardLevelSetupBase::kLastStepCancelButton, 274, 275, 274, 274, 507, 394, 75, 40},
+    {CDlgWizardLevelSetupBase::kFinishButton, 396, 397, 396, 395, 428, 394, 75, 40},
 };
+// On the last step Next gives its place to OK, and Back moves a little left to make room: the buttons
+// keep the order of the other steps (Back, then the step forward, then Cancel), and a click where Back,
+// Next or Cancel stood meets Back, OK or Cancel.
+constexpr int kLastStepBackX = 385;
 
 QString NumberText(float value)
 {
@@ -185,8 +190,10 @@ void CDlgWizardLevelSetupBase::ShowStep(uint16_t step)
     m_gravityPage->setVisible(step == kGravityStep);
     const bool last = step == kGravityStep;
     m_cancel->setVisible(!last);
-    m_next->setVisible(true);
+    m_next->setVisible(!last);
     m_back->setVisible(true);
+    const CDpiTools dpi;
+    m_back->move(dpi.ScaleX(last ? kLastStepBackX : kBackX), m_back->y());
     m_next->setEnabled(!last);
     m_back->setEnabled(step != kModeStep);
     m_finish->setVisible(last);

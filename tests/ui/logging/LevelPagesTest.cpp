@@ -244,6 +244,47 @@ TEST_F(LevelPagesTest, SpecificGravityOfTheFixedAndCustomChoices)
     EXPECT_EQ(config.levelSetup.waterType, 4);
 }
 
+// Typed key by key: a gravity with two decimal signs or none at all is refused with the gravity's range,
+// in the language, and the stored gravity stays.
+TEST_F(LevelPagesTest, AGravityWithTwoDecimalSignsOrNoneIsRefusedWithItsRangeInTheLanguage)
+{
+    ConnectTo(1);
+    LogLevel(3, kLevelMetres);
+    config.levelSetup.waterType = 4;
+    for (const TestLanguage& language : kTestLanguages) {
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        const QString sign(QChar(language.sign));
+        auto page = MakePage<GravityPage>();
+        page->show();
+        page->UpdatePage(0);
+        FindControl<QAbstractButton>(page.get(), GravityPage::kWaterTypeRadios[3])->click();
+        QLineEdit* edit = FindControl<QLineEdit>(page.get(), GravityPage::kGravityEdit);
+        auto typeKeys = [edit](const QString& keys) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            QTest::keyClicks(edit, keys);
+        };
+        typeKeys("20");
+        EXPECT_FALSE(page->UpdatePage(1));
+        const QString rangeBox = LastBox();
+        for (const QString& refused : {"1" + sign + "0" + sign + "1", QString("1.0.1"), QString()}) {
+            config.levelSetup.specificGravity = 1.5f;
+            typeKeys(refused);
+            EXPECT_EQ(edit->text(), refused);
+            const std::size_t boxes = BoxTexts().size();
+            EXPECT_FALSE(page->UpdatePage(1)) << refused.toStdString();
+            EXPECT_EQ(BoxTexts().size(), boxes + 1) << refused.toStdString();
+            EXPECT_EQ(LastBox(), rangeBox) << refused.toStdString();
+            EXPECT_EQ(config.levelSetup.specificGravity, 1.5f) << refused.toStdString();
+        }
+        typeKeys("1" + sign + "01");
+        ASSERT_TRUE(page->UpdatePage(1));
+        EXPECT_FLOAT_EQ(config.levelSetup.specificGravity, 1.01f);
+    }
+}
+
 TEST_F(LevelPagesTest, FixedDensityOpensTheConversionAndDynamicDensityNeedsAFactor)
 {
     ConnectTo(5);

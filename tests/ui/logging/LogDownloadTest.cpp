@@ -14,6 +14,7 @@
 #include "services/SiteDatabaseUtilities.h"
 #include "sitedb/CLocationHeader.h"
 #include "support/qt/ModalDialogDriver.h"
+#include "support/qt/PickerTyping.h"
 #include "ui/logging/CDlgFileTransferProgressDisplay.h"
 #include "ui/logging/CDlgPopupDownloadOptions.h"
 #include "ui/logging/DownloadFiling.h"
@@ -330,6 +331,26 @@ TEST_F(LogDownloadTest, AStoredIntervalIsClampedIntoTheLog)
     }
 }
 
+TEST_F(LogDownloadTest, TheIntervalsDayAndHourAreTypedIntoItsPickers)
+{
+    ShowPanelWith({Log(1, u"Short", 14, Minutes(kStart, 3))});
+    Select(1);
+    ModalDialogDriver<CDlgPopupDownloadOptions> driver([&](CDlgPopupDownloadOptions& options) {
+        FindControl<QRadioButton>(&options, CDlgPopupDownloadOptions::kInterval)->setChecked(true);
+        auto* endDate = FindControl<QDateTimeEdit>(&options, CDlgPopupDownloadOptions::kEndDate);
+        auto* endTime = FindControl<QDateTimeEdit>(&options, CDlgPopupDownloadOptions::kEndTime);
+        endDate->setDate(QDate(2026, 3, 1));
+        endTime->setTime(QTime(9, 15));
+        ClickFieldAndType(endDate, QDateTimeEdit::DaySection, "17");
+        ClickFieldAndType(endTime, QDateTimeEdit::HourSection, "14");
+        EXPECT_EQ(endDate->date(), QDate(2026, 3, 17));
+        EXPECT_EQ(endTime->time(), QTime(14, 15));
+        options.reject();
+    });
+    EXPECT_EQ(panel->DownloadSelectedLog(), 1);
+    EXPECT_TRUE(driver.Acted());
+}
+
 TEST_F(LogDownloadTest, AnIntervalWhoseEndIsItsStartIsRefusedWithMessage100)
 {
     ShowPanelWith({Log(1, u"Short", 14, Minutes(kStart, 3))});
@@ -596,6 +617,28 @@ TEST_F(LogDownloadTest, TheDownloadIsFiledUnderItsSiteBeforeDownloadCompleteIsSh
     EXPECT_EQ(siteFilesAtBox, 1u);
     ASSERT_TRUE(ShowedText(boxes, MessageText(kViewNowText)));
     EXPECT_EQ(FilesIn(SiteData()).size(), 1u);
+}
+
+TEST_F(LogDownloadTest, DownloadCompleteStandsAloneWithTheOptionsAndProgressWindowsGone)
+{
+    ShowPanelWith({Log(1, u"Well7", 14, Minutes(kStart, 5))});
+    std::vector<std::string> shownAtBox;
+    bool noted = false;
+    PromptsNotingWhatIsFiledAtDownloadComplete boxes([&] {
+        noted = true;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && (qobject_cast<CDlgPopupDownloadOptions*>(window) ||
+                                        qobject_cast<CDlgFileTransferProgressDisplay*>(window))) {
+                shownAtBox.push_back(window->metaObject()->className());
+            }
+        }
+    });
+    ASSERT_EQ(Download(1, CDlgPopupDownloadOptions::kAllData), 1);
+    EXPECT_TRUE(noted);
+    EXPECT_TRUE(shownAtBox.empty()) << shownAtBox.front();
+    // The download itself ends as before: filed, and the question to view it.
+    EXPECT_EQ(FilesIn(SiteData()).size(), 1u);
+    EXPECT_TRUE(ShowedText(boxes, MessageText(kViewNowText)));
 }
 
 TEST_F(LogDownloadTest, AFilingThatFailsEndsTheTransferWithMessage90AndNoDownloadComplete)

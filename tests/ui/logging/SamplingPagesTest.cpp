@@ -183,6 +183,50 @@ TEST_F(WizardPageTest, LinearAverageSamplesFollowTheVersionOfLogType2)
     }
 }
 
+// Typed key by key: a count with a decimal sign, or none at all, is refused with the count's range in the
+// language; what is typed whole is what the instrument gets.
+TEST_F(WizardPageTest, LinearAverageRefusesAnEmptyOrDecimalCountWithItsRangeAndTakesTheTypedOne)
+{
+    ConnectTo(1, 1000, {1, {2, 2}});
+    for (const TestLanguage& language : kTestLanguages) {
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        const QString sign(QChar(language.sign));
+        auto page = MakePage<AveragePage>();
+        page->show();
+        page->UpdatePage(0);
+        Type(*page, AveragePage::kMeasurementMinutesEdit, "0");
+        Type(*page, AveragePage::kMeasurementSecondsEdit, "1");
+        Type(*page, IntervalFields::kDaysEdit, "1");
+        QLineEdit* samples = FindControl<QLineEdit>(page.get(), AveragePage::kSamplesEdit);
+        auto typeKeys = [samples](const QString& keys) {
+            samples->setFocus();
+            samples->selectAll();
+            QTest::keyClick(samples, Qt::Key_Backspace);
+            QTest::keyClicks(samples, keys);
+        };
+        typeKeys("601");
+        EXPECT_FALSE(page->UpdatePage(1));
+        const QString rangeBox = LastBox();
+        for (const QString& refused :
+             {"1" + sign + "5", QString("1.5"), QString("1") + sign + "0" + sign + "1", QString()}) {
+            config.averagingSampleCount = 7;
+            typeKeys(refused);
+            // The focus leaves the empty field as a click on Next takes it.
+            FindControl<QLineEdit>(page.get(), IntervalFields::kDaysEdit)->setFocus();
+            EXPECT_EQ(samples->text(), refused);
+            const std::size_t boxes = BoxTexts().size();
+            EXPECT_FALSE(page->UpdatePage(1)) << refused.toStdString();
+            EXPECT_EQ(BoxTexts().size(), boxes + 1) << refused.toStdString();
+            EXPECT_EQ(LastBox(), rangeBox) << refused.toStdString();
+            EXPECT_EQ(config.averagingSampleCount, 7u) << refused.toStdString();
+        }
+        typeKeys("15");
+        ASSERT_TRUE(page->UpdatePage(1)) << LastBox().toStdString();
+        EXPECT_EQ(config.averagingSampleCount, 15u);
+    }
+}
+
 TEST_F(WizardPageTest, LinearAverageNeedsTheLoggingIntervalToHoldTheMeasurements)
 {
     ConnectTo(1, 1000, {{2, 2}});

@@ -376,6 +376,86 @@ TEST_F(LogGraphViewTest, TheListShowsTheTimeColumnsOfEachMode)
     }
 }
 
+// OK in Graph Configuration, with nothing or only a colour changed, keeps the zoom and pan the user set
+// on the time axis and on the parameters' axes.
+TEST_F(LogGraphViewTest, OkInGraphConfigurationKeepsTheZoomAndPan)
+{
+    for (const bool changeColour : {false, true}) {
+        SCOPED_TRACE(changeColour);
+        Show();
+        CiPlotX& plot = Plot();
+        plot.ZoomInAt(plot.width() / 3, plot.height() / 2);
+        plot.SetAxisMin(CiPlotX::Axis::X, 0, plot.GetAxisMin(CiPlotX::Axis::X, 0) + 0.5);
+        auto ranges = [&plot] {
+            std::vector<double> all;
+            for (const CiPlotX::Axis kind : {CiPlotX::Axis::X, CiPlotX::Axis::Y}) {
+                const int count = kind == CiPlotX::Axis::X ? plot.GetXAxisCount() : plot.GetYAxisCount();
+                for (int i = 0; i < count; ++i) {
+                    all.push_back(plot.GetAxisMin(kind, i));
+                    all.push_back(plot.GetAxisSpan(kind, i));
+                }
+            }
+            return all;
+        };
+        const std::vector<double> zoomed = ranges();
+        RecordingPromptSink prompts;
+        prompts.QueueColors({QColor(10, 200, 30)});
+        bool accepted = false;
+        ModalDialogDriver<> configure([&](QDialog& dialog) {
+            auto* parameters = FindControl<CListCtrlEx>(&dialog, 1466);
+            if (changeColour && parameters &&
+                parameters->SelectItemByText(ToQString(ParameterIdToText(kTemperature)))) {
+                QTest::mouseClick(FindControl<QPushButton>(&dialog, 1139), Qt::LeftButton);
+            }
+            QTest::mouseClick(FindControl<QPushButton>(&dialog, kIdOk), Qt::LeftButton);
+            accepted = dialog.result() == QDialog::Accepted;
+            if (dialog.isVisible()) {
+                dialog.reject();
+            }
+        });
+        QTest::mouseClick(Button(CDlgStaticGraphToolbar::kConfigureButtonId), Qt::LeftButton);
+        ASSERT_TRUE(accepted);
+        EXPECT_EQ(prompts.ColorPrompts().size(), changeColour ? 1u : 0u);
+        const std::vector<double> after = ranges();
+        ASSERT_EQ(after.size(), zoomed.size());
+        for (size_t i = 0; i < after.size(); ++i) {
+            EXPECT_NEAR(after[i], zoomed[i], 1e-9 * std::max(1.0, std::abs(zoomed[i]))) << i;
+        }
+    }
+}
+
+// Enter in Graph Configuration is OK, also after the line colour button was clicked once; the colour
+// picker opens only for that click.
+TEST_F(LogGraphViewTest, EnterInGraphConfigurationPressesOkEvenAfterAClickOnAColourButton)
+{
+    for (const bool clickColour : {false, true}) {
+        SCOPED_TRACE(clickColour);
+        Show();
+        RecordingPromptSink prompts;
+        bool open = false;
+        bool closedByEnter = false;
+        ModalDialogDriver<> configure([&](QDialog& dialog) {
+            open = true;
+            dialog.activateWindow();
+            auto* parameters = FindControl<CListCtrlEx>(&dialog, 1466);
+            if (clickColour && parameters &&
+                parameters->SelectItemByText(ToQString(ParameterIdToText(kTemperature)))) {
+                QTest::mouseClick(FindControl<QPushButton>(&dialog, 1139), Qt::LeftButton);
+            }
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && focus->window() == &dialog ? focus : &dialog, Qt::Key_Return);
+            closedByEnter = !dialog.isVisible() && dialog.result() == QDialog::Accepted;
+            if (dialog.isVisible()) {
+                dialog.reject();
+            }
+        });
+        QTest::mouseClick(Button(CDlgStaticGraphToolbar::kConfigureButtonId), Qt::LeftButton);
+        EXPECT_TRUE(open);
+        EXPECT_TRUE(closedByEnter);
+        EXPECT_EQ(prompts.ColorPrompts().size(), clickColour ? 1u : 0u);
+    }
+}
+
 TEST_F(LogGraphViewTest, ConfigureWithOneColourChangedWritesTheFileAndThePlotShowsIt)
 {
     Show();

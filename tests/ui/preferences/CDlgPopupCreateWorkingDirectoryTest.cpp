@@ -15,8 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -253,4 +256,58 @@ TEST_F(WorkingDirectoryTest, BrowseOpensOnTheTypedFolder)
     m_prompts.AnswerFolder(QString());
     dialog->OnBrowse();
     EXPECT_EQ(field->text(), QStringLiteral("/chosen/folder"));
+}
+
+// Enter presses OK (here: the box of an invalid path) wherever the focus is, after a click on a radio
+// button or on Browse; only a Tab onto Browse gives Enter to Browse.
+TEST_F(WorkingDirectoryTest, EnterPressesOkUnlessTabMovedTheFocusOntoBrowse)
+{
+    const std::u16string invalid = u"New specified working directory path is invalid.";
+    enum class Before
+    {
+        ClickRadio,
+        ClickBrowse,
+        TabToBrowse
+    };
+    for (const Before before : {Before::ClickRadio, Before::ClickBrowse, Before::TabToBrowse}) {
+        SCOPED_TRACE(int(before));
+        auto dialog = MakeDialog(QString(), CDlgPopupCreateWorkingDirectory::kLeaveOptionId);
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        auto* path = FindControl<QLineEdit>(dialog.get(), CDlgPopupCreateWorkingDirectory::kNewPathId);
+        auto* browse = FindControl<QPushButton>(dialog.get(), CDlgPopupCreateWorkingDirectory::kBrowseId);
+        QTest::mouseClick(path, Qt::LeftButton);
+        QTest::keyClicks(path, "rel/x");
+        m_prompts.AnswerFolder(QString());
+        const size_t folderPrompts = m_prompts.FolderPrompts().size();
+        const size_t boxes = m_prompts.Boxes().size();
+        switch (before) {
+        case Before::ClickRadio:
+            QTest::mouseClick(
+                FindControl<QRadioButton>(dialog.get(), CDlgPopupCreateWorkingDirectory::kMoveOptionId),
+                Qt::LeftButton);
+            break;
+        case Before::ClickBrowse:
+            QTest::mouseClick(browse, Qt::LeftButton);
+            ASSERT_EQ(m_prompts.FolderPrompts().size(), folderPrompts + 1);
+            break;
+        case Before::TabToBrowse:
+            path->setFocus();
+            QTest::keyClick(path, Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), browse);
+            break;
+        }
+        const size_t promptsBeforeEnter = m_prompts.FolderPrompts().size();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (before == Before::TabToBrowse) {
+            EXPECT_EQ(m_prompts.FolderPrompts().size(), promptsBeforeEnter + 1);
+            EXPECT_EQ(m_prompts.Boxes().size(), boxes);
+        } else {
+            EXPECT_EQ(m_prompts.FolderPrompts().size(), promptsBeforeEnter);
+            ASSERT_EQ(m_prompts.Boxes().size(), boxes + 1);
+            EXPECT_EQ(BoxTexts().back(), invalid);
+        }
+        dialog->reject();
+    }
 }

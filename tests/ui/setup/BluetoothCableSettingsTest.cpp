@@ -9,12 +9,13 @@
 #include "support/RecordingMessageSink.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SimDeviceFixture.h"
+#include "support/qt/PickerTyping.h"
 #include "ui/setup/CDlgPopupDiagnostics_BTSK.h"
 
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimeEdit>
 
 #include <optional>
 
@@ -133,8 +134,8 @@ protected:
 
     void Create(QTime start, QTime end, int intervalIndex, int durationIndex)
     {
-        FindControl<QTimeEdit>(&*dialog, Cable::kStartTime)->setTime(start);
-        FindControl<QTimeEdit>(&*dialog, Cable::kEndTime)->setTime(end);
+        FindControl<QDateTimeEdit>(&*dialog, Cable::kStartTime)->setTime(start);
+        FindControl<QDateTimeEdit>(&*dialog, Cable::kEndTime)->setTime(end);
         FindControl<QComboBox>(&*dialog, Cable::kIntervalList)->setCurrentIndex(intervalIndex);
         FindControl<QComboBox>(&*dialog, Cable::kDurationList)->setCurrentIndex(durationIndex);
         FindControl<QPushButton>(&*dialog, Cable::kCreateButton)->click();
@@ -196,7 +197,7 @@ namespace bluetooth_cable_settings_test {
 void ExpectPickerTimesAsTheRows(QWidget& dialog, const char* firstStart)
 {
     auto* list = FindControl<CTWCheckListBox>(&dialog, Cable::kScheduleList);
-    auto* start = FindControl<QTimeEdit>(&dialog, Cable::kStartTime);
+    auto* start = FindControl<QDateTimeEdit>(&dialog, Cable::kStartTime);
     start->setTime(QTime(0, 0));
     EXPECT_EQ(start->text().toStdString(), firstStart);
     EXPECT_TRUE(list->item(0)->text().startsWith(start->text() + QStringLiteral(" - ")))
@@ -223,6 +224,22 @@ TEST_F(BluetoothCableSettingsTest, ThePickersShowTheirTimesInTheTwentyFourHourFo
     bluetooth_cable_settings_test::ExpectPickerTimesAsTheRows(*dialog, "00:00:00");
     dialog.reset();
     SetUserLocale(UserLocaleInfo());
+}
+
+TEST_F(BluetoothCableSettingsTest, HoursTypedIntoThePickersCreateTheirWindows)
+{
+    OpenOn(1);
+    dialog->show();
+    auto* start = FindControl<QDateTimeEdit>(&*dialog, Cable::kStartTime);
+    auto* end = FindControl<QDateTimeEdit>(&*dialog, Cable::kEndTime);
+    // Twelve-hour pickers: "20" is 8 PM, typed from midnight and from 11:59 PM alike.
+    for (QDateTimeEdit* picker : {start, end}) {
+        ClickFieldAndType(picker, QDateTimeEdit::HourSection, "20");
+        ClickFieldAndType(picker, QDateTimeEdit::MinuteSection, "05");
+        EXPECT_EQ(picker->time(), QTime(20, 5)) << picker->text().toStdString();
+    }
+    FindControl<QPushButton>(&*dialog, Cable::kCreateButton)->click();
+    EXPECT_EQ(Ticked(*dialog), std::vector<int>({120}));
 }
 
 TEST_F(BluetoothCableSettingsTest, CreateTicksTheWindowsOfTheInterval)

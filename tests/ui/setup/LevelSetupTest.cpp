@@ -460,6 +460,40 @@ protected:
     static void Finish(LevelWizard& w) { Button(w, LevelWizard::kFinishButton).click(); }
 };
 
+// Every step shows Back, then the step forward (Next, on the last step OK), then Cancel, from left to
+// right; a click where Back, Next or Cancel stood meets Back, OK or Cancel on the last step.
+TEST_F(LevelWizardTest, EveryStepKeepsBackForwardCancelFromLeftToRight)
+{
+    SetLevelMode(4);
+    SetF32(kGravityRegister, 1.0f);
+    const int result = RunWizard([&](LevelWizard& w) {
+        auto place = [&w](int id) {
+            QWidget& button = Button(w, id);
+            return button.isVisible() ? QRect(button.mapTo(&w, QPoint(0, 0)), button.size()) : QRect();
+        };
+        auto order = [&](int back, int forward, int cancel) {
+            const QRect b = place(back), f = place(forward), c = place(cancel);
+            ASSERT_TRUE(b.isValid() && f.isValid() && c.isValid());
+            EXPECT_LE(b.right(), f.left());
+            EXPECT_LE(f.right(), c.left());
+        };
+        const QRect back = place(LevelWizard::kBackButton), next = place(LevelWizard::kNextButton),
+                    cancel = place(LevelWizard::kCancelButton);
+        order(LevelWizard::kBackButton, LevelWizard::kNextButton, LevelWizard::kCancelButton);
+        ChooseOutput(w, 3);
+        Next(w);
+        ASSERT_EQ(w.GetStep(), LevelWizard::kGravityStep);
+        order(LevelWizard::kBackButton, LevelWizard::kFinishButton, LevelWizard::kLastStepCancelButton);
+        EXPECT_FALSE(place(LevelWizard::kNextButton).isValid());
+        EXPECT_TRUE(place(LevelWizard::kBackButton).contains(back.center()));
+        EXPECT_TRUE(place(LevelWizard::kFinishButton).contains(next.center()));
+        EXPECT_TRUE(place(LevelWizard::kLastStepCancelButton).contains(cancel.center()));
+        EXPECT_LE(place(LevelWizard::kLastStepCancelButton).right(), w.width());
+        Button(w, LevelWizard::kLastStepCancelButton).click();
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+}
+
 // Both depths, of ground water (3) and of surface water (6), log the depth over the sensor: no reference.
 TEST_F(LevelWizardTest, EachDepthGoesStraightToTheGravityPageAndFinishWritesOnlyGravityAndMode)
 {

@@ -8,8 +8,9 @@
 #include "services/FakeHomePollClock.h"
 #include "sitedb/UnitsAndTimes.h"
 #include "support/ScopedEnvironment.h"
-#include "support/qt/ModalDialogDriver.h"
 #include "support/ShortLineTimeOuts.h"
+#include "support/qt/ModalDialogDriver.h"
+#include "support/qt/PickerTyping.h"
 #include "ui/home/CDlgMainHome.h"
 #include "ui/setup/CDlgFirmwareUploadProgressDisplay.h"
 #include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
@@ -113,6 +114,26 @@ TEST_F(ProbeSetupTest, SetClockWritesTheClockAndRefusesDatesPast2105Unsent)
     SYSTEMTIME clock{};
     ASSERT_TRUE(facade.GetDeviceTime(clock));
     EXPECT_EQ(clock.wYear, 2024);
+}
+
+TEST_F(ProbeSetupTest, SetClockWritesTheDayAndHourTypedIntoItsPickers)
+{
+    ServeOnTcp(Instrument());
+    auto* date = Control<CDateTimeCtrlEx>(Panel::kDatePicker);
+    auto* time = Control<CDateTimeCtrlEx>(Panel::kTimePicker);
+    date->setDate(QDate(2024, 6, 1));
+    time->setTime(QTime(10, 30, 0));
+    ClickFieldAndType(date, QDateTimeEdit::DaySection, "24");
+    ClickFieldAndType(time, QDateTimeEdit::HourSection, "14");
+    EXPECT_EQ(date->date(), QDate(2024, 6, 24));
+    EXPECT_EQ(time->time().hour(), 14);
+    Click(Panel::kSetClockButton);
+    EXPECT_TRUE(boxes->Requests().empty()) << BoxTexts()[0];
+    SYSTEMTIME clock{};
+    ASSERT_TRUE(facade.GetDeviceTime(clock));
+    EXPECT_EQ(clock.wDay, 24);
+    EXPECT_EQ(clock.wHour, 14);
+    EXPECT_EQ(clock.wMinute, 30);
 }
 
 TEST_F(ProbeSetupTest, SetClockTakesTheEarliestClockOnTheInstrumentsUtcClockEastOfUtc)

@@ -44,7 +44,7 @@ protected:
     }
 };
 
-TEST_F(SensorSetupLayoutTest, TheLevelWizardsLastStepShowsOkAndCancelLevelWithBackAndNext)
+TEST_F(SensorSetupLayoutTest, TheLevelWizardsLastStepShowsOkAndCancelLevelWithBack)
 {
     Serve(1);
     CDlgWizardLevelSetupBase wizard(facade);
@@ -53,16 +53,15 @@ TEST_F(SensorSetupLayoutTest, TheLevelWizardsLastStepShowsOkAndCancelLevelWithBa
         FindControl<QAbstractButton>(&wizard, CDlgWizardLevelSetupBase::kNextButton)->click();
     }
     ASSERT_TRUE(wizard.GravityPage().isVisible());
-    const QRect next = DrawnBitmap(wizard, CDlgWizardLevelSetupBase::kNextButton, 391);
+    // Next gives its place to OK on the last step.
     const QRect back = DrawnBitmap(wizard, CDlgWizardLevelSetupBase::kBackButton, 261);
-    ASSERT_FALSE(next.isEmpty());
-    EXPECT_EQ(back.center().y(), next.center().y());
+    ASSERT_FALSE(back.isEmpty());
     for (const auto& [id, bitmap] : {std::pair{CDlgWizardLevelSetupBase::kFinishButton, 396},
                                      std::pair{CDlgWizardLevelSetupBase::kLastStepCancelButton, 274}}) {
         SCOPED_TRACE(id);
         const QRect drawn = DrawnBitmap(wizard, id, bitmap);
         ASSERT_FALSE(drawn.isEmpty());
-        EXPECT_LE(std::abs(drawn.center().y() - next.center().y()), 1);
+        EXPECT_LE(std::abs(drawn.center().y() - back.center().y()), 1);
     }
 }
 
