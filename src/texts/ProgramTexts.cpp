@@ -1922,6 +1922,26 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"parameter %1 på sensorport %2"},
        {kChineseSimplified, u"传感器端口 %2 上的参数 %1"},
        {kChineseTraditional, u"感測器連接埠 %2 上的參數 %1"}}}},
+    {u"The site database \"%s\" cannot be read whole and is left as it is. A copy of it is kept as \"%s\".",
+     {{{kGerman,
+        u"Die Standortdatenbank \"%s\" kann nicht vollständig gelesen werden und bleibt, wie sie ist. "
+        u"Eine Kopie davon ist unter \"%s\" abgelegt."},
+       {kFrench, u"La base de données des sites \"%s\" ne peut pas être lue en entier et reste telle quelle. "
+                 u"Une copie en est conservée sous \"%s\"."},
+       {kRussian, u"Базу данных объектов \"%s\" не удаётся прочитать целиком, она оставлена как есть. Её "
+                  u"копия сохранена как \"%s\"."},
+       {kJapanese, u"サイト データベース \"%s\" を完全に読み取れないため、そのままにします。そのコピーを "
+                   u"\"%s\" として保存しました。"},
+       {kSpanish, u"La base de datos de sitios \"%s\" no se puede leer completa y se deja como está. Se "
+                  u"guarda una copia como \"%s\"."}}}},
+    {u"The site database \"%s\" cannot be read whole and is left as it is.",
+     {{{kGerman,
+        u"Die Standortdatenbank \"%s\" kann nicht vollständig gelesen werden und bleibt, wie sie ist."},
+       {kFrench,
+        u"La base de données des sites \"%s\" ne peut pas être lue en entier et reste telle quelle."},
+       {kRussian, u"Базу данных объектов \"%s\" не удаётся прочитать целиком, она оставлена как есть."},
+       {kJapanese, u"サイト データベース \"%s\" を完全に読み取れないため、そのままにします。"},
+       {kSpanish, u"La base de datos de sitios \"%s\" no se puede leer completa y se deja como está."}}}},
 };
 
 std::atomic<int> g_language{kEnglish};
