@@ -258,6 +258,33 @@ TEST_P(SiteStoreDamageTest, TheSameDamageIsKeptOnceAndAnotherDamageAgain)
     EXPECT_EQ(shown[1].text.ToUtf8(), BoxText(Copy(".damaged-2")));
 }
 
+// After the user deleted an older copy, the damage still in the file is found in the newest copy, which
+// the box names, and no second copy of it is made.
+TEST_F(SiteStoreTest, ADeletedOlderCopyLeavesTheNewestCopyTheOneThatCounts)
+{
+    fs::create_directories(ConfigurationFolder());
+    const fs::path newest = DatabaseFile().string() + ".damaged-3";
+    for (const uint8_t last : {0xA1, 0xB2, 0xC3}) {
+        WriteBytes(DatabaseFile(), {0x05, 0x00, last});
+        CSiteStore run;
+        CLocationHeader header;
+        EXPECT_EQ(run.LoadSites(header, 0), kStoreUnableToRead);
+    }
+    ASSERT_EQ(FileBytes(newest), (std::vector<uint8_t>{0x05, 0x00, 0xC3}));
+    fs::remove(DatabaseFile().string() + ".damaged-2");
+
+    RecordingMessageSink boxes;
+    CSiteStore run;
+    CLocationHeader header;
+    EXPECT_EQ(run.LoadSites(header, 0), kStoreUnableToRead);
+    EXPECT_FALSE(fs::exists(DatabaseFile().string() + ".damaged-2"));
+    EXPECT_FALSE(fs::exists(DatabaseFile().string() + ".damaged-4"));
+    const std::vector<MessageBoxRequest> shown = boxes.Requests();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.ToUtf8().find("\"" + newest.string() + "\""), std::string::npos)
+        << shown[0].text.ToUtf8();
+}
+
 INSTANTIATE_TEST_SUITE_P(EachDamage, SiteStoreDamageTest, ::testing::ValuesIn(kDatabaseDamages),
                          [](const ::testing::TestParamInfo<DatabaseDamage>& info) {
                              std::string name;
