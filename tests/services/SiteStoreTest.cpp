@@ -285,6 +285,22 @@ TEST_F(SiteStoreTest, ADeletedOlderCopyLeavesTheNewestCopyTheOneThatCounts)
         << shown[0].text.ToUtf8();
 }
 
+// With no room for another copy (a thousand kept), the box says the database is left as it is.
+TEST_F(SiteStoreTest, ADamageThatCannotBeKeptIsToldAndTheDatabaseLeftAsItIs)
+{
+    fs::create_directories(ConfigurationFolder());
+    const std::vector<uint8_t> damaged{0x05, 0x00, 0xFF};
+    WriteBytes(DatabaseFile(), damaged);
+    WriteBytes(DatabaseFile().string() + ".damaged-1000", {0x01});
+    RecordingMessageSink boxes;
+    EXPECT_EQ(store.AddSiteRecord(Site(u"North")), 1);
+    EXPECT_EQ(FileBytes(DatabaseFile()), damaged);
+    const std::vector<MessageBoxRequest> shown = boxes.Requests();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text.ToUtf8(), "The site database \"" + DatabaseFile().string() +
+                                          "\" cannot be read whole and is left as it is.");
+}
+
 INSTANTIATE_TEST_SUITE_P(EachDamage, SiteStoreDamageTest, ::testing::ValuesIn(kDatabaseDamages),
                          [](const ::testing::TestParamInfo<DatabaseDamage>& info) {
                              std::string name;
