@@ -143,7 +143,7 @@ const ListDamage kListDamages[] = {
     {"count 0", [](std::vector<uint8_t>& b) { b[0] = 0; }, {}},
     {"count one short", [](std::vector<uint8_t>& b) { b[0] = 2; }, {u"Bridge"}},
     {"count far too large", [](std::vector<uint8_t>& b) { b[3] = 0x40; }, {}},
-    {"truncated", [](std::vector<uint8_t>& b) { b.resize(b.size() - 9); }, {u"Bridge"}},
+    {"truncated", [](std::vector<uint8_t>& b) { b.erase(b.end() - 9, b.end()); }, {u"Bridge"}},
 };
 
 class SavedConnectionsDamageTest : public SavedConnectionsTest,

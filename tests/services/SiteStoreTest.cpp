@@ -146,7 +146,7 @@ const DatabaseDamage kDatabaseDamages[] = {
     {"count one short", [](std::vector<uint8_t>& b) { b[0] = 1; }},
     {"count one more", [](std::vector<uint8_t>& b) { b[0] = 3; }},
     {"count far too large", [](std::vector<uint8_t>& b) { b[0] = 0xFE; }},
-    {"truncated", [](std::vector<uint8_t>& b) { b.resize(b.size() - 9); }},
+    {"truncated", [](std::vector<uint8_t>& b) { b.erase(b.end() - 9, b.end()); }},
     {"a byte flipped in a record",
      [](std::vector<uint8_t>& b) {
          const std::vector<uint8_t> tag{0x01, 0x80};
