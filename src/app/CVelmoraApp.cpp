@@ -185,11 +185,10 @@ void CVelmoraApp::RemoveStaleTemporaries()
 
 void CVelmoraApp::CheckSiteDatabase()
 {
-    // There is no upgrade program for older site databases here: one that stays unreadable is said so.
+    // There is no upgrade program for older site databases here. The store itself tells, in one box, of
+    // a database it cannot read whole and of the copy it keeps.
     CLocationHeader header;
-    if (m_locationMaster->LoadSites(header, 0) == kStoreUnableToRead) {
-        ShowDatabaseErrorMessage(kStoreUnableToRead);
-    }
+    m_locationMaster->LoadSites(header, 0);
 }
 
 void CVelmoraApp::ShowAboutBox()

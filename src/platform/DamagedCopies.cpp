@@ -2,7 +2,9 @@
 
 #include "platform/StagedFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <string>
 #include <system_error>
 
@@ -20,6 +22,35 @@ std::filesystem::path DamagedCopyName(const std::filesystem::path& file, int num
     return kept;
 }
 
+// The highest number of a damaged copy of the file in its folder; 0 when none is kept (or the folder
+// cannot be listed).
+int HighestDamagedCopyNumber(const std::filesystem::path& file)
+{
+    const std::string first = file.filename().string() + ".damaged";
+    const std::string numbered = first + "-";
+    int highest = 0;
+    std::error_code error;
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        int number = 0;
+        if (name == first) {
+            number = 1;
+        } else if (name.size() > numbered.size() && name.size() <= numbered.size() + 4 &&
+                   name.compare(0, numbered.size(), numbered) == 0 &&
+                   std::all_of(name.begin() + static_cast<std::ptrdiff_t>(numbered.size()), name.end(),
+                               [](char c) { return c >= '0' && c <= '9'; })) {
+            number = std::stoi(name.substr(numbered.size()));
+        }
+        // Only the names this file gives its copies ("-01" is none of them).
+        if (number > 0 && number <= kMaxDamagedCopies && DamagedCopyName(file, number).filename() == name) {
+            highest = std::max(highest, number);
+        }
+    }
+    return highest;
+}
+
 bool Exists(const std::filesystem::path& path)
 {
     std::error_code error;
@@ -31,7 +62,8 @@ bool Exists(const std::filesystem::path& path)
 template <class Place>
 bool PlaceOnFreeName(const std::filesystem::path& file, std::filesystem::path& kept, Place place)
 {
-    for (int number = 1; number <= kMaxDamagedCopies; ++number) {
+    // Above every copy kept, so that the highest number is always the newest copy.
+    for (int number = HighestDamagedCopyNumber(file) + 1; number <= kMaxDamagedCopies; ++number) {
         const std::filesystem::path name = DamagedCopyName(file, number);
         if (Exists(name)) {
             continue;
@@ -52,11 +84,8 @@ bool PlaceOnFreeName(const std::filesystem::path& file, std::filesystem::path& k
 
 std::filesystem::path LatestDamagedCopyOf(const std::filesystem::path& file)
 {
-    std::filesystem::path latest;
-    for (int number = 1; number <= kMaxDamagedCopies && Exists(DamagedCopyName(file, number)); ++number) {
-        latest = DamagedCopyName(file, number);
-    }
-    return latest;
+    const int highest = HighestDamagedCopyNumber(file);
+    return highest > 0 ? DamagedCopyName(file, highest) : std::filesystem::path();
 }
 
 bool MoveDamagedFileAside(const std::filesystem::path& file, std::filesystem::path& kept)

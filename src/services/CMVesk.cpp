@@ -5,7 +5,6 @@
 
 #include "device/CDeviceComm.h"
 #include "device/DeviceModels.h"
-#include "families/COvrinComm.h"
 #include "families/ISensor_Interface.h"
 #include "foundation/IMessageSink.h"
 #include "foundation/MessageBoxes.h"
@@ -34,6 +33,13 @@ constexpr uint32_t kTextUnableToRestoreDefaults = 597;
 double CodeAsDouble(uint32_t code)
 {
     return static_cast<double>(static_cast<int32_t>(code));
+}
+
+// Where the TDS factor lives: the sonde's own conductivity interface, or the conductivity sensor of the
+// multi-sensor sonde; null for an instrument without a conductivity sensor. Owned by the device.
+TWSystem::ISensor_ConductivityPTL* ConductivitySensorOf(TWSystem::CDeviceComm& device)
+{
+    return device.GetConductivityPTLInterface();
 }
 
 } // namespace
@@ -374,11 +380,11 @@ uint32_t CMVesk::ReadTdsFactor(float* factor)
         return kServiceInvalidDeviceType;
     }
     try {
-        std::shared_ptr<TWSystem::COvrinComm> sonde = device->AsOvrinComm();
-        if (!sonde) {
+        TWSystem::ISensor_ConductivityPTL* sensor = ConductivitySensorOf(*device);
+        if (!sensor) {
             return kServiceInvalidDeviceType;
         }
-        uint32_t result = sonde->GetConductivityPTLInterface()->GetTDSFactor(*factor);
+        uint32_t result = sensor->GetTDSFactor(*factor);
         if (FacadeFailed(result)) {
             ReportError(ProgramText(u"Failed to read TDS factor."), result, kMessageBoxIconError, true);
         }
@@ -395,13 +401,14 @@ uint32_t CMVesk::WriteTdsFactor(float factor)
         return kServiceInvalidDeviceType;
     }
     try {
-        std::shared_ptr<TWSystem::COvrinComm> sonde = device->AsOvrinComm();
-        if (!sonde) {
+        TWSystem::ISensor_ConductivityPTL* sensor = ConductivitySensorOf(*device);
+        if (!sensor) {
             return kServiceInvalidDeviceType;
         }
-        uint32_t result = sonde->GetConductivityPTLInterface()->SetTDSFactor(factor);
+        uint32_t result = sensor->SetTDSFactor(factor);
         if (FacadeFailed(result)) {
-            ReportError(ProgramText(u"Failed to write TDS factor."), result, kMessageBoxIconError, true);
+            // Not quiet: the set-up closes after the write, so an unanswered one must not pass as done.
+            ReportError(ProgramText(u"Failed to write TDS factor."), result, kMessageBoxIconError, false);
         }
         return result;
     } catch (...) {

@@ -100,6 +100,8 @@ public:
     double GetAltitude();
     CWideString GetSiteName();
     COleDateTime GetManufactureDate();
+    // The TDS factor of the instrument's conductivity sensor, whichever family holds it; 0x830100a6
+    // without a box when it has none. A failed write is shown even when the answer never came.
     uint32_t ReadTdsFactor(float* factor);
     uint32_t WriteTdsFactor(float factor);
     uint32_t ReadLevel(float* level, uint16_t* unitId);

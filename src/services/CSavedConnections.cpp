@@ -1,9 +1,14 @@
 #include "services/CSavedConnections.h"
 
+#include "foundation/IMessageSink.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/TextConversion.h"
+#include "foundation/TextFormat.h"
 #include "foundation/WorkingFolder.h"
 #include "services/StoreFiles.h"
 #include "services/StoreResultCodes.h"
 #include "sitedb/ArchiveFile.h"
+#include "texts/ProgramTexts.h"
 
 #include <algorithm>
 #include <system_error>
@@ -17,6 +22,23 @@ constexpr char16_t kDefaultConnectionId[] = u"00000000-0000-0000-0000-0000000000
 bool IsStoredDefaultRecord(const CConnectionParams& connection)
 {
     return connection.defaultConnection != 0 && connection.idText.CompareNoCase(kDefaultConnectionId) == 0;
+}
+
+void TellDamagedList(const std::filesystem::path& path, const StoreFileDamage& damage)
+{
+    const std::u16string list = Utf8ToUtf16(path.string());
+    const std::u16string text =
+        damage.copy.empty()
+            ? FormatTextOf(
+                  ProgramText(u"The connection list \"%s\" cannot be read whole and is left as it is: "
+                              u"connections cannot be saved until it is repaired or removed."),
+                  list.c_str())
+            : FormatTextOf(
+                  ProgramText(u"The connection list \"%s\" cannot be read whole: the connections "
+                              u"before the damage are listed and replace it at the next save. A copy "
+                              u"of it is kept as \"%s\"."),
+                  list.c_str(), Utf8ToUtf16(damage.copy.string()).c_str());
+    ShowMessageBox(CWideString(text), kMessageBoxIconError);
 }
 
 } // namespace
@@ -97,9 +119,18 @@ void CSavedConnections::LoadConnectionsFile()
             return;
         }
     }
-    // What a damaged file held up to the damage is kept.
+    // What a damaged file held up to the damage is kept. The list we write is read whole; a damaged one
+    // is kept as a copy and the user told before the next save writes over it.
     CConnectionHeader stored;
-    (void)::LoadObjectFromFile(path, stored);
+    if (path.filename() == kConnectionFile) {
+        StoreFileDamage damage;
+        if (ReadWholeStoreFile(path, stored, damage) == kStoreUnableToRead) {
+            TellDamagedList(path, damage);
+            m_listLeftAsItIs = damage.copy.empty();
+        }
+    } else {
+        (void)::LoadObjectFromFile(path, stored);
+    }
     for (auto& connection : stored.Connections()) {
         // The file's own copy of the default connection: index 0 is the registry's.
         if (connection && !IsStoredDefaultRecord(*connection)) {
@@ -111,7 +142,7 @@ void CSavedConnections::LoadConnectionsFile()
 bool CSavedConnections::SaveConnectionsFile()
 {
     std::filesystem::path folder;
-    if (!m_list || GetConfigurationFolder(folder) != 0) {
+    if (!m_list || m_listLeftAsItIs || GetConfigurationFolder(folder) != 0) {
         return false;
     }
     return WriteStoreFile(folder / kConnectionFile, *m_list) == kStoreOk;

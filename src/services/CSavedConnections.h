@@ -2,7 +2,9 @@
 // The saved connections of "Connections2.dat" (the older "Connections.dat" is read when the newer
 // file is missing) and the default connection of the "Comm" values. The list is loaded on first use
 // and kept for the object's life; index 0 is the default connection as the registry held it then.
-// Every change is written through at once. For the user-interface thread; no lock.
+// Every change is written through at once. A list file that cannot be read whole is kept beside
+// itself as a damaged copy and told in one box before a save writes over it; without a copy it is never
+// written. For the user-interface thread; no lock.
 
 #include "services/CWinRegistryHandler.h"
 #include "sitedb/CConnectionHeader.h"
@@ -39,4 +41,6 @@ private:
 
     CWinRegistryHandler& m_registry;
     std::unique_ptr<CConnectionHeader> m_list;
+    // The list file could not be read whole and no copy of it could be kept: it is never written.
+    bool m_listLeftAsItIs = false;
 };

@@ -1,12 +1,17 @@
 #include "services/CSiteStore.h"
 
 #include "foundation/CaseFolding.h"
+#include "foundation/IMessageSink.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/TextConversion.h"
+#include "foundation/TextFormat.h"
 #include "foundation/WorkingFolder.h"
 #include "services/IViewNotifier.h"
 #include "services/StoreFiles.h"
 #include "services/StoreResultCodes.h"
 #include "sitedb/ArchiveFile.h"
 #include "sitedb/MessageTexts.h"
+#include "texts/ProgramTexts.h"
 
 #include <algorithm>
 #include <string>
@@ -153,13 +158,60 @@ int CSiteStore::ReadDatabase(CLocationHeader& database)
         return result;
     }
     database.RemoveAllLocations();
-    const int result = ReadStoreFile(path, database, DamagedFile::Keep);
+    StoreFileDamage damage;
+    const int result = ReadWholeStoreFile(path, database, damage);
+    if (result == kStoreUnableToRead) {
+        TellDamagedDatabase(path, damage);
+        return result;
+    }
     if (result == kStoreFileNotFound || (result == kStoreOk && database.locations.empty())) {
         database.RemoveAllLocations();
         (void)AddDefaultSite(database);
         return kStoreOk;
     }
     return result;
+}
+
+void CSiteStore::TellDamagedDatabase(const std::filesystem::path& path, const StoreFileDamage& damage)
+{
+    if (damage.fingerprint == m_toldDamage) {
+        return;
+    }
+    m_toldDamage = damage.fingerprint;
+    const std::u16string database = Utf8ToUtf16(path.string());
+    const std::u16string text =
+        damage.copy.empty()
+            ? FormatTextOf(
+                  ProgramText(u"The site database \"%s\" cannot be read whole and is left as it is."),
+                  database.c_str())
+            : FormatTextOf(
+                  ProgramText(u"The site database \"%s\" cannot be read whole and is left as it is. A "
+                              u"copy of it is kept as \"%s\"."),
+                  database.c_str(), Utf8ToUtf16(damage.copy.string()).c_str());
+    m_lock.ShowWhenReleased(CWideString(text));
+}
+
+void CSiteStore::StoreLock::lock()
+{
+    m_mutex.lock();
+    ++m_depth;
+}
+
+void CSiteStore::StoreLock::unlock()
+{
+    std::optional<CWideString> box;
+    if (--m_depth == 0) {
+        box = std::exchange(m_box, std::nullopt);
+    }
+    m_mutex.unlock();
+    if (box) {
+        ShowMessageBox(*box, kMessageBoxIconError);
+    }
+}
+
+void CSiteStore::StoreLock::ShowWhenReleased(CWideString text)
+{
+    m_box = std::move(text);
 }
 
 int CSiteStore::WriteDatabase(CLocationHeader& database)

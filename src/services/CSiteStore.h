@@ -5,8 +5,12 @@
 
 #include "services/ILocationMaster.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+
+struct StoreFileDamage;
 
 class CSiteStore : public ILocationMaster
 {
@@ -46,9 +50,27 @@ public:
     int SaveSiteCoordinateUnits(const CPersistSiteCoordinateUnit& units) override;
 
 private:
-    // Every record of the file. A missing or empty database gets "Default Site" (written). The store
-    // lock must be held.
+    // The store lock, re-entrant. The box about a damaged database asked for under it is shown once the
+    // outermost hold ends: a worker waits for its box, and must not hold up a thread waiting here.
+    class StoreLock
+    {
+    public:
+        void lock();
+        void unlock();
+        void ShowWhenReleased(CWideString text);
+
+    private:
+        std::recursive_mutex m_mutex;
+        int m_depth = 0;
+        std::optional<CWideString> m_box;
+    };
+
+    // Every record of the file. A missing or empty database gets "Default Site" (written); one that
+    // cannot be read whole is left as it is, kept as a damaged copy and told in a box. The store lock
+    // must be held.
     int ReadDatabase(CLocationHeader& database);
+    // Asks for the one box about a damaged database, once for each damage in a run. Lock held.
+    void TellDamagedDatabase(const std::filesystem::path& path, const StoreFileDamage& damage);
     int WriteDatabase(CLocationHeader& database);
     // The copy callers see: records whose names (group records: groups) repeat are left out.
     int LoadSiteDatabase(CLocationHeader& header);
@@ -60,5 +82,7 @@ private:
     template <class Change> int ChangeDatabaseFlag(Change change);
     void DeleteSitePhoto(const CLocationHeader& database, const CWideString& photo);
 
-    std::recursive_mutex m_lock;
+    StoreLock m_lock;
+    // The fingerprint of the damaged bytes told last; 0 none.
+    uint64_t m_toldDamage = 0;
 };

@@ -2,13 +2,17 @@
 
 #include "foundation/ErrorLog.h"
 #include "foundation/Paths.h"
+#include "foundation/TextConversion.h"
 #include "platform/DamagedCopies.h"
 #include "platform/FileWrites.h"
 #include "platform/StagedFile.h"
 #include "services/StoreResultCodes.h"
 #include "sitedb/ArchiveFile.h"
 
+#include <cerrno>
 #include <fcntl.h>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -40,7 +44,63 @@ void SetDamagedFileAside(const std::filesystem::path& path)
     }
 }
 
+bool HoldsBytes(const std::filesystem::path& copy, const std::vector<uint8_t>& bytes)
+{
+    std::vector<uint8_t> held;
+    return !copy.empty() && ReadArchiveFileBytes(copy, held) == kArchiveFileOk && held == bytes;
+}
+
+// The damaged bytes stay beside the file, once for each damage: a copy that the copy kept last holds
+// already is not made again.
+std::filesystem::path KeepDamagedBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+                                       const std::string& why)
+{
+    const std::filesystem::path latest = platform::LatestDamagedCopyOf(path);
+    if (HoldsBytes(latest, bytes)) {
+        return latest;
+    }
+    std::filesystem::path kept;
+    if (!platform::WriteDamagedCopy(
+            path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0600, kept)) {
+        const std::error_code error(errno, std::generic_category());
+        AppendErrorLog(CWideString::FromUtf8("Data file damaged (" + why +
+                                             "), no copy of it could be kept (" + error.message() + "): \"" +
+                                             path.string() + "\""));
+        return {};
+    }
+    AppendErrorLog(
+        CWideString::FromUtf8("Data file damaged (" + why + "), kept as \"" + kept.string() + "\""));
+    return kept;
+}
+
 } // namespace
+
+int ReadWholeStoreFile(const std::filesystem::path& path, CObject& root, StoreFileDamage& damage)
+{
+    damage = {};
+    std::vector<uint8_t> bytes;
+    std::string why;
+    switch (ReadArchiveFileBytes(path, bytes, &why)) {
+    case kArchiveFileOk:
+        break;
+    case kArchiveFileNotFound:
+        return kStoreFileNotFound;
+    case kArchiveFileUnreadable:
+        // Too large or not readable at all: there are no bytes to keep.
+        damage.fingerprint = ArchiveBytesFingerprint(bytes);
+        AppendErrorLog(CWideString::FromUtf8("Data file not read (" + why + "): \"" + path.string() + "\""));
+        return kStoreUnableToRead;
+    default:
+        return kStoreCannotOpen;
+    }
+    if (LoadWholeObjectFromBytes(bytes, Utf8ToUtf16(path.filename().string()), root, &why) ==
+        kArchiveFileOk) {
+        return kStoreOk;
+    }
+    damage.fingerprint = ArchiveBytesFingerprint(bytes);
+    damage.copy = KeepDamagedBytes(path, bytes, why);
+    return kStoreUnableToRead;
+}
 
 int ReadStoreFile(const std::filesystem::path& path, CObject& root, DamagedFile damaged)
 {

@@ -5,6 +5,7 @@
 #include "foundation/CWideString.h"
 #include "sitedb/CObject.h"
 
+#include <cstdint>
 #include <filesystem>
 
 // The per-user application-data folder, ".../Tarnix/Velmora/", made when missing: kStoreOk, or
@@ -23,6 +24,20 @@ enum class DamagedFile
 // kStoreOk; kStoreFileNotFound; kStoreCannotOpen (also a folder in the way); kStoreUnableToRead when
 // the content is damaged (what was read stays in root).
 int ReadStoreFile(const std::filesystem::path& path, CObject& root, DamagedFile damaged);
+
+// A file that cannot be read whole: the copy that holds its bytes and a fingerprint of them.
+struct StoreFileDamage
+{
+    // "<file>.damaged" (or "-2" and so on, platform/DamagedCopies.h), new or kept before; empty when no
+    // copy could be kept.
+    std::filesystem::path copy;
+    uint64_t fingerprint = 0;
+};
+
+// A file the store must read whole, as ReadStoreFile, and kStoreUnableToRead also when bytes are left
+// after the content (a count that reads too low). A damaged file stays as it is: its bytes are kept
+// beside it as a damaged copy, named in the error log, unless the copy kept last holds the same bytes.
+int ReadWholeStoreFile(const std::filesystem::path& path, CObject& root, StoreFileDamage& damage);
 
 // Written through a temporary file renamed over the old one: kStoreOk; kStoreCannotCreate when the
 // temporary file cannot be made; kStoreUnableToWrite when storing or writing fails. On failure the old

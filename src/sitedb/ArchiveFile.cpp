@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <new>
+#include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,10 +80,8 @@ uint32_t ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& 
     return result;
 }
 
-} // namespace
-
-uint32_t LoadObjectFromBytes(std::span<const uint8_t> bytes, const std::u16string& fileName, CObject& root,
-                             std::string* error)
+uint32_t LoadRoot(std::span<const uint8_t> bytes, const std::u16string& fileName, CObject& root, bool whole,
+                  std::string* error)
 {
     if (bytes.size() > kMaxArchiveFileSize) {
         SetError(error, "file too large");
@@ -91,12 +90,30 @@ uint32_t LoadObjectFromBytes(std::span<const uint8_t> bytes, const std::u16strin
     try {
         CArchive archive(bytes, fileName);
         root.Serialize(archive);
+        if (whole && archive.GetRemaining() != 0) {
+            SetError(error, std::to_string(archive.GetRemaining()) + " bytes after the end of the content");
+            return kArchiveFileUnreadable;
+        }
         return kArchiveFileOk;
     } catch (const std::exception& e) {
         // Damage found by the archive, or memory running out on a file that passed its bounds.
         SetError(error, e.what());
     }
     return kArchiveFileUnreadable;
+}
+
+} // namespace
+
+uint32_t LoadObjectFromBytes(std::span<const uint8_t> bytes, const std::u16string& fileName, CObject& root,
+                             std::string* error)
+{
+    return LoadRoot(bytes, fileName, root, false, error);
+}
+
+uint32_t LoadWholeObjectFromBytes(std::span<const uint8_t> bytes, const std::u16string& fileName,
+                                  CObject& root, std::string* error)
+{
+    return LoadRoot(bytes, fileName, root, true, error);
 }
 
 uint32_t StoreObjectToBytes(CObject& root, std::vector<uint8_t>& bytes, std::string* error)
@@ -112,17 +129,23 @@ uint32_t StoreObjectToBytes(CObject& root, std::vector<uint8_t>& bytes, std::str
     return kArchiveFileUnwritable;
 }
 
+uint32_t ReadArchiveFileBytes(const std::filesystem::path& path, std::vector<uint8_t>& bytes,
+                              std::string* error)
+{
+    try {
+        return ReadWholeFile(path, bytes, error);
+    } catch (const std::bad_alloc&) {
+        bytes.clear();
+        SetError(error, "out of memory");
+        return kArchiveFileUnreadable;
+    }
+}
+
 uint32_t LoadObjectFromFile(const std::filesystem::path& path, CObject& root, std::string* error)
 {
     std::vector<uint8_t> bytes;
-    try {
-        const uint32_t result = ReadWholeFile(path, bytes, error);
-        if (result != kArchiveFileOk) {
-            return result;
-        }
-    } catch (const std::bad_alloc&) {
-        SetError(error, "out of memory");
-        return kArchiveFileUnreadable;
+    if (const uint32_t result = ReadArchiveFileBytes(path, bytes, error); result != kArchiveFileOk) {
+        return result;
     }
     return LoadObjectFromBytes(bytes, Utf8ToUtf16(path.filename().string()), root, error);
 }
@@ -130,13 +153,14 @@ uint32_t LoadObjectFromFile(const std::filesystem::path& path, CObject& root, st
 uint64_t ArchiveFileFingerprint(const std::filesystem::path& path)
 {
     std::vector<uint8_t> bytes;
-    try {
-        if (ReadWholeFile(path, bytes, nullptr) != kArchiveFileOk) {
-            return 0;
-        }
-    } catch (const std::bad_alloc&) {
+    if (ReadArchiveFileBytes(path, bytes) != kArchiveFileOk) {
         return 0;
     }
+    return ArchiveBytesFingerprint(bytes);
+}
+
+uint64_t ArchiveBytesFingerprint(std::span<const uint8_t> bytes)
+{
     const uint64_t hash = std::hash<std::string_view>{}(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     const uint64_t fingerprint = hash ^ (static_cast<uint64_t>(bytes.size()) * 0x9E3779B97F4A7C15ull);

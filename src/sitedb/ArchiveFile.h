@@ -27,11 +27,21 @@ inline constexpr std::uintmax_t kMaxArchiveFileSize = 64u << 20;
 // "Connections.dat" in its older form). error, when given, receives the reason of a failure.
 uint32_t LoadObjectFromBytes(std::span<const uint8_t> bytes, const std::u16string& fileName, CObject& root,
                              std::string* error = nullptr);
+// The same, and the root must take every byte: bytes left after it (a count that reads too low) make the
+// file unreadable too.
+uint32_t LoadWholeObjectFromBytes(std::span<const uint8_t> bytes, const std::u16string& fileName,
+                                  CObject& root, std::string* error = nullptr);
 // The root's stored bytes; kArchiveFileUnwritable when the root cannot be stored.
 uint32_t StoreObjectToBytes(CObject& root, std::vector<uint8_t>& bytes, std::string* error = nullptr);
 
+// A file's bytes: kArchiveFileOk, kArchiveFileNotFound, kArchiveFileIsFolder, kArchiveFileCannotOpen, or
+// kArchiveFileUnreadable for a read error or a file larger than kMaxArchiveFileSize (bytes then empty).
+uint32_t ReadArchiveFileBytes(const std::filesystem::path& path, std::vector<uint8_t>& bytes,
+                              std::string* error = nullptr);
 uint32_t LoadObjectFromFile(const std::filesystem::path& path, CObject& root, std::string* error = nullptr);
 // A fingerprint of the file's bytes (their count and a 64-bit hash of them), by which a reader tells
 // whether a file changed since it read it, whoever changed it; 0 when the file cannot be read.
 uint64_t ArchiveFileFingerprint(const std::filesystem::path& path);
+// The same fingerprint of bytes in memory (never 0).
+uint64_t ArchiveBytesFingerprint(std::span<const uint8_t> bytes);
 uint32_t SaveObjectToFile(const std::filesystem::path& path, CObject& root, std::string* error = nullptr);

@@ -3027,6 +3027,58 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"parameter %1 på sensorport %2"},
        {kChineseSimplified, u"传感器端口 %2 上的参数 %1"},
        {kChineseTraditional, u"感測器連接埠 %2 上的參數 %1"}}}},
+    {u"The site database \"%s\" cannot be read whole and is left as it is. A copy of it is kept as \"%s\".",
+     {{{kGerman,
+        u"Die Standortdatenbank \"%s\" kann nicht vollständig gelesen werden und bleibt, wie sie ist. "
+        u"Eine Kopie davon ist unter \"%s\" abgelegt."},
+       {kFrench, u"La base de données des sites \"%s\" ne peut pas être lue en entier et reste telle quelle. "
+                 u"Une copie en est conservée sous \"%s\"."},
+       {kRussian, u"Базу данных объектов \"%s\" не удаётся прочитать целиком, она оставлена как есть. Её "
+                  u"копия сохранена как \"%s\"."},
+       {kJapanese, u"サイト データベース \"%s\" を完全に読み取れないため、そのままにします。そのコピーを "
+                   u"\"%s\" として保存しました。"},
+       {kSpanish, u"La base de datos de sitios \"%s\" no se puede leer completa y se deja como está. Se "
+                  u"guarda una copia como \"%s\"."}}}},
+    {u"The site database \"%s\" cannot be read whole and is left as it is.",
+     {{{kGerman,
+        u"Die Standortdatenbank \"%s\" kann nicht vollständig gelesen werden und bleibt, wie sie ist."},
+       {kFrench,
+        u"La base de données des sites \"%s\" ne peut pas être lue en entier et reste telle quelle."},
+       {kRussian, u"Базу данных объектов \"%s\" не удаётся прочитать целиком, она оставлена как есть."},
+       {kJapanese, u"サイト データベース \"%s\" を完全に読み取れないため、そのままにします。"},
+       {kSpanish, u"La base de datos de sitios \"%s\" no se puede leer completa y se deja como está."}}}},
+    {u"The connection list \"%s\" cannot be read whole: the connections before the damage are listed and "
+     u"replace it at the next save. A copy of it is kept as \"%s\".",
+     {{{kGerman,
+        u"Die Verbindungsliste \"%s\" kann nicht vollständig gelesen werden: Die Verbindungen vor "
+        u"der Beschädigung werden aufgeführt und ersetzen sie beim nächsten Speichern. Eine Kopie davon "
+        u"ist unter \"%s\" abgelegt."},
+       {kFrench,
+        u"La liste des connexions \"%s\" ne peut pas être lue en entier : les connexions situées "
+        u"avant le dommage sont affichées et la remplacent au prochain enregistrement. Une copie en est "
+        u"conservée sous \"%s\"."},
+       {kRussian, u"Список подключений \"%s\" не удаётся прочитать целиком: показаны подключения до "
+                  u"повреждения, при следующем сохранении они заменят его. Его копия сохранена как \"%s\"."},
+       {kJapanese, u"接続リスト \"%s\" を完全に読み取れません。破損箇所より前の接続を表示し、次回の保存時に"
+                   u"それで置き換えます。そのコピーを \"%s\" として保存しました。"},
+       {kSpanish,
+        u"La lista de conexiones \"%s\" no se puede leer completa: se muestran las conexiones "
+        u"anteriores al daño, que la sustituyen al guardar la próxima vez. Se guarda una copia como "
+        u"\"%s\"."}}}},
+    {u"The connection list \"%s\" cannot be read whole and is left as it is: connections cannot be saved "
+     u"until it is repaired or removed.",
+     {{{kGerman,
+        u"Die Verbindungsliste \"%s\" kann nicht vollständig gelesen werden und bleibt, wie sie ist: "
+        u"Verbindungen können erst gespeichert werden, wenn sie repariert oder entfernt ist."},
+       {kFrench, u"La liste des connexions \"%s\" ne peut pas être lue en entier et reste telle quelle : les "
+                 u"connexions ne peuvent pas être enregistrées tant qu'elle n'est pas réparée ou supprimée."},
+       {kRussian, u"Список подключений \"%s\" не удаётся прочитать целиком, он оставлен как есть: "
+                  u"подключения нельзя сохранить, пока он не исправлен или не удалён."},
+       {kJapanese, u"接続リスト \"%s\" を完全に読み取れないため、そのままにします。修復または削除するまで"
+                   u"接続を保存できません。"},
+       {kSpanish,
+        u"La lista de conexiones \"%s\" no se puede leer completa y se deja como está: no se pueden "
+        u"guardar conexiones hasta que se repare o se elimine."}}}},
 };
 
 std::atomic<int> g_language{kEnglish};

@@ -7,6 +7,7 @@
 #include "controls/IWorkingFolderHost.h"
 #include "foundation/MessageStringTable.h"
 #include "foundation/ParamCfg.h"
+#include "foundation/TextConversion.h"
 #include "foundation/TextFormat.h"
 #include "platform/XdgFolders.h"
 #include "services/CMVeskSecondaryServices.h"
@@ -295,7 +296,12 @@ TEST_F(AppStartTest, UnreadableSiteDatabaseIsReported)
     ASSERT_TRUE(app.InitInstance());
     const auto boxes = m_boxes.Requests();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(BoxText(boxes[0]), u"Unable to read file.");
+    const std::u16string database =
+        Utf8ToUtf16((m_workingFolder / "Configuration" / "Locations.dat").string());
+    EXPECT_EQ(BoxText(boxes[0]),
+              u"The site database \"" + database +
+                  u"\" cannot be read whole and is left as it is. A copy of it is kept as \"" + database +
+                  u".damaged\".");
 }
 
 TEST_F(AppStartTest, TheStartFilesADownloadTheLastRunLeftUnfiledAndSaysSo)

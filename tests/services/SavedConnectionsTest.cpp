@@ -6,6 +6,11 @@
 #include "sitedb/CArchive.h"
 #include "sitedb/CConnectionHeader.h"
 #include "sitedb/CLocationConnectionSettings.h"
+#include "support/RecordingMessageSink.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,6 +124,116 @@ TEST_F(SavedConnectionsTest, AFailedWriteOfTheListIsReported)
     EXPECT_EQ(store.SaveConnection(Saved(u"{1111}", u"Bridge")), 0);
     EXPECT_EQ(ListedNames(store), (std::vector<CWideString>{u"Default", u"Bridge"}));
 }
+
+struct ListDamage
+{
+    const char* name;
+    void (*damage)(std::vector<uint8_t>& bytes);
+    std::vector<CWideString> listed; // after the default connection
+};
+
+void PrintTo(const ListDamage& damage, std::ostream* out)
+{
+    *out << damage.name;
+}
+
+// The list begins with its count, a DWORD; the file holds its copy of the default connection, "Bridge"
+// and "Weir".
+const ListDamage kListDamages[] = {
+    {"count 0", [](std::vector<uint8_t>& b) { b[0] = 0; }, {}},
+    {"count one short", [](std::vector<uint8_t>& b) { b[0] = 2; }, {u"Bridge"}},
+    {"count far too large", [](std::vector<uint8_t>& b) { b[3] = 0x40; }, {}},
+    {"truncated", [](std::vector<uint8_t>& b) { b.erase(b.end() - 9, b.end()); }, {u"Bridge"}},
+};
+
+class SavedConnectionsDamageTest : public SavedConnectionsTest,
+                                   public ::testing::WithParamInterface<ListDamage>
+{
+protected:
+    // Records what the list file and its copy held when each box was shown.
+    class ListBoxSink : public RecordingMessageSink
+    {
+    public:
+        explicit ListBoxSink(fs::path file) : m_file(std::move(file)) {}
+        int Show(const MessageBoxRequest& request) override
+        {
+            fileAtBox.push_back(FileBytes(m_file));
+            copyAtBox.push_back(FileBytes(m_file.string() + ".damaged"));
+            return RecordingMessageSink::Show(request);
+        }
+        std::vector<std::vector<uint8_t>> fileAtBox;
+        std::vector<std::vector<uint8_t>> copyAtBox;
+
+    private:
+        fs::path m_file;
+    };
+};
+
+TEST_P(SavedConnectionsDamageTest, ADamagedListIsKeptAndToldBeforeASaveWritesOverIt)
+{
+    {
+        CSettingsStore store(registry);
+        ASSERT_EQ(store.SaveConnection(Saved(u"{1111}", u"Bridge")), 1);
+        ASSERT_EQ(store.SaveConnection(Saved(u"{2222}", u"Weir")), 1);
+    }
+    std::vector<uint8_t> damaged = FileBytes(ConnectionFile());
+    ASSERT_EQ(damaged[0], 3u);
+    GetParam().damage(damaged);
+    WriteBytes(ConnectionFile(), damaged);
+    const fs::path copy = ConnectionFile().string() + ".damaged";
+
+    ListBoxSink boxes(ConnectionFile());
+    CSettingsStore store(registry);
+    std::vector<CWideString> listed{u"Default"};
+    listed.insert(listed.end(), GetParam().listed.begin(), GetParam().listed.end());
+    EXPECT_EQ(ListedNames(store), listed);
+    const std::vector<MessageBoxRequest> shown = boxes.Requests();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(
+        shown[0].text.ToUtf8(),
+        "The connection list \"" + ConnectionFile().string() +
+            "\" cannot be read whole: the connections before the damage are listed and replace it at the "
+            "next save. A copy of it is kept as \"" +
+            copy.string() + "\".");
+    EXPECT_EQ(boxes.fileAtBox[0], damaged);
+    EXPECT_EQ(boxes.copyAtBox[0], damaged);
+
+    // Told: the next save writes the list as shown, and the copy keeps the damaged bytes.
+    EXPECT_EQ(store.SaveConnection(Saved(u"{3333}", u"Gauge")), 1);
+    listed.push_back(u"Gauge");
+    CSettingsStore later(registry);
+    EXPECT_EQ(ListedNames(later), listed);
+    EXPECT_EQ(FileBytes(copy), damaged);
+    EXPECT_EQ(boxes.Requests().size(), 1u);
+}
+
+// With no room for another copy (a thousand kept), a damaged list is told and never written.
+TEST_F(SavedConnectionsTest, ADamagedListThatCannotBeKeptIsNeverWritten)
+{
+    fs::create_directories(ConfigurationFolder());
+    const std::vector<uint8_t> damaged{0x05, 0x00, 0x00, 0x00, 0xFF};
+    WriteBytes(ConnectionFile(), damaged);
+    WriteBytes(ConnectionFile().string() + ".damaged-1000", {0x01});
+    RecordingMessageSink boxes;
+    CSettingsStore store(registry);
+    EXPECT_EQ(store.SaveConnection(Saved(u"{1111}", u"Bridge")), 0);
+    EXPECT_EQ(FileBytes(ConnectionFile()), damaged);
+    const std::vector<MessageBoxRequest> shown = boxes.Requests();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text.ToUtf8(),
+              "The connection list \"" + ConnectionFile().string() +
+                  "\" cannot be read whole and is left as it is: connections cannot be "
+                  "saved until it is repaired or removed.");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDamage, SavedConnectionsDamageTest, ::testing::ValuesIn(kListDamages),
+                         [](const ::testing::TestParamInfo<ListDamage>& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.name)) {
+                                 name += c == ' ' ? '_' : c;
+                             }
+                             return name;
+                         });
 
 TEST_F(SavedConnectionsTest, TheOlderListIsReadWhenTheNewOneIsMissing)
 {

@@ -226,10 +226,14 @@ TEST_F(SiteUtilitiesTest, UnreadableDatabaseShowsTheErrorBoxForSiteNames)
     std::vector<CWideString> names{u"stale"};
     EXPECT_EQ(GetSiteNames(u"", names), 0);
     EXPECT_TRUE(names.empty());
-    EXPECT_EQ(sink.Requests().size(), 1u);
+    // The store tells of the damaged database once, before the error box of the site names.
+    ASSERT_EQ(sink.Requests().size(), 2u);
+    const std::string told = sink.Requests()[0].text.ToUtf8();
+    EXPECT_EQ(told.rfind("The site database \"", 0), 0u) << told;
+    EXPECT_EQ(sink.Requests()[1].text.ToUtf8(), "Unable to read file.");
     std::vector<CWideString> groups;
     EXPECT_EQ(GetSiteGroupNames(groups), 0);
-    EXPECT_EQ(sink.Requests().size(), 1u);
+    EXPECT_EQ(sink.Requests().size(), 2u);
 }
 
 TEST(SiteList, SortIgnoresCaseAndKeepsEqualNamesInOrder)

@@ -1,5 +1,6 @@
 #include "ConnectedUtilitiesSupport.h"
 
+#include "foundation/TextConversion.h"
 #include "services/StoreResultCodes.h"
 #include "sitedb/UnitsAndTimes.h"
 
@@ -174,10 +175,16 @@ TEST_F(SiteReconciliationTest, UnreadableDatabaseGetsTheInstrumentsSiteAndSaysWh
     std::ofstream(ConfigurationFolder() / "Locations.dat") << "damaged";
     EXPECT_EQ(facade.UpdateSiteAfterConnect(), -1);
     const auto texts = BoxTexts();
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0], u"The PC site database not found.\nBut there is a site set in the connected device.\n"
+    ASSERT_EQ(texts.size(), 3u);
+    // The store tells of the damage first, once; the database stays as it is.
+    const std::u16string database = Utf8ToUtf16((ConfigurationFolder() / "Locations.dat").string());
+    EXPECT_EQ(texts[0],
+              CWideString(u"The site database \"" + database +
+                          u"\" cannot be read whole and is left as it is. A copy of it is kept as \"" +
+                          database + u".damaged\"."));
+    EXPECT_EQ(texts[1], u"The PC site database not found.\nBut there is a site set in the connected device.\n"
                         u"Velmora will create a PC database for sites and will add the device site now.");
-    EXPECT_EQ(texts[1], u"Site cannot be created.");
+    EXPECT_EQ(texts[2], u"Site cannot be created.");
 }
 
 } // namespace

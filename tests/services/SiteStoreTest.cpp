@@ -5,10 +5,18 @@
 #include "services/StoreResultCodes.h"
 #include "sitedb/ArchiveFile.h"
 
+#include "support/RecordingMessageSink.h"
 #include "support/RecordingViewNotifier.h"
 #include "support/TestDataFolder.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <ostream>
+#include <string>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -121,6 +129,187 @@ TEST_F(SiteStoreTest, DamagedAndUnreadableDatabasesAreReportedAndKept)
     EXPECT_EQ(store.GetSiteNames(names, false, false), kStoreCannotOpen);
     EXPECT_TRUE(notifier.treeRequests.empty());
 }
+
+struct DatabaseDamage
+{
+    const char* name;
+    void (*damage)(std::vector<uint8_t>& bytes);
+};
+
+void PrintTo(const DatabaseDamage& damage, std::ostream* out)
+{
+    *out << damage.name;
+}
+
+// The count is the file's first word; the second record begins with the class index 0x8001.
+const DatabaseDamage kDatabaseDamages[] = {
+    {"count 0", [](std::vector<uint8_t>& b) { b[0] = 0; }},
+    {"count one short", [](std::vector<uint8_t>& b) { b[0] = 1; }},
+    {"count one more", [](std::vector<uint8_t>& b) { b[0] = 3; }},
+    {"count far too large", [](std::vector<uint8_t>& b) { b[0] = 0xFE; }},
+    {"truncated", [](std::vector<uint8_t>& b) { b.erase(b.end() - 9, b.end()); }},
+    {"a byte flipped in a record",
+     [](std::vector<uint8_t>& b) {
+         const std::vector<uint8_t> tag{0x01, 0x80};
+         const auto second = std::find_end(b.begin(), b.end(), tag.begin(), tag.end());
+         ASSERT_NE(second, b.end());
+         *second ^= 0x06;
+     }},
+};
+
+class SiteStoreDamageTest : public SiteStoreTest, public ::testing::WithParamInterface<DatabaseDamage>
+{
+protected:
+    // Records each box with what the database and its damaged copy held at the moment it was shown.
+    class DamageBoxSink : public RecordingMessageSink
+    {
+    public:
+        explicit DamageBoxSink(fs::path database) : m_database(std::move(database)) {}
+        int Show(const MessageBoxRequest& request) override
+        {
+            std::lock_guard lock(m_mutex);
+            databaseAtBox.push_back(FileBytes(m_database));
+            copyAtBox.push_back(FileBytes(m_database.string() + ".damaged"));
+            return RecordingMessageSink::Show(request);
+        }
+        std::vector<std::vector<uint8_t>> databaseAtBox;
+        std::vector<std::vector<uint8_t>> copyAtBox;
+
+    private:
+        std::mutex m_mutex;
+        fs::path m_database;
+    };
+
+    // A database of two sites with the damage applied; its bytes.
+    std::vector<uint8_t> WriteDamagedDatabase()
+    {
+        WriteDatabase({Site(u"North"), Site(u"South")});
+        std::vector<uint8_t> bytes = FileBytes(DatabaseFile());
+        EXPECT_EQ(bytes[0], 2u);
+        GetParam().damage(bytes);
+        WriteBytes(DatabaseFile(), bytes);
+        return bytes;
+    }
+    fs::path Copy(const char* suffix = ".damaged") const { return DatabaseFile().string() + suffix; }
+    std::string ErrorLog() const
+    {
+        std::ifstream log(GetErrorLogPath().ToUtf8());
+        return {std::istreambuf_iterator<char>(log), {}};
+    }
+    std::string BoxText(const fs::path& copy) const
+    {
+        return "The site database \"" + DatabaseFile().string() +
+               "\" cannot be read whole and is left as it is. A copy of it is kept as \"" + copy.string() +
+               "\".";
+    }
+};
+
+// The store never writes over a database it cannot read whole: its bytes are kept beside it, named in
+// the error log and in one box, before anything else happens, and every operation fails.
+TEST_P(SiteStoreDamageTest, TheDatabaseStaysAsItIsAndItsBytesAreKeptAndNamedInOneBox)
+{
+    const std::vector<uint8_t> damaged = WriteDamagedDatabase();
+    DamageBoxSink boxes(DatabaseFile());
+    std::vector<CWideString> names;
+    EXPECT_EQ(store.GetSiteNames(names, false, false), kStoreUnableToRead);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(store.AddSiteRecord(Site(u"East")), 1);
+    EXPECT_EQ(store.AddLogFileToSite(u"North", CLocationLogFile(), 1), kStoreUnableToRead);
+    CLocationHeader header;
+    EXPECT_EQ(store.LoadSites(header, 0), kStoreUnableToRead);
+
+    EXPECT_EQ(FileBytes(DatabaseFile()), damaged);
+    EXPECT_EQ(FileBytes(Copy()), damaged);
+    EXPECT_FALSE(fs::exists(Copy(".damaged-2")));
+    const std::vector<MessageBoxRequest> shown = boxes.Requests();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text.ToUtf8(), BoxText(Copy()));
+    EXPECT_EQ(boxes.databaseAtBox[0], damaged);
+    EXPECT_EQ(boxes.copyAtBox[0], damaged);
+    const std::string log = ErrorLog();
+    EXPECT_NE(log.find("kept as \"" + Copy().string() + "\""), std::string::npos) << log;
+    EXPECT_TRUE(notifier.treeRequests.empty());
+}
+
+// A later run names the copy kept before and keeps no second one; another damage gets a copy of its own.
+TEST_P(SiteStoreDamageTest, TheSameDamageIsKeptOnceAndAnotherDamageAgain)
+{
+    const std::vector<uint8_t> damaged = WriteDamagedDatabase();
+    {
+        DamageBoxSink boxes(DatabaseFile());
+        CSiteStore firstRun;
+        CLocationHeader header;
+        EXPECT_EQ(firstRun.LoadSites(header, 0), kStoreUnableToRead);
+    }
+    DamageBoxSink boxes(DatabaseFile());
+    CSiteStore secondRun;
+    CLocationHeader header;
+    EXPECT_EQ(secondRun.LoadSites(header, 0), kStoreUnableToRead);
+    EXPECT_FALSE(fs::exists(Copy(".damaged-2")));
+
+    std::vector<uint8_t> other = damaged;
+    other.push_back(0x5A);
+    WriteBytes(DatabaseFile(), other);
+    EXPECT_EQ(secondRun.LoadSites(header, 0), kStoreUnableToRead);
+    EXPECT_EQ(FileBytes(Copy()), damaged);
+    EXPECT_EQ(FileBytes(Copy(".damaged-2")), other);
+    const std::vector<MessageBoxRequest> shown = boxes.Requests();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text.ToUtf8(), BoxText(Copy()));
+    EXPECT_EQ(shown[1].text.ToUtf8(), BoxText(Copy(".damaged-2")));
+}
+
+// After the user deleted an older copy, the damage still in the file is found in the newest copy, which
+// the box names, and no second copy of it is made.
+TEST_F(SiteStoreTest, ADeletedOlderCopyLeavesTheNewestCopyTheOneThatCounts)
+{
+    fs::create_directories(ConfigurationFolder());
+    const fs::path newest = DatabaseFile().string() + ".damaged-3";
+    for (const uint8_t last : {0xA1, 0xB2, 0xC3}) {
+        WriteBytes(DatabaseFile(), {0x05, 0x00, last});
+        CSiteStore run;
+        CLocationHeader header;
+        EXPECT_EQ(run.LoadSites(header, 0), kStoreUnableToRead);
+    }
+    ASSERT_EQ(FileBytes(newest), (std::vector<uint8_t>{0x05, 0x00, 0xC3}));
+    fs::remove(DatabaseFile().string() + ".damaged-2");
+
+    RecordingMessageSink boxes;
+    CSiteStore run;
+    CLocationHeader header;
+    EXPECT_EQ(run.LoadSites(header, 0), kStoreUnableToRead);
+    EXPECT_FALSE(fs::exists(DatabaseFile().string() + ".damaged-2"));
+    EXPECT_FALSE(fs::exists(DatabaseFile().string() + ".damaged-4"));
+    const std::vector<MessageBoxRequest> shown = boxes.Requests();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.ToUtf8().find("\"" + newest.string() + "\""), std::string::npos)
+        << shown[0].text.ToUtf8();
+}
+
+// With no room for another copy (a thousand kept), the box says the database is left as it is.
+TEST_F(SiteStoreTest, ADamageThatCannotBeKeptIsToldAndTheDatabaseLeftAsItIs)
+{
+    fs::create_directories(ConfigurationFolder());
+    const std::vector<uint8_t> damaged{0x05, 0x00, 0xFF};
+    WriteBytes(DatabaseFile(), damaged);
+    WriteBytes(DatabaseFile().string() + ".damaged-1000", {0x01});
+    RecordingMessageSink boxes;
+    EXPECT_EQ(store.AddSiteRecord(Site(u"North")), 1);
+    EXPECT_EQ(FileBytes(DatabaseFile()), damaged);
+    const std::vector<MessageBoxRequest> shown = boxes.Requests();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text.ToUtf8(), "The site database \"" + DatabaseFile().string() +
+                                          "\" cannot be read whole and is left as it is.");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDamage, SiteStoreDamageTest, ::testing::ValuesIn(kDatabaseDamages),
+                         [](const ::testing::TestParamInfo<DatabaseDamage>& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.name)) {
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
 
 TEST_F(SiteStoreTest, ACaseVariantSiteKeepsItsRecordThroughChanges)
 {

@@ -163,7 +163,11 @@ TEST_F(TreeTest, AnUnreadableSiteDatabaseLeavesSiteDataEmpty)
     EXPECT_EQ(panel->RebuildDataTree(true), 1);
     EXPECT_EQ(panel->RootItem()->child(1)->childCount(), 0);
     EXPECT_EQ(panel->RootItem()->child(0)->childCount(), 1); // the connections are still there
-    EXPECT_TRUE(m_boxes.Requests().empty());
+    // The store's one box about the damage, naming the copy it keeps.
+    const auto boxes = m_boxes.Requests();
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string copy = (m_workingFolder / "Configuration" / "Locations.dat.damaged").string();
+    EXPECT_NE(boxes[0].text.ToUtf8().find("\"" + copy + "\""), std::string::npos) << boxes[0].text.ToUtf8();
 }
 
 TEST_F(TreeTest, RebuildSelectsTheRememberedItemOrTheRoot)
