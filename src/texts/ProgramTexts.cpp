@@ -3038,7 +3038,12 @@ constexpr ProgramTextRow kRows[] = {
        {kJapanese, u"サイト データベース \"%s\" を完全に読み取れないため、そのままにします。そのコピーを "
                    u"\"%s\" として保存しました。"},
        {kSpanish, u"La base de datos de sitios \"%s\" no se puede leer completa y se deja como está. Se "
-                  u"guarda una copia como \"%s\"."}}}},
+                  u"guarda una copia como \"%s\"."},
+       {kItalian, u"Il database dei siti \"%s\" non può essere letto per intero e viene lasciato com'è. Una sua copia è conservata come \"%s\"."},
+       {kPortuguese, u"O banco de dados de locais \"%s\" não pode ser lido por inteiro e é deixado como está. Uma cópia dele é mantida como \"%s\"."},
+       {kDanish, u"Lokalitetsdatabasen \"%s\" kan ikke læses helt og bliver ladt, som den er. En kopi af den gemmes som \"%s\"."},
+       {kChineseSimplified, u"无法完整读取站点数据库“%s”，将保持原样。其副本保存为“%s”。"},
+       {kChineseTraditional, u"無法完整讀取站點資料庫「%s」，將保持原樣。其副本保存為「%s」。"}}}},
     {u"The site database \"%s\" cannot be read whole and is left as it is.",
      {{{kGerman,
         u"Die Standortdatenbank \"%s\" kann nicht vollständig gelesen werden und bleibt, wie sie ist."},
@@ -3046,7 +3051,12 @@ constexpr ProgramTextRow kRows[] = {
         u"La base de données des sites \"%s\" ne peut pas être lue en entier et reste telle quelle."},
        {kRussian, u"Базу данных объектов \"%s\" не удаётся прочитать целиком, она оставлена как есть."},
        {kJapanese, u"サイト データベース \"%s\" を完全に読み取れないため、そのままにします。"},
-       {kSpanish, u"La base de datos de sitios \"%s\" no se puede leer completa y se deja como está."}}}},
+       {kSpanish, u"La base de datos de sitios \"%s\" no se puede leer completa y se deja como está."},
+       {kItalian, u"Il database dei siti \"%s\" non può essere letto per intero e viene lasciato com'è."},
+       {kPortuguese, u"O banco de dados de locais \"%s\" não pode ser lido por inteiro e é deixado como está."},
+       {kDanish, u"Lokalitetsdatabasen \"%s\" kan ikke læses helt og bliver ladt, som den er."},
+       {kChineseSimplified, u"无法完整读取站点数据库“%s”，将保持原样。"},
+       {kChineseTraditional, u"無法完整讀取站點資料庫「%s」，將保持原樣。"}}}},
     {u"The connection list \"%s\" cannot be read whole: the connections before the damage are listed and "
      u"replace it at the next save. A copy of it is kept as \"%s\".",
      {{{kGerman,
@@ -3064,7 +3074,12 @@ constexpr ProgramTextRow kRows[] = {
        {kSpanish,
         u"La lista de conexiones \"%s\" no se puede leer completa: se muestran las conexiones "
         u"anteriores al daño, que la sustituyen al guardar la próxima vez. Se guarda una copia como "
-        u"\"%s\"."}}}},
+        u"\"%s\"."},
+       {kItalian, u"L'elenco delle connessioni \"%s\" non può essere letto per intero: le connessioni precedenti al danno sono elencate e lo sostituiscono al prossimo salvataggio. Una sua copia è conservata come \"%s\"."},
+       {kPortuguese, u"A lista de conexões \"%s\" não pode ser lida por inteiro: as conexões anteriores ao dano são listadas e a substituem no próximo salvamento. Uma cópia dela é mantida como \"%s\"."},
+       {kDanish, u"Forbindelseslisten \"%s\" kan ikke læses helt: forbindelserne før skaden vises og erstatter den ved næste gemning. En kopi af den gemmes som \"%s\"."},
+       {kChineseSimplified, u"无法完整读取连接列表“%s”：列出损坏处之前的连接，并在下次保存时替换它。其副本保存为“%s”。"},
+       {kChineseTraditional, u"無法完整讀取連線清單「%s」：列出損壞處之前的連線，並在下次儲存時取代它。其副本保存為「%s」。"}}}},
     {u"The connection list \"%s\" cannot be read whole and is left as it is: connections cannot be saved "
      u"until it is repaired or removed.",
      {{{kGerman,
@@ -3078,7 +3093,12 @@ constexpr ProgramTextRow kRows[] = {
                    u"接続を保存できません。"},
        {kSpanish,
         u"La lista de conexiones \"%s\" no se puede leer completa y se deja como está: no se pueden "
-        u"guardar conexiones hasta que se repare o se elimine."}}}},
+        u"guardar conexiones hasta que se repare o se elimine."},
+       {kItalian, u"L'elenco delle connessioni \"%s\" non può essere letto per intero e viene lasciato com'è: le connessioni non possono essere salvate finché non viene riparato o rimosso."},
+       {kPortuguese, u"A lista de conexões \"%s\" não pode ser lida por inteiro e é deixada como está: as conexões não podem ser salvas até que ela seja reparada ou removida."},
+       {kDanish, u"Forbindelseslisten \"%s\" kan ikke læses helt og bliver ladt, som den er: forbindelser kan ikke gemmes, før den er repareret eller fjernet."},
+       {kChineseSimplified, u"无法完整读取连接列表“%s”，将保持原样：在修复或删除它之前无法保存连接。"},
+       {kChineseTraditional, u"無法完整讀取連線清單「%s」，將保持原樣：在修復或刪除它之前無法儲存連線。"}}}},
 };
 
 std::atomic<int> g_language{kEnglish};
