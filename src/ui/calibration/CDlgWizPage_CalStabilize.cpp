@@ -209,8 +209,15 @@ void CDlgWizPage_CalStabilize::OnCommitNow()
         sequence.reset();
     }
     if (result == kServiceCalReadingsEqual) {
-        // Nothing was written: the sensor keeps its calibration.
-        EndCalibration(ToQString(ProgramText(kEqualReadingsText)));
+        // Nothing was written: the sensor keeps its calibration. The points stabilised before the one
+        // that read alike are kept, and that one is stabilised again in another buffer.
+        const QString text = ToQString(ProgramText(kEqualReadingsText));
+        if (m_engine.StepBackToEqualReading()) {
+            Box(text, kMessageBoxIconWarning);
+            StepStart();
+        } else {
+            EndCalibration(text);
+        }
         return;
     }
     if (static_cast<int32_t>(result) >= 0) {
