@@ -9,7 +9,8 @@
 //   English row in quotes;
 // - a text that a translated table keeps in English while another row translates the same English text
 //   shows that translation ("Start Time" of the messages as the system texts translate it); a font face
-//   and a symbol ("°C", "%") are no such texts.
+//   and a symbol ("°C", "%") are no such texts, and a sensor type's name lends its translation only to
+//   another sensor type's name (the pH sensor's, never the parameter's or the unit's).
 
 #include "foundation/CWideString.h"
 #include "foundation/MessageStringTable.h"
