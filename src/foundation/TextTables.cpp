@@ -183,7 +183,7 @@ CWideString GetTableText(uint32_t id)
 CWideString TranslateEnglishText(std::u16string_view english)
 {
     for (const bool systemRows : {false, true}) {
-        if (const char16_t* translated = TranslatedRowOf(english, systemRows, true)) {
+        if (const char16_t* translated = TranslatedRowOf(english, systemRows, false)) {
             return CWideString(translated);
         }
     }

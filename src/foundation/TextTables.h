@@ -28,6 +28,6 @@ const char16_t* GetTableTextBuffer(uint32_t id);
 CWideString GetTableText(uint32_t id);
 
 // The selected language's text of an English text that is a row of the message or system table (the
-// first such row the language translates); the English text itself when no row holds it or no table
-// translates it.
+// first such row the language translates, a sensor type's name only for its own row); the English text
+// itself when no row holds it or no table translates it.
 CWideString TranslateEnglishText(std::u16string_view english);

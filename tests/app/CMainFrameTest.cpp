@@ -7,6 +7,7 @@
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ISettings.h"
 #include "services/ToolsMenuLauncher.h"
+#include "support/ScopedLanguage.h"
 
 #include <QMenuBar>
 #include <QScreen>
@@ -133,6 +134,19 @@ TEST_F(MainFrameTest, RussianMenuItemsKeepTheirLabelBeforeTheShortcut)
     EXPECT_EQ(cut, QStringLiteral("&\u0412\u044b\u0440\u0435\u0437\u0430\u0442\u044c\tCtrl+X"));
     EXPECT_TRUE(properties.startsWith(QStringLiteral("\u0421\u0432\u043e\u0439\u0441\u0442\u0432\u0430")))
         << properties.toStdString();
+}
+
+// File, Exit in every language, also in those whose message table keeps the item in English.
+TEST_F(MainFrameTest, ExitIsNamedInEveryLanguage)
+{
+    for (const int language : {1, 2, 3, 4, 5, 6, 7, 12, 13, 14}) {
+        SCOPED_TRACE(language);
+        const ScopedLanguage selected({language, u'.', ""});
+        CMainFrame frame(Services());
+        const QString exit = frame.FindCommand(kCommandExit)->text();
+        EXPECT_NE(exit, QStringLiteral("E&xit"));
+        EXPECT_TRUE(exit.contains(QLatin1Char('&'))) << exit.toStdString();
+    }
 }
 
 TEST_F(MainFrameTest, HelpTopicsIsEnabledAndSaysWhenTheHelpIsNotInstalledAndWhereItBelongs)

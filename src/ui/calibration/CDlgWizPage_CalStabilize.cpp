@@ -5,6 +5,7 @@
 #include "controls/ControlIds.h"
 #include "controls/IPromptSink.h"
 #include "controls/InstrumentSequence.h"
+#include "controls/LiteralTexts.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WizardIds.h"
 #include "foundation/MessageBoxes.h"
@@ -117,7 +118,7 @@ void CDlgWizPage_CalStabilize::StepStart()
     Box(PromptText(solution), kMessageBoxIconInformation);
     m_stability->SetFontBold(true);
     m_stability->SetHighlightColor(kRed);
-    m_stability->setText(QString::fromUtf16(CCalData::StabilityName(kCalStabilityNone)));
+    m_stability->setText(LiteralText(QString::fromUtf16(CCalData::StabilityName(kCalStabilityNone))));
     DisableBackButton();
     DisableFinishButton();
     m_engine.Collect();
@@ -142,7 +143,7 @@ void CDlgWizPage_CalStabilize::OnNewReading()
             m_stability->SetFontBold(true);
         }
         m_stability->SetHighlightColor(StabilityColor(grade));
-        m_stability->setText(QString::fromUtf16(CCalData::StabilityName(grade)));
+        m_stability->setText(LiteralText(QString::fromUtf16(CCalData::StabilityName(grade))));
         // The fields just set repaint themselves; the rest of the page is as it was.
         ShowReadings();
         return;

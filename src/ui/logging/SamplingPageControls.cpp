@@ -5,7 +5,7 @@
 #include "controls/ControlIds.h"
 #include "controls/EntryPrompts.h"
 #include "controls/NumericTextFilter.h"
-#include "foundation/TextTables.h"
+#include "controls/WidgetTexts.h"
 #include "sitedb/MessageTexts.h"
 
 #include <QEvent>
@@ -99,7 +99,7 @@ void ApplyEmptyFieldRule(QLineEdit* edit)
 
 QString SamplingSystemText(uint32_t id)
 {
-    return QString::fromUtf16(GetTableTextBuffer(id));
+    return MessageText(id);
 }
 
 void ShowWholeNumber(QLineEdit* edit, int64_t value)
