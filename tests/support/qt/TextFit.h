@@ -2,8 +2,9 @@
 // Finds texts that do not fit their room in a laid-out window: labels, push buttons, check boxes, radio
 // buttons, tabs, column headers, the cells of lists and tables (as their delegate draws them in the
 // column's width) and combo boxes (every item, as it shows when chosen) whose text is wider (or, wrapped,
-// taller) than the space the widget gives it; a caption drawn over a tab bar's image is
-// measured at the bar's own font, and a window's title in a title bar as wide as the window. Only
+// taller) than the space the widget gives it; a tab's text (of a tab bar or drawn over the main window's
+// tab images) stays clear of the tab's border, and a window's title fits a title bar as wide as the
+// window. Only
 // QFontMetrics: nothing is painted. Each finding names the widget, its text and both sizes.
 
 #include "controls/CBitmapButtonEx.h"
@@ -146,6 +147,13 @@ private:
     {
         const QString& caption = button->GetCaption();
         const QFontMetrics metrics(button->font());
+        if (button->parentWidget() && button->parentWidget()->inherits("CDlgPanelMainTabBar")) {
+            // A tab of the main window: its name on one line, clear of the tab's border at both sides.
+            constexpr int kTabCaptionGap = 8;
+            Note(button, caption, LineWidth(metrics, caption) + 2 * kTabCaptionGap, button->width(),
+                 " clear of its border");
+            return;
+        }
         const QRect room = button->rect().adjusted(3, 0, -3, 0);
         if (LineWidth(metrics, caption) <= room.width() + 1) {
             return;
@@ -208,9 +216,11 @@ private:
     void CheckTabs(const QTabBar* tabs)
     {
         const QFontMetrics metrics(tabs->font());
+        // The style's room between a tab's text and its border.
+        const int padding = tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabs);
         for (int i = 0; i < tabs->count(); ++i) {
-            Note(tabs, tabs->tabText(i), LineWidth(metrics, Drawn(tabs->tabText(i))),
-                 tabs->tabRect(i).width());
+            Note(tabs, tabs->tabText(i), padding + LineWidth(metrics, Drawn(tabs->tabText(i))),
+                 tabs->tabRect(i).width(), " clear of its border");
         }
     }
 
