@@ -28,8 +28,8 @@ constexpr std::array<TabRow, 5> kTabs{{
     {kMyDataTabId, {381, 382, 381, 375}, {383, 383, 383, 375}, 99, kMyDataTabMinimumX},
 }};
 constexpr int kTabTop = 4;
-// The room a caption leaves at each edge of its tab.
-constexpr int kCaptionInset = 3;
+// The room a caption leaves at each edge of its tab: clear of the image's bevelled border.
+constexpr int kCaptionInset = 8;
 
 } // namespace
 

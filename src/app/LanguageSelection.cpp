@@ -4,6 +4,7 @@
 #include "foundation/DecimalSign.h"
 #include "foundation/MessageStringTable.h"
 #include "foundation/SystemStringTable.h"
+#include "foundation/UserLocale.h"
 #include "texts/ProgramTexts.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 
 #include <clocale>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -61,6 +63,86 @@ void InstallQtTranslation(const QLocale& locale, bool english)
     }
 }
 
+// A Qt date or time format in the pattern tokens of the user locale: Qt's AM/PM marks ("AP", "ap", "A",
+// "a") and its day period ("B") are "tt", a year of fewer than four digits is written with four, quoted
+// text stays as it is.
+std::u16string PatternOfQtFormat(const QString& format)
+{
+    std::u16string out;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\'')) {
+            const qsizetype end = format.indexOf(QLatin1Char('\''), i + 1);
+            const qsizetype stop = end < 0 ? format.size() : end + 1;
+            out += format.mid(i, stop - i).toStdU16String();
+            i = stop;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < format.size() && format[i + run] == c) {
+            ++run;
+        }
+        if (c == QLatin1Char('A') || c == QLatin1Char('a') || c == QLatin1Char('B')) {
+            // "AP" and "ap" are one mark.
+            const bool pair =
+                c != QLatin1Char('B') && i + 1 < format.size() && format[i + 1].toLower() == QLatin1Char('p');
+            out += u"tt";
+            i += pair ? 2 : 1;
+            continue;
+        }
+        if (c == QLatin1Char('y') && run < 4) {
+            out += u"yyyy";
+        } else {
+            out += format.mid(i, run).toStdU16String();
+        }
+        i += run;
+    }
+    return out;
+}
+
+// The language's time with seconds: its short time ("HH:mm", "h:mm AP") with the seconds after the
+// minutes, joined as its hours and minutes are.
+QString TimeFormatWithSeconds(const QLocale& locale)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    if (format.contains(QLatin1Char('s'))) {
+        return format;
+    }
+    const qsizetype minutes = format.indexOf(QLatin1Char('m'));
+    if (minutes <= 0) {
+        return locale.timeFormat(QLocale::LongFormat);
+    }
+    qsizetype end = minutes;
+    while (end < format.size() && format[end] == QLatin1Char('m')) {
+        ++end;
+    }
+    format.insert(end, format[minutes - 1] + QStringLiteral("ss"));
+    return format;
+}
+
+// Dates and times for people in the language's order and names, as its numbers take its sign: the
+// desktop's own locale may be another.
+void ApplyLanguageDatesAndTimes(const QLocale& locale)
+{
+    UserLocaleInfo info = *GetUserLocale();
+    info.shortDatePattern = PatternOfQtFormat(locale.dateFormat(QLocale::ShortFormat));
+    info.timePattern = PatternOfQtFormat(TimeFormatWithSeconds(locale));
+    info.amDesignator = locale.amText().toStdU16String();
+    info.pmDesignator = locale.pmText().toStdU16String();
+    for (int month = 1; month <= 12; ++month) {
+        info.monthNames[month - 1] = locale.standaloneMonthName(month, QLocale::LongFormat).toStdU16String();
+        info.abbreviatedMonthNames[month - 1] =
+            locale.standaloneMonthName(month, QLocale::ShortFormat).toStdU16String();
+    }
+    // Sunday first; Qt counts from Monday.
+    for (int day = 0; day < 7; ++day) {
+        const int qtDay = day == 0 ? 7 : day;
+        info.dayNames[day] = locale.dayName(qtDay, QLocale::LongFormat).toStdU16String();
+        info.abbreviatedDayNames[day] = locale.dayName(qtDay, QLocale::ShortFormat).toStdU16String();
+    }
+    SetUserLocale(info);
+}
+
 } // namespace
 
 int LanguageIndexForLocaleId(uint32_t localeId)
@@ -102,6 +184,7 @@ void ApplyLanguage(int languageIndex)
     // Widgets made from now on, the date pickers and their calendars among them, name months and days
     // in the language.
     QLocale::setDefault(locale);
+    ApplyLanguageDatesAndTimes(locale);
     InstallQtTranslation(locale, PosixLocaleForLanguage(languageIndex) == std::string_view(kFallbackLocale));
     SelectMessageStringTable(languageIndex);
     LoadSystemStringOverride(languageIndex);

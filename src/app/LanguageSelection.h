@@ -17,7 +17,8 @@ const char* PosixLocaleForLanguage(int languageIndex);
 QChar DecimalSignForLanguage(int languageIndex);
 
 // Sets the run-time locale (C.UTF-8 when the language's locale is not installed) except LC_NUMERIC,
-// which stays "C"; sets the decimal sign of texts for people, makes the language's QLocale the default
+// which stays "C"; sets the decimal sign of texts for people and the order and names of their dates and
+// times (whatever the desktop's locale), makes the language's QLocale the default
 // of the widgets made afterwards, installs Qt's own translation of the language and selects both text
 // tables. Runs before anything reads the decimal sign and before the first window.
 void ApplyLanguage(int languageIndex);

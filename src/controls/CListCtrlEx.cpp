@@ -284,8 +284,9 @@ int CListCtrlEx::AddColumn(const QString& title, int width)
         // being cut; the header draws a tab as a blank.
         QString drawn = shown;
         drawn.replace(QLatin1Char('\t'), QLatin1Char(' '));
-        const int titleWidth = header()->fontMetrics().horizontalAdvance(drawn) +
-                               2 * header()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header());
+        const int titleWidth =
+            header()->fontMetrics().horizontalAdvance(drawn) +
+            2 * header()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header()) + kTextGap;
         onScreen = std::max(onScreen, titleWidth);
     }
     SetHeaderWidth(column, onScreen);

@@ -45,7 +45,11 @@ public:
     void AutoSizeColumns();
     int GetColumnCount() const;
     // The width the column needs to show each of its cells whole.
-    int ContentWidth(int column) const { return sizeHintForColumn(column); }
+    // The room a column's text leaves before the next column.
+    static constexpr int kTextGap = 4;
+    // The widths that the column's cells and its title need, clear of the next column.
+    int ContentWidth(int column) const { return sizeHintForColumn(column) + kTextGap; }
+    int TitleWidth(int column) const { return header()->sectionSizeHint(column) + kTextGap; }
     bool GetColumnTitle(int column, QString& title) const;
 
     int GetItemCount() const;

@@ -3,6 +3,7 @@
 
 #include <QString>
 
-// The English text in the selected language when it is a row of the text tables that the language
-// translates, else as it stands; a closing ":" or "..." stays the label's or button's suffix.
+// The English text in the selected language: the program's own form of it where its table has one,
+// else the tables' where a row that the language translates holds it (a closing ":" or "..." stays the
+// label's or button's suffix), else as it stands.
 QString LiteralText(const QString& english);

@@ -81,6 +81,13 @@ bool IsSymbol(std::u16string_view english)
     return true;
 }
 
+// The names of sensor types, long and short. The pH sensor is a "Sonde pH" in French: a name no
+// quantity or unit of the same English text ("pH") takes.
+bool IsSensorTypeRow(uint32_t id)
+{
+    return (id >= 10207 && id <= 10298) || (id >= 10616 && id <= 10619);
+}
+
 bool IsSystemTextId(uint32_t id)
 {
     return id >= kFirstSystemTextId;
@@ -115,8 +122,8 @@ bool IsEnglishInQuotes(std::u16string_view text, std::u16string_view english)
 }
 
 // The selected text of the first row of the given table kind holding the English text that its language
-// translates; null when there is none.
-const char16_t* TranslatedRowOf(std::u16string_view english, bool systemRows)
+// translates; null when there is none. The names of sensor types lend theirs only where asked.
+const char16_t* TranslatedRowOf(std::u16string_view english, bool systemRows, bool fromSensorTypes)
 {
     if (systemRows ? IsEnglishSystemTableSelected() : IsEnglishMessageTableSelected()) {
         return nullptr;
@@ -132,7 +139,7 @@ const char16_t* TranslatedRowOf(std::u16string_view english, bool systemRows)
         ids = found->second;
     }
     for (const uint32_t id : ids) {
-        if (IsSystemTextId(id) != systemRows) {
+        if (IsSystemTextId(id) != systemRows || (!fromSensorTypes && IsSensorTypeRow(id))) {
             continue;
         }
         const char16_t* text = SelectedText(id, english.data());
@@ -160,7 +167,7 @@ const char16_t* GetTableTextBuffer(uint32_t id)
     if (english && std::u16string_view(text) == english && !IsEnglishTableSelected(id) &&
         !IsFontFaceRow(id) && !IsSymbol(english)) {
         for (const bool systemRows : {IsSystemTextId(id), !IsSystemTextId(id)}) {
-            if (const char16_t* translated = TranslatedRowOf(english, systemRows)) {
+            if (const char16_t* translated = TranslatedRowOf(english, systemRows, IsSensorTypeRow(id))) {
                 return translated;
             }
         }
@@ -176,7 +183,7 @@ CWideString GetTableText(uint32_t id)
 CWideString TranslateEnglishText(std::u16string_view english)
 {
     for (const bool systemRows : {false, true}) {
-        if (const char16_t* translated = TranslatedRowOf(english, systemRows)) {
+        if (const char16_t* translated = TranslatedRowOf(english, systemRows, false)) {
             return CWideString(translated);
         }
     }

@@ -9,7 +9,8 @@
 //   English row in quotes;
 // - a text that a translated table keeps in English while another row translates the same English text
 //   shows that translation ("Start Time" of the messages as the system texts translate it); a font face
-//   and a symbol ("°C", "%") are no such texts.
+//   and a symbol ("°C", "%") are no such texts, and a sensor type's name lends its translation only to
+//   another sensor type's name (the pH sensor's, never the parameter's or the unit's).
 
 #include "foundation/CWideString.h"
 #include "foundation/MessageStringTable.h"
@@ -27,6 +28,6 @@ const char16_t* GetTableTextBuffer(uint32_t id);
 CWideString GetTableText(uint32_t id);
 
 // The selected language's text of an English text that is a row of the message or system table (the
-// first such row the language translates); the English text itself when no row holds it or no table
-// translates it.
+// first such row the language translates, a sensor type's name only for its own row); the English text
+// itself when no row holds it or no table translates it.
 CWideString TranslateEnglishText(std::u16string_view english);

@@ -157,6 +157,18 @@ void CCalData::CountCollectedReading()
     }
 }
 
+bool CCalData::StepBackToEqualReading()
+{
+    std::lock_guard guard(m_engineLock);
+    if (!RewindToEqualReading()) {
+        return false;
+    }
+    SetState(kCalStateHold);
+    SetStability(kCalStabilityNone);
+    m_collectedReadings = 0;
+    return true;
+}
+
 void CCalData::AcceptStep()
 {
     std::lock_guard guard(m_engineLock);

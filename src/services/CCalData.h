@@ -75,6 +75,10 @@ public:
     // the first failing step's code (what was written before it stays written). A note that could not
     // be written leaves the calibration committed: 0, and GetNoteResult tells.
     uint32_t Commit();
+    // After a commit refused because two points read alike: back to the later of their steps, its
+    // readings and those of the steps after it dropped, held (Collect starts it again); the points
+    // before it are kept. false, nothing changed, for an engine or a commit with no such step.
+    bool StepBackToEqualReading();
     // The result of the last commit's calibration note (0 also when the engine writes none).
     uint32_t GetNoteResult() const;
     // What a failed commit's read-back found.
@@ -205,6 +209,8 @@ private:
     virtual bool KeepsCurrentCalibration() const { return false; }
     // Moves on to the next step of a calibration of several; false when none is left.
     virtual bool NextStep() { return false; }
+    // The engine's part of StepBackToEqualReading.
+    virtual bool RewindToEqualReading() { return false; }
     // The engine's part of Commit: the new coefficients (false: no calibration to write), their
     // writing, and what follows the instrument's update before the report.
     virtual bool ComputeCalibration() = 0;

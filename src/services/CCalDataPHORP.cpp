@@ -8,7 +8,9 @@
 #include "foundation/TextFormat.h"
 #include "services/ServiceResultCodes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -42,6 +44,7 @@ constexpr BufferBlock kBufferBlocks[] = {
      {10.20f, 10.16f, 10.12f, 10.08f, 10.04f, 10.00f, 9.96f, 9.92f, 9.88f, 9.80f, 9.80f, 9.80f}},
 };
 constexpr size_t kComparedBreakpoints = 11;
+constexpr uint32_t kPHStepCount = 3;
 
 constexpr float kBrisolveBreakpoints[] = {5.0f, 10.0f, 15.0f, 20.0f, 25.0f, 30.0f};
 constexpr float kBrisolveValues[] = {7.10f, 7.04f, 7.03f, 7.02f, 7.00f, 6.98f, 6.97f};
@@ -293,6 +296,22 @@ void CCalDataPHORP::SortPoints()
     }
 }
 
+CCalDataPHORP::LineSegment CCalDataPHORP::ComputeLineSegment(const Point& low, const Point& high)
+{
+    const float corrected =
+        high.millivolts * (low.temperature + kKelvinOffset) / (high.temperature + kKelvinOffset);
+    // The multiply and the divide each round once: two equal readings at one temperature may come out a
+    // step or two of their float resolution apart: a slope of -1e5 pH/mV or steeper.
+    constexpr float kRoundingSteps = 4.0f;
+    const float resolution =
+        std::numeric_limits<float>::epsilon() * std::max(std::fabs(low.millivolts), std::fabs(corrected));
+    LineSegment segment;
+    segment.readingsEqual = std::fabs(low.millivolts - corrected) <= kRoundingSteps * resolution;
+    segment.slope = (low.value - high.value) / (low.millivolts - corrected);
+    segment.offset = low.value - low.millivolts * segment.slope;
+    return segment;
+}
+
 bool CCalDataPHORP::ComputeCalibration()
 {
     std::lock_guard guard(m_engineLock);
@@ -307,6 +326,7 @@ bool CCalDataPHORP::ComputeCalibration()
         m_points[i].temperature = history.GetMean(kCalDataTemperature);
         m_points[i].millivolts = history.GetMean(kCalDataValue);
         m_points[i].value = GetBufferValue(i, m_points[i].temperature);
+        m_points[i].step = i;
         if (m_points[i].value == kCalNoValue) {
             return false; // a solution without a value (a typed text that is no number)
         }
@@ -319,22 +339,26 @@ bool CCalDataPHORP::ComputeCalibration()
     const Point& p1 = m_points[0];
     const Point& p2 = m_points[1];
     const Point& p3 = m_points[2];
-    const float k0 = p1.temperature + kKelvinOffset;
+    // Of two pairs that read alike, the earlier later step: repeating from it takes in both.
+    m_equalStep = kPHStepCount;
+    auto keep = [&](size_t segmentIndex, const Point& low, const Point& high) {
+        const LineSegment segment = ComputeLineSegment(low, high);
+        if (segment.readingsEqual) {
+            m_readingsEqual = true;
+            m_equalStep = std::min(m_equalStep, std::max(low.step, high.step));
+        }
+        m_slopes[segmentIndex] = segment.slope;
+        m_offsets[segmentIndex] = segment.offset;
+    };
     if (m_bufferCount == 1) {
         // From the ideal slope each time: a second computation does not compound the correction.
-        m_slopes[0] = kIdealSlope * kReferenceKelvin / k0;
+        m_slopes[0] = kIdealSlope * kReferenceKelvin / (p1.temperature + kKelvinOffset);
         m_offsets[0] = p1.value - p1.millivolts * m_slopes[0];
     } else {
-        const float e2 = p2.millivolts * k0 / (p2.temperature + kKelvinOffset);
-        m_readingsEqual = p1.millivolts == e2;
-        m_slopes[0] = (p1.value - p2.value) / (p1.millivolts - e2);
-        m_offsets[0] = p1.value - p1.millivolts * m_slopes[0];
+        keep(0, p1, p2);
     }
     if (m_bufferCount == 3) {
-        const float e3 = p3.millivolts * (p2.temperature + kKelvinOffset) / (p3.temperature + kKelvinOffset);
-        m_readingsEqual = m_readingsEqual || p2.millivolts == e3;
-        m_slopes[1] = (p2.value - p3.value) / (p2.millivolts - e3);
-        m_offsets[1] = p2.value - p2.millivolts * m_slopes[1];
+        keep(1, p2, p3);
     }
     // An electrode's slope is negative: a zero slope (two buffers of one value) is no calibration.
     bool valid = InRange(m_slopes[0], -kCalNoValue, 0.0f) && m_slopes[0] != 0.0f &&
@@ -543,6 +567,21 @@ bool CCalDataPHORP::NextStep()
     ++m_currentStep;
     CWideString text;
     return GetCurrentBufferText(text);
+}
+
+bool CCalDataPHORP::RewindToEqualReading()
+{
+    std::lock_guard guard(m_engineLock);
+    if (m_mode != kModePH || !m_readingsEqual || m_equalStep >= m_bufferCount) {
+        return false;
+    }
+    m_currentStep = m_equalStep;
+    for (uint32_t step = m_equalStep; step < m_stepHistories.size(); ++step) {
+        m_stepHistories[step].RemoveAll();
+        m_stepStability[step] = kCalStabilityNone;
+    }
+    m_readingsEqual = false;
+    return true;
 }
 
 void CCalDataPHORP::BuildReport()

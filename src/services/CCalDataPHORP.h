@@ -62,19 +62,29 @@ public:
     // Writes 0xE003 to the port's command register (3000 ms); kNoInterface without a channel.
     uint32_t RestoreDefaults();
 
+    struct Point
+    {
+        float value = 0.0f;
+        float millivolts = 0.0f;
+        float temperature = 0.0f;
+        uint32_t step = 0; // where it was stabilised
+    };
+    struct LineSegment
+    {
+        float slope = 0.0f;
+        float offset = 0.0f;
+        bool readingsEqual = false; // the two points read alike: no slope
+    };
+    // The segment through two points of ascending buffer value, the higher point's millivolts taken
+    // to the lower point's temperature.
+    static LineSegment ComputeLineSegment(const Point& low, const Point& high);
+
     // The standard buffer tables and the six-point pH 7.00 table by temperature.
     static float StandardBufferValue(float nominal, float temperature);
     static float BrisolvePH7Value(float temperature);
     static float ORPStandardValue(int32_t code, float temperature);
 
 private:
-    struct Point
-    {
-        float value = 0.0f;
-        float millivolts = 0.0f;
-        float temperature = 0.0f;
-    };
-
     bool HasSensor() const override { return m_sensor != nullptr; }
     uint16_t SensorPort() override;
     uint16_t ReadingPeriodMs() const override { return kReadingPeriodMs; }
@@ -82,6 +92,7 @@ private:
     bool ReadCycle() override;
     void KeepSensor(TWSystem::ISensor_Interface* sensor) override;
     bool NextStep() override;
+    bool RewindToEqualReading() override;
     // Commit fails with kFailure, nothing written, when the coefficients are not valid (a pH slope
     // that is not negative), with kServiceCalReadingsEqual when two neighbouring points read alike.
     bool ComputeCalibration() override;
@@ -106,4 +117,5 @@ private:
     int32_t m_mode = kModeORP;
     uint32_t m_currentStep = 0;
     bool m_readingsEqual = false; // of the last ComputeCalibration
+    uint32_t m_equalStep = 0;     // the later step of the first two that read alike
 };

@@ -141,6 +141,19 @@ TEST_F(MainFrameTest, RussianMenuItemsKeepTheirLabelBeforeTheShortcut)
         << properties.toStdString();
 }
 
+// File, Exit in every language, also in those whose message table keeps the item in English.
+TEST_F(MainFrameTest, ExitIsNamedInEveryLanguage)
+{
+    for (const int language : {1, 2, 3, 4, 5, 6, 7, 12, 13, 14}) {
+        SCOPED_TRACE(language);
+        const ScopedLanguage selected({language, u'.', ""});
+        CMainFrame frame(Services());
+        const QString exit = frame.FindCommand(kCommandExit)->text();
+        EXPECT_NE(exit, QStringLiteral("E&xit"));
+        EXPECT_TRUE(exit.contains(QLatin1Char('&'))) << exit.toStdString();
+    }
+}
+
 // Help > "Velmora Help..." with the guide beside the program (the build puts it beside this test
 // program as beside the program). A stand-in xdg-open on PATH leaves its arguments and its process id in
 // a file, renamed into place when whole, and ends with the case's code.

@@ -98,7 +98,7 @@ TEST_F(LanguagePickersTest, TheStartAndStopPickersNameTheMonthInGerman)
 
 TEST_F(LanguagePickersTest, TheDownloadOptionsPickersShowDatesAndTimesAsTheTextsDo)
 {
-    // The program's own locale (12-hour clock) in German windows.
+    // German windows take the German 24-hour clock, whatever the desktop's locale.
     TWDirectoryRecord_s record;
     record.Reset();
     record.startTime = CDeviceTime(kMarch15, 0);
@@ -114,6 +114,6 @@ TEST_F(LanguagePickersTest, TheDownloadOptionsPickersShowDatesAndTimesAsTheTexts
     ASSERT_NE(date, nullptr);
     ASSERT_NE(time, nullptr);
     EXPECT_EQ(date->text() + QLatin1Char(' ') + time->text(), ToQString(FormatDateTimeText(start, false, false)));
-    EXPECT_TRUE(time->text().endsWith(QStringLiteral("AM")) || time->text().endsWith(QStringLiteral("PM")))
+    EXPECT_FALSE(time->text().endsWith(QStringLiteral("AM")) || time->text().endsWith(QStringLiteral("PM")))
         << time->text().toStdString();
 }

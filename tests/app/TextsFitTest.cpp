@@ -772,7 +772,8 @@ TEST_P(TranslatedTextsTest, NoShownTextStaysEnglishWhereTheTablesTranslateIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TranslatedTextsTest,
-                         testing::Values(Language{"German", 1031}, Language{"Russian", 1049}),
+                         testing::Values(Language{"German", 1031}, Language{"Russian", 1049},
+                                         Language{"French", 1036}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextsFitTest,

@@ -1,8 +1,10 @@
 #include "CalEngineFixture.h"
 
 #include "services/CCalDataPHORP.h"
+#include "services/ServiceResultCodes.h"
 
 #include <atomic>
+#include <string>
 
 namespace {
 
@@ -159,6 +161,76 @@ TEST_F(PHORPEngineTest, TwoBuffersOfOneValueAreNoCalibration)
     line->ClearRequests();
     EXPECT_EQ(engine.Commit(), kFailure);
     EXPECT_TRUE(Writes().empty());
+}
+
+// Two buffers read alike at one temperature, over every reading a pH electrode gives to a tenth of a
+// millivolt and the temperatures of the water: never a slope. One tenth apart is a slope.
+TEST(PHORPLineSegmentTest, EqualReadingsGiveNoSlopeOverTheWholeRange)
+{
+    struct Sweep
+    {
+        int lowestTenth;
+        int highestTenth;
+        int lowestCelsius;
+        int highestCelsius;
+    };
+    const Sweep sweeps[] = {{-3000, -1, 0, 40}, {0, 0, 0, 40}, {1, 3000, 0, 40}};
+    for (const Sweep& sweep : sweeps) {
+        int alike = 0;
+        int cases = 0;
+        std::string firstMissed;
+        for (int tenth = sweep.lowestTenth; tenth <= sweep.highestTenth; ++tenth) {
+            for (int celsius = sweep.lowestCelsius; celsius <= sweep.highestCelsius; ++celsius) {
+                const float millivolts = static_cast<float>(tenth) / 10.0f;
+                const float temperature = static_cast<float>(celsius);
+                const CCalDataPHORP::Point low{4.0f, millivolts, temperature, 0};
+                const CCalDataPHORP::Point high{7.0f, millivolts, temperature, 1};
+                ++cases;
+                if (CCalDataPHORP::ComputeLineSegment(low, high).readingsEqual) {
+                    ++alike;
+                } else if (firstMissed.empty()) {
+                    firstMissed = std::to_string(millivolts) + " mV at " + std::to_string(celsius) + " C";
+                }
+                const CCalDataPHORP::Point apart{7.0f, millivolts - 0.1f, temperature, 1};
+                const CCalDataPHORP::LineSegment segment = CCalDataPHORP::ComputeLineSegment(low, apart);
+                ASSERT_FALSE(segment.readingsEqual) << millivolts << " mV at " << celsius << " C";
+                ASSERT_NEAR(segment.slope, -30.0f, 0.1f) << millivolts << " mV at " << celsius << " C";
+            }
+        }
+        EXPECT_EQ(alike, cases) << "first missed: " << firstMissed;
+    }
+}
+
+// 28.1 mV at 20 C in both buffers, which would be a slope of some -1.6e6 pH/mV: the commit says so and
+// writes nothing; the first point stays, the second is stabilised again in another buffer and the
+// calibration takes both.
+TEST_F(PHORPEngineTest, TwoBuffersReadAlikeWriteNothingAndTheSecondIsStabilisedAgain)
+{
+    host.With([](velsim::Instrument& i) {
+        i.Bank().SetF32(static_cast<uint16_t>(i.Sensors().BaseOf(3) + velsim::SensorBank::kHeaderSize +
+                                              velsim::SensorBank::kParameterBlockSize),
+                        20.0f);
+    });
+    CCalDataPHORP engine(&clock);
+    StartPH(engine, 2, kCalStandardPH4, kCalStandardPH7);
+    ASSERT_EQ(engine.Begin(), 0u);
+    CollectStep(engine, 28.1f, WM_CALDATA_STEPSTART);
+    CollectStep(engine, 28.1f, WM_CALDATA_COMMITNOW);
+    line->ClearRequests();
+    EXPECT_EQ(engine.Commit(), kServiceCalReadingsEqual);
+    EXPECT_TRUE(Writes().empty());
+
+    ASSERT_TRUE(engine.StepBackToEqualReading());
+    EXPECT_FALSE(engine.StepBackToEqualReading());
+    CollectStep(engine, -150.0f, WM_CALDATA_COMMITNOW);
+    ASSERT_EQ(engine.Commit(), 0u);
+    EXPECT_EQ(Register(kPointCount), 2u);
+    EXPECT_FLOAT_EQ(FloatRegister(kBlock + 120), 28.1f);
+    EXPECT_FLOAT_EQ(FloatRegister(kBlock + 126), -150.0f);
+    const CalReport_s report = engine.GetReport();
+    ASSERT_EQ(report.calibrationPoints.size(), 2u);
+    EXPECT_EQ(report.calibrationPoints[0][2], CWideString(u"\tResponse:           \t28.10 mV"));
+    EXPECT_EQ(report.calibrationPoints[1][2], CWideString(u"\tResponse:           \t-150.00 mV"));
 }
 
 TEST_F(PHORPEngineTest, RestoreWritesTheCommandToThePortsRegisterAndTheCalibrationComesBack)

@@ -79,8 +79,8 @@ CDlgMainCalibrate::CDlgMainCalibrate(CMVesk& vesk, ISettings& settings, QWidget*
     for (int column = 0; column < static_cast<int>(widths.size()); ++column) {
         if (widths[static_cast<size_t>(column)] > 0) {
             // A width kept while another language was shown is widened to this language's title.
-            m_list->SetColumnWidthEx(column, std::max(widths[static_cast<size_t>(column)],
-                                                      m_list->header()->sectionSizeHint(column)));
+            m_list->SetColumnWidthEx(
+                column, std::max(widths[static_cast<size_t>(column)], m_list->TitleWidth(column)));
             m_userWidths[static_cast<size_t>(column)] = true;
         }
     }
@@ -109,7 +109,7 @@ void CDlgMainCalibrate::FitColumns()
     m_fitting = true;
     for (int column = 0; column < static_cast<int>(m_userWidths.size()); ++column) {
         if (!m_userWidths[static_cast<size_t>(column)]) {
-            const int fit = std::max(m_list->ContentWidth(column), m_list->header()->sectionSizeHint(column));
+            const int fit = std::max(m_list->ContentWidth(column), m_list->TitleWidth(column));
             const int width = std::max(kColumns[static_cast<size_t>(column)].width, fit);
             if (width != m_list->header()->sectionSize(column)) {
                 m_list->SetColumnWidthEx(column, width);

@@ -1,6 +1,7 @@
 #include "ui/calibration/CDlgWizPage_CalPHORPSelect.h"
 
 #include "controls/ControlIds.h"
+#include "controls/LiteralTexts.h"
 #include "controls/WidgetTexts.h"
 #include "services/CCalDataPHORP.h"
 #include "ui/calibration/CDlgWizFrame_CalPHORP.h"
@@ -25,7 +26,7 @@ CDlgWizPage_CalPHORPSelect::CDlgWizPage_CalPHORPSelect(CDlgWizFrame_Cal& frame, 
          {Row{kRestoreRadio, "Restore factory calibration", &CDlgWizPage_CalPHORPSelect::OnRestoreSelected},
           Row{kPHRadio, "Calibrate pH", &CDlgWizPage_CalPHORPSelect::OnPHSelected},
           Row{kORPRadio, "Calibrate ORP", &CDlgWizPage_CalPHORPSelect::OnORPSelected}}) {
-        auto* radio = new QRadioButton(QString::fromUtf8(row.text), this);
+        auto* radio = new QRadioButton(LiteralText(QString::fromUtf8(row.text)), this);
         SetControlId(radio, row.id);
         layout->addWidget(radio);
         connect(radio, &QRadioButton::clicked, this, row.handler);

@@ -5,6 +5,7 @@
 #include "controls/ControlIds.h"
 #include "controls/IPromptSink.h"
 #include "controls/InstrumentSequence.h"
+#include "controls/LiteralTexts.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WizardIds.h"
 #include "foundation/MessageBoxes.h"
@@ -117,7 +118,7 @@ void CDlgWizPage_CalStabilize::StepStart()
     Box(PromptText(solution), kMessageBoxIconInformation);
     m_stability->SetFontBold(true);
     m_stability->SetHighlightColor(kRed);
-    m_stability->setText(QString::fromUtf16(CCalData::StabilityName(kCalStabilityNone)));
+    m_stability->setText(LiteralText(QString::fromUtf16(CCalData::StabilityName(kCalStabilityNone))));
     DisableBackButton();
     DisableFinishButton();
     m_engine.Collect();
@@ -142,7 +143,7 @@ void CDlgWizPage_CalStabilize::OnNewReading()
             m_stability->SetFontBold(true);
         }
         m_stability->SetHighlightColor(StabilityColor(grade));
-        m_stability->setText(QString::fromUtf16(CCalData::StabilityName(grade)));
+        m_stability->setText(LiteralText(QString::fromUtf16(CCalData::StabilityName(grade))));
         // The fields just set repaint themselves; the rest of the page is as it was.
         ShowReadings();
         return;
@@ -209,8 +210,15 @@ void CDlgWizPage_CalStabilize::OnCommitNow()
         sequence.reset();
     }
     if (result == kServiceCalReadingsEqual) {
-        // Nothing was written: the sensor keeps its calibration.
-        EndCalibration(ToQString(ProgramText(kEqualReadingsText)));
+        // Nothing was written: the sensor keeps its calibration. The points stabilised before the one
+        // that read alike are kept, and that one is stabilised again in another buffer.
+        const QString text = ToQString(ProgramText(kEqualReadingsText));
+        if (m_engine.StepBackToEqualReading()) {
+            Box(text, kMessageBoxIconWarning);
+            StepStart();
+        } else {
+            EndCalibration(text);
+        }
         return;
     }
     if (static_cast<int32_t>(result) >= 0) {

@@ -168,7 +168,7 @@ void CDlgWizPage_CalSummary::OnSaveAs()
     IPromptSink::FilePrompt prompt;
     prompt.initialPath = folder.isEmpty() ? QStringLiteral("*.tiff") : folder + QStringLiteral("/*.tiff");
     prompt.defaultSuffix = QStringLiteral("tiff");
-    prompt.filter = QStringLiteral("tiff image file (*.tiff)");
+    prompt.filter = ProgramTextString(u"tiff image file (*.tiff)");
     QString path;
     if (!GetPromptSink().GetSaveFileName(this, prompt, path)) {
         return;

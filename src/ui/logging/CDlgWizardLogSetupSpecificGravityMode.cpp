@@ -6,6 +6,7 @@
 #include "controls/DialogUtilities.h"
 #include "controls/WidgetTexts.h"
 #include "device/DeviceModels.h"
+#include "foundation/DecimalSign.h"
 #include "foundation/IMessageSink.h"
 #include "services/CMVesk.h"
 #include "sitedb/CLogConfigurationData_s.h"
@@ -140,7 +141,11 @@ void CDlgWizardLogSetupSpecificGravityMode::ChooseWaterType(uint16_t type)
     m_gravity->setReadOnly(!row.editable);
     m_fixedDensityConfigure->setEnabled(type == kFixedDensity);
     m_dynamicConfigure->setEnabled(type == kDynamicDensity && DynamicOffered());
-    SetDlgItemTextById(this, kDescriptionLabel, row.descriptionText, 0);
+    // Its range ("0.997-1.000") in the sign of the gravity field beside it.
+    SetDlgItemTextWithSuffix(
+        this, kDescriptionLabel,
+        QString::fromStdU16String(WithLanguageDecimalSign(MessageText(row.descriptionText).toStdU16String())),
+        0);
 }
 
 uint16_t CDlgWizardLogSetupSpecificGravityMode::GetCheckedWaterType() const

@@ -4,6 +4,7 @@
 #include "controls/CUpDownControl.h"
 #include "controls/ControlIds.h"
 #include "controls/EntryPrompts.h"
+#include "controls/WidgetTexts.h"
 #include "foundation/CWideString.h"
 #include "foundation/TextTables.h"
 #include "sitedb/MessageTexts.h"
@@ -112,7 +113,7 @@ void ApplyEmptyFieldRule(QLineEdit* edit)
 
 QString SamplingSystemText(uint32_t id)
 {
-    return QString::fromUtf16(GetTableTextBuffer(id));
+    return MessageText(id);
 }
 
 void ShowWholeNumber(QLineEdit* edit, int64_t value)

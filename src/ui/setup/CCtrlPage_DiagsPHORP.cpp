@@ -1,6 +1,7 @@
 #include "ui/setup/CCtrlPage_DiagsPHORP.h"
 
 #include "controls/ControlIds.h"
+#include "controls/LiteralTexts.h"
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "families/ISensor_Interface.h"
@@ -13,9 +14,9 @@
 
 CCtrlPage_DiagsPHORP::CCtrlPage_DiagsPHORP(QWidget* parent) : CDiagnosticsPage(parent)
 {
-    auto* ph = new QGroupBox(QStringLiteral("pH"), this);
+    auto* ph = new QGroupBox(LiteralText(QStringLiteral("pH")), this);
     auto* phGrid = new QGridLayout(ph);
-    auto* orp = new QGroupBox(QStringLiteral("ORP"), this);
+    auto* orp = new QGroupBox(LiteralText(QStringLiteral("ORP")), this);
     auto* orpGrid = new QGridLayout(orp);
     Grid()->addWidget(ph, 0, 0);
     Grid()->addWidget(orp, 1, 0);

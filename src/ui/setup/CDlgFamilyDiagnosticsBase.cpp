@@ -4,6 +4,7 @@
 #include "controls/DialogUtilities.h"
 #include "controls/PopupSkin.h"
 #include "controls/WaitCursor.h"
+#include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
 #include "device/DeviceModels.h"
 
@@ -53,7 +54,9 @@ int CDlgFamilyDiagnosticsBase::exec()
 
 QString CDlgFamilyDiagnosticsBase::Title() const
 {
-    return QString::fromUtf16(GetDeviceModelName(m_deviceTypeId)) + QStringLiteral(" Diagnostics");
+    constexpr uint32_t kDiagnosticsText = 10529;
+    return QString::fromUtf16(GetDeviceModelName(m_deviceTypeId)) + QLatin1Char(' ') +
+           MessageText(kDiagnosticsText);
 }
 
 void CDlgFamilyDiagnosticsBase::AddFoot(QVBoxLayout* layout, QPushButton* reset)

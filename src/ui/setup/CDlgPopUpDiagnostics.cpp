@@ -7,6 +7,7 @@
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
 #include "controls/IPromptSink.h"
+#include "controls/LiteralTexts.h"
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
@@ -68,7 +69,7 @@ CDlgPopUpDiagnostics::CDlgPopUpDiagnostics(QWidget* parent)
     for (int i = 0; i < 4; ++i) {
         auto* button = new CTWBitmapButtonEx(this);
         SetControlId(button, kPageButtons[i]);
-        button->setText(QString::fromUtf8(kButtonCaptions[i]));
+        button->setText(LiteralText(QString::fromUtf8(kButtonCaptions[i])));
         connect(button, &QAbstractButton::clicked, this, [this, i] { ShowPage(i); });
         m_buttons[static_cast<size_t>(i)] = button;
     }
@@ -113,7 +114,7 @@ void CDlgPopUpDiagnostics::BuildFooter()
         auto* label = new CLabel(m_footer);
         SetControlId(label, r.labelId);
         label->SetTransparent(true);
-        label->setText(QString::fromUtf8(r.label));
+        label->setText(LiteralText(QString::fromUtf8(r.label)));
         auto* edit = new QLineEdit(m_footer);
         SetControlId(edit, r.editId);
         edit->setReadOnly(true);

@@ -4,6 +4,7 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
+#include "controls/LiteralTexts.h"
 #include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
 #include "controls/WaitCursor.h"
@@ -116,8 +117,8 @@ void CDlgPopupSensorAdditional::BuildControls()
     };
     addRow(0, kRow1Label, kRow1Value, kRow1Edit, m_row1Label, m_row1Value, m_row1Edit);
     addRow(1, kRow2Label, kRow2Value, kRow2Edit, m_row2Label, m_row2Value, m_row2Edit);
-    m_row1Label->setText(QString::fromLatin1(kSalinityLabelText));
-    m_row2Label->setText(QString::fromLatin1(kBarometricLabelText));
+    m_row1Label->setText(LiteralText(QString::fromLatin1(kSalinityLabelText)));
+    m_row2Label->setText(LiteralText(QString::fromLatin1(kBarometricLabelText)));
     grid->setColumnStretch(1, 1);
     layout->addWidget(group);
     layout->addStretch(1);
@@ -194,13 +195,14 @@ bool CDlgPopupSensorAdditional::InitDialog()
         return false;
     }
     m_automatic->setVisible(m_deviceTypeId == kMultiSensorSonde);
-    m_automatic->setText(
-        QString::fromLatin1(IsOxygenSensor() ? kSalinityCorrectionText : kBarometricCompensationText));
+    m_automatic->setText(LiteralText(
+        QString::fromLatin1(IsOxygenSensor() ? kSalinityCorrectionText : kBarometricCompensationText)));
     m_automatic->setChecked(m_automaticCorrection);
     m_row2Label->setVisible(IsOxygenSensor());
     m_row2Value->setVisible(IsOxygenSensor());
     m_row2Edit->setVisible(IsOxygenSensor());
-    m_row1Label->setText(QString::fromLatin1(IsOxygenSensor() ? kSalinityLabelText : kBarometricLabelText));
+    m_row1Label->setText(
+        LiteralText(QString::fromLatin1(IsOxygenSensor() ? kSalinityLabelText : kBarometricLabelText)));
     ShowValues();
     ApplyRowRule();
     return true;

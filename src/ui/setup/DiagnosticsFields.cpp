@@ -3,7 +3,6 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/WidgetTexts.h"
-#include "foundation/SystemStringTable.h"
 #include "foundation/TextFormat.h"
 #include "ui/setup/SetupControls.h"
 
@@ -28,7 +27,7 @@ constexpr uint32_t kCapReplace = 10626;
 
 QString SystemText(uint32_t id)
 {
-    return QString::fromUtf16(GetSystemString(id));
+    return MessageText(id);
 }
 
 QLineEdit* AddDiagnosticsRow(QWidget* owner, QGridLayout* grid, int row, int column, const DiagnosticsRow& r)

@@ -2,13 +2,15 @@
 // Finds texts of a window that stand in English although the selected language's tables translate them:
 // a label, button, group box, combo box item, column header, tab caption or window title whose text
 // (without its mnemonic mark and its ":" or "..." suffix) is an English row of the message or system
-// table that another text of the language's tables translates. Each finding names the widget, its text
+// table that another text of the language's tables translates, or a text of the program's own table
+// that has its form in the language. Each finding names the widget, its text
 // and the translation.
 
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CLabel.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/TextTables.h"
+#include "texts/ProgramTexts.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -49,7 +51,15 @@ public:
         if (english.isEmpty()) {
             return;
         }
-        const QString translated = ToQString(TranslateEnglishText(english.toStdU16String()));
+        QString translated = ToQString(TranslateEnglishText(english.toStdU16String()));
+        // The program's own table has rows of its own and rows that keep their label's suffix.
+        for (const QString& form : {shown.trimmed(), english}) {
+            const std::u16string text = form.toStdU16String();
+            if (const char16_t* own = ProgramText(text.c_str());
+                own != text.c_str() && QString::fromUtf16(own) != form && translated == english) {
+                translated = QString::fromUtf16(own);
+            }
+        }
         if (translated != english) {
             const QVariant id = widget->property("controlId");
             m_findings.push_back(std::string(widget->metaObject()->className()) +

@@ -1,10 +1,11 @@
 #pragma once
 // Finds texts that do not fit their room in a laid-out window: labels, push buttons, check boxes, radio
-// buttons, tabs, column headers, the cells of lists and tables (as their delegate draws them in the
-// column's width) and combo boxes (every item, as it shows when chosen) whose text is wider (or, wrapped,
-// taller) than the space the widget gives it; a caption drawn over a tab bar's image is
-// measured at the bar's own font, and a window's title in a title bar as wide as the window. Only
-// QFontMetrics: nothing is painted. Each finding names the widget, its text and both sizes.
+// buttons, tabs, column headers and the cells of lists and tables (as their delegate draws them in the
+// column's width, a few pixels clear of the next column) and combo boxes (every item, as it shows when
+// chosen) whose text is wider (or, wrapped, taller) than the space the widget gives it; a tab's text (of a
+// tab bar or drawn over the main window's tab images) stays clear of the tab's border, and a window's title
+// fits a title bar as wide as the window. Only QFontMetrics: nothing is painted. Each finding names the
+// widget, its text and both sizes.
 
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CLabel.h"
@@ -31,6 +32,9 @@
 #include <vector>
 
 namespace textfit_detail {
+
+// What a list's text leaves free before the next column.
+inline constexpr int kColumnGap = 4;
 
 // The room a list or table cell gives its text as the item delegate draws it: the cell less the style's
 // text margins at both sides and the icon before the text.
@@ -146,6 +150,13 @@ private:
     {
         const QString& caption = button->GetCaption();
         const QFontMetrics metrics(button->font());
+        if (button->parentWidget() && button->parentWidget()->inherits("CDlgPanelMainTabBar")) {
+            // A tab of the main window: its name on one line, clear of the tab's border at both sides.
+            constexpr int kTabCaptionGap = 8;
+            Note(button, caption, LineWidth(metrics, caption) + 2 * kTabCaptionGap, button->width(),
+                 " clear of its border");
+            return;
+        }
         const QRect room = button->rect().adjusted(3, 0, -3, 0);
         if (LineWidth(metrics, caption) <= room.width() + 1) {
             return;
@@ -208,9 +219,11 @@ private:
     void CheckTabs(const QTabBar* tabs)
     {
         const QFontMetrics metrics(tabs->font());
+        // The style's room between a tab's text and its border.
+        const int padding = tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabs);
         for (int i = 0; i < tabs->count(); ++i) {
-            Note(tabs, tabs->tabText(i), LineWidth(metrics, Drawn(tabs->tabText(i))),
-                 tabs->tabRect(i).width());
+            Note(tabs, tabs->tabText(i), padding + LineWidth(metrics, Drawn(tabs->tabText(i))),
+                 tabs->tabRect(i).width(), " clear of its border");
         }
     }
 
@@ -227,7 +240,8 @@ private:
             }
             const QString text = header->model()->headerData(i, Qt::Horizontal).toString();
             if (!text.isEmpty()) {
-                Note(header, text, margin + LineWidth(metrics, text), header->sectionSize(i));
+                Note(header, text, margin + LineWidth(metrics, text) + kColumnGap, header->sectionSize(i),
+                     " clear of the next column");
             }
         }
     }
@@ -250,10 +264,10 @@ private:
                 if (text.isEmpty() || cell.width() <= 0 || cell.left() >= view->viewport()->width()) {
                     continue;
                 }
-                if (DrawnCellText(*view, index) != text) {
-                    const QFontMetrics metrics(CellFont(*view, index));
-                    Note(view, text, LineWidth(metrics, text), CellTextRoom(*view, index), " in its column");
-                }
+                // A text that fills its column to the last pixel touches the next one.
+                const QFontMetrics metrics(CellFont(*view, index));
+                Note(view, text, LineWidth(metrics, text) + kColumnGap, CellTextRoom(*view, index),
+                     " clear of the next column");
             }
         }
     }

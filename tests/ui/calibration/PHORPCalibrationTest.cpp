@@ -265,9 +265,10 @@ TEST_F(PHORPCalibrationTest, AClickOnAnEnabledFinishActsAtOnceWhateverTheNextRea
     });
 }
 
-// Three buffers that the electrode reads alike (a sensor out of the water, a broken electrode): no slope
-// can be computed, the wizard says so and ends, and the sensor's calibration is as it was.
-TEST_F(PHORPCalibrationTest, ThreeBuffersReadAlikeSayNoSlopeCanBeComputedAndWriteNothing)
+// Three buffers that the electrode reads alike (the probe left in one buffer, -120.4 mV at 20 C): no
+// slope can be computed, the wizard says so, writes nothing and stays at the second buffer with the
+// first point kept; in the right buffers the calibration takes all three.
+TEST_F(PHORPCalibrationTest, BuffersReadAlikeWriteNothingAndAreStabilisedAgainFromTheSecond)
 {
     auto calibrationWords = [&] {
         return host.With([&](velsim::Instrument& i) {
@@ -276,6 +277,13 @@ TEST_F(PHORPCalibrationTest, ThreeBuffersReadAlikeSayNoSlopeCanBeComputedAndWrit
     };
     std::optional<velsim::Bytes> before;
     RunWizard([&](CDlgWizFrame_CalPHORP& wizard) {
+        // The sonde's pH sensor takes the level sensor's temperature (port 3, second parameter).
+        host.With([](velsim::Instrument& i) {
+            i.Bank().SetF32(static_cast<uint16_t>(i.Sensors().BaseOf(3) + velsim::SensorBank::kHeaderSize +
+                                                  velsim::SensorBank::kParameterBlockSize),
+                            20.0f);
+        });
+        SetMillivolts(-120.4f);
         before = calibrationWords();
         FindControl<QRadioButton>(&wizard.SelectPage(), CDlgWizPage_CalPHORPSelect::kPHRadio)->click();
         wizard.NextButton().click();
@@ -283,27 +291,50 @@ TEST_F(PHORPCalibrationTest, ThreeBuffersReadAlikeSayNoSlopeCanBeComputedAndWrit
         Choose(&step1, CDlgWizPage_CalPHStep1::kBufferLists[0], kCalStandardPH7);
         Choose(&step1, CDlgWizPage_CalPHStep1::kBufferLists[1], kCalStandardPH4);
         Choose(&step1, CDlgWizPage_CalPHStep1::kBufferLists[2], kCalStandardPH10);
+        const QString secondBuffer =
+            FindControl<QComboBox>(&step1, CDlgWizPage_CalPHStep1::kBufferLists[1])->currentText();
         ASSERT_TRUE(wizard.NextButton().isEnabled());
         wizard.NextButton().click();
         CDlgWizPage_CalPHStep2& step2 = wizard.PHStep2();
         ASSERT_EQ(wizard.GetActivePage(), &step2);
-        for (int point = 0; point < 3 && wizard.isVisible(); ++point) {
-            SCOPED_TRACE(point);
+        auto stabilise = [&] {
             Cycles(16);
             ASSERT_TRUE(wizard.FinishButton().isEnabled());
             wizard.FinishButton().click();
             NextCycle();
+        };
+        for (int point = 0; point < 3; ++point) {
+            SCOPED_TRACE(point);
+            stabilise();
+            ASSERT_TRUE(wizard.isVisible());
         }
-        EXPECT_FALSE(wizard.isVisible());
+        const auto boxes = BoxTexts();
+        ASSERT_GE(boxes.size(), 2u);
+        EXPECT_EQ(boxes[boxes.size() - 2], QStringLiteral("No slope can be computed from equal readings. "
+                                                          "Nothing was written to the sensor."));
+        for (const QString& box : boxes) {
+            EXPECT_FALSE(box.startsWith("Failed to commit")) << box.toStdString();
+        }
+        EXPECT_EQ(calibrationWords(), *before);
+        ASSERT_EQ(wizard.GetActivePage(), &step2);
+        EXPECT_EQ(FindControl<QLineEdit>(&step2, CDlgWizPage_CalPHStep2::kSolutionField)->text(),
+                  secondBuffer);
+        EXPECT_EQ(LastBox(), QStringLiteral("Place sensor into %1 solution.").arg(secondBuffer));
+        EXPECT_EQ(step2.StabilityField().text(), "None");
+        EXPECT_FALSE(wizard.FinishButton().isEnabled());
+
+        SetMillivolts(57.0f);
+        stabilise();
+        SetMillivolts(-297.0f);
+        stabilise();
+        ASSERT_EQ(wizard.GetActivePage(), &wizard.Summary());
+        const QString report = wizard.Summary().ShownText();
+        for (const char* millivolts : {"-120.40 mV", "57.00 mV", "-297.00 mV"}) {
+            EXPECT_TRUE(report.contains(millivolts)) << report.toStdString();
+        }
     });
-    EXPECT_EQ(
-        LastBox(),
-        QStringLiteral("No slope can be computed from equal readings. Nothing was written to the sensor."));
-    for (const QString& box : BoxTexts()) {
-        EXPECT_FALSE(box.startsWith("Failed to commit")) << box.toStdString();
-    }
     ASSERT_TRUE(before.has_value());
-    EXPECT_EQ(calibrationWords(), *before);
+    EXPECT_NE(calibrationWords(), *before);
 }
 
 } // namespace

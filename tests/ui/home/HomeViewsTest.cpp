@@ -4,8 +4,10 @@
 #include "HomePanelFixture.h"
 
 #include "controls/CBitmapButtonEx.h"
-#include "support/qt/NullMainView.h"
 #include "controls/WidgetTexts.h"
+#include "device/Catalogue.h"
+#include "support/ScopedLanguage.h"
+#include "support/qt/NullMainView.h"
 #include "ui/home/CDlgControlPanelHome.h"
 #include "ui/home/CDlgMainHomeGraphView.h"
 #include "ui/home/CDlgMainHomeListView.h"
@@ -13,12 +15,15 @@
 #include "ui/home/HomeValueText.h"
 #include "ui/home/MeterGrid.h"
 
+#include "SensorBank.h"
+
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -92,6 +97,85 @@ TEST_F(HomePanelTest, MeterCaptionsShowTheSensorStatusUnlessHidden)
     registry.WriteHideDataQuality(1);
     panel->MeterView().Refresh();
     EXPECT_EQ(panel->MeterView().GetTextLines()[4], "Pressure - PSI");
+}
+
+// Every parameter a sensor reports, with its usual unit, on a meter of its own, in every language: the
+// meter names a quantity and a unit, never the name of a sensor that shares the English text (the
+// French pH sensor is a "Sonde pH", the quantity and the unit stay "pH"); a parameter and a unit that
+// differ in English differ on the meter.
+TEST_F(HomePanelTest, EveryMeterNamesItsParameterAndItsUnitInEveryLanguage)
+{
+    struct Meter
+    {
+        uint16_t parameter;
+        uint16_t unit;
+    };
+    std::vector<Meter> meters;
+    for (uint32_t index = 1; ParameterIndexToId(index) != 0; ++index) {
+        const uint16_t parameter = ParameterIndexToId(index);
+        meters.push_back({parameter, GetParameterDefaultUnit(parameter)});
+    }
+    velsim::InstrumentDescription desc = TwoParameterInstrument();
+    const velsim::SensorDescription sensor = desc.sensors[0];
+    desc.sensors.clear();
+    std::u16string shown;
+    for (size_t k = 0; k < meters.size(); ++k) {
+        if (k % velsim::SensorBank::kMaxParameters == 0) {
+            desc.sensors.push_back(sensor);
+            desc.sensors.back().port = static_cast<uint16_t>(desc.sensors.size());
+            desc.sensors.back().parameters.clear();
+        }
+        desc.sensors.back().parameters.push_back({meters[k].parameter, meters[k].unit, 1.0f});
+        shown += QString::number(meters[k].parameter).toStdU16String() + u",1,";
+    }
+    settings.SetDisplayParameters(shown.c_str());
+    ConnectInstrument(desc);
+    MakePanel();
+    ASSERT_EQ(panel->ReadSensorsOnce(), 1);
+
+    std::vector<QString> sensorNames;
+    auto isSensorName = [&](const QString& text) {
+        return std::find(sensorNames.begin(), sensorNames.end(), text) != sensorNames.end();
+    };
+    std::vector<std::pair<QString, QString>> english;
+    for (const Meter& meter : meters) {
+        english.emplace_back(ToQString(GetParameterName(meter.parameter)),
+                             ToQString(GetUnitAbbreviation(meter.unit)));
+    }
+    for (const int language : {0, 1, 2, 3, 4, 5, 6, 7, 12, 13, 14}) {
+        SCOPED_TRACE(language);
+        const ScopedLanguage selected({language, u'.', ""});
+        sensorNames.clear();
+        const QString unknown = ToQString(GetSensorTypeName(0));
+        for (uint16_t type = 1; type <= 60; ++type) {
+            for (const QString& name :
+                 {ToQString(GetSensorTypeName(type)), ToQString(GetSensorTypeShortName(type))}) {
+                if (name != unknown) {
+                    sensorNames.push_back(name);
+                }
+            }
+        }
+        panel->MeterView().Refresh();
+        const QStringList& lines = panel->MeterView().GetTextLines();
+        ASSERT_EQ(lines.size(), static_cast<qsizetype>(3 * meters.size()));
+        for (size_t k = 0; k < meters.size(); ++k) {
+            const QStringList parts = lines[static_cast<qsizetype>(3 * k + 1)].split(" - ");
+            ASSERT_EQ(parts.size(), 2) << lines[static_cast<qsizetype>(3 * k + 1)].toStdString();
+            const auto& [englishParameter, englishUnit] = english[k];
+            if (englishParameter == englishUnit) {
+                EXPECT_EQ(parts[0], parts[1]);
+            } else {
+                EXPECT_NE(parts[0], parts[1]) << englishParameter.toStdString();
+            }
+            EXPECT_TRUE(parts[1] == englishUnit || !isSensorName(parts[1]))
+                << englishUnit.toStdString() << " shown as the sensor name " << parts[1].toStdString();
+            if (englishParameter == englishUnit) {
+                EXPECT_TRUE(parts[0] == englishParameter || !isSensorName(parts[0]))
+                    << englishParameter.toStdString() << " shown as the sensor name "
+                    << parts[0].toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(HomePanelTest, MeterFontsShrinkToFitButNeverBelowTheSmallestHeight)

@@ -15,9 +15,11 @@
 #include "ui/setup/CDlgWizardLevelSetupMeasurementMode.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
-#include <QTest>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
 
 namespace {
 
@@ -355,6 +357,31 @@ TEST_F(LevelPagesTest, EveryGravityChoicePassesWithItsOwnPrefillInACommaLanguage
                 EXPECT_FLOAT_EQ(config.levelSetup.specificGravity,
                                 *ReadTypedFloat(shown.toStdU16String()));
             }
+        }
+    }
+}
+
+// The help beside the gravity field gives its typical range in the field's decimal sign ("0,997-1,000"
+// beside "0,999000"), for every water type.
+TEST_F(LevelPagesTest, TheGravityHelpGivesItsRangeInTheLanguagesSign)
+{
+    ConnectTo(5);
+    LogLevel(3, kLevelMetres);
+    const QRegularExpression pointNumber(QStringLiteral("\\d\\.\\d"));
+    for (const TestLanguage& language : {kTestLanguages[1], kTestLanguages[2], kTestLanguages[3]}) {
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        const QRegularExpression signNumber(
+            QStringLiteral("\\d") + QRegularExpression::escape(QChar(language.sign)) + QStringLiteral("\\d"));
+        auto page = MakePage<GravityPage>();
+        page->UpdatePage(0);
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            FindControl<QAbstractButton>(page.get(), GravityPage::kWaterTypeRadios[i])->click();
+            const QString help = FindControl<QLabel>(page.get(), GravityPage::kDescriptionLabel)->text();
+            EXPECT_FALSE(pointNumber.match(help).hasMatch()) << help.toStdString();
+            // Brackish water's help names no range.
+            EXPECT_EQ(signNumber.match(help).hasMatch(), i != 1) << help.toStdString();
         }
     }
 }

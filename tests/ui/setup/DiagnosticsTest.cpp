@@ -7,6 +7,7 @@
 #include "controls/IPromptSink.h"
 #include "families/ISensor_Interface.h"
 #include "support/RecordingMessageSink.h"
+#include "support/ScopedLanguage.h"
 #include "support/SimDeviceFixture.h"
 #include "ui/setup/CCtrlPage_DiagsCond.h"
 #include "ui/setup/CCtrlPage_DiagsOlvar.h"
@@ -21,10 +22,13 @@
 
 #include "FaultPlan.h"
 
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <bit>
 #include <memory>
 #include <optional>
@@ -136,6 +140,27 @@ TEST_F(DiagnosticsTest, EachLoggerTypeShowsOnlyTheRowsItHas)
         }
         EXPECT_EQ(Field(&dialog, 1451), QStringLiteral("1000000")) << c.type;
     }
+}
+
+// In Russian, whose system table keeps the diagnostics rows in English, the dialog speaks Russian: its
+// title, its rows and its settings group.
+TEST_F(DiagnosticsTest, ARussianLoggerDialogShowsItsTitleAndRowsInRussian)
+{
+    auto device = ConnectTo(1);
+    ASSERT_TRUE(device);
+    const ScopedLanguage russian(kTestLanguages[3]);
+    Pellix dialog;
+    ASSERT_EQ(dialog.AttachDevice(device), 0u);
+    ASSERT_TRUE(dialog.InitDialog());
+    EXPECT_TRUE(dialog.windowTitle().endsWith(QStringLiteral(" Диагностика")))
+        << dialog.windowTitle().toStdString();
+    EXPECT_EQ(FindControl<QLabel>(&dialog, 2053)->text(), QStringLiteral("Доступный заряд батареи"));
+    EXPECT_EQ(FindControl<QLabel>(&dialog, 2044)->text(), QStringLiteral("Смещение давления"));
+    const QList<QGroupBox*> groups = dialog.findChildren<QGroupBox*>();
+    ASSERT_FALSE(groups.isEmpty());
+    EXPECT_TRUE(std::any_of(groups.begin(), groups.end(), [](const QGroupBox* group) {
+        return group->title() == QStringLiteral("Настройки устройства");
+    }));
 }
 
 TEST_F(DiagnosticsTest, TheSondeShowsTheLevelRowsAndTheDynamicGravityOfTypeFiveOnly)
