@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QMetaObject>
 
-QtViewNotifier::QtViewNotifier(CVelmoraView& view) : m_view(view)
+QtViewNotifier::QtViewNotifier(CVelmoraView& view)
+    : m_view(view), m_viewThread(std::this_thread::get_id()),
+      m_lineNotices([this](WindowMessage message) { PostRegisteredMessage(&m_view, message); })
 {
     InstallViewNotifier(this);
 }
@@ -33,12 +35,21 @@ void QtViewNotifier::FillDashboardSiteCombo()
 
 void QtViewNotifier::PostLifelinePacketReceived()
 {
-    PostRegisteredMessage(&m_view, WindowMessage::LifelinePacketReceived);
+    PostLineNotice(WindowMessage::LifelinePacketReceived);
 }
 
 void QtViewNotifier::PostDeviceDisconnected()
 {
-    PostRegisteredMessage(&m_view, WindowMessage::DeviceDisconnected);
+    PostLineNotice(WindowMessage::DeviceDisconnected);
+}
+
+void QtViewNotifier::PostLineNotice(WindowMessage message)
+{
+    if (std::this_thread::get_id() == m_viewThread) {
+        PostRegisteredMessage(&m_view, message);
+    } else {
+        m_lineNotices.Give(message);
+    }
 }
 
 void QtViewNotifier::UpdateSiteCommandState()

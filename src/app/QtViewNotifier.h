@@ -1,9 +1,14 @@
 #pragma once
 // The service layer's notifier in the program: every notice becomes an event posted to the main view,
 // its dashboard or its My Data panel, so any thread may notify and the windows answer on their own
-// thread in order. Installed for the lifetime of the object, which ends before the view's.
+// thread in order. Installed for the lifetime of the object, which ends before the view's; made on the
+// user-interface thread.
 
+#include "controls/ThreadWake.h"
+#include "controls/WindowMessages.h"
 #include "services/IViewNotifier.h"
+
+#include <thread>
 
 class CVelmoraView;
 
@@ -23,5 +28,12 @@ public:
     void SetWaitCursor(bool on) override;
 
 private:
+    // The heartbeat's and Home's polling threads notify from their own threads: the notice reaches the
+    // user-interface thread through our own lock, and the event is made and posted there. A notice of
+    // that thread itself (a command's own reading) is posted at once, in order with what it posts.
+    void PostLineNotice(WindowMessage message);
+
     CVelmoraView& m_view;
+    const std::thread::id m_viewThread;
+    ThreadHandOver<WindowMessage> m_lineNotices;
 };

@@ -1,14 +1,18 @@
 #pragma once
 // Wakes a handler on the thread its waker was made on, from any thread: how a worker tells the
-// user-interface thread that something waits there for it. A wake carries nothing: it is a queued
-// call by name of a slot without arguments, to the waker, no widget, so no code of ours looks into
-// the event that brings it. What the worker hands over it keeps under a lock of its own, which the
-// handler takes; the race checker sees that lock, not the ones inside Qt's event queue.
+// user-interface thread that something waits there for it. A wake carries nothing: the worker only
+// signals an event descriptor, which that thread's event loop watches, so no Qt object is made or
+// queued on the worker and the race checker sees the hand-over itself (Qt's event queue is locked
+// where it cannot see). What the worker hands over it keeps under a lock of its own, which the
+// handler takes.
 //
 //     ThreadWake m_wake{[this] { TakeWhatWaits(); }};   // made on the user-interface thread
 //     m_wake.Wake();                                     // any thread, after leaving the data under the lock
 
+#include "platform/WakeEvent.h"
+
 #include <QObject>
+#include <QSocketNotifier>
 
 #include <deque>
 #include <functional>
@@ -27,11 +31,12 @@ public:
     // wakes still queued when the waker goes are dropped.
     void Wake();
 
-private slots:
+private:
     void OnWoken();
 
-private:
     const std::function<void()> m_handler;
+    platform::WakeEvent m_event;
+    std::optional<QSocketNotifier> m_notifier; // after the event: lets go of its descriptor first
 };
 
 // Items handed from any thread to the thread the hand-over was made on, taken there one at a time in

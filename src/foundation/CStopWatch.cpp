@@ -36,28 +36,32 @@ uint32_t CStopWatch::Now() const
     return m_ticks ? m_ticks() : GetTickCountMs();
 }
 
-uint32_t CStopWatch::ElapsedLocked() const
+uint32_t CStopWatch::ElapsedLocked(uint32_t now) const
 {
-    const uint32_t end = m_state.running ? Now() : m_state.stop;
+    const uint32_t end = m_state.running ? now : m_state.stop;
     return end - m_state.start; // unsigned: right across the wrap of the counter
 }
 
+// The tick source is read before the lock is taken: it may take locks of its own (a test's clock),
+// which are then never taken under this one.
 void CStopWatch::Start()
 {
+    const uint32_t now = Now();
     std::lock_guard guard(m_lock);
-    m_state.start = m_state.stop = Now();
+    m_state.start = m_state.stop = now;
     m_state.running = true;
 }
 
 void CStopWatch::Stop()
 {
+    const uint32_t now = Now();
     std::lock_guard guard(m_lock);
     if (!m_state.running) {
         return;
     }
     m_state.running = false;
-    m_state.stop = Now();
-    const uint32_t elapsed = ElapsedLocked();
+    m_state.stop = now;
+    const uint32_t elapsed = ElapsedLocked(now);
     m_state.total += elapsed;
     m_state.runs += 1;
     m_state.minimum = std::min(m_state.minimum, elapsed);
@@ -66,8 +70,9 @@ void CStopWatch::Stop()
 
 uint32_t CStopWatch::GetElapsedMs() const
 {
+    const uint32_t now = Now();
     std::lock_guard guard(m_lock);
-    return ElapsedLocked();
+    return ElapsedLocked(now);
 }
 
 void CStopWatch::Reset()

@@ -1,6 +1,6 @@
 #pragma once
 // Times operations on a millisecond tick counter and keeps statistics of completed runs. Safe to use
-// from several threads; every call is one locked step.
+// from several threads; every call is one locked step, the tick source read before it.
 
 #include <cstdint>
 #include <functional>
@@ -48,7 +48,7 @@ private:
     };
 
     uint32_t Now() const;
-    uint32_t ElapsedLocked() const;
+    uint32_t ElapsedLocked(uint32_t now) const;
 
     TickSource m_ticks;
     mutable std::mutex m_lock;

@@ -23,12 +23,13 @@ void WakeEvent::Signal()
     }
 }
 
-void WakeEvent::Reset()
+uint64_t WakeEvent::Reset()
 {
     uint64_t count = 0;
-    if (m_fd >= 0) {
-        (void)!::read(m_fd, &count, sizeof count);
+    if (m_fd >= 0 && ::read(m_fd, &count, sizeof count) != sizeof count) {
+        count = 0;
     }
+    return count;
 }
 
 } // namespace platform

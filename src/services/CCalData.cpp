@@ -12,7 +12,9 @@
 #include "foundation/ResultCodes.h"
 #include "foundation/TextFormat.h"
 
+#include <optional>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -260,23 +262,33 @@ bool CCalData::RefreshSensorHeader(uint16_t port)
     return true;
 }
 
+// The base lock guards only what was saved: it is never held while the device is asked, so it is
+// never taken before the device's lock.
 uint32_t CCalData::SetCalibrationTimeouts(bool enter, uint16_t ms)
 {
-    std::lock_guard guard(m_baseLock);
     TWSystem::CDeviceComm* device = m_device.get();
     if (!device) {
         return kNullArgument;
     }
     if (!enter) {
-        uint32_t first = 0;
-        if (m_cacheTimeoutSaved) {
-            first = device->SetMeasurementCacheTimeout(m_savedCacheTimeout);
-            m_cacheTimeoutSaved = false;
+        std::optional<uint16_t> cacheTimeout;
+        std::optional<uint16_t> eos;
+        {
+            std::lock_guard guard(m_baseLock);
+            if (std::exchange(m_cacheTimeoutSaved, false)) {
+                cacheTimeout = m_savedCacheTimeout;
+            }
+            if (std::exchange(m_eosSaved, false)) {
+                eos = m_savedEos;
+            }
         }
-        if (m_eosSaved) {
-            const uint32_t result = device->SetEos(m_savedEos);
+        uint32_t first = 0;
+        if (cacheTimeout) {
+            first = device->SetMeasurementCacheTimeout(*cacheTimeout);
+        }
+        if (eos) {
+            const uint32_t result = device->SetEos(*eos);
             first = first != 0 ? first : result;
-            m_eosSaved = false;
         }
         return first;
     }
@@ -287,20 +299,27 @@ uint32_t CCalData::SetCalibrationTimeouts(bool enter, uint16_t ms)
     if (const uint32_t result = device->SetMeasurementCacheTimeout(ms); result != 0) {
         return result;
     }
-    m_savedCacheTimeout = cacheTimeout;
-    m_cacheTimeoutSaved = true;
+    {
+        std::lock_guard guard(m_baseLock);
+        m_savedCacheTimeout = cacheTimeout;
+        m_cacheTimeoutSaved = true;
+    }
     uint16_t eos = 0;
     uint32_t result = device->GetEos(eos);
     if (result == 0) {
-        m_savedEos = eos;
         result = device->SetEos(kCalibrationEosMs);
     }
     if (result != 0) {
         // Nothing of the calibration's settings stays behind a failed start.
-        device->SetMeasurementCacheTimeout(m_savedCacheTimeout);
-        m_cacheTimeoutSaved = false;
+        {
+            std::lock_guard guard(m_baseLock);
+            m_cacheTimeoutSaved = false;
+        }
+        device->SetMeasurementCacheTimeout(cacheTimeout);
         return result;
     }
+    std::lock_guard guard(m_baseLock);
+    m_savedEos = eos;
     m_eosSaved = true;
     return 0;
 }

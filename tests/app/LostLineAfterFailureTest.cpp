@@ -169,12 +169,20 @@ protected:
         EXPECT_FALSE(boxes[1].overAnotherBox);
         EXPECT_EQ(boxes[1].transactionsAtOpen, boxes[0].transactionsAtClose);
     }
+    // Until the view has disconnected and both boxes are closed; then whatever the closing left queued
+    // is delivered (with the line closed and the heartbeat ended, nothing else can bring a box).
     bool WaitForTwoBoxesClosed(const BoxReader& reader)
     {
         const bool closed = QTest::qWaitFor(
-            [&] { return reader.Boxes().size() >= 2 && !QApplication::activeModalWidget(); }, 20000);
-        // Whatever else would come, comes now.
-        QTest::qWait(300);
+            [&] {
+                return reader.Boxes().size() >= 2 && !QApplication::activeModalWidget() &&
+                       !m_vesk.IsConnected();
+            },
+            20000);
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
         return closed;
     }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -63,6 +64,33 @@ TEST(CStopWatch, KeepsStatisticsOfCompletedRuns)
     EXPECT_EQ(watch.GetMinimumMs(), 0xFFFFFFFFu);
     EXPECT_FALSE(watch.IsRunning());
     EXPECT_EQ(watch.GetElapsedMs(), 0u);
+}
+
+// A clock whose ticks are read under its own lock (as a test instrument's frame count is), timed with
+// by one thread that holds that lock and by another that does not: the watch never holds its lock
+// while it reads the clock, so the two locks are taken in one order only (ThreadSanitizer's lock-order
+// check sees both threads).
+TEST(CStopWatch, ReadsItsTickSourceOutsideItsOwnLock)
+{
+    std::recursive_mutex clockLock;
+    uint32_t now = 10;
+    CStopWatch watch([&] {
+        const std::lock_guard guard(clockLock);
+        return now;
+    });
+    std::thread holdingTheClock([&] {
+        const std::lock_guard guard(clockLock);
+        watch.Start();
+        now = 25;
+    });
+    holdingTheClock.join();
+    std::thread notHoldingIt([&] {
+        EXPECT_EQ(watch.GetElapsedMs(), 15u);
+        watch.Stop();
+    });
+    notHoldingIt.join();
+    EXPECT_EQ(watch.GetRuns(), 1.0);
+    EXPECT_EQ(watch.GetMaximumMs(), 15u);
 }
 
 TEST(CProgressStatus, ResetClearsTheWordsAndCompletesTheRunningMeasurement)

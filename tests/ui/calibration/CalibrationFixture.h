@@ -64,10 +64,11 @@ protected:
         ASSERT_TRUE(engineClock.WaitForWaits(1));
         Deliver();
     }
+    // The engine's wake comes through the event loop; what its handler posts (repaints) follows it.
     static void Deliver()
     {
-        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
     }
 
     bool SelectRow(int row)
