@@ -474,6 +474,11 @@ public:
     // Whether the last RestoreFactoryDefaults sent the restore command itself (its answer, or the
     // answer of a later step, may be lost while the instrument has restored).
     bool RestoreCommandSent() const { return m_restoreCommandSent; }
+    // Reads the cache and the sensors' headers and parameter blocks anew after a restore; the first
+    // failure's code (the reads go on after it).
+    uint32_t ReloadAfterRestore();
+    // Of the reload that the last RestoreFactoryDefaults ran itself (0 when it ran none).
+    uint32_t ReloadAfterRestoreResult() const { return m_reloadAfterRestore; }
     // Whether the last firmware update that failed left the instrument in its boot code (it had
     // switched to it, and no new application started).
     bool LeftInBootCode() const { return m_leftInBootCode; }
@@ -644,6 +649,7 @@ private:
     std::shared_ptr<CModbusComm> m_channel;
     std::atomic<uint16_t> m_attachedAddress{255};
     std::atomic<bool> m_restoreCommandSent{false};
+    std::atomic<uint32_t> m_reloadAfterRestore{0};
     std::atomic<bool> m_leftInBootCode{false};
     std::atomic<bool> m_commSettingsWriteSent{false};
     LogCommandReadBack m_logCommandReadBack;

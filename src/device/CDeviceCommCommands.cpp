@@ -133,6 +133,7 @@ uint32_t CDeviceComm::RestoreFactoryDefaults()
     return Guarded(true, [&]() -> uint32_t {
         Trace(1) << u" - starting restore to factory defaults" << kTraceEnd;
         m_restoreCommandSent = false;
+        m_reloadAfterRestore = 0;
         if (m_transferActive.Get()) {
             return kDevTransferActive;
         }
@@ -173,17 +174,26 @@ uint32_t CDeviceComm::RestoreFactoryDefaults()
             Trace(1) << u" - failed to restore factory defaults - " << kTraceHex << result << kTraceEnd;
             return result;
         }
-        UpdateCache();
+        m_reloadAfterRestore = ReloadAfterRestore();
+        Trace(1) << u" - factory reset complete!!" << kTraceEnd;
+        return 0;
+    });
+}
+
+uint32_t CDeviceComm::ReloadAfterRestore()
+{
+    return Guarded(true, [&]() -> uint32_t {
+        uint32_t first = UpdateCache();
         if (m_sensorCache) {
             for (const std::shared_ptr<CSensorConnection>& connection : m_sensorCache->connections) {
                 if (CSensorConnection::IsValid(connection.get())) {
-                    connection->ReadSensorHeader();
-                    connection->ReadAllParameterBlocks();
+                    const uint32_t header = connection->ReadSensorHeader();
+                    const uint32_t blocks = connection->ReadAllParameterBlocks();
+                    first = first != 0 ? first : (header != 0 ? header : blocks);
                 }
             }
         }
-        Trace(1) << u" - factory reset complete!!" << kTraceEnd;
-        return 0;
+        return first;
     });
 }
 

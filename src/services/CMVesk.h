@@ -89,7 +89,12 @@ public:
     // 0, 0x030100A3 connected to boot code (no heartbeat, not ready), or the failure after its box.
     uint32_t Connect(const CConnectionParams& connection);
     uint32_t Disconnect();
+    // Reports a failure in one box that says where the instrument was found; a restore that took shows
+    // no box: its caller tells it, with RestoreFollowUpFailure.
     uint32_t RestoreFactoryDefaults();
+    // After a RestoreFactoryDefaults that took: the first failing read of what the instrument holds
+    // after it (its cache, its sensors), or 0. Nothing was shown of it.
+    uint32_t RestoreFollowUpFailure() const { return m_restoreFollowUpFailure; }
 
     // Direct device reads (the device object serialises them itself) -------------------------------------
 
@@ -343,6 +348,8 @@ public:
     bool HasDeviceParameterUnit(uint16_t sensorPort, uint16_t parameterNumber, uint16_t unitId) const;
 
 private:
+    // RefreshSensorList, with the box of a failed read left to the caller: readResult is its code.
+    uint32_t RebuildSensorList(bool reportFailure, uint32_t& readResult);
     // The device object for one call when a device is ready, else null: held by shared ownership taken
     // under the device lock, so a disconnect on another thread after the test never frees it under the
     // call (the call then fails on the closed channel).
@@ -407,6 +414,7 @@ private:
     ServicesFactory m_makeServices;
     SupportedTypesSource m_supportedTypesSource{*this};
     mutable std::mutex m_identityLock; // the connection and slave-id copies
+    std::atomic<uint32_t> m_restoreFollowUpFailure{0};
     CConnectionParams m_currentConnection;
     std::unique_ptr<CMVeskServices> m_services;
     TWSlaveIdRecord_s m_slaveId;

@@ -288,11 +288,14 @@ uint32_t CMVeskServices::RestoreFactoryDefaults()
         m_restoreOutcome = RestoreOutcome::NotSent;
         m_channel->SendWakeUp(200);
         uint32_t result = m_device->RestoreFactoryDefaults();
+        m_restoreFollowUpFailure = result == 0 ? m_device->ReloadAfterRestoreResult() : 0;
         if (result != 0 && m_device->RestoreCommandSent()) {
             // The instrument may have restored although an answer was lost: where it answers tells.
             m_restoreOutcome = FindWhereRestoredInstrumentAnswers();
             if (m_restoreOutcome == RestoreOutcome::Restored) {
                 result = 0;
+                // The cache and the sensors still hold what the instrument had before.
+                m_restoreFollowUpFailure = m_device->ReloadAfterRestore();
             }
         }
         if (result == 0) {
@@ -305,6 +308,11 @@ uint32_t CMVeskServices::RestoreFactoryDefaults()
 CMVeskServices::RestoreOutcome CMVeskServices::GetRestoreOutcome() const
 {
     return m_restoreOutcome;
+}
+
+uint32_t CMVeskServices::GetRestoreFollowUpFailure() const
+{
+    return m_restoreFollowUpFailure;
 }
 
 CConnectionParams CMVeskServices::FactoryConnection() const

@@ -163,6 +163,9 @@ public:
     };
     // Of the last RestoreFactoryDefaults.
     RestoreOutcome GetRestoreOutcome() const;
+    // Of the last RestoreFactoryDefaults that took: the first failing read of the cache and the sensors
+    // made anew after it, or 0.
+    uint32_t GetRestoreFollowUpFailure() const;
     // A change of address or line settings whose answer was lost (the instrument may have taken it and
     // no longer answers at the former ones) is looked for at the changed settings, then at the former
     // ones; found at the changed ones it counts as done.
@@ -436,6 +439,7 @@ private:
     TWSlaveIdRecord_s m_slaveId;
     CConnectionParams m_connection;
     RestoreOutcome m_restoreOutcome = RestoreOutcome::NotSent;
+    uint32_t m_restoreFollowUpFailure = 0;
     LineChangeOutcome m_lineChangeOutcome = LineChangeOutcome::NotLooked;
     uint16_t m_maxLogs = 0;
     CProgressStatus m_searchProgress;

@@ -79,6 +79,9 @@ public:
     void TogglePowerManagement();
     void ClearStatus();
     void FactoryReset();
+    // The one box of a reset that took: where the program now talks to the instrument, and a failed
+    // read after it (empty: none).
+    void ReportFactoryReset(const QString& followUpFailure);
     void OpenModbusSetup();
     void OpenAlarmSetup();
     void OpenAnalogSetup();

@@ -5,6 +5,7 @@
 #include "controls/CDateTimeCtrlEx.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
+#include "controls/HeldBoxes.h"
 #include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
 #include "controls/InstrumentSequence.h"
@@ -290,18 +291,47 @@ void CDlgMain_ProbeSetup::FactoryReset()
     if (MessageBoxFormat(kMessageBoxOkCancel | kMessageBoxIconQuestion, kFactoryResetQuestion) != kMessageBoxIdOk) {
         return;
     }
-    uint32_t result = 0;
+    QString followUp;
     {
-        const LongWait wait(this, ProgramTextString(u"Restoring the factory defaults..."));
-        result = m_vesk.RestoreFactoryDefaults();
-    }
-    // A failure has been reported by the facade, with its code.
-    if (result == 0) {
+        InstrumentSequence sequence(this, m_vesk, ProgramTextString(u"Restoring the factory defaults..."));
+        // A failure has been reported by the facade, with its code and where the instrument was found.
+        if (m_vesk.RestoreFactoryDefaults() != 0) {
+            return;
+        }
         // The instrument answers only at the address and line settings the restore set: the stored
         // connection follows, so that the next connect finds it.
         m_settings.SaveConnection2(m_vesk.GetCurrentConnection());
+        if (const uint32_t failure = m_vesk.RestoreFollowUpFailure(); failure != 0) {
+            followUp =
+                ErrorMessageBoxText(ProgramTextString(u"Unable to read the instrument's settings."), failure);
+        }
+        const HeldBoxes held;
         RefreshDeviceSetupPage();
+        if (followUp.isEmpty() && !held.Texts().isEmpty()) {
+            followUp = held.Texts().front();
+        }
     }
+    ReportFactoryReset(followUp);
+}
+
+void CDlgMain_ProbeSetup::ReportFactoryReset(const QString& followUpFailure)
+{
+    const CConnectionParams now = m_vesk.GetCurrentConnection();
+    const char16_t* form =
+        now.connectionMethod == kConnectionSerial
+            ? u"The instrument has restored its factory defaults. The program now talks to it "
+              u"at address %1, 19200 baud, 8 data bits, even parity, 1 stop bit, Modbus-RTU."
+            : u"The instrument has restored its factory defaults. The program now talks to it "
+              u"at address %1.";
+    QString text = QString::fromUtf16(ProgramText(form)).arg(now.deviceAddress);
+    if (!followUpFailure.isEmpty()) {
+        text += QStringLiteral("\n\n") +
+                QString::fromUtf16(ProgramText(u"Reading the instrument after the reset failed: the page may "
+                                               u"still show some of its former settings.")) +
+                QStringLiteral("\n") + followUpFailure;
+    }
+    GetPromptSink().ShowBox(this, text,
+                            followUpFailure.isEmpty() ? kMessageBoxIconInformation : kMessageBoxIconWarning);
 }
 
 void CDlgMain_ProbeSetup::OpenModbusSetup()
