@@ -391,6 +391,10 @@ private:
     // The box of a failed change of the instrument's address or line settings: with where the
     // instrument was then found to answer, or that this is unknown; the code passes through.
     uint32_t ReportLineChangeFailure(const WrapperRule& rule, uint32_t code);
+    // A failed time-out write: one box with the text, the code and the value the instrument was then
+    // found to hold (heldForm, "%1" the value), or that this is unknown; an instrument that refused it
+    // gets the plain box. kServiceUnknownError for a failure.
+    uint32_t ReportTimeoutFailure(uint32_t textId, const char16_t* heldForm, uint32_t code);
 
     TWSlaveIdRecord_s SlaveId() const;
     void HeartbeatThreadProc(IViewNotifier* notifier, uint32_t intervalMs);

@@ -325,7 +325,7 @@ CConnectionParams CMVeskServices::FactoryConnection() const
     return factory;
 }
 
-bool CMVeskServices::AnswersAt(const CConnectionParams& connection)
+bool CMVeskServices::TalkAt(const CConnectionParams& connection)
 {
     if (connection.connectionMethod == kConnectionSerial) {
         TWTools::CSerialComm* serial = m_transport ? m_transport->AsSerial() : nullptr;
@@ -337,6 +337,14 @@ bool CMVeskServices::AnswersAt(const CConnectionParams& connection)
         }
     }
     m_device->TalkAtAddress(connection.deviceAddress);
+    return true;
+}
+
+bool CMVeskServices::AnswersAt(const CConnectionParams& connection)
+{
+    if (!TalkAt(connection)) {
+        return false;
+    }
     TWSlaveIdRecord_s record;
     return m_channel->ReportSlaveId(connection.deviceAddress, record, GetReadRegisterTO(),
                                     connection.retryCount) == 0;
@@ -376,7 +384,19 @@ CMVeskServices::FindWhereInstrumentAnswers(const CConnectionParams& changed,
         }
     }
     if (!same && AnswersAt(former)) {
-        return AnswersWhere::AtFormer;
+        if (!holdsChange) {
+            return AnswersWhere::AtFormer;
+        }
+        // A line that ignores the line settings answers at the former ones too: the instrument's own
+        // register tells which it has.
+        const std::optional<bool> holds = holdsChange();
+        if (!holds) {
+            return AnswersWhere::Neither;
+        }
+        if (*holds && TalkAt(changed)) {
+            return AnswersWhere::AtChanged;
+        }
+        return *holds ? AnswersWhere::Neither : AnswersWhere::AtFormer;
     }
     // Silent at both: the program goes on at the settings it had.
     if (!same) {

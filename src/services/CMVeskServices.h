@@ -373,8 +373,10 @@ public:
 private:
     // The connection as a factory reset leaves it: address 1, on a serial line 19200 8E1 RTU.
     CConnectionParams FactoryConnection() const;
-    // Talks at the connection's address and line settings from now on; whether the instrument
-    // answers its identification request there.
+    // Talks at the connection's address and line settings from now on (no transaction); false when this
+    // end's line could not take them.
+    bool TalkAt(const CConnectionParams& connection);
+    // TalkAt, then whether the instrument answers its identification request there.
     bool AnswersAt(const CConnectionParams& connection);
     RestoreOutcome FindWhereRestoredInstrumentAnswers();
     enum class AnswersWhere
@@ -385,9 +387,9 @@ private:
     };
     // Where the instrument answers: at the changed connection, else at the current one (when it
     // differs); at neither the program talks at the current one again.
-    // holdsChange, when given, confirms an answer at the changed connection (a line that ignores the
-    // line settings answers at any): whether the instrument holds the change, nothing when that could
-    // not be read (then where it answers is unknown).
+    // holdsChange, when given, confirms an answer at either connection (a line that ignores the line
+    // settings answers at any): whether the instrument holds the change, nothing when that could not be
+    // read (then where it answers is unknown).
     AnswersWhere FindWhereInstrumentAnswers(const CConnectionParams& changed,
                                             const std::function<std::optional<bool>()>& holdsChange = {});
     // After a failed change to the connection: looks where the instrument answers, unless the failure

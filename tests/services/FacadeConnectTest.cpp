@@ -47,7 +47,7 @@ TEST_F(FacadeConnect, AnOrdinaryWrapperKeepsTheTimeOutQuietButShowsOtherFailures
     velsim::FaultRule silence;
     silence.kind = velsim::FaultKind::Silence;
     host.Faults().Add(silence);
-    EXPECT_NE(facade.SetEomTimeout(1000), 0u);
+    EXPECT_NE(facade.ClearDeviceStatus(), 0u);
     EXPECT_EQ(sink.Requests().size(), boxesAfterConnect);
 
     host.Faults().Clear();
@@ -55,10 +55,10 @@ TEST_F(FacadeConnect, AnOrdinaryWrapperKeepsTheTimeOutQuietButShowsOtherFailures
     exception.kind = velsim::FaultKind::Exception;
     exception.value = 2;
     host.Faults().Add(exception);
-    EXPECT_NE(facade.SetEomTimeout(1000), 0u);
+    EXPECT_NE(facade.ClearDeviceStatus(), 0u);
     std::vector<std::string> boxes = BoxTexts();
     ASSERT_EQ(boxes.size(), boxesAfterConnect + 1);
-    EXPECT_EQ(boxes.back().rfind("Could not set EOM timeout!\nOriginal Error: [81010002] ", 0), 0u)
+    EXPECT_EQ(boxes.back().rfind("Unable to reset device status.\nOriginal Error: [81010002] ", 0), 0u)
         << boxes.back();
 }
 
