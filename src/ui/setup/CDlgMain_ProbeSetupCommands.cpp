@@ -12,6 +12,7 @@
 #include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
 #include "device/Catalogue.h"
+#include "foundation/CDeviceTime.h"
 #include "services/CMVesk.h"
 #include "services/ISettings.h"
 #include "services/ServiceResultCodes.h"
@@ -179,16 +180,24 @@ void CDlgMain_ProbeSetup::SetDeviceClock()
         const CWideString latest = DisplayLimitText(LatestClockUtc());
         MessageBoxFormat(kMessageBoxIconError, kDateRangeText, earliest.GetBuffer(), latest.GetBuffer());
         m_date->setFocus();
-    } else if (const uint32_t result = m_vesk.SetDeviceTime(clock);
-               result != 0 && ReportSetClockFailure(result)) {
-        sequence.LineLost();
+    } else {
+        SYSTEMTIME shown{};
+        clock.GetAsSystemTime(shown);
+        const uint32_t sentUtc = CDeviceTime(DisplayTimeToUtc(shown)).GetSeconds();
+        QElapsedTimer sinceSent;
+        sinceSent.start();
+        if (const uint32_t result = m_vesk.SetDeviceTime(clock);
+            result != 0 && ReportSetClockFailure(result, sentUtc, sinceSent)) {
+            sequence.LineLost();
+        }
     }
     // The next heartbeat shows the instrument's clock again.
     m_date->RunClock(0);
     m_time->RunClock(0);
 }
 
-bool CDlgMain_ProbeSetup::ReportSetClockFailure(uint32_t code)
+bool CDlgMain_ProbeSetup::ReportSetClockFailure(uint32_t code, uint32_t sentUtc,
+                                                const QElapsedTimer& sinceSent)
 {
     // The write may have been taken although its answer was lost or late: the user learns what the
     // clock now reads, or that this is unknown. A line that is gone is not asked again.
@@ -199,6 +208,16 @@ bool CDlgMain_ProbeSetup::ReportSetClockFailure(uint32_t code)
         this, m_vesk, code, [&] { return m_vesk.ReadDeviceTimeFromInstrument(utc); }, lineGone);
     if (readBack == 0) {
         const CWideString shown = FormatDateTimeText(COleDateTime(UtcToDisplayTime(utc)), false, false);
+        // The clock runs on while the write and the read take their time; a second's slack each way.
+        const int64_t sinceWrite = static_cast<int64_t>(CDeviceTime(utc).GetSeconds()) - sentUtc;
+        if (sinceWrite >= -1 && sinceWrite <= sinceSent.elapsed() / 1000 + 1) {
+            GetPromptSink().ShowBox(
+                this,
+                QString::fromUtf16(ProgramText(u"The instrument's clock has been set: it now reads %1."))
+                    .arg(ToQString(shown)),
+                kMessageBoxIconInformation);
+            return false;
+        }
         held = QString::fromUtf16(ProgramText(u"The instrument's clock now reads %1.")).arg(ToQString(shown));
     } else {
         held = QString::fromUtf16(ProgramText(

@@ -582,8 +582,9 @@ TEST_F(ProbeSetupTest, SetClockAfterAReconnectWaitsForTheNewConnectionsClock)
     EXPECT_EQ(Control<CDateTimeCtrlEx>(Panel::kDatePicker)->date().year(), clock.wYear);
 }
 
-// Set Clock with a fault from its first transaction on: one box with the code that says what the
-// instrument's clock now reads (as read back from it) or that this is unknown.
+// Set Clock with a fault from its first transaction on: one box that says the clock was set where the
+// read-back shows the new time, else one with the code that says what the instrument's clock now reads
+// (as read back from it) or that this is unknown, which only a fault on every request may leave.
 class SetClockFaultTest : public ProbeSetupTest
 {
 protected:
@@ -622,9 +623,11 @@ TEST_F(SetClockFaultTest, EveryBoxSaysWhatTheClockNowReadsOrThatItIsUnknown)
         "The instrument's clock could not be read back: whether it took the new time is unknown.";
     int readBack = 0;
     int year = 2001;
+    const std::string set = "The instrument's clock has been set: it now reads ";
+    int told = 0;
     for (const char* fault : {"silence", "silence,times=2", "delay:200", "delay:200,times=2", "drop:3",
                               "drop:3,times=2", "badcrc", "badcrc,times=2", "busy", "exception:4",
-                              "exception:4,times=1", "exception:4,fn=16", "busy,fn=16"}) {
+                              "exception:4,times=1", "exception:4,fn=16", "busy,fn=16", "badcrc,fn=16"}) {
         SCOPED_TRACE(fault);
         // Each row sets another year: what the clock holds afterwards tells whether it took the write.
         date->setDate(QDate(++year, 6, 1));
@@ -645,20 +648,33 @@ TEST_F(SetClockFaultTest, EveryBoxSaysWhatTheClockNowReadsOrThatItIsUnknown)
             continue;
         }
         ASSERT_EQ(shown.size(), 1u) << shown.back();
+        const std::vector<std::string> clock = InstrumentClockTexts();
+        const auto namesTheClock = [&](const std::string& form) {
+            return std::any_of(clock.begin(), clock.end(), [&](const std::string& text) {
+                return shown[0].find(form + text + ".") != std::string::npos;
+            });
+        };
+        if (shown[0].rfind(set, 0) == 0) {
+            ++told;
+            EXPECT_EQ(heldYear, year) << shown[0];
+            EXPECT_TRUE(namesTheClock(set)) << shown[0] << "\n--- the instrument: " << clock[0];
+            continue;
+        }
         EXPECT_EQ(shown[0].rfind(Text(571) + "\nError: ", 0), 0u) << shown[0];
         if (shown[0].find(unknown) != std::string::npos) {
+            const std::string row(fault);
+            EXPECT_TRUE(row.find("times=") == std::string::npos && row.find("fn=") == std::string::npos &&
+                        row.rfind("delay", 0) != 0)
+                << "unknown, but the line answered: " << shown[0];
             continue;
         }
         ++readBack;
-        const std::vector<std::string> clock = InstrumentClockTexts();
-        EXPECT_TRUE(std::any_of(clock.begin(), clock.end(),
-                                [&](const std::string& text) {
-                                    return shown[0].find("The instrument's clock now reads " + text + ".") !=
-                                           std::string::npos;
-                                }))
+        EXPECT_NE(heldYear, year) << "the box says the clock could not be set while it was: " << shown[0];
+        EXPECT_TRUE(namesTheClock("The instrument's clock now reads "))
             << shown[0] << "\n--- the instrument: " << clock[0];
     }
     EXPECT_GT(readBack, 0);
+    EXPECT_GT(told, 0);
 }
 
 } // namespace probe_setup_clock
