@@ -8,8 +8,9 @@
 #include "services/FakeHomePollClock.h"
 #include "sitedb/UnitsAndTimes.h"
 #include "support/ScopedEnvironment.h"
-#include "support/qt/ModalDialogDriver.h"
+#include "support/ScopedLanguage.h"
 #include "support/ShortLineTimeOuts.h"
+#include "support/qt/ModalDialogDriver.h"
 #include "ui/home/CDlgMainHome.h"
 #include "ui/setup/CDlgFirmwareUploadProgressDisplay.h"
 #include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
@@ -675,6 +676,21 @@ TEST_F(SetClockFaultTest, EveryBoxSaysWhatTheClockNowReadsOrThatItIsUnknown)
     }
     EXPECT_GT(readBack, 0);
     EXPECT_GT(told, 0);
+}
+
+// A German program says a garbled answer in German, in the code line too.
+TEST_F(SetClockFaultTest, AFailureInGermanIsToldInGerman)
+{
+    const ScopedLanguage german(kTestLanguages[2]);
+    Control<CDateTimeCtrlEx>(Panel::kDatePicker)->setDate(QDate(2030, 6, 1));
+    AddFault("badcrc");
+    Click(Panel::kSetClockButton);
+    host.Faults().Clear();
+    const std::vector<std::string> texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind(Text(571) + "\nError: 81010134\nungültige CRC der Antwort.\n\n", 0), 0u)
+        << texts[0];
+    EXPECT_EQ(texts[0].find("invalid"), std::string::npos) << texts[0];
 }
 
 } // namespace probe_setup_clock
