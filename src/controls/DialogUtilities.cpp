@@ -5,6 +5,7 @@
 #include "foundation/ErrorTexts.h"
 #include "foundation/TextConversion.h"
 #include "foundation/TextFormat.h"
+#include "texts/ProgramTexts.h"
 
 #include <QFontMetrics>
 #include <QWidget>
@@ -96,7 +97,7 @@ QString ErrorMessageBoxText(const QString& text, uint32_t code)
 {
     return text + QStringLiteral("\nError: ") +
            QStringLiteral("%1").arg(code, 8, 16, QLatin1Char('0')).toUpper() + QStringLiteral("\n") +
-           QString::fromUtf16(GetErrorText(code));
+           QString::fromUtf16(ProgramText(GetErrorText(code)));
 }
 
 void ShowErrorMessageBox(const QString& text, uint32_t code, QWidget* owner)

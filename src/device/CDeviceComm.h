@@ -474,6 +474,11 @@ public:
     // Whether the last RestoreFactoryDefaults sent the restore command itself (its answer, or the
     // answer of a later step, may be lost while the instrument has restored).
     bool RestoreCommandSent() const { return m_restoreCommandSent; }
+    // Reads the cache and the sensors' headers and parameter blocks anew after a restore; the first
+    // failure's code (the reads go on after it).
+    uint32_t ReloadAfterRestore();
+    // Of the reload that the last RestoreFactoryDefaults ran itself (0 when it ran none).
+    uint32_t ReloadAfterRestoreResult() const { return m_reloadAfterRestore; }
     // Whether the last firmware update that failed left the instrument in its boot code (it had
     // switched to it, and no new application started).
     bool LeftInBootCode() const { return m_leftInBootCode; }
@@ -499,9 +504,20 @@ public:
                              uint32_t& stopBitsId);
     uint32_t GetEom(uint16_t& eom);
     uint32_t GetEos(uint16_t& eos);
+    // A failed write is read back from the instrument: found holding the value it counts as done (only
+    // its answer was lost); otherwise the write's code, with the read-back in LastTimeoutReadBack.
     uint32_t SetEom(uint16_t eom);
-    // Raised to the channel's longest time-out first.
+    // Raised to the channel's longest time-out first; read back as SetEom.
     uint32_t SetEos(uint16_t ms);
+    // What the read after the last failed SetEom or SetEos found: whether it was made, its code and the
+    // value held.
+    struct TimeoutReadBack
+    {
+        bool made = false;
+        uint32_t read = 0;
+        uint16_t held = 0;
+    };
+    TimeoutReadBack LastTimeoutReadBack() const;
     uint32_t GetGoodMessageCount(uint32_t& count);
     uint32_t GetBadMessageCount(uint16_t& count);
     uint32_t GetExceptionMessageCount(uint16_t& count);
@@ -600,6 +616,9 @@ private:
     // Whether the I/O configuration register has a feature bit set; called with the device lock held.
     uint32_t ReadIoFeature(uint16_t featureBit, bool& present);
     // The communication register as the instrument holds it (never the cache); a failed read is traced.
+    // After a failed write of a time-out register: 0 when the instrument holds the value (the cache
+    // takes it), else the failure, the read-back kept for LastTimeoutReadBack.
+    uint32_t ConfirmTimeoutWrite(RegisterEntry entry, uint16_t value, uint16_t& cached, uint32_t failure);
     uint32_t ReadCommSettingsWord(uint16_t& word);
     CModbusComm& Channel() const { return *m_channel; }
 
@@ -644,6 +663,8 @@ private:
     std::shared_ptr<CModbusComm> m_channel;
     std::atomic<uint16_t> m_attachedAddress{255};
     std::atomic<bool> m_restoreCommandSent{false};
+    std::atomic<uint32_t> m_reloadAfterRestore{0};
+    TimeoutReadBack m_timeoutReadBack; // under the device lock
     std::atomic<bool> m_leftInBootCode{false};
     std::atomic<bool> m_commSettingsWriteSent{false};
     LogCommandReadBack m_logCommandReadBack;

@@ -133,6 +133,7 @@ uint32_t CDeviceComm::RestoreFactoryDefaults()
     return Guarded(true, [&]() -> uint32_t {
         Trace(1) << u" - starting restore to factory defaults" << kTraceEnd;
         m_restoreCommandSent = false;
+        m_reloadAfterRestore = 0;
         if (m_transferActive.Get()) {
             return kDevTransferActive;
         }
@@ -173,17 +174,26 @@ uint32_t CDeviceComm::RestoreFactoryDefaults()
             Trace(1) << u" - failed to restore factory defaults - " << kTraceHex << result << kTraceEnd;
             return result;
         }
-        UpdateCache();
+        m_reloadAfterRestore = ReloadAfterRestore();
+        Trace(1) << u" - factory reset complete!!" << kTraceEnd;
+        return 0;
+    });
+}
+
+uint32_t CDeviceComm::ReloadAfterRestore()
+{
+    return Guarded(true, [&]() -> uint32_t {
+        uint32_t first = UpdateCache();
         if (m_sensorCache) {
             for (const std::shared_ptr<CSensorConnection>& connection : m_sensorCache->connections) {
                 if (CSensorConnection::IsValid(connection.get())) {
-                    connection->ReadSensorHeader();
-                    connection->ReadAllParameterBlocks();
+                    const uint32_t header = connection->ReadSensorHeader();
+                    const uint32_t blocks = connection->ReadAllParameterBlocks();
+                    first = first != 0 ? first : (header != 0 ? header : blocks);
                 }
             }
         }
-        Trace(1) << u" - factory reset complete!!" << kTraceEnd;
-        return 0;
+        return first;
     });
 }
 
@@ -363,11 +373,12 @@ uint32_t CDeviceComm::GetEos(uint16_t& eos)
 uint32_t CDeviceComm::SetEom(uint16_t eom)
 {
     return Guarded(false, [&]() -> uint32_t {
+        m_timeoutReadBack = {};
         const uint32_t result = WriteUShort(m_channel.get(), m_address, Reg(RegisterEntry::Eom), eom,
                                             m_writeTimeout, m_retryCount);
         if (result != 0) {
             Trace(1) << u" - failed to set EOM - " << kTraceHex << result << kTraceEnd;
-            return result;
+            return ConfirmTimeoutWrite(RegisterEntry::Eom, eom, m_cache->eom, result);
         }
         m_cache->eom = eom;
         Trace(1) << u" - set EOM to: " << eom << kTraceEnd;
@@ -378,6 +389,7 @@ uint32_t CDeviceComm::SetEom(uint16_t eom)
 uint32_t CDeviceComm::SetEos(uint16_t ms)
 {
     return Guarded(false, [&]() -> uint32_t {
+        m_timeoutReadBack = {};
         uint16_t extra = 0;
         uint32_t result = Channel().GetTransmissionDelay(extra);
         if (result != 0) {
@@ -390,12 +402,36 @@ uint32_t CDeviceComm::SetEos(uint16_t ms)
                              m_retryCount);
         if (result != 0) {
             Trace(1) << u" - failed to set EOS - " << kTraceHex << result << kTraceEnd;
-            return result;
+            return ConfirmTimeoutWrite(RegisterEntry::Eos, value, m_cache->eos, result);
         }
         m_cache->eos = value;
         Trace(1) << u" - set EOS to: " << value << kTraceEnd;
         return 0;
     });
+}
+
+uint32_t CDeviceComm::ConfirmTimeoutWrite(RegisterEntry entry, uint16_t value, uint16_t& cached,
+                                          uint32_t failure)
+{
+    // A refused write keeps what the instrument had: when that is the value asked for, nothing failed.
+    if ((failure & 0xFFFFFF00u) == kMbExceptionBase && m_cache->initialised && cached == value) {
+        return 0;
+    }
+    uint16_t held = 0;
+    const uint32_t read = Channel().ReadUShort(m_address, Reg(entry), held, m_readTimeout, m_retryCount);
+    m_timeoutReadBack = {true, read, held};
+    if (read != 0 || held != value) {
+        return failure;
+    }
+    Trace(1) << u" - the instrument holds " << value << u" all the same" << kTraceEnd;
+    cached = value;
+    return 0;
+}
+
+CDeviceComm::TimeoutReadBack CDeviceComm::LastTimeoutReadBack() const
+{
+    std::lock_guard guard(m_lock);
+    return m_timeoutReadBack;
 }
 
 // Message counters -------------------------------------------------------------------------------------

@@ -641,7 +641,10 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
         result = m_message.SetResponse(answer);
         if (result != 0) {
             TraceFailure(u"answer refused", result);
-            AwaitLateAnswer(readTimeout);
+            // The instrument has answered, if garbled: no late answer to a long command follows, so the
+            // line need stay quiet only as long as after an ordinary read.
+            AwaitLateAnswer(
+                std::min(readTimeout, GetReadRegisterTO() + m_extraResponseMs + CharacterTime(expected)));
             ++attempts;
             continue;
         }

@@ -274,6 +274,7 @@ uint32_t CMVesk::RestoreFactoryDefaults()
         return kServiceInvalidDeviceType;
     }
     try {
+        m_restoreFollowUpFailure = 0;
         uint32_t result = m_services->RestoreFactoryDefaults();
         if (FacadeFailed(result)) {
             // Not quiet: a line that went silent or garbled the answer has left the instrument in a state
@@ -296,7 +297,13 @@ uint32_t CMVesk::RestoreFactoryDefaults()
             m_currentConnection.transmissionModeIndex = restored.transmissionModeIndex;
         }
         ClearLists();
-        RefreshSensorList();
+        // One box tells the restore: a failed read after it is the caller's to tell with it.
+        uint32_t sensorsRead = 0;
+        RebuildSensorList(false, sensorsRead);
+        if (!FacadeFailed(result)) {
+            const uint32_t reload = m_services->GetRestoreFollowUpFailure();
+            m_restoreFollowUpFailure = reload != 0 ? reload : sensorsRead;
+        }
         return result;
     } catch (...) {
         return kFacadeUnexpected;

@@ -91,7 +91,12 @@ public:
     // 0, 0x030100A3 connected to boot code (no heartbeat, not ready), or the failure after its box.
     uint32_t Connect(const CConnectionParams& connection);
     uint32_t Disconnect();
+    // Reports a failure in one box that says where the instrument was found; a restore that took shows
+    // no box: its caller tells it, with RestoreFollowUpFailure.
     uint32_t RestoreFactoryDefaults();
+    // After a RestoreFactoryDefaults that took: the first failing read of what the instrument holds
+    // after it (its cache, its sensors), or 0. Nothing was shown of it.
+    uint32_t RestoreFollowUpFailure() const { return m_restoreFollowUpFailure; }
 
     // Direct device reads (the device object serialises them itself) -------------------------------------
 
@@ -352,6 +357,8 @@ public:
     bool HasDeviceParameterUnit(uint16_t sensorPort, uint16_t parameterNumber, uint16_t unitId) const;
 
 private:
+    // RefreshSensorList, with the box of a failed read left to the caller: readResult is its code.
+    uint32_t RebuildSensorList(bool reportFailure, uint32_t& readResult);
     // The device object for one call when a device is ready, else null: held by shared ownership taken
     // under the device lock, so a disconnect on another thread after the test never frees it under the
     // call (the call then fails on the closed channel).
@@ -393,6 +400,10 @@ private:
     // The box of a failed change of the instrument's address or line settings: with where the
     // instrument was then found to answer, or that this is unknown; the code passes through.
     uint32_t ReportLineChangeFailure(const WrapperRule& rule, uint32_t code);
+    // A failed time-out write: one box with the text, the code and the value the instrument was then
+    // found to hold (heldForm, "%1" the value), or that this is unknown; an instrument that refused it
+    // gets the plain box. kServiceUnknownError for a failure.
+    uint32_t ReportTimeoutFailure(uint32_t textId, const char16_t* heldForm, uint32_t code);
 
     TWSlaveIdRecord_s SlaveId() const;
     void HeartbeatThreadProc(IViewNotifier* notifier, uint32_t intervalMs);
@@ -416,6 +427,7 @@ private:
     ServicesFactory m_makeServices;
     SupportedTypesSource m_supportedTypesSource{*this};
     mutable std::mutex m_identityLock; // the connection and slave-id copies
+    std::atomic<uint32_t> m_restoreFollowUpFailure{0};
     CConnectionParams m_currentConnection;
     std::unique_ptr<CMVeskServices> m_services;
     TWSlaveIdRecord_s m_slaveId;

@@ -3,6 +3,7 @@
 #include "services/CMVeskWrappers.h"
 
 #include "foundation/IMessageSink.h"
+#include "modbus/ModbusResultCodes.h"
 #include "services/ServiceTextIds.h"
 #include "sitedb/CLocation.h"
 #include "sitedb/MessageTexts.h"
@@ -166,8 +167,33 @@ uint32_t CMVesk::GetEomTimeout(uint32_t& value)
 
 uint32_t CMVesk::SetEomTimeout(uint32_t value)
 {
-    return Wrap({.textId = 514, .exceptionCode = kFacadeUnexpected},
-                [&](CMVeskServices& s) { return s.SetEomTimeout(value); });
+    return ReportTimeoutFailure(
+        514, u"The instrument's end-of-message time-out is %1 ms: it has not taken the new one.",
+        Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kFacadeUnexpected},
+             [&](CMVeskServices& s) { return s.SetEomTimeout(value); }));
+}
+
+uint32_t CMVesk::ReportTimeoutFailure(uint32_t textId, const char16_t* heldForm, uint32_t code)
+{
+    if (!FacadeFailed(code) || code == kServiceInvalidDeviceType || code == kFacadeUnexpected) {
+        return code;
+    }
+    const std::shared_ptr<TWSystem::CDeviceComm> device = m_services->GetDevice();
+    const TWSystem::CDeviceComm::TimeoutReadBack readBack =
+        device ? device->LastTimeoutReadBack() : TWSystem::CDeviceComm::TimeoutReadBack{};
+    // Not quiet: a write whose answer was lost leaves a value the user must know of. An instrument
+    // that refused the write (an exception answer) keeps what it had, as the code says.
+    const bool refused = (code & 0xFFFFFF00u) == kMbExceptionBase;
+    CWideString held;
+    if (readBack.made && readBack.read == 0) {
+        held = ProgramText(heldForm);
+        held.Replace(u"%1", CWideString(u"%u", static_cast<unsigned>(readBack.held)).GetBuffer());
+    } else if (readBack.made && !refused) {
+        held = ProgramText(u"The value could not be read back from the instrument: whether it took the new "
+                           u"one is unknown.");
+    }
+    ReportError(LoadMessageText(textId), code, kMessageBoxIconError, false, held);
+    return kServiceUnknownError;
 }
 
 uint32_t CMVesk::GetEosTimeout(uint32_t& value)
@@ -178,8 +204,10 @@ uint32_t CMVesk::GetEosTimeout(uint32_t& value)
 
 uint32_t CMVesk::SetEosTimeout(uint32_t value)
 {
-    return Wrap({.textId = 518, .exceptionCode = kFacadeUnexpected},
-                [&](CMVeskServices& s) { return s.SetEosTimeout(value); });
+    return ReportTimeoutFailure(
+        518, u"The instrument's end-of-session time-out is %1 ms: it has not taken the new one.",
+        Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kFacadeUnexpected},
+             [&](CMVeskServices& s) { return s.SetEosTimeout(value); }));
 }
 
 // Device information, clock and status ------------------------------------------------------------------

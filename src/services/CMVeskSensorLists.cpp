@@ -19,14 +19,24 @@ void CMVesk::ClearLists()
 
 uint32_t CMVesk::RefreshSensorList()
 {
+    uint32_t readResult = 0;
+    return RebuildSensorList(true, readResult);
+}
+
+uint32_t CMVesk::RebuildSensorList(bool reportFailure, uint32_t& readResult)
+{
+    readResult = 0;
     if (!IsDeviceReady()) {
         return kServiceInvalidDeviceType;
     }
     try {
         std::vector<CSensor_s> sensors;
-        uint32_t result = m_services->GetActiveSensors(sensors);
+        const uint32_t result = m_services->GetActiveSensors(sensors);
         if (FacadeFailed(result)) {
-            ReportError(GetErrorText(result), result, kMessageBoxIconError, true);
+            readResult = result;
+            if (reportFailure) {
+                ReportError(GetErrorText(result), result, kMessageBoxIconError, true);
+            }
         }
         for (CSensor_s& sensor : sensors) {
             CWideString name = SensorTypeIdToText(sensor.sensorPort, sensor.sensorTypeId);

@@ -288,11 +288,14 @@ uint32_t CMVeskServices::RestoreFactoryDefaults()
         m_restoreOutcome = RestoreOutcome::NotSent;
         m_channel->SendWakeUp(200);
         uint32_t result = m_device->RestoreFactoryDefaults();
+        m_restoreFollowUpFailure = result == 0 ? m_device->ReloadAfterRestoreResult() : 0;
         if (result != 0 && m_device->RestoreCommandSent()) {
             // The instrument may have restored although an answer was lost: where it answers tells.
             m_restoreOutcome = FindWhereRestoredInstrumentAnswers();
             if (m_restoreOutcome == RestoreOutcome::Restored) {
                 result = 0;
+                // The cache and the sensors still hold what the instrument had before.
+                m_restoreFollowUpFailure = m_device->ReloadAfterRestore();
             }
         }
         if (result == 0) {
@@ -307,6 +310,11 @@ CMVeskServices::RestoreOutcome CMVeskServices::GetRestoreOutcome() const
     return m_restoreOutcome;
 }
 
+uint32_t CMVeskServices::GetRestoreFollowUpFailure() const
+{
+    return m_restoreFollowUpFailure;
+}
+
 CConnectionParams CMVeskServices::FactoryConnection() const
 {
     CConnectionParams factory = m_connection;
@@ -317,7 +325,7 @@ CConnectionParams CMVeskServices::FactoryConnection() const
     return factory;
 }
 
-bool CMVeskServices::AnswersAt(const CConnectionParams& connection)
+bool CMVeskServices::TalkAt(const CConnectionParams& connection)
 {
     if (connection.connectionMethod == kConnectionSerial) {
         TWTools::CSerialComm* serial = m_transport ? m_transport->AsSerial() : nullptr;
@@ -329,6 +337,14 @@ bool CMVeskServices::AnswersAt(const CConnectionParams& connection)
         }
     }
     m_device->TalkAtAddress(connection.deviceAddress);
+    return true;
+}
+
+bool CMVeskServices::AnswersAt(const CConnectionParams& connection)
+{
+    if (!TalkAt(connection)) {
+        return false;
+    }
     TWSlaveIdRecord_s record;
     return m_channel->ReportSlaveId(connection.deviceAddress, record, GetReadRegisterTO(),
                                     connection.retryCount) == 0;
@@ -368,7 +384,19 @@ CMVeskServices::FindWhereInstrumentAnswers(const CConnectionParams& changed,
         }
     }
     if (!same && AnswersAt(former)) {
-        return AnswersWhere::AtFormer;
+        if (!holdsChange) {
+            return AnswersWhere::AtFormer;
+        }
+        // A line that ignores the line settings answers at the former ones too: the instrument's own
+        // register tells which it has.
+        const std::optional<bool> holds = holdsChange();
+        if (!holds) {
+            return AnswersWhere::Neither;
+        }
+        if (*holds && TalkAt(changed)) {
+            return AnswersWhere::AtChanged;
+        }
+        return *holds ? AnswersWhere::Neither : AnswersWhere::AtFormer;
     }
     // Silent at both: the program goes on at the settings it had.
     if (!same) {

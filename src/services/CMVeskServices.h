@@ -163,6 +163,9 @@ public:
     };
     // Of the last RestoreFactoryDefaults.
     RestoreOutcome GetRestoreOutcome() const;
+    // Of the last RestoreFactoryDefaults that took: the first failing read of the cache and the sensors
+    // made anew after it, or 0.
+    uint32_t GetRestoreFollowUpFailure() const;
     // A change of address or line settings whose answer was lost (the instrument may have taken it and
     // no longer answers at the former ones) is looked for at the changed settings, then at the former
     // ones; found at the changed ones it counts as done.
@@ -371,8 +374,10 @@ public:
 private:
     // The connection as a factory reset leaves it: address 1, on a serial line 19200 8E1 RTU.
     CConnectionParams FactoryConnection() const;
-    // Talks at the connection's address and line settings from now on; whether the instrument
-    // answers its identification request there.
+    // Talks at the connection's address and line settings from now on (no transaction); false when this
+    // end's line could not take them.
+    bool TalkAt(const CConnectionParams& connection);
+    // TalkAt, then whether the instrument answers its identification request there.
     bool AnswersAt(const CConnectionParams& connection);
     RestoreOutcome FindWhereRestoredInstrumentAnswers();
     enum class AnswersWhere
@@ -383,9 +388,9 @@ private:
     };
     // Where the instrument answers: at the changed connection, else at the current one (when it
     // differs); at neither the program talks at the current one again.
-    // holdsChange, when given, confirms an answer at the changed connection (a line that ignores the
-    // line settings answers at any): whether the instrument holds the change, nothing when that could
-    // not be read (then where it answers is unknown).
+    // holdsChange, when given, confirms an answer at either connection (a line that ignores the line
+    // settings answers at any): whether the instrument holds the change, nothing when that could not be
+    // read (then where it answers is unknown).
     AnswersWhere FindWhereInstrumentAnswers(const CConnectionParams& changed,
                                             const std::function<std::optional<bool>()>& holdsChange = {});
     // After a failed change to the connection: looks where the instrument answers, unless the failure
@@ -437,6 +442,7 @@ private:
     TWSlaveIdRecord_s m_slaveId;
     CConnectionParams m_connection;
     RestoreOutcome m_restoreOutcome = RestoreOutcome::NotSent;
+    uint32_t m_restoreFollowUpFailure = 0;
     LineChangeOutcome m_lineChangeOutcome = LineChangeOutcome::NotLooked;
     uint16_t m_maxLogs = 0;
     CProgressStatus m_searchProgress;

@@ -1,6 +1,7 @@
 #include "services/ServiceResultCodes.h"
 
 #include "foundation/ErrorTexts.h"
+#include "texts/ProgramTexts.h"
 
 #include <array>
 
@@ -81,13 +82,14 @@ constexpr uint32_t kServiceFacility = 0x03010000;
 bool ErrorCodeToText(uint32_t code, CWideString& text)
 {
     text = u"";
+    // In the selected language where the program has the text in it.
     if ((code & kFacilityMask) != kServiceFacility) {
-        text = GetErrorText(code);
+        text = ProgramText(GetErrorText(code));
         return true;
     }
     for (const ServiceCodeText& row : kServiceCodeTexts) {
         if (row.code == code) {
-            text = row.text;
+            text = ProgramText(row.text);
             break;
         }
     }

@@ -4,6 +4,7 @@
 #include "foundation/IMessageSink.h"
 #include "foundation/SystemStringTable.h"
 #include "foundation/TextTables.h"
+#include "texts/ProgramTexts.h"
 
 #include <iterator>
 
@@ -22,7 +23,9 @@ CWideString LookupMessageText(uint32_t id)
 
 CWideString LoadMessageText(uint32_t id)
 {
-    return LookupMessageText(id);
+    // A row the selected language's table keeps in English shows the program's own form of it.
+    const CWideString text = LookupMessageText(id);
+    return CWideString(TableRowText(id, text.View()));
 }
 
 int MessageBoxFormatV(uint32_t style, uint32_t textId, std::span<const FormatArg> args)

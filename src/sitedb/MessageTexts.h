@@ -12,7 +12,8 @@
 // the selected nor the English table holds shows one plain box ("Unable to load string from string
 // table.") and gives an empty text, so the caller goes on.
 CWideString LookupMessageText(uint32_t id);
-// The name every caller uses; the same as LookupMessageText.
+// The name every caller uses: LookupMessageText, where the selected language's table keeps the row in
+// English the program's own form of it (TableRowText).
 CWideString LoadMessageText(uint32_t id);
 
 // Formats the text of textId with the arguments (the typed formatter: an override text that asks for

@@ -490,6 +490,25 @@ TEST_F(Channel, AfterATimeOutTheSerialFramingsWaitForAQuietLineBeforeTheNextFram
     }
 }
 
+// A garbled answer to a long command (a factory restore waits 90 s) is an answer all the same: before the
+// next frame the line need stay quiet only as long as after an ordinary read, not the command's time-out.
+TEST_F(Channel, AfterAGarbledAnswerToALongCommandTheNextFrameWaitsOnlyAnOrdinaryQuietWindow)
+{
+    CByteBuffer garbled = Rtu("01 10 00 00 00 01");
+    garbled.GetData()[garbled.GetLength() - 1] ^= 0xFF;
+    line->Queue(Line::Answer(garbled));
+    ASSERT_EQ(channel->WriteUShortAt(1, 40001, 0xD00C, 90000, 0), kMbInvalidResponseCrc);
+    line->ClearEvents();
+    line->Queue(Line::Answer(Rtu("01 03 02 12 34")));
+    uint16_t value = 0;
+    ASSERT_EQ(channel->ReadUShort(1, 40002, value, 500, 0), 0u);
+    EXPECT_EQ(value, 0x1234);
+    const std::vector<Line::Event> events = line->Events();
+    ASSERT_FALSE(events.empty());
+    ASSERT_EQ(events.front().kind, Line::Event::Read);
+    EXPECT_LT(events.front().timeoutMs, 1000u);
+}
+
 // After a time-out in RTU an answer stands only when the line then stays quiet for the read time-out:
 // an answer with another frame right behind it was the late answer to an earlier request. Both are
 // dropped and the request goes out again, once without using up an attempt; the first answer that

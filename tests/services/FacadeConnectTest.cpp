@@ -5,6 +5,7 @@
 
 #include "FaultPlan.h"
 #include "device/DeviceResultCodes.h"
+#include "support/ScopedLanguage.h"
 #include "transport/TransportResultCodes.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ TEST_F(FacadeConnect, AnOrdinaryWrapperKeepsTheTimeOutQuietButShowsOtherFailures
     velsim::FaultRule silence;
     silence.kind = velsim::FaultKind::Silence;
     host.Faults().Add(silence);
-    EXPECT_NE(facade.SetEomTimeout(1000), 0u);
+    EXPECT_NE(facade.ClearDeviceStatus(), 0u);
     EXPECT_EQ(sink.Requests().size(), boxesAfterConnect);
 
     host.Faults().Clear();
@@ -55,11 +56,45 @@ TEST_F(FacadeConnect, AnOrdinaryWrapperKeepsTheTimeOutQuietButShowsOtherFailures
     exception.kind = velsim::FaultKind::Exception;
     exception.value = 2;
     host.Faults().Add(exception);
-    EXPECT_NE(facade.SetEomTimeout(1000), 0u);
+    EXPECT_NE(facade.ClearDeviceStatus(), 0u);
     std::vector<std::string> boxes = BoxTexts();
     ASSERT_EQ(boxes.size(), boxesAfterConnect + 1);
-    EXPECT_EQ(boxes.back().rfind("Could not set EOM timeout!\nOriginal Error: [81010002] ", 0), 0u)
+    EXPECT_EQ(boxes.back().rfind("Unable to reset device status.\nOriginal Error: [81010002] ", 0), 0u)
         << boxes.back();
+}
+
+// A translated program shows its boxes in its language: a message row its table keeps in English in the
+// program's own form, and the text of the result code too.
+TEST_F(FacadeConnect, AFailureBoxOfATranslatedProgramIsInItsLanguage)
+{
+    ServeOnPty(Instrument());
+    ASSERT_EQ(facade.Connect(SerialConnection()), 0u);
+    facade.EnableHeartbeatPolling(false);
+    struct Case
+    {
+        TestLanguage language;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {kTestLanguages[3],
+         "Не удалось задать название участка.\nИсходная ошибка: [81010002] Исключение Modbus - "
+         "Недопустимый адрес данных."},
+        {kTestLanguages[2], "Der Standortname kann nicht gesetzt werden.\nUrsprünglicher Fehler: [81010002] "
+                            "Modbus-Ausnahme - Unzulässige Datenadresse."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language.name);
+        const ScopedLanguage scoped(c.language);
+        velsim::FaultRule refused;
+        refused.kind = velsim::FaultKind::Exception;
+        refused.value = 2;
+        host.Faults().Add(refused);
+        EXPECT_NE(facade.SetSiteInfo(u"Well 4", 0.0, 0.0, 0.0), 0u);
+        host.Faults().Clear();
+        const std::vector<std::string> boxes = BoxTexts();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back(), c.expected);
+    }
 }
 
 TEST_F(FacadeConnect, ConnectingTwiceCallsTheServicesOnce)

@@ -8,6 +8,7 @@
 
 #include "services/FirmwareFiles.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <array>
@@ -79,6 +80,9 @@ public:
     void TogglePowerManagement();
     void ClearStatus();
     void FactoryReset();
+    // The one box of a reset that took: where the program now talks to the instrument, and a failed
+    // read after it (empty: none).
+    void ReportFactoryReset(const QString& followUpFailure);
     void OpenModbusSetup();
     void OpenAlarmSetup();
     void OpenAnalogSetup();
@@ -112,9 +116,11 @@ private:
     // Set Clock: for an instrument with a clock, once the pickers have shown its clock (of this
     // connection).
     void UpdateSetClockState();
-    // One box: the failure with its code and the clock as read back from the instrument, or that it
-    // is unknown; true when the line is lost (the main view has been told).
-    bool ReportSetClockFailure(uint32_t code);
+    // One box: the clock as read back from the instrument, which says it was set when it reads the time
+    // sent (sentUtc, seconds of the device clock) give or take the seconds since; else the failure with
+    // its code and the clock read back, or that it is unknown. True when the line is lost (the main view
+    // has been told).
+    bool ReportSetClockFailure(uint32_t code, uint32_t sentUtc, const QElapsedTimer& sinceSent);
     // After a failed name write: nothing when the instrument holds the new name (only its answer was
     // lost), else one box with the code and the name read back, or that it is unknown; true when the
     // line is lost (the main view has been told).

@@ -5,12 +5,14 @@
 #include "controls/CDateTimeCtrlEx.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
+#include "controls/HeldBoxes.h"
 #include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
 #include "controls/InstrumentSequence.h"
 #include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
 #include "device/Catalogue.h"
+#include "foundation/CDeviceTime.h"
 #include "services/CMVesk.h"
 #include "services/ISettings.h"
 #include "services/ServiceResultCodes.h"
@@ -178,16 +180,24 @@ void CDlgMain_ProbeSetup::SetDeviceClock()
         const CWideString latest = DisplayLimitText(LatestClockUtc());
         MessageBoxFormat(kMessageBoxIconError, kDateRangeText, earliest.GetBuffer(), latest.GetBuffer());
         m_date->setFocus();
-    } else if (const uint32_t result = m_vesk.SetDeviceTime(clock);
-               result != 0 && ReportSetClockFailure(result)) {
-        sequence.LineLost();
+    } else {
+        SYSTEMTIME shown{};
+        clock.GetAsSystemTime(shown);
+        const uint32_t sentUtc = CDeviceTime(DisplayTimeToUtc(shown)).GetSeconds();
+        QElapsedTimer sinceSent;
+        sinceSent.start();
+        if (const uint32_t result = m_vesk.SetDeviceTime(clock);
+            result != 0 && ReportSetClockFailure(result, sentUtc, sinceSent)) {
+            sequence.LineLost();
+        }
     }
     // The next heartbeat shows the instrument's clock again.
     m_date->RunClock(0);
     m_time->RunClock(0);
 }
 
-bool CDlgMain_ProbeSetup::ReportSetClockFailure(uint32_t code)
+bool CDlgMain_ProbeSetup::ReportSetClockFailure(uint32_t code, uint32_t sentUtc,
+                                                const QElapsedTimer& sinceSent)
 {
     // The write may have been taken although its answer was lost or late: the user learns what the
     // clock now reads, or that this is unknown. A line that is gone is not asked again.
@@ -198,6 +208,16 @@ bool CDlgMain_ProbeSetup::ReportSetClockFailure(uint32_t code)
         this, m_vesk, code, [&] { return m_vesk.ReadDeviceTimeFromInstrument(utc); }, lineGone);
     if (readBack == 0) {
         const CWideString shown = FormatDateTimeText(COleDateTime(UtcToDisplayTime(utc)), false, false);
+        // The clock runs on while the write and the read take their time; a second's slack each way.
+        const int64_t sinceWrite = static_cast<int64_t>(CDeviceTime(utc).GetSeconds()) - sentUtc;
+        if (sinceWrite >= -1 && sinceWrite <= sinceSent.elapsed() / 1000 + 1) {
+            GetPromptSink().ShowBox(
+                this,
+                QString::fromUtf16(ProgramText(u"The instrument's clock has been set: it now reads %1."))
+                    .arg(ToQString(shown)),
+                kMessageBoxIconInformation);
+            return false;
+        }
         held = QString::fromUtf16(ProgramText(u"The instrument's clock now reads %1.")).arg(ToQString(shown));
     } else {
         held = QString::fromUtf16(ProgramText(
@@ -290,18 +310,47 @@ void CDlgMain_ProbeSetup::FactoryReset()
     if (MessageBoxFormat(kMessageBoxOkCancel | kMessageBoxIconQuestion, kFactoryResetQuestion) != kMessageBoxIdOk) {
         return;
     }
-    uint32_t result = 0;
+    QString followUp;
     {
-        const LongWait wait(this, ProgramTextString(u"Restoring the factory defaults..."));
-        result = m_vesk.RestoreFactoryDefaults();
-    }
-    // A failure has been reported by the facade, with its code.
-    if (result == 0) {
+        InstrumentSequence sequence(this, m_vesk, ProgramTextString(u"Restoring the factory defaults..."));
+        // A failure has been reported by the facade, with its code and where the instrument was found.
+        if (m_vesk.RestoreFactoryDefaults() != 0) {
+            return;
+        }
         // The instrument answers only at the address and line settings the restore set: the stored
         // connection follows, so that the next connect finds it.
         m_settings.SaveConnection2(m_vesk.GetCurrentConnection());
+        if (const uint32_t failure = m_vesk.RestoreFollowUpFailure(); failure != 0) {
+            followUp =
+                ErrorMessageBoxText(ProgramTextString(u"Unable to read the instrument's settings."), failure);
+        }
+        const HeldBoxes held;
         RefreshDeviceSetupPage();
+        if (followUp.isEmpty() && !held.Texts().isEmpty()) {
+            followUp = held.Texts().front();
+        }
     }
+    ReportFactoryReset(followUp);
+}
+
+void CDlgMain_ProbeSetup::ReportFactoryReset(const QString& followUpFailure)
+{
+    const CConnectionParams now = m_vesk.GetCurrentConnection();
+    const char16_t* form =
+        now.connectionMethod == kConnectionSerial
+            ? u"The instrument has restored its factory defaults. The program now talks to it "
+              u"at address %1, 19200 baud, 8 data bits, even parity, 1 stop bit, Modbus-RTU."
+            : u"The instrument has restored its factory defaults. The program now talks to it "
+              u"at address %1.";
+    QString text = QString::fromUtf16(ProgramText(form)).arg(now.deviceAddress);
+    if (!followUpFailure.isEmpty()) {
+        text += QStringLiteral("\n\n") +
+                QString::fromUtf16(ProgramText(u"Reading the instrument after the reset failed: the page may "
+                                               u"still show some of its former settings.")) +
+                QStringLiteral("\n") + followUpFailure;
+    }
+    GetPromptSink().ShowBox(this, text,
+                            followUpFailure.isEmpty() ? kMessageBoxIconInformation : kMessageBoxIconWarning);
 }
 
 void CDlgMain_ProbeSetup::OpenModbusSetup()

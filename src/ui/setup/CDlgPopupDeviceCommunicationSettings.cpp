@@ -313,9 +313,14 @@ void CDlgPopupDeviceCommunicationSettings::OnOK()
         accept();
         return;
     }
-    if (timingChanged) {
-        m_vesk.SetEomTimeout(m_newEom);
-        m_vesk.SetEosTimeout(m_newEos);
+    // A time-out the instrument did not take has had its box, which says what it holds: the other is not
+    // written, and nothing more is asked of the line.
+    if (timingChanged && (m_vesk.SetEomTimeout(m_newEom) != 0 || m_vesk.SetEosTimeout(m_newEos) != 0)) {
+        if (addressTaken || serialTaken) {
+            OfferToSaveConnection(addressTaken, serialTaken);
+        }
+        accept();
+        return;
     }
     // One box when the instrument no longer answers after the changes.
     if (m_vesk.ReadSlaveId(false) != 0) {

@@ -150,7 +150,12 @@ bool CDlgPopupSetupAnalog::InitDialog()
         Failed(m_vesk.RefreshSensorParameters(m_parameters, false))) {
         return false;
     }
-    m_vesk.GetAnalogParameterNumber(m_analogPort, m_analogParameter);
+    // What could not be read is not shown: no sensor or parameter chosen, empty scale edits. OK writes
+    // only what was read or what the user chose and typed meanwhile.
+    if (Failed(m_vesk.GetAnalogParameterNumber(m_analogPort, m_analogParameter))) {
+        m_analogPort = 0;
+        m_analogParameter = 0;
+    }
     m_sensorList->clear();
     for (const CSensor_s& sensor : sensors) {
         m_sensorList->AddStringWithData(ToQString(sensor.sensorTypeText), sensor.sensorPort);
@@ -163,7 +168,9 @@ bool CDlgPopupSetupAnalog::InitDialog()
     if (Failed(m_vesk.GetAnalogScaling(fullScale, zeroScale))) {
         GetPromptSink().ShowBox(this, ProgramTextString(u"Failed to read analog settings from device"),
                                 kMessageBoxOk | kMessageBoxIconError);
-        fullScale = zeroScale = 0.0f;
+    } else {
+        m_zeroScale->setText(ValueText(zeroScale));
+        m_fullScale->setText(ValueText(fullScale));
     }
     ShowParameterUnits();
     // The instrument keeps a "disabled" word: 0 is an enabled output. A word that could not be read
@@ -173,11 +180,10 @@ bool CDlgPopupSetupAnalog::InitDialog()
         m_enable->setChecked(disabled == 0);
         m_disable->setChecked(disabled != 0);
     }
-    const bool switchable = m_vesk.HasAnalogOutputSupport();
-    m_enable->setEnabled(switchable);
-    m_disable->setEnabled(switchable);
-    m_zeroScale->setText(ValueText(zeroScale));
-    m_fullScale->setText(ValueText(fullScale));
+    // Asked once: a failed read at OK must not drop the switch the user chose.
+    m_switchable = m_vesk.HasAnalogOutputSupport();
+    m_enable->setEnabled(m_switchable);
+    m_disable->setEnabled(m_switchable);
     return true;
 }
 
@@ -302,8 +308,7 @@ void CDlgPopupSetupAnalog::OnAnalogSetupOK()
         return;
     }
     // A state that could not be read is written only when the user chose one.
-    setup.switchWritten =
-        m_vesk.HasAnalogOutputSupport() && (m_enable->isChecked() || m_disable->isChecked());
+    setup.switchWritten = m_switchable && (m_enable->isChecked() || m_disable->isChecked());
     setup.disabled = m_disable->isChecked();
     if (setup.switchWritten && !setup.disabled && m_vesk.GetDeviceType() == kOpticalDoProbeType &&
         m_vesk.GetFirmwareVersionNumber() < kFirstSafeFirmware &&

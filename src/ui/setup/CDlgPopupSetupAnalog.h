@@ -62,6 +62,8 @@ private:
     std::vector<CSensorPortParameter_s> m_parameters;
     uint16_t m_analogPort = 0;
     uint16_t m_analogParameter = 0;
+    // Whether the instrument can switch its output, as read at start.
+    bool m_switchable = false;
     CComboBoxExt* m_sensorList = nullptr;
     CComboBoxExt* m_parameterList = nullptr;
     QLineEdit* m_zeroScale = nullptr;

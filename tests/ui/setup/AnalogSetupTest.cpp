@@ -218,6 +218,66 @@ TEST_F(AnalogSetupTest, AHeldOutputDisablesEverythingElseAndTheDialogStaysOpenUn
     EXPECT_TRUE(BoxTexts().empty());
 }
 
+// The output's parameter and scaling unreadable at open (the instrument answers again while the dialog
+// is up): the dialog shows none of them, and OK writes nothing the user has not chosen or typed.
+TEST_F(AnalogSetupTest, WhatCouldNotBeReadIsNeitherShownNorWritten)
+{
+    constexpr uint16_t kSensorNumberRegister = 49501;
+    constexpr uint16_t kParameterRegister = 49502;
+    constexpr uint16_t kFullScaleRegister = 49503;
+    constexpr uint16_t kZeroScaleRegister = 49505;
+    struct Case
+    {
+        const char* name;
+        bool parameterUnread;
+    };
+    for (const Case& c : {Case{"ParameterAndScaling", true}, Case{"ScalingOnly", false}}) {
+        SCOPED_TRACE(c.name);
+        ServeOnPtyWith(Instrument());
+        const uint16_t parameter = host.With([&](velsim::Instrument& i) {
+            i.Bank().SetF32(kFullScaleRegister, 80.25f);
+            i.Bank().SetF32(kZeroScaleRegister, 4.5f);
+            if (c.parameterUnread) {
+                i.Bank().Remove(kSensorNumberRegister, 2);
+            }
+            i.Bank().Remove(kFullScaleRegister, 4);
+            return i.Bank().Get(kParameterRegister);
+        });
+        RunDialog([&](Analog& d) {
+            host.With([&](velsim::Instrument& i) {
+                i.Bank().Define(kSensorNumberRegister, 2, true);
+                i.Bank().Set(kSensorNumberRegister, 1);
+                i.Bank().Set(kParameterRegister, parameter);
+                i.Bank().Define(kFullScaleRegister, 4, true);
+                i.Bank().SetF32(kFullScaleRegister, 80.25f);
+                i.Bank().SetF32(kZeroScaleRegister, 4.5f);
+            });
+            EXPECT_TRUE(Item<QLineEdit>(d, Analog::kZeroScaleEdit)->text().isEmpty());
+            EXPECT_TRUE(Item<QLineEdit>(d, Analog::kFullScaleEdit)->text().isEmpty());
+            EXPECT_EQ(Item<QComboBox>(d, Analog::kParameterList)->currentIndex() < 0, c.parameterUnread);
+            EXPECT_EQ(Item(d, kIdOk)->isEnabled(), !c.parameterUnread);
+            ClickOk(d);
+            EXPECT_TRUE(d.isVisible());
+            d.reject();
+        });
+        const std::vector<std::string> texts = BoxTexts();
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "Failed to read analog settings from device"), 1);
+        if (!c.parameterUnread) {
+            EXPECT_EQ(texts.back(), "Please enter a number.");
+        }
+        host.With([&](velsim::Instrument& i) {
+            EXPECT_EQ(i.Bank().GetF32(kFullScaleRegister), 80.25f);
+            EXPECT_EQ(i.Bank().GetF32(kZeroScaleRegister), 4.5f);
+            EXPECT_EQ(i.Bank().Get(kParameterRegister), parameter);
+        });
+        facade.Disconnect();
+        server.Stop();
+        panel.reset();
+        boxes.emplace(kMessageBoxIdOk);
+    }
+}
+
 TEST_F(AnalogSetupTest, WithoutASwitchableOutputTheRadiosAreDisabled)
 {
     velsim::InstrumentDescription desc = Instrument();
@@ -379,9 +439,8 @@ TEST_F(AnalogOutputFaultTest, EveryBoxSaysWhatTheInstrumentsOutputHoldsOrThatItI
     EXPECT_GT(RunTable(rows), 0);
 }
 
-// Still open: a passing fault on the sensor number's write ends with no box while the instrument's
-// output stays switched on.
-TEST_F(AnalogOutputFaultTest, DISABLED_APassingFaultOnTheFirstWriteEndsWithNoFalseSuccess)
+// A passing fault on the first transaction of OK, which the switch the user chose must not depend on.
+TEST_F(AnalogOutputFaultTest, APassingFaultOnTheFirstWriteEndsWithNoFalseSuccess)
 {
     RunTable(
         {{0, "silence,times=2"}, {0, "drop:3,times=2"}, {0, "badcrc,times=2"}, {0, "exception:4,times=1"}});

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <span>
+#include <sstream>
 
 namespace {
 
@@ -155,16 +156,19 @@ TEST_F(DeviceCommSettingsTest, OkWaitsUntilEveryListHasASetting)
 
 namespace device_comm_settings_faults {
 
-// A change of the instrument's address (1 to 9) or of its baud rate with a fault from its write on,
-// and from the next transaction with the kinds whose boxes differ: no failure box only when the
-// instrument took the change and the program talks at it; otherwise one box that says where the
-// instrument answers (as the test instrument then holds its address and communication register) or
-// that this is unknown; a lost line may add the lost-communications box after a change it took.
+// A change of the instrument's address (1 to 9), of its baud rate, of its time-outs, or of its address
+// and end-of-message time-out at once, with a fault from its first write on, and from the next
+// transaction with the kinds whose boxes differ: no failure box only when the instrument took the
+// change and the program talks at it; otherwise one box that says what the instrument holds (as the
+// test instrument then holds its address, communication register and time-outs) or that this is
+// unknown, which only a fault that lasts on every request may leave. A lost line may add the
+// lost-communications box after a change it took, or say alone that the line stays silent.
 class DeviceCommSettingsFaultTest : public DeviceCommSettingsTest
 {
 protected:
     static constexpr uint16_t kSerialSettingsRegister = 49201;
     static constexpr uint16_t kEomRegister = 49202;
+    static constexpr uint16_t kEosRegister = 49203;
 
     void SetUp() override
     {
@@ -191,31 +195,67 @@ protected:
         facade.EnableHeartbeatPolling(false);
         dialog = std::make_unique<Dialog>(facade, Settings());
     }
+    // Faults of the plan's syntax, separated by ";", from the given transaction on.
+    void AddFaults(const std::string& faults, uint64_t from)
+    {
+        std::stringstream list(faults);
+        for (std::string fault; std::getline(list, fault, ';');) {
+            velsim::FaultRule rule;
+            std::string error;
+            ASSERT_TRUE(velsim::FaultPlan::Parse(fault, rule, error)) << error;
+            rule.from = from;
+            host.Faults().Add(rule);
+        }
+    }
+    // A fault that lasts and hits every request leaves nothing to read back.
+    static bool LeavesNothingToRead(const std::string& faults)
+    {
+        return faults.find("times=") == std::string::npos && faults.find("fn=") == std::string::npos &&
+               faults.rfind("delay", 0) != 0;
+    }
     struct Change
     {
         const char* name;
-        uint32_t failureText;
+        // The failure box of each write the change makes, as it starts.
+        std::vector<uint32_t> failureTexts;
         std::function<void(Dialog&)> enter;
         // Whether the instrument and the program's connection hold the change.
         std::function<bool()> instrumentHolds;
         std::function<bool(const CConnectionParams& now, const CConnectionParams& former)> connectionHolds;
+        // What a box with a read-back must say the instrument holds.
+        std::function<std::string(const std::string& box)> heldText;
     };
     std::optional<ShortLineTimeOuts> m_timeOuts;
 };
 
-TEST_F(DeviceCommSettingsFaultTest, EveryBoxSaysWhereTheInstrumentAnswersOrThatItIsUnknown)
+TEST_F(DeviceCommSettingsFaultTest, EveryBoxSaysWhatTheInstrumentHoldsOrThatItIsUnknown)
 {
     const std::string notTaken =
         "The instrument still answers at its former settings: it has not taken the new ones.";
-    const std::string unknown =
-        "The instrument answers neither at the new settings nor at the former ones: which "
-        "settings it now has is unknown.";
+    const std::string unknown = "unknown";
     const std::string lost = "Lost communications";
+    const auto address = [this] { return host.With([](velsim::Instrument& i) { return i.Address(); }); };
+    const auto enterAddress = [](Dialog& d) {
+        FindControl<QLineEdit>(&d, Dialog::kAddressEdit)->setText("9");
+    };
+    const auto sameConnection = [](const CConnectionParams&, const CConnectionParams&) { return true; };
+    // Either time-out's box says the value the instrument holds of it.
+    const auto timeOutHeld = [this](const std::string& box) {
+        return box.rfind(Text(514), 0) == 0
+                   ? "The instrument's end-of-message time-out is " + std::to_string(Register(kEomRegister)) +
+                         " ms: it has not taken the new one."
+                   : "The instrument's end-of-session time-out is " + std::to_string(Register(kEosRegister)) +
+                         " ms: it has not taken the new one.";
+    };
     const Change changes[] = {
-        {"address", 523, [](Dialog& d) { FindControl<QLineEdit>(&d, Dialog::kAddressEdit)->setText("9"); },
-         [this] { return host.With([](velsim::Instrument& i) { return i.Address(); }) == 9; },
-         [](const CConnectionParams& now, const CConnectionParams&) { return now.deviceAddress == 9; }},
-        {"baud", 521,
+        {"address",
+         {523},
+         enterAddress,
+         [&] { return address() == 9; },
+         [](const CConnectionParams& now, const CConnectionParams&) { return now.deviceAddress == 9; },
+         [&](const std::string&) { return notTaken; }},
+        {"baud",
+         {521},
          [](Dialog& d) {
              auto* baud = FindControl<QComboBox>(&d, Dialog::kBaudList);
              baud->setCurrentIndex(baud->findText("9600"));
@@ -223,30 +263,80 @@ TEST_F(DeviceCommSettingsFaultTest, EveryBoxSaysWhereTheInstrumentAnswersOrThatI
          [this] { return Register(kSerialSettingsRegister) != 0x0012; },
          [](const CConnectionParams& now, const CConnectionParams& former) {
              return now.baudIndex != former.baudIndex;
-         }},
+         },
+         [&](const std::string&) { return notTaken; }},
+        {"end-of-message time-out",
+         {514, 518},
+         [](Dialog& d) { FindControl<QLineEdit>(&d, Dialog::kEomEdit)->setText("2000"); },
+         [this] { return Register(kEomRegister) == 2000; },
+         sameConnection,
+         timeOutHeld},
+        {"end-of-session time-out",
+         {514, 518},
+         [](Dialog& d) { FindControl<QLineEdit>(&d, Dialog::kEosEdit)->setText("6000"); },
+         [this] { return Register(kEosRegister) == 6000; },
+         sameConnection,
+         timeOutHeld},
+        {"address and end-of-message time-out",
+         {523, 514, 518},
+         [&](Dialog& d) {
+             enterAddress(d);
+             FindControl<QLineEdit>(&d, Dialog::kEomEdit)->setText("2000");
+         },
+         [&] { return address() == 9 && Register(kEomRegister) == 2000; },
+         [](const CConnectionParams& now, const CConnectionParams&) { return now.deviceAddress == 9; },
+         [&](const std::string& box) { return box.rfind(Text(523), 0) == 0 ? notTaken : timeOutHeld(box); }},
     };
-    constexpr const char* kFirst[] = {"silence",        "silence,times=2", "delay:200,times=2",
-                                      "drop:3,times=2", "badcrc",          "badcrc,times=2",
-                                      "busy",           "exception:4",     "exception:4,times=2"};
-    constexpr const char* kLater[] = {"silence", "badcrc,times=2", "exception:4,times=2"};
+    // The rows of each change: a fault from the transaction given on. The address and baud changes take
+    // every kind; the time-outs the kinds whose boxes differ; each write of the combined change a short
+    // bad CRC, and every write answered with a bad CRC at once.
+    struct Row
+    {
+        uint64_t transaction;
+        const char* fault;
+    };
+    const std::vector<Row> lineRows = {
+        {0, "silence"},        {0, "silence,times=2"}, {0, "delay:200,times=2"},
+        {0, "drop:3,times=2"}, {0, "badcrc"},          {0, "badcrc,times=2"},
+        {0, "busy"},           {0, "exception:4"},     {0, "exception:4,times=2"},
+        {1, "silence"},        {1, "badcrc,times=2"},  {1, "exception:4,times=2"}};
+    std::vector<Row> baudRows = lineRows;
+    // The write and the identification request at the new rate garbled: the instrument answers at the
+    // former rate too (the line ignores the rate), holding the new one.
+    baudRows.push_back({0, "badcrc,times=4"});
+    const std::vector<Row> rowsOf[] = {
+        lineRows,
+        baudRows,
+        {{0, "silence"},
+         {0, "silence,times=2"},
+         {0, "badcrc"},
+         {0, "badcrc,times=2"},
+         {0, "busy"},
+         {0, "exception:4,times=2"},
+         {0, "badcrc,fn=16;badcrc,fn=6"},
+         {1, "silence"},
+         {1, "badcrc,times=2"},
+         {1, "exception:4,times=2"}},
+        {{1, "silence"}, {1, "badcrc,times=2"}, {1, "exception:4,times=2"}},
+        {{0, "badcrc,fn=16;badcrc,fn=6"},
+         {0, "badcrc,times=2"},
+         {1, "badcrc,times=2"},
+         {2, "badcrc,times=2"}},
+    };
     int found = 0;
-    for (const Change& change : changes) {
+    for (std::size_t c = 0; c < std::size(changes); ++c) {
+        const Change& change = changes[c];
         ASSERT_NO_FATAL_FAILURE(Reconnect());
         const CConnectionParams former = facade.GetCurrentConnection();
-        for (uint64_t n = 0; n < 2; ++n) {
-            for (const char* fault :
-                 n == 0 ? std::span<const char* const>(kFirst) : std::span<const char* const>(kLater)) {
+        {
+            for (const auto& [n, fault] : rowsOf[c]) {
                 SCOPED_TRACE(std::string(change.name) + ": " + fault + " from transaction " +
                              std::to_string(n));
                 ASSERT_NO_FATAL_FAILURE(Reconnect());
                 change.enter(*dialog);
                 boxes->SetAnswer(kMessageBoxIdYes);
                 const std::size_t before = boxes->Requests().size();
-                velsim::FaultRule rule;
-                std::string error;
-                ASSERT_TRUE(velsim::FaultPlan::Parse(fault, rule, error)) << error;
-                rule.from = host.Faults().Transactions() + n;
-                host.Faults().Add(rule);
+                ASSERT_NO_FATAL_FAILURE(AddFaults(fault, host.Faults().Transactions() + n));
                 dialog->OnOK();
                 host.Faults().Clear();
                 if (std::string(fault).rfind("delay", 0) == 0) {
@@ -265,20 +355,33 @@ TEST_F(DeviceCommSettingsFaultTest, EveryBoxSaysWhereTheInstrumentAnswersOrThatI
                 SCOPED_TRACE(all);
                 const bool held = change.instrumentHolds();
                 const bool followed = change.connectionHolds(facade.GetCurrentConnection(), former);
+                if (failures.size() == 1 && failures[0] == lost && !held) {
+                    EXPECT_TRUE(LeavesNothingToRead(fault))
+                        << "only the lost line told, but the line answered";
+                    continue;
+                }
                 if (failures.empty() || failures[0] == lost) {
                     EXPECT_TRUE(held) << "no failure box, but the instrument did not take the change";
                     EXPECT_TRUE(followed) << "the program does not talk at the settings the instrument took";
                     EXPECT_LE(failures.size(), 1u);
                     continue;
                 }
-                ASSERT_EQ(failures.size(), 1u);
-                EXPECT_EQ(failures[0].rfind(Text(change.failureText) + "\n", 0), 0u);
+                EXPECT_EQ(failures.size(), 1u);
+                EXPECT_TRUE(
+                    std::any_of(change.failureTexts.begin(), change.failureTexts.end(),
+                                [&](uint32_t id) { return failures[0].rfind(Text(id) + "\n", 0) == 0; }))
+                    << failures[0];
                 if (failures[0].find(unknown) != std::string::npos) {
+                    EXPECT_TRUE(LeavesNothingToRead(fault)) << "unknown, but the line answered";
                     continue;
                 }
                 ++found;
                 EXPECT_FALSE(held) << "the box says the change failed while the instrument took it";
-                EXPECT_FALSE(followed);
+                // The instrument's refusal keeps what it had; any other failure is read back.
+                if (failures[0].find("Modbus Exception") == std::string::npos) {
+                    EXPECT_NE(failures[0].find(change.heldText(failures[0])), std::string::npos)
+                        << failures[0];
+                }
             }
         }
     }

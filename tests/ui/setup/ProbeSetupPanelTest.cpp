@@ -8,6 +8,7 @@
 #include "services/FakeHomePollClock.h"
 #include "sitedb/UnitsAndTimes.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ScopedLanguage.h"
 #include "support/ShortLineTimeOuts.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "support/qt/PickerTyping.h"
@@ -22,10 +23,16 @@
 
 #include <algorithm>
 #include <regex>
+#include <sstream>
 
 namespace {
 
 using Panel = CDlgMain_ProbeSetup;
+
+// The box of a factory reset that took, on a serial line.
+const std::string kRestoredAtFactorySettings = "The instrument has restored its factory defaults. The "
+                                               "program now talks to it at address 1, 19200 baud, 8 "
+                                               "data bits, even parity, 1 stop bit, Modbus-RTU.";
 
 TEST(ProbeSetupLamps, EachStatusBitLightsItsLampAndAnAlarmOutranksAWarning)
 {
@@ -251,7 +258,8 @@ TEST_F(ProbeSetupTest, AFactoryResetLeavesTheStoredConnectionAndModbusSetupAtWha
     ConnectAndMakePanel();
 
     Click(Panel::kFactoryResetButton);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(141)});
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Text(141), kRestoredAtFactorySettings}));
+    EXPECT_EQ(boxes->Requests().back().style & kMessageBoxIconMask, kMessageBoxIconInformation);
     EXPECT_EQ(host.With([](velsim::Instrument& i) { return i.Address(); }), 1);
     CConnectionParams factory = stored;
     factory.SetFactoryDefaultSerial();
@@ -304,7 +312,8 @@ TEST_P(ProbeSetupFactoryResetLineTest, AFactoryResetSucceedsWithinItsTimeOutsOrS
     const std::vector<uint16_t> commands = DeviceCommands();
     const auto restores = std::count(commands.begin(), commands.end(), 0xD00C);
     if (GetParam().restored) {
-        EXPECT_EQ(texts.size(), 1u) << texts.back();
+        EXPECT_EQ(texts.size(), 2u) << texts.back();
+        EXPECT_EQ(texts.back(), kRestoredAtFactorySettings);
         EXPECT_EQ(restores, 1);
     } else {
         ASSERT_EQ(texts.size(), 2u);
@@ -595,8 +604,9 @@ TEST_F(ProbeSetupTest, SetClockAfterAReconnectWaitsForTheNewConnectionsClock)
     EXPECT_EQ(Control<CDateTimeCtrlEx>(Panel::kDatePicker)->date().year(), clock.wYear);
 }
 
-// Set Clock with a fault from its first transaction on: one box with the code that says what the
-// instrument's clock now reads (as read back from it) or that this is unknown.
+// Set Clock with a fault from its first transaction on: one box that says the clock was set where the
+// read-back shows the new time, else one with the code that says what the instrument's clock now reads
+// (as read back from it) or that this is unknown, which only a fault on every request may leave.
 class SetClockFaultTest : public ProbeSetupTest
 {
 protected:
@@ -635,9 +645,11 @@ TEST_F(SetClockFaultTest, EveryBoxSaysWhatTheClockNowReadsOrThatItIsUnknown)
         "The instrument's clock could not be read back: whether it took the new time is unknown.";
     int readBack = 0;
     int year = 2001;
+    const std::string set = "The instrument's clock has been set: it now reads ";
+    int told = 0;
     for (const char* fault : {"silence", "silence,times=2", "delay:200", "delay:200,times=2", "drop:3",
                               "drop:3,times=2", "badcrc", "badcrc,times=2", "busy", "exception:4",
-                              "exception:4,times=1", "exception:4,fn=16", "busy,fn=16"}) {
+                              "exception:4,times=1", "exception:4,fn=16", "busy,fn=16", "badcrc,fn=16"}) {
         SCOPED_TRACE(fault);
         // Each row sets another year: what the clock holds afterwards tells whether it took the write.
         date->setDate(QDate(++year, 6, 1));
@@ -658,20 +670,48 @@ TEST_F(SetClockFaultTest, EveryBoxSaysWhatTheClockNowReadsOrThatItIsUnknown)
             continue;
         }
         ASSERT_EQ(shown.size(), 1u) << shown.back();
+        const std::vector<std::string> clock = InstrumentClockTexts();
+        const auto namesTheClock = [&](const std::string& form) {
+            return std::any_of(clock.begin(), clock.end(), [&](const std::string& text) {
+                return shown[0].find(form + text + ".") != std::string::npos;
+            });
+        };
+        if (shown[0].rfind(set, 0) == 0) {
+            ++told;
+            EXPECT_EQ(heldYear, year) << shown[0];
+            EXPECT_TRUE(namesTheClock(set)) << shown[0] << "\n--- the instrument: " << clock[0];
+            continue;
+        }
         EXPECT_EQ(shown[0].rfind(Text(571) + "\nError: ", 0), 0u) << shown[0];
         if (shown[0].find(unknown) != std::string::npos) {
+            const std::string row(fault);
+            EXPECT_TRUE(row.find("times=") == std::string::npos && row.find("fn=") == std::string::npos &&
+                        row.rfind("delay", 0) != 0)
+                << "unknown, but the line answered: " << shown[0];
             continue;
         }
         ++readBack;
-        const std::vector<std::string> clock = InstrumentClockTexts();
-        EXPECT_TRUE(std::any_of(clock.begin(), clock.end(),
-                                [&](const std::string& text) {
-                                    return shown[0].find("The instrument's clock now reads " + text + ".") !=
-                                           std::string::npos;
-                                }))
+        EXPECT_NE(heldYear, year) << "the box says the clock could not be set while it was: " << shown[0];
+        EXPECT_TRUE(namesTheClock("The instrument's clock now reads "))
             << shown[0] << "\n--- the instrument: " << clock[0];
     }
     EXPECT_GT(readBack, 0);
+    EXPECT_GT(told, 0);
+}
+
+// A German program says a garbled answer in German, in the code line too.
+TEST_F(SetClockFaultTest, AFailureInGermanIsToldInGerman)
+{
+    const ScopedLanguage german(kTestLanguages[2]);
+    Control<CDateTimeCtrlEx>(Panel::kDatePicker)->setDate(QDate(2030, 6, 1));
+    AddFault("badcrc");
+    Click(Panel::kSetClockButton);
+    host.Faults().Clear();
+    const std::vector<std::string> texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind(Text(571) + "\nError: 81010134\nungültige CRC der Antwort.\n\n", 0), 0u)
+        << texts[0];
+    EXPECT_EQ(texts[0].find("invalid"), std::string::npos) << texts[0];
 }
 
 } // namespace probe_setup_clock
@@ -755,10 +795,12 @@ TEST_F(DeviceNameFaultTest, EveryBoxSaysTheNameTheInstrumentHoldsOrThatItIsUnkno
 
 namespace probe_setup_factory_reset {
 
-// Factory Reset with a fault from the n-th transaction of its sequence on register maps 2 and 3: the
-// instrument, first at address 7, answers at address 1 once it has restored. No failure box means it
-// restored; a failure box says where it was found, or that this is unknown, or (a failure before the
-// restore command went out) that it did not restore.
+// Factory Reset with a fault from the n-th transaction of its sequence on register maps 2 and 3 (the
+// commands, then the reads of the cache, the sensors and the page after them): the instrument, first at
+// address 7, answers at address 1 once it has restored. After the question comes exactly one box: that
+// it restored (as the instrument then answers at address 1, where the program and the stored connection
+// talk), or why not: it still answers at its former settings, the restore never went out, or that which
+// it did is unknown, which only a line that stays silent or garbled on every request may leave.
 class FactoryResetFaultTest : public ProbeSetupTest
 {
 protected:
@@ -797,72 +839,106 @@ protected:
         ConnectAndMakePanel();
         facade.EnableHeartbeatPolling(false);
     }
+    struct Row
+    {
+        uint64_t transaction;
+        // One or more faults of the plan's syntax, separated by ";".
+        std::string faults;
+    };
+    // A fault that lasts and hits every request leaves nothing to read back.
+    static bool SilencesTheLine(const std::string& faults)
+    {
+        return faults.find("times=") == std::string::npos && faults.find("fn=") == std::string::npos &&
+               faults.rfind("delay", 0) != 0;
+    }
     std::optional<ShortLineTimeOuts> m_timeOuts;
 };
 
-TEST_F(FactoryResetFaultTest, EveryBoxSaysWhereTheInstrumentAnswersOrThatItIsUnknown)
+TEST_F(FactoryResetFaultTest, OneBoxSaysThatItRestoredOrWhereTheInstrumentAnswersOrThatItIsUnknown)
 {
     const std::string notRestored =
         "The instrument still answers at its former settings: it has not restored its factory defaults.";
     const std::string unknown = "whether it restored its factory defaults is unknown";
+    const std::string followUp = "Reading the instrument after the reset failed";
+    int restored = 0;
     int found = 0;
+    int toldFollowUp = 0;
     for (const uint16_t map : {2, 3}) {
         ASSERT_NO_FATAL_FAILURE(StartOnPty(AtAddress7(map)));
         // The transactions that decide: the start command (map 2 only), the restore command and the
-        // idle command after it.
+        // idle command after it; then the reads after them.
         const uint64_t deciding = map == 2 ? 3 : 2;
+        std::vector<Row> rows;
         for (const char* fault : {"silence", "silence,times=1", "delay:200,times=1", "badcrc,times=1", "busy",
                                   "exception:4,times=1"}) {
             for (uint64_t n = 0; n < deciding; ++n) {
-                SCOPED_TRACE(std::string(fault) + " from transaction " + std::to_string(n) + " on map " +
-                             std::to_string(map));
-                ASSERT_NO_FATAL_FAILURE(ConnectAtAddress7(map));
-                const std::size_t before = boxes->Requests().size();
-                const std::vector<uint16_t> commandsBefore = DeviceCommands();
-                const auto restoresBefore = std::count(commandsBefore.begin(), commandsBefore.end(), 0xD00C);
+                rows.push_back({n, fault});
+            }
+        }
+        // Every write answered with a bad CRC: the instrument takes each one.
+        rows.push_back({0, "badcrc,fn=16;badcrc,fn=6"});
+        for (uint64_t n : {deciding, deciding + 2, deciding + 5}) {
+            rows.push_back({n, "badcrc,times=1"});
+        }
+        rows.push_back({deciding + 1, "delay:200,times=1"});
+        rows.push_back({deciding, "badcrc,fn=3"});
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.faults + " from transaction " + std::to_string(row.transaction) + " on map " +
+                         std::to_string(map));
+            ASSERT_NO_FATAL_FAILURE(ConnectAtAddress7(map));
+            const std::size_t before = boxes->Requests().size();
+            const std::vector<uint16_t> commandsBefore = DeviceCommands();
+            const auto restoresBefore = std::count(commandsBefore.begin(), commandsBefore.end(), 0xD00C);
+            const uint64_t first = host.Faults().Transactions() + row.transaction;
+            std::stringstream faults(row.faults);
+            for (std::string fault; std::getline(faults, fault, ';');) {
                 velsim::FaultRule rule;
                 std::string error;
                 ASSERT_TRUE(velsim::FaultPlan::Parse(fault, rule, error)) << error;
-                rule.from = host.Faults().Transactions() + n;
+                rule.from = first;
                 host.Faults().Add(rule);
-                Click(Panel::kFactoryResetButton);
-                host.Faults().Clear();
-                if (std::string(fault).rfind("delay", 0) == 0) {
-                    QTest::qWait(static_cast<int>(2 * ShortLineTimeOuts::kTimeOutMs));
-                }
-                const std::vector<std::string> all = BoxTexts();
-                ASSERT_GT(all.size(), before);
-                EXPECT_EQ(all[before], Text(141));
-                const std::vector<uint16_t> commands = DeviceCommands();
-                const auto restores = std::count(commands.begin(), commands.end(), 0xD00C) - restoresBefore;
-                EXPECT_LE(restores, 1);
-                const uint16_t address = host.With([](velsim::Instrument& i) { return i.Address(); });
-                std::vector<std::string> failures(all.begin() + static_cast<std::ptrdiff_t>(before) + 1,
-                                                  all.end());
-                // The panel reads the instrument again after the restore: a box of that read may follow.
-                if (failures.empty() || failures[0].rfind(Text(597), 0) != 0) {
-                    EXPECT_EQ(address, 1);
-                    EXPECT_EQ(facade.GetCurrentConnection().deviceAddress, 1);
-                    continue;
-                }
-                ASSERT_EQ(failures.size(), 1u) << failures.back();
-                const std::string& box = failures[0];
-                if (box.find(unknown) != std::string::npos) {
-                    continue;
-                }
-                ++found;
-                if (box.find(notRestored) != std::string::npos) {
-                    EXPECT_EQ(address, 7) << box;
-                } else {
-                    // A failure before the restore command went out.
-                    EXPECT_EQ(restores, 0) << box;
-                    EXPECT_EQ(address, 7) << box;
-                }
+            }
+            Click(Panel::kFactoryResetButton);
+            host.Faults().Clear();
+            if (row.faults.find("delay") != std::string::npos) {
+                QTest::qWait(static_cast<int>(2 * ShortLineTimeOuts::kTimeOutMs));
+            }
+            const std::vector<std::string> all = BoxTexts();
+            ASSERT_GT(all.size(), before);
+            EXPECT_EQ(all[before], Text(141));
+            const std::vector<uint16_t> commands = DeviceCommands();
+            const auto restores = std::count(commands.begin(), commands.end(), 0xD00C) - restoresBefore;
+            EXPECT_LE(restores, 1);
+            const uint16_t address = host.With([](velsim::Instrument& i) { return i.Address(); });
+            const std::vector<std::string> told(all.begin() + static_cast<std::ptrdiff_t>(before) + 1,
+                                                all.end());
+            ASSERT_EQ(told.size(), 1u) << told.back();
+            const std::string& box = told[0];
+            if (box.rfind(kRestoredAtFactorySettings, 0) == 0) {
+                ++restored;
+                EXPECT_EQ(address, 1) << box;
+                EXPECT_EQ(facade.GetCurrentConnection().deviceAddress, 1);
+                EXPECT_EQ(Settings().GetDefaultConnection().deviceAddress, 1);
+                toldFollowUp += box.find(followUp) != std::string::npos ? 1 : 0;
+                continue;
+            }
+            EXPECT_EQ(box.rfind(Text(597), 0), 0u) << box;
+            if (box.find(unknown) != std::string::npos) {
+                EXPECT_TRUE(SilencesTheLine(row.faults)) << "unknown, but the line answered: " << box;
+                continue;
+            }
+            ++found;
+            // It still answers at its former settings, or the restore never went out.
+            EXPECT_EQ(address, 7) << box;
+            if (box.find(notRestored) == std::string::npos) {
+                EXPECT_EQ(restores, 0) << box;
             }
         }
         server.Stop();
     }
+    EXPECT_GT(restored, 0);
     EXPECT_GT(found, 0);
+    EXPECT_GT(toldFollowUp, 0);
 }
 
 } // namespace probe_setup_factory_reset
