@@ -854,7 +854,12 @@ protected:
     std::optional<ShortLineTimeOuts> m_timeOuts;
 };
 
-TEST_F(FactoryResetFaultTest, OneBoxSaysThatItRestoredOrWhereTheInstrumentAnswersOrThatItIsUnknown)
+// The table on each register map, side by side.
+class FactoryResetFaultTable : public FactoryResetFaultTest, public testing::WithParamInterface<uint16_t>
+{
+};
+
+TEST_P(FactoryResetFaultTable, OneBoxSaysThatItRestoredOrWhereTheInstrumentAnswersOrThatItIsUnknown)
 {
     const std::string notRestored =
         "The instrument still answers at its former settings: it has not restored its factory defaults.";
@@ -863,7 +868,8 @@ TEST_F(FactoryResetFaultTest, OneBoxSaysThatItRestoredOrWhereTheInstrumentAnswer
     int restored = 0;
     int found = 0;
     int toldFollowUp = 0;
-    for (const uint16_t map : {2, 3}) {
+    {
+        const uint16_t map = GetParam();
         ASSERT_NO_FATAL_FAILURE(StartOnPty(AtAddress7(map)));
         // The transactions that decide: the start command (map 2 only), the restore command and the
         // idle command after it; then the reads after them.
@@ -940,5 +946,10 @@ TEST_F(FactoryResetFaultTest, OneBoxSaysThatItRestoredOrWhereTheInstrumentAnswer
     EXPECT_GT(found, 0);
     EXPECT_GT(toldFollowUp, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Maps, FactoryResetFaultTable, testing::Values(uint16_t{2}, uint16_t{3}),
+                         [](const testing::TestParamInfo<uint16_t>& info) {
+                             return "Map" + std::to_string(info.param);
+                         });
 
 } // namespace probe_setup_factory_reset
