@@ -300,16 +300,29 @@ int CLabel::TextFlags(const QString& text) const
     return flags;
 }
 
+QString CLabel::TextWithoutLeadingTabs() const
+{
+    // Tabs a text begins with (some translated tables carry them) would push a short text out of
+    // its label; they are left out.
+    QString shown = text();
+    while (shown.startsWith(QLatin1Char('\t'))) {
+        shown.remove(0, 1);
+    }
+    return shown;
+}
+
+QString CLabel::DrawnText() const
+{
+    QString shown = TextWithoutLeadingTabs();
+    const bool wrapped = TextFlags(shown) & Qt::TextWordWrap;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return wrapped ? KeepLastWordsTogether(shown) : shown;
+}
+
 void CLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     QRect client = contentsRect();
-    // Tabs a text begins with (some translated tables carry them) would push a short text out of
-    // its label; they are left out.
-    QString rawText = text();
-    while (rawText.startsWith(QLatin1Char('\t'))) {
-        rawText.remove(0, 1);
-    }
     if (!m_transparent) {
         if (m_gradientMode == 0) {
             painter.fillRect(client,
@@ -324,9 +337,8 @@ void CLabel::paintEvent(QPaintEvent*)
     }
     painter.setFont(CurrentFont());
     painter.setPen(textColor);
-    const int flags = TextFlags(rawText);
-    QString shown = rawText;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const int flags = TextFlags(TextWithoutLeadingTabs());
+    const QString shown = DrawnText();
     if (m_rotated) {
         painter.save();
         painter.translate(client.center());

@@ -74,9 +74,10 @@ public:
     // a mail link; nothing for any other target.
     static std::optional<QUrl> LinkTarget(int kind, const QString& url, const QString& text);
 
-    // The font and the QPainter::drawText flags the label draws its text with.
+    // The font, the QPainter::drawText flags and the text the label draws.
     QFont CurrentFont() const;
     int TextFlags(const QString& text) const;
+    QString DrawnText() const;
 
 signals:
     // A click on a label with notify on: (control id, kClickNotification).
@@ -87,6 +88,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    QString TextWithoutLeadingTabs() const;
     CLabel& Redrawn();
     CLabel& SetLinkKind(int kind, bool on, bool notify);
     template <typename Change> CLabel& ChangeFont(Change change)

@@ -110,6 +110,26 @@ int WindowTitleWidth(const QString& title)
     return text + kTitleBarChrome;
 }
 
+QString KeepLastWordsTogether(const QString& text)
+{
+    QString joined = text;
+    qsizetype lineEnd = joined.size();
+    while (lineEnd > 0) {
+        const qsizetype lineStart = joined.lastIndexOf(QLatin1Char('\n'), lineEnd - 1) + 1;
+        qsizetype lastWordEnd = lineEnd;
+        while (lastWordEnd > lineStart && joined[lastWordEnd - 1].isSpace()) {
+            --lastWordEnd;
+        }
+        const qsizetype blank =
+            lastWordEnd > lineStart ? joined.lastIndexOf(QLatin1Char(' '), lastWordEnd - 1) : -1;
+        if (blank > lineStart && !joined[blank - 1].isSpace()) {
+            joined[blank] = QChar(0x00A0);
+        }
+        lineEnd = lineStart - 1;
+    }
+    return joined;
+}
+
 int DrawnLineHeight(const QFont& font, const QString& text)
 {
     QTextLayout layout(text, font);

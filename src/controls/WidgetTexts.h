@@ -33,6 +33,10 @@ int WindowTitleWidth(const QString& title);
 // fallback font (Japanese in Arial, say), whose line may be taller than the font's own.
 int DrawnLineHeight(const QFont& font, const QString& text);
 
+// The text with the last two words of each line joined by a no-break space, so that a wrapped line never
+// ends with one word alone on its last line.
+QString KeepLastWordsTogether(const QString& text);
+
 // A control's own text: a label's or button's text, a group box's title, an edit's contents, or the
 // title of a window.
 void SetControlText(QWidget* control, const QString& text);

@@ -11,8 +11,11 @@
 #include "controls/CListCtrlEx.h"
 #include "foundation/CDynArray.h"
 #include "services/GraphTemplate.h"
+#include "services/ILocationMaster.h"
 #include "services/ISettings.h"
 #include "sitedb/CLevelConfigurationData_s.h"
+#include "sitedb/CLocationNote.h"
+#include "sitedb/COleDateTime.h"
 #include "support/qt/EnglishTexts.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "support/qt/TextFit.h"
@@ -38,6 +41,7 @@
 #include "ui/mydata/CDlgPanelMyDataViewFormContainer.h"
 #include "ui/mydata/CDlgPopUpSiteEdit.h"
 #include "ui/mydata/CDlgPopUpSiteList.h"
+#include "ui/mydata/CDlgPopupSiteNoteList.h"
 #include "ui/mydata/CDlgPopupSiteNotes.h"
 #include "ui/preferences/CDlgPopupCreateWorkingDirectory.h"
 #include "ui/preferences/CDlgPopupSettingsBaudRate.h"
@@ -430,6 +434,25 @@ const Window kWindows[] = {
      [](Program& p) {
          CDlgPopupSiteNotes dialog(&p.frame);
          dialog.SetSiteName(QStringLiteral("Default Site"));
+         p.Check(dialog);
+     }},
+    {"site notes", false,
+     [](Program& p) {
+         // Stored notes of the site, of afternoon and morning times of day with wide digits.
+         for (const COleDateTime& when :
+              {COleDateTime(2026, 12, 24, 18, 43, 11), COleDateTime(2026, 9, 28, 8, 58, 48)}) {
+             CLocationNote note;
+             note.dateTime = when;
+             note.text = u"Gauge 2,10";
+             if (p.app.LocationMaster()->AddSiteNote(u"Default Site", note) != 0) {
+                 p.findings.push_back("site notes: the note is not stored");
+             }
+         }
+         CDlgPopupSiteNoteList dialog(&p.frame);
+         dialog.SetSiteName(QStringLiteral("Default Site"));
+         if (dialog.List()->GetItemCount() != 2) {
+             p.findings.push_back("site notes: the stored notes are not listed");
+         }
          p.Check(dialog);
      }},
     {"comm settings", false,

@@ -67,6 +67,19 @@ TEST(LabelTextTest, CarriageReturnLineFeedIsOneLineBreak)
     EXPECT_EQ(Rendered(crlf), Rendered(lf));
 }
 
+TEST(LabelTextTest, AWrappedTextTakesItsLastTwoWordsToTheLastLine)
+{
+    CLabel wrapped;
+    CLabel broken;
+    WhiteLabel(wrapped, "Reference is set");
+    WhiteLabel(broken, "Reference\nis set");
+    // Room for the first two words, not for all three.
+    const int width = wrapped.fontMetrics().horizontalAdvance(QStringLiteral("Reference is")) + 4;
+    wrapped.resize(width, 100);
+    broken.resize(width, 100);
+    EXPECT_EQ(Rendered(wrapped), Rendered(broken));
+}
+
 TEST(LabelTextTest, CentreImageCentresOneLineBothWaysAndALineBreakOnlyAcross)
 {
     CLabel single;

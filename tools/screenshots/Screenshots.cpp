@@ -21,13 +21,17 @@
 #include "services/CMVesk.h"
 #include "sitedb/MessageTexts.h"
 #include "services/GraphTemplate.h"
+#include "services/ILocationMaster.h"
 #include "services/ISettings.h"
+#include "sitedb/CLocationNote.h"
+#include "sitedb/COleDateTime.h"
 #include "texts/Texts.h"
 #include "ui/home/CDlgPopupDefaultGraphParameterSettings.h"
 #include "ui/home/CDlgPopupDefaultRealTimeGraphParameterSettings.h"
 #include "ui/mydata/CDlgPanelMyDataViewFormContainer.h"
 #include "ui/mydata/CDlgPopUpSiteEdit.h"
 #include "ui/mydata/CDlgPopUpSiteList.h"
+#include "ui/mydata/CDlgPopupSiteNoteList.h"
 #include "ui/mydata/CDlgPopupSiteNotes.h"
 #include "ui/preferences/CDlgPopupSettingsBaudRate.h"
 #include "ui/preferences/CDlgPopupSettingsComm.h"
@@ -70,6 +74,7 @@ constexpr int kSettleTimeMs = 3000;
 // Long enough for a heartbeat on a serial line.
 constexpr int kHeartbeatWaitMs = 6000;
 constexpr uint32_t kConnectNowText = 637;
+constexpr char16_t kScreenshotSite[] = u"Default Site";
 
 class AnsweringPromptSink : public IPromptSink
 {
@@ -122,6 +127,26 @@ bool SaveLogViewer(CVelmoraApp& velmora, const std::filesystem::path& log, const
     return SavePicture(pane, folder, "mydata-log-graph.png");
 }
 
+// The notes of the default site, two stored first when it has none.
+bool SaveSiteNoteList(ILocationMaster& sites, QWidget& frame, const QDir& folder)
+{
+    ObjectArray<CLocationNote> stored;
+    sites.GetSiteNotes(kScreenshotSite, stored);
+    for (const COleDateTime& when :
+         {COleDateTime(2026, 12, 24, 18, 43, 11), COleDateTime(2026, 9, 28, 8, 58, 48)}) {
+        CLocationNote note;
+        note.dateTime = when;
+        note.text = u"Gauge 2,10";
+        if (stored.empty() && sites.AddSiteNote(kScreenshotSite, note) != 0) {
+            std::fprintf(stderr, "the site note is not stored\n");
+            return false;
+        }
+    }
+    CDlgPopupSiteNoteList list(&frame);
+    list.SetSiteName(QString::fromStdU16String(kScreenshotSite));
+    return SaveShownPicture(list, folder, "site-notes.png");
+}
+
 // Shows the window on its own, saves its picture and closes it.
 // The site and connection windows of My Data and the communication settings.
 bool SaveSiteAndConnectionWindows(CVelmoraApp& velmora, QWidget& frame, const QDir& folder)
@@ -142,6 +167,7 @@ bool SaveSiteAndConnectionWindows(CVelmoraApp& velmora, QWidget& frame, const QD
     CDlgPopupSiteNotes notes(&frame);
     notes.SetSiteName(QStringLiteral("Default Site"));
     saved = SaveShownPicture(notes, folder, "site-note.png") && saved;
+    saved = SaveSiteNoteList(*velmora.LocationMaster(), frame, folder) && saved;
     CDlgPopupSettingsComm comm(velmora.Vesk(), *velmora.Settings(), &frame);
     saved = SaveShownPicture(comm, folder, "comm-settings.png") && saved;
     CDlgPopupSettingsBaudRate baud(&frame);

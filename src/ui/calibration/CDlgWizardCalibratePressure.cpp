@@ -88,7 +88,8 @@ void CDlgWizardCalibratePressure::BuildControls()
     SetControlId(m_zero, kZeroRadio);
     m_zero->setFont(bold);
     layout->addWidget(m_zero);
-    QLabel* zeroExplanation = NewCalLabel(this, kZeroExplanation, MessageText(kZeroExplanationText));
+    QLabel* zeroExplanation =
+        NewCalLabel(this, kZeroExplanation, KeepLastWordsTogether(MessageText(kZeroExplanationText)));
     zeroExplanation->setWordWrap(true);
     layout->addWidget(zeroExplanation);
 
@@ -109,7 +110,8 @@ void CDlgWizardCalibratePressure::BuildControls()
     m_adjust->setFont(bold);
     m_adjust->setEnabled(false);
     layout->addWidget(m_adjust);
-    QLabel* adjustExplanation = NewCalLabel(this, kAdjustExplanation, MessageText(kAdjustExplanationText));
+    QLabel* adjustExplanation =
+        NewCalLabel(this, kAdjustExplanation, KeepLastWordsTogether(MessageText(kAdjustExplanationText)));
     adjustExplanation->setWordWrap(true);
     layout->addWidget(adjustExplanation);
 

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kNotesGroup = 1767;
@@ -87,6 +89,9 @@ void CDlgPopupSiteNoteList::FillNoteList()
         m_list->InsertOrSetItem(row, 1, ToQString(note->text));
         ++row;
     }
+    // A language whose date and time are longer than the column's width widens the column.
+    m_list->SetColumnWidthEx(
+        0, std::max({kDateTimeColumnWidth, m_list->ContentWidth(0), m_list->TitleWidth(0)}));
 }
 
 void CDlgPopupSiteNoteList::OnAddNote()

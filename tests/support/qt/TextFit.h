@@ -3,9 +3,10 @@
 // buttons, tabs, column headers and the cells of lists and tables (as their delegate draws them in the
 // column's width, a few pixels clear of the next column) and combo boxes (every item, as it shows when
 // chosen) whose text is wider (or, wrapped, taller) than the space the widget gives it; a tab's text (of a
-// tab bar or drawn over the main window's tab images) stays clear of the tab's border, and a window's title
-// fits a title bar as wide as the window. Only QFontMetrics: nothing is painted. Each finding names the
-// widget, its text and both sizes.
+// tab bar or drawn over the main window's tab images) stays clear of the tab's border, a window's title
+// fits a title bar as wide as the window, and a wrapped text leaves no word alone on a paragraph's last
+// line. Only font metrics and text layouts: nothing is painted. Each finding names the widget, its text
+// and both sizes.
 
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CLabel.h"
@@ -24,6 +25,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTreeView>
 #include <QWidget>
 
@@ -92,6 +94,27 @@ inline std::string Name(const QWidget* widget, const QString& text)
     return std::string(widget->metaObject()->className()) + shownId + " \"" + text.toStdString() + "\"";
 }
 
+// The last line of a paragraph broken into lines of the width, as a label breaks it, when it was broken
+// at a blank; empty when the paragraph takes one line or breaks between characters (Chinese, Japanese).
+inline QString LastLineAfterBlank(const QString& paragraph, const QFont& font, int width)
+{
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lastStart = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lastStart = line.textStart();
+    }
+    layout.endLayout();
+    if (lastStart == 0 || !paragraph[lastStart - 1].isSpace()) {
+        return QString();
+    }
+    return paragraph.mid(lastStart).trimmed();
+}
+
 class Finder
 {
 public:
@@ -130,9 +153,10 @@ public:
     }
 
 private:
-    void CheckText(const QWidget* widget, const QString& text, const QFontMetrics& metrics, const QRect& room,
+    void CheckText(const QWidget* widget, const QString& text, const QFont& font, const QRect& room,
                    int flags)
     {
+        const QFontMetrics metrics(font);
         if (!(flags & (Qt::TextWordWrap | Qt::TextExpandTabs))) {
             Note(widget, text, LineWidth(metrics, text), room.width());
             return;
@@ -141,6 +165,21 @@ private:
         const QRect needed = metrics.boundingRect(room, flags, text);
         Note(widget, text, needed.width(), room.width());
         Note(widget, text, needed.height(), room.height(), " high");
+        if (flags & Qt::TextWordWrap) {
+            CheckLastLines(widget, text, font, room.width());
+        }
+    }
+
+    // A wrapped paragraph whose last line holds one word alone reads as a cut text.
+    void CheckLastLines(const QWidget* widget, const QString& text, const QFont& font, int width)
+    {
+        for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+            const QString last = LastLineAfterBlank(paragraph, font, width);
+            if (!last.isEmpty() && !last.contains(QLatin1Char(' ')) && !last.contains(QChar(0x00A0))) {
+                m_findings.push_back(Name(widget, text) + " leaves \"" + last.toStdString() +
+                                     "\" alone on its last line at " + std::to_string(width) + " px");
+            }
+        }
     }
 
     // A caption drawn over the button's image, three pixels in from the left and right edges, at the
@@ -161,22 +200,16 @@ private:
         if (LineWidth(metrics, caption) <= room.width() + 1) {
             return;
         }
-        CheckText(button, caption, metrics, room, Qt::AlignCenter | Qt::TextWordWrap);
+        CheckText(button, caption, button->font(), room, Qt::AlignCenter | Qt::TextWordWrap);
     }
 
     void CheckOwnLabel(const CLabel* label)
     {
-        // As the label draws it: without the tabs it begins with.
-        QString text = label->text();
-        while (text.startsWith(QLatin1Char('\t'))) {
-            text.remove(0, 1);
-        }
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const QString text = label->DrawnText();
         if (text.isEmpty()) {
             return;
         }
-        CheckText(label, text, QFontMetrics(label->CurrentFont()), label->contentsRect(),
-                  label->TextFlags(text));
+        CheckText(label, text, label->CurrentFont(), label->contentsRect(), label->TextFlags(text));
     }
 
     void CheckLabel(const QLabel* label)
@@ -189,7 +222,7 @@ private:
         const QRect room = label->contentsRect().adjusted(margin, margin, -margin, -margin);
         // A label draws "&" as a mnemonic only when it has a buddy.
         const QString drawn = label->buddy() ? Drawn(label->text()) : label->text();
-        CheckText(label, drawn, QFontMetrics(label->font()), room,
+        CheckText(label, drawn, label->font(), room,
                   int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0));
     }
 

@@ -8,7 +8,10 @@
 #include "ui/mydata/CDlgPopupSiteNoteList.h"
 #include "ui/mydata/CDlgPopupSiteNotes.h"
 
+#include "foundation/SystemSettings.h"
 #include "services/SiteDatabaseUtilities.h"
+#include "sitedb/COleDateTime.h"
+#include "support/qt/TextFit.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -121,6 +124,29 @@ TEST_F(SiteDialogsTest, ANoteLosesItsLineBreaksAndKeepsItsBlanks)
     ASSERT_EQ(list.List()->GetItemCount(), 1);
     EXPECT_EQ(list.List()->GetItemText(0, 1), QStringLiteral("abcd "));
     EXPECT_TRUE(list.List()->GetItemText(0, 0).contains(QStringLiteral("  ")));
+}
+
+TEST_F(SiteDialogsTest, TheDateColumnShowsEachNotesDateWholeInTheUsersOwnFormat)
+{
+    AddSite(u"Dated");
+    CLocationNote note;
+    note.dateTime = COleDateTime(2026, 9, 28, 8, 58, 48);
+    note.text = u"gauge dry";
+    ASSERT_EQ(Sites().AddSiteNote(u"Dated", note), 0);
+    // A date with the month's name is longer than the column's width.
+    SetUseCustomDateFormat(true);
+    SetUseCustomTimeFormat(true);
+    SetCustomDateFormat(u"DD MMMM YYYY");
+    SetCustomTimeFormat(u"HH:mm:ss");
+    CDlgPopupSiteNoteList list;
+    list.SetSiteName(QStringLiteral("Dated"));
+    list.show();
+    const std::vector<std::string> cut = TextsThatDoNotFit(list);
+    SetUseCustomDateFormat(false);
+    SetUseCustomTimeFormat(false);
+    ASSERT_EQ(list.List()->GetItemCount(), 1);
+    EXPECT_EQ(list.List()->GetItemText(0, 0), QStringLiteral("28 September 2026  08:58:48"));
+    EXPECT_TRUE(cut.empty()) << cut.front();
 }
 
 TEST_F(SiteDialogsTest, TheNoteTakes121CharactersAndAnEmptyNoteAddsNothing)
