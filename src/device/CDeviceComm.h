@@ -499,6 +499,9 @@ public:
                              uint32_t& stopBitsId);
     uint32_t GetEom(uint16_t& eom);
     uint32_t GetEos(uint16_t& eos);
+    // The end-of-message time-out as the instrument holds it (a read, never the cache), which the
+    // cache then keeps: where a write of it may have failed.
+    uint32_t ReadEosFromInstrument(uint16_t& eos);
     uint32_t SetEom(uint16_t eom);
     // Raised to the channel's longest time-out first.
     uint32_t SetEos(uint16_t ms);

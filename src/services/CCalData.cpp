@@ -268,17 +268,20 @@ uint32_t CCalData::SetCalibrationTimeouts(bool enter, uint16_t ms)
         return kNullArgument;
     }
     if (!enter) {
-        uint32_t first = 0;
+        uint32_t cacheTimeout = 0;
+        uint32_t eos = 0;
         if (m_cacheTimeoutSaved) {
-            first = device->SetMeasurementCacheTimeout(m_savedCacheTimeout);
+            cacheTimeout = device->SetMeasurementCacheTimeout(m_savedCacheTimeout);
             m_cacheTimeoutSaved = false;
         }
         if (m_eosSaved) {
-            const uint32_t result = device->SetEos(m_savedEos);
-            first = first != 0 ? first : result;
+            eos = device->SetEos(m_savedEos);
             m_eosSaved = false;
         }
-        return first;
+        if (cacheTimeout != 0 || eos != 0) {
+            m_putBackHeld = ReadPutBackHeld(cacheTimeout != 0, eos != 0);
+        }
+        return cacheTimeout != 0 ? cacheTimeout : eos;
     }
     uint16_t cacheTimeout = 0;
     if (const uint32_t result = device->GetMeasurementCacheTimeout(cacheTimeout); result != 0) {
@@ -303,6 +306,36 @@ uint32_t CCalData::SetCalibrationTimeouts(bool enter, uint16_t ms)
     }
     m_eosSaved = true;
     return 0;
+}
+
+CWideString CCalData::ReadPutBackHeld(bool cacheTimeoutFailed, bool eosFailed)
+{
+    // A refused or lost write may or may not have taken: only the instrument knows, and the end-of-message
+    // time-out's cache is set from what it says.
+    TWSystem::CDeviceComm& device = *m_device;
+    std::u16string text;
+    const auto append = [&text](const std::u16string& line) { text += (text.empty() ? u"" : u"\n") + line; };
+    if (cacheTimeoutFailed) {
+        uint16_t ms = 0;
+        if (device.GetMeasurementCacheTimeout(ms) != 0) {
+            return CWideString(ProgramText(u"What the instrument now holds could not be read back."));
+        }
+        append(FormatTextOf(ProgramText(u"The measurement cache time-out now reads %u ms."), uint32_t{ms}));
+    }
+    if (eosFailed) {
+        uint16_t ms = 0;
+        if (device.ReadEosFromInstrument(ms) != 0) {
+            return CWideString(ProgramText(u"What the instrument now holds could not be read back."));
+        }
+        append(FormatTextOf(ProgramText(u"The end-of-message time-out now reads %u ms."), uint32_t{ms}));
+    }
+    return PeopleText(text);
+}
+
+CWideString CCalData::GetPutBackHeld() const
+{
+    std::lock_guard guard(m_baseLock);
+    return m_putBackHeld;
 }
 
 int32_t CCalData::GetStability()

@@ -107,6 +107,12 @@ void CDlgWizFrame_Cal::done(int result)
     CTWDlgWizardFrame::done(result);
 }
 
+QString CDlgWizFrame_Cal::HeldAfterPutBack() const
+{
+    const CWideString held = m_engine->GetPutBackHeld();
+    return held.IsEmpty() ? QString() : QStringLiteral("\n\n") + ToQString(held);
+}
+
 void CDlgWizFrame_Cal::ReportPutBackFailure(uint32_t code)
 {
     CWideString codeText;
@@ -116,6 +122,6 @@ void CDlgWizFrame_Cal::ReportPutBackFailure(uint32_t code)
     GetPromptSink().ShowBox(
         this,
         ProgramTextString(u"The instrument's settings for the calibration could not all be put back.") +
-            QLatin1Char('\n') + ToQString(codeLine),
+            QLatin1Char('\n') + ToQString(codeLine) + HeldAfterPutBack(),
         kMessageBoxIconError);
 }
