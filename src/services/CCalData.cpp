@@ -228,6 +228,9 @@ void CCalData::ReadingThread(std::shared_ptr<TWSystem::CDeviceComm> device)
     const uint32_t timeouts = SetCalibrationTimeouts(false, 0);
     std::lock_guard guard(m_baseLock);
     m_putBackResult = calibrationModeOff != 0 ? calibrationModeOff : timeouts;
+    if (calibrationModeOff != 0) {
+        m_portLeftInCalibrationMode = port;
+    }
 }
 
 uint32_t CCalData::End()
@@ -330,6 +333,12 @@ CWideString CCalData::ReadPutBackHeld(bool cacheTimeoutFailed, bool eosFailed)
         append(FormatTextOf(ProgramText(u"The end-of-message time-out now reads %u ms."), uint32_t{ms}));
     }
     return PeopleText(text);
+}
+
+std::optional<uint16_t> CCalData::PortLeftInCalibrationMode() const
+{
+    std::lock_guard guard(m_baseLock);
+    return m_portLeftInCalibrationMode;
 }
 
 CWideString CCalData::GetPutBackHeld() const

@@ -546,6 +546,37 @@ TEST_F(CalibrationCommitFaultTest, ACommitThatLostTheLineSaysTheSensorMayStayInC
         << outcome.boxes[0].toStdString();
 }
 
+// The line goes during a pH commit and comes back: the next connect to the instrument takes the sensor
+// out of calibration mode, so its readings no longer report calibrating.
+TEST_F(CalibrationCommitFaultTest, TheNextConnectTakesASensorLeftInCalibrationModeOutOfIt)
+{
+    Connect(velsim::InstrumentDescription::Defaults(18));
+    const auto calibrating = [&] {
+        return host.With([&](velsim::Instrument& i) {
+            const uint16_t base = i.Sensors().BaseOf(kPHORPPort);
+            for (const velsim::SensorDescription& sensor : i.Sensors().Sensors()) {
+                for (size_t k = 0; sensor.port == kPHORPPort && k < sensor.parameters.size(); ++k) {
+                    const size_t quality = base + velsim::SensorBank::kHeaderSize +
+                                           velsim::SensorBank::kParameterBlockSize * k + 4;
+                    if (i.Bank().Get(static_cast<uint16_t>(quality)) == 6) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        });
+    };
+    Outcome outcome;
+    CalibratePH7("silence", 1, outcome);
+    ASSERT_FALSE(outcome.committed);
+    ASSERT_TRUE(calibrating());
+    if (facade.IsConnected()) {
+        facade.Disconnect();
+    }
+    ConnectWithDefault();
+    EXPECT_FALSE(calibrating());
+}
+
 // The dissolved-oxygen probe (type 12), one point at 100 % saturation at 1013.25 mbar; the old
 // calibration readings 9.5 mg/L at 20 °C and 1000 mbar.
 TEST_F(CalibrationCommitFaultTest, EveryDissolvedOxygenCommitBoxSaysWhatTheSensorHoldsOrThatItIsUnknown)
