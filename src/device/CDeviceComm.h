@@ -504,6 +504,9 @@ public:
                              uint32_t& stopBitsId);
     uint32_t GetEom(uint16_t& eom);
     uint32_t GetEos(uint16_t& eos);
+    // The end-of-message time-out as the instrument holds it (a read, never the cache), which the
+    // cache then keeps: where a write of it may have failed.
+    uint32_t ReadEosFromInstrument(uint16_t& eos);
     // A failed write is read back from the instrument: found holding the value it counts as done (only
     // its answer was lost); otherwise the write's code, with the read-back in LastTimeoutReadBack.
     uint32_t SetEom(uint16_t eom);

@@ -370,6 +370,21 @@ uint32_t CDeviceComm::GetEos(uint16_t& eos)
     });
 }
 
+uint32_t CDeviceComm::ReadEosFromInstrument(uint16_t& eos)
+{
+    return Guarded(false, [&]() -> uint32_t {
+        const uint32_t result =
+            Channel().ReadUShort(m_address, Reg(RegisterEntry::Eos), eos, m_readTimeout, m_retryCount);
+        if (result != 0) {
+            Trace(1) << u" - failed to read EOS - " << kTraceHex << result << kTraceEnd;
+            return result;
+        }
+        m_cache->eos = eos;
+        Trace(3) << u" - read EOS: " << eos << kTraceEnd;
+        return 0;
+    });
+}
+
 uint32_t CDeviceComm::SetEom(uint16_t eom)
 {
     return Guarded(false, [&]() -> uint32_t {

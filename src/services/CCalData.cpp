@@ -230,6 +230,9 @@ void CCalData::ReadingThread(std::shared_ptr<TWSystem::CDeviceComm> device)
     const uint32_t timeouts = SetCalibrationTimeouts(false, 0);
     std::lock_guard guard(m_baseLock);
     m_putBackResult = calibrationModeOff != 0 ? calibrationModeOff : timeouts;
+    if (calibrationModeOff != 0) {
+        m_portLeftInCalibrationMode = port;
+    }
 }
 
 uint32_t CCalData::End()
@@ -282,15 +285,13 @@ uint32_t CCalData::SetCalibrationTimeouts(bool enter, uint16_t ms)
                 eos = m_savedEos;
             }
         }
-        uint32_t first = 0;
-        if (cacheTimeout) {
-            first = device->SetMeasurementCacheTimeout(*cacheTimeout);
+        const uint32_t cacheTimeoutResult =
+            cacheTimeout ? device->SetMeasurementCacheTimeout(*cacheTimeout) : 0;
+        const uint32_t eosResult = eos ? device->SetEos(*eos) : 0;
+        if (cacheTimeoutResult != 0 || eosResult != 0) {
+            m_putBackHeld = ReadPutBackHeld(cacheTimeoutResult != 0, eosResult != 0);
         }
-        if (eos) {
-            const uint32_t result = device->SetEos(*eos);
-            first = first != 0 ? first : result;
-        }
-        return first;
+        return cacheTimeoutResult != 0 ? cacheTimeoutResult : eosResult;
     }
     uint16_t cacheTimeout = 0;
     if (const uint32_t result = device->GetMeasurementCacheTimeout(cacheTimeout); result != 0) {
@@ -322,6 +323,42 @@ uint32_t CCalData::SetCalibrationTimeouts(bool enter, uint16_t ms)
     m_savedEos = eos;
     m_eosSaved = true;
     return 0;
+}
+
+CWideString CCalData::ReadPutBackHeld(bool cacheTimeoutFailed, bool eosFailed)
+{
+    // A refused or lost write may or may not have taken: only the instrument knows, and the end-of-message
+    // time-out's cache is set from what it says.
+    TWSystem::CDeviceComm& device = *m_device;
+    std::u16string text;
+    const auto append = [&text](const std::u16string& line) { text += (text.empty() ? u"" : u"\n") + line; };
+    if (cacheTimeoutFailed) {
+        uint16_t ms = 0;
+        if (device.GetMeasurementCacheTimeout(ms) != 0) {
+            return CWideString(ProgramText(u"What the instrument now holds could not be read back."));
+        }
+        append(FormatTextOf(ProgramText(u"The measurement cache time-out now reads %u ms."), uint32_t{ms}));
+    }
+    if (eosFailed) {
+        uint16_t ms = 0;
+        if (device.ReadEosFromInstrument(ms) != 0) {
+            return CWideString(ProgramText(u"What the instrument now holds could not be read back."));
+        }
+        append(FormatTextOf(ProgramText(u"The end-of-message time-out now reads %u ms."), uint32_t{ms}));
+    }
+    return PeopleText(text);
+}
+
+std::optional<uint16_t> CCalData::PortLeftInCalibrationMode() const
+{
+    std::lock_guard guard(m_baseLock);
+    return m_portLeftInCalibrationMode;
+}
+
+CWideString CCalData::GetPutBackHeld() const
+{
+    std::lock_guard guard(m_baseLock);
+    return m_putBackHeld;
 }
 
 int32_t CCalData::GetStability()

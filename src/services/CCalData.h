@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace TWSystem {
@@ -100,6 +101,12 @@ public:
     // Ends the reading thread, whose end takes the sensor out of calibration mode and writes back the
     // saved time-outs; the first failure of that, 0 when all went. UI thread, once the wizard closes.
     uint32_t End();
+    // After a put-back that failed: the lines that say what the instrument now holds of the time-outs
+    // it was to get back, read from it; empty when all went.
+    CWideString GetPutBackHeld() const;
+    // The sensor's port where the end could not take it out of calibration mode (its line lost, or
+    // refused); nothing when it did.
+    std::optional<uint16_t> PortLeftInCalibrationMode() const;
     virtual int32_t GetStability();
     virtual uint32_t ReadCurrentCalibration() = 0;
     virtual void BuildReport() = 0;
@@ -240,6 +247,10 @@ private:
     uint32_t m_acknowledgedWrites = 0; // of the last commit
     bool m_failedWriteRefused = false; // its failed write was refused by the instrument (not lost)
     uint32_t m_putBackResult = 0;      // of the reading thread's end
+    CWideString m_putBackHeld;         // what a failed put-back left, as read back
+    std::optional<uint16_t> m_portLeftInCalibrationMode;
+    // Reads back the time-outs whose put-back failed; the lines for the user.
+    CWideString ReadPutBackHeld(bool cacheTimeoutFailed, bool eosFailed);
     uint16_t m_savedCacheTimeout = 5000;
     uint16_t m_savedEos = 5000;
     bool m_cacheTimeoutSaved = false;

@@ -219,12 +219,40 @@ uint32_t CMVesk::Connect(const CConnectionParams& connection)
             return result;
         }
         m_polling = true;
+        EndCalibrationModesLeftOn();
         RefreshSensorList();
         StartHeartbeatThread();
         return result;
     } catch (...) {
         return kServiceUnknownError;
     }
+}
+
+void CMVesk::NoteSensorLeftInCalibrationMode(uint16_t port)
+{
+    const TWSlaveIdRecord_s identity = SlaveId();
+    std::lock_guard lock(m_facadeLock);
+    for (const SensorInCalibrationMode_s& noted : m_sensorsLeftInCalibrationMode) {
+        if (noted.deviceType == identity.deviceTypeId && noted.serialNumber == identity.serialNumber &&
+            noted.port == port) {
+            return;
+        }
+    }
+    m_sensorsLeftInCalibrationMode.push_back({identity.deviceTypeId, identity.serialNumber, port});
+}
+
+void CMVesk::EndCalibrationModesLeftOn()
+{
+    const TWSlaveIdRecord_s identity = SlaveId();
+    const std::shared_ptr<TWSystem::CDeviceComm> device = GetDevice();
+    if (!device) {
+        return;
+    }
+    std::lock_guard lock(m_facadeLock);
+    std::erase_if(m_sensorsLeftInCalibrationMode, [&](const SensorInCalibrationMode_s& noted) {
+        return noted.deviceType == identity.deviceTypeId && noted.serialNumber == identity.serialNumber &&
+               device->SensorCalModeOff(noted.port) == 0;
+    });
 }
 
 uint32_t CMVesk::Disconnect()

@@ -91,6 +91,9 @@ public:
     // 0, 0x030100A3 connected to boot code (no heartbeat, not ready), or the failure after its box.
     uint32_t Connect(const CConnectionParams& connection);
     uint32_t Disconnect();
+    // A calibration whose end could not take the connected instrument's sensor at this port out of
+    // calibration mode: the next connect to that instrument does it before the sensors are listed.
+    void NoteSensorLeftInCalibrationMode(uint16_t port);
     // Reports a failure in one box that says where the instrument was found; a restore that took shows
     // no box: its caller tells it, with RestoreFollowUpFailure.
     uint32_t RestoreFactoryDefaults();
@@ -440,10 +443,21 @@ private:
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_polling{false};
 
-    mutable std::mutex m_facadeLock; // the snapshot, the failure count and the unfinished set-up
+    mutable std::mutex m_facadeLock; // the snapshot, the failure count, the unfinished set-up, the
+                                     // sensors left in calibration mode
     HeartbeatSnapshot_s m_lastReading;
     uint16_t m_failureCount = 0;
     std::optional<CLogConfigurationData_s> m_unfinishedLogSetup;
+    struct SensorInCalibrationMode_s
+    {
+        uint16_t deviceType = 0;
+        uint32_t serialNumber = 0;
+        uint16_t port = 0;
+    };
+    std::vector<SensorInCalibrationMode_s> m_sensorsLeftInCalibrationMode;
+    // Takes the connected instrument's sensors noted as left in calibration mode out of it; a sensor
+    // that still does not answer stays noted.
+    void EndCalibrationModesLeftOn();
 
     std::atomic<bool> m_heartbeatRun{false};
     std::mutex m_wakeLock;

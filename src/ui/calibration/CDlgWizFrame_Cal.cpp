@@ -97,6 +97,9 @@ void CDlgWizFrame_Cal::done(int result)
     if (m_engine && !m_engineEnded) {
         m_engineEnded = true;
         const uint32_t putBack = m_engine->End();
+        if (const std::optional<uint16_t> port = m_engine->PortLeftInCalibrationMode()) {
+            m_vesk.NoteSensorLeftInCalibrationMode(*port);
+        }
         // A calibration that ended with its own box has told of its failure; a line that is gone has
         // the main view's box.
         if (putBack != 0 && !m_ending && m_vesk.IsDeviceReady() &&
@@ -105,6 +108,12 @@ void CDlgWizFrame_Cal::done(int result)
         }
     }
     CTWDlgWizardFrame::done(result);
+}
+
+QString CDlgWizFrame_Cal::HeldAfterPutBack() const
+{
+    const CWideString held = m_engine->GetPutBackHeld();
+    return held.IsEmpty() ? QString() : QStringLiteral("\n\n") + ToQString(held);
 }
 
 void CDlgWizFrame_Cal::ReportPutBackFailure(uint32_t code)
@@ -116,6 +125,6 @@ void CDlgWizFrame_Cal::ReportPutBackFailure(uint32_t code)
     GetPromptSink().ShowBox(
         this,
         ProgramTextString(u"The instrument's settings for the calibration could not all be put back.") +
-            QLatin1Char('\n') + ToQString(codeLine),
+            QLatin1Char('\n') + ToQString(codeLine) + HeldAfterPutBack(),
         kMessageBoxIconError);
 }

@@ -63,6 +63,8 @@ protected:
 private:
     void Dispatch(uint32_t message);
     void ReportPutBackFailure(uint32_t code);
+    // What the instrument holds of the settings whose put-back failed, as its own paragraph; or nothing.
+    QString HeldAfterPutBack() const;
 
     CMVesk& m_vesk;
     CCalData* m_engine = nullptr;

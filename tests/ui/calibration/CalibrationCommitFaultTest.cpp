@@ -473,6 +473,62 @@ TEST_F(CalibrationCommitFaultTest, ARefusedPutBackAfterCancelIsTold)
                              "Original Error: [81010004] Modbus Exception - Slave device failure."));
 }
 
+// Cancel's put-back refused at one of its writes (calibration mode off, the cache time-out, the
+// end-of-message time-out): the box says what the instrument now holds of the refused one, as its
+// register reads afterwards.
+TEST_F(CalibrationCommitFaultTest, ARefusedPutBackIsReadBack)
+{
+    struct Row
+    {
+        uint64_t transaction; // of the put-back, from 0
+        uint16_t heldRegister;
+        const char16_t* line;
+        uint16_t calibrationValue; // what the calibration wrote there, which the refusal leaves
+    };
+    constexpr Row kRows[] = {
+        {1, 49463, u"The measurement cache time-out now reads %u ms.", CCalDataPHORP::kCacheTimeoutMs},
+        {2, 49203, u"The end-of-message time-out now reads %u ms.", kCalibrationEosMs},
+    };
+    Connect(velsim::InstrumentDescription::Defaults(18));
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.heldRegister);
+        const auto registerValue = [&] {
+            return host.With([&](velsim::Instrument& i) { return i.Bank().Get(row.heldRegister); });
+        };
+        const uint16_t original = registerValue();
+        size_t before = 0;
+        CalibrateRow<CDlgWizFrame_CalPHORP>(kPHORPRow, [&](CDlgWizFrame_CalPHORP& wizard) {
+            FindControl<QRadioButton>(&wizard.SelectPage(), CDlgWizPage_CalPHORPSelect::kPHRadio)->click();
+            wizard.NextButton().click();
+            Deliver();
+            Choose(&wizard.PHStep1(), CDlgWizPage_CalPHStep1::kBufferLists[0], kCalStandardPH7);
+            Choose(&wizard.PHStep1(), CDlgWizPage_CalPHStep1::kBufferLists[1], kCalStandardNone);
+            wizard.NextButton().click();
+            ASSERT_EQ(wizard.GetActivePage(), &wizard.PHStep2());
+            RowCycle();
+            before = prompts.Boxes().size();
+            velsim::FaultRule rule;
+            std::string error;
+            ASSERT_TRUE(velsim::FaultPlan::Parse("exception:4,times=1", rule, error)) << error;
+            rule.from = host.Faults().Transactions() + row.transaction;
+            host.Faults().Add(rule);
+            wizard.reject();
+        });
+        host.Faults().Clear();
+        const uint16_t held = registerValue();
+        EXPECT_EQ(held, row.calibrationValue);
+        const std::vector<QString> all = BoxTexts();
+        ASSERT_EQ(all.size(), before + 1);
+        EXPECT_EQ(all.back(),
+                  QStringLiteral("The instrument's settings for the calibration could not all be put back.\n"
+                                 "Original Error: [81010004] Modbus Exception - Slave device failure.\n\n") +
+                      Held(FormatTextOf(row.line, uint32_t{held})))
+            << all.back().toStdString();
+        // Set straight again for the next row, as a user would in the Modbus settings.
+        host.With([&](velsim::Instrument& i) { i.Bank().Set(row.heldRegister, original); });
+    }
+}
+
 // The line goes during a pH commit: the box says that the sensor may still be in calibration mode, for
 // nothing takes it out over a lost line.
 TEST_F(CalibrationCommitFaultTest, ACommitThatLostTheLineSaysTheSensorMayStayInCalibrationMode)
@@ -488,6 +544,37 @@ TEST_F(CalibrationCommitFaultTest, ACommitThatLostTheLineSaysTheSensorMayStayInC
         QStringLiteral("The sensor may still be in calibration mode: calibrate it again once the instrument "
                        "answers.")))
         << outcome.boxes[0].toStdString();
+}
+
+// The line goes during a pH commit and comes back: the next connect to the instrument takes the sensor
+// out of calibration mode, so its readings no longer report calibrating.
+TEST_F(CalibrationCommitFaultTest, TheNextConnectTakesASensorLeftInCalibrationModeOutOfIt)
+{
+    Connect(velsim::InstrumentDescription::Defaults(18));
+    const auto calibrating = [&] {
+        return host.With([&](velsim::Instrument& i) {
+            const uint16_t base = i.Sensors().BaseOf(kPHORPPort);
+            for (const velsim::SensorDescription& sensor : i.Sensors().Sensors()) {
+                for (size_t k = 0; sensor.port == kPHORPPort && k < sensor.parameters.size(); ++k) {
+                    const size_t quality = base + velsim::SensorBank::kHeaderSize +
+                                           velsim::SensorBank::kParameterBlockSize * k + 4;
+                    if (i.Bank().Get(static_cast<uint16_t>(quality)) == 6) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        });
+    };
+    Outcome outcome;
+    CalibratePH7("silence", 1, outcome);
+    ASSERT_FALSE(outcome.committed);
+    ASSERT_TRUE(calibrating());
+    if (facade.IsConnected()) {
+        facade.Disconnect();
+    }
+    ConnectWithDefault();
+    EXPECT_FALSE(calibrating());
 }
 
 // The dissolved-oxygen probe (type 12), one point at 100 % saturation at 1013.25 mbar; the old

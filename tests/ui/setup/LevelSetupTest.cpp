@@ -797,6 +797,7 @@ protected:
             }
             m_start = host.Faults().Transactions();
             Finish(w);
+            m_end = host.Faults().Transactions();
             if (w.isVisible()) {
                 w.reject();
             }
@@ -860,6 +861,7 @@ protected:
 
     std::optional<ShortLineTimeOuts> m_timeOuts;
     uint64_t m_start = 0;
+    uint64_t m_end = 0; // the transaction after Finish's last
 };
 
 // Depth to water in German, reference "5,5", sea water, over an instrument that already held sea water
@@ -998,6 +1000,13 @@ TableCount LevelFinishFaultTest::RunTable(std::initializer_list<Fault> faults)
             const std::string& box = shown[0];
             EXPECT_EQ(box.rfind(Text(465) + "\nOriginal Error: [", 0), 0u) << box;
             if (box.find(unknown) != std::string::npos) {
+                // Unknown only where the read-back's last request got no answer it could use: it fell
+                // inside the fault's transactions.
+                const uint64_t from = m_start + n;
+                const uint64_t last = m_end - 1;
+                EXPECT_TRUE(last >= from && (fault.lasting || last < from + 2))
+                    << "the read-back's last request (" << last - m_start << ") was answered\n"
+                    << box;
                 continue;
             }
             ++count.readBack;
