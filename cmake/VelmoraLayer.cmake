@@ -22,7 +22,9 @@ function(velmora_fast_build target group)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMORA_UNITY_BATCH_SIZE})
     # A unity batch includes its sources, so the compiler takes each for a header and warns of every type
     # that uses one of the source's own anonymous namespaces, which no other source ever sees.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   # The sanitizer-built test programs compile without optimisation, which halves their compile time;
   # the code under test keeps its -O1.

@@ -162,7 +162,7 @@ CMainFrame::CMainFrame(const MainViewServices& services, QWidget* parent)
 
 void CMainFrame::BuildMainMenu()
 {
-    const auto addItems = [this](QMenu* menu, const std::vector<MenuItemRow>& items) {
+    const auto addItems = [](QMenu* menu, const std::vector<MenuItemRow>& items) {
         for (const MenuItemRow& row : items) {
             if (row.commandId == kSeparator) {
                 menu->addSeparator();

@@ -129,7 +129,7 @@ public:
     CDlgMainHome* HomePanel() const { return m_home; }
     CDlgMainMyData* MyDataPanel() const { return m_myData; }
     // Null for a panel not yet made (the device's panels are made when first shown).
-    QWidget* Panel(int index) const;
+    QWidget* Panel(int index) const override;
 
 protected:
     bool event(QEvent* event) override;

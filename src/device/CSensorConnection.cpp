@@ -62,15 +62,15 @@ CDynArray<RegisterField_s> ToFields(const CDynArray<RegisterRange_s>& ranges)
 uint32_t DecodeAlarmFields(CByteReader& reader, SensorAlarmConfig_s& alarms)
 {
     uint32_t result = 0;
-    (result = reader.ReadUInt16(alarms.enableBits)) == 0 &&
-        (result = reader.ReadFloat(alarms.highAlarmSet)) == 0 &&
-        (result = reader.ReadFloat(alarms.highAlarmReset)) == 0 &&
-        (result = reader.ReadFloat(alarms.highWarnSet)) == 0 &&
-        (result = reader.ReadFloat(alarms.highWarnReset)) == 0 &&
-        (result = reader.ReadFloat(alarms.lowWarnReset)) == 0 &&
-        (result = reader.ReadFloat(alarms.lowWarnSet)) == 0 &&
-        (result = reader.ReadFloat(alarms.lowAlarmReset)) == 0 &&
-        (result = reader.ReadFloat(alarms.lowAlarmSet)) == 0;
+    static_cast<void>((result = reader.ReadUInt16(alarms.enableBits)) == 0 &&
+                      (result = reader.ReadFloat(alarms.highAlarmSet)) == 0 &&
+                      (result = reader.ReadFloat(alarms.highAlarmReset)) == 0 &&
+                      (result = reader.ReadFloat(alarms.highWarnSet)) == 0 &&
+                      (result = reader.ReadFloat(alarms.highWarnReset)) == 0 &&
+                      (result = reader.ReadFloat(alarms.lowWarnReset)) == 0 &&
+                      (result = reader.ReadFloat(alarms.lowWarnSet)) == 0 &&
+                      (result = reader.ReadFloat(alarms.lowAlarmReset)) == 0 &&
+                      (result = reader.ReadFloat(alarms.lowAlarmSet)) == 0);
     return result;
 }
 
@@ -284,18 +284,18 @@ uint32_t CSensorConnection::ReadSensorHeaderLocked()
     CByteReader reader(data);
     reader.SetHighWordFirst(true);
     uint16_t unused = 0;
-    (result = reader.ReadUInt16(header.sensorTypeId)) == 0 &&
-        (result = reader.ReadUInt32(header.sensorSerialNumber)) == 0 &&
-        (result = reader.ReadUInt16(unused)) == 0 &&
-        (result = reader.ReadDeviceTime(header.lastFactoryCal)) == 0 &&
-        (result = reader.ReadDeviceTime(header.nextFactoryCal)) == 0 &&
-        (result = reader.ReadDeviceTime(header.lastUserCal)) == 0 &&
-        (result = reader.ReadDeviceTime(header.nextUserCal)) == 0 &&
-        (result = reader.ReadUInt16(header.warmupTime)) == 0 &&
-        (result = reader.ReadUInt16(header.fastestSampleRate)) == 0 &&
-        (result = reader.ReadUInt16(header.parameterCount)) == 0 &&
-        (result = reader.ReadUInt16(header.alarmParameter)) == 0 &&
-        (result = DecodeAlarmFields(reader, header.alarms)) == 0;
+    static_cast<void>((result = reader.ReadUInt16(header.sensorTypeId)) == 0 &&
+                      (result = reader.ReadUInt32(header.sensorSerialNumber)) == 0 &&
+                      (result = reader.ReadUInt16(unused)) == 0 &&
+                      (result = reader.ReadDeviceTime(header.lastFactoryCal)) == 0 &&
+                      (result = reader.ReadDeviceTime(header.nextFactoryCal)) == 0 &&
+                      (result = reader.ReadDeviceTime(header.lastUserCal)) == 0 &&
+                      (result = reader.ReadDeviceTime(header.nextUserCal)) == 0 &&
+                      (result = reader.ReadUInt16(header.warmupTime)) == 0 &&
+                      (result = reader.ReadUInt16(header.fastestSampleRate)) == 0 &&
+                      (result = reader.ReadUInt16(header.parameterCount)) == 0 &&
+                      (result = reader.ReadUInt16(header.alarmParameter)) == 0 &&
+                      (result = DecodeAlarmFields(reader, header.alarms)) == 0);
     if (result != 0) {
         return result;
     }
@@ -470,12 +470,12 @@ uint32_t CSensorConnection::DecodeParameterBlock(uint16_t parameter, CByteReader
     reading.parameterNumber = parameter;
     reading.value = 0.0f;
     uint32_t result = 0;
-    (result = reader.ReadFloat(reading.value)) == 0 &&
-        (result = reader.ReadUInt16(reading.parameterId)) == 0 &&
-        (result = reader.ReadUInt16(reading.unitId)) == 0 &&
-        (result = reader.ReadUInt16(reading.quality)) == 0 &&
-        (result = reader.ReadFloat(reading.sentinelValue)) == 0 &&
-        (result = reader.ReadUInt16(reading.supportedUnits)) == 0;
+    static_cast<void>((result = reader.ReadFloat(reading.value)) == 0 &&
+                      (result = reader.ReadUInt16(reading.parameterId)) == 0 &&
+                      (result = reader.ReadUInt16(reading.unitId)) == 0 &&
+                      (result = reader.ReadUInt16(reading.quality)) == 0 &&
+                      (result = reader.ReadFloat(reading.sentinelValue)) == 0 &&
+                      (result = reader.ReadUInt16(reading.supportedUnits)) == 0);
     if (result != 0) {
         return result;
     }

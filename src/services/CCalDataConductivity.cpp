@@ -279,8 +279,10 @@ uint32_t CCalDataConductivity::RestoreDefaults()
     uint16_t type = 0;
     uint32_t result = device.GetDeviceTypeId(type);
     if (result == 0 && HasDeviceModelTrait(type, kModelConductivityRestoreByValues)) {
-        (result = device.SensorCalModeOn(port)) == 0 && (result = m_sensor->SetCellConstant(1.0f)) == 0 &&
-            (result = m_sensor->SetCellOffset(0.0f)) == 0 && (result = device.UpdateSensorCalibration(port)) == 0;
+        static_cast<void>((result = device.SensorCalModeOn(port)) == 0 &&
+                          (result = m_sensor->SetCellConstant(1.0f)) == 0 &&
+                          (result = m_sensor->SetCellOffset(0.0f)) == 0 &&
+                          (result = device.UpdateSensorCalibration(port)) == 0);
         if (result == 0) {
             TWSystem::CTWUserNote_RestoreFactoryCal_Sensor note;
             if (note.Create(m_sensor->GetConductivitySensorSerialNumber(), kRestoreKindCalibration) == 0) {

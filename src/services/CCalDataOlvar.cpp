@@ -171,13 +171,15 @@ uint32_t CCalDataOlvar::WriteNewCalibration()
     for (uint16_t i = 0; i < m_pointCount && i < m_pointTargets.size(); ++i) {
         uint32_t result = 0;
         if (m_pointTargets[i] == 100.0f) {
-            (result = CountedWrite(m_sensor->SetCalReadingBarometricPressure100(m_meanBarometricPressure))) ==
-                    0 &&
+            static_cast<void>(
+                (result = CountedWrite(
+                     m_sensor->SetCalReadingBarometricPressure100(m_meanBarometricPressure))) == 0 &&
                 (result = CountedWrite(m_sensor->SetCalReadingDO100(m_meanConcentrations[i]))) == 0 &&
-                (result = CountedWrite(m_sensor->SetCalReadingTemperature100(m_meanTemperatures[i]))) == 0;
+                (result = CountedWrite(m_sensor->SetCalReadingTemperature100(m_meanTemperatures[i]))) == 0);
         } else if (m_pointTargets[i] == 0.0f) {
-            (result = CountedWrite(m_sensor->SetCalReadingDO0(m_meanConcentrations[i]))) == 0 &&
-                (result = CountedWrite(m_sensor->SetCalReadingTemperature0(m_meanTemperatures[i]))) == 0;
+            static_cast<void>(
+                (result = CountedWrite(m_sensor->SetCalReadingDO0(m_meanConcentrations[i]))) == 0 &&
+                (result = CountedWrite(m_sensor->SetCalReadingTemperature0(m_meanTemperatures[i]))) == 0);
         } else {
             return 0;
         }
@@ -249,13 +251,15 @@ uint32_t CCalDataOlvar::RestoreDefaults()
                 return 0;
             }
         } else if (HasDeviceModelTrait(type, kModelOpticalProbeSettings)) {
-            (result = probe.SensorCalModeOn()) == 0 && (result = probe.SetCalReadingDO100(8.0f)) == 0 &&
+            static_cast<void>(
+                (result = probe.SensorCalModeOn()) == 0 && (result = probe.SetCalReadingDO100(8.0f)) == 0 &&
                 (result = probe.SetCalReadingTemperature100(25.0f)) == 0 &&
                 (result = probe.SetCalReadingSalinity100(0.0f)) == 0 &&
                 (result = probe.SetCalReadingBarometricPressure100(1013.25f)) == 0 &&
-                (result = probe.SetCalReadingDO0(0.0f)) == 0 && (result = probe.SetCalReadingTemperature0(25.0f)) == 0 &&
+                (result = probe.SetCalReadingDO0(0.0f)) == 0 &&
+                (result = probe.SetCalReadingTemperature0(25.0f)) == 0 &&
                 (result = probe.UpdateSensorCalibration()) == 0 && (result = probe.SetCalSlope(1.0f)) == 0 &&
-                (result = probe.SetCalOffset(0.0f)) == 0;
+                (result = probe.SetCalOffset(0.0f)) == 0);
             if (result == 0) {
                 return probe.SensorCalModeOff();
             }
@@ -303,11 +307,12 @@ bool CCalDataOlvar::ReadCycle()
     SCalDataStore saturation;
     SCalDataStore barometric;
     uint32_t result = m_sensor->ReadTemperature(oxygen.temperature, oxygen.temperatureStatus, oxygen.temperatureUnit, 0);
-    (result == 0) &&
-        (result = m_sensor->ReadParameter(kConcentrationParameter, oxygen.value, oxygen.valueStatus, oxygen.valueUnit,
-                                          0)) == 0 &&
-        (result = m_sensor->ReadParameter(kSaturationParameter, saturation.value, saturation.valueStatus,
-                                          saturation.valueUnit, 0)) == 0;
+    static_cast<void>((result == 0) &&
+                      (result = m_sensor->ReadParameter(kConcentrationParameter, oxygen.value,
+                                                        oxygen.valueStatus, oxygen.valueUnit, 0)) == 0 &&
+                      (result = m_sensor->ReadParameter(kSaturationParameter, saturation.value,
+                                                        saturation.valueStatus, saturation.valueUnit, 0)) ==
+                          0);
     if (result != 0) {
         PostToOwner(WM_CALDATA_ERROR);
         return false;

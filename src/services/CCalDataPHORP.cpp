@@ -396,11 +396,11 @@ uint32_t CCalDataPHORP::WriteNewCalibration()
         return result;
     }
     if (m_mode == kModeORP) {
-        (result = CountedWrite(m_sensor->SetORPCalWord(0))) == 0 &&
-            (result = CountedWrite(m_sensor->SetORPCalPoint(
-                 {m_points[0].value, m_points[0].millivolts, m_points[0].temperature}))) == 0 &&
-            (result = CountedWrite(m_sensor->SetORPCalSlope(m_slopes[0]))) == 0 &&
-            (result = CountedWrite(m_sensor->SetORPCalOffset(m_offsets[0]))) == 0;
+        static_cast<void>((result = CountedWrite(m_sensor->SetORPCalWord(0))) == 0 &&
+                          (result = CountedWrite(m_sensor->SetORPCalPoint(
+                               {m_points[0].value, m_points[0].millivolts, m_points[0].temperature}))) == 0 &&
+                          (result = CountedWrite(m_sensor->SetORPCalSlope(m_slopes[0]))) == 0 &&
+                          (result = CountedWrite(m_sensor->SetORPCalOffset(m_offsets[0]))) == 0);
     }
     return result;
 }
@@ -510,10 +510,13 @@ bool CCalDataPHORP::ReadCycle()
     SCalDataStore orpCalibration;
     SCalDataStore millivolts;
     uint32_t result = m_sensor->ReadTemperature(ph.temperature, ph.temperatureStatus, ph.temperatureUnit, 0);
-    (result == 0) && (result = m_sensor->ReadPH(ph.value, ph.valueStatus, ph.valueUnit, 0)) == 0 &&
-        (result = m_sensor->ReadORP(orp.value, orp.valueStatus, orp.valueUnit, 0)) == 0 &&
-        (result = m_sensor->ReadORP(orpCalibration.value, orpCalibration.valueStatus, orpCalibration.valueUnit, 0)) == 0 &&
-        (result = m_sensor->ReadPHMillivolts(millivolts.value, millivolts.valueStatus, millivolts.valueUnit, 0)) == 0;
+    static_cast<void>((result == 0) &&
+                      (result = m_sensor->ReadPH(ph.value, ph.valueStatus, ph.valueUnit, 0)) == 0 &&
+                      (result = m_sensor->ReadORP(orp.value, orp.valueStatus, orp.valueUnit, 0)) == 0 &&
+                      (result = m_sensor->ReadORP(orpCalibration.value, orpCalibration.valueStatus,
+                                                  orpCalibration.valueUnit, 0)) == 0 &&
+                      (result = m_sensor->ReadPHMillivolts(millivolts.value, millivolts.valueStatus,
+                                                           millivolts.valueUnit, 0)) == 0);
     if (result != 0) {
         PostToOwner(WM_CALDATA_ERROR);
         return false;

@@ -98,7 +98,7 @@ CDlgPopupDeviceCommunicationSettings::CDlgPopupDeviceCommunicationSettings(CMVes
 void CDlgPopupDeviceCommunicationSettings::BuildControls()
 {
     auto* layout = new QVBoxLayout(this);
-    const auto combo = [this](auto* list, int id) {
+    const auto combo = [](auto* list, int id) {
         SetControlId(list, id);
         list->setMinimumWidth(140);
         return list;
