@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <mutex>
+
 namespace {
 
 LongWait*& Innermost()
@@ -16,6 +18,27 @@ int& UserTurns()
 {
     static int turns = 0;
     return turns;
+}
+
+// What the notice on screen names, kept apart from the widgets so that any thread may read it while the
+// interface thread waits on the line.
+struct ShownText
+{
+    std::mutex lock;
+    QString text;
+};
+
+ShownText& Shown()
+{
+    static ShownText shown;
+    return shown;
+}
+
+void SetShown(const QString& text)
+{
+    ShownText& shown = Shown();
+    std::lock_guard guard(shown.lock);
+    shown.text = text;
 }
 
 } // namespace
@@ -68,6 +91,7 @@ LongWait::LongWait(QWidget* owner, const QString& operation) : m_outer(Innermost
 LongWait::~LongWait()
 {
     Innermost() = m_outer;
+    SetShown(QString());
     delete m_notice.data();
     if (m_outer && UserTurns() == 0) {
         m_outer->Show();
@@ -76,8 +100,9 @@ LongWait::~LongWait()
 
 QString LongWait::ShownOperation()
 {
-    const LongWait* wait = Innermost();
-    return wait && wait->m_notice && wait->m_notice->isVisible() ? wait->m_notice->text() : QString();
+    ShownText& shown = Shown();
+    std::lock_guard guard(shown.lock);
+    return shown.text;
 }
 
 void LongWait::HideNotice()
@@ -103,6 +128,7 @@ void LongWait::Show()
     m_notice->show();
     // The thread waits on the line next, with no event loop to paint.
     m_notice->repaint();
+    SetShown(m_notice->text());
 }
 
 void LongWait::Hide()
@@ -110,4 +136,5 @@ void LongWait::Hide()
     if (m_notice) {
         m_notice->hide();
     }
+    SetShown(QString());
 }

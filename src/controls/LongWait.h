@@ -22,7 +22,7 @@ public:
     LongWait(const LongWait&) = delete;
     LongWait& operator=(const LongWait&) = delete;
 
-    // The operation that the notice names now; empty when none shows.
+    // The operation that the notice names now; empty when none shows. Any thread may ask.
     static QString ShownOperation();
 
 private:
