@@ -183,6 +183,18 @@ protected:
         ASSERT_TRUE(m_clock->WaitForWaits(waits + 1));
         Deliver();
     }
+    // A one-point pH 7 calibration chosen, at its reading step with one reading made.
+    void ReachOnePointPH7Reading(CDlgWizFrame_CalPHORP& wizard)
+    {
+        FindControl<QRadioButton>(&wizard.SelectPage(), CDlgWizPage_CalPHORPSelect::kPHRadio)->click();
+        wizard.NextButton().click();
+        Deliver();
+        Choose(&wizard.PHStep1(), CDlgWizPage_CalPHStep1::kBufferLists[0], kCalStandardPH7);
+        Choose(&wizard.PHStep1(), CDlgWizPage_CalPHStep1::kBufferLists[1], kCalStandardNone);
+        wizard.NextButton().click();
+        ASSERT_EQ(wizard.GetActivePage(), &wizard.PHStep2());
+        RowCycle();
+    }
 
     float F32(uint16_t address)
     {
@@ -454,14 +466,7 @@ TEST_F(CalibrationCommitFaultTest, ARefusedPutBackAfterCancelIsTold)
     Connect(velsim::InstrumentDescription::Defaults(18));
     size_t before = 0;
     CalibrateRow<CDlgWizFrame_CalPHORP>(kPHORPRow, [&](CDlgWizFrame_CalPHORP& wizard) {
-        FindControl<QRadioButton>(&wizard.SelectPage(), CDlgWizPage_CalPHORPSelect::kPHRadio)->click();
-        wizard.NextButton().click();
-        Deliver();
-        Choose(&wizard.PHStep1(), CDlgWizPage_CalPHStep1::kBufferLists[0], kCalStandardPH7);
-        Choose(&wizard.PHStep1(), CDlgWizPage_CalPHStep1::kBufferLists[1], kCalStandardNone);
-        wizard.NextButton().click();
-        ASSERT_EQ(wizard.GetActivePage(), &wizard.PHStep2());
-        RowCycle();
+        ASSERT_NO_FATAL_FAILURE(ReachOnePointPH7Reading(wizard));
         before = prompts.Boxes().size();
         AddFaultFromNow(host, "exception:4,from=2,times=1");
         wizard.reject();
@@ -498,14 +503,7 @@ TEST_F(CalibrationCommitFaultTest, ARefusedPutBackIsReadBack)
         const uint16_t original = registerValue();
         size_t before = 0;
         CalibrateRow<CDlgWizFrame_CalPHORP>(kPHORPRow, [&](CDlgWizFrame_CalPHORP& wizard) {
-            FindControl<QRadioButton>(&wizard.SelectPage(), CDlgWizPage_CalPHORPSelect::kPHRadio)->click();
-            wizard.NextButton().click();
-            Deliver();
-            Choose(&wizard.PHStep1(), CDlgWizPage_CalPHStep1::kBufferLists[0], kCalStandardPH7);
-            Choose(&wizard.PHStep1(), CDlgWizPage_CalPHStep1::kBufferLists[1], kCalStandardNone);
-            wizard.NextButton().click();
-            ASSERT_EQ(wizard.GetActivePage(), &wizard.PHStep2());
-            RowCycle();
+            ASSERT_NO_FATAL_FAILURE(ReachOnePointPH7Reading(wizard));
             before = prompts.Boxes().size();
             velsim::FaultRule rule;
             std::string error;
