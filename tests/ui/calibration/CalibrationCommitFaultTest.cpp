@@ -61,11 +61,15 @@ protected:
         facade.EnableHeartbeatPolling(false);
     }
 
-    // What one commit showed: the boxes from the commit on, and whether it reached the summary.
+    // What one commit showed: the boxes from the commit on, the instrument's transaction count as each
+    // was shown, whether it reached the summary, and the transactions its fault hit (none: empty).
     struct Outcome
     {
         std::vector<QString> boxes;
+        std::vector<uint64_t> transactionsAtBox;
         bool committed = false;
+        uint64_t faultFrom = 0;
+        uint64_t faultTimes = 0;
     };
 
     // On the stabilisation page: sixteen readings and Finish; the cycle that asks for the commit runs
@@ -87,10 +91,16 @@ protected:
             ASSERT_TRUE(velsim::FaultPlan::Parse(fault, rule, error)) << error;
             rule.from = host.Faults().Transactions() + n;
             host.Faults().Add(rule);
+            outcome.faultFrom = rule.from;
+            outcome.faultTimes = rule.times;
         }
         const size_t before = prompts.Boxes().size();
         m_start = host.Faults().Transactions();
+        prompts.OnEachBox([&](const MessageBoxRequest&) {
+            outcome.transactionsAtBox.push_back(host.Faults().Transactions());
+        });
         Deliver();
+        prompts.OnEachBox({});
         m_end = host.Faults().Transactions();
         host.Faults().Clear();
         const std::vector<QString> all = BoxTexts();
@@ -105,7 +115,9 @@ protected:
     // Checks one row: a commit that went through shows no box and leaves the new calibration; a failed
     // one shows one box that says what the registers hold (or that it is unknown), and says the sensor
     // may be partly calibrated exactly where the registers hold neither the old calibration whole nor
-    // the new, or could not be read. Counts the boxes that told the held values.
+    // the new, or could not be read. It says unknown only where the line gave no answer to the last
+    // request before the box: that request fell inside the fault. Counts the boxes that told the held
+    // values and those that told none.
     void CheckRow(const Outcome& outcome, const QString& held, bool oldCalibration, bool newCalibration)
     {
         if (outcome.committed) {
@@ -120,6 +132,12 @@ protected:
         EXPECT_TRUE(box.startsWith(kFailed)) << box.toStdString();
         if (box.contains(kUnknown)) {
             EXPECT_TRUE(box.contains(kPartly)) << box.toStdString();
+            ASSERT_EQ(outcome.transactionsAtBox.size(), 1u);
+            const uint64_t last = outcome.transactionsAtBox[0] - 1;
+            EXPECT_TRUE(last >= outcome.faultFrom && last - outcome.faultFrom < outcome.faultTimes)
+                << "the last request before the box (" << last - m_start << ") was answered\n"
+                << box.toStdString();
+            ++m_unknown;
             return;
         }
         EXPECT_EQ(box.contains(kPartly), !oldCalibration && !newCalibration)
@@ -236,6 +254,7 @@ protected:
             }
         }
         EXPECT_GT(m_readBack, 0);
+        EXPECT_GT(m_unknown, 0);
     }
 
     // The multi-sensor sonde's pH/ORP sensor: the panel's fourth row, port 4.
@@ -330,6 +349,7 @@ protected:
     uint64_t m_start = 0;
     uint64_t m_end = 0;
     int m_readBack = 0;
+    int m_unknown = 0;
 };
 
 // The conductivity sonde (type 10) reading 1400 µS/cm at 25.0 °C against the 1413 µS/cm standard; the
