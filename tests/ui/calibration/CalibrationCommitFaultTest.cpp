@@ -227,6 +227,24 @@ protected:
         return host.With([&](velsim::Instrument& i) { return i.Sensors().BaseOf(port); });
     }
     static QString Held(const std::u16string& text) { return QString::fromStdU16String(text); }
+    // Whether a reading of the pH/ORP sensor reports calibrating, as the instrument does in calibration
+    // mode.
+    bool SensorCalibrating()
+    {
+        return host.With([&](velsim::Instrument& i) {
+            const uint16_t base = i.Sensors().BaseOf(kPHORPPort);
+            for (const velsim::SensorDescription& sensor : i.Sensors().Sensors()) {
+                for (size_t k = 0; sensor.port == kPHORPPort && k < sensor.parameters.size(); ++k) {
+                    const size_t quality = base + velsim::SensorBank::kHeaderSize +
+                                           velsim::SensorBank::kParameterBlockSize * k + 4;
+                    if (i.Bank().Get(static_cast<uint16_t>(quality)) == kSensorStatusCalibrating) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        });
+    }
 
     // Runs the table over every transaction of a clean commit; run(fault, n, outcome) commits once,
     // check(outcome) compares. The clean commit's transactions are counted first.
@@ -478,24 +496,57 @@ TEST_F(CalibrationCommitFaultTest, AFailedCommitInGermanSaysWhatTheSensorHoldsIn
         << box.toStdString();
 }
 
-// A pH calibration cancelled on its stabilisation page while the instrument refuses a request of putting
-// it back as it was (calibration mode off, the saved time-outs): one box tells it with the instrument's
-// error.
+// A pH calibration cancelled on its stabilisation page while the instrument refuses one write of putting
+// it back as it was (calibration mode off, the cache time-out, the end-of-message time-out): one box
+// tells it with the instrument's error and, for a time-out, what the instrument now holds of it; the
+// other writes of the put-back go.
 TEST_F(CalibrationCommitFaultTest, ARefusedPutBackAfterCancelIsTold)
 {
+    struct Row
+    {
+        const char* fault;        // counted from the put-back's first write
+        bool leftInCalibration;   // the refused write was calibration mode off
+        const char16_t* heldLine; // the end-of-message time-out read back, as %u (none: null)
+    };
+    constexpr Row kRows[] = {
+        {"exception:4,from=0,times=1", true, nullptr},
+        {"exception:4,from=2,times=1", false, u"The end-of-message time-out now reads %u ms."},
+    };
+    constexpr uint16_t kCacheTimeoutRegister = 49463;
+    constexpr uint16_t kEosRegister = 49203;
     Connect(velsim::InstrumentDescription::Defaults(18));
-    size_t before = 0;
-    CalibrateRow<CDlgWizFrame_CalPHORP>(kPHORPRow, [&](CDlgWizFrame_CalPHORP& wizard) {
-        ASSERT_NO_FATAL_FAILURE(ReachOnePointPH7Reading(wizard));
-        before = prompts.Boxes().size();
-        AddFaultFromNow(host, "exception:4,from=2,times=1");
-        wizard.reject();
-    });
-    const std::vector<QString> all = BoxTexts();
-    ASSERT_EQ(all.size(), before + 1);
-    EXPECT_EQ(all.back(),
-              QStringLiteral("The instrument's settings for the calibration could not all be put back.\n"
-                             "Original Error: [81010004] Modbus Exception - Slave device failure."));
+    const auto registerValue = [&](uint16_t address) {
+        return host.With([&](velsim::Instrument& i) { return i.Bank().Get(address); });
+    };
+    const uint16_t originalCacheTimeout = registerValue(kCacheTimeoutRegister);
+    const uint16_t originalEos = registerValue(kEosRegister);
+    ASSERT_NE(originalEos, kCalibrationEosMs);
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.fault);
+        size_t before = 0;
+        CalibrateRow<CDlgWizFrame_CalPHORP>(kPHORPRow, [&](CDlgWizFrame_CalPHORP& wizard) {
+            ASSERT_NO_FATAL_FAILURE(ReachOnePointPH7Reading(wizard));
+            before = prompts.Boxes().size();
+            AddFaultFromNow(host, row.fault);
+            wizard.reject();
+        });
+        host.Faults().Clear();
+        EXPECT_EQ(SensorCalibrating(), row.leftInCalibration);
+        EXPECT_EQ(registerValue(kCacheTimeoutRegister), originalCacheTimeout);
+        const uint16_t eos = registerValue(kEosRegister);
+        EXPECT_EQ(eos, row.heldLine ? kCalibrationEosMs : originalEos);
+        const std::vector<QString> all = BoxTexts();
+        ASSERT_EQ(all.size(), before + 1);
+        QString expected =
+            QStringLiteral("The instrument's settings for the calibration could not all be put back.\n"
+                           "Original Error: [81010004] Modbus Exception - Slave device failure.");
+        if (row.heldLine) {
+            expected += QStringLiteral("\n\n") + Held(FormatTextOf(row.heldLine, uint32_t{eos}));
+        }
+        EXPECT_EQ(all.back(), expected) << all.back().toStdString();
+        // Set straight again for the next row, as a user would in the Modbus settings.
+        host.With([&](velsim::Instrument& i) { i.Bank().Set(kEosRegister, originalEos); });
+    }
 }
 
 // Cancel's put-back refused at one of its writes (calibration mode off, the cache time-out, the
@@ -525,11 +576,7 @@ TEST_F(CalibrationCommitFaultTest, ARefusedPutBackIsReadBack)
         CalibrateRow<CDlgWizFrame_CalPHORP>(kPHORPRow, [&](CDlgWizFrame_CalPHORP& wizard) {
             ASSERT_NO_FATAL_FAILURE(ReachOnePointPH7Reading(wizard));
             before = prompts.Boxes().size();
-            velsim::FaultRule rule;
-            std::string error;
-            ASSERT_TRUE(velsim::FaultPlan::Parse("exception:4,times=1", rule, error)) << error;
-            rule.from = host.Faults().Transactions() + row.transaction;
-            host.Faults().Add(rule);
+            AddFaultFromNow(host, "exception:4,times=1,from=" + std::to_string(row.transaction));
             wizard.reject();
         });
         host.Faults().Clear();
@@ -569,30 +616,15 @@ TEST_F(CalibrationCommitFaultTest, ACommitThatLostTheLineSaysTheSensorMayStayInC
 TEST_F(CalibrationCommitFaultTest, TheNextConnectTakesASensorLeftInCalibrationModeOutOfIt)
 {
     Connect(velsim::InstrumentDescription::Defaults(18));
-    const auto calibrating = [&] {
-        return host.With([&](velsim::Instrument& i) {
-            const uint16_t base = i.Sensors().BaseOf(kPHORPPort);
-            for (const velsim::SensorDescription& sensor : i.Sensors().Sensors()) {
-                for (size_t k = 0; sensor.port == kPHORPPort && k < sensor.parameters.size(); ++k) {
-                    const size_t quality = base + velsim::SensorBank::kHeaderSize +
-                                           velsim::SensorBank::kParameterBlockSize * k + 4;
-                    if (i.Bank().Get(static_cast<uint16_t>(quality)) == 6) {
-                        return true;
-                    }
-                }
-            }
-            return false;
-        });
-    };
     Outcome outcome;
     CalibratePH7("silence", 1, outcome);
     ASSERT_FALSE(outcome.committed);
-    ASSERT_TRUE(calibrating());
+    ASSERT_TRUE(SensorCalibrating());
     if (facade.IsConnected()) {
         facade.Disconnect();
     }
     ConnectWithDefault();
-    EXPECT_FALSE(calibrating());
+    EXPECT_FALSE(SensorCalibrating());
 }
 
 // The dissolved-oxygen probe (type 12), one point at 100 % saturation at 1013.25 mbar; the old
