@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
 #include <thread>
 #include <vector>
 
@@ -424,6 +425,76 @@ TEST_F(DataBlockTest, AFullLoadReadsLargeBlocksPieceByPiece)
         LogDataValue cell;
         ASSERT_TRUE(a.GetValue(c.channels - 1, cell));
         EXPECT_EQ(cell.status, (c.rows - 1 + c.channels - 1) % 7u);
+    }
+}
+
+// Every byte of a row lands in its place for every cell count: the counts decoded four cells at a
+// time, those with cells left over and those below four, rows with padding, and a block of many
+// pieces whose last piece is short. Each byte of a value differs, so a byte out of order shows.
+TEST_F(DataBlockTest, EveryCellCountLoadsEachByteInItsPlace)
+{
+    struct Case
+    {
+        uint16_t channels;
+        int padding;
+        uint32_t rows;
+    };
+    const Case cases[] = {{1, 0, 5},
+                          {2, 0, 5},
+                          {3, 2, 5},
+                          {4, 0, 5},
+                          {5, 0, 5},
+                          {6, 1, 5},
+                          {7, 0, 5},
+                          {8, 0, 5},
+                          {8, 3, 5},
+                          {9, 0, 5},
+                          {12, 0, 5},
+                          {13, 4, 5},
+                          {21, 0, 5},
+                          {8, 0, 3 * ((1 << 18) / 46) + 17},
+                          {12, 0, 2 * ((1 << 18) / 66) + 1}};
+    const auto bitsOf = [](uint32_t k, uint16_t ch) {
+        return 0x3A000000u | (k & 0xFF) << 16 | static_cast<uint32_t>(ch) << 8 |
+               (0x80u | (k * 7 + ch) % 0x80);
+    };
+    const auto statusOf = [](uint32_t k, uint16_t ch) {
+        return static_cast<uint8_t>(k * 31 + ch * 7 + 0x85);
+    };
+    int file = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.channels << " channels, padding " << c.padding << ", " << c.rows << " rows");
+        std::vector<LogChannelHeader> channels(c.channels, LogChannelHeader{0, 1, 2, 3, 4});
+        std::vector<Bytes> rows;
+        for (uint32_t k = 0; k < c.rows; ++k) {
+            std::vector<std::pair<uint32_t, uint8_t>> cells;
+            for (uint16_t ch = 0; ch < c.channels; ++ch) {
+                cells.push_back({bitsOf(k, ch), statusOf(k, ch)});
+            }
+            Bytes row = RowBytes(0x01020304u + k * 0x01010101u, static_cast<uint16_t>(0xA0B0 + k), cells);
+            row.insert(row.end(), c.padding, 0xEE);
+            rows.push_back(std::move(row));
+        }
+        const std::string name = "cells" + std::to_string(file++) + ".vml";
+        CTWLogFileDataAndCfg log;
+        ASSERT_EQ(log.LoadDataBlock(WriteLog(Version1Block(channels, rows, c.padding), name.c_str())), 0u);
+        ASSERT_EQ(log.GetDataRowCount(), c.rows);
+        CTWLogFileDataRow row;
+        for (uint32_t k = 0; k < c.rows; ++k) {
+            ASSERT_EQ(log.GetDataRow(k, row), 0u);
+            ASSERT_EQ(row.GetTime(),
+                      CDeviceTime(0x01020304u + k * 0x01010101u, static_cast<uint16_t>(0xA0B0 + k)))
+                << k;
+            ASSERT_EQ(row.GetCellCount(), c.channels);
+            for (uint16_t ch = 0; ch < c.channels; ++ch) {
+                LogDataValue cell;
+                ASSERT_TRUE(row.GetValue(ch, cell));
+                ASSERT_EQ(std::bit_cast<uint32_t>(cell.value), bitsOf(k, ch))
+                    << "row " << k << " cell " << ch;
+                ASSERT_EQ(cell.status, statusOf(k, ch)) << "row " << k << " cell " << ch;
+            }
+        }
     }
 }
 
