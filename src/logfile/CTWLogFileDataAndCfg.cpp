@@ -7,7 +7,7 @@
 #include "foundation/Paths.h"
 #include "logfile/LogFileReader.h"
 #include "logfile/LogFileResults.h"
-#include "logfile/LogRowDecode.h"
+#include "logfile/LogRowLoad.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,9 +23,6 @@ constexpr uint32_t kChannelHeaderSize = 10;
 constexpr uint32_t kRowTimeSize = 6;
 constexpr uint32_t kCellSize = 5;
 constexpr uint32_t kMaxDataChannels = (0xFFFF - kRowTimeSize) / kCellSize;
-// A full-mode load reads the rows in pieces of whole rows of about this size: a piece is still in the
-// core's cache when it is decoded.
-constexpr uint32_t kLoadPieceBytes = 1 << 18;
 
 uint32_t RowSizeFor(uint32_t channels)
 {
@@ -523,20 +520,17 @@ uint32_t CTWLogFileDataAndCfg::ParseDataBlock(LogFileReader& reader, uint32_t si
     };
     const uint32_t rowsStart = headerSize + channelBytes;
     const uint32_t rowCount = (size - rowsStart) / rowSize;
-    const uint32_t rowsPerPiece = std::max<uint32_t>(1, kLoadPieceBytes / rowSize);
-    std::unique_ptr<uint8_t[]> piece(new (std::nothrow) uint8_t[static_cast<size_t>(rowsPerPiece) * rowSize]);
-    if (!piece || !m_rows.SizeForLoad(rowCount, channelCount)) {
+    if (!m_rows.SizeForLoad(rowCount, channelCount)) {
         return rowsFailed(kOutOfMemory);
     }
     // Whole rows only: a partial row at the end of the block is never read.
-    for (uint32_t done = 0; done < rowCount;) {
-        const uint32_t rows = std::min(rowsPerPiece, rowCount - done);
-        if ((result = reader.ReadData(rows * rowSize, piece.get())) != kResultOk) {
-            m_rows.Clear();
-            return readFailed(result);
-        }
-        DecodeLogRows(piece.get(), rows, rowSize, channelCount, m_rows.LoadTargetAt(done));
-        done += rows;
+    result = LoadLogRows(reader, blockStart + rowsStart, rowCount, rowSize, channelCount, m_rows);
+    if (result == kOutOfMemory) {
+        return rowsFailed(result);
+    }
+    if (result != kResultOk) {
+        m_rows.Clear();
+        return readFailed(result);
     }
     m_rowCount = rowCount;
     m_dataLoaded = 1;

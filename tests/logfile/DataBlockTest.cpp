@@ -2,7 +2,9 @@
 
 #include "logfile/CTWLogFileDataAndCfg.h"
 #include "logfile/LogFileResults.h"
+#include "logfile/LogFileReader.h"
 #include "logfile/LogFileWriter.h"
+#include "logfile/LogRowLoad.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
@@ -10,6 +12,7 @@
 
 #include <atomic>
 #include <bit>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -452,7 +455,7 @@ TEST_F(DataBlockTest, EveryCellCountLoadsEachByteInItsPlace)
                           {12, 0, 5},
                           {13, 4, 5},
                           {21, 0, 5},
-                          {8, 0, 3 * ((1 << 18) / 46) + 17},
+                          {8, 0, 9 * ((1 << 18) / 46) + 17},
                           {12, 0, 2 * ((1 << 18) / 66) + 1}};
     const auto bitsOf = [](uint32_t k, uint16_t ch) {
         return 0x3A000000u | (k & 0xFF) << 16 | static_cast<uint32_t>(ch) << 8 |
@@ -494,6 +497,57 @@ TEST_F(DataBlockTest, EveryCellCountLoadsEachByteInItsPlace)
                     << "row " << k << " cell " << ch;
                 ASSERT_EQ(cell.status, statusOf(k, ch)) << "row " << k << " cell " << ch;
             }
+        }
+    }
+}
+
+// A file cut short under a load fails it with the read's code and the end-of-file error, wherever the
+// cut falls: in the rows of the thread that loads the first half, in those of the second, or in the
+// last piece.
+TEST_F(DataBlockTest, AFileCutUnderARowLoadFailsItWithTheReadsCode)
+{
+    constexpr uint16_t kChannels = 8;
+    constexpr uint32_t kRowSize = 6 + 5 * kChannels;
+    constexpr uint32_t kRows = 9 * ((1 << 18) / kRowSize) + 17; // two threads, short last pieces
+    constexpr uint32_t kErrorHandleEof = 38;
+    std::vector<Bytes> rows;
+    for (uint32_t k = 0; k < kRows; ++k) {
+        rows.push_back(RowBytes(k, 0, std::vector<std::pair<uint32_t, uint8_t>>(kChannels, {k, 1})));
+    }
+    const Bytes block =
+        Version1Block(std::vector<LogChannelHeader>(kChannels, LogChannelHeader{0, 1, 2, 3, 4}), rows);
+    const uint32_t rowsStart = static_cast<uint32_t>(block.size()) - kRows * kRowSize;
+    struct Case
+    {
+        const char* where;
+        uint32_t keptRows; // rows left whole; kRows: not cut
+    };
+    const Case cases[] = {{"not cut", kRows},
+                          {"first half", 1000},
+                          {"second half", kRows / 2 + 3000},
+                          {"last piece", kRows - 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const CWideString path = WriteLog(block, "cut.vml");
+        LogFileReader reader;
+        ASSERT_EQ(reader.Open(path), 0u);
+        const uint64_t firstRow = reader.GetDataStart() + rowsStart;
+        if (c.keptRows < kRows) {
+            std::filesystem::resize_file(m_dir.Path() / "cut.vml",
+                                         firstRow + uint64_t{c.keptRows} * kRowSize + 5);
+        }
+        LogDataRowTable table;
+        ASSERT_TRUE(table.SizeForLoad(kRows, kChannels));
+        const uint32_t result = LoadLogRows(reader, firstRow, kRows, kRowSize, kChannels, table);
+        if (c.keptRows == kRows) {
+            ASSERT_EQ(result, 0u);
+            EXPECT_EQ(table.GetTime(kRows - 1), CDeviceTime(kRows - 1, 0));
+            LogDataValue cell;
+            ASSERT_TRUE(table.GetCell(kRows - 1, kChannels - 1, cell));
+            EXPECT_EQ(std::bit_cast<uint32_t>(cell.value), kRows - 1);
+        } else {
+            EXPECT_EQ(result, kFailure);
+            EXPECT_EQ(reader.GetLastOsError(), kErrorHandleEof);
         }
     }
 }
