@@ -1,6 +1,7 @@
 #include "logfile/LogRowDecode.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -73,6 +74,8 @@ __attribute__((target("ssse3"))) FourCellMasks MakeFourCellMasks()
             _mm_setr_epi8(-1, -1, -1, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)};
 }
 
+// Streamed stores go to memory past the caches; they need values at 16-byte boundaries.
+template <bool Streamed>
 __attribute__((target("ssse3"))) inline void DecodeFourCells(const uint8_t* cell, const FourCellMasks& masks,
                                                              float* values, uint8_t* statuses)
 {
@@ -82,13 +85,19 @@ __attribute__((target("ssse3"))) inline void DecodeFourCells(const uint8_t* cell
                                         _mm_shuffle_epi8(second, masks.valuesOfSecond));
     const __m128i status = _mm_or_si128(_mm_shuffle_epi8(first, masks.statusesOfFirst),
                                         _mm_shuffle_epi8(second, masks.statusesOfSecond));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(values), floats);
     const int32_t fourStatuses = _mm_cvtsi128_si32(status);
-    std::memcpy(statuses, &fourStatuses, sizeof fourStatuses);
+    if constexpr (Streamed) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(values), floats);
+        _mm_stream_si32(reinterpret_cast<int*>(statuses), fourStatuses);
+    } else {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(values), floats);
+        std::memcpy(statuses, &fourStatuses, sizeof fourStatuses);
+    }
 }
 
-// Rows of N cells each (0: n cells), four cells at a time, the rest one by one.
-template <uint32_t N>
+// Rows of N cells each (0: n cells), four cells at a time, the rest one by one. Streamed: every cell in
+// a group of four and the values' first row at a 16-byte boundary.
+template <uint32_t N, bool Streamed>
 __attribute__((target("ssse3"))) void DecodeShuffledRows(const uint8_t* bytes, uint32_t rows,
                                                          uint32_t rowSize, uint32_t n,
                                                          const LogDataRowTable::LoadTarget& to)
@@ -102,9 +111,12 @@ __attribute__((target("ssse3"))) void DecodeShuffledRows(const uint8_t* bytes, u
         DecodeTime(bytes, to.seconds + row, to.fractions + row);
         const uint8_t* cell = bytes + kTimeSize;
         for (uint32_t c = 0; c < grouped; c += 4) {
-            DecodeFourCells(cell + c * kCellSize, masks, values + c, statuses + c);
+            DecodeFourCells<Streamed>(cell + c * kCellSize, masks, values + c, statuses + c);
         }
         DecodeCells(cell + grouped * kCellSize, cells - grouped, values + grouped, statuses + grouped);
+    }
+    if constexpr (Streamed) {
+        _mm_sfence(); // the streamed stores before whatever the thread does next
     }
 }
 
@@ -118,12 +130,19 @@ bool HasByteShuffles()
 
 template <uint32_t N>
 void DecodeRowsOf(const uint8_t* bytes, uint32_t rows, uint32_t rowSize, uint32_t n,
-                  const LogDataRowTable::LoadTarget& to)
+                  const LogDataRowTable::LoadTarget& to, bool pastCaches)
 {
 #ifdef VELMORA_SHUFFLED_ROW_DECODE
     if ((N == 0 || N >= 4) && HasByteShuffles()) {
-        return DecodeShuffledRows<N>(bytes, rows, rowSize, n, to);
+        if constexpr (N == 0 || N % 4 == 0) {
+            if (pastCaches && n % 4 == 0 && reinterpret_cast<uintptr_t>(to.values) % 16 == 0) {
+                return DecodeShuffledRows<N, true>(bytes, rows, rowSize, n, to);
+            }
+        }
+        return DecodeShuffledRows<N, false>(bytes, rows, rowSize, n, to);
     }
+#else
+    (void)pastCaches;
 #endif
     DecodePlainRows<N>(bytes, rows, rowSize, n, to);
 }
@@ -132,28 +151,28 @@ void DecodeRowsOf(const uint8_t* bytes, uint32_t rows, uint32_t rowSize, uint32_
 } // namespace rowdecode
 
 void DecodeLogRows(const uint8_t* bytes, uint32_t rows, uint32_t rowSize, uint32_t cells,
-                   const LogDataRowTable::LoadTarget& to)
+                   const LogDataRowTable::LoadTarget& to, bool pastCaches)
 {
     using rowdecode::DecodeRowsOf;
     // The usual cell counts each get a decoder of their own, whose loops the compiler unrolls.
     switch (cells) {
     case 1:
-        return DecodeRowsOf<1>(bytes, rows, rowSize, cells, to);
+        return DecodeRowsOf<1>(bytes, rows, rowSize, cells, to, pastCaches);
     case 2:
-        return DecodeRowsOf<2>(bytes, rows, rowSize, cells, to);
+        return DecodeRowsOf<2>(bytes, rows, rowSize, cells, to, pastCaches);
     case 3:
-        return DecodeRowsOf<3>(bytes, rows, rowSize, cells, to);
+        return DecodeRowsOf<3>(bytes, rows, rowSize, cells, to, pastCaches);
     case 4:
-        return DecodeRowsOf<4>(bytes, rows, rowSize, cells, to);
+        return DecodeRowsOf<4>(bytes, rows, rowSize, cells, to, pastCaches);
     case 5:
-        return DecodeRowsOf<5>(bytes, rows, rowSize, cells, to);
+        return DecodeRowsOf<5>(bytes, rows, rowSize, cells, to, pastCaches);
     case 6:
-        return DecodeRowsOf<6>(bytes, rows, rowSize, cells, to);
+        return DecodeRowsOf<6>(bytes, rows, rowSize, cells, to, pastCaches);
     case 7:
-        return DecodeRowsOf<7>(bytes, rows, rowSize, cells, to);
+        return DecodeRowsOf<7>(bytes, rows, rowSize, cells, to, pastCaches);
     case 8:
-        return DecodeRowsOf<8>(bytes, rows, rowSize, cells, to);
+        return DecodeRowsOf<8>(bytes, rows, rowSize, cells, to, pastCaches);
     default:
-        return DecodeRowsOf<0>(bytes, rows, rowSize, cells, to);
+        return DecodeRowsOf<0>(bytes, rows, rowSize, cells, to, pastCaches);
     }
 }

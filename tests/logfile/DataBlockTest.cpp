@@ -432,8 +432,9 @@ TEST_F(DataBlockTest, AFullLoadReadsLargeBlocksPieceByPiece)
 }
 
 // Every byte of a row lands in its place for every cell count: the counts decoded four cells at a
-// time, those with cells left over and those below four, rows with padding, and a block of many
-// pieces whose last piece is short. Each byte of a value differs, so a byte out of order shows.
+// time, those with cells left over and those below four, rows with padding, and large blocks (two
+// threads, the table written past the caches) whose last piece is short. Each byte of a value
+// differs, so a byte out of order shows.
 TEST_F(DataBlockTest, EveryCellCountLoadsEachByteInItsPlace)
 {
     struct Case
@@ -456,7 +457,7 @@ TEST_F(DataBlockTest, EveryCellCountLoadsEachByteInItsPlace)
                           {13, 4, 5},
                           {21, 0, 5},
                           {8, 0, 9 * ((1 << 18) / 46) + 17},
-                          {12, 0, 2 * ((1 << 18) / 66) + 1}};
+                          {12, 0, 9 * ((1 << 18) / 66) + 1}};
     const auto bitsOf = [](uint32_t k, uint16_t ch) {
         return 0x3A000000u | (k & 0xFF) << 16 | static_cast<uint32_t>(ch) << 8 |
                (0x80u | (k * 7 + ch) % 0x80);
@@ -502,13 +503,12 @@ TEST_F(DataBlockTest, EveryCellCountLoadsEachByteInItsPlace)
 }
 
 // A file cut short under a load fails it with the read's code and the end-of-file error, wherever the
-// cut falls: in the rows of the thread that loads the first half, in those of the second, or in the
-// last piece.
+// cut falls among the pieces the two threads share: early, late, or in the short last piece.
 TEST_F(DataBlockTest, AFileCutUnderARowLoadFailsItWithTheReadsCode)
 {
     constexpr uint16_t kChannels = 8;
     constexpr uint32_t kRowSize = 6 + 5 * kChannels;
-    constexpr uint32_t kRows = 9 * ((1 << 18) / kRowSize) + 17; // two threads, short last pieces
+    constexpr uint32_t kRows = 9 * ((1 << 18) / kRowSize) + 17; // two threads, a short last piece
     constexpr uint32_t kErrorHandleEof = 38;
     std::vector<Bytes> rows;
     for (uint32_t k = 0; k < kRows; ++k) {
@@ -523,8 +523,8 @@ TEST_F(DataBlockTest, AFileCutUnderARowLoadFailsItWithTheReadsCode)
         uint32_t keptRows; // rows left whole; kRows: not cut
     };
     const Case cases[] = {{"not cut", kRows},
-                          {"first half", 1000},
-                          {"second half", kRows / 2 + 3000},
+                          {"early", 1000},
+                          {"late", kRows / 2 + 3000},
                           {"last piece", kRows - 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
