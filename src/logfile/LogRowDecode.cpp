@@ -46,10 +46,11 @@ void DecodePlainRows(const uint8_t* bytes, uint32_t rows, uint32_t rowSize, uint
                      const LogDataRowTable::LoadTarget& to)
 {
     const uint32_t cells = N != 0 ? N : n;
-    float* values = to.values;
-    uint8_t* statuses = to.statuses;
+    const LogDataRowTable::LoadTarget at = to; // in registers: the stores cannot change them
+    float* values = at.values;
+    uint8_t* statuses = at.statuses;
     for (uint32_t row = 0; row < rows; ++row, bytes += rowSize, values += cells, statuses += cells) {
-        DecodeTime(bytes, to.seconds + row, to.fractions + row);
+        DecodeTime(bytes, at.seconds + row, at.fractions + row);
         DecodeCells(bytes + kTimeSize, cells, values, statuses);
     }
 }
@@ -105,10 +106,11 @@ __attribute__((target("ssse3"))) void DecodeShuffledRows(const uint8_t* bytes, u
     const FourCellMasks masks = MakeFourCellMasks();
     const uint32_t cells = N != 0 ? N : n;
     const uint32_t grouped = cells / 4 * 4;
-    float* values = to.values;
-    uint8_t* statuses = to.statuses;
+    const LogDataRowTable::LoadTarget at = to;
+    float* values = at.values;
+    uint8_t* statuses = at.statuses;
     for (uint32_t row = 0; row < rows; ++row, bytes += rowSize, values += cells, statuses += cells) {
-        DecodeTime(bytes, to.seconds + row, to.fractions + row);
+        DecodeTime(bytes, at.seconds + row, at.fractions + row);
         const uint8_t* cell = bytes + kTimeSize;
         for (uint32_t c = 0; c < grouped; c += 4) {
             DecodeFourCells<Streamed>(cell + c * kCellSize, masks, values + c, statuses + c);

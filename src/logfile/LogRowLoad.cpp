@@ -90,12 +90,13 @@ uint32_t LoadLogRows(LogFileReader& reader, uint64_t firstRow, uint32_t rows, ui
     if (!piece) {
         return kOutOfMemory;
     }
-    // Without memory or a thread for the second loader, this thread takes every piece.
+    // Without memory or a thread for the second loader, this thread takes every piece. The second
+    // thread is joined when it goes, before what it uses.
     std::unique_ptr<uint8_t[]> secondPiece;
-    std::thread second;
+    std::jthread second;
     if (load.IsLarge() && (secondPiece = load.NewPiece())) {
         try {
-            second = std::thread([&load, &secondPiece] { load.LoadPieces(secondPiece.get()); });
+            second = std::jthread([&load, &secondPiece] { load.LoadPieces(secondPiece.get()); });
         } catch (const std::system_error&) {
         }
     }
