@@ -377,7 +377,7 @@ TEST(MergeDataRows, TakesTheEarlierRowAndAOnEqualTimes)
     EXPECT_EQ(MergeDataRows(merged, Rows({5}, 1.0f), twoCells, count), kLogRowChannelMismatch);
 }
 
-// The full load reads the rows in pieces of about 1 MiB; rows on both sides of every piece boundary,
+// The full load reads the rows in pieces of about 256 KiB; rows on both sides of every piece boundary,
 // padded rows and a partial last row come out as the cursor reads them one by one.
 TEST_F(DataBlockTest, AFullLoadReadsLargeBlocksPieceByPiece)
 {
@@ -393,6 +393,7 @@ TEST_F(DataBlockTest, AFullLoadReadsLargeBlocksPieceByPiece)
         {"three channels", 3, 0, 120000, 7},
         {"one channel, padded rows", 1, 5, 150000, 15},
         {"rows filling pieces exactly", 8, 0, 2 * ((1 << 20) / 46), 0},
+        {"rows filling 256 KiB pieces exactly", 8, 0, 9 * ((1 << 18) / 46), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
