@@ -292,8 +292,9 @@ int QtPromptSink::ShowOnUserInterfaceThread(const MessageBoxRequest& request)
 {
     QMessageBox box(OwnerWindow(static_cast<QWidget*>(request.owner)));
     const MessageBoxLayout layout = SetUpMessageBox(box, request);
-    const UserCursor cursor;
+    // The box counts as up until the notice of a wait it interrupted is back on the screen.
     const PromptOnScreen onScreen;
+    const UserCursor cursor;
     box.exec();
     const QAbstractButton* clicked = box.clickedButton();
     for (const auto& button : layout.buttons) {

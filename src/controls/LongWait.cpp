@@ -1,5 +1,7 @@
 #include "controls/LongWait.h"
 
+#include "controls/IPromptSink.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QWidget>
@@ -129,6 +131,11 @@ void LongWait::Show()
     // The thread waits on the line next, with no event loop to paint.
     m_notice->repaint();
     SetShown(m_notice->text());
+    // One pass of the loop, so that the window system shows the notice and a box just closed goes from
+    // the screen, the window under it drawn again. No input is taken meanwhile, and the lost-line box
+    // waits as it does while a box is up.
+    const PromptOnScreen painting;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void LongWait::Hide()

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 #include <vector>
@@ -73,6 +74,50 @@ TEST_F(LongWaitTest, TheNoticeIsPaintedBeforeTheEventLoopRunsAgain)
         EXPECT_GT(paints.count, 0);
     }
     qApp->removeEventFilter(&paints);
+}
+
+TEST_F(LongWaitTest, WhenABoxClosesTheWindowUnderItIsExposedBeforeTheWaitGoesOnAndNoLostLineBoxComesInBetween)
+{
+    // A question answered inside the wait (Stop's "Yes"): the thread goes on to the line next, so what
+    // the box covered must be drawn now, not after the wait.
+    class WindowExposures : public QObject
+    {
+    public:
+        explicit WindowExposures(QWindow* window) : m_window(window) {}
+        int count = 0;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Expose && watched == m_window) {
+                ++count;
+            }
+            return false;
+        }
+
+    private:
+        QWindow* m_window;
+    } exposures(window.windowHandle());
+    QCoreApplication::sendPostedEvents();
+    qApp->installEventFilter(&exposures);
+    bool lostLineRan = false;
+    {
+        const LongWait wait(&window, QStringLiteral("Stopping the log..."));
+        exposures.count = 0;
+        {
+            const PromptOnScreen question;
+            const UserCursor answering;
+            EXPECT_TRUE(DeferWhilePromptIsUp(&window, [&] { lostLineRan = true; }));
+            // What the window system sends once the box is gone from over the window.
+            QCoreApplication::postEvent(window.windowHandle(), new QExposeEvent(QRegion(window.rect())));
+        }
+        EXPECT_GT(exposures.count, 0) << "the window under the box stays as the box left it";
+        EXPECT_EQ(LongWait::ShownOperation(), QStringLiteral("Stopping the log..."));
+        EXPECT_FALSE(lostLineRan) << "the lost-line box would come in the middle of the command";
+    }
+    qApp->removeEventFilter(&exposures);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(lostLineRan) << "the lost-line box comes once the wait has ended";
 }
 
 TEST_F(LongWaitTest, AnInnerWaitNamesItsOperationAndTheOuterOneComesBack)
