@@ -292,9 +292,8 @@ int QtPromptSink::ShowOnUserInterfaceThread(const MessageBoxRequest& request)
 {
     QMessageBox box(OwnerWindow(static_cast<QWidget*>(request.owner)));
     const MessageBoxLayout layout = SetUpMessageBox(box, request);
-    // The box counts as up until the notice of a wait it interrupted is back on the screen.
-    const PromptOnScreen onScreen;
     const UserCursor cursor;
+    const PromptOnScreen onScreen;
     box.exec();
     const QAbstractButton* clicked = box.clickedButton();
     for (const auto& button : layout.buttons) {

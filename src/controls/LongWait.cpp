@@ -1,7 +1,5 @@
 #include "controls/LongWait.h"
 
-#include "controls/IPromptSink.h"
-
 #include <QApplication>
 #include <QLabel>
 #include <QWidget>
@@ -41,6 +39,18 @@ void SetShown(const QString& text)
     ShownText& shown = Shown();
     std::lock_guard guard(shown.lock);
     shown.text = text;
+}
+
+// After a box closes inside a wait: the wait goes on with no event loop, and a loop run here would let a
+// timer or a heartbeat notice ask the instrument in the middle of the wait. What the box covered is
+// drawn again now instead.
+void RepaintWindows()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) {
+            window->repaint();
+        }
+    }
 }
 
 } // namespace
@@ -117,6 +127,7 @@ void LongWait::HideNotice()
 void LongWait::ShowNotice()
 {
     if (--UserTurns() == 0 && Innermost()) {
+        RepaintWindows();
         Innermost()->Show();
     }
 }
@@ -131,11 +142,6 @@ void LongWait::Show()
     // The thread waits on the line next, with no event loop to paint.
     m_notice->repaint();
     SetShown(m_notice->text());
-    // One pass of the loop, so that the window system shows the notice and a box just closed goes from
-    // the screen, the window under it drawn again. No input is taken meanwhile, and the lost-line box
-    // waits as it does while a box is up.
-    const PromptOnScreen painting;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void LongWait::Hide()

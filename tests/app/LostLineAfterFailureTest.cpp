@@ -335,8 +335,11 @@ protected:
         const size_t boxesBefore = m_boxes.Requests().size();
         m_boxes.QueueAnswers({answer});
         (panel->*command)();
-        const uint64_t commandFrames = m_host.Frames() - heartbeatFrames;
         ASSERT_TRUE(QTest::qWaitFor([&] { return !m_vesk.IsConnected(); }, 10000));
+        // What the line saw after the heartbeat's request: at most that request's retry (the connection's
+        // one), nothing of the command nor of anything else run while it waited.
+        constexpr uint64_t kHeartbeatRetries = 1;
+        const uint64_t framesSinceTheHeartbeat = m_host.Frames() - heartbeatFrames;
         m_host.Faults().Clear();
 
         std::vector<std::string> shown;
@@ -349,7 +352,8 @@ protected:
             }
         }
         SCOPED_TRACE(all);
-        EXPECT_EQ(commandFrames, 0u) << "the command was sent on a line found silent";
+        EXPECT_LE(framesSinceTheHeartbeat, kHeartbeatRetries)
+            << "the line was asked while the command waited";
         ASSERT_EQ(shown.size(), 1u);
         const QString notSent = QString::fromUtf16(ProgramText(u"%1 was not sent: %2"))
                                     .arg(QString::fromUtf16(ProgramText(commandName)), kConnectionLost);

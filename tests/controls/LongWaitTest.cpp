@@ -10,7 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
-#include <QWindow>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -76,48 +76,57 @@ TEST_F(LongWaitTest, TheNoticeIsPaintedBeforeTheEventLoopRunsAgain)
     qApp->removeEventFilter(&paints);
 }
 
-TEST_F(LongWaitTest, WhenABoxClosesTheWindowUnderItIsExposedBeforeTheWaitGoesOnAndNoLostLineBoxComesInBetween)
+TEST_F(LongWaitTest,
+       WhenABoxClosesTheWindowUnderItIsDrawnAgainBeforeTheWaitGoesOnAndNothingQueuedRunsMeanwhile)
 {
     // A question answered inside the wait (Stop's "Yes"): the thread goes on to the line next, so what
-    // the box covered must be drawn now, not after the wait.
-    class WindowExposures : public QObject
+    // the box covered must be drawn now, not after the wait; and what a timer or a heartbeat notice
+    // would do (ask the instrument, raise the lost-line box) must not run in the middle of the command.
+    class WindowPaints : public QObject
     {
     public:
-        explicit WindowExposures(QWindow* window) : m_window(window) {}
+        explicit WindowPaints(QWidget* window) : m_window(window) {}
         int count = 0;
 
     protected:
         bool eventFilter(QObject* watched, QEvent* event) override
         {
-            if (event->type() == QEvent::Expose && watched == m_window) {
+            if (event->type() == QEvent::Paint && watched == m_window) {
                 ++count;
             }
             return false;
         }
 
     private:
-        QWindow* m_window;
-    } exposures(window.windowHandle());
+        QWidget* m_window;
+    } paints(&window);
     QCoreApplication::sendPostedEvents();
-    qApp->installEventFilter(&exposures);
+    qApp->installEventFilter(&paints);
     bool lostLineRan = false;
+    bool queuedRan = false;
+    bool timerRan = false;
     {
         const LongWait wait(&window, QStringLiteral("Stopping the log..."));
-        exposures.count = 0;
         {
             const PromptOnScreen question;
             const UserCursor answering;
             EXPECT_TRUE(DeferWhilePromptIsUp(&window, [&] { lostLineRan = true; }));
-            // What the window system sends once the box is gone from over the window.
-            QCoreApplication::postEvent(window.windowHandle(), new QExposeEvent(QRegion(window.rect())));
+            QMetaObject::invokeMethod(
+                &window, [&] { queuedRan = true; }, Qt::QueuedConnection);
+            QTimer::singleShot(0, &window, [&] { timerRan = true; });
+            paints.count = 0;
         }
-        EXPECT_GT(exposures.count, 0) << "the window under the box stays as the box left it";
+        EXPECT_GT(paints.count, 0) << "the window under the box stays as the box left it";
         EXPECT_EQ(LongWait::ShownOperation(), QStringLiteral("Stopping the log..."));
+        ASSERT_NE(Notice(), nullptr);
+        EXPECT_TRUE(Notice()->isVisible());
         EXPECT_FALSE(lostLineRan) << "the lost-line box would come in the middle of the command";
+        EXPECT_FALSE(queuedRan) << "a notice was taken in the middle of the command";
+        EXPECT_FALSE(timerRan) << "a timer ran in the middle of the command";
     }
-    qApp->removeEventFilter(&exposures);
-    QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(lostLineRan) << "the lost-line box comes once the wait has ended";
+    qApp->removeEventFilter(&paints);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lostLineRan && queuedRan && timerRan; }, 1000))
+        << "what waited runs once the wait has ended";
 }
 
 TEST_F(LongWaitTest, AnInnerWaitNamesItsOperationAndTheOuterOneComesBack)
