@@ -41,9 +41,9 @@ void SetShown(const QString& text)
     shown.text = text;
 }
 
-// After a box closes inside a wait: the wait goes on with no event loop, and a loop run here would let a
-// timer or a heartbeat notice ask the instrument in the middle of the wait. What the box covered is
-// drawn again now instead.
+// The thread waits on the line next with no event loop to paint, and a loop run here would let a timer or
+// a heartbeat notice ask the instrument in the middle of the wait: the windows are drawn now, what a box
+// just answered covered among them, and the notice after them.
 void RepaintWindows()
 {
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -127,21 +127,19 @@ void LongWait::HideNotice()
 void LongWait::ShowNotice()
 {
     if (--UserTurns() == 0 && Innermost()) {
-        RepaintWindows();
         Innermost()->Show();
     }
 }
 
 void LongWait::Show()
 {
-    if (!m_notice) {
-        return;
+    RepaintWindows();
+    if (m_notice) {
+        m_notice->raise();
+        m_notice->show();
+        m_notice->repaint();
+        SetShown(m_notice->text());
     }
-    m_notice->raise();
-    m_notice->show();
-    // The thread waits on the line next, with no event loop to paint.
-    m_notice->repaint();
-    SetShown(m_notice->text());
 }
 
 void LongWait::Hide()

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace long_wait_test {
@@ -76,12 +77,24 @@ TEST_F(LongWaitTest, TheNoticeIsPaintedBeforeTheEventLoopRunsAgain)
     qApp->removeEventFilter(&paints);
 }
 
-TEST_F(LongWaitTest,
-       WhenABoxClosesTheWindowUnderItIsDrawnAgainBeforeTheWaitGoesOnAndNothingQueuedRunsMeanwhile)
+// The box the user answered last: inside the wait (Stop's question, asked once the log's state is read) or
+// just before it (Delete's confirmation).
+enum class BoxAnswered
 {
-    // A question answered inside the wait (Stop's "Yes"): the thread goes on to the line next, so what
-    // the box covered must be drawn now, not after the wait; and what a timer or a heartbeat notice
-    // would do (ask the instrument, raise the lost-line box) must not run in the middle of the command.
+    InsideTheWait,
+    BeforeTheWait
+};
+
+class LongWaitAfterABoxTest : public LongWaitTest, public testing::WithParamInterface<BoxAnswered>
+{
+};
+
+TEST_P(LongWaitAfterABoxTest,
+       TheWindowUnderTheBoxIsDrawnAgainBeforeTheWaitGoesOnAndNothingQueuedRunsMeanwhile)
+{
+    // The thread goes on to the line next, so what the box covered must be drawn now, not after the wait;
+    // and what a timer or a heartbeat notice would do (ask the instrument, raise the lost-line box) must
+    // not run in the middle of the command.
     class WindowPaints : public QObject
     {
     public:
@@ -105,16 +118,23 @@ TEST_F(LongWaitTest,
     bool lostLineRan = false;
     bool queuedRan = false;
     bool timerRan = false;
+    const auto answerABox = [&] {
+        const PromptOnScreen question;
+        const UserCursor answering;
+        EXPECT_TRUE(DeferWhilePromptIsUp(&window, [&] { lostLineRan = true; }));
+        QMetaObject::invokeMethod(
+            &window, [&] { queuedRan = true; }, Qt::QueuedConnection);
+        QTimer::singleShot(0, &window, [&] { timerRan = true; });
+        paints.count = 0;
+    };
     {
-        const LongWait wait(&window, QStringLiteral("Stopping the log..."));
-        {
-            const PromptOnScreen question;
-            const UserCursor answering;
-            EXPECT_TRUE(DeferWhilePromptIsUp(&window, [&] { lostLineRan = true; }));
-            QMetaObject::invokeMethod(
-                &window, [&] { queuedRan = true; }, Qt::QueuedConnection);
-            QTimer::singleShot(0, &window, [&] { timerRan = true; });
-            paints.count = 0;
+        std::optional<LongWait> wait;
+        if (GetParam() == BoxAnswered::BeforeTheWait) {
+            answerABox();
+            wait.emplace(&window, QStringLiteral("Stopping the log..."));
+        } else {
+            wait.emplace(&window, QStringLiteral("Stopping the log..."));
+            answerABox();
         }
         EXPECT_GT(paints.count, 0) << "the window under the box stays as the box left it";
         EXPECT_EQ(LongWait::ShownOperation(), QStringLiteral("Stopping the log..."));
@@ -128,6 +148,13 @@ TEST_F(LongWaitTest,
     EXPECT_TRUE(QTest::qWaitFor([&] { return lostLineRan && queuedRan && timerRan; }, 1000))
         << "what waited runs once the wait has ended";
 }
+
+INSTANTIATE_TEST_SUITE_P(Box, LongWaitAfterABoxTest,
+                         testing::Values(BoxAnswered::InsideTheWait, BoxAnswered::BeforeTheWait),
+                         [](const testing::TestParamInfo<BoxAnswered>& info) {
+                             return info.param == BoxAnswered::InsideTheWait ? "InsideTheWait"
+                                                                             : "BeforeTheWait";
+                         });
 
 TEST_F(LongWaitTest, AnInnerWaitNamesItsOperationAndTheOuterOneComesBack)
 {
