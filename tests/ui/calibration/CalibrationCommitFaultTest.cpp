@@ -568,6 +568,44 @@ TEST_F(CalibrationCommitFaultTest, ARefusedPutBackAfterCancelIsTold)
     }
 }
 
+// A pH calibration committed, then Finish on its summary while the instrument refuses calibration mode off:
+// the box says the sensor stays in calibration mode, and the next connect takes it out.
+TEST_F(CalibrationCommitFaultTest, ASensorLeftInCalibrationModeAfterACommitIsTold)
+{
+    Connect(velsim::InstrumentDescription::Defaults(18));
+    size_t before = 0;
+    Outcome outcome;
+    CalibratePHORP(
+        CDlgWizPage_CalPHORPSelect::kPHRadio,
+        [&](CDlgWizFrame_CalPHORP& wizard) {
+            Choose(&wizard.PHStep1(), CDlgWizPage_CalPHStep1::kBufferLists[0], kCalStandardPH7);
+            Choose(&wizard.PHStep1(), CDlgWizPage_CalPHStep1::kBufferLists[1], kCalStandardNone);
+        },
+        "", 0, outcome,
+        [&](CDlgWizFrame_CalPHORP& wizard) {
+            ASSERT_EQ(wizard.GetActivePage(), &wizard.Summary());
+            ASSERT_TRUE(wizard.FinishButton().isEnabled());
+            before = prompts.Boxes().size();
+            AddFaultFromNow(host, "exception:4,from=0,times=1");
+            wizard.FinishButton().click();
+            EXPECT_FALSE(wizard.isVisible());
+        });
+    host.Faults().Clear();
+    ASSERT_TRUE(outcome.committed);
+    EXPECT_TRUE(SensorCalibrating());
+    const std::vector<QString> all = BoxTexts();
+    ASSERT_EQ(all.size(), before + 1);
+    EXPECT_EQ(all.back(),
+              QStringLiteral("The instrument's settings for the calibration could not all be put back.\n"
+                             "Original Error: [81010004] Modbus Exception - Slave device failure.\n\n"
+                             "The sensor stays in calibration mode: the next connection to the instrument "
+                             "takes it out of it."))
+        << all.back().toStdString();
+    facade.Disconnect();
+    ConnectWithDefault();
+    EXPECT_FALSE(SensorCalibrating());
+}
+
 // The put-back's calibration mode off refused in German: the box says in German that the sensor stays in
 // calibration mode.
 TEST_F(CalibrationCommitFaultTest, ASensorLeftInCalibrationModeIsToldInGerman)
