@@ -2364,6 +2364,25 @@ constexpr ProgramTextRow kRows[] = {
                  u"svarer."},
        {kChineseSimplified, u"传感器可能仍处于校准模式：仪器应答后请重新校准。"},
        {kChineseTraditional, u"感測器可能仍處於校準模式：儀器回應後請重新校準。"}}}},
+    {u"The sensor stays in calibration mode: the next connection to the instrument takes it out of it.",
+     {{{kGerman, u"Der Sensor bleibt im Kalibriermodus: Die nächste Verbindung mit dem Gerät beendet ihn."},
+       {kFrench, u"Le capteur reste en mode d'étalonnage : la prochaine connexion à l'instrument l'en fera "
+                 u"sortir."},
+       {kRussian, u"Датчик остаётся в режиме калибровки: при следующем подключении к прибору он будет из "
+                  u"него выведен."},
+       {kJapanese, u"センサーは校正モードのままです。次に機器に接続すると校正モードが解除されます。"},
+       {kSpanish, u"El sensor sigue en modo de calibración: la próxima conexión con el instrumento lo sacará "
+                  u"de él."},
+       {kItalian, u"Il sensore resta in modalità di calibrazione: la prossima connessione allo strumento lo "
+                  u"farà uscire."},
+       {kPortuguese,
+        u"O sensor continua em modo de calibração: a próxima ligação ao instrumento tira-o desse "
+        u"modo."},
+       {kDanish,
+        u"Sensoren bliver i kalibreringstilstand: den næste forbindelse til instrumentet tager den ud "
+        u"af den."},
+       {kChineseSimplified, u"传感器仍处于校准模式：下次连接仪器时将退出校准模式。"},
+       {kChineseTraditional, u"感測器仍處於校準模式：下次連接儀器時將退出校準模式。"}}}},
     {u"The instrument's settings for the calibration could not all be put back.",
      {{{kGerman,
         u"Die Einstellungen des Geräts für die Kalibrierung konnten nicht alle zurückgesetzt werden."},

@@ -496,21 +496,29 @@ TEST_F(CalibrationCommitFaultTest, AFailedCommitInGermanSaysWhatTheSensorHoldsIn
         << box.toStdString();
 }
 
-// A pH calibration cancelled on its stabilisation page while the instrument refuses one write of putting
-// it back as it was (calibration mode off, the cache time-out, the end-of-message time-out): one box
-// tells it with the instrument's error and, for a time-out, what the instrument now holds of it; the
-// other writes of the put-back go.
+// A pH calibration cancelled on its stabilisation page while the instrument refuses or does not answer
+// one write of putting it back as it was (calibration mode off, the cache time-out, the end-of-message
+// time-out): one box tells it with the instrument's error, whether the sensor stays in calibration mode
+// and, for a time-out, what the instrument now holds of it; the other writes of the put-back go. A sensor
+// left in calibration mode is out of it after the next connect.
 TEST_F(CalibrationCommitFaultTest, ARefusedPutBackAfterCancelIsTold)
 {
     struct Row
     {
-        const char* fault;        // counted from the put-back's first write
-        bool leftInCalibration;   // the refused write was calibration mode off
-        const char16_t* heldLine; // the end-of-message time-out read back, as %u (none: null)
+        const char* fault;           // counted from the put-back's first write
+        const char* error;           // the box's line of the instrument's error
+        const char* calibrationMode; // what the box says of calibration mode (none: null)
+        const char16_t* heldLine;    // the end-of-message time-out read back, as %u (none: null)
     };
+    constexpr const char* kRefused = "Original Error: [81010004] Modbus Exception - Slave device failure.";
     constexpr Row kRows[] = {
-        {"exception:4,from=0,times=1", true, nullptr},
-        {"exception:4,from=2,times=1", false, u"The end-of-message time-out now reads %u ms."},
+        {"exception:4,from=0,times=1", kRefused,
+         "The sensor stays in calibration mode: the next connection to the instrument takes it out of it.",
+         nullptr},
+        {"silence,from=0,times=2", "Original Error: [81000006] SerialComm - read timeout",
+         "The sensor may still be in calibration mode: calibrate it again once the instrument answers.",
+         nullptr},
+        {"exception:4,from=2,times=1", kRefused, nullptr, u"The end-of-message time-out now reads %u ms."},
     };
     constexpr uint16_t kCacheTimeoutRegister = 49463;
     constexpr uint16_t kEosRegister = 49203;
@@ -531,22 +539,92 @@ TEST_F(CalibrationCommitFaultTest, ARefusedPutBackAfterCancelIsTold)
             wizard.reject();
         });
         host.Faults().Clear();
-        EXPECT_EQ(SensorCalibrating(), row.leftInCalibration);
+        const bool leftInCalibration = row.calibrationMode != nullptr;
+        EXPECT_EQ(SensorCalibrating(), leftInCalibration);
         EXPECT_EQ(registerValue(kCacheTimeoutRegister), originalCacheTimeout);
         const uint16_t eos = registerValue(kEosRegister);
         EXPECT_EQ(eos, row.heldLine ? kCalibrationEosMs : originalEos);
         const std::vector<QString> all = BoxTexts();
         ASSERT_EQ(all.size(), before + 1);
         QString expected =
-            QStringLiteral("The instrument's settings for the calibration could not all be put back.\n"
-                           "Original Error: [81010004] Modbus Exception - Slave device failure.");
+            QStringLiteral("The instrument's settings for the calibration could not all be put back.\n") +
+            QString::fromUtf8(row.error);
+        if (row.calibrationMode) {
+            expected += QStringLiteral("\n\n") + QString::fromUtf8(row.calibrationMode);
+        }
         if (row.heldLine) {
             expected += QStringLiteral("\n\n") + Held(FormatTextOf(row.heldLine, uint32_t{eos}));
         }
         EXPECT_EQ(all.back(), expected) << all.back().toStdString();
-        // Set straight again for the next row, as a user would in the Modbus settings.
+        if (leftInCalibration) {
+            facade.Disconnect();
+            ConnectWithDefault();
+            facade.EnableHeartbeatPolling(false);
+            EXPECT_FALSE(SensorCalibrating());
+        }
+        // Set straight again for the next row, as a user would in the Modbus settings (the program's
+        // copy of the end-of-message time-out does not see it: the row that leaves it comes last).
         host.With([&](velsim::Instrument& i) { i.Bank().Set(kEosRegister, originalEos); });
     }
+}
+
+// A pH calibration committed, then Finish on its summary while the instrument refuses calibration mode off:
+// the box says the sensor stays in calibration mode, and the next connect takes it out.
+TEST_F(CalibrationCommitFaultTest, ASensorLeftInCalibrationModeAfterACommitIsTold)
+{
+    Connect(velsim::InstrumentDescription::Defaults(18));
+    size_t before = 0;
+    Outcome outcome;
+    CalibratePHORP(
+        CDlgWizPage_CalPHORPSelect::kPHRadio,
+        [&](CDlgWizFrame_CalPHORP& wizard) {
+            Choose(&wizard.PHStep1(), CDlgWizPage_CalPHStep1::kBufferLists[0], kCalStandardPH7);
+            Choose(&wizard.PHStep1(), CDlgWizPage_CalPHStep1::kBufferLists[1], kCalStandardNone);
+        },
+        "", 0, outcome,
+        [&](CDlgWizFrame_CalPHORP& wizard) {
+            ASSERT_EQ(wizard.GetActivePage(), &wizard.Summary());
+            ASSERT_TRUE(wizard.FinishButton().isEnabled());
+            before = prompts.Boxes().size();
+            AddFaultFromNow(host, "exception:4,from=0,times=1");
+            wizard.FinishButton().click();
+            EXPECT_FALSE(wizard.isVisible());
+        });
+    host.Faults().Clear();
+    ASSERT_TRUE(outcome.committed);
+    EXPECT_TRUE(SensorCalibrating());
+    const std::vector<QString> all = BoxTexts();
+    ASSERT_EQ(all.size(), before + 1);
+    EXPECT_EQ(all.back(),
+              QStringLiteral("The instrument's settings for the calibration could not all be put back.\n"
+                             "Original Error: [81010004] Modbus Exception - Slave device failure.\n\n"
+                             "The sensor stays in calibration mode: the next connection to the instrument "
+                             "takes it out of it."))
+        << all.back().toStdString();
+    facade.Disconnect();
+    ConnectWithDefault();
+    EXPECT_FALSE(SensorCalibrating());
+}
+
+// The put-back's calibration mode off refused in German: the box says in German that the sensor stays in
+// calibration mode.
+TEST_F(CalibrationCommitFaultTest, ASensorLeftInCalibrationModeIsToldInGerman)
+{
+    const ScopedLanguage german(kTestLanguages[2]);
+    Connect(velsim::InstrumentDescription::Defaults(18));
+    size_t before = 0;
+    CalibrateRow<CDlgWizFrame_CalPHORP>(kPHORPRow, [&](CDlgWizFrame_CalPHORP& wizard) {
+        ASSERT_NO_FATAL_FAILURE(ReachOnePointPH7Reading(wizard));
+        before = prompts.Boxes().size();
+        AddFaultFromNow(host, "exception:4,from=0,times=1");
+        wizard.reject();
+    });
+    host.Faults().Clear();
+    const std::vector<QString> all = BoxTexts();
+    ASSERT_EQ(all.size(), before + 1);
+    EXPECT_TRUE(all.back().endsWith(QStringLiteral(
+        "\n\nDer Sensor bleibt im Kalibriermodus: Die nächste Verbindung mit dem Gerät beendet ihn.")))
+        << all.back().toStdString();
 }
 
 // Cancel's put-back refused at one of its writes (calibration mode off, the cache time-out, the
