@@ -4,7 +4,11 @@
 
 #include <QCoreApplication>
 
-CDlgMainHomeViewBase::CDlgMainHomeViewBase(IHomeViewHost& host, QWidget* parent) : QWidget(parent), m_host(host)
+CDlgMainHomeViewBase::CDlgMainHomeViewBase(IHomeViewHost& host, QWidget* parent)
+    : QWidget(parent), m_host(host),
+      m_readings([this](std::unique_ptr<CSensorReadingForAnInstance> reading) {
+          QCoreApplication::postEvent(this, new HomeReadingEvent(std::move(reading)));
+      })
 {
 }
 
@@ -12,8 +16,7 @@ CDlgMainHomeViewBase::~CDlgMainHomeViewBase() = default;
 
 void CDlgMainHomeViewBase::PostReading(const CSensorReadingForAnInstance& reading)
 {
-    QCoreApplication::postEvent(this,
-                                new HomeReadingEvent(std::make_unique<CSensorReadingForAnInstance>(reading)));
+    m_readings.Give(std::make_unique<CSensorReadingForAnInstance>(reading));
 }
 
 int CDlgMainHomeViewBase::OnNewReading(std::unique_ptr<CSensorReadingForAnInstance> reading)

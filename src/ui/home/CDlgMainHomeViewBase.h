@@ -1,7 +1,10 @@
 #pragma once
 // The base of the three Home views (meter, graph, list): it owns the view's current reading and brings
-// the polling thread's readings to the view on the user-interface thread, in posting order.
+// the polling thread's readings to the view on the user-interface thread, in posting order. A reading
+// crosses to that thread through our own hand-over and is posted to the view there, so Qt's event queue
+// (locked where the race checker cannot see) is only ever touched on the view's thread.
 
+#include "controls/ThreadWake.h"
 #include "sitedb/SensorReading_s.h"
 
 #include <QWidget>
@@ -36,4 +39,6 @@ protected:
 private:
     IHomeViewHost& m_host;
     std::unique_ptr<CSensorReadingForAnInstance> m_currentReading;
+    // Last: gone first, so a reading still handed over is dropped with the view.
+    ThreadHandOver<std::unique_ptr<CSensorReadingForAnInstance>> m_readings;
 };

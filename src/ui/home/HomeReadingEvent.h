@@ -1,6 +1,6 @@
 #pragma once
-// The hand-over of one reading from the polling thread to a Home view: the event owns its copy, so a
-// reading still queued for a view that is destroyed goes with the queue.
+// One reading handed over from the polling thread, posted to its Home view on the view's thread: the
+// event owns its copy, so a reading still queued for a view that is destroyed goes with the queue.
 
 #include "controls/WindowMessages.h"
 #include "sitedb/SensorReading_s.h"

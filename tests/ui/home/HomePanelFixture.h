@@ -24,6 +24,14 @@
 #include <memory>
 #include <string>
 
+// Brings the readings the polling thread handed over to the views: the user-interface thread takes them
+// when the hand-over wakes it, and the views get the events posted for them.
+inline void DeliverHandedOverReadings()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
 class HomePanelTest : public StoreTest
 {
 protected:
@@ -82,7 +90,6 @@ protected:
             }
         }
     }
-    static void DeliverPostedReadings() { QCoreApplication::sendPostedEvents(); }
 
     velsim::SystemClock simClock;
     velsim::InstrumentHost host{simClock};

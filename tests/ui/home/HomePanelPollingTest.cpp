@@ -132,7 +132,7 @@ TEST_F(HomePanelTest, TheCacheKeepsTheNewestReadingsAndTheListShowsThemNewestFir
     EXPECT_TRUE(cache[0].newSeries == false && cache[2].elapsedSeconds == 4.0);
     EXPECT_FALSE(panel->GetCachedReading(3).has_value());
 
-    DeliverPostedReadings();
+    DeliverHandedOverReadings();
     CDlgMainHomeListView& list = panel->ListView();
     ASSERT_EQ(list.List().GetItemCount(), 3);
     EXPECT_EQ(list.GetRowItemData(0), 5);
@@ -304,7 +304,7 @@ TEST_F(HomePanelRefusalTest, BusyOrExceptionAnswersShowAsFailedReadings)
         for (int i = 0; i < failed.GetReadingCount(); ++i) {
             EXPECT_EQ(failed.GetReadingAt(i)->result, kReadingFailed);
         }
-        DeliverPostedReadings();
+        DeliverHandedOverReadings();
         EXPECT_TRUE(panel->MeterView().GetTextLines().contains(QStringLiteral("????")))
             << panel->MeterView().GetTextLines().join('|').toStdString();
         EXPECT_EQ(panel->ListView().List().GetItemText(0, 3), "????");

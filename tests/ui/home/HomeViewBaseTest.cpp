@@ -1,6 +1,8 @@
 // The Home views' shared parts: a reading posted from another thread reaches the view whole and in
 // order, a view destroyed with readings queued shows none of them, and the records' lookups.
 
+#include "HomePanelFixture.h"
+
 #include "ui/home/CDlgMainHomeViewBase.h"
 #include "ui/home/HomeValueText.h"
 #include "ui/home/IHomeViewHost.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include <thread>
 #include <vector>
@@ -71,7 +74,7 @@ TEST(HomeViewBaseTest, ReadingsPostedFromAnotherThreadAreShownWholeAndInOrder)
     });
     poller.join();
     EXPECT_TRUE(shown.empty()); // nothing before the user-interface thread is free
-    QCoreApplication::sendPostedEvents(&view);
+    DeliverHandedOverReadings();
 
     ASSERT_EQ(shown.size(), 3u);
     for (uint32_t i = 0; i < 3; ++i) {
@@ -87,6 +90,32 @@ TEST(HomeViewBaseTest, ReadingsPostedFromAnotherThreadAreShownWholeAndInOrder)
     EXPECT_EQ(view.GetCurrentReading()->sequenceNumber, 3u);
 }
 
+// The polling thread goes on posting while the user-interface thread takes and shows the readings: each
+// comes once, whole, in order (and under the race checker the hand-over between the two is seen).
+TEST(HomeViewBaseTest, ReadingsPostedWhileTheViewShowsOthersAreShownOnceInOrder)
+{
+    constexpr uint32_t kReadings = 200;
+    NoHost host;
+    std::vector<CSensorReadingForAnInstance> shown;
+    RecordingView view(host, shown);
+    std::thread poller([&] {
+        for (uint32_t i = 1; i <= kReadings; ++i) {
+            view.PostReading(Reading(i, static_cast<float>(i)));
+        }
+    });
+    const bool all = QTest::qWaitFor([&] { return shown.size() >= kReadings; }, 20000);
+    poller.join();
+    DeliverHandedOverReadings();
+
+    ASSERT_TRUE(all);
+    ASSERT_EQ(shown.size(), kReadings);
+    for (uint32_t i = 0; i < kReadings; ++i) {
+        EXPECT_EQ(shown[i].sequenceNumber, i + 1);
+        ASSERT_EQ(shown[i].GetReadingCount(), 1);
+        EXPECT_EQ(shown[i].GetReadingAt(0)->value, static_cast<float>(i + 1));
+    }
+}
+
 TEST(HomeViewBaseTest, AViewDestroyedWithReadingsQueuedShowsNone)
 {
     NoHost host;
@@ -95,7 +124,7 @@ TEST(HomeViewBaseTest, AViewDestroyedWithReadingsQueuedShowsNone)
     view->PostReading(Reading(1, 1.0f));
     view->PostReading(Reading(2, 2.0f));
     delete view;
-    QCoreApplication::sendPostedEvents();
+    DeliverHandedOverReadings();
     EXPECT_TRUE(shown.empty());
 }
 
