@@ -5,25 +5,22 @@
 #   classes       file that gets a line per report of ours: kind, one access, the other, program
 #   matched       file that gets a line per suppressed report: entry, one access, the other, program
 #   suppressions  the suppression file (tests/sanitizers/tsan.supp)
-# The entries of the suppression file: "below:Function" (Qt made the access directly under
-# that function of ours: the first frame of ours in the access stack is that function) or
-# "thread:Name" (the access was made on a thread of that name, with no frame of ours).
+# The entries of the suppression file: "thread:Name" (one access was made on a thread of that
+# name, with no frame of ours in its stack).
 BEGIN {
     while ((getline entry < suppressions) > 0) {
-        if (entry ~ /^(below|thread):./) entries[++entry_count] = entry
+        if (entry ~ /^thread:./) entries[++entry_count] = entry
     }
 }
 # An entry applies only when the top frames of both accesses lie in Qt or the C and C++ libraries
 # (top_outside): an access made by code compiled into our program (a Qt or C++ header's inline
 # function included) or one whose stack ThreadSanitizer could not restore keeps the race ours.
-function suppressed_by(    e, i, kind_, name) {
+function suppressed_by(    e, i, name) {
     if (n != 2 || !top_outside[1] || !top_outside[2]) return ""
     for (e = 1; e <= entry_count; e++) {
-        kind_ = substr(entries[e], 1, index(entries[e], ":") - 1)
         name = substr(entries[e], index(entries[e], ":") + 1)
         for (i = 1; i <= 2; i++) {
-            if (kind_ == "below" && own[i] != "" && index(own[i], name "(") == 1) return entries[e]
-            if (kind_ == "thread" && own[i] == "" && thread_name[by[i]] == name) return entries[e]
+            if (own[i] == "" && thread_name[by[i]] == name) return entries[e]
         }
     }
     return ""
