@@ -307,7 +307,9 @@ uint32_t CCalData::SetCalibrationTimeouts(bool enter, uint16_t ms)
             cacheTimeout ? device->SetMeasurementCacheTimeout(*cacheTimeout) : 0;
         const uint32_t eosResult = eos ? device->SetEos(*eos) : 0;
         if (cacheTimeoutResult != 0 || eosResult != 0) {
-            m_putBackHeld = ReadPutBackHeld(cacheTimeoutResult != 0, eosResult != 0);
+            CWideString held = ReadPutBackHeld(cacheTimeoutResult != 0, eosResult != 0);
+            std::lock_guard guard(m_baseLock);
+            m_putBackHeld = std::move(held);
         }
         return cacheTimeoutResult != 0 ? cacheTimeoutResult : eosResult;
     }
