@@ -18,7 +18,6 @@
 #include "ui/home/HomeViewSplitter.h"
 
 #include <QApplication>
-#include <QMetaObject>
 #include <QPalette>
 
 namespace {
@@ -185,7 +184,7 @@ bool CDlgMainHome::ReadSensors(CSensorReadingForAnInstance& reading)
     }
     if (!m_store.AddReading(reading, now)) {
         // Any thread: the box and the button follow on the user-interface thread.
-        QMetaObject::invokeMethod(this, [this] { OnRecordingWriteFailed(); }, Qt::QueuedConnection);
+        m_recordingWriteFailed.Wake();
     }
     return true;
 }

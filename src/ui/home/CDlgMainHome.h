@@ -4,6 +4,7 @@
 // three views (meter, graph, list; the list sits under the graph behind a splitter). The control
 // panel and the main view drive it on the user-interface thread.
 
+#include "controls/ThreadWake.h"
 #include "sitedb/CSensorPortParameter_s.h"
 #include "services/HomePollClock.h"
 #include "ui/home/HomePollingThread.h"
@@ -134,5 +135,7 @@ private:
     HomeViewSplitter* m_splitter;
     int m_currentView = kMeterView;
 
+    // A failed write of the recording, told by the polling thread: the box follows on this thread.
+    ThreadWake m_recordingWriteFailed{[this] { OnRecordingWriteFailed(); }};
     HomePollingThread m_polling; // last: stopped first
 };

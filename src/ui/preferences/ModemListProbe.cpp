@@ -3,8 +3,6 @@
 #include "controls/WidgetTexts.h"
 #include "transport/CModemComm.h"
 
-#include <QMetaObject>
-
 #include <utility>
 
 namespace {
@@ -45,8 +43,7 @@ void ModemListProbe::Start()
             names.push_back(ToQString(modems[i]));
         }
         // The probe outlives this call: its destructor joins the worker first.
-        QMetaObject::invokeMethod(
-            this, [this, run, names, found] { OnWorkerEnded(run, names, found); }, Qt::QueuedConnection);
+        m_results.Give({run, names, found});
     });
 }
 
@@ -60,12 +57,12 @@ void ModemListProbe::Cancel()
     m_worker.join();
 }
 
-void ModemListProbe::OnWorkerEnded(uint64_t run, const QStringList& names, bool found)
+void ModemListProbe::OnWorkerEnded(const Result& result)
 {
-    if (run != m_run || !IsRunning()) {
+    if (result.run != m_run || !IsRunning()) {
         return;
     }
-    // The worker's last act was the post: the join is at once.
+    // The worker's last act was the hand-over: the join is at once.
     m_worker.join();
-    emit Finished(names, found);
+    emit Finished(result.names, result.found);
 }

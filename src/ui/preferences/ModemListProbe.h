@@ -1,10 +1,11 @@
 #pragma once
 // The names for a modem list, found off the user-interface thread: looking for modems writes "AT" to
 // every serial port and waits up to half a second on each, so a worker thread does it and hands the
-// names back by a queued call. The window that shows the list owns the probe; Cancel (the destructor
+// names back through our own hand-over. The window that shows the list owns the probe; Cancel (the destructor
 // too) stops the worker and joins it, and no result of a cancelled run arrives. User-interface thread
 // only, apart from the lister, which runs on the worker.
 
+#include "controls/ThreadWake.h"
 #include "foundation/CDynArray.h"
 #include "foundation/CWideString.h"
 
@@ -44,9 +45,16 @@ signals:
     void Finished(const QStringList& names, bool found);
 
 private:
-    void OnWorkerEnded(uint64_t run, const QStringList& names, bool found);
+    struct Result
+    {
+        uint64_t run;
+        QStringList names;
+        bool found;
+    };
+    void OnWorkerEnded(const Result& result);
 
-    std::jthread m_worker;
-    // Numbers the runs, so that a result posted just before a cancel is dropped.
+    // Numbers the runs, so that a result handed over just before a cancel is dropped.
     uint64_t m_run = 0;
+    ThreadHandOver<Result> m_results{[this](Result result) { OnWorkerEnded(result); }};
+    std::jthread m_worker;
 };

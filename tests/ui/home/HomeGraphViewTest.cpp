@@ -69,7 +69,7 @@ protected:
         ASSERT_EQ(panel->StartPolling(), 0u);
         RunCycles(cycles);
         panel->StopPolling();
-        DeliverHandedOverReadings();
+        DeliverHandOvers();
     }
     CDlgMainHomeGraphView& View() { return panel->GraphView(); }
     CiPlotX& Plot() { return *View().Plot(); }
@@ -319,7 +319,7 @@ TEST_F(HomeGraphViewTest, ASwitchToDateAndTimeMovesEveryPointToItsOwnReadingsTim
     clock.ReleaseWait();
     ASSERT_TRUE(clock.WaitForWaits(4));
     panel->StopPolling();
-    DeliverHandedOverReadings();
+    DeliverHandOvers();
 
     const ParamChannelMap_s pressure = View().ChannelMap().at(1);
     ASSERT_EQ(Plot().GetPointCount(0), 4);

@@ -24,9 +24,10 @@
 #include <memory>
 #include <string>
 
-// Brings the readings the polling thread handed over to the views: the user-interface thread takes them
-// when the hand-over wakes it, and the views get the events posted for them.
-inline void DeliverHandedOverReadings()
+// Brings what the polling thread handed over (readings, a failed write of the recording) to the panel and
+// its views: the user-interface thread takes it when the hand-over wakes it, and the views get the
+// events posted for their readings.
+inline void DeliverHandOvers()
 {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();

@@ -94,7 +94,7 @@ TEST_F(HomePanelTest, AFailedWriteIsReportedOnceAndEndsTheRecording)
     ASSERT_EQ(panel->StartPolling(), 0u);
     RunCycles(2);
     panel->StopPolling();
-    QCoreApplication::sendPostedEvents();
+    DeliverHandOvers();
     EXPECT_FALSE(panel->IsRecording());
     EXPECT_TRUE(stopped);
     ASSERT_EQ(prompts.Boxes().size(), 1u);
@@ -132,7 +132,7 @@ TEST_F(HomePanelTest, TheCacheKeepsTheNewestReadingsAndTheListShowsThemNewestFir
     EXPECT_TRUE(cache[0].newSeries == false && cache[2].elapsedSeconds == 4.0);
     EXPECT_FALSE(panel->GetCachedReading(3).has_value());
 
-    DeliverHandedOverReadings();
+    DeliverHandOvers();
     CDlgMainHomeListView& list = panel->ListView();
     ASSERT_EQ(list.List().GetItemCount(), 3);
     EXPECT_EQ(list.GetRowItemData(0), 5);
@@ -304,7 +304,7 @@ TEST_F(HomePanelRefusalTest, BusyOrExceptionAnswersShowAsFailedReadings)
         for (int i = 0; i < failed.GetReadingCount(); ++i) {
             EXPECT_EQ(failed.GetReadingAt(i)->result, kReadingFailed);
         }
-        DeliverHandedOverReadings();
+        DeliverHandOvers();
         EXPECT_TRUE(panel->MeterView().GetTextLines().contains(QStringLiteral("????")))
             << panel->MeterView().GetTextLines().join('|').toStdString();
         EXPECT_EQ(panel->ListView().List().GetItemText(0, 3), "????");

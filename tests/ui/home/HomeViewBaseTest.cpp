@@ -74,7 +74,7 @@ TEST(HomeViewBaseTest, ReadingsPostedFromAnotherThreadAreShownWholeAndInOrder)
     });
     poller.join();
     EXPECT_TRUE(shown.empty()); // nothing before the user-interface thread is free
-    DeliverHandedOverReadings();
+    DeliverHandOvers();
 
     ASSERT_EQ(shown.size(), 3u);
     for (uint32_t i = 0; i < 3; ++i) {
@@ -105,7 +105,7 @@ TEST(HomeViewBaseTest, ReadingsPostedWhileTheViewShowsOthersAreShownOnceInOrder)
     });
     const bool all = QTest::qWaitFor([&] { return shown.size() >= kReadings; }, 20000);
     poller.join();
-    DeliverHandedOverReadings();
+    DeliverHandOvers();
 
     ASSERT_TRUE(all);
     ASSERT_EQ(shown.size(), kReadings);
@@ -124,7 +124,7 @@ TEST(HomeViewBaseTest, AViewDestroyedWithReadingsQueuedShowsNone)
     view->PostReading(Reading(1, 1.0f));
     view->PostReading(Reading(2, 2.0f));
     delete view;
-    DeliverHandedOverReadings();
+    DeliverHandOvers();
     EXPECT_TRUE(shown.empty());
 }
 
