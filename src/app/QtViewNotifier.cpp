@@ -9,7 +9,7 @@
 
 QtViewNotifier::QtViewNotifier(CVelmoraView& view)
     : m_view(view), m_viewThread(std::this_thread::get_id()),
-      m_lineNotices([this](WindowMessage message) { PostRegisteredMessage(&m_view, message); })
+      m_notices([](std::function<void()> post) { post(); })
 {
     InstallViewNotifier(this);
 }
@@ -22,53 +22,62 @@ QtViewNotifier::~QtViewNotifier()
 void QtViewNotifier::PostMyDataTreeRefreshRequest(std::unique_ptr<MyDataTreeRefreshRequest_s> request)
 {
     // The panel exists from the view's initial update on; a request before that is dropped.
-    PostRegisteredMessage(m_view.MyDataPanel(), WindowMessage::MyDataTreeRefreshRequest, 0, 0,
-                          std::move(request));
+    auto held = std::make_shared<std::unique_ptr<MyDataTreeRefreshRequest_s>>(std::move(request));
+    OnViewThread([this, held] {
+        PostRegisteredMessage(m_view.MyDataPanel(), WindowMessage::MyDataTreeRefreshRequest, 0, 0,
+                              std::move(*held));
+    });
 }
 
 void QtViewNotifier::FillDashboardSiteCombo()
 {
     CVelmoraView* view = &m_view;
-    QMetaObject::invokeMethod(
-        view, [view] { view->FillDashboardSiteCombo(); }, Qt::QueuedConnection);
+    OnViewThread([view] {
+        QMetaObject::invokeMethod(
+            view, [view] { view->FillDashboardSiteCombo(); }, Qt::QueuedConnection);
+    });
 }
 
 void QtViewNotifier::PostLifelinePacketReceived()
 {
-    PostLineNotice(WindowMessage::LifelinePacketReceived);
+    OnViewThread([this] { PostRegisteredMessage(&m_view, WindowMessage::LifelinePacketReceived); });
 }
 
 void QtViewNotifier::PostDeviceDisconnected()
 {
-    PostLineNotice(WindowMessage::DeviceDisconnected);
+    OnViewThread([this] { PostRegisteredMessage(&m_view, WindowMessage::DeviceDisconnected); });
 }
 
-void QtViewNotifier::PostLineNotice(WindowMessage message)
+void QtViewNotifier::OnViewThread(std::function<void()> post)
 {
     if (std::this_thread::get_id() == m_viewThread) {
-        PostRegisteredMessage(&m_view, message);
+        post();
     } else {
-        m_lineNotices.Give(message);
+        m_notices.Give(std::move(post));
     }
 }
 
 void QtViewNotifier::UpdateSiteCommandState()
 {
     CVelmoraView* view = &m_view;
-    QMetaObject::invokeMethod(
-        view, [view] { view->UpdateSiteCommandState(); }, Qt::QueuedConnection);
+    OnViewThread([view] {
+        QMetaObject::invokeMethod(
+            view, [view] { view->UpdateSiteCommandState(); }, Qt::QueuedConnection);
+    });
 }
 
 void QtViewNotifier::SetWaitCursor(bool on)
 {
-    QMetaObject::invokeMethod(
-        qApp,
-        [on] {
-            if (on) {
-                QApplication::setOverrideCursor(Qt::WaitCursor);
-            } else {
-                QApplication::restoreOverrideCursor();
-            }
-        },
-        Qt::QueuedConnection);
+    OnViewThread([on] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [on] {
+                if (on) {
+                    QApplication::setOverrideCursor(Qt::WaitCursor);
+                } else {
+                    QApplication::restoreOverrideCursor();
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }

@@ -8,6 +8,7 @@
 #include "controls/WindowMessages.h"
 #include "services/IViewNotifier.h"
 
+#include <functional>
 #include <thread>
 
 class CVelmoraView;
@@ -28,12 +29,13 @@ public:
     void SetWaitCursor(bool on) override;
 
 private:
-    // The heartbeat's and Home's polling threads notify from their own threads: the notice reaches the
-    // user-interface thread through our own lock, and the event is made and posted there. A notice of
-    // that thread itself (a command's own reading) is posted at once, in order with what it posts.
-    void PostLineNotice(WindowMessage message);
+    // The heartbeat's, Home's polling and the log sync's threads notify from their own threads: the
+    // notice reaches the user-interface thread through our own lock, and its event is made and posted
+    // there (so no other thread touches Qt's event list or a window). A notice of that thread itself (a
+    // command's own reading) is posted at once, in order with what it posts.
+    void OnViewThread(std::function<void()> post);
 
     CVelmoraView& m_view;
     const std::thread::id m_viewThread;
-    ThreadHandOver<WindowMessage> m_lineNotices;
+    ThreadHandOver<std::function<void()>> m_notices;
 };
