@@ -2376,7 +2376,7 @@ constexpr ProgramTextRow kRows[] = {
        {kItalian, u"Il sensore resta in modalità di calibrazione: la prossima connessione allo strumento lo "
                   u"farà uscire."},
        {kPortuguese,
-        u"O sensor continua em modo de calibração: a próxima ligação ao instrumento tira-o desse "
+        u"O sensor continua em modo de calibração: a próxima conexão com o instrumento o tira desse "
         u"modo."},
        {kDanish,
         u"Sensoren bliver i kalibreringstilstand: den næste forbindelse til instrumentet tager den ud "
