@@ -292,12 +292,9 @@ TEST_P(LostLineAfterFailureTest, ALogFinishOnAStoppedInstrumentGivesItsBoxThenTh
             w.OnCancelWizard();
             return;
         }
-        // The new log's number is read and the site written; then the instrument stops.
-        velsim::FaultRule rule;
-        std::string error;
-        ASSERT_TRUE(velsim::FaultPlan::Parse("silence", rule, error)) << error;
-        rule.from = m_host.Faults().Transactions() + 3;
-        m_host.Faults().Add(rule);
+        // The new log's number and the site held are read; the instrument stops at the site's write
+        // (the first write of the finish), whatever the heartbeat read meanwhile.
+        AddFaultFromNow(m_host, "silence,on=16");
         w.OnFinish();
         if (w.isVisible()) {
             w.OnCancelWizard();

@@ -30,7 +30,16 @@ FaultSet FaultPlan::Next(uint8_t function)
     FaultSet set;
     for (Entry& e : m_rules) {
         const FaultRule& r = e.rule;
-        if (index < r.from || e.hits >= r.times || (r.function >= 0 && r.function != function)) {
+        if (index < r.from || e.hits >= r.times) {
+            continue;
+        }
+        if (r.startFunction >= 0 && !e.started) {
+            if (r.startFunction != function) {
+                continue;
+            }
+            e.started = true;
+        }
+        if (r.function >= 0 && r.function != function) {
             continue;
         }
         ++e.hits;
@@ -116,6 +125,8 @@ bool FaultPlan::Parse(const std::string& spec, FaultRule& rule, std::string& err
             rule.times = number;
         } else if (key == "fn") {
             rule.function = static_cast<int>(number);
+        } else if (key == "on") {
+            rule.startFunction = static_cast<int>(number);
         } else {
             error = "unknown fault option '" + key + "'";
             return false;

@@ -1,6 +1,7 @@
 #pragma once
-// Faults to inject, per run or per transaction: each rule applies from a transaction index on,
-// a number of times, optionally to one function code only. Thread-safe: a test may add rules
+// Faults to inject, per run or per transaction: each rule applies from a transaction index on (or from
+// the first transaction of one function code after it), a number of times, optionally to one function
+// code only. Thread-safe: a test may add rules
 // while a server answers.
 
 #include <cstdint>
@@ -30,6 +31,7 @@ struct FaultRule
     uint64_t from = 0;  // first transaction (0-based) the rule may hit
     uint64_t times = std::numeric_limits<uint64_t>::max();
     int function = -1; // -1: any function
+    int startFunction = -1; // >= 0: the rule starts at the first transaction of that function from `from` on
 };
 
 // What one transaction gets.
@@ -53,8 +55,9 @@ public:
     FaultSet Next(uint8_t function);
     uint64_t Transactions() const;
 
-    // "KIND[:VALUE][,from=N][,times=N][,fn=F]", KIND one of silence, delay, badcrc, busy,
-    // exception, drop, boot. Example: "busy,times=3", "drop:5,from=2,times=1".
+    // "KIND[:VALUE][,from=N][,times=N][,fn=F][,on=F]", KIND one of silence, delay, badcrc, busy,
+    // exception, drop, boot. Example: "busy,times=3", "drop:5,from=2,times=1", "silence,on=16" (every
+    // transaction from the first write of several registers on).
     static bool Parse(const std::string& spec, FaultRule& rule, std::string& error);
 
 private:
@@ -62,6 +65,7 @@ private:
     {
         FaultRule rule;
         uint64_t hits = 0;
+        bool started = false; // the start function has come (a rule without one starts at once)
     };
 
     mutable std::mutex m_mutex;
