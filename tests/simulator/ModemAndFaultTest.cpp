@@ -105,6 +105,24 @@ TEST(FaultPlanTest, RulesApplyFromTheirTransactionAndCount)
     EXPECT_EQ(plan.Transactions(), 6u);
 }
 
+// A line that falls silent at the first write: the reads before it are answered, everything after it
+// is not, reads included.
+TEST(FaultPlanTest, ARuleWithAStartFunctionStartsAtItsFirstTransaction)
+{
+    FaultPlan plan;
+    FaultRule rule;
+    std::string error;
+    ASSERT_TRUE(FaultPlan::Parse("silence,from=1,startfn=16", rule, error)) << error;
+    plan.Add(rule);
+    EXPECT_FALSE(plan.Next(16).silence) << "before from";
+    EXPECT_FALSE(plan.Next(3).silence);
+    EXPECT_FALSE(plan.Next(4).silence);
+    EXPECT_TRUE(plan.Next(16).silence);
+    EXPECT_TRUE(plan.Next(3).silence);
+    EXPECT_TRUE(plan.Next(6).silence);
+    EXPECT_EQ(plan.FaultedTransactions(), 3u);
+}
+
 TEST(FaultPlanTest, BadSpecsAreRefused)
 {
     FaultRule rule;

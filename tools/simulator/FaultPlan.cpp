@@ -23,17 +23,34 @@ uint64_t FaultPlan::Transactions() const
     return m_index;
 }
 
+uint64_t FaultPlan::FaultedTransactions() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_faulted;
+}
+
 FaultSet FaultPlan::Next(uint8_t function)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     uint64_t index = m_index++;
     FaultSet set;
+    bool hit = false;
     for (Entry& e : m_rules) {
         const FaultRule& r = e.rule;
-        if (index < r.from || e.hits >= r.times || (r.function >= 0 && r.function != function)) {
+        if (index < r.from || e.hits >= r.times) {
+            continue;
+        }
+        if (r.startFunction >= 0 && !e.started) {
+            if (r.startFunction != function) {
+                continue;
+            }
+            e.started = true;
+        }
+        if (r.function >= 0 && r.function != function) {
             continue;
         }
         ++e.hits;
+        hit = true;
         switch (r.kind) {
         case FaultKind::Silence:
             set.silence = true;
@@ -58,6 +75,7 @@ FaultSet FaultPlan::Next(uint8_t function)
             break;
         }
     }
+    m_faulted += hit ? 1 : 0;
     return set;
 }
 
@@ -116,6 +134,8 @@ bool FaultPlan::Parse(const std::string& spec, FaultRule& rule, std::string& err
             rule.times = number;
         } else if (key == "fn") {
             rule.function = static_cast<int>(number);
+        } else if (key == "startfn") {
+            rule.startFunction = static_cast<int>(number);
         } else {
             error = "unknown fault option '" + key + "'";
             return false;
