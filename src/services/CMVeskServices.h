@@ -58,6 +58,16 @@ class ISensor_PressureTempLevel;
 } // namespace TWSystem
 
 // What the log summary tells of a log file besides its channels and rows.
+// Which values of a level set-up the instrument acknowledged in the last write sequence that writes
+// them (SaveLevelConfiguration, WriteLogConfiguration): a write that failed may still have been taken.
+struct LevelSetupWrites_s
+{
+    bool gravity = false; // the specific gravity or the dynamic factor, by the water type
+    bool mode = false;
+    bool reminder = false;
+    bool reference = false;
+};
+
 struct LogFileSummary_s
 {
     CWideString siteName;
@@ -250,6 +260,8 @@ public:
     // other fields stay at their defaults. The first failing read's code.
     virtual uint32_t ReadHeldLevelConfiguration(const CLevelConfigurationData_s& written,
                                                 CLevelConfigurationData_s& held);
+    // Of the last SaveLevelConfiguration or WriteLogConfiguration.
+    LevelSetupWrites_s LastLevelSetupWrites() const;
     virtual uint32_t ReadLogConfigurationFile(uint16_t fileNumber, const CWideString& path);
     // Programs the configuration of a ".vml" with the given LogGUID (its working copy stays in the
     // temporary folder).
@@ -445,6 +457,7 @@ private:
     uint32_t m_restoreFollowUpFailure = 0;
     LineChangeOutcome m_lineChangeOutcome = LineChangeOutcome::NotLooked;
     uint16_t m_maxLogs = 0;
+    LevelSetupWrites_s m_levelSetupWrites;
     CProgressStatus m_searchProgress;
 };
 

@@ -87,25 +87,40 @@ uint32_t CMVeskServices::CancelTransfer()
 uint32_t CMVeskServices::SaveLevelConfiguration(CLevelConfigurationData_s level)
 {
     return Checked([&] {
+        LevelSetupWrites_s& written = m_levelSetupWrites;
+        written = LevelSetupWrites_s{};
         uint32_t result = level.waterType == kWaterTypeDynamic
                               ? SetDynamicSpecificGravityFactor(level.dynamicSpecificGravityFactor)
                               : SetSpecificGravity(level.specificGravity);
         if (result != 0) {
             return result;
         }
+        written.gravity = true;
         result = SetLevelMeasurementMode(level.measurementMode);
-        if (result != 0 || level.measurementMode == kLevelModeNoReference) {
+        if (result != 0) {
+            return result;
+        }
+        written.mode = true;
+        if (level.measurementMode == kLevelModeNoReference) {
             return result;
         }
         result = level.remindMeLater != 0 ? SetLevelReferenceReminder() : ClearLevelReferenceReminder();
         if (result != 0) {
             return result;
         }
+        written.reminder = true;
         if (level.levelReferenceMode == kLevelReferenceModeSet) {
             result = SetLevelReference(level.levelReferenceValue);
+            written.reference = result == 0;
         }
         return result;
     });
+}
+
+LevelSetupWrites_s CMVeskServices::LastLevelSetupWrites() const
+{
+    std::lock_guard lock(m_lock);
+    return m_levelSetupWrites;
 }
 
 uint32_t CMVeskServices::ReadHeldLevelConfiguration(const CLevelConfigurationData_s& written,

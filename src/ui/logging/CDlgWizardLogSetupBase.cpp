@@ -608,8 +608,9 @@ int CDlgWizardLogSetupBase::ReportFinishFailure(const CMVesk::LogProgramming_s& 
     // What the instrument holds decides the box, not what the failing step suggests: an answer lost
     // after the instrument acted leaves it otherwise than the code says.
     CMVesk::HeldLogSetup_s held;
-    uint32_t readBack = 0;
-    {
+    // A line that fell silent is asked nothing more: each request would wait out its time-out.
+    uint32_t readBack = outcome.lineSilent ? outcome.code : 0;
+    if (!outcome.lineSilent) {
         const InstrumentSequence sequence(
             this, m_vesk, ProgramTextString(u"Reading back what the instrument now holds..."));
         readBack = m_vesk.ReadHeldLogSetup(logNumber, m_config, held);
@@ -631,9 +632,10 @@ int CDlgWizardLogSetupBase::ReportFinishFailure(const CMVesk::LogProgramming_s& 
     QString text =
         ToQString(outcome.failureText) + QLatin1Char('\n') + ToQString(codeLine) + QStringLiteral("\n\n");
     if (readBack != 0) {
-        text += QString::fromUtf16(
-            ProgramText(u"What the instrument now holds could not be read back: its set-up "
-                        u"is unknown. Run the set-up again."));
+        text += AcknowledgedText(outcome) + QStringLiteral("\n\n") +
+                QString::fromUtf16(
+                    ProgramText(u"What the instrument now holds could not be read back: its set-up "
+                                u"is unknown. Run the set-up again."));
     } else {
         text += HeldLogSetupText(held);
         if (held.logPresent && m_programmedLog == logNumber && !lost) {
@@ -690,6 +692,46 @@ QString CDlgWizardLogSetupBase::HeldLogSetupText(const CMVesk::HeldLogSetup_s& h
     return text;
 }
 
+QString CDlgWizardLogSetupBase::AcknowledgedText(const CMVesk::LogProgramming_s& outcome) const
+{
+    const auto line = [](uint32_t nameId, const QString& value) {
+        return QLatin1Char('\n') + QString::fromUtf16(GetSystemString(nameId)) + QStringLiteral(":\t") +
+               value;
+    };
+    const CLevelConfigurationData_s& level = m_config.levelSetup;
+    const LevelSetupWrites_s& written = outcome.levelWritten;
+    QString lines;
+    if (outcome.siteWritten) {
+        lines += line(kSiteNameLabel, ToQString(m_config.site.name));
+    }
+    if (m_config.HasLevelParameter()) {
+        if (written.gravity && level.waterType == kDynamicWaterType) {
+            lines += line(kDynamicFactorLabel, QString::fromStdU16String(FormatTextOf(
+                                                   u"%g", double(level.dynamicSpecificGravityFactor))));
+        } else if (written.gravity) {
+            lines += line(kGravityLabel,
+                          QString::fromStdU16String(FormatTextOf(u"%g", double(level.specificGravity))));
+        }
+        if (written.mode) {
+            lines += line(kLevelModeLabel, ToQString(LevelOutputNameText(level.measurementMode)));
+        }
+        if (written.reference) {
+            const CWideString unit = UnitIdToText(m_config.GetLevelParameterUnit());
+            lines += line(kLevelReferenceLabel,
+                          QString::fromStdU16String(FormatTextOf(
+                              u"%g (%s)", double(level.levelReferenceValue), unit.GetBuffer())));
+        }
+    }
+    if (outcome.logWritten) {
+        lines += line(kLogNameLabel, ToQString(m_config.logName));
+    }
+    if (lines.isEmpty()) {
+        return QString::fromUtf16(
+            ProgramText(u"The instrument acknowledged none of the new set-up before the failure."));
+    }
+    return QString::fromUtf16(ProgramText(u"Before the failure the instrument acknowledged:")) + lines;
+}
+
 void CDlgWizardLogSetupBase::KeepLastUsedEntries()
 {
     ILogDataHandler* handler = GetLogDataHandlerInterface();
@@ -723,7 +765,7 @@ int CDlgWizardLogSetupBase::ApplyConfiguration()
     if (!m_editMode) {
         if (const uint32_t code = m_vesk.CheckNewLogAllowed(logNumber); code != 0) {
             // Nothing was written; the services said why. A line that no longer answers closes the wizard.
-            const bool answers = !IsLostLineResult(code) || (m_vesk.IsDeviceReady() && [this] {
+            const bool answers = !IsLostLineResult(code) || (m_vesk.IsDeviceReady() && !m_vesk.LineFellSilent() && [this] {
                 const InstrumentSequence sequence(
                     this, m_vesk, ProgramTextString(u"Reading back what the instrument now holds..."));
                 CMVesk::HeldLogSetup_s held;

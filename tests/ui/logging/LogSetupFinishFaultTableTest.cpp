@@ -227,6 +227,7 @@ protected:
         Held held;
         bool stayedOpen = false;
         uint64_t transactions = 0;
+        uint64_t faulted = 0; // the transactions the fault hit
     };
     // Walks a wizard to the summary on a fresh instrument and finishes it there without a fault; the
     // configuration the walk made.
@@ -263,11 +264,13 @@ protected:
         std::string error;
         EXPECT_TRUE(velsim::FaultPlan::Parse(fault, rule, error)) << error;
         const uint64_t start = host.Faults().Transactions();
+        const uint64_t faultedBefore = host.Faults().FaultedTransactions();
         rule.from = start + from;
         host.Faults().Add(rule);
         finishing.OnFinish();
         host.Faults().Clear();
         run.transactions = host.Faults().Transactions() - start;
+        run.faulted = host.Faults().FaultedTransactions() - faultedBefore;
         run.held = ReadInstrument();
         run.stayedOpen = !closed;
         const std::vector<QString> texts = BoxTexts();
@@ -341,6 +344,10 @@ protected:
         for (uint64_t n = 0; n < clean.transactions; ++n) {
             SCOPED_TRACE(std::string(fault) + " from transaction " + std::to_string(n));
             const Run run = FinishWith(walked, fault, n);
+            if (std::string(fault) == "silence") {
+                // The request that timed out and at most one more: a silent line is not asked on.
+                EXPECT_LE(run.faulted, 2u) << "requests sent after the first time-out: " << run.faulted - 1;
+            }
             if (run.boxes.empty()) {
                 // Finish went through: the instrument holds the set-up.
                 EXPECT_TRUE(run.held.logPresent);
@@ -535,5 +542,61 @@ TEST_F(LogSetupFinishFaultTable, ASilentLineInGermanIsToldInGermanAndTheWizardSt
     EXPECT_FLOAT_EQ(held.gravity, 0.999f);
     EXPECT_TRUE(box.contains(System(10103) + ":\t0,999\n")) << box.toStdString();
 }
+
+// A line that falls silent during Finish and stays so: after the request that timed out at most one more
+// goes out, and the one box says at once what the instrument acknowledged and that its set-up is unknown.
+struct SilentFrom
+{
+    const char* name;
+    const char* fault;
+    std::vector<QString> acknowledged; // the lines of what the instrument acknowledged, none: empty
+};
+
+class LogSetupFinishOnASilentLine : public LogSetupFinishFaultTable, public testing::WithParamInterface<SilentFrom>
+{
+};
+
+TEST_P(LogSetupFinishOnASilentLine, StopsAtTheFirstTimeOutAndNamesWhatWasAcknowledged)
+{
+    const SilentFrom& row = GetParam();
+    Run clean;
+    const CLogConfigurationData_s walked = WalkAndFinish(clean);
+    ASSERT_TRUE(clean.boxes.empty());
+    const Run run = FinishWith(walked, row.fault, 0);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    const QString& box = run.boxes[0];
+    SCOPED_TRACE(box.toStdString());
+    EXPECT_LE(run.faulted, 2u) << "requests sent after the first time-out: " << run.faulted - 1;
+    EXPECT_FALSE(run.stayedOpen);
+    EXPECT_TRUE(box.endsWith(Program(u"What the instrument now holds could not be read back: its set-up is "
+                                     u"unknown. Run the set-up again.")));
+    if (row.acknowledged.empty()) {
+        EXPECT_TRUE(box.contains(
+            "\n\n" + Program(u"The instrument acknowledged none of the new set-up before the failure.") + "\n\n"));
+        EXPECT_EQ(run.held.site, kInstalledSite);
+        return;
+    }
+    QString lines = Program(u"Before the failure the instrument acknowledged:");
+    for (const QString& line : row.acknowledged) {
+        lines += "\n" + line;
+    }
+    EXPECT_TRUE(box.contains("\n\n" + lines + "\n\n"));
+    // What it acknowledged, it holds.
+    EXPECT_EQ(run.held.site, "Well field");
+    EXPECT_FLOAT_EQ(run.held.gravity, 0.999f);
+    EXPECT_EQ(run.held.mode, kDepthToWater);
+}
+
+const SilentFrom kSilentFrom[] = {
+    {"FromTheSiteName", "silence,startfn=16", {}},
+    // The log's blocks go out after the site and the level set-up.
+    {"FromTheLogBlocks",
+     "silence,startfn=101",
+     {"Site Name:\tWell field", "Specific Gravity:\t0.999", "Level Measurement Mode:\tDepth To Water",
+      "Level Reference Value:\t1.5 (m)"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachStart, LogSetupFinishOnASilentLine, testing::ValuesIn(kSilentFrom),
+                         [](const testing::TestParamInfo<SilentFrom>& info) { return std::string(info.param.name); });
 
 } // namespace log_setup_finish_fault_table_test
