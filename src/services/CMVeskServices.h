@@ -262,6 +262,8 @@ public:
                                                 CLevelConfigurationData_s& held);
     // Of the last SaveLevelConfiguration or WriteLogConfiguration.
     LevelSetupWrites_s LastLevelSetupWrites() const;
+    // The last SetLevelMeasurementMode's write was acknowledged (a read after it may have failed).
+    bool LevelModeWritten();
     virtual uint32_t ReadLogConfigurationFile(uint16_t fileNumber, const CWideString& path);
     // Programs the configuration of a ".vml" with the given LogGUID (its working copy stays in the
     // temporary folder).

@@ -97,10 +97,10 @@ uint32_t CMVeskServices::SaveLevelConfiguration(CLevelConfigurationData_s level)
         }
         written.gravity = true;
         result = SetLevelMeasurementMode(level.measurementMode);
+        written.mode = result == 0 || LevelModeWritten();
         if (result != 0) {
             return result;
         }
-        written.mode = true;
         if (level.measurementMode == kLevelModeNoReference) {
             return result;
         }

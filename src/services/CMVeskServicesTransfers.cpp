@@ -193,7 +193,7 @@ uint32_t CMVeskServices::WriteLogConfiguration(uint16_t fileNumber, CLogConfigur
             written.gravity = result == 0;
             if (result == 0) {
                 result = SetLevelMeasurementMode(level.measurementMode);
-                written.mode = result == 0;
+                written.mode = result == 0 || LevelModeWritten();
             }
             if (result == 0 && level.levelReferenceMode == 3 &&
                 LevelModeHasReference(level.measurementMode)) {

@@ -80,6 +80,12 @@ QString NumberText(float value)
     return QString::fromStdU16String(FormatTextOf(u"%g", value));
 }
 
+// One line of a box that names a value: its name, a tab, the value.
+QString Line(uint32_t nameId, const QString& value)
+{
+    return QLatin1Char('\n') + QString::fromUtf16(GetSystemString(nameId)) + QStringLiteral(":\t") + value;
+}
+
 } // namespace
 
 CDlgWizardLevelSetupBase::CDlgWizardLevelSetupBase(CMVesk& vesk, QWidget* parent)
@@ -269,7 +275,8 @@ bool CDlgWizardLevelSetupBase::ReportFinishFailure(uint32_t code)
     // What was written before the failure stays written, and a write whose answer was lost or late may
     // have been taken too: the user learns what the instrument holds. A time-out leaves the line there,
     // so the instrument is asked; a line that is gone is not (the main view's lost-line box follows).
-    bool lineGone = (IsLostLineResult(code) && !IsReadTimeoutResult(code)) || !m_vesk.IsDeviceReady();
+    bool lineGone = (IsLostLineResult(code) && !IsReadTimeoutResult(code)) || !m_vesk.IsDeviceReady() ||
+                    m_vesk.LineFellSilent();
     text += lineGone ? UnknownHeldText() : HeldText(lineGone);
     GetPromptSink().ShowBox(this, text, kMessageBoxIconError);
     if (lineGone) {
@@ -280,10 +287,33 @@ bool CDlgWizardLevelSetupBase::ReportFinishFailure(uint32_t code)
     return lineGone;
 }
 
-QString CDlgWizardLevelSetupBase::UnknownHeldText()
+QString CDlgWizardLevelSetupBase::UnknownHeldText() const
 {
-    return QString::fromUtf16(
-        ProgramText(u"What the instrument now holds could not be read back: run the level set-up again."));
+    const LevelSetupWrites_s written = m_vesk.LastLevelSetupWrites();
+    QString lines;
+    if (written.gravity && m_config.waterType == kDynamicWaterType) {
+        lines += Line(kDynamicFactorName, NumberText(m_config.dynamicSpecificGravityFactor));
+    } else if (written.gravity) {
+        lines += Line(kGravityName, NumberText(m_config.specificGravity));
+    }
+    if (written.mode) {
+        lines += Line(kModeName, ToQString(LevelOutputNameText(m_config.measurementMode)));
+    }
+    if (written.reminder) {
+        lines += Line(kReminderName,
+                      m_config.remindMeLater != 0 ? ProgramTextString(u"On") : ProgramTextString(u"Off"));
+    }
+    if (written.reference) {
+        lines += Line(kReferenceName, NumberText(m_config.levelReferenceValue));
+    }
+    const QString acknowledged =
+        lines.isEmpty()
+            ? QString::fromUtf16(
+                  ProgramText(u"The instrument acknowledged none of the new set-up before the failure."))
+            : QString::fromUtf16(ProgramText(u"Before the failure the instrument acknowledged:")) + lines;
+    return acknowledged + QStringLiteral("\n\n") +
+           QString::fromUtf16(
+               ProgramText(u"What the instrument now holds could not be read back: run the level set-up again."));
 }
 
 QString CDlgWizardLevelSetupBase::HeldText(bool& lineLost) const
@@ -301,21 +331,18 @@ QString CDlgWizardLevelSetupBase::HeldText(bool& lineLost) const
         lineLost = IsLostLineResult(readBack);
         return UnknownHeldText();
     }
-    const auto line = [](uint32_t nameId, const QString& value) {
-        return QLatin1Char('\n') + QString::fromUtf16(GetSystemString(nameId)) + QStringLiteral(":\t") + value;
-    };
     const bool dynamic = m_config.waterType == kDynamicWaterType;
     QString text = QString::fromUtf16(ProgramText(u"The instrument now holds:"));
     if (dynamic) {
-        text += line(kDynamicFactorName, NumberText(held.dynamicSpecificGravityFactor));
+        text += Line(kDynamicFactorName, NumberText(held.dynamicSpecificGravityFactor));
     } else {
-        text += line(kGravityName, NumberText(held.specificGravity));
+        text += Line(kGravityName, NumberText(held.specificGravity));
     }
-    text += line(kModeName, ToQString(LevelOutputNameText(held.measurementMode)));
+    text += Line(kModeName, ToQString(LevelOutputNameText(held.measurementMode)));
     if (LevelModeHasReference(held.measurementMode)) {
-        text += line(kReminderName,
+        text += Line(kReminderName,
                      held.remindMeLater != 0 ? ProgramTextString(u"On") : ProgramTextString(u"Off"));
-        text += line(kReferenceName, NumberText(held.levelReferenceValue));
+        text += Line(kReferenceName, NumberText(held.levelReferenceValue));
     }
     // Some of the new set-up held and some not: the level the instrument logs is computed from a mix.
     // A value the instrument already held counts as held, so a reference that was never written is

@@ -964,6 +964,89 @@ TEST_F(LevelFinishFaultTest, AFinishOnAStoppedInstrumentNamesItsWriteInTheLangua
     EXPECT_TRUE(LongWait::ShownOperation().isEmpty());
 }
 
+// The line falls silent at a transaction of Finish and stays so: at the first write, at the read that
+// follows the mode's write, at the reminder. After the request that timed out at most one more goes out,
+// and the one box names what the instrument acknowledged (a silent request is not carried out, so the
+// registers show it) and that what it now holds is unknown.
+TEST_F(LevelFinishFaultTest, OnASilentLineTheBoxComesAtTheFirstTimeOutAndNamesWhatWasAcknowledged)
+{
+    bool accepted = false;
+    const std::string gravity = SystemText(10103) + ":\t1.024";
+    const std::string mode = SystemText(10170) + ":\t" + LevelOutputNameText(5).ToUtf8();
+    const std::string reminder = SystemText(10179) + ":\tOff";
+    const std::string reference = SystemText(10184) + ":\t12.5";
+    const std::string unknown = ShownProgramText(
+        u"What the instrument now holds could not be read back: run the level set-up again.");
+    for (const uint64_t n : {0u, 2u, 4u}) {
+        SCOPED_TRACE("silence from transaction " + std::to_string(n));
+        PutBackOldSetup();
+        const uint64_t faultedBefore = host.Faults().FaultedTransactions();
+        const std::vector<std::string> shown = FinishWith("silence", n, accepted);
+        EXPECT_FALSE(accepted);
+        // Each request goes out twice (its one retry): the one that timed out and one more.
+        const uint64_t faulted = host.Faults().FaultedTransactions() - faultedBefore;
+        EXPECT_LE(faulted, 2u * 2u) << "frames sent on the silent line";
+        ASSERT_EQ(shown.size(), 1u);
+        const std::string& box = shown[0];
+        SCOPED_TRACE(box);
+        ASSERT_NE(box.find("\n\n" + unknown), std::string::npos);
+        std::vector<std::string> acknowledged;
+        if (F32(kGravityRegister) == 1.024f) {
+            acknowledged.push_back(gravity);
+        }
+        if (Word(kLevelModeRegister) == 5) {
+            acknowledged.push_back(mode);
+            // The reminder goes before the reference; only the reference shows whether it was taken.
+            if (box.find(reminder) != std::string::npos || F32(kReferenceRegister) == 12.5f) {
+                acknowledged.push_back(reminder);
+            }
+        }
+        if (F32(kReferenceRegister) == 12.5f) {
+            acknowledged.push_back(reference);
+        }
+        std::string expected =
+            acknowledged.empty()
+                ? ShownProgramText(u"The instrument acknowledged none of the new set-up before the failure.")
+                : ShownProgramText(u"Before the failure the instrument acknowledged:");
+        for (const std::string& line : acknowledged) {
+            expected += "\n" + line;
+        }
+        EXPECT_NE(box.find("\n\n" + expected + "\n\n" + unknown), std::string::npos) << expected;
+    }
+}
+
+// Fresh water over a specific gravity of 1 in German, the line silent from the write after the gravity's:
+// the box names the gravity the instrument took in the German sign.
+TEST_F(LevelFinishFaultTest, OnASilentLineTheBoxNamesTheGravityWrittenInTheLanguage)
+{
+    const ScopedLanguage german(kTestLanguages[2]);
+    SelectProgramTextLanguage(kTestLanguages[2].index);
+    PutBackOldSetup();
+    const std::size_t before = BoxTexts().size();
+    RunWizard([&](LevelWizard& w) {
+        ChooseOutput(w, 3);
+        Next(w);
+        Button(w.GravityPage(), GravityRadio(1)).click();
+        velsim::FaultRule rule;
+        std::string error;
+        ASSERT_TRUE(velsim::FaultPlan::Parse("silence,startfn=16", rule, error)) << error;
+        rule.from = host.Faults().Transactions() + 1;
+        host.Faults().Add(rule);
+        Finish(w);
+        host.Faults().Clear();
+        if (w.isVisible()) {
+            w.reject();
+        }
+    });
+    const std::string acknowledged =
+        ShownProgramText(u"Before the failure the instrument acknowledged:") + "\n" + SystemText(10103) + ":\t0,999";
+    SelectProgramTextLanguage(0);
+    const std::vector<std::string> shown = NewBoxTexts(before);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_FLOAT_EQ(F32(kGravityRegister), 0.999f);
+    EXPECT_NE(shown[0].find("\n\n" + acknowledged + "\n\n"), std::string::npos) << shown[0];
+}
+
 // The table runs as two tests side by side: the lasting faults, then the short bursts.
 TableCount LevelFinishFaultTest::RunTable(std::initializer_list<Fault> faults)
 {
