@@ -49,9 +49,9 @@ bool IsAnswerTo(const CByteBuffer& answer, const CByteBuffer& sent)
 // anything else at the normal answer's length. A Modbus-IP answer with another transaction id (a late
 // answer to an earlier send) is dropped whole and the read goes on for the awaited one (`dropped` then
 // set). The transport's result; the bytes of the awaited answer received stay in `answer` on every failure.
-uint32_t ReadAnswer(TWTools::IIOAbstract& transport, uint32_t mode, const TickSource& ticks, const CByteBuffer& sent,
-                    uint32_t expected, CByteBuffer& answer, uint32_t timeoutMs, CProgressStatus* cancel,
-                    bool& dropped)
+uint32_t ReadAnswer(TWTools::IIOAbstract& transport, uint32_t mode, const TickSource& ticks,
+                    const CByteBuffer& sent, uint32_t expected, CByteBuffer& answer, uint32_t timeoutMs,
+                    CProgressStatus* cancel, bool& dropped)
 {
     const uint32_t head = AnswerHeadLength(mode);
     if (expected <= head) {

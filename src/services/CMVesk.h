@@ -239,7 +239,7 @@ public:
         bool logWritten = false;  // the instrument holds the log (its state may be unread)
         int state = 0;            // 1 to 5 the state the instrument gave the log, 12 a log runs, else 0
         LevelSetupWrites_s levelWritten; // of the record's level set-up, what the instrument acknowledged
-        bool lineSilent = false;  // two requests in a row met no answer: nothing more was sent
+        bool lineSilent = false;         // two requests in a row met no answer: nothing more was sent
     };
     // Writes the site, then the log set-up, then reads the new log's state, showing no box. When the
     // log is not written after the site was, the instrument's previous site is written back, so the

@@ -718,8 +718,8 @@ QString CDlgWizardLogSetupBase::AcknowledgedText(const CMVesk::LogProgramming_s&
         if (written.reference) {
             const CWideString unit = UnitIdToText(m_config.GetLevelParameterUnit());
             lines += line(kLevelReferenceLabel,
-                          QString::fromStdU16String(FormatTextOf(
-                              u"%g (%s)", double(level.levelReferenceValue), unit.GetBuffer())));
+                          QString::fromStdU16String(
+                              FormatTextOf(u"%g (%s)", double(level.levelReferenceValue), unit.GetBuffer())));
         }
     }
     if (outcome.logWritten) {
@@ -765,12 +765,13 @@ int CDlgWizardLogSetupBase::ApplyConfiguration()
     if (!m_editMode) {
         if (const uint32_t code = m_vesk.CheckNewLogAllowed(logNumber); code != 0) {
             // Nothing was written; the services said why. A line that no longer answers closes the wizard.
-            const bool answers = !IsLostLineResult(code) || (m_vesk.IsDeviceReady() && !m_vesk.LineFellSilent() && [this] {
-                const InstrumentSequence sequence(
-                    this, m_vesk, ProgramTextString(u"Reading back what the instrument now holds..."));
-                CMVesk::HeldLogSetup_s held;
-                return m_vesk.ReadHeldLogSetup(kNewLog, m_config, held) == 0;
-            }());
+            const bool answers =
+                !IsLostLineResult(code) || (m_vesk.IsDeviceReady() && !m_vesk.LineFellSilent() && [this] {
+                    const InstrumentSequence sequence(
+                        this, m_vesk, ProgramTextString(u"Reading back what the instrument now holds..."));
+                    CMVesk::HeldLogSetup_s held;
+                    return m_vesk.ReadHeldLogSetup(kNewLog, m_config, held) == 0;
+                }());
             return answers ? kStayOpen : CloseForLostLine();
         }
         CreateGuidString(m_config.logGuid);

@@ -312,8 +312,8 @@ QString CDlgWizardLevelSetupBase::UnknownHeldText() const
                   ProgramText(u"The instrument acknowledged none of the new set-up before the failure."))
             : QString::fromUtf16(ProgramText(u"Before the failure the instrument acknowledged:")) + lines;
     return acknowledged + QStringLiteral("\n\n") +
-           QString::fromUtf16(
-               ProgramText(u"What the instrument now holds could not be read back: run the level set-up again."));
+           QString::fromUtf16(ProgramText(
+               u"What the instrument now holds could not be read back: run the level set-up again."));
 }
 
 QString CDlgWizardLevelSetupBase::HeldText(bool& lineLost) const

@@ -552,7 +552,8 @@ struct SilentFrom
     std::vector<QString> acknowledged; // the lines of what the instrument acknowledged, none: empty
 };
 
-class LogSetupFinishOnASilentLine : public LogSetupFinishFaultTable, public testing::WithParamInterface<SilentFrom>
+class LogSetupFinishOnASilentLine : public LogSetupFinishFaultTable,
+                                    public testing::WithParamInterface<SilentFrom>
 {
 };
 
@@ -572,7 +573,8 @@ TEST_P(LogSetupFinishOnASilentLine, StopsAtTheFirstTimeOutAndNamesWhatWasAcknowl
                                      u"unknown. Run the set-up again.")));
     if (row.acknowledged.empty()) {
         EXPECT_TRUE(box.contains(
-            "\n\n" + Program(u"The instrument acknowledged none of the new set-up before the failure.") + "\n\n"));
+            "\n\n" + Program(u"The instrument acknowledged none of the new set-up before the failure.") +
+            "\n\n"));
         EXPECT_EQ(run.held.site, kInstalledSite);
         return;
     }
@@ -597,6 +599,8 @@ const SilentFrom kSilentFrom[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(EachStart, LogSetupFinishOnASilentLine, testing::ValuesIn(kSilentFrom),
-                         [](const testing::TestParamInfo<SilentFrom>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<SilentFrom>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace log_setup_finish_fault_table_test

@@ -1038,8 +1038,8 @@ TEST_F(LevelFinishFaultTest, OnASilentLineTheBoxNamesTheGravityWrittenInTheLangu
             w.reject();
         }
     });
-    const std::string acknowledged =
-        ShownProgramText(u"Before the failure the instrument acknowledged:") + "\n" + SystemText(10103) + ":\t0,999";
+    const std::string acknowledged = ShownProgramText(u"Before the failure the instrument acknowledged:") +
+                                     "\n" + SystemText(10103) + ":\t0,999";
     SelectProgramTextLanguage(0);
     const std::vector<std::string> shown = NewBoxTexts(before);
     ASSERT_EQ(shown.size(), 1u);
