@@ -228,6 +228,12 @@ protected:
         bool stayedOpen = false;
         uint64_t transactions = 0;
         uint64_t faulted = 0; // the transactions the fault hit
+        // The instrument's transaction count when Finish began and as each box was shown, and the
+        // fault's first transaction and most hits.
+        uint64_t start = 0;
+        std::vector<uint64_t> transactionsAtBox;
+        uint64_t faultFrom = 0;
+        uint64_t faultTimes = 0;
     };
     // Walks a wizard to the summary on a fresh instrument and finishes it there without a fault; the
     // configuration the walk made.
@@ -267,7 +273,13 @@ protected:
         const uint64_t faultedBefore = host.Faults().FaultedTransactions();
         rule.from = start + from;
         host.Faults().Add(rule);
+        run.start = start;
+        run.faultFrom = rule.from;
+        run.faultTimes = rule.times;
+        prompts.OnEachBox(
+            [&](const MessageBoxRequest&) { run.transactionsAtBox.push_back(host.Faults().Transactions()); });
         finishing.OnFinish();
+        prompts.OnEachBox({});
         host.Faults().Clear();
         run.transactions = host.Faults().Transactions() - start;
         run.faulted = host.Faults().FaultedTransactions() - faultedBefore;
@@ -287,9 +299,13 @@ protected:
         return QString::number(double(value), 'g', 6).replace('.', QChar(GetCrtDecimalSeparator()));
     }
 
-    // Every statement the box makes about the instrument against what it holds.
-    void ExpectTheTruth(const QString& box, const Held& held, bool lineAnswers) const
+    // Every statement the one box of the run makes about the instrument against what it holds. It says
+    // unknown only where the last request before it got no answer it could use: that request fell inside
+    // the fault.
+    void ExpectTheTruth(const Run& run, bool lineAnswers) const
     {
+        const QString& box = run.boxes[0];
+        const Held& held = run.held;
         const QString unknown =
             Program(u"What the instrument now holds could not be read back: its set-up is "
                     u"unknown. Run the set-up again.");
@@ -307,6 +323,10 @@ protected:
         if (box.contains(unknown)) {
             EXPECT_FALSE(lineAnswers) << "the line answers: the read-back tells what the instrument holds";
             EXPECT_FALSE(box.contains(Program(u"The instrument now holds:")));
+            ASSERT_EQ(run.transactionsAtBox.size(), 1u);
+            const uint64_t last = run.transactionsAtBox[0] - 1;
+            EXPECT_TRUE(last >= run.faultFrom && last - run.faultFrom < run.faultTimes)
+                << "the last request before the box (" << last - run.start << ") was answered";
             return;
         }
         ASSERT_TRUE(box.contains(Program(u"The instrument now holds:")));
@@ -362,7 +382,7 @@ protected:
             }
             SCOPED_TRACE(all);
             ASSERT_EQ(run.boxes.size(), 1u);
-            ExpectTheTruth(run.boxes[0], run.held, lineAnswersAfter);
+            ExpectTheTruth(run, lineAnswersAfter);
             if (run.boxes[0].contains(Program(u"The instrument now holds:"))) {
                 EXPECT_TRUE(run.stayedOpen) << "the line answers";
             }
