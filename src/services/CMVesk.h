@@ -209,7 +209,7 @@ public:
     // before the failure stays written; the caller says so).
     uint32_t SaveLevelConfiguration(const CLevelConfigurationData_s& level);
     // Of the last SaveLevelConfiguration: the values the instrument acknowledged.
-    LevelSetupWrites_s LastLevelSetupWrites();
+    SetupWrites_s LastSetupWrites();
     // After a failed SaveLevelConfiguration: the gravity, the mode and (for a held mode with one) the
     // reminder and the reference as the instrument now holds them, read without a box; the first failing
     // read's code.
@@ -235,14 +235,14 @@ public:
     // What writing a site and a log set-up into the instrument did, for the caller's one box.
     struct LogProgramming_s
     {
-        uint32_t code = 0;        // the failure; 0 when every step went
-        CWideString failureText;  // the failing step's message
-        bool siteWritten = false; // the instrument took the new site
-        bool siteRestored = false; // after a log that was not written, the previous site went back
-        bool logWritten = false;  // the instrument holds the log (its state may be unread)
-        int state = 0;            // 1 to 5 the state the instrument gave the log, 12 a log runs, else 0
-        LevelSetupWrites_s levelWritten; // of the record's level set-up, what the instrument acknowledged
-        bool lineSilent = false;         // two requests in a row met no answer: nothing more was sent
+        uint32_t code = 0;          // the failure; 0 when every step went
+        CWideString failureText;    // the failing step's message
+        bool siteWritten = false;   // the instrument took the new site
+        bool siteRestored = false;  // after a log that was not written, the previous site went back
+        bool logWritten = false;    // the instrument holds the log (its state may be unread)
+        int state = 0;              // 1 to 5 the state the instrument gave the log, 12 a log runs, else 0
+        SetupWrites_s acknowledged; // of the record's units and level set-up, what the instrument took
+        bool lineSilent = false;    // two requests in a row met no answer: nothing more was sent
     };
     // Writes the site, then the log set-up, then reads the new log's state, showing no box. When the
     // log is not written after the site was, the instrument's previous site is written back, so the

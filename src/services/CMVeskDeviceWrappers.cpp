@@ -407,12 +407,12 @@ bool CMVesk::LineFellSilent()
     }
 }
 
-LevelSetupWrites_s CMVesk::LastLevelSetupWrites()
+SetupWrites_s CMVesk::LastSetupWrites()
 {
     try {
-        return m_services ? m_services->LastLevelSetupWrites() : LevelSetupWrites_s{};
+        return m_services ? m_services->LastSetupWrites() : SetupWrites_s{};
     } catch (...) {
-        return LevelSetupWrites_s{};
+        return SetupWrites_s{};
     }
 }
 

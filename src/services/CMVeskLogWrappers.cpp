@@ -361,7 +361,7 @@ CMVesk::LogProgramming_s CMVesk::ProgramLogSetup(uint16_t fileNumber, CLogConfig
         const auto ended = [&](uint32_t code, uint32_t textId) {
             // The log's writes follow the site's: before them the last sequence's would show.
             if (outcome.siteWritten) {
-                outcome.levelWritten = m_services->LastLevelSetupWrites();
+                outcome.acknowledged = m_services->LastSetupWrites();
             }
             outcome.lineSilent = silentLineStop.LineFellSilent();
             return code == 0 ? outcome : fail(code, textId);

@@ -87,8 +87,8 @@ uint32_t CMVeskServices::CancelTransfer()
 uint32_t CMVeskServices::SaveLevelConfiguration(CLevelConfigurationData_s level)
 {
     return Checked([&] {
-        LevelSetupWrites_s& written = m_levelSetupWrites;
-        written = LevelSetupWrites_s{};
+        SetupWrites_s& written = m_setupWrites;
+        written = SetupWrites_s{};
         uint32_t result = level.waterType == kWaterTypeDynamic
                               ? SetDynamicSpecificGravityFactor(level.dynamicSpecificGravityFactor)
                               : SetSpecificGravity(level.specificGravity);
@@ -109,6 +109,7 @@ uint32_t CMVeskServices::SaveLevelConfiguration(CLevelConfigurationData_s level)
             return result;
         }
         written.reminder = true;
+        written.reminderOn = level.remindMeLater != 0;
         if (level.levelReferenceMode == kLevelReferenceModeSet) {
             result = SetLevelReference(level.levelReferenceValue);
             written.reference = result == 0;
@@ -117,10 +118,10 @@ uint32_t CMVeskServices::SaveLevelConfiguration(CLevelConfigurationData_s level)
     });
 }
 
-LevelSetupWrites_s CMVeskServices::LastLevelSetupWrites() const
+SetupWrites_s CMVeskServices::LastSetupWrites() const
 {
     std::lock_guard lock(m_lock);
-    return m_levelSetupWrites;
+    return m_setupWrites;
 }
 
 uint32_t CMVeskServices::ReadHeldLevelConfiguration(const CLevelConfigurationData_s& written,

@@ -172,8 +172,8 @@ uint32_t CMVeskServices::GetLogConfiguration(uint16_t fileNumber, CLogConfigurat
 uint32_t CMVeskServices::WriteLogConfiguration(uint16_t fileNumber, CLogConfigurationData_s& record)
 {
     return Checked([&] {
-        LevelSetupWrites_s& written = m_levelSetupWrites;
-        written = LevelSetupWrites_s{};
+        SetupWrites_s& written = m_setupWrites;
+        written = SetupWrites_s{};
         uint32_t result = ClearLevelReferenceReminder();
         if (result != 0) {
             return result;
@@ -184,6 +184,7 @@ uint32_t CMVeskServices::WriteLogConfiguration(uint16_t fileNumber, CLogConfigur
             if ((result = SetParameterUnit(p->sensorConnection, p->parameterNumber, p->unitsId)) != 0) {
                 return result;
             }
+            written.units = i + 1;
         }
         if (record.HasLevelParameter()) {
             const CLevelConfigurationData_s& level = record.levelSetup;
@@ -201,9 +202,8 @@ uint32_t CMVeskServices::WriteLogConfiguration(uint16_t fileNumber, CLogConfigur
                     result = SetLevelReference(level.levelReferenceValue);
                     written.reference = result == 0;
                 } else {
-                    written.reminder = false;
                     result = SetLevelReferenceReminder();
-                    written.reminder = result == 0;
+                    written.reminderOn = result == 0;
                 }
             }
             if (result != 0) {

@@ -37,6 +37,7 @@
 #include "ui/logging/CDlgWizardLogSetupSummary.h"
 #include "ui/logging/LogSetupTimes.h"
 #include "ui/logging/LoggingCommandStates.h"
+#include "ui/setup/BoxValueLines.h"
 #include "ui/setup/CDlgPopupSensorSetup_TDS.h"
 #include "ui/setup/CDlgWizardSpConductivitySetup.h"
 
@@ -75,6 +76,7 @@ constexpr uint32_t kLevelModeLabel = 10170;
 constexpr uint32_t kLevelReferenceLabel = 10184;
 constexpr uint32_t kGravityLabel = 10103;
 constexpr uint32_t kDynamicFactorLabel = 10169;
+constexpr uint32_t kReminderLabel = 10179;
 constexpr uint16_t kDynamicWaterType = 6;
 
 int Box(QWidget* owner, uint32_t textId, uint32_t style)
@@ -660,70 +662,69 @@ int CDlgWizardLogSetupBase::CloseForLostLine()
 
 QString CDlgWizardLogSetupBase::HeldLogSetupText(const CMVesk::HeldLogSetup_s& held) const
 {
-    const auto line = [](uint32_t nameId, const QString& value) {
-        return QLatin1Char('\n') + QString::fromUtf16(GetSystemString(nameId)) + QStringLiteral(":\t") +
-               value;
-    };
     QString text = QString::fromUtf16(ProgramText(u"The instrument now holds:"));
-    text += line(kSiteNameLabel, ToQString(held.siteName));
+    text += BoxValueLine(kSiteNameLabel, ToQString(held.siteName));
     if (held.logPresent) {
-        text += line(kLogNameLabel, ToQString(held.logName) + QStringLiteral(" (") +
-                                        GetLogStatusText(held.logStatus).text + ')');
+        text += BoxValueLine(kLogNameLabel, ToQString(held.logName) + QStringLiteral(" (") +
+                                                GetLogStatusText(held.logStatus).text + ')');
     } else {
         text += QLatin1Char('\n') + QString::fromUtf16(ProgramText(u"The log is not on the instrument."));
     }
     if (held.levelRead) {
         const uint16_t mode = held.level.measurementMode;
         if (held.level.waterType == kDynamicWaterType) {
-            text += line(kDynamicFactorLabel, QString::fromStdU16String(FormatTextOf(
-                                                  u"%g", double(held.level.dynamicSpecificGravityFactor))));
+            text += BoxValueLine(kDynamicFactorLabel, BoxNumberText(held.level.dynamicSpecificGravityFactor));
         } else {
-            text += line(kGravityLabel,
-                         QString::fromStdU16String(FormatTextOf(u"%g", double(held.level.specificGravity))));
+            text += BoxValueLine(kGravityLabel, BoxNumberText(held.level.specificGravity));
         }
-        text += line(kLevelModeLabel, ToQString(LevelOutputNameText(mode)));
+        text += BoxValueLine(kLevelModeLabel, ToQString(LevelOutputNameText(mode)));
         if (LevelModeHasReference(mode)) {
-            const CWideString unit = UnitIdToText(m_config.GetLevelParameterUnit());
-            text += line(kLevelReferenceLabel,
-                         QString::fromStdU16String(FormatTextOf(
-                             u"%g (%s)", double(held.level.levelReferenceValue), unit.GetBuffer())));
+            text += BoxValueLine(kLevelReferenceLabel, ReferenceText(held.level.levelReferenceValue));
         }
     }
     return text;
 }
 
+QString CDlgWizardLogSetupBase::ReferenceText(float reference) const
+{
+    const CWideString unit = UnitIdToText(m_config.GetLevelParameterUnit());
+    return QString::fromStdU16String(FormatTextOf(u"%g (%s)", double(reference), unit.GetBuffer()));
+}
+
 QString CDlgWizardLogSetupBase::AcknowledgedText(const CMVesk::LogProgramming_s& outcome) const
 {
-    const auto line = [](uint32_t nameId, const QString& value) {
-        return QLatin1Char('\n') + QString::fromUtf16(GetSystemString(nameId)) + QStringLiteral(":\t") +
-               value;
-    };
     const CLevelConfigurationData_s& level = m_config.levelSetup;
-    const LevelSetupWrites_s& written = outcome.levelWritten;
+    const SetupWrites_s& written = outcome.acknowledged;
     QString lines;
-    if (outcome.siteWritten) {
-        lines += line(kSiteNameLabel, ToQString(m_config.site.name));
+    // A site put back after the log failed is the instrument's previous one, not the new.
+    if (outcome.siteWritten && !outcome.siteRestored) {
+        lines += BoxValueLine(kSiteNameLabel, ToQString(m_config.site.name));
+    }
+    auto& parameters = const_cast<CLogConfigurationData_s&>(m_config);
+    for (int i = 0; i < written.units && i < m_config.GetParameterCount(); ++i) {
+        const WizardParameter_s* p = parameters.GetParameterAt(i);
+        lines +=
+            BoxValueLine(ToQString(ParameterIdToText(p->parameterId)), ToQString(UnitIdToText(p->unitsId)));
     }
     if (m_config.HasLevelParameter()) {
         if (written.gravity && level.waterType == kDynamicWaterType) {
-            lines += line(kDynamicFactorLabel, QString::fromStdU16String(FormatTextOf(
-                                                   u"%g", double(level.dynamicSpecificGravityFactor))));
+            lines += BoxValueLine(kDynamicFactorLabel, BoxNumberText(level.dynamicSpecificGravityFactor));
         } else if (written.gravity) {
-            lines += line(kGravityLabel,
-                          QString::fromStdU16String(FormatTextOf(u"%g", double(level.specificGravity))));
+            lines += BoxValueLine(kGravityLabel, BoxNumberText(level.specificGravity));
         }
         if (written.mode) {
-            lines += line(kLevelModeLabel, ToQString(LevelOutputNameText(level.measurementMode)));
+            lines += BoxValueLine(kLevelModeLabel, ToQString(LevelOutputNameText(level.measurementMode)));
+        }
+        if (written.reminder) {
+            lines += BoxValueLine(kReminderLabel,
+                                  written.reminderOn ? ProgramTextString(u"On") : ProgramTextString(u"Off"));
         }
         if (written.reference) {
-            const CWideString unit = UnitIdToText(m_config.GetLevelParameterUnit());
-            lines += line(kLevelReferenceLabel,
-                          QString::fromStdU16String(
-                              FormatTextOf(u"%g (%s)", double(level.levelReferenceValue), unit.GetBuffer())));
+            lines += BoxValueLine(kLevelReferenceLabel, ReferenceText(level.levelReferenceValue));
         }
     }
     if (outcome.logWritten) {
-        lines += line(kLogNameLabel, ToQString(m_config.logName));
+        lines += BoxValueLine(kLogNameLabel, ToQString(m_config.logName));
     }
     if (lines.isEmpty()) {
         return QString::fromUtf16(

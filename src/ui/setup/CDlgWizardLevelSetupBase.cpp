@@ -18,6 +18,7 @@
 #include "sitedb/MessageTexts.h"
 #include "texts/ProgramTexts.h"
 #include "ui/home/HomeLineLoss.h"
+#include "ui/setup/BoxValueLines.h"
 #include "ui/setup/CDlgWizardLevelSetupConversionType.h"
 #include "ui/setup/CDlgWizardLevelSetupLevelReference.h"
 #include "ui/setup/CDlgWizardLevelSetupMeasurementMode.h"
@@ -74,17 +75,6 @@ constexpr ButtonPlace kButtons[] = {
 // keep the order of the other steps (Back, then the step forward, then Cancel), and a click where Back,
 // Next or Cancel stood meets Back, OK or Cancel.
 constexpr int kLastStepBackX = 385;
-
-QString NumberText(float value)
-{
-    return QString::fromStdU16String(FormatTextOf(u"%g", value));
-}
-
-// One line of a box that names a value: its name, a tab, the value.
-QString Line(uint32_t nameId, const QString& value)
-{
-    return QLatin1Char('\n') + QString::fromUtf16(GetSystemString(nameId)) + QStringLiteral(":\t") + value;
-}
 
 } // namespace
 
@@ -289,22 +279,22 @@ bool CDlgWizardLevelSetupBase::ReportFinishFailure(uint32_t code)
 
 QString CDlgWizardLevelSetupBase::UnknownHeldText() const
 {
-    const LevelSetupWrites_s written = m_vesk.LastLevelSetupWrites();
+    const SetupWrites_s written = m_vesk.LastSetupWrites();
     QString lines;
     if (written.gravity && m_config.waterType == kDynamicWaterType) {
-        lines += Line(kDynamicFactorName, NumberText(m_config.dynamicSpecificGravityFactor));
+        lines += BoxValueLine(kDynamicFactorName, BoxNumberText(m_config.dynamicSpecificGravityFactor));
     } else if (written.gravity) {
-        lines += Line(kGravityName, NumberText(m_config.specificGravity));
+        lines += BoxValueLine(kGravityName, BoxNumberText(m_config.specificGravity));
     }
     if (written.mode) {
-        lines += Line(kModeName, ToQString(LevelOutputNameText(m_config.measurementMode)));
+        lines += BoxValueLine(kModeName, ToQString(LevelOutputNameText(m_config.measurementMode)));
     }
     if (written.reminder) {
-        lines += Line(kReminderName,
-                      m_config.remindMeLater != 0 ? ProgramTextString(u"On") : ProgramTextString(u"Off"));
+        lines += BoxValueLine(kReminderName,
+                              written.reminderOn ? ProgramTextString(u"On") : ProgramTextString(u"Off"));
     }
     if (written.reference) {
-        lines += Line(kReferenceName, NumberText(m_config.levelReferenceValue));
+        lines += BoxValueLine(kReferenceName, BoxNumberText(m_config.levelReferenceValue));
     }
     const QString acknowledged =
         lines.isEmpty()
@@ -334,15 +324,15 @@ QString CDlgWizardLevelSetupBase::HeldText(bool& lineLost) const
     const bool dynamic = m_config.waterType == kDynamicWaterType;
     QString text = QString::fromUtf16(ProgramText(u"The instrument now holds:"));
     if (dynamic) {
-        text += Line(kDynamicFactorName, NumberText(held.dynamicSpecificGravityFactor));
+        text += BoxValueLine(kDynamicFactorName, BoxNumberText(held.dynamicSpecificGravityFactor));
     } else {
-        text += Line(kGravityName, NumberText(held.specificGravity));
+        text += BoxValueLine(kGravityName, BoxNumberText(held.specificGravity));
     }
-    text += Line(kModeName, ToQString(LevelOutputNameText(held.measurementMode)));
+    text += BoxValueLine(kModeName, ToQString(LevelOutputNameText(held.measurementMode)));
     if (LevelModeHasReference(held.measurementMode)) {
-        text += Line(kReminderName,
-                     held.remindMeLater != 0 ? ProgramTextString(u"On") : ProgramTextString(u"Off"));
-        text += Line(kReferenceName, NumberText(held.levelReferenceValue));
+        text += BoxValueLine(kReminderName,
+                             held.remindMeLater != 0 ? ProgramTextString(u"On") : ProgramTextString(u"Off"));
+        text += BoxValueLine(kReferenceName, BoxNumberText(held.levelReferenceValue));
     }
     // Some of the new set-up held and some not: the level the instrument logs is computed from a mix.
     // A value the instrument already held counts as held, so a reference that was never written is

@@ -611,16 +611,45 @@ TEST_P(LogSetupFinishOnASilentLine, StopsAtTheFirstTimeOutAndNamesWhatWasAcknowl
 
 const SilentFrom kSilentFrom[] = {
     {"FromTheSiteName", "silence,startfn=16", {}},
-    // The log's blocks go out after the site and the level set-up.
+    // The log's blocks go out after the site, the parameters' units and the level set-up.
     {"FromTheLogBlocks",
      "silence,startfn=101",
-     {"Site Name:\tWell field", "Specific Gravity:\t0.999", "Level Measurement Mode:\tDepth To Water",
-      "Level Reference Value:\t1.5 (m)"}},
+     {"Site Name:\tWell field", "Pressure:\tPSI", "Level Depth To Water:\tm", "Specific Gravity:\t0.999",
+      "Level Measurement Mode:\tDepth To Water", "Level Reminder:\tOff", "Level Reference Value:\t1.5 (m)"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachStart, LogSetupFinishOnASilentLine, testing::ValuesIn(kSilentFrom),
                          [](const testing::TestParamInfo<SilentFrom>& info) {
                              return std::string(info.param.name);
                          });
+
+// The same silent line in German: the box speaks German and names the numbers the instrument took in the
+// German sign, the specific gravity Finish wrote among them.
+TEST_F(LogSetupFinishFaultTable, OnASilentLineTheAcknowledgedNumbersAreInTheLanguage)
+{
+    Run clean;
+    const CLogConfigurationData_s walked = WalkAndFinish(clean);
+    SelectTextTables(kGermanIndex);
+    SelectProgramTextLanguage(kGermanIndex);
+    SetCrtDecimalSeparator(u',');
+    const Run run = FinishWith(walked, "silence,startfn=101", 0);
+    const QString acknowledged = Program(u"Before the failure the instrument acknowledged:");
+    const QString unknown = Program(u"What the instrument now holds could not be read back: its set-up is "
+                                    u"unknown. Run the set-up again.");
+    const QString gravity = System(10103) + ":\t0,999\n";
+    const QString reference = System(10184) + ":\t1,5 (";
+    SetCrtDecimalSeparator(u'.');
+    SelectProgramTextLanguage(0);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    const QString& box = run.boxes[0];
+    SCOPED_TRACE(box.toStdString());
+    EXPECT_NE(acknowledged, "Before the failure the instrument acknowledged:");
+    EXPECT_TRUE(box.contains("\n\n" + acknowledged + "\n"));
+    EXPECT_TRUE(box.endsWith("\n\n" + unknown));
+    EXPECT_TRUE(box.contains(gravity));
+    EXPECT_TRUE(box.contains(reference));
+    EXPECT_FLOAT_EQ(run.held.gravity, 0.999f);
+    EXPECT_FLOAT_EQ(run.held.reference, 1.5f);
+}
 
 } // namespace log_setup_finish_fault_table_test
