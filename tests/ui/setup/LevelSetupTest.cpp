@@ -666,7 +666,8 @@ TEST_F(LevelWizardTest, AFinishTheInstrumentRefusesMidWaySaysInOneBoxWhatItNowHo
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].rfind(Text(465) + "\nOriginal Error: [", 0), 0u) << shown[0];
         const std::string tail = std::string("\n\n") + c.held;
-        EXPECT_EQ(shown[0].substr(shown[0].size() - std::min(shown[0].size(), tail.size())), tail) << shown[0];
+        EXPECT_EQ(shown[0].substr(shown[0].size() - std::min(shown[0].size(), tail.size())), tail)
+            << shown[0];
         EXPECT_FLOAT_EQ(F32(kGravityRegister), 1.024f);
         EXPECT_FLOAT_EQ(F32(kReferenceRegister), 1.5f);
     }
@@ -964,20 +965,28 @@ TEST_F(LevelFinishFaultTest, AFinishOnAStoppedInstrumentNamesItsWriteInTheLangua
     EXPECT_TRUE(LongWait::ShownOperation().isEmpty());
 }
 
-// The line falls silent at a transaction of Finish and stays so: at the first write, at the read that
-// follows the mode's write, at the reminder. After the request that timed out at most one more goes out,
-// and the one box names what the instrument acknowledged (a silent request is not carried out, so the
-// registers show it) and that what it now holds is unknown.
+// The line falls silent at each transaction of Finish and stays so. After the request that timed out at
+// most one more goes out, and the one box names what the instrument acknowledged before the silence (a
+// silent request is not carried out, so the registers hold it) and that what it now holds is unknown.
 TEST_F(LevelFinishFaultTest, OnASilentLineTheBoxComesAtTheFirstTimeOutAndNamesWhatWasAcknowledged)
 {
-    bool accepted = false;
-    const std::string gravity = SystemText(10103) + ":\t1.024";
-    const std::string mode = SystemText(10170) + ":\t" + LevelOutputNameText(5).ToUtf8();
-    const std::string reminder = SystemText(10179) + ":\tOff";
-    const std::string reference = SystemText(10184) + ":\t12.5";
+    const std::string gravity = "Specific Gravity:\t1.024";
+    const std::string mode = "Level Measurement Mode:\tSurface Elevation";
+    const std::string reminder = "Level Reminder:\tOff";
+    const std::string reference = "Level Reference Value:\t12.5";
+    // Finish writes the gravity, the mode (and reads the level parameter it gives), the reminder, then
+    // the reference: silent from each of these transactions on, what was acknowledged before it. Last
+    // it reads the sensor's header again, which the set-up does not need.
+    const std::vector<std::vector<std::string>> acknowledgedBefore = {
+        {}, {gravity}, {gravity, mode}, {gravity, mode}, {gravity, mode, reminder},
+    };
     const std::string unknown = ShownProgramText(
         u"What the instrument now holds could not be read back: run the level set-up again.");
-    for (const uint64_t n : {0u, 2u, 4u}) {
+    bool accepted = false;
+    PutBackOldSetup();
+    ASSERT_TRUE(FinishWith("", 0, accepted).empty());
+    ASSERT_EQ(m_end - m_start, acknowledgedBefore.size() + 1);
+    for (uint64_t n = 0; n < acknowledgedBefore.size(); ++n) {
         SCOPED_TRACE("silence from transaction " + std::to_string(n));
         PutBackOldSetup();
         const uint64_t faultedBefore = host.Faults().FaultedTransactions();
@@ -989,21 +998,7 @@ TEST_F(LevelFinishFaultTest, OnASilentLineTheBoxComesAtTheFirstTimeOutAndNamesWh
         ASSERT_EQ(shown.size(), 1u);
         const std::string& box = shown[0];
         SCOPED_TRACE(box);
-        ASSERT_NE(box.find("\n\n" + unknown), std::string::npos);
-        std::vector<std::string> acknowledged;
-        if (F32(kGravityRegister) == 1.024f) {
-            acknowledged.push_back(gravity);
-        }
-        if (Word(kLevelModeRegister) == 5) {
-            acknowledged.push_back(mode);
-            // The reminder goes before the reference; only the reference shows whether it was taken.
-            if (box.find(reminder) != std::string::npos || F32(kReferenceRegister) == 12.5f) {
-                acknowledged.push_back(reminder);
-            }
-        }
-        if (F32(kReferenceRegister) == 12.5f) {
-            acknowledged.push_back(reference);
-        }
+        const std::vector<std::string>& acknowledged = acknowledgedBefore[n];
         std::string expected =
             acknowledged.empty()
                 ? ShownProgramText(u"The instrument acknowledged none of the new set-up before the failure.")
@@ -1012,7 +1007,19 @@ TEST_F(LevelFinishFaultTest, OnASilentLineTheBoxComesAtTheFirstTimeOutAndNamesWh
             expected += "\n" + line;
         }
         EXPECT_NE(box.find("\n\n" + expected + "\n\n" + unknown), std::string::npos) << expected;
+        // What it acknowledged, it holds; nothing after it.
+        EXPECT_EQ(F32(kGravityRegister) == 1.024f, n > 0);
+        EXPECT_EQ(Word(kLevelModeRegister) == 5, n > 1);
+        EXPECT_FLOAT_EQ(F32(kReferenceRegister), 1.5f);
     }
+    PutBackOldSetup();
+    EXPECT_TRUE(FinishWith("silence", acknowledgedBefore.size(), accepted).empty());
+    EXPECT_TRUE(accepted) << "the whole set-up was acknowledged";
+    EXPECT_FLOAT_EQ(F32(kReferenceRegister), 12.5f);
+    PutBackOldSetup();
+    EXPECT_TRUE(FinishWith("silence", acknowledgedBefore.size(), accepted).empty());
+    EXPECT_TRUE(accepted) << "the whole set-up was acknowledged";
+    EXPECT_FLOAT_EQ(F32(kReferenceRegister), 12.5f);
 }
 
 // Fresh water over a specific gravity of 1 in German, the line silent from the write after the gravity's:
