@@ -255,8 +255,9 @@ protected:
         return walked;
     }
     // Finish of the walked configuration on a fresh instrument with the fault (in the fault plan's
-    // syntax) from that transaction of Finish on.
-    Run FinishWith(const CLogConfigurationData_s& walked, const std::string& fault, uint64_t from)
+    // syntax) from that transaction of Finish on, and a second one (none: empty) from its start.
+    Run FinishWith(const CLogConfigurationData_s& walked, const std::string& fault, uint64_t from,
+                   const std::string& secondFault = {})
     {
         Run run;
         ForgetEntries();
@@ -273,6 +274,12 @@ protected:
         const uint64_t faultedBefore = host.Faults().FaultedTransactions();
         rule.from = start + from;
         host.Faults().Add(rule);
+        if (!secondFault.empty()) {
+            velsim::FaultRule second;
+            EXPECT_TRUE(velsim::FaultPlan::Parse(secondFault, second, error)) << error;
+            second.from = start;
+            host.Faults().Add(second);
+        }
         run.start = start;
         run.faultFrom = rule.from;
         run.faultTimes = rule.times;
@@ -569,6 +576,7 @@ struct SilentFrom
 {
     const char* name;
     const char* fault;
+    bool remindLater;                  // the reference page's Remind me later instead of the typed reference
     std::vector<QString> acknowledged; // the lines of what the instrument acknowledged, none: empty
 };
 
@@ -581,8 +589,9 @@ TEST_P(LogSetupFinishOnASilentLine, StopsAtTheFirstTimeOutAndNamesWhatWasAcknowl
 {
     const SilentFrom& row = GetParam();
     Run clean;
-    const CLogConfigurationData_s walked = WalkAndFinish(clean);
+    CLogConfigurationData_s walked = WalkAndFinish(clean);
     ASSERT_TRUE(clean.boxes.empty());
+    walked.levelSetup.remindMeLater = row.remindLater ? 1 : 0;
     const Run run = FinishWith(walked, row.fault, 0);
     ASSERT_EQ(run.boxes.size(), 1u);
     const QString& box = run.boxes[0];
@@ -610,12 +619,19 @@ TEST_P(LogSetupFinishOnASilentLine, StopsAtTheFirstTimeOutAndNamesWhatWasAcknowl
 }
 
 const SilentFrom kSilentFrom[] = {
-    {"FromTheSiteName", "silence,startfn=16", {}},
+    {"FromTheSiteName", "silence,startfn=16", false, {}},
     // The log's blocks go out after the site, the parameters' units and the level set-up.
     {"FromTheLogBlocks",
      "silence,startfn=101",
+     false,
      {"Site Name:\tWell field", "Pressure:\tPSI", "Level Depth To Water:\tm", "Specific Gravity:\t0.999",
       "Level Measurement Mode:\tDepth To Water", "Level Reminder:\tOff", "Level Reference Value:\t1.5 (m)"}},
+    // The reminder is cleared first and set after the mode.
+    {"FromTheLogBlocksWithTheReminder",
+     "silence,startfn=101",
+     true,
+     {"Site Name:\tWell field", "Pressure:\tPSI", "Level Depth To Water:\tm", "Specific Gravity:\t0.999",
+      "Level Measurement Mode:\tDepth To Water", "Level Reminder:\tOn"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachStart, LogSetupFinishOnASilentLine, testing::ValuesIn(kSilentFrom),
@@ -650,6 +666,30 @@ TEST_F(LogSetupFinishFaultTable, OnASilentLineTheAcknowledgedNumbersAreInTheLang
     EXPECT_TRUE(box.contains(reference));
     EXPECT_FLOAT_EQ(run.held.gravity, 0.999f);
     EXPECT_FLOAT_EQ(run.held.reference, 1.5f);
+}
+
+// The instrument refuses the log's blocks, so the previous site goes back, and the directory read of the
+// read-back after it is refused too: the box names the units and the level set-up the instrument took, and
+// no new site, for it holds the old.
+TEST_F(LogSetupFinishFaultTable, ASitePutBackIsNotNamedAsAcknowledged)
+{
+    Run clean;
+    const CLogConfigurationData_s walked = WalkAndFinish(clean);
+    const Run run = FinishWith(walked, "exception:4,fn=101", 0, "exception:4,startfn=101,fn=100");
+    ASSERT_EQ(run.boxes.size(), 1u);
+    const QString& box = run.boxes[0];
+    SCOPED_TRACE(box.toStdString());
+    EXPECT_EQ(run.held.site, kInstalledSite);
+    EXPECT_TRUE(box.endsWith(Program(u"What the instrument now holds could not be read back: its set-up is "
+                                     u"unknown. Run the set-up again.")));
+    EXPECT_TRUE(box.contains("\n\n" + Program(u"Before the failure the instrument acknowledged:") +
+                             "\nPressure:\tPSI"
+                             "\nLevel Depth To Water:\tm"
+                             "\nSpecific Gravity:\t0.999"
+                             "\nLevel Measurement Mode:\tDepth To Water"
+                             "\nLevel Reminder:\tOff"
+                             "\nLevel Reference Value:\t1.5 (m)\n\n"));
+    EXPECT_FALSE(box.contains("Well field"));
 }
 
 } // namespace log_setup_finish_fault_table_test
