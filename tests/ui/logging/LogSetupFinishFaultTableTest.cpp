@@ -95,6 +95,19 @@ struct LevelSetups
 constexpr LevelSetups kDepthToWaterOverDepth = {"DepthToWaterOverDepth", kDepthOfProbe, 0.0f, kDepthToWater,
                                                 "1.5"};
 
+// The faults of the table, each from the n-th transaction of Finish on; "once" limits it to the one
+// attempt of that transaction, after which the line answers again.
+struct FaultCase
+{
+    const char* name;
+    const char* fault;
+    bool lineGoes; // the connection closes
+    bool lineAnswersAfter;
+    // The requests after the fault's last hit that its late answer may still hold up: the instrument
+    // answers in turn, and each request it holds up waits out a time-out first.
+    uint64_t heldUp = 0;
+};
+
 class LogSetupFinishFaultTable : public LogWizardTest
 {
 protected:
@@ -308,8 +321,8 @@ protected:
 
     // Every statement the one box of the run makes about the instrument against what it holds. It says
     // unknown only where the last request before it got no answer it could use: that request fell inside
-    // the fault.
-    void ExpectTheTruth(const Run& run, bool lineAnswers) const
+    // the fault, or the late answer of its last hit held it up.
+    void ExpectTheTruth(const Run& run, const FaultCase& c) const
     {
         const QString& box = run.boxes[0];
         const Held& held = run.held;
@@ -328,11 +341,12 @@ protected:
             return;
         }
         if (box.contains(unknown)) {
-            EXPECT_FALSE(lineAnswers) << "the line answers: the read-back tells what the instrument holds";
+            EXPECT_FALSE(c.lineAnswersAfter)
+                << "the line answers: the read-back tells what the instrument holds";
             EXPECT_FALSE(box.contains(Program(u"The instrument now holds:")));
             ASSERT_EQ(run.transactionsAtBox.size(), 1u);
             const uint64_t last = run.transactionsAtBox[0] - 1;
-            EXPECT_TRUE(last >= run.faultFrom && last - run.faultFrom < run.faultTimes)
+            EXPECT_TRUE(last >= run.faultFrom && last - run.faultFrom < run.faultTimes + c.heldUp)
                 << "the last request before the box (" << last - run.start << ") was answered";
             return;
         }
@@ -358,7 +372,7 @@ protected:
 
     // Finish of the row's set-up with the fault from each of its transactions on: one box that says only
     // what the instrument holds, or that it is unknown where the line stopped answering.
-    void RunRows(const char* fault, bool lineGoes, bool lineAnswersAfter)
+    void RunRows(const FaultCase& c)
     {
         Run clean;
         const CLogConfigurationData_s walked = WalkAndFinish(clean);
@@ -369,9 +383,9 @@ protected:
         ASSERT_GT(clean.transactions, 10u);
         int boxes = 0;
         for (uint64_t n = 0; n < clean.transactions; ++n) {
-            SCOPED_TRACE(std::string(fault) + " from transaction " + std::to_string(n));
-            const Run run = FinishWith(walked, fault, n);
-            if (std::string(fault) == "silence") {
+            SCOPED_TRACE(std::string(c.fault) + " from transaction " + std::to_string(n));
+            const Run run = FinishWith(walked, c.fault, n);
+            if (std::string(c.fault) == "silence") {
                 // The request that timed out and at most one more: a silent line is not asked on.
                 EXPECT_LE(run.faulted, 2u) << "requests sent after the first time-out: " << run.faulted - 1;
             }
@@ -389,11 +403,11 @@ protected:
             }
             SCOPED_TRACE(all);
             ASSERT_EQ(run.boxes.size(), 1u);
-            ExpectTheTruth(run, lineAnswersAfter);
+            ExpectTheTruth(run, c);
             if (run.boxes[0].contains(Program(u"The instrument now holds:"))) {
                 EXPECT_TRUE(run.stayedOpen) << "the line answers";
             }
-            if (lineGoes) {
+            if (c.lineGoes) {
                 EXPECT_FALSE(run.stayedOpen);
             }
             if (HasFailure()) {
@@ -409,21 +423,12 @@ protected:
     LevelSetups m_setups = kDepthToWaterOverDepth;
 };
 
-// The faults of the table, each from the n-th transaction of Finish on; "once" limits it to the one
-// attempt of that transaction, after which the line answers again.
-struct FaultCase
-{
-    const char* name;
-    const char* fault;
-    bool lineGoes; // the connection closes
-    bool lineAnswersAfter;
-};
 const FaultCase kFaultCases[] = {
     {"Silence", "silence", false, false},
     {"SilenceOnce", "silence,times=1", false, true},
     {"Delay", "delay:80", false, false},
-    // The late answer holds the line while the read-back asks.
-    {"DelayOnce", "delay:80,times=1", false, false},
+    // The late answer holds the line while the read-back asks: a delay of 80 ms over time-outs of 20 ms.
+    {"DelayOnce", "delay:80,times=1", false, false, 80 / 20},
     {"Drop", "drop:3", true, false},
     {"BadCrc", "badcrc", false, false},
     {"BadCrcOnce", "badcrc,times=1", false, true},
@@ -439,7 +444,7 @@ class LogSetupFinishFaults : public LogSetupFinishFaultTable, public testing::Wi
 TEST_P(LogSetupFinishFaults, EveryBoxSaysWhatTheInstrumentHoldsOrThatItIsUnknown)
 {
     const FaultCase& c = GetParam();
-    RunRows(c.fault, c.lineGoes, c.lineAnswersAfter);
+    RunRows(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFault, LogSetupFinishFaults, testing::ValuesIn(kFaultCases),
@@ -470,7 +475,7 @@ TEST_P(LogSetupFinishFaultsOverOtherSetups, EveryBoxSaysWhatTheInstrumentHolds)
 {
     m_setups = std::get<0>(GetParam());
     const FaultCase& c = std::get<1>(GetParam());
-    RunRows(c.fault, c.lineGoes, c.lineAnswersAfter);
+    RunRows(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSetup, LogSetupFinishFaultsOverOtherSetups,
