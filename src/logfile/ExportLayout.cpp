@@ -169,6 +169,8 @@ bool ExportFile::Flush()
         return false;
     }
     m_buffer.clear();
+    // The disk takes the block while the next one is made: the commit then waits for the last alone.
+    m_file.StartWriteBack();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/FileWrites.h"
 #include "platform/SecureRandom.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -155,6 +156,7 @@ bool StagedFile::Open(const std::filesystem::path& target, mode_t newFileMode, P
         return false;
     }
     m_position = 0;
+    m_writeBackFrom = 0;
     return true;
 }
 
@@ -218,6 +220,17 @@ bool StagedFile::Write(const void* bytes, std::size_t n)
     return true;
 }
 
+void StagedFile::StartWriteBack()
+{
+    if (!IsOpen() || m_position <= m_writeBackFrom) {
+        return;
+    }
+    // A hint only: where the system declines, Commit's flush writes the whole file.
+    (void)::sync_file_range(m_fd, static_cast<off_t>(m_writeBackFrom),
+                            static_cast<off_t>(m_position - m_writeBackFrom), SYNC_FILE_RANGE_WRITE);
+    m_writeBackFrom = m_position;
+}
+
 bool StagedFile::Seek(uint64_t position)
 {
     if (!IsOpen()) {
@@ -231,6 +244,7 @@ bool StagedFile::Seek(uint64_t position)
         return false;
     }
     m_position = position;
+    m_writeBackFrom = std::min(m_writeBackFrom, position);
     return true;
 }
 
@@ -250,7 +264,8 @@ bool StagedFile::Place(bool replace)
         errno = EBADF;
         return false;
     }
-    bool placed = ::fsync(m_fd) == 0;
+    // The bytes and what reading them needs (size, blocks); the folder's flush below carries the name.
+    bool placed = ::fdatasync(m_fd) == 0;
     if (placed && !replace && m_anonymous) {
         // Linking the anonymous file under the target's name fails where the name exists.
         const std::string self = "/proc/self/fd/" + std::to_string(m_fd);

@@ -48,6 +48,9 @@ public:
     bool Write(const void* bytes, std::size_t n);
     bool Seek(uint64_t position);
     uint64_t GetPosition() const { return m_position; }
+    // Starts writing the bytes written since the last call to the disk without waiting for them, so
+    // that Commit's flush waits only for the rest: for large files written in blocks.
+    void StartWriteBack();
 
     // Flushes the file, closes it and puts it in place of the target. False (errno set) when any step
     // fails; the temporary file is removed then and the target kept.
@@ -70,6 +73,7 @@ private:
     int m_fd = -1;
     bool m_anonymous = false;
     uint64_t m_position = 0;
+    uint64_t m_writeBackFrom = 0;
     std::filesystem::path m_target;
     std::filesystem::path m_temporary; // empty while anonymous
 };
