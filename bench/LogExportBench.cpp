@@ -305,7 +305,8 @@ std::vector<ExportCase> Cases()
     return cases;
 }
 
-// The console report, keeping each benchmark's time per iteration and peak for the ratios at the end.
+// The console report, keeping each benchmark's time per repetition and its peak for the ratios at the
+// end (the aggregates of the repetitions are left out: they are not times of a run).
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -313,13 +314,13 @@ public:
     {
         ConsoleReporter::ReportRuns(reports);
         for (const Run& run : reports) {
-            if (run.error_occurred) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) {
                 continue;
             }
             // The name without the "/iterations:n" that the registration adds.
             const std::string name = run.benchmark_name();
             const std::string family = name.substr(0, name.find("/iterations:"));
-            milliseconds[family] = run.GetAdjustedRealTime();
+            milliseconds[family].push_back(run.GetAdjustedRealTime());
             const auto peak = run.counters.find("peak_MiB");
             if (peak != run.counters.end()) {
                 peakMiB[family] = peak->second.value;
@@ -333,34 +334,59 @@ public:
 
     void PrintRatios(double fileMiB) const
     {
-        const auto time = [&](const char* name) {
+        const auto times = [&](const std::string& name) {
             const auto found = milliseconds.find(name);
-            return found == milliseconds.end() ? 0.0 : found->second;
+            return found == milliseconds.end() ? std::vector<double>() : found->second;
         };
         const auto peak = peakMiB.find("LoadLog");
         const auto added = addedMiB.find("LoadLog");
         const auto readAdded = addedMiB.find("FreshRead");
-        if (time("LoadLog") > 0 && time("FreshRead") > 0 && peak != peakMiB.end() &&
-            added != addedMiB.end() && readAdded != addedMiB.end()) {
+        const double load = Median(times("LoadLog"));
+        const double read = Median(times("FreshRead"));
+        if (load > 0 && read > 0 && peak != peakMiB.end() && added != addedMiB.end() &&
+            readAdded != addedMiB.end()) {
             std::printf(
                 "load: %.1f ms, %.2f x the fresh read (%.1f ms); peak %.1f MiB, %.1f MiB added, %.2f x the "
                 "file (%.1f MiB; the fresh read adds %.2f x)\n",
-                time("LoadLog"), time("LoadLog") / time("FreshRead"), time("FreshRead"), peak->second,
-                added->second, added->second / fileMiB, fileMiB, readAdded->second / fileMiB);
+                load, load / read, read, peak->second, added->second, added->second / fileMiB, fileMiB,
+                readAdded->second / fileMiB);
         }
         for (const ExportCase& c : Cases()) {
-            const double exportTime = time(("ExportCsv/" + NameOf(c)).c_str());
-            const double baselineTime = time(("FprintfBaseline/" + NameOf(c)).c_str());
-            if (exportTime > 0 && baselineTime > 0) {
-                std::printf("export %s: %.1f ms, %.2f x as fast as the fprintf loop (%.1f ms)\n",
-                            NameOf(c).c_str(), exportTime, baselineTime / exportTime, baselineTime);
+            const std::vector<double> exports = times("ExportCsv/" + NameOf(c));
+            const std::vector<double> baselines = times("FprintfBaseline/" + NameOf(c));
+            // Repetition n of the export beside repetition n of its fprintf loop.
+            std::vector<double> ratios;
+            for (size_t n = 0; n < std::min(exports.size(), baselines.size()); ++n) {
+                if (exports[n] > 0) {
+                    ratios.push_back(baselines[n] / exports[n]);
+                }
             }
+            if (ratios.empty()) {
+                continue;
+            }
+            std::sort(ratios.begin(), ratios.end());
+            std::printf(
+                "export %s: %.1f ms, %.2f / %.2f / %.2f x as fast as the fprintf loop (%.1f ms; min / "
+                "median / max of %zu)\n",
+                NameOf(c).c_str(), Median(exports), ratios.front(), Median(ratios), ratios.back(),
+                Median(baselines), ratios.size());
         }
     }
 
-    std::map<std::string, double> milliseconds;
+    std::map<std::string, std::vector<double>> milliseconds;
     std::map<std::string, double> peakMiB;
     std::map<std::string, double> addedMiB;
+
+private:
+    static double Median(std::vector<double> values)
+    {
+        if (values.empty()) {
+            return 0.0;
+        }
+        std::sort(values.begin(), values.end());
+        const size_t middle = values.size() / 2;
+        return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    }
 };
 
 } // namespace
