@@ -102,6 +102,20 @@ bool ScaleExactly(double value, uint32_t decimals, uint64_t& whole, bool& negati
     if (exponent == 0x7FF || shift <= 0 || shift >= 128) {
         return false;
     }
+    // Readings are floats: without the zeros below their 24 bits the product mostly fits 64 bits.
+    const int zeros = std::min(std::countr_zero(mantissa), shift - 1);
+    mantissa >>= zeros;
+    shift -= zeros;
+    uint64_t narrow = 0;
+    if (shift < 64 && !__builtin_mul_overflow(mantissa, kPowersOfTen[decimals], &narrow)) {
+        whole = narrow >> shift;
+        const uint64_t rest = narrow & ((uint64_t{1} << shift) - 1);
+        const uint64_t half = uint64_t{1} << (shift - 1);
+        if (rest > half || (rest == half && (whole & 1) != 0)) {
+            ++whole;
+        }
+        return true;
+    }
     using Wide = unsigned __int128;
     const Wide scaled = Wide{mantissa} * kPowersOfTen[decimals];
     Wide rounded = scaled >> shift;
@@ -121,10 +135,12 @@ bool ScaleExactly(double value, uint32_t decimals, uint64_t& whole, bool& negati
 // digit, then the point and the decimals.
 size_t ExactFixedLength(uint64_t whole, uint32_t decimals)
 {
-    size_t digits = 1;
-    while (digits < std::size(kPowersOfTen) && whole >= kPowersOfTen[digits]) {
+    // From the bits an estimate at most one short (1233 / 4096 is just above log10 2), then the test.
+    size_t digits = (static_cast<size_t>(std::bit_width(whole)) * 1233) >> 12;
+    if (digits < kPowersOfTen.size() && whole >= kPowersOfTen[digits]) {
         ++digits;
     }
+    digits = std::max<size_t>(digits, 1);
     const size_t before = digits > decimals ? digits - decimals : 1;
     return 1 + before + (decimals > 0 ? 1 + decimals : 0);
 }
@@ -277,10 +293,9 @@ void AppendFixed(Sink& out, double value, uint32_t width, uint32_t decimals, cha
 }
 
 template <typename Sink>
-void AppendCell(Sink& out, const LogDataValue& cell, double value, uint32_t decimals, char16_t sign,
-                const std::array<CWideString, 9>& labels)
+void AppendCell(Sink& out, const LogDataValue& cell, double value, uint32_t width, uint32_t decimals,
+                char16_t sign, const std::array<CWideString, 9>& labels)
 {
-    const uint32_t width = GetExportLayout().chnlColWidth;
     const uint32_t status = cell.status & 0xFFFF;
     if (status < kStatusSensorError) {
         AppendFixed(out, value, width, decimals, sign);
@@ -362,8 +377,8 @@ CWideString FormatDataCellText(const LogDataValue& value, uint16_t parameterId)
 {
     std::u16string cell;
     TextSink sink{cell};
-    AppendCell(sink, value, value.value, GetParameterDecimals(parameterId), GetCrtDecimalSeparator(),
-               StatusLabels());
+    AppendCell(sink, value, value.value, GetExportLayout().chnlColWidth, GetParameterDecimals(parameterId),
+               GetCrtDecimalSeparator(), StatusLabels());
     return CWideString(std::u16string_view(cell));
 }
 
@@ -555,7 +570,7 @@ uint32_t ExportDataSection(ExportFile& file, const CTWLogFile& log, uint32_t fla
             if (static_cast<int>(columns[i]) == offsetChannel && levelOffset != 0.0) {
                 value += levelOffset;
             }
-            AppendCell(sink, cell, value, decimals[i], sign, labels);
+            AppendCell(sink, cell, value, width, decimals[i], sign, labels);
             file.AppendColumnSeparator();
             sensorError = sensorError || (cell.status & 0xFFFF) == kStatusSensorError;
         }
