@@ -5,7 +5,9 @@
 // date and time formats the program's defaults give (the user locale's short date and time), and in UTC
 // with custom "yyyy-MM-dd" "HH:mm:ss" formats; each beside its own fprintf loop. Each benchmark reports
 // the peak resident memory it added (VmHWM above the resident memory when it starts); the end prints
-// the ratios.
+// the ratios, for the exports the min / median / max over the repetitions (--benchmark_repetitions),
+// each repetition of an export beside the same repetition of its fprintf loop. The export does what the
+// loop does and more: the header sections, and the flush to the disk before the file takes its name.
 //
 //   build/bench/bench/velmora_bench_logexport [--benchmark_...]
 //
