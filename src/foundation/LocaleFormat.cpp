@@ -184,7 +184,7 @@ void AppendNumber(std::u16string& out, unsigned value, int width)
     while (digits + std::size(digits) - first < width) {
         *--first = u'0';
     }
-    out.append(first, digits + std::size(digits));
+    out.append(first, static_cast<size_t>(digits + std::size(digits) - first));
 }
 
 // The custom format with its tokens replaced by field markers.

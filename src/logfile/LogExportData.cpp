@@ -337,6 +337,37 @@ std::u16string HeaderCell(const CWideString& text, uint32_t width)
     return cell;
 }
 
+// SystemTimeToFileTime64 of the rows' times with the calendar part once per day: rows come day by day.
+class RowFileTimes
+{
+public:
+    uint64_t Of(const SYSTEMTIME& utc)
+    {
+        if (!m_haveDay || utc.wDay != m_day.wDay || utc.wMonth != m_day.wMonth || utc.wYear != m_day.wYear) {
+            m_day = utc;
+            m_day.wHour = 0;
+            m_day.wMinute = 0;
+            m_day.wSecond = 0;
+            m_day.wMilliseconds = 0;
+            m_dayTicks = SystemTimeToFileTime64(m_day);
+            m_haveDay = true;
+        }
+        // A time that is no valid calendar time gets what the full conversion gives it.
+        if (m_dayTicks == 0 || utc.wHour > 23 || utc.wMinute > 59 || utc.wSecond > 59 ||
+            utc.wMilliseconds > 999) {
+            return SystemTimeToFileTime64(utc);
+        }
+        const uint64_t seconds = uint64_t{utc.wHour} * 3600 + uint64_t{utc.wMinute} * 60 + utc.wSecond;
+        return m_dayTicks + seconds * kFileTimeTicksPerSecond +
+               uint64_t{utc.wMilliseconds} * kFileTimeTicksPerMillisecond;
+    }
+
+private:
+    bool m_haveDay = false;
+    SYSTEMTIME m_day{};
+    uint64_t m_dayTicks = 0;
+};
+
 bool ShowMilliseconds(const CTWLogFile& log)
 {
     switch (log.GetLogType()) {
@@ -532,6 +563,7 @@ uint32_t ExportDataSection(ExportFile& file, const CTWLogFile& log, uint32_t fla
     // Each row goes straight into the file's buffer, piece by piece.
     FileSink sink{file};
     const ExportTimeStampFormat stampFormat;
+    RowFileTimes fileTimes;
     std::u16string stamp;
     TWSystem::CTWLogFileDataRow row;
     for (uint32_t k = 0; k < rowCount && file.GetResult() == kResultOk; ++k) {
@@ -552,7 +584,7 @@ uint32_t ExportDataSection(ExportFile& file, const CTWLogFile& log, uint32_t fla
         }
         file.AppendColumnSeparator();
         if (elapsed) {
-            const uint64_t ticks = SystemTimeToFileTime64(utc);
+            const uint64_t ticks = fileTimes.Of(utc);
             if (!haveBase || ticks < baseTicks) {
                 baseTicks = ticks;
                 haveBase = true;
