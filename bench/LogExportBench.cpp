@@ -408,7 +408,8 @@ int main(int argc, char** argv)
         static_cast<double>(std::filesystem::file_size(LogPath(kRows))) / (1024.0 * 1024.0);
     std::cout << "log: " << kRows << " rows x " << kChannels << " channels, " << fileMiB << " MiB\n";
 
-    // A load takes about 10 ms: twenty of each keep the other programs of the machine out of the ratio.
+    // A load takes a few milliseconds: twenty of each keep the other programs of the machine out of the
+    // ratio.
     benchmark::RegisterBenchmark("FreshRead", BM_FreshRead)->Unit(benchmark::kMillisecond)->Iterations(20);
     benchmark::RegisterBenchmark("LoadLog", BM_LoadLog)->Unit(benchmark::kMillisecond)->Iterations(20);
     for (const ExportCase& c : Cases()) {

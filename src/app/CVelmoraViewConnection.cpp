@@ -7,6 +7,7 @@
 #include "app/CDlgPanelMainTabBar.h"
 #include "app/MainViewSupport.h"
 #include "controls/IPromptSink.h"
+#include "controls/InstrumentSequence.h"
 #include "controls/LostLineDialogs.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
@@ -17,6 +18,7 @@
 #include "services/ISettings.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
+#include "texts/ProgramTexts.h"
 #include "ui/home/CDlgMainHome.h"
 #include "ui/mydata/CDlgMainMyData.h"
 #include "ui/preferences/CDlgPopupSettingsComm.h"
@@ -324,8 +326,17 @@ void CVelmoraView::OnDeviceDisconnected()
     if (DeferWhilePromptIsUp(this, [this] { OnDeviceDisconnected(); })) {
         return;
     }
+    const QStringList notSent = TakeCommandsNotSent();
     Disconnect();
-    ShowBox(this, MessageText(kConnectionLostText), kMessageBoxIconError);
+    QString text = MessageText(kConnectionLostText);
+    if (!notSent.isEmpty()) {
+        QStringList lines;
+        for (const QString& command : notSent) {
+            lines.push_back(QString::fromUtf16(ProgramText(u"%1 was not sent: %2")).arg(command, text));
+        }
+        text = lines.join(QLatin1Char('\n'));
+    }
+    ShowBox(this, text, kMessageBoxIconError);
     // The box said it: the set-up dialogs that need the instrument close without a word of their own.
     CloseLostLineDialogs();
 }

@@ -200,6 +200,9 @@ CiPlotX::CiPlotX(QWidget* parent) : QWidget(parent), m_plot(new QCustomPlot(this
     m_fontFamily = m_plot->font().family();
 
     m_plot->setNoAntialiasingOnDrag(true);
+    // Nothing of ours draws on the top layer: in a buffer of its own it would be cleared and laid over the
+    // whole plot on every replot for nothing.
+    m_plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     m_unboundAxis = m_plot->yAxis;
     m_unboundAxis->setVisible(false);
     m_plot->xAxis->setVisible(false);

@@ -7,6 +7,8 @@
 
 #include "controls/LongWait.h"
 
+#include <QStringList>
+
 class CMVesk;
 class QWidget;
 
@@ -19,6 +21,9 @@ public:
     InstrumentSequence& operator=(const InstrumentSequence&) = delete;
 
     void LineLost() { m_lineLost = true; }
+    // Waits for a heartbeat reading under way. False when the heartbeat has found the line lost: the
+    // command (its name as the user reads it) is then not sent, and the lost-line box names it.
+    bool LineTakesCommand(const QString& command);
 
 private:
     const LongWait m_wait;
@@ -30,3 +35,6 @@ private:
 // Tells the main view that the line is lost: it disconnects, shows the lost-line box (after a box that
 // is still up) and closes the dialogs that need the instrument.
 void TellLineLost();
+// The commands that were not sent because the line was found lost, in the order given; the list is
+// empty afterwards (user-interface thread).
+QStringList TakeCommandsNotSent();

@@ -41,6 +41,18 @@ void SetShown(const QString& text)
     shown.text = text;
 }
 
+// The thread waits on the line next with no event loop to paint, and a loop run here would let a timer or
+// a heartbeat notice ask the instrument in the middle of the wait: the windows are drawn now, what a box
+// just answered covered among them, and the notice after them.
+void RepaintWindows()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) {
+            window->repaint();
+        }
+    }
+}
+
 } // namespace
 
 UserCursor::UserCursor() : m_over(QApplication::overrideCursor() != nullptr)
@@ -121,14 +133,13 @@ void LongWait::ShowNotice()
 
 void LongWait::Show()
 {
-    if (!m_notice) {
-        return;
+    RepaintWindows();
+    if (m_notice) {
+        m_notice->raise();
+        m_notice->show();
+        m_notice->repaint();
+        SetShown(m_notice->text());
     }
-    m_notice->raise();
-    m_notice->show();
-    // The thread waits on the line next, with no event loop to paint.
-    m_notice->repaint();
-    SetShown(m_notice->text());
 }
 
 void LongWait::Hide()

@@ -1,9 +1,10 @@
 #pragma once
 // A long wait on the instrument run on the user-interface thread (a write sequence and its read-back):
 // while the object lives the wait cursor shows and a small notice centred on the owner's window names
-// the operation, in the user's language. The notice is painted at once, so that it shows although the
-// thread then waits on the line. A wait begun inside another names its own operation until it ends; a
-// box that waits for the user meanwhile hides the notice (UserCursor, which the box seam's Qt boxes use).
+// the operation, in the user's language. The notice and the windows under it are painted at once, with no
+// event loop run, so that they show although the thread then waits on the line. A wait begun inside
+// another names its own operation until it ends; a box that waits for the user meanwhile hides the notice
+// (UserCursor, which the box seam's Qt boxes use).
 
 #include "controls/WaitCursor.h"
 

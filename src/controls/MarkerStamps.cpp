@@ -18,7 +18,56 @@ constexpr QCPScatterStyle::ScatterShape kCopiedShapes[] = {
     QCPScatterStyle::ssDiamond, QCPScatterStyle::ssTriangle, QCPScatterStyle::ssTriangleInverted,
 };
 
+// The smallest rectangle of whole logical pixels that holds every pixel of the picture with any ink, in
+// device pixels; the whole picture where a logical pixel is not a whole number of device pixels.
+QRect InkedRect(const QImage& picture, qreal ratio)
+{
+    const int scale = int(std::lround(ratio));
+    if (scale < 1 || scale != ratio) {
+        return picture.rect();
+    }
+    int left = picture.width();
+    int right = -1;
+    int top = picture.height();
+    int bottom = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAlpha(line[x]) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0) {
+        return QRect();
+    }
+    left = left / scale * scale;
+    top = top / scale * scale;
+    right = (right / scale + 1) * scale - 1;
+    bottom = (bottom / scale + 1) * scale - 1;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 } // namespace
+
+// Only the inked part of a picture is copied: a pixel without ink leaves the plot as it is, and the copies
+// of a few points a pixel column are what a replot of markers spends its time on.
+MarkerStamps::Stamp MarkerStamps::Trimmed(const QPixmap& picture, qreal ratio)
+{
+    const QRect inked =
+        InkedRect(picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), ratio);
+    Stamp stamp;
+    if (inked.isEmpty()) {
+        return stamp;
+    }
+    stamp.picture = picture.copy(inked);
+    stamp.picture.setDevicePixelRatio(ratio);
+    stamp.corner = QPoint(int(std::lround(inked.left() / ratio)), int(std::lround(inked.top() / ratio)));
+    return stamp;
+}
 
 bool MarkerStamps::Draw(QCPPainter& painter, const QVector<QPointF>& points, const QCPScatterStyle& style)
 {
@@ -49,7 +98,8 @@ bool MarkerStamps::Draw(QCPPainter& painter, const QVector<QPointF>& points, con
         const double pixelX = std::floor(stepsX / kSteps);
         const double pixelY = std::floor(stepsY / kSteps);
         const size_t offset = size_t(stepsY - pixelY * kSteps) * kSteps + size_t(stepsX - pixelX * kSteps);
-        painter.drawPixmap(QPoint(int(pixelX) - m_half, int(pixelY) - m_half), m_stamps[offset]);
+        const Stamp& stamp = m_stamps[offset];
+        painter.drawPixmap(QPoint(int(pixelX) - m_half, int(pixelY) - m_half) + stamp.corner, stamp.picture);
     }
     painter.setTransform(transform);
     return true;
@@ -72,7 +122,8 @@ void MarkerStamps::Make(const Look& look, const QCPScatterStyle& style)
             painter.setPen(look.pen);
             painter.setBrush(look.brush);
             style.drawShape(&painter, m_half + double(offsetX) / kSteps, m_half + double(offsetY) / kSteps);
-            m_stamps[size_t(offsetY * kSteps + offsetX)] = stamp;
+            painter.end();
+            m_stamps[size_t(offsetY * kSteps + offsetX)] = Trimmed(stamp, look.ratio);
         }
     }
     m_look = look;

@@ -268,10 +268,25 @@ CWideString GetSensorTypeShortName(uint16_t sensorTypeId)
     return Text(GetSensorTypeTexts(sensorTypeId).shortId);
 }
 
-CWideString GetParameterName(uint16_t parameterId)
+namespace {
+
+uint32_t ParameterNameTextId(uint16_t parameterId)
 {
     const uint32_t row = ParameterRowOf(parameterId);
-    return Text(row == 0 ? kTextUnknown : kParameterLongBase + row);
+    return row == 0 ? kTextUnknown : kParameterLongBase + row;
+}
+
+} // namespace
+
+CWideString GetParameterName(uint16_t parameterId)
+{
+    return Text(ParameterNameTextId(parameterId));
+}
+
+CWideString GetParameterDisplayName(uint16_t parameterId)
+{
+    const uint32_t id = ParameterNameTextId(parameterId);
+    return CWideString(TableRowText(id, Text(id).View()));
 }
 
 CWideString GetParameterShortName(uint16_t parameterId)

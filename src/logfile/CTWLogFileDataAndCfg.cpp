@@ -7,9 +7,9 @@
 #include "foundation/Paths.h"
 #include "logfile/LogFileReader.h"
 #include "logfile/LogFileResults.h"
+#include "logfile/LogRowLoad.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -23,9 +23,6 @@ constexpr uint32_t kChannelHeaderSize = 10;
 constexpr uint32_t kRowTimeSize = 6;
 constexpr uint32_t kCellSize = 5;
 constexpr uint32_t kMaxDataChannels = (0xFFFF - kRowTimeSize) / kCellSize;
-// A full-mode load reads the rows in pieces of whole rows of about this size: a piece is still in the
-// core's cache when it is decoded.
-constexpr uint32_t kLoadPieceBytes = 1 << 18;
 
 uint32_t RowSizeFor(uint32_t channels)
 {
@@ -132,80 +129,6 @@ bool DecodeRow(const uint8_t* bytes, uint16_t n, TWSystem::CTWLogFileDataRow& ro
         row.SetValue(c, LogDataValue{BytesToFloat(cell, true), cell[4]});
     }
     return true;
-}
-
-uint32_t LoadBigEndian32(const uint8_t* bytes)
-{
-    uint32_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return __builtin_bswap32(word);
-}
-
-// The cells of one row: a fixed number of plain loads, swaps and stores, which the compiler unrolls
-// and vectorises (with a count known only at run time it keeps one cell at a time).
-template <uint32_t N>
-void DecodeCells(const uint8_t* cell, float* __restrict values, uint8_t* __restrict statuses)
-{
-    for (uint32_t c = 0; c < N; ++c) {
-        values[c] = std::bit_cast<float>(LoadBigEndian32(cell + c * kCellSize));
-        statuses[c] = cell[c * kCellSize + 4];
-    }
-}
-
-void DecodeCells(const uint8_t* cell, uint32_t n, float* __restrict values, uint8_t* __restrict statuses)
-{
-    for (uint32_t c = 0; c < n; ++c) {
-        values[c] = std::bit_cast<float>(LoadBigEndian32(cell + c * kCellSize));
-        statuses[c] = cell[c * kCellSize + 4];
-    }
-}
-
-// Rows of N cells each (0: n cells), row size apart, to the target.
-template <uint32_t N>
-void DecodeRowsOf(const uint8_t* bytes, uint32_t rows, uint16_t rowSize, uint16_t n,
-                  const LogDataRowTable::LoadTarget& to)
-{
-    uint32_t* __restrict seconds = to.seconds;
-    uint16_t* __restrict fractions = to.fractions;
-    float* values = to.values;
-    uint8_t* statuses = to.statuses;
-    for (uint32_t row = 0; row < rows; ++row, bytes += rowSize, values += n, statuses += n) {
-        seconds[row] = LoadBigEndian32(bytes);
-        fractions[row] = static_cast<uint16_t>(bytes[4] << 8 | bytes[5]);
-        if constexpr (N == 0) {
-            DecodeCells(bytes + kRowTimeSize, n, values, statuses);
-        } else {
-            DecodeCells<N>(bytes + kRowTimeSize, values, statuses);
-        }
-    }
-}
-
-// Rows of n cells each, row size apart, into the table's rows from the first one on; the usual cell
-// counts up to eight each get a decoder of their own.
-void DecodeRows(const uint8_t* bytes, uint32_t first, uint32_t rows, uint16_t rowSize, uint16_t n,
-                LogDataRowTable& table)
-{
-    const LogDataRowTable::LoadTarget to = table.LoadTargetAt(first);
-    switch (n) {
-    case 1:
-        return DecodeRowsOf<1>(bytes, rows, rowSize, n, to);
-    case 2:
-        return DecodeRowsOf<2>(bytes, rows, rowSize, n, to);
-    case 3:
-        return DecodeRowsOf<3>(bytes, rows, rowSize, n, to);
-    case 4:
-        return DecodeRowsOf<4>(bytes, rows, rowSize, n, to);
-    case 5:
-        return DecodeRowsOf<5>(bytes, rows, rowSize, n, to);
-    case 6:
-        return DecodeRowsOf<6>(bytes, rows, rowSize, n, to);
-    case 7:
-        return DecodeRowsOf<7>(bytes, rows, rowSize, n, to);
-    case 8:
-        return DecodeRowsOf<8>(bytes, rows, rowSize, n, to);
-    default:
-        return DecodeRowsOf<0>(bytes, rows, rowSize, n, to);
-    }
 }
 
 } // namespace
@@ -597,20 +520,17 @@ uint32_t CTWLogFileDataAndCfg::ParseDataBlock(LogFileReader& reader, uint32_t si
     };
     const uint32_t rowsStart = headerSize + channelBytes;
     const uint32_t rowCount = (size - rowsStart) / rowSize;
-    const uint32_t rowsPerPiece = std::max<uint32_t>(1, kLoadPieceBytes / rowSize);
-    std::unique_ptr<uint8_t[]> piece(new (std::nothrow) uint8_t[static_cast<size_t>(rowsPerPiece) * rowSize]);
-    if (!piece || !m_rows.SizeForLoad(rowCount, channelCount)) {
+    if (!m_rows.SizeForLoad(rowCount, channelCount)) {
         return rowsFailed(kOutOfMemory);
     }
     // Whole rows only: a partial row at the end of the block is never read.
-    for (uint32_t done = 0; done < rowCount;) {
-        const uint32_t rows = std::min(rowsPerPiece, rowCount - done);
-        if ((result = reader.ReadData(rows * rowSize, piece.get())) != kResultOk) {
-            m_rows.Clear();
-            return readFailed(result);
-        }
-        DecodeRows(piece.get(), done, rows, rowSize, channelCount, m_rows);
-        done += rows;
+    result = LoadLogRows(reader, blockStart + rowsStart, rowCount, rowSize, channelCount, m_rows);
+    if (result == kOutOfMemory) {
+        return rowsFailed(result);
+    }
+    if (result != kResultOk) {
+        m_rows.Clear();
+        return readFailed(result);
     }
     m_rowCount = rowCount;
     m_dataLoaded = 1;

@@ -346,6 +346,21 @@ uint32_t LogFileReader::ReadDataAt(uint64_t position, uint32_t n, CByteBuffer& o
     return ReadChunk(m_data, m_dataBlock, position, n, out);
 }
 
+uint32_t LogFileReader::ReadDataAt(uint64_t position, uint32_t n, uint8_t* bytes)
+{
+    std::lock_guard lock(m_lock);
+    if (n == 0) {
+        return kResultOk;
+    }
+    if (!bytes) {
+        return kNullArgument;
+    }
+    if (!m_taggedText && m_data.size == 0) {
+        return kFailure;
+    }
+    return ReadChunkInto(m_data, m_dataBlock, position, n, bytes);
+}
+
 bool LogFileReader::SeekData(uint64_t position)
 {
     std::lock_guard lock(m_lock);

@@ -48,6 +48,9 @@ public:
     uint32_t ReadData(uint32_t n, uint8_t* bytes);
     // n data bytes from the position, leaving the read position alone; the same checks as ReadData.
     uint32_t ReadDataAt(uint64_t position, uint32_t n, CByteBuffer& out);
+    // The same into the caller's memory of at least n bytes (threads of one load each reading their own
+    // rows); kNullArgument for null memory with n above 0.
+    uint32_t ReadDataAt(uint64_t position, uint32_t n, uint8_t* bytes);
     // Accepts GetDataStart() to GetDataStart() + GetDataSize(); false, position kept, otherwise.
     bool SeekData(uint64_t position);
 

@@ -28,6 +28,25 @@ CWideString DateOnly(const CDeviceTime& time)
     return FormatDateLocale(time.ToSystemTime());
 }
 
+// An exception answer: the instrument refused the write, so it did not take it.
+bool IsRefusal(uint32_t result)
+{
+    constexpr uint32_t kFirstException = 0x81010001;
+    constexpr uint32_t kLastException = 0x810100FF;
+    return result >= kFirstException && result <= kLastException;
+}
+
+// What a failed calibration-mode-off write leaves: a refused one keeps the sensor in calibration mode;
+// after a lost or garbled answer it may still be in it. The next connect to the instrument takes it out.
+std::u16string LeftInCalibrationModeLine(uint32_t calibrationModeOff)
+{
+    return IsRefusal(calibrationModeOff)
+               ? ProgramText(u"The sensor stays in calibration mode: the next connection to the instrument "
+                             u"takes it out of it.")
+               : ProgramText(u"The sensor may still be in calibration mode: calibrate it again once the "
+                             u"instrument answers.");
+}
+
 } // namespace
 
 CCalData::CCalData(IHomePollClock* clock, const char16_t* errorCaption)
@@ -129,13 +148,10 @@ uint32_t CCalData::Commit()
 
 uint32_t CCalData::CountedWrite(uint32_t result)
 {
-    // An exception answer: the instrument refused the write, so it did not take it.
-    constexpr uint32_t kFirstException = 0x81010001;
-    constexpr uint32_t kLastException = 0x810100FF;
     if (result == 0) {
         ++m_acknowledgedWrites;
     } else {
-        m_failedWriteRefused = result >= kFirstException && result <= kLastException;
+        m_failedWriteRefused = IsRefusal(result);
     }
     return result;
 }
@@ -232,6 +248,8 @@ void CCalData::ReadingThread(std::shared_ptr<TWSystem::CDeviceComm> device)
     m_putBackResult = calibrationModeOff != 0 ? calibrationModeOff : timeouts;
     if (calibrationModeOff != 0) {
         m_portLeftInCalibrationMode = port;
+        const CWideString modeLine = PeopleText(LeftInCalibrationModeLine(calibrationModeOff));
+        m_putBackHeld = m_putBackHeld.IsEmpty() ? modeLine : modeLine + u"\n\n" + m_putBackHeld;
     }
 }
 

@@ -101,8 +101,9 @@ public:
     // Ends the reading thread, whose end takes the sensor out of calibration mode and writes back the
     // saved time-outs; the first failure of that, 0 when all went. UI thread, once the wizard closes.
     uint32_t End();
-    // After a put-back that failed: the lines that say what the instrument now holds of the time-outs
-    // it was to get back, read from it; empty when all went.
+    // After a put-back that failed: whether the sensor stays (or may stay) in calibration mode, then the
+    // lines that say what the instrument now holds of the time-outs it was to get back, read from it;
+    // empty when all went.
     CWideString GetPutBackHeld() const;
     // The sensor's port where the end could not take it out of calibration mode (its line lost, or
     // refused); nothing when it did.

@@ -128,6 +128,9 @@ public:
     // windows (and the notifier it posts to) go.
     void StopHeartbeat();
     uint32_t GetLastHeartbeatTime(HeartbeatSnapshot_s* out) const;
+    // Waits until a heartbeat reading under way has ended; false when the heartbeat has found the line
+    // lost since the connection began (it has told the main view): a command is then not sent.
+    bool WaitForLineAfterHeartbeat() const;
     // Takes a heartbeat reading now on the caller's thread and tells the main view as the heartbeat
     // does, so that what shows the last reading follows a command without waiting for the next one.
     // Nothing while the heartbeat's polling is off or no device is connected.

@@ -63,6 +63,10 @@ uint32_t CMVesk::StartHeartbeatThread()
             std::lock_guard lock(m_wakeLock);
             m_wakePending = false;
         }
+        {
+            std::lock_guard lock(m_facadeLock);
+            m_failureCount = 0;
+        }
         m_heartbeatRun = true;
         m_heartbeat = std::thread([this, interval] { HeartbeatThreadProc(GetViewNotifier(), interval); });
         return 0;
@@ -153,6 +157,17 @@ void CMVesk::RefreshHeartbeatReading()
     if (m_polling && IsDeviceReady()) {
         ReadHeartbeat(GetViewNotifier());
     }
+}
+
+bool CMVesk::WaitForLineAfterHeartbeat() const
+{
+    if (!m_services) {
+        return false;
+    }
+    // A reading holds the services lock until it has ended, the failure counted and told.
+    const auto hold = m_services->Hold();
+    std::lock_guard lock(m_facadeLock);
+    return m_failureCount == 0;
 }
 
 uint32_t CMVesk::GetLastHeartbeatTime(HeartbeatSnapshot_s* out) const

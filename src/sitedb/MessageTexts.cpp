@@ -49,7 +49,7 @@ CWideString UnitIdToText(uint16_t unitId)
 
 CWideString ParameterIdToText(uint16_t parameterId)
 {
-    return GetParameterName(parameterId);
+    return GetParameterDisplayName(parameterId);
 }
 
 CWideString SensorTypeIdToText(uint16_t /*unused*/, uint16_t sensorTypeId)

@@ -30,6 +30,7 @@ int MessageBoxFormat(uint32_t style, uint32_t textId, const Args&... args)
 
 // Catalogue names of an id; "Unknown" for an id outside the catalogue's tables.
 CWideString UnitIdToText(uint16_t unitId);
+// The parameter's name as windows show it (GetParameterDisplayName).
 CWideString ParameterIdToText(uint16_t parameterId);
 // The first argument is not used; it is kept for the callers that pass a sensor connection.
 CWideString SensorTypeIdToText(uint16_t unused, uint16_t sensorTypeId);

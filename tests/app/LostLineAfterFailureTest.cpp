@@ -301,6 +301,76 @@ TEST_P(LostLineAfterFailureTest, ALogFinishOnAStoppedInstrumentGivesItsBoxThenTh
     EXPECT_FALSE(m_vesk.IsConnected());
 }
 
+// A log command given while the heartbeat waits for an instrument that has stopped answering: once the
+// heartbeat has found the line gone the command is not sent, and the lost-line box names it.
+class CommandOnSilentLineTest : public LostLineAfterFailureTest
+{
+protected:
+    void GiveCommandWhileTheHeartbeatWaits(uint16_t state, int answer, void (CDlgMainLogging::*command)(),
+                                           const char16_t* commandName)
+    {
+        velsim::InstrumentDescription instrument = Instrument(1);
+        velsim::LogDescription log;
+        log.fileNumber = 3;
+        log.name = u"Well 3";
+        log.site = u"North field";
+        log.status = state;
+        log.channels = {{1, 1}};
+        instrument.logs = {log};
+        Serve(instrument);
+        ASSERT_TRUE(ConnectAnswering({}));
+        m_boxes.QueueAnswers({kMessageBoxIdNo});
+        QCoreApplication::sendPostedEvents(&View());
+        ASSERT_TRUE(View().SwitchMainPanel(kLoggingPanelIndex));
+        auto* panel = qobject_cast<CDlgMainLogging*>(View().Panel(kLoggingPanelIndex));
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(panel->RefreshLogList(3, true), 1);
+        ASSERT_EQ(panel->GetSelectedLogNumber(), 3);
+
+        // The instrument stops; the heartbeat's next request waits for an answer that never comes.
+        AddFaultFromNow(m_host, "silence");
+        const uint64_t frames = m_host.Frames();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_host.Frames() > frames; }, 10000));
+        const uint64_t heartbeatFrames = m_host.Frames();
+        const size_t boxesBefore = m_boxes.Requests().size();
+        m_boxes.QueueAnswers({answer});
+        (panel->*command)();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_vesk.IsConnected(); }, 10000));
+        // What the line saw after the heartbeat's request: at most that request's retry (the connection's
+        // one), nothing of the command nor of anything else run while it waited.
+        constexpr uint64_t kHeartbeatRetries = 1;
+        const uint64_t framesSinceTheHeartbeat = m_host.Frames() - heartbeatFrames;
+        m_host.Faults().Clear();
+
+        std::vector<std::string> shown;
+        std::string all;
+        const std::vector<MessageBoxRequest> boxes = m_boxes.Requests();
+        for (size_t i = boxesBefore; i < boxes.size(); ++i) {
+            if ((boxes[i].style & kMessageBoxIconMask) != kMessageBoxIconQuestion) {
+                shown.push_back(boxes[i].text.ToUtf8());
+                all += shown.back() + "\n--\n";
+            }
+        }
+        SCOPED_TRACE(all);
+        EXPECT_LE(framesSinceTheHeartbeat, kHeartbeatRetries)
+            << "the line was asked while the command waited";
+        ASSERT_EQ(shown.size(), 1u);
+        const QString notSent = QString::fromUtf16(ProgramText(u"%1 was not sent: %2"))
+                                    .arg(QString::fromUtf16(ProgramText(commandName)), kConnectionLost);
+        EXPECT_EQ(shown[0], notSent.toStdString());
+    }
+};
+
+TEST_F(CommandOnSilentLineTest, StopGivenWhileTheHeartbeatWaitsIsNamedInTheLostLineBox)
+{
+    GiveCommandWhileTheHeartbeatWaits(12, kMessageBoxIdYes, &CDlgMainLogging::StopLog, u"Stop the log");
+}
+
+TEST_F(CommandOnSilentLineTest, DeleteGivenWhileTheHeartbeatWaitsIsNamedInTheLostLineBox)
+{
+    GiveCommandWhileTheHeartbeatWaits(14, kMessageBoxIdOk, &CDlgMainLogging::DeleteLog, u"Delete the log");
+}
+
 INSTANTIATE_TEST_SUITE_P(ReadFor, LostLineAfterFailureTest, testing::ValuesIn(kReadingTimes),
                          [](const testing::TestParamInfo<int>& info) {
                              return std::to_string(info.param) + "ms";

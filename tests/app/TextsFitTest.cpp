@@ -1,7 +1,7 @@
 // Every window that the screenshots show, in each language the program speaks: no label, button, check
-// box, radio button, combo box item, tab or column header has a text wider than its room; and in German
-// and Russian no text stays English where the language's tables translate it. One test per language (so
-// that CTest runs them side by side); each builds every window of the list once, lays it out and measures.
+// box, radio button, combo box item, tab or column header has a text wider than its room; and no text
+// stays English where the language's tables translate it. One test per language (so that CTest runs them
+// side by side); each builds every window of the list once, lays it out and measures.
 #include "AppTestSupport.h"
 
 #include "app/CAboutDlg.h"
@@ -794,18 +794,20 @@ TEST_P(TranslatedTextsTest, NoShownTextStaysEnglishWhereTheTablesTranslateIt)
     EXPECT_TRUE(findings.empty()) << "English: " << findings;
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TranslatedTextsTest,
-                         testing::Values(Language{"German", 1031}, Language{"Russian", 1049},
-                                         Language{"French", 1036}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// The eleven languages the program speaks, English among them.
+const auto kLanguages =
+    testing::Values(Language{"English", 1033}, Language{"Japanese", 1041}, Language{"French", 1036},
+                    Language{"Portuguese", 2070}, Language{"Spanish", 3082}, Language{"German", 1031},
+                    Language{"ChineseSimplified", 2052}, Language{"Italian", 1040}, Language{"Danish", 1030},
+                    Language{"ChineseTraditional", 1028}, Language{"Russian", 1049});
 
-INSTANTIATE_TEST_SUITE_P(Languages, TextsFitTest,
-                         testing::Values(Language{"English", 1033}, Language{"Japanese", 1041},
-                                         Language{"French", 1036}, Language{"Portuguese", 2070},
-                                         Language{"Spanish", 3082}, Language{"German", 1031},
-                                         Language{"ChineseSimplified", 2052}, Language{"Italian", 1040},
-                                         Language{"Danish", 1030}, Language{"ChineseTraditional", 1028},
-                                         Language{"Russian", 1049}),
-                         [](const auto& info) { return std::string(info.param.name); });
+std::string LanguageName(const testing::TestParamInfo<Language>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TranslatedTextsTest, kLanguages, LanguageName);
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextsFitTest, kLanguages, LanguageName);
 
 } // namespace

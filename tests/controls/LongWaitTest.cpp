@@ -10,8 +10,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace long_wait_test {
@@ -74,6 +76,85 @@ TEST_F(LongWaitTest, TheNoticeIsPaintedBeforeTheEventLoopRunsAgain)
     }
     qApp->removeEventFilter(&paints);
 }
+
+// The box the user answered last: inside the wait (Stop's question, asked once the log's state is read) or
+// just before it (Delete's confirmation).
+enum class BoxAnswered
+{
+    InsideTheWait,
+    BeforeTheWait
+};
+
+class LongWaitAfterABoxTest : public LongWaitTest, public testing::WithParamInterface<BoxAnswered>
+{
+};
+
+TEST_P(LongWaitAfterABoxTest,
+       TheWindowUnderTheBoxIsDrawnAgainBeforeTheWaitGoesOnAndNothingQueuedRunsMeanwhile)
+{
+    // The thread goes on to the line next, so what the box covered must be drawn now, not after the wait;
+    // and what a timer or a heartbeat notice would do (ask the instrument, raise the lost-line box) must
+    // not run in the middle of the command.
+    class WindowPaints : public QObject
+    {
+    public:
+        explicit WindowPaints(QWidget* window) : m_window(window) {}
+        int count = 0;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && watched == m_window) {
+                ++count;
+            }
+            return false;
+        }
+
+    private:
+        QWidget* m_window;
+    } paints(&window);
+    QCoreApplication::sendPostedEvents();
+    qApp->installEventFilter(&paints);
+    bool lostLineRan = false;
+    bool queuedRan = false;
+    bool timerRan = false;
+    const auto answerABox = [&] {
+        const PromptOnScreen question;
+        const UserCursor answering;
+        EXPECT_TRUE(DeferWhilePromptIsUp(&window, [&] { lostLineRan = true; }));
+        QMetaObject::invokeMethod(
+            &window, [&] { queuedRan = true; }, Qt::QueuedConnection);
+        QTimer::singleShot(0, &window, [&] { timerRan = true; });
+        paints.count = 0;
+    };
+    {
+        std::optional<LongWait> wait;
+        if (GetParam() == BoxAnswered::BeforeTheWait) {
+            answerABox();
+            wait.emplace(&window, QStringLiteral("Stopping the log..."));
+        } else {
+            wait.emplace(&window, QStringLiteral("Stopping the log..."));
+            answerABox();
+        }
+        EXPECT_GT(paints.count, 0) << "the window under the box stays as the box left it";
+        EXPECT_EQ(LongWait::ShownOperation(), QStringLiteral("Stopping the log..."));
+        ASSERT_NE(Notice(), nullptr);
+        EXPECT_TRUE(Notice()->isVisible());
+        EXPECT_FALSE(lostLineRan) << "the lost-line box would come in the middle of the command";
+        EXPECT_FALSE(queuedRan) << "a notice was taken in the middle of the command";
+        EXPECT_FALSE(timerRan) << "a timer ran in the middle of the command";
+    }
+    qApp->removeEventFilter(&paints);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lostLineRan && queuedRan && timerRan; }, 1000))
+        << "what waited runs once the wait has ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(Box, LongWaitAfterABoxTest,
+                         testing::Values(BoxAnswered::InsideTheWait, BoxAnswered::BeforeTheWait),
+                         [](const testing::TestParamInfo<BoxAnswered>& info) {
+                             return info.param == BoxAnswered::InsideTheWait ? "InsideTheWait"
+                                                                             : "BeforeTheWait";
+                         });
 
 TEST_F(LongWaitTest, AnInnerWaitNamesItsOperationAndTheOuterOneComesBack)
 {

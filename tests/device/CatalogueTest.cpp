@@ -2,12 +2,19 @@
 #include "device/LogMetaTagNames.h"
 
 #include "foundation/ResultCodes.h"
+#include "foundation/SystemStringTable.h"
+#include "foundation/TextTableHost.h"
+#include "texts/ProgramTexts.h"
 #include "texts/Texts.h"
+
+#include "support/RecordingTextTableHost.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace {
@@ -68,6 +75,54 @@ TEST_F(CatalogueTest, ParameterNamesByIdIncludingUnknownRows)
     for (const NameCase& c : cases) {
         EXPECT_EQ(S(GetParameterName(c.id)), c.longName) << c.id;
         EXPECT_EQ(S(GetParameterShortName(c.id)), c.shortName) << c.id;
+    }
+}
+
+// The Japanese tables over a temporary Translate folder while the object lives.
+class JapaneseTables
+{
+public:
+    JapaneseTables()
+    {
+        SetTextTableHost(m_host);
+        EXPECT_EQ(LoadSystemStringOverride(kJapanese), 0u);
+        SelectProgramTextLanguage(kJapanese);
+    }
+    ~JapaneseTables()
+    {
+        LoadSystemStringOverride(0);
+        SelectProgramTextLanguage(0);
+        SetTextTableHost(nullptr);
+    }
+    JapaneseTables(const JapaneseTables&) = delete;
+    JapaneseTables& operator=(const JapaneseTables&) = delete;
+
+private:
+    static constexpr int kJapanese = 1;
+    TempDir m_dir;
+    std::shared_ptr<RecordingTextTableHost> m_host = std::make_shared<RecordingTextTableHost>(m_dir.Path());
+};
+
+TEST_F(CatalogueTest, WindowsShowAParameterNameTheTableKeepsInEnglishInTheProgramsFormFilesKeepTheTablesText)
+{
+    const JapaneseTables japanese;
+    struct Case
+    {
+        uint16_t id;
+        const char16_t* tableText;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {10, u"Specific Conductivity", u"比電気伝導度"},
+        {13, u"Total Dissolved Solids", u"総溶解固形物"},
+        // A row the table translates, and one it keeps in English that the program has no form of.
+        {1, u"温度", u"温度"},
+        {19, u"Oxygen Reduction Potential (ORP)", u"Oxygen Reduction Potential (ORP)"},
+        {31, u"不明", u"不明"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(S(GetParameterName(c.id)), c.tableText) << c.id;
+        EXPECT_EQ(S(GetParameterDisplayName(c.id)), c.shown) << c.id;
     }
 }
 

@@ -2,13 +2,17 @@
 
 #include "logfile/CTWLogFileDataAndCfg.h"
 #include "logfile/LogFileResults.h"
+#include "logfile/LogFileReader.h"
 #include "logfile/LogFileWriter.h"
+#include "logfile/LogRowLoad.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -373,7 +377,7 @@ TEST(MergeDataRows, TakesTheEarlierRowAndAOnEqualTimes)
     EXPECT_EQ(MergeDataRows(merged, Rows({5}, 1.0f), twoCells, count), kLogRowChannelMismatch);
 }
 
-// The full load reads the rows in pieces of about 1 MiB; rows on both sides of every piece boundary,
+// The full load reads the rows in pieces of about 256 KiB; rows on both sides of every piece boundary,
 // padded rows and a partial last row come out as the cursor reads them one by one.
 TEST_F(DataBlockTest, AFullLoadReadsLargeBlocksPieceByPiece)
 {
@@ -389,6 +393,7 @@ TEST_F(DataBlockTest, AFullLoadReadsLargeBlocksPieceByPiece)
         {"three channels", 3, 0, 120000, 7},
         {"one channel, padded rows", 1, 5, 150000, 15},
         {"rows filling pieces exactly", 8, 0, 2 * ((1 << 20) / 46), 0},
+        {"rows filling 256 KiB pieces exactly", 8, 0, 9 * ((1 << 18) / 46), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -424,6 +429,127 @@ TEST_F(DataBlockTest, AFullLoadReadsLargeBlocksPieceByPiece)
         LogDataValue cell;
         ASSERT_TRUE(a.GetValue(c.channels - 1, cell));
         EXPECT_EQ(cell.status, (c.rows - 1 + c.channels - 1) % 7u);
+    }
+}
+
+// Every byte of a row lands in its place for every cell count: the counts decoded four cells at a
+// time, those with cells left over and those below four, rows with padding, and large blocks (two
+// threads, the table written past the caches) whose last piece is short. Each byte of a value
+// differs, so a byte out of order shows.
+TEST_F(DataBlockTest, EveryCellCountLoadsEachByteInItsPlace)
+{
+    struct Case
+    {
+        uint16_t channels;
+        int padding;
+        uint32_t rows;
+    };
+    const Case cases[] = {{1, 0, 5},
+                          {2, 0, 5},
+                          {3, 2, 5},
+                          {4, 0, 5},
+                          {5, 0, 5},
+                          {6, 1, 5},
+                          {7, 0, 5},
+                          {8, 0, 5},
+                          {8, 3, 5},
+                          {9, 0, 5},
+                          {12, 0, 5},
+                          {13, 4, 5},
+                          {21, 0, 5},
+                          {8, 0, 9 * ((1 << 18) / 46) + 17},
+                          {12, 0, 9 * ((1 << 18) / 66) + 1}};
+    const auto bitsOf = [](uint32_t k, uint16_t ch) {
+        return 0x3A000000u | (k & 0xFF) << 16 | static_cast<uint32_t>(ch) << 8 |
+               (0x80u | (k * 7 + ch) % 0x80);
+    };
+    const auto statusOf = [](uint32_t k, uint16_t ch) {
+        return static_cast<uint8_t>(k * 31 + ch * 7 + 0x85);
+    };
+    int file = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.channels << " channels, padding " << c.padding << ", " << c.rows << " rows");
+        std::vector<LogChannelHeader> channels(c.channels, LogChannelHeader{0, 1, 2, 3, 4});
+        std::vector<Bytes> rows;
+        for (uint32_t k = 0; k < c.rows; ++k) {
+            std::vector<std::pair<uint32_t, uint8_t>> cells;
+            for (uint16_t ch = 0; ch < c.channels; ++ch) {
+                cells.push_back({bitsOf(k, ch), statusOf(k, ch)});
+            }
+            Bytes row = RowBytes(0x01020304u + k * 0x01010101u, static_cast<uint16_t>(0xA0B0 + k), cells);
+            row.insert(row.end(), c.padding, 0xEE);
+            rows.push_back(std::move(row));
+        }
+        const std::string name = "cells" + std::to_string(file++) + ".vml";
+        CTWLogFileDataAndCfg log;
+        ASSERT_EQ(log.LoadDataBlock(WriteLog(Version1Block(channels, rows, c.padding), name.c_str())), 0u);
+        ASSERT_EQ(log.GetDataRowCount(), c.rows);
+        CTWLogFileDataRow row;
+        for (uint32_t k = 0; k < c.rows; ++k) {
+            ASSERT_EQ(log.GetDataRow(k, row), 0u);
+            ASSERT_EQ(row.GetTime(),
+                      CDeviceTime(0x01020304u + k * 0x01010101u, static_cast<uint16_t>(0xA0B0 + k)))
+                << k;
+            ASSERT_EQ(row.GetCellCount(), c.channels);
+            for (uint16_t ch = 0; ch < c.channels; ++ch) {
+                LogDataValue cell;
+                ASSERT_TRUE(row.GetValue(ch, cell));
+                ASSERT_EQ(std::bit_cast<uint32_t>(cell.value), bitsOf(k, ch))
+                    << "row " << k << " cell " << ch;
+                ASSERT_EQ(cell.status, statusOf(k, ch)) << "row " << k << " cell " << ch;
+            }
+        }
+    }
+}
+
+// A file cut short under a load fails it with the read's code and the end-of-file error, wherever the
+// cut falls among the pieces the two threads share: early, late, or in the short last piece.
+TEST_F(DataBlockTest, AFileCutUnderARowLoadFailsItWithTheReadsCode)
+{
+    constexpr uint16_t kChannels = 8;
+    constexpr uint32_t kRowSize = 6 + 5 * kChannels;
+    constexpr uint32_t kRows = 9 * ((1 << 18) / kRowSize) + 17; // two threads, a short last piece
+    constexpr uint32_t kErrorHandleEof = 38;
+    std::vector<Bytes> rows;
+    for (uint32_t k = 0; k < kRows; ++k) {
+        rows.push_back(RowBytes(k, 0, std::vector<std::pair<uint32_t, uint8_t>>(kChannels, {k, 1})));
+    }
+    const Bytes block =
+        Version1Block(std::vector<LogChannelHeader>(kChannels, LogChannelHeader{0, 1, 2, 3, 4}), rows);
+    const uint32_t rowsStart = static_cast<uint32_t>(block.size()) - kRows * kRowSize;
+    struct Case
+    {
+        const char* where;
+        uint32_t keptRows; // rows left whole; kRows: not cut
+    };
+    const Case cases[] = {{"not cut", kRows},
+                          {"early", 1000},
+                          {"late", kRows / 2 + 3000},
+                          {"last piece", kRows - 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const CWideString path = WriteLog(block, "cut.vml");
+        LogFileReader reader;
+        ASSERT_EQ(reader.Open(path), 0u);
+        const uint64_t firstRow = reader.GetDataStart() + rowsStart;
+        if (c.keptRows < kRows) {
+            std::filesystem::resize_file(m_dir.Path() / "cut.vml",
+                                         firstRow + uint64_t{c.keptRows} * kRowSize + 5);
+        }
+        LogDataRowTable table;
+        ASSERT_TRUE(table.SizeForLoad(kRows, kChannels));
+        const uint32_t result = LoadLogRows(reader, firstRow, kRows, kRowSize, kChannels, table);
+        if (c.keptRows == kRows) {
+            ASSERT_EQ(result, 0u);
+            EXPECT_EQ(table.GetTime(kRows - 1), CDeviceTime(kRows - 1, 0));
+            LogDataValue cell;
+            ASSERT_TRUE(table.GetCell(kRows - 1, kChannels - 1, cell));
+            EXPECT_EQ(std::bit_cast<uint32_t>(cell.value), kRows - 1);
+        } else {
+            EXPECT_EQ(result, kFailure);
+            EXPECT_EQ(reader.GetLastOsError(), kErrorHandleEof);
+        }
     }
 }
 

@@ -275,6 +275,28 @@ TEST_F(LogFileContainerTest, ChunkReadsStayInsideTheirBlock)
     EXPECT_EQ(reader.ReadDataAt(start + 26, 5, got), kFailure);
 }
 
+// A load's threads read their rows into their own memory at their own positions: inside the data
+// block only, and the shared read position stays where it was.
+TEST_F(LogFileContainerTest, DataReadsIntoMemoryStayInsideTheBlockAndKeepThePosition)
+{
+    const Bytes data = FilledBySevens(30, 9);
+    WriteBytes(File("into.vml"), BuildContainer(StandardNames(), FilledBySevens(12, 1), {}, data));
+    LogFileReader reader;
+    ASSERT_EQ(reader.Open(PathText(File("into.vml"))), 0u);
+    const uint64_t start = reader.GetDataStart();
+    CByteBuffer got;
+    ASSERT_EQ(reader.ReadData(5, got), 0u);
+    Bytes bytes(8, 0xAA);
+    ASSERT_EQ(reader.ReadDataAt(start + 22, 8, bytes.data()), 0u);
+    EXPECT_EQ(bytes, Bytes(data.begin() + 22, data.end()));
+    EXPECT_EQ(reader.GetDataReadPosition(), start + 5);
+    EXPECT_EQ(reader.ReadDataAt(start + 23, 8, bytes.data()), kFailure); // one byte past the end
+    EXPECT_EQ(reader.ReadDataAt(start - 1, 1, bytes.data()), kFailure);  // before the block
+    EXPECT_EQ(reader.ReadDataAt(start, 1, nullptr), kNullArgument);
+    EXPECT_EQ(reader.ReadDataAt(start, 0, nullptr), 0u);
+    EXPECT_EQ(bytes, Bytes(data.begin() + 22, data.end()));
+}
+
 TEST_F(LogFileContainerTest, AnyChangeOfTheMagicMakesItATaggedTextFile)
 {
     const Bytes valid = BuildContainer(StandardNames(), FilledBySevens(12, 1), {}, {});

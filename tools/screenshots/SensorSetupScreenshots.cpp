@@ -1,9 +1,12 @@
 #include "SensorSetupScreenshots.h"
 
+#include "controls/CComboBoxExt.h"
+#include "controls/ControlIds.h"
 #include "services/CMVesk.h"
 #include "ui/setup/CDlgPopupEditBaro.h"
 #include "ui/setup/CDlgPopupEditSalinity.h"
 #include "ui/setup/CDlgPopupSensorAdditional.h"
+#include "ui/setup/CDlgPopupSensorSetup.h"
 #include "ui/setup/CDlgPopup_SensorSetup_Zephal.h"
 #include "ui/setup/CDlgWizardTdsSetupBase.h"
 
@@ -54,6 +57,16 @@ bool SaveSensorSetupWindows(CMVesk& vesk, QWidget& frame,
         }
         CDlgWizardTdsSetupBase tds(ovrin.Vesk(), &frame);
         saved = save(tds, "tds-setup.png") && saved;
+        // The sonde's sensor set-up with its specific conductivity chosen.
+        CDlgPopupSensorSetup sensor(ovrin.Vesk(), &frame);
+        sensor.SetPortNumber(1);
+        sensor.show();
+        auto* parameters = FindControl<CComboBoxExt>(&sensor, CDlgPopupSensorSetup::kParameterCombo);
+        constexpr int kSpecificConductivityNumber = 5;
+        if (parameters && parameters->SelectByItemData(kSpecificConductivityNumber) >= 0) {
+            emit parameters->activated(parameters->currentIndex());
+        }
+        saved = save(sensor, "sensor-setup-sonde.png") && saved;
     }
 
     ServedInstrument sonde(vesk, 18);

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -67,16 +68,21 @@ bool IsRunningOrSuspended(uint32_t state)
     return state == 12 || state == 13;
 }
 
-// A log command's result after which the facade has shown its one box (what the instrument now holds
-// of the log): the list read afterwards adds none.
 // A command on the instrument as one long wait whose notice names it, however long the line keeps it.
+// Empty when it was not sent: the heartbeat had found the line lost, and the lost-line box names it.
 template <class Command>
-uint32_t NamedWait(QWidget* owner, CMVesk& vesk, const char16_t* operation, Command&& command)
+std::optional<uint32_t> NamedWait(QWidget* owner, CMVesk& vesk, const char16_t* operation,
+                                  const char16_t* commandName, Command&& command)
 {
-    const InstrumentSequence sequence(owner, vesk, ProgramTextString(operation));
+    InstrumentSequence sequence(owner, vesk, ProgramTextString(operation));
+    if (!sequence.LineTakesCommand(ProgramTextString(commandName))) {
+        return std::nullopt;
+    }
     return command();
 }
 
+// A log command's result after which the facade has shown its one box (what the instrument now holds
+// of the log): the list read afterwards adds none.
 bool CommandFailureShown(uint32_t result)
 {
     return static_cast<int32_t>(result) < 0 && result != kServiceInvalidStatus &&
@@ -149,10 +155,13 @@ void CDlgMainLogging::DeleteLog()
     if (Box(this, kConfirmDeleteText, kMessageBoxOkCancel | kMessageBoxIconQuestion) != kMessageBoxIdOk) {
         return;
     }
-    const uint32_t result =
-        NamedWait(this, m_vesk, u"Deleting the log...", [&] { return m_vesk.DeleteLog(logNumber); });
+    const std::optional<uint32_t> result = NamedWait(this, m_vesk, u"Deleting the log...", u"Delete the log",
+                                                     [&] { return m_vesk.DeleteLog(logNumber); });
+    if (!result) {
+        return;
+    }
     BringToForeground();
-    RefreshLogList(kNoLog, true, !CommandFailureShown(result));
+    RefreshLogList(kNoLog, true, !CommandFailureShown(*result));
 }
 
 void CDlgMainLogging::UndeleteLog()
@@ -162,9 +171,12 @@ void CDlgMainLogging::UndeleteLog()
         Box(this, kNoSelectionUndeleteText, kMessageBoxIconError);
         return;
     }
-    const uint32_t result = NamedWait(this, m_vesk, u"Restoring the deleted log...",
-                                      [&] { return m_vesk.RestoreLog(logNumber); });
-    RefreshLogList(kNoLog, true, !CommandFailureShown(result));
+    const std::optional<uint32_t> result =
+        NamedWait(this, m_vesk, u"Restoring the deleted log...", u"Restore the deleted log",
+                  [&] { return m_vesk.RestoreLog(logNumber); });
+    if (result) {
+        RefreshLogList(kNoLog, true, !CommandFailureShown(*result));
+    }
 }
 
 uint32_t CDlgMainLogging::StartLog()
@@ -183,16 +195,20 @@ uint32_t CDlgMainLogging::StartLog()
         Box(this, kConfirmScheduledStartText, kMessageBoxYesNo | kMessageBoxIconQuestion) == kMessageBoxIdNo) {
         return kStartDeclined;
     }
-    uint32_t result = 0;
+    std::optional<uint32_t> result = 0;
     if (state == 10 || state == 11) {
-        result = NamedWait(this, m_vesk, u"Starting the log...", [&] { return m_vesk.StartLog(logNumber); });
+        result = NamedWait(this, m_vesk, u"Starting the log...", u"Start the log",
+                           [&] { return m_vesk.StartLog(logNumber); });
     } else if (state == 13) {
         // The Start button of a suspended log resumes it.
-        result = NamedWait(this, m_vesk, u"Resuming the log...", [&] { return m_vesk.ResumeLog(logNumber); });
+        result = NamedWait(this, m_vesk, u"Resuming the log...", u"Resume the log",
+                           [&] { return m_vesk.ResumeLog(logNumber); });
     } else {
         Box(this, kStateRefusesText, kMessageBoxIconError);
     }
-    RefreshLogList(logNumber, true, !CommandFailureShown(result));
+    if (result) {
+        RefreshLogList(logNumber, true, !CommandFailureShown(*result));
+    }
     return 0;
 }
 
@@ -203,14 +219,17 @@ void CDlgMainLogging::PauseLog()
         Box(this, kNoSelectionPauseText, kMessageBoxIconError);
         return;
     }
-    uint32_t result = 0;
+    std::optional<uint32_t> result = 0;
     if (record->status != 12) {
         Box(this, kStateRefusesText, kMessageBoxIconError);
     } else {
         const uint16_t logNumber = record->fileNumber;
-        result = NamedWait(this, m_vesk, u"Pausing the log...", [&] { return m_vesk.SuspendLog(logNumber); });
+        result = NamedWait(this, m_vesk, u"Pausing the log...", u"Pause the log",
+                           [&] { return m_vesk.SuspendLog(logNumber); });
     }
-    RefreshLogList(kNoLog, true, !CommandFailureShown(result));
+    if (result) {
+        RefreshLogList(kNoLog, true, !CommandFailureShown(*result));
+    }
 }
 
 void CDlgMainLogging::ResumeLog()
@@ -220,14 +239,17 @@ void CDlgMainLogging::ResumeLog()
         Box(this, kNoSelectionResumeText, kMessageBoxIconError);
         return;
     }
-    uint32_t result = 0;
+    std::optional<uint32_t> result = 0;
     if (record->status != 13) {
         Box(this, kStateRefusesText, kMessageBoxIconError);
     } else {
         const uint16_t logNumber = record->fileNumber;
-        result = NamedWait(this, m_vesk, u"Resuming the log...", [&] { return m_vesk.ResumeLog(logNumber); });
+        result = NamedWait(this, m_vesk, u"Resuming the log...", u"Resume the log",
+                           [&] { return m_vesk.ResumeLog(logNumber); });
     }
-    RefreshLogList(kNoLog, true, !CommandFailureShown(result));
+    if (result) {
+        RefreshLogList(kNoLog, true, !CommandFailureShown(*result));
+    }
 }
 
 void CDlgMainLogging::StopLog()
@@ -238,9 +260,11 @@ void CDlgMainLogging::StopLog()
         return;
     }
     // The question comes first; the notice shows once it is answered, while the instrument is asked.
-    const uint32_t result =
-        NamedWait(this, m_vesk, u"Stopping the log...", [&] { return m_vesk.StopLog(logNumber); });
-    RefreshLogList(kNoLog, true, !CommandFailureShown(result));
+    const std::optional<uint32_t> result = NamedWait(this, m_vesk, u"Stopping the log...", u"Stop the log",
+                                                     [&] { return m_vesk.StopLog(logNumber); });
+    if (result) {
+        RefreshLogList(kNoLog, true, !CommandFailureShown(*result));
+    }
 }
 
 void CDlgMainLogging::RestartLog()
@@ -250,15 +274,17 @@ void CDlgMainLogging::RestartLog()
         Box(this, kNoSelectionRestartText, kMessageBoxIconError);
         return;
     }
-    uint32_t result = 0;
+    std::optional<uint32_t> result = 0;
     if (record->status != 11 && record->status != 12) {
         Box(this, kStateRefusesText, kMessageBoxIconError);
     } else {
         const uint16_t logNumber = record->fileNumber;
-        result =
-            NamedWait(this, m_vesk, u"Restarting the log...", [&] { return m_vesk.RestartLog(logNumber); });
+        result = NamedWait(this, m_vesk, u"Restarting the log...", u"Restart the log",
+                           [&] { return m_vesk.RestartLog(logNumber); });
     }
-    RefreshLogList(kNoLog, true, !CommandFailureShown(result));
+    if (result) {
+        RefreshLogList(kNoLog, true, !CommandFailureShown(*result));
+    }
 }
 
 void CDlgMainLogging::CopyLogConfiguration()

@@ -3,7 +3,9 @@
 // a label, button, group box, combo box item, column header, tab caption or window title whose text
 // (without its mnemonic mark and its ":" or "..." suffix) is an English row of the message or system
 // table that another text of the language's tables translates, or a text of the program's own table
-// that has its form in the language. Each finding names the widget, its text
+// that has its form in the language. A text that a row shows as it stands in the language, by the
+// tables' own rules (a row the language keeps in English, a symbol, the language's own word that reads
+// like another English row), is that row's text and no finding. Each finding names the widget, its text
 // and the translation.
 
 #include "controls/CBitmapButtonEx.h"
@@ -17,8 +19,10 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSet>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,10 +44,40 @@ inline QString RowText(QString text)
     return text;
 }
 
+// Blanks kept together on a wrapped label read as the blanks of the row.
+inline QString WithPlainBlanks(QString text)
+{
+    return text.replace(QChar(0x00A0), QLatin1Char(' '));
+}
+
+// Every text that a row of the message and system tables shows in the selected language, as a window
+// that takes the row by id shows it (MessageText).
+inline QSet<QString> TextsTheTablesShow()
+{
+    QSet<QString> shown;
+    for (const auto& rows : {GetBuiltInEnglishMessageStrings(), GetBuiltInEnglishSystemStrings()}) {
+        for (const StringTableEntry& row : rows) {
+            const std::u16string_view text = TableRowText(row.id, GetTableTextBuffer(row.id));
+            shown.insert(WithPlainBlanks(QString::fromUtf16(text.data(), qsizetype(text.size()))));
+        }
+    }
+    return shown;
+}
+
 class Finder
 {
 public:
     explicit Finder(std::vector<std::string>& findings) : m_findings(findings) {}
+
+    // Whether a row of the tables shows the text as it stands in the selected language; the rows are read
+    // at the first text that asks.
+    bool IsShownByARow(const QString& shown)
+    {
+        if (!m_tableTexts) {
+            m_tableTexts = TextsTheTablesShow();
+        }
+        return m_tableTexts->contains(WithPlainBlanks(shown));
+    }
 
     void Note(const QWidget* widget, const QString& shown)
     {
@@ -60,7 +94,7 @@ public:
                 translated = QString::fromUtf16(own);
             }
         }
-        if (translated != english) {
+        if (translated != english && !IsShownByARow(shown)) {
             const QVariant id = widget->property("controlId");
             m_findings.push_back(std::string(widget->metaObject()->className()) +
                                  (id.isValid() ? " id " + std::to_string(id.toInt()) : std::string()) + " \"" +
@@ -103,6 +137,7 @@ public:
 
 private:
     std::vector<std::string>& m_findings;
+    std::optional<QSet<QString>> m_tableTexts;
 };
 
 } // namespace englishtexts_detail

@@ -3,7 +3,8 @@
 // buttons in turn, then with a set button;
 // the print prompt answers with a PDF printer on the given file, or Cancel without one; the colour
 // prompt answers with the queued colours, then Cancel; the file prompts answer with a set path; the
-// folder prompt answers with a set folder (Cancel while none is set) and records where it opened.
+// folder prompt answers with a set folder (Cancel while none is set) and records where it opened. A
+// hook, when set, is called with each box as it is recorded, while the program waits for its answer.
 
 #include "controls/IPromptSink.h"
 
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 class RecordingPromptSink : public IPromptSink
@@ -28,6 +30,9 @@ public:
     int Show(const MessageBoxRequest& request) override
     {
         m_boxes.push_back(request);
+        if (m_boxHook) {
+            m_boxHook(request);
+        }
         if (!m_answers.empty()) {
             const int answer = m_answers.front();
             m_answers.pop_front();
@@ -37,6 +42,8 @@ public:
     }
     // The next boxes answer with these buttons in turn; later ones with the set button.
     void QueueAnswers(std::initializer_list<int> answers) { m_answers.insert(m_answers.end(), answers); }
+    // Called with each box from now on (an empty function: none).
+    void OnEachBox(std::function<void(const MessageBoxRequest&)> hook) { m_boxHook = std::move(hook); }
 
     bool ShowPrintDialog(QWidget* /*owner*/, QPrinter& printer, const PrintPrompt& prompt = {}) override
     {
@@ -111,6 +118,7 @@ private:
 
     int m_answer;
     std::deque<int> m_answers;
+    std::function<void(const MessageBoxRequest&)> m_boxHook;
     IPromptSink* m_previous;
     QString m_pdfPath;
     std::vector<MessageBoxRequest> m_boxes;

@@ -61,11 +61,15 @@ protected:
         facade.EnableHeartbeatPolling(false);
     }
 
-    // What one commit showed: the boxes from the commit on, and whether it reached the summary.
+    // What one commit showed: the boxes from the commit on, the instrument's transaction count as each
+    // was shown, whether it reached the summary, and the transactions its fault hit (none: empty).
     struct Outcome
     {
         std::vector<QString> boxes;
+        std::vector<uint64_t> transactionsAtBox;
         bool committed = false;
+        uint64_t faultFrom = 0;
+        uint64_t faultTimes = 0;
     };
 
     // On the stabilisation page: sixteen readings and Finish; the cycle that asks for the commit runs
@@ -87,10 +91,16 @@ protected:
             ASSERT_TRUE(velsim::FaultPlan::Parse(fault, rule, error)) << error;
             rule.from = host.Faults().Transactions() + n;
             host.Faults().Add(rule);
+            outcome.faultFrom = rule.from;
+            outcome.faultTimes = rule.times;
         }
         const size_t before = prompts.Boxes().size();
         m_start = host.Faults().Transactions();
+        prompts.OnEachBox([&](const MessageBoxRequest&) {
+            outcome.transactionsAtBox.push_back(host.Faults().Transactions());
+        });
         Deliver();
+        prompts.OnEachBox({});
         m_end = host.Faults().Transactions();
         host.Faults().Clear();
         const std::vector<QString> all = BoxTexts();
@@ -105,7 +115,9 @@ protected:
     // Checks one row: a commit that went through shows no box and leaves the new calibration; a failed
     // one shows one box that says what the registers hold (or that it is unknown), and says the sensor
     // may be partly calibrated exactly where the registers hold neither the old calibration whole nor
-    // the new, or could not be read. Counts the boxes that told the held values.
+    // the new, or could not be read. It says unknown only where the line gave no answer to the last
+    // request before the box: that request fell inside the fault. Counts the boxes that told the held
+    // values and those that told none.
     void CheckRow(const Outcome& outcome, const QString& held, bool oldCalibration, bool newCalibration)
     {
         if (outcome.committed) {
@@ -120,6 +132,12 @@ protected:
         EXPECT_TRUE(box.startsWith(kFailed)) << box.toStdString();
         if (box.contains(kUnknown)) {
             EXPECT_TRUE(box.contains(kPartly)) << box.toStdString();
+            ASSERT_EQ(outcome.transactionsAtBox.size(), 1u);
+            const uint64_t last = outcome.transactionsAtBox[0] - 1;
+            EXPECT_TRUE(last >= outcome.faultFrom && last - outcome.faultFrom < outcome.faultTimes)
+                << "the last request before the box (" << last - m_start << ") was answered\n"
+                << box.toStdString();
+            ++m_unknown;
             return;
         }
         EXPECT_EQ(box.contains(kPartly), !oldCalibration && !newCalibration)
@@ -209,6 +227,24 @@ protected:
         return host.With([&](velsim::Instrument& i) { return i.Sensors().BaseOf(port); });
     }
     static QString Held(const std::u16string& text) { return QString::fromStdU16String(text); }
+    // Whether a reading of the pH/ORP sensor reports calibrating, as the instrument does in calibration
+    // mode.
+    bool SensorCalibrating()
+    {
+        return host.With([&](velsim::Instrument& i) {
+            const uint16_t base = i.Sensors().BaseOf(kPHORPPort);
+            for (const velsim::SensorDescription& sensor : i.Sensors().Sensors()) {
+                for (size_t k = 0; sensor.port == kPHORPPort && k < sensor.parameters.size(); ++k) {
+                    const size_t quality = base + velsim::SensorBank::kHeaderSize +
+                                           velsim::SensorBank::kParameterBlockSize * k + 4;
+                    if (i.Bank().Get(static_cast<uint16_t>(quality)) == kSensorStatusCalibrating) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        });
+    }
 
     // Runs the table over every transaction of a clean commit; run(fault, n, outcome) commits once,
     // check(outcome) compares. The clean commit's transactions are counted first.
@@ -236,6 +272,7 @@ protected:
             }
         }
         EXPECT_GT(m_readBack, 0);
+        EXPECT_GT(m_unknown, 0);
     }
 
     // The multi-sensor sonde's pH/ORP sensor: the panel's fourth row, port 4.
@@ -330,6 +367,7 @@ protected:
     uint64_t m_start = 0;
     uint64_t m_end = 0;
     int m_readBack = 0;
+    int m_unknown = 0;
 };
 
 // The conductivity sonde (type 10) reading 1400 µS/cm at 25.0 °C against the 1413 µS/cm standard; the
@@ -458,24 +496,135 @@ TEST_F(CalibrationCommitFaultTest, AFailedCommitInGermanSaysWhatTheSensorHoldsIn
         << box.toStdString();
 }
 
-// A pH calibration cancelled on its stabilisation page while the instrument refuses a request of putting
-// it back as it was (calibration mode off, the saved time-outs): one box tells it with the instrument's
-// error.
+// A pH calibration cancelled on its stabilisation page while the instrument refuses or does not answer
+// one write of putting it back as it was (calibration mode off, the cache time-out, the end-of-message
+// time-out): one box tells it with the instrument's error, whether the sensor stays in calibration mode
+// and, for a time-out, what the instrument now holds of it; the other writes of the put-back go. A sensor
+// left in calibration mode is out of it after the next connect.
 TEST_F(CalibrationCommitFaultTest, ARefusedPutBackAfterCancelIsTold)
 {
+    struct Row
+    {
+        const char* fault;           // counted from the put-back's first write
+        const char* error;           // the box's line of the instrument's error
+        const char* calibrationMode; // what the box says of calibration mode (none: null)
+        const char16_t* heldLine;    // the end-of-message time-out read back, as %u (none: null)
+    };
+    constexpr const char* kRefused = "Original Error: [81010004] Modbus Exception - Slave device failure.";
+    constexpr Row kRows[] = {
+        {"exception:4,from=0,times=1", kRefused,
+         "The sensor stays in calibration mode: the next connection to the instrument takes it out of it.",
+         nullptr},
+        {"silence,from=0,times=2", "Original Error: [81000006] SerialComm - read timeout",
+         "The sensor may still be in calibration mode: calibrate it again once the instrument answers.",
+         nullptr},
+        {"exception:4,from=2,times=1", kRefused, nullptr, u"The end-of-message time-out now reads %u ms."},
+    };
+    constexpr uint16_t kCacheTimeoutRegister = 49463;
+    constexpr uint16_t kEosRegister = 49203;
+    Connect(velsim::InstrumentDescription::Defaults(18));
+    const auto registerValue = [&](uint16_t address) {
+        return host.With([&](velsim::Instrument& i) { return i.Bank().Get(address); });
+    };
+    const uint16_t originalCacheTimeout = registerValue(kCacheTimeoutRegister);
+    const uint16_t originalEos = registerValue(kEosRegister);
+    ASSERT_NE(originalEos, kCalibrationEosMs);
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.fault);
+        size_t before = 0;
+        CalibrateRow<CDlgWizFrame_CalPHORP>(kPHORPRow, [&](CDlgWizFrame_CalPHORP& wizard) {
+            ASSERT_NO_FATAL_FAILURE(ReachOnePointPH7Reading(wizard));
+            before = prompts.Boxes().size();
+            AddFaultFromNow(host, row.fault);
+            wizard.reject();
+        });
+        host.Faults().Clear();
+        const bool leftInCalibration = row.calibrationMode != nullptr;
+        EXPECT_EQ(SensorCalibrating(), leftInCalibration);
+        EXPECT_EQ(registerValue(kCacheTimeoutRegister), originalCacheTimeout);
+        const uint16_t eos = registerValue(kEosRegister);
+        EXPECT_EQ(eos, row.heldLine ? kCalibrationEosMs : originalEos);
+        const std::vector<QString> all = BoxTexts();
+        ASSERT_EQ(all.size(), before + 1);
+        QString expected =
+            QStringLiteral("The instrument's settings for the calibration could not all be put back.\n") +
+            QString::fromUtf8(row.error);
+        if (row.calibrationMode) {
+            expected += QStringLiteral("\n\n") + QString::fromUtf8(row.calibrationMode);
+        }
+        if (row.heldLine) {
+            expected += QStringLiteral("\n\n") + Held(FormatTextOf(row.heldLine, uint32_t{eos}));
+        }
+        EXPECT_EQ(all.back(), expected) << all.back().toStdString();
+        if (leftInCalibration) {
+            facade.Disconnect();
+            ConnectWithDefault();
+            facade.EnableHeartbeatPolling(false);
+            EXPECT_FALSE(SensorCalibrating());
+        }
+        // Set straight again for the next row, as a user would in the Modbus settings (the program's
+        // copy of the end-of-message time-out does not see it: the row that leaves it comes last).
+        host.With([&](velsim::Instrument& i) { i.Bank().Set(kEosRegister, originalEos); });
+    }
+}
+
+// A pH calibration committed, then Finish on its summary while the instrument refuses calibration mode off:
+// the box says the sensor stays in calibration mode, and the next connect takes it out.
+TEST_F(CalibrationCommitFaultTest, ASensorLeftInCalibrationModeAfterACommitIsTold)
+{
+    Connect(velsim::InstrumentDescription::Defaults(18));
+    size_t before = 0;
+    Outcome outcome;
+    CalibratePHORP(
+        CDlgWizPage_CalPHORPSelect::kPHRadio,
+        [&](CDlgWizFrame_CalPHORP& wizard) {
+            Choose(&wizard.PHStep1(), CDlgWizPage_CalPHStep1::kBufferLists[0], kCalStandardPH7);
+            Choose(&wizard.PHStep1(), CDlgWizPage_CalPHStep1::kBufferLists[1], kCalStandardNone);
+        },
+        "", 0, outcome,
+        [&](CDlgWizFrame_CalPHORP& wizard) {
+            ASSERT_EQ(wizard.GetActivePage(), &wizard.Summary());
+            ASSERT_TRUE(wizard.FinishButton().isEnabled());
+            before = prompts.Boxes().size();
+            AddFaultFromNow(host, "exception:4,from=0,times=1");
+            wizard.FinishButton().click();
+            EXPECT_FALSE(wizard.isVisible());
+        });
+    host.Faults().Clear();
+    ASSERT_TRUE(outcome.committed);
+    EXPECT_TRUE(SensorCalibrating());
+    const std::vector<QString> all = BoxTexts();
+    ASSERT_EQ(all.size(), before + 1);
+    EXPECT_EQ(all.back(),
+              QStringLiteral("The instrument's settings for the calibration could not all be put back.\n"
+                             "Original Error: [81010004] Modbus Exception - Slave device failure.\n\n"
+                             "The sensor stays in calibration mode: the next connection to the instrument "
+                             "takes it out of it."))
+        << all.back().toStdString();
+    facade.Disconnect();
+    ConnectWithDefault();
+    EXPECT_FALSE(SensorCalibrating());
+}
+
+// The put-back's calibration mode off refused in German: the box says in German that the sensor stays in
+// calibration mode.
+TEST_F(CalibrationCommitFaultTest, ASensorLeftInCalibrationModeIsToldInGerman)
+{
+    const ScopedLanguage german(kTestLanguages[2]);
     Connect(velsim::InstrumentDescription::Defaults(18));
     size_t before = 0;
     CalibrateRow<CDlgWizFrame_CalPHORP>(kPHORPRow, [&](CDlgWizFrame_CalPHORP& wizard) {
         ASSERT_NO_FATAL_FAILURE(ReachOnePointPH7Reading(wizard));
         before = prompts.Boxes().size();
-        AddFaultFromNow(host, "exception:4,from=2,times=1");
+        AddFaultFromNow(host, "exception:4,from=0,times=1");
         wizard.reject();
     });
+    host.Faults().Clear();
     const std::vector<QString> all = BoxTexts();
     ASSERT_EQ(all.size(), before + 1);
-    EXPECT_EQ(all.back(),
-              QStringLiteral("The instrument's settings for the calibration could not all be put back.\n"
-                             "Original Error: [81010004] Modbus Exception - Slave device failure."));
+    EXPECT_TRUE(all.back().endsWith(QStringLiteral(
+        "\n\nDer Sensor bleibt im Kalibriermodus: Die nächste Verbindung mit dem Gerät beendet ihn.")))
+        << all.back().toStdString();
 }
 
 // Cancel's put-back refused at one of its writes (calibration mode off, the cache time-out, the
@@ -505,11 +654,7 @@ TEST_F(CalibrationCommitFaultTest, ARefusedPutBackIsReadBack)
         CalibrateRow<CDlgWizFrame_CalPHORP>(kPHORPRow, [&](CDlgWizFrame_CalPHORP& wizard) {
             ASSERT_NO_FATAL_FAILURE(ReachOnePointPH7Reading(wizard));
             before = prompts.Boxes().size();
-            velsim::FaultRule rule;
-            std::string error;
-            ASSERT_TRUE(velsim::FaultPlan::Parse("exception:4,times=1", rule, error)) << error;
-            rule.from = host.Faults().Transactions() + row.transaction;
-            host.Faults().Add(rule);
+            AddFaultFromNow(host, "exception:4,times=1,from=" + std::to_string(row.transaction));
             wizard.reject();
         });
         host.Faults().Clear();
@@ -549,30 +694,15 @@ TEST_F(CalibrationCommitFaultTest, ACommitThatLostTheLineSaysTheSensorMayStayInC
 TEST_F(CalibrationCommitFaultTest, TheNextConnectTakesASensorLeftInCalibrationModeOutOfIt)
 {
     Connect(velsim::InstrumentDescription::Defaults(18));
-    const auto calibrating = [&] {
-        return host.With([&](velsim::Instrument& i) {
-            const uint16_t base = i.Sensors().BaseOf(kPHORPPort);
-            for (const velsim::SensorDescription& sensor : i.Sensors().Sensors()) {
-                for (size_t k = 0; sensor.port == kPHORPPort && k < sensor.parameters.size(); ++k) {
-                    const size_t quality = base + velsim::SensorBank::kHeaderSize +
-                                           velsim::SensorBank::kParameterBlockSize * k + 4;
-                    if (i.Bank().Get(static_cast<uint16_t>(quality)) == 6) {
-                        return true;
-                    }
-                }
-            }
-            return false;
-        });
-    };
     Outcome outcome;
     CalibratePH7("silence", 1, outcome);
     ASSERT_FALSE(outcome.committed);
-    ASSERT_TRUE(calibrating());
+    ASSERT_TRUE(SensorCalibrating());
     if (facade.IsConnected()) {
         facade.Disconnect();
     }
     ConnectWithDefault();
-    EXPECT_FALSE(calibrating());
+    EXPECT_FALSE(SensorCalibrating());
 }
 
 // The dissolved-oxygen probe (type 12), one point at 100 % saturation at 1013.25 mbar; the old
