@@ -1,9 +1,10 @@
 // Load and CSV export of logs of 8 channels, the load of 1,000,000 rows beside a read of the file into
 // a fresh buffer and each export beside a bare fprintf loop that writes the same data lines. The
-// exports run at 10,000, 100,000 and 1,000,000 rows, in English and in German (the language's texts and
-// decimal sign, a German desktop's date and time patterns), each in local time (Europe/Berlin) with the
-// date and time formats the program's defaults give (the user locale's short date and time), and in UTC
-// with custom "yyyy-MM-dd" "HH:mm:ss" formats; each beside its own fprintf loop. Each benchmark reports
+// exports run at 10,000, 100,000 and 1,000,000 rows, in English, in German and in Japanese (the
+// language's texts and decimal sign, a desktop of the language's date and time patterns), each in local
+// time (Europe/Berlin; Asia/Tokyo in Japanese) with the date and time formats the program's defaults give
+// (the user locale's short date and time), and in UTC with custom "yyyy-MM-dd" "HH:mm:ss" formats; each
+// beside its own fprintf loop. Each benchmark reports
 // the peak resident memory it added (VmHWM above the resident memory when it starts); the end prints
 // the ratios, for the exports the min / median / max over the repetitions (--benchmark_repetitions),
 // each repetition of an export beside the same repetition of its fprintf loop. The export does what the
@@ -49,6 +50,7 @@ constexpr uint32_t kRows = 1000000;
 constexpr uint32_t kExportRows[] = {10000, 100000, 1000000};
 constexpr uint16_t kChannels = 8;
 constexpr uint32_t kStart = 1767225600; // 2026-01-01 00:00:00 UTC
+constexpr int kJapaneseLanguage = 1;
 constexpr int kGermanLanguage = 5;
 constexpr uint32_t kTextElapsedTime = 10115; // the heading of the elapsed-time column
 
@@ -57,13 +59,14 @@ std::filesystem::path g_folder;
 // The settings an export is measured in.
 enum class Zone
 {
-    Local, // Europe/Berlin, the user locale's date and time: the program's defaults
+    Local, // the language's zone, the user locale's date and time: the program's defaults
     Utc,   // UTC, "yyyy-MM-dd" "HH:mm:ss"
 };
 enum class Language
 {
-    English, // the built-in English (United States) locale
-    German,  // German texts and decimal sign, a German desktop's locale
+    English,  // the built-in English (United States) locale, local time in Europe/Berlin
+    German,   // German texts and decimal sign, a German desktop's locale, local time in Europe/Berlin
+    Japanese, // Japanese texts, a Japanese desktop's locale, local time in Asia/Tokyo
 };
 struct ExportCase
 {
@@ -72,10 +75,23 @@ struct ExportCase
     uint32_t rows;
 };
 
+const char* LanguageName(Language language)
+{
+    switch (language) {
+    case Language::German:
+        return "German";
+    case Language::Japanese:
+        return "Japanese";
+    case Language::English:
+        break;
+    }
+    return "English";
+}
+
 std::string NameOf(const ExportCase& c)
 {
-    return std::string(c.zone == Zone::Utc ? "Utc" : "Local") +
-           (c.language == Language::German ? "German" : "English") + "/" + std::to_string(c.rows);
+    return std::string(c.zone == Zone::Utc ? "Utc" : "Local") + LanguageName(c.language) + "/" +
+           std::to_string(c.rows);
 }
 
 std::string FileNameOf(const ExportCase& c)
@@ -118,20 +134,39 @@ UserLocaleInfo GermanLocale()
     return german;
 }
 
+UserLocaleInfo JapaneseLocale()
+{
+    UserLocaleInfo japanese;
+    japanese.decimalSeparator = u".";
+    japanese.listSeparator = u",";
+    japanese.thousandSeparator = u",";
+    japanese.shortDatePattern = u"yyyy/MM/dd";
+    japanese.timePattern = u"H:mm:ss";
+    japanese.amDesignator = u"午前";
+    japanese.pmDesignator = u"午後";
+    japanese.monthNames = {u"1月", u"2月", u"3月", u"4月",  u"5月",  u"6月",
+                           u"7月", u"8月", u"9月", u"10月", u"11月", u"12月"};
+    japanese.abbreviatedMonthNames = japanese.monthNames;
+    japanese.dayNames = {u"日曜日", u"月曜日", u"火曜日", u"水曜日", u"木曜日", u"金曜日", u"土曜日"};
+    japanese.abbreviatedDayNames = {u"日", u"月", u"火", u"水", u"木", u"金", u"土"};
+    return japanese;
+}
+
 void UseSettings(const ExportCase& c)
 {
     const bool utc = c.zone == Zone::Utc;
     const bool german = c.language == Language::German;
-    setenv("TZ", utc ? "UTC" : "Europe/Berlin", 1);
+    const bool japanese = c.language == Language::Japanese;
+    setenv("TZ", utc ? "UTC" : japanese ? "Asia/Tokyo" : "Europe/Berlin", 1);
     tzset();
     SetUseUTC(utc);
     SetUseCustomDateFormat(utc);
     SetUseCustomTimeFormat(utc);
-    const int language = german ? kGermanLanguage : 0;
+    const int language = german ? kGermanLanguage : japanese ? kJapaneseLanguage : 0;
     SelectMessageStringTable(language);
     LoadSystemStringOverride(language);
     SetCrtDecimalSeparator(german ? u',' : u'.');
-    SetUserLocale(german ? GermanLocale() : UserLocaleInfo());
+    SetUserLocale(german ? GermanLocale() : japanese ? JapaneseLocale() : UserLocaleInfo());
 }
 
 CWideString PathText(const std::filesystem::path& path)
@@ -223,6 +258,7 @@ void BM_FprintfBaseline(benchmark::State& state, ExportCase c)
         GetExportLayout().elapsedTimeColWidth, TextColumns(GetTableText(kTextElapsedTime).View())));
     const bool utc = c.zone == Zone::Utc;
     const bool german = c.language == Language::German;
+    const bool japanese = c.language == Language::Japanese;
     bench::ResetPeak();
     for (auto _ : state) {
         std::FILE* file = std::fopen(BaselinePath(c).c_str(), "wb");
@@ -243,6 +279,10 @@ void BM_FprintfBaseline(benchmark::State& state, ExportCase c)
                 localtime_r(&seconds, &t);
                 std::snprintf(stamp, sizeof stamp, "%02d.%02d.%04d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1,
                               t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+            } else if (japanese) {
+                localtime_r(&seconds, &t);
+                std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d %d:%02d:%02d", t.tm_year + 1900,
+                              t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
             } else {
                 localtime_r(&seconds, &t);
                 std::snprintf(stamp, sizeof stamp, "%d/%d/%04d %d:%02d:%02d %s", t.tm_mon + 1, t.tm_mday,
@@ -298,7 +338,7 @@ std::vector<ExportCase> Cases()
 {
     std::vector<ExportCase> cases;
     for (const uint32_t rows : kExportRows) {
-        for (const Language language : {Language::English, Language::German}) {
+        for (const Language language : {Language::English, Language::German, Language::Japanese}) {
             for (const Zone zone : {Zone::Local, Zone::Utc}) {
                 cases.push_back({zone, language, rows});
             }
