@@ -8,7 +8,9 @@
 // the rename, it has a name of the pattern ".<target name>.velmora-tmp-<suffix>" (the target's name cut
 // where the whole would pass the file system's 255 bytes). The writer holds the
 // lock (flock) of its temporary file until it ends, and every save removes the temporaries in its
-// folder whose lock no one holds, whatever their age: those of writers that died. One thread at a time.
+// folder whose lock no one holds, whatever their age: those of writers that died. A large file that
+// Commit replaces is freed (its blocks, its cached pages) on a thread of its own once the save is
+// done, so that the save does not wait for it. One thread at a time.
 
 #include <cstddef>
 #include <cstdint>

@@ -541,3 +541,73 @@ TEST(StagedFile, ASaveWhoseFlushToTheDiskFailsIsReportedFailedAndKeepsTheTarget)
         EXPECT_TRUE(Temporaries(dir.Path()).empty());
     }
 }
+
+namespace {
+
+// Larger than what a save frees at once.
+constexpr size_t kLargeFileSize = 4 << 20;
+
+// The handles of this process open on the file that was at path before its last name went.
+size_t HandlesOfRemoved(const fs::path& path)
+{
+    const std::string removed = path.string() + " (deleted)";
+    size_t found = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path(), error).string() == removed) {
+            ++found;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(StagedFile, ALargeReplacedFileIsLetGoOnceTheSaveIsDone)
+{
+    TempDir dir;
+    const fs::path target = dir.Path() / "export.csv";
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary" : "anonymous temporary");
+        const auto saves = [&] {
+            if (named) {
+                RefuseAnonymousFiles();
+            }
+            if (!platform::WriteFileAtomically(target, std::string(kLargeFileSize, 'a')) ||
+                !platform::WriteFileAtomically(target, std::string(kLargeFileSize, 'b'))) {
+                return false;
+            }
+            // The old file's handle goes with the thread that frees it.
+            for (int wait = 0; wait < 1000 && HandlesOfRemoved(target) > 0; ++wait) {
+                ::usleep(10 * 1000);
+            }
+            return HandlesOfRemoved(target) == 0;
+        };
+        EXPECT_EQ(named ? InChild(saves) : (saves() ? 0 : 1), 0);
+        EXPECT_EQ(ReadAll(target), std::string(kLargeFileSize, 'b'));
+        EXPECT_TRUE(Temporaries(dir.Path()).empty());
+    }
+}
+
+TEST(StagedFile, AReplacedFileStillOpenOrNamedElsewhereStaysWhole)
+{
+    for (const size_t size : {size_t{5}, kLargeFileSize}) {
+        SCOPED_TRACE(size);
+        TempDir dir;
+        const fs::path target = dir.Path() / "export.csv";
+        const fs::path otherName = dir.Path() / "kept.csv";
+        const std::string old(size, 'o');
+        ASSERT_TRUE(platform::WriteFileAtomically(target, old));
+        const fs::path read = dir.Path() / "read.csv";
+        ASSERT_TRUE(platform::WriteFileAtomically(read, old));
+        fs::create_hard_link(target, otherName);
+        std::ifstream reader(read, std::ios::binary);
+
+        ASSERT_TRUE(platform::WriteFileAtomically(target, "new"));
+        ASSERT_TRUE(platform::WriteFileAtomically(read, "new"));
+        EXPECT_EQ(ReadAll(target), "new");
+        EXPECT_EQ(ReadAll(read), "new");
+        EXPECT_EQ(ReadAll(otherName), old);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), {}), old);
+    }
+}
