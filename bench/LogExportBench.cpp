@@ -4,11 +4,13 @@
 // language's texts and decimal sign, a desktop of the language's date and time patterns), each in local
 // time (Europe/Berlin; Asia/Tokyo in Japanese) with the date and time formats the program's defaults give
 // (the user locale's short date and time), and in UTC with custom "yyyy-MM-dd" "HH:mm:ss" formats; each
-// beside its own fprintf loop. Each benchmark reports
-// the peak resident memory it added (VmHWM above the resident memory when it starts); the end prints
-// the ratios, for the exports the min / median / max over the repetitions (--benchmark_repetitions),
-// each repetition of an export beside the same repetition of its fprintf loop. The export does what the
-// loop does and more: the header sections, and the flush to the disk before the file takes its name.
+// beside its own fprintf loop. Each benchmark reports the peak resident memory it added (VmHWM above
+// the resident memory when it starts); the end prints the ratios, for the exports the min / median /
+// max over the repetitions (--benchmark_repetitions), each repetition of an export beside the same
+// repetition of its fprintf loop. The export does what the loop does and more: the header sections,
+// and the flush to the disk before the file takes its name. Each run of either writes over the file of
+// the run before, as a user's export over an earlier one: the loop's fopen truncates the old file, the
+// export's save frees it on a thread of its own once the new one has its name.
 //
 //   build/bench/bench/velmora_bench_logexport [--benchmark_...]
 //
