@@ -94,7 +94,8 @@ int HoldReplaced(const std::filesystem::path& target)
         return -1;
     }
     struct stat held{};
-    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || held.st_nlink != 1 || held.st_size < kLetGoLaterFrom) {
+    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || held.st_nlink != 1 ||
+        held.st_size < kLetGoLaterFrom) {
         ::close(fd);
         return -1;
     }
