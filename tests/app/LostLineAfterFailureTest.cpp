@@ -154,6 +154,21 @@ protected:
         return panel;
     }
 
+    // Connected to the instrument, the start-up question declined, the Logging panel shown.
+    CDlgMainLogging* ShowLoggingPanel(const velsim::InstrumentDescription& instrument)
+    {
+        Serve(instrument);
+        if (HasFatalFailure() || !ConnectAnswering({})) {
+            return nullptr;
+        }
+        m_boxes.QueueAnswers({kMessageBoxIdNo});
+        QCoreApplication::sendPostedEvents(&View());
+        if (!View().SwitchMainPanel(kLoggingPanelIndex)) {
+            return nullptr;
+        }
+        return qobject_cast<CDlgMainLogging*>(View().Panel(kLoggingPanelIndex));
+    }
+
     // The failure box alone, then the lost-line box after it, with nothing asked of the line between.
     static void ExpectTheFailureBoxThenTheLostLineBox(const BoxReader& reader, const char* failure)
     {
@@ -245,15 +260,10 @@ TEST_P(LostLineAfterFailureTest, ALevelFinishOnAStoppedInstrumentGivesItsBoxThen
 // box, then the lost-line box.
 TEST_P(LostLineAfterFailureTest, ALogFinishOnAStoppedInstrumentGivesItsBoxThenTheLostLineBox)
 {
-    Serve(Instrument(1));
     CLocation site;
     site.name = u"Well field";
     ASSERT_EQ(GetLocationMasterInterface()->AddSiteRecord(site), 0);
-    ASSERT_TRUE(ConnectAnswering({}));
-    m_boxes.QueueAnswers({kMessageBoxIdNo});
-    QCoreApplication::sendPostedEvents(&View());
-    ASSERT_TRUE(View().SwitchMainPanel(kLoggingPanelIndex));
-    auto* panel = qobject_cast<CDlgMainLogging*>(View().Panel(kLoggingPanelIndex));
+    CDlgMainLogging* panel = ShowLoggingPanel(Instrument(1));
     ASSERT_NE(panel, nullptr);
     UseRealBoxes();
     BoxReader reader(m_host, GetParam());
@@ -317,12 +327,7 @@ protected:
         log.status = state;
         log.channels = {{1, 1}};
         instrument.logs = {log};
-        Serve(instrument);
-        ASSERT_TRUE(ConnectAnswering({}));
-        m_boxes.QueueAnswers({kMessageBoxIdNo});
-        QCoreApplication::sendPostedEvents(&View());
-        ASSERT_TRUE(View().SwitchMainPanel(kLoggingPanelIndex));
-        auto* panel = qobject_cast<CDlgMainLogging*>(View().Panel(kLoggingPanelIndex));
+        CDlgMainLogging* panel = ShowLoggingPanel(instrument);
         ASSERT_NE(panel, nullptr);
         ASSERT_EQ(panel->RefreshLogList(3, true), 1);
         ASSERT_EQ(panel->GetSelectedLogNumber(), 3);
