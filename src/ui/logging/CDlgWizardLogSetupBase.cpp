@@ -715,7 +715,8 @@ QString CDlgWizardLogSetupBase::AcknowledgedText(const CMVesk::LogProgramming_s&
         if (written.mode) {
             lines += BoxValueLine(kLevelModeLabel, ToQString(LevelOutputNameText(level.measurementMode)));
         }
-        if (written.reminder) {
+        // The reminder belongs to an output with a reference, as the reference does.
+        if (written.reminder && LevelModeHasReference(level.measurementMode)) {
             lines += BoxValueLine(kReminderLabel,
                                   written.reminderOn ? ProgramTextString(u"On") : ProgramTextString(u"Off"));
         }

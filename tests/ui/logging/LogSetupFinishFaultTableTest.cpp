@@ -581,6 +581,7 @@ struct SilentFrom
 {
     const char* name;
     const char* fault;
+    LevelSetups setups;
     bool remindLater;                  // the reference page's Remind me later instead of the typed reference
     std::vector<QString> acknowledged; // the lines of what the instrument acknowledged, none: empty
 };
@@ -593,6 +594,7 @@ class LogSetupFinishOnASilentLine : public LogSetupFinishFaultTable,
 TEST_P(LogSetupFinishOnASilentLine, StopsAtTheFirstTimeOutAndNamesWhatWasAcknowledged)
 {
     const SilentFrom& row = GetParam();
+    m_setups = row.setups;
     Run clean;
     CLogConfigurationData_s walked = WalkAndFinish(clean);
     ASSERT_TRUE(clean.boxes.empty());
@@ -620,23 +622,32 @@ TEST_P(LogSetupFinishOnASilentLine, StopsAtTheFirstTimeOutAndNamesWhatWasAcknowl
     // What it acknowledged, it holds.
     EXPECT_EQ(run.held.site, "Well field");
     EXPECT_FLOAT_EQ(run.held.gravity, 0.999f);
-    EXPECT_EQ(run.held.mode, kDepthToWater);
+    EXPECT_EQ(run.held.mode, WrittenModeRegister());
 }
 
 const SilentFrom kSilentFrom[] = {
-    {"FromTheSiteName", "silence,startfn=16", false, {}},
+    {"FromTheSiteName", "silence,startfn=16", kDepthToWaterOverDepth, false, {}},
     // The log's blocks go out after the site, the parameters' units and the level set-up.
     {"FromTheLogBlocks",
      "silence,startfn=101",
+     kDepthToWaterOverDepth,
      false,
      {"Site Name:\tWell field", "Pressure:\tPSI", "Level Depth To Water:\tm", "Specific Gravity:\t0.999",
       "Level Measurement Mode:\tDepth To Water", "Level Reminder:\tOff", "Level Reference Value:\t1.5 (m)"}},
     // The reminder is cleared first and set after the mode.
     {"FromTheLogBlocksWithTheReminder",
      "silence,startfn=101",
+     kDepthToWaterOverDepth,
      true,
      {"Site Name:\tWell field", "Pressure:\tPSI", "Level Depth To Water:\tm", "Specific Gravity:\t0.999",
       "Level Measurement Mode:\tDepth To Water", "Level Reminder:\tOn"}},
+    // An output without a reference has no reminder either.
+    {"FromTheLogBlocksOfADepth",
+     "silence,startfn=101",
+     kOtherSetups[0],
+     false,
+     {"Site Name:\tWell field", "Pressure:\tPSI", "Depth:\tm", "Specific Gravity:\t0.999",
+      "Level Measurement Mode:\tDepth of Probe"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachStart, LogSetupFinishOnASilentLine, testing::ValuesIn(kSilentFrom),
