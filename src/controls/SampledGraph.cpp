@@ -65,8 +65,85 @@ bool DrawColumnSpans(QCPPainter& painter, const QVector<QPointF>& lines, const Q
 void SampledGraph::draw(QCPPainter* painter)
 {
     m_vectorOutput = painter->modes().testFlag(QCPPainter::pmVectorized);
-    QCPGraph::draw(painter);
+    if (!DrawPlain(painter)) {
+        QCPGraph::draw(painter);
+    }
     m_vectorOutput = false;
+}
+
+// The steps of the base class's drawing for one unselected segment of every point, without fill: a line
+// reaching one point beyond each end of the segment, then the markers of the segment's points.
+bool SampledGraph::DrawPlain(QCPPainter* painter)
+{
+    const QCPAxis* keys = keyAxis();
+    const QCPAxis* values = valueAxis();
+    const auto plain = [](const QCPAxis* axis) {
+        return axis->scaleType() == QCPAxis::stLinear && !axis->rangeReversed() && axis->axisRect();
+    };
+    if (m_vectorOutput || painter->modes().testFlag(QCPPainter::pmNoCaching) || !keys || !values ||
+        keys->orientation() != Qt::Horizontal || values->orientation() != Qt::Vertical || !plain(keys) ||
+        !plain(values) || selected() || (mLineStyle != lsLine && mLineStyle != lsNone) || mChannelFillGraph ||
+        mBrush.style() != Qt::NoBrush) {
+        return false;
+    }
+    if (keys->range().size() <= 0 || mDataContainer->isEmpty() || (mLineStyle == lsNone && mScatterStyle.isNone())) {
+        return true;
+    }
+    const QCPDataRange segment(0, dataCount());
+    QCPGraphDataContainer::const_iterator begin;
+    QCPGraphDataContainer::const_iterator end;
+    if (mLineStyle == lsLine) {
+        QVector<QPointF> lines;
+        getVisibleDataBounds(begin, end, segment.adjusted(-1, 1));
+        if (begin != end) {
+            QVector<QCPGraphData> lineData;
+            getOptimizedLineData(&lineData, begin, end);
+            lines = ToPixels(lineData, false);
+        }
+        painter->setPen(mPen);
+        painter->setBrush(Qt::NoBrush);
+        drawLinePlot(painter, lines);
+    }
+    if (!mScatterStyle.isNone()) {
+        QVector<QPointF> scatters;
+        getVisibleDataBounds(begin, end, segment);
+        if (begin != end) {
+            QVector<QCPGraphData> scatterData;
+            getOptimizedScatterData(&scatterData, begin, end);
+            scatters = ToPixels(scatterData, true);
+        }
+        drawScatterPlot(painter, scatters, mScatterStyle);
+    }
+    if (mSelectionDecorator) {
+        mSelectionDecorator->drawDecoration(painter, selection());
+    }
+    return true;
+}
+
+QVector<QPointF> SampledGraph::ToPixels(const QVector<QCPGraphData>& points, bool markers) const
+{
+    // The axes' own sums in their order: (coordinate - lower) / size * extent, from the left or bottom
+    // pixel of the axis rectangle.
+    const QCPRange keyRange = keyAxis()->range();
+    const QCPRange valueRange = valueAxis()->range();
+    const QRect keyRect = keyAxis()->axisRect()->rect();
+    const QRect valueRect = valueAxis()->axisRect()->rect();
+    const double keySize = keyRange.upper - keyRange.lower;
+    const double valueSize = valueRange.upper - valueRange.lower;
+    const double width = keyRect.width();
+    const double left = keyRect.left();
+    const double height = valueRect.height();
+    const double bottom = valueRect.bottom();
+    QVector<QPointF> pixels(points.size());
+    QPointF* pixel = pixels.data();
+    for (const QCPGraphData& point : points) {
+        if (!markers || !std::isnan(point.value)) {
+            *pixel = QPointF((point.key - keyRange.lower) / keySize * width + left,
+                             bottom - (point.value - valueRange.lower) / valueSize * height);
+        }
+        ++pixel;
+    }
+    return pixels;
 }
 
 void SampledGraph::drawScatterPlot(QCPPainter* painter, const QVector<QPointF>& scatters,
