@@ -1,6 +1,7 @@
 #include "controls/CiPlotX.h"
 
 #include "controls/IPromptSink.h"
+#include "controls/PlotTexts.h"
 #include "controls/SampledGraph.h"
 #include "foundation/CWideString.h"
 
@@ -143,7 +144,7 @@ struct CiPlotX::AxisState
 // monotonic queues, so that adding and dropping points never rescans the data.
 struct CiPlotX::Channel
 {
-    QCPGraph* graph = nullptr;
+    SampledGraph* graph = nullptr;
     QString name;
     QString title;
     QString yAxisName;
@@ -206,7 +207,7 @@ CiPlotX::CiPlotX(QWidget* parent) : QWidget(parent), m_plot(new QCustomPlot(this
     m_unboundAxis = m_plot->yAxis;
     m_unboundAxis->setVisible(false);
     m_plot->xAxis->setVisible(false);
-    m_title = new QCPTextElement(m_plot, QString(), QFont(m_fontFamily, 12, QFont::Bold));
+    m_title = new KeptTextTitle(m_plot, QString(), QFont(m_fontFamily, 12, QFont::Bold));
     // Out of the layout while hidden (see SetTitleVisible), and then ours to delete.
     m_title->setVisible(false);
     m_cursor = new QCPItemTracer(m_plot);
@@ -438,9 +439,9 @@ void CiPlotX::BindChannelToAxes(Channel& channel)
     channel.graph->setKeyAxis(m_plot->xAxis);
     channel.graph->setVisible(channel.visible && axis);
     const bool listed = channel.graph->visible() && channel.inLegend;
-    if (listed) {
-        channel.graph->addToLegend();
-    } else {
+    if (listed && !m_plot->legend->hasItemWithPlottable(channel.graph)) {
+        m_plot->legend->addItem(new KeptTextLegendItem(m_plot->legend, channel.graph));
+    } else if (!listed) {
         channel.graph->removeFromLegend();
     }
 }
