@@ -217,6 +217,8 @@ CiPlotX::CiPlotX(QWidget* parent) : QWidget(parent), m_plot(new QCustomPlot(this
     m_cursorLine = new QCPItemStraightLine(m_plot);
     m_cursorLine->setVisible(false);
     m_plot->legend->setVisible(true);
+    // Channels enter the legend with items of our own (BindChannelToAxes), not QCustomPlot's.
+    m_plot->setAutoAddPlottableToLegend(false);
 
     connect(m_plot, &QCustomPlot::beforeReplot, this, &CiPlotX::SyncChannelData);
     connect(m_plot, &QCustomPlot::mousePress, this, &CiPlotX::OnMousePress);
