@@ -26,7 +26,8 @@ public:
     bool Draw(QCPPainter& painter, const QVector<QPointF>& points, const QCPScatterStyle& style);
 
 private:
-    static constexpr int kSteps = 8; // offsets a pixel, in each direction
+    static constexpr int kStepBits = 3;
+    static constexpr int kSteps = 1 << kStepBits; // offsets a pixel, in each direction
 
     struct Look
     {
@@ -46,6 +47,8 @@ private:
         QPoint corner;
     };
 
+    // The step of a coordinate nearest to it, in steps of 1 / kSteps pixel.
+    static int NearestStep(double coordinate);
     void Make(const Look& look, const QCPScatterStyle& style);
     static Stamp Trimmed(const QPixmap& picture, qreal ratio);
 

@@ -122,24 +122,25 @@ bool SampledGraph::DrawPlain(QCPPainter* painter)
 
 QVector<QPointF> SampledGraph::ToPixels(const QVector<QCPGraphData>& points, bool markers) const
 {
-    // The axes' own sums in their order: (coordinate - lower) / size * extent, from the left or bottom
-    // pixel of the axis rectangle.
+    // The axes' own sums: (coordinate - lower) / size * extent from the left or bottom pixel of the axis
+    // rectangle, the value axis counting upwards (adding the product of the negated height is the same
+    // as subtracting that of the height). Written alike for key and value, a point goes as one pair.
+    using Pair = double __attribute__((vector_size(16)));
     const QCPRange keyRange = keyAxis()->range();
     const QCPRange valueRange = valueAxis()->range();
     const QRect keyRect = keyAxis()->axisRect()->rect();
     const QRect valueRect = valueAxis()->axisRect()->rect();
-    const double keySize = keyRange.upper - keyRange.lower;
-    const double valueSize = valueRange.upper - valueRange.lower;
-    const double width = keyRect.width();
-    const double left = keyRect.left();
-    const double height = valueRect.height();
-    const double bottom = valueRect.bottom();
+    const Pair lower = {keyRange.lower, valueRange.lower};
+    const Pair size = {keyRange.upper - keyRange.lower, valueRange.upper - valueRange.lower};
+    const Pair extent = {double(keyRect.width()), -double(valueRect.height())};
+    const Pair origin = {double(keyRect.left()), double(valueRect.bottom())};
     QVector<QPointF> pixels(points.size());
     QPointF* pixel = pixels.data();
     for (const QCPGraphData& point : points) {
         if (!markers || !std::isnan(point.value)) {
-            *pixel = QPointF((point.key - keyRange.lower) / keySize * width + left,
-                             bottom - (point.value - valueRange.lower) / valueSize * height);
+            const Pair coordinate = {point.key, point.value};
+            const Pair place = origin + (coordinate - lower) / size * extent;
+            *pixel = QPointF(place[0], place[1]);
         }
         ++pixel;
     }
