@@ -74,14 +74,9 @@ MarkerStamps::Stamp MarkerStamps::Trimmed(const QPixmap& picture, qreal ratio)
 int MarkerStamps::NearestStep(double coordinate)
 {
     const double steps = coordinate * kSteps;
-    int whole = int(steps); // towards zero
+    const int whole = int(steps); // towards zero
     const double rest = steps - whole;
-    if (rest >= 0.5) {
-        ++whole;
-    } else if (rest <= -0.5) {
-        --whole;
-    }
-    return whole;
+    return whole + int(rest >= 0.5) - int(rest <= -0.5);
 }
 
 bool MarkerStamps::Draw(QCPPainter& painter, const QVector<QPointF>& points, const QCPScatterStyle& style)

@@ -92,11 +92,11 @@ bool SampledGraph::DrawPlain(QCPPainter* painter)
     const QCPDataRange segment(0, dataCount());
     QCPGraphDataContainer::const_iterator begin;
     QCPGraphDataContainer::const_iterator end;
+    QVector<QCPGraphData> lineData;
+    QVector<QPointF> lines;
     if (mLineStyle == lsLine) {
-        QVector<QPointF> lines;
         getVisibleDataBounds(begin, end, segment.adjusted(-1, 1));
         if (begin != end) {
-            QVector<QCPGraphData> lineData;
             getOptimizedLineData(&lineData, begin, end);
             lines = ToPixels(lineData, false);
         }
@@ -110,7 +110,13 @@ bool SampledGraph::DrawPlain(QCPPainter* painter)
         if (begin != end) {
             QVector<QCPGraphData> scatterData;
             getOptimizedScatterData(&scatterData, begin, end);
-            scatters = ToPixels(scatterData, true);
+            // Markers on the very points of the line (none of them a gap) sit on its pixels.
+            const bool linePoints =
+                std::equal(scatterData.begin(), scatterData.end(), lineData.begin(), lineData.end(),
+                           [](const QCPGraphData& a, const QCPGraphData& b) {
+                               return a.key == b.key && a.value == b.value;
+                           });
+            scatters = linePoints ? lines : ToPixels(scatterData, true);
         }
         drawScatterPlot(painter, scatters, mScatterStyle);
     }

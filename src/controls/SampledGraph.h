@@ -13,7 +13,8 @@
 // shape of the page, a dense run keeps only the markers of each pixel column's least and greatest
 // point, so that a page of a long log is as small as one of a short log. The owner calls DataChanged
 // after every change of the data. On screen, an unselected line without fill on linear axes of normal
-// direction goes to pixels without a call per point, by the very sums the axes make.
+// direction goes to pixels without a call per point, by the very sums the axes make, and markers on the
+// line's own points take the line's pixels.
 
 #include "controls/MarkerStamps.h"
 #include "controls/ValueRangePyramid.h"
