@@ -63,7 +63,7 @@ MarkerStamps::Stamp MarkerStamps::Trimmed(const QPixmap& picture, qreal ratio)
     if (inked.isEmpty()) {
         return stamp;
     }
-    stamp.picture = picture.copy(inked);
+    stamp.picture = picture.copy(inked).toImage();
     stamp.picture.setDevicePixelRatio(ratio);
     stamp.corner = QPoint(int(std::lround(inked.left() / ratio)), int(std::lround(inked.top() / ratio)));
     return stamp;
@@ -106,8 +106,8 @@ bool MarkerStamps::Draw(QCPPainter& painter, const QVector<QPointF>& points, con
         const int stepsX = NearestStep(x);
         const int stepsY = NearestStep(y);
         const Stamp& stamp = m_stamps[size_t(stepsY & (kSteps - 1)) * kSteps + size_t(stepsX & (kSteps - 1))];
-        painter.drawPixmap(QPoint((stepsX >> kStepBits) - m_half, (stepsY >> kStepBits) - m_half) + stamp.corner,
-                           stamp.picture);
+        painter.drawImage(QPoint((stepsX >> kStepBits) - m_half, (stepsY >> kStepBits) - m_half) + stamp.corner,
+                          stamp.picture);
     }
     painter.setTransform(transform);
     return true;

@@ -8,6 +8,7 @@
 
 #include <QBrush>
 #include <QPen>
+#include <QImage>
 #include <QPixmap>
 #include <QPointF>
 #include <QVector>
@@ -40,10 +41,11 @@ private:
         bool operator==(const Look&) const = default;
     };
 
-    // The inked part of one offset's picture and where it lies in the whole picture, in logical pixels.
+    // The inked part of one offset's picture and where it lies in the whole picture, in logical pixels. The
+    // part is kept as the image the painter copies from (a pixmap would be one more step to it per marker).
     struct Stamp
     {
-        QPixmap picture;
+        QImage picture;
         QPoint corner;
     };
 
