@@ -34,6 +34,43 @@ QString WithLanguageDecimalSign(QString label, const QLocale& locale)
     return label;
 }
 
+// The labels of the ticks an axis showed last, each kept with everything it was made from, so that a
+// replot that moves the axis by less than the distance of two ticks writes no label again.
+class TickLabelMemo
+{
+public:
+    template <class Make>
+    QString Find(double tick, const QLocale& locale, QChar format, int precision, const QString& pattern,
+                 QChar sign, const Make& make)
+    {
+        for (const Entry& entry : m_entries) {
+            if (entry.tick == tick && entry.format == format && entry.precision == precision &&
+                entry.sign == sign && entry.pattern == pattern && entry.locale == locale) {
+                return entry.label;
+            }
+        }
+        if (m_entries.size() >= kKept) {
+            m_entries.erase(m_entries.begin());
+        }
+        m_entries.push_back(Entry{tick, locale, format, precision, pattern, sign, make()});
+        return m_entries.back().label;
+    }
+
+private:
+    static constexpr size_t kKept = 40; // more than the ticks and sub-tick labels of any axis
+    struct Entry
+    {
+        double tick;
+        QLocale locale;
+        QChar format;
+        int precision;
+        QString pattern;
+        QChar sign;
+        QString label;
+    };
+    std::vector<Entry> m_entries;
+};
+
 // The tickers expose the label they draw, so that callers see what the axis shows.
 class NumberTicker : public QCPAxisTicker
 {
@@ -48,12 +85,20 @@ public:
 protected:
     QString getTickLabel(double tick, const QLocale& locale, QChar format, int precision) override
     {
-        QString label = WithLanguageDecimalSign(QCPAxisTicker::getTickLabel(tick, locale, format, precision), locale);
-        if (custom) {
-            custom(tick, label);
+        const auto make = [&] {
+            return WithLanguageDecimalSign(QCPAxisTicker::getTickLabel(tick, locale, format, precision), locale);
+        };
+        if (!custom) {
+            return m_labels.Find(tick, locale, format, precision, QString(), QChar(GetCrtDecimalSeparator()), make);
         }
+        // The owner's handler may answer differently from one replot to the next.
+        QString label = make();
+        custom(tick, label);
         return label;
     }
+
+private:
+    TickLabelMemo m_labels;
 };
 
 class DecadeTicker : public QCPAxisTickerLog
@@ -76,9 +121,14 @@ protected:
     // step of the base class runs tzset, a file check, twice a label on every replot).
     QString getTickLabel(double tick, const QLocale& locale, QChar /*format*/, int /*precision*/) override
     {
-        return locale.toString(QDateTime::fromMSecsSinceEpoch(qint64(tick * 1000.0), Qt::UTC),
-                               dateTimeFormat());
+        return m_labels.Find(tick, locale, QChar(), 0, dateTimeFormat(), QChar(), [&] {
+            return locale.toString(QDateTime::fromMSecsSinceEpoch(qint64(tick * 1000.0), Qt::UTC),
+                                   dateTimeFormat());
+        });
     }
+
+private:
+    TickLabelMemo m_labels;
 };
 
 // The control's date and time notation as a QDateTime pattern.
