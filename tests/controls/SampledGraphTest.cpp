@@ -193,6 +193,7 @@ namespace {
 struct PlainCase
 {
     const char* name;
+    int points;
     bool markers;
     bool notANumber; // a run of values that are not a number in the middle
     double penWidth;
@@ -202,12 +203,12 @@ struct PlainCase
     double valueUpper;
 };
 
-// A sparse wave of 700 points, one a key, the line and markers of a Home graph.
+// A wave of points one a key, with the line and markers of a Home graph.
 void FillWave(QCPGraph& graph, const PlainCase& c)
 {
     QVector<double> keys;
     QVector<double> values;
-    for (int i = 0; i < 700; ++i) {
+    for (int i = 0; i < c.points; ++i) {
         keys.append(i);
         const bool gap = c.notANumber && i >= 300 && i < 310;
         values.append(gap ? std::numeric_limits<double>::quiet_NaN() : std::sin(i * 0.02) * 60 + std::sin(i * 0.9) * 4);
@@ -282,12 +283,14 @@ TEST_P(SampledGraphPlainTest, AnUnselectedLineAndItsMarkersShowPixelForPixelAsTh
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, SampledGraphPlainTest,
-    ::testing::Values(PlainCase{"line", false, false, 1, 0, 699, -90, 90},
-                      PlainCase{"lineAndMarkers", true, false, 1, 0, 699, -90, 90},
-                      PlainCase{"movedByFractions", true, false, 1, 12.37, 601.91, -71.3, 66.6},
-                      PlainCase{"beyondTheValueAxis", true, false, 1, 0, 699, -30, 30},
-                      PlainCase{"aGapOfValuesThatAreNotANumber", true, true, 1, 250, 400, -90, 90},
-                      PlainCase{"aWidePen", true, false, 2.5, 100, 300, -90, 90}),
+    ::testing::Values(PlainCase{"line", 700, false, false, 1, 0, 699, -90, 90},
+                      PlainCase{"lineAndMarkers", 700, true, false, 1, 0, 699, -90, 90},
+                      PlainCase{"movedByFractions", 700, true, false, 1, 12.37, 601.91, -71.3, 66.6},
+                      PlainCase{"beyondTheValueAxis", 700, true, false, 1, 0, 699, -30, 30},
+                      PlainCase{"aGapOfValuesThatAreNotANumber", 700, true, true, 1, 250, 400, -90, 90},
+                      PlainCase{"aWidePen", 700, true, false, 2.5, 100, 300, -90, 90},
+                      PlainCase{"aDenseLineThinnedPerColumn", 200000, false, false, 1, 1234.5, 187654.3, -90, 90},
+                      PlainCase{"aDenseLineWithMarkers", 20000, true, false, 1, 0, 19999, -90, 90}),
     [](const ::testing::TestParamInfo<PlainCase>& info) { return std::string(info.param.name); });
 
 } // namespace
