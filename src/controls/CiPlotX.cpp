@@ -86,10 +86,12 @@ protected:
     QString getTickLabel(double tick, const QLocale& locale, QChar format, int precision) override
     {
         const auto make = [&] {
-            return WithLanguageDecimalSign(QCPAxisTicker::getTickLabel(tick, locale, format, precision), locale);
+            return WithLanguageDecimalSign(QCPAxisTicker::getTickLabel(tick, locale, format, precision),
+                                           locale);
         };
         if (!custom) {
-            return m_labels.Find(tick, locale, format, precision, QString(), QChar(GetCrtDecimalSeparator()), make);
+            const QChar sign(GetCrtDecimalSeparator());
+            return m_labels.Find(tick, locale, format, precision, QString(), sign, make);
         }
         // The owner's handler may answer differently from one replot to the next.
         QString label = make();

@@ -106,8 +106,8 @@ bool MarkerStamps::Draw(QCPPainter& painter, const QVector<QPointF>& points, con
         const int stepsX = NearestStep(x);
         const int stepsY = NearestStep(y);
         const Stamp& stamp = m_stamps[size_t(stepsY & (kSteps - 1)) * kSteps + size_t(stepsX & (kSteps - 1))];
-        painter.drawImage(QPoint((stepsX >> kStepBits) - m_half, (stepsY >> kStepBits) - m_half) + stamp.corner,
-                          stamp.picture);
+        const QPoint pixel((stepsX >> kStepBits) - m_half, (stepsY >> kStepBits) - m_half);
+        painter.drawImage(pixel + stamp.corner, stamp.picture);
     }
     painter.setTransform(transform);
     return true;

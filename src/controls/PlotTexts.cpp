@@ -30,7 +30,8 @@ QRect KeptText::Bounds(const QFont& font, const QRect& rect, int flags, const QS
 
 QRect KeptText::Bounds(const QCPPainter& painter, const QRect& rect, int flags, const QString& text) const
 {
-    return Measured(painter.font(), painter.device() ? painter.device()->logicalDpiY() : 0, rect, flags, text);
+    return Measured(painter.font(), painter.device() ? painter.device()->logicalDpiY() : 0, rect, flags,
+                    text);
 }
 
 QRect KeptText::Measured(const QFont& font, int dpi, const QRect& rect, int flags, const QString& text) const
@@ -130,7 +131,8 @@ QSize KeptTextLegendItem::minimumOuterSizeHint() const
 QSize KeptTextTitle::minimumOuterSizeHint() const
 {
     const QSize text = m_text.Bounds(mFont, QRect(0, 0, 0, 0), Qt::TextDontClip, mText).size();
-    return QSize(text.width() + mMargins.left() + mMargins.right(), text.height() + mMargins.top() + mMargins.bottom());
+    return QSize(text.width() + mMargins.left() + mMargins.right(),
+                 text.height() + mMargins.top() + mMargins.bottom());
 }
 
 QSize KeptTextTitle::maximumOuterSizeHint() const

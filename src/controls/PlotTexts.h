@@ -11,9 +11,9 @@
 #include <QRect>
 #include <QString>
 #include <QTextLayout>
+#include <qcustomplot.h>
 
 #include <memory>
-#include <qcustomplot.h>
 
 // One text's measure and laid-out line, made again whenever the text, font or painter change.
 class KeptText
@@ -52,7 +52,10 @@ private:
 class KeptTextLegendItem : public QCPPlottableLegendItem
 {
 public:
-    KeptTextLegendItem(QCPLegend* legend, SampledGraph* graph) : QCPPlottableLegendItem(legend, graph), m_graph(graph) {}
+    KeptTextLegendItem(QCPLegend* legend, SampledGraph* graph)
+        : QCPPlottableLegendItem(legend, graph), m_graph(graph)
+    {
+    }
 
 protected:
     void draw(QCPPainter* painter) override;
@@ -70,7 +73,10 @@ private:
 class KeptTextTitle : public QCPTextElement
 {
 public:
-    KeptTextTitle(QCustomPlot* plot, const QString& text, const QFont& font) : QCPTextElement(plot, text, font) {}
+    KeptTextTitle(QCustomPlot* plot, const QString& text, const QFont& font)
+        : QCPTextElement(plot, text, font)
+    {
+    }
 
 protected:
     QSize minimumOuterSizeHint() const override;

@@ -86,7 +86,8 @@ bool SampledGraph::DrawPlain(QCPPainter* painter)
         mBrush.style() != Qt::NoBrush) {
         return false;
     }
-    if (keys->range().size() <= 0 || mDataContainer->isEmpty() || (mLineStyle == lsNone && mScatterStyle.isNone())) {
+    if (keys->range().size() <= 0 || mDataContainer->isEmpty() ||
+        (mLineStyle == lsNone && mScatterStyle.isNone())) {
         return true;
     }
     const QCPDataRange segment(0, dataCount());

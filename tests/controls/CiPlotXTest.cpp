@@ -106,7 +106,9 @@ TEST_F(PlotTest, TickLabelsDrawnAgainFollowTheDecimalSignAndDateFormatInForce)
     plot.SetAxisSpan(Axis::X, 0, 120.0 / 86400);
     plot.SetAxisMin(Axis::Y, 0, 0.0);
     plot.SetAxisSpan(Axis::Y, 0, 1.0);
-    const auto yLabels = [this] { return plot.CustomPlot()->axisRect()->axis(QCPAxis::atLeft, 1)->tickVectorLabels(); };
+    const auto yLabels = [this] {
+        return plot.CustomPlot()->axisRect()->axis(QCPAxis::atLeft, 1)->tickVectorLabels();
+    };
     struct Step
     {
         char16_t sign;

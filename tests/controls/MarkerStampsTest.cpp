@@ -158,7 +158,8 @@ TEST(MarkerStamps, AMarkerBetweenStepsTakesTheNearestOneAndHalfwayTheOneFartherF
         {10.03, 10.0}, {10.06, 10.0}, {10.07, 10.125}, {10.0625, 10.125}, {10.9375, 11.0}, {10.99, 11.0},
         {0.0625, 0.125}, {-0.0625, -0.125}, {-0.03, 0.0}, {-1.3, -1.25}, {-1.3125, -1.375}, {-2.9, -2.875},
     };
-    const QCPScatterStyle style(QCPScatterStyle::ssCircle, QColor(0x20, 0x60, 0xC0), QColor(0xC0, 0x40, 0x20, 160), 7);
+    const QCPScatterStyle style(QCPScatterStyle::ssCircle, QColor(0x20, 0x60, 0xC0), QColor(0xC0, 0x40, 0x20, 160),
+                                7);
     const auto paint = [&](double x) {
         QImage image(QSize(24, 16), QImage::Format_ARGB32_Premultiplied);
         image.fill(QColor(0xF0, 0xE8, 0xD0));

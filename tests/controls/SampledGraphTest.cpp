@@ -211,12 +211,14 @@ void FillWave(QCPGraph& graph, const PlainCase& c)
     for (int i = 0; i < c.points; ++i) {
         keys.append(i);
         const bool gap = c.notANumber && i >= 300 && i < 310;
-        values.append(gap ? std::numeric_limits<double>::quiet_NaN() : std::sin(i * 0.02) * 60 + std::sin(i * 0.9) * 4);
+        values.append(gap ? std::numeric_limits<double>::quiet_NaN()
+                          : std::sin(i * 0.02) * 60 + std::sin(i * 0.9) * 4);
     }
     graph.setData(keys, values, true);
     graph.setPen(QPen(QColor(20, 120, 220), c.penWidth));
     if (c.markers) {
-        graph.setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QColor(20, 120, 220), QColor(20, 120, 220), 5));
+        const QColor colour(20, 120, 220);
+        graph.setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, colour, colour, 5));
     }
 }
 
@@ -289,7 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PlainCase{"beyondTheValueAxis", 700, true, false, 1, 0, 699, -30, 30},
                       PlainCase{"aGapOfValuesThatAreNotANumber", 700, true, true, 1, 250, 400, -90, 90},
                       PlainCase{"aWidePen", 700, true, false, 2.5, 100, 300, -90, 90},
-                      PlainCase{"aDenseLineThinnedPerColumn", 200000, false, false, 1, 1234.5, 187654.3, -90, 90},
+                      PlainCase{"aDenseLineThinnedPerColumn", 200000, false, false, 1, 1234.5, 187654.3, -90,
+                                90},
                       PlainCase{"aDenseLineWithMarkers", 20000, true, false, 1, 0, 19999, -90, 90}),
     [](const ::testing::TestParamInfo<PlainCase>& info) { return std::string(info.param.name); });
 
