@@ -7,6 +7,7 @@
 #include "controls/ListPrintPagination.h"
 
 #include <QFont>
+#include <QHeaderView>
 #include <QPixmap>
 #include <QStandardItemModel>
 #include <QString>
