@@ -1,11 +1,16 @@
 // Load and CSV export of logs of 8 channels, the load of 1,000,000 rows beside a read of the file into
 // a fresh buffer and each export beside a bare fprintf loop that writes the same data lines. The
-// exports run at 10,000, 100,000 and 1,000,000 rows, in English and in German (the language's texts and
-// decimal sign, a German desktop's date and time patterns), each in local time (Europe/Berlin) with the
-// date and time formats the program's defaults give (the user locale's short date and time), and in UTC
-// with custom "yyyy-MM-dd" "HH:mm:ss" formats; each beside its own fprintf loop. Each benchmark reports
-// the peak resident memory it added (VmHWM above the resident memory when it starts); the end prints
-// the ratios.
+// exports run at 10,000, 100,000 and 1,000,000 rows, in English, in German and in Japanese (the
+// language's texts and decimal sign, a desktop of the language's date and time patterns), each in local
+// time (Europe/Berlin; Asia/Tokyo in Japanese) with the date and time formats the program's defaults give
+// (the user locale's short date and time), and in UTC with custom "yyyy-MM-dd" "HH:mm:ss" formats; each
+// beside its own fprintf loop. Each benchmark reports the peak resident memory it added (VmHWM above
+// the resident memory when it starts); the end prints the ratios, for the exports the min / median /
+// max over the repetitions (--benchmark_repetitions), each repetition of an export beside the same
+// repetition of its fprintf loop. The export does what the loop does and more: the header sections,
+// and the flush to the disk before the file takes its name. Each run of either writes over the file of
+// the run before, as a user's export over an earlier one: the loop's fopen truncates the old file, the
+// export's save frees it on a thread of its own once the new one has its name.
 //
 //   build/bench/bench/velmora_bench_logexport [--benchmark_...]
 //
@@ -47,6 +52,7 @@ constexpr uint32_t kRows = 1000000;
 constexpr uint32_t kExportRows[] = {10000, 100000, 1000000};
 constexpr uint16_t kChannels = 8;
 constexpr uint32_t kStart = 1767225600; // 2026-01-01 00:00:00 UTC
+constexpr int kJapaneseLanguage = 1;
 constexpr int kGermanLanguage = 5;
 constexpr uint32_t kTextElapsedTime = 10115; // the heading of the elapsed-time column
 
@@ -55,13 +61,14 @@ std::filesystem::path g_folder;
 // The settings an export is measured in.
 enum class Zone
 {
-    Local, // Europe/Berlin, the user locale's date and time: the program's defaults
+    Local, // the language's zone, the user locale's date and time: the program's defaults
     Utc,   // UTC, "yyyy-MM-dd" "HH:mm:ss"
 };
 enum class Language
 {
-    English, // the built-in English (United States) locale
-    German,  // German texts and decimal sign, a German desktop's locale
+    English,  // the built-in English (United States) locale, local time in Europe/Berlin
+    German,   // German texts and decimal sign, a German desktop's locale, local time in Europe/Berlin
+    Japanese, // Japanese texts, a Japanese desktop's locale, local time in Asia/Tokyo
 };
 struct ExportCase
 {
@@ -70,10 +77,23 @@ struct ExportCase
     uint32_t rows;
 };
 
+const char* LanguageName(Language language)
+{
+    switch (language) {
+    case Language::German:
+        return "German";
+    case Language::Japanese:
+        return "Japanese";
+    case Language::English:
+        break;
+    }
+    return "English";
+}
+
 std::string NameOf(const ExportCase& c)
 {
-    return std::string(c.zone == Zone::Utc ? "Utc" : "Local") +
-           (c.language == Language::German ? "German" : "English") + "/" + std::to_string(c.rows);
+    return std::string(c.zone == Zone::Utc ? "Utc" : "Local") + LanguageName(c.language) + "/" +
+           std::to_string(c.rows);
 }
 
 std::string FileNameOf(const ExportCase& c)
@@ -116,20 +136,39 @@ UserLocaleInfo GermanLocale()
     return german;
 }
 
+UserLocaleInfo JapaneseLocale()
+{
+    UserLocaleInfo japanese;
+    japanese.decimalSeparator = u".";
+    japanese.listSeparator = u",";
+    japanese.thousandSeparator = u",";
+    japanese.shortDatePattern = u"yyyy/MM/dd";
+    japanese.timePattern = u"H:mm:ss";
+    japanese.amDesignator = u"午前";
+    japanese.pmDesignator = u"午後";
+    japanese.monthNames = {u"1月", u"2月", u"3月", u"4月",  u"5月",  u"6月",
+                           u"7月", u"8月", u"9月", u"10月", u"11月", u"12月"};
+    japanese.abbreviatedMonthNames = japanese.monthNames;
+    japanese.dayNames = {u"日曜日", u"月曜日", u"火曜日", u"水曜日", u"木曜日", u"金曜日", u"土曜日"};
+    japanese.abbreviatedDayNames = {u"日", u"月", u"火", u"水", u"木", u"金", u"土"};
+    return japanese;
+}
+
 void UseSettings(const ExportCase& c)
 {
     const bool utc = c.zone == Zone::Utc;
     const bool german = c.language == Language::German;
-    setenv("TZ", utc ? "UTC" : "Europe/Berlin", 1);
+    const bool japanese = c.language == Language::Japanese;
+    setenv("TZ", utc ? "UTC" : japanese ? "Asia/Tokyo" : "Europe/Berlin", 1);
     tzset();
     SetUseUTC(utc);
     SetUseCustomDateFormat(utc);
     SetUseCustomTimeFormat(utc);
-    const int language = german ? kGermanLanguage : 0;
+    const int language = german ? kGermanLanguage : japanese ? kJapaneseLanguage : 0;
     SelectMessageStringTable(language);
     LoadSystemStringOverride(language);
     SetCrtDecimalSeparator(german ? u',' : u'.');
-    SetUserLocale(german ? GermanLocale() : UserLocaleInfo());
+    SetUserLocale(german ? GermanLocale() : japanese ? JapaneseLocale() : UserLocaleInfo());
 }
 
 CWideString PathText(const std::filesystem::path& path)
@@ -221,6 +260,7 @@ void BM_FprintfBaseline(benchmark::State& state, ExportCase c)
         GetExportLayout().elapsedTimeColWidth, TextColumns(GetTableText(kTextElapsedTime).View())));
     const bool utc = c.zone == Zone::Utc;
     const bool german = c.language == Language::German;
+    const bool japanese = c.language == Language::Japanese;
     bench::ResetPeak();
     for (auto _ : state) {
         std::FILE* file = std::fopen(BaselinePath(c).c_str(), "wb");
@@ -241,6 +281,10 @@ void BM_FprintfBaseline(benchmark::State& state, ExportCase c)
                 localtime_r(&seconds, &t);
                 std::snprintf(stamp, sizeof stamp, "%02d.%02d.%04d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1,
                               t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+            } else if (japanese) {
+                localtime_r(&seconds, &t);
+                std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d %d:%02d:%02d", t.tm_year + 1900,
+                              t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
             } else {
                 localtime_r(&seconds, &t);
                 std::snprintf(stamp, sizeof stamp, "%d/%d/%04d %d:%02d:%02d %s", t.tm_mon + 1, t.tm_mday,
@@ -296,7 +340,7 @@ std::vector<ExportCase> Cases()
 {
     std::vector<ExportCase> cases;
     for (const uint32_t rows : kExportRows) {
-        for (const Language language : {Language::English, Language::German}) {
+        for (const Language language : {Language::English, Language::German, Language::Japanese}) {
             for (const Zone zone : {Zone::Local, Zone::Utc}) {
                 cases.push_back({zone, language, rows});
             }
@@ -305,7 +349,8 @@ std::vector<ExportCase> Cases()
     return cases;
 }
 
-// The console report, keeping each benchmark's time per iteration and peak for the ratios at the end.
+// The console report, keeping each benchmark's time per repetition and its peak for the ratios at the
+// end (the aggregates of the repetitions are left out: they are not times of a run).
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -313,13 +358,13 @@ public:
     {
         ConsoleReporter::ReportRuns(reports);
         for (const Run& run : reports) {
-            if (run.error_occurred) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) {
                 continue;
             }
             // The name without the "/iterations:n" that the registration adds.
             const std::string name = run.benchmark_name();
             const std::string family = name.substr(0, name.find("/iterations:"));
-            milliseconds[family] = run.GetAdjustedRealTime();
+            milliseconds[family].push_back(run.GetAdjustedRealTime());
             const auto peak = run.counters.find("peak_MiB");
             if (peak != run.counters.end()) {
                 peakMiB[family] = peak->second.value;
@@ -333,34 +378,59 @@ public:
 
     void PrintRatios(double fileMiB) const
     {
-        const auto time = [&](const char* name) {
+        const auto times = [&](const std::string& name) {
             const auto found = milliseconds.find(name);
-            return found == milliseconds.end() ? 0.0 : found->second;
+            return found == milliseconds.end() ? std::vector<double>() : found->second;
         };
         const auto peak = peakMiB.find("LoadLog");
         const auto added = addedMiB.find("LoadLog");
         const auto readAdded = addedMiB.find("FreshRead");
-        if (time("LoadLog") > 0 && time("FreshRead") > 0 && peak != peakMiB.end() &&
-            added != addedMiB.end() && readAdded != addedMiB.end()) {
+        const double load = Median(times("LoadLog"));
+        const double read = Median(times("FreshRead"));
+        if (load > 0 && read > 0 && peak != peakMiB.end() && added != addedMiB.end() &&
+            readAdded != addedMiB.end()) {
             std::printf(
                 "load: %.1f ms, %.2f x the fresh read (%.1f ms); peak %.1f MiB, %.1f MiB added, %.2f x the "
                 "file (%.1f MiB; the fresh read adds %.2f x)\n",
-                time("LoadLog"), time("LoadLog") / time("FreshRead"), time("FreshRead"), peak->second,
-                added->second, added->second / fileMiB, fileMiB, readAdded->second / fileMiB);
+                load, load / read, read, peak->second, added->second, added->second / fileMiB, fileMiB,
+                readAdded->second / fileMiB);
         }
         for (const ExportCase& c : Cases()) {
-            const double exportTime = time(("ExportCsv/" + NameOf(c)).c_str());
-            const double baselineTime = time(("FprintfBaseline/" + NameOf(c)).c_str());
-            if (exportTime > 0 && baselineTime > 0) {
-                std::printf("export %s: %.1f ms, %.2f x as fast as the fprintf loop (%.1f ms)\n",
-                            NameOf(c).c_str(), exportTime, baselineTime / exportTime, baselineTime);
+            const std::vector<double> exports = times("ExportCsv/" + NameOf(c));
+            const std::vector<double> baselines = times("FprintfBaseline/" + NameOf(c));
+            // Repetition n of the export beside repetition n of its fprintf loop.
+            std::vector<double> ratios;
+            for (size_t n = 0; n < std::min(exports.size(), baselines.size()); ++n) {
+                if (exports[n] > 0) {
+                    ratios.push_back(baselines[n] / exports[n]);
+                }
             }
+            if (ratios.empty()) {
+                continue;
+            }
+            std::sort(ratios.begin(), ratios.end());
+            std::printf(
+                "export %s: %.1f ms, %.2f / %.2f / %.2f x as fast as the fprintf loop (%.1f ms; min / "
+                "median / max of %zu)\n",
+                NameOf(c).c_str(), Median(exports), ratios.front(), Median(ratios), ratios.back(),
+                Median(baselines), ratios.size());
         }
     }
 
-    std::map<std::string, double> milliseconds;
+    std::map<std::string, std::vector<double>> milliseconds;
     std::map<std::string, double> peakMiB;
     std::map<std::string, double> addedMiB;
+
+private:
+    static double Median(std::vector<double> values)
+    {
+        if (values.empty()) {
+            return 0.0;
+        }
+        std::sort(values.begin(), values.end());
+        const size_t middle = values.size() / 2;
+        return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    }
 };
 
 } // namespace

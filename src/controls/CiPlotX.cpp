@@ -1,6 +1,7 @@
 #include "controls/CiPlotX.h"
 
 #include "controls/IPromptSink.h"
+#include "controls/PlotTexts.h"
 #include "controls/SampledGraph.h"
 #include "foundation/CWideString.h"
 
@@ -33,6 +34,43 @@ QString WithLanguageDecimalSign(QString label, const QLocale& locale)
     return label;
 }
 
+// The labels of the ticks an axis showed last, each kept with everything it was made from, so that a
+// replot that moves the axis by less than the distance of two ticks writes no label again.
+class TickLabelMemo
+{
+public:
+    template <class Make>
+    QString Find(double tick, const QLocale& locale, QChar format, int precision, const QString& pattern,
+                 QChar sign, const Make& make)
+    {
+        for (const Entry& entry : m_entries) {
+            if (entry.tick == tick && entry.format == format && entry.precision == precision &&
+                entry.sign == sign && entry.pattern == pattern && entry.locale == locale) {
+                return entry.label;
+            }
+        }
+        if (m_entries.size() >= kKept) {
+            m_entries.erase(m_entries.begin());
+        }
+        m_entries.push_back(Entry{tick, locale, format, precision, pattern, sign, make()});
+        return m_entries.back().label;
+    }
+
+private:
+    static constexpr size_t kKept = 40; // more than the ticks and sub-tick labels of any axis
+    struct Entry
+    {
+        double tick;
+        QLocale locale;
+        QChar format;
+        int precision;
+        QString pattern;
+        QChar sign;
+        QString label;
+    };
+    std::vector<Entry> m_entries;
+};
+
 // The tickers expose the label they draw, so that callers see what the axis shows.
 class NumberTicker : public QCPAxisTicker
 {
@@ -47,12 +85,22 @@ public:
 protected:
     QString getTickLabel(double tick, const QLocale& locale, QChar format, int precision) override
     {
-        QString label = WithLanguageDecimalSign(QCPAxisTicker::getTickLabel(tick, locale, format, precision), locale);
-        if (custom) {
-            custom(tick, label);
+        const auto make = [&] {
+            return WithLanguageDecimalSign(QCPAxisTicker::getTickLabel(tick, locale, format, precision),
+                                           locale);
+        };
+        if (!custom) {
+            const QChar sign(GetCrtDecimalSeparator());
+            return m_labels.Find(tick, locale, format, precision, QString(), sign, make);
         }
+        // The owner's handler may answer differently from one replot to the next.
+        QString label = make();
+        custom(tick, label);
         return label;
     }
+
+private:
+    TickLabelMemo m_labels;
 };
 
 class DecadeTicker : public QCPAxisTickerLog
@@ -75,9 +123,14 @@ protected:
     // step of the base class runs tzset, a file check, twice a label on every replot).
     QString getTickLabel(double tick, const QLocale& locale, QChar /*format*/, int /*precision*/) override
     {
-        return locale.toString(QDateTime::fromMSecsSinceEpoch(qint64(tick * 1000.0), Qt::UTC),
-                               dateTimeFormat());
+        return m_labels.Find(tick, locale, QChar(), 0, dateTimeFormat(), QChar(), [&] {
+            return locale.toString(QDateTime::fromMSecsSinceEpoch(qint64(tick * 1000.0), Qt::UTC),
+                                   dateTimeFormat());
+        });
     }
+
+private:
+    TickLabelMemo m_labels;
 };
 
 // The control's date and time notation as a QDateTime pattern.
@@ -143,7 +196,7 @@ struct CiPlotX::AxisState
 // monotonic queues, so that adding and dropping points never rescans the data.
 struct CiPlotX::Channel
 {
-    QCPGraph* graph = nullptr;
+    SampledGraph* graph = nullptr;
     QString name;
     QString title;
     QString yAxisName;
@@ -206,7 +259,7 @@ CiPlotX::CiPlotX(QWidget* parent) : QWidget(parent), m_plot(new QCustomPlot(this
     m_unboundAxis = m_plot->yAxis;
     m_unboundAxis->setVisible(false);
     m_plot->xAxis->setVisible(false);
-    m_title = new QCPTextElement(m_plot, QString(), QFont(m_fontFamily, 12, QFont::Bold));
+    m_title = new KeptTextTitle(m_plot, QString(), QFont(m_fontFamily, 12, QFont::Bold));
     // Out of the layout while hidden (see SetTitleVisible), and then ours to delete.
     m_title->setVisible(false);
     m_cursor = new QCPItemTracer(m_plot);
@@ -216,6 +269,8 @@ CiPlotX::CiPlotX(QWidget* parent) : QWidget(parent), m_plot(new QCustomPlot(this
     m_cursorLine = new QCPItemStraightLine(m_plot);
     m_cursorLine->setVisible(false);
     m_plot->legend->setVisible(true);
+    // Channels enter the legend with items of our own (BindChannelToAxes), not QCustomPlot's.
+    m_plot->setAutoAddPlottableToLegend(false);
 
     connect(m_plot, &QCustomPlot::beforeReplot, this, &CiPlotX::SyncChannelData);
     connect(m_plot, &QCustomPlot::mousePress, this, &CiPlotX::OnMousePress);
@@ -438,9 +493,9 @@ void CiPlotX::BindChannelToAxes(Channel& channel)
     channel.graph->setKeyAxis(m_plot->xAxis);
     channel.graph->setVisible(channel.visible && axis);
     const bool listed = channel.graph->visible() && channel.inLegend;
-    if (listed) {
-        channel.graph->addToLegend();
-    } else {
+    if (listed && !m_plot->legend->hasItemWithPlottable(channel.graph)) {
+        m_plot->legend->addItem(new KeptTextLegendItem(m_plot->legend, channel.graph));
+    } else if (!listed) {
         channel.graph->removeFromLegend();
     }
 }

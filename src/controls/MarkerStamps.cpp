@@ -63,10 +63,20 @@ MarkerStamps::Stamp MarkerStamps::Trimmed(const QPixmap& picture, qreal ratio)
     if (inked.isEmpty()) {
         return stamp;
     }
-    stamp.picture = picture.copy(inked);
+    stamp.picture = picture.copy(inked).toImage();
     stamp.picture.setDevicePixelRatio(ratio);
     stamp.corner = QPoint(int(std::lround(inked.left() / ratio)), int(std::lround(inked.top() / ratio)));
     return stamp;
+}
+
+// Halves away from zero, as std::round of the coordinate times kSteps, without a call to the C library for
+// each marker; the coordinate is within kFar.
+int MarkerStamps::NearestStep(double coordinate)
+{
+    const double steps = coordinate * kSteps;
+    const int whole = int(steps); // towards zero
+    const double rest = steps - whole;
+    return whole + int(rest >= 0.5) - int(rest <= -0.5);
 }
 
 bool MarkerStamps::Draw(QCPPainter& painter, const QVector<QPointF>& points, const QCPScatterStyle& style)
@@ -92,14 +102,12 @@ bool MarkerStamps::Draw(QCPPainter& painter, const QVector<QPointF>& points, con
         if (!(std::abs(x) < kFar && std::abs(y) < kFar)) {
             continue;
         }
-        // The nearest step, split into the whole pixel and the offset within it.
-        const double stepsX = std::round(x * kSteps);
-        const double stepsY = std::round(y * kSteps);
-        const double pixelX = std::floor(stepsX / kSteps);
-        const double pixelY = std::floor(stepsY / kSteps);
-        const size_t offset = size_t(stepsY - pixelY * kSteps) * kSteps + size_t(stepsX - pixelX * kSteps);
-        const Stamp& stamp = m_stamps[offset];
-        painter.drawPixmap(QPoint(int(pixelX) - m_half, int(pixelY) - m_half) + stamp.corner, stamp.picture);
+        // The nearest step, split into the whole pixel (rounded down) and the offset within it.
+        const int stepsX = NearestStep(x);
+        const int stepsY = NearestStep(y);
+        const Stamp& stamp = m_stamps[size_t(stepsY & (kSteps - 1)) * kSteps + size_t(stepsX & (kSteps - 1))];
+        const QPoint pixel((stepsX >> kStepBits) - m_half, (stepsY >> kStepBits) - m_half);
+        painter.drawImage(pixel + stamp.corner, stamp.picture);
     }
     painter.setTransform(transform);
     return true;

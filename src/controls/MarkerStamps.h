@@ -8,6 +8,7 @@
 
 #include <QBrush>
 #include <QPen>
+#include <QImage>
 #include <QPixmap>
 #include <QPointF>
 #include <QVector>
@@ -26,7 +27,8 @@ public:
     bool Draw(QCPPainter& painter, const QVector<QPointF>& points, const QCPScatterStyle& style);
 
 private:
-    static constexpr int kSteps = 8; // offsets a pixel, in each direction
+    static constexpr int kStepBits = 3;
+    static constexpr int kSteps = 1 << kStepBits; // offsets a pixel, in each direction
 
     struct Look
     {
@@ -39,13 +41,16 @@ private:
         bool operator==(const Look&) const = default;
     };
 
-    // The inked part of one offset's picture and where it lies in the whole picture, in logical pixels.
+    // The inked part of one offset's picture and where it lies in the whole picture, in logical pixels. The
+    // part is kept as the image the painter copies from (a pixmap would be one more step to it per marker).
     struct Stamp
     {
-        QPixmap picture;
+        QImage picture;
         QPoint corner;
     };
 
+    // The step of a coordinate nearest to it, in steps of 1 / kSteps pixel.
+    static int NearestStep(double coordinate);
     void Make(const Look& look, const QCPScatterStyle& style);
     static Stamp Trimmed(const QPixmap& picture, qreal ratio);
 

@@ -65,8 +65,93 @@ bool DrawColumnSpans(QCPPainter& painter, const QVector<QPointF>& lines, const Q
 void SampledGraph::draw(QCPPainter* painter)
 {
     m_vectorOutput = painter->modes().testFlag(QCPPainter::pmVectorized);
-    QCPGraph::draw(painter);
+    if (!DrawPlain(painter)) {
+        QCPGraph::draw(painter);
+    }
     m_vectorOutput = false;
+}
+
+// The steps of the base class's drawing for one unselected segment of every point, without fill: a line
+// reaching one point beyond each end of the segment, then the markers of the segment's points.
+bool SampledGraph::DrawPlain(QCPPainter* painter)
+{
+    const QCPAxis* keys = keyAxis();
+    const QCPAxis* values = valueAxis();
+    const auto plain = [](const QCPAxis* axis) {
+        return axis->scaleType() == QCPAxis::stLinear && !axis->rangeReversed() && axis->axisRect();
+    };
+    if (m_vectorOutput || painter->modes().testFlag(QCPPainter::pmNoCaching) || !keys || !values ||
+        keys->orientation() != Qt::Horizontal || values->orientation() != Qt::Vertical || !plain(keys) ||
+        !plain(values) || selected() || (mLineStyle != lsLine && mLineStyle != lsNone) || mChannelFillGraph ||
+        mBrush.style() != Qt::NoBrush) {
+        return false;
+    }
+    if (keys->range().size() <= 0 || mDataContainer->isEmpty() ||
+        (mLineStyle == lsNone && mScatterStyle.isNone())) {
+        return true;
+    }
+    const QCPDataRange segment(0, dataCount());
+    QCPGraphDataContainer::const_iterator begin;
+    QCPGraphDataContainer::const_iterator end;
+    QVector<QCPGraphData> lineData;
+    QVector<QPointF> lines;
+    if (mLineStyle == lsLine) {
+        getVisibleDataBounds(begin, end, segment.adjusted(-1, 1));
+        if (begin != end) {
+            getOptimizedLineData(&lineData, begin, end);
+            lines = ToPixels(lineData, false);
+        }
+        painter->setPen(mPen);
+        painter->setBrush(Qt::NoBrush);
+        drawLinePlot(painter, lines);
+    }
+    if (!mScatterStyle.isNone()) {
+        QVector<QPointF> scatters;
+        getVisibleDataBounds(begin, end, segment);
+        if (begin != end) {
+            QVector<QCPGraphData> scatterData;
+            getOptimizedScatterData(&scatterData, begin, end);
+            // Markers on the very points of the line (none of them a gap) sit on its pixels.
+            const bool linePoints =
+                std::equal(scatterData.begin(), scatterData.end(), lineData.begin(), lineData.end(),
+                           [](const QCPGraphData& a, const QCPGraphData& b) {
+                               return a.key == b.key && a.value == b.value;
+                           });
+            scatters = linePoints ? lines : ToPixels(scatterData, true);
+        }
+        drawScatterPlot(painter, scatters, mScatterStyle);
+    }
+    if (mSelectionDecorator) {
+        mSelectionDecorator->drawDecoration(painter, selection());
+    }
+    return true;
+}
+
+QVector<QPointF> SampledGraph::ToPixels(const QVector<QCPGraphData>& points, bool markers) const
+{
+    // The axes' own sums: (coordinate - lower) / size * extent from the left or bottom pixel of the axis
+    // rectangle, the value axis counting upwards (adding the product of the negated height is the same
+    // as subtracting that of the height). Written alike for key and value, a point goes as one pair.
+    using Pair = double __attribute__((vector_size(16)));
+    const QCPRange keyRange = keyAxis()->range();
+    const QCPRange valueRange = valueAxis()->range();
+    const QRect keyRect = keyAxis()->axisRect()->rect();
+    const QRect valueRect = valueAxis()->axisRect()->rect();
+    const Pair lower = {keyRange.lower, valueRange.lower};
+    const Pair size = {keyRange.upper - keyRange.lower, valueRange.upper - valueRange.lower};
+    const Pair extent = {double(keyRect.width()), -double(valueRect.height())};
+    const Pair origin = {double(keyRect.left()), double(valueRect.bottom())};
+    QVector<QPointF> pixels(points.size());
+    QPointF* pixel = pixels.data();
+    for (const QCPGraphData& point : points) {
+        if (!markers || !std::isnan(point.value)) {
+            const Pair coordinate = {point.key, point.value};
+            const Pair place = origin + (coordinate - lower) / size * extent;
+            *pixel = QPointF(place[0], place[1]);
+        }
+        ++pixel;
+    }
+    return pixels;
 }
 
 void SampledGraph::drawScatterPlot(QCPPainter* painter, const QVector<QPointF>& scatters,

@@ -12,7 +12,9 @@
 // one drawn marker (MarkerStamps) wherever the painter allows. On vector output, where each marker is a
 // shape of the page, a dense run keeps only the markers of each pixel column's least and greatest
 // point, so that a page of a long log is as small as one of a short log. The owner calls DataChanged
-// after every change of the data.
+// after every change of the data. On screen, an unselected line without fill on linear axes of normal
+// direction goes to pixels without a call per point, by the very sums the axes make, and markers on the
+// line's own points take the line's pixels.
 
 #include "controls/MarkerStamps.h"
 #include "controls/ValueRangePyramid.h"
@@ -24,6 +26,8 @@ class SampledGraph : public QCPGraph
 public:
     SampledGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxis, valueAxis) {}
     void DataChanged() { ++m_dataVersion; }
+    // The graph's icon in a legend, for legend items of our own.
+    using QCPGraph::drawLegendIcon;
 
 protected:
     void draw(QCPPainter* painter) override;
@@ -54,6 +58,12 @@ private:
         bool operator==(const SampleKey&) const = default;
     };
 
+    // The screen's way of drawing the graph, as the base class draws it (same pixels); false where the
+    // graph needs the base class (selection, fills, other styles or axes, vector output).
+    bool DrawPlain(QCPPainter* painter);
+    // The points' pixels, as QCPAxis::coordToPixel gives them on linear axes of normal direction (a point
+    // that is not a number: a line keeps it as a gap, markers get the base class's origin).
+    QVector<QPointF> ToPixels(const QVector<QCPGraphData>& points, bool markers) const;
     SampleKey KeyOf(const QCPGraphDataContainer::const_iterator& begin,
                     const QCPGraphDataContainer::const_iterator& end) const;
     // The thinned line of more points than twice the columns they span, from the pyramid; false where

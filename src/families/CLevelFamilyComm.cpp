@@ -300,6 +300,7 @@ uint32_t CLevelFamilyComm<Interface, Tag>::GetPressureReference(float& reference
 template <class Interface, uint32_t Tag>
 uint32_t CLevelFamilyComm<Interface, Tag>::SetLevelMode(uint16_t mode)
 {
+    m_levelModeWritten = false;
     return LevelOperation([&]() -> uint32_t {
         this->FamilyTrace() << u" - setting level mode: " << mode << kTraceEnd;
         if (const uint32_t result = this->WriteUShortRegister(m_facts.levelModeRegister, mode,
@@ -307,6 +308,7 @@ uint32_t CLevelFamilyComm<Interface, Tag>::SetLevelMode(uint16_t mode)
             result != 0) {
             return result;
         }
+        m_levelModeWritten = true;
         // The level parameter reports the new mode as its parameter id; a set-up that goes on without
         // it would judge the reference by the old id, so the instrument's failure is the mode's. A
         // parameter the program has not read yet has no old id to keep.

@@ -65,6 +65,7 @@ public:
     uint32_t SetPressureReference(float reference) override;
     uint32_t GetPressureReference(float& reference) override;
     uint32_t SetLevelMode(uint16_t mode) override;
+    bool LevelModeWritten() const override { return m_levelModeWritten; }
     uint32_t GetLevelMode(uint32_t& mode) override;
     uint32_t SetSpecificGravity(float gravity) override;
     uint32_t GetSpecificGravity(float& gravity) override;
@@ -123,6 +124,7 @@ protected:
 
 private:
     LevelFamilyFacts_s m_facts;
+    bool m_levelModeWritten = false;
 };
 
 template <class Interface, uint32_t Tag>

@@ -357,12 +357,14 @@ uint32_t CLevelSensor::GetPressureReference(float& reference)
 
 uint32_t CLevelSensor::SetLevelMode(uint16_t mode)
 {
+    m_levelModeWritten = false;
     return Operation([&]() -> uint32_t {
         Trace() << u" - setting level mode: " << mode << kTraceEnd;
         if (const uint32_t result = GetDevice()->WriteSensorUShort(GetPortNumber(), kLevelModeOffset, mode);
             result != 0) {
             return TraceFailure(u" - failed to set Level Mode, EC: ", result);
         }
+        m_levelModeWritten = true;
         // The level parameter reports the new mode as its parameter id; a set-up that goes on without
         // it would judge the reference by the old id, so the instrument's failure is the mode's. A
         // parameter the program has not read yet has no old id to keep.

@@ -53,6 +53,7 @@ public:
     uint32_t SetPressureReference(float reference) override;
     uint32_t GetPressureReference(float& reference) override;
     uint32_t SetLevelMode(uint16_t mode) override;
+    bool LevelModeWritten() const override { return m_levelModeWritten; }
     uint32_t GetLevelMode(uint32_t& mode) override;
     // On the sonde the result is that of switching its dynamic specific gravity off.
     uint32_t SetSpecificGravity(float gravity) override;
@@ -68,6 +69,7 @@ protected:
     uint32_t CheckSensor() const override;
 
 private:
+    bool m_levelModeWritten = false;
     uint16_t Port() const { return static_cast<uint16_t>(GetPortNumber()); }
     // The tag check, then body under the owner's lock once its channel is there.
     template <typename F> uint32_t Operation(F&& body, uint32_t exceptionCode = kDevUnexpectedExceptionCdc);

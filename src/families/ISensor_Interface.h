@@ -155,6 +155,8 @@ public:
     virtual uint32_t SetPressureReference(float /*reference*/) { return kSensorFeatureNotSupported; }
     virtual uint32_t GetPressureReference(float& /*reference*/) { return kSensorFeatureNotSupported; }
     virtual uint32_t SetLevelMode(uint16_t /*mode*/) { return kSensorFeatureNotSupported; }
+    // The last SetLevelMode's write of the mode was acknowledged, though what followed it may have failed.
+    virtual bool LevelModeWritten() const { return false; }
     // A stored value outside 3..5 reads as 3.
     virtual uint32_t GetLevelMode(uint32_t& /*mode*/) { return kSensorFeatureNotSupported; }
     virtual uint32_t SetSpecificGravity(float /*gravity*/) { return kSensorFeatureNotSupported; }

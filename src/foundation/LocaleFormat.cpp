@@ -174,18 +174,17 @@ namespace {
 // value with at least width digits.
 void AppendNumber(std::u16string& out, unsigned value, int width)
 {
+    // From the last digit back, then appended at once: a time stamp has several of these per row.
     char16_t digits[16];
-    int n = 0;
+    char16_t* first = digits + std::size(digits);
     do {
-        digits[n++] = static_cast<char16_t>(u'0' + value % 10);
+        *--first = static_cast<char16_t>(u'0' + value % 10);
         value /= 10;
     } while (value);
-    for (; n < width; ++n) {
-        digits[n] = u'0';
+    while (digits + std::size(digits) - first < width) {
+        *--first = u'0';
     }
-    while (n > 0) {
-        out.push_back(digits[--n]);
-    }
+    out.append(first, static_cast<size_t>(digits + std::size(digits) - first));
 }
 
 // The custom format with its tokens replaced by field markers.

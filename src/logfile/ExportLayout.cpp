@@ -130,8 +130,8 @@ uint32_t ExportFile::Open(const CWideString& path, bool csv)
     Discard();
     m_result = 0;
     m_csv = csv;
-    m_buffer.clear();
-    m_buffer.reserve(2 * kFlushSize);
+    m_buffer.Clear();
+    m_buffer.Reserve(2 * kFlushSize);
     if (path.IsEmpty() || !m_file.Open(std::filesystem::path(path.ToUtf8()))) {
         return kLogOpenFailed;
     }
@@ -143,8 +143,14 @@ uint32_t ExportFile::Open(const CWideString& path, bool csv)
         if (m_separatorText.find(GetCrtDecimalSeparator()) != std::u16string::npos) {
             m_pointSign.emplace(u'.');
         }
+        m_columnSeparator = m_separator;
     } else {
-        m_buffer = "\xFF\xFE";
+        m_buffer.Append("\xFF\xFE");
+        m_columnSeparator.clear();
+        for (const char16_t c : std::u16string_view(kTextColumnSeparator)) {
+            m_columnSeparator += static_cast<char>(c & 0xFF);
+            m_columnSeparator += static_cast<char>(c >> 8);
+        }
     }
     return kResultOk;
 }
@@ -164,11 +170,13 @@ bool ExportFile::Flush()
     if (m_result != 0) {
         return false;
     }
-    if (!m_buffer.empty() && !m_file.Write(m_buffer.data(), m_buffer.size())) {
+    if (!m_buffer.Empty() && !m_file.Write(m_buffer.Data(), m_buffer.Size())) {
         Fail();
         return false;
     }
-    m_buffer.clear();
+    m_buffer.Clear();
+    // The disk takes the block while the next one is made: the commit then waits for the last alone.
+    m_file.StartWriteBack();
     return true;
 }
 
@@ -182,7 +190,7 @@ bool ExportFile::WriteText(std::u16string_view text)
     } else {
         AppendText(text);
     }
-    return m_buffer.size() < kFlushSize || Flush();
+    return m_buffer.Size() < kFlushSize || Flush();
 }
 
 void ExportFile::AppendQuotedFields(std::u16string_view text)
@@ -212,7 +220,7 @@ void ExportFile::AppendQuotedFields(std::u16string_view text)
             break;
         }
         if (end == marker) {
-            m_buffer += m_separator;
+            m_buffer.Append(m_separator);
             text.remove_prefix(end + 2);
         } else {
             AppendText(u"\n");
@@ -232,75 +240,37 @@ void ExportFile::AppendText(std::u16string_view text)
                 ++j;
             }
             if (j > i) {
-                const size_t at = m_buffer.size();
-                m_buffer.resize(at + (j - i));
+                char* at = m_buffer.Room(j - i);
                 for (size_t k = i; k < j; ++k) {
-                    m_buffer[at + (k - i)] = static_cast<char>(text[k]);
+                    *at++ = static_cast<char>(text[k]);
                 }
+                m_buffer.Keep(at);
                 i = j;
             } else if (text[i] == u'%' && i + 1 < n && text[i + 1] == u',') {
-                m_buffer += m_separator;
+                m_buffer.Append(m_separator);
                 i += 2;
-            } else if (text[i] < 0x80) {
-                AppendNarrow(m_buffer, text.substr(i, 1));
-                ++i;
             } else {
-                while (j < n && text[j] >= 0x80) {
+                while (j < n && (text[j] >= 0x80 || j == i)) {
                     ++j;
                 }
-                AppendNarrow(m_buffer, text.substr(i, j - i));
+                m_narrow.clear();
+                AppendNarrow(m_narrow, text.substr(i, j - i));
+                m_buffer.Append(m_narrow);
                 i = j;
             }
         }
     } else {
-        size_t at = m_buffer.size();
-        m_buffer.resize(at + 2 * text.size() +
-                        2 * static_cast<size_t>(std::count(text.begin(), text.end(), u'\n')));
+        // Room for a CR before every character, the most the text can need.
+        char* at = m_buffer.Room(4 * text.size());
         for (char16_t c : text) {
             if (c == u'\n') {
-                m_buffer[at++] = '\r';
-                m_buffer[at++] = '\0';
+                *at++ = '\r';
+                *at++ = '\0';
             }
-            m_buffer[at++] = static_cast<char>(c & 0xFF);
-            m_buffer[at++] = static_cast<char>(c >> 8);
+            *at++ = static_cast<char>(c & 0xFF);
+            *at++ = static_cast<char>(c >> 8);
         }
-    }
-}
-
-void ExportFile::AppendAscii(std::string_view ascii)
-{
-    if (m_csv) {
-        m_buffer.append(ascii);
-        return;
-    }
-    size_t at = m_buffer.size();
-    m_buffer.resize(at + 2 * ascii.size());
-    for (const char c : ascii) {
-        m_buffer[at++] = c;
-        m_buffer[at++] = '\0';
-    }
-}
-
-void ExportFile::AppendBlanks(size_t n)
-{
-    if (m_csv) {
-        m_buffer.append(n, ' ');
-        return;
-    }
-    size_t at = m_buffer.size();
-    m_buffer.resize(at + 2 * n);
-    for (size_t i = 0; i < n; ++i) {
-        m_buffer[at++] = ' ';
-        m_buffer[at++] = '\0';
-    }
-}
-
-void ExportFile::AppendColumnSeparator()
-{
-    if (m_csv) {
-        m_buffer += m_separator;
-    } else {
-        AppendText(kTextColumnSeparator);
+        m_buffer.Keep(at);
     }
 }
 
@@ -310,11 +280,11 @@ bool ExportFile::EndLine()
         m_result = kExportCancelled;
     }
     if (m_result != 0 || !m_file.IsOpen()) {
-        m_buffer.clear();
+        m_buffer.Clear();
         return false;
     }
     AppendAscii("\r\n");
-    return m_buffer.size() < kFlushSize || Flush();
+    return m_buffer.Size() < kFlushSize || Flush();
 }
 
 uint32_t ExportFile::Commit()
@@ -333,7 +303,7 @@ uint32_t ExportFile::Commit()
 void ExportFile::Discard()
 {
     m_file.Discard();
-    m_buffer.clear();
+    m_buffer.Clear();
 }
 
 uint32_t OpenExportFile(const CWideString& path, ExportFile& file)

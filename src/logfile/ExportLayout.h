@@ -19,9 +19,11 @@
 #include "foundation/CWideString.h"
 #include "foundation/DecimalSign.h"
 #include "foundation/ParamCfg.h"
+#include "logfile/ExportBytes.h"
 #include "platform/StagedFile.h"
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,10 +79,16 @@ public:
     // blanks), any text (as WriteText takes it, "%," and "\n" included), the column separator of the
     // data lines and the line end, which also writes the buffer out once it is large. EndLine is false
     // once a write failed.
-    void AppendAscii(std::string_view ascii);
-    void AppendBlanks(size_t n);
+    void AppendAscii(std::string_view ascii) { AppendPaddedAscii(0, ascii); }
+    void AppendBlanks(size_t n) { AppendPaddedAscii(n, {}); }
+    // n blanks, then the ASCII text: a right-aligned cell.
+    void AppendPaddedAscii(size_t blanks, std::string_view ascii);
     void AppendText(std::u16string_view text);
-    void AppendColumnSeparator();
+    void AppendColumnSeparator() { m_buffer.Append(m_columnSeparator); }
+    // Room in a CSV export's buffer for n bytes of ASCII text written in place, and the end of what
+    // was written there.
+    char* AsciiRoom(size_t n) { return m_buffer.Room(n); }
+    void KeepAsciiRoom(const char* end) { m_buffer.Keep(end); }
     bool EndLine();
 
     // Flushes and puts the file in place of the target: 0, or the first write failure (0x8007nnnn),
@@ -99,10 +107,35 @@ private:
     bool m_csv = false;
     std::string m_separator; // UTF-8
     std::u16string m_separatorText;
+    std::string m_columnSeparator; // in the file's encoding: the list separator, or the text export's blanks
     std::optional<ScopedThreadDecimalSign> m_pointSign;
-    std::string m_buffer;
+    ExportBytes m_buffer;
+    std::string m_narrow; // a non-ASCII run on its way into the buffer
     uint32_t m_result = 0;
 };
+
+inline void ExportFile::AppendPaddedAscii(size_t blanks, std::string_view ascii)
+{
+    if (m_csv) {
+        char* at = m_buffer.Room(blanks + ascii.size());
+        std::memset(at, ' ', blanks);
+        if (!ascii.empty()) {
+            std::memcpy(at + blanks, ascii.data(), ascii.size());
+        }
+        m_buffer.Keep(at + blanks + ascii.size());
+        return;
+    }
+    char* at = m_buffer.Room(2 * (blanks + ascii.size()));
+    for (size_t i = 0; i < blanks; ++i) {
+        *at++ = ' ';
+        *at++ = '\0';
+    }
+    for (const char c : ascii) {
+        *at++ = c;
+        *at++ = '\0';
+    }
+    m_buffer.Keep(at);
+}
 
 // Opens the output of an export of the path's mode (IsCsvExportPath).
 uint32_t OpenExportFile(const CWideString& path, ExportFile& file);

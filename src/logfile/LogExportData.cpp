@@ -23,6 +23,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -62,79 +63,139 @@ constexpr std::array<ElapsedUnit, 8> kElapsedUnits = {{
     {10118, 31556952000.0},
 }};
 
-constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+// 10^0 to 10^19, all that 64 bits hold.
+constexpr std::array<uint64_t, 20> kPowersOfTen = [] {
+    std::array<uint64_t, 20> powers{};
+    uint64_t power = 1;
+    for (uint64_t& entry : powers) {
+        entry = power;
+        power *= 10; // wraps after the last, unused
+    }
+    return powers;
+}();
+constexpr uint32_t kMaxExactDecimals = 9;
+// The longest text of the exact arithmetic: the sign, twenty digits and the point.
+constexpr size_t kMaxExactFixedLength = 22;
 
-// printf's "%.Df" of the value written at out with point as its decimal sign, in whole-number
-// arithmetic: a double is a whole number over a power of two, so its value times 10^D rounds exactly as
-// printf rounds it (half to even). The end of the text, or null where the digits do not fit the
-// arithmetic (whole numbers of 2^52 and more, values below 2^-75 other than zero, infinities, NaN, more
-// than 9 decimals).
-char* WriteExactFixed(char* out, double value, uint32_t decimals, char point)
+// The value times 10^decimals rounded as printf's "%.Df" rounds it, in whole-number arithmetic: a double
+// is a whole number over a power of two, so the product rounds exactly (half to even). False where the
+// digits do not fit the arithmetic (whole numbers of 2^52 and more, values below 2^-75 other than zero,
+// infinities, NaN, more than 9 decimals).
+bool ScaleExactly(double value, uint32_t decimals, uint64_t& whole, bool& negative)
 {
-    if (decimals >= std::size(kPowersOfTen)) {
-        return nullptr;
+    if (decimals > kMaxExactDecimals) {
+        return false;
     }
     const auto bits = std::bit_cast<uint64_t>(value);
+    negative = (bits >> 63) != 0;
     const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
     uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
-    uint64_t whole = 0;
-    if (exponent != 0 || mantissa != 0) {
-        int shift = 1074; // value = mantissa / 2^shift
-        if (exponent != 0) {
-            mantissa |= uint64_t{1} << 52;
-            shift = 1075 - exponent;
-        }
-        if (exponent == 0x7FF || shift <= 0 || shift >= 128) {
-            return nullptr;
-        }
-        using Wide = unsigned __int128;
-        const Wide scaled = Wide{mantissa} * kPowersOfTen[decimals];
-        Wide rounded = scaled >> shift;
-        const Wide rest = scaled - (rounded << shift);
-        const Wide half = Wide{1} << (shift - 1);
-        if (rest > half || (rest == half && (rounded & 1) != 0)) {
-            ++rounded;
-        }
-        if (rounded >> 64 != 0) {
-            return nullptr;
-        }
-        whole = static_cast<uint64_t>(rounded);
+    whole = 0;
+    if (exponent == 0 && mantissa == 0) {
+        return true;
     }
-    // The digits from the last, two at a time.
+    int shift = 1074; // value = mantissa / 2^shift
+    if (exponent != 0) {
+        mantissa |= uint64_t{1} << 52;
+        shift = 1075 - exponent;
+    }
+    if (exponent == 0x7FF || shift <= 0 || shift >= 128) {
+        return false;
+    }
+    // Readings are floats: without the zeros below their 24 bits the product mostly fits 64 bits.
+    const int zeros = std::min(std::countr_zero(mantissa), shift - 1);
+    mantissa >>= zeros;
+    shift -= zeros;
+    uint64_t narrow = 0;
+    if (shift < 64 && !__builtin_mul_overflow(mantissa, kPowersOfTen[decimals], &narrow)) {
+        whole = narrow >> shift;
+        const uint64_t rest = narrow & ((uint64_t{1} << shift) - 1);
+        const uint64_t half = uint64_t{1} << (shift - 1);
+        if (rest > half || (rest == half && (whole & 1) != 0)) {
+            ++whole;
+        }
+        return true;
+    }
+    using Wide = unsigned __int128;
+    const Wide scaled = Wide{mantissa} * kPowersOfTen[decimals];
+    Wide rounded = scaled >> shift;
+    const Wide rest = scaled - (rounded << shift);
+    const Wide half = Wide{1} << (shift - 1);
+    if (rest > half || (rest == half && (rounded & 1) != 0)) {
+        ++rounded;
+    }
+    if (rounded >> 64 != 0) {
+        return false;
+    }
+    whole = static_cast<uint64_t>(rounded);
+    return true;
+}
+
+// The characters of the scaled value as "% .Df" writes them: the sign ('-' or a blank), at least one
+// digit, then the point and the decimals.
+size_t ExactFixedLength(uint64_t whole, uint32_t decimals)
+{
+    // From the bits an estimate at most one short (1233 / 4096 is just above log10 2), then the test.
+    size_t digits = (static_cast<size_t>(std::bit_width(whole)) * 1233) >> 12;
+    if (digits < kPowersOfTen.size() && whole >= kPowersOfTen[digits]) {
+        ++digits;
+    }
+    digits = std::max<size_t>(digits, 1);
+    const size_t before = digits > decimals ? digits - decimals : 1;
+    return 1 + before + (decimals > 0 ? 1 + decimals : 0);
+}
+
+// Those characters written so that they end at end, from the last digit back; their start.
+char* WriteExactFixedBackward(char* end, uint64_t whole, uint32_t decimals, char point, bool negative)
+{
     static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                      "8081828384858687888990919293949596979899";
-    char digits[24];
-    char* first = digits + sizeof digits;
+    char* first = end;
+    const auto pair = [&](uint64_t twoDigits) {
+        first -= 2;
+        std::memcpy(first, kPairs + twoDigits * 2, 2);
+    };
+    if (decimals > 0) {
+        uint32_t left = decimals;
+        for (; left >= 2; left -= 2) {
+            pair(whole % 100);
+            whole /= 100;
+        }
+        if (left == 1) {
+            *--first = static_cast<char>('0' + whole % 10);
+            whole /= 10;
+        }
+        *--first = point;
+    }
     while (whole >= 100) {
-        const size_t pair = static_cast<size_t>(whole % 100) * 2;
+        pair(whole % 100);
         whole /= 100;
-        *--first = kPairs[pair + 1];
-        *--first = kPairs[pair];
     }
     if (whole >= 10) {
-        *--first = kPairs[whole * 2 + 1];
-        *--first = kPairs[whole * 2];
+        pair(whole);
     } else {
         *--first = static_cast<char>('0' + whole);
     }
-    size_t n = static_cast<size_t>(digits + sizeof digits - first);
-    while (n <= decimals) {
-        *--first = '0';
-        ++n;
+    *--first = negative ? '-' : ' ';
+    return first;
+}
+
+// printf's "% W.Df" with an ASCII point written at out, which has room for width + kMaxExactFixedLength
+// characters: the end, or null where ScaleExactly cannot give the digits.
+char* WriteExactFixedCell(char* out, double value, uint32_t width, uint32_t decimals, char point)
+{
+    uint64_t whole = 0;
+    bool negative = false;
+    if (!ScaleExactly(value, decimals, whole, negative)) {
+        return nullptr;
     }
-    if (bits >> 63) {
-        *out++ = '-';
-    }
-    const size_t before = n - decimals;
-    std::memcpy(out, first, before);
-    out += before;
-    if (decimals > 0) {
-        *out++ = point;
-        std::memcpy(out, first + before, decimals);
-        out += decimals;
-    }
-    return out;
+    const size_t length = ExactFixedLength(whole, decimals);
+    const size_t blanks = length < width ? width - length : 0;
+    std::memset(out, ' ', blanks);
+    char* end = out + blanks + length;
+    WriteExactFixedBackward(end, whole, decimals, point, negative);
+    return end;
 }
 
 // printf's "% .Df" of a finite or infinite value with point as its decimal sign: the blank sign flag,
@@ -144,22 +205,26 @@ class FixedText
 public:
     FixedText(double value, uint32_t decimals, char point)
     {
-        m_first = m_stack + 1;
-        m_last = WriteExactFixed(m_first, value, decimals, point);
-        if (!m_last) {
-            char* last = m_stack + sizeof m_stack;
-            std::to_chars_result written =
-                std::to_chars(m_first, last, value, std::chars_format::fixed, static_cast<int>(decimals));
-            if (written.ec != std::errc()) {
-                m_heap.resize(decimals + 400);
-                m_first = m_heap.data() + 1;
-                last = m_heap.data() + m_heap.size();
-                written =
-                    std::to_chars(m_first, last, value, std::chars_format::fixed, static_cast<int>(decimals));
-            }
-            m_last = written.ptr;
-            std::replace(m_first, m_last, '.', point);
+        uint64_t whole = 0;
+        bool negative = false;
+        if (ScaleExactly(value, decimals, whole, negative)) {
+            m_last = m_stack + sizeof m_stack;
+            m_first = WriteExactFixedBackward(m_last, whole, decimals, point, negative);
+            return;
         }
+        m_first = m_stack + 1;
+        char* last = m_stack + sizeof m_stack;
+        std::to_chars_result written =
+            std::to_chars(m_first, last, value, std::chars_format::fixed, static_cast<int>(decimals));
+        if (written.ec != std::errc()) {
+            m_heap.resize(decimals + 400);
+            m_first = m_heap.data() + 1;
+            last = m_heap.data() + m_heap.size();
+            written =
+                std::to_chars(m_first, last, value, std::chars_format::fixed, static_cast<int>(decimals));
+        }
+        m_last = written.ptr;
+        std::replace(m_first, m_last, '.', point);
         if (*m_first != '-') {
             *--m_first = ' ';
         }
@@ -182,6 +247,11 @@ struct TextSink
     std::u16string& out;
     void Ascii(std::string_view text) { out.append(text.begin(), text.end()); }
     void Blanks(size_t n) { out.append(n, u' '); }
+    void PaddedAscii(size_t blanks, std::string_view text)
+    {
+        Blanks(blanks);
+        Ascii(text);
+    }
     void Text(std::u16string_view text) { out += text; }
 };
 
@@ -190,6 +260,7 @@ struct FileSink
     ExportFile& file;
     void Ascii(std::string_view text) { file.AppendAscii(text); }
     void Blanks(size_t n) { file.AppendBlanks(n); }
+    void PaddedAscii(size_t blanks, std::string_view text) { file.AppendPaddedAscii(blanks, text); }
     void Text(std::u16string_view text) { file.AppendText(text); }
 };
 
@@ -198,26 +269,33 @@ template <typename Sink>
 void AppendFixed(Sink& out, double value, uint32_t width, uint32_t decimals, char16_t sign)
 {
     const bool asciiSign = sign < 0x80;
+    if constexpr (std::is_same_v<Sink, FileSink>) {
+        // A CSV file's cell written where it belongs, without a copy.
+        if (asciiSign && out.file.IsCsv()) {
+            char* at = out.file.AsciiRoom(width + kMaxExactFixedLength);
+            if (const char* end = WriteExactFixedCell(at, value, width, decimals, static_cast<char>(sign))) {
+                out.file.KeepAsciiRoom(end);
+                return;
+            }
+        }
+    }
     const FixedText text(value, decimals, asciiSign ? static_cast<char>(sign) : '.');
     const std::string_view digits = text.View();
-    if (digits.size() < width) {
-        out.Blanks(width - digits.size());
-    }
+    const size_t blanks = digits.size() < width ? width - digits.size() : 0;
     const size_t point = asciiSign ? std::string_view::npos : digits.find('.');
     if (point == std::string_view::npos) {
-        out.Ascii(digits);
+        out.PaddedAscii(blanks, digits);
         return;
     }
-    out.Ascii(digits.substr(0, point));
+    out.PaddedAscii(blanks, digits.substr(0, point));
     out.Text(std::u16string_view(&sign, 1));
     out.Ascii(digits.substr(point + 1));
 }
 
 template <typename Sink>
-void AppendCell(Sink& out, const LogDataValue& cell, double value, uint32_t decimals, char16_t sign,
-                const std::array<CWideString, 9>& labels)
+void AppendCell(Sink& out, const LogDataValue& cell, double value, uint32_t width, uint32_t decimals,
+                char16_t sign, const std::array<CWideString, 9>& labels)
 {
-    const uint32_t width = GetExportLayout().chnlColWidth;
     const uint32_t status = cell.status & 0xFFFF;
     if (status < kStatusSensorError) {
         AppendFixed(out, value, width, decimals, sign);
@@ -259,6 +337,37 @@ std::u16string HeaderCell(const CWideString& text, uint32_t width)
     return cell;
 }
 
+// SystemTimeToFileTime64 of the rows' times with the calendar part once per day: rows come day by day.
+class RowFileTimes
+{
+public:
+    uint64_t Of(const SYSTEMTIME& utc)
+    {
+        if (!m_haveDay || utc.wDay != m_day.wDay || utc.wMonth != m_day.wMonth || utc.wYear != m_day.wYear) {
+            m_day = utc;
+            m_day.wHour = 0;
+            m_day.wMinute = 0;
+            m_day.wSecond = 0;
+            m_day.wMilliseconds = 0;
+            m_dayTicks = SystemTimeToFileTime64(m_day);
+            m_haveDay = true;
+        }
+        // A time that is no valid calendar time gets what the full conversion gives it.
+        if (m_dayTicks == 0 || utc.wHour > 23 || utc.wMinute > 59 || utc.wSecond > 59 ||
+            utc.wMilliseconds > 999) {
+            return SystemTimeToFileTime64(utc);
+        }
+        const uint64_t seconds = uint64_t{utc.wHour} * 3600 + uint64_t{utc.wMinute} * 60 + utc.wSecond;
+        return m_dayTicks + seconds * kFileTimeTicksPerSecond +
+               uint64_t{utc.wMilliseconds} * kFileTimeTicksPerMillisecond;
+    }
+
+private:
+    bool m_haveDay = false;
+    SYSTEMTIME m_day{};
+    uint64_t m_dayTicks = 0;
+};
+
 bool ShowMilliseconds(const CTWLogFile& log)
 {
     switch (log.GetLogType()) {
@@ -299,8 +408,8 @@ CWideString FormatDataCellText(const LogDataValue& value, uint16_t parameterId)
 {
     std::u16string cell;
     TextSink sink{cell};
-    AppendCell(sink, value, value.value, GetParameterDecimals(parameterId), GetCrtDecimalSeparator(),
-               StatusLabels());
+    AppendCell(sink, value, value.value, GetExportLayout().chnlColWidth, GetParameterDecimals(parameterId),
+               GetCrtDecimalSeparator(), StatusLabels());
     return CWideString(std::u16string_view(cell));
 }
 
@@ -454,6 +563,7 @@ uint32_t ExportDataSection(ExportFile& file, const CTWLogFile& log, uint32_t fla
     // Each row goes straight into the file's buffer, piece by piece.
     FileSink sink{file};
     const ExportTimeStampFormat stampFormat;
+    RowFileTimes fileTimes;
     std::u16string stamp;
     TWSystem::CTWLogFileDataRow row;
     for (uint32_t k = 0; k < rowCount && file.GetResult() == kResultOk; ++k) {
@@ -474,7 +584,7 @@ uint32_t ExportDataSection(ExportFile& file, const CTWLogFile& log, uint32_t fla
         }
         file.AppendColumnSeparator();
         if (elapsed) {
-            const uint64_t ticks = SystemTimeToFileTime64(utc);
+            const uint64_t ticks = fileTimes.Of(utc);
             if (!haveBase || ticks < baseTicks) {
                 baseTicks = ticks;
                 haveBase = true;
@@ -492,7 +602,7 @@ uint32_t ExportDataSection(ExportFile& file, const CTWLogFile& log, uint32_t fla
             if (static_cast<int>(columns[i]) == offsetChannel && levelOffset != 0.0) {
                 value += levelOffset;
             }
-            AppendCell(sink, cell, value, decimals[i], sign, labels);
+            AppendCell(sink, cell, value, width, decimals[i], sign, labels);
             file.AppendColumnSeparator();
             sensorError = sensorError || (cell.status & 0xFFFF) == kStatusSensorError;
         }

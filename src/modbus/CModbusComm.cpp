@@ -33,6 +33,8 @@ constexpr uint32_t kGapRefreshMs = 100;
 constexpr uint32_t kMaxQuietWindows = 4;
 // What one read of a line that must fall quiet takes at most: any Modbus answer.
 constexpr uint32_t kLateAnswerReadBytes = 1024;
+// Unanswered requests in a row that make a line silent: the one that timed out and one more try.
+constexpr uint32_t kSilentLineRequests = 2;
 
 // Whether a Modbus-IP answer carries the transaction id of the frame sent.
 bool IsAnswerTo(const CByteBuffer& answer, const CByteBuffer& sent)
@@ -45,10 +47,11 @@ bool IsAnswerTo(const CByteBuffer& answer, const CByteBuffer& sent)
 // head that tells its length (AnswerHeadLength), then the rest within what is left of the time-out. An
 // exception answer is whole by its function code (RTU, ASCII), a Modbus-IP answer by its MBAP length,
 // anything else at the normal answer's length. A Modbus-IP answer with another transaction id (a late
-// answer to an earlier send) is dropped whole and the read goes on for the awaited one. The transport's
-// result; the bytes of the awaited answer received stay in `answer` on every failure.
-uint32_t ReadAnswer(TWTools::IIOAbstract& transport, uint32_t mode, const TickSource& ticks, const CByteBuffer& sent,
-                    uint32_t expected, CByteBuffer& answer, uint32_t timeoutMs, CProgressStatus* cancel)
+// answer to an earlier send) is dropped whole and the read goes on for the awaited one (`dropped` then
+// set). The transport's result; the bytes of the awaited answer received stay in `answer` on every failure.
+uint32_t ReadAnswer(TWTools::IIOAbstract& transport, uint32_t mode, const TickSource& ticks,
+                    const CByteBuffer& sent, uint32_t expected, CByteBuffer& answer, uint32_t timeoutMs,
+                    CProgressStatus* cancel, bool& dropped)
 {
     const uint32_t head = AnswerHeadLength(mode);
     if (expected <= head) {
@@ -77,6 +80,7 @@ uint32_t ReadAnswer(TWTools::IIOAbstract& transport, uint32_t mode, const TickSo
             return result;
         }
         answer.Free();
+        dropped = true;
         if (result != 0) {
             return result;
         }
@@ -496,6 +500,7 @@ CModbusComm::AnswerCheck CModbusComm::CheckAnswerStands(uint32_t windowMs, CProg
     if (!next.IsEmpty()) {
         // The instrument answers one request behind: what was taken belongs to an earlier frame.
         TraceFailure(u"late answer taken and discarded", kMbInvalidResponseLength);
+        m_unansweredInRow = 0;
         m_quietWindowMs = windowMs;
         m_quietSince.Start();
         return AnswerCheck::Late;
@@ -530,10 +535,23 @@ bool CModbusComm::AwaitQuietLine(CProgressStatus* cancel)
             break;
         }
         TraceFailure(u"late answer discarded", 0);
+        m_unansweredInRow = 0;
         m_quietSince.Start();
     }
     m_quietSince.Reset();
     return true;
+}
+
+void CModbusComm::StopOnSilentLine(bool stop)
+{
+    std::lock_guard guard(m_lock);
+    m_stopOnSilentLine = stop;
+}
+
+bool CModbusComm::LineFellSilent() const
+{
+    std::lock_guard guard(m_lock);
+    return m_unansweredInRow >= kSilentLineRequests;
 }
 
 uint32_t CModbusComm::Transact(uint32_t timeoutMs, uint16_t retries)
@@ -545,6 +563,10 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
 {
     if (!m_transport) {
         return kMbNoConnection;
+    }
+    if (m_stopOnSilentLine && m_unansweredInRow >= kSilentLineRequests) {
+        TraceFailure(u"line silent, request not sent", m_silentLineCode);
+        return m_silentLineCode;
     }
     const uint16_t address = m_message.GetDeviceAddress();
     const uint32_t threshold =
@@ -610,7 +632,12 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
             return result;
         }
 
-        result = ReadAnswer(*m_transport, m_mode, m_clock.ticks, frame, expected, answer, readTimeout, cancel);
+        bool dropped = false;
+        result = ReadAnswer(*m_transport, m_mode, m_clock.ticks, frame, expected, answer, readTimeout, cancel,
+                            dropped);
+        if (dropped || !answer.IsEmpty()) {
+            m_unansweredInRow = 0;
+        }
         // A read that a cancel cut short is not tried again.
         if (result != 0 && cancel && cancel->IsCancelled()) {
             TraceFailure(u"answer read cancelled", result);
@@ -686,6 +713,10 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
         ++attempts;
     }
     TraceFailure(u"transaction failed", result);
+    if (TWTools::IsReadTimeoutCode(result) && answer.IsEmpty() && m_unansweredInRow < kSilentLineRequests) {
+        ++m_unansweredInRow;
+        m_silentLineCode = result;
+    }
     return result;
 }
 

@@ -125,6 +125,13 @@ public:
 
     // Transactions -------------------------------------------------------------------------------
 
+    // A write sequence that ends on a silent line: from StopOnSilentLine(true) on, once the last two
+    // requests got no byte of answer (read time-outs), every later request fails at once with that
+    // time-out and is not sent, until StopOnSilentLine(false). Any answer, garbled or late ones too, ends
+    // the silence. LineFellSilent: the last two requests met no answer.
+    void StopOnSilentLine(bool stop);
+    bool LineFellSilent() const;
+
     // A Report Slave ID frame to the address (callers pass 200) to wake sleeping instruments; its
     // answer is never read.
     uint32_t SendWakeUp(uint16_t address);
@@ -287,11 +294,39 @@ private:
     // The device answered the last frame sent: it took all of it, so none of it can still wait to go out
     // and a purge before the next frame takes the input alone.
     bool m_answered = false;
+    bool m_stopOnSilentLine = false;
+    uint32_t m_unansweredInRow = 0; // requests that met no byte of answer, since the last answer
+    uint32_t m_silentLineCode = 0;  // the time-out of the last of them
     uint32_t m_gap = 0;
     bool m_gapKnown = false;
     CTraceStream m_trace;
     std::array<uint16_t, 248> m_wakeUpThreshold;
     std::vector<IChannelDevice*> m_devices;
+};
+
+// A write sequence that stops on a silent line while the object lives (CModbusComm::StopOnSilentLine).
+// A null channel: nothing to stop, never silent.
+class SilentLineStop
+{
+public:
+    explicit SilentLineStop(std::shared_ptr<CModbusComm> channel) : m_channel(std::move(channel))
+    {
+        if (m_channel) {
+            m_channel->StopOnSilentLine(true);
+        }
+    }
+    ~SilentLineStop()
+    {
+        if (m_channel) {
+            m_channel->StopOnSilentLine(false);
+        }
+    }
+    SilentLineStop(const SilentLineStop&) = delete;
+    SilentLineStop& operator=(const SilentLineStop&) = delete;
+    bool LineFellSilent() const { return m_channel && m_channel->LineFellSilent(); }
+
+private:
+    std::shared_ptr<CModbusComm> m_channel;
 };
 
 // The one-register write in the form that takes the channel; kNullArgument without one.

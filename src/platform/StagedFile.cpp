@@ -3,12 +3,15 @@
 #include "platform/FileWrites.h"
 #include "platform/SecureRandom.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -72,6 +75,43 @@ void SyncFolder(const std::filesystem::path& folder)
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// From this size on a replaced file is let go on a thread of its own: below it, freeing the file costs
+// less than starting the thread.
+constexpr off_t kLetGoLaterFrom = 1 << 20;
+
+// A handle of the file that the rename replaces, or -1. With its last name and its last handle the
+// system frees a file's blocks and drops its cached pages, for a large file much of the save's time:
+// held over the rename, the handle lets that happen after the save (LetGo). Only a large regular file
+// whose one name is the target is held, and only where it opens at once.
+int HoldReplaced(const std::filesystem::path& target)
+{
+    const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat held{};
+    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || held.st_nlink != 1 ||
+        held.st_size < kLetGoLaterFrom) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Closes a handle of HoldReplaced on a thread of its own, which ends with the close; at once where no
+// thread can be started.
+void LetGo(int fd)
+{
+    if (fd < 0) {
+        return;
+    }
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
         ::close(fd);
     }
 }
@@ -155,6 +195,7 @@ bool StagedFile::Open(const std::filesystem::path& target, mode_t newFileMode, P
         return false;
     }
     m_position = 0;
+    m_writeBackFrom = 0;
     return true;
 }
 
@@ -218,6 +259,17 @@ bool StagedFile::Write(const void* bytes, std::size_t n)
     return true;
 }
 
+void StagedFile::StartWriteBack()
+{
+    if (!IsOpen() || m_position <= m_writeBackFrom) {
+        return;
+    }
+    // A hint only: where the system declines, Commit's flush writes the whole file.
+    (void)::sync_file_range(m_fd, static_cast<off_t>(m_writeBackFrom),
+                            static_cast<off_t>(m_position - m_writeBackFrom), SYNC_FILE_RANGE_WRITE);
+    m_writeBackFrom = m_position;
+}
+
 bool StagedFile::Seek(uint64_t position)
 {
     if (!IsOpen()) {
@@ -231,6 +283,7 @@ bool StagedFile::Seek(uint64_t position)
         return false;
     }
     m_position = position;
+    m_writeBackFrom = std::min(m_writeBackFrom, position);
     return true;
 }
 
@@ -250,7 +303,8 @@ bool StagedFile::Place(bool replace)
         errno = EBADF;
         return false;
     }
-    bool placed = ::fsync(m_fd) == 0;
+    // The bytes and what reading them needs (size, blocks); the folder's flush below carries the name.
+    bool placed = ::fdatasync(m_fd) == 0;
     if (placed && !replace && m_anonymous) {
         // Linking the anonymous file under the target's name fails where the name exists.
         const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
@@ -258,7 +312,17 @@ bool StagedFile::Place(bool replace)
     } else if (placed && !replace) {
         placed = MoveWithoutReplacing(m_temporary, m_target);
     } else if (placed) {
-        placed = (!m_anonymous || GiveName()) && ::rename(m_temporary.c_str(), m_target.c_str()) == 0;
+        placed = !m_anonymous || GiveName();
+        const int replaced = placed ? HoldReplaced(m_target) : -1;
+        placed = placed && ::rename(m_temporary.c_str(), m_target.c_str()) == 0;
+        if (placed) {
+            LetGo(replaced);
+        } else if (replaced >= 0) {
+            // The file keeps its name: closing it frees nothing.
+            const int error = errno;
+            ::close(replaced);
+            errno = error;
+        }
     }
     if (!placed) {
         const int error = errno;

@@ -8,7 +8,9 @@
 // the rename, it has a name of the pattern ".<target name>.velmora-tmp-<suffix>" (the target's name cut
 // where the whole would pass the file system's 255 bytes). The writer holds the
 // lock (flock) of its temporary file until it ends, and every save removes the temporaries in its
-// folder whose lock no one holds, whatever their age: those of writers that died. One thread at a time.
+// folder whose lock no one holds, whatever their age: those of writers that died. A large file that
+// Commit replaces is freed (its blocks, its cached pages) on a thread of its own once the save is
+// done, so that the save does not wait for it. One thread at a time.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +50,9 @@ public:
     bool Write(const void* bytes, std::size_t n);
     bool Seek(uint64_t position);
     uint64_t GetPosition() const { return m_position; }
+    // Starts writing the bytes written since the last call to the disk without waiting for them, so
+    // that Commit's flush waits only for the rest: for large files written in blocks.
+    void StartWriteBack();
 
     // Flushes the file, closes it and puts it in place of the target. False (errno set) when any step
     // fails; the temporary file is removed then and the target kept.
@@ -70,6 +75,7 @@ private:
     int m_fd = -1;
     bool m_anonymous = false;
     uint64_t m_position = 0;
+    uint64_t m_writeBackFrom = 0;
     std::filesystem::path m_target;
     std::filesystem::path m_temporary; // empty while anonymous
 };

@@ -203,9 +203,13 @@ public:
     uint32_t ReadLogDirectory(CDynArray<TWDirectoryRecord_s>& records, bool useCache,
                               bool reportFailure = true);
     uint32_t CheckNewLogAllowed(uint16_t& newLogNumber);
+    // The last two requests on the line met no answer: asking it more only waits out time-outs.
+    bool LineFellSilent();
     // Writes the set-up in one locked sequence; 0, or the failing code without a box (what was written
     // before the failure stays written; the caller says so).
     uint32_t SaveLevelConfiguration(const CLevelConfigurationData_s& level);
+    // Of the last SaveLevelConfiguration: the values the instrument acknowledged.
+    SetupWrites_s LastSetupWrites();
     // After a failed SaveLevelConfiguration: the gravity, the mode and (for a held mode with one) the
     // reminder and the reference as the instrument now holds them, read without a box; the first failing
     // read's code.
@@ -231,16 +235,19 @@ public:
     // What writing a site and a log set-up into the instrument did, for the caller's one box.
     struct LogProgramming_s
     {
-        uint32_t code = 0;        // the failure; 0 when every step went
-        CWideString failureText;  // the failing step's message
-        bool siteWritten = false; // the instrument took the new site
-        bool siteRestored = false; // after a log that was not written, the previous site went back
-        bool logWritten = false;  // the instrument holds the log (its state may be unread)
-        int state = 0;            // 1 to 5 the state the instrument gave the log, 12 a log runs, else 0
+        uint32_t code = 0;          // the failure; 0 when every step went
+        CWideString failureText;    // the failing step's message
+        bool siteWritten = false;   // the instrument took the new site
+        bool siteRestored = false;  // after a log that was not written, the previous site went back
+        bool logWritten = false;    // the instrument holds the log (its state may be unread)
+        int state = 0;              // 1 to 5 the state the instrument gave the log, 12 a log runs, else 0
+        SetupWrites_s acknowledged; // of the record's units and level set-up, what the instrument took
+        bool lineSilent = false;    // two requests in a row met no answer: nothing more was sent
     };
     // Writes the site, then the log set-up, then reads the new log's state, showing no box. When the
     // log is not written after the site was, the instrument's previous site is written back, so the
-    // site changes only with the log.
+    // site changes only with the log. A line that falls silent ends the sequence: after a request that
+    // timed out only one more goes out, and when it times out too nothing more is sent (lineSilent).
     LogProgramming_s ProgramLogSetup(uint16_t fileNumber, CLogConfigurationData_s& record, const CWideString& siteName,
                                      double latitude, double longitude, double elevation);
     // What the instrument holds of what ProgramLogSetup writes, read back after it failed.

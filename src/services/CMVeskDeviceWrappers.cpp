@@ -397,6 +397,25 @@ uint32_t CMVesk::SaveLevelConfiguration(const CLevelConfigurationData_s& level)
                 [&](CMVeskServices& s) { return s.SaveLevelConfiguration(level); });
 }
 
+bool CMVesk::LineFellSilent()
+{
+    try {
+        const std::shared_ptr<CModbusComm> channel = m_services ? m_services->GetChannel() : nullptr;
+        return channel && channel->LineFellSilent();
+    } catch (...) {
+        return false;
+    }
+}
+
+SetupWrites_s CMVesk::LastSetupWrites()
+{
+    try {
+        return m_services ? m_services->LastSetupWrites() : SetupWrites_s{};
+    } catch (...) {
+        return SetupWrites_s{};
+    }
+}
+
 uint32_t CMVesk::ReadHeldLevelConfiguration(const CLevelConfigurationData_s& written, CLevelConfigurationData_s& held)
 {
     return Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kServiceUnknownError},

@@ -357,6 +357,15 @@ CMVesk::LogProgramming_s CMVesk::ProgramLogSetup(uint16_t fileNumber, CLogConfig
     try {
         // One sequence on the line: the heartbeat reads nothing between its steps.
         const auto hold = m_services->Hold();
+        const SilentLineStop silentLineStop(m_services->GetChannel());
+        const auto ended = [&](uint32_t code, uint32_t textId) {
+            // The log's writes follow the site's: before them the last sequence's would show.
+            if (outcome.siteWritten) {
+                outcome.acknowledged = m_services->LastSetupWrites();
+            }
+            outcome.lineSilent = silentLineStop.LineFellSilent();
+            return code == 0 ? outcome : fail(code, textId);
+        };
         CLocation previous;
         const bool knowsPrevious = !FacadeFailed(m_services->GetSiteInfo(previous));
         CLocation site;
@@ -365,7 +374,7 @@ CMVesk::LogProgramming_s CMVesk::ProgramLogSetup(uint16_t fileNumber, CLogConfig
         site.longitude = longitude;
         site.elevation = elevation;
         if (const uint32_t result = m_services->SetSiteInfo(site); FacadeFailed(result)) {
-            return fail(result, kTextSetSiteName);
+            return ended(result, kTextSetSiteName);
         }
         outcome.siteWritten = true;
         const uint32_t result = m_services->WriteLogConfiguration(fileNumber, record);
@@ -378,15 +387,15 @@ CMVesk::LogProgramming_s CMVesk::ProgramLogSetup(uint16_t fileNumber, CLogConfig
                 }
             }
             outcome.siteRestored = knowsPrevious && !FacadeFailed(m_services->SetSiteInfo(previous));
-            return fail(result, WriteFailureText(result));
+            return ended(result, WriteFailureText(result));
         }
         outcome.logWritten = true;
         uint16_t status = 0;
         if (const uint32_t read = m_services->GetLogFileStatus(fileNumber, status); FacadeFailed(read)) {
-            return fail(read, kTextReadLogStatus);
+            return ended(read, kTextReadLogStatus);
         }
         outcome.state = status >= 1 && status <= 5 ? status : 0;
-        return outcome;
+        return ended(0, 0);
     } catch (...) {
         return fail(kServiceUnknownError, kTextCouldNotSaveLog);
     }

@@ -57,6 +57,18 @@ class CGravlockComm;
 class ISensor_PressureTempLevel;
 } // namespace TWSystem
 
+// Which values of a set-up the instrument acknowledged in the last write sequence that writes them
+// (SaveLevelConfiguration, WriteLogConfiguration): a write that failed may still have been taken.
+struct SetupWrites_s
+{
+    int units = 0;        // of a log set-up: its first parameters whose unit was written
+    bool gravity = false; // the specific gravity or the dynamic factor, by the water type
+    bool mode = false;
+    bool reminder = false;   // the level reference reminder, as reminderOn says
+    bool reminderOn = false; // the last reminder write set it (else cleared it)
+    bool reference = false;
+};
+
 // What the log summary tells of a log file besides its channels and rows.
 struct LogFileSummary_s
 {
@@ -250,6 +262,10 @@ public:
     // other fields stay at their defaults. The first failing read's code.
     virtual uint32_t ReadHeldLevelConfiguration(const CLevelConfigurationData_s& written,
                                                 CLevelConfigurationData_s& held);
+    // Of the last SaveLevelConfiguration or WriteLogConfiguration.
+    SetupWrites_s LastSetupWrites() const;
+    // The last SetLevelMeasurementMode's write was acknowledged (a read after it may have failed).
+    bool LevelModeWritten();
     virtual uint32_t ReadLogConfigurationFile(uint16_t fileNumber, const CWideString& path);
     // Programs the configuration of a ".vml" with the given LogGUID (its working copy stays in the
     // temporary folder).
@@ -445,6 +461,7 @@ private:
     uint32_t m_restoreFollowUpFailure = 0;
     LineChangeOutcome m_lineChangeOutcome = LineChangeOutcome::NotLooked;
     uint16_t m_maxLogs = 0;
+    SetupWrites_s m_setupWrites;
     CProgressStatus m_searchProgress;
 };
 

@@ -87,25 +87,41 @@ uint32_t CMVeskServices::CancelTransfer()
 uint32_t CMVeskServices::SaveLevelConfiguration(CLevelConfigurationData_s level)
 {
     return Checked([&] {
+        SetupWrites_s& written = m_setupWrites;
+        written = SetupWrites_s{};
         uint32_t result = level.waterType == kWaterTypeDynamic
                               ? SetDynamicSpecificGravityFactor(level.dynamicSpecificGravityFactor)
                               : SetSpecificGravity(level.specificGravity);
         if (result != 0) {
             return result;
         }
+        written.gravity = true;
         result = SetLevelMeasurementMode(level.measurementMode);
-        if (result != 0 || level.measurementMode == kLevelModeNoReference) {
+        written.mode = result == 0 || LevelModeWritten();
+        if (result != 0) {
+            return result;
+        }
+        if (level.measurementMode == kLevelModeNoReference) {
             return result;
         }
         result = level.remindMeLater != 0 ? SetLevelReferenceReminder() : ClearLevelReferenceReminder();
         if (result != 0) {
             return result;
         }
+        written.reminder = true;
+        written.reminderOn = level.remindMeLater != 0;
         if (level.levelReferenceMode == kLevelReferenceModeSet) {
             result = SetLevelReference(level.levelReferenceValue);
+            written.reference = result == 0;
         }
         return result;
     });
+}
+
+SetupWrites_s CMVeskServices::LastSetupWrites() const
+{
+    std::lock_guard lock(m_lock);
+    return m_setupWrites;
 }
 
 uint32_t CMVeskServices::ReadHeldLevelConfiguration(const CLevelConfigurationData_s& written,

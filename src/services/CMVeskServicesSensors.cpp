@@ -348,6 +348,13 @@ uint32_t CMVeskServices::SetLevelMeasurementMode(uint16_t mode)
         [&](ISensor_PressureTempLevel& s) { return s.SetLevelMode(LevelModeToParameterId(mode)); });
 }
 
+bool CMVeskServices::LevelModeWritten()
+{
+    std::lock_guard lock(m_lock);
+    const std::shared_ptr<ISensor_PressureTempLevel> sensor = IsConnected() ? GetSensorInterface() : nullptr;
+    return sensor && sensor->LevelModeWritten();
+}
+
 uint32_t CMVeskServices::GetDynamicSpecificGravityFactor(float& factor)
 {
     return Checked([&] {

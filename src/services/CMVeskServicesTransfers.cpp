@@ -172,28 +172,39 @@ uint32_t CMVeskServices::GetLogConfiguration(uint16_t fileNumber, CLogConfigurat
 uint32_t CMVeskServices::WriteLogConfiguration(uint16_t fileNumber, CLogConfigurationData_s& record)
 {
     return Checked([&] {
+        SetupWrites_s& written = m_setupWrites;
+        written = SetupWrites_s{};
         uint32_t result = ClearLevelReferenceReminder();
         if (result != 0) {
             return result;
         }
+        written.reminder = true;
         for (int i = 0; i < record.GetParameterCount(); ++i) {
             const WizardParameter_s* p = record.GetParameterAt(i);
             if ((result = SetParameterUnit(p->sensorConnection, p->parameterNumber, p->unitsId)) != 0) {
                 return result;
             }
+            written.units = i + 1;
         }
         if (record.HasLevelParameter()) {
             const CLevelConfigurationData_s& level = record.levelSetup;
             result = level.waterType == 6
                          ? SetDynamicSpecificGravityFactor(level.dynamicSpecificGravityFactor)
                          : SetSpecificGravity(level.specificGravity);
+            written.gravity = result == 0;
             if (result == 0) {
                 result = SetLevelMeasurementMode(level.measurementMode);
+                written.mode = result == 0 || LevelModeWritten();
             }
             if (result == 0 && level.levelReferenceMode == 3 &&
                 LevelModeHasReference(level.measurementMode)) {
-                result = level.remindMeLater == 0 ? SetLevelReference(level.levelReferenceValue)
-                                                  : SetLevelReferenceReminder();
+                if (level.remindMeLater == 0) {
+                    result = SetLevelReference(level.levelReferenceValue);
+                    written.reference = result == 0;
+                } else {
+                    result = SetLevelReferenceReminder();
+                    written.reminderOn = result == 0;
+                }
             }
             if (result != 0) {
                 return result;

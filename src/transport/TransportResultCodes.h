@@ -74,4 +74,12 @@ inline constexpr uint32_t kHidReadTimeout = 0x81170005;
 inline constexpr uint32_t kHidReadCancelled = 0x81170009;
 inline constexpr uint32_t kHidInvalidObject = 0x8117000B;
 
+// A read that met no answer in time on any transport: the instrument may be silent, the line may
+// still be there.
+inline constexpr bool IsReadTimeoutCode(uint32_t code)
+{
+    return code == kSerialReadTimeout || code == kModemReadTimeout || code == kIPReadTimeout ||
+           code == kHidReadTimeout;
+}
+
 } // namespace TWTools

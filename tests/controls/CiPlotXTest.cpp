@@ -93,6 +93,45 @@ TEST_F(PlotTest, DateAxesKeepDayNumbersAsSecondsFrom1970AndShowTheValueAsItIs)
 
 // The values are display times already: the labels show them as they are in any zone of the system,
 // on a summer day of a zone with daylight saving too.
+// The labels of one range drawn again after the language's decimal sign or the date format changed: each
+// replot shows the labels of the settings in force, not those of the replot before.
+TEST_F(PlotTest, TickLabelsDrawnAgainFollowTheDecimalSignAndDateFormatInForce)
+{
+    const int channel = AddChannelOnY1();
+    plot.SetAxisLabelKind(Axis::X, 0, CiPlotX::LabelKind::DateTime);
+    plot.SetAxisLabelFormat(Axis::X, 0, "hh:mm:ss");
+    const double noon = 45474.5; // 2024-07-01 12:00:00
+    plot.AddPoint(channel, noon, 1.0);
+    plot.SetAxisMin(Axis::X, 0, noon - 60.0 / 86400);
+    plot.SetAxisSpan(Axis::X, 0, 120.0 / 86400);
+    plot.SetAxisMin(Axis::Y, 0, 0.0);
+    plot.SetAxisSpan(Axis::Y, 0, 1.0);
+    const auto yLabels = [this] {
+        return plot.CustomPlot()->axisRect()->axis(QCPAxis::atLeft, 1)->tickVectorLabels();
+    };
+    struct Step
+    {
+        char16_t sign;
+        const char* format;
+        const char* noonLabel;
+    };
+    for (const Step& step : {Step{u'.', "hh:mm:ss", "12:00:00"}, Step{u',', "hh:mm:ss", "12:00:00"},
+                             Step{u',', "hh:mm", "12:00"}, Step{u'.', "hh:mm:ss", "12:00:00"}}) {
+        SetCrtDecimalSeparator(step.sign);
+        plot.SetAxisLabelFormat(Axis::X, 0, step.format);
+        Replot();
+        const QChar other = step.sign == u'.' ? QLatin1Char(',') : QLatin1Char('.');
+        ASSERT_FALSE(yLabels().isEmpty());
+        for (const QString& text : yLabels()) {
+            EXPECT_FALSE(text.contains(other)) << text.toStdString() << " with " << char(step.sign);
+        }
+        EXPECT_TRUE(yLabels().join("").contains(QChar(step.sign)));
+        EXPECT_TRUE(plot.CustomPlot()->xAxis->tickVectorLabels().contains(step.noonLabel))
+            << plot.CustomPlot()->xAxis->tickVectorLabels().join(" | ").toStdString();
+    }
+    SetCrtDecimalSeparator(u'.');
+}
+
 TEST_F(PlotTest, DateAxisLabelsShowTheValueWhateverTheSystemZone)
 {
     const ScopedEnvironment zone("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");

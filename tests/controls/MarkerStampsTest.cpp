@@ -144,6 +144,42 @@ TEST(MarkerStamps, CopiesAtWholeStepsAreTheShapesThemselves)
     }
 }
 
+TEST(MarkerStamps, AMarkerBetweenStepsTakesTheNearestOneAndHalfwayTheOneFartherFromZero)
+{
+    // Where the painter puts a marker, in pixels of the picture, and where its copy must then come out: the
+    // nearest eighth of a pixel, halves away from zero, on both sides of the picture's left edge (a marker
+    // left of it shows its right part).
+    struct Case
+    {
+        double x;
+        double step;
+    };
+    const Case cases[] = {
+        {10.03, 10.0}, {10.06, 10.0}, {10.07, 10.125}, {10.0625, 10.125}, {10.9375, 11.0}, {10.99, 11.0},
+        {0.0625, 0.125}, {-0.0625, -0.125}, {-0.03, 0.0}, {-1.3, -1.25}, {-1.3125, -1.375}, {-2.9, -2.875},
+    };
+    const QCPScatterStyle style(QCPScatterStyle::ssCircle, QColor(0x20, 0x60, 0xC0), QColor(0xC0, 0x40, 0x20, 160),
+                                7);
+    const auto paint = [&](double x) {
+        QImage image(QSize(24, 16), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(0xF0, 0xE8, 0xD0));
+        QCPPainter painter(&image);
+        painter.setAntialiasing(true);
+        painter.resetTransform();
+        style.applyTo(&painter, QPen(Qt::black));
+        MarkerStamps stamps;
+        EXPECT_TRUE(stamps.Draw(painter, {QPointF(x, 8)}, style));
+        painter.end();
+        return image;
+    };
+    for (const Case& c : cases) {
+        const QImage drawn = paint(c.x);
+        EXPECT_EQ(drawn, paint(c.step)) << c.x << " should be drawn at " << c.step;
+        EXPECT_NE(drawn, paint(c.step + 0.125)) << c.x;
+        EXPECT_NE(drawn, paint(c.step - 0.125)) << c.x;
+    }
+}
+
 TEST(MarkerStamps, ANewColourMakesNewCopies)
 {
     MarkerStamps stamps;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace {
@@ -182,5 +183,117 @@ INSTANTIATE_TEST_SUITE_P(Logs, SampledGraphDrawTest,
                                            DrawCase{"sparse", 400, false, 0.0, 1.0},
                                            DrawCase{"sparseZoomed", 300000, false, 0.5, 0.5006}),
                          [](const ::testing::TestParamInfo<DrawCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// --- the screen's plain drawing ---------------------------------------------------------------------
+
+struct PlainCase
+{
+    const char* name;
+    int points;
+    bool markers;
+    bool notANumber; // a run of values that are not a number in the middle
+    double penWidth;
+    double lower; // the shown key range
+    double upper;
+    double valueLower; // the shown value range
+    double valueUpper;
+};
+
+// A wave of points one a key, with the line and markers of a Home graph.
+void FillWave(QCPGraph& graph, const PlainCase& c)
+{
+    QVector<double> keys;
+    QVector<double> values;
+    for (int i = 0; i < c.points; ++i) {
+        keys.append(i);
+        const bool gap = c.notANumber && i >= 300 && i < 310;
+        values.append(gap ? std::numeric_limits<double>::quiet_NaN()
+                          : std::sin(i * 0.02) * 60 + std::sin(i * 0.9) * 4);
+    }
+    graph.setData(keys, values, true);
+    graph.setPen(QPen(QColor(20, 120, 220), c.penWidth));
+    if (c.markers) {
+        const QColor colour(20, 120, 220);
+        graph.setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, colour, colour, 5));
+    }
+}
+
+class SampledGraphPlainTest : public ::testing::TestWithParam<PlainCase>
+{
+};
+
+// Our graph drawn through every step of the base class's drawing (our line and marker drawing kept).
+class BaseStepsGraph : public SampledGraph
+{
+public:
+    using SampledGraph::SampledGraph;
+
+protected:
+    void draw(QCPPainter* painter) override { QCPGraph::draw(painter); }
+};
+
+// A shown plot of 600 x 300 pixels holding one of our graphs, drawn either way.
+struct PlainPlot
+{
+    explicit PlainPlot(bool plain)
+    {
+        plot.resize(600, 300);
+        graph = plain ? new SampledGraph(plot.xAxis, plot.yAxis) : new BaseStepsGraph(plot.xAxis, plot.yAxis);
+        plot.show();
+        (void)QTest::qWaitForWindowExposed(&plot);
+    }
+
+    QCustomPlot plot;
+    QCPGraph* graph = nullptr;
+};
+
+TEST_P(SampledGraphPlainTest, AnUnselectedLineAndItsMarkersShowPixelForPixelAsThroughTheBaseClassSteps)
+{
+    const PlainCase& c = GetParam();
+    PlainPlot ours(true);
+    PlainPlot theirs(false);
+    QImage pictures[2];
+    for (PlainPlot* shown : {&ours, &theirs}) {
+        FillWave(*shown->graph, c);
+        shown->plot.xAxis->setRange(c.lower, c.upper);
+        shown->plot.yAxis->setRange(c.valueLower, c.valueUpper);
+        shown->plot.replot(QCustomPlot::rpImmediateRefresh);
+        pictures[shown == &ours ? 0 : 1] = shown->plot.grab().toImage();
+    }
+    ASSERT_EQ(pictures[0].size(), pictures[1].size());
+    int different = 0;
+    for (int y = 0; y < pictures[0].height(); ++y) {
+        for (int x = 0; x < pictures[0].width(); ++x) {
+            different += pictures[0].pixel(x, y) != pictures[1].pixel(x, y);
+        }
+    }
+    EXPECT_EQ(different, 0);
+    // The graph was drawn: its colour is in the data area.
+    const QRect area = ours.plot.axisRect()->rect();
+    int inked = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            inked += qBlue(pictures[0].pixel(x, y)) != qRed(pictures[0].pixel(x, y));
+        }
+    }
+    EXPECT_GT(inked, 500);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SampledGraphPlainTest,
+    ::testing::Values(PlainCase{"line", 700, false, false, 1, 0, 699, -90, 90},
+                      PlainCase{"lineAndMarkers", 700, true, false, 1, 0, 699, -90, 90},
+                      PlainCase{"movedByFractions", 700, true, false, 1, 12.37, 601.91, -71.3, 66.6},
+                      PlainCase{"beyondTheValueAxis", 700, true, false, 1, 0, 699, -30, 30},
+                      PlainCase{"aGapOfValuesThatAreNotANumber", 700, true, true, 1, 250, 400, -90, 90},
+                      PlainCase{"aWidePen", 700, true, false, 2.5, 100, 300, -90, 90},
+                      PlainCase{"aDenseLineThinnedPerColumn", 200000, false, false, 1, 1234.5, 187654.3, -90,
+                                90},
+                      PlainCase{"aDenseLineWithMarkers", 20000, true, false, 1, 0, 19999, -90, 90}),
+    [](const ::testing::TestParamInfo<PlainCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace TWSystem;
@@ -580,6 +581,63 @@ TEST_F(ExportTest, DataCellsWriteEveryValueAsPrintfWouldWithTheParametersDecimal
                 std::snprintf(expected.data(), expected.size(), "% 60.*f", int(decimals), double(value))));
             ASSERT_EQ(Narrow(FormatDataCellText(LogDataValue{value, 0}, 2).View()), expected)
                 << decimals << " decimals of " << std::hexfloat << value;
+        }
+    }
+}
+
+TEST_F(ExportTest, CsvDataCellsInTheFileAreAsPrintfWouldWriteThem)
+{
+    // The same spread of values as above, infinities and NaN too, written into a CSV file's rows.
+    std::vector<float> values = {0.0f,           -0.0f,    0.125f,    2.5f,     3.5f,       -0.0005f,
+                                 1e-30f,         1e-45f,   1e20f,     -3.4e38f, 16777216.f, 9.9999995f,
+                                 0.00049999997f, INFINITY, -INFINITY, NAN};
+    uint32_t bits = 54321;
+    while (values.size() < 1000) {
+        bits = bits * 1664525u + 1013904223u;
+        float value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        values.push_back(value);
+    }
+    CTWLogFile log;
+    LoadReference(log, [&](CTWLogFile& source) {
+        CDynArray<CTWLogFileDataRow> rows;
+        for (size_t k = 0; k + 1 < values.size(); k += 2) {
+            CTWLogFileDataRow row;
+            row.SetTime(CDeviceTime(kReferenceStart + static_cast<uint32_t>(k), 0));
+            row.SetCellCount(2);
+            row.SetValue(0, LogDataValue{values[k], 0});
+            row.SetValue(1, LogDataValue{values[k + 1], 0});
+            rows.Add(row);
+        }
+        source.SetDataRows(rows);
+    });
+    // Cells that fit the column and cells wider than it.
+    for (const auto& [width, decimals] :
+         {std::pair<int, uint16_t>{36, 0}, {36, 3}, {36, 9}, {36, 12}, {5, 3}, {5, 9}}) {
+        SCOPED_TRACE(std::to_string(decimals) + " decimals in " + std::to_string(width));
+        SetDataViewWidth(u"ChnlColWidth", static_cast<uint32_t>(width));
+        CDynArray<ParamCfg_s> records;
+        for (const uint16_t parameter : {1, 2}) {
+            ParamCfg_s record;
+            ASSERT_TRUE(GetDefaultParamCfg(parameter, record));
+            record.decimals = decimals;
+            records.Add(record);
+        }
+        ASSERT_EQ(SetParamCfgs(records), 0u);
+        ASSERT_EQ(Export(log, "cells.csv", EXPORT_DATA), 0u);
+        const std::vector<std::string> lines = CsvExportLines(Dir() / "cells.csv");
+        const size_t first = IndexOf(lines, "Date and Time (UTC);") + 1;
+        ASSERT_GE(lines.size(), first + values.size() / 2);
+        for (size_t k = 0; k < values.size(); ++k) {
+            const std::string& line = lines[first + k / 2];
+            // The stamp, the elapsed time, then the two cells, each followed by the separator.
+            const size_t cells = line.find(';', line.find(';') + 1) + 1;
+            const size_t second = line.find(';', cells) + 1;
+            const std::string cell = k % 2 == 0 ? line.substr(cells, second - 1 - cells)
+                                                : line.substr(second, line.size() - 1 - second);
+            char expected[512];
+            std::snprintf(expected, sizeof expected, "% *.*f", width, int(decimals), double(values[k]));
+            ASSERT_EQ(cell, expected) << std::hexfloat << values[k];
         }
     }
 }

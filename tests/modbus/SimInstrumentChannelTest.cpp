@@ -175,6 +175,44 @@ TEST_P(SimChannel, ABlockTooLargeForThePacketSizeIsRefusedByTheInstrument)
     EXPECT_EQ(channel->ReadFileBlock(kAddress, 0, tooMany, block, 2000, 0, 2), 0x81010003u);
 }
 
+void AddFault(velsim::InstrumentHost& host, const std::string& spec)
+{
+    velsim::FaultRule rule;
+    std::string error;
+    ASSERT_TRUE(velsim::FaultPlan::Parse(spec, rule, error)) << error;
+    rule.from = host.Faults().Transactions();
+    host.Faults().Add(rule);
+}
+
+// A write sequence on a line that falls silent: after the request that timed out one more goes out; when
+// that one meets no answer either, nothing more is sent until the sequence ends. Any answer, a garbled one
+// too, proves the line answers.
+TEST_P(SimChannel, ASequenceSendsNothingMoreOnceTwoRequestsInARowMetNoAnswer)
+{
+    Install(WithLogs(3, 512, 1));
+    uint16_t value = 0;
+    {
+        const SilentLineStop stop(channel);
+        AddFault(host, "silence,times=1");
+        EXPECT_EQ(channel->ReadUShort(kAddress, 40056, value, 50, 0), line->TimeoutCode());
+        AddFault(host, "badcrc,times=1");
+        EXPECT_NE(channel->ReadUShort(kAddress, 40056, value, 50, 0), 0u);
+        AddFault(host, "silence");
+        EXPECT_EQ(channel->ReadUShort(kAddress, 40056, value, 50, 0), line->TimeoutCode());
+        EXPECT_FALSE(channel->LineFellSilent()) << "the garbled answer ended the first silence";
+        EXPECT_EQ(channel->ReadUShort(kAddress, 40056, value, 50, 0), line->TimeoutCode());
+        EXPECT_TRUE(channel->LineFellSilent());
+        const uint64_t sent = host.Faults().Transactions();
+        EXPECT_EQ(channel->WriteUShortAt(kAddress, 40056, 4, 50, 0), line->TimeoutCode());
+        EXPECT_EQ(channel->ReadUShort(kAddress, 40056, value, 50, 0), line->TimeoutCode());
+        EXPECT_EQ(host.Faults().Transactions(), sent) << "requests went out on the silent line";
+    }
+    // Outside a sequence the line is asked again, and an answer ends the silence.
+    host.Faults().Clear();
+    EXPECT_EQ(channel->ReadUShort(kAddress, 40056, value, 50, 0), 0u);
+    EXPECT_FALSE(channel->LineFellSilent());
+}
+
 std::string FramingTestName(const testing::TestParamInfo<velsim::Framing>& info)
 {
     switch (info.param) {

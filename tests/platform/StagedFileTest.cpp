@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -460,4 +461,153 @@ TEST(StagedFile, AMoveByLinkWhoseOldNameCannotBeRemovedIsReportedFailed)
     });
     EXPECT_EQ(exit, 0);
     EXPECT_EQ(ReadAll(dir.Path() / "installer.deb"), "verified");
+}
+
+namespace {
+
+// In a child process: the given system calls fail with the error.
+void RefuseSystemCalls(std::initializer_list<int> calls, int error)
+{
+    std::vector<sock_filter> filter;
+    filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+    unsigned left = static_cast<unsigned>(calls.size());
+    for (const int call : calls) {
+        // Each test jumps to the refusal after the remaining tests and the allowing return.
+        --left;
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call),
+                                  static_cast<unsigned char>(left + 1), 0));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    filter.push_back(
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)));
+    sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+        ::_exit(90);
+    }
+}
+
+// A save of kFileSize bytes written in blocks of a quarter, the write-back started after each.
+bool SaveInBlocks(const fs::path& target, char version)
+{
+    const std::string content = Content(version);
+    platform::StagedFile file;
+    if (!file.Open(target)) {
+        return false;
+    }
+    for (size_t at = 0; at < content.size(); at += kFileSize / 4) {
+        if (!file.Write(content.data() + at, kFileSize / 4)) {
+            return false;
+        }
+        file.StartWriteBack();
+    }
+    return file.Commit();
+}
+
+} // namespace
+
+TEST(StagedFile, AFileWrittenInBlocksWithItsWriteBackStartedIsSavedWhole)
+{
+    TempDir dir;
+    const fs::path target = dir.Path() / "export.csv";
+    ASSERT_TRUE(SaveInBlocks(target, 'a'));
+    EXPECT_EQ(ReadAll(target), Content('a'));
+    // Where the system has no early write-back the save is the same.
+    EXPECT_EQ(InChild([&] {
+                  RefuseSystemCalls({__NR_sync_file_range}, ENOSYS);
+                  return SaveInBlocks(target, 'b');
+              }),
+              0);
+    EXPECT_EQ(ReadAll(target), Content('b'));
+    EXPECT_TRUE(Temporaries(dir.Path()).empty());
+}
+
+TEST(StagedFile, ASaveWhoseFlushToTheDiskFailsIsReportedFailedAndKeepsTheTarget)
+{
+    TempDir dir;
+    const fs::path target = dir.Path() / "export.csv";
+    ASSERT_TRUE(platform::WriteFileAtomically(target, "old"));
+    for (const bool inBlocks : {false, true}) {
+        SCOPED_TRACE(inBlocks ? "written in blocks" : "written at once");
+        const int exit = InChild([&] {
+            RefuseSystemCalls({__NR_fsync, __NR_fdatasync}, EIO);
+            errno = 0;
+            const bool saved =
+                inBlocks ? SaveInBlocks(target, 'n') : platform::WriteFileAtomically(target, "new");
+            return !saved && errno == EIO;
+        });
+        EXPECT_EQ(exit, 0);
+        EXPECT_EQ(ReadAll(target), "old");
+        EXPECT_TRUE(Temporaries(dir.Path()).empty());
+    }
+}
+
+namespace {
+
+// Larger than what a save frees at once.
+constexpr size_t kLargeFileSize = 4 << 20;
+
+// The handles of this process open on the file that was at path before its last name went.
+size_t HandlesOfRemoved(const fs::path& path)
+{
+    const std::string removed = path.string() + " (deleted)";
+    size_t found = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path(), error).string() == removed) {
+            ++found;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(StagedFile, ALargeReplacedFileIsLetGoOnceTheSaveIsDone)
+{
+    TempDir dir;
+    const fs::path target = dir.Path() / "export.csv";
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary" : "anonymous temporary");
+        const auto saves = [&] {
+            if (named) {
+                RefuseAnonymousFiles();
+            }
+            if (!platform::WriteFileAtomically(target, std::string(kLargeFileSize, 'a')) ||
+                !platform::WriteFileAtomically(target, std::string(kLargeFileSize, 'b'))) {
+                return false;
+            }
+            // The old file's handle goes with the thread that frees it.
+            for (int wait = 0; wait < 1000 && HandlesOfRemoved(target) > 0; ++wait) {
+                ::usleep(10 * 1000);
+            }
+            return HandlesOfRemoved(target) == 0;
+        };
+        EXPECT_EQ(named ? InChild(saves) : (saves() ? 0 : 1), 0);
+        EXPECT_EQ(ReadAll(target), std::string(kLargeFileSize, 'b'));
+        EXPECT_TRUE(Temporaries(dir.Path()).empty());
+    }
+}
+
+TEST(StagedFile, AReplacedFileStillOpenOrNamedElsewhereStaysWhole)
+{
+    for (const size_t size : {size_t{5}, kLargeFileSize}) {
+        SCOPED_TRACE(size);
+        TempDir dir;
+        const fs::path target = dir.Path() / "export.csv";
+        const fs::path otherName = dir.Path() / "kept.csv";
+        const std::string old(size, 'o');
+        ASSERT_TRUE(platform::WriteFileAtomically(target, old));
+        const fs::path read = dir.Path() / "read.csv";
+        ASSERT_TRUE(platform::WriteFileAtomically(read, old));
+        fs::create_hard_link(target, otherName);
+        std::ifstream reader(read, std::ios::binary);
+
+        ASSERT_TRUE(platform::WriteFileAtomically(target, "new"));
+        ASSERT_TRUE(platform::WriteFileAtomically(read, "new"));
+        EXPECT_EQ(ReadAll(target), "new");
+        EXPECT_EQ(ReadAll(read), "new");
+        EXPECT_EQ(ReadAll(otherName), old);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), {}), old);
+    }
 }

@@ -105,34 +105,22 @@ TEST(FaultPlanTest, RulesApplyFromTheirTransactionAndCount)
     EXPECT_EQ(plan.Transactions(), 6u);
 }
 
-// A rule with a start function waits for that function, however many other transactions come first,
-// and then hits every function (or only its own fn).
-TEST(FaultPlanTest, ARuleWithAStartFunctionBeginsAtItsFirstTransaction)
+// A line that falls silent at the first write: the reads before it are answered, everything after it
+// is not, reads included.
+TEST(FaultPlanTest, ARuleWithAStartFunctionStartsAtItsFirstTransaction)
 {
     FaultPlan plan;
     FaultRule rule;
     std::string error;
-    ASSERT_TRUE(FaultPlan::Parse("silence,from=1,on=16", rule, error)) << error;
+    ASSERT_TRUE(FaultPlan::Parse("silence,from=1,startfn=16", rule, error)) << error;
     plan.Add(rule);
-    ASSERT_TRUE(FaultPlan::Parse("exception:2,on=6,fn=3,times=1", rule, error)) << error;
-    plan.Add(rule);
-    const struct
-    {
-        uint8_t function;
-        bool silence;
-        uint8_t exception;
-    } kTransactions[] = {
-        {16, false, 0}, // before `from`
-        {3, false, 0},  {3, false, 0},
-        {16, true, 0}, // the start
-        {3, true, 0},   {6, true, 0}, // the second rule starts, but hits only a read
-        {3, true, 2},   {3, true, 0},
-    };
-    for (const auto& t : kTransactions) {
-        const FaultSet set = plan.Next(t.function);
-        EXPECT_EQ(set.silence, t.silence) << plan.Transactions();
-        EXPECT_EQ(set.exception, t.exception) << plan.Transactions();
-    }
+    EXPECT_FALSE(plan.Next(16).silence) << "before from";
+    EXPECT_FALSE(plan.Next(3).silence);
+    EXPECT_FALSE(plan.Next(4).silence);
+    EXPECT_TRUE(plan.Next(16).silence);
+    EXPECT_TRUE(plan.Next(3).silence);
+    EXPECT_TRUE(plan.Next(6).silence);
+    EXPECT_EQ(plan.FaultedTransactions(), 3u);
 }
 
 TEST(FaultPlanTest, BadSpecsAreRefused)

@@ -23,11 +23,18 @@ uint64_t FaultPlan::Transactions() const
     return m_index;
 }
 
+uint64_t FaultPlan::FaultedTransactions() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_faulted;
+}
+
 FaultSet FaultPlan::Next(uint8_t function)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     uint64_t index = m_index++;
     FaultSet set;
+    bool hit = false;
     for (Entry& e : m_rules) {
         const FaultRule& r = e.rule;
         if (index < r.from || e.hits >= r.times) {
@@ -43,6 +50,7 @@ FaultSet FaultPlan::Next(uint8_t function)
             continue;
         }
         ++e.hits;
+        hit = true;
         switch (r.kind) {
         case FaultKind::Silence:
             set.silence = true;
@@ -67,6 +75,7 @@ FaultSet FaultPlan::Next(uint8_t function)
             break;
         }
     }
+    m_faulted += hit ? 1 : 0;
     return set;
 }
 
@@ -125,7 +134,7 @@ bool FaultPlan::Parse(const std::string& spec, FaultRule& rule, std::string& err
             rule.times = number;
         } else if (key == "fn") {
             rule.function = static_cast<int>(number);
-        } else if (key == "on") {
+        } else if (key == "startfn") {
             rule.startFunction = static_cast<int>(number);
         } else {
             error = "unknown fault option '" + key + "'";

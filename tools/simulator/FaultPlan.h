@@ -1,7 +1,6 @@
 #pragma once
-// Faults to inject, per run or per transaction: each rule applies from a transaction index on (or from
-// the first transaction of one function code after it), a number of times, optionally to one function
-// code only. Thread-safe: a test may add rules
+// Faults to inject, per run or per transaction: each rule applies from a transaction index on,
+// a number of times, optionally to one function code only. Thread-safe: a test may add rules
 // while a server answers.
 
 #include <cstdint>
@@ -31,7 +30,9 @@ struct FaultRule
     uint64_t from = 0;  // first transaction (0-based) the rule may hit
     uint64_t times = std::numeric_limits<uint64_t>::max();
     int function = -1; // -1: any function
-    int startFunction = -1; // >= 0: the rule starts at the first transaction of that function from `from` on
+    // >= 0: the rule starts at the first transaction of this function at or after `from` (a line that
+    // falls silent at the first write, whatever was read before it).
+    int startFunction = -1;
 };
 
 // What one transaction gets.
@@ -54,10 +55,11 @@ public:
     // The faults of the next transaction addressed to the instrument; advances the counter.
     FaultSet Next(uint8_t function);
     uint64_t Transactions() const;
+    // The transactions so far that a rule hit.
+    uint64_t FaultedTransactions() const;
 
-    // "KIND[:VALUE][,from=N][,times=N][,fn=F][,on=F]", KIND one of silence, delay, badcrc, busy,
-    // exception, drop, boot. Example: "busy,times=3", "drop:5,from=2,times=1", "silence,on=16" (every
-    // transaction from the first write of several registers on).
+    // "KIND[:VALUE][,from=N][,times=N][,fn=F][,startfn=F]", KIND one of silence, delay, badcrc, busy,
+    // exception, drop, boot. Example: "busy,times=3", "drop:5,from=2,times=1", "silence,startfn=16".
     static bool Parse(const std::string& spec, FaultRule& rule, std::string& error);
 
 private:
@@ -65,12 +67,13 @@ private:
     {
         FaultRule rule;
         uint64_t hits = 0;
-        bool started = false; // the start function has come (a rule without one starts at once)
+        bool started = false; // the transaction of its start function came
     };
 
     mutable std::mutex m_mutex;
     std::vector<Entry> m_rules;
     uint64_t m_index = 0;
+    uint64_t m_faulted = 0;
 };
 
 } // namespace velsim

@@ -34,7 +34,7 @@ void Usage(FILE* out)
                "  --tcp PORT             Modbus-IP on 127.0.0.1:PORT (0 = a free port)\n"
                "  --baud N               pace answers at N baud (10 bits a character)\n"
                "  --fault SPEC           inject a fault, repeatable; SPEC is\n"
-               "                         KIND[:VALUE][,from=N][,times=N][,fn=F][,on=F] with KIND one of\n"
+               "                         KIND[:VALUE][,from=N][,times=N][,fn=F][,startfn=S] with KIND one of\n"
                "                         silence, delay:MS, badcrc, busy, exception:CODE, drop:BYTES, boot\n"
                "  --boot                 start in the boot code\n"
                "  --link-password TEXT   put a telemetry link (address 247) in front, with this password\n"

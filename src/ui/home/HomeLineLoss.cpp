@@ -29,6 +29,5 @@ bool IsLostLineResult(uint32_t result)
 
 bool IsReadTimeoutResult(uint32_t result)
 {
-    return result == TWTools::kSerialReadTimeout || result == TWTools::kModemReadTimeout ||
-           result == TWTools::kIPReadTimeout || result == TWTools::kHidReadTimeout;
+    return TWTools::IsReadTimeoutCode(result);
 }

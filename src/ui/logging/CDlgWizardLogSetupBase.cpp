@@ -37,6 +37,7 @@
 #include "ui/logging/CDlgWizardLogSetupSummary.h"
 #include "ui/logging/LogSetupTimes.h"
 #include "ui/logging/LoggingCommandStates.h"
+#include "ui/setup/BoxValueLines.h"
 #include "ui/setup/CDlgPopupSensorSetup_TDS.h"
 #include "ui/setup/CDlgWizardSpConductivitySetup.h"
 
@@ -75,6 +76,7 @@ constexpr uint32_t kLevelModeLabel = 10170;
 constexpr uint32_t kLevelReferenceLabel = 10184;
 constexpr uint32_t kGravityLabel = 10103;
 constexpr uint32_t kDynamicFactorLabel = 10169;
+constexpr uint32_t kReminderLabel = 10179;
 constexpr uint16_t kDynamicWaterType = 6;
 
 int Box(QWidget* owner, uint32_t textId, uint32_t style)
@@ -608,8 +610,9 @@ int CDlgWizardLogSetupBase::ReportFinishFailure(const CMVesk::LogProgramming_s& 
     // What the instrument holds decides the box, not what the failing step suggests: an answer lost
     // after the instrument acted leaves it otherwise than the code says.
     CMVesk::HeldLogSetup_s held;
-    uint32_t readBack = 0;
-    {
+    // A line that fell silent is asked nothing more: each request would wait out its time-out.
+    uint32_t readBack = outcome.lineSilent ? outcome.code : 0;
+    if (!outcome.lineSilent) {
         const InstrumentSequence sequence(
             this, m_vesk, ProgramTextString(u"Reading back what the instrument now holds..."));
         readBack = m_vesk.ReadHeldLogSetup(logNumber, m_config, held);
@@ -631,9 +634,10 @@ int CDlgWizardLogSetupBase::ReportFinishFailure(const CMVesk::LogProgramming_s& 
     QString text =
         ToQString(outcome.failureText) + QLatin1Char('\n') + ToQString(codeLine) + QStringLiteral("\n\n");
     if (readBack != 0) {
-        text += QString::fromUtf16(
-            ProgramText(u"What the instrument now holds could not be read back: its set-up "
-                        u"is unknown. Run the set-up again."));
+        text += AcknowledgedText(outcome) + QStringLiteral("\n\n") +
+                QString::fromUtf16(
+                    ProgramText(u"What the instrument now holds could not be read back: its set-up "
+                                u"is unknown. Run the set-up again."));
     } else {
         text += HeldLogSetupText(held);
         if (held.logPresent && m_programmedLog == logNumber && !lost) {
@@ -658,36 +662,76 @@ int CDlgWizardLogSetupBase::CloseForLostLine()
 
 QString CDlgWizardLogSetupBase::HeldLogSetupText(const CMVesk::HeldLogSetup_s& held) const
 {
-    const auto line = [](uint32_t nameId, const QString& value) {
-        return QLatin1Char('\n') + QString::fromUtf16(GetSystemString(nameId)) + QStringLiteral(":\t") +
-               value;
-    };
     QString text = QString::fromUtf16(ProgramText(u"The instrument now holds:"));
-    text += line(kSiteNameLabel, ToQString(held.siteName));
+    text += BoxValueLine(kSiteNameLabel, ToQString(held.siteName));
     if (held.logPresent) {
-        text += line(kLogNameLabel, ToQString(held.logName) + QStringLiteral(" (") +
-                                        GetLogStatusText(held.logStatus).text + ')');
+        text += BoxValueLine(kLogNameLabel, ToQString(held.logName) + QStringLiteral(" (") +
+                                                GetLogStatusText(held.logStatus).text + ')');
     } else {
         text += QLatin1Char('\n') + QString::fromUtf16(ProgramText(u"The log is not on the instrument."));
     }
     if (held.levelRead) {
         const uint16_t mode = held.level.measurementMode;
         if (held.level.waterType == kDynamicWaterType) {
-            text += line(kDynamicFactorLabel, QString::fromStdU16String(FormatTextOf(
-                                                  u"%g", double(held.level.dynamicSpecificGravityFactor))));
+            text += BoxValueLine(kDynamicFactorLabel, BoxNumberText(held.level.dynamicSpecificGravityFactor));
         } else {
-            text += line(kGravityLabel,
-                         QString::fromStdU16String(FormatTextOf(u"%g", double(held.level.specificGravity))));
+            text += BoxValueLine(kGravityLabel, BoxNumberText(held.level.specificGravity));
         }
-        text += line(kLevelModeLabel, ToQString(LevelOutputNameText(mode)));
+        text += BoxValueLine(kLevelModeLabel, ToQString(LevelOutputNameText(mode)));
         if (LevelModeHasReference(mode)) {
-            const CWideString unit = UnitIdToText(m_config.GetLevelParameterUnit());
-            text += line(kLevelReferenceLabel,
-                         QString::fromStdU16String(FormatTextOf(
-                             u"%g (%s)", double(held.level.levelReferenceValue), unit.GetBuffer())));
+            text += BoxValueLine(kLevelReferenceLabel, ReferenceText(held.level.levelReferenceValue));
         }
     }
     return text;
+}
+
+QString CDlgWizardLogSetupBase::ReferenceText(float reference) const
+{
+    const CWideString unit = UnitIdToText(m_config.GetLevelParameterUnit());
+    return QString::fromStdU16String(FormatTextOf(u"%g (%s)", double(reference), unit.GetBuffer()));
+}
+
+QString CDlgWizardLogSetupBase::AcknowledgedText(const CMVesk::LogProgramming_s& outcome) const
+{
+    const CLevelConfigurationData_s& level = m_config.levelSetup;
+    const SetupWrites_s& written = outcome.acknowledged;
+    QString lines;
+    // A site put back after the log failed is the instrument's previous one, not the new.
+    if (outcome.siteWritten && !outcome.siteRestored) {
+        lines += BoxValueLine(kSiteNameLabel, ToQString(m_config.site.name));
+    }
+    auto& parameters = const_cast<CLogConfigurationData_s&>(m_config);
+    for (int i = 0; i < written.units && i < m_config.GetParameterCount(); ++i) {
+        const WizardParameter_s* p = parameters.GetParameterAt(i);
+        lines +=
+            BoxValueLine(ToQString(ParameterIdToText(p->parameterId)), ToQString(UnitIdToText(p->unitsId)));
+    }
+    if (m_config.HasLevelParameter()) {
+        if (written.gravity && level.waterType == kDynamicWaterType) {
+            lines += BoxValueLine(kDynamicFactorLabel, BoxNumberText(level.dynamicSpecificGravityFactor));
+        } else if (written.gravity) {
+            lines += BoxValueLine(kGravityLabel, BoxNumberText(level.specificGravity));
+        }
+        if (written.mode) {
+            lines += BoxValueLine(kLevelModeLabel, ToQString(LevelOutputNameText(level.measurementMode)));
+        }
+        // The reminder belongs to an output with a reference, as the reference does.
+        if (written.reminder && LevelModeHasReference(level.measurementMode)) {
+            lines += BoxValueLine(kReminderLabel,
+                                  written.reminderOn ? ProgramTextString(u"On") : ProgramTextString(u"Off"));
+        }
+        if (written.reference) {
+            lines += BoxValueLine(kLevelReferenceLabel, ReferenceText(level.levelReferenceValue));
+        }
+    }
+    if (outcome.logWritten) {
+        lines += BoxValueLine(kLogNameLabel, ToQString(m_config.logName));
+    }
+    if (lines.isEmpty()) {
+        return QString::fromUtf16(
+            ProgramText(u"The instrument acknowledged none of the new set-up before the failure."));
+    }
+    return QString::fromUtf16(ProgramText(u"Before the failure the instrument acknowledged:")) + lines;
 }
 
 void CDlgWizardLogSetupBase::KeepLastUsedEntries()
@@ -723,12 +767,13 @@ int CDlgWizardLogSetupBase::ApplyConfiguration()
     if (!m_editMode) {
         if (const uint32_t code = m_vesk.CheckNewLogAllowed(logNumber); code != 0) {
             // Nothing was written; the services said why. A line that no longer answers closes the wizard.
-            const bool answers = !IsLostLineResult(code) || (m_vesk.IsDeviceReady() && [this] {
-                const InstrumentSequence sequence(
-                    this, m_vesk, ProgramTextString(u"Reading back what the instrument now holds..."));
-                CMVesk::HeldLogSetup_s held;
-                return m_vesk.ReadHeldLogSetup(kNewLog, m_config, held) == 0;
-            }());
+            const bool answers =
+                !IsLostLineResult(code) || (m_vesk.IsDeviceReady() && !m_vesk.LineFellSilent() && [this] {
+                    const InstrumentSequence sequence(
+                        this, m_vesk, ProgramTextString(u"Reading back what the instrument now holds..."));
+                    CMVesk::HeldLogSetup_s held;
+                    return m_vesk.ReadHeldLogSetup(kNewLog, m_config, held) == 0;
+                }());
             return answers ? kStayOpen : CloseForLostLine();
         }
         CreateGuidString(m_config.logGuid);

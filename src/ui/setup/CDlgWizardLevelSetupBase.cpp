@@ -18,6 +18,7 @@
 #include "sitedb/MessageTexts.h"
 #include "texts/ProgramTexts.h"
 #include "ui/home/HomeLineLoss.h"
+#include "ui/setup/BoxValueLines.h"
 #include "ui/setup/CDlgWizardLevelSetupConversionType.h"
 #include "ui/setup/CDlgWizardLevelSetupLevelReference.h"
 #include "ui/setup/CDlgWizardLevelSetupMeasurementMode.h"
@@ -74,11 +75,6 @@ constexpr ButtonPlace kButtons[] = {
 // keep the order of the other steps (Back, then the step forward, then Cancel), and a click where Back,
 // Next or Cancel stood meets Back, OK or Cancel.
 constexpr int kLastStepBackX = 385;
-
-QString NumberText(float value)
-{
-    return QString::fromStdU16String(FormatTextOf(u"%g", value));
-}
 
 } // namespace
 
@@ -269,7 +265,8 @@ bool CDlgWizardLevelSetupBase::ReportFinishFailure(uint32_t code)
     // What was written before the failure stays written, and a write whose answer was lost or late may
     // have been taken too: the user learns what the instrument holds. A time-out leaves the line there,
     // so the instrument is asked; a line that is gone is not (the main view's lost-line box follows).
-    bool lineGone = (IsLostLineResult(code) && !IsReadTimeoutResult(code)) || !m_vesk.IsDeviceReady();
+    bool lineGone = (IsLostLineResult(code) && !IsReadTimeoutResult(code)) || !m_vesk.IsDeviceReady() ||
+                    m_vesk.LineFellSilent();
     text += lineGone ? UnknownHeldText() : HeldText(lineGone);
     GetPromptSink().ShowBox(this, text, kMessageBoxIconError);
     if (lineGone) {
@@ -280,10 +277,33 @@ bool CDlgWizardLevelSetupBase::ReportFinishFailure(uint32_t code)
     return lineGone;
 }
 
-QString CDlgWizardLevelSetupBase::UnknownHeldText()
+QString CDlgWizardLevelSetupBase::UnknownHeldText() const
 {
-    return QString::fromUtf16(
-        ProgramText(u"What the instrument now holds could not be read back: run the level set-up again."));
+    const SetupWrites_s written = m_vesk.LastSetupWrites();
+    QString lines;
+    if (written.gravity && m_config.waterType == kDynamicWaterType) {
+        lines += BoxValueLine(kDynamicFactorName, BoxNumberText(m_config.dynamicSpecificGravityFactor));
+    } else if (written.gravity) {
+        lines += BoxValueLine(kGravityName, BoxNumberText(m_config.specificGravity));
+    }
+    if (written.mode) {
+        lines += BoxValueLine(kModeName, ToQString(LevelOutputNameText(m_config.measurementMode)));
+    }
+    if (written.reminder) {
+        lines += BoxValueLine(kReminderName,
+                              written.reminderOn ? ProgramTextString(u"On") : ProgramTextString(u"Off"));
+    }
+    if (written.reference) {
+        lines += BoxValueLine(kReferenceName, BoxNumberText(m_config.levelReferenceValue));
+    }
+    const QString acknowledged =
+        lines.isEmpty()
+            ? QString::fromUtf16(
+                  ProgramText(u"The instrument acknowledged none of the new set-up before the failure."))
+            : QString::fromUtf16(ProgramText(u"Before the failure the instrument acknowledged:")) + lines;
+    return acknowledged + QStringLiteral("\n\n") +
+           QString::fromUtf16(ProgramText(
+               u"What the instrument now holds could not be read back: run the level set-up again."));
 }
 
 QString CDlgWizardLevelSetupBase::HeldText(bool& lineLost) const
@@ -301,21 +321,18 @@ QString CDlgWizardLevelSetupBase::HeldText(bool& lineLost) const
         lineLost = IsLostLineResult(readBack);
         return UnknownHeldText();
     }
-    const auto line = [](uint32_t nameId, const QString& value) {
-        return QLatin1Char('\n') + QString::fromUtf16(GetSystemString(nameId)) + QStringLiteral(":\t") + value;
-    };
     const bool dynamic = m_config.waterType == kDynamicWaterType;
     QString text = QString::fromUtf16(ProgramText(u"The instrument now holds:"));
     if (dynamic) {
-        text += line(kDynamicFactorName, NumberText(held.dynamicSpecificGravityFactor));
+        text += BoxValueLine(kDynamicFactorName, BoxNumberText(held.dynamicSpecificGravityFactor));
     } else {
-        text += line(kGravityName, NumberText(held.specificGravity));
+        text += BoxValueLine(kGravityName, BoxNumberText(held.specificGravity));
     }
-    text += line(kModeName, ToQString(LevelOutputNameText(held.measurementMode)));
+    text += BoxValueLine(kModeName, ToQString(LevelOutputNameText(held.measurementMode)));
     if (LevelModeHasReference(held.measurementMode)) {
-        text += line(kReminderName,
-                     held.remindMeLater != 0 ? ProgramTextString(u"On") : ProgramTextString(u"Off"));
-        text += line(kReferenceName, NumberText(held.levelReferenceValue));
+        text += BoxValueLine(kReminderName,
+                             held.remindMeLater != 0 ? ProgramTextString(u"On") : ProgramTextString(u"Off"));
+        text += BoxValueLine(kReferenceName, BoxNumberText(held.levelReferenceValue));
     }
     // Some of the new set-up held and some not: the level the instrument logs is computed from a mix.
     // A value the instrument already held counts as held, so a reference that was never written is

@@ -55,7 +55,8 @@ private:
     bool ReportFinishFailure(uint32_t code);
     // What the read-back found; lineLost is set when it got no answer.
     QString HeldText(bool& lineLost) const;
-    static QString UnknownHeldText();
+    // What the instrument acknowledged of this Finish, and that what it now holds is unknown.
+    QString UnknownHeldText() const;
     bool IsDepthOnly() const { return m_config.measurementMode == 3; }
 
     CMVesk& m_vesk;

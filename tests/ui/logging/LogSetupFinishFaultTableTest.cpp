@@ -95,6 +95,19 @@ struct LevelSetups
 constexpr LevelSetups kDepthToWaterOverDepth = {"DepthToWaterOverDepth", kDepthOfProbe, 0.0f, kDepthToWater,
                                                 "1.5"};
 
+// The faults of the table, each from the n-th transaction of Finish on; "once" limits it to the one
+// attempt of that transaction, after which the line answers again.
+struct FaultCase
+{
+    const char* name;
+    const char* fault;
+    bool lineGoes; // the connection closes
+    bool lineAnswersAfter;
+    // The requests after the fault's last hit that its late answer may still hold up: the instrument
+    // answers in turn, and each request it holds up waits out a time-out first.
+    uint64_t heldUp = 0;
+};
+
 class LogSetupFinishFaultTable : public LogWizardTest
 {
 protected:
@@ -227,6 +240,13 @@ protected:
         Held held;
         bool stayedOpen = false;
         uint64_t transactions = 0;
+        uint64_t faulted = 0; // the transactions the fault hit
+        // The instrument's transaction count when Finish began and as each box was shown, and the
+        // fault's first transaction and most hits.
+        uint64_t start = 0;
+        std::vector<uint64_t> transactionsAtBox;
+        uint64_t faultFrom = 0;
+        uint64_t faultTimes = 0;
     };
     // Walks a wizard to the summary on a fresh instrument and finishes it there without a fault; the
     // configuration the walk made.
@@ -248,8 +268,9 @@ protected:
         return walked;
     }
     // Finish of the walked configuration on a fresh instrument with the fault (in the fault plan's
-    // syntax) from that transaction of Finish on.
-    Run FinishWith(const CLogConfigurationData_s& walked, const std::string& fault, uint64_t from)
+    // syntax) from that transaction of Finish on, and a second one (none: empty) from its start.
+    Run FinishWith(const CLogConfigurationData_s& walked, const std::string& fault, uint64_t from,
+                   const std::string& secondFault = {})
     {
         Run run;
         ForgetEntries();
@@ -263,11 +284,25 @@ protected:
         std::string error;
         EXPECT_TRUE(velsim::FaultPlan::Parse(fault, rule, error)) << error;
         const uint64_t start = host.Faults().Transactions();
+        const uint64_t faultedBefore = host.Faults().FaultedTransactions();
         rule.from = start + from;
         host.Faults().Add(rule);
+        if (!secondFault.empty()) {
+            velsim::FaultRule second;
+            EXPECT_TRUE(velsim::FaultPlan::Parse(secondFault, second, error)) << error;
+            second.from = start;
+            host.Faults().Add(second);
+        }
+        run.start = start;
+        run.faultFrom = rule.from;
+        run.faultTimes = rule.times;
+        prompts.OnEachBox(
+            [&](const MessageBoxRequest&) { run.transactionsAtBox.push_back(host.Faults().Transactions()); });
         finishing.OnFinish();
+        prompts.OnEachBox({});
         host.Faults().Clear();
         run.transactions = host.Faults().Transactions() - start;
+        run.faulted = host.Faults().FaultedTransactions() - faultedBefore;
         run.held = ReadInstrument();
         run.stayedOpen = !closed;
         const std::vector<QString> texts = BoxTexts();
@@ -284,9 +319,13 @@ protected:
         return QString::number(double(value), 'g', 6).replace('.', QChar(GetCrtDecimalSeparator()));
     }
 
-    // Every statement the box makes about the instrument against what it holds.
-    void ExpectTheTruth(const QString& box, const Held& held, bool lineAnswers) const
+    // Every statement the one box of the run makes about the instrument against what it holds. It says
+    // unknown only where the last request before it got no answer it could use: that request fell inside
+    // the fault, or the late answer of its last hit held it up.
+    void ExpectTheTruth(const Run& run, const FaultCase& c) const
     {
+        const QString& box = run.boxes[0];
+        const Held& held = run.held;
         const QString unknown =
             Program(u"What the instrument now holds could not be read back: its set-up is "
                     u"unknown. Run the set-up again.");
@@ -302,8 +341,13 @@ protected:
             return;
         }
         if (box.contains(unknown)) {
-            EXPECT_FALSE(lineAnswers) << "the line answers: the read-back tells what the instrument holds";
+            EXPECT_FALSE(c.lineAnswersAfter)
+                << "the line answers: the read-back tells what the instrument holds";
             EXPECT_FALSE(box.contains(Program(u"The instrument now holds:")));
+            ASSERT_EQ(run.transactionsAtBox.size(), 1u);
+            const uint64_t last = run.transactionsAtBox[0] - 1;
+            EXPECT_TRUE(last >= run.faultFrom && last - run.faultFrom < run.faultTimes + c.heldUp)
+                << "the last request before the box (" << last - run.start << ") was answered";
             return;
         }
         ASSERT_TRUE(box.contains(Program(u"The instrument now holds:")));
@@ -328,7 +372,7 @@ protected:
 
     // Finish of the row's set-up with the fault from each of its transactions on: one box that says only
     // what the instrument holds, or that it is unknown where the line stopped answering.
-    void RunRows(const char* fault, bool lineGoes, bool lineAnswersAfter)
+    void RunRows(const FaultCase& c)
     {
         Run clean;
         const CLogConfigurationData_s walked = WalkAndFinish(clean);
@@ -339,8 +383,12 @@ protected:
         ASSERT_GT(clean.transactions, 10u);
         int boxes = 0;
         for (uint64_t n = 0; n < clean.transactions; ++n) {
-            SCOPED_TRACE(std::string(fault) + " from transaction " + std::to_string(n));
-            const Run run = FinishWith(walked, fault, n);
+            SCOPED_TRACE(std::string(c.fault) + " from transaction " + std::to_string(n));
+            const Run run = FinishWith(walked, c.fault, n);
+            if (std::string(c.fault) == "silence") {
+                // The request that timed out and at most one more: a silent line is not asked on.
+                EXPECT_LE(run.faulted, 2u) << "requests sent after the first time-out: " << run.faulted - 1;
+            }
             if (run.boxes.empty()) {
                 // Finish went through: the instrument holds the set-up.
                 EXPECT_TRUE(run.held.logPresent);
@@ -355,11 +403,11 @@ protected:
             }
             SCOPED_TRACE(all);
             ASSERT_EQ(run.boxes.size(), 1u);
-            ExpectTheTruth(run.boxes[0], run.held, lineAnswersAfter);
+            ExpectTheTruth(run, c);
             if (run.boxes[0].contains(Program(u"The instrument now holds:"))) {
                 EXPECT_TRUE(run.stayedOpen) << "the line answers";
             }
-            if (lineGoes) {
+            if (c.lineGoes) {
                 EXPECT_FALSE(run.stayedOpen);
             }
             if (HasFailure()) {
@@ -375,21 +423,12 @@ protected:
     LevelSetups m_setups = kDepthToWaterOverDepth;
 };
 
-// The faults of the table, each from the n-th transaction of Finish on; "once" limits it to the one
-// attempt of that transaction, after which the line answers again.
-struct FaultCase
-{
-    const char* name;
-    const char* fault;
-    bool lineGoes; // the connection closes
-    bool lineAnswersAfter;
-};
 const FaultCase kFaultCases[] = {
     {"Silence", "silence", false, false},
     {"SilenceOnce", "silence,times=1", false, true},
     {"Delay", "delay:80", false, false},
-    // The late answer holds the line while the read-back asks.
-    {"DelayOnce", "delay:80,times=1", false, false},
+    // The late answer holds the line while the read-back asks: a delay of 80 ms over time-outs of 20 ms.
+    {"DelayOnce", "delay:80,times=1", false, false, 80 / 20},
     {"Drop", "drop:3", true, false},
     {"BadCrc", "badcrc", false, false},
     {"BadCrcOnce", "badcrc,times=1", false, true},
@@ -405,7 +444,7 @@ class LogSetupFinishFaults : public LogSetupFinishFaultTable, public testing::Wi
 TEST_P(LogSetupFinishFaults, EveryBoxSaysWhatTheInstrumentHoldsOrThatItIsUnknown)
 {
     const FaultCase& c = GetParam();
-    RunRows(c.fault, c.lineGoes, c.lineAnswersAfter);
+    RunRows(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFault, LogSetupFinishFaults, testing::ValuesIn(kFaultCases),
@@ -436,7 +475,7 @@ TEST_P(LogSetupFinishFaultsOverOtherSetups, EveryBoxSaysWhatTheInstrumentHolds)
 {
     m_setups = std::get<0>(GetParam());
     const FaultCase& c = std::get<1>(GetParam());
-    RunRows(c.fault, c.lineGoes, c.lineAnswersAfter);
+    RunRows(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSetup, LogSetupFinishFaultsOverOtherSetups,
@@ -534,6 +573,139 @@ TEST_F(LogSetupFinishFaultTable, ASilentLineInGermanIsToldInGermanAndTheWizardSt
     EXPECT_TRUE(box.contains(System(10184) + ":\t1,5 (")) << box.toStdString();
     EXPECT_FLOAT_EQ(held.gravity, 0.999f);
     EXPECT_TRUE(box.contains(System(10103) + ":\t0,999\n")) << box.toStdString();
+}
+
+// A line that falls silent during Finish and stays so: after the request that timed out at most one more
+// goes out, and the one box says at once what the instrument acknowledged and that its set-up is unknown.
+struct SilentFrom
+{
+    const char* name;
+    const char* fault;
+    LevelSetups setups;
+    bool remindLater;                  // the reference page's Remind me later instead of the typed reference
+    std::vector<QString> acknowledged; // the lines of what the instrument acknowledged, none: empty
+};
+
+class LogSetupFinishOnASilentLine : public LogSetupFinishFaultTable,
+                                    public testing::WithParamInterface<SilentFrom>
+{
+};
+
+TEST_P(LogSetupFinishOnASilentLine, StopsAtTheFirstTimeOutAndNamesWhatWasAcknowledged)
+{
+    const SilentFrom& row = GetParam();
+    m_setups = row.setups;
+    Run clean;
+    CLogConfigurationData_s walked = WalkAndFinish(clean);
+    ASSERT_TRUE(clean.boxes.empty());
+    walked.levelSetup.remindMeLater = row.remindLater ? 1 : 0;
+    const Run run = FinishWith(walked, row.fault, 0);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    const QString& box = run.boxes[0];
+    SCOPED_TRACE(box.toStdString());
+    EXPECT_LE(run.faulted, 2u) << "requests sent after the first time-out: " << run.faulted - 1;
+    EXPECT_FALSE(run.stayedOpen);
+    EXPECT_TRUE(box.endsWith(Program(u"What the instrument now holds could not be read back: its set-up is "
+                                     u"unknown. Run the set-up again.")));
+    if (row.acknowledged.empty()) {
+        EXPECT_TRUE(box.contains(
+            "\n\n" + Program(u"The instrument acknowledged none of the new set-up before the failure.") +
+            "\n\n"));
+        EXPECT_EQ(run.held.site, kInstalledSite);
+        return;
+    }
+    QString lines = Program(u"Before the failure the instrument acknowledged:");
+    for (const QString& line : row.acknowledged) {
+        lines += "\n" + line;
+    }
+    EXPECT_TRUE(box.contains("\n\n" + lines + "\n\n"));
+    // What it acknowledged, it holds.
+    EXPECT_EQ(run.held.site, "Well field");
+    EXPECT_FLOAT_EQ(run.held.gravity, 0.999f);
+    EXPECT_EQ(run.held.mode, WrittenModeRegister());
+}
+
+const SilentFrom kSilentFrom[] = {
+    {"FromTheSiteName", "silence,startfn=16", kDepthToWaterOverDepth, false, {}},
+    // The log's blocks go out after the site, the parameters' units and the level set-up.
+    {"FromTheLogBlocks",
+     "silence,startfn=101",
+     kDepthToWaterOverDepth,
+     false,
+     {"Site Name:\tWell field", "Pressure:\tPSI", "Level Depth To Water:\tm", "Specific Gravity:\t0.999",
+      "Level Measurement Mode:\tDepth To Water", "Level Reminder:\tOff", "Level Reference Value:\t1.5 (m)"}},
+    // The reminder is cleared first and set after the mode.
+    {"FromTheLogBlocksWithTheReminder",
+     "silence,startfn=101",
+     kDepthToWaterOverDepth,
+     true,
+     {"Site Name:\tWell field", "Pressure:\tPSI", "Level Depth To Water:\tm", "Specific Gravity:\t0.999",
+      "Level Measurement Mode:\tDepth To Water", "Level Reminder:\tOn"}},
+    // An output without a reference has no reminder either.
+    {"FromTheLogBlocksOfADepth",
+     "silence,startfn=101",
+     kOtherSetups[0],
+     false,
+     {"Site Name:\tWell field", "Pressure:\tPSI", "Depth:\tm", "Specific Gravity:\t0.999",
+      "Level Measurement Mode:\tDepth of Probe"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachStart, LogSetupFinishOnASilentLine, testing::ValuesIn(kSilentFrom),
+                         [](const testing::TestParamInfo<SilentFrom>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The same silent line in German: the box speaks German and names the numbers the instrument took in the
+// German sign, the specific gravity Finish wrote among them.
+TEST_F(LogSetupFinishFaultTable, OnASilentLineTheAcknowledgedNumbersAreInTheLanguage)
+{
+    Run clean;
+    const CLogConfigurationData_s walked = WalkAndFinish(clean);
+    SelectTextTables(kGermanIndex);
+    SelectProgramTextLanguage(kGermanIndex);
+    SetCrtDecimalSeparator(u',');
+    const Run run = FinishWith(walked, "silence,startfn=101", 0);
+    const QString acknowledged = Program(u"Before the failure the instrument acknowledged:");
+    const QString unknown = Program(u"What the instrument now holds could not be read back: its set-up is "
+                                    u"unknown. Run the set-up again.");
+    const QString gravity = System(10103) + ":\t0,999\n";
+    const QString reference = System(10184) + ":\t1,5 (";
+    SetCrtDecimalSeparator(u'.');
+    SelectProgramTextLanguage(0);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    const QString& box = run.boxes[0];
+    SCOPED_TRACE(box.toStdString());
+    EXPECT_NE(acknowledged, "Before the failure the instrument acknowledged:");
+    EXPECT_TRUE(box.contains("\n\n" + acknowledged + "\n"));
+    EXPECT_TRUE(box.endsWith("\n\n" + unknown));
+    EXPECT_TRUE(box.contains(gravity));
+    EXPECT_TRUE(box.contains(reference));
+    EXPECT_FLOAT_EQ(run.held.gravity, 0.999f);
+    EXPECT_FLOAT_EQ(run.held.reference, 1.5f);
+}
+
+// The instrument refuses the log's blocks, so the previous site goes back, and the directory read of the
+// read-back after it is refused too: the box names the units and the level set-up the instrument took, and
+// no new site, for it holds the old.
+TEST_F(LogSetupFinishFaultTable, ASitePutBackIsNotNamedAsAcknowledged)
+{
+    Run clean;
+    const CLogConfigurationData_s walked = WalkAndFinish(clean);
+    const Run run = FinishWith(walked, "exception:4,fn=101", 0, "exception:4,startfn=101,fn=100");
+    ASSERT_EQ(run.boxes.size(), 1u);
+    const QString& box = run.boxes[0];
+    SCOPED_TRACE(box.toStdString());
+    EXPECT_EQ(run.held.site, kInstalledSite);
+    EXPECT_TRUE(box.endsWith(Program(u"What the instrument now holds could not be read back: its set-up is "
+                                     u"unknown. Run the set-up again.")));
+    EXPECT_TRUE(box.contains("\n\n" + Program(u"Before the failure the instrument acknowledged:") +
+                             "\nPressure:\tPSI"
+                             "\nLevel Depth To Water:\tm"
+                             "\nSpecific Gravity:\t0.999"
+                             "\nLevel Measurement Mode:\tDepth To Water"
+                             "\nLevel Reminder:\tOff"
+                             "\nLevel Reference Value:\t1.5 (m)\n\n"));
+    EXPECT_FALSE(box.contains("Well field"));
 }
 
 } // namespace log_setup_finish_fault_table_test

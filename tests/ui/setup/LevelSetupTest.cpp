@@ -666,7 +666,8 @@ TEST_F(LevelWizardTest, AFinishTheInstrumentRefusesMidWaySaysInOneBoxWhatItNowHo
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].rfind(Text(465) + "\nOriginal Error: [", 0), 0u) << shown[0];
         const std::string tail = std::string("\n\n") + c.held;
-        EXPECT_EQ(shown[0].substr(shown[0].size() - std::min(shown[0].size(), tail.size())), tail) << shown[0];
+        EXPECT_EQ(shown[0].substr(shown[0].size() - std::min(shown[0].size(), tail.size())), tail)
+            << shown[0];
         EXPECT_FLOAT_EQ(F32(kGravityRegister), 1.024f);
         EXPECT_FLOAT_EQ(F32(kReferenceRegister), 1.5f);
     }
@@ -962,6 +963,95 @@ TEST_F(LevelFinishFaultTest, AFinishOnAStoppedInstrumentNamesItsWriteInTheLangua
             .contains(QStringLiteral("Was das Gerät jetzt enthält, konnte nicht zurückgelesen werden")))
         << ToQString(prompts.Boxes()[0].text).toStdString();
     EXPECT_TRUE(LongWait::ShownOperation().isEmpty());
+}
+
+// The line falls silent at each transaction of Finish and stays so. After the request that timed out at
+// most one more goes out, and the one box names what the instrument acknowledged before the silence (a
+// silent request is not carried out, so the registers hold it) and that what it now holds is unknown.
+TEST_F(LevelFinishFaultTest, OnASilentLineTheBoxComesAtTheFirstTimeOutAndNamesWhatWasAcknowledged)
+{
+    const std::string gravity = "Specific Gravity:\t1.024";
+    const std::string mode = "Level Measurement Mode:\tSurface Elevation";
+    const std::string reminder = "Level Reminder:\tOff";
+    const std::string reference = "Level Reference Value:\t12.5";
+    // Finish writes the gravity, the mode (and reads the level parameter it gives), the reminder, then
+    // the reference: silent from each of these transactions on, what was acknowledged before it. Last
+    // it reads the sensor's header again, which the set-up does not need.
+    const std::vector<std::vector<std::string>> acknowledgedBefore = {
+        {}, {gravity}, {gravity, mode}, {gravity, mode}, {gravity, mode, reminder},
+    };
+    const std::string unknown = ShownProgramText(
+        u"What the instrument now holds could not be read back: run the level set-up again.");
+    bool accepted = false;
+    PutBackOldSetup();
+    ASSERT_TRUE(FinishWith("", 0, accepted).empty());
+    ASSERT_EQ(m_end - m_start, acknowledgedBefore.size() + 1);
+    for (uint64_t n = 0; n < acknowledgedBefore.size(); ++n) {
+        SCOPED_TRACE("silence from transaction " + std::to_string(n));
+        PutBackOldSetup();
+        const uint64_t faultedBefore = host.Faults().FaultedTransactions();
+        const std::vector<std::string> shown = FinishWith("silence", n, accepted);
+        EXPECT_FALSE(accepted);
+        // Each request goes out twice (its one retry): the one that timed out and one more.
+        const uint64_t faulted = host.Faults().FaultedTransactions() - faultedBefore;
+        EXPECT_LE(faulted, 2u * 2u) << "frames sent on the silent line";
+        ASSERT_EQ(shown.size(), 1u);
+        const std::string& box = shown[0];
+        SCOPED_TRACE(box);
+        const std::vector<std::string>& acknowledged = acknowledgedBefore[n];
+        std::string expected =
+            acknowledged.empty()
+                ? ShownProgramText(u"The instrument acknowledged none of the new set-up before the failure.")
+                : ShownProgramText(u"Before the failure the instrument acknowledged:");
+        for (const std::string& line : acknowledged) {
+            expected += "\n" + line;
+        }
+        EXPECT_NE(box.find("\n\n" + expected + "\n\n" + unknown), std::string::npos) << expected;
+        // What it acknowledged, it holds; nothing after it.
+        EXPECT_EQ(F32(kGravityRegister) == 1.024f, n > 0);
+        EXPECT_EQ(Word(kLevelModeRegister) == 5, n > 1);
+        EXPECT_FLOAT_EQ(F32(kReferenceRegister), 1.5f);
+    }
+    PutBackOldSetup();
+    EXPECT_TRUE(FinishWith("silence", acknowledgedBefore.size(), accepted).empty());
+    EXPECT_TRUE(accepted) << "the whole set-up was acknowledged";
+    EXPECT_FLOAT_EQ(F32(kReferenceRegister), 12.5f);
+    PutBackOldSetup();
+    EXPECT_TRUE(FinishWith("silence", acknowledgedBefore.size(), accepted).empty());
+    EXPECT_TRUE(accepted) << "the whole set-up was acknowledged";
+    EXPECT_FLOAT_EQ(F32(kReferenceRegister), 12.5f);
+}
+
+// Fresh water over a specific gravity of 1 in German, the line silent from the write after the gravity's:
+// the box names the gravity the instrument took in the German sign.
+TEST_F(LevelFinishFaultTest, OnASilentLineTheBoxNamesTheGravityWrittenInTheLanguage)
+{
+    const ScopedLanguage german(kTestLanguages[2]);
+    SelectProgramTextLanguage(kTestLanguages[2].index);
+    PutBackOldSetup();
+    const std::size_t before = BoxTexts().size();
+    RunWizard([&](LevelWizard& w) {
+        ChooseOutput(w, 3);
+        Next(w);
+        Button(w.GravityPage(), GravityRadio(1)).click();
+        velsim::FaultRule rule;
+        std::string error;
+        ASSERT_TRUE(velsim::FaultPlan::Parse("silence,startfn=16", rule, error)) << error;
+        rule.from = host.Faults().Transactions() + 1;
+        host.Faults().Add(rule);
+        Finish(w);
+        host.Faults().Clear();
+        if (w.isVisible()) {
+            w.reject();
+        }
+    });
+    const std::string acknowledged = ShownProgramText(u"Before the failure the instrument acknowledged:") +
+                                     "\n" + SystemText(10103) + ":\t0,999";
+    SelectProgramTextLanguage(0);
+    const std::vector<std::string> shown = NewBoxTexts(before);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_FLOAT_EQ(F32(kGravityRegister), 0.999f);
+    EXPECT_NE(shown[0].find("\n\n" + acknowledged + "\n\n"), std::string::npos) << shown[0];
 }
 
 // The table runs as two tests side by side: the lasting faults, then the short bursts.
