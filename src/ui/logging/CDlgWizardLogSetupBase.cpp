@@ -72,11 +72,7 @@ constexpr int kLineLost = -3;
 // The labels of what the instrument holds after a failed Finish (system texts).
 constexpr uint32_t kSiteNameLabel = 10059;
 constexpr uint32_t kLogNameLabel = 10074;
-constexpr uint32_t kLevelModeLabel = 10170;
 constexpr uint32_t kLevelReferenceLabel = 10184;
-constexpr uint32_t kGravityLabel = 10103;
-constexpr uint32_t kDynamicFactorLabel = 10169;
-constexpr uint32_t kReminderLabel = 10179;
 constexpr uint16_t kDynamicWaterType = 6;
 
 int Box(QWidget* owner, uint32_t textId, uint32_t style)
@@ -672,12 +668,8 @@ QString CDlgWizardLogSetupBase::HeldLogSetupText(const CMVesk::HeldLogSetup_s& h
     }
     if (held.levelRead) {
         const uint16_t mode = held.level.measurementMode;
-        if (held.level.waterType == kDynamicWaterType) {
-            text += BoxValueLine(kDynamicFactorLabel, BoxNumberText(held.level.dynamicSpecificGravityFactor));
-        } else {
-            text += BoxValueLine(kGravityLabel, BoxNumberText(held.level.specificGravity));
-        }
-        text += BoxValueLine(kLevelModeLabel, ToQString(LevelOutputNameText(mode)));
+        text += BoxGravityLine(held.level.waterType == kDynamicWaterType, held.level);
+        text += BoxLevelModeLine(mode);
         if (LevelModeHasReference(mode)) {
             text += BoxValueLine(kLevelReferenceLabel, ReferenceText(held.level.levelReferenceValue));
         }
@@ -707,18 +699,15 @@ QString CDlgWizardLogSetupBase::AcknowledgedText(const CMVesk::LogProgramming_s&
             BoxValueLine(ToQString(ParameterIdToText(p->parameterId)), ToQString(UnitIdToText(p->unitsId)));
     }
     if (m_config.HasLevelParameter()) {
-        if (written.gravity && level.waterType == kDynamicWaterType) {
-            lines += BoxValueLine(kDynamicFactorLabel, BoxNumberText(level.dynamicSpecificGravityFactor));
-        } else if (written.gravity) {
-            lines += BoxValueLine(kGravityLabel, BoxNumberText(level.specificGravity));
+        if (written.gravity) {
+            lines += BoxGravityLine(level.waterType == kDynamicWaterType, level);
         }
         if (written.mode) {
-            lines += BoxValueLine(kLevelModeLabel, ToQString(LevelOutputNameText(level.measurementMode)));
+            lines += BoxLevelModeLine(level.measurementMode);
         }
         // The reminder belongs to an output with a reference, as the reference does.
         if (written.reminder && LevelModeHasReference(level.measurementMode)) {
-            lines += BoxValueLine(kReminderLabel,
-                                  written.reminderOn ? ProgramTextString(u"On") : ProgramTextString(u"Off"));
+            lines += BoxReminderLine(written.reminderOn);
         }
         if (written.reference) {
             lines += BoxValueLine(kLevelReferenceLabel, ReferenceText(level.levelReferenceValue));
@@ -727,11 +716,7 @@ QString CDlgWizardLogSetupBase::AcknowledgedText(const CMVesk::LogProgramming_s&
     if (outcome.logWritten) {
         lines += BoxValueLine(kLogNameLabel, ToQString(m_config.logName));
     }
-    if (lines.isEmpty()) {
-        return QString::fromUtf16(
-            ProgramText(u"The instrument acknowledged none of the new set-up before the failure."));
-    }
-    return QString::fromUtf16(ProgramText(u"Before the failure the instrument acknowledged:")) + lines;
+    return BoxAcknowledgedText(lines);
 }
 
 void CDlgWizardLogSetupBase::KeepLastUsedEntries()

@@ -34,10 +34,6 @@ constexpr uint32_t kNotConnectedText = 193;
 constexpr uint32_t kLevelNotSavedText = 465; // "Could not save level configuration!"
 constexpr uint32_t kOriginalErrorText = 369;
 // The names of the values that Finish writes (system texts).
-constexpr uint32_t kGravityName = 10103;
-constexpr uint32_t kDynamicFactorName = 10169;
-constexpr uint32_t kModeName = 10170;
-constexpr uint32_t kReminderName = 10179;
 constexpr uint32_t kReferenceName = 10184;
 constexpr uint16_t kDynamicWaterType = 6;
 constexpr uint32_t kOkToolTipText = 41;
@@ -281,27 +277,19 @@ QString CDlgWizardLevelSetupBase::UnknownHeldText() const
 {
     const SetupWrites_s written = m_vesk.LastSetupWrites();
     QString lines;
-    if (written.gravity && m_config.waterType == kDynamicWaterType) {
-        lines += BoxValueLine(kDynamicFactorName, BoxNumberText(m_config.dynamicSpecificGravityFactor));
-    } else if (written.gravity) {
-        lines += BoxValueLine(kGravityName, BoxNumberText(m_config.specificGravity));
+    if (written.gravity) {
+        lines += BoxGravityLine(m_config.waterType == kDynamicWaterType, m_config);
     }
     if (written.mode) {
-        lines += BoxValueLine(kModeName, ToQString(LevelOutputNameText(m_config.measurementMode)));
+        lines += BoxLevelModeLine(m_config.measurementMode);
     }
     if (written.reminder) {
-        lines += BoxValueLine(kReminderName,
-                              written.reminderOn ? ProgramTextString(u"On") : ProgramTextString(u"Off"));
+        lines += BoxReminderLine(written.reminderOn);
     }
     if (written.reference) {
         lines += BoxValueLine(kReferenceName, BoxNumberText(m_config.levelReferenceValue));
     }
-    const QString acknowledged =
-        lines.isEmpty()
-            ? QString::fromUtf16(
-                  ProgramText(u"The instrument acknowledged none of the new set-up before the failure."))
-            : QString::fromUtf16(ProgramText(u"Before the failure the instrument acknowledged:")) + lines;
-    return acknowledged + QStringLiteral("\n\n") +
+    return BoxAcknowledgedText(lines) + QStringLiteral("\n\n") +
            QString::fromUtf16(ProgramText(
                u"What the instrument now holds could not be read back: run the level set-up again."));
 }
@@ -323,15 +311,10 @@ QString CDlgWizardLevelSetupBase::HeldText(bool& lineLost) const
     }
     const bool dynamic = m_config.waterType == kDynamicWaterType;
     QString text = QString::fromUtf16(ProgramText(u"The instrument now holds:"));
-    if (dynamic) {
-        text += BoxValueLine(kDynamicFactorName, BoxNumberText(held.dynamicSpecificGravityFactor));
-    } else {
-        text += BoxValueLine(kGravityName, BoxNumberText(held.specificGravity));
-    }
-    text += BoxValueLine(kModeName, ToQString(LevelOutputNameText(held.measurementMode)));
+    text += BoxGravityLine(dynamic, held);
+    text += BoxLevelModeLine(held.measurementMode);
     if (LevelModeHasReference(held.measurementMode)) {
-        text += BoxValueLine(kReminderName,
-                             held.remindMeLater != 0 ? ProgramTextString(u"On") : ProgramTextString(u"Off"));
+        text += BoxReminderLine(held.remindMeLater != 0);
         text += BoxValueLine(kReferenceName, BoxNumberText(held.levelReferenceValue));
     }
     // Some of the new set-up held and some not: the level the instrument logs is computed from a mix.
