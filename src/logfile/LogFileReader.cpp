@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace logcontainer;
 
 namespace {
@@ -348,17 +350,51 @@ uint32_t LogFileReader::ReadDataAt(uint64_t position, uint32_t n, CByteBuffer& o
 
 uint32_t LogFileReader::ReadDataAt(uint64_t position, uint32_t n, uint8_t* bytes)
 {
-    std::lock_guard lock(m_lock);
-    if (n == 0) {
+    const std::shared_lock fileLock(m_openFile);
+    int fd = -1;
+    {
+        std::lock_guard lock(m_lock);
+        if (n == 0) {
+            return kResultOk;
+        }
+        if (!bytes) {
+            return kNullArgument;
+        }
+        if (!m_taggedText && m_data.size == 0) {
+            return kFailure;
+        }
+        if (m_taggedText || !m_file) {
+            return ReadChunkInto(m_data, m_dataBlock, position, n, bytes);
+        }
+        if (position < m_data.start || position > m_data.start + m_data.size ||
+            n > m_data.start + m_data.size - position || n > m_fileSize || position > m_fileSize - n) {
+            errno = 0;
+            KeepOsError();
+            return kFailure;
+        }
+        fd = ::fileno(m_file);
+    }
+    // A positional read moves no file position, so several threads read their pieces at once.
+    size_t done = 0;
+    int error = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(fd, bytes + done, n - done, static_cast<off_t>(position + done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            error = got < 0 ? errno : 0;
+            break;
+        }
+        done += static_cast<size_t>(got);
+    }
+    if (done == n) {
         return kResultOk;
     }
-    if (!bytes) {
-        return kNullArgument;
-    }
-    if (!m_taggedText && m_data.size == 0) {
-        return kFailure;
-    }
-    return ReadChunkInto(m_data, m_dataBlock, position, n, bytes);
+    std::lock_guard lock(m_lock);
+    errno = error;
+    KeepOsError();
+    return kFailure;
 }
 
 bool LogFileReader::SeekData(uint64_t position)
@@ -435,6 +471,7 @@ uint64_t LogFileReader::GetDataReadPosition() const
 
 void LogFileReader::Close()
 {
+    const std::unique_lock fileLock(m_openFile);
     std::lock_guard lock(m_lock);
     CloseLocked();
 }

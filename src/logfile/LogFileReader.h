@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <shared_mutex>
 
 class LogFileReader
 {
@@ -49,7 +50,8 @@ public:
     // n data bytes from the position, leaving the read position alone; the same checks as ReadData.
     uint32_t ReadDataAt(uint64_t position, uint32_t n, CByteBuffer& out);
     // The same into the caller's memory of at least n bytes (threads of one load each reading their own
-    // rows); kNullArgument for null memory with n above 0.
+    // rows); kNullArgument for null memory with n above 0. The file is read outside the reader's lock,
+    // so several threads read at once; Close waits for such reads.
     uint32_t ReadDataAt(uint64_t position, uint32_t n, uint8_t* bytes);
     // Accepts GetDataStart() to GetDataStart() + GetDataSize(); false, position kept, otherwise.
     bool SeekData(uint64_t position);
@@ -88,6 +90,9 @@ private:
     bool ReadBlock(uint64_t position, uint32_t n, CByteBuffer& out);
 
     mutable std::mutex m_lock;
+    // Held shared by a read outside m_lock, alone by Close: the file stays open while it is read.
+    // Taken before m_lock.
+    std::shared_mutex m_openFile;
     uint32_t m_lastOsError = 0;
     CWideString m_userName;
     CWideString m_computerName;
