@@ -263,6 +263,12 @@ uint32_t LogFileReader::ReadChunk(Section& section, const CByteBuffer& memory, u
     return ReadBlock(position, n, out) ? kResultOk : kFailure;
 }
 
+bool LogFileReader::Holds(const Section& section, uint64_t position, uint64_t n)
+{
+    return position >= section.start && position <= section.start + section.size &&
+           n <= section.start + section.size - position;
+}
+
 uint32_t LogFileReader::ReadChunkInto(const Section& section, const CByteBuffer& memory, uint64_t position,
                                       uint32_t n, uint8_t* bytes)
 {
@@ -278,8 +284,7 @@ uint32_t LogFileReader::ReadChunkInto(const Section& section, const CByteBuffer&
     if (n == 0) {
         return kResultOk;
     }
-    if (position < section.start || position > section.start + section.size ||
-        n > section.start + section.size - position) {
+    if (!Holds(section, position, n)) {
         return kFailure;
     }
     return ReadAt(position, bytes, n) ? kResultOk : kFailure;
@@ -366,8 +371,7 @@ uint32_t LogFileReader::ReadDataAt(uint64_t position, uint32_t n, uint8_t* bytes
         if (m_taggedText || !m_file) {
             return ReadChunkInto(m_data, m_dataBlock, position, n, bytes);
         }
-        if (position < m_data.start || position > m_data.start + m_data.size ||
-            n > m_data.start + m_data.size - position || n > m_fileSize || position > m_fileSize - n) {
+        if (!Holds(m_data, position, n) || n > m_fileSize || position > m_fileSize - n) {
             errno = 0;
             KeepOsError();
             return kFailure;

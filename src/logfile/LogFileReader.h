@@ -80,6 +80,8 @@ private:
     };
 
     uint32_t ReadHeaderLocked();
+    // Whether the n bytes from the position lie inside the section's block.
+    static bool Holds(const Section& section, uint64_t position, uint64_t n);
     void CloseLocked();
     void KeepOsError();
     bool ReadAt(uint64_t position, void* bytes, uint64_t n);
