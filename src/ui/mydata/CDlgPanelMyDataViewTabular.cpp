@@ -12,7 +12,7 @@
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
 #include "ui/mydata/LogPathChecks.h"
-#include "ui/mydata/ReportHeadingPages.h"
+#include "ui/mydata/ReportPages.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -303,6 +303,9 @@ bool PrintRichEditText(bool showDialog, const QTextEdit& control, QWidget* owner
         return false;
     }
     printer.setDocName(QCoreApplication::applicationName());
+    // The text's own margins are the half inch inside the printable area: the page keeps only the margins
+    // that the printer cannot print on.
+    printer.setPageMargins(printer.pageLayout().minimumMargins(), printer.pageLayout().units());
     // Every line reaches the paper whole: a report wider than the page turns the page to landscape, and
     // where even that is too narrow the whole text is drawn smaller.
     const std::unique_ptr<QTextDocument> document(control.document()->clone());
@@ -316,16 +319,15 @@ bool PrintRichEditText(bool showDialog, const QTextEdit& control, QWidget* owner
     }
     const QRectF text = PrintTextArea(printer);
     const double scale = std::min(1.0, text.width() / widest);
-    const QSizeF page(text.width() / scale, text.height() / scale);
-    document->setPageSize(page);
-    KeepReportHeadingsWithTheirRows(*document);
+    document->setTextWidth(text.width() / scale);
+    const ReportPages pages(*document, text.height() / scale);
 
     QPainter painter;
     if (!painter.begin(&printer)) {
         return false;
     }
-    const int pages = document->pageCount();
-    for (int index = 0; index < pages; ++index) {
+    painter.setPen(Qt::black);
+    for (int index = 0; index < pages.PageCount(); ++index) {
         if (index > 0 && !printer.newPage()) {
             painter.end();
             return false;
@@ -333,9 +335,7 @@ bool PrintRichEditText(bool showDialog, const QTextEdit& control, QWidget* owner
         painter.save();
         painter.translate(text.left(), text.top());
         painter.scale(scale, scale);
-        painter.translate(0, -index * page.height());
-        // A line that starts the next page touches this one's foot: it is drawn on its own page only.
-        document->drawContents(&painter, QRectF(0, index * page.height(), page.width(), page.height() - 1));
+        pages.DrawPage(painter, index);
         painter.restore();
     }
     return painter.end();

@@ -184,7 +184,11 @@ protected:
                     << "page " << index + 1;
             }
         }
-        const int viewLineCount = static_cast<int>(viewLines.size());
+        // The blank lines that end the text take no page.
+        int viewLineCount = static_cast<int>(viewLines.size());
+        while (viewLineCount > 0 && Words(viewLines[viewLineCount - 1]).isEmpty()) {
+            --viewLineCount;
+        }
         const auto pagesFor = [&](int perPage) { return (viewLineCount + perPage - 1) / perPage; };
         EXPECT_GE(static_cast<int>(pages.size()), pagesFor(linesPerPage)) << linesPerPage << " lines a page";
         EXPECT_LE(static_cast<int>(pages.size()), pagesFor(linesPerPage - kMostLinesMovedWithAHeading))
