@@ -1,5 +1,7 @@
 #include "ui/mydata/CDlgPanelMyDataRight.h"
 
+#include "controls/CiPlotX.h"
+#include "controls/IPromptSink.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
 #include "services/CMVesk.h"
@@ -15,6 +17,12 @@
 
 #include <algorithm>
 #include <vector>
+
+namespace {
+
+constexpr uint32_t kPrintFailedText = 59;
+
+} // namespace
 
 CDlgPanelMyDataRight::CDlgPanelMyDataRight(CMVesk& device, ISettings& settings, QWidget* parent)
     : CTWDialog(parent), m_device(device), m_settings(settings)
@@ -291,7 +299,16 @@ void CDlgPanelMyDataRight::Copy()
 int CDlgPanelMyDataRight::Print()
 {
     if (m_graphView && m_graphView->isVisible()) {
-        m_graphView->PrintGraph();
+        // The rows beneath the graph print instead while the user works in them.
+        if (m_listView && m_listView->isVisible() && m_listView->HasFocus()) {
+            const CiPlotX* plot = m_graphView->Plot();
+            if (!m_listView->Print(plot ? plot->GetTitleText() : QString())) {
+                GetPromptSink().ShowBox(this, MessageText(kPrintFailedText), kMessageBoxIconError);
+                return 0;
+            }
+        } else {
+            m_graphView->PrintGraph();
+        }
     } else if (m_textView->isVisible()) {
         return m_textView->Print();
     }

@@ -124,6 +124,16 @@ void CDlgPanelMyDataViewList::ResetItems()
     m_model.SetItemCount(log ? static_cast<int>(std::min<size_t>(log->rows.GetCount(), INT32_MAX)) : 0);
 }
 
+bool CDlgPanelMyDataViewList::HasFocus() const
+{
+    return m_list->hasFocus();
+}
+
+bool CDlgPanelMyDataViewList::Print(const QString& title)
+{
+    return m_list->Print(title, true, false, true);
+}
+
 void CDlgPanelMyDataViewList::SelectRow(double row)
 {
     const int item = static_cast<int>(row);

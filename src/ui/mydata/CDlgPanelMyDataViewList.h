@@ -27,6 +27,11 @@ public:
     void SelectRow(double row);
     // 0 all time columns, 1 elapsed only, 2 date and time, 3 time only; others leave them.
     void SetTimeDisplayMode(int mode);
+    // Whether the rows have the keyboard focus.
+    bool HasFocus() const;
+    // The shown columns of every row under the title, through the print prompt; false only when the
+    // printer could not print (Cancel is true).
+    bool Print(const QString& title);
 
     CListCtrlEx& List() { return *m_list; }
     const MyDataLogTableModel& Model() const { return m_model; }

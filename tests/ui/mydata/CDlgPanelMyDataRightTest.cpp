@@ -6,6 +6,7 @@
 #include "services/GraphTemplate.h"
 #include "services/PrivateTempFolder.h"
 #include "support/ScopedEnvironment.h"
+#include "support/qt/PdfText.h"
 #include "support/qt/RecordingPromptSink.h"
 #include "ui/mydata/CDlgPanelMyDataRight.h"
 #include "ui/mydata/CDlgPanelMyDataViewFormContainer.h"
@@ -14,12 +15,14 @@
 #include "ui/mydata/CDlgPanelMyDataViewTabular.h"
 #include "ui/mydata/LogPathChecks.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class PaneTest : public MyDataFixture
 {
@@ -281,4 +284,70 @@ TEST_F(PaneTest, PrintingTheTextGoesThroughThePrintPrompt)
     EXPECT_EQ(pane->Print(), 1);
     EXPECT_EQ(prompts.PrintPrompts(), 2);
     EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
+}
+
+// With the data panel on, Ctrl+P prints what the user works in: the rows while they have the focus,
+// else the graph.
+TEST_F(PaneTest, PrintingUnderTheGraphPrintsTheRowsWhileTheyHaveTheFocus)
+{
+    CGraphStackProperties defaults;
+    defaults.BuildDefaultGraphs();
+    defaults.GetGraphAt(0)->dataPanel = 1;
+    ASSERT_EQ(SaveDefaultGraphTemplate(defaults), 1);
+    auto pane = MakePane(1);
+    ASSERT_EQ(pane->SetLogPath(QPath(CopyReferenceLog("a.vml"))), 0u);
+    ASSERT_EQ(pane->RefreshViews(1), 0u);
+    ASSERT_TRUE(pane->ListView()->isVisible());
+    QApplication::setActiveWindow(pane.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pane.get()));
+    RecordingPromptSink prompts;
+    const QString pdf = QPath(m_temp.Path() / "printed.pdf");
+    prompts.PrintToPdf(pdf);
+
+    // The shown cells of each row, as the list shows them.
+    CListCtrlEx& list = pane->ListView()->List();
+    ASSERT_GT(list.GetItemCount(), 0);
+    std::vector<QStringList> rows;
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        QStringList& cells = rows.emplace_back();
+        for (int column = 0; column < list.GetColumnCount(); ++column) {
+            if (list.columnWidth(column) > 0) {
+                cells << list.GetItemText(row, column).trimmed();
+            }
+        }
+    }
+    // Whether a printed line holds the row's cells in order.
+    const auto printedRow = [](const QString& printed, const QStringList& cells) {
+        for (const QString& line : printed.split(QLatin1Char('\n'))) {
+            qsizetype at = 0;
+            for (const QString& cell : cells) {
+                at = at < 0 ? at : line.indexOf(cell, at);
+                at = at < 0 ? at : at + cell.size();
+            }
+            if (at >= 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+
+    list.setFocus();
+    ASSERT_TRUE(pane->ListView()->HasFocus());
+    EXPECT_EQ(pane->Print(), 1);
+    QString printed = PdfLayoutText(pdf);
+    EXPECT_TRUE(printed.contains(pane->GraphView()->Plot()->GetTitleText())) << printed.toStdString();
+    for (const QStringList& cells : rows) {
+        EXPECT_TRUE(printedRow(printed, cells)) << cells.join(QLatin1Char(' ')).toStdString() << "\n"
+                                                << printed.toStdString();
+    }
+
+    pane->GraphView()->Plot()->setFocus();
+    ASSERT_FALSE(pane->ListView()->HasFocus());
+    EXPECT_EQ(pane->Print(), 1);
+    printed = PdfLayoutText(pdf);
+    for (const QStringList& cells : rows) {
+        EXPECT_FALSE(printedRow(printed, cells)) << cells.join(QLatin1Char(' ')).toStdString();
+    }
+    EXPECT_EQ(prompts.PrintPrompts(), 2);
+    EXPECT_TRUE(prompts.Boxes().empty());
 }
