@@ -1,5 +1,6 @@
 #include "ui/home/CDlgMainHome.h"
 
+#include "controls/CListCtrlEx.h"
 #include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
 #include "controls/WaitCursor.h"
@@ -363,7 +364,9 @@ bool CDlgMainHome::PrintCurrentView()
     bool printed = true;
     switch (m_currentView) {
     case kGraphView:
-        printed = m_graphView->PrintGraph();
+        // With the data panel on, the readings beneath the graph print while the user works in them.
+        printed = m_listView->isVisible() && m_listView->List().hasFocus() ? m_listView->PrintList()
+                                                                           : m_graphView->PrintGraph();
         break;
     case kListView:
         printed = m_listView->PrintList();

@@ -5,9 +5,13 @@
 
 #include "controls/CListCtrlEx.h"
 #include "controls/WindowMessages.h"
+#include "support/qt/PdfText.h"
 #include "ui/home/CDlgMainHomeListView.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
 
 namespace {
 
@@ -117,6 +121,52 @@ TEST_F(HomeListViewTest, PrintingGoesToThePrinterAndCancelIsNoFailure)
     prompts.PrintToPdf(QString::fromStdString(meters.string()));
     EXPECT_TRUE(panel->PrintCurrentView());
     EXPECT_GT(std::filesystem::file_size(meters), 0u);
+    EXPECT_TRUE(prompts.Boxes().empty());
+}
+
+// With the data panel on, the readings beneath the graph print while they have the focus, else the graph.
+TEST_F(HomeListViewTest, UnderTheGraphTheReadingsPrintWhileTheyHaveTheFocus)
+{
+    CSensorReadingForAnInstance reading = Reading(1, 0);
+    list().ShowReading(&reading);
+    panel->show();
+    panel->SetDataPanel(true);
+    panel->SetCurrentView(CDlgMainHome::kGraphView);
+    ASSERT_TRUE(list().isVisible());
+    QApplication::setActiveWindow(panel.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    CListCtrlEx& control = list().List();
+    QStringList cells;
+    for (int column = 0; column < control.GetColumnCount(); ++column) {
+        if (control.IsColumnVisible(column)) {
+            cells << control.GetItemText(0, column).trimmed();
+        }
+    }
+    // Whether a printed line holds the row's cells in order.
+    const auto printedRow = [&](const QString& pdf) {
+        for (const QString& line : PdfLayoutText(pdf).split(QLatin1Char('\n'))) {
+            qsizetype at = 0;
+            for (const QString& cell : cells) {
+                at = at < 0 ? at : line.indexOf(cell, at);
+                at = at < 0 ? at : at + cell.size();
+            }
+            if (at >= 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const QString pdf = QString::fromStdString((m_temp.Path() / "home.pdf").string());
+    prompts.PrintToPdf(pdf);
+
+    control.setFocus();
+    EXPECT_TRUE(panel->PrintCurrentView());
+    EXPECT_TRUE(printedRow(pdf)) << cells.join(QLatin1Char(' ')).toStdString() << "\n"
+                                 << PdfLayoutText(pdf).toStdString();
+    control.clearFocus();
+    ASSERT_FALSE(control.hasFocus());
+    EXPECT_TRUE(panel->PrintCurrentView());
+    EXPECT_FALSE(printedRow(pdf)) << PdfLayoutText(pdf).toStdString();
     EXPECT_TRUE(prompts.Boxes().empty());
 }
 
