@@ -84,8 +84,8 @@ void ReportPages::KeepHeadingsWithTheirRows(const QTextDocument& document)
         }
         const QTextBlock row = FirstRowOf(block);
         const size_t end = firstLine[static_cast<size_t>(row.blockNumber())];
-        for (size_t index = firstLine[static_cast<size_t>(block.blockNumber())] + 1; index <= end && index < m_lines.size();
-             ++index) {
+        for (size_t index = firstLine[static_cast<size_t>(block.blockNumber())] + 1;
+             index <= end && index < m_lines.size(); ++index) {
             m_lines[index].breakBefore = false;
         }
         // The heading's lines start no paragraph of their own.

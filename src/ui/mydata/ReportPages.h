@@ -31,8 +31,8 @@ private:
     struct Line
     {
         QTextBlock block;
-        int number = 0;  // within its block
-        QPointF origin;  // of its block
+        int number = 0; // within its block
+        QPointF origin; // of its block
         double top = 0;
         double bottom = 0;
         bool blank = false;
