@@ -4,6 +4,7 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/EntryPrompts.h"
+#include "controls/IPromptSink.h"
 #include "controls/WidgetTexts.h"
 #include "services/CMVesk.h"
 #include "services/GraphTemplate.h"
@@ -11,6 +12,7 @@
 #include "sitedb/CSensorPortParameter_s.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
+#include "texts/ProgramTexts.h"
 #include "ui/logging/ILogSetupWizardHost.h"
 #include "ui/logging/SamplingPageControls.h"
 
@@ -26,6 +28,7 @@
 namespace {
 
 constexpr int kUnitLabels[] = {1915, 1665, 1951};
+constexpr const char16_t* kOutsideRangeText = u"Please enter a value within %s.";
 // A unit stands level with the text of its field.
 constexpr Qt::Alignment kUnitAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 
@@ -122,6 +125,23 @@ void CDlgWizardLogSetupLevelReference::LoadReadingFormat()
             m_readingFormat = ToQString(format);
         }
     }
+}
+
+bool CDlgWizardLogSetupLevelReference::IsReferenceInRange(float value)
+{
+    return value >= -kHighestReference && value <= kHighestReference;
+}
+
+bool CDlgWizardLogSetupLevelReference::RefuseOutsideRange(QLineEdit* edit, uint16_t unit)
+{
+    const std::u16string range = FormatTextOf(u"%g … %g %s", -static_cast<double>(kHighestReference),
+                                              static_cast<double>(kHighestReference),
+                                              UnitIdToText(unit).GetBuffer());
+    GetPromptSink().ShowBox(this, ToQString(CWideString(FormatTextOf(ProgramText(kOutsideRangeText), range))),
+                            kMessageBoxOk | kMessageBoxIconWarning);
+    edit->setFocus();
+    edit->selectAll();
+    return false;
 }
 
 void CDlgWizardLogSetupLevelReference::CheckAlone(QRadioButton* radio)
@@ -261,6 +281,12 @@ bool CDlgWizardLogSetupLevelReference::UpdatePage(int mode)
     if (!ReadFloatEntry(m_newReferenceValue, newReference) ||
         !ReadFloatEntry(m_firstReadingValue, firstReading)) {
         return false;
+    }
+    if (m_newReference->isChecked() && !IsReferenceInRange(newReference)) {
+        return RefuseOutsideRange(m_newReferenceValue, config->GetLevelParameterUnit());
+    }
+    if (m_firstReading->isChecked() && !IsReferenceInRange(firstReading)) {
+        return RefuseOutsideRange(m_firstReadingValue, config->GetLevelParameterUnit());
     }
     level.levelReferenceValue = newReference;
     level.levelOffset = firstReading;
