@@ -7,8 +7,8 @@
 #include "families/CLevelFamilyComm.h"
 #include "families/FamilyMetaTagIds.h"
 #include "families/LevelSetupMetaTags.h"
-#include "logfile/CTWLogFileCfg.h"
 #include "logfile/ActiveLogNote.h"
+#include "logfile/CTWLogFileCfg.h"
 #include "logfile/CTWUserNotes.h"
 
 namespace TWSystem {
@@ -433,12 +433,14 @@ uint32_t CLevelSensor::FillLevelLogTags(CTWLogFileCfg& cfg)
         const uint16_t port = Port();
         bool logsLevel = false;
         for (const LogChannelRef& channel : cfg.GetChannels()) {
-            logsLevel = logsLevel || (channel.sensorConnection == port && channel.parameterNumber == kLevelParameter);
+            logsLevel =
+                logsLevel || (channel.sensorConnection == port && channel.parameterNumber == kLevelParameter);
         }
         if (!logsLevel) {
             return 0;
         }
-        if (const uint32_t result = FillLevelConditionTags(*this, cfg, kMetaTagLevelUnitId, true); result != 0) {
+        if (const uint32_t result = FillLevelConditionTags(*this, cfg, kMetaTagLevelUnitId, true);
+            result != 0) {
             return result;
         }
         uint16_t parameterId = 0;

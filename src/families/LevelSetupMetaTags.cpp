@@ -18,7 +18,8 @@ uint32_t FillLevelConditionTags(ISensor_PressureTempLevel& sensor, CTWLogFileCfg
     float temperature = 0.0f;
     uint16_t quality = 0;
     uint16_t temperatureUnit = 0;
-    if (const uint32_t result = sensor.ReadTemperature(temperature, quality, temperatureUnit, 0); result != 0) {
+    if (const uint32_t result = sensor.ReadTemperature(temperature, quality, temperatureUnit, 0);
+        result != 0) {
         return result;
     }
     cfg.SetMetaTag(kMetaTagLevelRefTemp, temperature);
@@ -27,7 +28,8 @@ uint32_t FillLevelConditionTags(ISensor_PressureTempLevel& sensor, CTWLogFileCfg
     uint16_t depthUnit = 0;
     float pressure = 0.0f;
     uint16_t pressureUnit = 0;
-    if (const uint32_t result = sensor.ReadDepthOfProbeEx(depth, depthUnit, pressure, pressureUnit); result != 0) {
+    if (const uint32_t result = sensor.ReadDepthOfProbeEx(depth, depthUnit, pressure, pressureUnit);
+        result != 0) {
         return result;
     }
     cfg.SetMetaTag(kMetaTagLevelRefDepthOfProbe, depth);

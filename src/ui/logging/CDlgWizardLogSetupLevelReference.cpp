@@ -28,6 +28,7 @@
 namespace {
 
 constexpr int kUnitLabels[] = {1915, 1665, 1951};
+constexpr uint16_t kPressureParameterId = 2;
 constexpr const char16_t* kOutsideRangeText = u"Please enter a value within %s.";
 // A unit stands level with the text of its field.
 constexpr Qt::Alignment kUnitAlignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -134,9 +135,9 @@ bool CDlgWizardLogSetupLevelReference::IsReferenceInRange(float value)
 
 bool CDlgWizardLogSetupLevelReference::RefuseOutsideRange(QLineEdit* edit, uint16_t unit)
 {
-    const std::u16string range = FormatTextOf(u"%g … %g %s", -static_cast<double>(kHighestReference),
-                                              static_cast<double>(kHighestReference),
-                                              UnitIdToText(unit).GetBuffer());
+    const std::u16string range =
+        FormatTextOf(u"%g … %g %s", -static_cast<double>(kHighestReference),
+                     static_cast<double>(kHighestReference), UnitIdToText(unit).GetBuffer());
     GetPromptSink().ShowBox(this, ToQString(CWideString(FormatTextOf(ProgramText(kOutsideRangeText), range))),
                             kMessageBoxOk | kMessageBoxIconWarning);
     edit->setFocus();
@@ -187,6 +188,23 @@ void CDlgWizardLogSetupLevelReference::PrefillReferenceFromDevice()
     m_newReferenceValue->setText(ToQString(CWideString(u"%f", static_cast<double>(reference))));
 }
 
+bool CDlgWizardLogSetupLevelReference::ReadLevelSensorPressure(const CLogConfigurationData_s& config,
+                                                                float& pressure, uint16_t& unit)
+{
+    // The depth is that of the level parameter's own sensor: on the multiparameter sonde it is not the
+    // first one.
+    CMVesk& vesk = Host().Vesk();
+    const uint16_t port = config.GetLevelParameterConnection();
+    std::vector<CSensorPortParameter_s> parameters;
+    vesk.RefreshSensorParameters(parameters, false);
+    for (const CSensorPortParameter_s& parameter : parameters) {
+        if (parameter.sensorPort == port && parameter.parameterId == kPressureParameterId) {
+            return vesk.ReadPressureReadingOf(port, parameter.parameterNumber, pressure, unit) == 0;
+        }
+    }
+    return vesk.ReadPressureReading(pressure, unit) == 0;
+}
+
 bool CDlgWizardLogSetupLevelReference::UpdateLiveReading()
 {
     CMVesk& vesk = Host().Vesk();
@@ -196,7 +214,7 @@ bool CDlgWizardLogSetupLevelReference::UpdateLiveReading()
     }
     float pressure = 0.0f;
     uint16_t pressureUnit = 0;
-    if (vesk.ReadPressureReading(pressure, pressureUnit) != 0) {
+    if (!ReadLevelSensorPressure(*config, pressure, pressureUnit)) {
         return false;
     }
     const float gravity = config->levelSetup.specificGravity;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+class CLogConfigurationData_s;
 class QLineEdit;
 class QRadioButton;
 
@@ -58,6 +59,8 @@ private:
     // The language's range message with the bounds in the unit; the focus on the edit. False.
     bool RefuseOutsideRange(QLineEdit* edit, uint16_t unit);
     void PrefillReferenceFromDevice();
+    // The pressure of the level parameter's sensor; false when it cannot be read.
+    bool ReadLevelSensorPressure(const CLogConfigurationData_s& config, float& pressure, uint16_t& unit);
 
     QString m_readingFormat = QStringLiteral("%.3f");
     QBasicTimer m_refresh;

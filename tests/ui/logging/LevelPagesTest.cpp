@@ -261,8 +261,9 @@ TEST_F(LevelPagesTest, AReferenceBeyondItsRangeIsRefusedWithTheRangeInTheLanguag
             config.levelSetup.levelOffset = -1.0f;
             const std::size_t boxes = BoxTexts().size();
             EXPECT_EQ(page->UpdatePage(1), c.accepted) << c.text;
-            const float stored = c.edit == LevelReferencePage::kNewReferenceEdit ? config.levelSetup.levelReferenceValue
-                                                                                 : config.levelSetup.levelOffset;
+            const float stored = c.edit == LevelReferencePage::kNewReferenceEdit
+                                     ? config.levelSetup.levelReferenceValue
+                                     : config.levelSetup.levelOffset;
             if (c.accepted) {
                 EXPECT_EQ(stored, std::stof(c.text)) << c.text;
                 EXPECT_EQ(BoxTexts().size(), boxes) << c.text;

@@ -18,6 +18,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -45,7 +46,8 @@ struct Channel
     uint16_t parameterId; // as the instrument names it before the wizard
 };
 
-const std::vector<Channel> kWithoutConductivity{{kConductivityPort, kTemperature, 1}, {kPressurePort, kDepth, 3}};
+const std::vector<Channel> kWithoutConductivity{{kConductivityPort, kTemperature, 1},
+                                                {kPressurePort, kDepth, 3}};
 const std::vector<Channel> kWithConductivity{{kConductivityPort, kTemperature, 1},
                                              {kConductivityPort, kSpecificConductivity, 10},
                                              {kConductivityPort, kTds, 13},
@@ -95,7 +97,8 @@ QString Unit(uint16_t unitId)
 // The parameter id a channel has once the wizard gave the depth its level output.
 uint16_t LoggedId(const Channel& channel, const SondeLevelCase& c)
 {
-    return channel.port == kPressurePort && channel.number == kDepth ? c.levelParameterId : channel.parameterId;
+    return channel.port == kPressurePort && channel.number == kDepth ? c.levelParameterId
+                                                                     : channel.parameterId;
 }
 
 using Rows = std::vector<std::pair<QString, QString>>;
@@ -154,10 +157,11 @@ TEST_P(LogWizardSondeLevel, TheDepthAloneTakesTheLevelOutputInItsUnit)
 
     std::vector<QString> referenceUnits;
     Rows parameterRows, treeNames, summaryParameters;
-    QString summaryReference;
+    QString summaryReference, currentDepth;
     const int result = RunWizard([&](CDlgWizardLogSetupBase& w) {
         auto* basic = PageOf<CDlgWizardLogSetupBasicInformation>(w, kStepBasicInformation);
-        FindControl<QComboBox>(basic, CDlgWizardLogSetupBasicInformation::kSiteCombo)->setCurrentText("Well field");
+        FindControl<QComboBox>(basic, CDlgWizardLogSetupBasicInformation::kSiteCombo)
+            ->setCurrentText("Well field");
         FindControl<QLineEdit>(basic, CDlgWizardLogSetupBasicInformation::kLogNameEdit)->setText("Sonde7");
         w.OnNext();
         ASSERT_EQ(w.GetStep(), kStepSelectParameters);
@@ -187,6 +191,7 @@ TEST_P(LogWizardSondeLevel, TheDepthAloneTakesTheLevelOutputInItsUnit)
                 for (const int id : {1915, 1665, 1951}) {
                     referenceUnits.push_back(FindControl<QLabel>(&page, id)->text());
                 }
+                currentDepth = FindControl<QLineEdit>(&page, ReferencePage::kCurrentReadingEdit)->text();
                 SetChecked(page, ReferencePage::kNewReferenceRadio, true);
                 SetText(page, ReferencePage::kNewReferenceEdit, "12,5");
             }
@@ -201,8 +206,9 @@ TEST_P(LogWizardSondeLevel, TheDepthAloneTakesTheLevelOutputInItsUnit)
         ASSERT_EQ(w.GetStep(), kStepSelectParameters);
         parameterRows = ListRows(parameters->List(), 1, 2);
         for (const Channel& channel : channels) {
-            treeNames.emplace_back(parameters->Tree().topLevelItem(channel.port - 1)->child(channel.number - 1)->text(0),
-                                   QString());
+            treeNames.emplace_back(
+                parameters->Tree().topLevelItem(channel.port - 1)->child(channel.number - 1)->text(0),
+                QString());
         }
         for (int i = 0; i < 12 && w.GetStep() != kStepSummary; ++i) {
             w.OnNext();
@@ -210,7 +216,8 @@ TEST_P(LogWizardSondeLevel, TheDepthAloneTakesTheLevelOutputInItsUnit)
         ASSERT_EQ(w.GetStep(), kStepSummary);
         auto* summary = PageOf<CDlgWizardLogSetupSummary>(w, kStepSummary);
         const Rows rows = ListRows(summary->List(), 0, 1);
-        const auto logged = std::find(rows.begin(), rows.end(), std::pair<QString, QString>(MessageText(913), ""));
+        const auto logged =
+            std::find(rows.begin(), rows.end(), std::pair<QString, QString>(MessageText(913), ""));
         ASSERT_NE(logged, rows.end());
         for (auto row = logged + 1; row != rows.end() && !row->first.isEmpty(); ++row) {
             summaryParameters.push_back(*row);
@@ -229,6 +236,11 @@ TEST_P(LogWizardSondeLevel, TheDepthAloneTakesTheLevelOutputInItsUnit)
     if (c.hasReference) {
         EXPECT_EQ(referenceUnits, std::vector<QString>(3, Unit(kMetres)));
         EXPECT_EQ(summaryReference, "12,5 (" + Unit(kMetres) + ")");
+        // The pressure sensor's 4.35 PSI as fresh water over it, not the first sensor's reading.
+        bool number = false;
+        const double depth = QString(currentDepth).replace(',', '.').toDouble(&number);
+        EXPECT_TRUE(number) << currentDepth.toStdString();
+        EXPECT_NEAR(depth, 3.06, 0.02) << currentDepth.toStdString();
     } else {
         EXPECT_TRUE(referenceUnits.empty());
     }

@@ -301,12 +301,14 @@ TEST_F(SondeSummary, EachParameterStandsUnderItsOwnSensor)
     for (int i = 0; i < page->List().GetItemCount(); ++i) {
         shown.emplace_back(page->List().GetItemText(i, 0), page->List().GetItemText(i, 1));
     }
-    const auto logged = std::find(shown.begin(), shown.end(), std::pair<QString, QString>("Logged Parameters:", ""));
+    const auto logged =
+        std::find(shown.begin(), shown.end(), std::pair<QString, QString>("Logged Parameters:", ""));
     ASSERT_NE(logged, shown.end());
-    const Rows expected{sensorRow(1),         parameterRow(20, 117), parameterRow(1, 1), sensorRow(4),
+    const Rows expected{sensorRow(1),          parameterRow(20, 117), parameterRow(1, 1),    sensorRow(4),
                         parameterRow(17, 145), sensorRow(1),          parameterRow(21, 177), {"", ""}};
-    EXPECT_EQ(Rows(logged + 1, std::min(logged + 1 + static_cast<std::ptrdiff_t>(expected.size()), shown.end())),
-              expected);
+    EXPECT_EQ(
+        Rows(logged + 1, std::min(logged + 1 + static_cast<std::ptrdiff_t>(expected.size()), shown.end())),
+        expected);
     EXPECT_NE(sensorRow(1), sensorRow(4));
 }
 
