@@ -58,6 +58,18 @@ uint32_t CGravlockComm::ClearDynamicGravity()
                                   kDynamicGravityRetries);
 }
 
+uint32_t CGravlockComm::FillLogMetaTags(CTWLogFileCfg& cfg)
+{
+    return SensorOperation(
+        [&]() -> uint32_t {
+            if (const uint32_t result = CFamilyDeviceComm::FillLogMetaTags(cfg); result != 0) {
+                return result;
+            }
+            return m_level ? m_level->FillLevelLogTags(cfg) : 0;
+        },
+        kDevUnexpectedException);
+}
+
 ISensor_Zephal* CGravlockComm::GetZephalInterface()
 {
     return m_olvar.get();

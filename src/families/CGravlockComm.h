@@ -32,6 +32,10 @@ public:
     static bool IsGravlockComm(const CDeviceComm* device) { return HasFamilyTag(device, kGravlockTag); }
     std::shared_ptr<CGravlockComm> AsGravlockComm() override { return Self<CGravlockComm>(kGravlockTag); }
 
+    // The frame's tags, then the level set-up of a log that records the level sensor's level.
+    using CFamilyDeviceComm::FillLogMetaTags;
+    uint32_t FillLogMetaTags(CTWLogFileCfg& cfg) override;
+
     ISensor_Zephal* GetZephalInterface() override;
     ISensor_ConductivityPTL* GetConductivityPTLInterface() override;
     ISensor_PressureTempLevel* GetPressureTempLevelInterface() override;

@@ -3,6 +3,7 @@
 #include "families/CFamilyDeviceCommInternal.h"
 #include "families/FamilyMetaTagIds.h"
 #include "families/FamilyResultCodes.h"
+#include "families/LevelSetupMetaTags.h"
 #include "logfile/CTWLogFileCfg.h"
 #include "logfile/CTWUserNotes.h"
 
@@ -183,7 +184,7 @@ uint32_t CKestivComm::FillLogMetaTags(CTWLogFileCfg& cfg)
                 return result;
             }
             FillCounterTags(cfg);
-            if (const uint32_t result = FillPressureTags(cfg, kMetaTagLogSetupHeadUnitId, false);
+            if (const uint32_t result = FillLevelConditionTags(*this, cfg, kMetaTagLogSetupHeadUnitId, false);
                 result != 0) {
                 return result;
             }

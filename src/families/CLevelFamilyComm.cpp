@@ -5,6 +5,7 @@
 #include "families/CFamilyDeviceCommInternal.h"
 #include "families/FamilyMetaTagIds.h"
 #include "families/FamilyResultCodes.h"
+#include "families/LevelSetupMetaTags.h"
 #include "logfile/CTWLogFileCfg.h"
 #include "logfile/CTWUserNotes.h"
 #include "modbus/ModbusCommSettings.h"
@@ -547,43 +548,6 @@ uint32_t CLevelFamilyComm<Interface, Tag>::FillOwnTags(CTWLogFileCfg& /*cfg*/)
 }
 
 template <class Interface, uint32_t Tag>
-uint32_t CLevelFamilyComm<Interface, Tag>::FillPressureTags(CTWLogFileCfg& cfg, uint16_t depthUnitTag,
-                                                            bool depthUnitFirst)
-{
-    float offset = 0.0f;
-    if (const uint32_t result = GetPressureOffset(offset); result != 0) {
-        return result;
-    }
-    cfg.SetMetaTag(kMetaTagLevelRefPressureOffset, offset);
-    float temperature = 0.0f;
-    uint16_t quality = 0;
-    uint16_t temperatureUnit = 0;
-    if (const uint32_t result = this->ReadTemperature(temperature, quality, temperatureUnit, 0);
-        result != 0) {
-        return result;
-    }
-    cfg.SetMetaTag(kMetaTagLevelRefTemp, temperature);
-    cfg.SetMetaTag(kMetaTagLevelRefTempUnitId, temperatureUnit);
-    float depth = 0.0f;
-    uint16_t depthUnit = 0;
-    float pressure = 0.0f;
-    uint16_t pressureUnit = 0;
-    if (const uint32_t result = ReadDepthOfProbeEx(depth, depthUnit, pressure, pressureUnit); result != 0) {
-        return result;
-    }
-    cfg.SetMetaTag(kMetaTagLevelRefDepthOfProbe, depth);
-    cfg.SetMetaTag(kMetaTagLevelRefHeadPressure, pressure);
-    if (depthUnitFirst) {
-        cfg.SetMetaTag(depthUnitTag, depthUnit);
-    }
-    cfg.SetMetaTag(kMetaTagLevelRefPressureUnitId, pressureUnit);
-    if (!depthUnitFirst) {
-        cfg.SetMetaTag(depthUnitTag, depthUnit);
-    }
-    return 0;
-}
-
-template <class Interface, uint32_t Tag>
 uint32_t CLevelFamilyComm<Interface, Tag>::FillLogMetaTags(CTWLogFileCfg& cfg)
 {
     return this->Operation(
@@ -598,7 +562,8 @@ uint32_t CLevelFamilyComm<Interface, Tag>::FillLogMetaTags(CTWLogFileCfg& cfg)
             if (!HasPressureAndLevel()) {
                 return 0;
             }
-            if (const uint32_t result = FillPressureTags(cfg, kMetaTagLevelUnitId, true); result != 0) {
+            if (const uint32_t result = FillLevelConditionTags(*this, cfg, kMetaTagLevelUnitId, true);
+                result != 0) {
                 return result;
             }
             const uint16_t levelParameter = this->Parameters().level;
@@ -615,43 +580,7 @@ uint32_t CLevelFamilyComm<Interface, Tag>::FillLogMetaTags(CTWLogFileCfg& cfg)
             if (const uint32_t result = ReadLevelParameterId(levelMode); result != 0) {
                 return result;
             }
-            cfg.SetMetaTag(kMetaTagLevelMeasurementMode, levelMode);
-            float gravity = 0.0f;
-            if (const uint32_t result = GetSpecificGravity(gravity); result != 0) {
-                return result;
-            }
-            cfg.SetMetaTag(kMetaTagSpecificGravity, gravity);
-            if (levelMode == kLevelModeDepth) {
-                return 0;
-            }
-            bool reminder = false;
-            if (const uint32_t result =
-                    this->GetSoftwareRegisterBit(kSoftwareBitLevelReferenceReminder, reminder);
-                result != 0) {
-                return result;
-            }
-            if (cfg.GetFlagBit1()) {
-                // The log set-up takes a new level reference: the reminder is done with.
-                this->DisableSoftwareRegisterBit(kSoftwareBitLevelReferenceReminder);
-                cfg.RemoveMetaTag(kMetaTagRemindMeLater);
-                this->EnableSoftwareRegisterBit(kSoftwareBitLevelReferenceSet);
-                cfg.SetMetaTag(kMetaTagLevelReferenceMode, uint16_t{1});
-            } else if (reminder) {
-                this->DisableSoftwareRegisterBit(kSoftwareBitLevelReferenceSet);
-                cfg.SetMetaTag(kMetaTagRemindMeLater, DWordValue(1));
-                cfg.SetMetaTag(kMetaTagLevelReferenceMode, uint16_t{4});
-            }
-            float reference = 0.0f;
-            const uint32_t referenceResult = GetLevelReference(reference);
-            if (referenceResult == 0) {
-                cfg.SetMetaTag(kMetaTagLevelReferenceVal, reference);
-            }
-            float pressureReference = 0.0f;
-            const uint32_t pressureResult = GetPressureReference(pressureReference);
-            if (pressureResult == 0) {
-                cfg.SetMetaTag(kMetaTagLevelRefPressure, pressureReference);
-            }
-            return referenceResult != 0 ? referenceResult : pressureResult;
+            return FillLevelModeTags(*this, *this, levelMode, cfg);
         },
         kDevUnexpectedException);
 }

@@ -118,9 +118,6 @@ protected:
     // port 1 as its time-out (a failed warm-up read is traced and returned; a fastest sample time that
     // cannot be read counts 0), then notes it and re-reads the sensor header.
     uint32_t WriteLevelReference(float reference, const char16_t* failureText);
-    // The pressure offset, temperature and depth tags; the depth unit goes under depthUnitTag, before or
-    // after the pressure unit. The first failed read.
-    uint32_t FillPressureTags(CTWLogFileCfg& cfg, uint16_t depthUnitTag, bool depthUnitFirst);
 
 private:
     LevelFamilyFacts_s m_facts;

@@ -5,7 +5,10 @@
 #include "families/CFamilyDeviceCommInternal.h"
 #include "families/CGravlockComm.h"
 #include "families/CLevelFamilyComm.h"
+#include "families/FamilyMetaTagIds.h"
+#include "families/LevelSetupMetaTags.h"
 #include "logfile/ActiveLogNote.h"
+#include "logfile/CTWLogFileCfg.h"
 #include "logfile/CTWUserNotes.h"
 
 namespace TWSystem {
@@ -422,6 +425,31 @@ uint32_t CLevelSensor::SetSpecificGravity(float gravity)
 uint32_t CLevelSensor::GetSpecificGravity(float& gravity)
 {
     return GetTracedFloat(kSpecificGravityOffset, gravity, u" - reading SG", u" - failed to get SG, EC: ");
+}
+
+uint32_t CLevelSensor::FillLevelLogTags(CTWLogFileCfg& cfg)
+{
+    return Operation([&]() -> uint32_t {
+        const uint16_t port = Port();
+        bool logsLevel = false;
+        for (const LogChannelRef& channel : cfg.GetChannels()) {
+            logsLevel =
+                logsLevel || (channel.sensorConnection == port && channel.parameterNumber == kLevelParameter);
+        }
+        if (!logsLevel) {
+            return 0;
+        }
+        if (const uint32_t result = FillLevelConditionTags(*this, cfg, kMetaTagLevelUnitId, true);
+            result != 0) {
+            return result;
+        }
+        uint16_t parameterId = 0;
+        if (const uint32_t result = GetDevice()->GetSensorParameterId(port, kLevelParameter, parameterId);
+            result != 0) {
+            return TraceFailure(u" - failed to get level parameter id, EC: ", result);
+        }
+        return FillLevelModeTags(*this, *GetDevice(), parameterId, cfg);
+    });
 }
 
 uint32_t CLevelSensor::ResetLevelReference()

@@ -64,6 +64,9 @@ public:
 
     // The pressure offset, traced; no calibration mode of its own.
     uint32_t WritePressureOffset(float offset);
+    // A log that records this port's level parameter gets the level set-up as the level logger's log
+    // does (conditions, mode, gravity, reference); any other log nothing. The first failed read.
+    uint32_t FillLevelLogTags(CTWLogFileCfg& cfg);
 
 protected:
     uint32_t CheckSensor() const override;

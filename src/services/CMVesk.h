@@ -298,6 +298,8 @@ public:
     // Sensors, level and analog output ---------------------------------------------------------------------
 
     uint32_t ReadPressureReading(float& value, uint16_t& unitId);
+    // The pressure of that sensor port's parameter, with the pressure reading's box on failure.
+    uint32_t ReadPressureReadingOf(uint16_t port, uint16_t parameter, float& value, uint16_t& unitId);
     uint32_t ReadSensorValue(uint16_t port, uint16_t parameter, float& value, uint16_t& quality,
                              uint16_t& unitId);
     // The sample rate of sensor port 1, or the failing code.

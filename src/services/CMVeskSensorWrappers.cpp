@@ -33,6 +33,14 @@ uint32_t CMVesk::ReadPressureReading(float& value, uint16_t& unitId)
                 [&](CMVeskServices& s) { return s.ReadPortOneParameter1(value, unitId); });
 }
 
+uint32_t CMVesk::ReadPressureReadingOf(uint16_t port, uint16_t parameter, float& value, uint16_t& unitId)
+{
+    return Wrap({.textId = 388, .exceptionCode = kServiceUnknownError}, [&](CMVeskServices& s) {
+        uint16_t quality = 0;
+        return s.ReadSensorValue(port, parameter, value, quality, unitId);
+    });
+}
+
 uint32_t CMVesk::ReadSensorValue(uint16_t port, uint16_t parameter, float& value, uint16_t& quality,
                                  uint16_t& unitId)
 {

@@ -263,6 +263,33 @@ uint16_t CLogConfigurationData_s::GetLevelParameterSensor() const
     return parameter ? parameter->parameterNumber : 0;
 }
 
+uint16_t CLogConfigurationData_s::GetLevelParameterConnection() const
+{
+    const WizardParameter_s* parameter = FindLevelParameter();
+    return parameter ? parameter->sensorConnection : 0;
+}
+
+uint16_t CLogConfigurationData_s::GetLevelParameterId() const
+{
+    const WizardParameter_s* parameter = FindLevelParameter();
+    return parameter ? parameter->parameterId : 0;
+}
+
+void CLogConfigurationData_s::SetLevelParameterId(uint16_t parameterId)
+{
+    const WizardParameter_s* level = FindLevelParameter();
+    if (!level) {
+        return;
+    }
+    const uint16_t connection = level->sensorConnection;
+    const uint16_t number = level->parameterNumber;
+    for (auto& parameter : parameters) {
+        if (parameter->sensorConnection == connection && parameter->parameterNumber == number) {
+            parameter->parameterId = parameterId;
+        }
+    }
+}
+
 int CLogConfigurationData_s::AddStep(const LogIntervalSetting& step)
 {
     steps.push_back(std::make_unique<LogIntervalSetting>(step));

@@ -68,9 +68,15 @@ public:
     bool HasLevelReferenceParameter() const;       // 4 or 5
     bool HasTdsParameter() const;                  // 13
     bool HasSpecificConductivityParameter() const; // 10
-    // Units id and parameter number of the first level parameter; 0 when none.
+    // Units id, parameter number and sensor connection of the first level parameter; 0 when none.
     uint16_t GetLevelParameterUnit() const;
     uint16_t GetLevelParameterSensor() const;
+    uint16_t GetLevelParameterConnection() const;
+    // The parameter id of the first level parameter (0 when none), and the id given to every record of
+    // its sensor connection and parameter number: another sensor's parameter of the same number (a
+    // sonde numbers the parameters of each sensor from 1) keeps its own.
+    uint16_t GetLevelParameterId() const;
+    void SetLevelParameterId(uint16_t parameterId);
 
     int AddStep(const LogIntervalSetting& step);
     int GetStepCount() const { return static_cast<int>(steps.size()); }

@@ -82,6 +82,28 @@ const MetaTagCase kCases[] = {
     {"sonde without pressure", 10, 0, false, {1, 2}, false, {259, 260}, {25, 28, 24, 18, 37}, {}, {}},
     // The sonde's dynamic factor (1.0 out of the box) stands in the log; the level tags follow.
     {"sonde, dynamic gravity", 5, 0, false, {2, 3}, false, {37, 18, 19, 22}, {}, {}, {}},
+    // The multiparameter sonde's level sensor is port 3; its conductivity sensor's specific conductivity
+    // (port 2) shares the depth's parameter number.
+    {"multiparameter sonde, depth of the level sensor",
+     18,
+     0,
+     false,
+     {3, 3},
+     false,
+     {25, 28, 29, 24, 36, 23, 27, 18, 19},
+     {20, 21, 22},
+     {},
+     {}},
+    {"multiparameter sonde, specific conductivity",
+     18,
+     0,
+     false,
+     {2, 3},
+     false,
+     {},
+     {25, 28, 24, 23, 18, 19, 20, 21, 22},
+     {},
+     {}},
 };
 
 class FamilyMetaTags : public FamilyTest
@@ -92,14 +114,15 @@ TEST_F(FamilyMetaTags, EachFamilyAddsItsTags)
 {
     for (const MetaTagCase& c : kCases) {
         SCOPED_TRACE(c.name);
+        const bool ownSensors = c.type == 10 || c.type == 18;
         velsim::InstrumentDescription desc =
-            c.type == 10 ? Instrument(10)
-                         : (c.type == 3 ? WithSensor(3, {Parameter(16, 17, 14.6f), Parameter(1, 1, 9.0f)})
-                                        : Logger(c.type));
+            ownSensors ? Instrument(c.type)
+                       : (c.type == 3 ? WithSensor(3, {Parameter(16, 17, 14.6f), Parameter(1, 1, 9.0f)})
+                                      : Logger(c.type));
         desc.logs.clear();
         desc.device.software = c.softwareBefore;
         // Every channel names a sensor: the common tags read its sensor, parameter and unit.
-        if (c.type != 10 && c.channel.sensorConnection != 1) {
+        if (!ownSensors && c.channel.sensorConnection != 1) {
             velsim::SensorDescription other = desc.sensors.front();
             other.port = c.channel.sensorConnection;
             desc.sensors.push_back(other);

@@ -4,6 +4,7 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/EntryPrompts.h"
+#include "controls/IPromptSink.h"
 #include "controls/WidgetTexts.h"
 #include "services/CMVesk.h"
 #include "services/GraphTemplate.h"
@@ -11,6 +12,7 @@
 #include "sitedb/CSensorPortParameter_s.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
+#include "texts/ProgramTexts.h"
 #include "ui/logging/ILogSetupWizardHost.h"
 #include "ui/logging/SamplingPageControls.h"
 
@@ -26,6 +28,8 @@
 namespace {
 
 constexpr int kUnitLabels[] = {1915, 1665, 1951};
+constexpr uint16_t kPressureParameterId = 2;
+constexpr const char16_t* kOutsideRangeText = u"Please enter a value within %s.";
 // A unit stands level with the text of its field.
 constexpr Qt::Alignment kUnitAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 
@@ -124,6 +128,23 @@ void CDlgWizardLogSetupLevelReference::LoadReadingFormat()
     }
 }
 
+bool CDlgWizardLogSetupLevelReference::IsReferenceInRange(float value)
+{
+    return value >= -kHighestReference && value <= kHighestReference;
+}
+
+bool CDlgWizardLogSetupLevelReference::RefuseOutsideRange(QLineEdit* edit, uint16_t unit)
+{
+    const std::u16string range =
+        FormatTextOf(u"%g … %g %s", -static_cast<double>(kHighestReference),
+                     static_cast<double>(kHighestReference), UnitIdToText(unit).GetBuffer());
+    GetPromptSink().ShowBox(this, ToQString(CWideString(FormatTextOf(ProgramText(kOutsideRangeText), range))),
+                            kMessageBoxOk | kMessageBoxIconWarning);
+    edit->setFocus();
+    edit->selectAll();
+    return false;
+}
+
 void CDlgWizardLogSetupLevelReference::CheckAlone(QRadioButton* radio)
 {
     for (QRadioButton* each : {m_newReference, m_firstReading, m_remindLater}) {
@@ -167,6 +188,23 @@ void CDlgWizardLogSetupLevelReference::PrefillReferenceFromDevice()
     m_newReferenceValue->setText(ToQString(CWideString(u"%f", static_cast<double>(reference))));
 }
 
+bool CDlgWizardLogSetupLevelReference::ReadLevelSensorPressure(const CLogConfigurationData_s& config,
+                                                                float& pressure, uint16_t& unit)
+{
+    // The depth is that of the level parameter's own sensor: on the multiparameter sonde it is not the
+    // first one.
+    CMVesk& vesk = Host().Vesk();
+    const uint16_t port = config.GetLevelParameterConnection();
+    std::vector<CSensorPortParameter_s> parameters;
+    vesk.RefreshSensorParameters(parameters, false);
+    for (const CSensorPortParameter_s& parameter : parameters) {
+        if (parameter.sensorPort == port && parameter.parameterId == kPressureParameterId) {
+            return vesk.ReadPressureReadingOf(port, parameter.parameterNumber, pressure, unit) == 0;
+        }
+    }
+    return vesk.ReadPressureReading(pressure, unit) == 0;
+}
+
 bool CDlgWizardLogSetupLevelReference::UpdateLiveReading()
 {
     CMVesk& vesk = Host().Vesk();
@@ -176,7 +214,7 @@ bool CDlgWizardLogSetupLevelReference::UpdateLiveReading()
     }
     float pressure = 0.0f;
     uint16_t pressureUnit = 0;
-    if (vesk.ReadPressureReading(pressure, pressureUnit) != 0) {
+    if (!ReadLevelSensorPressure(*config, pressure, pressureUnit)) {
         return false;
     }
     const float gravity = config->levelSetup.specificGravity;
@@ -261,6 +299,12 @@ bool CDlgWizardLogSetupLevelReference::UpdatePage(int mode)
     if (!ReadFloatEntry(m_newReferenceValue, newReference) ||
         !ReadFloatEntry(m_firstReadingValue, firstReading)) {
         return false;
+    }
+    if (m_newReference->isChecked() && !IsReferenceInRange(newReference)) {
+        return RefuseOutsideRange(m_newReferenceValue, config->GetLevelParameterUnit());
+    }
+    if (m_firstReading->isChecked() && !IsReferenceInRange(firstReading)) {
+        return RefuseOutsideRange(m_firstReadingValue, config->GetLevelParameterUnit());
     }
     level.levelReferenceValue = newReference;
     level.levelOffset = firstReading;

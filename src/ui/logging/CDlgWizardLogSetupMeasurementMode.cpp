@@ -79,10 +79,8 @@ bool CDlgWizardLogSetupMeasurementMode::UpdatePage(int mode)
         return true;
     }
     CLevelConfigurationData_s& level = config->levelSetup;
-    const uint16_t levelParameterNumber = config->GetLevelParameterSensor();
     if (mode == 0) {
-        level.levelSubCategory =
-            levelParameterNumber != 0 ? config->GetParameterIdForKey(levelParameterNumber) : 0;
+        level.levelSubCategory = config->GetLevelParameterId();
         const uint16_t stored = level.measurementMode;
         if (stored >= 3 && stored <= 8 && LevelModeToParameterId(stored) == level.levelSubCategory) {
             SelectMode(stored);
@@ -95,7 +93,7 @@ bool CDlgWizardLogSetupMeasurementMode::UpdatePage(int mode)
     const uint16_t previousParameterId = level.levelSubCategory;
     level.measurementMode = LevelModePage::GetSelectedMode(this);
     level.levelSubCategory = LevelModeToParameterId(level.measurementMode);
-    config->SetParameterIdForKey(levelParameterNumber, level.levelSubCategory);
+    config->SetLevelParameterId(level.levelSubCategory);
     if (previousParameterId == 3 && level.levelSubCategory != 3) {
         // Away from plain depth the reference choice starts afresh from the last used level set-up.
         CLevelConfigurationData_s fresh;

@@ -195,12 +195,15 @@ void CDlgWizardLogSetupSamplingRateEvent::FillParameters()
     const CLogConfigurationData_s* config = Config();
     const uint16_t levelParameterId = config ? config->levelSetup.levelSubCategory : 0;
     const uint16_t levelParameterNumber = config ? config->GetLevelParameterSensor() : 0;
+    const uint16_t levelConnection = config ? config->GetLevelParameterConnection() : 0;
     for (size_t i = 0; i < m_parameters.size(); ++i) {
         const CSensorPortParameter_s& parameter = m_parameters[i];
         if (parameter.sensorPort != m_listedSensor) {
             continue;
         }
-        const bool level = levelParameterId != 0 && parameter.parameterNumber == levelParameterNumber;
+        // Another sensor's parameter of the same number keeps its own name.
+        const bool level = levelParameterId != 0 && parameter.parameterNumber == levelParameterNumber &&
+                           parameter.sensorPort == levelConnection;
         m_parameterList->AddStringWithData(
             ToQString(level ? ParameterIdToText(levelParameterId) : parameter.parameterName),
             static_cast<intptr_t>(i));

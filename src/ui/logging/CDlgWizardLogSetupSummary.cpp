@@ -14,6 +14,8 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 constexpr uint32_t kDays = 10122;
@@ -232,18 +234,21 @@ void CDlgWizardLogSetupSummary::AddParameterRows(const CLogConfigurationData_s& 
 {
     AddRow(Text(913), QString());
     auto& records = const_cast<CLogConfigurationData_s&>(config);
-    if (config.GetParameterCount() > 0) {
-        const uint16_t connection = records.GetParameterAt(0)->sensorConnection;
-        std::vector<CSensor_s> sensors;
-        Host().Vesk().CopySensorList(sensors);
-        for (const CSensor_s& sensor : sensors) {
-            if (sensor.sensorPort == connection) {
-                AddRow(QStringLiteral("    ") + ToQString(sensor.sensorTypeText), QString());
-            }
-        }
-    }
+    std::vector<CSensor_s> sensors;
+    Host().Vesk().CopySensorList(sensors);
+    // In the logged order, each parameter under the name of its own sensor: a sensor's name heads each
+    // run of its parameters.
+    std::optional<uint16_t> heading;
     for (int i = 0; i < config.GetParameterCount(); ++i) {
         const WizardParameter_s* p = records.GetParameterAt(i);
+        if (heading != p->sensorConnection) {
+            heading = p->sensorConnection;
+            for (const CSensor_s& sensor : sensors) {
+                if (sensor.sensorPort == p->sensorConnection) {
+                    AddRow(QStringLiteral("    ") + ToQString(sensor.sensorTypeText), QString());
+                }
+            }
+        }
         AddRow(QStringLiteral("       ") + ToQString(ParameterIdToText(p->parameterId)),
                ToQString(UnitIdToText(p->unitsId)));
     }
@@ -252,7 +257,7 @@ void CDlgWizardLogSetupSummary::AddParameterRows(const CLogConfigurationData_s& 
 void CDlgWizardLogSetupSummary::AddLevelRows(const CLogConfigurationData_s& config)
 {
     const CLevelConfigurationData_s& level = config.levelSetup;
-    const uint16_t parameterId = config.GetParameterIdForKey(config.GetLevelParameterSensor());
+    const uint16_t parameterId = config.GetLevelParameterId();
     AddRow(Text(914), QString());
     AddRow(QString(), ToQString(LevelOutputNameText(parameterId)));
     if (level.dynamicSpecificGravityFactor == 0.0f) {

@@ -6,6 +6,7 @@
 
 #include "controls/CLabel.h"
 #include "foundation/DecimalSign.h"
+#include "sitedb/MessageTexts.h"
 #include "support/ScopedLanguage.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/logging/CDlgWizardLogSetupConversionAdvanced.h"
@@ -20,6 +21,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <string>
 
 namespace {
 
@@ -212,6 +215,63 @@ TEST_F(LevelPagesTest, TheNewReferenceIsReadInTheLanguagesSignAndEveryOtherTextI
                 EXPECT_EQ(config.levelSetup.levelReferenceValue, -1.0f) << c.text.toStdString();
                 EXPECT_EQ(LastBox().toStdString(), ShownProgramText(u"Please enter a number."))
                     << c.text.toStdString();
+            }
+        }
+    }
+}
+
+// The reference a choice uses is refused beyond what the instrument's float keeps and the reports show
+// whole, with the range in the language's words and the level's unit; the stored entries keep what
+// they held.
+TEST_F(LevelPagesTest, AReferenceBeyondItsRangeIsRefusedWithTheRangeInTheLanguage)
+{
+    ConnectTo(1);
+    LogLevel(4, kLevelMetres);
+    config.levelSetup.measurementMode = 4;
+    config.levelSetup.levelSubCategory = 4;
+    config.levelSetup.levelReferenceMode = 3;
+    struct Case
+    {
+        int radio;
+        int edit;
+        const char* text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {LevelReferencePage::kNewReferenceRadio, LevelReferencePage::kNewReferenceEdit, "99999999", false},
+        {LevelReferencePage::kNewReferenceRadio, LevelReferencePage::kNewReferenceEdit, "-1000000", false},
+        {LevelReferencePage::kNewReferenceRadio, LevelReferencePage::kNewReferenceEdit, "999999", true},
+        {LevelReferencePage::kNewReferenceRadio, LevelReferencePage::kNewReferenceEdit, "-999999", true},
+        {LevelReferencePage::kFirstReadingRadio, LevelReferencePage::kFirstReadingEdit, "1000000", false},
+        {LevelReferencePage::kFirstReadingRadio, LevelReferencePage::kFirstReadingEdit, "-999999", true},
+    };
+    for (const TestLanguage& language : kTestLanguages) {
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        QString rangeBox = QString::fromStdString(ShownProgramText(u"Please enter a value within %s."));
+        rangeBox.replace("%s", QStringLiteral("-999999 … 999999 ") + ToQString(UnitIdToText(kLevelMetres)));
+        auto page = MakePage<LevelReferencePage>();
+        page->UpdatePage(0);
+        for (const Case& c : cases) {
+            FindControl<QAbstractButton>(page.get(), c.radio)->click();
+            Type(*page, LevelReferencePage::kNewReferenceEdit, "4");
+            Type(*page, LevelReferencePage::kFirstReadingEdit, "4");
+            Type(*page, c.edit, c.text);
+            config.levelSetup.levelReferenceValue = -1.0f;
+            config.levelSetup.levelOffset = -1.0f;
+            const std::size_t boxes = BoxTexts().size();
+            EXPECT_EQ(page->UpdatePage(1), c.accepted) << c.text;
+            const float stored = c.edit == LevelReferencePage::kNewReferenceEdit
+                                     ? config.levelSetup.levelReferenceValue
+                                     : config.levelSetup.levelOffset;
+            if (c.accepted) {
+                EXPECT_EQ(stored, std::stof(c.text)) << c.text;
+                EXPECT_EQ(BoxTexts().size(), boxes) << c.text;
+            } else {
+                EXPECT_EQ(stored, -1.0f) << c.text;
+                ASSERT_EQ(BoxTexts().size(), boxes + 1) << c.text;
+                EXPECT_EQ(LastBox(), rangeBox) << c.text;
+                EXPECT_EQ(LastBoxStyle() & kMessageBoxIconMask, kMessageBoxIconWarning);
             }
         }
     }

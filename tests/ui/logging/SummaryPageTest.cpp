@@ -4,8 +4,10 @@
 #include "WizardPageFixture.h"
 
 #include "controls/CListCtrlEx.h"
+#include "sitedb/MessageTexts.h"
 #include "ui/logging/CDlgWizardLogSetupSummary.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -257,5 +259,57 @@ INSTANTIATE_TEST_SUITE_P(Configurations, SummaryRows, ::testing::ValuesIn(kSumma
                          [](const ::testing::TestParamInfo<SummaryCase>& info) {
                              return std::string(info.param.name);
                          });
+
+} // namespace summary_page_test
+
+namespace summary_page_test {
+
+// On the multiparameter sonde each logged parameter stands under the name of its own sensor, in the
+// logged order: DO and its temperature under the DO sensor, pH under the pH sensor, the DO sensor's
+// saturation under its own sensor again after them.
+class SondeSummary : public WizardPageTest
+{
+};
+
+TEST_F(SondeSummary, EachParameterStandsUnderItsOwnSensor)
+{
+    ConnectTo(18);
+    config.site.name = u"Well field";
+    config.logName = u"Well7";
+    config.logType = 1;
+    config.AddParameter({1, 42, 1, 20, 117});
+    config.AddParameter({1, 42, 2, 1, 1});
+    config.AddParameter({4, 27, 1, 17, 145});
+    config.AddParameter({1, 42, 3, 21, 177});
+    std::vector<CSensor_s> sensors;
+    services.CopySensorList(sensors);
+    const auto sensorRow = [&sensors](uint16_t port) {
+        for (const CSensor_s& sensor : sensors) {
+            if (sensor.sensorPort == port) {
+                return std::pair<QString, QString>("    " + ToQString(sensor.sensorTypeText), "");
+            }
+        }
+        return std::pair<QString, QString>("<no sensor>", "");
+    };
+    const auto parameterRow = [](uint16_t parameterId, uint16_t unitId) {
+        return std::pair<QString, QString>("       " + ToQString(ParameterIdToText(parameterId)),
+                                           ToQString(UnitIdToText(unitId)));
+    };
+    auto page = MakePage<CDlgWizardLogSetupSummary>();
+    ASSERT_TRUE(page->UpdatePage(0));
+    Rows shown;
+    for (int i = 0; i < page->List().GetItemCount(); ++i) {
+        shown.emplace_back(page->List().GetItemText(i, 0), page->List().GetItemText(i, 1));
+    }
+    const auto logged =
+        std::find(shown.begin(), shown.end(), std::pair<QString, QString>("Logged Parameters:", ""));
+    ASSERT_NE(logged, shown.end());
+    const Rows expected{sensorRow(1),          parameterRow(20, 117), parameterRow(1, 1),    sensorRow(4),
+                        parameterRow(17, 145), sensorRow(1),          parameterRow(21, 177), {"", ""}};
+    EXPECT_EQ(
+        Rows(logged + 1, std::min(logged + 1 + static_cast<std::ptrdiff_t>(expected.size()), shown.end())),
+        expected);
+    EXPECT_NE(sensorRow(1), sensorRow(4));
+}
 
 } // namespace summary_page_test
