@@ -10,6 +10,7 @@ CDateTimeCtrlEx::CDateTimeCtrlEx(QWidget* parent) : QDateTimeEdit(parent)
     m_editingCheck.setInterval(kEditingCheckMs);
     connect(&m_editingCheck, &QTimer::timeout, this, &CDateTimeCtrlEx::OnEditingCheck);
     connect(this, &QDateTimeEdit::dateTimeChanged, this, &CDateTimeCtrlEx::OnUserChange);
+    lineEdit()->installEventFilter(this);
 }
 
 bool CDateTimeCtrlEx::SetTimeByMode(const QDateTime& time)
@@ -43,24 +44,42 @@ bool CDateTimeCtrlEx::AddLinkedControl(QWidget* control)
 void CDateTimeCtrlEx::keyPressEvent(QKeyEvent* event)
 {
     const QString typed = event->text();
-    if (typed.size() == 1 && typed.at(0) >= QLatin1Char('0') && typed.at(0) <= QLatin1Char('9')) {
-        StartEditing();
-        SelectFieldForTypedDigit();
-        if (TypeAfternoonHour(typed.at(0))) {
-            event->accept();
-            return;
-        }
+    const bool digit =
+        typed.size() == 1 && typed.at(0) >= QLatin1Char('0') && typed.at(0) <= QLatin1Char('9');
+    if (!digit) {
+        m_caretAfterDigit = -1;
+        QDateTimeEdit::keyPressEvent(event);
+        return;
+    }
+    StartEditing();
+    SelectFieldForTypedDigit();
+    if (TypeAfternoonHour(typed.at(0))) {
+        m_caretAfterDigit = -1;
+        event->accept();
+        return;
     }
     QDateTimeEdit::keyPressEvent(event);
+    m_caretAfterDigit = lineEdit()->hasSelectedText() ? -1 : lineEdit()->cursorPosition();
 }
 
-void CDateTimeCtrlEx::mouseReleaseEvent(QMouseEvent* event)
+bool CDateTimeCtrlEx::eventFilter(QObject* watched, QEvent* event)
 {
-    QDateTimeEdit::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && !lineEdit()->hasSelectedText() &&
-        currentSection() != QDateTimeEdit::NoSection) {
-        setSelectedSection(currentSection());
+    if (watched != lineEdit()) {
+        return QDateTimeEdit::eventFilter(watched, event);
     }
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn) {
+        m_caretAfterDigit = -1;
+    } else if (event->type() == QEvent::MouseButtonRelease &&
+               static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // The line edit ends the click first (a drag keeps what it selected); a plain click then
+        // selects the field under the caret.
+        lineEdit()->event(event);
+        if (!lineEdit()->hasSelectedText() && currentSection() != QDateTimeEdit::NoSection) {
+            setSelectedSection(currentSection());
+        }
+        return true;
+    }
+    return false;
 }
 
 void CDateTimeCtrlEx::SelectFieldForTypedDigit()
@@ -71,8 +90,8 @@ void CDateTimeCtrlEx::SelectFieldForTypedDigit()
     }
     const int cursor = edit->cursorPosition();
     setSelectedSection(currentSection());
-    if (edit->selectionStart() != cursor) {
-        // Inside a field the digit goes on from the digits typed before it.
+    if (cursor == m_caretAfterDigit && edit->selectionStart() != cursor) {
+        // Inside a field the digit goes on from the digit typed before it.
         edit->setCursorPosition(cursor);
     }
 }

@@ -3,8 +3,8 @@
 // stops taking those refreshes while the user edits it: from a typed digit or a change until the focus
 // has left both the picker and its linked controls (the button that applies the time, say).
 // Typing works field by field, as a technician expects: a click selects the field under the pointer,
-// a digit at the start of a field replaces the whole field, and "14" typed into a 12-hour field gives
-// 2 PM; Up and Down keep stepping the field.
+// a digit typed wherever the caret stands in a field replaces the whole field and the next digit goes on
+// from it, and "14" typed into a 12-hour field gives 2 PM; Up and Down keep stepping the field.
 
 #include <QDateTimeEdit>
 #include <QList>
@@ -34,7 +34,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    // The line edit takes the clicks on the text: a click there selects the field under the pointer.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     // Each tick of the editing check.
@@ -44,8 +45,9 @@ private:
     void StartEditing();
     void OnUserChange();
     bool FocusOnPickerOrLinked() const;
-    // A digit typed where no field text is selected: at a field's start the field is selected, so the
-    // digit replaces it instead of being refused as a third digit.
+    // A digit typed where no field text is selected: unless the caret stands inside the field just after
+    // the digit typed before it, the field is selected, so the digit replaces it instead of being
+    // refused or put between the field's digits.
     void SelectFieldForTypedDigit();
     // True when the digit ends an hour of 13 to 23 in a 12-hour field; that hour is then set.
     bool TypeAfternoonHour(QChar digit);
@@ -54,5 +56,7 @@ private:
     QList<QPointer<QWidget>> m_linkedControls;
     unsigned m_updateMode = 0;
     bool m_settingTime = false;
+    // Where the caret stood after the last typed digit; -1 once a click or another key has moved it.
+    int m_caretAfterDigit = -1;
     QTimer m_editingCheck;
 };

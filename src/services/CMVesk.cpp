@@ -163,21 +163,31 @@ CConnectionParams CMVesk::GetCurrentConnection() const
 void CMVesk::ReportError(const CWideString& text, uint32_t code, uint32_t boxType, bool quiet,
                          const CWideString& held)
 {
-    if (quiet && (code == TWTools::kSerialReadTimeout || code == kMbInvalidResponseFormat)) {
+    if (quiet && IsQuietFailure(code)) {
         return;
     }
-    CWideString boxText = text;
-    if (FacadeFailed(code)) {
-        CWideString codeText;
-        ErrorCodeToText(code, codeText);
-        CWideString line;
-        line.Format(LoadMessageText(kTextOriginalError).GetBuffer(), code, codeText);
-        boxText = text.IsEmpty() ? line : text + u"\n" + line;
-    }
+    CWideString boxText = FailureText(text, code);
     if (!held.IsEmpty()) {
         boxText = boxText + u"\n\n" + held;
     }
     ShowMessageBox(boxText, boxType);
+}
+
+CWideString CMVesk::FailureText(const CWideString& text, uint32_t code)
+{
+    if (!FacadeFailed(code)) {
+        return text;
+    }
+    CWideString codeText;
+    ErrorCodeToText(code, codeText);
+    CWideString line;
+    line.Format(LoadMessageText(kTextOriginalError).GetBuffer(), code, codeText);
+    return text.IsEmpty() ? line : text + u"\n" + line;
+}
+
+bool CMVesk::IsQuietFailure(uint32_t code)
+{
+    return code == TWTools::kSerialReadTimeout || code == kMbInvalidResponseFormat;
 }
 
 uint32_t CMVesk::Connect(const CConnectionParams& connection)

@@ -85,6 +85,10 @@ public:
     // What the instrument was found to hold after the failure follows the code line, after an empty line.
     static void ReportError(const CWideString& text, uint32_t code, uint32_t boxType, bool quiet,
                             const CWideString& held = CWideString());
+    // The failures a quiet report keeps to itself: a read time-out and an invalid answer.
+    static bool IsQuietFailure(uint32_t code);
+    // The text of ReportError's box, without what was held.
+    static CWideString FailureText(const CWideString& text, uint32_t code);
     // What a failed factory reset's box adds of where the instrument was found; null: nothing.
     static const char16_t* RestoreOutcomeText(CMVeskServices::RestoreOutcome outcome);
 

@@ -273,6 +273,51 @@ TEST_F(DateTimePickerTest, DigitsTypedIntoAClickedOrTabbedFieldAreItsNewValueInE
     }
 }
 
+// Wherever the caret stands in a field, clicked there or moved there by the arrow keys, the digits typed
+// are the field's new value.
+TEST_F(DateTimePickerTest, DigitsTypedWithTheCaretBetweenAFieldsDigitsAreItsNewValue)
+{
+    const QDate day(2026, 5, 1);
+    struct Case
+    {
+        TypedField typed;
+        int caret;
+    };
+    const Case cases[] = {
+        {{"HH:mm:ss", QDateTimeEdit::HourSection, "21", {day, QTime(21, 0, 0)}}, 1},
+        {{"HH:mm:ss", QDateTimeEdit::HourSection, "21", {day, QTime(21, 0, 0)}}, 2},
+        {{"HH:mm:ss", QDateTimeEdit::MinuteSection, "45", {day, QTime(10, 45, 0)}}, 1},
+        {{"h:mm:ss AP", QDateTimeEdit::HourSection, "14", {day, QTime(14, 0, 0)}}, 1},
+        {{"dd.MM.yyyy HH:mm", QDateTimeEdit::DaySection, "24", {QDate(2026, 5, 24), QTime(10, 0, 0)}}, 1},
+        {{"yyyy/MM/dd H:mm", QDateTimeEdit::YearSection, "2031", {QDate(2031, 5, 1), QTime(10, 0, 0)}}, 2},
+    };
+    for (const Case& c : cases) {
+        for (const bool clicked : {true, false}) {
+            SCOPED_TRACE(std::string(c.typed.format) + " " + c.typed.keys + " at " + std::to_string(c.caret) +
+                         (clicked ? " clicked" : " by the arrow keys"));
+            delete picker;
+            picker = new CDateTimeCtrlEx(&window);
+            window.layout()->addWidget(picker);
+            picker->show();
+            picker->setDisplayFormat(c.typed.format);
+            picker->setDateTime(clock);
+            if (clicked) {
+                ClickFieldAndType(picker, c.typed.field, c.typed.keys, c.caret);
+            } else {
+                picker->setFocus();
+                picker->setSelectedSection(c.typed.field);
+                auto* edit = picker->findChild<QLineEdit*>();
+                edit->setCursorPosition(edit->selectionStart());
+                for (int i = 0; i < c.caret; ++i) {
+                    QTest::keyClick(picker, Qt::Key_Right);
+                }
+                QTest::keyClicks(picker, c.typed.keys);
+            }
+            EXPECT_EQ(picker->dateTime(), c.typed.expected) << picker->text().toStdString();
+        }
+    }
+}
+
 TEST_F(DateTimePickerTest, UpAndDownStillStepTheFieldAfterTyping)
 {
     picker->setDisplayFormat("HH:mm");

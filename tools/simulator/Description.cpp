@@ -426,8 +426,9 @@ private:
             std::vector<std::string> w = Words(v);
             ParameterDescription p;
             ok = w.size() >= 3 && ParseUInt(w[0], p.parameterId) && ParseUInt(w[1], p.unitId) &&
-                 ParseFloat(w[2], p.value) && (w.size() < 4 || ParseFloat(w[3], p.sentinel)) &&
-                 (w.size() < 5 || ParseUInt(w[4], p.unitsMask)) &&
+                 ParseFloat(w[2], p.value) && (w.size() < 4 || ParseFloat(w[3], p.sentinel));
+            p.unitsMask = SupportedUnitsMaskOf(p.parameterId);
+            ok = ok && (w.size() < 5 || ParseUInt(w[4], p.unitsMask)) &&
                  (w.size() < 6 || ParseUInt(w[5], p.quality)) && w.size() <= 6;
             if (ok) {
                 s.parameters.push_back(p);
@@ -594,7 +595,7 @@ InstrumentDescription InstrumentDescription::Defaults(uint16_t typeId)
             pd.parameterId = p.parameterId;
             pd.unitId = p.unitId;
             pd.value = p.value;
-            pd.unitsMask = 0x0001;
+            pd.unitsMask = SupportedUnitsMaskOf(p.parameterId);
             sd.parameters.push_back(pd);
         }
         d.sensors.push_back(sd);

@@ -80,7 +80,42 @@ std::vector<DefaultParameter> ConductivityParameters()
             {13, 114, 0.48f}, {12, 97, 0.36f}, {14, 129, 0.9996f}};
 }
 
+struct UnitsRow
+{
+    uint16_t parameterId;
+    uint16_t mask;
+};
+
+// Per parameter, the units its sensors offer; any other parameter offers its group's first unit only.
+constexpr UnitsRow kSupportedUnits[] = {
+    {1, 0x0007},  // temperature: C, F, K
+    {2, 0x07FF},  // pressure: PSI, Pa, kPa, bar, mbar, mmHg, inHg, cmH2O, inH2O, Torr, atm
+    {3, 0x0037},  // depth: mm, cm, m, in, ft
+    {4, 0x0037},  // level depth to water
+    {5, 0x0037},  // level surface elevation
+    {9, 0x0003},  // actual conductivity: uS/cm, mS/cm
+    {10, 0x0003}, // specific conductivity
+    {13, 0x0003}, // total dissolved solids: ppm, ppt
+    {16, 0x07FF}, // barometric pressure, as pressure
+    {18, 0x0002}, // pH millivolts: mV
+    {19, 0x0002}, // ORP: mV
+    {20, 0x0031}, // dissolved oxygen: ppm, mg/L, ug/L
+    {27, 0x0037}, // head, as depth
+    {28, 0x3FFF}, // flow: cubic feet, gallons, cubic metres and litres per time, acre feet per day
+    {29, 0x003F}, // total flow: cubic feet, gallons, million gallons, cubic metres, litres, acre feet
+};
+
 } // namespace
+
+uint16_t SupportedUnitsMaskOf(uint16_t parameterId)
+{
+    for (const UnitsRow& row : kSupportedUnits) {
+        if (row.parameterId == parameterId) {
+            return row.mask;
+        }
+    }
+    return 0x0001;
+}
 
 bool IsKnownDeviceType(uint16_t typeId)
 {

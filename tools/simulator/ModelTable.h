@@ -54,6 +54,9 @@ Family FamilyOf(uint16_t typeId);
 // probeMapVersion decides whether the scratch pad exists (version 2 and above).
 FamilyRegisters FamilyRegistersOf(uint16_t typeId, uint16_t probeMapVersion);
 std::vector<DefaultSensor> DefaultSensorsOf(uint16_t typeId);
+// The units a sensor offers for the parameter, as its supported-units mask: bit k is the unit id k
+// above the first unit id of the parameter's group (the program's catalogue numbers the groups).
+uint16_t SupportedUnitsMaskOf(uint16_t parameterId);
 // Whether the model keeps the family set-up area 40001..40199 (level, gravity, offsets).
 bool HasSetupArea(uint16_t typeId);
 std::vector<uint16_t> AllDeviceTypes();

@@ -9,6 +9,7 @@
 #include "controls/PopupSkin.h"
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
+#include "device/Catalogue.h"
 #include "device/DeviceModels.h"
 #include "foundation/IMessageSink.h"
 #include "services/CMVesk.h"
@@ -38,7 +39,7 @@ constexpr uint32_t kConfigureText = 1037;
 constexpr uint16_t kTdsParameter = 13;
 constexpr uint16_t kOxygenSaturationParameter = 21;
 
-bool IsLevelParameter(uint16_t parameterId)
+bool IsLevelSetupParameter(uint16_t parameterId)
 {
     return parameterId >= 3 && parameterId <= 5;
 }
@@ -193,10 +194,20 @@ void CDlgPopupSensorSetup::FillUnitList()
     }
     m_unitRecords.clear();
     m_vesk.CopyDeviceParameterUnits(m_unitRecords);
+    // By number: a level set-up may have given the parameter another id since the units were listed.
     for (const CDeviceParameterUnit_s& unit : m_unitRecords) {
-        if (unit.sensorPort == record->sensorPort && unit.parameterId == record->parameterId) {
+        if (unit.sensorPort == record->sensorPort && unit.parameterNumber == record->parameterNumber) {
             m_units->AddStringWithData(ToQString(unit.unitName), unit.unitId);
         }
+    }
+    // The list always shows the unit the instrument holds, even one its supported units leave out.
+    if (m_units->findData(QVariant::fromValue<qlonglong>(record->unitId)) < 0) {
+        int at = 0;
+        while (at < m_units->count() && m_units->itemData(at).toLongLong() < record->unitId) {
+            ++at;
+        }
+        m_units->insertItem(at, ToQString(GetUnitName(record->unitId)),
+                            QVariant::fromValue<qlonglong>(record->unitId));
     }
     m_units->SelectByItemData(record->unitId);
     KeepNamesWhole(*m_units);
@@ -230,7 +241,8 @@ void CDlgPopupSensorSetup::ApplyEnabling()
     m_sentinel->setEnabled(true);
     m_set->setEnabled(true);
     const uint16_t deviceType = m_vesk.GetDeviceType();
-    m_configure->setEnabled(IsLevelParameter(record->parameterId) || record->parameterId == kTdsParameter ||
+    m_configure->setEnabled(IsLevelSetupParameter(record->parameterId) ||
+                            record->parameterId == kTdsParameter ||
                             HasProbeSetup(deviceType, record->parameterId));
     m_additional->setEnabled(HasAdditionalSettings(deviceType, record->sensorTypeId));
 }
@@ -248,15 +260,19 @@ void CDlgPopupSensorSetup::OnUnitChosen()
     if (!record || m_units->currentIndex() < 0) {
         return;
     }
-    record->unitId = static_cast<uint16_t>(m_units->GetSelectedItemData());
+    CSensorPortParameter_s written = *record;
+    written.unitId = static_cast<uint16_t>(m_units->GetSelectedItemData());
     uint32_t result = 0;
     {
         const WaitCursor wait;
-        result = m_vesk.SetParameterUnit(*record);
+        result = m_vesk.SetParameterUnit(written);
     }
     if (result != 0) {
+        // The list goes back to the unit the instrument held before.
+        m_units->SelectByItemData(record->unitId);
         return;
     }
+    record->unitId = written.unitId;
     m_vesk.GetSentinelValue(record);
     ShowSentinelValue();
     MessageBoxFormat(kMessageBoxOk | kMessageBoxIconInformation, kUnitSetText);
@@ -309,7 +325,7 @@ void CDlgPopupSensorSetup::OnConfigure()
 
 bool CDlgPopupSensorSetup::RunParameterSetup(uint16_t parameterId)
 {
-    if (IsLevelParameter(parameterId)) {
+    if (IsLevelSetupParameter(parameterId)) {
         CDlgWizardLevelSetupBase wizard(m_vesk, this);
         wizard.exec();
         return true;

@@ -6,6 +6,7 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
+#include "controls/UnreadInstrumentValues.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/DecimalSign.h"
 #include "foundation/IMessageSink.h"
@@ -59,7 +60,8 @@ CDlgPopupSensorSetup_TDS::CDlgPopupSensorSetup_TDS(CMVesk& vesk, QWidget* parent
 void CDlgPopupSensorSetup_TDS::ReadTdsFactor()
 {
     float factor = 0.0f;
-    if (m_vesk.ReadTdsFactor(&factor) == 0) {
+    UnreadInstrumentValues reads;
+    if (reads.FacadeRead(m_vesk.ReadTdsFactor(&factor), ProgramTextString(u"Failed to read TDS factor."))) {
         // A factor the page would refuse (0 when it was never set) opens on the default its text names.
         if (!IsFloatInRange(factor, kLowestFactor, kHighestFactor)) {
             factor = kDefaultFactor;
@@ -68,8 +70,12 @@ void CDlgPopupSensorSetup_TDS::ReadTdsFactor()
         if (m_config) {
             m_config->tdsFactor = factor;
         }
+        ShowFactor();
+    } else if (!m_config) {
+        // The instrument's factor is unknown: nothing is shown, and Finish writes only a typed one.
+        m_edit->clear();
     }
-    ShowFactor();
+    reads.Tell(this);
 }
 
 bool CDlgPopupSensorSetup_TDS::UpdatePage(int leaving)

@@ -30,9 +30,9 @@ public:
 
     // The configuration whose TDS factor the page edits (not owned; null for the instrument only).
     void SetConfigData(CLogConfigurationData_s* config) { m_config = config; }
-    // Reads the instrument's factor (the facade reports a failure itself) into the edit and the
-    // configuration; a failed read keeps the factor the page holds, and a factor outside the range
-    // (0: never set) gives the default.
+    // Reads the instrument's factor into the edit and the configuration; a factor outside the range
+    // (0: never set) gives the default. A failed read is told in a box; it leaves the edit empty, or
+    // with a configuration that configuration's factor.
     void ReadTdsFactor();
     // 0: fills the page. 1: reads and checks it; false (after the range box) keeps the user on the page.
     bool UpdatePage(int leaving);

@@ -7,8 +7,10 @@
 #include "controls/IPromptSink.h"
 #include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
+#include "controls/UnreadInstrumentValues.h"
 #include "controls/WidgetTexts.h"
 #include "modbus/CModbusComm.h"
+#include "modbus/ModbusResultCodes.h"
 #include "services/CMVesk.h"
 
 #include <QLineEdit>
@@ -69,21 +71,27 @@ CDlgPopup_SensorSetup_Zephal::CDlgPopup_SensorSetup_Zephal(CMVesk& vesk, QWidget
 
 void CDlgPopup_SensorSetup_Zephal::InitDialog()
 {
-    if (const std::shared_ptr<CModbusComm> channel = m_vesk.GetChannel()) {
-        const uint8_t address = m_vesk.GetDeviceAddress();
+    const std::shared_ptr<CModbusComm> channel = m_vesk.GetChannel();
+    const uint8_t address = m_vesk.GetDeviceAddress();
+    UnreadInstrumentValues reads;
+    // A value that could not be read stays empty: OK writes only what was read or typed.
+    const auto show = [&](uint16_t reg, float& kept, QLineEdit* edit, const char16_t* failureText) {
         float value = 0.0f;
-        if (channel->ReadFloat(address, kDefaultSalinityRegister, value, kRegisterTimeoutMs,
-                               kRegisterRetries) == 0) {
-            m_defaultSalinity = value;
+        const uint32_t result =
+            channel ? channel->ReadFloat(address, reg, value, kRegisterTimeoutMs, kRegisterRetries)
+                    : kMbNoConnection;
+        if (reads.ChannelRead(result, ProgramTextString(failureText))) {
+            kept = value;
+            edit->setText(FloatText(value));
+        } else {
+            edit->clear();
         }
-        value = 0.0f;
-        if (channel->ReadFloat(address, kDefaultBarometricRegister, value, kRegisterTimeoutMs,
-                               kRegisterRetries) == 0) {
-            m_defaultBarometric = value;
-        }
-    }
-    m_barometricEdit->setText(FloatText(m_defaultBarometric));
-    m_salinityEdit->setText(FloatText(m_defaultSalinity));
+    };
+    show(kDefaultSalinityRegister, m_defaultSalinity, m_salinityEdit,
+         u"Failed to read the salinity value from the Olvar unit");
+    show(kDefaultBarometricRegister, m_defaultBarometric, m_barometricEdit,
+         u"Failed to read the barometric value from the Olvar unit");
+    reads.Tell(this);
 }
 
 int CDlgPopup_SensorSetup_Zephal::exec()

@@ -24,7 +24,8 @@ public:
 
     explicit CDlgPopup_SensorSetup_Zephal(CMVesk& vesk, QWidget* parent = nullptr);
 
-    // Reads both registers (a failed read leaves 0); exec() calls it first.
+    // Reads both registers; a value that could not be read is left empty, and one box tells of it.
+    // exec() calls it first.
     void InitDialog();
     int exec() override;
 

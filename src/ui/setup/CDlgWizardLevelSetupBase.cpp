@@ -8,6 +8,7 @@
 #include "controls/IPromptSink.h"
 #include "controls/InstrumentSequence.h"
 #include "controls/LostLineDialogs.h"
+#include "controls/UnreadInstrumentValues.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/IMessageSink.h"
 #include "foundation/MessageBoxes.h"
@@ -33,6 +34,10 @@ constexpr uint32_t kCaptionText = 1121;
 constexpr uint32_t kNotConnectedText = 193;
 constexpr uint32_t kLevelNotSavedText = 465; // "Could not save level configuration!"
 constexpr uint32_t kOriginalErrorText = 369;
+// The facade's texts of the reads that fill the wizard.
+constexpr uint32_t kModeNotReadText = 401;
+constexpr uint32_t kGravityNotReadText = 405;
+constexpr uint32_t kReferenceNotReadText = 416;
 // The names of the values that Finish writes (system texts).
 constexpr uint32_t kReferenceName = 10184;
 constexpr uint16_t kDynamicWaterType = 6;
@@ -144,9 +149,17 @@ CDlgWizardLevelSetupBase::CDlgWizardLevelSetupBase(CMVesk& vesk, QWidget* parent
     connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(m_lastStepCancel, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(m_finish, &QAbstractButton::clicked, this, &CDlgWizardLevelSetupBase::OnFinish);
+    for (const auto& choice : CDlgWizardLevelSetupMeasurementMode::kModeRadios) {
+        connect(FindControl<QAbstractButton>(m_modePage, choice.radioId), &QAbstractButton::clicked, m_next,
+                [this] { m_next->setEnabled(true); });
+    }
 
     ReadInstrument();
     m_modePage->UpdatePage(0);
+    if (m_modeUnread) {
+        // The page shows no mode: the user chooses one before Next.
+        CDlgWizardLevelSetupMeasurementMode::SelectMode(m_modePage, 0);
+    }
     ShowStep(kModeStep);
     m_next->setFocus();
 }
@@ -159,19 +172,24 @@ void CDlgWizardLevelSetupBase::ReadInstrument()
         MessageBoxFormat(kMessageBoxOk | kMessageBoxIconError, kNotConnectedText);
         return;
     }
+    UnreadInstrumentValues reads;
     uint16_t mode = 0;
-    if (m_vesk.GetLevelMeasurementMode(mode) == 0) {
+    m_modeUnread = !reads.FacadeRead(m_vesk.GetLevelMeasurementMode(mode), MessageText(kModeNotReadText));
+    if (!m_modeUnread) {
         m_config.measurementMode = mode;
     }
     float gravity = 0.0f;
-    if (m_vesk.GetSpecificGravity(gravity) == 0) {
+    if (reads.FacadeRead(m_vesk.GetSpecificGravity(gravity), MessageText(kGravityNotReadText))) {
         m_config.specificGravity = gravity;
     }
     m_config.waterType = 4;
     float reference = 0.0f;
-    if (m_vesk.GetLevelReference(reference) == 0) {
+    if (reads.FacadeRead(m_vesk.GetLevelReference(reference), MessageText(kReferenceNotReadText))) {
         m_config.levelReferenceValue = reference;
+    } else {
+        m_referencePage->SetReferenceUnread();
     }
+    reads.Tell(this);
 }
 
 void CDlgWizardLevelSetupBase::ShowStep(uint16_t step)
@@ -186,7 +204,9 @@ void CDlgWizardLevelSetupBase::ShowStep(uint16_t step)
     m_back->setVisible(true);
     const CDpiTools dpi;
     m_back->move(dpi.ScaleX(last ? kLastStepBackX : kBackX), m_back->y());
-    m_next->setEnabled(!last);
+    // Without a mode (the instrument's could not be read) Next waits for the user's choice.
+    m_next->setEnabled(!last && (step != kModeStep ||
+                                 CDlgWizardLevelSetupMeasurementMode::GetSelectedMode(m_modePage) != 0));
     m_back->setEnabled(step != kModeStep);
     m_finish->setVisible(last);
     m_lastStepCancel->setVisible(last);

@@ -61,6 +61,8 @@ private:
 
     CMVesk& m_vesk;
     CLevelConfigurationData_s m_config;
+    // The instrument's mode could not be read when the wizard opened.
+    bool m_modeUnread = false;
     uint16_t m_step = 0;
     CDlgWizardLevelSetupMeasurementMode* m_modePage = nullptr;
     CDlgWizardLevelSetupConversionType* m_gravityPage = nullptr;

@@ -170,6 +170,7 @@ bool CDlgWizardLevelSetupLevelReference::UpdatePage(int leaving)
         }
         m_config->levelReferenceValue = value;
         m_config->levelReferenceMode = kSetReferenceNow;
+        m_referenceUnread = false;
         m_refresh.stop();
         return true;
     }
@@ -192,7 +193,9 @@ bool CDlgWizardLevelSetupLevelReference::UpdatePage(int leaving)
     if (ShowLevelReading(m_vesk, m_format, m_reading)) {
         m_refresh.start();
     }
-    m_reference->setText(ToQString(CWideString(u"%g", static_cast<double>(m_config->levelReferenceValue))));
+    m_reference->setText(m_referenceUnread ? QString()
+                                           : ToQString(CWideString(
+                                                 u"%g", static_cast<double>(m_config->levelReferenceValue))));
     update();
     return true;
 }

@@ -46,6 +46,8 @@ public:
 
     // The record the page edits (not owned).
     void SetConfigData(CLevelConfigurationData_s* config) { m_config = config; }
+    // The instrument's reference could not be read: the edit shows none until the user has entered one.
+    void SetReferenceUnread() { m_referenceUnread = true; }
     // 0 fills the page for the record's output and starts the live reading; 1 stores the reference value
     // (false after the invalid-number prompt) and stops the reading.
     bool UpdatePage(int leaving);
@@ -72,4 +74,5 @@ private:
     QPixmap m_background;
     CWideString m_format = u"%.3f";
     QTimer m_refresh;
+    bool m_referenceUnread = false;
 };

@@ -567,6 +567,66 @@ TEST_F(LevelWizardTest, DepthToWaterPassesTheReferencePageAndFinishWritesTheWhol
     EXPECT_EQ(Software() & kLevelReminderBit, 0u);
 }
 
+// The mode or the reference unreadable when the wizard opens (they answer again meanwhile): one box
+// names what could not be read; the mode page then shows no mode and Next waits for the user's choice,
+// the reference page shows no reference and Next asks for a number; the instrument keeps what it held
+// until the user has chosen or typed it.
+TEST_F(LevelWizardTest, WhatCouldNotBeReadAtOpenIsNeitherShownNorWrittenUntilEntered)
+{
+    struct Case
+    {
+        const char* name;
+        uint16_t reg;
+        uint16_t count;
+        const char* box;
+        float written;
+    };
+    const Case cases[] = {{"Mode", kLevelModeRegister, 1,
+                           "Unable to read Level Measurement Mode.\nOriginal Error: [81010002]", 1.5f},
+                          {"Reference", kReferenceRegister, 2,
+                           "Unable to read current depth reference.\nOriginal Error: [81010002]", 2.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool modeUnread = c.reg == kLevelModeRegister;
+        SetLevelMode(4);
+        SetF32(kReferenceRegister, 1.5f);
+        boxes.emplace(kMessageBoxIdOk);
+        host.With([&](velsim::Instrument& i) { i.Bank().Remove(c.reg, c.count); });
+        const int result = RunWizard([&](LevelWizard& w) {
+            host.With([&](velsim::Instrument& i) { i.Bank().Define(c.reg, c.count, true); });
+            SetLevelMode(4);
+            SetF32(kReferenceRegister, 1.5f);
+            EXPECT_EQ(CDlgWizardLevelSetupMeasurementMode::GetSelectedMode(&w.ModePage()),
+                      modeUnread ? 0 : 4);
+            EXPECT_EQ(Button(w, LevelWizard::kNextButton).isEnabled(), !modeUnread);
+            if (modeUnread) {
+                ChooseOutput(w, 4);
+                EXPECT_TRUE(Button(w, LevelWizard::kNextButton).isEnabled());
+            }
+            Next(w);
+            ASSERT_EQ(w.GetStep(), LevelWizard::kReferenceStep);
+            QLineEdit& reference = Edit(w.ReferencePage(), LevelReferencePage::kReferenceEdit);
+            EXPECT_EQ(reference.text().isEmpty(), !modeUnread) << reference.text().toStdString();
+            if (!modeUnread) {
+                Next(w);
+                EXPECT_EQ(w.GetStep(), LevelWizard::kReferenceStep);
+                reference.setText(QStringLiteral("2.5"));
+            }
+            Next(w);
+            ASSERT_EQ(w.GetStep(), LevelWizard::kGravityStep);
+            Button(w.GravityPage(), GravityRadio(3)).click();
+            Finish(w);
+        });
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_EQ(Word(kLevelModeRegister), 4);
+        EXPECT_FLOAT_EQ(F32(kReferenceRegister), c.written);
+        const std::vector<std::string> texts = BoxTexts();
+        ASSERT_FALSE(texts.empty());
+        EXPECT_TRUE(texts[0].starts_with(c.box)) << texts[0];
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "Please enter a number."), modeUnread ? 0 : 1);
+    }
+}
+
 TEST_F(LevelWizardTest, EnterOnTheModePageDoesNothingAndARefusedGravityKeepsTheWizardOpen)
 {
     const int result = RunWizard([&](LevelWizard& w) {

@@ -224,4 +224,55 @@ TEST_F(OxygenSensorSettingsTest, ANumberTheProbeSetupCannotReadIsAskedForAgain)
     EXPECT_FLOAT_EQ(Float(40120), 12.5f);
 }
 
+// A power-on default whose register does not answer at start: its edit stays empty, one box names it,
+// and OK writes nothing over it until the user types one.
+TEST_F(OxygenSensorSettingsTest, ADefaultTheProbeSetupCouldNotReadIsNeitherShownNorWritten)
+{
+    struct Case
+    {
+        uint16_t unread;
+        int emptyEdit;
+        int readEdit;
+        const char* box;
+    };
+    const Case cases[] = {
+        {40120, ProbeSetup::kSalinityEdit, ProbeSetup::kBarometricEdit,
+         "Failed to read the salinity value from the Olvar unit\nOriginal Error: [81010002]"},
+        {40124, ProbeSetup::kBarometricEdit, ProbeSetup::kSalinityEdit,
+         "Failed to read the barometric value from the Olvar unit\nOriginal Error: [81010002]"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unread);
+        Serve(12);
+        SetFloat(40120, 12.5f);
+        SetFloat(40124, 1001.5f);
+        host.With([&](velsim::Instrument& i) { i.Bank().Remove(c.unread, 2); });
+        ProbeSetup dialog(facade);
+        bool stayed = false;
+        ModalDialogDriver<ProbeSetup> driver([&](ProbeSetup& d) {
+            // The register answers again, holding what it held.
+            host.With([&](velsim::Instrument& i) {
+                i.Bank().Define(c.unread, 2, true);
+                i.Bank().SetF32(c.unread, c.unread == 40120 ? 12.5f : 1001.5f);
+            });
+            EXPECT_TRUE(Control<QLineEdit>(d, c.emptyEdit)->text().isEmpty());
+            EXPECT_FALSE(Control<QLineEdit>(d, c.readEdit)->text().isEmpty());
+            Click(d, kIdOk);
+            stayed = d.isVisible();
+            d.reject();
+        });
+        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        EXPECT_TRUE(stayed);
+        const std::vector<std::string> texts = BoxTexts();
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_TRUE(texts[0].starts_with(c.box)) << texts[0];
+        EXPECT_EQ(texts[1], "Please enter a number.");
+        EXPECT_FLOAT_EQ(Float(40120), 12.5f);
+        EXPECT_FLOAT_EQ(Float(40124), 1001.5f);
+        facade.Disconnect();
+        server.Stop();
+        panel.reset();
+        boxes.emplace(kMessageBoxIdOk);
+    }
+}
+
 } // namespace

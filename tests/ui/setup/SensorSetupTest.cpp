@@ -3,6 +3,7 @@
 #include "ProbeSetupFixture.h"
 
 #include "controls/CComboBoxExt.h"
+#include "device/Catalogue.h"
 #include "services/FakeHomePollClock.h"
 #include "services/GraphTemplate.h"
 #include "support/ScopedLanguage.h"
@@ -12,6 +13,8 @@
 #include "ui/setup/CDlgPopupSensorAdditional.h"
 #include "ui/setup/CDlgPopupSensorSetup.h"
 #include "ui/setup/CDlgWizardLevelSetupBase.h"
+
+#include "SensorBank.h"
 
 #include <QLineEdit>
 
@@ -122,6 +125,86 @@ TEST_F(SensorSetupTest, AChosenUnitIsWrittenAtOnceAndTheSentinelReadAgain)
         << Sentinel(*dialog).text().toStdString();
     ASSERT_EQ(BoxTexts().size(), before + 1);
     EXPECT_EQ(BoxTexts().back(), Text(SensorSetupDialog::kUnitSetText));
+}
+
+// The units list holds the units the instrument offers for the parameter with the one it holds
+// selected, also where its offered units leave the held one out; a unit chosen is what the instrument
+// then holds, and the list shows it when the set-up opens again.
+TEST_F(SensorSetupTest, TheUnitsListShowsTheHeldUnitAmongTheOfferedOnesAndAChosenOneIsHeld)
+{
+    constexpr uint16_t kMillimetres = 33, kCentimetres = 34, kMetres = 35, kInches = 37, kFeet = 38;
+    constexpr uint16_t kPartsPerMillion = 113, kPartsPerThousand = 114;
+    struct Case
+    {
+        const char* name;
+        uint16_t type;
+        uint16_t port;
+        int parameter; // index in the port's list
+        uint16_t mask; // 0: the model's own
+        std::vector<qlonglong> listed;
+        uint16_t held;
+        uint16_t chosen;
+    };
+    const Case cases[] = {
+        {"LevelLoggerDepth",
+         1,
+         1,
+         kSetupDepth,
+         0,
+         {kMillimetres, kCentimetres, kMetres, kInches, kFeet},
+         kMetres,
+         kFeet},
+        {"SondeTds", 18, 2, 4, 0, {kPartsPerMillion, kPartsPerThousand}, kPartsPerThousand, kPartsPerMillion},
+        {"HeldUnitLeftOutOfTheMask",
+         1,
+         1,
+         kSetupDepth,
+         0x0001,
+         {kMillimetres, kMetres},
+         kMetres,
+         kMillimetres},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        velsim::InstrumentDescription desc = Instrument(c.type);
+        velsim::SensorDescription& sensor = desc.sensors[c.port - 1];
+        ASSERT_EQ(sensor.port, c.port);
+        if (c.mask != 0) {
+            sensor.parameters[c.parameter].unitsMask = c.mask;
+        }
+        ServeOnPtyWith(desc);
+        const uint16_t unitRegister = host.With([&](velsim::Instrument& i) {
+            return static_cast<uint16_t>(i.Sensors().BaseOf(c.port) + velsim::SensorBank::kHeaderSize +
+                                         velsim::SensorBank::kParameterBlockSize * c.parameter + 3);
+        });
+        ASSERT_EQ(Word(unitRegister), c.held);
+        const auto listed = [&](SensorSetupDialog& d) {
+            std::vector<qlonglong> units;
+            for (int k = 0; k < Combo(d, SensorSetupDialog::kUnitCombo).count(); ++k) {
+                units.push_back(Combo(d, SensorSetupDialog::kUnitCombo).itemData(k).toLongLong());
+            }
+            return units;
+        };
+        {
+            auto dialog = Open(c.port);
+            Choose(*dialog, SensorSetupDialog::kParameterCombo, c.parameter);
+            CComboBoxExt& units = Combo(*dialog, SensorSetupDialog::kUnitCombo);
+            EXPECT_EQ(listed(*dialog), c.listed);
+            EXPECT_EQ(units.GetSelectedItemData(), c.held);
+            EXPECT_EQ(units.currentText().toStdString(), GetUnitName(c.held).ToUtf8());
+            Choose(*dialog, SensorSetupDialog::kUnitCombo, units.findData(c.chosen));
+            EXPECT_EQ(Word(unitRegister), c.chosen);
+        }
+        auto again = Open(c.port);
+        Choose(*again, SensorSetupDialog::kParameterCombo, c.parameter);
+        EXPECT_EQ(Combo(*again, SensorSetupDialog::kUnitCombo).GetSelectedItemData(), c.chosen);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(SensorSetupDialog::kUnitSetText)});
+        again.reset();
+        facade.Disconnect();
+        server.Stop();
+        panel.reset();
+        boxes.emplace(kMessageBoxIdOk);
+    }
 }
 
 TEST_F(SensorSetupTest, SetWritesOnlyANumberThatDiffersFromTheShownValue)

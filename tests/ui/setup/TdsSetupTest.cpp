@@ -1,5 +1,6 @@
 // The TDS factor page and its wizard on a type-5 sonde of the test instrument: the read factor shown, the
-// range box, Finish writing, Cancel writing nothing, and a refused factor kept out of a log set-up.
+// range box, Finish writing, Cancel writing nothing, a refused factor kept out of a log set-up, and a
+// factor that could not be read neither shown nor written on every model with TDS.
 #include "ProbeSetupFixture.h"
 
 #include "controls/WidgetTexts.h"
@@ -7,6 +8,8 @@
 #include "foundation/TextFormat.h"
 #include "sitedb/CLogConfigurationData_s.h"
 #include "support/ScopedLanguage.h"
+#include "support/ShortLineTimeOuts.h"
+#include "support/SimFaults.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/setup/CDlgPopupSensorSetup_TDS.h"
 #include "ui/setup/CDlgWizardTdsSetupBase.h"
@@ -14,6 +17,7 @@
 #include <QLineEdit>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -153,18 +157,6 @@ TEST_F(TdsSetupTest, CancelWritesNothing)
     EXPECT_FLOAT_EQ(InstrumentFactor(), 2.0f);
 }
 
-TEST_F(TdsSetupTest, AFailedReadShowsTheStartingFactor)
-{
-    host.Faults().Add(velsim::FaultRule{velsim::FaultKind::Exception, 2, 0, UINT64_MAX, 3});
-    TdsPage page(facade);
-    page.ReadTdsFactor();
-    host.Faults().Clear();
-    EXPECT_EQ(Edit(page).text(), QStringLiteral("0.650"));
-    const std::vector<std::string> texts = BoxTexts();
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].rfind("Failed to read TDS factor.", 0), 0u) << texts[0];
-}
-
 TEST_F(TdsSetupTest, AFactorNeverSetOpensOnTheDefaultThatNextTakes)
 {
     ASSERT_EQ(facade.WriteTdsFactor(0.0f), 0u);
@@ -199,3 +191,78 @@ TEST_F(TdsSetupTest, ARefusedFactorNeverReachesTheConfiguration)
 }
 
 } // namespace
+
+namespace tds_read_faults {
+
+using Wizard = CDlgWizardTdsSetupBase;
+using TdsPage = CDlgPopupSensorSetup_TDS;
+
+// The wizard opened while the factor's read gets no answer or a refusal, on every model with TDS.
+class TdsReadFaultTest : public ProbeSetupTest
+{
+protected:
+    void SetUp() override
+    {
+        m_timeOuts.emplace();
+        ProbeSetupTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ProbeSetupTest::TearDown();
+        m_timeOuts.reset();
+    }
+    std::optional<ShortLineTimeOuts> m_timeOuts;
+};
+
+// Nothing is shown of the factor, one box tells the failure, and Finish writes nothing until the user
+// has typed a factor: the instrument keeps its 0.8 until then.
+TEST_F(TdsReadFaultTest, AFactorThatCouldNotBeReadIsNeitherShownNorWrittenAndTheUserIsTold)
+{
+    struct Case
+    {
+        const char* fault;
+        const char* box;
+    };
+    const Case faults[] = {
+        {"silence", "Failed to read TDS factor.\nOriginal Error: [81000006] SerialComm - read timeout"},
+        {"exception:4",
+         "Failed to read TDS factor.\nOriginal Error: [81010004] Modbus Exception - Slave device failure."}};
+    const std::string range = "Please enter a value for TDS factor between 0.001 and 10.000.";
+    for (const uint16_t type : {5, 10, 18, 21}) {
+        for (const Case& c : faults) {
+            SCOPED_TRACE(std::to_string(type) + " " + c.fault);
+            ServeOnPtyWith(Instrument(type));
+            ASSERT_EQ(facade.WriteTdsFactor(0.8f), 0u);
+            // Only the wizard's read meets the fault.
+            facade.StopHeartbeat();
+            AddFaultFromNow(host, c.fault);
+            Wizard wizard(facade);
+            host.Faults().Clear();
+            bool stayed = false;
+            ModalDialogDriver<Wizard> driver([&](Wizard& w) {
+                QLineEdit* edit = FindControl<QLineEdit>(&w, TdsPage::kFactorEdit);
+                EXPECT_TRUE(edit->text().isEmpty()) << edit->text().toStdString();
+                FindControl<QAbstractButton>(&w, Wizard::kFinishButton)->click();
+                stayed = w.isVisible();
+                float held = 0.0f;
+                EXPECT_EQ(facade.ReadTdsFactor(&held), 0u);
+                EXPECT_FLOAT_EQ(held, 0.8f);
+                edit->setText(QStringLiteral("0.9"));
+                FindControl<QAbstractButton>(&w, Wizard::kFinishButton)->click();
+            });
+            EXPECT_EQ(wizard.exec(), QDialog::Accepted);
+            EXPECT_TRUE(driver.Acted());
+            EXPECT_TRUE(stayed);
+            float held = 0.0f;
+            EXPECT_EQ(facade.ReadTdsFactor(&held), 0u);
+            EXPECT_FLOAT_EQ(held, 0.9f);
+            EXPECT_EQ(BoxTexts(), (std::vector<std::string>{c.box, range}));
+            facade.Disconnect();
+            server.Stop();
+            panel.reset();
+            boxes.emplace(kMessageBoxIdOk);
+        }
+    }
+}
+
+} // namespace tds_read_faults
