@@ -17,6 +17,7 @@
 #include "sitedb/UnitsAndTimes.h"
 #include "ui/calibration/CalPageControls.h"
 #include "ui/logging/CDlgPopupLogNotes.h"
+#include "ui/setup/LevelReferenceRange.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -320,6 +321,9 @@ bool CDlgWizardCalibratePressure::PerformAdjustment()
         ReadFloatEntry(m_newReference, value); // the invalid-number prompt, focus and selection
         m_newReference->setFocus();
         m_newReference->selectAll();
+        return false;
+    }
+    if (!AcceptLevelReference(m_newReference, value, m_level.unitId)) {
         return false;
     }
     if (static_cast<int32_t>(m_vesk.SetLevelReference(value)) >= 0) {

@@ -15,6 +15,7 @@
 #include "texts/ProgramTexts.h"
 #include "ui/logging/ILogSetupWizardHost.h"
 #include "ui/logging/SamplingPageControls.h"
+#include "ui/setup/LevelReferenceRange.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -29,7 +30,6 @@ namespace {
 
 constexpr int kUnitLabels[] = {1915, 1665, 1951};
 constexpr uint16_t kPressureParameterId = 2;
-constexpr const char16_t* kOutsideRangeText = u"Please enter a value within %s.";
 // A unit stands level with the text of its field.
 constexpr Qt::Alignment kUnitAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 
@@ -126,23 +126,6 @@ void CDlgWizardLogSetupLevelReference::LoadReadingFormat()
             m_readingFormat = ToQString(format);
         }
     }
-}
-
-bool CDlgWizardLogSetupLevelReference::IsReferenceInRange(float value)
-{
-    return value >= -kHighestReference && value <= kHighestReference;
-}
-
-bool CDlgWizardLogSetupLevelReference::RefuseOutsideRange(QLineEdit* edit, uint16_t unit)
-{
-    const std::u16string range =
-        FormatTextOf(u"%g … %g %s", -static_cast<double>(kHighestReference),
-                     static_cast<double>(kHighestReference), UnitIdToText(unit).GetBuffer());
-    GetPromptSink().ShowBox(this, ToQString(CWideString(FormatTextOf(ProgramText(kOutsideRangeText), range))),
-                            kMessageBoxOk | kMessageBoxIconWarning);
-    edit->setFocus();
-    edit->selectAll();
-    return false;
 }
 
 void CDlgWizardLogSetupLevelReference::CheckAlone(QRadioButton* radio)
@@ -300,11 +283,10 @@ bool CDlgWizardLogSetupLevelReference::UpdatePage(int mode)
         !ReadFloatEntry(m_firstReadingValue, firstReading)) {
         return false;
     }
-    if (m_newReference->isChecked() && !IsReferenceInRange(newReference)) {
-        return RefuseOutsideRange(m_newReferenceValue, config->GetLevelParameterUnit());
-    }
-    if (m_firstReading->isChecked() && !IsReferenceInRange(firstReading)) {
-        return RefuseOutsideRange(m_firstReadingValue, config->GetLevelParameterUnit());
+    const uint16_t unit = config->GetLevelParameterUnit();
+    if ((m_newReference->isChecked() && !AcceptLevelReference(m_newReferenceValue, newReference, unit)) ||
+        (m_firstReading->isChecked() && !AcceptLevelReference(m_firstReadingValue, firstReading, unit))) {
+        return false;
     }
     level.levelReferenceValue = newReference;
     level.levelOffset = firstReading;

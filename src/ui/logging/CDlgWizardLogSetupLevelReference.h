@@ -32,9 +32,6 @@ public:
     static constexpr int kCurrentReadingEdit = 1453;
     static constexpr int kDescriptionLabel = 1798;
     static constexpr int kRefreshMs = 2000;
-    // The largest reference, either sign, in the level parameter's unit: "%g" (the summary, the boxes and
-    // the reports) shows it whole, and the instrument's float keeps it to a tenth of the unit.
-    static constexpr float kHighestReference = 999999.0f;
 
     explicit CDlgWizardLogSetupLevelReference(ILogSetupWizardHost& host, QWidget* parent = nullptr);
 
@@ -55,9 +52,6 @@ private:
     void OnFirstReading();
     void OnRemindLater();
     void CheckAlone(QRadioButton* radio);
-    static bool IsReferenceInRange(float value);
-    // The language's range message with the bounds in the unit; the focus on the edit. False.
-    bool RefuseOutsideRange(QLineEdit* edit, uint16_t unit);
     void PrefillReferenceFromDevice();
     // The pressure of the level parameter's sensor; false when it cannot be read.
     bool ReadLevelSensorPressure(const CLogConfigurationData_s& config, float& pressure, uint16_t& unit);

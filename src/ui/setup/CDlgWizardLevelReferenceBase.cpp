@@ -12,6 +12,7 @@
 #include "services/CMVesk.h"
 #include "sitedb/MessageTexts.h"
 #include "ui/setup/CDlgWizardLevelSetupLevelReference.h"
+#include "ui/setup/LevelReferenceRange.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -81,6 +82,7 @@ CDlgWizardLevelReferenceBase::CDlgWizardLevelReferenceBase(CMVesk& vesk, uint8_t
     m_format = CDlgWizardLevelSetupLevelReference::LevelNumberFormat(m_vesk);
     uint16_t unit = 0;
     if (CDlgWizardLevelSetupLevelReference::ShowLevelReading(m_vesk, m_format, m_reading, &unit)) {
+        m_levelUnit = unit;
         const QString unitText = ToQString(UnitIdToText(unit));
         referenceUnit->SetText(unitText);
         readingUnit->SetText(unitText);
@@ -121,7 +123,7 @@ void CDlgWizardLevelReferenceBase::keyPressEvent(QKeyEvent* event)
 void CDlgWizardLevelReferenceBase::OnOk()
 {
     float value = 0.0f;
-    if (!ReadFloatEntry(m_reference, value)) {
+    if (!ReadFloatEntry(m_reference, value) || !AcceptLevelReference(m_reference, value, m_levelUnit)) {
         return;
     }
     if (m_vesk.SetLevelReference(value) != 0 || m_vesk.ClearLevelReferenceReminder() != 0) {

@@ -54,5 +54,6 @@ private:
     QLineEdit* m_reference = nullptr;
     QLineEdit* m_reading = nullptr;
     CWideString m_format = u"%.3f";
+    uint16_t m_levelUnit = 0;
     QTimer m_refresh;
 };

@@ -13,6 +13,7 @@
 #include "sitedb/CLevelConfigurationData_s.h"
 #include "sitedb/CSensorPortParameter_s.h"
 #include "sitedb/MessageTexts.h"
+#include "ui/setup/LevelReferenceRange.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
@@ -165,7 +166,7 @@ bool CDlgWizardLevelSetupLevelReference::UpdatePage(int leaving)
     }
     if (leaving != 0) {
         float value = 0.0f;
-        if (!ReadFloatEntry(m_reference, value)) {
+        if (!ReadFloatEntry(m_reference, value) || !AcceptLevelReference(m_reference, value, m_levelUnit)) {
             return false;
         }
         m_config->levelReferenceValue = value;
@@ -183,6 +184,7 @@ bool CDlgWizardLevelSetupLevelReference::UpdatePage(int leaving)
     float level = 0.0f;
     uint16_t unit = 0;
     if (m_vesk.ReadLevel(&level, &unit) == 0) {
+        m_levelUnit = unit;
         const QString unitName = ToQString(GetUnitName(unit));
         for (const int id : {kReferenceUnitLabel, kReadingUnitLabel, kFirstReadingUnitLabel}) {
             FindControl<CLabel>(this, id)->SetText(unitName);

@@ -75,4 +75,5 @@ private:
     CWideString m_format = u"%.3f";
     QTimer m_refresh;
     bool m_referenceUnread = false;
+    uint16_t m_levelUnit = 0;
 };

@@ -1,6 +1,8 @@
 #include "CalibrationFixture.h"
 
 #include "controls/ControlIds.h"
+#include "controls/WidgetTexts.h"
+#include "sitedb/MessageTexts.h"
 #include "support/ScopedLanguage.h"
 #include "ui/calibration/CDlgWizardCalibratePressure.h"
 
@@ -11,6 +13,7 @@
 namespace {
 
 constexpr uint16_t kLevelModeRegister = 40056;
+constexpr uint16_t kMetres = 35;
 
 class PressureAdjustmentTest : public CalibrationTest
 {
@@ -126,6 +129,34 @@ TEST_F(PressureAdjustmentTest, TheReferenceIsReadInTheLanguagesSignAndEveryOther
             ASSERT_EQ(facade.GetLevelReference(reference), 0u);
             EXPECT_FLOAT_EQ(reference, 10.25f) << decimal.toStdString();
         }
+    }
+}
+
+// A reference beyond what the instrument's float keeps whole is refused with the range in the language and
+// the level's unit, and the instrument keeps its reference.
+TEST_F(PressureAdjustmentTest, AReferenceBeyondItsRangeIsRefusedWithTheRange)
+{
+    ConnectInMode(4);
+    for (const TestLanguage& language : kTestLanguages) {
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        ASSERT_EQ(facade.SetLevelReference(1.0f), 0u);
+        Settings().SetPressureSensorCalibrateOption(1);
+        CDlgWizardCalibratePressure dialog(facade, Settings());
+        dialog.SetSensor(&sensor);
+        ModalDialogDriver<CDlgWizardCalibratePressure> driver([&](CDlgWizardCalibratePressure& d) {
+            auto* edit = FindControl<QLineEdit>(&d, CDlgWizardCalibratePressure::kNewReferenceEdit);
+            edit->setText(QStringLiteral("99999999"));
+            FindControl<QPushButton>(&d, kIdOk)->click();
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(LastBox(), QString::fromStdString(ShownProgramText(u"Please enter a value within %s."))
+                                     .replace("%s", QStringLiteral("-999999 … 999999 ") + ToQString(UnitIdToText(kMetres))));
+            d.reject();
+        });
+        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        float reference = 0.0f;
+        ASSERT_EQ(facade.GetLevelReference(reference), 0u);
+        EXPECT_FLOAT_EQ(reference, 1.0f);
     }
 }
 

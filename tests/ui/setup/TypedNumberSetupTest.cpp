@@ -7,6 +7,7 @@
 
 #include "foundation/TextConversion.h"
 #include "foundation/TextFormat.h"
+#include "texts/ProgramTexts.h"
 #include "support/ScopedLanguage.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/setup/CDlgPopUpDiagnostics_Zephal.h"
@@ -431,6 +432,65 @@ TEST_F(TypedLevelNumberTest, TheRemindersReferenceIsReadInTheLanguagesSignAndEve
             });
             EXPECT_EQ(result, QDialog::Accepted) << typed.toStdString();
             EXPECT_FLOAT_EQ(F32(kReferenceRegister), 7.25f) << typed.toStdString();
+        }
+    }
+}
+
+// A reference beyond what the instrument's float keeps whole is refused by the wizard and by the reminder
+// with the range in the language's words and the level's unit; the instrument keeps its reference, and the
+// highest reference in range is written.
+TEST_F(TypedLevelNumberTest, AReferenceBeyondItsRangeIsRefusedWithTheRangeInTheLanguage)
+{
+    struct Entry
+    {
+        const char* name;
+        std::function<int(const std::function<void(QLineEdit&, const std::function<void()>&)>&)> run;
+    };
+    const Entry entries[] = {
+        {"wizard",
+         [&](const auto& enter) {
+             return RunWizard([&](LevelWizard& w) {
+                 ChooseOutput(w, 4);
+                 Button(w, LevelWizard::kNextButton).click();
+                 ASSERT_EQ(w.GetStep(), LevelWizard::kReferenceStep);
+                 enter(Edit(w.ReferencePage(), LevelReferencePage::kReferenceEdit),
+                       [&] { Button(w, LevelWizard::kNextButton).click(); });
+                 ASSERT_EQ(w.GetStep(), LevelWizard::kGravityStep);
+                 Button(w.GravityPage(), GravityRadio(3)).click();
+                 Button(w, LevelWizard::kFinishButton).click();
+             });
+         }},
+        {"reminder",
+         [&](const auto& enter) {
+             LevelReminder reminder(facade, 0);
+             return Run<LevelReminder>(reminder, [&](LevelReminder& d) {
+                 QLineEdit& edit = Edit(d, LevelReminder::kReferenceEdit);
+                 enter(edit, [&] { PressEnter(edit); });
+             });
+         }},
+    };
+    for (const TestLanguage& language : kTestLanguages) {
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        const std::string rangeBox = Utf16ToUtf8(
+            FormatTextOf(ProgramText(u"Please enter a value within %s."),
+                         u"-999999 … 999999 " + std::u16string(UnitIdToText(kLevelFeet).GetBuffer())));
+        for (const Entry& entry : entries) {
+            SCOPED_TRACE(entry.name);
+            Reset();
+            const int result = entry.run([&](QLineEdit& edit, const std::function<void()>& press) {
+                for (const char* refused : {"99999999", "-1000000"}) {
+                    edit.setText(QString::fromLatin1(refused));
+                    const std::size_t before = BoxTexts().size();
+                    press();
+                    EXPECT_EQ(NewBoxTexts(before), std::vector<std::string>{rangeBox}) << refused;
+                    EXPECT_FLOAT_EQ(F32(kReferenceRegister), 1.5f) << refused;
+                }
+                edit.setText(QStringLiteral("999999"));
+                press();
+            });
+            EXPECT_EQ(result, QDialog::Accepted);
+            EXPECT_FLOAT_EQ(F32(kReferenceRegister), 999999.0f);
         }
     }
 }
