@@ -150,7 +150,8 @@ TEST_F(PressureAdjustmentTest, AReferenceBeyondItsRangeIsRefusedWithTheRange)
             FindControl<QPushButton>(&d, kIdOk)->click();
             EXPECT_TRUE(d.isVisible());
             EXPECT_EQ(LastBox(), QString::fromStdString(ShownProgramText(u"Please enter a value within %s."))
-                                     .replace("%s", QStringLiteral("-999999 … 999999 ") + ToQString(UnitIdToText(kMetres))));
+                                     .replace("%s", QStringLiteral("-999999 … 999999 ") +
+                                                        ToQString(UnitIdToText(kMetres))));
             d.reject();
         });
         EXPECT_EQ(dialog.exec(), QDialog::Rejected);

@@ -7,9 +7,9 @@
 
 #include "foundation/TextConversion.h"
 #include "foundation/TextFormat.h"
-#include "texts/ProgramTexts.h"
 #include "support/ScopedLanguage.h"
 #include "support/qt/ModalDialogDriver.h"
+#include "texts/ProgramTexts.h"
 #include "ui/setup/CDlgPopUpDiagnostics_Zephal.h"
 #include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
 #include "ui/setup/CDlgPopupSetupAnalog.h"
