@@ -6,6 +6,7 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
+#include "controls/LongWait.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/DecimalSign.h"
 #include "foundation/IMessageSink.h"
@@ -59,7 +60,12 @@ CDlgPopupSensorSetup_TDS::CDlgPopupSensorSetup_TDS(CMVesk& vesk, QWidget* parent
 void CDlgPopupSensorSetup_TDS::ReadTdsFactor()
 {
     float factor = 0.0f;
-    if (m_vesk.ReadTdsFactor(&factor) == 0) {
+    uint32_t result = 0;
+    {
+        const LongWait wait(this, ProgramTextString(u"Reading the TDS factor..."));
+        result = m_vesk.ReadTdsFactor(&factor);
+    }
+    if (result == 0) {
         // A factor the page would refuse (0 when it was never set) opens on the default its text names.
         if (!IsFloatInRange(factor, kLowestFactor, kHighestFactor)) {
             factor = kDefaultFactor;
@@ -100,6 +106,7 @@ uint32_t CDlgPopupSensorSetup_TDS::WriteTdsFactor()
 {
     float factor = m_factor;
     ReadFactorFromEdit(factor);
+    const LongWait wait(this, ProgramTextString(u"Writing the TDS factor..."));
     return m_vesk.WriteTdsFactor(factor);
 }
 
