@@ -130,10 +130,11 @@ bool CDlgWizardLogSetupBase::OnInitDialog()
     ShowPage(kStepBasicInformation);
     UpdateButtons(0);
     m_next->setFocus();
-    // One size for the whole run, the largest any page asks for now: a page that grew the frame would
-    // move Next, Finish and Cancel from under the pointer.
-    layout()->activate();
-    setFixedSize(sizeHint().expandedTo(minimumSizeHint()));
+    // One size for the whole run, the one it opens with (its pages polished as they will show): a page
+    // that grew the frame would move Next, Finish and Cancel from under the pointer.
+    ensurePolished();
+    adjustSize();
+    setFixedSize(size());
     return true;
 }
 
