@@ -130,11 +130,11 @@ bool CDlgWizardLogSetupBase::OnInitDialog()
     ShowPage(kStepBasicInformation);
     UpdateButtons(0);
     m_next->setFocus();
-    // One size for the whole run, the one it opens with (its pages polished as they will show): a page
-    // that grew the frame would move Next, Finish and Cancel from under the pointer.
+    // One size for the whole run, the least its pages need as they open (polished as they will show),
+    // which their pictures give: a page that grew the frame would move Next, Finish and Cancel from
+    // under the pointer.
     ensurePolished();
-    adjustSize();
-    setFixedSize(size());
+    setFixedSize(minimumSizeHint());
     return true;
 }
 
