@@ -7,7 +7,7 @@
 #include "controls/CStaticProgressBarEx.h"
 #include "controls/ControlIds.h"
 #include "controls/IPromptSink.h"
-#include "controls/WaitCursor.h"
+#include "controls/LongWait.h"
 #include "controls/WidgetTexts.h"
 #include "device/DeviceModels.h"
 #include "foundation/TextFormat.h"
@@ -394,7 +394,7 @@ void CDlgDashboard::OnSiteSelected(int index)
         ConvertLengthUnits(&elevation, kUnitFeet, kUnitMetres);
     }
     if (!name.View().empty()) {
-        const WaitCursor wait;
+        const LongWait wait(this, ProgramTextString(u"Writing the site to the instrument..."));
         m_vesk.SetSiteInfo(name, site.latitude, site.longitude, elevation);
     }
 }
@@ -414,7 +414,7 @@ void CDlgDashboard::OnTimeSyncButton()
         GetPromptSink().ShowBox(this, ProgramTextString(kTimeSyncRefusedText), kMessageBoxOk);
         return;
     }
-    const WaitCursor wait;
+    const LongWait wait(this, ProgramTextString(u"Setting the instrument's clock..."));
     m_vesk.SynchronizeDeviceTime();
 }
 

@@ -97,6 +97,8 @@ uint32_t CVelmoraView::ConnectSelectedConnection()
     }
     const uint32_t result = m_services.vesk.Connect(connection);
     if (Failed(result) && connection.defaultConnection != 0) {
+        // The user's turn: no wait cursor or notice of a connect under the settings.
+        const UserCursor userTurn;
         CDlgPopupSettingsComm(m_services.vesk, settings, this).exec();
         if (m_services.vesk.IsConnected()) {
             return kConnectedThroughSettingsDialog;
@@ -115,7 +117,7 @@ bool CVelmoraView::ConnectToBootCode()
     }
     bool reconnected = true;
     {
-        WaitCursor wait;
+        const LongWait wait(this, ProgramTextString(u"Connecting to the instrument again..."));
         vesk.Disconnect();
         reconnected = !Failed(ConnectSelectedConnection());
         if (vesk.RefreshSlaveId() != kApplicationFirmwareRunning) {
@@ -166,7 +168,7 @@ bool CVelmoraView::OnConnect()
     }
     uint32_t result = 0;
     {
-        WaitCursor wait;
+        const LongWait wait(this, ProgramTextString(u"Connecting to the instrument..."));
         result = ConnectSelectedConnection();
     }
     if (result == kConnectedThroughSettingsDialog) {
@@ -249,7 +251,7 @@ void CVelmoraView::Disconnect()
 {
     CMVesk& vesk = m_services.vesk;
     if (vesk.IsConnected()) {
-        WaitCursor wait;
+        const LongWait wait(this, ProgramTextString(u"Disconnecting from the instrument..."));
         if (m_home) {
             m_home->StopPolling();
         }

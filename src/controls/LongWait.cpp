@@ -53,6 +53,22 @@ void RepaintWindows()
     }
 }
 
+// The window the notice stands on: the owner's when it shows; a dialog that reads the instrument before it
+// shows waits over the window it opens from, where the user is looking.
+QWidget* NoticeWindow(QWidget* owner)
+{
+    for (QWidget* window = owner ? owner->window() : nullptr; window;
+         window = window->parentWidget() ? window->parentWidget()->window() : nullptr) {
+        if (window->isVisible()) {
+            return window;
+        }
+    }
+    if (QWidget* active = QApplication::activeWindow()) {
+        return active;
+    }
+    return owner ? owner->window() : nullptr;
+}
+
 } // namespace
 
 UserCursor::UserCursor() : m_over(QApplication::overrideCursor() != nullptr)
@@ -73,7 +89,7 @@ UserCursor::~UserCursor()
 
 LongWait::LongWait(QWidget* owner, const QString& operation) : m_outer(Innermost())
 {
-    QWidget* window = owner ? owner->window() : QApplication::activeWindow();
+    QWidget* window = NoticeWindow(owner);
     if (window) {
         // A child of the window rather than a window of its own: it paints at once, with nothing to wait
         // for from the window system, and moves and closes with the window.
@@ -86,8 +102,12 @@ LongWait::LongWait(QWidget* owner, const QString& operation) : m_outer(Innermost
         m_notice->setAutoFillBackground(true);
         m_notice->setBackgroundRole(QPalette::ToolTipBase);
         m_notice->setForegroundRole(QPalette::ToolTipText);
-        m_notice->setMaximumWidth(window->width());
         m_notice->adjustSize();
+        // A text wider than a narrow dialog breaks into lines rather than being cut.
+        if (m_notice->width() > window->width()) {
+            m_notice->setWordWrap(true);
+            m_notice->resize(window->width(), m_notice->heightForWidth(window->width()));
+        }
         m_notice->move((window->width() - m_notice->width()) / 2,
                        (window->height() - m_notice->height()) / 2);
     }

@@ -4,7 +4,8 @@
 // the operation, in the user's language. The notice and the windows under it are painted at once, with no
 // event loop run, so that they show although the thread then waits on the line. A wait begun inside
 // another names its own operation until it ends; a box that waits for the user meanwhile hides the notice
-// (UserCursor, which the box seam's Qt boxes use).
+// (UserCursor, which the box seam's Qt boxes use). A dialog that reads the instrument before it shows
+// has its notice over the window it opens from.
 
 #include "controls/WaitCursor.h"
 

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -80,18 +81,37 @@ bool CPopupSkin::eventFilter(QObject* watched, QEvent* event)
 
 PopupFoot AddPopupFoot(QDialog* dialog, QBoxLayout* layout)
 {
-    auto* buttons = new QHBoxLayout;
+    // What the dialog laid out keeps its margins; the band runs along the whole bottom edge, with OK and
+    // Cancel on it, so that nothing of it shows as a strip of its own under the buttons.
+    const QMargins margins = layout->contentsMargins();
+    auto* content = new QVBoxLayout;
+    content->setContentsMargins(margins.left(), 0, margins.right(), 0);
+    while (layout->count() > 0) {
+        const int stretch = layout->stretch(0);
+        QLayoutItem* item = layout->takeAt(0);
+        if (QLayout* child = item->layout()) {
+            content->addLayout(child, stretch);
+        } else {
+            content->addItem(item);
+            content->setStretch(content->count() - 1, stretch);
+        }
+    }
+    layout->setContentsMargins(0, margins.top(), 0, 0);
+    layout->addLayout(content, 1);
+
+    auto* banner = new CImageExt(dialog);
+    SetControlId(banner, kPopupBannerBitmap);
+    auto* buttons = new QHBoxLayout(banner);
+    buttons->setContentsMargins(margins.left(), 0, margins.right(), 0);
     buttons->addStretch(1);
-    auto* ok = new CBitmapButtonEx(dialog);
+    auto* ok = new CBitmapButtonEx(banner);
     SetControlId(ok, kIdOk);
-    auto* cancel = new CBitmapButtonEx(dialog);
+    auto* cancel = new CBitmapButtonEx(banner);
     SetControlId(cancel, kIdCancel);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    auto* banner = new CImageExt(dialog);
-    SetControlId(banner, kPopupBannerBitmap);
     layout->addWidget(banner);
     CPopupSkin::Apply(dialog, ok, cancel, banner);
+    banner->setFixedHeight(banner->height());
     return {ok, cancel, banner};
 }

@@ -35,8 +35,9 @@ private:
     QPixmap m_background;
 };
 
-// The foot of a pop-up, added to the dialog's layout: OK and Cancel at the right (ids kIdOk and
-// kIdCancel), then the banner along the bottom edge; the dialog is skinned with them.
+// The foot of a pop-up, added to the dialog's layout (which should hold all else by then): the banner
+// along the whole bottom edge with OK and Cancel on it at the right (ids kIdOk and kIdCancel); the
+// dialog is skinned with them.
 struct PopupFoot
 {
     CBitmapButtonEx* ok;

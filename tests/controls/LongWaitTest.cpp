@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -50,6 +51,36 @@ TEST_F(LongWaitTest, TheNoticeNamesTheOperationCentredOnTheWindowUnderTheWaitCur
     EXPECT_EQ(Notice(), nullptr);
     EXPECT_TRUE(LongWait::ShownOperation().isEmpty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A dialog reads the instrument before it shows: its notice stands over the window it opens from.
+TEST_F(LongWaitTest, ADialogNotYetShownHasItsNoticeOverTheWindowItOpensFrom)
+{
+    QDialog dialog(&window);
+    {
+        const LongWait wait(&dialog, QStringLiteral("Reading the analog output settings..."));
+        QLabel* notice = Notice();
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(notice->text(), QStringLiteral("Reading the analog output settings..."));
+        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("longWaitNotice")), nullptr);
+    }
+    EXPECT_EQ(Notice(), nullptr);
+}
+
+// A long text on a narrow window breaks into lines within the window instead of being cut.
+TEST_F(LongWaitTest, ALongTextOnANarrowWindowBreaksIntoLinesWithinIt)
+{
+    window.resize(160, 300);
+    const QString text = QStringLiteral("Die Kommunikationseinstellungen werden in das Gerät geschrieben...");
+    const LongWait wait(&window, text);
+    QLabel* notice = Notice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_LE(notice->width(), window.width());
+    EXPECT_GE(notice->x(), 0);
+    EXPECT_TRUE(notice->wordWrap());
+    EXPECT_GE(notice->height(), notice->heightForWidth(notice->width()));
+    EXPECT_GT(notice->height(), 2 * notice->fontMetrics().height());
 }
 
 TEST_F(LongWaitTest, TheNoticeIsPaintedBeforeTheEventLoopRunsAgain)

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QVBoxLayout>
 
 #include <set>
 
@@ -192,6 +193,40 @@ TEST(PopupSkinTest, SkinsButtonsBannerLabelsAndBackground)
     const QImage shown = Rendered(dialog);
     EXPECT_EQ(shown.pixelColor(150, 100), background.pixelColor(150, 100));
     EXPECT_EQ(shown.pixelColor(ok->x() + 1, ok->y() + 1), LoadBitmapResource(396).toImage().pixelColor(1, 1));
+}
+
+// The foot of a pop-up: the band runs along the whole bottom edge with OK and Cancel on it, also when
+// the dialog is taller than its controls need, so no strip of it stands apart under the buttons.
+TEST(PopupSkinTest, TheFootIsTheBandAlongTheBottomEdgeWithOkAndCancelOnIt)
+{
+    ScopedScreenDpi dpi(96, 96);
+    for (const int extraHeight : {0, 80}) {
+        SCOPED_TRACE(extraHeight);
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* label = new CLabel(&dialog);
+        label->setText(QStringLiteral("Download new data only"));
+        layout->addWidget(label);
+        const PopupFoot foot = AddPopupFoot(&dialog, layout);
+        dialog.show();
+        dialog.resize(dialog.width(), dialog.height() + extraHeight);
+        layout->activate();
+        const QRect band = foot.banner->geometry();
+        EXPECT_EQ(band.left(), 0);
+        EXPECT_EQ(band.width(), dialog.width());
+        EXPECT_EQ(band.bottom(), dialog.height() - 1);
+        EXPECT_EQ(band.height(), LoadBitmapResource(1857).height());
+        for (QWidget* button : {static_cast<QWidget*>(foot.ok), static_cast<QWidget*>(foot.cancel)}) {
+            EXPECT_TRUE(band.contains(QRect(button->mapTo(&dialog, QPoint(0, 0)), button->size())));
+        }
+        EXPECT_GE(band.top(), label->geometry().bottom());
+        // The band's picture (a gradient from top to bottom) in the corners of the bottom row.
+        const QImage shown = Rendered(dialog);
+        const QImage picture = LoadBitmapResource(1857).toImage();
+        const QColor bottom = picture.pixelColor(0, picture.height() - 1);
+        EXPECT_EQ(shown.pixelColor(0, shown.height() - 1), bottom);
+        EXPECT_EQ(shown.pixelColor(shown.width() - 1, shown.height() - 1), bottom);
+    }
 }
 
 TEST(PopupSkinTest, ABackgroundFillsADialogLargerThanItsPicture)

@@ -18,6 +18,8 @@
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraView.h"
 #include "controls/IPromptSink.h"
+#include "controls/LongWait.h"
+#include "controls/WidgetTexts.h"
 #include "services/CMVesk.h"
 #include "sitedb/MessageTexts.h"
 #include "services/GraphTemplate.h"
@@ -221,6 +223,14 @@ bool SaveDeviceSetupWindows(CVelmoraApp& velmora, CMainFrame& frame, const QDir&
     saved = SavePicture(frame, folder, "device-setup.png") && saved;
     CDlgPopupDeviceCommunicationSettings comm(velmora.Vesk(), *velmora.Settings(), &frame);
     saved = SaveShownPicture(comm, folder, "device-comm-settings.png") && saved;
+    // The notice that its writes after Yes show while they wait on the line.
+    comm.show();
+    {
+        const LongWait wait(&comm,
+                            ProgramTextString(u"Writing the communication settings to the instrument..."));
+        saved = SavePicture(comm, folder, "device-comm-settings-writing.png") && saved;
+    }
+    comm.close();
     CDlgPopupDeviceFirmwareUpdate firmware(velmora.Vesk(), &frame);
     saved = SaveShownPicture(firmware, folder, "device-firmware-update.png") && saved;
     CDlgFirmwareUploadProgressDisplay upload(velmora.Vesk(), QString(), &frame);

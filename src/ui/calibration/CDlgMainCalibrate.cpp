@@ -6,7 +6,7 @@
 #include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
 #include "controls/ListAndRichEditHelpers.h"
-#include "controls/WaitCursor.h"
+#include "controls/LongWait.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
 #include "device/Catalogue.h"
@@ -146,7 +146,7 @@ bool CDlgMainCalibrate::CanCalibrate(uint16_t sensorType)
 
 bool CDlgMainCalibrate::RefreshSensorList()
 {
-    WaitCursor wait;
+    const LongWait wait(this, ProgramTextString(u"Reading the sensor list..."));
     ClearSensorList();
     SelectSensorListFont(*m_list, m_settings);
 

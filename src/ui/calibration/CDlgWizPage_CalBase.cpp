@@ -1,8 +1,8 @@
 #include "ui/calibration/CDlgWizPage_CalBase.h"
 
 #include "controls/IPromptSink.h"
+#include "controls/LongWait.h"
 #include "controls/NumericTextFilter.h"
-#include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/MessageBoxes.h"
 #include "services/CMVesk.h"
@@ -139,10 +139,13 @@ bool CDlgWizPage_CalBase::ConfirmRestoreDefaults(const QString& sensorName,
     }
     uint32_t result = 0;
     {
-        WaitCursor wait;
+        const LongWait wait(this, ProgramTextString(u"Restoring the calibration defaults..."));
         result = restore();
     }
     if (static_cast<int32_t>(result) >= 0) {
+        // The wizard closes next: the user learns that the restore was made.
+        Box(ProgramTextString(u"The calibration defaults were restored for\n%1.").arg(sensorName),
+            kMessageBoxIconInformation);
         return true;
     }
     ShowErrorCodeMessageBox(u"Failed to restore calibration defaults.", result, this);

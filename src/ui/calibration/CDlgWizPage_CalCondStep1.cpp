@@ -3,7 +3,7 @@
 #include "controls/AppProfileSection.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
-#include "controls/WaitCursor.h"
+#include "controls/LongWait.h"
 #include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
 #include "device/DeviceResultCodes.h"
@@ -155,7 +155,7 @@ void CDlgWizPage_CalCondStep1::SetReferenceLabels(float celsius)
 
 void CDlgWizPage_CalCondStep1::OnRefTemp(float celsius)
 {
-    WaitCursor wait;
+    const LongWait wait(this, ProgramTextString(u"Writing the reference temperature..."));
     auto* sensor = dynamic_cast<TWSystem::ISensor_ConductivityPTL*>(Frame().Sensor());
     float reference = 0.0f;
     float alpha = 0.0f;

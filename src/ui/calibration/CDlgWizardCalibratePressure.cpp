@@ -5,6 +5,7 @@
 #include "controls/ControlIds.h"
 #include "controls/EntryPrompts.h"
 #include "controls/IPromptSink.h"
+#include "controls/LongWait.h"
 #include "controls/LostLineDialogs.h"
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
@@ -301,9 +302,13 @@ bool CDlgWizardCalibratePressure::PerformAdjustment()
     if (!m_sensor) {
         return false;
     }
-    WaitCursor wait;
     if (m_zero->isChecked()) {
-        if (static_cast<int32_t>(m_vesk.Calibrate(m_sensor->sensorPort, m_level.parameterNumber)) >= 0) {
+        uint32_t result = 0;
+        {
+            const LongWait wait(this, ProgramTextString(u"Adjusting the pressure sensor..."));
+            result = m_vesk.Calibrate(m_sensor->sensorPort, m_level.parameterNumber);
+        }
+        if (static_cast<int32_t>(result) >= 0) {
             GetPromptSink().ShowBox(this, MessageText(kPressureAdjusted), kMessageBoxIconInformation);
             PromptForNote();
         }
@@ -326,11 +331,16 @@ bool CDlgWizardCalibratePressure::PerformAdjustment()
     if (!AcceptLevelReference(m_newReference, value, m_level.unitId)) {
         return false;
     }
-    if (static_cast<int32_t>(m_vesk.SetLevelReference(value)) >= 0) {
+    bool written = false;
+    {
+        const LongWait wait(this, ProgramTextString(u"Writing the level reference..."));
+        written = static_cast<int32_t>(m_vesk.SetLevelReference(value)) >= 0;
         float reference = 0.0f;
-        if (static_cast<int32_t>(m_vesk.GetLevelReference(reference)) >= 0) {
+        if (written && static_cast<int32_t>(m_vesk.GetLevelReference(reference)) >= 0) {
             m_currentReference->setText(NumberText(m_levelFormat, reference));
         }
+    }
+    if (written) {
         GetPromptSink().ShowBox(this, MessageText(kLevelAdjusted), kMessageBoxIconInformation);
         m_newReference->clear();
         PromptForNote();

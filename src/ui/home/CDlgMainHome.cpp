@@ -3,7 +3,7 @@
 #include "controls/CListCtrlEx.h"
 #include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
-#include "controls/WaitCursor.h"
+#include "controls/LongWait.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
 #include "services/CMVesk.h"
@@ -97,7 +97,7 @@ int CDlgMainHome::ReadSensorsOnce()
     if (IsPollingRunning()) {
         return 1;
     }
-    const WaitCursor wait;
+    const LongWait wait(this, ProgramTextString(u"Reading the sensors..."));
     CSensorReadingForAnInstance reading = m_store.BeginSingleRead();
     if (!ReadSensors(reading)) {
         return 0;

@@ -5,7 +5,7 @@
 #include "controls/ControlIds.h"
 #include "controls/IMainView.h"
 #include "controls/ListAndRichEditHelpers.h"
-#include "controls/WaitCursor.h"
+#include "controls/LongWait.h"
 #include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
 #include "foundation/SystemSettings.h"
@@ -226,7 +226,7 @@ int CDlgMainLogging::RefreshLogList(uint16_t selectLogNumber, bool fromInstrumen
     }
     m_directory.RemoveAll();
     {
-        WaitCursor wait;
+        const LongWait wait(this, ProgramTextString(u"Reading the log list..."));
         if (m_vesk.ReadLogDirectory(m_directory, m_useCache && !fromInstrument, reportFailure) != 0) {
             // The services have shown why; the list stays empty.
             m_directory.RemoveAll();

@@ -5,9 +5,9 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/IPromptSink.h"
+#include "controls/LongWait.h"
 #include "controls/PickerFormat.h"
 #include "controls/PopupSkin.h"
-#include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/CDeviceTime.h"
 #include "foundation/SystemStringTable.h"
@@ -177,7 +177,7 @@ void CDlgPopupDownloadOptions::OnDownloadOptionsOK()
         return;
     }
     if (mode == 1) {
-        WaitCursor wait;
+        const LongWait wait(this, ProgramTextString(u"Looking for the data not yet downloaded..."));
         mode = 0;
         GUID guid{};
         if (m_vesk.ReadLogGuid(m_logNumber, guid) == 0 && guid != GUID{}) {

@@ -5,7 +5,6 @@
 #include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
 #include "controls/InstrumentSequence.h"
-#include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "device/DeviceModels.h"
 #include "foundation/MessageBoxes.h"
@@ -131,6 +130,11 @@ bool CDlgWizardLogSetupBase::OnInitDialog()
     ShowPage(kStepBasicInformation);
     UpdateButtons(0);
     m_next->setFocus();
+    // One size for the whole run, the least its pages need as they open (polished as they will show),
+    // which their pictures give: a page that grew the frame would move Next, Finish and Cancel from
+    // under the pointer.
+    ensurePolished();
+    setFixedSize(minimumSizeHint());
     return true;
 }
 
@@ -595,7 +599,7 @@ void CDlgWizardLogSetupBase::OnCancelWizard()
 {
     // A log this run wrote into the instrument goes with the set-up, however Finish ended.
     if (m_programmedLog != kNewLog) {
-        WaitCursor wait;
+        const LongWait wait(this, ProgramTextString(u"Deleting the log..."));
         m_vesk.DeleteLog(m_programmedLog);
     }
     CTWDialog::reject();

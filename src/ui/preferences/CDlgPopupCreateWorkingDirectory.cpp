@@ -1,7 +1,6 @@
 #include "ui/preferences/CDlgPopupCreateWorkingDirectory.h"
 
 #include "controls/CBitmapButtonEx.h"
-#include "controls/CImageExt.h"
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/IMainView.h"
@@ -22,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -89,12 +87,6 @@ CDlgPopupCreateWorkingDirectory::CDlgPopupCreateWorkingDirectory(int mode, QWidg
     SetControlId(m_move, kMoveOptionId);
     m_leave = new QRadioButton(this);
     SetControlId(m_leave, kLeaveOptionId);
-    auto* banner = new CImageExt(this);
-    SetControlId(banner, kBannerId);
-    m_cancel = new CBitmapButtonEx(this);
-    SetControlId(m_cancel, kIdCancel);
-    m_ok = new CBitmapButtonEx(this);
-    SetControlId(m_ok, kIdOk);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(currentCaption);
@@ -109,11 +101,10 @@ CDlgPopupCreateWorkingDirectory::CDlgPopupCreateWorkingDirectory(int mode, QWidg
     layout->addWidget(m_move);
     layout->addWidget(m_leave);
     layout->addStretch();
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    layout->addLayout(buttons);
+    // OK and Cancel stand on the band along the bottom edge.
+    const PopupFoot foot = AddPopupFoot(this, layout);
+    m_ok = foot.ok;
+    m_cancel = foot.cancel;
 
     connect(m_browse, &QPushButton::clicked, this, &CDlgPopupCreateWorkingDirectory::OnBrowse);
     connect(m_ok, &QAbstractButton::clicked, this, &CDlgPopupCreateWorkingDirectory::OnOK);
@@ -130,25 +121,11 @@ bool CDlgPopupCreateWorkingDirectory::OnInitDialog()
 void CDlgPopupCreateWorkingDirectory::InitControls()
 {
     SetControlTexts();
-    auto* banner = FindControl<CImageExt>(this, kBannerId);
-    CPopupSkin::Apply(this, m_ok, m_cancel, banner);
-    // The banner lies along the bottom edge, under the laid-out controls.
-    QMargins margins = layout()->contentsMargins();
-    margins.setBottom(margins.bottom() + banner->height());
-    layout()->setContentsMargins(margins);
     m_leave->setChecked(true);
     ShowCurrentWorkingDirectory();
     // At least as wide as the longest choice in the language shown: a minimum of our own would
     // otherwise replace the layout's.
     setMinimumWidth(std::max(Dpi().ScaleX(520), layout()->minimumSize().width()));
-}
-
-void CDlgPopupCreateWorkingDirectory::resizeEvent(QResizeEvent* event)
-{
-    CTWDialog::resizeEvent(event);
-    if (auto* banner = FindControl<CImageExt>(this, kBannerId)) {
-        banner->move(0, height() - banner->height());
-    }
 }
 
 void CDlgPopupCreateWorkingDirectory::SetControlTexts()

@@ -1,6 +1,6 @@
 #include "ui/setup/CCtrlPage_DiagsCond.h"
 
-#include "controls/WaitCursor.h"
+#include "controls/LongWait.h"
 #include "controls/WidgetTexts.h"
 #include "families/ISensor_Interface.h"
 #include "foundation/CDynArray.h"
@@ -23,7 +23,7 @@ void CCtrlPage_DiagsCond::LoadValues(TWSystem::ISensor_ConductivityPTL* sensor)
     if (!sensor || IsLoaded()) {
         return;
     }
-    const WaitCursor wait;
+    const LongWait wait(this, ProgramTextString(u"Reading the diagnostics..."));
     float value = 0.0f;
     SetValueText(kCellOffsetEdit, FixedNumberText(ReadValue(sensor->GetCellOffset(value), value)));
     SetValueText(kCellConstantEdit, FixedNumberText(ReadValue(sensor->GetCellConstant(value), value)));

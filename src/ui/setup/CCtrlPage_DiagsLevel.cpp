@@ -1,6 +1,6 @@
 #include "ui/setup/CCtrlPage_DiagsLevel.h"
 
-#include "controls/WaitCursor.h"
+#include "controls/LongWait.h"
 #include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
 #include "families/ISensor_Interface.h"
@@ -36,7 +36,7 @@ void CCtrlPage_DiagsLevel::LoadValues(TWSystem::ISensor_PressureTempLevel* senso
     if (!sensor || IsLoaded()) {
         return;
     }
-    const WaitCursor wait;
+    const LongWait wait(this, ProgramTextString(u"Reading the diagnostics..."));
     uint16_t pressureUnit = 0;
     uint16_t levelUnit = 0;
     sensor->GetPressureUnits(pressureUnit);

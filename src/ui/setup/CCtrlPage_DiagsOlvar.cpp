@@ -1,7 +1,7 @@
 #include "ui/setup/CCtrlPage_DiagsOlvar.h"
 
 #include "controls/ControlIds.h"
-#include "controls/WaitCursor.h"
+#include "controls/LongWait.h"
 #include "controls/WidgetTexts.h"
 #include "families/ISensor_Interface.h"
 #include "ui/setup/DiagnosticsFields.h"
@@ -59,7 +59,7 @@ void CCtrlPage_DiagsOlvar::LoadValues(TWSystem::ISensor_Zephal* sensor)
     if (!sensor || IsLoaded()) {
         return;
     }
-    const WaitCursor wait;
+    const LongWait wait(this, ProgramTextString(u"Reading the diagnostics..."));
     for (const Row& r : kRows) {
         float value = 0.0f;
         SetValueText(r.editId, FixedNumberText(ReadValue(sensor->GetValue(r.value, value), value)));

@@ -2,7 +2,7 @@
 
 #include "controls/ControlIds.h"
 #include "controls/LiteralTexts.h"
-#include "controls/WaitCursor.h"
+#include "controls/LongWait.h"
 #include "controls/WidgetTexts.h"
 #include "families/ISensor_Interface.h"
 #include "ui/setup/DiagnosticsFields.h"
@@ -64,7 +64,7 @@ void CCtrlPage_DiagsPHORP::LoadValues(TWSystem::ISensor_pHORP* sensor)
     if (!sensor || IsLoaded()) {
         return;
     }
-    const WaitCursor wait;
+    const LongWait wait(this, ProgramTextString(u"Reading the diagnostics..."));
     uint16_t count = 0;
     const uint32_t countResult = sensor->GetPHCalPointCount(count);
     SetValueText(kPointCountEdit, WholeNumberText(ReadValue<uint32_t>(countResult, count)));

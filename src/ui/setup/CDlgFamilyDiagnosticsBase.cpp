@@ -2,8 +2,8 @@
 
 #include "controls/CBitmapButtonEx.h"
 #include "controls/DialogUtilities.h"
+#include "controls/LongWait.h"
 #include "controls/PopupSkin.h"
-#include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
 #include "device/DeviceModels.h"
@@ -38,7 +38,7 @@ bool CDlgFamilyDiagnosticsBase::InitDialog()
     m_initialised = true;
     setWindowTitle(Title());
     {
-        const WaitCursor wait;
+        const LongWait wait(this, ProgramTextString(u"Reading the diagnostics..."));
         ReadValues();
     }
     ArrangeByType();

@@ -8,7 +8,7 @@
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
 #include "controls/IPromptSink.h"
-#include "controls/WaitCursor.h"
+#include "controls/LongWait.h"
 #include "controls/PickerFormat.h"
 #include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
@@ -315,7 +315,7 @@ void CDlgMain_ProbeSetup::keyPressEvent(QKeyEvent* event)
 
 int CDlgMain_ProbeSetup::RefreshDeviceSetupPage()
 {
-    const WaitCursor wait;
+    const LongWait wait(this, ProgramTextString(u"Reading the instrument's settings..."));
     const std::shared_ptr<TWSystem::CDeviceComm> device = m_vesk.GetDevice();
     TWSlaveIdRecord_s record;
     const uint32_t result = device ? device->GetSlaveIdRecord(record) : kServiceInvalidDeviceType;

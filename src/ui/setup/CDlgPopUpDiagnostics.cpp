@@ -8,7 +8,7 @@
 #include "controls/DialogUtilities.h"
 #include "controls/IPromptSink.h"
 #include "controls/LiteralTexts.h"
-#include "controls/WaitCursor.h"
+#include "controls/LongWait.h"
 #include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
 #include "families/CBrannocComm.h"
@@ -226,7 +226,7 @@ void CDlgPopUpDiagnostics::SetupTabButtons()
 
 void CDlgPopUpDiagnostics::ReadCounters()
 {
-    const WaitCursor wait;
+    const LongWait wait(this, ProgramTextString(u"Reading the diagnostics..."));
     using Value = DiagnosticsValue;
     m_values.Read(*m_view, {Value::kGoodMessages, Value::kBadMessages, Value::kExceptions,
                             Value::kExternalVoltage, Value::kCacheTimeout});
@@ -331,7 +331,7 @@ int CDlgPopUpDiagnostics::CurrentPage() const
 
 void CDlgPopUpDiagnostics::OnResetCounters()
 {
-    const WaitCursor wait;
+    const LongWait wait(this, ProgramTextString(u"Clearing the message counters..."));
     const uint32_t result = m_view->ClearMessageCounters();
     if (result == 0) {
         GetPromptSink().ShowBox(this, ProgramTextString(u"Message counters cleared."),

@@ -4,7 +4,7 @@
 #include "controls/ControlIds.h"
 #include "controls/EntryPrompts.h"
 #include "controls/IPromptSink.h"
-#include "controls/WaitCursor.h"
+#include "controls/LongWait.h"
 #include "controls/WidgetTexts.h"
 #include "families/CZephalComm.h"
 #include "foundation/ErrorTexts.h"
@@ -159,7 +159,7 @@ void CDlgPopUpDiagnostics_Zephal::ShowFamilyValues()
 void CDlgPopUpDiagnostics_Zephal::OnSetCacheTimeout()
 {
     if (Values().SetCacheTimeout(*m_probe, this)) {
-        const WaitCursor wait;
+        const LongWait wait(this, ProgramTextString(u"Writing the cache time-out..."));
         m_probe->SetCurrentLoopSampleInterval(m_firmwareVersion < kFastLoopFirmware ? 60 : 1);
     }
 }
@@ -172,7 +172,7 @@ void CDlgPopUpDiagnostics_Zephal::OnSetDefault(Stored which)
         return;
     }
     m_stored[which] = value;
-    const WaitCursor wait;
+    const LongWait wait(this, ProgramTextString(u"Writing the default value..."));
     const bool baro = which == kDefaultBaro;
     const uint32_t result =
         baro ? m_probe->SetDefaultBarometricPressure(value) : m_probe->SetDefaultSalinity(value);

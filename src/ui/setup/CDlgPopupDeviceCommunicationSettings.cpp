@@ -7,6 +7,7 @@
 #include "controls/ControlIds.h"
 #include "controls/EntryPrompts.h"
 #include "controls/IPromptSink.h"
+#include "controls/InstrumentSequence.h"
 #include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
 #include "controls/WidgetTexts.h"
@@ -290,6 +291,9 @@ void CDlgPopupDeviceCommunicationSettings::OnOK()
         reject();
         return;
     }
+    // The writes, their read-back and the save question as one wait, the heartbeat held off meanwhile.
+    const InstrumentSequence sequence(
+        this, m_vesk, ProgramTextString(u"Writing the communication settings to the instrument..."));
     bool addressTaken = false;
     bool serialTaken = false;
     // The writes stop at the first change the instrument did not take: its one box has said where the

@@ -9,8 +9,8 @@
 #include "controls/DialogUtilities.h"
 #include "controls/IPromptSink.h"
 #include "controls/LiteralTexts.h"
+#include "controls/LongWait.h"
 #include "controls/PopupSkin.h"
-#include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "families/CBlueToothSkellet.h"
 #include "foundation/CTimeSpanMs.h"
@@ -217,7 +217,7 @@ bool CDlgPopupDiagnostics_BTSK::InitDialog()
     }
     m_interval->setCurrentIndex(0);
     m_duration->setCurrentIndex(0);
-    const WaitCursor wait;
+    const LongWait wait(this, ProgramTextString(u"Reading the cable's settings..."));
     ReadCableSettings();
     // The ticks the cable's schedule set are none of the user's.
     m_ticksEdited = false;
@@ -320,7 +320,7 @@ CDynArray<uint32_t> CDlgPopupDiagnostics_BTSK::TickedSchedule() const
 
 void CDlgPopupDiagnostics_BTSK::accept()
 {
-    const WaitCursor wait;
+    const LongWait wait(this, ProgramTextString(u"Writing the cable's settings..."));
     uint16_t passkey = m_passkey;
     const QString text = m_passkeyEdit->text().trimmed();
     if (!text.isEmpty()) {

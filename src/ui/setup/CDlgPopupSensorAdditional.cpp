@@ -5,9 +5,9 @@
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
 #include "controls/LiteralTexts.h"
+#include "controls/LongWait.h"
 #include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
-#include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
 #include "families/CGravlockComm.h"
@@ -135,7 +135,7 @@ void CDlgPopupSensorAdditional::BuildControls()
 bool CDlgPopupSensorAdditional::LoadFromDevice(std::shared_ptr<TWSystem::CDeviceComm> device,
                                                uint16_t sensorTypeId)
 {
-    const WaitCursor wait;
+    const LongWait wait(this, ProgramTextString(u"Reading the sensor's additional settings..."));
     m_loaded = false;
     if (!device || !TWSystem::CDeviceComm::IsDeviceComm(device.get())) {
         return false;
@@ -288,7 +288,7 @@ bool CDlgPopupSensorAdditional::EditBarometric()
 void CDlgPopupSensorAdditional::OnOk()
 {
     {
-        const WaitCursor wait;
+        const LongWait wait(this, ProgramTextString(u"Writing the sensor's additional settings..."));
         m_automaticCorrection = m_automatic->isChecked();
         const uint32_t result = WriteToDevice();
         ReportFailure(result, this);

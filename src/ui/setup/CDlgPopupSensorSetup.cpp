@@ -5,9 +5,9 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/EntryPrompts.h"
+#include "controls/LongWait.h"
 #include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
-#include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
 #include "device/DeviceModels.h"
@@ -148,7 +148,7 @@ void CDlgPopupSensorSetup::InitDialog()
 
 void CDlgPopupSensorSetup::FillParameterList()
 {
-    const WaitCursor wait;
+    const LongWait wait(this, ProgramTextString(u"Reading the sensor's parameters..."));
     std::vector<CSensorPortParameter_s> records;
     if (m_vesk.RefreshSensorParameters(records, false) != 0) {
         return;
@@ -264,7 +264,7 @@ void CDlgPopupSensorSetup::OnUnitChosen()
     written.unitId = static_cast<uint16_t>(m_units->GetSelectedItemData());
     uint32_t result = 0;
     {
-        const WaitCursor wait;
+        const LongWait wait(this, ProgramTextString(u"Writing the parameter's unit..."));
         result = m_vesk.SetParameterUnit(written);
     }
     if (result != 0) {
@@ -292,7 +292,7 @@ void CDlgPopupSensorSetup::OnSet()
     if (value == record->sentinelValue || m_sentinel->text() == m_shownSentinel) {
         return;
     }
-    const WaitCursor wait;
+    const LongWait wait(this, ProgramTextString(u"Writing the sentinel value..."));
     // The record keeps what the instrument holds: a refused write leaves the old value to compare with.
     CSensorPortParameter_s written = *record;
     written.sentinelValue = value;
@@ -319,6 +319,9 @@ void CDlgPopupSensorSetup::OnConfigure()
     }
     FillUnitList();
     ShowSentinelValue();
+    // The set-up window takes the keyboard back: a window system need not hand it back itself when the
+    // parameter's dialog closes right after its last box (a failed write), and Escape would go nowhere.
+    activateWindow();
     m_parameters->setFocus();
     ApplyEnabling();
 }

@@ -6,6 +6,7 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
+#include "controls/LongWait.h"
 #include "controls/UnreadInstrumentValues.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/DecimalSign.h"
@@ -60,8 +61,13 @@ CDlgPopupSensorSetup_TDS::CDlgPopupSensorSetup_TDS(CMVesk& vesk, QWidget* parent
 void CDlgPopupSensorSetup_TDS::ReadTdsFactor()
 {
     float factor = 0.0f;
+    uint32_t result = 0;
+    {
+        const LongWait wait(this, ProgramTextString(u"Reading the TDS factor..."));
+        result = m_vesk.ReadTdsFactor(&factor);
+    }
     UnreadInstrumentValues reads;
-    if (reads.FacadeRead(m_vesk.ReadTdsFactor(&factor), ProgramTextString(u"Failed to read TDS factor."))) {
+    if (reads.FacadeRead(result, ProgramTextString(u"Failed to read TDS factor."))) {
         // A factor the page would refuse (0 when it was never set) opens on the default its text names.
         if (!IsFloatInRange(factor, kLowestFactor, kHighestFactor)) {
             factor = kDefaultFactor;
@@ -106,6 +112,7 @@ uint32_t CDlgPopupSensorSetup_TDS::WriteTdsFactor()
 {
     float factor = m_factor;
     ReadFactorFromEdit(factor);
+    const LongWait wait(this, ProgramTextString(u"Writing the TDS factor..."));
     return m_vesk.WriteTdsFactor(factor);
 }
 

@@ -7,9 +7,9 @@
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
 #include "controls/EntryPrompts.h"
+#include "controls/LongWait.h"
 #include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
-#include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/IMessageSink.h"
 #include "services/CMVesk.h"
@@ -352,7 +352,7 @@ void CDlgPopupSetupAlarmConfiguration::OnSensorChange(int index)
     StoreFromControls(static_cast<uint16_t>(m_sensorList->itemData(m_currentEntry).toLongLong()));
     m_currentEntry = index;
     m_parameterList->clear();
-    const WaitCursor wait;
+    const LongWait wait(this, ProgramTextString(u"Reading the alarm settings..."));
     LoadIntoControls(ChosenPort());
     ShowAlarmValues();
 }
@@ -375,7 +375,7 @@ void CDlgPopupSetupAlarmConfiguration::OnOkClicked()
         return;
     }
     {
-        const WaitCursor wait;
+        const LongWait wait(this, ProgramTextString(u"Writing the alarm settings..."));
         StoreFromControls(ChosenPort());
         WriteAlarmSettings();
     }

@@ -9,9 +9,9 @@
 #include "controls/EntryPrompts.h"
 #include "controls/IPromptSink.h"
 #include "controls/InstrumentSequence.h"
+#include "controls/LongWait.h"
 #include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
-#include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/IMessageSink.h"
 #include "services/CMVesk.h"
@@ -144,7 +144,7 @@ void CDlgPopupSetupAnalog::BuildControls()
 
 bool CDlgPopupSetupAnalog::InitDialog()
 {
-    const WaitCursor wait;
+    const LongWait wait(this, ProgramTextString(u"Reading the analog output settings..."));
     std::vector<CSensor_s> sensors;
     if (Failed(m_vesk.CopySensorList(sensors)) ||
         Failed(m_vesk.RefreshSensorParameters(m_parameters, false))) {
@@ -277,6 +277,7 @@ void CDlgPopupSetupAnalog::OnHold(QPushButton* hold, QPushButton* other, bool ze
     }
     const bool down = hold->isChecked();
     if (!down) {
+        const LongWait wait(this, ProgramTextString(u"Releasing the analog output..."));
         m_vesk.ClearAnalogHold();
     }
     for (QWidget* control : std::initializer_list<QWidget*>{m_sensorList, m_parameterList, m_zeroScale,
@@ -284,7 +285,7 @@ void CDlgPopupSetupAnalog::OnHold(QPushButton* hold, QPushButton* other, bool ze
         control->setEnabled(!down);
     }
     if (down) {
-        const WaitCursor wait;
+        const LongWait wait(this, ProgramTextString(u"Holding the analog output..."));
         m_vesk.SetAnalogParameterNumber(port, parameter);
         if (zeroScale) {
             m_vesk.HoldAnalogZeroScale();

@@ -5,9 +5,9 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
+#include "controls/LongWait.h"
 #include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
-#include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/IMessageSink.h"
 #include "services/CMVesk.h"
@@ -144,7 +144,7 @@ bool CDlgPopupSetupSDI12::InitDialog()
     m_listedPort = static_cast<uint16_t>(std::max<intptr_t>(m_sensorList->GetSelectedItemData(), 0));
     FillParameterList(m_listedPort);
 
-    const WaitCursor wait;
+    const LongWait wait(this, ProgramTextString(u"Reading the SDI-12 settings..."));
     uint16_t address = 0;
     std::vector<CSensorPortParameter_s> stored;
     if (m_vesk.ReadSdi12Configuration(&address, stored) != 0) {
@@ -298,7 +298,7 @@ void CDlgPopupSetupSDI12::OnSdi12SetupOK()
         return;
     }
     {
-        const WaitCursor wait;
+        const LongWait wait(this, ProgramTextString(u"Writing the SDI-12 settings..."));
         m_vesk.WriteSdi12Configuration(address[0].unicode(), m_outputs);
     }
     accept();

@@ -2,7 +2,8 @@
 
 #include "controls/ControlIds.h"
 #include "controls/EntryPrompts.h"
-#include "controls/WaitCursor.h"
+#include "controls/LongWait.h"
+#include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
 #include "ui/setup/DiagnosticsFields.h"
 
@@ -80,7 +81,7 @@ void DiagnosticsValues::ShowIn(QWidget* owner, DiagnosticsValue value, int editI
 
 void DiagnosticsValues::ResetCounters(TWSystem::CDeviceComm& device, QWidget* owner)
 {
-    const WaitCursor wait;
+    const LongWait wait(owner, ProgramTextString(u"Clearing the message counters..."));
     device.ClearMessageCounters();
     ReadCounters(device);
     for (const DiagnosticsValue value : kCounters) {
@@ -103,7 +104,7 @@ bool DiagnosticsValues::SetCacheTimeout(TWSystem::CDeviceComm& device, QWidget* 
     if (accept && !accept(timeout)) {
         return false;
     }
-    const WaitCursor wait;
+    const LongWait wait(owner, ProgramTextString(u"Writing the cache time-out..."));
     const uint32_t result = device.SetMeasurementCacheTimeout(timeout);
     if (result == 0) {
         return true;

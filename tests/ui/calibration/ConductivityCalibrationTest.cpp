@@ -455,7 +455,8 @@ TEST_F(ConductivityCalibrationTest, ACalibrationWhoseLineTheMainViewFoundLostEnd
     EXPECT_EQ(panel->List().GetItemCount(), 0);
 }
 
-TEST_F(ConductivityCalibrationTest, RestoringTheFactoryCalibrationAsksAndClosesTheWizard)
+// The question, then the word that the restore was made before the wizard closes.
+TEST_F(ConductivityCalibrationTest, RestoringTheFactoryCalibrationAsksSaysItWasRestoredAndClosesTheWizard)
 {
     ConnectTo(Sonde());
     bool accepted = false;
@@ -465,10 +466,15 @@ TEST_F(ConductivityCalibrationTest, RestoringTheFactoryCalibrationAsksAndClosesT
         EXPECT_FALSE(wizard.NextButton().isEnabled());
         ASSERT_TRUE(wizard.FinishButton().isEnabled());
         prompts.QueueAnswers({kMessageBoxIdYes});
+        const size_t before = BoxTexts().size();
         wizard.FinishButton().click();
-        EXPECT_EQ(
-            LastBox(),
-            "This will restore calibration defaults to\nthe conductivity sensor.\nDo you wish to continue?");
+        std::vector<QString> shown = BoxTexts();
+        shown.erase(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(before));
+        EXPECT_EQ(shown, (std::vector<QString>{
+                             "This will restore calibration defaults to\nthe conductivity sensor.\nDo you "
+                             "wish to continue?",
+                             "The calibration defaults were restored for\nthe conductivity sensor."}));
+        EXPECT_EQ(prompts.Boxes().back().style & kMessageBoxIconMask, kMessageBoxIconInformation);
         accepted = !wizard.isVisible() && wizard.result() == QDialog::Accepted;
     });
     EXPECT_TRUE(accepted);

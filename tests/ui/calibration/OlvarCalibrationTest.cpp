@@ -313,7 +313,7 @@ TEST_F(OlvarCalibrationTest, AReadingWhileStabilisingRepaintsTheFieldsItFillsAnd
     EXPECT_TRUE(driver.Acted());
 }
 
-TEST_F(OlvarCalibrationTest, RestoringTheFactoryCalibrationTakesFinishAsksAndClosesTheWizard)
+TEST_F(OlvarCalibrationTest, RestoringTheFactoryCalibrationTakesFinishAsksSaysItWasRestoredAndClosesTheWizard)
 {
     ConnectTo(velsim::InstrumentDescription::Defaults(12));
     ASSERT_TRUE(SelectRow(0));
@@ -335,9 +335,15 @@ TEST_F(OlvarCalibrationTest, RestoringTheFactoryCalibrationTakesFinishAsksAndClo
 
         restore->click();
         prompts.QueueAnswers({kMessageBoxIdYes});
+        const size_t before = BoxTexts().size();
         wizard.FinishButton().click();
-        EXPECT_EQ(LastBox(),
-                  "This will restore calibration defaults to\nthe Olvar sensor.\nDo you wish to continue?");
+        std::vector<QString> shown = BoxTexts();
+        shown.erase(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(before));
+        EXPECT_EQ(
+            shown,
+            (std::vector<QString>{
+                "This will restore calibration defaults to\nthe Olvar sensor.\nDo you wish to continue?",
+                "The calibration defaults were restored for\nthe Olvar sensor."}));
         accepted = !wizard.isVisible() && wizard.result() == QDialog::Accepted;
         if (wizard.isVisible()) {
             wizard.reject();

@@ -534,6 +534,40 @@ TEST_F(LogSetupWizardTest, FinishStandsWhereNextStoodAndItsCancelWhereCancelStoo
     EXPECT_TRUE(driver.Acted());
 }
 
+// The wizard keeps the size it opens with from page to page, also with a long site name entered, so
+// that Next, Finish and Cancel stay under the pointer; in every language.
+TEST_F(LogSetupWizardTest, TheWizardKeepsItsSizeFromPageToPage)
+{
+    ShowWith(Instrument({}));
+    for (const TestLanguage& language : kTestLanguages) {
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        auto wizard = MakeWizard();
+        ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
+            std::vector<std::pair<int, QSize>> sizes;
+            const auto note = [&] {
+                QCoreApplication::processEvents();
+                sizes.emplace_back(w.GetStep(), w.size());
+            };
+            note();
+            auto* basic = PageOf<CDlgWizardLogSetupBasicInformation>(w, kStepBasicInformation);
+            FindControl<QLineEdit>(basic, CDlgWizardLogSetupBasicInformation::kLogNameEdit)
+                ->setText(QString(40, QLatin1Char('W')));
+            note();
+            WalkToSummary(w);
+            note();
+            w.OnBack();
+            note();
+            for (const auto& [step, size] : sizes) {
+                EXPECT_EQ(size, sizes.front().second) << "step " << step;
+            }
+            w.OnCancelWizard();
+        });
+        EXPECT_EQ(wizard->exec(), QDialog::Rejected);
+        EXPECT_TRUE(driver.Acted());
+    }
+}
+
 TEST_F(LogSetupWizardTest, NewFromTheToolBarShowsTheNormalCursorAndSelectsTheNewLogAfterFinish)
 {
     ShowWith(Instrument({Log(1, u"Old", 14, {kT1})}));

@@ -13,6 +13,7 @@
 #include "ui/setup/CDlgPopupSensorAdditional.h"
 #include "ui/setup/CDlgPopupSensorSetup.h"
 #include "ui/setup/CDlgWizardLevelSetupBase.h"
+#include "ui/setup/CDlgWizardTdsSetupBase.h"
 
 #include "SensorBank.h"
 
@@ -205,6 +206,38 @@ TEST_F(SensorSetupTest, TheUnitsListShowsTheHeldUnitAmongTheOfferedOnesAndAChose
         panel.reset();
         boxes.emplace(kMessageBoxIdOk);
     }
+}
+
+// A TDS write the instrument refuses: after its box and the TDS set-up have closed, the sensor set-up
+// is the active window again, so that its keys (Escape) work without a click.
+TEST_F(SensorSetupTest, AfterAFailedTdsWriteTheSetUpIsTheActiveWindowAgain)
+{
+    ServeOnPtyWith(Instrument(5));
+    facade.EnableHeartbeatPolling(false);
+    std::unique_ptr<SensorSetupDialog> dialog;
+    int tds = -1;
+    for (uint16_t port = 1; port <= 4 && tds < 0; ++port) {
+        dialog = Open(port);
+        tds = Combo(*dialog, SensorSetupDialog::kParameterCombo).findText(MessageText(10311));
+    }
+    ASSERT_GE(tds, 0);
+    Choose(*dialog, SensorSetupDialog::kParameterCombo, tds);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    bool finished = false;
+    ModalDialogDriver<CDlgWizardTdsSetupBase> driver([&](CDlgWizardTdsSetupBase& wizard) {
+        AddFaultFromNow(host, "exception:4,fn=16");
+        FindControl<QAbstractButton>(&wizard, CDlgWizardTdsSetupBase::kFinishButton)->click();
+        host.Faults().Clear();
+        finished = !wizard.isVisible();
+    });
+    Button(*dialog, SensorSetupDialog::kConfigureButton).click();
+    ASSERT_TRUE(driver.Acted());
+    EXPECT_TRUE(finished);
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts().back().rfind("Failed to write TDS factor.", 0), 0u) << BoxTexts().back();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), dialog.get());
 }
 
 TEST_F(SensorSetupTest, SetWritesOnlyANumberThatDiffersFromTheShownValue)
