@@ -23,23 +23,27 @@ bool DrawColumnSpans(QCPPainter& painter, const QVector<QPointF>& lines, const Q
     }
     painter.save();
     painter.setAntialiasing(false);
-    // The painter's own shift is added to each span.
+    // The painter's own shift is added to each span; spans and gap lines are drawn in device pixels.
     const QTransform transform = painter.transform();
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const int width = qFuzzyCompare(pen.widthF(), 1.0) ? 1 : std::max(1, int(std::lround(pen.widthF() * ratio)));
+    const bool onePixel = qFuzzyCompare(pen.widthF(), 1.0);
+    const int width = onePixel ? 1 : std::max(1, int(std::lround(pen.widthF() * ratio)));
     // A logical coordinate as the centre of a device pixel: the same coordinate at a ratio of 1.
     const auto device = [ratio](double coordinate, double shift) { return (coordinate + shift + 0.5) * ratio - 0.5; };
-    QVector<QRect> spans;
     const auto flush = [&](double column, double top, double bottom) {
         const int left = int(std::lround((column + transform.dx()) * ratio)) - (width - 1) / 2;
         const int right = std::max(int(std::lround((column + transform.dx() + 1) * ratio)) - 1, left + width - 1);
         const int first = int(std::ceil(device(top, transform.dy()) - 0.5)) - (width - 1) / 2;
         const int last = int(std::floor(device(bottom, transform.dy()) + 0.5)) + width / 2;
-        spans.append(QRect(QPoint(left, first), QPoint(right, last)));
+        painter.fillRect(QRect(QPoint(left, first), QPoint(right, last)), pen.color());
     };
-    painter.resetTransform();
+    const auto toDevice = [&](const QPointF& point) {
+        return QPointF((point.x() + transform.dx()) * ratio, (point.y() + transform.dy()) * ratio);
+    };
+    painter.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     QPen gapPen = pen;
     gapPen.setCapStyle(Qt::FlatCap);
+    gapPen.setWidthF(onePixel ? 1.0 : pen.widthF() * ratio);
     double column = std::floor(lines.front().x());
     double top = lines.front().y();
     double bottom = top;
@@ -56,17 +60,12 @@ bool DrawColumnSpans(QCPPainter& painter, const QVector<QPointF>& lines, const Q
         } else {
             flush(column, top, bottom);
             painter.setPen(gapPen);
-            painter.drawLine(lines[k - 1] + QPointF(transform.dx(), transform.dy()),
-                             point + QPointF(transform.dx(), transform.dy()));
+            painter.drawLine(toDevice(lines[k - 1]), toDevice(point));
         }
         column = next;
         top = bottom = point.y();
     }
     flush(column, top, bottom);
-    painter.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-    for (const QRect& span : spans) {
-        painter.fillRect(span, pen.color());
-    }
     painter.restore();
     return true;
 }
