@@ -2,9 +2,10 @@
 // The antialiased markers of a graph (circles, discs, squares, diamonds, triangles) as copies of one drawn
 // marker: the shape is drawn once at each of 8 x 8 offsets within a device pixel into a small picture, and
 // every point then gets a copy of the inked part of the picture nearest to its position (within a sixteenth
-// of a device pixel of where the painter would have drawn the shape, at any pixel ratio, whole or not). A copy costs a fraction of drawing the shape, which
-// a replot of many points with markers spends most of its time on. The pictures are made again whenever the
-// style or the painter's pen, brush or pixel ratio change. User-interface thread only.
+// of a device pixel of where the painter would have drawn the shape, at any pixel ratio, whole or not). A
+// copy costs a fraction of drawing the shape, which a replot of many points with markers spends most of its
+// time on. The pictures are made again whenever the style or the painter's pen, brush or pixel ratio change.
+// User-interface thread only.
 
 #include <QBrush>
 #include <QPen>

@@ -29,10 +29,13 @@ bool DrawColumnSpans(QCPPainter& painter, const QVector<QPointF>& lines, const Q
     const bool onePixel = qFuzzyCompare(pen.widthF(), 1.0);
     const int width = onePixel ? 1 : std::max(1, int(std::lround(pen.widthF() * ratio)));
     // A logical coordinate as the centre of a device pixel: the same coordinate at a ratio of 1.
-    const auto device = [ratio](double coordinate, double shift) { return (coordinate + shift + 0.5) * ratio - 0.5; };
+    const auto device = [ratio](double coordinate, double shift) {
+        return (coordinate + shift + 0.5) * ratio - 0.5;
+    };
     const auto flush = [&](double column, double top, double bottom) {
         const int left = int(std::lround((column + transform.dx()) * ratio)) - (width - 1) / 2;
-        const int right = std::max(int(std::lround((column + transform.dx() + 1) * ratio)) - 1, left + width - 1);
+        const int right =
+            std::max(int(std::lround((column + transform.dx() + 1) * ratio)) - 1, left + width - 1);
         const int first = int(std::ceil(device(top, transform.dy()) - 0.5)) - (width - 1) / 2;
         const int last = int(std::floor(device(bottom, transform.dy()) + 0.5)) + width / 2;
         painter.fillRect(QRect(QPoint(left, first), QPoint(right, last)), pen.color());

@@ -122,7 +122,8 @@ TEST_F(PlotLogGraphTest, ADataCursorOnAChannelWithoutPointsYetSaysNothing)
     plot.SetChannelName(rows, "Rows");
     plot.SetDataCursorChannelName("Rows");
     plot.SetChannelName(rows, "Rows"); // named again, as a graph set up anew does
-    MoveMouseTo(5.0, 5.0); // inside the data area of the axes as they start
+    // Inside the data area of the axes as they start.
+    MoveMouseTo(5.0, 5.0);
     plot.CustomPlot()->replot();
     EXPECT_FALSE(plot.IsDataCursorShown());
 

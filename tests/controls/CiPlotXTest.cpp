@@ -504,7 +504,8 @@ TEST_F(PlotTest, APrintOf150000PointsIsSmallAndShowsTheScreensExtremesInEveryCol
     ASSERT_EQ(printed.size(), screen.size());
     int traced = 0;
     for (size_t x = reach; x + reach + 1 < screen.size(); ++x) {
-        if (screen[x].first < 0 || screen[x + reach].first < 0) { // the last traced columns are cut by the frame
+        // The last traced columns are cut by the frame.
+        if (screen[x].first < 0 || screen[x + reach].first < 0) {
             continue;
         }
         ++traced;

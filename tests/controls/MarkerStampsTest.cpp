@@ -123,10 +123,13 @@ TEST(MarkerStamps, CopiesAtWholeStepsAreTheShapesThemselves)
     for (const qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
         // The painter draws a point half a logical pixel further on (antialiased): the device pixels of
         // the shapes' centres are whole steps.
-        const auto wholeStep = [ratio](double logical) { return std::round((logical + 0.5) * ratio * 8) / 8; };
+        const auto wholeStep = [ratio](double logical) {
+            return std::round((logical + 0.5) * ratio * 8) / 8;
+        };
         QVector<QPointF> points;
         for (int i = 0; i < 64; ++i) {
-            const QPointF device(wholeStep(8 + i * 3.5 + (i % 8) / 8.0), wholeStep(12 + (i / 8) * 5 + (i % 3) / 8.0));
+            const QPointF device(wholeStep(8 + i * 3.5 + (i % 8) / 8.0),
+                                 wholeStep(12 + (i / 8) * 5 + (i % 3) / 8.0));
             points.append(device / ratio - QPointF(0.5, 0.5));
         }
         const QCPScatterStyle style(QCPScatterStyle::ssCircle, QColor(0x20, 0x60, 0xC0), QColor(0xC0, 0x40, 0x20, 160),

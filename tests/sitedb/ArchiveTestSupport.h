@@ -41,7 +41,8 @@ public:
     ArchiveBytes& Double(double v) { return Little(std::bit_cast<uint64_t>(v), 8); }
     ArchiveBytes& Ascii(std::string_view text)
     {
-        std::ranges::transform(text, std::back_inserter(m_bytes), [](char c) { return static_cast<uint8_t>(c); });
+        std::ranges::transform(text, std::back_inserter(m_bytes),
+                               [](char c) { return static_cast<uint8_t>(c); });
         return *this;
     }
     // An archive string with the Unicode marker (lengths below 255).

@@ -25,7 +25,10 @@ private:
         static QStringList messages;
         return messages;
     }
-    static void Record(QtMsgType, const QMessageLogContext&, const QString& message) { Messages() << message; }
+    static void Record(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
+        Messages() << message;
+    }
 
     QtMessageHandler m_previous = nullptr;
 };
