@@ -3,12 +3,14 @@
 #include "controls/IPromptSink.h"
 #include "controls/MultiLineTabFocus.h"
 #include "controls/WidgetTexts.h"
+#include "services/PrivateTempFolder.h"
 #include "texts/Texts.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    ProvideRuntimeFolder();
     QApplication application(argc, argv);
     InstallBuiltInTextTables();
     InstallMultiLineTabFocus();

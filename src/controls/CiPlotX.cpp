@@ -440,6 +440,7 @@ int CiPlotX::AddChannel()
 
 void CiPlotX::RemoveAllChannels()
 {
+    m_cursorGraph = nullptr;
     m_cursor->setGraph(nullptr);
     m_cursor->setVisible(false);
     m_cursorLine->setVisible(false);
@@ -1072,16 +1073,21 @@ void CiPlotX::SetDataCursorChannelName(const QString& name)
     m_cursorChannelName = name;
     const auto found = std::find_if(m_channels.begin(), m_channels.end(),
                                     [&name](const auto& channel) { return channel->name == name; });
-    m_cursor->setGraph(found == m_channels.end() ? nullptr : (*found)->graph);
+    m_cursorGraph = found == m_channels.end() ? nullptr : (*found)->graph;
     MoveDataCursor();
 }
 
 void CiPlotX::MoveDataCursor()
 {
-    QCPGraph* graph = m_cursor->graph();
+    QCPGraph* graph = m_cursorGraph;
     const bool shown = graph && !graph->data()->isEmpty() && m_toolMode == ToolMode::Cursor &&
                        IsPointInDataArea(m_lastMouse.x(), m_lastMouse.y());
     if (shown) {
+        // The marker takes its channel only once it has points: it looks for its place on every
+        // change of channel and every drawing, and says so where a channel has none.
+        if (m_cursor->graph() != graph) {
+            m_cursor->setGraph(graph);
+        }
         m_cursor->setGraphKey(m_plot->xAxis->pixelToCoord(m_lastMouse.x()));
         m_cursor->updatePosition();
         const double key = m_cursor->position->key();

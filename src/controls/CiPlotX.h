@@ -278,6 +278,8 @@ private:
     QCustomPlot* m_plot = nullptr;
     QCPTextElement* m_title = nullptr;
     QCPItemTracer* m_cursor = nullptr;
+    // The graph of the channel the data cursor follows (none: no channel of that name).
+    QCPGraph* m_cursorGraph = nullptr;
     // The left axis of channels bound to no Y axis: never shown.
     QCPAxis* m_unboundAxis = nullptr;
     std::vector<std::unique_ptr<Channel>> m_channels;

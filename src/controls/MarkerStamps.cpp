@@ -18,14 +18,9 @@ constexpr QCPScatterStyle::ScatterShape kCopiedShapes[] = {
     QCPScatterStyle::ssDiamond, QCPScatterStyle::ssTriangle, QCPScatterStyle::ssTriangleInverted,
 };
 
-// The smallest rectangle of whole logical pixels that holds every pixel of the picture with any ink, in
-// device pixels; the whole picture where a logical pixel is not a whole number of device pixels.
-QRect InkedRect(const QImage& picture, qreal ratio)
+// The smallest rectangle that holds every pixel of the picture with any ink.
+QRect InkedRect(const QImage& picture)
 {
-    const int scale = int(std::lround(ratio));
-    if (scale < 1 || scale != ratio) {
-        return picture.rect();
-    }
     int left = picture.width();
     int right = -1;
     int top = picture.height();
@@ -41,31 +36,23 @@ QRect InkedRect(const QImage& picture, qreal ratio)
             }
         }
     }
-    if (right < 0) {
-        return QRect();
-    }
-    left = left / scale * scale;
-    top = top / scale * scale;
-    right = (right / scale + 1) * scale - 1;
-    bottom = (bottom / scale + 1) * scale - 1;
-    return QRect(QPoint(left, top), QPoint(right, bottom));
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 } // namespace
 
 // Only the inked part of a picture is copied: a pixel without ink leaves the plot as it is, and the copies
 // of a few points a pixel column are what a replot of markers spends its time on.
-MarkerStamps::Stamp MarkerStamps::Trimmed(const QPixmap& picture, qreal ratio)
+MarkerStamps::Stamp MarkerStamps::Trimmed(const QImage& picture)
 {
-    const QRect inked =
-        InkedRect(picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), ratio);
+    const QRect inked = InkedRect(picture);
     Stamp stamp;
     if (inked.isEmpty()) {
         return stamp;
     }
-    stamp.picture = picture.copy(inked).toImage();
-    stamp.picture.setDevicePixelRatio(ratio);
-    stamp.corner = QPoint(int(std::lround(inked.left() / ratio)), int(std::lround(inked.top() / ratio)));
+    stamp.picture = picture.copy(inked);
+    stamp.picture.setDevicePixelRatio(1);
+    stamp.corner = inked.topLeft();
     return stamp;
 }
 
@@ -88,17 +75,18 @@ bool MarkerStamps::Draw(QCPPainter& painter, const QVector<QPointF>& points, con
             std::end(kCopiedShapes)) {
         return false;
     }
-    const Look look{int(style.shape()), style.size(), painter.pen(), painter.brush(),
-                    painter.device()->devicePixelRatioF()};
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const Look look{int(style.shape()), style.size(), painter.pen(), painter.brush(), ratio};
     if (!m_made || !(look == m_look)) {
         Make(look, style);
     }
-    // The copies go to whole pixels: the painter's shift (half a pixel while antialiased) is added to each
-    // point instead.
-    painter.resetTransform();
+    // The copies go to whole device pixels, whatever the pixel ratio: the painter's shift (half a pixel
+    // while antialiased) is added to each point, and its scale to the device is undone while they are
+    // copied.
+    painter.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     for (const QPointF& point : points) {
-        const double x = point.x() + transform.dx();
-        const double y = point.y() + transform.dy();
+        const double x = (point.x() + transform.dx()) * ratio;
+        const double y = (point.y() + transform.dy()) * ratio;
         if (!(std::abs(x) < kFar && std::abs(y) < kFar)) {
             continue;
         }
@@ -115,13 +103,16 @@ bool MarkerStamps::Draw(QCPPainter& painter, const QVector<QPointF>& points, con
 
 void MarkerStamps::Make(const Look& look, const QCPScatterStyle& style)
 {
-    // Room for the shape, half the pen on either side, antialiased edges and the largest offset.
+    // Room for the shape, half the pen on either side, antialiased edges and the largest offset, in device
+    // pixels.
     const double penWidth = std::max(1.0, look.pen.widthF());
-    m_half = int(std::ceil(look.size / 2 + penWidth / 2)) + 2;
+    m_half = int(std::ceil((look.size / 2 + penWidth / 2) * std::max(1.0, look.ratio))) + 2;
     const int side = 2 * m_half + 2;
     for (int offsetY = 0; offsetY < kSteps; ++offsetY) {
         for (int offsetX = 0; offsetX < kSteps; ++offsetX) {
-            QPixmap stamp(QSize(side, side) * look.ratio);
+            // Drawn at the pixel ratio of the plot, so that the shape comes out as the painter would draw it
+            // there; its centre falls on the offset of a device pixel.
+            QImage stamp(side, side, QImage::Format_ARGB32_Premultiplied);
             stamp.setDevicePixelRatio(look.ratio);
             stamp.fill(Qt::transparent);
             QCPPainter painter(&stamp);
@@ -129,9 +120,10 @@ void MarkerStamps::Make(const Look& look, const QCPScatterStyle& style)
             painter.resetTransform(); // Draw adds the shift that setAntialiasing makes
             painter.setPen(look.pen);
             painter.setBrush(look.brush);
-            style.drawShape(&painter, m_half + double(offsetX) / kSteps, m_half + double(offsetY) / kSteps);
+            style.drawShape(&painter, (m_half + double(offsetX) / kSteps) / look.ratio,
+                            (m_half + double(offsetY) / kSteps) / look.ratio);
             painter.end();
-            m_stamps[size_t(offsetY * kSteps + offsetX)] = Trimmed(stamp, look.ratio);
+            m_stamps[size_t(offsetY * kSteps + offsetX)] = Trimmed(stamp);
         }
     }
     m_look = look;

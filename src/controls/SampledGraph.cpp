@@ -8,7 +8,9 @@ namespace {
 // Draws a line thinned to a few points a pixel column as one vertical span a column, filled with the
 // pen's colour and as wide as the pen, without antialiasing. A step to the next column stays within
 // the span of the column it leaves; a longer step (a gap in the data) is drawn as a line. False, with
-// nothing drawn, where the line holds a point that is not a number.
+// nothing drawn, where the line holds a point that is not a number. The spans go to whole device
+// pixels at any pixel ratio: each covers the device pixels of its column, and a pen one pixel wide is
+// one device pixel high at the ends, as QCustomPlot draws such a pen on the screen.
 bool DrawColumnSpans(QCPPainter& painter, const QVector<QPointF>& lines, const QPen& pen)
 {
     for (const QPointF& point : lines) {
@@ -21,18 +23,30 @@ bool DrawColumnSpans(QCPPainter& painter, const QVector<QPointF>& lines, const Q
     }
     painter.save();
     painter.setAntialiasing(false);
-    // The spans go to whole device pixels: the painter's own shift is added to each span.
+    // The painter's own shift is added to each span; spans and gap lines are drawn in device pixels.
     const QTransform transform = painter.transform();
-    painter.resetTransform();
-    const int width = std::max(1, int(std::lround(pen.widthF())));
-    const auto flush = [&](double column, double top, double bottom) {
-        const int left = int(std::floor(column + transform.dx() + 0.5)) - (width - 1) / 2;
-        const int first = int(std::ceil(top + transform.dy() - 0.5)) - (width - 1) / 2;
-        const int last = int(std::floor(bottom + transform.dy() + 0.5)) + width / 2;
-        painter.fillRect(QRect(left, first, width, last - first + 1), pen.color());
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const bool onePixel = qFuzzyCompare(pen.widthF(), 1.0);
+    const int width = onePixel ? 1 : std::max(1, int(std::lround(pen.widthF() * ratio)));
+    // A logical coordinate as the centre of a device pixel: the same coordinate at a ratio of 1.
+    const auto device = [ratio](double coordinate, double shift) {
+        return (coordinate + shift + 0.5) * ratio - 0.5;
     };
+    const auto flush = [&](double column, double top, double bottom) {
+        const int left = int(std::lround((column + transform.dx()) * ratio)) - (width - 1) / 2;
+        const int right =
+            std::max(int(std::lround((column + transform.dx() + 1) * ratio)) - 1, left + width - 1);
+        const int first = int(std::ceil(device(top, transform.dy()) - 0.5)) - (width - 1) / 2;
+        const int last = int(std::floor(device(bottom, transform.dy()) + 0.5)) + width / 2;
+        painter.fillRect(QRect(QPoint(left, first), QPoint(right, last)), pen.color());
+    };
+    const auto toDevice = [&](const QPointF& point) {
+        return QPointF((point.x() + transform.dx()) * ratio, (point.y() + transform.dy()) * ratio);
+    };
+    painter.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     QPen gapPen = pen;
     gapPen.setCapStyle(Qt::FlatCap);
+    gapPen.setWidthF(onePixel ? 1.0 : pen.widthF() * ratio);
     double column = std::floor(lines.front().x());
     double top = lines.front().y();
     double bottom = top;
@@ -49,8 +63,7 @@ bool DrawColumnSpans(QCPPainter& painter, const QVector<QPointF>& lines, const Q
         } else {
             flush(column, top, bottom);
             painter.setPen(gapPen);
-            painter.drawLine(lines[k - 1] + QPointF(transform.dx(), transform.dy()),
-                             point + QPointF(transform.dx(), transform.dy()));
+            painter.drawLine(toDevice(lines[k - 1]), toDevice(point));
         }
         column = next;
         top = bottom = point.y();

@@ -46,6 +46,15 @@ bool GetPrivateTempFolder(std::filesystem::path& folder)
     return true;
 }
 
+bool ProvideRuntimeFolder()
+{
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
+        return true;
+    }
+    std::filesystem::path folder;
+    return GetPrivateTempFolder(folder) && ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1) == 0;
+}
+
 bool WritePrivateFile(const std::filesystem::path& path, std::span<const uint8_t> bytes)
 {
     platform::StagedFile file;

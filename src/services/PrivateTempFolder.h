@@ -12,6 +12,11 @@
 // $XDG_RUNTIME_DIR/velmora, else <temporary folder>/velmora-<uid>, made with mode 0700. False when it
 // cannot be made, or is a link, not a folder or not the user's own.
 bool GetPrivateTempFolder(std::filesystem::path& folder);
+// Names the private temporary folder as $XDG_RUNTIME_DIR where the environment names none (a terminal
+// after su, a login without a session): Qt and the desktop's helpers keep their sockets and locks there,
+// and Qt would otherwise guess a folder of its own and say so at every start. Called before the
+// application object is made; false when the variable stays unset.
+bool ProvideRuntimeFolder();
 // A new empty file "<prefix>XXXXXX" (mode 0600, a name no other file had) in the folder; false when
 // none can be made.
 bool MakeUniqueFileIn(const std::filesystem::path& folder, std::string_view prefix, std::filesystem::path& file);

@@ -3,6 +3,8 @@
 
 #include "controls/CiPlotX.h"
 
+#include "support/qt/RecordedQtMessages.h"
+
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -40,6 +42,12 @@ protected:
     {
         return QPoint(int(std::lround(plot.ValueToPixel(Axis::X, 0, x))),
                       int(std::lround(plot.ValueToPixel(Axis::Y, 0, y))));
+    }
+    // The mouse moved over the plot as the window system moves it, whatever the screen's scale (a move
+    // through the cursor would be lost wherever the scaled point falls outside the offscreen screen).
+    void MoveMouseTo(double x, double y)
+    {
+        QTest::mouseMove(plot.windowHandle(), plot.CustomPlot()->mapTo(&plot, PixelOf(x, y)));
     }
 
     CiPlotX plot;
@@ -94,17 +102,43 @@ TEST_F(PlotLogGraphTest, DataCursorOnAHiddenChannelGivesItsValueAndSignalsEachNe
     plot.SetDataCursorChannelName("Rows");
     QSignalSpy moves(&plot, &CiPlotX::DataCursorMoved);
 
-    QTest::mouseMove(plot.CustomPlot(), PixelOf(21.0, 5.0));
+    MoveMouseTo(21.0, 5.0);
     EXPECT_TRUE(plot.IsDataCursorShown());
     EXPECT_DOUBLE_EQ(plot.GetDataCursorValue(), 2.0);
-    QTest::mouseMove(plot.CustomPlot(), PixelOf(19.0, 5.0)); // the same point
-    QTest::mouseMove(plot.CustomPlot(), PixelOf(31.0, 5.0));
+    MoveMouseTo(19.0, 5.0); // the same point
+    MoveMouseTo(31.0, 5.0);
     EXPECT_DOUBLE_EQ(plot.GetDataCursorValue(), 3.0);
     EXPECT_EQ(moves.count(), 2);
 
     plot.SetToolMode(CiPlotX::ToolMode::Pan);
     EXPECT_FALSE(plot.IsDataCursorShown());
     EXPECT_DOUBLE_EQ(plot.GetDataCursorValue(), 0.0);
+}
+
+TEST_F(PlotLogGraphTest, ADataCursorOnAChannelWithoutPointsYetSaysNothing)
+{
+    const RecordedQtMessages messages;
+    const int rows = AddChannel(true);
+    plot.SetChannelName(rows, "Rows");
+    plot.SetDataCursorChannelName("Rows");
+    plot.SetChannelName(rows, "Rows"); // named again, as a graph set up anew does
+    // Inside the data area of the axes as they start.
+    MoveMouseTo(5.0, 5.0);
+    plot.CustomPlot()->replot();
+    EXPECT_FALSE(plot.IsDataCursorShown());
+
+    for (int r = 0; r < 5; ++r) {
+        plot.AddPoint(rows, 10.0 * r, r);
+    }
+    plot.SetAxisMin(Axis::X, 0, 0.0);
+    plot.SetAxisSpan(Axis::X, 0, 40.0);
+    plot.ZoomAxisToData(Axis::Y, 0);
+    plot.CustomPlot()->replot();
+    MoveMouseTo(21.0, 2.0);
+    plot.CustomPlot()->replot();
+    EXPECT_TRUE(plot.IsDataCursorShown());
+    EXPECT_DOUBLE_EQ(plot.GetDataCursorValue(), 2.0);
+    EXPECT_TRUE(messages.Get().isEmpty()) << messages.Get().join(u'\n').toStdString();
 }
 
 TEST_F(PlotLogGraphTest, TickLabelHandlerReplacesTheXAxisLabels)

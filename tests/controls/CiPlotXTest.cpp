@@ -16,6 +16,8 @@
 #include <QTest>
 #include <qcustomplot.h>
 
+#include <cmath>
+
 namespace {
 
 using Axis = CiPlotX::Axis;
@@ -478,7 +480,10 @@ TEST_F(PlotTest, APrintOf150000PointsIsSmallAndShowsTheScreensExtremesInEveryCol
     }
     plot.FitGraph();
     Replot();
-    const auto screen = ciplotxtest::RedExtremesPerColumn(plot.CustomPlot()->grab().toImage());
+    const QImage grabbed = plot.CustomPlot()->grab().toImage();
+    const auto screen = ciplotxtest::RedExtremesPerColumn(grabbed);
+    // The page is read back at the screen's pixels: as many to a logical pixel as the screen has.
+    const qreal ratio = grabbed.devicePixelRatio();
 
     RecordingPromptSink prompts;
     TempDir folder;
@@ -486,25 +491,28 @@ TEST_F(PlotTest, APrintOf150000PointsIsSmallAndShowsTheScreensExtremesInEveryCol
     prompts.PrintToPdf(pdf);
     ASSERT_TRUE(plot.Print());
     EXPECT_LT(QFileInfo(pdf).size(), 1024 * 1024);
-    const QImage sheet = PdfPageImage(pdf, 1, dpi);
+    const QImage sheet = PdfPageImage(pdf, 1, qRound(dpi * ratio));
     ASSERT_FALSE(sheet.isNull());
-    const auto printed = ciplotxtest::RedExtremesPerColumn(sheet.copy(QRect(page.topLeft(), page.size())));
+    const QPoint corner(qRound(page.left() * ratio), qRound(page.top() * ratio));
+    const auto printed = ciplotxtest::RedExtremesPerColumn(sheet.copy(QRect(corner, grabbed.size())));
 
-    // Each printed column reaches as high and as low as the screen's column or a neighbour of it (a line
-    // of a pixel's width falls on either side of a column boundary), to within a
+    // Each printed column reaches as high and as low as the screen's column or a neighbour of it within a
+    // logical pixel (a line of a pixel's width falls on either side of a column boundary), to within a
     // marker's size: the screen places its markers by its own split of the points into columns.
-    const int tolerance = 5;
+    const int tolerance = int(std::ceil(5 * ratio));
+    const size_t reach = size_t(std::ceil(ratio));
     ASSERT_EQ(printed.size(), screen.size());
     int traced = 0;
-    for (size_t x = 1; x + 2 < screen.size(); ++x) {
-        if (screen[x].first < 0 || screen[x + 1].first < 0) { // the last traced column is cut by the frame
+    for (size_t x = reach; x + reach + 1 < screen.size(); ++x) {
+        // The last traced columns are cut by the frame.
+        if (screen[x].first < 0 || screen[x + reach].first < 0) {
             continue;
         }
         ++traced;
         for (const auto edge : {&std::pair<int, int>::first, &std::pair<int, int>::second}) {
             int least = screen[x].*edge;
             int greatest = least;
-            for (const size_t neighbour : {x - 1, x + 1}) {
+            for (size_t neighbour = x - reach; neighbour <= x + reach; ++neighbour) {
                 if (screen[neighbour].first >= 0) {
                     least = std::min(least, screen[neighbour].*edge);
                     greatest = std::max(greatest, screen[neighbour].*edge);
@@ -514,7 +522,7 @@ TEST_F(PlotTest, APrintOf150000PointsIsSmallAndShowsTheScreensExtremesInEveryCol
             EXPECT_LE(printed[x].*edge, greatest + tolerance) << "column " << x;
         }
     }
-    EXPECT_GT(traced, page.width() / 2);
+    EXPECT_GT(traced, grabbed.width() / 2);
 }
 
 } // namespace

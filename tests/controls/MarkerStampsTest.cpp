@@ -2,6 +2,8 @@
 
 #include "controls/CiPlotX.h"
 
+#include "ControlsTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -84,11 +86,16 @@ TEST(MarkerStamps, CopiesLookLikeTheShapesDrawnOneByOne)
         qreal ratio;
         int largest; // the largest difference of one channel allowed at one pixel
     };
-    // Outlined shapes: the copies differ only where an edge crosses a pixel.
+    // Outlined shapes: the copies differ only where an edge crosses a pixel, at whole pixel ratios and at
+    // those of a desktop scaled by 125 % or 150 %.
     const Case cases[] = {
         {QCPScatterStyle::ssCircle, 1, 40},
+        {QCPScatterStyle::ssCircle, 1.25, 40},
+        {QCPScatterStyle::ssCircle, 1.5, 40},
         {QCPScatterStyle::ssCircle, 2, 40},
         {QCPScatterStyle::ssDisc, 1, 40},
+        {QCPScatterStyle::ssDisc, 1.5, 40},
+        {QCPScatterStyle::ssTriangle, 1.25, 40},
         {QCPScatterStyle::ssSquare, 1, 40},
         {QCPScatterStyle::ssDiamond, 1, 40},
         {QCPScatterStyle::ssTriangle, 1, 40},
@@ -110,13 +117,21 @@ TEST(MarkerStamps, CopiesLookLikeTheShapesDrawnOneByOne)
 
 TEST(MarkerStamps, CopiesAtWholeStepsAreTheShapesThemselves)
 {
-    // A point at an offset of a whole step gets the very shape the painter draws there, overlaps and the
-    // order of the points included; a copy taken from the wrong offset differs by far more at the edges.
-    QVector<QPointF> points;
-    for (int i = 0; i < 64; ++i) {
-        points.append(QPointF(8 + i * 3.5 + (i % 8) / 8.0, 12 + (i / 8) * 5 + (i % 3) / 8.0));
-    }
-    for (const qreal ratio : {1.0, 2.0}) {
+    // A point at an offset of a whole step of a device pixel gets the very shape the painter draws there,
+    // overlaps and the order of the points included; a copy taken from the wrong offset, or placed on a
+    // whole logical pixel where that is not a whole device pixel, differs by far more at the edges.
+    for (const qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
+        // The painter draws a point half a logical pixel further on (antialiased): the device pixels of
+        // the shapes' centres are whole steps.
+        const auto wholeStep = [ratio](double logical) {
+            return std::round((logical + 0.5) * ratio * 8) / 8;
+        };
+        QVector<QPointF> points;
+        for (int i = 0; i < 64; ++i) {
+            const QPointF device(wholeStep(8 + i * 3.5 + (i % 8) / 8.0),
+                                 wholeStep(12 + (i / 8) * 5 + (i % 3) / 8.0));
+            points.append(device / ratio - QPointF(0.5, 0.5));
+        }
         const QCPScatterStyle style(QCPScatterStyle::ssCircle, QColor(0x20, 0x60, 0xC0), QColor(0xC0, 0x40, 0x20, 160),
                                     7);
         const auto paint = [&](MarkerStamps* stamps) {
@@ -243,10 +258,20 @@ TEST(MarkerStamps, APlotOnTheScreenLooksLikeItsPictureDrawnShapeByShape)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&plot));
     QCustomPlot& drawing = *plot.CustomPlot();
     drawing.replot();
-    // The screen shows the replot's buffers (markers copied); a picture draws every shape.
-    const QRect area = drawing.axisRect()->rect();
-    const QImage screen = drawing.grab().toImage().copy(area);
-    const QImage picture = drawing.toPixmap(drawing.width(), drawing.height()).toImage().copy(area);
+    // The screen shows the replot's buffers (markers copied); a picture without caches, at the screen's
+    // pixel ratio, draws every shape.
+    const QImage grabbed = drawing.grab().toImage();
+    const qreal ratio = grabbed.devicePixelRatio();
+    QPixmap drawn(drawing.size() * ratio);
+    drawn.setDevicePixelRatio(ratio);
+    QCPPainter painter(&drawn);
+    painter.setMode(QCPPainter::pmNoCaching);
+    drawing.toPainter(&painter, drawing.width(), drawing.height());
+    painter.end();
+    const QRect area = DevicePixelsOf(drawing.axisRect()->rect(), grabbed);
+    const QImage screen = grabbed.copy(area);
+    const QImage picture = drawn.toImage().copy(area);
+    ASSERT_EQ(picture.size(), screen.size());
     const Difference difference = Compare(picture, screen);
     EXPECT_GT(difference.inked, 3000);
     EXPECT_LE(difference.largest, 40);

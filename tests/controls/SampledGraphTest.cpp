@@ -1,5 +1,7 @@
 #include "controls/SampledGraph.h"
 
+#include "ControlsTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -108,10 +110,12 @@ int Ink(const QImage& image, int x, int y)
     return 255 - image.constScanLine(y)[x];
 }
 
+// Ink within a pixel of the point: as many device pixels as make one of the plot's pixels.
 bool InkNear(const QImage& image, int x, int y, int least)
 {
-    for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
+    const int reach = int(std::ceil(image.devicePixelRatio()));
+    for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
             const int nx = x + dx;
             const int ny = y + dy;
             if (nx >= 0 && ny >= 0 && nx < image.width() && ny < image.height() && Ink(image, nx, ny) >= least) {
@@ -173,7 +177,8 @@ TEST_P(SampledGraphDrawTest, ThinsAsTheBaseClassAndDrawsTheSamePictureWithinOneP
 
     const QRect area = ours.plot.axisRect()->rect().adjusted(2, 2, -2, -2);
     ASSERT_EQ(area, theirs.plot.axisRect()->rect().adjusted(2, 2, -2, -2));
-    EXPECT_EQ(PixelsApart(expected, drawn, area), 0);
+    ASSERT_EQ(expected.size(), drawn.size());
+    EXPECT_EQ(PixelsApart(expected, drawn, DevicePixelsOf(area, drawn)), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Logs, SampledGraphDrawTest,
@@ -273,7 +278,7 @@ TEST_P(SampledGraphPlainTest, AnUnselectedLineAndItsMarkersShowPixelForPixelAsTh
     }
     EXPECT_EQ(different, 0);
     // The graph was drawn: its colour is in the data area.
-    const QRect area = ours.plot.axisRect()->rect();
+    const QRect area = DevicePixelsOf(ours.plot.axisRect()->rect(), pictures[0]);
     int inked = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {

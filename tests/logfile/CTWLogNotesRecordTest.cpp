@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <vector>
 
 using namespace TWSystem;
@@ -17,7 +19,7 @@ using Bytes = std::vector<uint8_t>;
 Bytes Record(uint8_t noteType, const Bytes& body, int lengthAdjust = 0)
 {
     Bytes r = {0, 0x6A, 0x0B, 0x0C, 0x0D, 0x80, 0x00, noteType};
-    r.insert(r.end(), body.begin(), body.end());
+    std::ranges::copy(body, std::back_inserter(r));
     r[0] = static_cast<uint8_t>(static_cast<int>(r.size()) + lengthAdjust);
     return r;
 }
@@ -35,7 +37,7 @@ Bytes Concat(std::initializer_list<Bytes> parts)
 {
     Bytes all;
     for (const Bytes& p : parts) {
-        all.insert(all.end(), p.begin(), p.end());
+        std::ranges::copy(p, std::back_inserter(all));
     }
     return all;
 }

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,12 +34,17 @@ public:
         }
         return *this;
     }
-    ArchiveBytes& Byte(uint8_t v) { return Raw(&v, 1); }
-    ArchiveBytes& Word(uint16_t v) { return Raw(&v, 2); }
-    ArchiveBytes& DWord(uint32_t v) { return Raw(&v, 4); }
-    ArchiveBytes& Float(float v) { return Raw(&v, 4); }
-    ArchiveBytes& Double(double v) { return Raw(&v, 8); }
-    ArchiveBytes& Ascii(std::string_view text) { return Raw(text.data(), text.size()); }
+    ArchiveBytes& Byte(uint8_t v) { return Little(v, 1); }
+    ArchiveBytes& Word(uint16_t v) { return Little(v, 2); }
+    ArchiveBytes& DWord(uint32_t v) { return Little(v, 4); }
+    ArchiveBytes& Float(float v) { return Little(std::bit_cast<uint32_t>(v), 4); }
+    ArchiveBytes& Double(double v) { return Little(std::bit_cast<uint64_t>(v), 8); }
+    ArchiveBytes& Ascii(std::string_view text)
+    {
+        std::ranges::transform(text, std::back_inserter(m_bytes),
+                               [](char c) { return static_cast<uint8_t>(c); });
+        return *this;
+    }
     // An archive string with the Unicode marker (lengths below 255).
     ArchiveBytes& Text(std::u16string_view text)
     {
@@ -60,10 +68,12 @@ public:
     operator const ByteRun&() const { return m_bytes; }
 
 private:
-    ArchiveBytes& Raw(const void* p, std::size_t n)
+    // The low count bytes of the value, lowest first, whatever the order of the machine.
+    ArchiveBytes& Little(uint64_t value, int count)
     {
-        const auto* b = static_cast<const uint8_t*>(p);
-        m_bytes.insert(m_bytes.end(), b, b + n);
+        for (int i = 0; i < count; ++i) {
+            m_bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+        }
         return *this;
     }
 

@@ -116,12 +116,19 @@ protected:
     // the plot's corner (a move to where the mouse already is would be no move).
     void MoveMouseToRow(int r)
     {
-        QTest::mouseMove(Plot().CustomPlot(), QPoint(1, 1));
+        MoveMouseTo(QPoint(1, 1));
         const int dummy = ChannelNamed("Dummy");
         const double x = Plot().ValueToPixel(Axis::X, 0, Plot().GetPointX(dummy, r));
         const double y = Plot().ValueToPixel(
             Axis::Y, 0, Plot().GetAxisMin(Axis::Y, 0) + Plot().GetAxisSpan(Axis::Y, 0) / 2);
-        QTest::mouseMove(Plot().CustomPlot(), QPoint(int(std::lround(x)), int(std::lround(y))));
+        MoveMouseTo(QPoint(int(std::lround(x)), int(std::lround(y))));
+    }
+    // The mouse moved to a pixel of the plot as the window system moves it, whatever the screen's scale
+    // (a move through the cursor is lost wherever the scaled point falls outside the offscreen screen).
+    void MoveMouseTo(QPoint point)
+    {
+        QWidget* window = Plot().window();
+        QTest::mouseMove(window->windowHandle(), Plot().CustomPlot()->mapTo(window, point));
     }
 
     std::unique_ptr<CDlgPanelMyDataRight> pane;
@@ -295,7 +302,7 @@ TEST_F(LogGraphViewTest, SpaceOverTheDataAreaPansWhileHeldAndNotOverTheTitle)
     EXPECT_EQ(view->GetMouseMode(), CDlgPanelMyDataViewGraph::kMouseCursor);
     EXPECT_TRUE(IsOn(CDlgStaticGraphToolbar::kCursorButtonId));
 
-    QTest::mouseMove(Plot().CustomPlot(), QPoint(Plot().width() / 2, 3)); // over the title
+    MoveMouseTo(QPoint(Plot().width() / 2, 3)); // over the title
     QTest::keyPress(view, Qt::Key_Space);
     EXPECT_EQ(view->GetMouseMode(), CDlgPanelMyDataViewGraph::kMouseCursor);
     QTest::keyRelease(view, Qt::Key_Space);
