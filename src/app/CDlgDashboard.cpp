@@ -273,7 +273,8 @@ bool CDlgDashboard::LoadSiteNames(bool reportFailure)
     for (const CLocation* site : sites) {
         m_siteCombo->addItem(ToQString(site->name));
     }
-    if (const int index = m_siteCombo->findText(shown, Qt::MatchFixedString); !shown.isEmpty() && index >= 0) {
+    if (const int index = m_siteCombo->findText(shown, Qt::MatchFixedString);
+        !shown.isEmpty() && index >= 0) {
         m_siteCombo->setCurrentIndex(index);
     }
     return true;

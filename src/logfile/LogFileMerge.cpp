@@ -91,9 +91,10 @@ void KeepGraphSettingsForMergedLog(const CDynArray<CWideString>& mergedFiles, co
             continue;
         }
         std::error_code error;
-        if (!platform::CopyFileAtomically(NativePath(source), NativePath(target), platform::ExistingTarget::Keep,
-                                          error)) {
-            AppendErrorLog(CWideString(u"Failed to copy graph settings: %s to merged log: %s", source, target));
+        if (!platform::CopyFileAtomically(NativePath(source), NativePath(target),
+                                          platform::ExistingTarget::Keep, error)) {
+            AppendErrorLog(
+                CWideString(u"Failed to copy graph settings: %s to merged log: %s", source, target));
         }
         return;
     }

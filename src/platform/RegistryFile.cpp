@@ -104,9 +104,18 @@ bool IsRootOf(std::string_view name, RegistryHive hive)
 }
 
 constexpr std::string_view kRootNames[] = {
-    "HKEY_CLASSES_ROOT",   "HKEY_CURRENT_USER",      "HKEY_LOCAL_MACHINE", "HKEY_USERS",
-    "HKEY_CURRENT_CONFIG", "HKEY_PERFORMANCE_DATA",  "HKEY_DYN_DATA",      "HKCR",
-    "HKCU",                "HKLM",                   "HKU",                "HKCC",
+    "HKEY_CLASSES_ROOT",
+    "HKEY_CURRENT_USER",
+    "HKEY_LOCAL_MACHINE",
+    "HKEY_USERS",
+    "HKEY_CURRENT_CONFIG",
+    "HKEY_PERFORMANCE_DATA",
+    "HKEY_DYN_DATA",
+    "HKCR",
+    "HKCU",
+    "HKLM",
+    "HKU",
+    "HKCC",
 };
 
 bool IsRootName(std::string_view name)

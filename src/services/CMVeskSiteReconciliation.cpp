@@ -136,9 +136,9 @@ int CMVesk::UpdateSiteAfterConnect()
                 return kSiteChangeFailed;
             }
             // A damaged database is kept as it is: neither missing nor to be made anew.
-            if (const CWideString damaged = DamagedSiteDatabaseText(CWideString(
-                    FormatTextOf(ProgramText(u"The instrument's site \"%s\" is not added to the sites of this PC."),
-                                 device.name)));
+            if (const CWideString damaged = DamagedSiteDatabaseText(CWideString(FormatTextOf(
+                    ProgramText(u"The instrument's site \"%s\" is not added to the sites of this PC."),
+                    device.name)));
                 !damaged.IsEmpty()) {
                 ShowMessageBox(damaged, kMessageBoxIconError);
                 return kSiteChangeFailed;

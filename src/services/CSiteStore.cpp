@@ -132,10 +132,11 @@ CWideString DamageNoticeOf(const std::filesystem::path& path, const StoreFileDam
 {
     const std::u16string database = Utf8ToUtf16(path.string());
     if (damage.copy.empty()) {
-        return CWideString(FormatTextOf(ProgramText(u"The site database \"%s\" is damaged and is left as it is, "
-                                                    u"so no site can be added or changed. The help says how "
-                                                    u"to get the sites back."),
-                                        database.c_str()));
+        return CWideString(
+            FormatTextOf(ProgramText(u"The site database \"%s\" is damaged and is left as it is, "
+                                     u"so no site can be added or changed. The help says how "
+                                     u"to get the sites back."),
+                         database.c_str()));
     }
     return CWideString(FormatTextOf(
         ProgramText(u"The site database \"%s\" is damaged and is left as it is, so no site can be added or "

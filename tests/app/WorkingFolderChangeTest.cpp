@@ -44,12 +44,14 @@ protected:
     {
         const fs::path target = m_temp.Path() / "Copied Data";
         m_boxes.QueueAnswers({kMessageBoxIdYes, kMessageBoxIdOk});
-        ModalDialogDriver<CDlgPopupCreateWorkingDirectory> answer([&](CDlgPopupCreateWorkingDirectory& dialog) {
-            FindControl<QLineEdit>(&dialog, CDlgPopupCreateWorkingDirectory::kNewPathId)
-                ->setText(QString::fromStdString(target.string()));
-            FindControl<QRadioButton>(&dialog, CDlgPopupCreateWorkingDirectory::kCopyOptionId)->setChecked(true);
-            dialog.OnOK();
-        });
+        ModalDialogDriver<CDlgPopupCreateWorkingDirectory> answer(
+            [&](CDlgPopupCreateWorkingDirectory& dialog) {
+                FindControl<QLineEdit>(&dialog, CDlgPopupCreateWorkingDirectory::kNewPathId)
+                    ->setText(QString::fromStdString(target.string()));
+                FindControl<QRadioButton>(&dialog, CDlgPopupCreateWorkingDirectory::kCopyOptionId)
+                    ->setChecked(true);
+                dialog.OnOK();
+            });
         view.OnCommand(ViewCommand::kWorkingDirectory);
         EXPECT_TRUE(answer.Acted());
         EXPECT_TRUE(fs::exists(target / "Configuration" / "Locations.dat"));
@@ -58,7 +60,8 @@ protected:
     void AddSiteNorth()
     {
         CWideString message;
-        ASSERT_EQ(CreateWorkingFolderTree(CWideString::FromUtf8(m_workingFolder.string() + "/"), &message), 0);
+        ASSERT_EQ(CreateWorkingFolderTree(CWideString::FromUtf8(m_workingFolder.string() + "/"), &message),
+                  0);
         CLocation north;
         north.name = u"North";
         ASSERT_EQ(GetLocationMasterInterface()->AddSiteRecord(north), 0);

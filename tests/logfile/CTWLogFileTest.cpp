@@ -457,7 +457,8 @@ TEST_F(LogFileTest, TheMergedLogKeepsTheNewestGraphSettingsAndTheOldOnesGoWithTh
               0u);
     const std::filesystem::path mergedLog(merged.ToUtf8());
     const std::string mergedName = mergedLog.filename().string();
-    EXPECT_EQ(FileNames(Dir() / "site"), (std::vector<std::string>{"Archive", mergedName, mergedName + ".graph"}));
+    EXPECT_EQ(FileNames(Dir() / "site"),
+              (std::vector<std::string>{"Archive", mergedName, mergedName + ".graph"}));
     std::ifstream graph(mergedLog.string() + ".graph", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(graph), {}), "graph settings of b");
     EXPECT_EQ(FileNames(Dir() / "site" / "Archive"),

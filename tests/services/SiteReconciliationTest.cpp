@@ -183,12 +183,13 @@ TEST_F(SiteReconciliationTest, ADamagedDatabaseIsLeftAsItIsAndTheBoxSaysSoAndNam
                           u"\" cannot be read whole and is left as it is. A copy of it is kept as \"" +
                           database + u".damaged\"."));
     // Neither "not found" nor "will create": what is kept is damaged, and its copy is named.
-    EXPECT_EQ(texts[1], CWideString(u"The instrument's site \"Well 1\" is not added to the sites of this PC.\n"
-                                    u"The site database \"" +
-                                    database +
-                                    u"\" is damaged and is left as it is, so no site can be added or changed. "
-                                    u"A copy of it is kept as \"" +
-                                    database + u".damaged\". The help says how to get the sites back."));
+    EXPECT_EQ(texts[1],
+              CWideString(u"The instrument's site \"Well 1\" is not added to the sites of this PC.\n"
+                          u"The site database \"" +
+                          database +
+                          u"\" is damaged and is left as it is, so no site can be added or changed. "
+                          u"A copy of it is kept as \"" +
+                          database + u".damaged\". The help says how to get the sites back."));
     EXPECT_EQ(sink.Requests()[1].style & kMessageBoxIconMask, kMessageBoxIconError);
     std::ifstream kept(ConfigurationFolder() / "Locations.dat");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "damaged");

@@ -293,11 +293,12 @@ TEST_F(LogDownloadTest, WithTheSiteDatabaseKeptDamagedTheFiledDownloadIsToldWith
     EXPECT_EQ(FileBytes(database), (std::vector<uint8_t>{0x05, 0x00, 0xFF}));
     EXPECT_FALSE(ShowedText(prompts, QStringLiteral("Error creating new site after download")));
     EXPECT_TRUE(ShowedText(
-        prompts, QStringLiteral("The download is filed in \"Site Data\", but not under its site \"North field\".\n"
-                                "The site database \"%1\" is damaged and is left as it is, so no site can be "
-                                "added or changed. A copy of it is kept as \"%1.damaged\". The help says how to "
-                                "get the sites back.")
-                     .arg(QString::fromStdString(database.string()))))
+        prompts,
+        QStringLiteral("The download is filed in \"Site Data\", but not under its site \"North field\".\n"
+                       "The site database \"%1\" is damaged and is left as it is, so no site can be "
+                       "added or changed. A copy of it is kept as \"%1.damaged\". The help says how to "
+                       "get the sites back.")
+            .arg(QString::fromStdString(database.string()))))
         << BoxTexts().back().toStdString();
     EXPECT_TRUE(ShowedMessage(91));
 }

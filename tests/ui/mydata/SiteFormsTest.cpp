@@ -308,10 +308,11 @@ TEST_F(SiteFormsTest, ANewSiteSavedWhileTheDatabaseIsKeptDamagedSaysSoAndNamesTh
     {
         std::ofstream(database, std::ios::binary) << "damaged";
     }
-    const std::string notice = "The site database \"" + database.string() +
-                               "\" is damaged and is left as it is, so no site can be added or changed. A copy "
-                               "of it is kept as \"" +
-                               database.string() + ".damaged\". The help says how to get the sites back.";
+    const std::string notice =
+        "The site database \"" + database.string() +
+        "\" is damaged and is left as it is, so no site can be added or changed. A copy "
+        "of it is kept as \"" +
+        database.string() + ".damaged\". The help says how to get the sites back.";
     const std::function<bool()> saves[] = {
         [] {
             CDlgPanelMyDataViewSite form(nullptr, CDlgPanelMyDataViewSite::kModeNew, QString());
