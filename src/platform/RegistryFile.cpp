@@ -111,6 +111,7 @@ constexpr std::string_view kRootNames[] = {
     "HKEY_CURRENT_CONFIG",
     "HKEY_PERFORMANCE_DATA",
     "HKEY_DYN_DATA",
+    "HKEY_CURRENT_USER_LOCAL_SETTINGS",
     "HKCR",
     "HKCU",
     "HKLM",
