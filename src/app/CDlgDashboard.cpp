@@ -267,9 +267,15 @@ bool CDlgDashboard::LoadSiteNames(bool reportFailure)
         }
     }
     SortSiteList(sites);
+    // The list changes under the site shown, which stays shown while the list still has it.
+    const QString shown = m_siteCombo->currentText();
     m_siteCombo->clear();
     for (const CLocation* site : sites) {
         m_siteCombo->addItem(ToQString(site->name));
+    }
+    if (const int index = m_siteCombo->findText(shown, Qt::MatchFixedString);
+        !shown.isEmpty() && index >= 0) {
+        m_siteCombo->setCurrentIndex(index);
     }
     return true;
 }

@@ -44,9 +44,13 @@ template <typename Dialog> void RunDefaultGraphDialog(QWidget* owner, Dialog&& d
 void CVelmoraView::RunWorkingDirectory()
 {
     CDlgPopupCreateWorkingDirectory dialog(0, this);
-    if (dialog.exec() == QDialog::Accepted && m_currentPanel == kMyDataPanelIndex) {
-        m_myData->RebuildDataTree(true);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
     }
+    // Whatever panel is shown, the tree and the site list are those of the new folder from now on: My
+    // Data is not built again when it is next shown.
+    m_myData->RebuildDataTree(m_currentPanel == kMyDataPanelIndex);
+    FillDashboardSiteCombo();
 }
 
 void CVelmoraView::RunDefaultGraphSettings(bool realTime)

@@ -309,7 +309,10 @@ uint32_t CSensorConnection::ReadSensorHeaderLocked()
     }
 
     m_factoryCalExpired = false;
-    if (HasFactoryCalExpiry(m_deviceTypeId)) {
+    // A sensor that holds no factory calibration date at all has no due date either: counting a year
+    // from 1970 would show it due in 1971 and overdue on every reading.
+    const bool holdsFactoryCalDates = !header.lastFactoryCal.IsZero() || !header.nextFactoryCal.IsZero();
+    if (HasFactoryCalExpiry(m_deviceTypeId) && holdsFactoryCalDates) {
         if (header.nextFactoryCal.IsZero() || header.nextFactoryCal < header.lastFactoryCal) {
             header.nextFactoryCal = header.lastFactoryCal.AddMilliseconds(kFactoryCalPeriodMs);
         }

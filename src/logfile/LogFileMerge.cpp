@@ -75,6 +75,31 @@ bool MoveFileInto(const CWideString& path, const CWideString& folder)
     return true;
 }
 
+CWideString GraphSettingsFileOf(const CWideString& logPath)
+{
+    return logPath + u".graph";
+}
+
+// The merged log is shown with the graph settings of the newest merged file that had any; the
+// files themselves go to the archive with their logs.
+void KeepGraphSettingsForMergedLog(const CDynArray<CWideString>& mergedFiles, const CWideString& mergedPath)
+{
+    const CWideString target = GraphSettingsFileOf(mergedPath);
+    for (uint32_t i = mergedFiles.GetCount(); i-- > 0;) {
+        const CWideString source = GraphSettingsFileOf(mergedFiles[i]);
+        if (!FileExists(source)) {
+            continue;
+        }
+        std::error_code error;
+        if (!platform::CopyFileAtomically(NativePath(source), NativePath(target),
+                                          platform::ExistingTarget::Keep, error)) {
+            AppendErrorLog(
+                CWideString(u"Failed to copy graph settings: %s to merged log: %s", source, target));
+        }
+        return;
+    }
+}
+
 } // namespace
 
 CWideString MakeLogFileName(const CWideString& base, const CWideString& folder)
@@ -181,9 +206,13 @@ uint32_t MergeLogFilesWithSameId(const GUID& logGuid, CWideString& mergedPath,
         if (!anyMerged) {
             return kFailure;
         }
+        KeepGraphSettingsForMergedLog(archived, mergedPath);
         if (FolderExists(archive)) {
             for (const CWideString& path : archived) {
-                MoveFileInto(path, archive); // a file that cannot be moved stays where it is
+                // A file that cannot be moved stays where it is; the graph settings go with their log.
+                if (MoveFileInto(path, archive) && FileExists(GraphSettingsFileOf(path))) {
+                    MoveFileInto(GraphSettingsFileOf(path), archive);
+                }
             }
         }
         return kResultOk;

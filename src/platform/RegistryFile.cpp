@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -101,11 +103,52 @@ bool IsRootOf(std::string_view name, RegistryHive hive)
                                              : (fold == "HKEY_LOCAL_MACHINE" || fold == "HKLM");
 }
 
-bool LooksLikeRoot(std::string_view name)
+constexpr std::string_view kRootNames[] = {
+    "HKEY_CLASSES_ROOT",
+    "HKEY_CURRENT_USER",
+    "HKEY_LOCAL_MACHINE",
+    "HKEY_USERS",
+    "HKEY_CURRENT_CONFIG",
+    "HKEY_PERFORMANCE_DATA",
+    "HKEY_DYN_DATA",
+    "HKEY_CURRENT_USER_LOCAL_SETTINGS",
+    "HKCR",
+    "HKCU",
+    "HKLM",
+    "HKU",
+    "HKCC",
+};
+
+bool IsRootName(std::string_view name)
 {
     const std::string fold = FoldName(name);
-    return fold.rfind("HKEY_", 0) == 0 || fold == "HKCU" || fold == "HKLM" || fold == "HKCR" ||
-           fold == "HKU" || fold == "HKCC";
+    return std::find(std::begin(kRootNames), std::end(kRootNames), fold) != std::end(kRootNames);
+}
+
+// A first name that is no root but starts like one, or misses one by a single character, is a damaged
+// root: read as another root's key or as a key without its root, its values would silently be lost.
+bool IsDamagedRootName(std::string_view name)
+{
+    const std::string fold = FoldName(name);
+    if (fold.starts_with("HKEY_")) {
+        return true;
+    }
+    return std::any_of(std::begin(kRootNames), std::end(kRootNames), [&](std::string_view root) {
+        return root.size() == fold.size() &&
+               std::inner_product(root.begin(), root.end(), fold.begin(), size_t{0}, std::plus<>(),
+                                  std::not_equal_to<>()) == 1;
+    });
+}
+
+bool IsWellFormedUtf8(std::string_view text)
+{
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        if (!DecodeUtf8(text, i, cp)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // 1 to maxDigits hexadecimal digits and nothing else.
@@ -487,14 +530,18 @@ bool RegistryFile::Parse(std::string_view text, RegistryHive hive, RegistryFile&
                 content = trimmed.substr(1, close - 1);
                 ok = !content.empty() && content.front() != '-';
             }
+            // A name that is not UTF-8 names no key the program writes: a damaged header.
+            ok = ok && IsWellFormedUtf8(content);
             if (ok) {
                 const size_t sep = content.find('\\');
                 const std::string_view first = content.substr(0, sep);
                 if (IsRootOf(first, hive)) {
                     content = sep == std::string_view::npos ? std::string_view() : content.substr(sep + 1);
-                } else if (LooksLikeRoot(first)) {
+                } else if (IsRootName(first)) {
                     ok = false;
                     foreign = true;
+                } else if (IsDamagedRootName(first)) {
+                    ok = false;
                 }
             }
             std::string path;
@@ -585,13 +632,19 @@ bool RegistryFile::Parse(std::string_view text, RegistryHive hive, RegistryFile&
                 entry.isValue = true;
                 entry.fold = FoldName(name);
                 entry.name = std::move(name);
+                // Read with U+FFFD for what is not UTF-8, but written back byte for byte until set.
+                if (!IsWellFormedUtf8(logical.empty() ? trimmed : std::string_view(logical))) {
+                    entry.raw = raw;
+                }
             }
         }
         if (entry.isValue) {
             auto& index = valueIndex[current];
             const auto same = index.find(entry.fold);
             if (same != index.end()) {
-                section.entries[same->second].value = std::move(entry.value);
+                Entry& first = section.entries[same->second];
+                first.value = std::move(entry.value);
+                first.raw = std::move(entry.raw);
                 continue;
             }
             index.emplace(entry.fold, section.entries.size());
@@ -641,10 +694,10 @@ std::string RegistryFile::Serialise(RegistryHive hive) const
         out += '\n';
         for (size_t i = 0; i < section.entries.size(); ++i) {
             const Entry& entry = section.entries[i];
-            out += entry.isValue ? FormatValueLine(entry.name, entry.value) : entry.raw;
+            out += entry.isValue && entry.raw.empty() ? FormatValueLine(entry.name, entry.value) : entry.raw;
             // A blank line keeps a kept line that ends in "\" from taking in the entry after it (one
             // from a repeated key, or a value set since) when the file is read again.
-            if (!entry.isValue && i + 1 < section.entries.size() && ContinuesOnRead(entry.raw)) {
+            if (!entry.raw.empty() && i + 1 < section.entries.size() && ContinuesOnRead(entry.raw)) {
                 out += '\n';
             }
             out += '\n';
@@ -758,6 +811,7 @@ bool RegistryFile::SetValue(std::string_view path, std::string_view name, const 
                 return false;
             }
             entry.value = value;
+            entry.raw.clear();
             return true;
         }
     }

@@ -53,7 +53,9 @@ private:
         std::string name; // value name as spelled
         std::string fold;
         RegistryValue value;
-        std::string raw; // verbatim line(s) of a comment or of a line that did not parse
+        // Verbatim line(s) of a comment or of a line that did not parse, or of a value whose text is not
+        // UTF-8 (written back as it stood until the value is set).
+        std::string raw;
     };
     struct Section
     {

@@ -7,15 +7,19 @@
 #include "device/Catalogue.h"
 #include "device/CDeviceComm.h"
 #include "foundation/IMessageSink.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/TextFormat.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/CMVeskServices.h"
 #include "services/CMVeskWrappers.h"
 #include "services/ILocationMaster.h"
 #include "services/IViewNotifier.h"
+#include "services/SiteDatabaseUtilities.h"
 #include "services/StoreResultCodes.h"
 #include "sitedb/CLocationHeader.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
+#include "texts/ProgramTexts.h"
 
 #include <cmath>
 
@@ -129,6 +133,14 @@ int CMVesk::UpdateSiteAfterConnect()
         CLocationHeader database;
         if (!sites || sites->LoadSites(database, 1) != kStoreOk) {
             if (device.name.IsEmpty() || !sites) {
+                return kSiteChangeFailed;
+            }
+            // A damaged database is kept as it is: neither missing nor to be made anew.
+            if (const CWideString damaged = DamagedSiteDatabaseText(CWideString(FormatTextOf(
+                    ProgramText(u"The instrument's site \"%s\" is not added to the sites of this PC."),
+                    device.name)));
+                !damaged.IsEmpty()) {
+                ShowMessageBox(damaged, kMessageBoxIconError);
                 return kSiteChangeFailed;
             }
             MessageBoxFormat(kMessageBoxIconInformation, kTextDatabaseMissingAddingDeviceSite);

@@ -126,6 +126,24 @@ bool IsPlainRelativeName(const std::u16string& name)
     return true;
 }
 
+// The words of every later failure while a damaged database is kept: the box at its first read has
+// told that it is kept; these say why nothing about sites can be stored and where to look.
+CWideString DamageNoticeOf(const std::filesystem::path& path, const StoreFileDamage& damage)
+{
+    const std::u16string database = Utf8ToUtf16(path.string());
+    if (damage.copy.empty()) {
+        return CWideString(
+            FormatTextOf(ProgramText(u"The site database \"%s\" is damaged and is left as it is, "
+                                     u"so no site can be added or changed. The help says how "
+                                     u"to get the sites back."),
+                         database.c_str()));
+    }
+    return CWideString(FormatTextOf(
+        ProgramText(u"The site database \"%s\" is damaged and is left as it is, so no site can be added or "
+                    u"changed. A copy of it is kept as \"%s\". The help says how to get the sites back."),
+        database.c_str(), Utf8ToUtf16(damage.copy.string()).c_str()));
+}
+
 } // namespace
 
 template <class Change> int CSiteStore::ChangeDatabase(Change change)
@@ -162,14 +180,22 @@ int CSiteStore::ReadDatabase(CLocationHeader& database)
     const int result = ReadWholeStoreFile(path, database, damage);
     if (result == kStoreUnableToRead) {
         TellDamagedDatabase(path, damage);
+        m_damageNotice = DamageNoticeOf(path, damage);
         return result;
     }
+    m_damageNotice = CWideString();
     if (result == kStoreFileNotFound || (result == kStoreOk && database.locations.empty())) {
         database.RemoveAllLocations();
         (void)AddDefaultSite(database);
         return kStoreOk;
     }
     return result;
+}
+
+CWideString CSiteStore::DamagedDatabaseNotice()
+{
+    std::lock_guard lock(m_lock);
+    return m_damageNotice;
 }
 
 void CSiteStore::TellDamagedDatabase(const std::filesystem::path& path, const StoreFileDamage& damage)

@@ -48,6 +48,7 @@ public:
     int RemoveLogFileFromSite(const CWideString& siteName, const CWideString& fileName) override;
     int LoadSiteCoordinateUnits(CPersistSiteCoordinateUnit& units) override;
     int SaveSiteCoordinateUnits(const CPersistSiteCoordinateUnit& units) override;
+    CWideString DamagedDatabaseNotice() override;
 
 private:
     // The store lock, re-entrant. The box about a damaged database asked for under it is shown once the
@@ -85,4 +86,7 @@ private:
     StoreLock m_lock;
     // The fingerprint of the damaged bytes told last; 0 none.
     uint64_t m_toldDamage = 0;
+    // What DamagedDatabaseNotice gives: set by a read that finds the database damaged, emptied by one
+    // that does not. Lock held.
+    CWideString m_damageNotice;
 };

@@ -100,4 +100,8 @@ public:
     // file is deleted by the read (1005).
     virtual int LoadSiteCoordinateUnits(CPersistSiteCoordinateUnit& units) = 0;
     virtual int SaveSiteCoordinateUnits(const CPersistSiteCoordinateUnit& units) = 0;
+
+    // While the last read of the database found it damaged (it is left as it is), the text that says
+    // so, names the file and its kept copy and points to the help; empty otherwise.
+    virtual CWideString DamagedDatabaseNotice() = 0;
 };

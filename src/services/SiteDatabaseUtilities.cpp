@@ -142,6 +142,16 @@ int GetSiteGroupNames(std::vector<CWideString>& names)
     return 1;
 }
 
+CWideString DamagedSiteDatabaseText(const CWideString& lead)
+{
+    ILocationMaster* sites = GetLocationMasterInterface();
+    const CWideString notice = sites ? sites->DamagedDatabaseNotice() : CWideString();
+    if (notice.IsEmpty() || lead.IsEmpty()) {
+        return notice;
+    }
+    return lead + u"\n" + notice;
+}
+
 void SortSiteList(std::vector<CLocation*>& sites)
 {
     std::stable_sort(sites.begin(), sites.end(), [](const CLocation* a, const CLocation* b) {

@@ -24,6 +24,9 @@ int GetSiteNames(const CWideString& groupName, std::vector<CWideString>& names, 
 int GetSiteGroupNames(std::vector<CWideString>& names);
 // By name without regard to case; equal names keep their order.
 void SortSiteList(std::vector<CLocation*>& sites);
+// While the site database is kept damaged, the words for a failed site operation: lead (a line of its
+// own, when not empty), then what the damage means and where its copy is; empty otherwise.
+CWideString DamagedSiteDatabaseText(const CWideString& lead = CWideString());
 // Moves the site's log files (and their ".graph" companions) from "Site Data" to the trash and deletes
 // the site. Refused (0, message 767) while the connected device runs or suspends a log for the site.
 // A file another site still files stays; a stored name that would reach outside "Site Data" is not

@@ -3619,6 +3619,84 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Lokalitetsdatabasen \"%s\" kan ikke læses helt og bliver ladt, som den er."},
        {kChineseSimplified, u"无法完整读取站点数据库“%s”，将保持原样。"},
        {kChineseTraditional, u"無法完整讀取站點資料庫「%s」，將保持原樣。"}}}},
+    {u"The site database \"%s\" is damaged and is left as it is, so no site can be added or changed. A copy of "
+     u"it is kept as \"%s\". The help says how to get the sites back.",
+     {{{kGerman,
+        u"Die Standortdatenbank \"%s\" ist beschädigt und bleibt, wie sie ist; daher kann kein Standort "
+        u"hinzugefügt oder geändert werden. Eine Kopie davon ist unter \"%s\" abgelegt. Die Hilfe beschreibt, "
+        u"wie Sie die Standorte zurückerhalten."},
+       {kFrench, u"La base de données des sites \"%s\" est endommagée et reste telle quelle : aucun site ne peut "
+                 u"être ajouté ni modifié. Une copie en est conservée sous \"%s\". L'aide explique comment "
+                 u"récupérer les sites."},
+       {kRussian, u"База данных объектов \"%s\" повреждена и оставлена как есть, поэтому объекты нельзя "
+                  u"добавлять или изменять. Её копия сохранена как \"%s\". В справке описано, как вернуть "
+                  u"объекты."},
+       {kJapanese, u"サイト データベース \"%s\" は破損しているため、そのままにします。サイトの追加や変更はできません。"
+                   u"そのコピーを \"%s\" として保存しました。サイトを取り戻す方法はヘルプを参照してください。"},
+       {kSpanish, u"La base de datos de sitios \"%s\" está dañada y se deja como está, por lo que no se puede "
+                  u"añadir ni cambiar ningún sitio. Se guarda una copia como \"%s\". La ayuda explica cómo "
+                  u"recuperar los sitios."},
+       {kItalian, u"Il database dei siti \"%s\" è danneggiato e viene lasciato com'è, quindi nessun sito può "
+                  u"essere aggiunto o modificato. Una sua copia è conservata come \"%s\". La guida spiega come "
+                  u"recuperare i siti."},
+       {kPortuguese, u"O banco de dados de locais \"%s\" está danificado e é deixado como está, portanto nenhum "
+                     u"local pode ser adicionado ou alterado. Uma cópia dele é mantida como \"%s\". A ajuda "
+                     u"explica como recuperar os locais."},
+       {kDanish, u"Lokalitetsdatabasen \"%s\" er beskadiget og bliver ladt, som den er, så ingen lokalitet kan "
+                 u"tilføjes eller ændres. En kopi af den gemmes som \"%s\". Hjælpen beskriver, hvordan du får "
+                 u"lokaliteterne tilbage."},
+       {kChineseSimplified,
+        u"站点数据库“%s”已损坏，将保持原样，因此无法添加或更改站点。其副本保存为“%s”。"
+        u"帮助中说明了如何找回站点。"},
+       {kChineseTraditional,
+        u"站點資料庫「%s」已損壞，將保持原樣，因此無法新增或變更站點。其副本保存為「%s」。"
+        u"說明中介紹了如何找回站點。"}}}},
+    {u"The site database \"%s\" is damaged and is left as it is, so no site can be added or changed. The help "
+     u"says how to get the sites back.",
+     {{{kGerman,
+        u"Die Standortdatenbank \"%s\" ist beschädigt und bleibt, wie sie ist; daher kann kein Standort "
+        u"hinzugefügt oder geändert werden. Die Hilfe beschreibt, wie Sie die Standorte zurückerhalten."},
+       {kFrench, u"La base de données des sites \"%s\" est endommagée et reste telle quelle : aucun site ne peut "
+                 u"être ajouté ni modifié. L'aide explique comment récupérer les sites."},
+       {kRussian, u"База данных объектов \"%s\" повреждена и оставлена как есть, поэтому объекты нельзя "
+                  u"добавлять или изменять. В справке описано, как вернуть объекты."},
+       {kJapanese, u"サイト データベース \"%s\" は破損しているため、そのままにします。サイトの追加や変更はできません。"
+                   u"サイトを取り戻す方法はヘルプを参照してください。"},
+       {kSpanish, u"La base de datos de sitios \"%s\" está dañada y se deja como está, por lo que no se puede "
+                  u"añadir ni cambiar ningún sitio. La ayuda explica cómo recuperar los sitios."},
+       {kItalian, u"Il database dei siti \"%s\" è danneggiato e viene lasciato com'è, quindi nessun sito può "
+                  u"essere aggiunto o modificato. La guida spiega come recuperare i siti."},
+       {kPortuguese, u"O banco de dados de locais \"%s\" está danificado e é deixado como está, portanto nenhum "
+                     u"local pode ser adicionado ou alterado. A ajuda explica como recuperar os locais."},
+       {kDanish, u"Lokalitetsdatabasen \"%s\" er beskadiget og bliver ladt, som den er, så ingen lokalitet kan "
+                 u"tilføjes eller ændres. Hjælpen beskriver, hvordan du får lokaliteterne tilbage."},
+       {kChineseSimplified,
+        u"站点数据库“%s”已损坏，将保持原样，因此无法添加或更改站点。帮助中说明了如何找回站点。"},
+       {kChineseTraditional,
+        u"站點資料庫「%s」已損壞，將保持原樣，因此無法新增或變更站點。說明中介紹了如何找回站點。"}}}},
+    {u"The instrument's site \"%s\" is not added to the sites of this PC.",
+     {{{kGerman, u"Der Standort \"%s\" des Geräts wird nicht zu den Standorten dieses PCs hinzugefügt."},
+       {kFrench, u"Le site \"%s\" de l'instrument n'est pas ajouté aux sites de ce PC."},
+       {kRussian, u"Объект прибора \"%s\" не добавлен к объектам этого ПК."},
+       {kJapanese, u"装置のサイト \"%s\" はこの PC のサイトに追加されません。"},
+       {kSpanish, u"El sitio \"%s\" del instrumento no se añade a los sitios de este PC."},
+       {kItalian, u"Il sito \"%s\" dello strumento non viene aggiunto ai siti di questo PC."},
+       {kPortuguese, u"O local \"%s\" do instrumento não é adicionado aos locais deste PC."},
+       {kDanish, u"Instrumentets lokalitet \"%s\" tilføjes ikke til denne pc's lokaliteter."},
+       {kChineseSimplified, u"仪器的站点“%s”未添加到此电脑的站点中。"},
+       {kChineseTraditional, u"儀器的站點「%s」未新增至此電腦的站點。"}}}},
+    {u"The download is filed in \"Site Data\", but not under its site \"%s\".",
+     {{{kGerman, u"Der Download ist in \"Site Data\" abgelegt, aber nicht unter seinem Standort \"%s\"."},
+       {kFrench, u"Le téléchargement est classé dans \"Site Data\", mais pas sous son site \"%s\"."},
+       {kRussian, u"Загруженный журнал сохранён в \"Site Data\", но не под своим объектом \"%s\"."},
+       {kJapanese,
+        u"ダウンロードは \"Site Data\" に保存されましたが、そのサイト \"%s\" の下には登録されていません。"},
+       {kSpanish, u"La descarga se guarda en \"Site Data\", pero no bajo su sitio \"%s\"."},
+       {kItalian, u"Il download è archiviato in \"Site Data\", ma non sotto il suo sito \"%s\"."},
+       {kPortuguese, u"O download foi arquivado em \"Site Data\", mas não sob o seu local \"%s\"."},
+       {kDanish, u"Overførslen er arkiveret i \"Site Data\", men ikke under dens lokalitet \"%s\"."},
+       {kChineseSimplified, u"下载已存入“Site Data”，但未归入其站点“%s”。"},
+       {kChineseTraditional, u"下載已存入「Site Data」，但未歸入其站點「%s」。"}}}},
     {u"The connection list \"%s\" cannot be read whole: the connections before the damage are listed and "
      u"replace it at the next save. A copy of it is kept as \"%s\".",
      {{{kGerman,

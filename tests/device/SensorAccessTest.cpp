@@ -166,6 +166,25 @@ TEST_F(SensorAccess, HeadersGiveIdentityTimingAndFactoryCalibrationDates)
     EXPECT_EQ(next, CDeviceTime(kYear2101, 0));
 }
 
+TEST_F(SensorAccess, ASensorHoldingNoFactoryCalibrationDateHasNoDueDateAndIsNeverOverdue)
+{
+    velsim::InstrumentDescription desc = TwoSensors();
+    desc.sensors[1].lastFactoryCal = {0, 0};
+    desc.sensors[1].nextFactoryCal = {0, 0};
+    auto device = Open(desc);
+    CDeviceTime last(kYear2000, 0);
+    CDeviceTime next(kYear2000, 0);
+    ASSERT_EQ(device->GetSensorLastFactoryCalDate(3, last), 0u);
+    ASSERT_EQ(device->GetSensorNextFactoryCalDate(3, next), 0u);
+    EXPECT_TRUE(last.IsZero());
+    EXPECT_TRUE(next.IsZero()) << "due " << next.ToSeconds();
+    float value = 0;
+    uint16_t quality = 0;
+    uint16_t unit = 0;
+    ASSERT_EQ(device->ReadSensorValue(3, 1, value, quality, unit, false), 0u);
+    EXPECT_EQ(quality, 0) << "a good reading shows as factory calibration expired";
+}
+
 TEST_F(SensorAccess, LiveValuesCarryQualityAndUnitAndAnOverdueCalibrationShows)
 {
     struct Case

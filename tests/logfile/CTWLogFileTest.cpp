@@ -439,6 +439,32 @@ TEST_F(LogFileTest, MergeOfTwoFilesLeavesOneFileAndArchivesTheInputs)
     EXPECT_EQ(CWideString::FromUtf8((Dir() / "site" / left[1]).string()), merged);
 }
 
+TEST_F(LogFileTest, TheMergedLogKeepsTheNewestGraphSettingsAndTheOldOnesGoWithTheirLogs)
+{
+    std::filesystem::create_directories(Dir() / "site" / "Archive");
+    const auto write = [](const std::filesystem::path& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    SaveReference("site/a.vml");
+    SaveSecondPart("site/b.vml");
+    write(Dir() / "site" / "a.vml.graph", "graph settings of a");
+    write(Dir() / "site" / "b.vml.graph", "graph settings of b");
+
+    CWideString merged;
+    CDynArray<CWideString> messages;
+    ASSERT_EQ(MergeLogFilesWithSameId(ReferenceLogGuid(), merged, messages, PathText(Dir() / "site"),
+                                      PathText(Dir() / "site" / "Archive")),
+              0u);
+    const std::filesystem::path mergedLog(merged.ToUtf8());
+    const std::string mergedName = mergedLog.filename().string();
+    EXPECT_EQ(FileNames(Dir() / "site"),
+              (std::vector<std::string>{"Archive", mergedName, mergedName + ".graph"}));
+    std::ifstream graph(mergedLog.string() + ".graph", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(graph), {}), "graph settings of b");
+    EXPECT_EQ(FileNames(Dir() / "site" / "Archive"),
+              (std::vector<std::string>{"a.vml", "a.vml.graph", "b.vml", "b.vml.graph"}));
+}
+
 TEST_F(LogFileTest, MergeReportsTheFailedAppendAndStillArchivesThePairBefore)
 {
     std::filesystem::create_directories(Dir() / "Archive");

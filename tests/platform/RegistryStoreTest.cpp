@@ -484,6 +484,50 @@ TEST_F(RegistryStoreTest, EachDamageIsKeptWholeBeforeItsFirstRewriteAndNoneRepla
     EXPECT_EQ(reporter.reports.size(), 3u);
 }
 
+TEST_F(RegistryStoreTest, AKeyHeaderWithOneByteChangedIsDamageNotAnotherKey)
+{
+    // One byte of "[HKEY_CURRENT_USER\Software\Tarnix\Velmora\Comm]" changed each.
+    const std::string headers[] = {
+        "[HKEY_CURRENT_USEQ\\Software\\Tarnix\\Velmora\\Comm]", // another root, by its look
+        "[HKEZ_CURRENT_USER\\Software\\Tarnix\\Velmora\\Comm]", // a key without its root, by its look
+        "[HKEY_CUR\xD2"
+        "ENT_USER\\Software\\Tarnix\\Velmora\\Comm]",
+        "[HKEY_CURRENT_USER\\Software\\Tarnix\\Velmora\\C\xEFmm]",
+    };
+    for (const std::string& header : headers) {
+        std::filesystem::remove_all(Config());
+        RecordingDamageReporter reporter;
+        const std::string text =
+            "Windows Registry Editor Version 5.00\n\n" + header + "\n\"Baud\"=dword:00000005\n";
+        WriteText(UserFile(), text);
+        ASSERT_EQ(Set(RegistryHive::CurrentUser, "Software\\Tarnix", "B", REG_DWORD, Bytes({2, 0, 0, 0})),
+                  0u);
+        EXPECT_EQ(ReadText(Config() / "user.reg.damaged"), text) << header;
+        ASSERT_EQ(reporter.reports.size(), 1u) << header;
+        EXPECT_EQ(reporter.reports[0].second, header);
+        // The damaged section stays in the file as it stood.
+        EXPECT_NE(ReadText(UserFile()).find(header + "\n\"Baud\"=dword:00000005\n"), std::string::npos)
+            << header;
+    }
+}
+
+TEST_F(RegistryStoreTest, AValueThatIsNotUtf8IsWrittenBackAsItStoodUntilItIsSet)
+{
+    RecordingDamageReporter reporter;
+    const std::string latin1 = "\"Site\"=\"M\xFCller\"";
+    WriteText(UserFile(), "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Tarnix]\n" +
+                              latin1 + "\n");
+    EXPECT_EQ(Get(RegistryHive::CurrentUser, "Software\\Tarnix", "Site").data, Utf16Z("M\xEF\xBF\xBDller"));
+
+    ASSERT_EQ(Set(RegistryHive::CurrentUser, "Software\\Tarnix", "B", REG_DWORD, Bytes({2, 0, 0, 0})), 0u);
+    EXPECT_NE(ReadText(UserFile()).find("\n" + latin1 + "\n"), std::string::npos) << ReadText(UserFile());
+
+    ASSERT_EQ(Set(RegistryHive::CurrentUser, "Software\\Tarnix", "Site", REG_SZ, Utf16Z("Mueller")), 0u);
+    EXPECT_EQ(ReadText(UserFile()).find("M\xFC"), std::string::npos);
+    EXPECT_NE(ReadText(UserFile()).find("\"Site\"=\"Mueller\""), std::string::npos);
+    EXPECT_TRUE(reporter.reports.empty());
+}
+
 TEST_F(RegistryStoreTest, SoundFilesWithCommentsAndOtherRootsAreNotDamaged)
 {
     RecordingDamageReporter reporter;

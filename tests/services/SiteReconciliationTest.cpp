@@ -168,23 +168,31 @@ TEST_F(SiteReconciliationTest, UnreadableCoordinatesAskAndStoreNothing)
     EXPECT_EQ(StoredSite(u"Well 1").latitude, 1.0);
 }
 
-TEST_F(SiteReconciliationTest, UnreadableDatabaseGetsTheInstrumentsSiteAndSaysWhy)
+TEST_F(SiteReconciliationTest, ADamagedDatabaseIsLeftAsItIsAndTheBoxSaysSoAndNamesItsCopy)
 {
     ConnectToWell();
     fs::create_directories(ConfigurationFolder());
     std::ofstream(ConfigurationFolder() / "Locations.dat") << "damaged";
     EXPECT_EQ(facade.UpdateSiteAfterConnect(), -1);
     const auto texts = BoxTexts();
-    ASSERT_EQ(texts.size(), 3u);
+    ASSERT_EQ(texts.size(), 2u);
     // The store tells of the damage first, once; the database stays as it is.
     const std::u16string database = Utf8ToUtf16((ConfigurationFolder() / "Locations.dat").string());
     EXPECT_EQ(texts[0],
               CWideString(u"The site database \"" + database +
                           u"\" cannot be read whole and is left as it is. A copy of it is kept as \"" +
                           database + u".damaged\"."));
-    EXPECT_EQ(texts[1], u"The PC site database not found.\nBut there is a site set in the connected device.\n"
-                        u"Velmora will create a PC database for sites and will add the device site now.");
-    EXPECT_EQ(texts[2], u"Site cannot be created.");
+    // Neither "not found" nor "will create": what is kept is damaged, and its copy is named.
+    EXPECT_EQ(texts[1],
+              CWideString(u"The instrument's site \"Well 1\" is not added to the sites of this PC.\n"
+                          u"The site database \"" +
+                          database +
+                          u"\" is damaged and is left as it is, so no site can be added or changed. "
+                          u"A copy of it is kept as \"" +
+                          database + u".damaged\". The help says how to get the sites back."));
+    EXPECT_EQ(sink.Requests()[1].style & kMessageBoxIconMask, kMessageBoxIconError);
+    std::ifstream kept(ConfigurationFolder() / "Locations.dat");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "damaged");
 }
 
 } // namespace

@@ -300,6 +300,33 @@ TEST_F(SiteStoreTest, ADamageThatCannotBeKeptIsToldAndTheDatabaseLeftAsItIs)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text.ToUtf8(), "The site database \"" + DatabaseFile().string() +
                                           "\" cannot be read whole and is left as it is.");
+    EXPECT_EQ(store.DamagedDatabaseNotice().ToUtf8(),
+              "The site database \"" + DatabaseFile().string() +
+                  "\" is damaged and is left as it is, so no site can be added or changed. The help says how "
+                  "to get the sites back.");
+}
+
+// Every failure while the damage is kept can say why: the notice names the database and its copy, and it
+// goes once the database reads whole again.
+TEST_F(SiteStoreTest, TheDamageNoticeLastsWhileTheDamagedDatabaseIsKept)
+{
+    EXPECT_TRUE(store.DamagedDatabaseNotice().IsEmpty());
+    fs::create_directories(ConfigurationFolder());
+    WriteBytes(DatabaseFile(), {0x05, 0x00, 0xFF});
+    RecordingMessageSink boxes;
+    EXPECT_EQ(store.AddSiteRecord(Site(u"North")), 1);
+    const std::string expected =
+        "The site database \"" + DatabaseFile().string() +
+        "\" is damaged and is left as it is, so no site can be added or changed. A copy of it is kept as \"" +
+        DatabaseFile().string() + ".damaged\". The help says how to get the sites back.";
+    EXPECT_EQ(store.DamagedDatabaseNotice().ToUtf8(), expected);
+    EXPECT_EQ(store.AddSiteRecord(Site(u"North")), 1);
+    EXPECT_EQ(store.DamagedDatabaseNotice().ToUtf8(), expected);
+
+    // The user puts the damaged file aside: the next read makes a new database and the notice goes.
+    fs::rename(DatabaseFile(), DatabaseFile().string() + ".aside");
+    EXPECT_EQ(store.AddSiteRecord(Site(u"North")), kStoreOk);
+    EXPECT_TRUE(store.DamagedDatabaseNotice().IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(EachDamage, SiteStoreDamageTest, ::testing::ValuesIn(kDatabaseDamages),

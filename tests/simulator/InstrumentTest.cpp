@@ -427,6 +427,33 @@ TEST(ModelTableTest, NamesFamiliesAndUnknownIds)
     }
 }
 
+TEST_F(InstrumentTest, ReadingsOfARunningLogStayExactlyAnIntervalApart)
+{
+    InstrumentDescription desc = InstrumentDescription::Defaults(1);
+    ASSERT_FALSE(desc.logs.empty());
+    LogDescription& log = desc.logs.front();
+    log.status = kRunning;
+    log.intervalMs = 60000;
+    m_clock.Set(log.start.seconds + 86400);
+    m_clock.Advance(7); // between two whole milliseconds of the device time's fraction
+    std::string error;
+    ASSERT_TRUE(m_host.Install(desc, error)) << error;
+    m_clock.Advance(3 * log.intervalMs);
+    const std::vector<uint64_t> times = m_host.With([&](Instrument& instrument) {
+        instrument.Logs().Tick();
+        const SimLog& kept = *instrument.Logs().Find(log.fileNumber);
+        std::vector<uint64_t> units;
+        for (size_t row = kept.rows.Size() - 4; row < kept.rows.Size(); ++row) {
+            units.push_back((uint64_t(kept.rows.Time(row).seconds) << 16) + kept.rows.Time(row).fraction);
+        }
+        return units;
+    });
+    ASSERT_EQ(times.size(), 4u);
+    for (size_t k = 1; k < times.size(); ++k) {
+        EXPECT_EQ(times[k] - times[k - 1], uint64_t{60} << 16) << k;
+    }
+}
+
 TEST_F(InstrumentTest, ALogDescribedAsRunningTakesItsNextReadingWhenServedNotTheMissedOnes)
 {
     InstrumentDescription desc = InstrumentDescription::Defaults(1);

@@ -20,8 +20,16 @@ DeviceTime FromMilliseconds(uint64_t ms)
 
 DeviceTime AddMilliseconds(DeviceTime t, uint64_t ms)
 {
-    uint64_t total = uint64_t(t.seconds) * 1000 + uint64_t(t.fraction) * 1000 / 65536 + ms;
-    return FromMilliseconds(total);
+    // Counted in 1/65536 s: whole seconds keep the fraction as it is, so readings an interval apart
+    // stay exactly that far apart however often the interval is added (a detour through whole
+    // milliseconds lost one at each step). A part of a second is cut as the clock cuts it, so a time
+    // the clock has reached is never later than the clock.
+    const uint64_t units =
+        (uint64_t(t.seconds) << 16) + t.fraction + ((ms / 1000) << 16) + (ms % 1000) * 65536 / 1000;
+    DeviceTime sum;
+    sum.seconds = static_cast<uint32_t>(units >> 16);
+    sum.fraction = static_cast<uint16_t>(units & 0xFFFF);
+    return sum;
 }
 
 bool ParseTime(const std::string& text, DeviceTime& out)

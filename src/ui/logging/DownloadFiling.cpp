@@ -13,6 +13,7 @@
 #include "services/ILocationMaster.h"
 #include "services/ISettings.h"
 #include "services/PrivateTempFolder.h"
+#include "services/SiteDatabaseUtilities.h"
 #include "sitedb/CLocationHeader.h"
 #include "sitedb/CLocationLogFile.h"
 #include "sitedb/LogFileLock.h"
@@ -118,6 +119,11 @@ void DownloadFiling::FileDownloadUnderSite(const QString& siteName, const QStrin
                                   .itemText = siteName,
                                   .itemKey = siteName},
                                  false);
+        } else if (const CWideString damaged = DamagedSiteDatabaseText(CWideString(FormatTextOf(
+                       ProgramText(u"The download is filed in \"Site Data\", but not under its site \"%s\"."),
+                       site)));
+                   !damaged.IsEmpty()) {
+            Fail(ToQString(damaged));
         } else {
             Fail(ProgramTextString(u"Error creating new site after download"));
         }

@@ -3,16 +3,18 @@
 #include "controls/BitmapResources.h"
 #include "controls/CComboBoxExt.h"
 #include "controls/CLabel.h"
-#include "controls/ControlIds.h"
 #include "controls/CTransparentGroupBox.h"
+#include "controls/ControlIds.h"
 #include "controls/IPromptSink.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/CWideString.h"
 #include "foundation/DecimalSign.h"
+#include "foundation/MessageBoxes.h"
 #include "foundation/SystemStringTable.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ILocationMaster.h"
 #include "services/ISettings.h"
+#include "services/SiteDatabaseUtilities.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
 
@@ -196,7 +198,10 @@ void ShowInvalidNameBox(QWidget* owner, InvalidNameBox box)
     GetPromptSink().ShowBox(owner, text, kMessageBoxIconError, caption);
 }
 
-void ShowSiteDatabaseError(int code)
+namespace {
+
+// The error box of a store result code.
+void ShowStoreError(int code)
 {
     uint32_t textId = kOtherDatabaseErrorText;
     for (const DatabaseErrorText& row : kSiteDatabaseErrors) {
@@ -205,6 +210,17 @@ void ShowSiteDatabaseError(int code)
         }
     }
     MessageBoxFormat(kMessageBoxIconError, textId);
+}
+
+} // namespace
+
+void ShowSiteDatabaseError(int code)
+{
+    if (const CWideString damaged = DamagedSiteDatabaseText(); !damaged.IsEmpty()) {
+        ShowMessageBox(damaged, kMessageBoxIconError);
+        return;
+    }
+    ShowStoreError(code);
 }
 
 QString SiteImagesFolder()
@@ -367,7 +383,7 @@ bool SiteFormControls::SaveLastUsedUnits()
     ILocationMaster* sites = GetLocationMasterInterface();
     const int result = sites ? sites->SaveSiteCoordinateUnits(units) : -1;
     if (result != 0) {
-        ShowSiteDatabaseError(result);
+        ShowStoreError(result); // a file of its own, not the site database
         return false;
     }
     return true;

@@ -65,7 +65,8 @@ enum class InvalidNameBox
 // The refusal of a name holding a character that a file name may not hold.
 void ShowInvalidNameBox(QWidget* owner, InvalidNameBox box);
 
-// The site database's error box for a result code.
+// The site database's error box for a result code; while the database is kept damaged, the box that
+// says so.
 void ShowSiteDatabaseError(int code);
 
 // "Site Images" in the working folder's "Configuration" folder (no trailing separator).

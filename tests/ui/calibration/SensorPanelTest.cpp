@@ -79,12 +79,13 @@ TEST_F(SensorPanelTest, DatesThatWereNeverSetShowEmptyCells)
     ConnectTo(desc);
     ASSERT_TRUE(panel->RefreshSensorList());
     CListCtrlEx& list = panel->List();
-    // A next factory date the sensor does not hold is one calibration period after the last one.
-    for (int column : {3, 5, 6}) {
+    // A sensor without any factory date has no next one either; a next factory date the sensor does not
+    // hold beside a last one is one calibration period after it.
+    for (int column : {3, 4, 5, 6}) {
         EXPECT_EQ(list.GetItemText(0, column), QString()) << column;
     }
-    EXPECT_FALSE(list.GetItemText(0, 4).isEmpty());
     EXPECT_FALSE(list.GetItemText(1, 3).isEmpty());
+    EXPECT_FALSE(list.GetItemText(1, 4).isEmpty());
     EXPECT_EQ(list.GetItemText(1, 6), QString());
 }
 

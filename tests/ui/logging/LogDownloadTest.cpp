@@ -280,6 +280,29 @@ TEST_F(LogDownloadTest, AStoppedLogWithoutSiteIsFiledUnderDefaultSite)
     EXPECT_TRUE(ShowedMessage(91));
 }
 
+TEST_F(LogDownloadTest, WithTheSiteDatabaseKeptDamagedTheFiledDownloadIsToldWithTheDamageAndItsCopy)
+{
+    ShowPanelWith({Log(1, u"Well7", 14, Minutes(kStart, 5))});
+    const fs::path database = WorkingFolder() / "Configuration" / "Locations.dat";
+    fs::create_directories(database.parent_path());
+    WriteBytes(database, {0x05, 0x00, 0xFF});
+
+    EXPECT_EQ(Download(1, CDlgPopupDownloadOptions::kAllData), 1);
+
+    ASSERT_EQ(FilesIn(SiteData()).size(), 1u);
+    EXPECT_EQ(FileBytes(database), (std::vector<uint8_t>{0x05, 0x00, 0xFF}));
+    EXPECT_FALSE(ShowedText(prompts, QStringLiteral("Error creating new site after download")));
+    EXPECT_TRUE(ShowedText(
+        prompts,
+        QStringLiteral("The download is filed in \"Site Data\", but not under its site \"North field\".\n"
+                       "The site database \"%1\" is damaged and is left as it is, so no site can be "
+                       "added or changed. A copy of it is kept as \"%1.damaged\". The help says how to "
+                       "get the sites back.")
+            .arg(QString::fromStdString(database.string()))))
+        << BoxTexts().back().toStdString();
+    EXPECT_TRUE(ShowedMessage(91));
+}
+
 TEST_F(LogDownloadTest, ALogWithoutSiteMakesTheMissingDefaultSiteAndTellsTheTreeBeforeAskingToView)
 {
     velsim::LogDescription log = Log(1, u"Well7", 14, Minutes(kStart, 5));

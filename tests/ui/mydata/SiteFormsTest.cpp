@@ -3,6 +3,7 @@
 #include "controls/CComboBoxExt.h"
 #include "controls/ControlIds.h"
 #include "controls/WidgetTexts.h"
+#include "foundation/WorkingFolder.h"
 #include "sitedb/CLocationHeader.h"
 #include "sitedb/UnitsAndTimes.h"
 #include "support/ScopedLanguage.h"
@@ -20,6 +21,9 @@
 
 #include <QTest>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace {
 
@@ -294,6 +298,47 @@ TEST_F(SiteFormsTest, SavingAnExistingSiteKeepsNotesAddedMeanwhileAndAFailureCha
     EXPECT_EQ(posted[0].request->actionCode, 6u);
     EXPECT_EQ(posted[0].request->oldName.ToUtf8(), "Kept");
     EXPECT_EQ(posted[0].request->itemText.ToUtf8(), "Kept 2");
+}
+
+TEST_F(SiteFormsTest, ANewSiteSavedWhileTheDatabaseIsKeptDamagedSaysSoAndNamesTheCopy)
+{
+    std::filesystem::path configuration;
+    ASSERT_EQ(GetConfigurationFolder(configuration), 0u);
+    const std::filesystem::path database = configuration / "Locations.dat";
+    {
+        std::ofstream(database, std::ios::binary) << "damaged";
+    }
+    const std::string notice =
+        "The site database \"" + database.string() +
+        "\" is damaged and is left as it is, so no site can be added or changed. A copy "
+        "of it is kept as \"" +
+        database.string() + ".damaged\". The help says how to get the sites back.";
+    const std::function<bool()> saves[] = {
+        [] {
+            CDlgPanelMyDataViewSite form(nullptr, CDlgPanelMyDataViewSite::kModeNew, QString());
+            form.LoadForm();
+            form.Controls().NameEdit()->setText(QStringLiteral("Creek"));
+            return form.ApplySiteForm();
+        },
+        [] {
+            CDlgPopUpSiteEdit dialog(nullptr, CDlgPopUpSiteEdit::kModeNew, QString());
+            dialog.Controls().NameEdit()->setText(QStringLiteral("Creek"));
+            return dialog.SaveSite();
+        },
+    };
+    for (size_t i = 0; i < std::size(saves); ++i) {
+        const size_t before = BoxTexts().size();
+        EXPECT_FALSE(saves[i]()) << i;
+        const std::vector<QString> shown = BoxTexts();
+        ASSERT_GT(shown.size(), before) << i;
+        EXPECT_EQ(shown.back().toStdString(), notice) << i;
+        // Before it, at most the one box of the first read that found the damage.
+        for (size_t k = before; k + 1 < shown.size(); ++k) {
+            EXPECT_NE(shown[k].toStdString().find("cannot be read whole"), std::string::npos) << i;
+        }
+    }
+    std::ifstream kept(database, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "damaged");
 }
 
 TEST_F(SiteFormsTest, SavingTheConnectedInstrumentsSiteWritesItInMetres)
