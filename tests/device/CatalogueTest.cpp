@@ -115,6 +115,9 @@ TEST_F(CatalogueTest, AParameterNameTheTableKeepsInEnglishShowsInTheProgramsForm
     const Case cases[] = {
         {10, u"比電気伝導度"},
         {13, u"総溶解固形物"},
+        // The optical DO probe's two names on Home.
+        {20, u"溶存酸素 (濃度)"},
+        {21, u"溶存酸素 (%飽和度)"},
         // A row the table translates, and one it keeps in English that the program has no form of.
         {1, u"温度"},
         {19, u"Oxygen Reduction Potential (ORP)"},
