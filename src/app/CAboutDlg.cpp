@@ -6,7 +6,6 @@
 #include "controls/ControlIds.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/Paths.h"
-#include "foundation/SystemStringTable.h"
 #include "foundation/TextFormat.h"
 #include "services/ISettings.h"
 #include "sitedb/MessageTexts.h"
@@ -111,8 +110,7 @@ CAboutDlg::CAboutDlg(const SystemFacts& facts, QWidget* parent) : QDialog(parent
     auto* version = new CLabel(this);
     SetControlId(version, kAboutVersionLabel);
     version->SetText(QStringLiteral("%1 %2: %3")
-                         .arg(QString::fromUtf16(kDefaultPromptCaption),
-                              QString::fromUtf16(GetSystemString(kVersionSystemText)),
+                         .arg(QString::fromUtf16(kDefaultPromptCaption), MessageText(kVersionSystemText),
                               ToQString(GetProgramVersionString())));
     layout->addWidget(version, 0, 1);
 

@@ -10,6 +10,7 @@
 #include "foundation/WorkingFolder.h"
 #include "services/CMVesk.h"
 #include "services/GraphTemplate.h"
+#include "texts/ProgramTexts.h"
 #include "ui/home/CDlgPopupDefaultGraphParameterSettings.h"
 #include "ui/home/CDlgPopupDefaultRealTimeGraphParameterSettings.h"
 #include "ui/logging/CDlgPopupLogNotes.h"
@@ -101,7 +102,9 @@ void CVelmoraView::RunTranslation()
     const bool messagesWritten = DumpMessageStringTable();
     const bool systemWritten = DumpSystemStringTable();
     if (messagesWritten || systemWritten) {
-        ShowBox(this, QString::fromStdU16String(FormatTextOf(kTranslationWrittenFormat, folder.u16string())),
+        ShowBox(this,
+                QString::fromStdU16String(
+                    FormatTextOf(ProgramText(kTranslationWrittenFormat), folder.u16string())),
                 kMessageBoxIconInformation);
     }
 }

@@ -44,7 +44,16 @@ QLocale QtLocaleForLanguage(int languageIndex)
     return QLocale(posix.section(QLatin1Char('.'), 0, 0));
 }
 
+// Whether Qt's own buttons read in the catalogue's language: the catalogue of an older Qt (Portugal's
+// Portuguese on Debian 12) loads but lacks them.
+bool TranslatesStandardButtons(const QTranslator& translator)
+{
+    return !translator.translate("QPlatformTheme", "&Yes").isEmpty();
+}
+
 // Qt's own texts (standard buttons, file, print and colour dialogs) in the language; none for English.
+// Where Qt has no full catalogue of the language's own territory, the language's main one is taken
+// (Brazil's Portuguese for Portugal's).
 void InstallQtTranslation(const QLocale& locale, bool english)
 {
     static std::unique_ptr<QTranslator> installed;
@@ -55,11 +64,15 @@ void InstallQtTranslation(const QLocale& locale, bool english)
     if (english || !QCoreApplication::instance()) {
         return;
     }
-    auto translator = std::make_unique<QTranslator>();
-    if (translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(translator.get());
-        installed = std::move(translator);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const QLocale& catalogueLocale : {locale, QLocale(locale.language())}) {
+        auto translator = std::make_unique<QTranslator>();
+        if (translator->load(catalogueLocale, QStringLiteral("qt"), QStringLiteral("_"), folder) &&
+            TranslatesStandardButtons(*translator)) {
+            QCoreApplication::installTranslator(translator.get());
+            installed = std::move(translator);
+            return;
+        }
     }
 }
 

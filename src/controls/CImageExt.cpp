@@ -4,7 +4,11 @@
 #include "controls/CDpiTools.h"
 #include "controls/WidgetTexts.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 CImageExt::CImageExt(QWidget* parent) : QWidget(parent) {}
 
@@ -99,13 +103,24 @@ void CImageExt::DrawLabels(QPainter& painter) const
         if (!client.contains(label.m_x, label.m_y)) {
             continue;
         }
-        int left = label.m_x - label.m_width / 2;
+        // A box narrower than the label's longest word grows to it, anchored alike and kept inside the
+        // picture, so that a word in a longer language is never cut.
+        static const QRegularExpression kBlanks(QStringLiteral("\\s+"));
+        const QFontMetrics metrics(label.m_font);
+        int width = label.m_width;
+        for (const QString& word : label.m_text.split(kBlanks, Qt::SkipEmptyParts)) {
+            width = std::max(width, metrics.horizontalAdvance(word) + 1);
+        }
+        int left = label.m_x - width / 2;
         if (label.m_alignment == CImageLabel::kAlignLeft) {
             left = label.m_x;
         } else if (label.m_alignment == CImageLabel::kAlignRight) {
-            left = label.m_x - label.m_width;
+            left = label.m_x - width;
         }
-        const QRect box(left, label.m_y, label.m_width, client.bottom() + 1 - label.m_y);
+        if (width > label.m_width) {
+            left = std::clamp(left, client.left(), std::max(client.left(), client.right() + 1 - width));
+        }
+        const QRect box(left, label.m_y, width, client.bottom() + 1 - label.m_y);
         painter.setFont(label.m_font);
         painter.setPen(label.m_color);
         painter.setBackgroundMode(label.m_opaqueBackground ? Qt::OpaqueMode : Qt::TransparentMode);

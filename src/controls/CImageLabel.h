@@ -1,6 +1,7 @@
 #pragma once
 // A text drawn over the picture of a CImageExt: anchored at (x, y) in control pixels, in a box of the
-// given width to the left of, right of or centred on x, down to the bottom of the control.
+// given width to the left of, right of or centred on x, down to the bottom of the control. A box narrower
+// than the text's longest word is widened to it and kept inside the control.
 
 #include <QColor>
 #include <QFont>

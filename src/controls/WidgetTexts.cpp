@@ -33,17 +33,6 @@ CWideString ToWideString(const QString& text)
         std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
 }
 
-namespace {
-
-// A row the selected language's table keeps in English shows the program's own form of it.
-QString ShownRowText(uint32_t id, std::u16string_view selected)
-{
-    const std::u16string_view shown = TableRowText(id, selected);
-    return QString::fromUtf16(shown.data(), qsizetype(shown.size()));
-}
-
-} // namespace
-
 QString MessageText(uint32_t id)
 {
     // Ids from 10000 are the system table's; the message table has none of them. An id that neither
@@ -51,10 +40,10 @@ QString MessageText(uint32_t id)
     if (id >= kFirstSystemTextId) {
         const char16_t* text = GetTableTextBuffer(id);
         if (*text != u'\0') {
-            return ShownRowText(id, text);
+            return QString::fromUtf16(text);
         }
     }
-    return ShownRowText(id, LoadMessageText(id).View());
+    return ToQString(LoadMessageText(id));
 }
 
 QString ProgramTextString(const char16_t* english)

@@ -4,7 +4,6 @@
 #include "device/DeviceModels.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/TextTables.h"
-#include "texts/ProgramTexts.h"
 
 #include <array>
 #include <cmath>
@@ -283,12 +282,6 @@ CWideString GetParameterName(uint16_t parameterId)
     return Text(ParameterNameTextId(parameterId));
 }
 
-CWideString GetParameterDisplayName(uint16_t parameterId)
-{
-    const uint32_t id = ParameterNameTextId(parameterId);
-    return CWideString(TableRowText(id, Text(id).View()));
-}
-
 CWideString GetParameterShortName(uint16_t parameterId)
 {
     const uint32_t row = ParameterRowOf(parameterId);
@@ -298,9 +291,7 @@ CWideString GetParameterShortName(uint16_t parameterId)
 CWideString GetUnitName(uint16_t unitId)
 {
     const UnitRow* row = FindUnit(unitId);
-    const uint32_t id = row ? row->longId : kTextUnknown;
-    // A long name the language's table keeps in English is shown in the program's own form of it.
-    return CWideString(TableRowText(id, Text(id).View()));
+    return Text(row ? row->longId : kTextUnknown);
 }
 
 CWideString GetUnitAbbreviation(uint16_t unitId)
@@ -357,9 +348,7 @@ CWideString GetLogStatusNameEx(uint16_t state)
 
 CWideString GetTransferStageName(uint16_t stage)
 {
-    const uint32_t id = stage >= 1 && stage <= 4 ? 10574u + stage : kTextUnknown;
-    // The tables keep these rows in English; the program gives them in the selected language.
-    return CWideString(TableRowText(id, Text(id).View()));
+    return Text(stage >= 1 && stage <= 4 ? 10574u + stage : kTextUnknown);
 }
 
 uint16_t GetParameterDefaultUnit(uint16_t parameterId)

@@ -21,13 +21,11 @@ inline constexpr uint16_t kUnitMeters = 35;
 inline constexpr uint16_t kUnitKilometers = 36;
 inline constexpr uint16_t kUnitFeet = 38;
 
-// Text lookups; every id outside its table gives the table's "Unknown" text.
+// Text lookups as windows, reports and files show them (GetTableText); every id outside its table gives
+// the table's "Unknown" text.
 CWideString GetSensorTypeName(uint16_t sensorTypeId);
 CWideString GetSensorTypeShortName(uint16_t sensorTypeId);
 CWideString GetParameterName(uint16_t parameterId);
-// The name as windows show it: a name the language's table keeps in English in the program's own form of
-// it, as GetUnitName gives. Files keep GetParameterName's table text.
-CWideString GetParameterDisplayName(uint16_t parameterId);
 CWideString GetParameterShortName(uint16_t parameterId);
 CWideString GetUnitName(uint16_t unitId);
 CWideString GetUnitAbbreviation(uint16_t unitId);

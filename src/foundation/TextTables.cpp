@@ -1,5 +1,6 @@
 #include "foundation/TextTables.h"
 
+#include <atomic>
 #include <mutex>
 #include <span>
 #include <string>
@@ -151,7 +152,21 @@ const char16_t* TranslatedRowOf(std::u16string_view english, bool systemRows, bo
     return nullptr;
 }
 
+std::atomic<KeptEnglishRowForm> g_keptEnglishRowForm{nullptr};
+
+// The English row as shown where the selected table has no other text for it.
+const char16_t* ShownEnglishRow(uint32_t id, const char16_t* english)
+{
+    const KeptEnglishRowForm form = g_keptEnglishRowForm.load();
+    return form && !IsEnglishTableSelected(id) ? form(id, english) : english;
+}
+
 } // namespace
+
+void SetKeptEnglishRowForm(KeptEnglishRowForm form)
+{
+    g_keptEnglishRowForm.store(form);
+}
 
 const char16_t* GetTableTextBuffer(uint32_t id)
 {
@@ -159,18 +174,20 @@ const char16_t* GetTableTextBuffer(uint32_t id)
     const char16_t* english = EnglishRowOf(id);
     const char16_t* text = SelectedText(id, english);
     if (!text) {
-        return english ? english : kEmpty;
+        return english ? ShownEnglishRow(id, english) : kEmpty;
     }
     if (english && IsEnglishInQuotes(text, english)) {
-        return english;
+        return ShownEnglishRow(id, english);
     }
-    if (english && std::u16string_view(text) == english && !IsEnglishTableSelected(id) &&
-        !IsFontFaceRow(id) && !IsSymbol(english)) {
-        for (const bool systemRows : {IsSystemTextId(id), !IsSystemTextId(id)}) {
-            if (const char16_t* translated = TranslatedRowOf(english, systemRows, IsSensorTypeRow(id))) {
-                return translated;
+    if (english && std::u16string_view(text) == english && !IsEnglishTableSelected(id)) {
+        if (!IsFontFaceRow(id) && !IsSymbol(english)) {
+            for (const bool systemRows : {IsSystemTextId(id), !IsSystemTextId(id)}) {
+                if (const char16_t* translated = TranslatedRowOf(english, systemRows, IsSensorTypeRow(id))) {
+                    return translated;
+                }
             }
         }
+        return ShownEnglishRow(id, english);
     }
     return text;
 }

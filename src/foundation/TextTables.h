@@ -10,7 +10,9 @@
 // - a text that a translated table keeps in English while another row translates the same English text
 //   shows that translation ("Start Time" of the messages as the system texts translate it); a font face
 //   and a symbol ("°C", "%") are no such texts, and a sensor type's name lends its translation only to
-//   another sensor type's name (the pH sensor's, never the parameter's or the unit's).
+//   another sensor type's name (the pH sensor's, never the parameter's or the unit's);
+// - a text kept in English that no other row translates shows the program's own form of it, where the
+//   layer of the texts has installed one (SetKeptEnglishRowForm).
 
 #include "foundation/CWideString.h"
 #include "foundation/MessageStringTable.h"
@@ -20,6 +22,12 @@
 #include <string_view>
 
 inline constexpr uint32_t kFirstSystemTextId = 10000;
+
+// The shown form of a row whose selected text is its English text: the program's own form of it, or the
+// text itself. Its result is null-terminated and lives as long as the program or as the text.
+using KeptEnglishRowForm = const char16_t* (*)(uint32_t id, const char16_t* englishText);
+// Installs the form (null removes it); the built-in tables install theirs at start-up.
+void SetKeptEnglishRowForm(KeptEnglishRowForm form);
 
 // Never null; empty for an id that neither the selected nor the English table holds. Valid until the
 // table is selected again.

@@ -174,7 +174,7 @@ uint32_t CMVeskServices::GetSensorParameters(std::vector<CSensorPortParameter_s>
                 if (m_device->GetSensorParameterId(port, number, p.parameterId) != 0) {
                     continue;
                 }
-                p.parameterName = GetParameterDisplayName(p.parameterId);
+                p.parameterName = GetParameterName(p.parameterId);
                 if (m_device->GetParameterSentinelValue(port, number, p.sentinelValue) != 0) {
                     continue;
                 }

@@ -4,7 +4,6 @@
 #include "foundation/IMessageSink.h"
 #include "foundation/SystemStringTable.h"
 #include "foundation/TextTables.h"
-#include "texts/ProgramTexts.h"
 
 #include <iterator>
 
@@ -23,9 +22,7 @@ CWideString LookupMessageText(uint32_t id)
 
 CWideString LoadMessageText(uint32_t id)
 {
-    // A row the selected language's table keeps in English shows the program's own form of it.
-    const CWideString text = LookupMessageText(id);
-    return CWideString(TableRowText(id, text.View()));
+    return LookupMessageText(id);
 }
 
 int MessageBoxFormatV(uint32_t style, uint32_t textId, std::span<const FormatArg> args)
@@ -49,7 +46,7 @@ CWideString UnitIdToText(uint16_t unitId)
 
 CWideString ParameterIdToText(uint16_t parameterId)
 {
-    return GetParameterDisplayName(parameterId);
+    return GetParameterName(parameterId);
 }
 
 CWideString SensorTypeIdToText(uint16_t /*unused*/, uint16_t sensorTypeId)

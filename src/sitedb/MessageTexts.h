@@ -12,8 +12,7 @@
 // the selected nor the English table holds shows one plain box ("Unable to load string from string
 // table.") and gives an empty text, so the caller goes on.
 CWideString LookupMessageText(uint32_t id);
-// The name every caller uses: LookupMessageText, where the selected language's table keeps the row in
-// English the program's own form of it (TableRowText).
+// The name every caller uses: LookupMessageText.
 CWideString LoadMessageText(uint32_t id);
 
 // Formats the text of textId with the arguments (the typed formatter: an override text that asks for
@@ -30,7 +29,7 @@ int MessageBoxFormat(uint32_t style, uint32_t textId, const Args&... args)
 
 // Catalogue names of an id; "Unknown" for an id outside the catalogue's tables.
 CWideString UnitIdToText(uint16_t unitId);
-// The parameter's name as windows show it (GetParameterDisplayName).
+// The parameter's name as windows show it (GetParameterName).
 CWideString ParameterIdToText(uint16_t parameterId);
 // The first argument is not used; it is kept for the callers that pass a sensor connection.
 CWideString SensorTypeIdToText(uint16_t unused, uint16_t sensorTypeId);

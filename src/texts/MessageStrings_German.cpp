@@ -260,7 +260,7 @@ constexpr BuiltInText kGermanMessages[] = {
     {375, u"Verbindung zum Gerät nicht möglich.\nBitte prüfen Sie die physische Verbindung zum Gerät und die Verbindungseinstellungen."},
     {376, u"Verbindung zum Gerät nicht möglich.\nDie erforderlichen Geräteinformationen konnten nicht initialisiert werden."},
     {377, u"Verbindung zum Gerät nicht möglich."},
-    {384, u"Die Verbindung zum Gerät ist unterbrochen. Getrennt...."},
+    {384, u"Die Verbindung zum Gerät ist unterbrochen. Getrennt."},
     {388, u"Druck kann nicht gelesen werden."},
     {390, u"Temperatur kann nicht gelesen werden."},
     {392, u"Pegel kann nicht gelesen werden."},

@@ -3,6 +3,8 @@
 #include "foundation/CWideString.h"
 #include "foundation/MessageStringTable.h"
 #include "foundation/SystemStringTable.h"
+#include "foundation/TextTables.h"
+#include "texts/ProgramTexts.h"
 
 #include <algorithm>
 
@@ -14,12 +16,20 @@ constexpr int kLanguagesWithTables[] = {0, 1, 2, 3, 4, 5, 6, 7, 12, 13, 14};
 constexpr uint32_t kFirstTitleTokenId = 787;
 constexpr uint32_t kLastTitleTokenId = 793;
 
+// A row that the selected table keeps in English shows the program's own form of its text; both forms are
+// null-terminated (TableRowText gives back its argument or a text of the program's table).
+const char16_t* ProgramFormOfKeptEnglishRow(uint32_t id, const char16_t* englishText)
+{
+    return TableRowText(id, englishText).data();
+}
+
 } // namespace
 
 void InstallBuiltInTextTables()
 {
     SetBuiltInSystemStringTables(&GetBuiltInSystemStrings);
     SetBuiltInMessageStringTables(&GetBuiltInMessageStrings);
+    SetKeptEnglishRowForm(&ProgramFormOfKeptEnglishRow);
 }
 
 std::span<const StringTableEntry> GetBuiltInSystemStrings(int languageIndex)

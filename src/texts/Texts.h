@@ -13,8 +13,9 @@
 inline constexpr uint32_t kSystemStringCount = 627;
 inline constexpr uint32_t kMessageStringCount = 1374;
 
-// Makes the system and message tables of the foundation select from these arrays. Call once at start-up,
-// before the first selection or lookup.
+// Makes the system and message tables of the foundation select from these arrays, and their rows kept in
+// English show the program's own form of the text (ProgramTexts.h). Call once at start-up, before the
+// first selection or lookup.
 void InstallBuiltInTextTables();
 
 // The system texts of a language index in their common order; empty for an index without a system

@@ -184,6 +184,25 @@ TEST_F(AppStartTest, QtsOwnTextsFollowTheLanguage)
     EXPECT_EQ(english, QStringLiteral("Cancel"));
 }
 
+TEST_F(AppStartTest, QtsOwnButtonsReadInEveryLanguageThatHasTables)
+{
+    struct Case
+    {
+        int languageIndex;
+        const char* yes;
+    };
+    // Portugal's Portuguese takes Brazil's catalogue: Qt's own of Portugal lacks its buttons.
+    const Case cases[] = {
+        {1, "\u306F\u3044(&Y)"}, {2, "&Oui"},     {3, "&Sim"}, {4, "&S\u00ED"},    {5, "&Ja"},
+        {6, "\u662F(&Y)"},       {7, "&S\u00EC"}, {12, "&Ja"}, {13, "\u662F(&Y)"}, {14, "&\u0414\u0430"}};
+    for (const Case& c : cases) {
+        ApplyLanguage(c.languageIndex);
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QString::fromUtf8(c.yes))
+            << "language " << c.languageIndex;
+    }
+    ApplyLanguage(0);
+}
+
 TEST_F(AppStartTest, PreviousVersionInTheWorkingFolderShowsTheFivePartBoxAndStillOpens)
 {
     std::ofstream(m_workingFolder / "Velmora4.exe") << "old";

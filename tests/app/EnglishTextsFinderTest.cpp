@@ -7,6 +7,7 @@
 #include "controls/CLabel.h"
 #include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
+#include "foundation/SystemStringTable.h"
 #include "support/qt/EnglishTexts.h"
 
 #include <QComboBox>
@@ -64,7 +65,7 @@ TEST_F(EnglishTextsFinderTest, ATextARowShowsIsNoFindingAndAnEnglishTextTheTable
     constexpr uint32_t kModeRow = 1013;    // "Mode:", kept in English by the Danish table
     constexpr uint32_t kNotesRow = 1307;   // "Notes", "Note" in Italian, which is also an English row
     constexpr uint32_t kSiteNameRow = 325; // "Name:", kept in English by the Spanish table
-    constexpr uint16_t kSpecificConductivity = 10;
+    constexpr uint32_t kSpecificConductivityRow = 10308; // as the Japanese table keeps it
     const auto row = [](int language, uint32_t id) {
         ApplyLanguage(language);
         return MessageText(id);
@@ -81,7 +82,7 @@ TEST_F(EnglishTextsFinderTest, ATextARowShowsIsNoFindingAndAnEnglishTextTheTable
         {"English of a translated row without its colon", kSpanish, Shown::Label, QStringLiteral("Name"),
          true},
         {"a row kept in English that the program's own table translates", kJapanese, Shown::ComboItem,
-         (ApplyLanguage(kJapanese), ToQString(GetParameterName(kSpecificConductivity))), true},
+         (ApplyLanguage(kJapanese), QString::fromUtf16(GetSystemString(kSpecificConductivityRow))), true},
     };
     for (const FinderCase& c : cases) {
         ApplyLanguage(c.languageIndex);

@@ -111,6 +111,51 @@ TEST(CImageExtTest, ACentredLabelSitsInTheBoxAroundItsAnchor)
     EXPECT_EQ(Rendered(centred), Rendered(leftAligned));
 }
 
+// The columns of the picture that hold a pixel of the colour, leftmost and rightmost; (-1, -1) for none.
+std::pair<int, int> ColumnsOf(const QImage& picture, const QColor& colour)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < picture.width(); ++x) {
+        for (int y = 0; y < picture.height(); ++y) {
+            if (picture.pixelColor(x, y) == colour) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+TEST(CImageExtTest, AWordWiderThanItsBoxShowsWholeInsideThePicture)
+{
+    // The French depth caption of a level diagram ("Profondeur") in a box made for "Depth"; one box
+    // centred in the picture and one at its left edge.
+    struct Case
+    {
+        const char* what;
+        int anchor;
+    };
+    for (const Case& c : {Case{"centred", 100}, Case{"at the edge", 10}}) {
+        CImageExt image;
+        image.SetBitmapResource(90004);
+        image.resize(200, 40);
+        CImageLabel label;
+        label.m_text = "Profondeur";
+        label.m_color = QColor(255, 0, 255);
+        label.SetFontStyle(true, false, false);
+        label.m_width = 30;
+        label.m_x = c.anchor;
+        label.m_y = 5;
+        image.AddLabel(label);
+        const auto [first, last] = ColumnsOf(Rendered(image), label.m_color);
+        const int advance = QFontMetrics(label.m_font).horizontalAdvance(label.m_text);
+        EXPECT_GE(first, 0) << c.what;
+        EXPECT_GE(last - first + 1, advance - 8) << c.what << ": cut to a part of the word";
+    }
+}
+
 TEST(LevelModeDiagramTest, ElevationShowsItsDiagramWithThreeCaptions)
 {
     ScopedScreenDpi dpi(96, 96);

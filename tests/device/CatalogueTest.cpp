@@ -103,26 +103,28 @@ private:
     std::shared_ptr<RecordingTextTableHost> m_host = std::make_shared<RecordingTextTableHost>(m_dir.Path());
 };
 
-TEST_F(CatalogueTest, WindowsShowAParameterNameTheTableKeepsInEnglishInTheProgramsFormFilesKeepTheTablesText)
+TEST_F(CatalogueTest, AParameterNameTheTableKeepsInEnglishShowsInTheProgramsForm)
 {
     const JapaneseTables japanese;
     struct Case
     {
         uint16_t id;
-        const char16_t* tableText;
         const char16_t* shown;
     };
+    // Windows, the text view, its print and the exports all show the name one way.
     const Case cases[] = {
-        {10, u"Specific Conductivity", u"比電気伝導度"},
-        {13, u"Total Dissolved Solids", u"総溶解固形物"},
+        {10, u"比電気伝導度"},
+        {13, u"総溶解固形物"},
+        // The optical DO probe's two names on Home.
+        {20, u"溶存酸素 (濃度)"},
+        {21, u"溶存酸素 (%飽和度)"},
         // A row the table translates, and one it keeps in English that the program has no form of.
-        {1, u"温度", u"温度"},
-        {19, u"Oxygen Reduction Potential (ORP)", u"Oxygen Reduction Potential (ORP)"},
-        {31, u"不明", u"不明"},
+        {1, u"温度"},
+        {19, u"Oxygen Reduction Potential (ORP)"},
+        {31, u"不明"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(S(GetParameterName(c.id)), c.tableText) << c.id;
-        EXPECT_EQ(S(GetParameterDisplayName(c.id)), c.shown) << c.id;
+        EXPECT_EQ(S(GetParameterName(c.id)), c.shown) << c.id;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "services/ServiceResultCodes.h"
 
 #include "foundation/ErrorTexts.h"
+#include "texts/ProgramTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,36 @@ TEST(ErrorCodeToText, OtherFacilitiesComeFromTheFoundationTable)
         EXPECT_EQ(text, GetErrorText(code));
         EXPECT_FALSE(text.IsEmpty());
     }
+}
+
+TEST(ErrorCodeToText, TheLinesErrorsReadInTheSelectedLanguageAsItsTimeOutDoes)
+{
+    constexpr int kJapanese = 1;
+    constexpr int kFrench = 2;
+    constexpr int kGerman = 5;
+    constexpr int kRussian = 14;
+    struct LanguageCase
+    {
+        int language;
+        uint32_t code;
+        const char16_t* text;
+    };
+    const LanguageCase cases[] = {
+        {kRussian, 0x81000006, u"SerialComm - тайм-аут чтения"},
+        {kRussian, 0x81000002, u"SerialComm - ошибка записи."},
+        {kRussian, 0x81000004, u"SerialComm - сбой чтения."},
+        {kGerman, 0x81000002, u"SerialComm - Schreibfehler."},
+        {kFrench, 0x81000003, u"SerialComm - écriture incomplète"},
+        {kJapanese, 0x810A0005, u"IPCOMM - 読み取りタイムアウトです。"},
+        {kGerman, 0x810A0002, u"IPCOMM - Verbindung geschlossen."},
+    };
+    for (const LanguageCase& c : cases) {
+        SelectProgramTextLanguage(c.language);
+        CWideString text;
+        EXPECT_TRUE(ErrorCodeToText(c.code, text));
+        EXPECT_EQ(text, c.text) << "language " << c.language << " " << std::hex << c.code;
+    }
+    SelectProgramTextLanguage(0);
 }
 
 } // namespace

@@ -371,6 +371,7 @@ const QuotedRow kQuotedRows[] = {
     {12, 335, u"&", Place::Nowhere},
     {12, 782, u"&", Place::Nowhere},
     {12, 384, u"\u2026", Place::End},
+    {5, 384, u"Getrennt.", Place::End},
     {12, 1220, u"&Fil"},
     {12, 1221, u"&Ny"},
     {12, 1223, u"&Lokalitet"},

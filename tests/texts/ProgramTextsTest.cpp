@@ -64,7 +64,10 @@ std::vector<std::u16string> Placeholders(std::u16string_view text)
             continue;
         }
         const char16_t next = text[i + 1];
-        if (next == u'%' || (next >= u'1' && next <= u'9') || next == u's' || next == u'd' || next == u'u') {
+        // A percent sign before a word ("%saturation") is the word's, no placeholder.
+        const bool word = next == u's' && i + 2 < text.size() && text[i + 2] >= u'a' && text[i + 2] <= u'z';
+        if (!word && (next == u'%' || (next >= u'1' && next <= u'9') || next == u's' || next == u'd' ||
+                      next == u'u')) {
             found.emplace_back(text.substr(i, 2));
             ++i;
         }

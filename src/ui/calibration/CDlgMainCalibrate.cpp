@@ -10,7 +10,6 @@
 #include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
 #include "device/Catalogue.h"
-#include "foundation/SystemStringTable.h"
 #include "services/CMVesk.h"
 #include "services/ISettings.h"
 #include "sitedb/UnitsAndTimes.h"
@@ -66,7 +65,7 @@ CDlgMainCalibrate::CDlgMainCalibrate(CMVesk& vesk, ISettings& settings, QWidget*
     for (const ColumnRow& column : kColumns) {
         QString title;
         if (&column == &kColumns[1]) {
-            title = QString::fromUtf16(GetSystemString(kSensorTitle));
+            title = MessageText(kSensorTitle);
         } else if (column.messageId != 0) {
             title = MessageText(column.messageId);
         }

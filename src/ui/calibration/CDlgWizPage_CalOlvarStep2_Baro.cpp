@@ -10,6 +10,7 @@
 #include "services/CCalDataOlvar.h"
 #include "texts/ProgramTexts.h"
 #include "ui/calibration/CalPageControls.h"
+#include "ui/setup/BaroEntryTexts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -29,12 +30,6 @@ constexpr int kPressureUnitCount = 9;
 constexpr int kElevationUnitCount = 5;
 
 constexpr const char16_t* kOutsideRangeText = u"Please enter a value within %s.";
-
-QString RangeText(double low, double high, uint16_t unit)
-{
-    return QString::fromStdU16String(
-        FormatTextOf(u"(%g to %g %s)", low, high, ToQString(GetUnitAbbreviation(unit)).toStdU16String()));
-}
 
 } // namespace
 
@@ -137,8 +132,8 @@ void CDlgWizPage_CalOlvarStep2_Baro::ShowRanges()
     m_pressureMax = BaroElevationValue_s::GetMaximum(BaroElevationValue_s::kPressure, m_pressureUnit);
     m_elevationMin = BaroElevationValue_s::GetMinimum(BaroElevationValue_s::kElevation, m_elevationUnit);
     m_elevationMax = BaroElevationValue_s::GetMaximum(BaroElevationValue_s::kElevation, m_elevationUnit);
-    m_pressureRange->setText(RangeText(m_pressureMin, m_pressureMax, m_pressureUnit));
-    m_elevationRange->setText(RangeText(m_elevationMin, m_elevationMax, m_elevationUnit));
+    m_pressureRange->setText(BaroRangeText(m_pressureMin, m_pressureMax, m_pressureUnit));
+    m_elevationRange->setText(BaroRangeText(m_elevationMin, m_elevationMax, m_elevationUnit));
 }
 
 void CDlgWizPage_CalOlvarStep2_Baro::SetText(QLineEdit* edit, const QString& text)

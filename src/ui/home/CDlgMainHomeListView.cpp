@@ -5,7 +5,6 @@
 #include "controls/ControlIds.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/DisplayTime.h"
-#include "foundation/SystemStringTable.h"
 #include "services/CMVesk.h"
 #include "services/CMVeskWrappers.h"
 #include "services/ISettings.h"
@@ -65,8 +64,8 @@ bool CDlgMainHomeListView::RebuildColumns()
     }
     uint32_t elapsedUnits = kSecondsUnit;
     Host().Settings().GetElapsedTimeUnits(elapsedUnits);
-    m_list->AddColumn(QString::fromUtf16(GetSystemString(kDateTitle)), kTimeColumnWidth);
-    m_list->AddColumn(QString::fromUtf16(GetSystemString(kTimeTitle)), kTimeColumnWidth);
+    m_list->AddColumn(MessageText(kDateTitle), kTimeColumnWidth);
+    m_list->AddColumn(MessageText(kTimeTitle), kTimeColumnWidth);
     m_list->AddColumn(ToQString(FormatElapsedTimeAxisTitle(static_cast<uint16_t>(elapsedUnits))),
                       kElapsedColumnWidth);
     for (const auto& display : Host().CopyDisplaySettings()) {

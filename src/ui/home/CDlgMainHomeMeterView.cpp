@@ -47,7 +47,7 @@ QFont MeterFont(const QString& face, int pixelHeight, bool bold)
 
 QString CaptionOf(const SensorReading_s& record, bool hideQuality)
 {
-    QString caption = ToQString(GetParameterDisplayName(record.parameterId)) + " - " +
+    QString caption = ToQString(GetParameterName(record.parameterId)) + " - " +
                       ToQString(GetUnitAbbreviation(record.unitId));
     if (!hideQuality && record.quality != 0) {
         caption += "(" + ToQString(GetSensorStatusAbbreviation(record.quality)) + ")";

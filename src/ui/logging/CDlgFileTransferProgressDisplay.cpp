@@ -7,7 +7,6 @@
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
-#include "foundation/SystemStringTable.h"
 #include "foundation/TextFormat.h"
 #include "services/CMVesk.h"
 #include "services/PrivateTempFolder.h"
@@ -189,7 +188,7 @@ void CDlgFileTransferProgressDisplay::OnTransferTimer()
         m_estimate->setText(Format(
             ProgramTextString(u"%s %u %s\nTotal Elapsed Time: %s"),
             {ToWideString(MessageText(kEstimateLeadText)), inSeconds ? estimate : estimate / 60,
-             CWideString(GetSystemString(inSeconds ? kSecondsText : kMinutesText)), ToWideString(elapsed)}));
+             ToWideString(MessageText(inSeconds ? kSecondsText : kMinutesText)), ToWideString(elapsed)}));
     }
     m_inTick = false;
 }

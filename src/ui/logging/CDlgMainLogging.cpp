@@ -46,6 +46,10 @@ constexpr std::array<ColumnRow, 9> kColumns{{
     {75, 80},   // Status
     {76, 120},  // Used Size (Kbytes)
 }};
+// The log types the list names: linear to event.
+constexpr uint16_t kFirstLogType = 1;
+constexpr uint16_t kLastLogType = 6;
+
 enum Column
 {
     kSiteColumn = 1,
@@ -150,17 +154,27 @@ void CDlgMainLogging::InitLogList()
         m_list->fontMetrics().horizontalAdvance(
             ToQString(FormatDateTimeText(COleDateTime(2028, 12, 28, 22, 58, 58), false, true))) +
         CListCtrlEx::kAutoSizePadding;
-    // The status column holds this language's common status texts whole.
-    int statusWidth = 0;
-    for (const QString& status : CommonLogStatusTexts()) {
-        statusWidth = std::max(statusWidth, m_list->fontMetrics().horizontalAdvance(status));
+    // The type and status columns hold this language's log type names and common status texts whole.
+    const auto widestOf = [this](const QStringList& texts) {
+        int widest = 0;
+        for (const QString& text : texts) {
+            widest = std::max(widest, m_list->fontMetrics().horizontalAdvance(text));
+        }
+        return widest + CListCtrlEx::kAutoSizePadding;
+    };
+    QStringList typeNames;
+    for (uint16_t logType = kFirstLogType; logType <= kLastLogType; ++logType) {
+        typeNames.append(ToQString(GetLogTypeName(logType)));
     }
-    statusWidth += CListCtrlEx::kAutoSizePadding;
+    const int typeWidth = widestOf(typeNames);
+    const int statusWidth = widestOf(CommonLogStatusTexts());
     for (int index = 0; index < static_cast<int>(kColumns.size()); ++index) {
         const ColumnRow& column = kColumns[static_cast<size_t>(index)];
         const bool dateColumn = index == kStartColumn || index == kScheduledStopColumn || index == kStopColumn;
         int width = dateColumn ? std::max(column.width, dateWidth) : column.width;
-        if (index == kStatusColumn) {
+        if (index == kTypeColumn) {
+            width = std::max(width, typeWidth);
+        } else if (index == kStatusColumn) {
             width = std::max(width, statusWidth);
         }
         m_list->AddColumn(column.titleId == 0 ? QString() : MessageText(column.titleId), width);

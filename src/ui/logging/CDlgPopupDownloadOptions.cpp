@@ -10,7 +10,6 @@
 #include "controls/PopupSkin.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/CDeviceTime.h"
-#include "foundation/SystemStringTable.h"
 #include "foundation/SystemTypes.h"
 #include "logfile/LogFileMerge.h"
 #include "services/CMVesk.h"
@@ -83,10 +82,10 @@ CDlgPopupDownloadOptions::CDlgPopupDownloadOptions(CMVesk& vesk, ISettings& sett
         return p;
     };
     auto* startLabel = new CLabel(this);
-    startLabel->setText(QString::fromUtf16(GetSystemString(kStartTimeSystemText)));
+    startLabel->setText(MessageText(kStartTimeSystemText));
     startLabel->SetTransparent(true);
     auto* stopLabel = new CLabel(this);
-    stopLabel->setText(QString::fromUtf16(GetSystemString(kStopTimeSystemText)));
+    stopLabel->setText(MessageText(kStopTimeSystemText));
     stopLabel->SetTransparent(true);
     m_startDate = picker(kStartDate, true);
     m_startTime = picker(kStartTime, false);

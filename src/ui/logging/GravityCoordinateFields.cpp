@@ -8,7 +8,6 @@
 #include "device/Catalogue.h"
 #include "foundation/DecimalSign.h"
 #include "foundation/IMessageSink.h"
-#include "foundation/SystemStringTable.h"
 #include "foundation/TextFormat.h"
 #include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
@@ -39,7 +38,7 @@ constexpr int kCoordinateTextLength = 13;
 
 QString GravitySystemText(uint32_t id)
 {
-    return QString::fromUtf16(GetSystemString(id));
+    return MessageText(id);
 }
 
 void Refuse(QLineEdit* edit)

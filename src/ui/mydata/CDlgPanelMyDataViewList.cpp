@@ -3,7 +3,6 @@
 #include "controls/CListCtrlEx.h"
 #include "controls/ControlIds.h"
 #include "controls/WidgetTexts.h"
-#include "foundation/SystemStringTable.h"
 #include "services/GraphTemplate.h"
 #include "services/ISettings.h"
 #include "sitedb/MessageTexts.h"
@@ -89,8 +88,8 @@ void CDlgPanelMyDataViewList::BuildColumns()
     }
     uint32_t unit = 0;
     m_settings.GetElapsedTimeUnits(unit);
-    m_list->AddColumn(QString::fromUtf16(GetSystemString(kLogDateTitle)), kLogTimeColumnWidth);
-    m_list->AddColumn(QString::fromUtf16(GetSystemString(kLogTimeTitle)), kLogTimeColumnWidth);
+    m_list->AddColumn(MessageText(kLogDateTitle), kLogTimeColumnWidth);
+    m_list->AddColumn(MessageText(kLogTimeTitle), kLogTimeColumnWidth);
     const int elapsed = m_list->AddColumn(ToQString(FormatElapsedTimeAxisTitle(static_cast<uint16_t>(unit))),
                                           kValueColumnWidth);
     m_model.SetColumnFormat(elapsed, QString::fromUtf16(kElapsedFormat));

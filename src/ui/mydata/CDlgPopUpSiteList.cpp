@@ -12,7 +12,6 @@
 #include "controls/PopupSkin.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/IMessageSink.h"
-#include "foundation/SystemStringTable.h"
 #include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ILocationMaster.h"
@@ -73,7 +72,7 @@ constexpr ListButton kListButtons[] = {
 
 QString SiteListSystemText(uint32_t id)
 {
-    return QString::fromUtf16(GetSystemString(id));
+    return MessageText(id);
 }
 
 QString Shortest(double value)

@@ -10,7 +10,6 @@
 #include "foundation/CWideString.h"
 #include "foundation/DecimalSign.h"
 #include "foundation/MessageBoxes.h"
-#include "foundation/SystemStringTable.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ILocationMaster.h"
 #include "services/ISettings.h"
@@ -114,7 +113,7 @@ enum : int
 
 QString SystemText(uint32_t id)
 {
-    return QString::fromUtf16(GetSystemString(id));
+    return MessageText(id);
 }
 
 template <typename T> T* Make(QWidget* owner, int id)

@@ -8,7 +8,6 @@
 #include "controls/PopupSkin.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/Paths.h"
-#include "foundation/SystemStringTable.h"
 #include "services/CEMailUtility.h"
 #include "services/CMVesk.h"
 #include "services/ISettings.h"
@@ -128,8 +127,7 @@ void CDlgPopupUserFeedback::InitControls()
     }
 
     m_softwareVersion->setText(QStringLiteral("%1 %2: %3")
-                                   .arg(QString::fromUtf16(kProductTitle),
-                                        QString::fromUtf16(GetSystemString(kVersionSystemText)),
+                                   .arg(QString::fromUtf16(kProductTitle), MessageText(kVersionSystemText),
                                         ToQString(GetProgramVersionString())));
     CWideString productName;
     CWideString servicePack;

@@ -1,7 +1,6 @@
 #include "ui/setup/BoxValueLines.h"
 
 #include "controls/WidgetTexts.h"
-#include "foundation/SystemStringTable.h"
 #include "foundation/TextFormat.h"
 #include "sitedb/CLevelConfigurationData_s.h"
 #include "sitedb/MessageTexts.h"
@@ -23,7 +22,7 @@ QString BoxValueLine(const QString& name, const QString& value)
 
 QString BoxValueLine(uint32_t nameId, const QString& value)
 {
-    return BoxValueLine(QString::fromUtf16(GetSystemString(nameId)), value);
+    return BoxValueLine(MessageText(nameId), value);
 }
 
 QString BoxNumberText(float value)

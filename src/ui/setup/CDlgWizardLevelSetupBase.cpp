@@ -12,7 +12,6 @@
 #include "controls/WidgetTexts.h"
 #include "foundation/IMessageSink.h"
 #include "foundation/MessageBoxes.h"
-#include "foundation/SystemStringTable.h"
 #include "foundation/TextFormat.h"
 #include "services/CMVesk.h"
 #include "services/ServiceResultCodes.h"
@@ -124,11 +123,11 @@ CDlgWizardLevelSetupBase::CDlgWizardLevelSetupBase(CMVesk& vesk, QWidget* parent
         switch (place.id) {
         case kNextButton:
             m_next = button;
-            button->SetToolTipText(QString::fromUtf16(GetSystemString(kNextToolTipText)), true);
+            button->SetToolTipText(MessageText(kNextToolTipText), true);
             break;
         case kBackButton:
             m_back = button;
-            button->SetToolTipText(QString::fromUtf16(GetSystemString(kBackToolTipText)), true);
+            button->SetToolTipText(MessageText(kBackToolTipText), true);
             break;
         case kCancelButton:
             m_cancel = button;

@@ -157,7 +157,7 @@ TEST_F(OlvarCalibrationTest, ABarometricPressureBeyondItsRangeSaysTheRange)
         pressure->clear();
         QTest::keyClicks(pressure, "2000");
         EXPECT_FALSE(wizard.NextButton().isEnabled());
-        EXPECT_EQ(hint->text(), QStringLiteral("Bitte geben Sie einen Wert im Bereich (506,68 to 1114,5 mBar) ein."));
+        EXPECT_EQ(hint->text(), QStringLiteral("Bitte geben Sie einen Wert im Bereich (506,68 bis 1114,5 mBar) ein."));
         pressure->clear();
         QTest::keyClicks(pressure, "1013,25");
         EXPECT_TRUE(wizard.NextButton().isEnabled());

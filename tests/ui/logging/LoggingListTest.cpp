@@ -210,6 +210,35 @@ TEST_F(LoggingPanelTest, StatusTextsShowWholeAtTheDefaultWidthInEachLanguage)
     }
 }
 
+TEST_F(LoggingPanelTest, LogTypeNamesShowWholeAtTheDefaultWidthInEachLanguage)
+{
+    constexpr int kTypeColumn = 3;
+    // Linear to event; Russian "Линейный усредненный", not "Линейный усредн…".
+    std::vector<velsim::LogDescription> logs;
+    for (uint16_t type = 1; type <= 6; ++type) {
+        velsim::LogDescription log = Log(type, u"Typed", 14, {kT1});
+        log.logType = type;
+        logs.push_back(log);
+    }
+    Connect(Instrument(logs));
+    for (const int language : {0, 1, 2, 5, 14}) {
+        SelectTextTables(language);
+        MakePanel();
+        ASSERT_EQ(panel->RefreshLogList(), 1);
+        CListCtrlEx& list = panel->List();
+        ASSERT_EQ(list.GetItemCount(), 6);
+        for (int row = 0; row < list.GetItemCount(); ++row) {
+            const QString type = list.GetItemText(row, kTypeColumn);
+            EXPECT_FALSE(type.isEmpty()) << "language " << language << " row " << row;
+            EXPECT_EQ(DrawnCellText(list, list.model()->index(row, kTypeColumn)), type)
+                << "language " << language << " row " << row;
+        }
+        SelectTextTables(0);
+        page.reset();
+        panel.reset();
+    }
+}
+
 TEST_F(LoggingPanelTest, DateColumnsShowTheirWholeTextsAtTheirDefaultWidths)
 {
     // 2024-05-01 12:00:00 UTC and later: the widest dates of the list.

@@ -1,0 +1,101 @@
+// The text view of a real log, and so its print, in the selected language: labels that the language's
+// table keeps in English read in the program's form of them, as the windows show them.
+#include "controls/CRichEditCtrlEx.h"
+#include "foundation/CRegistryKey.h"
+#include "foundation/SystemSettings.h"
+#include "foundation/WorkingFolder.h"
+#include "services/CMVesk.h"
+#include "services/CMVeskSecondaryServices.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ScopedLanguage.h"
+#include "support/TempDir.h"
+#include "support/TestDataFolder.h"
+#include "ui/mydata/CDlgPanelMyDataViewTabular.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+constexpr TestLanguage kGerman{5, u',', "German"};
+constexpr TestLanguage kJapanese{1, u'.', "Japanese"};
+
+struct LabelCase
+{
+    const TestLanguage& language;
+    const char* english;
+    const char* shown;
+};
+
+const LabelCase kLabelCases[] = {
+    {kGerman, "Device Address", "Geräteadresse"},
+    {kGerman, "Used Memory", "Belegter Speicher"},
+    {kGerman, "Log Name", "Logname"},
+    {kGerman, "Log Setup Time Zone", "Zeitzone der Logeinrichtung"},
+    {kJapanese, "Report User Name", "レポートのユーザー名"},
+    {kJapanese, "Application", "アプリケーション"},
+    {kJapanese, "Other Log Settings", "その他のログ設定"},
+    {kJapanese, "Device Address", "機器アドレス"},
+};
+
+class TextViewLanguagesTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(m_temp.Path() / "runtime");
+        const std::filesystem::path site = m_temp.Path() / "work" / "Site Data" / "Reference";
+        std::filesystem::create_directories(site);
+        m_log = site / "reference.vml";
+        std::filesystem::copy_file(TestDataFolder() / "logfile" / "reference.vml", m_log);
+        ASSERT_EQ(SetWorkingDirectory(CWideString::FromUtf8((m_temp.Path() / "work").string()).GetBuffer()),
+                  0u);
+        ASSERT_EQ(CreateSecondaryServices(), 1);
+        ASSERT_EQ(m_device.Initialize(), 0u);
+    }
+    void TearDown() override
+    {
+        m_device.Uninitialize();
+        ReleaseSecondaryServices();
+        ResetSystemSettingsCache();
+    }
+
+    QString ShownText()
+    {
+        CDlgPanelMyDataViewTabular view(m_device);
+        EXPECT_EQ(view.SetLogPath(QString::fromStdString(m_log.string())), 0u);
+        EXPECT_EQ(view.RefreshText(1), 0u);
+        return view.RichEdit().toPlainText();
+    }
+
+    TempDir m_temp;
+    ScopedEnvironment m_config{"VELMORA_CONFIG_DIR", (m_temp.Path() / "config").string()};
+    ScopedEnvironment m_machineDefaults{"VELMORA_MACHINE_DEFAULTS", nullptr};
+    ScopedEnvironment m_data{"XDG_DATA_HOME", (m_temp.Path() / "data").string()};
+    ScopedEnvironment m_runtime{"XDG_RUNTIME_DIR", (m_temp.Path() / "runtime").string()};
+    std::filesystem::path m_log;
+    CMVesk m_device;
+};
+
+TEST_F(TextViewLanguagesTest, LabelsTheTableKeepsInEnglishReadInTheLanguage)
+{
+    for (const TestLanguage* language : {&kGerman, &kJapanese}) {
+        const ScopedLanguage selected(*language);
+        const QString text = ShownText();
+        ASSERT_FALSE(text.isEmpty()) << language->name;
+        for (const LabelCase& c : kLabelCases) {
+            if (&c.language != language) {
+                continue;
+            }
+            const QString english = QString::fromUtf8(c.english);
+            // A label stands before its colon or its "(%)".
+            EXPECT_FALSE(text.contains(english + QLatin1Char(':')) ||
+                         text.contains(english + QStringLiteral("(%)")))
+                << language->name << ": " << c.english;
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.shown))) << language->name << ": " << c.shown;
+        }
+    }
+}
+
+} // namespace
