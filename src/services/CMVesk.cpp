@@ -18,6 +18,8 @@
 #include "texts/ProgramTexts.h"
 #include "transport/TransportResultCodes.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t kMaxSerialNumber = 999999;
@@ -228,17 +230,38 @@ uint32_t CMVesk::Connect(const CConnectionParams& connection)
     }
 }
 
-void CMVesk::NoteSensorLeftInCalibrationMode(uint16_t port)
+void CMVesk::NoteCalibrationLeftOn(const CalibrationLeftOn_s& leftOn)
 {
     const TWSlaveIdRecord_s identity = SlaveId();
     std::lock_guard lock(m_facadeLock);
-    for (const SensorInCalibrationMode_s& noted : m_sensorsLeftInCalibrationMode) {
-        if (noted.deviceType == identity.deviceTypeId && noted.serialNumber == identity.serialNumber &&
-            noted.port == port) {
-            return;
+    const auto sameInstrument = [&](const CalibrationLeftOnInstrument_s& noted) {
+        return noted.deviceType == identity.deviceTypeId && noted.serialNumber == identity.serialNumber;
+    };
+    CalibrationLeftOnInstrument_s* entry = nullptr;
+    for (CalibrationLeftOnInstrument_s& noted : m_calibrationsLeftOn) {
+        if (sameInstrument(noted) && (!leftOn.port || !noted.leftOn.port || noted.leftOn.port == leftOn.port)) {
+            entry = &noted;
+            break;
         }
     }
-    m_sensorsLeftInCalibrationMode.push_back({identity.deviceTypeId, identity.serialNumber, port});
+    if (!entry) {
+        entry = &m_calibrationsLeftOn.emplace_back(
+            CalibrationLeftOnInstrument_s{identity.deviceTypeId, identity.serialNumber, {}});
+    }
+    if (leftOn.port) {
+        entry->leftOn.port = leftOn.port;
+    }
+    // A time-out noted before is the one the instrument had before any calibration.
+    const bool cacheNoted = std::any_of(m_calibrationsLeftOn.begin(), m_calibrationsLeftOn.end(),
+                                        [&](const auto& noted) { return sameInstrument(noted) && noted.leftOn.cacheTimeoutMs; });
+    const bool eosNoted = std::any_of(m_calibrationsLeftOn.begin(), m_calibrationsLeftOn.end(),
+                                      [&](const auto& noted) { return sameInstrument(noted) && noted.leftOn.eosMs; });
+    if (leftOn.cacheTimeoutMs && !cacheNoted) {
+        entry->leftOn.cacheTimeoutMs = leftOn.cacheTimeoutMs;
+    }
+    if (leftOn.eosMs && !eosNoted) {
+        entry->leftOn.eosMs = leftOn.eosMs;
+    }
 }
 
 void CMVesk::EndCalibrationModesLeftOn()
@@ -248,11 +271,37 @@ void CMVesk::EndCalibrationModesLeftOn()
     if (!device) {
         return;
     }
-    std::lock_guard lock(m_facadeLock);
-    std::erase_if(m_sensorsLeftInCalibrationMode, [&](const SensorInCalibrationMode_s& noted) {
-        return noted.deviceType == identity.deviceTypeId && noted.serialNumber == identity.serialNumber &&
-               device->SensorCalModeOff(noted.port) == 0;
-    });
+    uint32_t firstFailure = 0;
+    {
+        std::lock_guard lock(m_facadeLock);
+        // Each step that goes is done; what fails stays noted for the next connect.
+        const auto putBack = [&](std::optional<uint16_t>& noted, const auto& write) {
+            if (!noted) {
+                return;
+            }
+            const uint32_t result = write(*noted);
+            if (result == 0) {
+                noted.reset();
+            } else if (firstFailure == 0) {
+                firstFailure = result;
+            }
+        };
+        for (CalibrationLeftOnInstrument_s& noted : m_calibrationsLeftOn) {
+            if (noted.deviceType != identity.deviceTypeId || noted.serialNumber != identity.serialNumber) {
+                continue;
+            }
+            putBack(noted.leftOn.port, [&](uint16_t port) { return device->SensorCalModeOff(port); });
+            putBack(noted.leftOn.cacheTimeoutMs,
+                    [&](uint16_t ms) { return device->SetMeasurementCacheTimeout(ms); });
+            putBack(noted.leftOn.eosMs, [&](uint16_t ms) { return device->SetEos(ms); });
+        }
+        std::erase_if(m_calibrationsLeftOn,
+                      [](const CalibrationLeftOnInstrument_s& noted) { return !noted.leftOn.Any(); });
+    }
+    if (firstFailure != 0) {
+        ReportError(ProgramText(u"The instrument's settings for the calibration could not all be put back."),
+                    firstFailure, kMessageBoxIconError, false);
+    }
 }
 
 uint32_t CMVesk::Disconnect()

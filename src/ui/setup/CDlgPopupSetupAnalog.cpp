@@ -362,9 +362,8 @@ bool CDlgPopupSetupAnalog::ReportWriteFailure(const CMVesk::AnalogOutputSetup& w
                    .arg(ParameterText(held.sensorPort, held.parameterId), ValueText(held.zeroScale),
                         ValueText(held.fullScale));
     } else {
-        text =
-            QString::fromUtf16(ProgramText(u"The instrument's analog output could not be read back: whether "
-                                           u"it took the new settings is unknown."));
+        text = ReadBackFailureText(readBack, u"The instrument's analog output could not be read back: whether "
+                                             u"it took the new settings is unknown.");
     }
     GetPromptSink().ShowBox(
         this,
