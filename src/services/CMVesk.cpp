@@ -234,33 +234,24 @@ void CMVesk::NoteCalibrationLeftOn(const CalibrationLeftOn_s& leftOn)
 {
     const TWSlaveIdRecord_s identity = SlaveId();
     std::lock_guard lock(m_facadeLock);
-    const auto sameInstrument = [&](const CalibrationLeftOnInstrument_s& noted) {
-        return noted.deviceType == identity.deviceTypeId && noted.serialNumber == identity.serialNumber;
-    };
-    CalibrationLeftOnInstrument_s* entry = nullptr;
-    for (CalibrationLeftOnInstrument_s& noted : m_calibrationsLeftOn) {
-        if (sameInstrument(noted) && (!leftOn.port || !noted.leftOn.port || noted.leftOn.port == leftOn.port)) {
-            entry = &noted;
-            break;
-        }
+    auto noted =
+        std::find_if(m_calibrationsLeftOn.begin(), m_calibrationsLeftOn.end(), [&](const auto& entry) {
+            return entry.deviceType == identity.deviceTypeId && entry.serialNumber == identity.serialNumber;
+        });
+    if (noted == m_calibrationsLeftOn.end()) {
+        noted =
+            m_calibrationsLeftOn.insert(noted, {identity.deviceTypeId, identity.serialNumber, {}, {}, {}});
     }
-    if (!entry) {
-        entry = &m_calibrationsLeftOn.emplace_back(
-            CalibrationLeftOnInstrument_s{identity.deviceTypeId, identity.serialNumber, {}});
-    }
-    if (leftOn.port) {
-        entry->leftOn.port = leftOn.port;
+    std::vector<uint16_t>& ports = noted->portsInCalibrationMode;
+    if (leftOn.port && std::find(ports.begin(), ports.end(), *leftOn.port) == ports.end()) {
+        ports.push_back(*leftOn.port);
     }
     // A time-out noted before is the one the instrument had before any calibration.
-    const bool cacheNoted = std::any_of(m_calibrationsLeftOn.begin(), m_calibrationsLeftOn.end(),
-                                        [&](const auto& noted) { return sameInstrument(noted) && noted.leftOn.cacheTimeoutMs; });
-    const bool eosNoted = std::any_of(m_calibrationsLeftOn.begin(), m_calibrationsLeftOn.end(),
-                                      [&](const auto& noted) { return sameInstrument(noted) && noted.leftOn.eosMs; });
-    if (leftOn.cacheTimeoutMs && !cacheNoted) {
-        entry->leftOn.cacheTimeoutMs = leftOn.cacheTimeoutMs;
+    if (!noted->cacheTimeoutMs) {
+        noted->cacheTimeoutMs = leftOn.cacheTimeoutMs;
     }
-    if (leftOn.eosMs && !eosNoted) {
-        entry->leftOn.eosMs = leftOn.eosMs;
+    if (!noted->eosMs) {
+        noted->eosMs = leftOn.eosMs;
     }
 }
 
@@ -272,31 +263,31 @@ void CMVesk::EndCalibrationModesLeftOn()
         return;
     }
     uint32_t firstFailure = 0;
+    // What goes is done; what fails stays noted for the next connect.
+    const auto done = [&firstFailure](uint32_t result) {
+        if (result != 0 && firstFailure == 0) {
+            firstFailure = result;
+        }
+        return result == 0;
+    };
     {
         std::lock_guard lock(m_facadeLock);
-        // Each step that goes is done; what fails stays noted for the next connect.
-        const auto putBack = [&](std::optional<uint16_t>& noted, const auto& write) {
-            if (!noted) {
-                return;
-            }
-            const uint32_t result = write(*noted);
-            if (result == 0) {
-                noted.reset();
-            } else if (firstFailure == 0) {
-                firstFailure = result;
-            }
-        };
         for (CalibrationLeftOnInstrument_s& noted : m_calibrationsLeftOn) {
             if (noted.deviceType != identity.deviceTypeId || noted.serialNumber != identity.serialNumber) {
                 continue;
             }
-            putBack(noted.leftOn.port, [&](uint16_t port) { return device->SensorCalModeOff(port); });
-            putBack(noted.leftOn.cacheTimeoutMs,
-                    [&](uint16_t ms) { return device->SetMeasurementCacheTimeout(ms); });
-            putBack(noted.leftOn.eosMs, [&](uint16_t ms) { return device->SetEos(ms); });
+            std::erase_if(noted.portsInCalibrationMode,
+                          [&](uint16_t port) { return done(device->SensorCalModeOff(port)); });
+            if (noted.cacheTimeoutMs && done(device->SetMeasurementCacheTimeout(*noted.cacheTimeoutMs))) {
+                noted.cacheTimeoutMs.reset();
+            }
+            if (noted.eosMs && done(device->SetEos(*noted.eosMs))) {
+                noted.eosMs.reset();
+            }
         }
-        std::erase_if(m_calibrationsLeftOn,
-                      [](const CalibrationLeftOnInstrument_s& noted) { return !noted.leftOn.Any(); });
+        std::erase_if(m_calibrationsLeftOn, [](const CalibrationLeftOnInstrument_s& noted) {
+            return noted.portsInCalibrationMode.empty() && !noted.cacheTimeoutMs && !noted.eosMs;
+        });
     }
     if (firstFailure != 0) {
         ReportError(ProgramText(u"The instrument's settings for the calibration could not all be put back."),

@@ -473,7 +473,9 @@ private:
     {
         uint16_t deviceType = 0;
         uint32_t serialNumber = 0;
-        CalibrationLeftOn_s leftOn;
+        std::vector<uint16_t> portsInCalibrationMode;
+        std::optional<uint16_t> cacheTimeoutMs;
+        std::optional<uint16_t> eosMs;
     };
     std::vector<CalibrationLeftOnInstrument_s> m_calibrationsLeftOn;
     // Takes the connected instrument's sensors noted as left in calibration mode out of it and writes

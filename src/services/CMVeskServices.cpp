@@ -360,8 +360,8 @@ bool CMVeskServices::AnswersAt(const CConnectionParams& connection)
     }
     TWSlaveIdRecord_s record;
     // A refusal is an answer too: the instrument heard the request at these settings.
-    const uint32_t result =
-        m_channel->ReportSlaveId(connection.deviceAddress, record, GetReadRegisterTO(), connection.retryCount);
+    const uint32_t result = m_channel->ReportSlaveId(connection.deviceAddress, record, GetReadRegisterTO(),
+                                                     connection.retryCount);
     return result == 0 || IsExceptionAnswer(result);
 }
 

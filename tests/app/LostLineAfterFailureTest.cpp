@@ -403,8 +403,7 @@ TEST_F(CommandOnSilentLineTest, AStopOnASilentLineSaysTheLogMayStillRunAndTheNex
         }
     }
     SCOPED_TRACE(all);
-    const uint16_t held =
-        m_host.With([](velsim::Instrument& i) { return i.Logs().Find(3)->status; });
+    const uint16_t held = m_host.With([](velsim::Instrument& i) { return i.Logs().Find(3)->status; });
     ASSERT_EQ(held, 12) << "the instrument stopped the log";
     const std::string mayRun = ToQString(ProgramText(u"The log may still be running.")).toStdString();
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),

@@ -362,8 +362,9 @@ bool CDlgPopupSetupAnalog::ReportWriteFailure(const CMVesk::AnalogOutputSetup& w
                    .arg(ParameterText(held.sensorPort, held.parameterId), ValueText(held.zeroScale),
                         ValueText(held.fullScale));
     } else {
-        text = ReadBackFailureText(readBack, u"The instrument's analog output could not be read back: whether "
-                                             u"it took the new settings is unknown.");
+        text =
+            ReadBackFailureText(readBack, u"The instrument's analog output could not be read back: whether "
+                                          u"it took the new settings is unknown.");
     }
     GetPromptSink().ShowBox(
         this,

@@ -692,7 +692,8 @@ TEST_F(CalibrationCommitFaultTest, ACommitThatLostTheLineSaysTheSensorMayStayInC
 // The line goes during a pH commit and comes back: the next connect to the instrument takes the sensor
 // out of calibration mode, so its readings no longer report calibrating, and gives it back the
 // measurement cache and end-of-message time-outs it had before the calibration, without a box.
-TEST_F(CalibrationCommitFaultTest, TheNextConnectTakesASensorLeftInCalibrationModeOutOfItAndPutsBackItsTimeOuts)
+TEST_F(CalibrationCommitFaultTest,
+       TheNextConnectTakesASensorLeftInCalibrationModeOutOfItAndPutsBackItsTimeOuts)
 {
     constexpr uint16_t kCacheTimeoutRegister = 49463;
     constexpr uint16_t kEosRegister = 49203;

@@ -7,8 +7,8 @@
 #include "foundation/CDeviceTime.h"
 #include "services/FakeHomePollClock.h"
 #include "sitedb/UnitsAndTimes.h"
-#include "support/ScopedEnvironment.h"
 #include "support/LineAtBoxes.h"
+#include "support/ScopedEnvironment.h"
 #include "support/ScopedLanguage.h"
 #include "support/ShortLineTimeOuts.h"
 #include "support/qt/ModalDialogDriver.h"
@@ -31,7 +31,8 @@ namespace {
 using Panel = CDlgMain_ProbeSetup;
 
 // What a box says after the instrument refused its read-back (its refusal's code follows).
-const std::string kReadBackRefused = "The instrument refused the read-back of what it now holds.\nError: 8101";
+const std::string kReadBackRefused =
+    "The instrument refused the read-back of what it now holds.\nError: 8101";
 
 // The box of a factory reset that took, on a serial line.
 const std::string kRestoredAtFactorySettings = "The instrument has restored its factory defaults. The "
@@ -884,9 +885,9 @@ TEST_P(FactoryResetFaultTable, OneBoxSaysThatItRestoredOrWhereTheInstrumentAnswe
         // idle command after it; then the reads after them.
         const uint64_t deciding = map == 2 ? 3 : 2;
         std::vector<Row> rows;
-        for (const char* fault : {"silence", "silence,times=1", "silence,times=4", "delay:200,times=1",
-                                  "badcrc,times=1", "busy", "busy,times=4", "exception:4",
-                                  "exception:4,times=1"}) {
+        for (const char* fault :
+             {"silence", "silence,times=1", "silence,times=4", "delay:200,times=1", "badcrc,times=1", "busy",
+              "busy,times=4", "exception:4", "exception:4,times=1"}) {
             for (uint64_t n = 0; n < deciding; ++n) {
                 rows.push_back({n, fault});
             }
