@@ -474,6 +474,9 @@ public:
     // Whether the last RestoreFactoryDefaults sent the restore command itself (its answer, or the
     // answer of a later step, may be lost while the instrument has restored).
     bool RestoreCommandSent() const { return m_restoreCommandSent; }
+    // Whether the instrument answered the last restore command with an exception: it refused it and
+    // keeps its settings.
+    bool RestoreCommandRefused() const { return m_restoreCommandRefused; }
     // Reads the cache and the sensors' headers and parameter blocks anew after a restore; the first
     // failure's code (the reads go on after it).
     uint32_t ReloadAfterRestore();
@@ -666,6 +669,7 @@ private:
     std::shared_ptr<CModbusComm> m_channel;
     std::atomic<uint16_t> m_attachedAddress{255};
     std::atomic<bool> m_restoreCommandSent{false};
+    std::atomic<bool> m_restoreCommandRefused{false};
     std::atomic<uint32_t> m_reloadAfterRestore{0};
     TimeoutReadBack m_timeoutReadBack; // under the device lock
     std::atomic<bool> m_leftInBootCode{false};

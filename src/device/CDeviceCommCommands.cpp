@@ -133,6 +133,7 @@ uint32_t CDeviceComm::RestoreFactoryDefaults()
     return Guarded(true, [&]() -> uint32_t {
         Trace(1) << u" - starting restore to factory defaults" << kTraceEnd;
         m_restoreCommandSent = false;
+        m_restoreCommandRefused = false;
         m_reloadAfterRestore = 0;
         if (m_transferActive.Get()) {
             return kDevTransferActive;
@@ -157,6 +158,7 @@ uint32_t CDeviceComm::RestoreFactoryDefaults()
         if (result != 0) {
             Trace(1) << u" - failed command to restore factory defaults - " << kTraceHex << result
                      << kTraceEnd;
+            m_restoreCommandRefused = (result & 0xFFFFFF00u) == kMbExceptionBase;
             return result;
         }
         m_address = 1;

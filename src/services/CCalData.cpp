@@ -247,7 +247,7 @@ void CCalData::ReadingThread(std::shared_ptr<TWSystem::CDeviceComm> device)
     std::lock_guard guard(m_baseLock);
     m_putBackResult = calibrationModeOff != 0 ? calibrationModeOff : timeouts;
     if (calibrationModeOff != 0) {
-        m_portLeftInCalibrationMode = port;
+        m_leftOn.port = port;
         const CWideString modeLine = PeopleText(LeftInCalibrationModeLine(calibrationModeOff));
         m_putBackHeld = m_putBackHeld.IsEmpty() ? modeLine : modeLine + u"\n\n" + m_putBackHeld;
     }
@@ -310,6 +310,13 @@ uint32_t CCalData::SetCalibrationTimeouts(bool enter, uint16_t ms)
             CWideString held = ReadPutBackHeld(cacheTimeoutResult != 0, eosResult != 0);
             std::lock_guard guard(m_baseLock);
             m_putBackHeld = std::move(held);
+            // The next connection to the instrument writes them back.
+            if (cacheTimeoutResult != 0) {
+                m_leftOn.cacheTimeoutMs = cacheTimeout;
+            }
+            if (eosResult != 0) {
+                m_leftOn.eosMs = eos;
+            }
         }
         return cacheTimeoutResult != 0 ? cacheTimeoutResult : eosResult;
     }
@@ -369,10 +376,10 @@ CWideString CCalData::ReadPutBackHeld(bool cacheTimeoutFailed, bool eosFailed)
     return PeopleText(text);
 }
 
-std::optional<uint16_t> CCalData::PortLeftInCalibrationMode() const
+CalibrationLeftOn_s CCalData::LeftOn() const
 {
     std::lock_guard guard(m_baseLock);
-    return m_portLeftInCalibrationMode;
+    return m_leftOn;
 }
 
 CWideString CCalData::GetPutBackHeld() const

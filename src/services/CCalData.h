@@ -11,6 +11,7 @@
 // while it runs.
 
 #include "services/CalReport_s.h"
+#include "services/CalibrationLeftOn_s.h"
 #include "services/HomePollClock.h"
 #include "services/ICalDataOwner.h"
 
@@ -105,9 +106,9 @@ public:
     // lines that say what the instrument now holds of the time-outs it was to get back, read from it;
     // empty when all went.
     CWideString GetPutBackHeld() const;
-    // The sensor's port where the end could not take it out of calibration mode (its line lost, or
-    // refused); nothing when it did.
-    std::optional<uint16_t> PortLeftInCalibrationMode() const;
+    // What the end could not put back (its line lost, or refused): the sensor's port where it could not
+    // take it out of calibration mode, the time-outs it could not write back; nothing of what went.
+    CalibrationLeftOn_s LeftOn() const;
     virtual int32_t GetStability();
     virtual uint32_t ReadCurrentCalibration() = 0;
     virtual void BuildReport() = 0;
@@ -249,7 +250,7 @@ private:
     bool m_failedWriteRefused = false; // its failed write was refused by the instrument (not lost)
     uint32_t m_putBackResult = 0;      // of the reading thread's end
     CWideString m_putBackHeld;         // what a failed put-back left, as read back
-    std::optional<uint16_t> m_portLeftInCalibrationMode;
+    CalibrationLeftOn_s m_leftOn;
     // Reads back the time-outs whose put-back failed; the lines for the user.
     CWideString ReadPutBackHeld(bool cacheTimeoutFailed, bool eosFailed);
     uint16_t m_savedCacheTimeout = 5000;

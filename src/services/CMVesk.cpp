@@ -18,6 +18,8 @@
 #include "texts/ProgramTexts.h"
 #include "transport/TransportResultCodes.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t kMaxSerialNumber = 999999;
@@ -238,17 +240,29 @@ uint32_t CMVesk::Connect(const CConnectionParams& connection)
     }
 }
 
-void CMVesk::NoteSensorLeftInCalibrationMode(uint16_t port)
+void CMVesk::NoteCalibrationLeftOn(const CalibrationLeftOn_s& leftOn)
 {
     const TWSlaveIdRecord_s identity = SlaveId();
     std::lock_guard lock(m_facadeLock);
-    for (const SensorInCalibrationMode_s& noted : m_sensorsLeftInCalibrationMode) {
-        if (noted.deviceType == identity.deviceTypeId && noted.serialNumber == identity.serialNumber &&
-            noted.port == port) {
-            return;
-        }
+    auto noted =
+        std::find_if(m_calibrationsLeftOn.begin(), m_calibrationsLeftOn.end(), [&](const auto& entry) {
+            return entry.deviceType == identity.deviceTypeId && entry.serialNumber == identity.serialNumber;
+        });
+    if (noted == m_calibrationsLeftOn.end()) {
+        noted =
+            m_calibrationsLeftOn.insert(noted, {identity.deviceTypeId, identity.serialNumber, {}, {}, {}});
     }
-    m_sensorsLeftInCalibrationMode.push_back({identity.deviceTypeId, identity.serialNumber, port});
+    std::vector<uint16_t>& ports = noted->portsInCalibrationMode;
+    if (leftOn.port && std::find(ports.begin(), ports.end(), *leftOn.port) == ports.end()) {
+        ports.push_back(*leftOn.port);
+    }
+    // A time-out noted before is the one the instrument had before any calibration.
+    if (!noted->cacheTimeoutMs) {
+        noted->cacheTimeoutMs = leftOn.cacheTimeoutMs;
+    }
+    if (!noted->eosMs) {
+        noted->eosMs = leftOn.eosMs;
+    }
 }
 
 void CMVesk::EndCalibrationModesLeftOn()
@@ -258,11 +272,37 @@ void CMVesk::EndCalibrationModesLeftOn()
     if (!device) {
         return;
     }
-    std::lock_guard lock(m_facadeLock);
-    std::erase_if(m_sensorsLeftInCalibrationMode, [&](const SensorInCalibrationMode_s& noted) {
-        return noted.deviceType == identity.deviceTypeId && noted.serialNumber == identity.serialNumber &&
-               device->SensorCalModeOff(noted.port) == 0;
-    });
+    uint32_t firstFailure = 0;
+    // What goes is done; what fails stays noted for the next connect.
+    const auto done = [&firstFailure](uint32_t result) {
+        if (result != 0 && firstFailure == 0) {
+            firstFailure = result;
+        }
+        return result == 0;
+    };
+    {
+        std::lock_guard lock(m_facadeLock);
+        for (CalibrationLeftOnInstrument_s& noted : m_calibrationsLeftOn) {
+            if (noted.deviceType != identity.deviceTypeId || noted.serialNumber != identity.serialNumber) {
+                continue;
+            }
+            std::erase_if(noted.portsInCalibrationMode,
+                          [&](uint16_t port) { return done(device->SensorCalModeOff(port)); });
+            if (noted.cacheTimeoutMs && done(device->SetMeasurementCacheTimeout(*noted.cacheTimeoutMs))) {
+                noted.cacheTimeoutMs.reset();
+            }
+            if (noted.eosMs && done(device->SetEos(*noted.eosMs))) {
+                noted.eosMs.reset();
+            }
+        }
+        std::erase_if(m_calibrationsLeftOn, [](const CalibrationLeftOnInstrument_s& noted) {
+            return noted.portsInCalibrationMode.empty() && !noted.cacheTimeoutMs && !noted.eosMs;
+        });
+    }
+    if (firstFailure != 0) {
+        ReportError(ProgramText(u"The instrument's settings for the calibration could not all be put back."),
+                    firstFailure, kMessageBoxIconError, false);
+    }
 }
 
 uint32_t CMVesk::Disconnect()

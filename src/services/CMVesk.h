@@ -24,6 +24,7 @@
 #include "services/CDeviceParameterUnit_s.h"
 #include "services/CMVeskServices.h"
 #include "services/CSensor_s.h"
+#include "services/CalibrationLeftOn_s.h"
 #include "services/HeartbeatSnapshot_s.h"
 #include "sitedb/CConnectionParams.h"
 #include "sitedb/CLevelConfigurationData_s.h"
@@ -95,9 +96,10 @@ public:
     // 0, 0x030100A3 connected to boot code (no heartbeat, not ready), or the failure after its box.
     uint32_t Connect(const CConnectionParams& connection);
     uint32_t Disconnect();
-    // A calibration whose end could not take the connected instrument's sensor at this port out of
-    // calibration mode: the next connect to that instrument does it before the sensors are listed.
-    void NoteSensorLeftInCalibrationMode(uint16_t port);
+    // A calibration whose end could not put back all it had changed on the connected instrument (its
+    // sensor's calibration mode, its time-outs): the next connect to that instrument does it before the
+    // sensors are listed.
+    void NoteCalibrationLeftOn(const CalibrationLeftOn_s& leftOn);
     // Reports a failure in one box that says where the instrument was found; a restore that took shows
     // no box: its caller tells it, with RestoreFollowUpFailure.
     uint32_t RestoreFactoryDefaults();
@@ -270,7 +272,9 @@ public:
     uint32_t ReadHeldLogSetup(uint16_t fileNumber, const CLogConfigurationData_s& record,
                               HeldLogSetup_s& held);
     // The whole input of a new log's set-up whose Finish lost the line, kept for the next new log's
-    // wizard (the stored last used entries hold only part of it); Take hands it over once. Any thread.
+    // wizard on the instrument connected now (the stored last used entries hold only part of it); Take
+    // hands it over once, and only while that instrument (by type and serial number) is connected. Any
+    // thread.
     void KeepUnfinishedLogSetup(const CLogConfigurationData_s& input);
     std::optional<CLogConfigurationData_s> TakeUnfinishedLogSetup();
     uint32_t WriteLogFileNote(uint16_t fileNumber, const CWideString& text);
@@ -409,10 +413,11 @@ private:
     template <typename Op> uint32_t Wrap(const WrapperRule& rule, Op&& op);
     // A log command: done when the instrument took it or its record read back after a failure shows
     // it carried out; otherwise one box with the text, the code and the log's state as read back (or
-    // that it is unknown). The read-back state equal to unclearStatus cannot tell whether the command
-    // was carried out, and the box says so.
+    // that it is unknown, followed by unknownFollowUp when given). The read-back state equal to
+    // unclearStatus cannot tell whether the command was carried out, and the box says so.
     uint32_t RunLogCommand(uint16_t fileNumber, uint32_t textId,
-                           uint32_t (CMVeskServices::*command)(uint16_t), uint32_t unclearStatus = 0);
+                           uint32_t (CMVeskServices::*command)(uint16_t), uint32_t unclearStatus = 0,
+                           const char16_t* unknownFollowUp = nullptr);
     // Loads the failure text of the code (special codes first) and reports it; a time-out or a garbled
     // answer shows no box.
     static void ReportFailure(const WrapperRule& rule, uint32_t code);
@@ -463,16 +468,24 @@ private:
                                      // sensors left in calibration mode
     HeartbeatSnapshot_s m_lastReading;
     uint16_t m_failureCount = 0;
-    std::optional<CLogConfigurationData_s> m_unfinishedLogSetup;
-    struct SensorInCalibrationMode_s
+    struct UnfinishedLogSetup_s
     {
         uint16_t deviceType = 0;
         uint32_t serialNumber = 0;
-        uint16_t port = 0;
+        CLogConfigurationData_s input;
     };
-    std::vector<SensorInCalibrationMode_s> m_sensorsLeftInCalibrationMode;
-    // Takes the connected instrument's sensors noted as left in calibration mode out of it; a sensor
-    // that still does not answer stays noted.
+    std::optional<UnfinishedLogSetup_s> m_unfinishedLogSetup;
+    struct CalibrationLeftOnInstrument_s
+    {
+        uint16_t deviceType = 0;
+        uint32_t serialNumber = 0;
+        std::vector<uint16_t> portsInCalibrationMode;
+        std::optional<uint16_t> cacheTimeoutMs;
+        std::optional<uint16_t> eosMs;
+    };
+    std::vector<CalibrationLeftOnInstrument_s> m_calibrationsLeftOn;
+    // Takes the connected instrument's sensors noted as left in calibration mode out of it and writes
+    // back the time-outs noted; what still fails stays noted, and a box says what is left.
     void EndCalibrationModesLeftOn();
 
     std::atomic<bool> m_heartbeatRun{false};

@@ -103,14 +103,15 @@ private:
 
 // What the instrument was found to hold of the log after a failed command.
 CWideString HeldLogStateText(const TWSystem::CDeviceComm::LogCommandReadBack& readBack,
-                             uint32_t unclearStatus)
+                             uint32_t unclearStatus, const char16_t* unknownFollowUp)
 {
     if (!readBack.tried) {
         return CWideString();
     }
     if (readBack.result != 0) {
-        return CWideString(ProgramText(u"The log's state could not be read back: whether the instrument "
-                                       u"carried out the command is unknown."));
+        CWideString text(ProgramText(u"The log's state could not be read back: whether the instrument "
+                                     u"carried out the command is unknown."));
+        return unknownFollowUp ? text + u" " + ProgramText(unknownFollowUp) : text;
     }
     CWideString text(FormatTextOf(ProgramText(u"The instrument now holds the log \"%s\": %s."),
                                   readBack.record.logName.GetBuffer(),
@@ -126,7 +127,8 @@ CWideString HeldLogStateText(const TWSystem::CDeviceComm::LogCommandReadBack& re
 } // namespace
 
 uint32_t CMVesk::RunLogCommand(uint16_t fileNumber, uint32_t textId,
-                               uint32_t (CMVeskServices::*command)(uint16_t), uint32_t unclearStatus)
+                               uint32_t (CMVeskServices::*command)(uint16_t), uint32_t unclearStatus,
+                               const char16_t* unknownFollowUp)
 {
     if (!IsDeviceReady()) {
         return kServiceInvalidDeviceType;
@@ -143,7 +145,7 @@ uint32_t CMVesk::RunLogCommand(uint16_t fileNumber, uint32_t textId,
         // Not quiet: a lost answer may leave the log otherwise than the code says; the box tells what
         // the instrument holds.
         ReportError(LoadMessageText(textId), result, kMessageBoxIconError, false,
-                    HeldLogStateText(m_services->LastLogCommandReadBack(), unclearStatus));
+                    HeldLogStateText(m_services->LastLogCommandReadBack(), unclearStatus, unknownFollowUp));
         return result;
     } catch (...) {
         return kServiceUnknownError;
@@ -172,7 +174,9 @@ uint32_t CMVesk::StopLog(uint16_t fileNumber)
             kMessageBoxIdYes) {
             return 0;
         }
-        const uint32_t result = RunLogCommand(fileNumber, 473, &CMVeskServices::StopLog);
+        // A stop whose answer and read-back were lost leaves a log that may go on filling the memory.
+        const uint32_t result =
+            RunLogCommand(fileNumber, 473, &CMVeskServices::StopLog, 0, u"The log may still be running.");
         return FacadeFailed(result) ? result : ClearLevelReferenceReminder();
     } catch (...) {
         return kServiceUnknownError;
@@ -438,14 +442,23 @@ uint32_t CMVesk::ReadHeldLogSetup(uint16_t fileNumber, const CLogConfigurationDa
 
 void CMVesk::KeepUnfinishedLogSetup(const CLogConfigurationData_s& input)
 {
+    const TWSlaveIdRecord_s identity = SlaveId();
     std::lock_guard lock(m_facadeLock);
-    m_unfinishedLogSetup = input;
+    m_unfinishedLogSetup = UnfinishedLogSetup_s{identity.deviceTypeId, identity.serialNumber, input};
 }
 
 std::optional<CLogConfigurationData_s> CMVesk::TakeUnfinishedLogSetup()
 {
+    const TWSlaveIdRecord_s identity = SlaveId();
     std::lock_guard lock(m_facadeLock);
-    return std::exchange(m_unfinishedLogSetup, std::nullopt);
+    // Another instrument's input stays kept for it.
+    if (!m_unfinishedLogSetup || m_unfinishedLogSetup->deviceType != identity.deviceTypeId ||
+        m_unfinishedLogSetup->serialNumber != identity.serialNumber) {
+        return std::nullopt;
+    }
+    std::optional<CLogConfigurationData_s> input = std::move(m_unfinishedLogSetup->input);
+    m_unfinishedLogSetup.reset();
+    return input;
 }
 
 uint32_t CMVesk::WriteLogFileNote(uint16_t fileNumber, const CWideString& text)

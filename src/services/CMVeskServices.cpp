@@ -289,7 +289,10 @@ uint32_t CMVeskServices::RestoreFactoryDefaults()
         m_channel->SendWakeUp(200);
         uint32_t result = m_device->RestoreFactoryDefaults();
         m_restoreFollowUpFailure = result == 0 ? m_device->ReloadAfterRestoreResult() : 0;
-        if (result != 0 && m_device->RestoreCommandSent()) {
+        if (result != 0 && m_device->RestoreCommandRefused()) {
+            // The instrument refused the restore at its former settings: it keeps them.
+            m_restoreOutcome = RestoreOutcome::NotRestored;
+        } else if (result != 0 && m_device->RestoreCommandSent()) {
             // The instrument may have restored although an answer was lost: where it answers tells.
             m_restoreOutcome = FindWhereRestoredInstrumentAnswers();
             if (m_restoreOutcome == RestoreOutcome::Restored) {
@@ -340,14 +343,26 @@ bool CMVeskServices::TalkAt(const CConnectionParams& connection)
     return true;
 }
 
+namespace {
+
+// An exception answer: the instrument received the request and refused it.
+bool IsExceptionAnswer(uint32_t code)
+{
+    return (code & 0xFFFFFF00u) == kMbExceptionBase;
+}
+
+} // namespace
+
 bool CMVeskServices::AnswersAt(const CConnectionParams& connection)
 {
     if (!TalkAt(connection)) {
         return false;
     }
     TWSlaveIdRecord_s record;
-    return m_channel->ReportSlaveId(connection.deviceAddress, record, GetReadRegisterTO(),
-                                    connection.retryCount) == 0;
+    // A refusal is an answer too: the instrument heard the request at these settings.
+    const uint32_t result = m_channel->ReportSlaveId(connection.deviceAddress, record, GetReadRegisterTO(),
+                                                     connection.retryCount);
+    return result == 0 || IsExceptionAnswer(result);
 }
 
 namespace {
@@ -359,16 +374,20 @@ bool SameLineSettings(const CConnectionParams& a, const CConnectionParams& b)
            a.stopBitsIndex == b.stopBitsIndex && a.transmissionModeIndex == b.transmissionModeIndex;
 }
 
-// An exception answer: the instrument received the request and refused it.
-bool IsExceptionAnswer(uint32_t code)
-{
-    return (code & 0xFFFFFF00u) == kMbExceptionBase;
-}
-
 } // namespace
 
 CMVeskServices::AnswersWhere
 CMVeskServices::FindWhereInstrumentAnswers(const CConnectionParams& changed,
+                                           const std::function<std::optional<bool>()>& holdsChange)
+{
+    // A line silent for a few requests answers again a moment later: only a second look that finds
+    // neither leaves where the instrument is unknown.
+    const AnswersWhere first = LookWhereInstrumentAnswers(changed, holdsChange);
+    return first != AnswersWhere::Neither ? first : LookWhereInstrumentAnswers(changed, holdsChange);
+}
+
+CMVeskServices::AnswersWhere
+CMVeskServices::LookWhereInstrumentAnswers(const CConnectionParams& changed,
                                            const std::function<std::optional<bool>()>& holdsChange)
 {
     const CConnectionParams former = m_connection;

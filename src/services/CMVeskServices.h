@@ -393,7 +393,8 @@ private:
     // Talks at the connection's address and line settings from now on (no transaction); false when this
     // end's line could not take them.
     bool TalkAt(const CConnectionParams& connection);
-    // TalkAt, then whether the instrument answers its identification request there.
+    // TalkAt, then whether the instrument answers its identification request there (an exception answer
+    // counts).
     bool AnswersAt(const CConnectionParams& connection);
     RestoreOutcome FindWhereRestoredInstrumentAnswers();
     enum class AnswersWhere
@@ -409,6 +410,9 @@ private:
     // read (then where it answers is unknown).
     AnswersWhere FindWhereInstrumentAnswers(const CConnectionParams& changed,
                                             const std::function<std::optional<bool>()>& holdsChange = {});
+    // One look of FindWhereInstrumentAnswers, which looks twice where the first finds neither.
+    AnswersWhere LookWhereInstrumentAnswers(const CConnectionParams& changed,
+                                            const std::function<std::optional<bool>()>& holdsChange);
     // After a failed change to the connection: looks where the instrument answers, unless the failure
     // was the instrument's own refusal; true when it answers at the changed one (which is current then).
     bool FoundAtChangedConnection(uint32_t failure, const CConnectionParams& changed,

@@ -294,7 +294,7 @@ TEST_P(LostLineAfterFailureTest, ALogFinishOnAStoppedInstrumentGivesItsBoxThenTh
         }
         // The new log's number and the site held are read; the instrument stops at the site's write
         // (the first write of the finish), whatever the heartbeat read meanwhile.
-        AddFaultFromNow(m_host, "silence,startfn=16");
+        AddFaultFromNow(m_host, "silence,startfn=101");
         w.OnFinish();
         if (w.isVisible()) {
             w.OnCancelWizard();
@@ -366,6 +366,54 @@ protected:
 TEST_F(CommandOnSilentLineTest, StopGivenWhileTheHeartbeatWaitsIsNamedInTheLostLineBox)
 {
     GiveCommandWhileTheHeartbeatWaits(12, kMessageBoxIdYes, &CDlgMainLogging::StopLog, u"Stop the log");
+}
+
+// Stop of a running log sent to an instrument that stops answering at it: the box says that the log may
+// still be running (as the instrument, still logging, has it), and the next connect shows the log as the
+// instrument holds it.
+TEST_F(CommandOnSilentLineTest, AStopOnASilentLineSaysTheLogMayStillRunAndTheNextConnectShowsItRunning)
+{
+    constexpr int kStatusColumn = 7;
+    velsim::InstrumentDescription instrument = Instrument(1);
+    velsim::LogDescription log;
+    log.fileNumber = 3;
+    log.name = u"Well 3";
+    log.site = u"North field";
+    log.status = 12;
+    log.channels = {{1, 1}};
+    instrument.logs = {log};
+    CDlgMainLogging* panel = ShowLoggingPanel(instrument);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->RefreshLogList(3, true), 1);
+    const QString running = panel->List().GetItemText(0, kStatusColumn);
+    const size_t boxesBefore = m_boxes.Requests().size();
+    m_boxes.QueueAnswers({kMessageBoxIdYes});
+    // The instrument stops answering at the stop's write, whatever the heartbeat read before it.
+    AddFaultFromNow(m_host, "silence,startfn=101");
+    panel->StopLog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_vesk.IsConnected(); }, 10000));
+    m_host.Faults().Clear();
+    std::string all;
+    std::vector<std::string> shown;
+    const std::vector<MessageBoxRequest> boxes = m_boxes.Requests();
+    for (size_t i = boxesBefore; i < boxes.size(); ++i) {
+        if ((boxes[i].style & kMessageBoxIconMask) != kMessageBoxIconQuestion) {
+            shown.push_back(boxes[i].text.ToUtf8());
+            all += shown.back() + "\n--\n";
+        }
+    }
+    SCOPED_TRACE(all);
+    const uint16_t held = m_host.With([](velsim::Instrument& i) { return i.Logs().Find(3)->status; });
+    ASSERT_EQ(held, 12) << "the instrument stopped the log";
+    const std::string mayRun = ToQString(ProgramText(u"The log may still be running.")).toStdString();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                            [&](const std::string& box) { return box.find(mayRun) != std::string::npos; }));
+
+    ASSERT_TRUE(ConnectAnswering({kMessageBoxIdNo}));
+    QCoreApplication::sendPostedEvents(&View());
+    ASSERT_TRUE(View().SwitchMainPanel(kLoggingPanelIndex));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->List().GetItemCount() == 1; }, 5000));
+    EXPECT_EQ(panel->List().GetItemText(0, kStatusColumn), running);
 }
 
 TEST_F(CommandOnSilentLineTest, DeleteGivenWhileTheHeartbeatWaitsIsNamedInTheLostLineBox)

@@ -14,6 +14,9 @@ int RecordingMessageSink::Show(const MessageBoxRequest& request)
 {
     std::lock_guard lock(m_mutex);
     m_requests.push_back(request);
+    if (m_boxHook) {
+        m_boxHook(request);
+    }
     if (m_queuedAnswers.empty()) {
         return m_answer;
     }
@@ -38,4 +41,10 @@ std::vector<MessageBoxRequest> RecordingMessageSink::Requests() const
 {
     std::lock_guard lock(m_mutex);
     return m_requests;
+}
+
+void RecordingMessageSink::OnEachBox(std::function<void(const MessageBoxRequest&)> hook)
+{
+    std::lock_guard lock(m_mutex);
+    m_boxHook = std::move(hook);
 }

@@ -29,6 +29,12 @@ uint64_t FaultPlan::FaultedTransactions() const
     return m_faulted;
 }
 
+std::vector<FaultSet> FaultPlan::RecentFaults() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_recent;
+}
+
 FaultSet FaultPlan::Next(uint8_t function)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -76,6 +82,10 @@ FaultSet FaultPlan::Next(uint8_t function)
         }
     }
     m_faulted += hit ? 1 : 0;
+    if (m_recent.size() == kRecentKept) {
+        m_recent.erase(m_recent.begin());
+    }
+    m_recent.push_back(set);
     return set;
 }
 

@@ -57,6 +57,9 @@ public:
     uint64_t Transactions() const;
     // The transactions so far that a rule hit.
     uint64_t FaultedTransactions() const;
+    // The faults of the last transactions, the latest last (at most kRecentKept; fewer at the start).
+    static constexpr size_t kRecentKept = 4;
+    std::vector<FaultSet> RecentFaults() const;
 
     // "KIND[:VALUE][,from=N][,times=N][,fn=F][,startfn=F]", KIND one of silence, delay, badcrc, busy,
     // exception, drop, boot. Example: "busy,times=3", "drop:5,from=2,times=1", "silence,startfn=16".
@@ -74,6 +77,7 @@ private:
     std::vector<Entry> m_rules;
     uint64_t m_index = 0;
     uint64_t m_faulted = 0;
+    std::vector<FaultSet> m_recent;
 };
 
 } // namespace velsim

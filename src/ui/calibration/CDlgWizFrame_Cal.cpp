@@ -97,8 +97,8 @@ void CDlgWizFrame_Cal::done(int result)
     if (m_engine && !m_engineEnded) {
         m_engineEnded = true;
         const uint32_t putBack = m_engine->End();
-        if (const std::optional<uint16_t> port = m_engine->PortLeftInCalibrationMode()) {
-            m_vesk.NoteSensorLeftInCalibrationMode(*port);
+        if (const CalibrationLeftOn_s leftOn = m_engine->LeftOn(); leftOn.Any()) {
+            m_vesk.NoteCalibrationLeftOn(leftOn);
         }
         // A calibration that ended with its own box has told of its failure; a line that is gone has
         // the main view's box.

@@ -158,8 +158,9 @@ bool CDlgMain_ProbeSetup::ReportSetNameFailure(const CWideString& name, uint32_t
     const QString held =
         readBack == 0
             ? QString::fromUtf16(ProgramText(u"The instrument's name is now \"%1\".")).arg(ToQString(read))
-            : QString::fromUtf16(ProgramText(
-                  u"The instrument's name could not be read back: whether it took the new name is unknown."));
+            : ReadBackFailureText(
+                  readBack,
+                  u"The instrument's name could not be read back: whether it took the new name is unknown.");
     GetPromptSink().ShowBox(
         this, ErrorMessageBoxText(MessageText(kSetNameFailedText), code) + QStringLiteral("\n\n") + held,
         kMessageBoxIconError);

@@ -364,8 +364,8 @@ bool CDlgPopupSetupAnalog::ReportWriteFailure(const CMVesk::AnalogOutputSetup& w
                         ValueText(held.fullScale));
     } else {
         text =
-            QString::fromUtf16(ProgramText(u"The instrument's analog output could not be read back: whether "
-                                           u"it took the new settings is unknown."));
+            ReadBackFailureText(readBack, u"The instrument's analog output could not be read back: whether "
+                                          u"it took the new settings is unknown.");
     }
     GetPromptSink().ShowBox(
         this,

@@ -1,7 +1,10 @@
 #include "ui/setup/ReadBackAfterFailure.h"
 
+#include "controls/DialogUtilities.h"
 #include "controls/InstrumentSequence.h"
 #include "controls/WidgetTexts.h"
+#include "modbus/ModbusResultCodes.h"
+#include "texts/ProgramTexts.h"
 #include "ui/home/HomeLineLoss.h"
 
 uint32_t ReadBackAfterFailure(QWidget* owner, CMVesk& vesk, uint32_t failure,
@@ -16,4 +19,13 @@ uint32_t ReadBackAfterFailure(QWidget* owner, CMVesk& vesk, uint32_t failure,
     const uint32_t result = read();
     lineGone = IsLostLineResult(result);
     return result;
+}
+
+QString ReadBackFailureText(uint32_t readBack, const char16_t* unknownText)
+{
+    if ((readBack & 0xFFFFFF00u) == kMbExceptionBase) {
+        return ErrorMessageBoxText(
+            ProgramTextString(u"The instrument refused the read-back of what it now holds."), readBack);
+    }
+    return QString::fromUtf16(ProgramText(unknownText));
 }

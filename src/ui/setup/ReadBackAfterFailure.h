@@ -3,6 +3,8 @@
 // A failure that says the line is gone is not followed by a read (a time-out may still leave the line
 // answering); a read-back that gets no answer either finds the line lost.
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 
@@ -12,3 +14,6 @@ class QWidget;
 // The read's code, or the failure's where no read was made; lineGone says whether the line is lost.
 uint32_t ReadBackAfterFailure(QWidget* owner, CMVesk& vesk, uint32_t failure,
                               const std::function<uint32_t()>& read, bool& lineGone);
+// The box's line for a read-back that failed: the instrument's refusal as it gave it (an exception
+// answer: it answers), else the unknown text given (the line gave no answer).
+QString ReadBackFailureText(uint32_t readBack, const char16_t* unknownText);

@@ -690,19 +690,34 @@ TEST_F(CalibrationCommitFaultTest, ACommitThatLostTheLineSaysTheSensorMayStayInC
 }
 
 // The line goes during a pH commit and comes back: the next connect to the instrument takes the sensor
-// out of calibration mode, so its readings no longer report calibrating.
-TEST_F(CalibrationCommitFaultTest, TheNextConnectTakesASensorLeftInCalibrationModeOutOfIt)
+// out of calibration mode, so its readings no longer report calibrating, and gives it back the
+// measurement cache and end-of-message time-outs it had before the calibration, without a box.
+TEST_F(CalibrationCommitFaultTest,
+       TheNextConnectTakesASensorLeftInCalibrationModeOutOfItAndPutsBackItsTimeOuts)
 {
+    constexpr uint16_t kCacheTimeoutRegister = 49463;
+    constexpr uint16_t kEosRegister = 49203;
     Connect(velsim::InstrumentDescription::Defaults(18));
+    const auto registerValue = [&](uint16_t address) {
+        return host.With([&](velsim::Instrument& i) { return i.Bank().Get(address); });
+    };
+    const uint16_t originalCacheTimeout = registerValue(kCacheTimeoutRegister);
+    const uint16_t originalEos = registerValue(kEosRegister);
     Outcome outcome;
     CalibratePH7("silence", 1, outcome);
     ASSERT_FALSE(outcome.committed);
     ASSERT_TRUE(SensorCalibrating());
+    ASSERT_EQ(registerValue(kCacheTimeoutRegister), CCalDataPHORP::kCacheTimeoutMs);
+    ASSERT_EQ(registerValue(kEosRegister), kCalibrationEosMs);
     if (facade.IsConnected()) {
         facade.Disconnect();
     }
+    const size_t before = prompts.Boxes().size();
     ConnectWithDefault();
     EXPECT_FALSE(SensorCalibrating());
+    EXPECT_EQ(registerValue(kCacheTimeoutRegister), originalCacheTimeout);
+    EXPECT_EQ(registerValue(kEosRegister), originalEos);
+    EXPECT_EQ(prompts.Boxes().size(), before);
 }
 
 // The dissolved-oxygen probe (type 12), one point at 100 % saturation at 1013.25 mbar; the old

@@ -156,10 +156,14 @@ protected:
 
     // A fresh instrument (the held level set-up of the table's row, its own site) on a new connection of
     // one attempt a request; the heartbeat is stopped, so that every transaction is the wizard's.
-    void Reinstall()
+    // The instrument of the table, or another one of the same type (by its serial number).
+    void Reinstall(std::optional<uint32_t> serialNumber = {})
     {
         services.Disconnect();
         velsim::InstrumentDescription desc = Instrument({});
+        if (serialNumber) {
+            desc.device.serial = *serialNumber;
+        }
         // A reading of the sensor waits for no sample time: a time-out of the table stays short.
         for (velsim::SensorDescription& sensor : desc.sensors) {
             sensor.fastestMs = 1;
@@ -520,6 +524,33 @@ TEST_F(LogSetupFinishFaultTable, ALostLineKeepsTheEntriesAndTheNextNewOffersThem
     });
     next.exec();
     EXPECT_TRUE(driver.Acted());
+}
+
+// The input kept after a lost line belongs to the instrument it was made for: New on another instrument
+// of the same type starts from the stored entries alone, and New on the first one, connected again,
+// offers the whole input.
+TEST_F(LogSetupFinishFaultTable, TheKeptInputIsOfferedOnlyOnTheInstrumentItWasMadeFor)
+{
+    Run clean;
+    const CLogConfigurationData_s walked = WalkAndFinish(clean);
+    const Run lost = FinishWith(walked, "drop:3", clean.transactions / 2);
+    ASSERT_EQ(lost.boxes.size(), 1u);
+    ASSERT_FALSE(lost.stayedOpen);
+    const auto offeredLogName = [&] {
+        QString name;
+        CDlgWizardLogSetupBase next(services, settings, CDlgWizardLogSetupBase::kNewLog, panel.get());
+        ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
+            name = ToQString(w.Configuration().logName);
+            w.OnCancelWizard();
+        });
+        next.exec();
+        EXPECT_TRUE(driver.Acted());
+        return name;
+    };
+    Reinstall(200002);
+    EXPECT_NE(offeredLogName(), "Well7");
+    Reinstall();
+    EXPECT_EQ(offeredLogName(), "Well7");
 }
 
 // A line silent for a few answers of the log write, in German: the notice and the box speak German,

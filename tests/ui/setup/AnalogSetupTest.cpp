@@ -2,6 +2,7 @@
 // reversed output written, the optical DO probe's lock-up question, and the Holds.
 #include "ProbeSetupFixture.h"
 
+#include "support/LineAtBoxes.h"
 #include "support/ShortLineTimeOuts.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/setup/CDlgPopupSetupAnalog.h"
@@ -371,6 +372,7 @@ protected:
             host.With([](velsim::Instrument& i) { i.Bank().Set(kDisabledRegister, 0); });
             const float full = static_cast<float>(20 + ++number);
             const std::size_t before = boxes->Requests().size();
+            LineAtBoxes<RecordingMessageSink> line(*boxes, host.Faults(), ShortLineTimeOuts::kTimeOutMs);
             CDlgPopupSetupAnalog dialog(facade);
             ModalDialogDriver<CDlgPopupSetupAnalog> driver([&](CDlgPopupSetupAnalog& d) {
                 FindControl<QLineEdit>(&d, CDlgPopupSetupAnalog::kZeroScaleEdit)->setText("2");
@@ -402,6 +404,13 @@ protected:
             }
             EXPECT_EQ(shown.size(), 1u) << shown.back();
             if (shown[0].find(unknown) != std::string::npos) {
+                EXPECT_TRUE(line.SilentAtOnlyBox()) << "unknown, but the line answered: " << shown[0];
+                continue;
+            }
+            if (shown[0].find("The instrument refused the read-back of what it now holds.\nError: 8101") !=
+                std::string::npos) {
+                // The instrument answers: its refusal as it gave it.
+                EXPECT_FALSE(line.SilentAtOnlyBox()) << shown[0];
                 continue;
             }
             ++readBack;

@@ -299,7 +299,8 @@ TEST_F(DeviceCommSettingsFaultTest, EveryBoxSaysWhatTheInstrumentHoldsOrThatItIs
         {0, "silence"},        {0, "silence,times=2"}, {0, "delay:200,times=2"},
         {0, "drop:3,times=2"}, {0, "badcrc"},          {0, "badcrc,times=2"},
         {0, "busy"},           {0, "exception:4"},     {0, "exception:4,times=2"},
-        {1, "silence"},        {1, "badcrc,times=2"},  {1, "exception:4,times=2"}};
+        {1, "silence"},        {1, "badcrc,times=2"},  {1, "exception:4,times=2"},
+        {0, "silence,times=4"}};
     std::vector<Row> baudRows = lineRows;
     // The write and the identification request at the new rate garbled: the instrument answers at the
     // former rate too (the line ignores the rate), holding the new one.
@@ -321,7 +322,8 @@ TEST_F(DeviceCommSettingsFaultTest, EveryBoxSaysWhatTheInstrumentHoldsOrThatItIs
         {{0, "badcrc,fn=16;badcrc,fn=6"},
          {0, "badcrc,times=2"},
          {1, "badcrc,times=2"},
-         {2, "badcrc,times=2"}},
+         {2, "badcrc,times=2"},
+         {0, "silence,times=4"}},
     };
     int found = 0;
     for (std::size_t c = 0; c < std::size(changes); ++c) {

@@ -7,6 +7,7 @@
 #include "foundation/CDeviceTime.h"
 #include "services/FakeHomePollClock.h"
 #include "sitedb/UnitsAndTimes.h"
+#include "support/LineAtBoxes.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedLanguage.h"
 #include "support/ShortLineTimeOuts.h"
@@ -28,6 +29,10 @@
 namespace {
 
 using Panel = CDlgMain_ProbeSetup;
+
+// What a box says after the instrument refused its read-back (its refusal's code follows).
+const std::string kReadBackRefused =
+    "The instrument refused the read-back of what it now holds.\nError: 8101";
 
 // The box of a factory reset that took, on a serial line.
 const std::string kRestoredAtFactorySettings = "The instrument has restored its factory defaults. The "
@@ -765,7 +770,11 @@ TEST_F(DeviceNameFaultTest, EveryBoxSaysTheNameTheInstrumentHoldsOrThatItIsUnkno
         const std::string before = HeldName();
         AddFault(fault);
         const std::size_t boxesBefore = boxes->Requests().size();
+        std::optional<LineAtBoxes<RecordingMessageSink>> line;
+        line.emplace(*boxes, host.Faults(), ShortLineTimeOuts::kTimeOutMs);
         Click(Panel::kSetNameButton);
+        const bool silentAtBox = line->SilentAtOnlyBox();
+        line.reset();
         host.Faults().Clear();
         const std::vector<std::string> all = BoxTexts();
         const std::vector<std::string> shown(all.begin() + static_cast<std::ptrdiff_t>(boxesBefore),
@@ -781,6 +790,12 @@ TEST_F(DeviceNameFaultTest, EveryBoxSaysTheNameTheInstrumentHoldsOrThatItIsUnkno
         ASSERT_EQ(shown.size(), 1u) << shown.back();
         EXPECT_EQ(shown[0].rfind(Text(562) + "\nError: ", 0), 0u) << shown[0];
         if (shown[0].find(unknown) != std::string::npos) {
+            EXPECT_TRUE(silentAtBox) << "unknown, but the line answered: " << shown[0];
+            continue;
+        }
+        if (shown[0].find(kReadBackRefused) != std::string::npos) {
+            EXPECT_FALSE(silentAtBox) << "a refusal, but the line was silent: " << shown[0];
+            EXPECT_NE(held, name) << "the instrument took the name it refused";
             continue;
         }
         ++readBack;
@@ -800,7 +815,8 @@ namespace probe_setup_factory_reset {
 // address 7, answers at address 1 once it has restored. After the question comes exactly one box: that
 // it restored (as the instrument then answers at address 1, where the program and the stored connection
 // talk), or why not: it still answers at its former settings, the restore never went out, or that which
-// it did is unknown, which only a line that stays silent or garbled on every request may leave.
+// it did is unknown, which it says only where the line is silent as the box shows. An instrument that
+// refuses requests answers: its refusal is told as it gave it.
 class FactoryResetFaultTest : public ProbeSetupTest
 {
 protected:
@@ -845,12 +861,6 @@ protected:
         // One or more faults of the plan's syntax, separated by ";".
         std::string faults;
     };
-    // A fault that lasts and hits every request leaves nothing to read back.
-    static bool SilencesTheLine(const std::string& faults)
-    {
-        return faults.find("times=") == std::string::npos && faults.find("fn=") == std::string::npos &&
-               faults.rfind("delay", 0) != 0;
-    }
     std::optional<ShortLineTimeOuts> m_timeOuts;
 };
 
@@ -875,8 +885,9 @@ TEST_P(FactoryResetFaultTable, OneBoxSaysThatItRestoredOrWhereTheInstrumentAnswe
         // idle command after it; then the reads after them.
         const uint64_t deciding = map == 2 ? 3 : 2;
         std::vector<Row> rows;
-        for (const char* fault : {"silence", "silence,times=1", "delay:200,times=1", "badcrc,times=1", "busy",
-                                  "exception:4,times=1"}) {
+        for (const char* fault :
+             {"silence", "silence,times=1", "silence,times=4", "delay:200,times=1", "badcrc,times=1", "busy",
+              "busy,times=4", "exception:4", "exception:4,times=1"}) {
             for (uint64_t n = 0; n < deciding; ++n) {
                 rows.push_back({n, fault});
             }
@@ -904,7 +915,11 @@ TEST_P(FactoryResetFaultTable, OneBoxSaysThatItRestoredOrWhereTheInstrumentAnswe
                 rule.from = first;
                 host.Faults().Add(rule);
             }
+            std::optional<LineAtBoxes<RecordingMessageSink>> line;
+            line.emplace(*boxes, host.Faults(), ShortLineTimeOuts::kTimeOutMs);
             Click(Panel::kFactoryResetButton);
+            const std::vector<bool> silentAtBoxes = line->SilentAtBoxes();
+            line.reset();
             host.Faults().Clear();
             if (row.faults.find("delay") != std::string::npos) {
                 QTest::qWait(static_cast<int>(2 * ShortLineTimeOuts::kTimeOutMs));
@@ -929,9 +944,14 @@ TEST_P(FactoryResetFaultTable, OneBoxSaysThatItRestoredOrWhereTheInstrumentAnswe
                 continue;
             }
             EXPECT_EQ(box.rfind(Text(597), 0), 0u) << box;
+            ASSERT_EQ(silentAtBoxes.size(), 2u);
             if (box.find(unknown) != std::string::npos) {
-                EXPECT_TRUE(SilencesTheLine(row.faults)) << "unknown, but the line answered: " << box;
+                EXPECT_TRUE(silentAtBoxes[1]) << "unknown, but the line answered: " << box;
                 continue;
+            }
+            if (row.faults.rfind("busy", 0) == 0 || row.faults.rfind("exception", 0) == 0) {
+                // The refusal as the instrument gave it.
+                EXPECT_NE(box.find("Modbus Exception"), std::string::npos) << box;
             }
             ++found;
             // It still answers at its former settings, or the restore never went out.
