@@ -294,7 +294,7 @@ TEST_P(LostLineAfterFailureTest, ALogFinishOnAStoppedInstrumentGivesItsBoxThenTh
         }
         // The new log's number and the site held are read; the instrument stops at the site's write
         // (the first write of the finish), whatever the heartbeat read meanwhile.
-        AddFaultFromNow(m_host, "silence,startfn=101");
+        AddFaultFromNow(m_host, "silence,startfn=16");
         w.OnFinish();
         if (w.isVisible()) {
             w.OnCancelWizard();
