@@ -180,6 +180,8 @@ void CDlgWizardLevelSetupBase::ReadInstrument()
     float gravity = 0.0f;
     if (reads.FacadeRead(m_vesk.GetSpecificGravity(gravity), MessageText(kGravityNotReadText))) {
         m_config.specificGravity = gravity;
+    } else {
+        m_gravityPage->SetGravityUnread();
     }
     m_config.waterType = 4;
     float reference = 0.0f;

@@ -249,9 +249,15 @@ bool CDlgWizardLevelSetupConversionType::UpdatePage(int leaving)
         float gravity = 0.0f;
         if (m_vesk.GetSpecificGravity(gravity) == 0) {
             m_config->specificGravity = gravity;
+            m_gravityUnread = false;
         }
-        ShowGravity(m_config->specificGravity);
-        SelectChoice(static_cast<uint16_t>(SpecificGravityToChoice(m_config->specificGravity)));
+        if (m_gravityUnread) {
+            SelectChoice(kCustomGravityChoice);
+            m_edit->clear();
+        } else {
+            ShowGravity(m_config->specificGravity);
+            SelectChoice(static_cast<uint16_t>(SpecificGravityToChoice(m_config->specificGravity)));
+        }
         if (m_deviceType == kDynamicFactorSonde) {
             float factor = 0.0f;
             if (m_vesk.GetDynamicSpecificGravityFactor(factor) == 0) {

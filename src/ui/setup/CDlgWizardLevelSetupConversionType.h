@@ -30,6 +30,7 @@ public:
     static constexpr int kBackgroundBitmap = 246;
     static constexpr int kInformationBitmap = 442;
     static constexpr uint32_t kRangeText = 194;
+    static constexpr uint16_t kCustomGravityChoice = 4;
     static constexpr uint16_t kFixedDensityChoice = 5;
     static constexpr uint16_t kDynamicDensityChoice = 6;
     static constexpr uint16_t kDynamicFactorSonde = 5;
@@ -54,6 +55,9 @@ public:
     // 0 reads the instrument's setting into the record and the page; 1 stores the choice and its value
     // into the record, false (after the range box) keeps the user on the page.
     bool UpdatePage(int leaving);
+    // The wizard could not read the instrument's specific gravity: unless the page's own read gets it,
+    // no gravity is shown or chosen for the user, and Finish takes only a typed one.
+    void SetGravityUnread() { m_gravityUnread = true; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -76,4 +80,5 @@ private:
     QAbstractButton* m_dynamicConfigure = nullptr;
     QPixmap m_background;
     bool m_initialised = false;
+    bool m_gravityUnread = false;
 };

@@ -8,6 +8,8 @@
 #include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
 #include "foundation/SystemStringTable.h"
+#include "foundation/TextConversion.h"
+#include "foundation/TextFormat.h"
 #include "services/GraphTemplate.h"
 #include "sitedb/CLevelConfigurationData_s.h"
 #include "support/ScopedLanguage.h"
@@ -625,6 +627,44 @@ TEST_F(LevelWizardTest, WhatCouldNotBeReadAtOpenIsNeitherShownNorWrittenUntilEnt
         EXPECT_TRUE(texts[0].starts_with(c.box)) << texts[0];
         EXPECT_EQ(std::count(texts.begin(), texts.end(), "Please enter a number."), modeUnread ? 0 : 1);
     }
+}
+
+// A specific gravity the instrument does not give is neither guessed on the gravity page nor written: the
+// page opens on the custom choice with an empty field, Finish asks for a gravity in range, and only the one
+// typed is written.
+TEST_F(LevelWizardTest, AGravityThatCouldNotBeReadIsNeitherShownNorWrittenUntilTyped)
+{
+    SetLevelMode(3);
+    SetF32(kGravityRegister, 1.012f);
+    boxes.emplace(kMessageBoxIdOk);
+    host.With([&](velsim::Instrument& i) { i.Bank().Remove(kGravityRegister, 2); });
+    const std::string range =
+        Utf16ToUtf8(FormatTextOf(LoadMessageText(LevelGravityPage::kRangeText).View(), 0.1, 10.0));
+    std::vector<std::string> atFinish;
+    const int result = RunWizard([&](LevelWizard& w) {
+        ChooseOutput(w, 3);
+        Next(w);
+        ASSERT_EQ(w.GetStep(), LevelWizard::kGravityStep);
+        QLineEdit& gravity = Edit(w.GravityPage(), LevelGravityPage::kGravityEdit);
+        EXPECT_TRUE(gravity.text().isEmpty()) << gravity.text().toStdString();
+        EXPECT_TRUE(Button(w.GravityPage(), GravityRadio(LevelGravityPage::kCustomGravityChoice)).isChecked());
+        host.With([&](velsim::Instrument& i) { i.Bank().Define(kGravityRegister, 2, true); });
+        SetF32(kGravityRegister, 1.012f);
+        const std::size_t before = BoxTexts().size();
+        Finish(w);
+        EXPECT_TRUE(w.isVisible());
+        const std::vector<std::string> all = BoxTexts();
+        atFinish.assign(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        EXPECT_FLOAT_EQ(F32(kGravityRegister), 1.012f);
+        gravity.setText(QStringLiteral("1.025"));
+        Finish(w);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(atFinish, std::vector<std::string>{range});
+    EXPECT_FLOAT_EQ(F32(kGravityRegister), 1.025f);
+    const std::vector<std::string> texts = BoxTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts[0].find("Original Error: [81010002]"), std::string::npos) << texts[0];
 }
 
 TEST_F(LevelWizardTest, EnterOnTheModePageDoesNothingAndARefusedGravityKeepsTheWizardOpen)
