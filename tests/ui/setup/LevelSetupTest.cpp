@@ -647,7 +647,8 @@ TEST_F(LevelWizardTest, AGravityThatCouldNotBeReadIsNeitherShownNorWrittenUntilT
         ASSERT_EQ(w.GetStep(), LevelWizard::kGravityStep);
         QLineEdit& gravity = Edit(w.GravityPage(), LevelGravityPage::kGravityEdit);
         EXPECT_TRUE(gravity.text().isEmpty()) << gravity.text().toStdString();
-        EXPECT_TRUE(Button(w.GravityPage(), GravityRadio(LevelGravityPage::kCustomGravityChoice)).isChecked());
+        EXPECT_TRUE(
+            Button(w.GravityPage(), GravityRadio(LevelGravityPage::kCustomGravityChoice)).isChecked());
         host.With([&](velsim::Instrument& i) { i.Bank().Define(kGravityRegister, 2, true); });
         SetF32(kGravityRegister, 1.012f);
         const std::size_t before = BoxTexts().size();
