@@ -313,8 +313,9 @@ TEST_P(LostLineAfterFailureTest, ALogFinishOnAStoppedInstrumentGivesItsBoxThenTh
 class CommandOnSilentLineTest : public LostLineAfterFailureTest
 {
 protected:
-    void GiveCommandWhileTheHeartbeatWaits(uint16_t state, int answer, void (CDlgMainLogging::*command)(),
-                                           const char16_t* commandName)
+    // The Logging panel on an instrument holding the one log "Well 3" (number 3) in `state`; null when the
+    // panel or its log list did not come.
+    CDlgMainLogging* ShowLogNumber3(uint16_t state)
     {
         velsim::InstrumentDescription instrument = Instrument(1);
         velsim::LogDescription log;
@@ -325,8 +326,36 @@ protected:
         log.channels = {{1, 1}};
         instrument.logs = {log};
         CDlgMainLogging* panel = ShowLoggingPanel(instrument);
+        return panel != nullptr && panel->RefreshLogList(3, true) == 1 ? panel : nullptr;
+    }
+
+    // The texts of the boxes shown since the `first` box request, questions left out.
+    std::vector<std::string> BoxesShownSince(size_t first) const
+    {
+        std::vector<std::string> shown;
+        const std::vector<MessageBoxRequest> boxes = m_boxes.Requests();
+        for (size_t i = first; i < boxes.size(); ++i) {
+            if ((boxes[i].style & kMessageBoxIconMask) != kMessageBoxIconQuestion) {
+                shown.push_back(boxes[i].text.ToUtf8());
+            }
+        }
+        return shown;
+    }
+
+    static std::string Joined(const std::vector<std::string>& boxes)
+    {
+        std::string all;
+        for (const std::string& box : boxes) {
+            all += box + "\n--\n";
+        }
+        return all;
+    }
+
+    void GiveCommandWhileTheHeartbeatWaits(uint16_t state, int answer, void (CDlgMainLogging::*command)(),
+                                           const char16_t* commandName)
+    {
+        CDlgMainLogging* panel = ShowLogNumber3(state);
         ASSERT_NE(panel, nullptr);
-        ASSERT_EQ(panel->RefreshLogList(3, true), 1);
         ASSERT_EQ(panel->GetSelectedLogNumber(), 3);
 
         // The instrument stops; the heartbeat's next request waits for an answer that never comes.
@@ -344,16 +373,8 @@ protected:
         const uint64_t framesSinceTheHeartbeat = m_host.Frames() - heartbeatFrames;
         m_host.Faults().Clear();
 
-        std::vector<std::string> shown;
-        std::string all;
-        const std::vector<MessageBoxRequest> boxes = m_boxes.Requests();
-        for (size_t i = boxesBefore; i < boxes.size(); ++i) {
-            if ((boxes[i].style & kMessageBoxIconMask) != kMessageBoxIconQuestion) {
-                shown.push_back(boxes[i].text.ToUtf8());
-                all += shown.back() + "\n--\n";
-            }
-        }
-        SCOPED_TRACE(all);
+        const std::vector<std::string> shown = BoxesShownSince(boxesBefore);
+        SCOPED_TRACE(Joined(shown));
         EXPECT_LE(framesSinceTheHeartbeat, kHeartbeatRetries)
             << "the line was asked while the command waited";
         ASSERT_EQ(shown.size(), 1u);
@@ -374,17 +395,8 @@ TEST_F(CommandOnSilentLineTest, StopGivenWhileTheHeartbeatWaitsIsNamedInTheLostL
 TEST_F(CommandOnSilentLineTest, AStopOnASilentLineSaysTheLogMayStillRunAndTheNextConnectShowsItRunning)
 {
     constexpr int kStatusColumn = 7;
-    velsim::InstrumentDescription instrument = Instrument(1);
-    velsim::LogDescription log;
-    log.fileNumber = 3;
-    log.name = u"Well 3";
-    log.site = u"North field";
-    log.status = 12;
-    log.channels = {{1, 1}};
-    instrument.logs = {log};
-    CDlgMainLogging* panel = ShowLoggingPanel(instrument);
+    CDlgMainLogging* panel = ShowLogNumber3(12);
     ASSERT_NE(panel, nullptr);
-    ASSERT_EQ(panel->RefreshLogList(3, true), 1);
     const QString running = panel->List().GetItemText(0, kStatusColumn);
     const size_t boxesBefore = m_boxes.Requests().size();
     m_boxes.QueueAnswers({kMessageBoxIdYes});
@@ -393,16 +405,8 @@ TEST_F(CommandOnSilentLineTest, AStopOnASilentLineSaysTheLogMayStillRunAndTheNex
     panel->StopLog();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_vesk.IsConnected(); }, 10000));
     m_host.Faults().Clear();
-    std::string all;
-    std::vector<std::string> shown;
-    const std::vector<MessageBoxRequest> boxes = m_boxes.Requests();
-    for (size_t i = boxesBefore; i < boxes.size(); ++i) {
-        if ((boxes[i].style & kMessageBoxIconMask) != kMessageBoxIconQuestion) {
-            shown.push_back(boxes[i].text.ToUtf8());
-            all += shown.back() + "\n--\n";
-        }
-    }
-    SCOPED_TRACE(all);
+    const std::vector<std::string> shown = BoxesShownSince(boxesBefore);
+    SCOPED_TRACE(Joined(shown));
     const uint16_t held = m_host.With([](velsim::Instrument& i) { return i.Logs().Find(3)->status; });
     ASSERT_EQ(held, 12) << "the instrument stopped the log";
     const std::string mayRun = ToQString(ProgramText(u"The log may still be running.")).toStdString();

@@ -41,19 +41,9 @@ const QString kFailed = QStringLiteral("Failed to commit new calibration to sens
 const QString kUnknown = QStringLiteral("What the sensor now holds could not be read back.");
 const QString kPartly = QStringLiteral("The sensor may be only partly calibrated: calibrate it again.");
 
-class CalibrationCommitFaultTest : public CalibrationTest
+class CalibrationCommitFaultTest : public WithShortLineTimeOuts<CalibrationTest>
 {
 protected:
-    void SetUp() override
-    {
-        m_timeOuts.emplace();
-        CalibrationTest::SetUp();
-    }
-    void TearDown() override
-    {
-        CalibrationTest::TearDown();
-        m_timeOuts.reset();
-    }
     void Connect(const velsim::InstrumentDescription& desc)
     {
         ConnectTo(desc);
@@ -362,7 +352,6 @@ protected:
         return held;
     }
 
-    std::optional<ShortLineTimeOuts> m_timeOuts;
     std::unique_ptr<FakeHomePollClock> m_clock;
     uint64_t m_start = 0;
     uint64_t m_end = 0;

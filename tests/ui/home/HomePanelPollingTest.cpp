@@ -267,20 +267,8 @@ namespace home_panel_polling_refusals {
 
 // An instrument that answers busy or with an exception is still there: each cycle shows its values as
 // failed readings in the meters and the list, as for a failed read, never an empty cycle.
-class HomePanelRefusalTest : public HomePanelTest
+class HomePanelRefusalTest : public WithShortLineTimeOuts<HomePanelTest>
 {
-protected:
-    void SetUp() override
-    {
-        m_timeOuts.emplace();
-        HomePanelTest::SetUp();
-    }
-    void TearDown() override
-    {
-        HomePanelTest::TearDown();
-        m_timeOuts.reset();
-    }
-    std::optional<ShortLineTimeOuts> m_timeOuts;
 };
 
 TEST_F(HomePanelRefusalTest, BusyOrExceptionAnswersShowAsFailedReadings)

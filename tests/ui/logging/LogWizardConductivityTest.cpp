@@ -4,15 +4,11 @@
 
 #include "LogWizardFixture.h"
 
-#include "logfile/LogExport.h"
-#include "support/Utf16File.h"
-
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 #include <array>
-#include <filesystem>
 
 namespace log_wizard_conductivity_test {
 
@@ -55,23 +51,6 @@ const MethodCase kMethodCases[] = {
 void PrintTo(const MethodCase& c, std::ostream* os)
 {
     *os << c.name;
-}
-
-// The report's lines without their leading blanks: the text export (UTF-16) or the CSV (UTF-8).
-QStringList ReportLines(const std::filesystem::path& path)
-{
-    QString text;
-    if (path.extension() == ".csv") {
-        text = QString::fromStdString(ReadFileBytes(path));
-    } else {
-        const std::u16string units = ReadUtf16File(path);
-        text = QString::fromStdU16String(units.substr(units.empty() ? 0 : 1));
-    }
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    for (QString& line : lines) {
-        line = line.trimmed();
-    }
-    return lines;
 }
 
 // A line of the other log settings: "label: value" in the text, an empty column, "label:" and the
@@ -128,22 +107,10 @@ TEST_P(LogWizardConductivity, TheReportNamesTheCompensationTheSensorHoldsAndTheT
         EXPECT_EQ(Register(static_cast<uint16_t>(kSpecCondFirstCurveRegister + 2 * k)), c.curve[k]) << k;
     }
 
-    const uint16_t logNumber = wizard->GetLogNumber();
-    ASSERT_EQ(panel->RefreshLogList(logNumber, true), 1);
-    panel->StartLog();
-    ASSERT_EQ(InstrumentStatusOf(logNumber), 12);
-    const std::filesystem::path downloaded = WorkingFolder() / "sonde.vml";
-    ASSERT_EQ(services.DownloadLogFile(logNumber, CWideString::FromUtf8(downloaded.string())), 0u);
-    TWSystem::CTWLogFile log;
-    ASSERT_EQ(log.Load(CWideString::FromUtf8(downloaded.string()), kLoadFull) & 0x80000000u, 0u);
-
-    for (const char* name : {"sonde.txt", "sonde.csv"}) {
-        const std::filesystem::path report = WorkingFolder() / name;
-        ASSERT_EQ(ExportLogToTextFile(&log, CWideString::FromUtf8(report.string()), EXPORT_LOG_CONFIG,
-                                      kExportWholeLogStart, kExportWholeLogEnd),
-                  0u)
-            << name;
-        const QStringList lines = ReportLines(report);
+    std::map<std::string, QStringList> reports;
+    StartDownloadAndReport(reports);
+    ASSERT_EQ(reports.size(), 2u);
+    for (const auto& [name, lines] : reports) {
         EXPECT_TRUE(HasSetting(lines, "Specific Conductivity Model", c.model)) << name;
         EXPECT_TRUE(HasSetting(lines, "TDS Factor", "0.65")) << name;
         EXPECT_TRUE(lines.filter("Level Reference").isEmpty()) << name;

@@ -9,11 +9,13 @@
 #include "controls/CComboBoxExt.h"
 #include "controls/ControlIds.h"
 #include "logfile/CTWLogFile.h"
+#include "logfile/LogExport.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ILocationMaster.h"
 #include "services/ILogDataHandler.h"
 #include "sitedb/CLocation.h"
 #include "support/qt/ModalDialogDriver.h"
+#include "support/qt/ReportLines.h"
 #include "ui/logging/CDlgWizardLogSetupBase.h"
 #include "ui/logging/CDlgWizardLogSetupBasicInformation.h"
 #include "ui/logging/CDlgWizardLogSetupLoggingMethod.h"
@@ -25,6 +27,7 @@
 #include <QTreeWidgetItem>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -163,6 +166,27 @@ protected:
             services.ReadLogConfigurationFile(wizard->GetLogNumber(), CWideString::FromUtf8(path.string())),
             0u);
         ASSERT_EQ(log.Load(CWideString::FromUtf8(path.string()), kLoadConfiguration) & 0x80000000u, 0u);
+    }
+    // The wizard's log started from the Logging panel and downloaded: the lines of its report as text
+    // ("sonde.txt") and as CSV ("sonde.csv"), by file name.
+    void StartDownloadAndReport(std::map<std::string, QStringList>& reports)
+    {
+        const uint16_t logNumber = wizard->GetLogNumber();
+        ASSERT_EQ(panel->RefreshLogList(logNumber, true), 1);
+        panel->StartLog();
+        ASSERT_EQ(InstrumentStatusOf(logNumber), 12);
+        const std::filesystem::path downloaded = WorkingFolder() / "sonde.vml";
+        ASSERT_EQ(services.DownloadLogFile(logNumber, CWideString::FromUtf8(downloaded.string())), 0u);
+        TWSystem::CTWLogFile log;
+        ASSERT_EQ(log.Load(CWideString::FromUtf8(downloaded.string()), kLoadFull) & 0x80000000u, 0u);
+        for (const char* name : {"sonde.txt", "sonde.csv"}) {
+            const std::filesystem::path report = WorkingFolder() / name;
+            ASSERT_EQ(ExportLogToTextFile(&log, CWideString::FromUtf8(report.string()), EXPORT_LOG_CONFIG,
+                                          kExportWholeLogStart, kExportWholeLogEnd),
+                      0u)
+                << name;
+            reports[name] = ReportLines(report);
+        }
     }
     // The entries the wizard kept for that log type.
     CLogConfigurationData_s StoredEntries(uint16_t logType)

@@ -8,10 +8,8 @@
 #include "LogWizardFixture.h"
 
 #include "device/Catalogue.h"
-#include "logfile/LogExport.h"
 #include "sitedb/MessageTexts.h"
 #include "support/ScopedLanguage.h"
-#include "support/Utf16File.h"
 #include "ui/logging/CDlgWizardLogSetupLevelReference.h"
 #include "ui/logging/CDlgWizardLogSetupSummary.h"
 #include "ui/logging/SamplingPageControls.h"
@@ -19,7 +17,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -110,23 +107,6 @@ Rows ListRows(const CListCtrlEx& list, int first, int second)
         rows.emplace_back(list.GetItemText(i, first), list.GetItemText(i, second));
     }
     return rows;
-}
-
-// The report's lines without their leading blanks: the text export (UTF-16) or the CSV (UTF-8).
-QStringList ReportLines(const std::filesystem::path& path)
-{
-    QString text;
-    if (path.extension() == ".csv") {
-        text = QString::fromStdString(ReadFileBytes(path));
-    } else {
-        const std::u16string units = ReadUtf16File(path);
-        text = QString::fromStdU16String(units.substr(units.empty() ? 0 : 1));
-    }
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    for (QString& line : lines) {
-        line = line.trimmed();
-    }
-    return lines;
 }
 
 class LogWizardSondeLevel : public LogWizardTest, public ::testing::WithParamInterface<SondeLevelCase>
@@ -296,20 +276,11 @@ TEST_P(LogWizardSondeLevel, TheDepthAloneTakesTheLevelOutputInItsUnit)
     }
 
     // Started, downloaded: the report and the CSV carry the level set-up the instrument took.
-    ASSERT_EQ(panel->RefreshLogList(logNumber, true), 1);
-    panel->StartLog();
-    ASSERT_EQ(InstrumentStatusOf(logNumber), 12);
-    const std::filesystem::path downloaded = WorkingFolder() / "sonde.vml";
-    ASSERT_EQ(services.DownloadLogFile(logNumber, CWideString::FromUtf8(downloaded.string())), 0u);
-    TWSystem::CTWLogFile log;
-    ASSERT_EQ(log.Load(CWideString::FromUtf8(downloaded.string()), kLoadFull) & 0x80000000u, 0u);
-    for (const char* name : {"sonde.txt", "sonde.csv"}) {
-        const std::filesystem::path report = WorkingFolder() / name;
-        ASSERT_EQ(ExportLogToTextFile(&log, CWideString::FromUtf8(report.string()), EXPORT_LOG_CONFIG,
-                                      kExportWholeLogStart, kExportWholeLogEnd),
-                  0u)
-            << name;
-        const QString lines = ReportLines(report).join(QLatin1Char('\n'));
+    std::map<std::string, QStringList> reports;
+    StartDownloadAndReport(reports);
+    ASSERT_EQ(reports.size(), 2u);
+    for (const auto& [name, report] : reports) {
+        const QString lines = report.join(QLatin1Char('\n'));
         EXPECT_TRUE(lines.contains(MessageText(10100))) << name << "\n" << lines.toStdString();
         EXPECT_TRUE(lines.contains(ToQString(GetParameterName(c.levelParameterId)))) << name;
         if (c.hasReference) {

@@ -299,23 +299,13 @@ namespace analog_setup_faults {
 // parameter number, the zero scale put out of the way, full scale, zero scale, the "disabled" word): no
 // box when the instrument holds what was written; otherwise one box that says what the instrument's
 // registers then hold, or that this is unknown.
-class AnalogOutputFaultTest : public ProbeSetupTest
+class AnalogOutputFaultTest : public WithShortLineTimeOuts<ProbeSetupTest>
 {
 protected:
     static constexpr uint16_t kFullScaleRegister = 49503;
     static constexpr uint16_t kZeroScaleRegister = 49505;
     static constexpr uint16_t kDisabledRegister = 49507;
 
-    void SetUp() override
-    {
-        m_timeOuts.emplace();
-        ProbeSetupTest::SetUp();
-    }
-    void TearDown() override
-    {
-        ProbeSetupTest::TearDown();
-        m_timeOuts.reset();
-    }
     // Each row on a connection of its own: a row that loses the line leaves the next one unharmed.
     void Connect()
     {
@@ -423,7 +413,6 @@ protected:
         }
         return readBack;
     }
-    std::optional<ShortLineTimeOuts> m_timeOuts;
 };
 
 TEST_F(AnalogOutputFaultTest, EveryBoxSaysWhatTheInstrumentsOutputHoldsOrThatItIsUnknown)

@@ -44,8 +44,10 @@ TEST_F(DeviceCommSettingsTest, OpensWithTheInstrumentsSettings)
 {
     EXPECT_EQ(FindControl<QLineEdit>(dialog.get(), Dialog::kAddressEdit)->text(), QStringLiteral("1"));
     EXPECT_EQ(FindControl<QLineEdit>(dialog.get(), Dialog::kEosEdit)->text(), QStringLiteral("5000"));
-    EXPECT_EQ(FindControl<QComboBox>(dialog.get(), Dialog::kBaudList)->currentText(), QStringLiteral("19200"));
-    EXPECT_EQ(FindControl<QComboBox>(dialog.get(), Dialog::kModeList)->currentText(), QStringLiteral("Modbus-RTU"));
+    EXPECT_EQ(FindControl<QComboBox>(dialog.get(), Dialog::kBaudList)->currentText(),
+              QStringLiteral("19200"));
+    EXPECT_EQ(FindControl<QComboBox>(dialog.get(), Dialog::kModeList)->currentText(),
+              QStringLiteral("Modbus-RTU"));
     EXPECT_EQ(dialog->windowTitle().toStdString(), Text(1011));
 }
 
@@ -59,10 +61,10 @@ TEST_F(DeviceCommSettingsTest, EachEntryIsCheckedWithItsOwnMessage)
         uint32_t message; // 0: accepted
     };
     const Case cases[] = {
-        {"247", "5000", "1000", 0},     {"248", "5000", "1000", 293},   {"0", "5000", "1000", 293},
-        {"65537", "5000", "1000", 293}, {"1a", "5000", "1000", 1324},   {"-1", "5000", "1000", 1324},
-        {"", "5000", "1000", 1324},     {"1", "4999", "1000", 297},     {"1", "60001", "1000", 297},
-        {"1", "60000", "5000", 0},      {"1", "5000", "999", 298},      {"1", "5000", "5001", 298},
+        {"247", "5000", "1000", 0},     {"248", "5000", "1000", 293}, {"0", "5000", "1000", 293},
+        {"65537", "5000", "1000", 293}, {"1a", "5000", "1000", 1324}, {"-1", "5000", "1000", 1324},
+        {"", "5000", "1000", 1324},     {"1", "4999", "1000", 297},   {"1", "60001", "1000", 297},
+        {"1", "60000", "5000", 0},      {"1", "5000", "999", 298},    {"1", "5000", "5001", 298},
         {"1", "x", "1000", 1327},       {"1", "5000", "1.5", 1328},
     };
     for (const Case& c : cases) {
@@ -163,23 +165,13 @@ namespace device_comm_settings_faults {
 // test instrument then holds its address, communication register and time-outs) or that this is
 // unknown, which only a fault that lasts on every request may leave. A lost line may add the
 // lost-communications box after a change it took, or say alone that the line stays silent.
-class DeviceCommSettingsFaultTest : public DeviceCommSettingsTest
+class DeviceCommSettingsFaultTest : public WithShortLineTimeOuts<DeviceCommSettingsTest>
 {
 protected:
     static constexpr uint16_t kSerialSettingsRegister = 49201;
     static constexpr uint16_t kEomRegister = 49202;
     static constexpr uint16_t kEosRegister = 49203;
 
-    void SetUp() override
-    {
-        m_timeOuts.emplace();
-        DeviceCommSettingsTest::SetUp();
-    }
-    void TearDown() override
-    {
-        DeviceCommSettingsTest::TearDown();
-        m_timeOuts.reset();
-    }
     // A fresh instrument at address 1, 19200 8E1, the program connected to it there, a new dialog.
     void Reconnect()
     {
@@ -225,7 +217,6 @@ protected:
         // What a box with a read-back must say the instrument holds.
         std::function<std::string(const std::string& box)> heldText;
     };
-    std::optional<ShortLineTimeOuts> m_timeOuts;
 };
 
 TEST_F(DeviceCommSettingsFaultTest, EveryBoxSaysWhatTheInstrumentHoldsOrThatItIsUnknown)

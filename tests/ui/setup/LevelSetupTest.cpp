@@ -853,20 +853,14 @@ struct TableCount
     int partlyTold = 0;
 };
 
-class LevelFinishFaultTest : public LevelWizardTest
+class LevelFinishFaultTest : public WithShortLineTimeOuts<LevelWizardTest>
 {
 protected:
     void SetUp() override
     {
-        m_timeOuts.emplace();
-        LevelWizardTest::SetUp();
+        WithShortLineTimeOuts<LevelWizardTest>::SetUp();
         // The table counts the transactions of Finish alone.
         facade.EnableHeartbeatPolling(false);
-    }
-    void TearDown() override
-    {
-        LevelWizardTest::TearDown();
-        m_timeOuts.reset();
     }
     std::optional<uint16_t> FastestSampleMs() const override { return 0; }
     // Every fault of the list from every transaction of Finish on.
@@ -961,7 +955,6 @@ protected:
         return NewBoxTexts(before);
     }
 
-    std::optional<ShortLineTimeOuts> m_timeOuts;
     uint64_t m_start = 0;
     uint64_t m_end = 0; // the transaction after Finish's last
 };

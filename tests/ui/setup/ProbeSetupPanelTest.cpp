@@ -58,7 +58,8 @@ TEST(ProbeSetupLamps, EachStatusBitLightsItsLampAndAnAlarmOutranksAWarning)
     };
     for (const Case& c : cases) {
         for (size_t lamp = 0; lamp < 8; ++lamp) {
-            EXPECT_EQ(Panel::LampBitmapFor(lamp, c.status), c.lamps[lamp]) << std::hex << c.status << " lamp " << lamp;
+            EXPECT_EQ(Panel::LampBitmapFor(lamp, c.status), c.lamps[lamp])
+                << std::hex << c.status << " lamp " << lamp;
         }
     }
 }
@@ -441,7 +442,8 @@ TEST_F(ProbeSetupTest, AnUploadShowsItsBytesIgnoresEnterAndEscapeAndReconnects)
         if (!dialog) {
             return;
         }
-        const QString text = FindControl<QLabel>(dialog, CDlgFirmwareUploadProgressDisplay::kByteCountText)->text();
+        const QString text =
+            FindControl<QLabel>(dialog, CDlgFirmwareUploadProgressDisplay::kByteCountText)->text();
         if (!text.isEmpty() && (shown.isEmpty() || shown.back() != text)) {
             shown << text;
         }
@@ -466,7 +468,9 @@ TEST_F(ProbeSetupTest, AnUploadShowsItsBytesIgnoresEnterAndEscapeAndReconnects)
         }
     }
     EXPECT_GT(withTotal, 0);
-    EXPECT_EQ(host.With([](velsim::Instrument& i) { return std::string(i.FirmwareImage().begin(), i.FirmwareImage().end()); }),
+    EXPECT_EQ(host.With([](velsim::Instrument& i) {
+        return std::string(i.FirmwareImage().begin(), i.FirmwareImage().end());
+    }),
               image);
     EXPECT_EQ(reconnecting.connects, 1);
     // The connect command showed Home: the program goes back to Device Setup.
@@ -612,21 +616,15 @@ TEST_F(ProbeSetupTest, SetClockAfterAReconnectWaitsForTheNewConnectionsClock)
 // Set Clock with a fault from its first transaction on: one box that says the clock was set where the
 // read-back shows the new time, else one with the code that says what the instrument's clock now reads
 // (as read back from it) or that this is unknown, which only a fault on every request may leave.
-class SetClockFaultTest : public ProbeSetupTest
+class SetClockFaultTest : public WithShortLineTimeOuts<ProbeSetupTest>
 {
 protected:
     void SetUp() override
     {
-        m_timeOuts.emplace();
-        ProbeSetupTest::SetUp();
+        WithShortLineTimeOuts<ProbeSetupTest>::SetUp();
         ServeOnPtyWith(Instrument());
         // The table counts the transactions of Set Clock alone.
         facade.EnableHeartbeatPolling(false);
-    }
-    void TearDown() override
-    {
-        ProbeSetupTest::TearDown();
-        m_timeOuts.reset();
     }
     // The instrument's clock as the panel shows a time, give or take the seconds the row took.
     std::vector<std::string> InstrumentClockTexts()
@@ -639,7 +637,6 @@ protected:
         }
         return texts;
     }
-    std::optional<ShortLineTimeOuts> m_timeOuts;
 };
 
 TEST_F(SetClockFaultTest, EveryBoxSaysWhatTheClockNowReadsOrThatItIsUnknown)
@@ -726,23 +723,17 @@ namespace probe_setup_device_name {
 // Set Name with a fault from its write on (a lasting fault reaches the read-back after it): no box
 // when the instrument holds the new name; otherwise one box with the code that says the name it holds
 // (as the test instrument's registers hold it) or that this is unknown.
-class DeviceNameFaultTest : public ProbeSetupTest
+class DeviceNameFaultTest : public WithShortLineTimeOuts<ProbeSetupTest>
 {
 protected:
     static constexpr uint16_t kDeviceNameRegister = 49019;
 
     void SetUp() override
     {
-        m_timeOuts.emplace();
-        ProbeSetupTest::SetUp();
+        WithShortLineTimeOuts<ProbeSetupTest>::SetUp();
         ServeOnPtyWith(Instrument());
         // The table counts the transactions of Set Name alone.
         facade.EnableHeartbeatPolling(false);
-    }
-    void TearDown() override
-    {
-        ProbeSetupTest::TearDown();
-        m_timeOuts.reset();
     }
     std::string HeldName()
     {
@@ -750,7 +741,6 @@ protected:
             return QString::fromStdU16String(i.Bank().GetText(kDeviceNameRegister, 32)).toStdString();
         });
     }
-    std::optional<ShortLineTimeOuts> m_timeOuts;
 };
 
 TEST_F(DeviceNameFaultTest, EveryBoxSaysTheNameTheInstrumentHoldsOrThatItIsUnknown)
@@ -817,21 +807,19 @@ namespace probe_setup_factory_reset {
 // talk), or why not: it still answers at its former settings, the restore never went out, or that which
 // it did is unknown, which it says only where the line is silent as the box shows. An instrument that
 // refuses requests answers: its refusal is told as it gave it.
-class FactoryResetFaultTest : public ProbeSetupTest
+class FactoryResetFaultTest : public WithShortLineTimeOuts<ProbeSetupTest>
 {
 protected:
     void SetUp() override
     {
-        m_timeOuts.emplace();
-        ProbeSetupTest::SetUp();
+        WithShortLineTimeOuts<ProbeSetupTest>::SetUp();
         SetModbusCommDword(u"Factory Restore TO", 300);
     }
     void TearDown() override
     {
-        ProbeSetupTest::TearDown();
+        WithShortLineTimeOuts<ProbeSetupTest>::TearDown();
         SetModbusCommDword(u"Factory Restore TO", 90000);
         GetFactoryRestoreTO();
-        m_timeOuts.reset();
     }
     velsim::InstrumentDescription AtAddress7(uint16_t registerMap)
     {
@@ -861,7 +849,6 @@ protected:
         // One or more faults of the plan's syntax, separated by ";".
         std::string faults;
     };
-    std::optional<ShortLineTimeOuts> m_timeOuts;
 };
 
 // The table on each register map, side by side.

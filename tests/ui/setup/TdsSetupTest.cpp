@@ -108,16 +108,16 @@ TEST_F(TdsSetupTest, TheFactorIsReadInTheLanguagesSignAndEveryOtherTextIsRefused
         SCOPED_TRACE(language.name);
         const ScopedLanguage scoped(language);
         const std::string sign(1, static_cast<char>(language.sign));
-        const std::string range = Utf16ToUtf8(FormatTextOf(MessageText(TdsPage::kRangeText).toStdU16String(),
-                                                           0.001, 10.0));
+        const std::string range =
+            Utf16ToUtf8(FormatTextOf(MessageText(TdsPage::kRangeText).toStdU16String(), 0.001, 10.0));
         struct Case
         {
             std::string text;
             bool passes;
         };
-        const Case cases[] = {{"7" + sign + "25", true}, {"7.25", true},  {"7,2,5", false},
-                              {"7x", false},             {"", false},     {"10" + sign + "5", false},
-                              {"1,000.5", false}};
+        const Case cases[] = {
+            {"7" + sign + "25", true},  {"7.25", true},    {"7,2,5", false}, {"7x", false}, {"", false},
+            {"10" + sign + "5", false}, {"1,000.5", false}};
         for (const Case& c : cases) {
             ASSERT_EQ(facade.WriteTdsFactor(1.0f), 0u);
             boxes.emplace(kMessageBoxIdOk);
@@ -198,20 +198,8 @@ using Wizard = CDlgWizardTdsSetupBase;
 using TdsPage = CDlgPopupSensorSetup_TDS;
 
 // The wizard opened while the factor's read gets no answer or a refusal, on every model with TDS.
-class TdsReadFaultTest : public ProbeSetupTest
+class TdsReadFaultTest : public WithShortLineTimeOuts<ProbeSetupTest>
 {
-protected:
-    void SetUp() override
-    {
-        m_timeOuts.emplace();
-        ProbeSetupTest::SetUp();
-    }
-    void TearDown() override
-    {
-        ProbeSetupTest::TearDown();
-        m_timeOuts.reset();
-    }
-    std::optional<ShortLineTimeOuts> m_timeOuts;
 };
 
 // Nothing is shown of the factor, one box tells the failure, and Finish writes nothing until the user

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 
 class ShortLineTimeOuts
 {
@@ -75,4 +76,24 @@ private:
         ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, kModbusCommKey), ERROR_SUCCESS);
         ASSERT_EQ(key.SetDWORDValue(name, value), ERROR_SUCCESS);
     }
+};
+
+// A fixture whose connections take the short time-outs: set before the fixture's own SetUp connects, put
+// back after its TearDown.
+template <class Fixture> class WithShortLineTimeOuts : public Fixture
+{
+protected:
+    void SetUp() override
+    {
+        m_timeOuts.emplace();
+        Fixture::SetUp();
+    }
+    void TearDown() override
+    {
+        Fixture::TearDown();
+        m_timeOuts.reset();
+    }
+
+private:
+    std::optional<ShortLineTimeOuts> m_timeOuts;
 };
