@@ -293,7 +293,7 @@ TEST_F(InstrumentTest, UploadedSetUpRunsAndIsReadBack)
 
     // A set-up for a channel without a sensor is refused at the commit.
     LogSettings bad;
-    bad.name = u"Bad";
+    bad.name = std::u16string(u"Bad"); // built, not assigned: GCC 12 misreads a short assign as an overread
     bad.channels = {{2, 1}};
     Bytes badCfg = BuildConfigBlock(bad, {});
     m_master->Setup(0xF003, 6, static_cast<uint32_t>(badCfg.size()));
