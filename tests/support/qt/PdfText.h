@@ -45,6 +45,22 @@ inline QString PdfLayoutText(const QString& pdf)
     return pdftext_detail::Run({QStringLiteral("-layout"), pdf, QStringLiteral("-")});
 }
 
+// Whether one line of a printed text holds the cells in their order, as a printed table row does.
+inline bool HasLineWithCellsInOrder(const QString& printed, const QStringList& cells)
+{
+    for (const QString& line : printed.split(QLatin1Char('\n'))) {
+        qsizetype at = 0;
+        for (const QString& cell : cells) {
+            at = at < 0 ? at : line.indexOf(cell, at);
+            at = at < 0 ? at : at + cell.size();
+        }
+        if (at >= 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 namespace pdftext_detail {
 
 inline std::vector<PdfWord> WordsOf(const QString& html)

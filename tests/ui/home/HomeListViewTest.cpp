@@ -142,31 +142,18 @@ TEST_F(HomeListViewTest, UnderTheGraphTheReadingsPrintWhileTheyHaveTheFocus)
             cells << control.GetItemText(0, column).trimmed();
         }
     }
-    // Whether a printed line holds the row's cells in order.
-    const auto printedRow = [&](const QString& pdf) {
-        for (const QString& line : PdfLayoutText(pdf).split(QLatin1Char('\n'))) {
-            qsizetype at = 0;
-            for (const QString& cell : cells) {
-                at = at < 0 ? at : line.indexOf(cell, at);
-                at = at < 0 ? at : at + cell.size();
-            }
-            if (at >= 0) {
-                return true;
-            }
-        }
-        return false;
-    };
     const QString pdf = QString::fromStdString((m_temp.Path() / "home.pdf").string());
     prompts.PrintToPdf(pdf);
 
     control.setFocus();
     EXPECT_TRUE(panel->PrintCurrentView());
-    EXPECT_TRUE(printedRow(pdf)) << cells.join(QLatin1Char(' ')).toStdString() << "\n"
-                                 << PdfLayoutText(pdf).toStdString();
+    EXPECT_TRUE(HasLineWithCellsInOrder(PdfLayoutText(pdf), cells))
+        << cells.join(QLatin1Char(' ')).toStdString() << "\n"
+        << PdfLayoutText(pdf).toStdString();
     control.clearFocus();
     ASSERT_FALSE(control.hasFocus());
     EXPECT_TRUE(panel->PrintCurrentView());
-    EXPECT_FALSE(printedRow(pdf)) << PdfLayoutText(pdf).toStdString();
+    EXPECT_FALSE(HasLineWithCellsInOrder(PdfLayoutText(pdf), cells)) << PdfLayoutText(pdf).toStdString();
     EXPECT_TRUE(prompts.Boxes().empty());
 }
 

@@ -316,20 +316,6 @@ TEST_F(PaneTest, PrintingUnderTheGraphPrintsTheRowsWhileTheyHaveTheFocus)
             }
         }
     }
-    // Whether a printed line holds the row's cells in order.
-    const auto printedRow = [](const QString& printed, const QStringList& cells) {
-        for (const QString& line : printed.split(QLatin1Char('\n'))) {
-            qsizetype at = 0;
-            for (const QString& cell : cells) {
-                at = at < 0 ? at : line.indexOf(cell, at);
-                at = at < 0 ? at : at + cell.size();
-            }
-            if (at >= 0) {
-                return true;
-            }
-        }
-        return false;
-    };
 
     list.setFocus();
     ASSERT_TRUE(pane->ListView()->HasFocus());
@@ -337,8 +323,9 @@ TEST_F(PaneTest, PrintingUnderTheGraphPrintsTheRowsWhileTheyHaveTheFocus)
     QString printed = PdfLayoutText(pdf);
     EXPECT_TRUE(printed.contains(pane->GraphView()->Plot()->GetTitleText())) << printed.toStdString();
     for (const QStringList& cells : rows) {
-        EXPECT_TRUE(printedRow(printed, cells)) << cells.join(QLatin1Char(' ')).toStdString() << "\n"
-                                                << printed.toStdString();
+        EXPECT_TRUE(HasLineWithCellsInOrder(printed, cells))
+            << cells.join(QLatin1Char(' ')).toStdString() << "\n"
+            << printed.toStdString();
     }
 
     pane->GraphView()->Plot()->setFocus();
@@ -346,7 +333,7 @@ TEST_F(PaneTest, PrintingUnderTheGraphPrintsTheRowsWhileTheyHaveTheFocus)
     EXPECT_EQ(pane->Print(), 1);
     printed = PdfLayoutText(pdf);
     for (const QStringList& cells : rows) {
-        EXPECT_FALSE(printedRow(printed, cells)) << cells.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(HasLineWithCellsInOrder(printed, cells)) << cells.join(QLatin1Char(' ')).toStdString();
     }
     EXPECT_EQ(prompts.PrintPrompts(), 2);
     EXPECT_TRUE(prompts.Boxes().empty());
