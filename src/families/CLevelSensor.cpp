@@ -11,6 +11,8 @@
 #include "logfile/CTWLogFileCfg.h"
 #include "logfile/CTWUserNotes.h"
 
+#include <algorithm>
+
 namespace TWSystem {
 
 namespace {
@@ -431,12 +433,10 @@ uint32_t CLevelSensor::FillLevelLogTags(CTWLogFileCfg& cfg)
 {
     return Operation([&]() -> uint32_t {
         const uint16_t port = Port();
-        bool logsLevel = false;
-        for (const LogChannelRef& channel : cfg.GetChannels()) {
-            logsLevel =
-                logsLevel || (channel.sensorConnection == port && channel.parameterNumber == kLevelParameter);
-        }
-        if (!logsLevel) {
+        const auto& channels = cfg.GetChannels();
+        if (std::none_of(channels.begin(), channels.end(), [port](const LogChannelRef& channel) {
+                return channel.sensorConnection == port && channel.parameterNumber == kLevelParameter;
+            })) {
             return 0;
         }
         if (const uint32_t result = FillLevelConditionTags(*this, cfg, kMetaTagLevelUnitId, true);
