@@ -1255,7 +1255,7 @@ bool CiPlotX::Print(bool* printerFailed)
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
-    if (!GetPromptSink().ShowPrintDialog(this, printer)) {
+    if (!GetPromptSink().ChoosePrinter(this, printer)) {
         return false;
     }
     SyncChannelData();
