@@ -1953,6 +1953,28 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Der er ingen tilgængelige sensorer på dette instrument."},
        {kChineseSimplified, u"此仪器上没有可用的传感器。"},
        {kChineseTraditional, u"此儀器上沒有可用的感測器。"}}}},
+    {u"The instrument may expect Modbus-IP framing: this connection sends %s over TCP/IP. Choose the mode "
+     u"\"Modbus-IP\" in its communication settings.",
+     {{{kGerman, u"Das Gerät erwartet möglicherweise Modbus-IP-Rahmen: Diese Verbindung sendet %s über TCP/IP. "
+                 u"Wählen Sie in ihren Kommunikationseinstellungen den Modus \"Modbus-IP\"."},
+       {kFrench, u"L'instrument attend peut-être des trames Modbus-IP : cette connexion envoie du %s sur "
+                 u"TCP/IP. Choisissez le mode \"Modbus-IP\" dans ses réglages de communication."},
+       {kRussian, u"Возможно, прибор ожидает кадры Modbus-IP: это подключение передаёт %s по TCP/IP. "
+                  u"Выберите режим \"Modbus-IP\" в его параметрах связи."},
+       {kJapanese, u"機器は Modbus-IP のフレームを想定している可能性があります。この接続は TCP/IP で %s "
+                   u"を送信しています。通信設定でモード \"Modbus-IP\" を選択してください。"},
+       {kSpanish, u"Es posible que el instrumento espere tramas Modbus-IP: esta conexión envía %s por TCP/IP. "
+                  u"Elija el modo \"Modbus-IP\" en sus ajustes de comunicación."},
+       {kItalian, u"Lo strumento potrebbe attendere frame Modbus-IP: questa connessione invia %s su TCP/IP. "
+                  u"Scegliere la modalità \"Modbus-IP\" nelle sue impostazioni di comunicazione."},
+       {kPortuguese, u"O instrumento pode esperar quadros Modbus-IP: esta conexão envia %s por TCP/IP. "
+                     u"Escolha o modo \"Modbus-IP\" nas configurações de comunicação dela."},
+       {kDanish, u"Instrumentet forventer muligvis Modbus-IP-rammer: denne forbindelse sender %s over TCP/IP. "
+                 u"Vælg tilstanden \"Modbus-IP\" i dens kommunikationsindstillinger."},
+       {kChineseSimplified, u"仪器可能需要 Modbus-IP 帧：此连接通过 TCP/IP 发送 %s。请在其通信设置中选择模式"
+                            u"“Modbus-IP”。"},
+       {kChineseTraditional, u"儀器可能需要 Modbus-IP 訊框：此連線透過 TCP/IP 傳送 %s。請在其通訊設定中選擇"
+                             u"模式「Modbus-IP」。"}}}},
     {u"Unable to find connection settings - using default",
      {{{kGerman, u"Verbindungseinstellungen nicht gefunden – Standard wird verwendet"},
        {kFrench, u"Réglages de connexion introuvables - réglages par défaut utilisés"},
