@@ -265,6 +265,8 @@ private:
     void ApplyFonts();
     void Changed();
     void SyncChannelData();
+    // Tells the X axes' tickers how much room their labels have, from the last layout.
+    void MeasureTickRoom();
     void StopTracking();
     void TrackNewestPoint(double key);
     void ZoomAbout(int x, int y, double factor);

@@ -93,6 +93,41 @@ TEST_F(PlotTest, DateAxesKeepDayNumbersAsSecondsFrom1970AndShowTheValueAsItIs)
     EXPECT_EQ(plot.GetAxisTickLabel(Axis::X, 0, 45292.5), "01/01/2024\n12:00:00");
 }
 
+// Date and time labels on a plot as narrow as a graph at a desktop scale of 2 on a 1600 x 1000 screen:
+// neighbouring labels never run together, however many minutes the axis spans.
+TEST_F(PlotTest, DateAndTimeLabelsOfANarrowPlotStandApart)
+{
+    const int channel = AddChannelOnY1();
+    plot.SetAxisLabelKind(Axis::X, 0, CiPlotX::LabelKind::DateTime);
+    plot.SetAxisLabelFormat(Axis::X, 0, "M/D/YYYY\r\nhh:mm:ss AM/PM");
+    const double start = 46023.0 + 10.0 / 24; // 2026-01-01 10:00:00
+    for (int minute = 0; minute <= 4; ++minute) {
+        plot.AddPoint(channel, start + minute / 1440.0, minute);
+    }
+    for (const int width : {300, 360, 480, 600}) {
+        for (const int minutes : {3, 4, 7, 13, 20, 240}) {
+            SCOPED_TRACE(std::to_string(width) + " pixels, " + std::to_string(minutes) + " minutes");
+            plot.resize(width, 300);
+            plot.SetAxisMin(Axis::X, 0, start);
+            plot.SetAxisSpan(Axis::X, 0, minutes / 1440.0);
+            Replot();
+            Replot();
+            const QCPAxis& axis = *plot.CustomPlot()->xAxis;
+            const QFontMetrics metrics(axis.tickLabelFont());
+            const QVector<double> ticks = axis.tickVector();
+            const QVector<QString> labels = axis.tickVectorLabels();
+            ASSERT_GE(ticks.size(), 2);
+            for (int i = 1; i < ticks.size(); ++i) {
+                const double apart = axis.coordToPixel(ticks[i]) - axis.coordToPixel(ticks[i - 1]);
+                const int halves = (metrics.boundingRect(QRect(), Qt::AlignCenter, labels[i - 1]).width() +
+                                    metrics.boundingRect(QRect(), Qt::AlignCenter, labels[i]).width()) /
+                                   2;
+                EXPECT_GT(apart, halves) << labels[i - 1].toStdString() << " | " << labels[i].toStdString();
+            }
+        }
+    }
+}
+
 // The values are display times already: the labels show them as they are in any zone of the system,
 // on a summer day of a zone with daylight saving too.
 // The labels of one range drawn again after the language's decimal sign or the date format changed: each
