@@ -308,6 +308,21 @@ CiPlotX::CiPlotX(QWidget* parent) : QWidget(parent), m_plot(new QCustomPlot(this
     m_cursor->setVisible(false);
     m_cursorLine = new QCPItemStraightLine(m_plot);
     m_cursorLine->setVisible(false);
+    // The legend stands in a column of its own beside the data area, at its top, so that it never
+    // covers a point; the column is out of the layout while the legend is hidden, and then ours.
+    QCPAxisRect* dataArea = m_plot->axisRect();
+    m_plot->plotLayout()->take(dataArea);
+    m_plot->plotLayout()->simplify();
+    m_body = new QCPLayoutGrid;
+    m_plot->plotLayout()->addElement(0, 0, m_body);
+    m_body->addElement(0, 0, dataArea);
+    m_legendColumn = new QCPLayoutGrid;
+    dataArea->insetLayout()->take(m_plot->legend);
+    m_legendColumn->addElement(0, 0, m_plot->legend);
+    m_legendColumn->addElement(1, 0, new QCPLayoutElement(m_plot));
+    m_legendColumn->setRowStretchFactor(0, 0.001);
+    m_body->addElement(0, 1, m_legendColumn);
+    m_body->setColumnStretchFactor(1, 0.001);
     m_plot->legend->setVisible(true);
     // Channels enter the legend with items of our own (BindChannelToAxes), not QCustomPlot's.
     m_plot->setAutoAddPlottableToLegend(false);
@@ -325,6 +340,9 @@ CiPlotX::~CiPlotX()
 {
     if (!IsTitleVisible()) {
         delete m_title;
+    }
+    if (!IsLegendVisible()) {
+        delete m_legendColumn;
     }
 }
 
@@ -1090,6 +1108,17 @@ void CiPlotX::TrackNewestPoint(double key)
 
 void CiPlotX::SetLegendVisible(bool visible)
 {
+    // A hidden legend would still keep its column: the column goes with it.
+    if (visible == IsLegendVisible()) {
+        return;
+    }
+    if (visible) {
+        m_body->addElement(0, 1, m_legendColumn);
+        m_body->setColumnStretchFactor(1, 0.001);
+    } else {
+        m_body->take(m_legendColumn);
+        m_body->simplify();
+    }
     m_plot->legend->setVisible(visible);
     Changed();
 }

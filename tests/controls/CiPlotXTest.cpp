@@ -100,6 +100,8 @@ TEST_F(PlotTest, DateAndTimeLabelsOfANarrowPlotStandApart)
     const int channel = AddChannelOnY1();
     plot.SetAxisLabelKind(Axis::X, 0, CiPlotX::LabelKind::DateTime);
     plot.SetAxisLabelFormat(Axis::X, 0, "M/D/YYYY\r\nhh:mm:ss AM/PM");
+    // The whole width is the axis's.
+    plot.SetLegendVisible(false);
     const double start = 46023.0 + 10.0 / 24; // 2026-01-01 10:00:00
     for (int minute = 0; minute <= 4; ++minute) {
         plot.AddPoint(channel, start + minute / 1440.0, minute);
@@ -123,6 +125,45 @@ TEST_F(PlotTest, DateAndTimeLabelsOfANarrowPlotStandApart)
                                     metrics.boundingRect(QRect(), Qt::AlignCenter, labels[i]).width()) /
                                    2;
                 EXPECT_GT(apart, halves) << labels[i - 1].toStdString() << " | " << labels[i].toStdString();
+            }
+        }
+    }
+}
+
+// A legend of two channels on a narrow plot whose last points stand in its top right corner: shown, it
+// covers none of them; hidden and shown again, it still covers none.
+TEST_F(PlotTest, TheLegendCoversNoPointOfTheData)
+{
+    plot.resize(400, 250);
+    const int pressure = AddChannelOnY1();
+    plot.SetChannelTitle(pressure, "Pressure ( PSI )");
+    const int temperature = AddChannelOnY1();
+    plot.SetChannelTitle(temperature, "Temperature ( C )");
+    for (int i = 0; i <= 10; ++i) {
+        plot.AddPoint(pressure, i, i);
+        plot.AddPoint(temperature, i, 10 - i * 0.5);
+    }
+    plot.SetAxisMin(Axis::X, 0, 0);
+    plot.SetAxisSpan(Axis::X, 0, 10);
+    plot.SetAxisMin(Axis::Y, 0, 0);
+    plot.SetAxisSpan(Axis::Y, 0, 10);
+    for (const bool hiddenFirst : {false, true}) {
+        SCOPED_TRACE(hiddenFirst ? "shown again" : "shown");
+        if (hiddenFirst) {
+            plot.SetLegendVisible(false);
+            Replot();
+            plot.SetLegendVisible(true);
+        }
+        Replot();
+        const QRect legend = plot.CustomPlot()->legend->outerRect();
+        ASSERT_TRUE(plot.IsLegendVisible());
+        ASSERT_GT(legend.width(), 0);
+        for (const int channel : {pressure, temperature}) {
+            const QCPGraph& graph = *plot.CustomPlot()->graph(channel);
+            for (int i = 0; i <= 10; ++i) {
+                const QPoint point(qRound(graph.keyAxis()->coordToPixel(i)),
+                                   qRound(graph.valueAxis()->coordToPixel(graph.data()->at(i)->value)));
+                EXPECT_FALSE(legend.contains(point)) << "channel " << channel << " point " << i;
             }
         }
     }
