@@ -446,6 +446,79 @@ TEST_F(PlotTest, PrintedPageShowsTitlesLegendAndAxisNumbersAtTheirScreenSizes)
     EXPECT_GT(bottom, page.height * 0.7);
 }
 
+// The data cursor on the sixth of eleven points: on paper it stands on that point too, half way along
+// the time axis, not on the next one; as the marker of a drawn channel and as the line of a hidden one.
+class PrintedCursorTest : public PlotTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(PrintedCursorTest, StandsOnThePointItStandsOnOnScreen)
+{
+    RecordingPromptSink prompts;
+    TempDir folder;
+    const QString pdf = QString::fromStdString((folder.Path() / "graph.pdf").string());
+    prompts.PrintToPdf(pdf);
+    plot.SetLegendVisible(false);
+    const int channel = AddChannelOnY1();
+    plot.SetChannelName(channel, "Level");
+    for (int i = 0; i <= 10; ++i) {
+        plot.AddPoint(channel, i, 5);
+    }
+    plot.SetAxisMin(Axis::X, 0, 0);
+    plot.SetAxisSpan(Axis::X, 0, 10);
+    plot.SetAxisMin(Axis::Y, 0, 0);
+    plot.SetAxisSpan(Axis::Y, 0, 10);
+    plot.SetDataCursorColor(QColor(255, 0, 255));
+    plot.SetDataCursorChannelName("Level");
+    plot.SetChannelVisible(channel, GetParam());
+    Replot();
+    const QPoint onFifth(qRound(plot.ValueToPixel(Axis::X, 0, 5.3)),
+                         qRound(plot.ValueToPixel(Axis::Y, 0, 3)));
+    // From elsewhere first: a move to where the pointer already is reaches nobody.
+    QTest::mouseMove(plot.window()->windowHandle(), plot.CustomPlot()->mapTo(plot.window(), QPoint(1, 1)));
+    QTest::mouseMove(plot.window()->windowHandle(), plot.CustomPlot()->mapTo(plot.window(), onFifth));
+    ASSERT_TRUE(plot.IsDataCursorShown());
+    ASSERT_DOUBLE_EQ(plot.GetPointX(channel, 5), 5);
+    ASSERT_TRUE(plot.Print());
+
+    const QImage page = PdfPageImage(pdf, 1, 72);
+    ASSERT_FALSE(page.isNull());
+    // The cursor's marker: the mean column of its pixels. The time axis: the longest dark row.
+    double cursorSum = 0;
+    int cursorPixels = 0;
+    int axisRow = -1;
+    int axisLeft = 0;
+    int axisRight = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        int runStart = -1;
+        for (int x = 0; x <= page.width(); ++x) {
+            const QColor color = x < page.width() ? page.pixelColor(x, y) : QColor(Qt::white);
+            if (color.red() > 200 && color.blue() > 200 && color.green() < 80) {
+                cursorSum += x;
+                ++cursorPixels;
+            }
+            const bool dark = std::max({color.red(), color.green(), color.blue()}) < 60;
+            if (dark && runStart < 0) {
+                runStart = x;
+            } else if (!dark && runStart >= 0) {
+                if (x - runStart > axisRight - axisLeft) {
+                    axisRow = y;
+                    axisLeft = runStart;
+                    axisRight = x;
+                }
+                runStart = -1;
+            }
+        }
+    }
+    ASSERT_GT(cursorPixels, 0);
+    ASSERT_GE(axisRow, 0);
+    const double cursor = cursorSum / cursorPixels;
+    const double half = axisLeft + (axisRight - axisLeft) / 2.0;
+    EXPECT_NEAR(cursor, half, (axisRight - axisLeft) / 40.0) << "axis " << axisLeft << ".." << axisRight;
+}
+
+INSTANTIATE_TEST_SUITE_P(DrawnAndHidden, PrintedCursorTest, testing::Bool());
+
 TEST_F(PlotTest, AxisNumbersWriteTheLanguagesDecimalSign)
 {
     plot.SetAxisMin(Axis::Y, 0, 0.0);
