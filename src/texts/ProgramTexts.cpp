@@ -4893,6 +4893,55 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Oversættelsesfilerne er oprettet i oversættelsesmappen:\n%s"},
        {kChineseSimplified, u"已在翻译文件夹中创建翻译文件:\n%s"},
        {kChineseTraditional, u"已在翻譯資料夾中建立翻譯檔案:\n%s"}}}},
+    {u"At every later start in this language, the texts of these files are shown in place of the built-in "
+     u"ones; a start in another language shows that language's own texts. To go back to the built-in texts, "
+     u"delete VelmoraStringTable.txt and SystemStringTable.txt from this folder.",
+     {{{kGerman,
+        u"Bei jedem weiteren Start in dieser Sprache werden die Texte dieser Dateien anstelle der "
+        u"eingebauten angezeigt; ein Start in einer anderen Sprache zeigt deren eigene Texte. Um zu den "
+        u"eingebauten Texten zurückzukehren, löschen Sie VelmoraStringTable.txt und "
+        u"SystemStringTable.txt aus diesem Ordner."},
+       {kFrench,
+        u"À chaque démarrage suivant dans cette langue, les textes de ces fichiers remplacent les "
+        u"textes intégrés ; un démarrage dans une autre langue affiche les textes propres à celle-ci. "
+        u"Pour revenir aux textes intégrés, supprimez VelmoraStringTable.txt et SystemStringTable.txt "
+        u"de ce dossier."},
+       {kRussian,
+        u"При каждом следующем запуске на этом языке вместо встроенных текстов показываются тексты "
+        u"из этих файлов; при запуске на другом языке показываются его собственные тексты. Чтобы "
+        u"вернуться к встроенным текстам, удалите VelmoraStringTable.txt и SystemStringTable.txt из "
+        u"этой папки."},
+       {kJapanese,
+        u"今後この言語で起動するたびに、組み込みのテキストの代わりにこれらのファイルのテキストが表示"
+        u"されます。別の言語で起動すると、その言語のテキストが表示されます。組み込みのテキストに戻す"
+        u"には、このフォルダーから VelmoraStringTable.txt と SystemStringTable.txt を削除してください。"},
+       {kSpanish,
+        u"En cada inicio posterior en este idioma, los textos de estos archivos se muestran en lugar "
+        u"de los integrados; un inicio en otro idioma muestra los textos propios de ese idioma. Para "
+        u"volver a los textos integrados, elimine VelmoraStringTable.txt y SystemStringTable.txt de "
+        u"esta carpeta."},
+       {kItalian,
+        u"A ogni avvio successivo in questa lingua, i testi di questi file vengono mostrati al posto "
+        u"di quelli integrati; un avvio in un'altra lingua mostra i testi propri di quella lingua. Per "
+        u"tornare ai testi integrati, eliminare VelmoraStringTable.txt e SystemStringTable.txt da "
+        u"questa cartella."},
+       {kPortuguese,
+        u"Em cada início posterior neste idioma, os textos destes arquivos são mostrados no lugar "
+        u"dos integrados; um início em outro idioma mostra os textos próprios desse idioma. Para "
+        u"voltar aos textos integrados, exclua VelmoraStringTable.txt e SystemStringTable.txt desta "
+        u"pasta."},
+       {kDanish,
+        u"Ved hver senere start på dette sprog vises teksterne i disse filer i stedet for de "
+        u"indbyggede; en start på et andet sprog viser det sprogs egne tekster. For at vende tilbage "
+        u"til de indbyggede tekster skal du slette VelmoraStringTable.txt og SystemStringTable.txt fra "
+        u"denne mappe."},
+       {kChineseSimplified,
+        u"以后每次以此语言启动时，将显示这些文件中的文本，而不是内置文本；以其他语言启动时"
+        u"显示该语言自己的文本。要恢复内置文本，请从此文件夹中删除 VelmoraStringTable.txt 和 "
+        u"SystemStringTable.txt。"},
+       {kChineseTraditional, u"之後每次以此語言啟動時，將顯示這些檔案中的文字，而非內建文字；以其他語言啟動時"
+                             u"顯示該語言自己的文字。若要恢復內建文字，請從此資料夾中刪除 "
+                             u"VelmoraStringTable.txt 和 SystemStringTable.txt。"}}}},
     {u"Good Messages",
      {{{kGerman, u"Gute Meldungen"},
        {kFrench, u"Messages valides"},
