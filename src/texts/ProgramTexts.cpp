@@ -3741,6 +3741,25 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Overførslen er arkiveret i \"Site Data\", men ikke under dens lokalitet \"%s\"."},
        {kChineseSimplified, u"下载已存入“Site Data”，但未归入其站点“%s”。"},
        {kChineseTraditional, u"下載已存入「Site Data」，但未歸入其站點「%s」。"}}}},
+    {u"My Data cannot show the log while the site database is damaged. The log is filed as \"%s\".",
+     {{{kGerman, u"My Data kann das Protokoll nicht zeigen, solange die Standortdatenbank beschädigt ist. Das "
+                 u"Protokoll ist als \"%s\" abgelegt."},
+       {kFrench, u"My Data ne peut pas afficher le journal tant que la base de données des sites est endommagée. Le "
+                 u"journal est classé sous \"%s\"."},
+       {kRussian, u"My Data не может показать журнал, пока база объектов повреждена. Журнал сохранён как "
+                  u"\"%s\"."},
+       {kJapanese, u"サイト データベースが破損している間、My Data ではこのログを表示できません。ログは "
+                   u"\"%s\" として保存されています。"},
+       {kSpanish, u"My Data no puede mostrar el registro mientras la base de datos de sitios esté dañada. El "
+                  u"registro se guarda como \"%s\"."},
+       {kItalian, u"My Data non può mostrare il log finché il database dei siti è danneggiato. Il log è "
+                  u"archiviato come \"%s\"."},
+       {kPortuguese, u"O My Data não pode mostrar o registro enquanto o banco de dados de locais estiver "
+                     u"danificado. O registro foi arquivado como \"%s\"."},
+       {kDanish, u"My Data kan ikke vise loggen, mens lokalitetsdatabasen er beskadiget. Loggen er arkiveret "
+                 u"som \"%s\"."},
+       {kChineseSimplified, u"站点数据库损坏期间，My Data 无法显示该日志。该日志已存为“%s”。"},
+       {kChineseTraditional, u"站點資料庫損壞期間，My Data 無法顯示該日誌。該日誌已存為「%s」。"}}}},
     {u"The connection list \"%s\" cannot be read whole: the connections before the damage are listed and "
      u"replace it at the next save. A copy of it is kept as \"%s\".",
      {{{kGerman,
