@@ -3663,6 +3663,38 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Lokalitetsdatabasen \"%s\" kan ikke læses helt og bliver ladt, som den er."},
        {kChineseSimplified, u"无法完整读取站点数据库“%s”，将保持原样。"},
        {kChineseTraditional, u"無法完整讀取站點資料庫「%s」，將保持原樣。"}}}},
+    {u"The settings file \"%s\" cannot be read whole. The settings on its damaged lines are not used; the "
+     u"others are kept. A copy of it as it was is kept as \"%s\".",
+     {{{kGerman,
+        u"Die Einstellungsdatei \"%s\" kann nicht vollständig gelesen werden. Die Einstellungen in "
+        u"ihren beschädigten Zeilen werden nicht verwendet, die übrigen bleiben erhalten. Eine Kopie "
+        u"davon, wie sie war, ist unter \"%s\" abgelegt."},
+       {kFrench,
+        u"Le fichier de paramètres \"%s\" ne peut pas être lu en entier. Les paramètres de ses lignes "
+        u"endommagées ne sont pas utilisés ; les autres sont conservés. Une copie de son état d'origine "
+        u"est conservée sous \"%s\"."},
+       {kRussian,
+        u"Файл настроек \"%s\" не удаётся прочитать целиком. Настройки из его повреждённых строк не "
+        u"используются, остальные сохранены. Его копия в прежнем виде сохранена как \"%s\"."},
+       {kJapanese, u"設定ファイル \"%s\" を完全に読み取れません。破損した行の設定は使用せず、その他の設定は"
+                   u"保持します。元の状態のコピーを \"%s\" として保存しました。"},
+       {kSpanish, u"El archivo de configuración \"%s\" no se puede leer completo. La configuración de sus "
+                  u"líneas dañadas no se usa; el resto se conserva. Se guarda una copia tal como estaba como "
+                  u"\"%s\"."},
+       {kItalian, u"Il file delle impostazioni \"%s\" non può essere letto per intero. Le impostazioni delle "
+                  u"righe danneggiate non vengono usate; le altre sono mantenute. Una copia com'era è "
+                  u"conservata come \"%s\"."},
+       {kPortuguese,
+        u"O arquivo de configurações \"%s\" não pode ser lido por inteiro. As configurações das "
+        u"linhas danificadas não são usadas; as demais são mantidas. Uma cópia dele como estava é "
+        u"mantida como \"%s\"."},
+       {kDanish,
+        u"Indstillingsfilen \"%s\" kan ikke læses helt. Indstillingerne i de beskadigede linjer bruges "
+        u"ikke; de øvrige bevares. En kopi af den, som den var, gemmes som \"%s\"."},
+       {kChineseSimplified,
+        u"无法完整读取设置文件“%s”。其损坏行中的设置不会使用，其余设置保留。其原样副本保存为“%s”。"},
+       {kChineseTraditional,
+        u"無法完整讀取設定檔「%s」。其損壞行中的設定不會使用，其餘設定保留。其原樣副本保存為「%s」。"}}}},
     {u"The site database \"%s\" is damaged and is left as it is, so no site can be added or changed. A copy of "
      u"it is kept as \"%s\". The help says how to get the sites back.",
      {{{kGerman,
@@ -3742,10 +3774,12 @@ constexpr ProgramTextRow kRows[] = {
        {kChineseSimplified, u"下载已存入“Site Data”，但未归入其站点“%s”。"},
        {kChineseTraditional, u"下載已存入「Site Data」，但未歸入其站點「%s」。"}}}},
     {u"My Data cannot show the log while the site database is damaged. The log is filed as \"%s\".",
-     {{{kGerman, u"My Data kann das Protokoll nicht zeigen, solange die Standortdatenbank beschädigt ist. Das "
-                 u"Protokoll ist als \"%s\" abgelegt."},
-       {kFrench, u"My Data ne peut pas afficher le journal tant que la base de données des sites est endommagée. Le "
-                 u"journal est classé sous \"%s\"."},
+     {{{kGerman,
+        u"My Data kann das Protokoll nicht zeigen, solange die Standortdatenbank beschädigt ist. Das "
+        u"Protokoll ist als \"%s\" abgelegt."},
+       {kFrench,
+        u"My Data ne peut pas afficher le journal tant que la base de données des sites est endommagée. Le "
+        u"journal est classé sous \"%s\"."},
        {kRussian, u"My Data не может показать журнал, пока база объектов повреждена. Журнал сохранён как "
                   u"\"%s\"."},
        {kJapanese, u"サイト データベースが破損している間、My Data ではこのログを表示できません。ログは "
@@ -3760,6 +3794,68 @@ constexpr ProgramTextRow kRows[] = {
                  u"som \"%s\"."},
        {kChineseSimplified, u"站点数据库损坏期间，My Data 无法显示该日志。该日志已存为“%s”。"},
        {kChineseTraditional, u"站點資料庫損壞期間，My Data 無法顯示該日誌。該日誌已存為「%s」。"}}}},
+    {u"The file is cut short: it ends inside the log.",
+     {{{kGerman, u"Die Datei ist abgeschnitten: Sie endet mitten im Protokoll."},
+       {kFrench, u"Le fichier est tronqué : il se termine au milieu du journal."},
+       {kRussian, u"Файл обрезан: он заканчивается посреди журнала."},
+       {kJapanese, u"ファイルが途中で切れています。ログの途中で終わっています。"},
+       {kSpanish, u"El archivo está cortado: termina en medio del registro."},
+       {kItalian, u"Il file è troncato: termina a metà del log."},
+       {kPortuguese, u"O arquivo está cortado: termina no meio do registro."},
+       {kDanish, u"Filen er afkortet: den slutter midt i loggen."},
+       {kChineseSimplified, u"文件被截断：在日志中途结束。"},
+       {kChineseTraditional, u"檔案被截斷：在日誌中途結束。"}}}},
+    {u"The file is not a log.",
+     {{{kGerman, u"Die Datei ist kein Protokoll."},
+       {kFrench, u"Le fichier n'est pas un journal."},
+       {kRussian, u"Файл не является журналом."},
+       {kJapanese, u"このファイルはログではありません。"},
+       {kSpanish, u"El archivo no es un registro."},
+       {kItalian, u"Il file non è un log."},
+       {kPortuguese, u"O arquivo não é um registro."},
+       {kDanish, u"Filen er ikke en log."},
+       {kChineseSimplified, u"该文件不是日志。"},
+       {kChineseTraditional, u"該檔案不是日誌。"}}}},
+    {u"The file cannot be opened.",
+     {{{kGerman, u"Die Datei kann nicht geöffnet werden."},
+       {kFrench, u"Le fichier ne peut pas être ouvert."},
+       {kRussian, u"Файл не удаётся открыть."},
+       {kJapanese, u"ファイルを開けません。"},
+       {kSpanish, u"No se puede abrir el archivo."},
+       {kItalian, u"Impossibile aprire il file."},
+       {kPortuguese, u"Não é possível abrir o arquivo."},
+       {kDanish, u"Filen kan ikke åbnes."},
+       {kChineseSimplified, u"无法打开该文件。"},
+       {kChineseTraditional, u"無法開啟該檔案。"}}}},
+    {u"The log in the file is damaged.",
+     {{{kGerman, u"Das Protokoll in der Datei ist beschädigt."},
+       {kFrench, u"Le journal contenu dans le fichier est endommagé."},
+       {kRussian, u"Журнал в файле повреждён."},
+       {kJapanese, u"ファイル内のログが破損しています。"},
+       {kSpanish, u"El registro del archivo está dañado."},
+       {kItalian, u"Il log nel file è danneggiato."},
+       {kPortuguese, u"O registro no arquivo está danificado."},
+       {kDanish, u"Loggen i filen er beskadiget."},
+       {kChineseSimplified, u"文件中的日志已损坏。"},
+       {kChineseTraditional, u"檔案中的日誌已損壞。"}}}},
+    {u"These files in \"Site Data\" cannot be read as logs, so My Data does not show them:\n%s",
+     {{{kGerman, u"Diese Dateien in \"Site Data\" können nicht als Protokolle gelesen werden, daher zeigt My "
+                 u"Data sie nicht:\n%s"},
+       {kFrench, u"Ces fichiers de \"Site Data\" ne peuvent pas être lus comme journaux ; My Data ne les "
+                 u"affiche donc pas :\n%s"},
+       {kRussian,
+        u"Эти файлы в \"Site Data\" не удаётся прочитать как журналы, поэтому My Data их не показывает:\n%s"},
+       {kJapanese,
+        u"\"Site Data\" の次のファイルはログとして読み取れないため、My Data には表示されません:\n%s"},
+       {kSpanish, u"Estos archivos de \"Site Data\" no se pueden leer como registros, por lo que My Data no "
+                  u"los muestra:\n%s"},
+       {kItalian,
+        u"Questi file in \"Site Data\" non possono essere letti come log, quindi My Data non li mostra:\n%s"},
+       {kPortuguese, u"Estes arquivos em \"Site Data\" não podem ser lidos como registros, por isso o My "
+                     u"Data não os mostra:\n%s"},
+       {kDanish, u"Disse filer i \"Site Data\" kan ikke læses som logge, så My Data viser dem ikke:\n%s"},
+       {kChineseSimplified, u"“Site Data”中的以下文件无法作为日志读取，因此 My Data 不显示它们：\n%s"},
+       {kChineseTraditional, u"「Site Data」中的下列檔案無法作為日誌讀取，因此 My Data 不顯示它們：\n%s"}}}},
     {u"The connection list \"%s\" cannot be read whole: the connections before the damage are listed and "
      u"replace it at the next save. A copy of it is kept as \"%s\".",
      {{{kGerman,

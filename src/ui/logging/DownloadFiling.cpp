@@ -28,9 +28,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <vector>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 namespace {
 

@@ -317,9 +317,10 @@ TEST_F(LogDownloadTest, AfterTheDamagedDatabaseWasToldTheLaterReadsOfTheSiteList
     std::vector<CWideString> names;
     EXPECT_EQ(GetSiteNames(CWideString(), names), 0);
     ASSERT_EQ(prompts.Boxes().size(), before + 1);
-    EXPECT_EQ(BoxTexts().back(), QStringLiteral("The site database \"%1\" cannot be read whole and is left as it "
-                                                "is. A copy of it is kept as \"%1.damaged\".")
-                                     .arg(QString::fromStdString(database.string())));
+    EXPECT_EQ(BoxTexts().back(),
+              QStringLiteral("The site database \"%1\" cannot be read whole and is left as it "
+                             "is. A copy of it is kept as \"%1.damaged\".")
+                  .arg(QString::fromStdString(database.string())));
 
     struct Read
     {
@@ -327,7 +328,8 @@ TEST_F(LogDownloadTest, AfterTheDamagedDatabaseWasToldTheLaterReadsOfTheSiteList
         std::function<void()> read;
     };
     const Read reads[] = {
-        {"My Data's site names", [] {
+        {"My Data's site names",
+         [] {
              std::vector<CWideString> again;
              EXPECT_EQ(GetSiteNames(CWideString(), again), 0);
              EXPECT_TRUE(again.empty());
@@ -818,9 +820,10 @@ TEST_F(LogDownloadTest, ADownloadFiledBeforeAKillIsFoundAgainAtTheNextStartAndFi
         // Filed as the Download command files it; the kill comes before the download's own file goes.
         CWideString filedPath;
         bool wasMerged = false;
-        ASSERT_EQ(DownloadFiling(services, settings, nullptr)
-                      .StoreDownloadedLog(CWideString::FromUtf8(leftBehind[0].string()), filedPath, wasMerged),
-                  1);
+        ASSERT_EQ(
+            DownloadFiling(services, settings, nullptr)
+                .StoreDownloadedLog(CWideString::FromUtf8(leftBehind[0].string()), filedPath, wasMerged),
+            1);
         ASSERT_EQ(wasMerged, merged);
         const std::vector<std::string> siteData = FileNamesIn(SiteData());
         const std::vector<std::string> archive = FileNamesIn(SiteData() / "Archive");

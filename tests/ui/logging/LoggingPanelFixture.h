@@ -94,7 +94,10 @@ public:
         ++dashboardRefills;
         return true;
     }
-    void ShowItemInMyData(const QString& site, const QString& file) override { shownInMyData.push_back({site, file}); }
+    void ShowItemInMyData(const QString& site, const QString& file) override
+    {
+        shownInMyData.push_back({site, file});
+    }
     void EnableCopyCommand(bool on) override { copy = on; }
     void EnableCutCommand(bool on) override { cut = on; }
     void EnablePasteCommand(bool on) override { paste = on; }
