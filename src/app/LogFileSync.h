@@ -78,5 +78,5 @@ private:
     bool m_stopped = true;
     std::thread m_thread;
     std::mutex m_postLock; // held around each post of a new log
-    std::map<std::string, FileState> m_unreadable; // files found unreadable, by path; pass thread only
+    std::map<std::string, FileState> m_unreadable; // files found unreadable, by path; used by the pass
 };
