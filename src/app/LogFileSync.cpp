@@ -140,10 +140,10 @@ void LogFileSync::RunPass(bool endWhenStopped)
         for (const CWideString& line : unreadable) {
             lines += (lines.empty() ? u"" : u"\n") + std::u16string(line.View());
         }
-        ShowMessageBox(CWideString(FormatTextOf(ProgramText(u"These files in \"Site Data\" cannot be read as "
-                                                            u"logs, so My Data does not show them:\n%s"),
-                                                lines.c_str())),
-                       kMessageBoxIconWarning);
+        ShowMessageBox(
+            CWideString(FormatTextOf(ProgramText(u"These files in \"Site Data\" cannot be read as logs:\n%s"),
+                                     lines.c_str())),
+            kMessageBoxIconWarning);
     }
 }
 

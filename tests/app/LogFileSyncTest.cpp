@@ -174,10 +174,7 @@ TEST_F(LogFileSyncTest, FilesThatCannotBeReadAsLogsAreNamedWithWhyInOneBoxOnce)
 
     ASSERT_EQ(m_boxes.Requests().size(), 1u);
     const std::string text = m_boxes.Requests()[0].text.ToUtf8();
-    EXPECT_EQ(text.rfind(
-                  "These files in \"Site Data\" cannot be read as logs, so My Data does not show them:\n", 0),
-              0u)
-        << text;
+    EXPECT_EQ(text.rfind("These files in \"Site Data\" cannot be read as logs:\n", 0), 0u) << text;
     EXPECT_NE(text.find("\n" + (m_siteData / "cut.vml").string() +
                         ": The file is cut short: it ends inside the log."),
               std::string::npos)
@@ -192,9 +189,9 @@ TEST_F(LogFileSyncTest, FilesThatCannotBeReadAsLogsAreNamedWithWhyInOneBoxOnce)
     Sync().RunPass();
     Sync().RunPass();
     ASSERT_EQ(m_boxes.Requests().size(), 2u);
-    EXPECT_EQ(m_boxes.Requests()[1].text.ToUtf8(),
-              "These files in \"Site Data\" cannot be read as logs, so My Data does not show them:\n" +
-                  (m_siteData / "growing.vml").string() + ": The file is not a log.");
+    EXPECT_EQ(m_boxes.Requests()[1].text.ToUtf8(), "These files in \"Site Data\" cannot be read as logs:\n" +
+                                                       (m_siteData / "growing.vml").string() +
+                                                       ": The file is not a log.");
 }
 
 TEST_F(LogFileSyncTest, ALogWithoutASiteNameGoesUnderDefaultSite)
