@@ -111,7 +111,7 @@ TEST_F(TextViewLanguagesTest, ColumnHeadingsVersionsAndLabelsReadInTheLanguage)
         const TestLanguage& language;
         std::vector<const char*> shown;
         std::vector<const char*> absent;
-        std::vector<const char*> labels; // each ends at column 35 of its line
+        std::vector<const char*> labels; // each ends in column 36 of its line, with its colon
     };
     const Case cases[] = {
         {kJapanese,
@@ -141,7 +141,8 @@ TEST_F(TextViewLanguagesTest, ColumnHeadingsVersionsAndLabelsReadInTheLanguage)
             });
             ASSERT_NE(line, lines.end()) << c.language.name << ": " << label;
             const qsizetype end = line->indexOf(wanted) + wanted.size();
-            EXPECT_EQ(TextColumns(line->left(end).toStdU16String()), 35u) << c.language.name << ": " << label;
+            EXPECT_EQ(TextColumns(line->left(end).toStdU16String()), 36u)
+                << c.language.name << ": " << line->toStdString();
         }
     }
 }
