@@ -321,7 +321,6 @@ CiPlotX::CiPlotX(QWidget* parent) : QWidget(parent), m_plot(new QCustomPlot(this
     m_legendColumn->addElement(0, 0, m_plot->legend);
     m_legendColumn->addElement(1, 0, new QCPLayoutElement(m_plot));
     m_legendColumn->setRowStretchFactor(0, 0.001);
-    m_legendColumn->setMargins(QMargins(6, 0, 6, 0));
     m_body->addElement(0, 1, m_legendColumn);
     m_body->setColumnStretchFactor(1, 0.001);
     m_plot->legend->setVisible(true);
