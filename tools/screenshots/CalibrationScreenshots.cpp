@@ -16,10 +16,10 @@
 #include "services/HomePollClock.h"
 #include "ui/calibration/CDlgMainCalibrate.h"
 #include "ui/calibration/CDlgWizPage_CalCondStep1.h"
-#include "ui/calibration/CDlgWizPage_CalSummary.h"
 #include "ui/calibration/CDlgWizFrame_CalConductivity.h"
 #include "ui/calibration/CDlgWizFrame_CalOlvar.h"
 #include "ui/calibration/CDlgWizFrame_CalPHORP.h"
+#include "ui/calibration/CDlgWizPage_CalSummary.h"
 #include "ui/calibration/CDlgWizardCalibratePressure.h"
 
 #include <QApplication>
