@@ -7,6 +7,7 @@
 #include "controls/ControlIds.h"
 #include "controls/IPromptSink.h"
 #include "controls/InstrumentSequence.h"
+#include "controls/LongWait.h"
 #include "controls/LostLineDialogs.h"
 #include "controls/UnreadInstrumentValues.h"
 #include "controls/WidgetTexts.h"
@@ -172,23 +173,26 @@ void CDlgWizardLevelSetupBase::ReadInstrument()
         return;
     }
     UnreadInstrumentValues reads;
-    uint16_t mode = 0;
-    m_modeUnread = !reads.FacadeRead(m_vesk.GetLevelMeasurementMode(mode), MessageText(kModeNotReadText));
-    if (!m_modeUnread) {
-        m_config.measurementMode = mode;
-    }
-    float gravity = 0.0f;
-    if (reads.FacadeRead(m_vesk.GetSpecificGravity(gravity), MessageText(kGravityNotReadText))) {
-        m_config.specificGravity = gravity;
-    } else {
-        m_gravityPage->SetGravityUnread();
-    }
-    m_config.waterType = 4;
-    float reference = 0.0f;
-    if (reads.FacadeRead(m_vesk.GetLevelReference(reference), MessageText(kReferenceNotReadText))) {
-        m_config.levelReferenceValue = reference;
-    } else {
-        m_referencePage->SetReferenceUnread();
+    {
+        const LongWait wait(this, ProgramTextString(u"Reading the level set-up from the instrument..."));
+        uint16_t mode = 0;
+        m_modeUnread = !reads.FacadeRead(m_vesk.GetLevelMeasurementMode(mode), MessageText(kModeNotReadText));
+        if (!m_modeUnread) {
+            m_config.measurementMode = mode;
+        }
+        float gravity = 0.0f;
+        if (reads.FacadeRead(m_vesk.GetSpecificGravity(gravity), MessageText(kGravityNotReadText))) {
+            m_config.specificGravity = gravity;
+        } else {
+            m_gravityPage->SetGravityUnread();
+        }
+        m_config.waterType = 4;
+        float reference = 0.0f;
+        if (reads.FacadeRead(m_vesk.GetLevelReference(reference), MessageText(kReferenceNotReadText))) {
+            m_config.levelReferenceValue = reference;
+        } else {
+            m_referencePage->SetReferenceUnread();
+        }
     }
     reads.Tell(this);
 }
