@@ -851,9 +851,10 @@ protected:
     struct Shown
     {
         std::vector<std::string> boxesAtOpening;
-        uint16_t mode = 0;
-        QString reference;
-        QString gravity;
+        uint16_t mode = 0;             // the mode page's choice, 0: none
+        float gravityAtOpening = 0.0f; // the wizard's, 0.999 when unread
+        QString reference;             // the reference page's field
+        QString gravity;               // the gravity page's field
     };
     // The transactions of an opening without fault.
     uint64_t OpeningTransactions()
@@ -871,7 +872,8 @@ protected:
         SetF32(kGravityRegister, 1.012f);
         SetF32(kReferenceRegister, 1.5f);
     }
-    // Opens the wizard with the fault from the n-th transaction on, and looks at each page.
+    // Opens the wizard with the fault from the n-th transaction on, and looks at each page once the line
+    // answers again (the pages then read what they read themselves).
     Shown OpenWith(const std::string& fault, uint64_t n)
     {
         PutBackHeld();
@@ -883,9 +885,15 @@ protected:
         host.Faults().Add(rule);
         const std::size_t before = BoxTexts().size();
         RunWizard([&](LevelWizard& w) {
+            host.Faults().Clear();
             shown.boxesAtOpening = NewBoxTexts(before);
             shown.mode =
                 static_cast<uint16_t>(CDlgWizardLevelSetupMeasurementMode::GetSelectedMode(&w.ModePage()));
+            shown.gravityAtOpening = w.GetConfigData().specificGravity;
+            if (fault.rfind("delay", 0) == 0) {
+                // The late answers still on their way are not taken for the pages' own reads.
+                QTest::qWait(static_cast<int>(8 * ShortLineTimeOuts::kTimeOutMs));
+            }
             ChooseOutput(w, 4);
             Next(w);
             shown.reference = Edit(w.ReferencePage(), LevelReferencePage::kReferenceEdit).text();
@@ -895,11 +903,6 @@ protected:
             shown.gravity = Edit(w.GravityPage(), LevelGravityPage::kGravityEdit).text();
             w.reject();
         });
-        host.Faults().Clear();
-        if (fault.rfind("delay", 0) == 0) {
-            // The late answers still on their way are not taken for the next row's.
-            QTest::qWait(static_cast<int>(8 * ShortLineTimeOuts::kTimeOutMs));
-        }
         return shown;
     }
     void RunTable(std::initializer_list<const char*> faults)
@@ -928,21 +931,20 @@ protected:
                 };
                 const auto check = [&](const Value& v, bool held, bool empty) {
                     EXPECT_TRUE(held || empty) << v.name << " shows a value the instrument does not hold";
-                    if (empty) {
-                        EXPECT_TRUE(named(v)) << v.name << " is empty and no box says so: " << box;
-                    }
                     const std::string text = Text(v.textId);
                     const std::size_t first = box.find(text);
                     EXPECT_TRUE(first == std::string::npos || box.find(text, first + 1) == std::string::npos)
                         << v.name << " told twice: " << box;
                 };
                 check(mode, shown.mode == 4, shown.mode == 0);
-                // A mode shown is read; a reference and gravity shown may be read again by their page.
-                if (shown.mode == 4) {
-                    EXPECT_FALSE(named(mode)) << box;
-                }
+                // A value left empty is named, one read is not.
+                EXPECT_EQ(named(mode), shown.mode != 4) << box;
+                EXPECT_EQ(named(reference), shown.reference != QStringLiteral("1.5")) << box;
+                EXPECT_EQ(named(gravity), shown.gravityAtOpening != 1.012f) << box;
                 check(reference, shown.reference == QStringLiteral("1.5"), shown.reference.isEmpty());
-                check(gravity, shown.gravity == QStringLiteral("1.012000"), shown.gravity.isEmpty());
+                check(gravity, shown.gravityAtOpening == 1.012f, shown.gravityAtOpening == 0.999f);
+                // The gravity page reads the gravity again as it opens.
+                EXPECT_EQ(shown.gravity, QStringLiteral("1.012000"));
                 unreadRows += shown.boxesAtOpening.empty() ? 0 : 1;
             }
         }
