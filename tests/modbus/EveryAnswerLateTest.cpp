@@ -20,7 +20,7 @@
 
 #include <string>
 
-namespace {
+namespace every_answer_late_test {
 
 constexpr uint32_t kTimeoutMs = 100;
 constexpr uint16_t kRetries = 3;
@@ -128,4 +128,4 @@ INSTANTIATE_TEST_SUITE_P(Framings, EveryAnswerLate,
                              return std::string(info.param == velsim::Framing::Rtu ? "Rtu" : "Ascii");
                          });
 
-} // namespace
+} // namespace every_answer_late_test
