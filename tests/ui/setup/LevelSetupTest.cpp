@@ -905,46 +905,49 @@ protected:
         });
         return shown;
     }
-    void RunTable(std::initializer_list<const char*> faults)
+    // Every value as the instrument holds it, or empty and named in a box at the opening.
+    void ExpectHeldOrTold(const Shown& shown)
     {
-        const uint64_t transactions = OpeningTransactions();
-        ASSERT_GE(transactions, 3u);
         struct Value
         {
             const char* name;
             uint32_t textId;
         };
         const Value mode{"mode", 401}, gravity{"gravity", 405}, reference{"reference", 416};
+        // The facade shows its own box of a failure it names (a garbled answer, a refusal); the
+        // wizard's one box names the rest. Each value at most once.
+        std::string box;
+        for (const std::string& b : shown.boxesAtOpening) {
+            box += b + "\n";
+        }
+        const auto named = [&](const Value& v) { return box.find(Text(v.textId)) != std::string::npos; };
+        const auto check = [&](const Value& v, bool held, bool empty) {
+            EXPECT_TRUE(held || empty) << v.name << " shows a value the instrument does not hold";
+            const std::string text = Text(v.textId);
+            const std::size_t first = box.find(text);
+            EXPECT_TRUE(first == std::string::npos || box.find(text, first + 1) == std::string::npos)
+                << v.name << " told twice: " << box;
+        };
+        check(mode, shown.mode == 4, shown.mode == 0);
+        // A value left empty is named, one read is not.
+        EXPECT_EQ(named(mode), shown.mode != 4) << box;
+        EXPECT_EQ(named(reference), shown.reference != QStringLiteral("1.5")) << box;
+        EXPECT_EQ(named(gravity), shown.gravityAtOpening != 1.012f) << box;
+        check(reference, shown.reference == QStringLiteral("1.5"), shown.reference.isEmpty());
+        check(gravity, shown.gravityAtOpening == 1.012f, shown.gravityAtOpening == 0.999f);
+        // The gravity page reads the gravity again as it opens.
+        EXPECT_EQ(shown.gravity, QStringLiteral("1.012000"));
+    }
+    void RunTable(std::initializer_list<const char*> faults)
+    {
+        const uint64_t transactions = OpeningTransactions();
+        ASSERT_GE(transactions, 3u);
         int unreadRows = 0;
         for (const char* fault : faults) {
             for (uint64_t n = 0; n < transactions; ++n) {
                 SCOPED_TRACE(std::string(fault) + " from transaction " + std::to_string(n));
                 const Shown shown = OpenWith(fault, n);
-                // The facade shows its own box of a failure it names (a garbled answer, a refusal); the
-                // wizard's one box names the rest. Each value at most once.
-                std::string box;
-                for (const std::string& b : shown.boxesAtOpening) {
-                    box += b + "\n";
-                }
-                const auto named = [&](const Value& v) {
-                    return box.find(Text(v.textId)) != std::string::npos;
-                };
-                const auto check = [&](const Value& v, bool held, bool empty) {
-                    EXPECT_TRUE(held || empty) << v.name << " shows a value the instrument does not hold";
-                    const std::string text = Text(v.textId);
-                    const std::size_t first = box.find(text);
-                    EXPECT_TRUE(first == std::string::npos || box.find(text, first + 1) == std::string::npos)
-                        << v.name << " told twice: " << box;
-                };
-                check(mode, shown.mode == 4, shown.mode == 0);
-                // A value left empty is named, one read is not.
-                EXPECT_EQ(named(mode), shown.mode != 4) << box;
-                EXPECT_EQ(named(reference), shown.reference != QStringLiteral("1.5")) << box;
-                EXPECT_EQ(named(gravity), shown.gravityAtOpening != 1.012f) << box;
-                check(reference, shown.reference == QStringLiteral("1.5"), shown.reference.isEmpty());
-                check(gravity, shown.gravityAtOpening == 1.012f, shown.gravityAtOpening == 0.999f);
-                // The gravity page reads the gravity again as it opens.
-                EXPECT_EQ(shown.gravity, QStringLiteral("1.012000"));
+                ExpectHeldOrTold(shown);
                 unreadRows += shown.boxesAtOpening.empty() ? 0 : 1;
             }
         }
@@ -964,6 +967,16 @@ TEST_F(LevelFillFaultTest, AShortFaultLeavesEveryValueShownAsHeldOrEmptyAndTold)
 {
     RunTable({"silence,times=1", "silence,times=2", "badcrc,times=2", "drop:3,times=2", "delay:600,times=2",
               "exception:4,times=1"});
+}
+
+// Every answer six read time-outs late while the heartbeat reads too: the answers that come while the
+// wizard waits are other requests' (the gravity's for the reference, another word's for the mode), and no
+// page shows one.
+TEST_F(LevelFillFaultTest, WithEveryAnswerLateAndTheHeartbeatReadingNoPageShowsAnotherRequestsAnswer)
+{
+    facade.EnableHeartbeatPolling(true);
+    const Shown shown = OpenWith("delay:600", 0);
+    ExpectHeldOrTold(shown);
 }
 
 // The opening reads, and the gravity page's reads of a sonde's dynamic density, wait under the notice
