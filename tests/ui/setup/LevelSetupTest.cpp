@@ -10,6 +10,7 @@
 #include "foundation/SystemStringTable.h"
 #include "foundation/TextConversion.h"
 #include "foundation/TextFormat.h"
+#include "modbus/CModbusComm.h"
 #include "services/GraphTemplate.h"
 #include "sitedb/CLevelConfigurationData_s.h"
 #include "support/LineAtBoxes.h"
@@ -976,6 +977,48 @@ TEST_F(LevelFillFaultTest, WithEveryAnswerLateAndTheHeartbeatReadingNoPageShowsA
 {
     facade.EnableHeartbeatPolling(true);
     const Shown shown = OpenWith("delay:600", 0);
+    ExpectHeldOrTold(shown);
+}
+
+// Every answer from the gravity's on as late as two sendings of a request and the waits after them, and
+// half a wait more (read time-out 500 ms, one retry): the instrument answers its requests in turn, so the gravity's
+// answer comes while the wizard waits for the reference, which it would fit, and the next answer long
+// after. The reference page shows the instrument's reference or none, never the gravity.
+class LevelLateAnswerTest : public LevelFillFaultTest
+{
+protected:
+    void SetUp() override
+    {
+        LevelFillFaultTest::SetUp();
+        for (const char16_t* name : {u"Read Register TO", u"Write Register TO"}) {
+            CRegistryKey key;
+            ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, kModbusCommKey), ERROR_SUCCESS);
+            ASSERT_EQ(key.SetDWORDValue(name, kTimeOutMs), ERROR_SUCCESS);
+        }
+        // The device takes its time-outs when it is made.
+        facade.Disconnect();
+        ASSERT_EQ(facade.Connect(Settings().GetDefaultConnection()), 0u);
+        facade.EnableHeartbeatPolling(false);
+        ASSERT_TRUE(facade.WaitForLineAfterHeartbeat());
+    }
+    static constexpr uint32_t kTimeOutMs = 500;
+};
+
+TEST_F(LevelLateAnswerTest, TheGravitysLateAnswerIsNotShownAsTheReference)
+{
+    // A sending's wait as this line makes it: one unanswered read. After a time-out the line is waited
+    // quiet as long.
+    const std::shared_ptr<CModbusComm> channel = facade.GetChannel();
+    ASSERT_TRUE(channel);
+    AddFaultFromNow(host, "silence,times=1");
+    const auto before = std::chrono::steady_clock::now();
+    float unread = 0.0f;
+    ASSERT_NE(channel->ReadFloat(facade.GetDeviceAddress(), kGravityRegister, unread, kTimeOutMs, 0), 0u);
+    const auto wait = static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count());
+    host.Faults().Clear();
+    const uint32_t late = 4 * wait + wait / 2;
+    const Shown shown = OpenWith("delay:" + std::to_string(late), 1);
     ExpectHeldOrTold(shown);
 }
 
