@@ -54,5 +54,5 @@ private:
     void PayThrough(size_t index, uint32_t nowMs);
 
     std::deque<Entry> m_entries;
-    uint32_t m_latenessMs = 0; // the latest answer given to an owed request, after its sending
+    uint32_t m_latenessMs = 0; // how long after its sending the last answer given to an owed request came
 };

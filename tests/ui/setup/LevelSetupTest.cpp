@@ -1,5 +1,6 @@
 // The level set-up against the test instrument: the specific gravity page, the reference page and the
-// reference reminder, and the wizard that leads through the pages and writes the record at Finish.
+// reference reminder, and the wizard that reads the instrument as it opens, leads through the pages and
+// writes the record at Finish, each on a faulty line too.
 #include "ProbeSetupFixture.h"
 
 #include "controls/CDpiTools.h"
