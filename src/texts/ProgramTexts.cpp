@@ -1590,6 +1590,17 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Meddelelsestællerne er nulstillet."},
        {kChineseSimplified, u"消息计数器已清除。"},
        {kChineseTraditional, u"訊息計數器已清除。"}}}},
+    {u"Error: %08X",
+     {{{kGerman, u"Fehler: %08X"},
+       {kFrench, u"Erreur : %08X"},
+       {kRussian, u"Ошибка: %08X"},
+       {kJapanese, u"エラー: %08X"},
+       {kSpanish, u"Error: %08X"},
+       {kItalian, u"Errore: %08X"},
+       {kPortuguese, u"Erro: %08X"},
+       {kDanish, u"Fejl: %08X"},
+       {kChineseSimplified, u"错误: %08X"},
+       {kChineseTraditional, u"錯誤: %08X"}}}},
     {u"Failed to clear message counters.",
      {{{kGerman, u"Die Nachrichtenzähler konnten nicht zurückgesetzt werden."},
        {kFrench, u"Impossible de remettre à zéro les compteurs de messages."},
@@ -2140,6 +2151,28 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Zephal-opsætning"},
        {kChineseSimplified, u"Zephal 设定"},
        {kChineseTraditional, u"Zephal 設定"}}}},
+    {u"Default Barometric Value:",
+     {{{kGerman, u"Standard-Luftdruckwert:"},
+       {kFrench, u"Valeur barométrique par défaut :"},
+       {kRussian, u"Барометрическое значение по умолчанию:"},
+       {kJapanese, u"既定の気圧値:"},
+       {kSpanish, u"Valor barométrico predeterminado:"},
+       {kItalian, u"Valore barometrico predefinito:"},
+       {kPortuguese, u"Valor barométrico padrão:"},
+       {kDanish, u"Standardværdi for barometertryk:"},
+       {kChineseSimplified, u"默认气压值:"},
+       {kChineseTraditional, u"預設氣壓值:"}}}},
+    {u"Default Salinity Value:",
+     {{{kGerman, u"Standard-Salinitätswert:"},
+       {kFrench, u"Valeur de salinité par défaut :"},
+       {kRussian, u"Значение солености по умолчанию:"},
+       {kJapanese, u"既定の塩分値:"},
+       {kSpanish, u"Valor de salinidad predeterminado:"},
+       {kItalian, u"Valore di salinità predefinito:"},
+       {kPortuguese, u"Valor de salinidade padrão:"},
+       {kDanish, u"Standardværdi for salinitet:"},
+       {kChineseSimplified, u"默认盐度值:"},
+       {kChineseTraditional, u"預設鹽度值:"}}}},
     {u"Specific Conductivity",
      {{{kGerman, u"Spezifische Leitfähigkeit"},
        {kFrench, u"Conductivité spécifique"},
@@ -4539,6 +4572,39 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Sondens dybde"},
        {kChineseSimplified, u"探头深度"},
        {kChineseTraditional, u"探頭深度"}}}},
+    {u"Sensor: %-12s",
+     {{{kGerman, u"Sensor: %-12s"},
+       {kFrench, u"Capteur : %-12s"},
+       {kRussian, u"Датчик: %-12s"},
+       {kJapanese, u"センサー: %-12s"},
+       {kSpanish, u"Sensor: %-12s"},
+       {kItalian, u"Sensore: %-12s"},
+       {kPortuguese, u"Sensor: %-12s"},
+       {kDanish, u"Sensor: %-12s"},
+       {kChineseSimplified, u"传感器: %-12s"},
+       {kChineseTraditional, u"感測器: %-12s"}}}},
+    {u"SN#: %06u",
+     {{{kGerman, u"SN#: %06u"},
+       {kFrench, u"N/S : %06u"},
+       {kRussian, u"Зав. №: %06u"},
+       {kJapanese, u"シリアル番号: %06u"},
+       {kSpanish, u"N/S: %06u"},
+       {kItalian, u"N/S: %06u"},
+       {kPortuguese, u"N/S: %06u"},
+       {kDanish, u"SN#: %06u"},
+       {kChineseSimplified, u"序列号: %06u"},
+       {kChineseTraditional, u"序號: %06u"}}}},
+    {u"Time Stamps",
+     {{{kGerman, u"Zeitstempel"},
+       {kFrench, u"Horodatages"},
+       {kRussian, u"Отметки времени"},
+       {kJapanese, u"タイムスタンプ"},
+       {kSpanish, u"Marcas de tiempo"},
+       {kItalian, u"Indicazioni orarie"},
+       {kPortuguese, u"Carimbos de Data/Hora"},
+       {kDanish, u"Tidsstempler"},
+       {kChineseSimplified, u"时间戳记"},
+       {kChineseTraditional, u"時間戳記"}}}},
     {u"Time (UTC)",
      {{{kGerman, u"Zeit (UTC)"},
        {kFrench, u"Heure (UTC)"},
@@ -5067,6 +5133,55 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Oversættelsesfilerne er oprettet i oversættelsesmappen:\n%s"},
        {kChineseSimplified, u"已在翻译文件夹中创建翻译文件:\n%s"},
        {kChineseTraditional, u"已在翻譯資料夾中建立翻譯檔案:\n%s"}}}},
+    {u"At every later start in this language, the texts of these files are shown in place of the built-in "
+     u"ones; a start in another language shows that language's own texts. To go back to the built-in texts, "
+     u"delete VelmoraStringTable.txt and SystemStringTable.txt from this folder.",
+     {{{kGerman,
+        u"Bei jedem weiteren Start in dieser Sprache werden die Texte dieser Dateien anstelle der "
+        u"eingebauten angezeigt; ein Start in einer anderen Sprache zeigt deren eigene Texte. Um zu den "
+        u"eingebauten Texten zurückzukehren, löschen Sie VelmoraStringTable.txt und "
+        u"SystemStringTable.txt aus diesem Ordner."},
+       {kFrench,
+        u"À chaque démarrage suivant dans cette langue, les textes de ces fichiers remplacent les "
+        u"textes intégrés ; un démarrage dans une autre langue affiche les textes propres à celle-ci. "
+        u"Pour revenir aux textes intégrés, supprimez VelmoraStringTable.txt et SystemStringTable.txt "
+        u"de ce dossier."},
+       {kRussian,
+        u"При каждом следующем запуске на этом языке вместо встроенных текстов показываются тексты "
+        u"из этих файлов; при запуске на другом языке показываются его собственные тексты. Чтобы "
+        u"вернуться к встроенным текстам, удалите VelmoraStringTable.txt и SystemStringTable.txt из "
+        u"этой папки."},
+       {kJapanese,
+        u"今後この言語で起動するたびに、組み込みのテキストの代わりにこれらのファイルのテキストが表示"
+        u"されます。別の言語で起動すると、その言語のテキストが表示されます。組み込みのテキストに戻す"
+        u"には、このフォルダーから VelmoraStringTable.txt と SystemStringTable.txt を削除してください。"},
+       {kSpanish,
+        u"En cada inicio posterior en este idioma, los textos de estos archivos se muestran en lugar "
+        u"de los integrados; un inicio en otro idioma muestra los textos propios de ese idioma. Para "
+        u"volver a los textos integrados, elimine VelmoraStringTable.txt y SystemStringTable.txt de "
+        u"esta carpeta."},
+       {kItalian,
+        u"A ogni avvio successivo in questa lingua, i testi di questi file vengono mostrati al posto "
+        u"di quelli integrati; un avvio in un'altra lingua mostra i testi propri di quella lingua. Per "
+        u"tornare ai testi integrati, eliminare VelmoraStringTable.txt e SystemStringTable.txt da "
+        u"questa cartella."},
+       {kPortuguese,
+        u"Em cada início posterior neste idioma, os textos destes arquivos são mostrados no lugar "
+        u"dos integrados; um início em outro idioma mostra os textos próprios desse idioma. Para "
+        u"voltar aos textos integrados, exclua VelmoraStringTable.txt e SystemStringTable.txt desta "
+        u"pasta."},
+       {kDanish,
+        u"Ved hver senere start på dette sprog vises teksterne i disse filer i stedet for de "
+        u"indbyggede; en start på et andet sprog viser det sprogs egne tekster. For at vende tilbage "
+        u"til de indbyggede tekster skal du slette VelmoraStringTable.txt og SystemStringTable.txt fra "
+        u"denne mappe."},
+       {kChineseSimplified,
+        u"以后每次以此语言启动时，将显示这些文件中的文本，而不是内置文本；以其他语言启动时"
+        u"显示该语言自己的文本。要恢复内置文本，请从此文件夹中删除 VelmoraStringTable.txt 和 "
+        u"SystemStringTable.txt。"},
+       {kChineseTraditional, u"之後每次以此語言啟動時，將顯示這些檔案中的文字，而非內建文字；以其他語言啟動時"
+                             u"顯示該語言自己的文字。若要恢復內建文字，請從此資料夾中刪除 "
+                             u"VelmoraStringTable.txt 和 SystemStringTable.txt。"}}}},
     {u"Good Messages",
      {{{kGerman, u"Gute Meldungen"},
        {kFrench, u"Messages valides"},

@@ -2,11 +2,13 @@
 #include "ImportTestSupport.h"
 
 #include "app/CMainFrame.h"
+#include "app/CVelmoraView.h"
 #include "app/InstanceGuard.h"
 #include "app/LanguageSelection.h"
 #include "controls/IWorkingFolderHost.h"
 #include "foundation/MessageStringTable.h"
 #include "foundation/ParamCfg.h"
+#include "foundation/SystemStringTable.h"
 #include "foundation/TextConversion.h"
 #include "foundation/TextFormat.h"
 #include "platform/DamagedCopies.h"
@@ -17,10 +19,12 @@
 #include "services/PrivateTempFolder.h"
 #include "sitedb/CLocation.h"
 #include "support/ScopedEnvironment.h"
+#include "support/Utf16File.h"
 #include "support/qt/BlockingModemLister.h"
 #include "ui/preferences/CDlgPopupUserFeedback.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QTimer>
 
 #include <QCoreApplication>
@@ -128,6 +132,64 @@ TEST_F(AppStartTest, KoreanStartsWithEnglishTexts)
     EXPECT_EQ(app.GetLanguageIndex(), 8);
     EXPECT_EQ(std::u16string(GetMessageString(1220).View()), u"&File");
     app.ExitInstance();
+    ApplyLanguage(0);
+}
+
+// Help > Translation in German, then later starts: another language shows its own menus and texts, a
+// German start the files' texts with a translator's edit in them.
+TEST_F(AppStartTest, TranslationFilesWrittenInOneLanguageLeaveTheOthersTheirOwnTexts)
+{
+    SetLocaleId(1031);
+    {
+        CVelmoraApp app(LockFolder());
+        m_boxes.QueueAnswers({kMessageBoxIdNo});
+        ASSERT_TRUE(app.InitInstance());
+        app.GetMainFrame()->GetActiveView()->OnCommand(ViewCommand::kTranslation);
+        app.ExitInstance();
+    }
+    const std::filesystem::path messages = m_workingFolder / "Translate" / "VelmoraStringTable.txt";
+    const std::filesystem::path system = m_workingFolder / "Translate" / "SystemStringTable.txt";
+    ASSERT_TRUE(std::filesystem::exists(messages));
+    ASSERT_TRUE(std::filesystem::exists(system));
+    ASSERT_FALSE(m_boxes.Requests().empty());
+    const std::string told = m_boxes.Requests().back().text.ToUtf8();
+    EXPECT_NE(told.find("Bei jedem weiteren Start in dieser Sprache"), std::string::npos) << told;
+    EXPECT_NE(told.find("löschen Sie VelmoraStringTable.txt und SystemStringTable.txt"), std::string::npos)
+        << told;
+    // The translator's edits.
+    const auto edit = [](const std::filesystem::path& file, std::u16string_view from,
+                         std::u16string_view to) {
+        std::u16string text = ReadUtf16File(file);
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::u16string::npos);
+        text.replace(at, from.size(), to);
+        WriteUtf16File(file, text, false);
+    };
+    edit(messages, u"\n1220\t&Datei\r", u"\n1220\t&Dateien\r");
+    edit(system, u"\n10025\tFirmwareversion\r", u"\n10025\tFirmware-Version\r");
+
+    struct Case
+    {
+        uint32_t localeId;
+        const char* fileMenu;
+        const char* firmwareLabel;
+    };
+    const Case cases[] = {
+        {1036, "&Fichier", "Version du firmware"},
+        {1041, "&ファイル", "ファームウェアバージョン"},
+        {1033, "&File", "Firmware Version"},
+        {1031, "&Dateien", "Firmware-Version"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.localeId);
+        SetLocaleId(c.localeId);
+        CVelmoraApp app(LockFolder());
+        m_boxes.QueueAnswers({kMessageBoxIdNo});
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(app.GetMainFrame()->menuBar()->actions().value(0)->text().toStdString(), c.fileMenu);
+        EXPECT_EQ(CWideString(GetSystemString(10025)).ToUtf8(), c.firmwareLabel);
+        app.ExitInstance();
+    }
     ApplyLanguage(0);
 }
 
