@@ -358,6 +358,15 @@ public:
                            float (&values)[8]);
     uint32_t SetAlarmSetup(uint16_t port, uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4,
                            const float (&values)[8]);
+    // The sensor's alarm parameter, enable bits and eight values as the instrument holds them now (its
+    // header read again, never the cache); reports nothing.
+    uint32_t ReadAlarmSettingsFromInstrument(uint16_t port, uint16_t& parameter, uint32_t& enableWord,
+                                             float (&values)[8]);
+    // Writes the sensor's alarm parameter, then its enable bits and values, stopping at the first
+    // failure, whose code is returned; reports nothing (the caller's box tells it with what was read
+    // back).
+    uint32_t WriteAlarmSettings(uint16_t port, uint16_t parameter, uint32_t enableWord,
+                                const float (&values)[8]);
     // "No active log" counts as success; the instrument is then put back online.
     uint32_t Calibrate(uint32_t first, uint32_t second);
     uint32_t GetSensorData(std::vector<CSensor_s>& sensors);

@@ -271,6 +271,34 @@ uint32_t CMVesk::SetAlarmSetup(uint16_t port, uint32_t w1, uint32_t w2, uint32_t
                 [&](CMVeskServices& s) { return s.SetAlarmSetup(port, w1, w2, w3, w4, values); });
 }
 
+uint32_t CMVesk::ReadAlarmSettingsFromInstrument(uint16_t port, uint16_t& parameter, uint32_t& enableWord,
+                                                 float (&values)[8])
+{
+    return Wrap({.outcome = Outcome::PassCode, .exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
+        uint32_t unused = 0;
+        uint32_t result = s.RereadSensorHeader(port);
+        if (result == 0) {
+            result = s.GetAlarmParameter(port, parameter);
+        }
+        if (result == 0) {
+            result = s.GetAlarmSetup(port, unused, unused, unused, enableWord, values);
+        }
+        return result;
+    });
+}
+
+uint32_t CMVesk::WriteAlarmSettings(uint16_t port, uint16_t parameter, uint32_t enableWord,
+                                    const float (&values)[8])
+{
+    return Wrap({.outcome = Outcome::PassCode, .exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
+        uint32_t result = s.SetAlarmParameter(port, parameter);
+        if (result == 0) {
+            result = s.SetAlarmSetup(port, 0, 0, 0, enableWord, values);
+        }
+        return result;
+    });
+}
+
 uint32_t CMVesk::Calibrate(uint32_t first, uint32_t second)
 {
     if (!IsDeviceReady()) {
