@@ -115,8 +115,10 @@ public:
     CWideString GetSiteName();
     COleDateTime GetManufactureDate();
     // The TDS factor of the instrument's conductivity sensor, whichever family holds it; 0x830100a6
-    // without a box when it has none. A failed write is shown even when the answer never came.
+    // without a box when it has none. The read reports its failure; the read from the instrument and
+    // the write report nothing (the caller's box tells a failed write with the factor read back).
     uint32_t ReadTdsFactor(float* factor);
+    uint32_t ReadTdsFactorFromInstrument(float* factor);
     uint32_t WriteTdsFactor(float factor);
     uint32_t ReadLevel(float* level, uint16_t* unitId);
     bool HasAnalogOutputSupport();
@@ -395,6 +397,8 @@ private:
     // under the device lock, so a disconnect on another thread after the test never frees it under the
     // call (the call then fails on the closed channel).
     std::shared_ptr<TWSystem::CDeviceComm> ReadyDevice() const;
+    // The operation on the connected instrument's conductivity sensor; 0x830100a6 without one.
+    uint32_t WithConductivitySensor(const std::function<uint32_t(TWSystem::ISensor_ConductivityPTL&)>& op);
 
     // How a wrapper turns the services result into its own.
     enum class Outcome

@@ -2052,6 +2052,34 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Kunne ikke skrive TDS-faktoren."},
        {kChineseSimplified, u"无法写入 TDS 系数。"},
        {kChineseTraditional, u"無法寫入 TDS 係數。"}}}},
+    {u"The instrument's TDS factor is now %1.",
+     {{{kGerman, u"Der TDS-Faktor des Geräts ist jetzt %1."},
+       {kFrench, u"Le facteur TDS de l'instrument est maintenant %1."},
+       {kRussian, u"Коэффициент TDS прибора теперь %1."},
+       {kJapanese, u"機器の TDS 係数は現在 %1 です。"},
+       {kSpanish, u"El factor TDS del instrumento es ahora %1."},
+       {kItalian, u"Il fattore TDS dello strumento è ora %1."},
+       {kPortuguese, u"O fator de TDS do instrumento é agora %1."},
+       {kDanish, u"Instrumentets TDS-faktor er nu %1."},
+       {kChineseSimplified, u"仪器的 TDS 系数现在为 %1。"},
+       {kChineseTraditional, u"儀器的 TDS 係數現在為 %1。"}}}},
+    {u"The instrument's TDS factor could not be read back: it may have taken the new factor.",
+     {{{kGerman, u"Der TDS-Faktor des Geräts konnte nicht zurückgelesen werden: Das Gerät hat den neuen Faktor "
+                 u"möglicherweise übernommen."},
+       {kFrench, u"Impossible de relire le facteur TDS de l'instrument : il a peut-être pris le nouveau "
+                 u"facteur."},
+       {kRussian, u"Не удалось прочитать коэффициент TDS прибора обратно: возможно, прибор принял новый "
+                  u"коэффициент."},
+       {kJapanese, u"機器の TDS 係数を読み戻せませんでした。新しい係数が受け入れられた可能性があります。"},
+       {kSpanish, u"No se pudo volver a leer el factor TDS del instrumento: puede que haya aceptado el nuevo "
+                  u"factor."},
+       {kItalian, u"Impossibile rileggere il fattore TDS dello strumento: potrebbe aver accettato il nuovo "
+                  u"fattore."},
+       {kPortuguese, u"Não foi possível reler o fator de TDS do instrumento: ele pode ter aceitado o novo "
+                     u"fator."},
+       {kDanish, u"Instrumentets TDS-faktor kunne ikke læses tilbage: det kan have taget den nye faktor."},
+       {kChineseSimplified, u"无法回读仪器的 TDS 系数：仪器可能已接受新系数。"},
+       {kChineseTraditional, u"無法回讀儀器的 TDS 係數：儀器可能已接受新係數。"}}}},
     {u"Unable to get dynamic specific gravity factor.",
      {{{kGerman, u"Der dynamische Dichtefaktor konnte nicht gelesen werden."},
        {kFrench, u"Impossible de lire le facteur de densité dynamique."},
