@@ -351,7 +351,11 @@ public:
     // nothing.
     uint32_t ReadAnalogOutputSetupFromInstrument(AnalogOutputSetup& setup);
     uint32_t GetSupportedUnits(uint16_t port, uint16_t parameter, CDynArray<uint16_t>& units);
+    // Writes the record's unit and passes the code; reports nothing (the caller's box tells a failure
+    // with the unit read back).
     uint32_t SetParameterUnit(CSensorPortParameter_s parameter);
+    // The parameter's unit as the instrument holds it now (never the cache); reports nothing.
+    uint32_t ReadParameterUnitFromInstrument(uint16_t port, uint16_t parameterNumber, uint16_t& unitId);
     uint32_t SetSentinelValue(CSensorPortParameter_s parameter);
     uint32_t GetSentinelValue(CSensorPortParameter_s* parameter);
     uint32_t GetAlarmParameter(uint16_t port, uint16_t& parameter);

@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint32_t kTextCouldNotCalibrate = 551;
 constexpr uint32_t kTextSupportedUnits = 368;
-constexpr uint32_t kTextSetParameterUnit = 365;
 constexpr uint32_t kTextSentinelValue = 617;
 
 // The analog wrappers make no check (the services test the connection) and hold literal texts, shown in
@@ -217,10 +216,15 @@ uint32_t CMVesk::GetSupportedUnits(uint16_t port, uint16_t parameter, CDynArray<
 
 uint32_t CMVesk::SetParameterUnit(CSensorPortParameter_s parameter)
 {
-    return Wrap({.exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
-        return ReportFormattedFailure(
-            s.SetParameterUnit(parameter.sensorPort, parameter.parameterNumber, parameter.unitId),
-            kTextSetParameterUnit, parameter.parameterNumber);
+    return Wrap({.outcome = Outcome::PassCode, .exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
+        return s.SetParameterUnit(parameter.sensorPort, parameter.parameterNumber, parameter.unitId);
+    });
+}
+
+uint32_t CMVesk::ReadParameterUnitFromInstrument(uint16_t port, uint16_t parameterNumber, uint16_t& unitId)
+{
+    return Wrap({.outcome = Outcome::PassCode, .exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
+        return s.ReadParameterUnitFromInstrument(port, parameterNumber, unitId);
     });
 }
 

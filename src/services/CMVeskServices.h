@@ -342,6 +342,8 @@ public:
     virtual uint32_t GetSentinelValue(uint16_t port, uint16_t parameter, float& value);
     virtual uint32_t SetParameterUnit(uint16_t port, uint16_t parameter, uint16_t unitId);
     virtual uint32_t GetParameterUnit(uint16_t port, uint16_t parameter, uint16_t& unitId);
+    // The unit as the instrument holds it now: the sensor's header and parameter blocks read again.
+    virtual uint32_t ReadParameterUnitFromInstrument(uint16_t port, uint16_t parameter, uint16_t& unitId);
     virtual uint32_t GetFastestSampleRate(uint16_t port, uint16_t& rate);
     virtual uint32_t GetAlarmParameter(uint16_t port, uint16_t& parameter);
     virtual uint32_t SetAlarmParameter(uint16_t port, uint16_t parameter);

@@ -2030,6 +2030,34 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Kunne ikke læse fremstillingsdatoen."},
        {kChineseSimplified, u"无法读取制造日期。"},
        {kChineseTraditional, u"無法讀取製造日期。"}}}},
+    {u"The parameter's unit is now %1.",
+     {{{kGerman, u"Die Einheit des Parameters ist jetzt %1."},
+       {kFrench, u"L'unité du paramètre est maintenant %1."},
+       {kRussian, u"Единица параметра теперь %1."},
+       {kJapanese, u"パラメーターの単位は現在 %1 です。"},
+       {kSpanish, u"La unidad del parámetro es ahora %1."},
+       {kItalian, u"L'unità del parametro è ora %1."},
+       {kPortuguese, u"A unidade do parâmetro é agora %1."},
+       {kDanish, u"Parameterens enhed er nu %1."},
+       {kChineseSimplified, u"参数的单位现在为 %1。"},
+       {kChineseTraditional, u"參數的單位現在為 %1。"}}}},
+    {u"The parameter's unit could not be read back: whether the instrument took the new unit is unknown.",
+     {{{kGerman, u"Die Einheit des Parameters konnte nicht zurückgelesen werden: ob das Gerät die neue Einheit "
+                 u"übernommen hat, ist unbekannt."},
+       {kFrench, u"Impossible de relire l'unité du paramètre : on ne sait pas si l'instrument a pris la "
+                 u"nouvelle unité."},
+       {kRussian, u"Не удалось прочитать единицу параметра обратно: неизвестно, принял ли прибор новую "
+                  u"единицу."},
+       {kJapanese, u"パラメーターの単位を読み戻せませんでした。機器が新しい単位を受け入れたかどうかは不明です。"},
+       {kSpanish, u"No se pudo volver a leer la unidad del parámetro: se desconoce si el instrumento aceptó la "
+                  u"nueva unidad."},
+       {kItalian, u"Impossibile rileggere l'unità del parametro: non si sa se lo strumento abbia accettato la "
+                  u"nuova unità."},
+       {kPortuguese, u"Não foi possível reler a unidade do parâmetro: não se sabe se o instrumento aceitou a "
+                     u"nova unidade."},
+       {kDanish, u"Parameterens enhed kunne ikke læses tilbage: om instrumentet tog den nye enhed, vides ikke."},
+       {kChineseSimplified, u"无法回读参数的单位：不知道仪器是否已接受新单位。"},
+       {kChineseTraditional, u"無法回讀參數的單位：不知道儀器是否已接受新單位。"}}}},
     {u"Failed to read TDS factor.",
      {{{kGerman, u"Der TDS-Faktor konnte nicht gelesen werden."},
        {kFrench, u"Impossible de lire le facteur TDS."},
