@@ -404,4 +404,7 @@ void CDlgPopupSensorSetup::OnAdditionalSettings()
     CDlgPopupSensorAdditional additional(m_vesk, this);
     additional.LoadFromDevice(std::move(device), first->sensorTypeId);
     additional.exec();
+    // As after Configure: the set-up window takes the keyboard back after the settings' last box.
+    activateWindow();
+    m_parameters->setFocus();
 }

@@ -336,6 +336,34 @@ TEST_F(SensorSetupTest, AfterAFailedTdsWriteTheSetUpIsTheActiveWindowAgain)
     EXPECT_EQ(QApplication::activeWindow(), dialog.get());
 }
 
+// A write of the additional settings the instrument refuses: one box names the value, and after it the
+// sensor set-up is the active window again.
+TEST_F(SensorSetupTest, AfterAFailedAdditionalSettingsWriteTheSetUpIsTheActiveWindowAgain)
+{
+    ServeOnPtyWith(Instrument(18));
+    facade.EnableHeartbeatPolling(false);
+    auto dialog = Open(1);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    bool closed = false;
+    ModalDialogDriver<CDlgPopupSensorAdditional> driver([&](CDlgPopupSensorAdditional& additional) {
+        AddFaultFromNow(host, "exception:4,fn=16");
+        FindControl<QAbstractButton>(&additional, kIdOk)->click();
+        host.Faults().Clear();
+        closed = !additional.isVisible();
+    });
+    const std::size_t before = BoxTexts().size();
+    Button(*dialog, SensorSetupDialog::kAdditionalButton).click();
+    ASSERT_TRUE(driver.Acted());
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(BoxTexts().size(), before + 1);
+    EXPECT_EQ(BoxTexts().back(),
+              "The barometric value could not be written to the instrument.\nOriginal Error: "
+              "[81010004] Modbus Exception - Slave device failure.");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), dialog.get());
+}
+
 TEST_F(SensorSetupTest, SetWritesOnlyANumberThatDiffersFromTheShownValue)
 {
     ServeLevelLogger();
