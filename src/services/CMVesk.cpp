@@ -192,6 +192,11 @@ bool CMVesk::IsQuietFailure(uint32_t code)
     return code == TWTools::kSerialReadTimeout || code == kMbInvalidResponseFormat;
 }
 
+bool CMVesk::IsRefusal(uint32_t code)
+{
+    return (code & 0xFFFFFF00u) == kMbExceptionBase;
+}
+
 uint32_t CMVesk::Connect(const CConnectionParams& connection)
 {
     if (m_connected) {

@@ -88,6 +88,8 @@ public:
                             const CWideString& held = CWideString());
     // The failures a quiet report keeps to itself: a read time-out and an invalid answer.
     static bool IsQuietFailure(uint32_t code);
+    // An exception answer: the instrument refused the request (and did not carry it out).
+    static bool IsRefusal(uint32_t code);
     // The text of ReportError's box, without what was held.
     static CWideString FailureText(const CWideString& text, uint32_t code);
     // What a failed factory reset's box adds of where the instrument was found; null: nothing.
@@ -294,7 +296,10 @@ public:
     int UpdateFirmware(const CWideString& path);
     // After a failed UpdateFirmware: the instrument was left in its boot code (the box said so).
     bool FirmwareLeftInBootCode();
+    // The instrument's refusal of the settings' file is shown, a failure of the line is not (the caller
+    // tells it); the code is returned.
     uint32_t ReadSdi12Configuration(uint16_t* address, std::vector<CSensorPortParameter_s>& pairs);
+    // Reports nothing (the caller's box tells a failure); the code is returned.
     uint32_t WriteSdi12Configuration(char16_t address, const std::vector<CSensorPortParameter_s>& pairs);
 
     // Log files on disk, under the program's log-file lock; no instrument needed ----------------------------
