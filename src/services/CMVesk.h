@@ -361,7 +361,11 @@ public:
     uint32_t SetParameterUnit(CSensorPortParameter_s parameter);
     // The parameter's unit as the instrument holds it now (never the cache); reports nothing.
     uint32_t ReadParameterUnitFromInstrument(uint16_t port, uint16_t parameterNumber, uint16_t& unitId);
+    // Writes the record's sentinel value and passes the code; reports nothing (the caller's box tells a
+    // failure with the value read back).
     uint32_t SetSentinelValue(CSensorPortParameter_s parameter);
+    // The parameter's sentinel value as the instrument holds it now (never the cache); reports nothing.
+    uint32_t ReadSentinelValueFromInstrument(uint16_t port, uint16_t parameterNumber, float& value);
     uint32_t GetSentinelValue(CSensorPortParameter_s* parameter);
     uint32_t GetAlarmParameter(uint16_t port, uint16_t& parameter);
     uint32_t SetAlarmParameter(uint16_t port, uint16_t parameter);

@@ -224,16 +224,23 @@ uint32_t CMVesk::SetParameterUnit(CSensorPortParameter_s parameter)
 uint32_t CMVesk::ReadParameterUnitFromInstrument(uint16_t port, uint16_t parameterNumber, uint16_t& unitId)
 {
     return Wrap({.outcome = Outcome::PassCode, .exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
-        return s.ReadParameterUnitFromInstrument(port, parameterNumber, unitId);
+        const uint32_t result = s.RereadSensorHeader(port);
+        return result != 0 ? result : s.GetParameterUnit(port, parameterNumber, unitId);
     });
 }
 
 uint32_t CMVesk::SetSentinelValue(CSensorPortParameter_s parameter)
 {
-    return Wrap({.exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
-        return ReportFormattedFailure(
-            s.SetSentinelValue(parameter.sensorPort, parameter.parameterNumber, parameter.sentinelValue),
-            kTextSentinelValue, parameter.parameterNumber);
+    return Wrap({.outcome = Outcome::PassCode, .exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
+        return s.SetSentinelValue(parameter.sensorPort, parameter.parameterNumber, parameter.sentinelValue);
+    });
+}
+
+uint32_t CMVesk::ReadSentinelValueFromInstrument(uint16_t port, uint16_t parameterNumber, float& value)
+{
+    return Wrap({.outcome = Outcome::PassCode, .exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
+        const uint32_t result = s.RereadSensorHeader(port);
+        return result != 0 ? result : s.GetSentinelValue(port, parameterNumber, value);
     });
 }
 

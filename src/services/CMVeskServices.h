@@ -342,13 +342,11 @@ public:
     virtual uint32_t GetSentinelValue(uint16_t port, uint16_t parameter, float& value);
     virtual uint32_t SetParameterUnit(uint16_t port, uint16_t parameter, uint16_t unitId);
     virtual uint32_t GetParameterUnit(uint16_t port, uint16_t parameter, uint16_t& unitId);
-    // The unit as the instrument holds it now: the sensor's header and parameter blocks read again.
-    virtual uint32_t ReadParameterUnitFromInstrument(uint16_t port, uint16_t parameter, uint16_t& unitId);
     virtual uint32_t GetFastestSampleRate(uint16_t port, uint16_t& rate);
     virtual uint32_t GetAlarmParameter(uint16_t port, uint16_t& parameter);
     virtual uint32_t SetAlarmParameter(uint16_t port, uint16_t parameter);
-    // Reads the sensor's header (its alarm parameter and set-up among it) from the instrument again; a
-    // failed read leaves it to be read on next use.
+    // Reads the sensor's header (its alarm parameter and set-up among it) from the instrument again, and
+    // its parameter blocks on next use; a failed read leaves them to be read on next use.
     virtual uint32_t RereadSensorHeader(uint16_t port);
     // w4 carries the enable bits; w1 to w3 have no register on the instrument (left as given). The
     // eight values go to the instrument in the order v7, v8, v3, v4, v5, v6, v1, v2.

@@ -234,14 +234,6 @@ uint32_t CMVeskServices::GetParameterUnit(uint16_t port, uint16_t parameter, uin
     return Checked([&] { return m_device->GetParameterUnits(port, parameter, unitId); });
 }
 
-uint32_t CMVeskServices::ReadParameterUnitFromInstrument(uint16_t port, uint16_t parameter, uint16_t& unitId)
-{
-    return Checked([&] {
-        const uint32_t result = m_device->RefreshSensorHeader(port);
-        return result != 0 ? result : m_device->GetParameterUnits(port, parameter, unitId);
-    });
-}
-
 uint32_t CMVeskServices::GetFastestSampleRate(uint16_t port, uint16_t& rate)
 {
     return Checked([&] { return m_device->GetSensorFastestSampleRate(port, rate); });

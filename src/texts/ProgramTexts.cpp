@@ -2113,6 +2113,37 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Parameterens enhed kunne ikke læses tilbage: om instrumentet tog den nye enhed, vides ikke."},
        {kChineseSimplified, u"无法回读参数的单位：不知道仪器是否已接受新单位。"},
        {kChineseTraditional, u"無法回讀參數的單位：不知道儀器是否已接受新單位。"}}}},
+    {u"The parameter's sentinel value is now %1.",
+     {{{kGerman, u"Der Sentinel-Wert des Parameters ist jetzt %1."},
+       {kFrench, u"La valeur sentinelle du paramètre est maintenant %1."},
+       {kRussian, u"Контрольное значение параметра теперь %1."},
+       {kJapanese, u"パラメーターのセンチネル値は現在 %1 です。"},
+       {kSpanish, u"El valor centinela del parámetro es ahora %1."},
+       {kItalian, u"Il valore sentinella del parametro è ora %1."},
+       {kPortuguese, u"O valor sentinela do parâmetro é agora %1."},
+       {kDanish, u"Parameterens sentinelværdi er nu %1."},
+       {kChineseSimplified, u"参数的哨兵值现在为 %1。"},
+       {kChineseTraditional, u"參數的哨兵值現在為 %1。"}}}},
+    {u"The parameter's sentinel value could not be read back: whether the instrument took the new value is "
+     u"unknown.",
+     {{{kGerman, u"Der Sentinel-Wert des Parameters konnte nicht zurückgelesen werden: ob das Gerät den neuen "
+                 u"Wert übernommen hat, ist unbekannt."},
+       {kFrench, u"Impossible de relire la valeur sentinelle du paramètre : on ne sait pas si l'instrument a "
+                 u"pris la nouvelle valeur."},
+       {kRussian, u"Не удалось прочитать контрольное значение параметра обратно: неизвестно, принял ли прибор "
+                  u"новое значение."},
+       {kJapanese, u"パラメーターのセンチネル値を読み戻せませんでした。機器が新しい値を受け入れたかどうかは"
+                   u"不明です。"},
+       {kSpanish, u"No se pudo volver a leer el valor centinela del parámetro: se desconoce si el instrumento "
+                  u"aceptó el nuevo valor."},
+       {kItalian, u"Impossibile rileggere il valore sentinella del parametro: non si sa se lo strumento abbia "
+                  u"accettato il nuovo valore."},
+       {kPortuguese, u"Não foi possível reler o valor sentinela do parâmetro: não se sabe se o instrumento "
+                     u"aceitou o novo valor."},
+       {kDanish, u"Parameterens sentinelværdi kunne ikke læses tilbage: om instrumentet tog den nye værdi, "
+                 u"vides ikke."},
+       {kChineseSimplified, u"无法回读参数的哨兵值：不知道仪器是否已接受新值。"},
+       {kChineseTraditional, u"無法回讀參數的哨兵值：不知道儀器是否已接受新值。"}}}},
     {u"Failed to read TDS factor.",
      {{{kGerman, u"Der TDS-Faktor konnte nicht gelesen werden."},
        {kFrench, u"Impossible de lire le facteur TDS."},

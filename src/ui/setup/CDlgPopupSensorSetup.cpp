@@ -40,6 +40,7 @@ constexpr uint32_t kUnitsText = 1035;
 constexpr uint32_t kSentinelText = 1036;
 constexpr uint32_t kConfigureText = 1037;
 constexpr uint32_t kUnitFailedText = 365;
+constexpr uint32_t kSentinelFailedText = 617;
 
 constexpr uint16_t kTdsParameter = 13;
 constexpr uint16_t kOxygenSaturationParameter = 21;
@@ -339,14 +340,60 @@ void CDlgPopupSensorSetup::OnSet()
     if (value == record->sentinelValue || m_sentinel->text() == m_shownSentinel) {
         return;
     }
-    const LongWait wait(this, ProgramTextString(u"Writing the sentinel value..."));
+    InstrumentSequence sequence(this, m_vesk, ProgramTextString(u"Writing the sentinel value..."));
     // The record keeps what the instrument holds: a refused write leaves the old value to compare with.
     CSensorPortParameter_s written = *record;
     written.sentinelValue = value;
-    if (m_vesk.SetSentinelValue(written) == 0) {
-        record->sentinelValue = value;
-        ShowSentinelValue();
+    if (const uint32_t result = m_vesk.SetSentinelValue(written); result != 0) {
+        bool lineGone = false;
+        const bool told = ReportSentinelFailure(*record, value, result, lineGone);
+        if (lineGone) {
+            sequence.LineLost();
+        }
+        if (told) {
+            return;
+        }
     }
+    record->sentinelValue = value;
+    ShowSentinelValue();
+}
+
+bool CDlgPopupSensorSetup::ReportSentinelFailure(CSensorPortParameter_s& record, float wanted, uint32_t code,
+                                                 bool& lineGone)
+{
+    // As for the unit: the box says the value the instrument now holds, or that it is unknown. The edit
+    // keeps the typed value, so that Set sends it again.
+    float held = 0.0f;
+    const uint32_t readBack = ReadBackAfterFailure(
+        this, m_vesk, code,
+        [&] {
+            return m_vesk.ReadSentinelValueFromInstrument(record.sensorPort, record.parameterNumber, held);
+        },
+        lineGone);
+    if (readBack == 0 && held == wanted) {
+        return false;
+    }
+    QString heldText;
+    if (readBack == 0) {
+        record.sentinelValue = held;
+        CWideString text;
+        heldText = QString::fromUtf16(ProgramText(u"The parameter's sentinel value is now %1."))
+                       .arg(FormatParameterValue(record.parameterId, held, text) != 0
+                                ? ToQString(text)
+                                : ToQString(CWideString(u"%g", static_cast<double>(held))));
+    } else {
+        heldText = ReadBackFailureText(readBack, u"The parameter's sentinel value could not be read back: "
+                                                 u"whether the instrument took the new value is unknown.");
+    }
+    CWideString failure;
+    failure.Format(LoadMessageText(kSentinelFailedText).GetBuffer(), record.parameterNumber);
+    GetPromptSink().ShowBox(this,
+                            ToQString(CMVesk::FailureText(failure, code)) + QStringLiteral("\n\n") + heldText,
+                            kMessageBoxIconError);
+    if (lineGone) {
+        TellLineLost();
+    }
+    return true;
 }
 
 void CDlgPopupSensorSetup::OnConfigure()

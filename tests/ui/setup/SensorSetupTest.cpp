@@ -214,11 +214,11 @@ TEST_F(SensorSetupTest, TheUnitsListShowsTheHeldUnitAmongTheOfferedOnesAndAChose
 // A unit chosen with the line faulted from each transaction of its write and the reads after it: the list
 // shows the unit the instrument's register holds, with the unit-set box when that is the chosen one and
 // otherwise one box that says the held unit, or that it is unknown where the line gave nothing to read.
-class SensorUnitFaultTest : public WithShortLineTimeOuts<SensorSetupTest>
+class SensorSetupFaultTest : public WithShortLineTimeOuts<SensorSetupTest>
 {
 };
 
-TEST_F(SensorUnitFaultTest, TheListShowsTheUnitTheInstrumentHoldsAndOneBoxSaysWhatHappened)
+TEST_F(SensorSetupFaultTest, TheListShowsTheUnitTheInstrumentHoldsAndOneBoxSaysWhatHappened)
 {
     const std::string unknown =
         "The parameter's unit could not be read back: whether the instrument took the new unit is unknown.";
@@ -299,6 +299,72 @@ TEST_F(SensorUnitFaultTest, TheListShowsTheUnitTheInstrumentHoldsAndOneBoxSaysWh
         const std::string holds = "The parameter's unit is now " + GetUnitName(held).ToUtf8() + ".";
         EXPECT_NE(shown[0].find(holds), std::string::npos) << shown[0] << "\n--- the instrument: " << holds;
         boxes.emplace(kMessageBoxIdOk);
+    }
+    EXPECT_GT(takenAfterLostAnswer, 0);
+    EXPECT_GT(heldOld, 0);
+}
+
+// Set with the line faulted from the sentinel's write: no box where the instrument took the value, else
+// one box that says the value the instrument's register holds, or that it is unknown where the line gave
+// nothing to read back.
+TEST_F(SensorSetupFaultTest, AFailedSentinelWriteSaysTheValueTheInstrumentHolds)
+{
+    constexpr float kTyped = -1234.5f;
+    const std::string unknown =
+        "The parameter's sentinel value could not be read back: whether the instrument "
+        "took the new value is unknown.";
+    CWideString failure;
+    failure.Format(LoadMessageText(617).GetBuffer(), 1);
+    const std::string failed = failure.ToUtf8() + "\nOriginal Error: [";
+    int takenAfterLostAnswer = 0;
+    int heldOld = 0;
+    for (const char* fault : {"silence", "silence,times=1", "delay:300,times=1", "badcrc,times=1",
+                              "drop:3,times=1", "exception:4,times=1"}) {
+        SCOPED_TRACE(fault);
+        ServeLevelLogger();
+        facade.EnableHeartbeatPolling(false);
+        auto dialog = Open();
+        const std::size_t before = BoxTexts().size();
+        std::optional<LineAtBoxes<RecordingMessageSink>> line;
+        line.emplace(*boxes, host.Faults(), ShortLineTimeOuts::kTimeOutMs);
+        Sentinel(*dialog).setText(QStringLiteral("-1234.5"));
+        AddFaultFromNow(host, fault);
+        Button(*dialog, SensorSetupDialog::kSetButton).click();
+        host.Faults().Clear();
+        if (std::string(fault).rfind("delay", 0) == 0) {
+            QTest::qWait(static_cast<int>(4 * ShortLineTimeOuts::kTimeOutMs));
+        }
+        const bool silentAtBox = line->SilentAtOnlyBox();
+        line.reset();
+        const float held =
+            host.With([](velsim::Instrument& i) { return i.Bank().GetF32(kSetupPortBlock + 5); });
+        const std::vector<std::string> all = BoxTexts();
+        const std::vector<std::string> shown(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        dialog.reset();
+        facade.Disconnect();
+        server.Stop();
+        panel.reset();
+        if (shown.empty()) {
+            EXPECT_EQ(held, kTyped) << "no box, but the instrument holds " << held;
+            const std::string f(fault);
+            takenAfterLostAnswer += f.find("badcrc") == 0 || f.find("drop") == 0;
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].rfind(failed, 0), 0u) << shown[0];
+        if (shown[0].find(unknown) != std::string::npos) {
+            EXPECT_TRUE(silentAtBox) << "unknown, but the line answered: " << shown[0];
+            continue;
+        }
+        if (shown[0].find("The instrument refused the read-back of what it now holds.") !=
+            std::string::npos) {
+            EXPECT_FALSE(silentAtBox) << shown[0];
+            continue;
+        }
+        EXPECT_NE(held, kTyped) << "the box says the write failed while the instrument took it";
+        heldOld += held == -99999.0f;
+        EXPECT_NE(shown[0].find("The parameter's sentinel value is now -99999"), std::string::npos)
+            << shown[0];
     }
     EXPECT_GT(takenAfterLostAnswer, 0);
     EXPECT_GT(heldOld, 0);
