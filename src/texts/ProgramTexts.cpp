@@ -1304,6 +1304,25 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Gem som..."},
        {kChineseSimplified, u"另存为..."},
        {kChineseTraditional, u"另存新檔..."}}}},
+    {u"No printer is set up on this computer. Save the report to a file with Save As... instead.",
+     {{{kGerman, u"Auf diesem Computer ist kein Drucker eingerichtet. Speichern Sie den Bericht stattdessen "
+                 u"mit Speichern unter... in einer Datei."},
+       {kFrench, u"Aucune imprimante n'est configurée sur cet ordinateur. Enregistrez plutôt le rapport dans "
+                 u"un fichier avec Enregistrer sous..."},
+       {kRussian, u"На этом компьютере не настроен принтер. Вместо этого сохраните отчёт в файл кнопкой "
+                  u"«Сохранить как...»."},
+       {kJapanese, u"このコンピューターにはプリンターが設定されていません。代わりに [名前を付けて保存...] "
+                   u"でレポートをファイルに保存してください。"},
+       {kSpanish, u"No hay ninguna impresora configurada en este equipo. Guarde el informe en un archivo con "
+                  u"Guardar como..."},
+       {kItalian, u"Su questo computer non è configurata alcuna stampante. Salvare invece il rapporto in un "
+                  u"file con Salva con nome..."},
+       {kPortuguese, u"Nenhuma impressora está configurada neste computador. Salve o relatório em um arquivo "
+                     u"com Salvar como..."},
+       {kDanish,
+        u"Der er ingen printer sat op på denne computer. Gem i stedet rapporten i en fil med Gem som..."},
+       {kChineseSimplified, u"此计算机上未设置打印机。请改用“另存为...”将报告保存到文件。"},
+       {kChineseTraditional, u"此電腦上未設定印表機。請改用「另存新檔...」將報告儲存為檔案。"}}}},
     {u"Select Parameter for Calibration",
      {{{kGerman, u"Parameter zur Kalibrierung wählen"},
        {kFrench, u"Choisissez le paramètre à étalonner"},
