@@ -2028,8 +2028,8 @@ constexpr ProgramTextRow kRows[] = {
        {kChineseTraditional, u"儀器可能需要 Modbus-IP 訊框：此連線透過 TCP/IP 傳送 %s。請在其通訊設定中選擇"
                              u"模式「Modbus-IP」。"}}}},
     {u"Failed to connect at settings: %s\nDo you want to try other common settings?",
-     {{{kGerman, u"Verbindung mit den Einstellungen %s fehlgeschlagen.\nMöchten Sie andere übliche Einstellungen "
-                 u"versuchen?"},
+     {{{kGerman, u"Verbindung mit diesen Einstellungen fehlgeschlagen: %s\nMöchten Sie andere übliche "
+                 u"Einstellungen versuchen?"},
        {kFrench, u"Échec de la connexion avec les réglages : %s\nVoulez-vous essayer d'autres réglages courants ?"},
        {kRussian, u"Не удалось подключиться с параметрами: %s\nПопробовать другие распространённые параметры?"},
        {kJapanese, u"次の設定で接続できませんでした: %s\n他の一般的な設定を試しますか?"},
