@@ -1,0 +1,706 @@
+// Every dialog, wizard and panel command that fills itself from the instrument or writes to it, on a
+// faulty line: one row a dialog, each row run through the same faults from each transaction of its
+// sequence, and checked against the test instrument's registers. A field shows what the instrument
+// holds or stays empty while one box says so; nothing unread is written; a box names what the line did
+// and what the instrument now holds, or says this is unknown only where the line gave nothing to read
+// back; a wait of more than about a second shows the notice that names it.
+//
+// A dialog added later joins with one row of kRows.
+#include "setup/ProbeSetupFixture.h"
+
+#include "controls/LongWait.h"
+#include "support/LineAtBoxes.h"
+#include "support/ShortLineTimeOuts.h"
+#include "support/SimFaults.h"
+#include "support/qt/ModalDialogDriver.h"
+#include "controls/CDateTimeCtrlEx.h"
+#include "ui/setup/CDlgPopupSensorSetup_TDS.h"
+#include "ui/setup/CDlgPopupSetupAlarmConfiguration.h"
+#include "ui/setup/CDlgPopupSetupAnalog.h"
+#include "ui/setup/CDlgWizardLevelSetupBase.h"
+#include "ui/setup/CDlgWizardLevelSetupConversionType.h"
+#include "ui/setup/CDlgWizardLevelSetupLevelReference.h"
+#include "ui/setup/CDlgWizardLevelSetupMeasurementMode.h"
+#include "ui/setup/CDlgWizardTdsSetupBase.h"
+
+#include "ModelTable.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace dialogs_on_faulty_line {
+
+// Named values: the fields of a dialog as it shows them, or the instrument's registers as the dialog
+// would show them.
+using Values = std::map<std::string, std::string>;
+
+std::string Utf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+class DialogRun;
+
+// One dialog of the table.
+struct DialogRow
+{
+    const char* name;
+    uint16_t typeId;
+    // The instrument's registers before each run (distinct values, so that a default or another
+    // request's answer shows).
+    std::function<void(velsim::Instrument&)> setUp;
+    // What the instrument holds, by the names of the dialog's fields, as the dialog shows it.
+    std::function<Values(velsim::Instrument&)> held;
+    // What the user enters before OK or Finish, by field; the other fields stay as they opened.
+    Values typed;
+    // Opens the dialog, tells the run its fields once it is up (Opened), enters `typed` and presses
+    // OK or Finish through the run (Press); a dialog still up after it is cancelled.
+    std::function<void(DialogRun&)> run;
+    // How a box names a field's held value, where it differs from the field (empty: the field's text).
+    std::function<std::string(const std::string& field, const std::string& value)> boxForm = {};
+};
+
+// What the test instrument's line does.
+struct Fault
+{
+    const char* name;
+    const char* plan; // the fault plan's syntax, counted from the faulted transaction
+    enum Kind
+    {
+        Silent,
+        Late,
+        Garbled,
+        Busy,
+        Refused
+    } kind;
+};
+
+constexpr Fault kFaults[] = {
+    {"SilenceLasting", "silence", Fault::Silent},
+    {"SilenceOnce", "silence,times=1", Fault::Silent},
+    {"SilenceTwice", "silence,times=2", Fault::Silent},
+    {"SilenceFourTimes", "silence,times=4", Fault::Silent},
+    {"LateLasting", "delay:250", Fault::Late},
+    {"LateOnce", "delay:250,times=1", Fault::Late},
+    {"CutAnswer", "drop:3,times=1", Fault::Garbled},
+    {"BadCrc", "badcrc,times=1", Fault::Garbled},
+    {"Busy", "busy", Fault::Busy},
+    {"ExceptionLasting", "exception:4", Fault::Refused},
+    {"ExceptionOnce", "exception:4,times=1", Fault::Refused},
+};
+
+// The fixture: the Device Setup panel's instrument on a pseudo-terminal, short time-outs, the
+// heartbeat off so that every transaction is the dialog's.
+class DialogsOnFaultyLine : public WithShortLineTimeOuts<ProbeSetupTest>
+{
+public:
+    void Connect(const DialogRow& row)
+    {
+        // The registers are set before the connection reads what it keeps.
+        ASSERT_NO_FATAL_FAILURE(StartOnPty(Instrument(row.typeId)));
+        if (row.setUp) {
+            host.With(row.setUp);
+        }
+        StoreDefaultOnPty();
+        ASSERT_NO_FATAL_FAILURE(ConnectAndMakePanel());
+        facade.EnableHeartbeatPolling(false);
+        ASSERT_TRUE(facade.WaitForLineAfterHeartbeat());
+    }
+    void Disconnect()
+    {
+        panel.reset();
+        facade.Disconnect();
+        server.Stop();
+        boxes.emplace(kMessageBoxIdOk);
+    }
+    Values Held(const DialogRow& row)
+    {
+        return host.With([&](velsim::Instrument& i) { return row.held(i); });
+    }
+
+    using ProbeSetupTest::boxes;
+    using ProbeSetupTest::facade;
+    using ProbeSetupTest::host;
+    using ProbeSetupTest::panel;
+};
+
+// One run of a row: the phases of the dialog (opening, the user's turn, OK), what it showed, the boxes
+// of each phase and, from the instrument's side, the notice on screen at each request.
+class DialogRun
+{
+public:
+    DialogRun(DialogsOnFaultyLine& fixture, const DialogRow& row) : fixture(fixture), row(row) {}
+
+    // The dialog (or its next page) is up: its fields as they show.
+    void Opened(const Values& fields)
+    {
+        shown.insert(fields.begin(), fields.end());
+        opened = true;
+        boxesAtOpen = fixture.boxes->Requests().size();
+        SetPhase(kUser);
+    }
+    // The user presses OK or Finish; a disabled button is no press.
+    void Press(QAbstractButton* button)
+    {
+        if (!button->isEnabled()) {
+            return;
+        }
+        pressed = true;
+        SetPhase(kPressing);
+        button->click();
+        SetPhase(kUser);
+    }
+    QString Typed(const std::string& field) const { return QString::fromStdString(row.typed.at(field)); }
+
+    enum Phase
+    {
+        kOpening,
+        kUser,
+        kPressing,
+        kDone
+    };
+    void SetPhase(Phase phase)
+    {
+        std::lock_guard lock(m_mutex);
+        m_phase = phase;
+        m_phaseStart = std::chrono::steady_clock::now();
+    }
+    // A request the instrument received while the dialog waited on the line for longer than a second
+    // with no notice on screen; empty when there was none.
+    std::string UnnamedLongWait() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_unnamedWait;
+    }
+    void NoteRequest()
+    {
+        const QString notice = LongWait::ShownOperation();
+        std::lock_guard lock(m_mutex);
+        const auto waited = std::chrono::steady_clock::now() - m_phaseStart;
+        if ((m_phase == kOpening || m_phase == kPressing) && waited > std::chrono::seconds(1) &&
+            notice.isEmpty() && m_unnamedWait.empty()) {
+            m_unnamedWait = std::string(m_phase == kOpening ? "opening" : "OK") + ", after " +
+                            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()) +
+                            " ms";
+        }
+    }
+
+    DialogsOnFaultyLine& fixture;
+    const DialogRow& row;
+    Values shown;
+    bool opened = false;
+    bool pressed = false;
+    std::size_t boxesAtOpen = 0;
+
+private:
+    mutable std::mutex m_mutex;
+    Phase m_phase = kOpening;
+    std::chrono::steady_clock::time_point m_phaseStart = std::chrono::steady_clock::now();
+    std::string m_unnamedWait;
+};
+
+// Watches the instrument's requests while it lives, noting each on the run.
+class RequestWatcher
+{
+public:
+    RequestWatcher(velsim::InstrumentHost& host, DialogRun& run)
+        : m_thread([this, &host, &run] {
+              uint64_t seen = host.Frames();
+              while (!m_stop) {
+                  if (host.WaitForFrames(seen + 1, std::chrono::milliseconds(20))) {
+                      seen = host.Frames();
+                      run.NoteRequest();
+                  }
+              }
+          })
+    {
+    }
+    ~RequestWatcher()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// The rows.
+
+template <class T = QWidget> T* Item(QWidget& w, int id)
+{
+    return FindControl<T>(&w, id);
+}
+QString EditText(QWidget& w, int id)
+{
+    return Item<QLineEdit>(w, id)->text();
+}
+std::string FloatText(float value, const char* format = "%g")
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, static_cast<double>(value));
+    return text;
+}
+// Runs a modal dialog of the type: act runs once it is up; a dialog still up after act is cancelled.
+template <class Dialog> void RunModal(Dialog& dialog, const std::function<void(Dialog&)>& act)
+{
+    ModalDialogDriver<Dialog> driver([&](Dialog& shown) {
+        act(shown);
+        if (shown.isVisible()) {
+            shown.reject();
+        }
+    });
+    dialog.exec();
+}
+
+// The 4-20 mA output: its scaling and switch.
+constexpr uint16_t kAnalogFullScale = 49503;
+constexpr uint16_t kAnalogZeroScale = 49505;
+constexpr uint16_t kAnalogDisabled = 49507;
+
+DialogRow AnalogRow()
+{
+    using Analog = CDlgPopupSetupAnalog;
+    return {"AnalogOutput", 1,
+            [](velsim::Instrument& i) {
+                i.Bank().SetF32(kAnalogFullScale, 80.25f);
+                i.Bank().SetF32(kAnalogZeroScale, 4.5f);
+                i.Bank().Set(kAnalogDisabled, 1);
+            },
+            [](velsim::Instrument& i) {
+                const uint16_t disabled = i.Bank().Get(kAnalogDisabled);
+                return Values{{"full scale", FloatText(i.Bank().GetF32(kAnalogFullScale))},
+                              {"zero scale", FloatText(i.Bank().GetF32(kAnalogZeroScale))},
+                              {"output", disabled != 0 ? "off" : "on"}};
+            },
+            {{"full scale", "33"}},
+            [](DialogRun& run) {
+                Analog dialog(run.fixture.facade);
+                RunModal<Analog>(dialog, [&](Analog& d) {
+                    const bool on = Item<QRadioButton>(d, Analog::kEnableOutput)->isChecked();
+                    const bool off = Item<QRadioButton>(d, Analog::kDisableOutput)->isChecked();
+                    run.Opened({{"full scale", Utf8(EditText(d, Analog::kFullScaleEdit))},
+                                {"zero scale", Utf8(EditText(d, Analog::kZeroScaleEdit))},
+                                {"output", on ? "on" : off ? "off" : ""}});
+                    Item<QLineEdit>(d, Analog::kFullScaleEdit)->setText(run.Typed("full scale"));
+                    run.Press(Item<QAbstractButton>(d, kIdOk));
+                });
+            }};
+}
+
+// The device name on the Device Setup page and its Set Name.
+constexpr uint16_t kDeviceNameRegister = 49019;
+
+DialogRow DeviceNameRow()
+{
+    using Panel = CDlgMain_ProbeSetup;
+    return {"DeviceName", 1,
+            [](velsim::Instrument& i) { i.Bank().SetText(kDeviceNameRegister, u"Well 12", 32); },
+            [](velsim::Instrument& i) {
+                return Values{{"name", QString::fromStdU16String(i.Bank().GetText(kDeviceNameRegister, 32))
+                                           .toStdString()}};
+            },
+            {{"name", "Well 7"}},
+            [](DialogRun& run) {
+                Panel& panel = *run.fixture.panel;
+                panel.RefreshDeviceSetupPage();
+                run.Opened({{"name", Utf8(EditText(panel, Panel::kNameEdit))}});
+                Item<QLineEdit>(panel, Panel::kNameEdit)->setText(run.Typed("name"));
+                run.Press(Item<QAbstractButton>(panel, Panel::kSetNameButton));
+            }};
+}
+
+// The TDS factor set-up of a sonde with a conductivity sensor.
+constexpr uint16_t kTdsFactorRegister = 40152;
+
+uint16_t TdsFactorRegister(velsim::Instrument& i, uint16_t typeId)
+{
+    return velsim::FamilyOf(typeId) == velsim::Family::Gravlock
+               ? static_cast<uint16_t>(i.Sensors().BaseOf(2) + kTdsFactorRegister - 40001)
+               : kTdsFactorRegister;
+}
+
+DialogRow TdsRow()
+{
+    using Wizard = CDlgWizardTdsSetupBase;
+    return {"TdsFactor", 5, [](velsim::Instrument& i) { i.Bank().SetF32(TdsFactorRegister(i, 5), 0.8f); },
+            [](velsim::Instrument& i) {
+                return Values{{"factor", FloatText(i.Bank().GetF32(TdsFactorRegister(i, 5)), "%.3f")}};
+            },
+            {{"factor", "0.720"}},
+            [](DialogRun& run) {
+                Wizard wizard(run.fixture.facade);
+                RunModal<Wizard>(wizard, [&](Wizard& w) {
+                    run.Opened({{"factor", Utf8(EditText(w, CDlgPopupSensorSetup_TDS::kFactorEdit))}});
+                    Item<QLineEdit>(w, CDlgPopupSensorSetup_TDS::kFactorEdit)->setText(run.Typed("factor"));
+                    run.Press(Item<QAbstractButton>(w, Wizard::kFinishButton));
+                });
+            }};
+}
+
+// The level set-up wizard of a level logger: mode, reference and gravity pages, Finish.
+constexpr uint16_t kLevelModeRegister = 40056;
+constexpr uint16_t kGravityRegister = 40100;
+constexpr uint16_t kReferenceRegister = 40104;
+
+std::string NumberText(float value)
+{
+    return QString::number(value, 'g', 6).toStdString();
+}
+
+DialogRow LevelRow()
+{
+    using Wizard = CDlgWizardLevelSetupBase;
+    using ModePage = CDlgWizardLevelSetupMeasurementMode;
+    using GravityPage = CDlgWizardLevelSetupConversionType;
+    using ReferencePage = CDlgWizardLevelSetupLevelReference;
+    return {"LevelSetup", 1,
+            [](velsim::Instrument& i) {
+                i.Bank().Set(kLevelModeRegister, 4);
+                i.Sensors().SetLevelParameterId(1, 4);
+                i.Bank().SetF32(kGravityRegister, 1.012f);
+                i.Bank().SetF32(kReferenceRegister, 1.5f);
+            },
+            [](velsim::Instrument& i) {
+                return Values{{"mode", std::to_string(i.Bank().Get(kLevelModeRegister))},
+                              {"gravity", NumberText(i.Bank().GetF32(kGravityRegister))},
+                              {"reference", NumberText(i.Bank().GetF32(kReferenceRegister))}};
+            },
+            {{"reference", "2.25"}},
+            [](DialogRun& run) {
+                Wizard wizard(run.fixture.facade);
+                RunModal<Wizard>(wizard, [&](Wizard& w) {
+                    const uint16_t mode = ModePage::GetSelectedMode(&w.ModePage());
+                    run.Opened({{"mode", mode != 0 ? std::to_string(mode) : ""}});
+                    auto* next = Item<QAbstractButton>(w, Wizard::kNextButton);
+                    if (!next->isEnabled()) {
+                        return;
+                    }
+                    next->click();
+                    if (w.GetStep() == Wizard::kReferenceStep) {
+                        run.Opened({{"reference", Utf8(EditText(w.ReferencePage(), ReferencePage::kReferenceEdit))}});
+                        Item<QLineEdit>(w.ReferencePage(), ReferencePage::kReferenceEdit)->setText(run.Typed("reference"));
+                        if (!next->isEnabled()) {
+                            return;
+                        }
+                        next->click();
+                    }
+                    if (w.GetStep() != Wizard::kGravityStep) {
+                        return;
+                    }
+                    run.Opened({{"gravity", Utf8(EditText(w.GravityPage(), GravityPage::kGravityEdit))}});
+                    run.Press(Item<QAbstractButton>(w, Wizard::kFinishButton));
+                });
+            },
+            [](const std::string&, const std::string& value) { return value; }};
+}
+
+// Alarm Setup of a level logger's sensor: its high alarm, set point and reset.
+uint16_t AlarmRegister(velsim::Instrument& i, uint16_t offset)
+{
+    return static_cast<uint16_t>(i.Sensors().BaseOf(1) + offset);
+}
+
+DialogRow AlarmRow()
+{
+    using Alarm = CDlgPopupSetupAlarmConfiguration;
+    const Alarm::SideControls high = Alarm::kSides[Alarm::kHighAlarm];
+    const Alarm::SideControls lowWarning = Alarm::kSides[Alarm::kLowWarning];
+    return {"AlarmSetup", 1,
+            [](velsim::Instrument& i) {
+                i.Bank().Set(AlarmRegister(i, 20), 1);
+                i.Bank().SetF32(AlarmRegister(i, 21), 25.5f);
+                i.Bank().SetF32(AlarmRegister(i, 23), 24.5f);
+            },
+            [](velsim::Instrument& i) {
+                const uint16_t enabled = i.Bank().Get(AlarmRegister(i, 20));
+                return Values{{"high alarm", (enabled & 1) != 0 ? "on" : "off"},
+                              {"high alarm set point", NumberText(i.Bank().GetF32(AlarmRegister(i, 21)))},
+                              {"high alarm reset", NumberText(i.Bank().GetF32(AlarmRegister(i, 23)))},
+                              {"low warning", (enabled & 4) != 0 ? "on" : "off"}};
+            },
+            {{"high alarm set point", "30"}},
+            [high, lowWarning](DialogRun& run) {
+                Alarm dialog(run.fixture.facade);
+                RunModal<Alarm>(dialog, [&](Alarm& d) {
+                    auto side = [&](const Alarm::SideControls& c) {
+                        return Item<QCheckBox>(d, c.enableBox)->isChecked() ? "on" : "off";
+                    };
+                    run.Opened({{"high alarm", side(high)},
+                                {"high alarm set point", Utf8(EditText(d, high.setPointEdit))},
+                                {"high alarm reset", Utf8(EditText(d, high.resetEdit))},
+                                {"low warning", side(lowWarning)}});
+                    Item<QLineEdit>(d, high.setPointEdit)->setText(run.Typed("high alarm set point"));
+                    run.Press(Item<QAbstractButton>(d, kIdOk));
+                });
+            }};
+}
+
+// Set Clock of the Device Setup page: the year the user sets.
+DialogRow SetClockRow()
+{
+    using Panel = CDlgMain_ProbeSetup;
+    return {"SetClock", 1, {},
+            [](velsim::Instrument& i) {
+                const int year = CDeviceTime(i.DeviceNow().seconds, 0).ToSystemTime().wYear;
+                return Values{{"year", std::to_string(year)}};
+            },
+            {{"year", "2031"}},
+            [](DialogRun& run) {
+                Panel& panel = *run.fixture.panel;
+                run.Opened({});
+                Item<CDateTimeCtrlEx>(panel, Panel::kDatePicker)->setDate(QDate(2031, 6, 1));
+                run.Press(Item<QAbstractButton>(panel, Panel::kSetClockButton));
+            }};
+}
+
+const std::vector<DialogRow>& Rows()
+{
+    static const std::vector<DialogRow> rows = {AnalogRow(), DeviceNameRow(), SetClockRow(),
+                                                  AlarmRow(),  TdsRow(),        LevelRow()};
+    return rows;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The checks.
+
+// The same text, or the same number however many digits the field gives it.
+bool SameValue(const std::string& shown, const std::string& held)
+{
+    if (shown == held) {
+        return true;
+    }
+    bool shownIsNumber = false;
+    bool heldIsNumber = false;
+    const double a = QString::fromStdString(shown).toDouble(&shownIsNumber);
+    const double b = QString::fromStdString(held).toDouble(&heldIsNumber);
+    return shownIsNumber && heldIsNumber && std::abs(a - b) <= 1e-5 * std::max(1.0, std::abs(b));
+}
+
+// The codes of a box's "Error: XXXXXXXX" lines.
+std::vector<uint32_t> BoxCodes(const std::string& box)
+{
+    std::vector<uint32_t> codes;
+    static const std::regex code("Error: ([0-9A-Fa-f]{8})");
+    for (auto it = std::sregex_iterator(box.begin(), box.end(), code); it != std::sregex_iterator(); ++it) {
+        codes.push_back(static_cast<uint32_t>(std::stoul((*it)[1].str(), nullptr, 16)));
+    }
+    return codes;
+}
+bool IsRefusalCode(uint32_t code)
+{
+    return code > 0x81010000 && code <= 0x810100FF;
+}
+
+struct Case
+{
+    std::size_t row;
+    std::size_t fault;
+};
+std::vector<Case> AllCases()
+{
+    std::vector<Case> cases;
+    for (std::size_t r = 0; r < Rows().size(); ++r) {
+        for (std::size_t f = 0; f < std::size(kFaults); ++f) {
+            cases.push_back({r, f});
+        }
+    }
+    return cases;
+}
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << Rows()[c.row].name << " " << kFaults[c.fault].name;
+}
+
+class DialogsOnFaultyLineTable : public DialogsOnFaultyLine, public testing::WithParamInterface<Case>
+{
+protected:
+    // One run of the row with the fault from the transaction on (none: a clean run); the run's
+    // transactions.
+    uint64_t RunRow(const DialogRow& row, const Fault* fault, uint64_t transaction)
+    {
+        SCOPED_TRACE(fault ? std::string(fault->plan) + " from transaction " + std::to_string(transaction)
+                           : std::string("no fault"));
+        const auto started = std::chrono::steady_clock::now();
+        Connect(row);
+        if (HasFatalFailure()) {
+            return 0;
+        }
+        const Values before = Held(row);
+        const uint64_t first = host.Faults().Transactions();
+        if (fault) {
+            velsim::FaultRule rule;
+            std::string error;
+            EXPECT_TRUE(velsim::FaultPlan::Parse(fault->plan, rule, error)) << error;
+            rule.from = first + transaction;
+            host.Faults().Add(rule);
+        }
+        DialogRun run(*this, row);
+        std::vector<bool> silentAtBoxes;
+        {
+            LineAtBoxes<RecordingMessageSink> line(*boxes, host.Faults(), ShortLineTimeOuts::kTimeOutMs);
+            RequestWatcher watcher(host, run);
+            row.run(run);
+            run.SetPhase(DialogRun::kDone);
+            silentAtBoxes = line.SilentAtBoxes();
+        }
+        host.Faults().Clear();
+        if (fault && fault->kind == Fault::Late) {
+            // The late answers arrive and are dropped before the registers are read.
+            QTest::qWait(static_cast<int>(3 * ShortLineTimeOuts::kTimeOutMs));
+        }
+        const uint64_t transactions = host.Faults().Transactions() - first;
+        const Values after = Held(row);
+        const std::vector<std::string> all = BoxTexts();
+        Check(row, fault, run, before, after, all, silentAtBoxes);
+        if (std::getenv("VELMORA_TABLE_TIMES")) {
+            std::printf("%s from %llu: %llu transactions, %lld ms\n", fault ? fault->plan : "clean",
+                        static_cast<unsigned long long>(transaction), static_cast<unsigned long long>(transactions),
+                        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                   std::chrono::steady_clock::now() - started)
+                                                   .count()));
+        }
+        Disconnect();
+        return transactions;
+    }
+
+    void Check(const DialogRow& row, const Fault* fault, const DialogRun& run, const Values& before,
+               const Values& after, const std::vector<std::string>& all, const std::vector<bool>& silent)
+    {
+        auto boxText = [&](std::size_t from, std::size_t to) {
+            std::string text;
+            for (std::size_t i = from; i < to && i < all.size(); ++i) {
+                text += "\n--- box: " + all[i];
+            }
+            return text;
+        };
+        ASSERT_TRUE(run.opened) << "the dialog never opened" << boxText(0, all.size());
+        // Every field shows what the instrument holds, or is empty and one box has said so.
+        bool anyEmpty = false;
+        for (const auto& [field, text] : run.shown) {
+            if (text.empty()) {
+                anyEmpty = true;
+                continue;
+            }
+            EXPECT_TRUE(SameValue(text, before.at(field)))
+                << "the field \"" << field << "\" shows " << text << ", the instrument holds " << before.at(field)
+                << boxText(0, run.boxesAtOpen);
+        }
+        std::string fields;
+        for (const auto& [field, text] : run.shown) {
+            fields += " " + field + "=\"" + text + "\"";
+        }
+        if (anyEmpty) {
+            EXPECT_EQ(run.boxesAtOpen, 1u) << "a field opened empty: one box says which values could not be read;"
+                                           << fields << boxText(0, run.boxesAtOpen);
+        }
+        // Nothing unread is written: each register holds what it held, or what the user entered, or
+        // what a box after OK says it now holds (a sequence may pass through other values), or a box
+        // says that this is unknown.
+        auto toldAfterOk = [&](const std::string& field, const std::string& value) {
+            const std::string form = row.boxForm ? row.boxForm(field, value) : value;
+            for (std::size_t i = run.boxesAtOpen; i < all.size(); ++i) {
+                if (all[i].find("unknown") != std::string::npos ||
+                    (!form.empty() && all[i].find(form) != std::string::npos)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (const auto& [field, value] : after) {
+            const auto typed = row.typed.find(field);
+            const bool entered = typed != row.typed.end() && value == typed->second;
+            EXPECT_TRUE(value == before.at(field) || entered || (run.pressed && toldAfterOk(field, value)))
+                << "the instrument's \"" << field << "\" became " << value << " (it held " << before.at(field)
+                << ")" << boxText(0, all.size());
+        }
+        // After OK: no box only where the instrument took what was entered.
+        const std::size_t okBoxes = all.size() - run.boxesAtOpen;
+        if (run.pressed && okBoxes == 0 && !fault) {
+            for (const auto& [field, value] : row.typed) {
+                EXPECT_EQ(after.at(field), value) << field;
+            }
+        }
+        if (run.pressed && okBoxes == 0 && fault) {
+            for (const auto& [field, value] : row.typed) {
+                EXPECT_EQ(after.at(field), value)
+                    << "no box after OK, but the instrument's \"" << field << "\" holds " << after.at(field);
+            }
+        }
+        // Each box: the cause the line gave, and "unknown" only where the line gave nothing to read.
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const std::string& box = all[i];
+            const bool silentHere = i < silent.size() && silent[i];
+            if (box.find("unknown") != std::string::npos) {
+                EXPECT_TRUE(silentHere) << "the box says it is unknown, but the line answered: " << box;
+            }
+            for (uint32_t code : BoxCodes(box)) {
+                if (IsRefusalCode(code)) {
+                    EXPECT_TRUE(fault && (fault->kind == Fault::Busy || fault->kind == Fault::Refused))
+                        << "the box names a refusal the instrument never gave: " << box;
+                } else if (fault && (fault->kind == Fault::Busy || fault->kind == Fault::Refused) &&
+                           std::string(fault->plan).find("times=") == std::string::npos) {
+                    EXPECT_TRUE(IsRefusalCode(code)) << "the instrument refused, but the box names: " << box;
+                }
+            }
+            // A failure after OK that is not unknown names what the instrument now holds.
+            if (i >= run.boxesAtOpen && run.pressed && box.find("unknown") == std::string::npos &&
+                !BoxCodes(box).empty()) {
+                for (const auto& [field, value] : row.typed) {
+                    if (after.at(field) == value) {
+                        continue;
+                    }
+                    const std::string form = row.boxForm ? row.boxForm(field, after.at(field)) : after.at(field);
+                    if (!form.empty()) {
+                        EXPECT_NE(box.find(form), std::string::npos)
+                            << "the box does not say that the instrument's \"" << field << "\" holds " << form
+                            << ": " << box;
+                    }
+                }
+            }
+        }
+        const std::string unnamed = run.UnnamedLongWait();
+        EXPECT_TRUE(unnamed.empty()) << "a wait on the line with no notice: " << unnamed;
+    }
+};
+
+TEST_P(DialogsOnFaultyLineTable, FieldsBoxesAndRegistersAgreeWithTheInstrument)
+{
+    const DialogRow& row = Rows()[GetParam().row];
+    const Fault& fault = kFaults[GetParam().fault];
+    // The clean run counts the dialog's transactions; then the fault from each of them on.
+    const uint64_t transactions = RunRow(row, nullptr, 0);
+    ASSERT_GT(transactions, 0u);
+    for (uint64_t t = 0; t < transactions; ++t) {
+        RunRow(row, &fault, t);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDialog, DialogsOnFaultyLineTable, testing::ValuesIn(AllCases()),
+                         [](const testing::TestParamInfo<Case>& info) {
+                             return std::string(Rows()[info.param.row].name) + "_" +
+                                    kFaults[info.param.fault].name;
+                         });
+
+} // namespace dialogs_on_faulty_line
