@@ -179,6 +179,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_phase = phase;
+        m_lastUnnamed = false;
         m_phaseStart = std::chrono::steady_clock::now();
     }
     // A request the instrument received while the dialog waited on the line for longer than a second
@@ -188,17 +189,23 @@ public:
         std::lock_guard lock(m_mutex);
         return m_unnamedWait;
     }
+    // The watcher reads the notice just after a request came, when the dialog may have ended the wait
+    // it made it in: only two requests in a row with no notice, in one phase, make a wait without it.
     void NoteRequest()
     {
         const QString notice = LongWait::ShownOperation();
         std::lock_guard lock(m_mutex);
         const auto waited = std::chrono::steady_clock::now() - m_phaseStart;
-        if ((m_phase == kOpening || m_phase == kPressing) && waited > std::chrono::seconds(1) &&
-            notice.isEmpty() && m_unnamedWait.empty()) {
+        const bool waiting = m_phase == kOpening || m_phase == kPressing;
+        const bool unnamed = waiting && notice.isEmpty();
+        if (unnamed && m_lastUnnamed && m_lastPhase == m_phase && waited > std::chrono::seconds(1) &&
+            m_unnamedWait.empty()) {
             m_unnamedWait = std::string(m_phase == kOpening ? "opening" : "OK") + ", after " +
                             std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()) +
                             " ms";
         }
+        m_lastUnnamed = unnamed;
+        m_lastPhase = m_phase;
     }
 
     DialogsOnFaultyLine& fixture;
@@ -213,6 +220,8 @@ private:
     Phase m_phase = kOpening;
     std::chrono::steady_clock::time_point m_phaseStart = std::chrono::steady_clock::now();
     std::string m_unnamedWait;
+    bool m_lastUnnamed = false;
+    Phase m_lastPhase = kOpening;
 };
 
 // Watches the instrument's requests while it lives, noting each on the run.
@@ -505,6 +514,8 @@ std::vector<uint32_t> BoxCodes(const std::string& box)
     }
     return codes;
 }
+const std::string kReadBackRefused = "The instrument refused the read-back of what it now holds.";
+
 bool IsRefusalCode(uint32_t code)
 {
     return code > 0x81010000 && code <= 0x810100FF;
@@ -618,7 +629,7 @@ protected:
         auto toldAfterOk = [&](const std::string& field, const std::string& value) {
             const std::string form = row.boxForm ? row.boxForm(field, value) : value;
             for (std::size_t i = run.boxesAtOpen; i < all.size(); ++i) {
-                if (all[i].find("unknown") != std::string::npos ||
+                if (all[i].find("unknown") != std::string::npos || all[i].find(kReadBackRefused) != std::string::npos ||
                     (!form.empty() && all[i].find(form) != std::string::npos)) {
                     return true;
                 }
@@ -661,9 +672,14 @@ protected:
                     EXPECT_TRUE(IsRefusalCode(code)) << "the instrument refused, but the box names: " << box;
                 }
             }
-            // A failure after OK that is not unknown names what the instrument now holds.
+            // A failure after OK that is not unknown names what the instrument now holds, or that it
+            // refused to say.
+            const bool readBackRefused = box.find(kReadBackRefused) != std::string::npos;
+            if (readBackRefused) {
+                EXPECT_FALSE(silentHere) << "a refused read-back, but the line was silent: " << box;
+            }
             if (i >= run.boxesAtOpen && run.pressed && box.find("unknown") == std::string::npos &&
-                !BoxCodes(box).empty()) {
+                !readBackRefused && !BoxCodes(box).empty()) {
                 for (const auto& [field, value] : row.typed) {
                     if (after.at(field) == value) {
                         continue;
