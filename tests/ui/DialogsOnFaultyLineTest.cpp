@@ -14,6 +14,7 @@
 #include "support/SimFaults.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "controls/CDateTimeCtrlEx.h"
+#include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
 #include "ui/setup/CDlgPopupSensorSetup_TDS.h"
 #include "ui/setup/CDlgPopupSetupAlarmConfiguration.h"
 #include "ui/setup/CDlgPopupSetupAnalog.h"
@@ -135,6 +136,7 @@ public:
     }
 
     using ProbeSetupTest::boxes;
+    using ProbeSetupTest::Settings;
     using ProbeSetupTest::facade;
     using ProbeSetupTest::host;
     using ProbeSetupTest::panel;
@@ -481,10 +483,41 @@ DialogRow SetClockRow()
             }};
 }
 
+// The instrument's communication settings: its end-of-message and end-of-sequence time-outs; the user
+// answers Yes to writing them and to keeping them for the connection.
+constexpr uint16_t kEomRegister = 49202;
+constexpr uint16_t kEosRegister = 49203;
+
+DialogRow CommunicationRow()
+{
+    using Dialog = CDlgPopupDeviceCommunicationSettings;
+    return {"CommunicationSettings", 1,
+            [](velsim::Instrument& i) {
+                i.Bank().Set(kEomRegister, 1500);
+                i.Bank().Set(kEosRegister, 6000);
+            },
+            [](velsim::Instrument& i) {
+                return Values{{"eom", std::to_string(i.Bank().Get(kEomRegister))},
+                              {"eos", std::to_string(i.Bank().Get(kEosRegister))}};
+            },
+            {{"eom", "2000"}},
+            [](DialogRun& run) {
+                run.fixture.boxes->SetAnswer(kMessageBoxIdYes);
+                Dialog dialog(run.fixture.facade, run.fixture.Settings());
+                RunModal<Dialog>(dialog, [&](Dialog& d) {
+                    run.Opened({{"eom", Utf8(EditText(d, Dialog::kEomEdit))},
+                                {"eos", Utf8(EditText(d, Dialog::kEosEdit))}});
+                    Item<QLineEdit>(d, Dialog::kEomEdit)->setText(run.Typed("eom"));
+                    run.Press(Item<QAbstractButton>(d, kIdOk));
+                });
+            }};
+}
+
 const std::vector<DialogRow>& Rows()
 {
     static const std::vector<DialogRow> rows = {AnalogRow(), DeviceNameRow(), SetClockRow(),
-                                                  AlarmRow(),  TdsRow(),        LevelRow()};
+                                                  AlarmRow(),  TdsRow(),        LevelRow(),
+                                                  CommunicationRow()};
     return rows;
 }
 
