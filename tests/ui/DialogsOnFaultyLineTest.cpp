@@ -14,6 +14,7 @@
 #include "support/SimFaults.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "controls/CDateTimeCtrlEx.h"
+#include "ui/setup/CDlgPopUpDiagnostics_Pellix.h"
 #include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
 #include "ui/setup/CDlgPopupSensorSetup_TDS.h"
 #include "ui/setup/CDlgPopupSetupAlarmConfiguration.h"
@@ -154,6 +155,7 @@ public:
     {
         shown.insert(fields.begin(), fields.end());
         opened = true;
+        transactionsAtOpen = fixture.host.Faults().Transactions();
         boxesAtOpen = fixture.boxes->Requests().size();
         SetPhase(kUser);
     }
@@ -216,6 +218,7 @@ public:
     bool opened = false;
     bool pressed = false;
     std::size_t boxesAtOpen = 0;
+    uint64_t transactionsAtOpen = 0; // the instrument's count, when the dialog was last up
 
 private:
     mutable std::mutex m_mutex;
@@ -513,11 +516,35 @@ DialogRow CommunicationRow()
             }};
 }
 
+// The level logger's diagnostics, opened from the Device Setup page: its gravity and level reference.
+DialogRow DiagnosticsRow()
+{
+    using Diagnostics = CDlgPopUpDiagnostics_Pellix;
+    return {"Diagnostics", 1,
+            [](velsim::Instrument& i) {
+                i.Bank().SetF32(kGravityRegister, 1.012f);
+                i.Bank().SetF32(kReferenceRegister, 1.5f);
+            },
+            [](velsim::Instrument& i) {
+                return Values{{"gravity", NumberText(i.Bank().GetF32(kGravityRegister))},
+                              {"reference", NumberText(i.Bank().GetF32(kReferenceRegister))}};
+            },
+            {},
+            [](DialogRun& run) {
+                ModalDialogDriver<Diagnostics> driver([&](Diagnostics& d) {
+                    run.Opened({{"gravity", Utf8(EditText(d, Diagnostics::kSpecificGravityEdit))},
+                                {"reference", Utf8(EditText(d, Diagnostics::kLevelReferenceEdit))}});
+                    d.reject();
+                });
+                run.fixture.panel->OpenDiagnosticsForDevice();
+            }};
+}
+
 const std::vector<DialogRow>& Rows()
 {
     static const std::vector<DialogRow> rows = {AnalogRow(), DeviceNameRow(), SetClockRow(),
                                                   AlarmRow(),  TdsRow(),        LevelRow(),
-                                                  CommunicationRow()};
+                                                  CommunicationRow(), DiagnosticsRow()};
     return rows;
 }
 
@@ -577,16 +604,20 @@ void PrintTo(const Case& c, std::ostream* out)
 class DialogsOnFaultyLineTable : public DialogsOnFaultyLine, public testing::WithParamInterface<Case>
 {
 protected:
-    // One run of the row with the fault from the transaction on (none: a clean run); the run's
-    // transactions.
-    uint64_t RunRow(const DialogRow& row, const Fault* fault, uint64_t transaction)
+    struct Count
+    {
+        uint64_t opening = 0; // the transactions before the dialog was up
+        uint64_t all = 0;
+    };
+    // One run of the row with the fault from the transaction on (none: a clean run); its transactions.
+    Count RunRow(const DialogRow& row, const Fault* fault, uint64_t transaction)
     {
         SCOPED_TRACE(fault ? std::string(fault->plan) + " from transaction " + std::to_string(transaction)
                            : std::string("no fault"));
         const auto started = std::chrono::steady_clock::now();
         Connect(row);
         if (HasFatalFailure()) {
-            return 0;
+            return {};
         }
         const Values before = Held(row);
         const uint64_t first = host.Faults().Transactions();
@@ -623,7 +654,7 @@ protected:
                                                    .count()));
         }
         Disconnect();
-        return transactions;
+        return {run.transactionsAtOpen - first, transactions};
     }
 
     void Check(const DialogRow& row, const Fault* fault, const DialogRun& run, const Values& before,
@@ -735,10 +766,23 @@ TEST_P(DialogsOnFaultyLineTable, FieldsBoxesAndRegistersAgreeWithTheInstrument)
 {
     const DialogRow& row = Rows()[GetParam().row];
     const Fault& fault = kFaults[GetParam().fault];
-    // The clean run counts the dialog's transactions; then the fault from each of them on.
-    const uint64_t transactions = RunRow(row, nullptr, 0);
-    ASSERT_GT(transactions, 0u);
-    for (uint64_t t = 0; t < transactions; ++t) {
+    // The clean run counts the dialog's transactions; then the fault from each of them on. A lasting
+    // fault from a transaction meets every one after it, so it starts at the first, the middle and the
+    // last of the opening's and of OK's: a fault of a few requests starts at every one.
+    const Count count = RunRow(row, nullptr, 0);
+    ASSERT_GT(count.all, 0u);
+    std::vector<uint64_t> starts;
+    if (std::string(fault.plan).find("times=") != std::string::npos) {
+        for (uint64_t t = 0; t < count.all; ++t) {
+            starts.push_back(t);
+        }
+    } else {
+        const uint64_t ok = std::min(count.opening, count.all - 1);
+        starts = {0, ok / 2, ok == 0 ? 0 : ok - 1, ok, (ok + count.all) / 2, count.all - 1};
+        std::sort(starts.begin(), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    }
+    for (uint64_t t : starts) {
         RunRow(row, &fault, t);
         if (HasFatalFailure()) {
             return;
