@@ -8,12 +8,12 @@
 // A dialog added later joins with one row of kRows.
 #include "setup/ProbeSetupFixture.h"
 
+#include "controls/CDateTimeCtrlEx.h"
 #include "controls/LongWait.h"
 #include "support/LineAtBoxes.h"
 #include "support/ShortLineTimeOuts.h"
 #include "support/SimFaults.h"
 #include "support/qt/ModalDialogDriver.h"
-#include "controls/CDateTimeCtrlEx.h"
 #include "ui/setup/CDlgPopUpDiagnostics_Pellix.h"
 #include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
 #include "ui/setup/CDlgPopupSensorSetup_TDS.h"
@@ -33,10 +33,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -137,10 +136,10 @@ public:
     }
 
     using ProbeSetupTest::boxes;
-    using ProbeSetupTest::Settings;
     using ProbeSetupTest::facade;
     using ProbeSetupTest::host;
     using ProbeSetupTest::panel;
+    using ProbeSetupTest::Settings;
 };
 
 // One run of a row: the phases of the dialog (opening, the user's turn, OK), what it showed, the boxes
@@ -204,9 +203,9 @@ public:
         const bool unnamed = waiting && notice.isEmpty();
         if (unnamed && m_lastUnnamed && m_lastPhase == m_phase && waited > std::chrono::seconds(1) &&
             m_unnamedWait.empty()) {
-            m_unnamedWait = std::string(m_phase == kOpening ? "opening" : "OK") + ", after " +
-                            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()) +
-                            " ms";
+            m_unnamedWait =
+                std::string(m_phase == kOpening ? "opening" : "OK") + ", after " +
+                std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()) + " ms";
         }
         m_lastUnnamed = unnamed;
         m_lastPhase = m_phase;
@@ -293,7 +292,8 @@ constexpr uint16_t kAnalogDisabled = 49507;
 DialogRow AnalogRow()
 {
     using Analog = CDlgPopupSetupAnalog;
-    return {"AnalogOutput", 1,
+    return {"AnalogOutput",
+            1,
             [](velsim::Instrument& i) {
                 i.Bank().SetF32(kAnalogFullScale, 80.25f);
                 i.Bank().SetF32(kAnalogZeroScale, 4.5f);
@@ -313,7 +313,9 @@ DialogRow AnalogRow()
                     const bool off = Item<QRadioButton>(d, Analog::kDisableOutput)->isChecked();
                     run.Opened({{"full scale", Utf8(EditText(d, Analog::kFullScaleEdit))},
                                 {"zero scale", Utf8(EditText(d, Analog::kZeroScaleEdit))},
-                                {"output", on ? "on" : off ? "off" : ""}});
+                                {"output", on    ? "on"
+                                           : off ? "off"
+                                                 : ""}});
                     Item<QLineEdit>(d, Analog::kFullScaleEdit)->setText(run.Typed("full scale"));
                     run.Press(Item<QAbstractButton>(d, kIdOk));
                 });
@@ -326,20 +328,22 @@ constexpr uint16_t kDeviceNameRegister = 49019;
 DialogRow DeviceNameRow()
 {
     using Panel = CDlgMain_ProbeSetup;
-    return {"DeviceName", 1,
-            [](velsim::Instrument& i) { i.Bank().SetText(kDeviceNameRegister, u"Well 12", 32); },
-            [](velsim::Instrument& i) {
-                return Values{{"name", QString::fromStdU16String(i.Bank().GetText(kDeviceNameRegister, 32))
-                                           .toStdString()}};
-            },
-            {{"name", "Well 7"}},
-            [](DialogRun& run) {
-                Panel& panel = *run.fixture.panel;
-                panel.RefreshDeviceSetupPage();
-                run.Opened({{"name", Utf8(EditText(panel, Panel::kNameEdit))}});
-                Item<QLineEdit>(panel, Panel::kNameEdit)->setText(run.Typed("name"));
-                run.Press(Item<QAbstractButton>(panel, Panel::kSetNameButton));
-            }};
+    return {
+        "DeviceName",
+        1,
+        [](velsim::Instrument& i) { i.Bank().SetText(kDeviceNameRegister, u"Well 12", 32); },
+        [](velsim::Instrument& i) {
+            return Values{
+                {"name", QString::fromStdU16String(i.Bank().GetText(kDeviceNameRegister, 32)).toStdString()}};
+        },
+        {{"name", "Well 7"}},
+        [](DialogRun& run) {
+            Panel& panel = *run.fixture.panel;
+            panel.RefreshDeviceSetupPage();
+            run.Opened({{"name", Utf8(EditText(panel, Panel::kNameEdit))}});
+            Item<QLineEdit>(panel, Panel::kNameEdit)->setText(run.Typed("name"));
+            run.Press(Item<QAbstractButton>(panel, Panel::kSetNameButton));
+        }};
 }
 
 // The TDS factor set-up of a sonde with a conductivity sensor.
@@ -355,7 +359,9 @@ uint16_t TdsFactorRegister(velsim::Instrument& i, uint16_t typeId)
 DialogRow TdsRow()
 {
     using Wizard = CDlgWizardTdsSetupBase;
-    return {"TdsFactor", 5, [](velsim::Instrument& i) { i.Bank().SetF32(TdsFactorRegister(i, 5), 0.8f); },
+    return {"TdsFactor",
+            5,
+            [](velsim::Instrument& i) { i.Bank().SetF32(TdsFactorRegister(i, 5), 0.8f); },
             [](velsim::Instrument& i) {
                 return Values{{"factor", FloatText(i.Bank().GetF32(TdsFactorRegister(i, 5)), "%.3f")}};
             },
@@ -386,7 +392,8 @@ DialogRow LevelRow()
     using ModePage = CDlgWizardLevelSetupMeasurementMode;
     using GravityPage = CDlgWizardLevelSetupConversionType;
     using ReferencePage = CDlgWizardLevelSetupLevelReference;
-    return {"LevelSetup", 1,
+    return {"LevelSetup",
+            1,
             [](velsim::Instrument& i) {
                 i.Bank().Set(kLevelModeRegister, 4);
                 i.Sensors().SetLevelParameterId(1, 4);
@@ -410,8 +417,10 @@ DialogRow LevelRow()
                     }
                     next->click();
                     if (w.GetStep() == Wizard::kReferenceStep) {
-                        run.Opened({{"reference", Utf8(EditText(w.ReferencePage(), ReferencePage::kReferenceEdit))}});
-                        Item<QLineEdit>(w.ReferencePage(), ReferencePage::kReferenceEdit)->setText(run.Typed("reference"));
+                        run.Opened({{"reference",
+                                     Utf8(EditText(w.ReferencePage(), ReferencePage::kReferenceEdit))}});
+                        Item<QLineEdit>(w.ReferencePage(), ReferencePage::kReferenceEdit)
+                            ->setText(run.Typed("reference"));
                         if (!next->isEnabled()) {
                             return;
                         }
@@ -438,7 +447,8 @@ DialogRow AlarmRow()
     using Alarm = CDlgPopupSetupAlarmConfiguration;
     const Alarm::SideControls high = Alarm::kSides[Alarm::kHighAlarm];
     const Alarm::SideControls lowWarning = Alarm::kSides[Alarm::kLowWarning];
-    return {"AlarmSetup", 1,
+    return {"AlarmSetup",
+            1,
             [](velsim::Instrument& i) {
                 i.Bank().Set(AlarmRegister(i, 20), 1);
                 i.Bank().SetF32(AlarmRegister(i, 21), 25.5f);
@@ -472,7 +482,9 @@ DialogRow AlarmRow()
 DialogRow SetClockRow()
 {
     using Panel = CDlgMain_ProbeSetup;
-    return {"SetClock", 1, {},
+    return {"SetClock",
+            1,
+            {},
             [](velsim::Instrument& i) {
                 const int year = CDeviceTime(i.DeviceNow().seconds, 0).ToSystemTime().wYear;
                 return Values{{"year", std::to_string(year)}};
@@ -494,7 +506,8 @@ constexpr uint16_t kEosRegister = 49203;
 DialogRow CommunicationRow()
 {
     using Dialog = CDlgPopupDeviceCommunicationSettings;
-    return {"CommunicationSettings", 1,
+    return {"CommunicationSettings",
+            1,
             [](velsim::Instrument& i) {
                 i.Bank().Set(kEomRegister, 1500);
                 i.Bank().Set(kEosRegister, 6000);
@@ -520,7 +533,8 @@ DialogRow CommunicationRow()
 DialogRow DiagnosticsRow()
 {
     using Diagnostics = CDlgPopUpDiagnostics_Pellix;
-    return {"Diagnostics", 1,
+    return {"Diagnostics",
+            1,
             [](velsim::Instrument& i) {
                 i.Bank().SetF32(kGravityRegister, 1.012f);
                 i.Bank().SetF32(kReferenceRegister, 1.5f);
@@ -542,9 +556,9 @@ DialogRow DiagnosticsRow()
 
 const std::vector<DialogRow>& Rows()
 {
-    static const std::vector<DialogRow> rows = {AnalogRow(), DeviceNameRow(), SetClockRow(),
-                                                  AlarmRow(),  TdsRow(),        LevelRow(),
-                                                  CommunicationRow(), DiagnosticsRow()};
+    static const std::vector<DialogRow> rows = {AnalogRow(),        DeviceNameRow(), SetClockRow(),
+                                                AlarmRow(),         TdsRow(),        LevelRow(),
+                                                CommunicationRow(), DiagnosticsRow()};
     return rows;
 }
 
@@ -614,7 +628,6 @@ protected:
     {
         SCOPED_TRACE(fault ? std::string(fault->plan) + " from transaction " + std::to_string(transaction)
                            : std::string("no fault"));
-        const auto started = std::chrono::steady_clock::now();
         Connect(row);
         if (HasFatalFailure()) {
             return {};
@@ -646,13 +659,6 @@ protected:
         const Values after = Held(row);
         const std::vector<std::string> all = BoxTexts();
         Check(row, fault, run, before, after, all, silentAtBoxes);
-        if (std::getenv("VELMORA_TABLE_TIMES")) {
-            std::printf("%s from %llu: %llu transactions, %lld ms\n", fault ? fault->plan : "clean",
-                        static_cast<unsigned long long>(transaction), static_cast<unsigned long long>(transactions),
-                        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                   std::chrono::steady_clock::now() - started)
-                                                   .count()));
-        }
         Disconnect();
         return {run.transactionsAtOpen - first, transactions};
     }
@@ -676,16 +682,17 @@ protected:
                 continue;
             }
             EXPECT_TRUE(SameValue(text, before.at(field)))
-                << "the field \"" << field << "\" shows " << text << ", the instrument holds " << before.at(field)
-                << boxText(0, run.boxesAtOpen);
+                << "the field \"" << field << "\" shows " << text << ", the instrument holds "
+                << before.at(field) << boxText(0, run.boxesAtOpen);
         }
         std::string fields;
         for (const auto& [field, text] : run.shown) {
             fields += " " + field + "=\"" + text + "\"";
         }
         if (anyEmpty) {
-            EXPECT_EQ(run.boxesAtOpen, 1u) << "a field opened empty: one box says which values could not be read;"
-                                           << fields << boxText(0, run.boxesAtOpen);
+            EXPECT_EQ(run.boxesAtOpen, 1u)
+                << "a field opened empty: one box says which values could not be read;" << fields
+                << boxText(0, run.boxesAtOpen);
         }
         // Nothing unread is written: each register holds what it held, or what the user entered, or
         // what a box after OK says it now holds (a sequence may pass through other values), or a box
@@ -693,7 +700,8 @@ protected:
         auto toldAfterOk = [&](const std::string& field, const std::string& value) {
             const std::string form = row.boxForm ? row.boxForm(field, value) : value;
             for (std::size_t i = run.boxesAtOpen; i < all.size(); ++i) {
-                if (all[i].find("unknown") != std::string::npos || all[i].find(kReadBackRefused) != std::string::npos ||
+                if (all[i].find("unknown") != std::string::npos ||
+                    all[i].find(kReadBackRefused) != std::string::npos ||
                     (!form.empty() && all[i].find(form) != std::string::npos)) {
                     return true;
                 }
@@ -748,7 +756,8 @@ protected:
                     if (after.at(field) == value) {
                         continue;
                     }
-                    const std::string form = row.boxForm ? row.boxForm(field, after.at(field)) : after.at(field);
+                    const std::string form =
+                        row.boxForm ? row.boxForm(field, after.at(field)) : after.at(field);
                     if (!form.empty()) {
                         EXPECT_NE(box.find(form), std::string::npos)
                             << "the box does not say that the instrument's \"" << field << "\" holds " << form

@@ -194,7 +194,8 @@ bool CDlgPopupSetupAnalog::InitDialog()
     FillParameterList(m_analogParameter);
     ShowParameterUnits();
     if (!failures.isEmpty()) {
-        GetPromptSink().ShowBox(this, failures.join(QStringLiteral("\n\n")), kMessageBoxOk | kMessageBoxIconError);
+        GetPromptSink().ShowBox(this, failures.join(QStringLiteral("\n\n")),
+                                kMessageBoxOk | kMessageBoxIconError);
     }
     // Asked once: a failed read at OK must not drop the switch the user chose.
     m_switchable = m_vesk.HasAnalogOutputSupport();
