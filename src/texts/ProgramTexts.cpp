@@ -1953,6 +1953,28 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Der er ingen tilgængelige sensorer på dette instrument."},
        {kChineseSimplified, u"此仪器上没有可用的传感器。"},
        {kChineseTraditional, u"此儀器上沒有可用的感測器。"}}}},
+    {u"The instrument may expect Modbus-IP framing: this connection sends %s over TCP/IP. Choose the mode "
+     u"\"Modbus-IP\" in its communication settings.",
+     {{{kGerman, u"Das Gerät erwartet möglicherweise Modbus-IP-Rahmen: Diese Verbindung sendet %s über TCP/IP. "
+                 u"Wählen Sie in ihren Kommunikationseinstellungen den Modus \"Modbus-IP\"."},
+       {kFrench, u"L'instrument attend peut-être des trames Modbus-IP : cette connexion envoie du %s sur "
+                 u"TCP/IP. Choisissez le mode \"Modbus-IP\" dans ses réglages de communication."},
+       {kRussian, u"Возможно, прибор ожидает кадры Modbus-IP: это подключение передаёт %s по TCP/IP. "
+                  u"Выберите режим \"Modbus-IP\" в его параметрах связи."},
+       {kJapanese, u"機器は Modbus-IP のフレームを想定している可能性があります。この接続は TCP/IP で %s "
+                   u"を送信しています。通信設定でモード \"Modbus-IP\" を選択してください。"},
+       {kSpanish, u"Es posible que el instrumento espere tramas Modbus-IP: esta conexión envía %s por TCP/IP. "
+                  u"Elija el modo \"Modbus-IP\" en sus ajustes de comunicación."},
+       {kItalian, u"Lo strumento potrebbe attendere frame Modbus-IP: questa connessione invia %s su TCP/IP. "
+                  u"Scegliere la modalità \"Modbus-IP\" nelle sue impostazioni di comunicazione."},
+       {kPortuguese, u"O instrumento pode esperar quadros Modbus-IP: esta conexão envia %s por TCP/IP. "
+                     u"Escolha o modo \"Modbus-IP\" nas configurações de comunicação dela."},
+       {kDanish, u"Instrumentet forventer muligvis Modbus-IP-rammer: denne forbindelse sender %s over TCP/IP. "
+                 u"Vælg tilstanden \"Modbus-IP\" i dens kommunikationsindstillinger."},
+       {kChineseSimplified, u"仪器可能需要 Modbus-IP 帧：此连接通过 TCP/IP 发送 %s。请在其通信设置中选择模式"
+                            u"“Modbus-IP”。"},
+       {kChineseTraditional, u"儀器可能需要 Modbus-IP 訊框：此連線透過 TCP/IP 傳送 %s。請在其通訊設定中選擇"
+                             u"模式「Modbus-IP」。"}}}},
     {u"Unable to find connection settings - using default",
      {{{kGerman, u"Verbindungseinstellungen nicht gefunden – Standard wird verwendet"},
        {kFrench, u"Réglages de connexion introuvables - réglages par défaut utilisés"},
@@ -2485,6 +2507,17 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Instrumentets ur viser nu %1."},
        {kChineseSimplified, u"仪器的时钟现在显示 %1。"},
        {kChineseTraditional, u"儀器的時鐘現在顯示 %1。"}}}},
+    {u"The instrument refused the new time: its clock keeps the time it had.",
+     {{{kGerman, u"Das Gerät hat die neue Zeit abgelehnt: Seine Uhr behält die Zeit, die sie hatte."},
+       {kFrench, u"L'instrument a refusé la nouvelle heure : son horloge garde l'heure qu'elle avait."},
+       {kRussian, u"Прибор отклонил новое время: его часы сохраняют прежнее время."},
+       {kJapanese, u"機器は新しい時刻を拒否しました。時計はそれまでの時刻のままです。"},
+       {kSpanish, u"El instrumento rechazó la nueva hora: su reloj conserva la hora que tenía."},
+       {kItalian, u"Lo strumento ha rifiutato la nuova ora: il suo orologio mantiene l'ora che aveva."},
+       {kPortuguese, u"O instrumento recusou a nova hora: seu relógio mantém a hora que tinha."},
+       {kDanish, u"Instrumentet afviste det nye klokkeslæt: dets ur beholder det klokkeslæt, det havde."},
+       {kChineseSimplified, u"仪器拒绝了新时间：其时钟保持原来的时间。"},
+       {kChineseTraditional, u"儀器拒絕了新時間：其時鐘保持原來的時間。"}}}},
     {u"The instrument's clock could not be read back: whether it took the new time is unknown.",
      {{{kGerman, u"Die Uhr des Geräts konnte nicht zurückgelesen werden: Ob sie die neue Zeit übernommen "
                  u"hat, ist unbekannt."},
@@ -3088,6 +3121,17 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Instrumentets navn er nu \"%1\"."},
        {kChineseSimplified, u"仪器的名称现在是“%1”。"},
        {kChineseTraditional, u"儀器的名稱現在是「%1」。"}}}},
+    {u"The instrument refused the new name: it keeps its former name.",
+     {{{kGerman, u"Das Gerät hat den neuen Namen abgelehnt: Es behält seinen bisherigen Namen."},
+       {kFrench, u"L'instrument a refusé le nouveau nom : il garde son nom précédent."},
+       {kRussian, u"Прибор отклонил новое имя: он сохраняет прежнее имя."},
+       {kJapanese, u"機器は新しい名前を拒否しました。以前の名前のままです。"},
+       {kSpanish, u"El instrumento rechazó el nombre nuevo: conserva su nombre anterior."},
+       {kItalian, u"Lo strumento ha rifiutato il nuovo nome: mantiene il nome precedente."},
+       {kPortuguese, u"O instrumento recusou o novo nome: mantém o nome anterior."},
+       {kDanish, u"Instrumentet afviste det nye navn: det beholder sit tidligere navn."},
+       {kChineseSimplified, u"仪器拒绝了新名称：它保持原来的名称。"},
+       {kChineseTraditional, u"儀器拒絕了新名稱：它保持原來的名稱。"}}}},
     {u"The instrument's name could not be read back: whether it took the new name is unknown.",
      {{{kGerman,
         u"Der Name des Geräts konnte nicht zurückgelesen werden: ob es den neuen Namen übernommen hat, "
@@ -5100,6 +5144,17 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Instrumentets timeout for sessionsafslutning er %1 ms: det har ikke taget den nye."},
        {kChineseSimplified, u"仪器的会话结束超时为 %1 毫秒：它未采用新值。"},
        {kChineseTraditional, u"儀器的工作階段結束逾時為 %1 毫秒：它未採用新值。"}}}},
+    {u"The instrument refused the new time-out: it keeps the one it had.",
+     {{{kGerman, u"Das Gerät hat das neue Zeitlimit abgelehnt: Es behält das bisherige."},
+       {kFrench, u"L'instrument a refusé le nouveau délai : il garde celui qu'il avait."},
+       {kRussian, u"Прибор отклонил новый тайм-аут: он сохраняет прежний."},
+       {kJapanese, u"機器は新しいタイムアウトを拒否しました。以前の値のままです。"},
+       {kSpanish, u"El instrumento rechazó el nuevo tiempo de espera: conserva el que tenía."},
+       {kItalian, u"Lo strumento ha rifiutato il nuovo timeout: mantiene quello che aveva."},
+       {kPortuguese, u"O instrumento recusou o novo tempo limite: mantém o que tinha."},
+       {kDanish, u"Instrumentet afviste den nye timeout: det beholder den, det havde."},
+       {kChineseSimplified, u"仪器拒绝了新的超时：它保持原来的值。"},
+       {kChineseTraditional, u"儀器拒絕了新的逾時：它保持原來的值。"}}}},
     {u"The value could not be read back from the instrument: whether it took the new one is unknown.",
      {{{kGerman,
         u"Der Wert konnte nicht aus dem Gerät zurückgelesen werden: Ob es den neuen übernommen hat, ist "
