@@ -8,7 +8,9 @@
 // A dialog added later joins with one row of kRows.
 #include "setup/ProbeSetupFixture.h"
 
+#include "controls/CComboBoxExt.h"
 #include "controls/CDateTimeCtrlEx.h"
+#include "ui/setup/CDlgPopupSensorSetup.h"
 #include "controls/LongWait.h"
 #include "support/LineAtBoxes.h"
 #include "support/ShortLineTimeOuts.h"
@@ -161,12 +163,16 @@ public:
     // The user presses OK or Finish; a disabled button is no press.
     void Press(QAbstractButton* button)
     {
-        if (!button->isEnabled()) {
-            return;
+        if (button->isEnabled()) {
+            Act([button] { button->click(); });
         }
+    }
+    // The user's act that writes (a choice that is written at once, say).
+    void Act(const std::function<void()>& act)
+    {
         pressed = true;
         SetPhase(kPressing);
-        button->click();
+        act();
         SetPhase(kUser);
     }
     QString Typed(const std::string& field) const { return QString::fromStdString(row.typed.at(field)); }
@@ -554,11 +560,42 @@ DialogRow DiagnosticsRow()
             }};
 }
 
+// Sensor set-up of the level logger's pressure: a unit chosen is written at once.
+constexpr uint16_t kPressureBlock = 43000 + 37;
+
+DialogRow SensorUnitRow()
+{
+    using Setup = CDlgPopupSensorSetup;
+    return {"SensorUnit", 1,
+            [](velsim::Instrument& i) {
+                // The pressure may also be given in kPa (19) besides psi (17).
+                i.Bank().Set(kPressureBlock + 7, 0x0005);
+            },
+            [](velsim::Instrument& i) { return Values{{"unit", std::to_string(i.Bank().Get(kPressureBlock + 3))}}; },
+            {{"unit", "19"}},
+            [](DialogRun& run) {
+                Setup dialog(run.fixture.facade);
+                dialog.SetPortNumber(1);
+                dialog.show();
+                auto* units = Item<CComboBoxExt>(dialog, Setup::kUnitCombo);
+                const intptr_t unit = units->currentIndex() >= 0 ? units->GetSelectedItemData() : 0;
+                run.Opened({{"unit", unit > 0 ? std::to_string(unit) : ""}});
+                const int index = units->findData(QVariant::fromValue<qlonglong>(19));
+                if (index < 0 || !units->isEnabled()) {
+                    return;
+                }
+                run.Act([&] {
+                    units->setCurrentIndex(index);
+                    emit units->activated(index);
+                });
+            }};
+}
+
 const std::vector<DialogRow>& Rows()
 {
     static const std::vector<DialogRow> rows = {AnalogRow(),        DeviceNameRow(), SetClockRow(),
                                                 AlarmRow(),         TdsRow(),        LevelRow(),
-                                                CommunicationRow(), DiagnosticsRow()};
+                                                CommunicationRow(), DiagnosticsRow(), SensorUnitRow()};
     return rows;
 }
 
@@ -715,17 +752,16 @@ protected:
                 << "the instrument's \"" << field << "\" became " << value << " (it held " << before.at(field)
                 << ")" << boxText(0, all.size());
         }
-        // After OK: no box only where the instrument took what was entered.
-        const std::size_t okBoxes = all.size() - run.boxesAtOpen;
-        if (run.pressed && okBoxes == 0 && !fault) {
-            for (const auto& [field, value] : row.typed) {
-                EXPECT_EQ(after.at(field), value) << field;
-            }
+        // After OK: no failure told (no box, or boxes without an error code) only where the instrument
+        // took what was entered.
+        bool failureTold = false;
+        for (std::size_t i = run.boxesAtOpen; i < all.size(); ++i) {
+            failureTold = failureTold || !BoxCodes(all[i]).empty();
         }
-        if (run.pressed && okBoxes == 0 && fault) {
+        if (run.pressed && !failureTold) {
             for (const auto& [field, value] : row.typed) {
-                EXPECT_EQ(after.at(field), value)
-                    << "no box after OK, but the instrument's \"" << field << "\" holds " << after.at(field);
+                EXPECT_EQ(after.at(field), value) << "no failure told after OK, but the instrument's \"" << field
+                                                  << "\" holds " << after.at(field) << boxText(run.boxesAtOpen, all.size());
             }
         }
         // Each box: the cause the line gave, and "unknown" only where the line gave nothing to read.
