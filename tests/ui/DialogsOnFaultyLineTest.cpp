@@ -77,6 +77,8 @@ struct DialogRow
     std::function<void(DialogRun&)> run;
     // How a box names a field's held value, where it differs from the field (empty: the field's text).
     std::function<std::string(const std::string& field, const std::string& value)> boxForm = {};
+    // The box after OK that says the instrument took what was entered, where the dialog shows one.
+    std::function<std::string()> tookText = {};
 };
 
 // What the test instrument's line does.
@@ -588,7 +590,9 @@ DialogRow SensorUnitRow()
                     units->setCurrentIndex(index);
                     emit units->activated(index);
                 });
-            }};
+            },
+            {},
+            [] { return LoadMessageText(Setup::kUnitSetText).ToUtf8(); }};
 }
 
 const std::vector<DialogRow>& Rows()
@@ -626,6 +630,7 @@ std::vector<uint32_t> BoxCodes(const std::string& box)
     return codes;
 }
 const std::string kReadBackRefused = "The instrument refused the read-back of what it now holds.";
+const std::string kRefusedKeepsFormer = "The instrument refused the new ";
 
 bool IsRefusalCode(uint32_t code)
 {
@@ -752,13 +757,13 @@ protected:
                 << "the instrument's \"" << field << "\" became " << value << " (it held " << before.at(field)
                 << ")" << boxText(0, all.size());
         }
-        // After OK: no failure told (no box, or boxes without an error code) only where the instrument
-        // took what was entered.
-        bool failureTold = false;
+        // After OK: no box, or only the row's box that says it took, only where the instrument took what
+        // was entered.
+        bool otherBox = false;
         for (std::size_t i = run.boxesAtOpen; i < all.size(); ++i) {
-            failureTold = failureTold || !BoxCodes(all[i]).empty();
+            otherBox = otherBox || !row.tookText || all[i] != row.tookText();
         }
-        if (run.pressed && !failureTold) {
+        if (run.pressed && !otherBox) {
             for (const auto& [field, value] : row.typed) {
                 EXPECT_EQ(after.at(field), value) << "no failure told after OK, but the instrument's \"" << field
                                                   << "\" holds " << after.at(field) << boxText(run.boxesAtOpen, all.size());
@@ -786,8 +791,18 @@ protected:
             if (readBackRefused) {
                 EXPECT_FALSE(silentHere) << "a refused read-back, but the line was silent: " << box;
             }
+            // A refusal the instrument gave that says it keeps what it had: it does.
+            const bool keepsFormer = box.find(kRefusedKeepsFormer) != std::string::npos;
+            if (keepsFormer) {
+                EXPECT_FALSE(silentHere) << "a refusal, but the line was silent: " << box;
+                for (const auto& [field, value] : row.typed) {
+                    EXPECT_EQ(after.at(field), before.at(field))
+                        << "the box says the instrument kept its \"" << field << "\", but it holds " << after.at(field)
+                        << ": " << box;
+                }
+            }
             if (i >= run.boxesAtOpen && run.pressed && box.find("unknown") == std::string::npos &&
-                !readBackRefused && !BoxCodes(box).empty()) {
+                !readBackRefused && !keepsFormer && !BoxCodes(box).empty()) {
                 for (const auto& [field, value] : row.typed) {
                     if (after.at(field) == value) {
                         continue;
