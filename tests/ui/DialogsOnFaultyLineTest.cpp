@@ -10,6 +10,7 @@
 
 #include "controls/CComboBoxExt.h"
 #include "controls/CDateTimeCtrlEx.h"
+#include "ui/setup/CDlgPopup_SensorSetup_Zephal.h"
 #include "ui/setup/CDlgPopupSensorSetup.h"
 #include "controls/LongWait.h"
 #include "support/LineAtBoxes.h"
@@ -595,11 +596,37 @@ DialogRow SensorUnitRow()
             [] { return LoadMessageText(Setup::kUnitSetText).ToUtf8(); }};
 }
 
+// The optical DO probe's set-up: its default salinity and barometric pressure.
+DialogRow OxygenProbeRow()
+{
+    using Setup = CDlgPopup_SensorSetup_Zephal;
+    return {"OxygenProbeSetup", 12,
+            [](velsim::Instrument& i) {
+                i.Bank().SetF32(Setup::kDefaultSalinityRegister, 11.0f);
+                i.Bank().SetF32(Setup::kDefaultBarometricRegister, 990.0f);
+            },
+            [](velsim::Instrument& i) {
+                return Values{{"salinity", NumberText(i.Bank().GetF32(Setup::kDefaultSalinityRegister))},
+                              {"barometric", NumberText(i.Bank().GetF32(Setup::kDefaultBarometricRegister))}};
+            },
+            {{"barometric", "980"}},
+            [](DialogRun& run) {
+                Setup dialog(run.fixture.facade);
+                RunModal<Setup>(dialog, [&](Setup& d) {
+                    run.Opened({{"salinity", Utf8(EditText(d, Setup::kSalinityEdit))},
+                                {"barometric", Utf8(EditText(d, Setup::kBarometricEdit))}});
+                    Item<QLineEdit>(d, Setup::kBarometricEdit)->setText(run.Typed("barometric"));
+                    run.Press(Item<QAbstractButton>(d, kIdOk));
+                });
+            }};
+}
+
 const std::vector<DialogRow>& Rows()
 {
     static const std::vector<DialogRow> rows = {AnalogRow(),        DeviceNameRow(), SetClockRow(),
                                                 AlarmRow(),         TdsRow(),        LevelRow(),
-                                                CommunicationRow(), DiagnosticsRow(), SensorUnitRow()};
+                                                CommunicationRow(), DiagnosticsRow(), SensorUnitRow(),
+                                                  OxygenProbeRow()};
     return rows;
 }
 
