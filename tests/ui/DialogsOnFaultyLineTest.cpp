@@ -10,8 +10,6 @@
 
 #include "controls/CComboBoxExt.h"
 #include "controls/CDateTimeCtrlEx.h"
-#include "ui/setup/CDlgPopup_SensorSetup_Zephal.h"
-#include "ui/setup/CDlgPopupSensorSetup.h"
 #include "controls/LongWait.h"
 #include "support/LineAtBoxes.h"
 #include "support/ShortLineTimeOuts.h"
@@ -19,9 +17,12 @@
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/setup/CDlgPopUpDiagnostics_Pellix.h"
 #include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
+#include "ui/setup/CDlgPopupSensorSetup.h"
 #include "ui/setup/CDlgPopupSensorSetup_TDS.h"
 #include "ui/setup/CDlgPopupSetupAlarmConfiguration.h"
 #include "ui/setup/CDlgPopupSetupAnalog.h"
+#include "ui/setup/CDlgPopupSetupSDI12.h"
+#include "ui/setup/CDlgPopup_SensorSetup_Zephal.h"
 #include "ui/setup/CDlgWizardLevelSetupBase.h"
 #include "ui/setup/CDlgWizardLevelSetupConversionType.h"
 #include "ui/setup/CDlgWizardLevelSetupLevelReference.h"
@@ -32,6 +33,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -80,6 +82,8 @@ struct DialogRow
     std::function<std::string(const std::string& field, const std::string& value)> boxForm = {};
     // The box after OK that says the instrument took what was entered, where the dialog shows one.
     std::function<std::string()> tookText = {};
+    // What the instrument is made with besides its type's defaults.
+    std::function<void(velsim::InstrumentDescription&)> describe = {};
 };
 
 // What the test instrument's line does.
@@ -119,7 +123,11 @@ public:
     void Connect(const DialogRow& row)
     {
         // The registers are set before the connection reads what it keeps.
-        ASSERT_NO_FATAL_FAILURE(StartOnPty(Instrument(row.typeId)));
+        velsim::InstrumentDescription desc = Instrument(row.typeId);
+        if (row.describe) {
+            row.describe(desc);
+        }
+        ASSERT_NO_FATAL_FAILURE(StartOnPty(desc));
         if (row.setUp) {
             host.With(row.setUp);
         }
@@ -569,12 +577,15 @@ constexpr uint16_t kPressureBlock = 43000 + 37;
 DialogRow SensorUnitRow()
 {
     using Setup = CDlgPopupSensorSetup;
-    return {"SensorUnit", 1,
+    return {"SensorUnit",
+            1,
             [](velsim::Instrument& i) {
                 // The pressure may also be given in kPa (19) besides psi (17).
                 i.Bank().Set(kPressureBlock + 7, 0x0005);
             },
-            [](velsim::Instrument& i) { return Values{{"unit", std::to_string(i.Bank().Get(kPressureBlock + 3))}}; },
+            [](velsim::Instrument& i) {
+                return Values{{"unit", std::to_string(i.Bank().Get(kPressureBlock + 3))}};
+            },
             {{"unit", "19"}},
             [](DialogRun& run) {
                 Setup dialog(run.fixture.facade);
@@ -600,7 +611,8 @@ DialogRow SensorUnitRow()
 DialogRow OxygenProbeRow()
 {
     using Setup = CDlgPopup_SensorSetup_Zephal;
-    return {"OxygenProbeSetup", 12,
+    return {"OxygenProbeSetup",
+            12,
             [](velsim::Instrument& i) {
                 i.Bank().SetF32(Setup::kDefaultSalinityRegister, 11.0f);
                 i.Bank().SetF32(Setup::kDefaultBarometricRegister, 990.0f);
@@ -621,12 +633,44 @@ DialogRow OxygenProbeRow()
             }};
 }
 
+// The SDI-12 set-up: the instrument's address and its outputs, depth and temperature of port 1; the
+// user gives another address.
+DialogRow Sdi12Row()
+{
+    using Sdi12 = CDlgPopupSetupSDI12;
+    return {"Sdi12Setup",
+            1,
+            {},
+            [](velsim::Instrument& i) {
+                return Values{{"address", QString(QChar(i.Sdi12Address())).toStdString()},
+                              {"outputs", std::to_string(i.Sdi12Pairs().size())}};
+            },
+            {{"address", "5"}},
+            [](DialogRun& run) {
+                Sdi12 dialog(run.fixture.facade);
+                RunModal<Sdi12>(dialog, [&](Sdi12& d) {
+                    const int outputs = Item<QListWidget>(d, Sdi12::kOutputList)->count();
+                    const QString address = EditText(d, Sdi12::kAddressEdit);
+                    // An unread set-up shows neither an address nor outputs.
+                    run.Opened(
+                        {{"address", Utf8(address)},
+                         {"outputs", address.isEmpty() && outputs == 0 ? "" : std::to_string(outputs)}});
+                    Item<QLineEdit>(d, Sdi12::kAddressEdit)->setText(run.Typed("address"));
+                    run.Press(Item<QAbstractButton>(d, kIdOk));
+                });
+            },
+            {},
+            {},
+            [](velsim::InstrumentDescription& desc) {
+                desc.device.sdi12Pairs = {{1, 1}, {1, 3}};
+            }};
+}
+
 const std::vector<DialogRow>& Rows()
 {
-    static const std::vector<DialogRow> rows = {AnalogRow(),        DeviceNameRow(), SetClockRow(),
-                                                AlarmRow(),         TdsRow(),        LevelRow(),
-                                                CommunicationRow(), DiagnosticsRow(), SensorUnitRow(),
-                                                  OxygenProbeRow()};
+    static const std::vector<DialogRow> rows = {
+        AnalogRow(),        DeviceNameRow(),  SetClockRow(),   AlarmRow(),       TdsRow(),  LevelRow(),
+        CommunicationRow(), DiagnosticsRow(), SensorUnitRow(), OxygenProbeRow(), Sdi12Row()};
     return rows;
 }
 
@@ -742,7 +786,11 @@ protected:
             }
             return text;
         };
-        ASSERT_TRUE(run.opened) << "the dialog never opened" << boxText(0, all.size());
+        if (!run.opened) {
+            // A dialog that could read nothing may stay shut, saying so in one box.
+            EXPECT_EQ(all.size(), 1u)
+                << "the dialog never opened: one box says why" << boxText(0, all.size());
+        }
         // Every field shows what the instrument holds, or is empty and one box has said so.
         bool anyEmpty = false;
         for (const auto& [field, text] : run.shown) {
@@ -792,8 +840,9 @@ protected:
         }
         if (run.pressed && !otherBox) {
             for (const auto& [field, value] : row.typed) {
-                EXPECT_EQ(after.at(field), value) << "no failure told after OK, but the instrument's \"" << field
-                                                  << "\" holds " << after.at(field) << boxText(run.boxesAtOpen, all.size());
+                EXPECT_EQ(after.at(field), value)
+                    << "no failure told after OK, but the instrument's \"" << field << "\" holds "
+                    << after.at(field) << boxText(run.boxesAtOpen, all.size());
             }
         }
         // Each box: the cause the line gave, and "unknown" only where the line gave nothing to read.
@@ -824,8 +873,8 @@ protected:
                 EXPECT_FALSE(silentHere) << "a refusal, but the line was silent: " << box;
                 for (const auto& [field, value] : row.typed) {
                     EXPECT_EQ(after.at(field), before.at(field))
-                        << "the box says the instrument kept its \"" << field << "\", but it holds " << after.at(field)
-                        << ": " << box;
+                        << "the box says the instrument kept its \"" << field << "\", but it holds "
+                        << after.at(field) << ": " << box;
                 }
             }
             if (i >= run.boxesAtOpen && run.pressed && box.find("unknown") == std::string::npos &&

@@ -5,6 +5,8 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
+#include "controls/HeldBoxes.h"
+#include "controls/IPromptSink.h"
 #include "controls/LongWait.h"
 #include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
@@ -147,7 +149,21 @@ bool CDlgPopupSetupSDI12::InitDialog()
     const LongWait wait(this, ProgramTextString(u"Reading the SDI-12 settings..."));
     uint16_t address = 0;
     std::vector<CSensorPortParameter_s> stored;
-    if (m_vesk.ReadSdi12Configuration(&address, stored) != 0) {
+    QStringList told;
+    uint32_t result = 0;
+    {
+        const HeldBoxes held;
+        result = m_vesk.ReadSdi12Configuration(&address, stored);
+        told = held.Texts();
+    }
+    if (result != 0) {
+        // The dialog does not open: one box says why, also where the line gave no answer at all (the
+        // facade keeps that to itself).
+        GetPromptSink().ShowBox(this,
+                                told.isEmpty()
+                                    ? ProgramTextString(u"Unable to read the instrument's settings.")
+                                    : told.join(QStringLiteral("\n\n")),
+                                kMessageBoxOk | kMessageBoxIconError);
         return false;
     }
     m_address->setText(address ? QString(QChar(address)) : QString());
