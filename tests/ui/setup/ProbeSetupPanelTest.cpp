@@ -719,9 +719,10 @@ TEST_F(SetClockFaultTest, AFailureInGermanIsToldInGerman)
     host.Faults().Clear();
     const std::vector<std::string> texts = BoxTexts();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].rfind(Text(571) + "\nError: 81010134\nungültige CRC der Antwort.\n\n", 0), 0u)
+    EXPECT_EQ(texts[0].rfind(Text(571) + "\nFehler: 81010134\nungültige CRC der Antwort.\n\n", 0), 0u)
         << texts[0];
     EXPECT_EQ(texts[0].find("invalid"), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[0].find("Error"), std::string::npos) << texts[0];
 }
 
 } // namespace probe_setup_clock
