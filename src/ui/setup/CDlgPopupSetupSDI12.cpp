@@ -33,6 +33,7 @@ namespace {
 constexpr uint32_t kCaptionText = 1090;
 constexpr uint32_t kAddressText = 173;
 constexpr uint32_t kNoParameterText = 174;
+constexpr uint32_t kNotSavedText = 595;
 
 constexpr ControlTextId kTexts[] = {
     {1609, 1091},
@@ -313,9 +314,21 @@ void CDlgPopupSetupSDI12::OnSdi12SetupOK()
         m_add->setFocus();
         return;
     }
+    uint32_t result = 0;
+    QStringList told;
     {
         const LongWait wait(this, ProgramTextString(u"Writing the SDI-12 settings..."));
-        m_vesk.WriteSdi12Configuration(address[0].unicode(), m_outputs);
+        const HeldBoxes held;
+        result = m_vesk.WriteSdi12Configuration(address[0].unicode(), m_outputs);
+        told = held.Texts();
+    }
+    if (result != 0) {
+        // A failed write is no success: one box says so, also where the line gave no answer (the facade
+        // keeps that to itself), and the dialog stays with what the user chose, for OK to send again.
+        GetPromptSink().ShowBox(
+            this, told.isEmpty() ? MessageText(kNotSavedText) : told.join(QStringLiteral("\n\n")),
+            kMessageBoxOk | kMessageBoxIconError);
+        return;
     }
     accept();
 }
