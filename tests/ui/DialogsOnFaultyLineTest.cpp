@@ -42,6 +42,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -459,6 +460,14 @@ uint16_t AlarmRegister(velsim::Instrument& i, uint16_t offset)
     return static_cast<uint16_t>(i.Sensors().BaseOf(1) + offset);
 }
 
+bool SameValue(const std::string& shown, const std::string& held);
+
+// A set point or reset never set (the largest or the lowest float) shows empty.
+std::string AlarmValueText(float value)
+{
+    return std::abs(value) >= std::numeric_limits<float>::max() ? std::string() : NumberText(value);
+}
+
 DialogRow AlarmRow()
 {
     using Alarm = CDlgPopupSetupAlarmConfiguration;
@@ -474,24 +483,45 @@ DialogRow AlarmRow()
             [](velsim::Instrument& i) {
                 const uint16_t enabled = i.Bank().Get(AlarmRegister(i, 20));
                 return Values{{"high alarm", (enabled & 1) != 0 ? "on" : "off"},
-                              {"high alarm set point", NumberText(i.Bank().GetF32(AlarmRegister(i, 21)))},
-                              {"high alarm reset", NumberText(i.Bank().GetF32(AlarmRegister(i, 23)))},
+                              {"high alarm set point", AlarmValueText(i.Bank().GetF32(AlarmRegister(i, 21)))},
+                              {"high alarm reset", AlarmValueText(i.Bank().GetF32(AlarmRegister(i, 23)))},
                               {"low warning", (enabled & 4) != 0 ? "on" : "off"}};
             },
             {{"high alarm set point", "30"}},
             [high, lowWarning](DialogRun& run) {
                 Alarm dialog(run.fixture.facade);
                 RunModal<Alarm>(dialog, [&](Alarm& d) {
+                    // A side that could not be read shows partly ticked: neither on nor off.
                     auto side = [&](const Alarm::SideControls& c) {
-                        return Item<QCheckBox>(d, c.enableBox)->isChecked() ? "on" : "off";
+                        const Qt::CheckState state = Item<QCheckBox>(d, c.enableBox)->checkState();
+                        return state == Qt::PartiallyChecked ? "" : state == Qt::Checked ? "on" : "off";
                     };
-                    run.Opened({{"high alarm", side(high)},
-                                {"high alarm set point", Utf8(EditText(d, high.setPointEdit))},
-                                {"high alarm reset", Utf8(EditText(d, high.resetEdit))},
-                                {"low warning", side(lowWarning)}});
+                    auto fields = [&] {
+                        return Values{{"high alarm", side(high)},
+                                      {"high alarm set point", Utf8(EditText(d, high.setPointEdit))},
+                                      {"high alarm reset", Utf8(EditText(d, high.resetEdit))},
+                                      {"low warning", side(lowWarning)}};
+                    };
+                    run.Opened(fields());
                     Item<QLineEdit>(d, high.setPointEdit)->setText(run.Typed("high alarm set point"));
+                    const std::size_t boxesBeforeOk = run.fixture.boxes->Requests().size();
                     run.Press(Item<QAbstractButton>(d, kIdOk));
+                    if (!d.isVisible() || run.fixture.boxes->Requests().size() == boxesBeforeOk) {
+                        return;
+                    }
+                    // A failed OK's box says the dialog now shows what the instrument holds (its eight
+                    // values are too many for a box): the fields that show anything show that.
+                    const Values held = run.fixture.Held(run.row);
+                    for (const auto& [field, text] : fields()) {
+                        EXPECT_TRUE(text.empty() || SameValue(text, held.at(field)))
+                            << "after the failed OK the field \"" << field << "\" shows " << text
+                            << ", the instrument holds " << held.at(field);
+                    }
                 });
+            },
+            // Checked above against the fields the box points to.
+            [](const std::string&, const std::string&) {
+                return std::string("The dialog now shows the alarm settings that the instrument holds");
             }};
 }
 
