@@ -278,12 +278,15 @@ void CDlgPopupSensorSetup::OnUnitChosen()
                 sequence.LineLost();
             }
         }
+        if (taken) {
+            // The sentinel value follows the unit: its read is part of the same wait.
+            record->unitId = written.unitId;
+            m_vesk.GetSentinelValue(record);
+        }
     }
     if (!taken) {
         return;
     }
-    record->unitId = written.unitId;
-    m_vesk.GetSentinelValue(record);
     ShowSentinelValue();
     MessageBoxFormat(kMessageBoxOk | kMessageBoxIconInformation, kUnitSetText);
 }
