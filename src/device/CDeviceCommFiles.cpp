@@ -264,8 +264,10 @@ uint32_t CDeviceComm::FileWriteTransfer(TWFileSetupRecord_s& record, const CByte
             m_transferStatus->SetBytesDone(offset);
         }
         Trace(1) << u" - xfer ended - bytes: " << offset << u" HR: " << kTraceHex << result << kTraceEnd;
-        ReturnFileTransferToIdle(fileNumber);
-        return result;
+        // The idle commits what was written: a refusal of it (a full log directory) is the write's
+        // failure. A lost answer to it leaves the outcome to what the instrument is found to hold.
+        const uint32_t idle = ReturnFileTransferToIdle(fileNumber);
+        return result == 0 && IsExceptionAnswer(idle) ? idle : result;
     });
 }
 

@@ -30,6 +30,11 @@ inline constexpr uint32_t kMbIpSequence = 0x81010187; // "The modbus IP packet s
 // An exception answer with exception code c gives kMbExceptionBase + c.
 inline constexpr uint32_t kMbExceptionBase = 0x81010000;
 inline constexpr uint32_t kMbSlaveBusy = 0x81010006; // "Modbus Exception - Slave device busy."
+// An exception answer: the instrument received the request and refused it.
+inline constexpr bool IsExceptionAnswer(uint32_t code)
+{
+    return (code & 0xFFFFFF00u) == kMbExceptionBase;
+}
 
 // Success-class results of the device search.
 inline constexpr uint32_t kMbSearchCancelled = 0x01010173; // "search cancelled."

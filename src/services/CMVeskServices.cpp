@@ -343,16 +343,6 @@ bool CMVeskServices::TalkAt(const CConnectionParams& connection)
     return true;
 }
 
-namespace {
-
-// An exception answer: the instrument received the request and refused it.
-bool IsExceptionAnswer(uint32_t code)
-{
-    return (code & 0xFFFFFF00u) == kMbExceptionBase;
-}
-
-} // namespace
-
 bool CMVeskServices::AnswersAt(const CConnectionParams& connection)
 {
     if (!TalkAt(connection)) {
