@@ -609,7 +609,8 @@ TEST_F(LogSetupWizardTest, FinishOnAFullLogDirectorySaysSoAndChangesNothing)
 
     const std::vector<QString> shown = BoxTexts();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].startsWith(MessageText(460) + "\nOriginal Error: [810100A2] ")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].startsWith(MessageText(460) + "\nOriginal Error: [810100A2] "))
+        << shown[0].toStdString();
     EXPECT_TRUE(shown[0].contains("\nThe log is not on the instrument.")) << shown[0].toStdString();
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(NewestLog(), 3);
