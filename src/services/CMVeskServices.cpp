@@ -200,34 +200,29 @@ uint32_t CMVeskServices::ReadSlaveId(TWSlaveIdRecord_s& slaveId)
     });
 }
 
-uint32_t CMVeskServices::ReadPortOneParameter1(float& value, uint16_t& unitId)
+uint32_t CMVeskServices::ReadPortParameterOfKind(uint16_t port, uint32_t kind, float& value, uint16_t& unitId)
 {
     return Checked([&] {
         uint16_t parameter = 0;
         uint16_t quality = 0;
-        MapReadingKindToParameter(2, parameter);
-        return m_device->ReadSensorValue(1, parameter, value, quality, unitId, false);
+        MapReadingKindToParameter(kind, parameter);
+        return m_device->ReadSensorValue(port, parameter, value, quality, unitId, false);
     });
+}
+
+uint32_t CMVeskServices::ReadPortOneParameter1(float& value, uint16_t& unitId)
+{
+    return ReadPortParameterOfKind(1, 2, value, unitId);
 }
 
 uint32_t CMVeskServices::ReadPortOneParameter2(float& value, uint16_t& unitId)
 {
-    return Checked([&] {
-        uint16_t parameter = 0;
-        uint16_t quality = 0;
-        MapReadingKindToParameter(1, parameter);
-        return m_device->ReadSensorValue(1, parameter, value, quality, unitId, false);
-    });
+    return ReadPortParameterOfKind(1, 1, value, unitId);
 }
 
 uint32_t CMVeskServices::ReadPortOneParameter3(float& value, uint16_t& unitId)
 {
-    return Checked([&] {
-        uint16_t parameter = 0;
-        uint16_t quality = 0;
-        MapReadingKindToParameter(3, parameter);
-        return m_device->ReadSensorValue(1, parameter, value, quality, unitId, false);
-    });
+    return ReadPortParameterOfKind(1, 3, value, unitId);
 }
 
 uint32_t CMVeskServices::GetSerialNumber(uint32_t& serialNumber)
