@@ -186,7 +186,8 @@ uint32_t CMVeskServices::FillLogHeaderInfo(CLogConfigurationData_s& record)
         uint16_t pressureUnit = 0, temperatureUnit = 0;
         if ((result = GetLevelReference(reference)) != 0 || (result = GetPressureOffset(offset)) != 0 ||
             (result = ReadPortParameterOfKind(port, kPressureReading, pressure, pressureUnit)) != 0 ||
-            (result = ReadPortParameterOfKind(port, kTemperatureReading, temperature, temperatureUnit)) != 0) {
+            (result = ReadPortParameterOfKind(port, kTemperatureReading, temperature, temperatureUnit)) !=
+                0) {
             return result;
         }
         level.reservedValue = reference;

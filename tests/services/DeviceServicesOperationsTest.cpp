@@ -381,8 +381,8 @@ TEST_F(ServicesOperations, FillLogHeaderInfoReadsTheLevelParametersOwnSensor)
     struct Case
     {
         uint16_t deviceType;
-        size_t sensor;     // the level sensor among the described sensors
-        uint16_t port;     // its port
+        size_t sensor; // the level sensor among the described sensors
+        uint16_t port; // its port
     };
     for (const Case& c : {Case{1, 0, 1}, Case{18, 2, 3}}) {
         SCOPED_TRACE(c.deviceType);
