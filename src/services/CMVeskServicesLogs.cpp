@@ -185,9 +185,11 @@ uint32_t CMVeskServices::FillLogHeaderInfo(CLogConfigurationData_s& record)
         float reference = 0.0f, offset = 0.0f, pressure = 0.0f, temperature = 0.0f;
         uint16_t pressureUnit = 0, temperatureUnit = 0;
         if ((result = GetLevelReference(reference)) != 0 || (result = GetPressureOffset(offset)) != 0 ||
-            (result = ReadPortParameterOfKind(port, kPressureReading, pressure, pressureUnit)) != 0 ||
-            (result = ReadPortParameterOfKind(port, kTemperatureReading, temperature, temperatureUnit)) !=
-                0) {
+            (result = ReadPortParameterOfKind(port, kPressureReading, pressure, pressureUnit)) != 0) {
+            return result;
+        }
+        result = ReadPortParameterOfKind(port, kTemperatureReading, temperature, temperatureUnit);
+        if (result != 0) {
             return result;
         }
         level.reservedValue = reference;
