@@ -3674,70 +3674,57 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Lokalitetsdatabasen \"%s\" kan ikke læses helt og bliver ladt, som den er."},
        {kChineseSimplified, u"无法完整读取站点数据库“%s”，将保持原样。"},
        {kChineseTraditional, u"無法完整讀取站點資料庫「%s」，將保持原樣。"}}}},
-    {u"The site database \"%s\" is damaged and is left as it is, so no site can be added or changed. A copy "
-     u"of "
+    {u"The site database \"%s\" is damaged and is left as it is, so no site can be added or changed. A copy of "
      u"it is kept as \"%s\". The help says how to get the sites back.",
      {{{kGerman,
         u"Die Standortdatenbank \"%s\" ist beschädigt und bleibt, wie sie ist; daher kann kein Standort "
-        u"hinzugefügt oder geändert werden. Eine Kopie davon ist unter \"%s\" abgelegt. Die Hilfe "
-        u"beschreibt, "
+        u"hinzugefügt oder geändert werden. Eine Kopie davon ist unter \"%s\" abgelegt. Die Hilfe beschreibt, "
         u"wie Sie die Standorte zurückerhalten."},
-       {kFrench,
-        u"La base de données des sites \"%s\" est endommagée et reste telle quelle : aucun site ne peut "
-        u"être ajouté ni modifié. Une copie en est conservée sous \"%s\". L'aide explique comment "
-        u"récupérer les sites."},
+       {kFrench, u"La base de données des sites \"%s\" est endommagée et reste telle quelle : aucun site ne peut "
+                 u"être ajouté ni modifié. Une copie en est conservée sous \"%s\". L'aide explique comment "
+                 u"récupérer les sites."},
        {kRussian, u"База данных объектов \"%s\" повреждена и оставлена как есть, поэтому объекты нельзя "
                   u"добавлять или изменять. Её копия сохранена как \"%s\". В справке описано, как вернуть "
                   u"объекты."},
-       {kJapanese,
-        u"サイト データベース \"%s\" は破損しているため、そのままにします。サイトの追加や変更はできません。"
-        u"そのコピーを \"%s\" として保存しました。サイトを取り戻す方法はヘルプを参照してください。"},
-       {kSpanish,
-        u"La base de datos de sitios \"%s\" está dañada y se deja como está, por lo que no se puede "
-        u"añadir ni cambiar ningún sitio. Se guarda una copia como \"%s\". La ayuda explica cómo "
-        u"recuperar los sitios."},
-       {kItalian,
-        u"Il database dei siti \"%s\" è danneggiato e viene lasciato com'è, quindi nessun sito può "
-        u"essere aggiunto o modificato. Una sua copia è conservata come \"%s\". La guida spiega come "
-        u"recuperare i siti."},
-       {kPortuguese,
-        u"O banco de dados de locais \"%s\" está danificado e é deixado como está, portanto nenhum "
-        u"local pode ser adicionado ou alterado. Uma cópia dele é mantida como \"%s\". A ajuda "
-        u"explica como recuperar os locais."},
-       {kDanish,
-        u"Lokalitetsdatabasen \"%s\" er beskadiget og bliver ladt, som den er, så ingen lokalitet kan "
-        u"tilføjes eller ændres. En kopi af den gemmes som \"%s\". Hjælpen beskriver, hvordan du får "
-        u"lokaliteterne tilbage."},
-       {kChineseSimplified, u"站点数据库“%s”已损坏，将保持原样，因此无法添加或更改站点。其副本保存为“%s”。"
-                            u"帮助中说明了如何找回站点。"},
+       {kJapanese, u"サイト データベース \"%s\" は破損しているため、そのままにします。サイトの追加や変更はできません。"
+                   u"そのコピーを \"%s\" として保存しました。サイトを取り戻す方法はヘルプを参照してください。"},
+       {kSpanish, u"La base de datos de sitios \"%s\" está dañada y se deja como está, por lo que no se puede "
+                  u"añadir ni cambiar ningún sitio. Se guarda una copia como \"%s\". La ayuda explica cómo "
+                  u"recuperar los sitios."},
+       {kItalian, u"Il database dei siti \"%s\" è danneggiato e viene lasciato com'è, quindi nessun sito può "
+                  u"essere aggiunto o modificato. Una sua copia è conservata come \"%s\". La guida spiega come "
+                  u"recuperare i siti."},
+       {kPortuguese, u"O banco de dados de locais \"%s\" está danificado e é deixado como está, portanto nenhum "
+                     u"local pode ser adicionado ou alterado. Uma cópia dele é mantida como \"%s\". A ajuda "
+                     u"explica como recuperar os locais."},
+       {kDanish, u"Lokalitetsdatabasen \"%s\" er beskadiget og bliver ladt, som den er, så ingen lokalitet kan "
+                 u"tilføjes eller ændres. En kopi af den gemmes som \"%s\". Hjælpen beskriver, hvordan du får "
+                 u"lokaliteterne tilbage."},
+       {kChineseSimplified,
+        u"站点数据库“%s”已损坏，将保持原样，因此无法添加或更改站点。其副本保存为“%s”。"
+        u"帮助中说明了如何找回站点。"},
        {kChineseTraditional,
         u"站點資料庫「%s」已損壞，將保持原樣，因此無法新增或變更站點。其副本保存為「%s」。"
         u"說明中介紹了如何找回站點。"}}}},
-    {u"The site database \"%s\" is damaged and is left as it is, so no site can be added or changed. The "
-     u"help "
+    {u"The site database \"%s\" is damaged and is left as it is, so no site can be added or changed. The help "
      u"says how to get the sites back.",
      {{{kGerman,
         u"Die Standortdatenbank \"%s\" ist beschädigt und bleibt, wie sie ist; daher kann kein Standort "
         u"hinzugefügt oder geändert werden. Die Hilfe beschreibt, wie Sie die Standorte zurückerhalten."},
-       {kFrench,
-        u"La base de données des sites \"%s\" est endommagée et reste telle quelle : aucun site ne peut "
-        u"être ajouté ni modifié. L'aide explique comment récupérer les sites."},
+       {kFrench, u"La base de données des sites \"%s\" est endommagée et reste telle quelle : aucun site ne peut "
+                 u"être ajouté ni modifié. L'aide explique comment récupérer les sites."},
        {kRussian, u"База данных объектов \"%s\" повреждена и оставлена как есть, поэтому объекты нельзя "
                   u"добавлять или изменять. В справке описано, как вернуть объекты."},
-       {kJapanese,
-        u"サイト データベース \"%s\" は破損しているため、そのままにします。サイトの追加や変更はできません。"
-        u"サイトを取り戻す方法はヘルプを参照してください。"},
-       {kSpanish,
-        u"La base de datos de sitios \"%s\" está dañada y se deja como está, por lo que no se puede "
-        u"añadir ni cambiar ningún sitio. La ayuda explica cómo recuperar los sitios."},
+       {kJapanese, u"サイト データベース \"%s\" は破損しているため、そのままにします。サイトの追加や変更はできません。"
+                   u"サイトを取り戻す方法はヘルプを参照してください。"},
+       {kSpanish, u"La base de datos de sitios \"%s\" está dañada y se deja como está, por lo que no se puede "
+                  u"añadir ni cambiar ningún sitio. La ayuda explica cómo recuperar los sitios."},
        {kItalian, u"Il database dei siti \"%s\" è danneggiato e viene lasciato com'è, quindi nessun sito può "
                   u"essere aggiunto o modificato. La guida spiega come recuperare i siti."},
-       {kPortuguese,
-        u"O banco de dados de locais \"%s\" está danificado e é deixado como está, portanto nenhum "
-        u"local pode ser adicionado ou alterado. A ajuda explica como recuperar os locais."},
-       {kDanish,
-        u"Lokalitetsdatabasen \"%s\" er beskadiget og bliver ladt, som den er, så ingen lokalitet kan "
-        u"tilføjes eller ændres. Hjælpen beskriver, hvordan du får lokaliteterne tilbage."},
+       {kPortuguese, u"O banco de dados de locais \"%s\" está danificado e é deixado como está, portanto nenhum "
+                     u"local pode ser adicionado ou alterado. A ajuda explica como recuperar os locais."},
+       {kDanish, u"Lokalitetsdatabasen \"%s\" er beskadiget og bliver ladt, som den er, så ingen lokalitet kan "
+                 u"tilføjes eller ændres. Hjælpen beskriver, hvordan du får lokaliteterne tilbage."},
        {kChineseSimplified,
         u"站点数据库“%s”已损坏，将保持原样，因此无法添加或更改站点。帮助中说明了如何找回站点。"},
        {kChineseTraditional,
