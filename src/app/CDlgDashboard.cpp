@@ -256,7 +256,7 @@ bool CDlgDashboard::LoadSiteNames(bool reportFailure)
     const int result = m_locations.LoadSites(header, 0);
     if (result != kStoreOk) {
         if (reportFailure) {
-            ShowDatabaseErrorMessage(result);
+            ShowSiteListReadError(result);
         }
         return false;
     }

@@ -9,8 +9,10 @@
 #include "controls/IPromptSink.h"
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
+#include "foundation/DamagedSettingsFiles.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/SystemSettings.h"
+#include "foundation/TextConversion.h"
 #include "foundation/TextFormat.h"
 #include "platform/StagedFile.h"
 #include "platform/XdgFolders.h"
@@ -23,6 +25,7 @@
 #include "sitedb/CLocationHeader.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/WorkingFolderManagement.h"
+#include "texts/ProgramTexts.h"
 #include "transport/IPAddress.h"
 #include "ui/home/CDlgMainHome.h"
 #include "ui/logging/DownloadFiling.h"
@@ -42,6 +45,18 @@ constexpr uint32_t kWorkingFolderSetNew = 156;
 void ShowWarning(const std::u16string& text)
 {
     GetPromptSink().ShowBox(nullptr, QString::fromStdU16String(text), kWarningStyle);
+}
+
+// One box for each settings file kept as a damaged copy, as for the site database.
+void ShowDamagedSettingsBox(const DamagedSettingsFile& damaged)
+{
+    ShowMessageBox(
+        CWideString(FormatTextOf(
+            ProgramText(u"The settings file \"%s\" cannot be read whole. The settings on its damaged "
+                        u"lines are not used; the others are kept. A copy of it as it was is kept as "
+                        u"\"%s\"."),
+            Utf8ToUtf16(damaged.file.string()).c_str(), Utf8ToUtf16(damaged.copy.string()).c_str())),
+        kMessageBoxIconError);
 }
 
 CWideString Trimmed(const CWideString& text)
@@ -105,6 +120,8 @@ bool CVelmoraApp::InitInstance(const CWideString& openedFile)
     m_workingFolderValid = PrepareWorkingFolder();
     RemoveStaleTemporaries();
     CheckSiteDatabase();
+    // Settings files found damaged so far are told now, beside the site database; later ones when kept.
+    SetDamagedSettingsTeller(ShowDamagedSettingsBox);
     if (!openedFile.View().empty()) {
         CVelmoraDoc(*m_settings, *m_locationMaster, m_startup).ImportOpenedFile(openedFile);
     }
@@ -250,6 +267,7 @@ void CVelmoraApp::ExitInstance()
         m_settings = nullptr;
         TWTools::StopSocketLibrary();
     }
+    SetDamagedSettingsTeller({});
     SetTextTableHost(nullptr);
     m_guard.Release();
 }

@@ -4,6 +4,7 @@
 #include "controls/WidgetTexts.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/Paths.h"
+#include "foundation/TextFormat.h"
 #include "platform/StagedFile.h"
 #include "services/ILocationMaster.h"
 #include "services/ISettings.h"
@@ -62,7 +63,9 @@ uint32_t CVelmoraDoc::ImportOpenedFile(const CWideString& path)
 
     CWideString siteName;
     if (const uint32_t result = ReadLogFileSiteName(trimmed, siteName); result != 0) {
-        MessageBoxFormat(kDocErrorStyle, kUnableToOpenFile, trimmed);
+        ShowMessageBox(CWideString(FormatTextOf(LoadMessageText(kUnableToOpenFile).View(), trimmed)) + u"\n" +
+                           UnreadableLogReason(result),
+                       kDocErrorStyle);
         return result;
     }
 

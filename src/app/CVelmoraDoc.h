@@ -27,8 +27,8 @@ public:
     CVelmoraDoc(ISettings& settings, ILocationMaster& sites, StartupState& state);
 
     // 0 when imported; 0x830101F5 an empty path or no ".vml" name, 0x830101F6 a missing file (no box
-    // for these); the read's code after text 745, 0x80004005 without a working folder, 0x83010202 after
-    // text 758 when the copy fails.
+    // for these); the read's code after text 745 with why the file cannot be read, 0x80004005 without a
+    // working folder, 0x83010202 after text 758 when the copy fails.
     uint32_t ImportOpenedFile(const CWideString& path);
 
 private:

@@ -24,6 +24,10 @@ using mainview::ShowBox;
 
 constexpr char16_t kTranslationWrittenFormat[] =
     u"Translation file(s) have been created in the translation directory:\n%s";
+constexpr char16_t kTranslationTakesEffectText[] =
+    u"At every later start in this language, the texts of these files are shown in place of the built-in "
+    u"ones; a start in another language shows that language's own texts. To go back to the built-in texts, "
+    u"delete VelmoraStringTable.txt and SystemStringTable.txt from this folder.";
 constexpr uint32_t kLogNoteNeedsActiveLogText = 664;
 constexpr int kUpdateApplicationId = 10;
 constexpr uint32_t kWriteFailedText = 307;
@@ -101,10 +105,12 @@ void CVelmoraView::RunTranslation()
     }
     const bool messagesWritten = DumpMessageStringTable();
     const bool systemWritten = DumpSystemStringTable();
+    // The box says what the files change and how to undo it: they outlast this run.
     if (messagesWritten || systemWritten) {
         ShowBox(this,
                 QString::fromStdU16String(
-                    FormatTextOf(ProgramText(kTranslationWrittenFormat), folder.u16string())),
+                    FormatTextOf(ProgramText(kTranslationWrittenFormat), folder.u16string()) + u"\n\n" +
+                    ProgramText(kTranslationTakesEffectText)),
                 kMessageBoxIconInformation);
     }
 }

@@ -2,12 +2,17 @@
 
 #include "app/CVelmoraDoc.h"
 #include "app/LogFileSite.h"
+#include "foundation/MessageBoxes.h"
 #include "foundation/Paths.h"
+#include "foundation/TextFormat.h"
 #include "services/ILocationMaster.h"
 #include "services/ISettings.h"
 #include "services/IViewNotifier.h"
 #include "sitedb/CLocationHeader.h"
 #include "sitedb/MessageTexts.h"
+#include "texts/ProgramTexts.h"
+
+#include <utility>
 
 namespace {
 
@@ -116,6 +121,7 @@ void LogFileSync::RunPass(bool endWhenStopped)
     const size_t directCount = files.GetCount();
     ListFiles(CombinePath(siteData, kPostCorrectedFolder), u"*.vml", false, &files);
 
+    std::vector<CWideString> unreadable;
     for (uint32_t i = 0; i < files.GetCount(); ++i) {
         // A stopper waits for the file at hand only, not for the whole folder.
         if (endWhenStopped && !IsRunning()) {
@@ -127,14 +133,45 @@ void LogFileSync::RunPass(bool endWhenStopped)
             i < directCount
                 ? name
                 : CWideString(std::u16string(kPostCorrectedFolder) + u"\\" + std::u16string(name.View()));
-        SyncFile(header, files[i].path, relative);
+        SyncFile(header, files[i].path, relative, unreadable);
+    }
+    if (!unreadable.empty()) {
+        std::u16string lines;
+        for (const CWideString& line : unreadable) {
+            lines += (lines.empty() ? u"" : u"\n") + std::u16string(line.View());
+        }
+        ShowMessageBox(
+            CWideString(FormatTextOf(ProgramText(u"These files in \"Site Data\" cannot be read as logs:\n%s"),
+                                     lines.c_str())),
+            kMessageBoxIconWarning);
     }
 }
 
-void LogFileSync::SyncFile(CLocationHeader& header, const CWideString& path, const CWideString& relative)
+bool LogFileSync::TellUnreadable(const std::string& path)
+{
+    std::error_code error;
+    FileState now;
+    now.size = std::filesystem::file_size(path, error);
+    now.written = std::filesystem::last_write_time(path, error);
+    if (error) {
+        return false;
+    }
+    const auto seen = m_unreadable.find(path);
+    if (seen == m_unreadable.end() || !(seen->second == now)) {
+        m_unreadable[path] = now;
+        return false;
+    }
+    return !std::exchange(seen->second.told, true);
+}
+
+void LogFileSync::SyncFile(CLocationHeader& header, const CWideString& path, const CWideString& relative,
+                           std::vector<CWideString>& unreadable)
 {
     CWideString siteName;
-    if (ReadLogFileSiteName(path, siteName) != 0) {
+    if (const uint32_t read = ReadLogFileSiteName(path, siteName); read != 0) {
+        if (TellUnreadable(path.ToUtf8())) {
+            unreadable.push_back(path + u": " + UnreadableLogReason(read));
+        }
         return;
     }
     if (siteName.View().empty()) {

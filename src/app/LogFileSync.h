@@ -1,13 +1,19 @@
 #pragma once
 // Keeps the site database in step with the ".vml" files put into "Site Data" (and its "Post Corrected
 // Files") by hand or by other tools: every 5000 ms a pass lists them, reads the site each names, adds a
-// missing site and a missing log-file reference, and asks My Data to show the new site and log.
+// missing site and a missing log-file reference, and asks My Data to show the new site and log. A file
+// that cannot be read as a log in two passes running, unchanged between them (so not one still being
+// copied in), is named with why in one box of the pass, once for each state of the file.
 #include "foundation/CWideString.h"
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 class CLocationHeader;
 class ILocationMaster;
@@ -43,7 +49,23 @@ private:
     void RunPass(bool endWhenStopped);
     void ThreadMain();
     bool IsRunning();
-    void SyncFile(CLocationHeader& header, const CWideString& path, const CWideString& relative);
+    // A file that cannot be read as a log adds its path and why to unreadable when it is to be told.
+    void SyncFile(CLocationHeader& header, const CWideString& path, const CWideString& relative,
+                  std::vector<CWideString>& unreadable);
+    // Whether a file that could not be read is to be told now: seen so, unchanged, by the pass before
+    // and not told yet.
+    bool TellUnreadable(const std::string& path);
+
+    struct FileState
+    {
+        uintmax_t size = 0;
+        std::filesystem::file_time_type written;
+        bool told = false;
+        bool operator==(const FileState& other) const
+        {
+            return size == other.size && written == other.written;
+        }
+    };
 
     ISettings& m_settings;
     ILocationMaster& m_sites;
@@ -56,4 +78,5 @@ private:
     bool m_stopped = true;
     std::thread m_thread;
     std::mutex m_postLock; // held around each post of a new log
+    std::map<std::string, FileState> m_unreadable; // files found unreadable, by path; used by the pass
 };

@@ -95,8 +95,8 @@ bool PixelRectToDialogUnits(const QWidget* dialog, QRect& rect)
 
 QString ErrorMessageBoxText(const QString& text, uint32_t code)
 {
-    return text + QStringLiteral("\nError: ") +
-           QStringLiteral("%1").arg(code, 8, 16, QLatin1Char('0')).toUpper() + QStringLiteral("\n") +
+    return text + QStringLiteral("\n") +
+           QString::fromStdU16String(FormatTextOf(ProgramText(u"Error: %08X"), code)) + QStringLiteral("\n") +
            QString::fromUtf16(ProgramText(GetErrorText(code)));
 }
 

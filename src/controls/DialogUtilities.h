@@ -35,7 +35,8 @@ QSize DialogBaseUnits(const QWidget& dialog);
 // rectangle unchanged, when the dialog has no usable font.
 bool PixelRectToDialogUnits(const QWidget* dialog, QRect& rect);
 
-// An error box: the text, "Error: " with the code in eight hex digits, and the code's own text.
+// An error box: the text, "Error: " with the code in eight hex digits, and the code's own text, in the
+// selected language.
 void ShowErrorMessageBox(const QString& text, uint32_t code, QWidget* owner = nullptr);
 // The text of that box.
 QString ErrorMessageBoxText(const QString& text, uint32_t code);

@@ -267,7 +267,7 @@ uint32_t CDeviceComm::FileWriteTransfer(TWFileSetupRecord_s& record, const CByte
         // The idle commits what was written: a refusal of it (a full log directory) is the write's
         // failure. A lost answer to it leaves the outcome to what the instrument is found to hold.
         const uint32_t idle = ReturnFileTransferToIdle(fileNumber);
-        return result == 0 && IsExceptionAnswer(idle) ? idle : result;
+        return result == 0 && IsExceptionAnswerCode(idle) ? idle : result;
     });
 }
 

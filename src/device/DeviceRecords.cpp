@@ -2,6 +2,7 @@
 
 #include "device/DeviceTextIds.h"
 #include "device/Catalogue.h"
+#include "foundation/DecimalSign.h"
 #include "foundation/TextTables.h"
 
 namespace {
@@ -42,6 +43,7 @@ CWideString FormatVersionText(uint16_t version)
     if (version == 0xFFFF) {
         return GetTableText(kTextUnknown);
     }
+    // A version, not a number: "2.10" in every language, as the instrument and Device Setup show it.
     const float value = static_cast<float>(version) / 100.0f;
-    return CWideString(u"%.2f", value);
+    return CWideString(std::u16string_view(FormatDataTextOf(u"%.2f", value)));
 }

@@ -35,5 +35,6 @@ void DecodeCommSettingsWord(uint16_t word, uint32_t& framing, uint32_t& baudInde
 // is written "Error".
 CWideString FormatCommSettingsText(uint16_t word);
 
-// "Unknown" for 65535, else the version / 100 with two decimals (123 gives 1.23).
+// "Unknown" for 65535, else the version / 100 with two decimals and "." in every language (123 gives
+// 1.23).
 CWideString FormatVersionText(uint16_t version);

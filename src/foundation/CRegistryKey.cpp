@@ -1,8 +1,9 @@
 #include "foundation/CRegistryKey.h"
 
+#include "foundation/DamagedSettingsFiles.h"
 #include "foundation/ErrorLog.h"
-#include "platform/RegistryDamage.h"
 #include "foundation/TextConversion.h"
+#include "platform/RegistryDamage.h"
 
 #include <new>
 #include <utility>
@@ -26,12 +27,20 @@ bool ToHive(RegistryRoot root, RegistryHive& hive)
     return false;
 }
 
+// The settings file of a kept copy "<file>.damaged" or "<file>.damaged-<n>".
+std::filesystem::path FileOfDamagedCopy(const std::filesystem::path& kept)
+{
+    const std::string name = kept.filename().string();
+    return kept.parent_path() / name.substr(0, name.rfind(".damaged"));
+}
+
 // A settings file with unreadable lines that the store kept beside itself before rewriting it is
-// named in the error log, with the first unreadable line.
+// named in the error log, with the first unreadable line, and told to the user.
 [[maybe_unused]] const bool g_damageReported = [] {
     platform::SetRegistryDamageReporter([](const std::filesystem::path& kept, const std::string& firstLine) {
         AppendErrorLog(CWideString(Utf8ToUtf16("Settings file damaged, kept as \"" + kept.string() +
                                                "\" - first unreadable line: " + firstLine)));
+        TellDamagedSettingsFile({FileOfDamagedCopy(kept), kept});
     });
     // One the store does not read at all is named too: its settings are not used and it is not written.
     platform::SetRegistryUnreadableReporter([](const std::filesystem::path& file, const std::string& why) {

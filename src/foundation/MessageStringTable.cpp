@@ -10,6 +10,9 @@ namespace {
 std::atomic<BuiltInStringTableSource> g_messageSource{nullptr};
 std::atomic<bool> g_messageFirstLookup{true};
 std::atomic<bool> g_messageEnglish{true};
+// The language index of the last selection: its dump is marked with it, and an override file marked with
+// another language is not applied.
+std::atomic<int> g_messageLanguage{0};
 
 // Made on first use, so that a lookup from any static initialiser finds them.
 StringTable& MessageTable()
@@ -50,10 +53,11 @@ uint32_t SelectMessageStringTable(int languageIndex)
             result = MessageTable().SetEntries(entries);
             g_messageEnglish.store(entries.data() == source(0).data());
         }
+        g_messageLanguage.store(languageIndex);
         const std::filesystem::path path = MessageOverridePath();
         std::error_code error;
         if (!path.empty() && std::filesystem::exists(path, error)) {
-            result = MessageTable().LoadFromFile(path);
+            result = MessageTable().LoadFromFile(path, GetLanguageName(languageIndex));
             if (result & 0x80000000u) {
                 ShowTextTableMessage(u"Failed to override Velmora 5 string table from file.",
                                      u"String Table Error", true);
@@ -92,7 +96,7 @@ bool DumpMessageStringTable()
         !AskTextTableQuestion(u"Dumping string table - file already exists.  Overwrite?", CWideString())) {
         return false;
     }
-    const bool written = MessageTable().DumpToFile(path);
+    const bool written = MessageTable().DumpToFile(path, GetLanguageName(g_messageLanguage.load()));
     if (!written) {
         ShowTextTableMessage(u"Failed to dump string table", CWideString(), true);
     }

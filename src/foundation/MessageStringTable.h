@@ -14,8 +14,9 @@ void SetBuiltInMessageStringTables(BuiltInStringTableSource source);
 
 // Copies the built-in array of the language index into the table (a language without an array of its
 // own gets English from the source), then applies "VelmoraStringTable.txt" of the Translate folder when
-// it exists; a failing override is reported with a message box and leaves the built-in texts. Returns the
-// result of the last table operation, kMessageStringTableUnexpected when something unexpected failed.
+// it exists and names no other language; a failing override is reported with a message box and leaves the
+// built-in texts. Returns the result of the last table operation, kMessageStringTableUnexpected when
+// something unexpected failed.
 uint32_t SelectMessageStringTable(int languageIndex);
 
 // A copy of the text of an id; empty for an id the table lacks.
@@ -23,8 +24,8 @@ CWideString GetMessageString(uint32_t id);
 // The same text without a copy; never null, valid until the next selection.
 const char16_t* GetMessageStringBuffer(uint32_t id);
 
-// Writes the table to "VelmoraStringTable.txt" of the Translate folder; an existing file is overwritten
-// only after the user agrees. True when written.
+// Writes the table to "VelmoraStringTable.txt" of the Translate folder, marked with the selected language;
+// an existing file is overwritten only after the user agrees. True when written.
 bool DumpMessageStringTable();
 
 // The table itself, for diagnostics and tests.

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <fstream>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -253,7 +255,7 @@ const char16_t* StringTable::GetString(uint32_t id) const
     return text ? text : kEmptyText;
 }
 
-uint32_t StringTable::LoadFromFile(const std::filesystem::path& path)
+uint32_t StringTable::LoadFromFile(const std::filesystem::path& path, std::u16string_view language)
 {
     std::error_code error;
     if (path.empty() || !std::filesystem::is_regular_file(path, error) || !m_loaded || m_entries.IsEmpty()) {
@@ -270,10 +272,22 @@ uint32_t StringTable::LoadFromFile(const std::filesystem::path& path)
         return 0;
     }
 
-    auto applyLine = [this](std::u16string_view line) {
+    // The language line counts only as the file's first line; the file is passed over before any of
+    // its texts is applied when it names another language.
+    bool firstLine = true;
+    bool otherLanguage = false;
+    auto applyLine = [&](std::u16string_view line) {
         line = TrimLine(line);
+        if (line.empty()) {
+            return;
+        }
+        if (std::exchange(firstLine, false) && line.starts_with(kStringTableLanguageLine)) {
+            const std::u16string_view named = Trim(line.substr(std::size(kStringTableLanguageLine) - 1));
+            otherLanguage = !language.empty() && named != language;
+            return;
+        }
         const size_t tab = line.find(u'\t');
-        if (line.empty() || tab == std::u16string_view::npos) {
+        if (tab == std::u16string_view::npos) {
             return;
         }
         const auto id = ParseId(Trim(line.substr(0, tab)));
@@ -321,6 +335,9 @@ uint32_t StringTable::LoadFromFile(const std::filesystem::path& path)
                 }
                 line.clear();
                 lineTooLong = false;
+                if (otherLanguage) {
+                    return 0;
+                }
                 continue;
             }
             if (line.size() >= kMaxFileLineLength) {
@@ -341,7 +358,7 @@ uint32_t StringTable::LoadFromFile(const std::filesystem::path& path)
     return 0;
 }
 
-bool StringTable::DumpToFile(const std::filesystem::path& path) const
+bool StringTable::DumpToFile(const std::filesystem::path& path, std::u16string_view language) const
 {
     if (path.empty() || !path.has_filename()) {
         return false;
@@ -355,6 +372,9 @@ bool StringTable::DumpToFile(const std::filesystem::path& path) const
         return false;
     }
     std::u16string lines;
+    if (!language.empty()) {
+        lines = kStringTableLanguageLine + std::u16string(language) + u"\r\n";
+    }
     for (const StringTableEntry& entry : m_entries) {
         lines += FormatTextOf(u"%u\t%s\r\n", entry.id, EscapeStringTableText(entry.text.View()));
         if (lines.size() >= 32768) {

@@ -7,6 +7,9 @@
 // text TAB, LF, CR and the double quote are written \t, \n, \r and \". A backslash is written as it is,
 // except that a run of backslashes in front of a TAB, LF, CR, double quote or one of the letters t, n, r
 // is doubled, so that every text reads back unchanged while plain files keep reading as they always did.
+// A dump may start with a line naming the language of its texts ("Language: German"): such a file applies
+// only to that language, so that a dump made in one language never dresses another in its texts. A file
+// without that line (one a translator wrote) applies to every language.
 //
 // Tables are filled on one thread and then only read; lookups take no lock and the texts they return
 // stay valid until the table is filled or overridden again.
@@ -59,11 +62,12 @@ public:
 
     // Replaces the texts of the ids that the file lists; unknown ids and malformed lines are passed over.
     // kFail when the file is missing or unreadable or the table holds no entries; 0 otherwise, also for
-    // a file without the byte-order mark, which changes nothing.
-    uint32_t LoadFromFile(const std::filesystem::path& path);
-    // Writes every entry in table order, through a temporary file renamed over the target. True when
-    // the whole table was written.
-    bool DumpToFile(const std::filesystem::path& path) const;
+    // a file without the byte-order mark and for one whose language line names another language than
+    // the given one, which change nothing. An empty language takes the file whatever it names.
+    uint32_t LoadFromFile(const std::filesystem::path& path, std::u16string_view language = {});
+    // Writes every entry in table order, after the language line when a language is given, through a
+    // temporary file renamed over the target. True when the whole table was written.
+    bool DumpToFile(const std::filesystem::path& path, std::u16string_view language = {}) const;
 
     bool IsLoaded() const { return m_loaded; }
     bool HasConsecutiveIds() const { return m_consecutive; }
@@ -82,6 +86,9 @@ private:
     uint32_t m_lastId = 0;
     CDynArray<StringTableEntry> m_entries;
 };
+
+// The start of the language line of the file form; the language's name follows.
+inline constexpr char16_t kStringTableLanguageLine[] = u"Language: ";
 
 // The built-in entries of a language index; empty when the language has no table of this kind.
 using BuiltInStringTableSource = std::span<const StringTableEntry> (*)(int languageIndex);

@@ -10,6 +10,9 @@ namespace {
 std::atomic<BuiltInStringTableSource> g_systemSource{nullptr};
 std::atomic<bool> g_systemFirstLookup{true};
 std::atomic<bool> g_systemEnglish{true};
+// The language index of the last selection: its dump is marked with it, and an override file marked with
+// another language is not applied.
+std::atomic<int> g_systemLanguage{0};
 
 // Made on first use, so that a lookup from any static initialiser finds them.
 StringTable& SystemTable()
@@ -36,6 +39,7 @@ uint32_t SelectSystemTable(int languageIndex)
         result = SystemTable().SetEntries(entries);
         g_systemEnglish.store(entries.data() == source(0).data());
     }
+    g_systemLanguage.store(languageIndex);
 
     const std::filesystem::path folder = GetTextTableFolder();
     if (folder.empty()) {
@@ -44,7 +48,7 @@ uint32_t SelectSystemTable(int languageIndex)
     const std::filesystem::path path = folder / kSystemStringTableFileName;
     std::error_code error;
     if (std::filesystem::exists(path, error)) {
-        result = SystemTable().LoadFromFile(path);
+        result = SystemTable().LoadFromFile(path, GetLanguageName(languageIndex));
         if (result & 0x80000000u) {
             ShowTextTableMessage(
                 CWideString(u"Failed to override system string table from file:\n%s", PathToWideString(path)),
@@ -94,7 +98,7 @@ bool DumpSystemStringTable(const std::filesystem::path& path)
                               u"System String Table")) {
         return false;
     }
-    const bool written = SystemTable().DumpToFile(target);
+    const bool written = SystemTable().DumpToFile(target, GetLanguageName(g_systemLanguage.load()));
     if (!written) {
         ShowTextTableMessage(u"Failed to dump system string table", u"System String Table", true);
     }

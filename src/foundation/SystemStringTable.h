@@ -15,15 +15,16 @@ inline constexpr char16_t kSystemStringTableFileName[] = u"SystemStringTable.txt
 void SetBuiltInSystemStringTables(BuiltInStringTableSource source);
 
 // Loads the built-in table of the language (kFail for a language without one, keeping what the table
-// held), then applies "SystemStringTable.txt" of the Translate folder when it exists; a failing override
-// is reported with a message box. Returns the result of the last step.
+// held), then applies "SystemStringTable.txt" of the Translate folder when it exists and names no other
+// language; a failing override is reported with a message box. Returns the result of the last step.
 uint32_t LoadSystemStringOverride(int languageIndex);
 
 // The text of an id; an empty text (never null) for an id the table lacks. Valid until the next selection.
 const char16_t* GetSystemString(uint32_t id);
 
 // Writes the loaded table to the path, or to "SystemStringTable.txt" of the Translate folder when the
-// path is empty; an existing file is overwritten only after the user agrees. True when written.
+// path is empty, marked with the selected language; an existing file is overwritten only after the user
+// agrees. True when written.
 bool DumpSystemStringTable(const std::filesystem::path& path = {});
 
 // The table itself, for diagnostics and tests.

@@ -2,6 +2,7 @@
 
 #include "foundation/CWideString.h"
 #include "foundation/DecimalSign.h"
+#include "foundation/TextColumns.h"
 #include "foundation/TextConversion.h"
 
 #include <algorithm>
@@ -247,7 +248,9 @@ private:
         if (spec.precision >= 0 && static_cast<size_t>(spec.precision) < text.size()) {
             text.resize(spec.precision);
         }
-        Pad(text, spec);
+        // A text's width counts the columns of a monospace face: a padded Japanese or Chinese label
+        // lines up with the Latin ones of its column.
+        Pad(text, spec, TextColumns(text));
         return true;
     }
 
@@ -290,10 +293,11 @@ private:
         }
     }
 
-    void Pad(const std::u16string& text, const Spec& spec)
+    void Pad(const std::u16string& text, const Spec& spec) { Pad(text, spec, text.size()); }
+    void Pad(const std::u16string& text, const Spec& spec, size_t columns)
     {
         const size_t width = spec.width > 0 ? static_cast<size_t>(spec.width) : 0;
-        const size_t fill = width > text.size() ? width - text.size() : 0;
+        const size_t fill = width > columns ? width - columns : 0;
         const bool left = spec.flags.find('-') != std::string::npos;
         if (!left) {
             m_out.append(fill, spec.flags.find('0') != std::string::npos ? u'0' : u' ');

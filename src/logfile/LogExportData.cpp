@@ -13,6 +13,7 @@
 #include "logfile/CTWLogFile.h"
 #include "logfile/ExportLayout.h"
 #include "logfile/LogFileResults.h"
+#include "texts/ProgramTexts.h"
 
 #include <algorithm>
 #include <array>
@@ -531,10 +532,11 @@ uint32_t ExportDataSection(ExportFile& file, const CTWLogFile& log, uint32_t fla
         }
         columns.push_back(c);
         decimals.push_back(GetParameterDecimals(header.parameterId));
-        sensorRow +=
-            HeaderCell(CWideString(u"Sensor: %-12s", GetSensorTypeName(header.sensorTypeId)), width) +
-            separator;
-        serialRow += HeaderCell(CWideString(u"SN#: %06u", header.sensorSerialNumber), width) + separator;
+        sensorRow += HeaderCell(CWideString(ProgramText(u"Sensor: %-12s"), GetSensorTypeName(header.sensorTypeId)),
+                                width) +
+                     separator;
+        serialRow +=
+            HeaderCell(CWideString(ProgramText(u"SN#: %06u"), header.sensorSerialNumber), width) + separator;
         const bool corrected = header.parameterId >= 2 && header.parameterId <= 5;
         correctionRow +=
             HeaderCell(corrected ? GetTableText(kTextCorrected) : CWideString(), width) + separator;

@@ -31,7 +31,7 @@ inline constexpr uint32_t kMbIpSequence = 0x81010187; // "The modbus IP packet s
 inline constexpr uint32_t kMbExceptionBase = 0x81010000;
 inline constexpr uint32_t kMbSlaveBusy = 0x81010006; // "Modbus Exception - Slave device busy."
 // An exception answer: the instrument received the request and refused it.
-inline constexpr bool IsExceptionAnswer(uint32_t code)
+inline constexpr bool IsExceptionAnswerCode(uint32_t code)
 {
     return (code & 0xFFFFFF00u) == kMbExceptionBase;
 }

@@ -140,6 +140,13 @@ bool IsDamagedRootName(std::string_view name)
     });
 }
 
+// A dword of fewer digits than the eight every writer gives. On the last line of a file that lacks its
+// line end it is what is left of a value cut off with the file, not a smaller number.
+bool IsShortDword(std::string_view data)
+{
+    return StartsWithNoCase(data, "dword:") && Trim(data.substr(6)).size() < 8;
+}
+
 bool IsWellFormedUtf8(std::string_view text)
 {
     for (size_t i = 0; i < text.size();) {
@@ -628,7 +635,8 @@ bool RegistryFile::Parse(std::string_view text, RegistryHive hive, RegistryFile&
             if (!logical.empty()) {
                 ParseNamePart(logical, name, data);
             }
-            if (CheckValueName(name) == ERROR_SUCCESS && ParseData(data, entry.value)) {
+            if (CheckValueName(name) == ERROR_SUCCESS && ParseData(data, entry.value) &&
+                !(position > text.size() && IsShortDword(data))) {
                 entry.isValue = true;
                 entry.fold = FoldName(name);
                 entry.name = std::move(name);

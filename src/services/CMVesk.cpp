@@ -9,7 +9,9 @@
 #include "foundation/IMessageSink.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/ResultCodes.h"
+#include "foundation/TextFormat.h"
 #include "foundation/TimeZone.h"
+#include "modbus/CMBMsg.h"
 #include "modbus/ModbusResultCodes.h"
 #include "services/CMVeskServices.h"
 #include "services/ServiceResultCodes.h"
@@ -42,6 +44,25 @@ double CodeAsDouble(uint32_t code)
 TWSystem::ISensor_ConductivityPTL* ConductivitySensorOf(TWSystem::CDeviceComm& device)
 {
     return device.GetConductivityPTLInterface();
+}
+
+// A TCP/IP connection that frames its requests as on a serial line, to an instrument that speaks
+// Modbus-IP, gets no answer it can take: the box says which framing the instrument may expect. Empty
+// for any other connection or failure.
+CWideString FramingHint(const CConnectionParams& connection, uint32_t failure)
+{
+    const bool unanswered = TWTools::IsReadTimeoutCode(failure) || failure == TWTools::kIPConnectionClosed ||
+                            (failure >= kMbInvalidRtuMessage && failure <= kMbInvalidResponseFunction);
+    if (connection.connectionMethod != kConnectionTcpIp || connection.transmissionModeIndex == kModbusIp ||
+        !unanswered) {
+        return CWideString();
+    }
+    const char16_t* mode = connection.transmissionModeIndex == kModbusAscii ? u"Modbus-ASCII" : u"Modbus-RTU";
+    return CWideString(
+        FormatTextOf(ProgramText(u"The instrument may expect Modbus-IP framing: this connection "
+                                 u"sends %s over TCP/IP. Choose the mode \"Modbus-IP\" in its "
+                                 u"communication settings."),
+                     mode));
 }
 
 } // namespace
@@ -216,7 +237,8 @@ uint32_t CMVesk::Connect(const CConnectionParams& connection)
             m_slaveId = slaveId;
         }
         if (FacadeFailed(result)) {
-            ReportError(LoadMessageText(kTextUnableToConnect), result, kMessageBoxIconError, false);
+            ReportError(LoadMessageText(kTextUnableToConnect), result, kMessageBoxIconError, false,
+                        FramingHint(connection, result));
             return result;
         }
         m_connected = true;

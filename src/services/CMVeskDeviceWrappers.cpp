@@ -138,10 +138,13 @@ uint32_t CMVesk::ReportLineChangeFailure(const WrapperRule& rule, uint32_t code)
     if (!FacadeFailed(code) || code == kServiceInvalidDeviceType || code == rule.exceptionCode) {
         return code;
     }
-    const char16_t* where = nullptr;
+    const char16_t* notTaken =
+        u"The instrument still answers at its former settings: it has not taken the new ones.";
+    // A refusal is an answer at the former settings.
+    const char16_t* where = IsExceptionAnswerCode(code) ? notTaken : nullptr;
     switch (m_services->GetLineChangeOutcome()) {
     case CMVeskServices::LineChangeOutcome::NotTaken:
-        where = u"The instrument still answers at its former settings: it has not taken the new ones.";
+        where = notTaken;
         break;
     case CMVeskServices::LineChangeOutcome::Unknown:
         where = u"The instrument answers neither at the new settings nor at the former ones: which settings "
@@ -183,12 +186,14 @@ uint32_t CMVesk::ReportTimeoutFailure(uint32_t textId, const char16_t* heldForm,
         device ? device->LastTimeoutReadBack() : TWSystem::CDeviceComm::TimeoutReadBack{};
     // Not quiet: a write whose answer was lost leaves a value the user must know of. An instrument
     // that refused the write (an exception answer) keeps what it had, as the code says.
-    const bool refused = (code & 0xFFFFFF00u) == kMbExceptionBase;
+    const bool refused = IsExceptionAnswerCode(code);
     CWideString held;
     if (readBack.made && readBack.read == 0) {
         held = ProgramText(heldForm);
         held.Replace(u"%1", CWideString(u"%u", static_cast<unsigned>(readBack.held)).GetBuffer());
-    } else if (readBack.made && !refused) {
+    } else if (refused) {
+        held = ProgramText(u"The instrument refused the new time-out: it keeps the one it had.");
+    } else if (readBack.made) {
         held = ProgramText(u"The value could not be read back from the instrument: whether it took the new "
                            u"one is unknown.");
     }

@@ -347,7 +347,7 @@ bool CMVeskServices::AnswersAt(const CConnectionParams& connection)
     // A refusal is an answer too: the instrument heard the request at these settings.
     const uint32_t result = m_channel->ReportSlaveId(connection.deviceAddress, record, GetReadRegisterTO(),
                                                      connection.retryCount);
-    return result == 0 || IsExceptionAnswer(result);
+    return result == 0 || IsExceptionAnswerCode(result);
 }
 
 namespace {
@@ -429,7 +429,7 @@ bool CMVeskServices::FoundAtChangedConnection(uint32_t failure, const CConnectio
                                               const std::function<std::optional<bool>()>& holdsChange)
 {
     m_lineChangeOutcome = LineChangeOutcome::NotLooked;
-    if (IsExceptionAnswer(failure)) {
+    if (IsExceptionAnswerCode(failure)) {
         return false;
     }
     switch (FindWhereInstrumentAnswers(changed, holdsChange)) {

@@ -107,7 +107,7 @@ int GetSiteNames(const CWideString& groupName, std::vector<CWideString>& names, 
     }
     CLocationHeader header;
     if (const int result = sites->LoadSites(header, 1); result != kStoreOk) {
-        ShowDatabaseErrorMessage(result);
+        ShowSiteListReadError(result);
         return 0;
     }
     for (const auto& site : header.locations) {
@@ -150,6 +150,14 @@ CWideString DamagedSiteDatabaseText(const CWideString& lead)
         return notice;
     }
     return lead + u"\n" + notice;
+}
+
+void ShowSiteListReadError(int result)
+{
+    if (result == kStoreUnableToRead && !DamagedSiteDatabaseText().IsEmpty()) {
+        return;
+    }
+    ShowDatabaseErrorMessage(result);
 }
 
 void SortSiteList(std::vector<CLocation*>& sites)

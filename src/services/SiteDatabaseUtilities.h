@@ -18,7 +18,7 @@ class CMVesk;
 // 999 otherwise. The file is only read.
 uint32_t ProbeSiteDatabase(const CWideString& path, uint16_t* state);
 // The sites (no group records) of the group, in database order; an empty group lists the sites
-// without one. 1, or 0 after the site-database error box.
+// without one. 1, or 0 after the site-list read error box (ShowSiteListReadError).
 int GetSiteNames(const CWideString& groupName, std::vector<CWideString>& names, bool unused = false);
 // The group names, trimmed, each once (the first spelling kept). 1, or 0 without a box.
 int GetSiteGroupNames(std::vector<CWideString>& names);
@@ -27,6 +27,10 @@ void SortSiteList(std::vector<CLocation*>& sites);
 // While the site database is kept damaged, the words for a failed site operation: lead (a line of its
 // own, when not empty), then what the damage means and where its copy is; empty otherwise.
 CWideString DamagedSiteDatabaseText(const CWideString& lead = CWideString());
+// The box of a failed read of the site list. A database kept damaged has been named with its copy in
+// the store's own box of this run, so nothing more is said; any other failure shows the code's
+// site-database error box.
+void ShowSiteListReadError(int result);
 // Moves the site's log files (and their ".graph" companions) from "Site Data" to the trash and deletes
 // the site. Refused (0, message 767) while the connected device runs or suspends a log for the site.
 // A file another site still files stays; a stored name that would reach outside "Site Data" is not

@@ -1590,6 +1590,17 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Meddelelsestællerne er nulstillet."},
        {kChineseSimplified, u"消息计数器已清除。"},
        {kChineseTraditional, u"訊息計數器已清除。"}}}},
+    {u"Error: %08X",
+     {{{kGerman, u"Fehler: %08X"},
+       {kFrench, u"Erreur : %08X"},
+       {kRussian, u"Ошибка: %08X"},
+       {kJapanese, u"エラー: %08X"},
+       {kSpanish, u"Error: %08X"},
+       {kItalian, u"Errore: %08X"},
+       {kPortuguese, u"Erro: %08X"},
+       {kDanish, u"Fejl: %08X"},
+       {kChineseSimplified, u"错误: %08X"},
+       {kChineseTraditional, u"錯誤: %08X"}}}},
     {u"Failed to clear message counters.",
      {{{kGerman, u"Die Nachrichtenzähler konnten nicht zurückgesetzt werden."},
        {kFrench, u"Impossible de remettre à zéro les compteurs de messages."},
@@ -1953,6 +1964,28 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Der er ingen tilgængelige sensorer på dette instrument."},
        {kChineseSimplified, u"此仪器上没有可用的传感器。"},
        {kChineseTraditional, u"此儀器上沒有可用的感測器。"}}}},
+    {u"The instrument may expect Modbus-IP framing: this connection sends %s over TCP/IP. Choose the mode "
+     u"\"Modbus-IP\" in its communication settings.",
+     {{{kGerman, u"Das Gerät erwartet möglicherweise Modbus-IP-Rahmen: Diese Verbindung sendet %s über TCP/IP. "
+                 u"Wählen Sie in ihren Kommunikationseinstellungen den Modus \"Modbus-IP\"."},
+       {kFrench, u"L'instrument attend peut-être des trames Modbus-IP : cette connexion envoie du %s sur "
+                 u"TCP/IP. Choisissez le mode \"Modbus-IP\" dans ses réglages de communication."},
+       {kRussian, u"Возможно, прибор ожидает кадры Modbus-IP: это подключение передаёт %s по TCP/IP. "
+                  u"Выберите режим \"Modbus-IP\" в его параметрах связи."},
+       {kJapanese, u"機器は Modbus-IP のフレームを想定している可能性があります。この接続は TCP/IP で %s "
+                   u"を送信しています。通信設定でモード \"Modbus-IP\" を選択してください。"},
+       {kSpanish, u"Es posible que el instrumento espere tramas Modbus-IP: esta conexión envía %s por TCP/IP. "
+                  u"Elija el modo \"Modbus-IP\" en sus ajustes de comunicación."},
+       {kItalian, u"Lo strumento potrebbe attendere frame Modbus-IP: questa connessione invia %s su TCP/IP. "
+                  u"Scegliere la modalità \"Modbus-IP\" nelle sue impostazioni di comunicazione."},
+       {kPortuguese, u"O instrumento pode esperar quadros Modbus-IP: esta conexão envia %s por TCP/IP. "
+                     u"Escolha o modo \"Modbus-IP\" nas configurações de comunicação dela."},
+       {kDanish, u"Instrumentet forventer muligvis Modbus-IP-rammer: denne forbindelse sender %s over TCP/IP. "
+                 u"Vælg tilstanden \"Modbus-IP\" i dens kommunikationsindstillinger."},
+       {kChineseSimplified, u"仪器可能需要 Modbus-IP 帧：此连接通过 TCP/IP 发送 %s。请在其通信设置中选择模式"
+                            u"“Modbus-IP”。"},
+       {kChineseTraditional, u"儀器可能需要 Modbus-IP 訊框：此連線透過 TCP/IP 傳送 %s。請在其通訊設定中選擇"
+                             u"模式「Modbus-IP」。"}}}},
     {u"Unable to find connection settings - using default",
      {{{kGerman, u"Verbindungseinstellungen nicht gefunden – Standard wird verwendet"},
        {kFrench, u"Réglages de connexion introuvables - réglages par défaut utilisés"},
@@ -2107,6 +2140,28 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Zephal-opsætning"},
        {kChineseSimplified, u"Zephal 设定"},
        {kChineseTraditional, u"Zephal 設定"}}}},
+    {u"Default Barometric Value:",
+     {{{kGerman, u"Standard-Luftdruckwert:"},
+       {kFrench, u"Valeur barométrique par défaut :"},
+       {kRussian, u"Барометрическое значение по умолчанию:"},
+       {kJapanese, u"既定の気圧値:"},
+       {kSpanish, u"Valor barométrico predeterminado:"},
+       {kItalian, u"Valore barometrico predefinito:"},
+       {kPortuguese, u"Valor barométrico padrão:"},
+       {kDanish, u"Standardværdi for barometertryk:"},
+       {kChineseSimplified, u"默认气压值:"},
+       {kChineseTraditional, u"預設氣壓值:"}}}},
+    {u"Default Salinity Value:",
+     {{{kGerman, u"Standard-Salinitätswert:"},
+       {kFrench, u"Valeur de salinité par défaut :"},
+       {kRussian, u"Значение солености по умолчанию:"},
+       {kJapanese, u"既定の塩分値:"},
+       {kSpanish, u"Valor de salinidad predeterminado:"},
+       {kItalian, u"Valore di salinità predefinito:"},
+       {kPortuguese, u"Valor de salinidade padrão:"},
+       {kDanish, u"Standardværdi for salinitet:"},
+       {kChineseSimplified, u"默认盐度值:"},
+       {kChineseTraditional, u"預設鹽度值:"}}}},
     {u"Specific Conductivity",
      {{{kGerman, u"Spezifische Leitfähigkeit"},
        {kFrench, u"Conductivité spécifique"},
@@ -2485,6 +2540,17 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Instrumentets ur viser nu %1."},
        {kChineseSimplified, u"仪器的时钟现在显示 %1。"},
        {kChineseTraditional, u"儀器的時鐘現在顯示 %1。"}}}},
+    {u"The instrument refused the new time: its clock keeps the time it had.",
+     {{{kGerman, u"Das Gerät hat die neue Zeit abgelehnt: Seine Uhr behält die Zeit, die sie hatte."},
+       {kFrench, u"L'instrument a refusé la nouvelle heure : son horloge garde l'heure qu'elle avait."},
+       {kRussian, u"Прибор отклонил новое время: его часы сохраняют прежнее время."},
+       {kJapanese, u"機器は新しい時刻を拒否しました。時計はそれまでの時刻のままです。"},
+       {kSpanish, u"El instrumento rechazó la nueva hora: su reloj conserva la hora que tenía."},
+       {kItalian, u"Lo strumento ha rifiutato la nuova ora: il suo orologio mantiene l'ora che aveva."},
+       {kPortuguese, u"O instrumento recusou a nova hora: seu relógio mantém a hora que tinha."},
+       {kDanish, u"Instrumentet afviste det nye klokkeslæt: dets ur beholder det klokkeslæt, det havde."},
+       {kChineseSimplified, u"仪器拒绝了新时间：其时钟保持原来的时间。"},
+       {kChineseTraditional, u"儀器拒絕了新時間：其時鐘保持原來的時間。"}}}},
     {u"The instrument's clock could not be read back: whether it took the new time is unknown.",
      {{{kGerman, u"Die Uhr des Geräts konnte nicht zurückgelesen werden: Ob sie die neue Zeit übernommen "
                  u"hat, ist unbekannt."},
@@ -3099,6 +3165,17 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Instrumentets navn er nu \"%1\"."},
        {kChineseSimplified, u"仪器的名称现在是“%1”。"},
        {kChineseTraditional, u"儀器的名稱現在是「%1」。"}}}},
+    {u"The instrument refused the new name: it keeps its former name.",
+     {{{kGerman, u"Das Gerät hat den neuen Namen abgelehnt: Es behält seinen bisherigen Namen."},
+       {kFrench, u"L'instrument a refusé le nouveau nom : il garde son nom précédent."},
+       {kRussian, u"Прибор отклонил новое имя: он сохраняет прежнее имя."},
+       {kJapanese, u"機器は新しい名前を拒否しました。以前の名前のままです。"},
+       {kSpanish, u"El instrumento rechazó el nombre nuevo: conserva su nombre anterior."},
+       {kItalian, u"Lo strumento ha rifiutato il nuovo nome: mantiene il nome precedente."},
+       {kPortuguese, u"O instrumento recusou o novo nome: mantém o nome anterior."},
+       {kDanish, u"Instrumentet afviste det nye navn: det beholder sit tidligere navn."},
+       {kChineseSimplified, u"仪器拒绝了新名称：它保持原来的名称。"},
+       {kChineseTraditional, u"儀器拒絕了新名稱：它保持原來的名稱。"}}}},
     {u"The instrument's name could not be read back: whether it took the new name is unknown.",
      {{{kGerman,
         u"Der Name des Geräts konnte nicht zurückgelesen werden: ob es den neuen Namen übernommen hat, "
@@ -3674,6 +3751,38 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Lokalitetsdatabasen \"%s\" kan ikke læses helt og bliver ladt, som den er."},
        {kChineseSimplified, u"无法完整读取站点数据库“%s”，将保持原样。"},
        {kChineseTraditional, u"無法完整讀取站點資料庫「%s」，將保持原樣。"}}}},
+    {u"The settings file \"%s\" cannot be read whole. The settings on its damaged lines are not used; the "
+     u"others are kept. A copy of it as it was is kept as \"%s\".",
+     {{{kGerman,
+        u"Die Einstellungsdatei \"%s\" kann nicht vollständig gelesen werden. Die Einstellungen in "
+        u"ihren beschädigten Zeilen werden nicht verwendet, die übrigen bleiben erhalten. Eine Kopie "
+        u"davon, wie sie war, ist unter \"%s\" abgelegt."},
+       {kFrench,
+        u"Le fichier de paramètres \"%s\" ne peut pas être lu en entier. Les paramètres de ses lignes "
+        u"endommagées ne sont pas utilisés ; les autres sont conservés. Une copie de son état d'origine "
+        u"est conservée sous \"%s\"."},
+       {kRussian,
+        u"Файл настроек \"%s\" не удаётся прочитать целиком. Настройки из его повреждённых строк не "
+        u"используются, остальные сохранены. Его копия в прежнем виде сохранена как \"%s\"."},
+       {kJapanese, u"設定ファイル \"%s\" を完全に読み取れません。破損した行の設定は使用せず、その他の設定は"
+                   u"保持します。元の状態のコピーを \"%s\" として保存しました。"},
+       {kSpanish, u"El archivo de configuración \"%s\" no se puede leer completo. La configuración de sus "
+                  u"líneas dañadas no se usa; el resto se conserva. Se guarda una copia tal como estaba como "
+                  u"\"%s\"."},
+       {kItalian, u"Il file delle impostazioni \"%s\" non può essere letto per intero. Le impostazioni delle "
+                  u"righe danneggiate non vengono usate; le altre sono mantenute. Una copia com'era è "
+                  u"conservata come \"%s\"."},
+       {kPortuguese,
+        u"O arquivo de configurações \"%s\" não pode ser lido por inteiro. As configurações das "
+        u"linhas danificadas não são usadas; as demais são mantidas. Uma cópia dele como estava é "
+        u"mantida como \"%s\"."},
+       {kDanish,
+        u"Indstillingsfilen \"%s\" kan ikke læses helt. Indstillingerne i de beskadigede linjer bruges "
+        u"ikke; de øvrige bevares. En kopi af den, som den var, gemmes som \"%s\"."},
+       {kChineseSimplified,
+        u"无法完整读取设置文件“%s”。其损坏行中的设置不会使用，其余设置保留。其原样副本保存为“%s”。"},
+       {kChineseTraditional,
+        u"無法完整讀取設定檔「%s」。其損壞行中的設定不會使用，其餘設定保留。其原樣副本保存為「%s」。"}}}},
     {u"The site database \"%s\" is damaged and is left as it is, so no site can be added or changed. A copy of "
      u"it is kept as \"%s\". The help says how to get the sites back.",
      {{{kGerman,
@@ -3752,6 +3861,82 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Overførslen er arkiveret i \"Site Data\", men ikke under dens lokalitet \"%s\"."},
        {kChineseSimplified, u"下载已存入“Site Data”，但未归入其站点“%s”。"},
        {kChineseTraditional, u"下載已存入「Site Data」，但未歸入其站點「%s」。"}}}},
+    {u"My Data cannot show the log while the site database is damaged. The log is filed as \"%s\".",
+     {{{kGerman,
+        u"My Data kann das Protokoll nicht zeigen, solange die Standortdatenbank beschädigt ist. Das "
+        u"Protokoll ist als \"%s\" abgelegt."},
+       {kFrench,
+        u"My Data ne peut pas afficher le journal tant que la base de données des sites est endommagée. Le "
+        u"journal est classé sous \"%s\"."},
+       {kRussian, u"My Data не может показать журнал, пока база объектов повреждена. Журнал сохранён как "
+                  u"\"%s\"."},
+       {kJapanese, u"サイト データベースが破損している間、My Data ではこのログを表示できません。ログは "
+                   u"\"%s\" として保存されています。"},
+       {kSpanish, u"My Data no puede mostrar el registro mientras la base de datos de sitios esté dañada. El "
+                  u"registro se guarda como \"%s\"."},
+       {kItalian, u"My Data non può mostrare il log finché il database dei siti è danneggiato. Il log è "
+                  u"archiviato come \"%s\"."},
+       {kPortuguese, u"O My Data não pode mostrar o registro enquanto o banco de dados de locais estiver "
+                     u"danificado. O registro foi arquivado como \"%s\"."},
+       {kDanish, u"My Data kan ikke vise loggen, mens lokalitetsdatabasen er beskadiget. Loggen er arkiveret "
+                 u"som \"%s\"."},
+       {kChineseSimplified, u"站点数据库损坏期间，My Data 无法显示该日志。该日志已存为“%s”。"},
+       {kChineseTraditional, u"站點資料庫損壞期間，My Data 無法顯示該日誌。該日誌已存為「%s」。"}}}},
+    {u"The file is cut short: it ends inside the log.",
+     {{{kGerman, u"Die Datei ist abgeschnitten: Sie endet mitten im Protokoll."},
+       {kFrench, u"Le fichier est tronqué : il se termine au milieu du journal."},
+       {kRussian, u"Файл обрезан: он заканчивается посреди журнала."},
+       {kJapanese, u"ファイルが途中で切れています。ログの途中で終わっています。"},
+       {kSpanish, u"El archivo está cortado: termina en medio del registro."},
+       {kItalian, u"Il file è troncato: termina a metà del log."},
+       {kPortuguese, u"O arquivo está cortado: termina no meio do registro."},
+       {kDanish, u"Filen er afkortet: den slutter midt i loggen."},
+       {kChineseSimplified, u"文件被截断：在日志中途结束。"},
+       {kChineseTraditional, u"檔案被截斷：在日誌中途結束。"}}}},
+    {u"The file is not a log.",
+     {{{kGerman, u"Die Datei ist kein Protokoll."},
+       {kFrench, u"Le fichier n'est pas un journal."},
+       {kRussian, u"Файл не является журналом."},
+       {kJapanese, u"このファイルはログではありません。"},
+       {kSpanish, u"El archivo no es un registro."},
+       {kItalian, u"Il file non è un log."},
+       {kPortuguese, u"O arquivo não é um registro."},
+       {kDanish, u"Filen er ikke en log."},
+       {kChineseSimplified, u"该文件不是日志。"},
+       {kChineseTraditional, u"該檔案不是日誌。"}}}},
+    {u"The file cannot be opened.",
+     {{{kGerman, u"Die Datei kann nicht geöffnet werden."},
+       {kFrench, u"Le fichier ne peut pas être ouvert."},
+       {kRussian, u"Файл не удаётся открыть."},
+       {kJapanese, u"ファイルを開けません。"},
+       {kSpanish, u"No se puede abrir el archivo."},
+       {kItalian, u"Impossibile aprire il file."},
+       {kPortuguese, u"Não é possível abrir o arquivo."},
+       {kDanish, u"Filen kan ikke åbnes."},
+       {kChineseSimplified, u"无法打开该文件。"},
+       {kChineseTraditional, u"無法開啟該檔案。"}}}},
+    {u"The log in the file is damaged.",
+     {{{kGerman, u"Das Protokoll in der Datei ist beschädigt."},
+       {kFrench, u"Le journal contenu dans le fichier est endommagé."},
+       {kRussian, u"Журнал в файле повреждён."},
+       {kJapanese, u"ファイル内のログが破損しています。"},
+       {kSpanish, u"El registro del archivo está dañado."},
+       {kItalian, u"Il log nel file è danneggiato."},
+       {kPortuguese, u"O registro no arquivo está danificado."},
+       {kDanish, u"Loggen i filen er beskadiget."},
+       {kChineseSimplified, u"文件中的日志已损坏。"},
+       {kChineseTraditional, u"檔案中的日誌已損壞。"}}}},
+    {u"These files in \"Site Data\" cannot be read as logs:\n%s",
+     {{{kGerman, u"Diese Dateien in \"Site Data\" können nicht als Protokolle gelesen werden:\n%s"},
+       {kFrench, u"Ces fichiers de \"Site Data\" ne peuvent pas être lus comme journaux :\n%s"},
+       {kRussian, u"Эти файлы в \"Site Data\" не удаётся прочитать как журналы:\n%s"},
+       {kJapanese, u"\"Site Data\" の次のファイルはログとして読み取れません:\n%s"},
+       {kSpanish, u"Estos archivos de \"Site Data\" no se pueden leer como registros:\n%s"},
+       {kItalian, u"Questi file in \"Site Data\" non possono essere letti come log:\n%s"},
+       {kPortuguese, u"Estes arquivos em \"Site Data\" não podem ser lidos como registros:\n%s"},
+       {kDanish, u"Disse filer i \"Site Data\" kan ikke læses som logge:\n%s"},
+       {kChineseSimplified, u"“Site Data”中的以下文件无法作为日志读取：\n%s"},
+       {kChineseTraditional, u"「Site Data」中的下列檔案無法作為日誌讀取：\n%s"}}}},
     {u"The connection list \"%s\" cannot be read whole: the connections before the damage are listed and "
      u"replace it at the next save. A copy of it is kept as \"%s\".",
      {{{kGerman,
@@ -4376,6 +4561,39 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Sondens dybde"},
        {kChineseSimplified, u"探头深度"},
        {kChineseTraditional, u"探頭深度"}}}},
+    {u"Sensor: %-12s",
+     {{{kGerman, u"Sensor: %-12s"},
+       {kFrench, u"Capteur : %-12s"},
+       {kRussian, u"Датчик: %-12s"},
+       {kJapanese, u"センサー: %-12s"},
+       {kSpanish, u"Sensor: %-12s"},
+       {kItalian, u"Sensore: %-12s"},
+       {kPortuguese, u"Sensor: %-12s"},
+       {kDanish, u"Sensor: %-12s"},
+       {kChineseSimplified, u"传感器: %-12s"},
+       {kChineseTraditional, u"感測器: %-12s"}}}},
+    {u"SN#: %06u",
+     {{{kGerman, u"SN#: %06u"},
+       {kFrench, u"N/S : %06u"},
+       {kRussian, u"Зав. №: %06u"},
+       {kJapanese, u"シリアル番号: %06u"},
+       {kSpanish, u"N/S: %06u"},
+       {kItalian, u"N/S: %06u"},
+       {kPortuguese, u"N/S: %06u"},
+       {kDanish, u"SN#: %06u"},
+       {kChineseSimplified, u"序列号: %06u"},
+       {kChineseTraditional, u"序號: %06u"}}}},
+    {u"Time Stamps",
+     {{{kGerman, u"Zeitstempel"},
+       {kFrench, u"Horodatages"},
+       {kRussian, u"Отметки времени"},
+       {kJapanese, u"タイムスタンプ"},
+       {kSpanish, u"Marcas de tiempo"},
+       {kItalian, u"Indicazioni orarie"},
+       {kPortuguese, u"Carimbos de Data/Hora"},
+       {kDanish, u"Tidsstempler"},
+       {kChineseSimplified, u"时间戳记"},
+       {kChineseTraditional, u"時間戳記"}}}},
     {u"Time (UTC)",
      {{{kGerman, u"Zeit (UTC)"},
        {kFrench, u"Heure (UTC)"},
@@ -4904,6 +5122,55 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Oversættelsesfilerne er oprettet i oversættelsesmappen:\n%s"},
        {kChineseSimplified, u"已在翻译文件夹中创建翻译文件:\n%s"},
        {kChineseTraditional, u"已在翻譯資料夾中建立翻譯檔案:\n%s"}}}},
+    {u"At every later start in this language, the texts of these files are shown in place of the built-in "
+     u"ones; a start in another language shows that language's own texts. To go back to the built-in texts, "
+     u"delete VelmoraStringTable.txt and SystemStringTable.txt from this folder.",
+     {{{kGerman,
+        u"Bei jedem weiteren Start in dieser Sprache werden die Texte dieser Dateien anstelle der "
+        u"eingebauten angezeigt; ein Start in einer anderen Sprache zeigt deren eigene Texte. Um zu den "
+        u"eingebauten Texten zurückzukehren, löschen Sie VelmoraStringTable.txt und "
+        u"SystemStringTable.txt aus diesem Ordner."},
+       {kFrench,
+        u"À chaque démarrage suivant dans cette langue, les textes de ces fichiers remplacent les "
+        u"textes intégrés ; un démarrage dans une autre langue affiche les textes propres à celle-ci. "
+        u"Pour revenir aux textes intégrés, supprimez VelmoraStringTable.txt et SystemStringTable.txt "
+        u"de ce dossier."},
+       {kRussian,
+        u"При каждом следующем запуске на этом языке вместо встроенных текстов показываются тексты "
+        u"из этих файлов; при запуске на другом языке показываются его собственные тексты. Чтобы "
+        u"вернуться к встроенным текстам, удалите VelmoraStringTable.txt и SystemStringTable.txt из "
+        u"этой папки."},
+       {kJapanese,
+        u"今後この言語で起動するたびに、組み込みのテキストの代わりにこれらのファイルのテキストが表示"
+        u"されます。別の言語で起動すると、その言語のテキストが表示されます。組み込みのテキストに戻す"
+        u"には、このフォルダーから VelmoraStringTable.txt と SystemStringTable.txt を削除してください。"},
+       {kSpanish,
+        u"En cada inicio posterior en este idioma, los textos de estos archivos se muestran en lugar "
+        u"de los integrados; un inicio en otro idioma muestra los textos propios de ese idioma. Para "
+        u"volver a los textos integrados, elimine VelmoraStringTable.txt y SystemStringTable.txt de "
+        u"esta carpeta."},
+       {kItalian,
+        u"A ogni avvio successivo in questa lingua, i testi di questi file vengono mostrati al posto "
+        u"di quelli integrati; un avvio in un'altra lingua mostra i testi propri di quella lingua. Per "
+        u"tornare ai testi integrati, eliminare VelmoraStringTable.txt e SystemStringTable.txt da "
+        u"questa cartella."},
+       {kPortuguese,
+        u"Em cada início posterior neste idioma, os textos destes arquivos são mostrados no lugar "
+        u"dos integrados; um início em outro idioma mostra os textos próprios desse idioma. Para "
+        u"voltar aos textos integrados, exclua VelmoraStringTable.txt e SystemStringTable.txt desta "
+        u"pasta."},
+       {kDanish,
+        u"Ved hver senere start på dette sprog vises teksterne i disse filer i stedet for de "
+        u"indbyggede; en start på et andet sprog viser det sprogs egne tekster. For at vende tilbage "
+        u"til de indbyggede tekster skal du slette VelmoraStringTable.txt og SystemStringTable.txt fra "
+        u"denne mappe."},
+       {kChineseSimplified,
+        u"以后每次以此语言启动时，将显示这些文件中的文本，而不是内置文本；以其他语言启动时"
+        u"显示该语言自己的文本。要恢复内置文本，请从此文件夹中删除 VelmoraStringTable.txt 和 "
+        u"SystemStringTable.txt。"},
+       {kChineseTraditional, u"之後每次以此語言啟動時，將顯示這些檔案中的文字，而非內建文字；以其他語言啟動時"
+                             u"顯示該語言自己的文字。若要恢復內建文字，請從此資料夾中刪除 "
+                             u"VelmoraStringTable.txt 和 SystemStringTable.txt。"}}}},
     {u"Good Messages",
      {{{kGerman, u"Gute Meldungen"},
        {kFrench, u"Messages valides"},
@@ -5111,6 +5378,17 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Instrumentets timeout for sessionsafslutning er %1 ms: det har ikke taget den nye."},
        {kChineseSimplified, u"仪器的会话结束超时为 %1 毫秒：它未采用新值。"},
        {kChineseTraditional, u"儀器的工作階段結束逾時為 %1 毫秒：它未採用新值。"}}}},
+    {u"The instrument refused the new time-out: it keeps the one it had.",
+     {{{kGerman, u"Das Gerät hat das neue Zeitlimit abgelehnt: Es behält das bisherige."},
+       {kFrench, u"L'instrument a refusé le nouveau délai : il garde celui qu'il avait."},
+       {kRussian, u"Прибор отклонил новый тайм-аут: он сохраняет прежний."},
+       {kJapanese, u"機器は新しいタイムアウトを拒否しました。以前の値のままです。"},
+       {kSpanish, u"El instrumento rechazó el nuevo tiempo de espera: conserva el que tenía."},
+       {kItalian, u"Lo strumento ha rifiutato il nuovo timeout: mantiene quello che aveva."},
+       {kPortuguese, u"O instrumento recusou o novo tempo limite: mantém o que tinha."},
+       {kDanish, u"Instrumentet afviste den nye timeout: det beholder den, det havde."},
+       {kChineseSimplified, u"仪器拒绝了新的超时：它保持原来的值。"},
+       {kChineseTraditional, u"儀器拒絕了新的逾時：它保持原來的值。"}}}},
     {u"The value could not be read back from the instrument: whether it took the new one is unknown.",
      {{{kGerman,
         u"Der Wert konnte nicht aus dem Gerät zurückgelesen werden: Ob es den neuen übernommen hat, ist "

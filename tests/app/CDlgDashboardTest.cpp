@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 
 #include <cmath>
+#include <fstream>
 
 namespace {
 
@@ -125,6 +126,27 @@ TEST_F(MainViewTest, ASiteGoneFromTheDatabaseIsNotWrittenToTheDevice)
     ASSERT_GE(index, 0);
     emit combo.activated(index);
     EXPECT_EQ(ToQString(m_vesk.GetSiteName()), siteBefore);
+}
+
+// After the one box that named the damaged database and its copy, refills of the site list say nothing
+// more and keep the sites shown.
+TEST_F(MainViewTest, AfterTheDamagedDatabaseWasToldTheSiteListRefillsSayNothingMore)
+{
+    AddSite(u"River Gauge", 100.0, 38);
+    ASSERT_TRUE(View().FillDashboardSiteCombo());
+    const std::filesystem::path database = m_workingFolder / "Configuration" / "Locations.dat";
+    std::ofstream(database, std::ios::binary | std::ios::trunc) << "damaged";
+    const size_t before = m_boxes.Requests().size();
+
+    EXPECT_FALSE(View().FillDashboardSiteCombo());
+    EXPECT_FALSE(View().FillDashboardSiteCombo());
+
+    const std::vector<std::string> shown = BoxTexts();
+    ASSERT_EQ(shown.size(), before + 1);
+    EXPECT_EQ(shown.back(), "The site database \"" + database.string() +
+                                "\" cannot be read whole and is left as it is. A copy of it is kept as \"" +
+                                database.string() + ".damaged\".");
+    EXPECT_GE(SiteCombo(View()).findText(QStringLiteral("River Gauge")), 0);
 }
 
 TEST_F(MainViewTest, TheSiteListFollowsTheDeviceExceptWhileDroppedDown)

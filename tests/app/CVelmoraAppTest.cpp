@@ -2,13 +2,16 @@
 #include "ImportTestSupport.h"
 
 #include "app/CMainFrame.h"
+#include "app/CVelmoraView.h"
 #include "app/InstanceGuard.h"
 #include "app/LanguageSelection.h"
 #include "controls/IWorkingFolderHost.h"
 #include "foundation/MessageStringTable.h"
 #include "foundation/ParamCfg.h"
+#include "foundation/SystemStringTable.h"
 #include "foundation/TextConversion.h"
 #include "foundation/TextFormat.h"
+#include "platform/DamagedCopies.h"
 #include "platform/XdgFolders.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/GraphTemplate.h"
@@ -16,10 +19,12 @@
 #include "services/PrivateTempFolder.h"
 #include "sitedb/CLocation.h"
 #include "support/ScopedEnvironment.h"
+#include "support/Utf16File.h"
 #include "support/qt/BlockingModemLister.h"
 #include "ui/preferences/CDlgPopupUserFeedback.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QTimer>
 
 #include <QCoreApplication>
@@ -127,6 +132,64 @@ TEST_F(AppStartTest, KoreanStartsWithEnglishTexts)
     EXPECT_EQ(app.GetLanguageIndex(), 8);
     EXPECT_EQ(std::u16string(GetMessageString(1220).View()), u"&File");
     app.ExitInstance();
+    ApplyLanguage(0);
+}
+
+// Help > Translation in German, then later starts: another language shows its own menus and texts, a
+// German start the files' texts with a translator's edit in them.
+TEST_F(AppStartTest, TranslationFilesWrittenInOneLanguageLeaveTheOthersTheirOwnTexts)
+{
+    SetLocaleId(1031);
+    {
+        CVelmoraApp app(LockFolder());
+        m_boxes.QueueAnswers({kMessageBoxIdNo});
+        ASSERT_TRUE(app.InitInstance());
+        app.GetMainFrame()->GetActiveView()->OnCommand(ViewCommand::kTranslation);
+        app.ExitInstance();
+    }
+    const std::filesystem::path messages = m_workingFolder / "Translate" / "VelmoraStringTable.txt";
+    const std::filesystem::path system = m_workingFolder / "Translate" / "SystemStringTable.txt";
+    ASSERT_TRUE(std::filesystem::exists(messages));
+    ASSERT_TRUE(std::filesystem::exists(system));
+    ASSERT_FALSE(m_boxes.Requests().empty());
+    const std::string told = m_boxes.Requests().back().text.ToUtf8();
+    EXPECT_NE(told.find("Bei jedem weiteren Start in dieser Sprache"), std::string::npos) << told;
+    EXPECT_NE(told.find("löschen Sie VelmoraStringTable.txt und SystemStringTable.txt"), std::string::npos)
+        << told;
+    // The translator's edits.
+    const auto edit = [](const std::filesystem::path& file, std::u16string_view from,
+                         std::u16string_view to) {
+        std::u16string text = ReadUtf16File(file);
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::u16string::npos);
+        text.replace(at, from.size(), to);
+        WriteUtf16File(file, text, false);
+    };
+    edit(messages, u"\n1220\t&Datei\r", u"\n1220\t&Dateien\r");
+    edit(system, u"\n10025\tFirmwareversion\r", u"\n10025\tFirmware-Version\r");
+
+    struct Case
+    {
+        uint32_t localeId;
+        const char* fileMenu;
+        const char* firmwareLabel;
+    };
+    const Case cases[] = {
+        {1036, "&Fichier", "Version du firmware"},
+        {1041, "&ファイル", "ファームウェアバージョン"},
+        {1033, "&File", "Firmware Version"},
+        {1031, "&Dateien", "Firmware-Version"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.localeId);
+        SetLocaleId(c.localeId);
+        CVelmoraApp app(LockFolder());
+        m_boxes.QueueAnswers({kMessageBoxIdNo});
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(app.GetMainFrame()->menuBar()->actions().value(0)->text().toStdString(), c.fileMenu);
+        EXPECT_EQ(CWideString(GetSystemString(10025)).ToUtf8(), c.firmwareLabel);
+        app.ExitInstance();
+    }
     ApplyLanguage(0);
 }
 
@@ -323,6 +386,46 @@ TEST_F(AppStartTest, UnreadableSiteDatabaseIsReported)
                   u".damaged\".");
 }
 
+// A settings file cut within its last value is told at the start in one box of the language, with the
+// copy kept of it, as the damaged site database is.
+TEST_F(AppStartTest, ACutSettingsFileIsToldAtTheStartInOneBoxInTheLanguageWithItsCopy)
+{
+    struct Case
+    {
+        uint32_t localeId;
+        const char16_t* lead;
+    };
+    const Case cases[] = {{1033, u"The settings file \""}, {1031, u"Die Einstellungsdatei \""}};
+    const std::filesystem::path file = platform::ConfigFolder() / "user.reg";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.localeId);
+        SetLocaleId(c.localeId);
+        std::string whole;
+        {
+            std::ifstream in(file, std::ios::binary);
+            whole.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        // The file ends within its last value, as a power cut leaves it.
+        std::ofstream(file, std::ios::binary | std::ios::app) << "\"CutValue\"=dword:0000";
+        RecordingMessageSink boxes;
+        {
+            CVelmoraApp app(LockFolder());
+            ASSERT_TRUE(app.InitInstance());
+            app.ExitInstance();
+        }
+        const std::filesystem::path copy = platform::LatestDamagedCopyOf(file);
+        ASSERT_FALSE(copy.empty());
+        ASSERT_EQ(boxes.Requests().size(), 1u);
+        const std::u16string text = BoxText(boxes.Requests()[0]);
+        EXPECT_EQ(text.rfind(c.lead + file.u16string() + u"\"", 0), 0u) << Utf16ToUtf8(text);
+        EXPECT_NE(text.find(u"\"" + copy.u16string() + u"\""), std::u16string::npos) << Utf16ToUtf8(text);
+        EXPECT_EQ(boxes.Requests()[0].style, 0x10u);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << whole;
+        std::filesystem::remove(copy);
+    }
+    SetLocaleId(1033);
+}
+
 TEST_F(AppStartTest, TheStartFilesADownloadTheLastRunLeftUnfiledAndSaysSo)
 {
     ScopedEnvironment runtime{"XDG_RUNTIME_DIR", (m_temp.Path() / "runtime").string()};
@@ -385,18 +488,33 @@ TEST_F(AppStartTest, TheStartRemovesTheTemporariesOfSavesWhoseWritersAreGoneFrom
     app.ExitInstance();
 }
 
-TEST_F(AppStartTest, ADamagedFileOnTheCommandLineIsReportedAndTheProgramStillOpens)
+TEST_F(AppStartTest, ADamagedFileOnTheCommandLineIsReportedWithWhyAndTheProgramStillOpens)
 {
-    const std::filesystem::path damaged = m_temp.Path() / "damaged.vml";
-    std::ofstream(damaged) << "not a log";
-    CVelmoraApp app(LockFolder());
-    ASSERT_TRUE(app.InitInstance(CWideString::FromUtf8(damaged.string())));
-    const auto boxes = m_boxes.Requests();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(BoxText(boxes[0]), u"Unable to open file " + damaged.u16string());
-    ASSERT_NE(app.GetMainFrame(), nullptr);
-    EXPECT_TRUE(app.GetMainFrame()->isVisible());
-    EXPECT_FALSE(app.IsImportedFileSelected());
+    const std::filesystem::path notALog = m_temp.Path() / "damaged.vml";
+    std::ofstream(notALog) << "not a log";
+    const std::filesystem::path cut = m_temp.Path() / "cut.vml";
+    WriteSiteLog(cut, u"Well 9");
+    const std::string whole = FileBytes(cut);
+    std::ofstream(cut, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() - 10);
+    struct Case
+    {
+        std::filesystem::path file;
+        std::u16string why;
+    };
+    const Case cases[] = {{notALog, u"The file is not a log."},
+                          {cut, u"The file is cut short: it ends inside the log."}};
+    for (const Case& c : cases) {
+        RecordingMessageSink recorded;
+        CVelmoraApp app(LockFolder());
+        ASSERT_TRUE(app.InitInstance(CWideString::FromUtf8(c.file.string())));
+        const auto boxes = recorded.Requests();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(BoxText(boxes[0]), u"Unable to open file " + c.file.u16string() + u"\n" + c.why);
+        ASSERT_NE(app.GetMainFrame(), nullptr);
+        EXPECT_TRUE(app.GetMainFrame()->isVisible());
+        EXPECT_FALSE(app.IsImportedFileSelected());
+        app.ExitInstance();
+    }
 }
 
 } // namespace

@@ -170,14 +170,15 @@ TEST_F(ImportTest, TheCopyTouchesNoOtherFileOfSiteData)
     EXPECT_EQ(FilesIn(m_siteData), (std::vector<std::string>{".X.VML.importing", "X.VML"}));
 }
 
-TEST_F(ImportTest, ADamagedLogShowsUnableToOpen)
+TEST_F(ImportTest, ADamagedLogShowsUnableToOpenWithWhy)
 {
     const std::filesystem::path source = m_temp.Path() / "bad.vml";
     std::ofstream(source) << "not a log";
     EXPECT_NE(Import(source), 0u);
     const auto boxes = m_boxes.Requests();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(std::u16string(boxes[0].text.View()), u"Unable to open file " + source.u16string());
+    EXPECT_EQ(std::u16string(boxes[0].text.View()),
+              u"Unable to open file " + source.u16string() + u"\nThe file is not a log.");
     EXPECT_FALSE(std::filesystem::exists(m_siteData / "bad.vml"));
 }
 

@@ -277,8 +277,13 @@ TEST_F(MainViewTest, TranslationWritesBothOverrideFilesThenTellsWhere)
     EXPECT_TRUE(std::filesystem::exists(folder / "VelmoraStringTable.txt"));
     EXPECT_TRUE(std::filesystem::exists(folder / "SystemStringTable.txt"));
     ASSERT_FALSE(m_boxes.Requests().empty());
-    EXPECT_EQ(m_boxes.Requests().back().text.ToUtf8(),
-              "Translation file(s) have been created in the translation directory:\n" + folder.string());
+    // What the files change and how to go back follow the folder.
+    EXPECT_EQ(
+        m_boxes.Requests().back().text.ToUtf8(),
+        "Translation file(s) have been created in the translation directory:\n" + folder.string() +
+            "\n\nAt every later start in this language, the texts of these files are shown in place of the "
+            "built-in ones; a start in another language shows that language's own texts. To go back to the "
+            "built-in texts, delete VelmoraStringTable.txt and SystemStringTable.txt from this folder.");
 }
 
 TEST_F(MainViewTest, CancelledGraphSettingsLeaveTheDefaultTemplateAlone)

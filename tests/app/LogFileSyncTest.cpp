@@ -156,6 +156,44 @@ TEST_F(LogFileSyncTest, AnUnreadableFilePostsNothing)
     EXPECT_EQ(m_receiver.dashboardRefills, 0);
 }
 
+// A file that stays unreadable over two passes is named with why in one box, once; one still growing
+// between passes (being copied in) is not.
+TEST_F(LogFileSyncTest, FilesThatCannotBeReadAsLogsAreNamedWithWhyInOneBoxOnce)
+{
+    WriteSiteLog(m_siteData / "cut.vml", u"Lake B");
+    const std::string whole = FileBytes(m_siteData / "cut.vml");
+    std::ofstream(m_siteData / "cut.vml", std::ios::binary | std::ios::trunc)
+        << whole.substr(0, whole.size() / 2);
+    std::ofstream(m_siteData / "notes.vml") << "not a log";
+    std::ofstream(m_siteData / "growing.vml") << "first";
+
+    Sync().RunPass();
+    EXPECT_TRUE(m_boxes.Requests().empty());
+    std::ofstream(m_siteData / "growing.vml", std::ios::app) << " and more";
+    Sync().RunPass();
+
+    ASSERT_EQ(m_boxes.Requests().size(), 1u);
+    const std::string text = m_boxes.Requests()[0].text.ToUtf8();
+    EXPECT_EQ(text.rfind("These files in \"Site Data\" cannot be read as logs:\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\n" + (m_siteData / "cut.vml").string() +
+                        ": The file is cut short: it ends inside the log."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\n" + (m_siteData / "notes.vml").string() + ": The file is not a log."),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("growing.vml"), std::string::npos) << text;
+    EXPECT_TRUE(m_receiver.Requests().empty());
+
+    // Told once: the next passes name only what changed and stayed unreadable since.
+    Sync().RunPass();
+    Sync().RunPass();
+    ASSERT_EQ(m_boxes.Requests().size(), 2u);
+    EXPECT_EQ(m_boxes.Requests()[1].text.ToUtf8(), "These files in \"Site Data\" cannot be read as logs:\n" +
+                                                       (m_siteData / "growing.vml").string() +
+                                                       ": The file is not a log.");
+}
+
 TEST_F(LogFileSyncTest, ALogWithoutASiteNameGoesUnderDefaultSite)
 {
     WriteSiteLog(m_siteData / "nameless.vml", u"");

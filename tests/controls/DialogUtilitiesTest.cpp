@@ -2,6 +2,7 @@
 #include "controls/NumericTextFilter.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/DecimalSign.h"
+#include "support/ScopedLanguage.h"
 #include "support/qt/RecordingPromptSink.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,30 @@ TEST(ShowErrorMessageBoxTest, ShowsTheTextTheCodeAndTheCodesTextWithTheErrorIcon
     ASSERT_EQ(prompts.Boxes().size(), 1u);
     EXPECT_EQ(ToQString(prompts.Boxes()[0].text), "Failed\nError: 81010178\nInvalid device this ptr.");
     EXPECT_EQ(prompts.Boxes()[0].style & kMessageBoxIconMask, kMessageBoxIconError);
+}
+
+// Every error box reads in the selected language, its "Error:" line included.
+TEST(ShowErrorMessageBoxTest, TheErrorLineReadsInTheSelectedLanguage)
+{
+    struct Case
+    {
+        TestLanguage language;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {{0, u'.', "English"}, "Failed\nError: 810A0005\nIPCOMM - read timeout."},
+        {{14, u',', "Russian"}, "Failed\nОшибка: 810A0005\nIPCOMM - тайм-аут чтения."},
+        {{2, u',', "French"}, "Failed\nErreur : 810A0005\nIPCOMM - délai de lecture dépassé."},
+        {{5, u',', "German"}, "Failed\nFehler: 810A0005\nIPCOMM - Zeitüberschreitung beim Lesen."},
+        {{1, u'.', "Japanese"}, "Failed\nエラー: 810A0005\nIPCOMM - 読み取りタイムアウトです。"},
+    };
+    for (const Case& c : cases) {
+        const ScopedLanguage language(c.language);
+        RecordingPromptSink prompts;
+        ShowErrorMessageBox("Failed", 0x810A0005);
+        ASSERT_EQ(prompts.Boxes().size(), 1u) << c.language.name;
+        EXPECT_EQ(ToQString(prompts.Boxes()[0].text).toStdString(), c.shown) << c.language.name;
+    }
 }
 
 TEST(PixelRectToDialogUnitsTest, DividesByTheDialogsBaseUnits)

@@ -80,6 +80,48 @@ TEST_F(TextTableSelection, MessageSelectionTakesTheArrayThenTheOverride)
     EXPECT_TRUE(host->boxes.empty());
 }
 
+// The dumps name the language they were written in and apply to that language only; a file without that
+// line applies to every language.
+TEST_F(TextTableSelection, DumpsApplyOnlyToTheLanguageTheyWereWrittenIn)
+{
+    SelectMessageStringTable(2);
+    LoadSystemStringOverride(2);
+    ASSERT_TRUE(DumpMessageStringTable());
+    ASSERT_TRUE(DumpSystemStringTable());
+    EXPECT_TRUE(ReadUtf16File(MessageFile()).starts_with(u"\uFEFFLanguage: French\r\n0\t\r\n1\tun\r\n"));
+    EXPECT_TRUE(ReadUtf16File(SystemFile()).starts_with(u"\uFEFFLanguage: French\r\n10000\tDate\r\n"));
+
+    struct Case
+    {
+        std::u16string_view messages;
+        std::u16string_view system;
+        int languageIndex;
+        std::u16string_view message1;
+        std::u16string_view system10001;
+    };
+    const Case cases[] = {
+        // As dumped in French, with a translator's edit.
+        {u"Language: French\r\n1\tUN\r\n", u"Language: French\r\n10001\tHEURE\r\n", 2, u"UN", u"HEURE"},
+        {u"Language: French\r\n1\tUN\r\n", u"Language: French\r\n10001\tHEURE\r\n", 0, u"one", u"Time"},
+        {u"  Language:  French \r\n1\tUN\r\n", u"\r\nLanguage: French\r\n10001\tHEURE\r\n", 0, u"one",
+         u"Time"},
+        // Without the line, or with it anywhere but first, a file applies to every language.
+        {u"1\tUN\r\n", u"10001\tHEURE\r\n", 0, u"UN", u"HEURE"},
+        {u"1\tUN\r\nLanguage: French\r\n", u"10001\tHEURE\r\nLanguage: French\r\n", 0, u"UN", u"HEURE"},
+        {u"Language: English\r\n1\tUN\r\n", u"Language: English\r\n10001\tHEURE", 0, u"UN", u"HEURE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.languageIndex << " " << CWideString(c.messages).ToUtf8());
+        WriteUtf16File(MessageFile(), c.messages);
+        WriteUtf16File(SystemFile(), c.system);
+        EXPECT_EQ(SelectMessageStringTable(c.languageIndex), 0u);
+        EXPECT_EQ(LoadSystemStringOverride(c.languageIndex), 0u);
+        EXPECT_EQ(Message(1), c.message1);
+        EXPECT_EQ(std::u16string(GetSystemString(10001)), c.system10001);
+    }
+    EXPECT_TRUE(host->boxes.empty());
+}
+
 TEST_F(TextTableSelection, FailedMessageOverrideIsReportedAndKeepsTheBuiltInTexts)
 {
     std::filesystem::create_directory(MessageFile()); // exists, but cannot be read as a file
@@ -96,7 +138,8 @@ TEST_F(TextTableSelection, MessageDumpAsksBeforeOverwriting)
     SelectMessageStringTable(0);
     ASSERT_TRUE(DumpMessageStringTable());
     EXPECT_TRUE(host->boxes.empty());
-    EXPECT_EQ(ReadUtf16File(MessageFile()), u"\uFEFF0\tInvalid\r\n1\tone\r\n3\tthree\r\n2\ttwo\r\n");
+    EXPECT_EQ(ReadUtf16File(MessageFile()),
+              u"\uFEFFLanguage: English\r\n0\tInvalid\r\n1\tone\r\n3\tthree\r\n2\ttwo\r\n");
 
     WriteUtf16File(MessageFile(), u"1\tmine\r\n");
     EXPECT_FALSE(DumpMessageStringTable());
@@ -107,7 +150,8 @@ TEST_F(TextTableSelection, MessageDumpAsksBeforeOverwriting)
 
     host->answerYes = true;
     EXPECT_TRUE(DumpMessageStringTable());
-    EXPECT_EQ(ReadUtf16File(MessageFile()), u"\uFEFF0\tInvalid\r\n1\tone\r\n3\tthree\r\n2\ttwo\r\n");
+    EXPECT_EQ(ReadUtf16File(MessageFile()),
+              u"\uFEFFLanguage: English\r\n0\tInvalid\r\n1\tone\r\n3\tthree\r\n2\ttwo\r\n");
 }
 
 TEST_F(TextTableSelection, MessageDumpFailureIsReported)
@@ -167,7 +211,8 @@ TEST_F(TextTableSelection, SystemDump)
 {
     LoadSystemStringOverride(0);
     ASSERT_TRUE(DumpSystemStringTable());
-    EXPECT_EQ(ReadUtf16File(SystemFile()), u"\uFEFF10000\tDate\r\n10002\tpH\r\n10001\tTime\r\n");
+    EXPECT_EQ(ReadUtf16File(SystemFile()),
+              u"\uFEFFLanguage: English\r\n10000\tDate\r\n10002\tpH\r\n10001\tTime\r\n");
 
     EXPECT_FALSE(DumpSystemStringTable(SystemFile()));
     ASSERT_EQ(host->boxes.size(), 1u);

@@ -132,8 +132,9 @@ protected:
 };
 
 // Reads each file given as "path|separator|decimal sign|time format": every data row has the fields of
-// its heading row, every number of the file is written with the file's sign alone, pandas reads every
-// cell of the data rows as a number and every time stamp with the language's short format.
+// its heading row, every number of the file is written with the file's sign alone and the firmware
+// version with "." (a version is no number), pandas reads every cell of the data rows as a number and
+// every time stamp with the language's short format.
 constexpr const char* kReadScript = R"(import csv, datetime, re, sys
 import pandas
 number = re.compile(r'^\s*-?\d+([.,])\d+\s*(\(.*\))?\s*$')
@@ -157,10 +158,17 @@ for argument in sys.argv[1:]:
     heading = data[0] - 1
     for i in data:
         assert len(rows[i]) == len(rows[heading]), (path, rows[i], rows[heading])
+    versions = 0
     for r in rows:
         for cell in r:
+            # The firmware version (tag 7, 215) is a version, not a number: "2.15" in every file.
+            if cell.strip() in ('2.15', '2,15'):
+                assert cell.strip() == '2.15', (path, 'the firmware version', cell, r)
+                versions += 1
+                continue
             m = number.match(cell)
             assert not m or m.group(1) == sign, (path, 'a number in the other sign', cell, r)
+    assert versions == 1, (path, 'firmware version cells', versions)
     level = rows[data[0]][4].strip()
     assert level == ('4' + sign + '350'), (path, level)
     frame = pandas.read_csv(path, sep=sep, decimal=sign, skiprows=heading, nrows=5, header=0,

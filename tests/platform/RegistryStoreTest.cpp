@@ -484,6 +484,46 @@ TEST_F(RegistryStoreTest, EachDamageIsKeptWholeBeforeItsFirstRewriteAndNoneRepla
     EXPECT_EQ(reporter.reports.size(), 3u);
 }
 
+// A file cut within its last value: a dword with fewer than its eight digits is what is left of a larger
+// number, not the number it reads as. Whole, the same line without its line end is a value.
+TEST_F(RegistryStoreTest, ADwordCutAtTheFilesEndIsDamageAndIsNotReadAsASmallerNumber)
+{
+    const std::string head = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Tarnix]\n"
+                             "\"Baud\"=dword:00000005\n";
+    struct Case
+    {
+        std::string last;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"\"LocaleId\"=dword:0000", true},
+        {"\"LocaleId\"=dword:0", true},
+        {"\"LocaleId\"=dword:00000409", false},
+        {"\"LocaleId\"=dword:0000\n", false}, // a whole line, as a person may write it
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(Config());
+        RecordingDamageReporter reporter;
+        WriteText(UserFile(), head + c.last);
+        RegistryValue value;
+        const uint32_t read =
+            RegistryStore::QueryValue(RegistryHive::CurrentUser, "Software\\Tarnix", "LocaleId", value);
+        EXPECT_EQ(read, c.damaged ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS) << c.last;
+
+        ASSERT_EQ(Set(RegistryHive::CurrentUser, "Software\\Tarnix", "B", REG_DWORD, Bytes({2, 0, 0, 0})),
+                  0u);
+        EXPECT_EQ(std::filesystem::exists(Config() / "user.reg.damaged"), c.damaged) << c.last;
+        EXPECT_EQ(reporter.reports.size(), c.damaged ? 1u : 0u) << c.last;
+        if (c.damaged) {
+            EXPECT_EQ(ReadText(Config() / "user.reg.damaged"), head + c.last);
+            // Written back as it stood, never as a whole zero.
+            EXPECT_NE(ReadText(UserFile()).find("\n" + c.last + "\n"), std::string::npos)
+                << ReadText(UserFile());
+            EXPECT_EQ(Get(RegistryHive::CurrentUser, "Software\\Tarnix", "Baud").data, Bytes({5, 0, 0, 0}));
+        }
+    }
+}
+
 TEST_F(RegistryStoreTest, AKeyHeaderWithOneByteChangedIsDamageNotAnotherKey)
 {
     // One byte of "[HKEY_CURRENT_USER\Software\Tarnix\Velmora\Comm]" changed each.

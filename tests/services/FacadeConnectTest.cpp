@@ -37,6 +37,62 @@ TEST_F(FacadeConnect, ASilentInstrumentShowsTheTimeOutWhenConnecting)
     EXPECT_EQ(sink.Requests().back().style, kMessageBoxIconError);
 }
 
+// A TCP/IP connection that frames its requests as on a serial line, to an instrument that speaks
+// Modbus-IP: the failure box says the instrument may expect Modbus-IP framing. A Modbus-IP connection
+// that gets no answer, and a port where nothing listens, say nothing of the framing.
+TEST_F(FacadeConnect, ASerialFramingOverTcpIpSaysInItsFailureBoxThatTheInstrumentMayExpectModbusIp)
+{
+    SetModbusCommValue(u"SlaveIdDiscovery TO", 60);
+    SetModbusCommValue(u"SlaveIdDiscoveryRetry", 1);
+    const std::string hint = "\n\nThe instrument may expect Modbus-IP framing: this connection sends %s over "
+                             "TCP/IP. Choose the mode \"Modbus-IP\" in its communication settings.";
+    struct Case
+    {
+        uint32_t mode;
+        bool silent;
+        bool listening;
+        const char* expected; // the box; %s: the mode's name where it gives the hint
+    };
+    const Case cases[] = {
+        {0, false, true, "Unable to connect to device.\nOriginal Error: [810A0005] IPCOMM - read timeout."},
+        {1, false, true, "Unable to connect to device.\nOriginal Error: [810A0005] IPCOMM - read timeout."},
+        {2, true, true, "Unable to connect to device.\nOriginal Error: [810A0005] IPCOMM - read timeout."},
+        {0, false, false, "Unable to connect to device.\nOriginal Error: [810A000A] "},
+    };
+    const char* names[] = {"Modbus-RTU", "Modbus-ASCII"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + (c.silent ? " silent" : "") + (c.listening ? "" : " closed"));
+        Serve(Instrument());
+        CConnectionParams connection = TcpConnection();
+        connection.transmissionModeIndex = c.mode;
+        if (c.silent) {
+            velsim::FaultRule silence;
+            silence.kind = velsim::FaultKind::Silence;
+            host.Faults().Add(silence);
+        }
+        if (!c.listening) {
+            server.Stop();
+        }
+        const size_t before = sink.Requests().size();
+        EXPECT_NE(facade.Connect(connection), 0u);
+        EXPECT_FALSE(facade.IsConnected());
+        const std::vector<std::string> boxes = BoxTexts();
+        ASSERT_EQ(boxes.size(), before + 1);
+        std::string expected = c.expected;
+        if (c.mode != 2 && c.listening) {
+            std::string line = hint;
+            line.replace(line.find("%s"), 2, names[c.mode]);
+            expected += line;
+            EXPECT_EQ(boxes.back(), expected);
+        } else {
+            EXPECT_EQ(boxes.back().rfind(expected, 0), 0u) << boxes.back();
+            EXPECT_EQ(boxes.back().find("Modbus-IP framing"), std::string::npos) << boxes.back();
+        }
+        host.Faults().Clear();
+        server.Stop();
+    }
+}
+
 TEST_F(FacadeConnect, AnOrdinaryWrapperKeepsTheTimeOutQuietButShowsOtherFailures)
 {
     SetModbusCommValue(u"SlaveIdDiscovery TO", 60);

@@ -219,21 +219,31 @@ TEST_F(SiteUtilitiesTest, SiteNamesOfAGroup)
     EXPECT_EQ(names, (std::vector<CWideString>{u"Default Site", u"B"}));
 }
 
-TEST_F(SiteUtilitiesTest, UnreadableDatabaseShowsTheErrorBoxForSiteNames)
+TEST_F(SiteUtilitiesTest, ADamagedDatabaseIsToldOnceByTheStoreAndTheSiteNamesSayNothingMore)
 {
     fs::create_directories(ConfigurationFolder());
     std::ofstream(ConfigurationFolder() / "Locations.dat") << "not an archive";
     std::vector<CWideString> names{u"stale"};
     EXPECT_EQ(GetSiteNames(u"", names), 0);
     EXPECT_TRUE(names.empty());
-    // The store tells of the damaged database once, before the error box of the site names.
-    ASSERT_EQ(sink.Requests().size(), 2u);
+    // The store's one box names the database and its copy; the site names add nothing to it.
+    ASSERT_EQ(sink.Requests().size(), 1u);
     const std::string told = sink.Requests()[0].text.ToUtf8();
     EXPECT_EQ(told.rfind("The site database \"", 0), 0u) << told;
-    EXPECT_EQ(sink.Requests()[1].text.ToUtf8(), "Unable to read file.");
+    EXPECT_NE(told.find("Locations.dat.damaged"), std::string::npos) << told;
+    EXPECT_EQ(GetSiteNames(u"", names), 0);
     std::vector<CWideString> groups;
     EXPECT_EQ(GetSiteGroupNames(groups), 0);
-    EXPECT_EQ(sink.Requests().size(), 2u);
+    EXPECT_EQ(sink.Requests().size(), 1u);
+}
+
+TEST_F(SiteUtilitiesTest, ADatabaseThatIsAFolderShowsItsErrorBoxForSiteNames)
+{
+    fs::create_directories(ConfigurationFolder() / "Locations.dat");
+    std::vector<CWideString> names{u"stale"};
+    EXPECT_EQ(GetSiteNames(u"", names), 0);
+    ASSERT_EQ(sink.Requests().size(), 1u);
+    EXPECT_EQ(sink.Requests()[0].text.ToUtf8(), "File cannot be opened.");
 }
 
 TEST(SiteList, SortIgnoresCaseAndKeepsEqualNamesInOrder)

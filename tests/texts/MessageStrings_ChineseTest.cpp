@@ -5,6 +5,7 @@
 #include "foundation/TextFormat.h"
 
 #include "TextTableChecks.h"
+#include "TextTableSandbox.h"
 #include "support/RecordingTextTableHost.h"
 #include "support/TempDir.h"
 #include "support/Utf16File.h"
@@ -303,8 +304,8 @@ TEST_P(ChineseMessageTableSelected, DumpListsTheSlotOrder)
     ASSERT_TRUE(DumpMessageStringTable());
     const std::u16string dump = ReadUtf16File(dir.Path() / kMessageStringTableFileName);
     std::vector<std::u16string> ids;
-    for (size_t start = 1, end; (end = dump.find(u"\r\n", start)) != std::u16string::npos; start = end + 2) {
-        ids.push_back(dump.substr(start, dump.find(u'\t', start) - start));
+    for (const std::u16string& line : DumpLines(dir.Path() / kMessageStringTableFileName)) {
+        ids.push_back(IdOfLine(line));
     }
     ASSERT_EQ(ids.size(), kMessageStringCount);
     EXPECT_EQ(std::vector<std::u16string>(ids.begin() + 1323, ids.begin() + 1326),

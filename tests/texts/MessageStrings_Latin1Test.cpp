@@ -278,12 +278,11 @@ TEST_P(LatinTable, DumpListsTheSlotOrder)
     SetTextTableHost(host);
     ASSERT_EQ(SelectMessageStringTable(GetParam().languageIndex), 0u);
     ASSERT_TRUE(DumpMessageStringTable());
-    const std::u16string units = ReadUtf16File(dir.Path() / kMessageStringTableFileName);
-    SetTextTableHost(nullptr);
     std::vector<std::u16string> ids;
-    for (size_t start = 1, end; (end = units.find(u"\r\n", start)) != std::u16string::npos; start = end + 2) {
-        ids.push_back(units.substr(start, units.find(u'\t', start) - start));
+    for (const std::u16string& line : DumpLines(dir.Path() / kMessageStringTableFileName)) {
+        ids.push_back(IdOfLine(line));
     }
+    SetTextTableHost(nullptr);
     ASSERT_EQ(ids.size(), kMessageStringCount);
     EXPECT_EQ(std::vector(ids.begin() + 1323, ids.begin() + 1326),
               (std::vector<std::u16string>{u"1323", u"1371", u"1324"}));

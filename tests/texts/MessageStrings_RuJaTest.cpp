@@ -9,6 +9,7 @@
 #include "support/Utf16File.h"
 
 #include "TextTableChecks.h"
+#include "TextTableSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -444,12 +445,9 @@ TEST_F(RussianJapaneseMessageTables, DumpsListTheSlotOrderAndReloadUnchanged)
         std::filesystem::remove(dir.Path() / kMessageStringTableFileName);
         ASSERT_EQ(SelectMessageStringTable(language.languageIndex), 0u);
         ASSERT_TRUE(DumpMessageStringTable());
-        const std::u16string units = ReadUtf16File(dir.Path() / kMessageStringTableFileName);
         std::vector<std::u16string> ids;
-        for (size_t start = 1, end; (end = units.find(u"\r\n", start)) != std::u16string::npos;
-             start = end + 2) {
-            const std::u16string line = units.substr(start, end - start);
-            ids.push_back(line.substr(0, line.find(u'\t')));
+        for (const std::u16string& line : DumpLines(dir.Path() / kMessageStringTableFileName)) {
+            ids.push_back(IdOfLine(line));
         }
         ASSERT_EQ(ids.size(), kMessageStringCount);
         EXPECT_EQ(std::vector<std::u16string>(ids.begin() + 1323, ids.begin() + 1326),

@@ -5,6 +5,7 @@
 #include "foundation/MessageStringTable.h"
 #include "foundation/SystemStringTable.h"
 #include "foundation/TextTables.h"
+#include "texts/ProgramTexts.h"
 
 #include "TextTableSandbox.h"
 
@@ -107,6 +108,27 @@ TEST_F(ShownTexts, ARowKeptInEnglishShowsTheOtherTablesTranslation)
     EXPECT_EQ(Shown(920), u"MS PMingLiU");
     Select(kEnglish);
     EXPECT_EQ(Shown(72), u"Start Time");
+}
+
+// The graph's time axis ("Time Stamps", 707) reads in every language, also where the language's table
+// keeps the row in English.
+TEST_F(ShownTexts, TheGraphsTimeAxisTitleReadsInTheLanguage)
+{
+    struct Case
+    {
+        int language;
+        std::u16string_view shown;
+    };
+    const Case cases[] = {{kGerman, u"Zeitstempel"},      {12, u"Tidsstempler"},
+                          {kRussian, u"Отметки времени"}, {kFrench, u"Horodatages"},
+                          {kJapanese, u"タイムスタンプ"}, {kEnglish, u"Time Stamps"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        Select(c.language);
+        SelectProgramTextLanguage(c.language);
+        EXPECT_EQ(Shown(707), c.shown);
+    }
+    SelectProgramTextLanguage(kEnglish);
 }
 
 TEST_F(ShownTexts, EnglishTextsOfARowTranslate)

@@ -36,7 +36,8 @@ class SelectedTextTables : public ::testing::Test, protected TextTableSandbox
 {
 };
 
-// The lines of a dump, without the byte-order mark and the CR LF line ends.
+// The entry lines of a dump, without the byte-order mark, the line naming the language of the texts and
+// the CR LF line ends.
 inline std::vector<std::u16string> DumpLines(const std::filesystem::path& path)
 {
     std::u16string units = ReadUtf16File(path);
@@ -47,6 +48,10 @@ inline std::vector<std::u16string> DumpLines(const std::filesystem::path& path)
         lines.push_back(units.substr(start, end - start));
     }
     EXPECT_EQ(start, units.size());
+    EXPECT_TRUE(!lines.empty() && lines.front().starts_with(u"Language: ")) << path;
+    if (!lines.empty() && lines.front().starts_with(u"Language: ")) {
+        lines.erase(lines.begin());
+    }
     return lines;
 }
 

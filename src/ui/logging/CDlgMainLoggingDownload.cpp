@@ -8,7 +8,10 @@
 #include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
 #include "controls/WidgetTexts.h"
+#include "foundation/TextFormat.h"
+#include "services/SiteDatabaseUtilities.h"
 #include "sitedb/MessageTexts.h"
+#include "texts/ProgramTexts.h"
 #include "ui/logging/CDlgPopupDownloadOptions.h"
 #include "ui/logging/DownloadFiling.h"
 
@@ -74,7 +77,16 @@ int CDlgMainLogging::DownloadSelectedLog()
         }
     }
     if (Ask(this, kViewNowText) == kMessageBoxIdYes) {
-        if (IMainView* view = GetMainView()) {
+        if (!DamagedSiteDatabaseText().IsEmpty()) {
+            // My Data shows what the site database files: while it is kept damaged, the log is not there.
+            GetPromptSink().ShowBox(
+                this,
+                QString::fromStdU16String(FormatTextOf(
+                    ProgramText(u"My Data cannot show the log while the site database is damaged. The log "
+                                u"is filed as \"%s\"."),
+                    ToWideString(filing.FiledPath()))),
+                kMessageBoxIconInformation);
+        } else if (IMainView* view = GetMainView()) {
             view->ShowItemInMyData(filing.SiteName(), filing.FileName());
         }
     }

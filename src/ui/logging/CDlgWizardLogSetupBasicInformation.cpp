@@ -12,7 +12,6 @@
 #include "services/SiteDatabaseUtilities.h"
 #include "sitedb/CLocationHeader.h"
 #include "sitedb/CLogConfigurationData_s.h"
-#include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
 #include "ui/logging/ILogSetupWizardHost.h"
 #include "ui/mydata/CDlgPopUpSiteList.h"
@@ -80,7 +79,7 @@ void CDlgWizardLogSetupBasicInformation::FillSiteCombo()
     CLocationHeader header;
     const int result = locations->LoadSites(header, 1);
     if (result != 0) {
-        ShowDatabaseErrorMessage(result);
+        ShowSiteListReadError(result);
         return;
     }
     m_sites->clear();

@@ -85,10 +85,8 @@ CDlgWizardLogSetupSelectParameters::CDlgWizardLogSetupSelectParameters(ILogSetup
     m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     // The tree asks for the width of that column, so that the names show without scrolling sideways, up
     // to two fifths of the page: the list of logged parameters takes the rest.
-    connect(m_tree->header(), &QHeaderView::sectionResized, this, [this](int, int, int width) {
-        constexpr int kTreeMostWidth = 234;
-        m_tree->setMinimumWidth(std::min(width + 2 * m_tree->frameWidth(), kTreeMostWidth));
-    });
+    connect(m_tree->header(), &QHeaderView::sectionResized, this,
+            [this](int, int, int width) { AskTreeWidth(width); });
     grid->addWidget(m_tree, 2, 0, 3, 1);
 
     m_list = new CListCtrlEx(this);
@@ -215,6 +213,26 @@ void CDlgWizardLogSetupSelectParameters::FitListToTexts()
         m_columnWidths[column] = widest;
     }
     ApplyColumnWidths();
+
+    // The tree shows the same names behind its check boxes, a parameter one step in from its sensor. It
+    // asks for the widest from the start: the wizard takes its size before the page shows a level under
+    // another mode's name, and a page squeezed later would lay the up and down buttons over the list.
+    const QFontMetrics names(m_tree->font());
+    const int box = m_tree->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_tree);
+    int treeWidest = 0;
+    for (int level = 0; level < 2; ++level) {
+        for (const QString& text : texts[level]) {
+            treeWidest = std::max(treeWidest, names.horizontalAdvance(text) + (level + 1) * m_tree->indentation());
+        }
+    }
+    AskTreeWidth(treeWidest + box + CListCtrlEx::kAutoSizePadding);
+}
+
+void CDlgWizardLogSetupSelectParameters::AskTreeWidth(int columnWidth)
+{
+    constexpr int kTreeMostWidth = 234;
+    m_tree->setMinimumWidth(
+        std::max(m_tree->minimumWidth(), std::min(columnWidth + 2 * m_tree->frameWidth(), kTreeMostWidth)));
 }
 
 void CDlgWizardLogSetupSelectParameters::WidenColumnsFor(int row)

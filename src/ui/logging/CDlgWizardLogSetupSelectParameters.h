@@ -57,8 +57,11 @@ public:
 
 private:
     void BuildTree();
-    // Each column of the list as wide as the widest text it can show, and the list as wide as its columns.
+    // Each column of the list as wide as the widest text it can show, and the list as wide as its columns;
+    // the tree as wide as the widest of those names.
     void FitListToTexts();
+    // The tree at least as wide as a column of that width, up to two fifths of the page; never narrower.
+    void AskTreeWidth(int columnWidth);
     // Widens a column for a text of the row wider than it (one the instrument's lists did not name).
     void WidenColumnsFor(int row);
     // The columns at their widths; the list asks for room for them all.

@@ -5,6 +5,7 @@
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/TextFormat.h"
+#include "foundation/WorkingFolder.h"
 #include "logfile/CTWLogFile.h"
 #include "logfile/LogFileMerge.h"
 #include "platform/StagedFile.h"
@@ -26,8 +27,10 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,50 @@ bool IsDownloadName(const std::string& name)
     return name.size() == prefix + kUniqueSuffixLength && name.compare(0, prefix, kDownloadFilePrefix) == 0 &&
            std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix), name.end(),
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(a, error);
+    if (error || std::filesystem::file_size(b, error) != size || error) {
+        return false;
+    }
+    std::ifstream first(a, std::ios::binary);
+    std::ifstream second(b, std::ios::binary);
+    std::vector<char> x(64 * 1024);
+    std::vector<char> y(x.size());
+    while (first && second) {
+        first.read(x.data(), static_cast<std::streamsize>(x.size()));
+        second.read(y.data(), static_cast<std::streamsize>(y.size()));
+        if (first.gcount() != second.gcount() ||
+            !std::equal(x.begin(), x.begin() + first.gcount(), y.begin())) {
+            return false;
+        }
+    }
+    return first.eof() && second.eof();
+}
+
+// An end of the program between the filing of a download and the removal of its own file leaves that
+// file behind: its bytes are then a ".vml" of "Site Data", or of the archive when it was merged since.
+bool IsFiledAlready(const std::filesystem::path& download)
+{
+    std::filesystem::path siteData;
+    std::filesystem::path archive;
+    if (GetSiteDataFolder(siteData) != 0 || GetArchiveFolder(archive) != 0) {
+        return false;
+    }
+    for (const std::filesystem::path& folder : {siteData, archive}) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            std::error_code statError;
+            if (entry.path().extension() == ".vml" && entry.is_regular_file(statError) &&
+                SameBytes(download, entry.path())) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 QString Format(const char16_t* format, const QString& argument)
@@ -89,6 +136,7 @@ bool DownloadFiling::File(const QString& downloadPath)
     if (m_vesk.GetLogFileDataInfo(filedPath, header) == 0 && !header.siteName.IsEmpty()) {
         m_siteName = ToQString(header.siteName);
     }
+    m_filedPath = ToQString(filedPath);
     m_fileName = QString::fromStdString(std::filesystem::path(filedPath.ToUtf8()).filename().string());
     FileDownloadUnderSite(m_siteName, m_fileName);
     if (merged) {
@@ -220,7 +268,10 @@ int DownloadFiling::FileDownloadsLeftBehind()
     // The one box below tells of every download that could not be filed.
     m_failuresInOwnBox = false;
     for (const QString& download : DownloadsLeftBehind()) {
-        if (File(download)) {
+        if (IsFiledAlready(download.toStdString())) {
+            // Filed once is enough: the log-file sync files it under its site.
+            RemoveFile(download);
+        } else if (File(download)) {
             filed << QStringLiteral("%1 (%2)").arg(m_fileName, m_siteName);
         } else {
             // Out of the private folder, so that no later start offers it again.

@@ -27,6 +27,8 @@ public:
     bool File(const QString& downloadPath);
     const QString& SiteName() const { return m_siteName; }
     const QString& FileName() const { return m_fileName; }
+    // The whole path of the filed file.
+    const QString& FiledPath() const { return m_filedPath; }
 
     // Copies the downloaded file into "Site Data" under a new name and merges it with the earlier
     // downloads of the log when AppendLogFiles is on: 1 and the filed path, or 0 after a box. merged
@@ -38,7 +40,8 @@ public:
     static std::vector<QString> DownloadsLeftBehind();
     // Files each download left behind and tells the user in one box what is filed where, and in another
     // what could not be filed and where it is now kept: in the working folder's "Unfiled Downloads"
-    // (as "<name>.vml"), so that it is offered only once. The number filed.
+    // (as "<name>.vml"), so that it is offered only once. One whose bytes "Site Data" or its archive
+    // holds already was filed before the end and is only removed. The number filed.
     int FileDownloadsLeftBehind();
 
 private:
@@ -56,6 +59,7 @@ private:
     QWidget* m_owner;
     QString m_siteName;
     QString m_fileName;
+    QString m_filedPath;
     bool m_failuresInOwnBox = true;
 };
 

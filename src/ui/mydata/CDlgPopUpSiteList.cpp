@@ -235,7 +235,7 @@ bool CDlgPopUpSiteList::FillSiteList()
     CLocationHeader header;
     const int result = m_sites.LoadSites(header, 1);
     if (result != 0) {
-        ShowDatabaseErrorMessage(result);
+        ShowSiteListReadError(result);
         return false;
     }
     std::vector<CLocation*> sorted;

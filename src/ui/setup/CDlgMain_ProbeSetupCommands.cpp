@@ -159,7 +159,7 @@ bool CDlgMain_ProbeSetup::ReportSetNameFailure(const CWideString& name, uint32_t
         readBack == 0
             ? QString::fromUtf16(ProgramText(u"The instrument's name is now \"%1\".")).arg(ToQString(read))
             : ReadBackFailureText(
-                  readBack,
+                  code, readBack, u"The instrument refused the new name: it keeps its former name.",
                   u"The instrument's name could not be read back: whether it took the new name is unknown.");
     GetPromptSink().ShowBox(
         this, ErrorMessageBoxText(MessageText(kSetNameFailedText), code) + QStringLiteral("\n\n") + held,
@@ -221,8 +221,9 @@ bool CDlgMain_ProbeSetup::ReportSetClockFailure(uint32_t code, uint32_t sentUtc,
         }
         held = QString::fromUtf16(ProgramText(u"The instrument's clock now reads %1.")).arg(ToQString(shown));
     } else {
-        held = QString::fromUtf16(ProgramText(
-            u"The instrument's clock could not be read back: whether it took the new time is unknown."));
+        held = ReadBackFailureText(
+            code, readBack, u"The instrument refused the new time: its clock keeps the time it had.",
+            u"The instrument's clock could not be read back: whether it took the new time is unknown.");
     }
     GetPromptSink().ShowBox(
         this, ErrorMessageBoxText(MessageText(kSetTimeFailedText), code) + QStringLiteral("\n\n") + held,

@@ -2,12 +2,11 @@
 
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
+#include "controls/DialogUtilities.h"
 #include "controls/EntryPrompts.h"
-#include "controls/IPromptSink.h"
 #include "controls/LongWait.h"
 #include "controls/WidgetTexts.h"
 #include "families/CZephalComm.h"
-#include "foundation/ErrorTexts.h"
 #include "foundation/TextFormat.h"
 #include "ui/setup/DiagnosticsFields.h"
 #include "ui/setup/SetupControls.h"
@@ -177,11 +176,9 @@ void CDlgPopUpDiagnostics_Zephal::OnSetDefault(Stored which)
     const uint32_t result =
         baro ? m_probe->SetDefaultBarometricPressure(value) : m_probe->SetDefaultSalinity(value);
     if (result != 0) {
-        const char16_t* format = baro ? u"Failed to set default baro pressure.\nError: %08X\n%s"
-                                      : u"Failed to set default salinity value.\nError: %08X\n%s";
-        GetPromptSink().ShowBox(this,
-                                QString::fromStdU16String(FormatTextOf(format, result, GetErrorText(result))),
-                                kMessageBoxIconError);
+        ShowErrorMessageBox(ProgramTextString(baro ? u"Failed to set default baro pressure."
+                                                   : u"Failed to set default salinity value."),
+                            result, this);
         m_stored[which] = kept;
         SetFieldText(this, kStoredRows[which].editId, FloatNumberText(m_stored[which]));
     }

@@ -15,7 +15,6 @@
 #include "families/CBlueToothSkellet.h"
 #include "foundation/CTimeSpanMs.h"
 #include "foundation/CalendarTime.h"
-#include "foundation/ErrorTexts.h"
 #include "foundation/LocaleFormat.h"
 #include "foundation/TextFormat.h"
 #include "foundation/TimeZone.h"
@@ -229,10 +228,9 @@ int CDlgPopupDiagnostics_BTSK::exec()
     return ExecWhenReady(*this, InitDialog());
 }
 
-void CDlgPopupDiagnostics_BTSK::ShowFailure(const char16_t* format, uint32_t result)
+void CDlgPopupDiagnostics_BTSK::ShowFailure(const char16_t* text, uint32_t result)
 {
-    GetPromptSink().ShowBox(this, Text(FormatTextOf(format, result, GetErrorText(result))),
-                            kMessageBoxIconError);
+    ShowErrorMessageBox(ProgramTextString(text), result, this);
 }
 
 void CDlgPopupDiagnostics_BTSK::ReadCableSettings()
@@ -240,13 +238,13 @@ void CDlgPopupDiagnostics_BTSK::ReadCableSettings()
     if (const uint32_t result = m_cable->ReadBatteryVoltage(m_batteryVoltage); result == 0) {
         m_battery->setText(Text(FormatTextOf(u"%u", m_batteryVoltage)));
     } else {
-        ShowFailure(u"Failed to read battery voltage.\nError: %08X\n%s", result);
+        ShowFailure(u"Failed to read battery voltage.", result);
     }
     if (const uint32_t result = m_cable->ReadPasskey(m_passkey); result == 0) {
         m_passkeyEdit->setText(Text(FormatTextOf(u"%u", m_passkey)));
     } else {
         m_passkey = 0;
-        ShowFailure(u"Failed to read pass key.\nError: %08X\n%s", result);
+        ShowFailure(u"Failed to read pass key.", result);
     }
     m_schedule.RemoveAll();
     CDynArray<uint32_t> utc;
@@ -256,7 +254,7 @@ void CDlgPopupDiagnostics_BTSK::ReadCableSettings()
             m_slots->SetCheck(static_cast<int>(j), m_schedule[j] != 0);
         }
     } else {
-        ShowFailure(u"Failed to read schedule.\nError: %08X\n%s", result);
+        ShowFailure(u"Failed to read schedule.", result);
     }
 }
 
@@ -339,7 +337,7 @@ void CDlgPopupDiagnostics_BTSK::accept()
     bool passkeyWritten = false;
     if (passkey != m_passkey) {
         if (const uint32_t result = m_cable->WritePasskey(passkey); result != 0) {
-            ShowFailure(u"Failed to set pass key.\nError: %08X\n%s", result);
+            ShowFailure(u"Failed to set pass key.", result);
             return;
         }
         passkeyWritten = true;
@@ -355,7 +353,7 @@ void CDlgPopupDiagnostics_BTSK::accept()
     if (changed) {
         CDynArray<uint32_t> utc = ScheduleLocalToUtc(local, GetLocalTimeNow());
         if (const uint32_t result = m_cable->WriteScanSchedule(utc); result != 0) {
-            ShowFailure(u"Failed to set schedule.\nError: %08X\n%s", result);
+            ShowFailure(u"Failed to set schedule.", result);
             return;
         }
     }

@@ -70,7 +70,7 @@ private:
     // The ticks as local slots (1 ticked).
     CDynArray<uint32_t> TickedSchedule() const;
     // Shows a box with the code and its error text.
-    void ShowFailure(const char16_t* format, uint32_t result);
+    void ShowFailure(const char16_t* text, uint32_t result);
 
     std::shared_ptr<TWSystem::CBlueToothSkellet> m_cable;
     bool m_initialised = false;

@@ -27,10 +27,10 @@ QString FloatText(float value)
     return ToQString(CWideString(u"%g", static_cast<double>(value)));
 }
 
-CLabel* AddLabel(QWidget* dialog, QBoxLayout* layout, const char* text)
+CLabel* AddLabel(QWidget* dialog, QBoxLayout* layout, const QString& text)
 {
     auto* label = new CLabel(dialog);
-    label->setText(QString::fromLatin1(text));
+    label->setText(text);
     label->SetTransparent(true);
     layout->addWidget(label);
     return label;
@@ -41,7 +41,7 @@ void AddValueRow(QWidget* dialog, QBoxLayout* layout, QLineEdit* edit, const cha
 {
     auto* row = new QHBoxLayout;
     row->addWidget(edit, 1);
-    AddLabel(dialog, row, unit)->SetStaticStyle(CLabel::kStaticLeftNoWordWrap);
+    AddLabel(dialog, row, QString::fromLatin1(unit))->SetStaticStyle(CLabel::kStaticLeftNoWordWrap);
     layout->addLayout(row);
 }
 
@@ -54,11 +54,11 @@ CDlgPopup_SensorSetup_Zephal::CDlgPopup_SensorSetup_Zephal(CMVesk& vesk, QWidget
     setWindowTitle(ProgramTextString(u"Zephal Setup"));
     setMinimumWidth(WindowTitleWidth(windowTitle()));
     auto* layout = new QVBoxLayout(this);
-    AddLabel(this, layout, "Default Barometric Value:");
+    AddLabel(this, layout, ProgramTextString(u"Default Barometric Value:"));
     m_barometricEdit = new QLineEdit(this);
     SetControlId(m_barometricEdit, kBarometricEdit);
     AddValueRow(this, layout, m_barometricEdit, "mbar");
-    AddLabel(this, layout, "Default Salinity Value:");
+    AddLabel(this, layout, ProgramTextString(u"Default Salinity Value:"));
     m_salinityEdit = new QLineEdit(this);
     SetControlId(m_salinityEdit, kSalinityEdit);
     AddValueRow(this, layout, m_salinityEdit, "PSU");

@@ -23,9 +23,18 @@ uint32_t ReadBackAfterFailure(QWidget* owner, CMVesk& vesk, uint32_t failure,
 
 QString ReadBackFailureText(uint32_t readBack, const char16_t* unknownText)
 {
-    if ((readBack & 0xFFFFFF00u) == kMbExceptionBase) {
+    if (IsExceptionAnswerCode(readBack)) {
         return ErrorMessageBoxText(
             ProgramTextString(u"The instrument refused the read-back of what it now holds."), readBack);
     }
     return QString::fromUtf16(ProgramText(unknownText));
+}
+
+QString ReadBackFailureText(uint32_t failure, uint32_t readBack, const char16_t* keptText,
+                            const char16_t* unknownText)
+{
+    if (IsExceptionAnswerCode(failure)) {
+        return QString::fromUtf16(ProgramText(keptText));
+    }
+    return ReadBackFailureText(readBack, unknownText);
 }

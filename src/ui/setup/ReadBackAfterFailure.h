@@ -17,3 +17,7 @@ uint32_t ReadBackAfterFailure(QWidget* owner, CMVesk& vesk, uint32_t failure,
 // The box's line for a read-back that failed: the instrument's refusal as it gave it (an exception
 // answer: it answers), else the unknown text given (the line gave no answer).
 QString ReadBackFailureText(uint32_t readBack, const char16_t* unknownText);
+// The same after a write of one request: an instrument that refused the write (an exception answer)
+// keeps what it held, as the kept text says.
+QString ReadBackFailureText(uint32_t failure, uint32_t readBack, const char16_t* keptText,
+                            const char16_t* unknownText);

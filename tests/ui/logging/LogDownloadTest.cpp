@@ -17,8 +17,10 @@
 #include "support/qt/PickerTyping.h"
 #include "ui/logging/CDlgFileTransferProgressDisplay.h"
 #include "ui/logging/CDlgPopupDownloadOptions.h"
+#include "ui/logging/CDlgWizardLogSetupBase.h"
 #include "ui/logging/DownloadFiling.h"
 #include "ui/mydata/CDlgMainMyData.h"
+#include "ui/mydata/CDlgPopUpSiteList.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -301,6 +303,90 @@ TEST_F(LogDownloadTest, WithTheSiteDatabaseKeptDamagedTheFiledDownloadIsToldWith
             .arg(QString::fromStdString(database.string()))))
         << BoxTexts().back().toStdString();
     EXPECT_TRUE(ShowedMessage(91));
+}
+
+// After the one box that named the damaged database and its copy, the later reads of the site list say
+// nothing more: My Data's tree, the site list pop-up and the log wizard's site page.
+TEST_F(LogDownloadTest, AfterTheDamagedDatabaseWasToldTheLaterReadsOfTheSiteListSayNothingMore)
+{
+    ShowPanelWith({Log(1, u"Well7", 14, Minutes(kStart, 5))});
+    const fs::path database = WorkingFolder() / "Configuration" / "Locations.dat";
+    fs::create_directories(database.parent_path());
+    WriteBytes(database, {0x05, 0x00, 0xFF});
+    const size_t before = prompts.Boxes().size();
+    std::vector<CWideString> names;
+    EXPECT_EQ(GetSiteNames(CWideString(), names), 0);
+    ASSERT_EQ(prompts.Boxes().size(), before + 1);
+    EXPECT_EQ(BoxTexts().back(),
+              QStringLiteral("The site database \"%1\" cannot be read whole and is left as it "
+                             "is. A copy of it is kept as \"%1.damaged\".")
+                  .arg(QString::fromStdString(database.string())));
+
+    struct Read
+    {
+        const char* what;
+        std::function<void()> read;
+    };
+    const Read reads[] = {
+        {"My Data's site names",
+         [] {
+             std::vector<CWideString> again;
+             EXPECT_EQ(GetSiteNames(CWideString(), again), 0);
+             EXPECT_TRUE(again.empty());
+         }},
+        {"My Data's tree", [this] { OpenMyData(); }},
+        {"the site list pop-up",
+         [this] {
+             CDlgPopUpSiteList list(services, *GetLocationMasterInterface(), CDlgPopUpSiteList::kModeManage,
+                                    QString());
+             EXPECT_EQ(list.List()->GetItemCount(), 0);
+         }},
+        {"the log wizard's site page",
+         [this] {
+             CDlgWizardLogSetupBase wizard(services, settings, CDlgWizardLogSetupBase::kNewLog, panel.get(),
+                                           [] { return SYSTEMTIME{}; });
+         }},
+    };
+    for (const Read& r : reads) {
+        r.read();
+        EXPECT_EQ(prompts.Boxes().size(), before + 1) << r.what << ": " << BoxTexts().back().toStdString();
+    }
+    EXPECT_EQ(FileBytes(database), (std::vector<uint8_t>{0x05, 0x00, 0xFF}));
+}
+
+// "View the data now?" answered Yes shows the log in My Data; while the site database is kept damaged
+// My Data has no site to show it under, and the box says where the log is filed instead.
+TEST_F(LogDownloadTest, ViewTheDataNowShowsTheLogInMyDataOrWithTheDatabaseDamagedWhereItIsFiled)
+{
+    const fs::path database = WorkingFolder() / "Configuration" / "Locations.dat";
+    const QString notShown = QStringLiteral("My Data cannot show the log while the site database is damaged. "
+                                            "The log is filed as \"%1\".");
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged);
+        if (damaged) {
+            WriteBytes(database, {0x05, 0x00, 0xFF});
+        }
+        ShowPanelWith({Log(1, u"Well7", 14, Minutes(kStart, 5))});
+        view.shownInMyData.clear();
+        RecordingPromptSink yes(kMessageBoxIdYes);
+        const std::vector<fs::path> before = FilesIn(SiteData());
+
+        ASSERT_EQ(Download(1, CDlgPopupDownloadOptions::kAllData), 1);
+
+        const fs::path filed = NewFileBeside(before);
+        ASSERT_FALSE(filed.empty());
+        const QString text = ToQString(yes.Boxes().back().text);
+        if (damaged) {
+            EXPECT_TRUE(view.shownInMyData.empty());
+            EXPECT_EQ(text, notShown.arg(QString::fromStdString(filed.string())));
+        } else {
+            ASSERT_EQ(view.shownInMyData.size(), 1u);
+            EXPECT_EQ(view.shownInMyData[0].first, QStringLiteral("North field"));
+            EXPECT_EQ(view.shownInMyData[0].second, QString::fromStdString(filed.filename().string()));
+            EXPECT_EQ(text, MessageText(kViewNowText));
+        }
+        services.Disconnect();
+    }
 }
 
 TEST_F(LogDownloadTest, ALogWithoutSiteMakesTheMissingDefaultSiteAndTellsTheTreeBeforeAskingToView)
@@ -711,6 +797,51 @@ TEST_F(LogDownloadTest, ADownloadThatTheProgramsEndLeftUnfiledIsFiledAtTheNextSt
                                 .arg(QString::fromStdString(fileName))));
     // Nothing is left for a later start.
     EXPECT_EQ(filing.FileDownloadsLeftBehind(), 0);
+}
+
+// A program killed after a download was filed but before its own file went: the next start finds the
+// download's bytes filed already, in "Site Data" or, merged since, in its archive, and only removes it.
+TEST_F(LogDownloadTest, ADownloadFiledBeforeAKillIsFoundAgainAtTheNextStartAndFiledOnce)
+{
+    for (const bool merged : {false, true}) {
+        SCOPED_TRACE(merged);
+        PutSetting(u"AppendLogFiles", merged ? 1 : 0);
+        ShowPanelWith({LogWithGuid(1, u"Well7", Minutes(kStart, 5))});
+        if (merged) {
+            ASSERT_EQ(Download(1, CDlgPopupDownloadOptions::kAllData), 1);
+        }
+        {
+            CDlgFileTransferProgressDisplay transfer(services);
+            transfer.SetTransfer(1, 0, COleDateTime(), COleDateTime());
+            ASSERT_EQ(transfer.exec(), QDialog::Accepted);
+        }
+        const std::vector<fs::path> leftBehind = DownloadsInTemp();
+        ASSERT_EQ(leftBehind.size(), 1u);
+        // Filed as the Download command files it; the kill comes before the download's own file goes.
+        CWideString filedPath;
+        bool wasMerged = false;
+        ASSERT_EQ(
+            DownloadFiling(services, settings, nullptr)
+                .StoreDownloadedLog(CWideString::FromUtf8(leftBehind[0].string()), filedPath, wasMerged),
+            1);
+        ASSERT_EQ(wasMerged, merged);
+        const std::vector<std::string> siteData = FileNamesIn(SiteData());
+        const std::vector<std::string> archive = FileNamesIn(SiteData() / "Archive");
+        ASSERT_EQ(siteData.size(), 1u);
+        const size_t boxes = prompts.Boxes().size();
+
+        EXPECT_EQ(DownloadFiling(services, settings, nullptr).FileDownloadsLeftBehind(), 0);
+
+        EXPECT_TRUE(DownloadsInTemp().empty());
+        EXPECT_EQ(FileNamesIn(SiteData()), siteData);
+        EXPECT_EQ(FileNamesIn(SiteData() / "Archive"), archive);
+        EXPECT_EQ(RowTimesOf(SiteData() / siteData[0]), Minutes(kStart, 5));
+        EXPECT_FALSE(fs::exists(WorkingFolder() / "Unfiled Downloads"));
+        EXPECT_EQ(prompts.Boxes().size(), boxes);
+        services.Disconnect();
+        fs::remove_all(SiteData());
+        fs::create_directories(SiteData() / "Archive");
+    }
 }
 
 // One box at the first start that names where the download is now kept, in the working folder; the next

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -356,6 +357,57 @@ TEST_F(LogSetupWizardTest, CheckingASensorsFirstTwoParametersGivesTheirRowsInTre
     });
     wizard->exec();
     EXPECT_TRUE(driver.Acted());
+}
+
+// In the wizard, as the user meets it, the logged parameters show every column in sight beside the up
+// and down buttons, whatever the language's names: the wizard takes its size before the page shows the
+// names of the parameters to log.
+TEST_F(LogSetupWizardTest, TheLoggedParametersShowTheirUnitBesideTheUpAndDownButtonsInEveryLanguage)
+{
+    ShowWith(Instrument({}));
+    for (const TestLanguage language :
+         {TestLanguage{0, u'.', "English"}, TestLanguage{14, u',', "Russian"}, TestLanguage{5, u',', "German"},
+          TestLanguage{1, u'.', "Japanese"}, TestLanguage{2, u',', "French"}}) {
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage shown(language);
+        auto wizard = MakeWizard();
+        ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
+            auto* basic = PageOf<CDlgWizardLogSetupBasicInformation>(w, kStepBasicInformation);
+            FindControl<QComboBox>(basic, CDlgWizardLogSetupBasicInformation::kSiteCombo)
+                ->setCurrentText("Well field");
+            FindControl<QLineEdit>(basic, CDlgWizardLogSetupBasicInformation::kLogNameEdit)->setText("Well7");
+            // The sensor's level logged as a depth to water, the longest of its names.
+            w.Configuration().RemoveAllParameters();
+            w.Configuration().AddParameter(
+                {.sensorConnection = 1, .parameterNumber = 1, .parameterId = 2, .unitsId = 17});
+            w.Configuration().AddParameter(
+                {.sensorConnection = 1, .parameterNumber = 3, .parameterId = 4, .unitsId = 38});
+            w.OnNext();
+            ASSERT_EQ(w.GetStep(), kStepSelectParameters);
+            auto* page = PageOf<CDlgWizardLogSetupSelectParameters>(w, kStepSelectParameters);
+            ASSERT_GT(page->Rows().size(), 1u);
+            QApplication::processEvents();
+
+            CListCtrlEx& list = page->List();
+            const QRect listArea(list.mapTo(&w, QPoint(0, 0)), list.size());
+            for (const int id : {CDlgWizardLogSetupSelectParameters::kUpButton,
+                                 CDlgWizardLogSetupSelectParameters::kDownButton}) {
+                auto* button = FindControl<QWidget>(page, id);
+                ASSERT_NE(button, nullptr);
+                EXPECT_FALSE(QRect(button->mapTo(&w, QPoint(0, 0)), button->size()).intersects(listArea)) << id;
+            }
+            // The list and the tree lie inside the wizard.
+            EXPECT_TRUE(w.rect().contains(listArea));
+            EXPECT_TRUE(w.rect().contains(QRect(page->Tree().mapTo(&w, QPoint(0, 0)), page->Tree().size())));
+            const QHeaderView& header = *list.header();
+            const int unit = list.GetColumnCount() - 1;
+            EXPECT_GE(header.sectionSize(unit), list.ContentWidth(unit));
+            EXPECT_LE(header.sectionViewportPosition(unit) + header.sectionSize(unit), list.viewport()->width());
+            w.OnCancelWizard();
+        });
+        wizard->exec();
+        EXPECT_TRUE(driver.Acted());
+    }
 }
 
 // Cancel after keeping an over-memory log for adjustment: a log this run made is deleted, a log that was

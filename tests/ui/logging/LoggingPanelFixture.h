@@ -44,7 +44,7 @@
 inline constexpr int kStatusColumn = 7;
 
 // Records the command flags the panel sets, the event types posted to the Home panel, the My Data tree
-// requests and the refills of the dashboard's site list.
+// requests, the refills of the dashboard's site list and the logs it was asked to show in My Data.
 class LoggingMainView : public NullMainView
 {
 public:
@@ -94,6 +94,10 @@ public:
         ++dashboardRefills;
         return true;
     }
+    void ShowItemInMyData(const QString& site, const QString& file) override
+    {
+        shownInMyData.push_back({site, file});
+    }
     void EnableCopyCommand(bool on) override { copy = on; }
     void EnableCutCommand(bool on) override { cut = on; }
     void EnablePasteCommand(bool on) override { paste = on; }
@@ -104,6 +108,7 @@ public:
     TreeReceiver tree;
     QPointer<QObject> myDataPanel;
     int dashboardRefills = 0;
+    std::vector<std::pair<QString, QString>> shownInMyData; // site and log file
     std::optional<bool> copy, cut, paste, deleteItem;
     QString pasteReason;
 };

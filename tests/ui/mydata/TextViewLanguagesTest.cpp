@@ -3,6 +3,7 @@
 #include "controls/CRichEditCtrlEx.h"
 #include "foundation/CRegistryKey.h"
 #include "foundation/SystemSettings.h"
+#include "foundation/TextColumns.h"
 #include "foundation/WorkingFolder.h"
 #include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -94,6 +97,52 @@ TEST_F(TextViewLanguagesTest, LabelsTheTableKeepsInEnglishReadInTheLanguage)
                          text.contains(english + QStringLiteral("(%)")))
                 << language->name << ": " << c.english;
             EXPECT_TRUE(text.contains(QString::fromUtf8(c.shown))) << language->name << ": " << c.shown;
+        }
+    }
+}
+
+// The headings of the data columns read in the language, the firmware version keeps its "." (it is no
+// number), and the labels of the properties end in one column of a monospace face whatever their
+// characters.
+TEST_F(TextViewLanguagesTest, ColumnHeadingsVersionsAndLabelsReadInTheLanguage)
+{
+    struct Case
+    {
+        const TestLanguage& language;
+        std::vector<const char*> shown;
+        std::vector<const char*> absent;
+        std::vector<const char*> labels; // each ends in column 36 of its line, with its colon
+    };
+    const Case cases[] = {
+        {kJapanese,
+         {"センサー: Pressure/Temp 15", "シリアル番号: 654321", "ファームウェアバージョン: 2.15"},
+         {"Sensor:", "SN#:"},
+         {"ファイル名:", "作成日:", "ファームウェアバージョン:", "機器アドレス:", "ログ名:", "水位基準値:"}},
+        {kGerman,
+         {"Sensor: Druck/Temp 15 PSIG", "SN#: 654321", "Firmwareversion: 2.15"},
+         {"2,15"},
+         {"Dateiname:", "Firmwareversion:", "Geräteadresse:", "Logname:"}},
+    };
+    for (const Case& c : cases) {
+        const ScopedLanguage selected(c.language);
+        const QString text = ShownText();
+        ASSERT_FALSE(text.isEmpty()) << c.language.name;
+        for (const char* shown : c.shown) {
+            EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << c.language.name << ": " << shown;
+        }
+        for (const char* absent : c.absent) {
+            EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << c.language.name << ": " << absent;
+        }
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (const char* label : c.labels) {
+            const QString wanted = QString::fromUtf8(label);
+            const auto line = std::find_if(lines.begin(), lines.end(), [&](const QString& l) {
+                return l.trimmed().startsWith(wanted);
+            });
+            ASSERT_NE(line, lines.end()) << c.language.name << ": " << label;
+            const qsizetype end = line->indexOf(wanted) + wanted.size();
+            EXPECT_EQ(TextColumns(line->left(end).toStdU16String()), 36u)
+                << c.language.name << ": " << line->toStdString();
         }
     }
 }

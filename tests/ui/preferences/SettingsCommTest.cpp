@@ -2,6 +2,7 @@
 
 #include "controls/CComboBoxExt.h"
 #include "controls/ControlIds.h"
+#include "foundation/CRegistryKey.h"
 #include "ui/preferences/CBaudRateComboBox.h"
 #include "ui/preferences/CDlgPopupSettingsBaudRate.h"
 #include "ui/preferences/CDlgPopupSettingsComm.h"
@@ -259,6 +260,43 @@ TEST_F(SettingsCommTest, AStoredPortThatIsGoneStaysShownMarkedAndOkKeepsIt)
     dialog.OnOK();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Settings().GetDefaultConnection().serialPort, platform::kFirstExtraSerialPort);
+}
+
+// Choosing IP Communications keeps the mode the list shows, as every radio does: the stored serial
+// connection's Modbus-RTU goes over TCP/IP to an instrument that speaks Modbus-IP, and the failure box
+// of the connect says that it may expect Modbus-IP framing.
+TEST_F(SettingsCommTest, IpCommunicationsWithModbusRtuToAModbusIpInstrumentSaysWhichFramingItMayExpect)
+{
+    const auto discovery = [](uint32_t timeOutMs, uint32_t retries) {
+        CRegistryKey key;
+        ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, kModbusCommKey), ERROR_SUCCESS);
+        ASSERT_EQ(key.SetDWORDValue(u"SlaveIdDiscovery TO", timeOutMs), ERROR_SUCCESS);
+        ASSERT_EQ(key.SetDWORDValue(u"SlaveIdDiscoveryRetry", retries), ERROR_SUCCESS);
+    };
+    std::string error;
+    ASSERT_TRUE(host.Install(velsim::InstrumentDescription::Defaults(1), error)) << error;
+    ASSERT_TRUE(server.Start({}, error)) << error;
+    StoreDefaultOnPty();
+    CDlgPopupSettingsComm dialog(facade, Settings());
+    FindControl<QRadioButton>(&dialog, Ids::kIpRadio)->click();
+    EXPECT_EQ(List(dialog, Ids::kModeList)->currentText(), QStringLiteral("Modbus-RTU"));
+    Edit(dialog, Ids::kIpAddressEdit)->setText(QStringLiteral("127.0.0.1"));
+    Edit(dialog, Ids::kIpPortEdit)->setText(QString::number(server.Port()));
+    dialog.OnOK();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    const CConnectionParams stored = Settings().GetDefaultConnection();
+    EXPECT_EQ(stored.connectionMethod, kConnectionTcpIp);
+    EXPECT_EQ(stored.transmissionModeIndex, 0u);
+
+    discovery(60, 1);
+    EXPECT_NE(facade.Connect(stored), 0u);
+    discovery(500, 3);
+    EXPECT_FALSE(facade.IsConnected());
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0].toStdString(),
+              "Unable to connect to device.\nOriginal Error: [810A0005] IPCOMM - read timeout.\n\nThe "
+              "instrument may expect Modbus-IP framing: this connection sends Modbus-RTU over TCP/IP. Choose "
+              "the mode \"Modbus-IP\" in its communication settings.");
 }
 
 TEST_F(SettingsCommTest, EnterInAFieldPressesOk)

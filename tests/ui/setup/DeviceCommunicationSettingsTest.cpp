@@ -3,12 +3,14 @@
 #include "ProbeSetupFixture.h"
 
 #include "device/CDeviceComm.h"
+#include "support/LineAtBoxes.h"
 #include "support/ShortLineTimeOuts.h"
 #include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
 
 #include <QLineEdit>
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <sstream>
 
@@ -163,8 +165,8 @@ namespace device_comm_settings_faults {
 // transaction with the kinds whose boxes differ: no failure box only when the instrument took the
 // change and the program talks at it; otherwise one box that says what the instrument holds (as the
 // test instrument then holds its address, communication register and time-outs) or that this is
-// unknown, which only a fault that lasts on every request may leave. A lost line may add the
-// lost-communications box after a change it took, or say alone that the line stays silent.
+// unknown, which it says only where the line is silent as the box shows. A lost line may add the
+// lost-communications box after a change it took, or say alone, on a silent line, that it is lost.
 class DeviceCommSettingsFaultTest : public WithShortLineTimeOuts<DeviceCommSettingsTest>
 {
 protected:
@@ -199,12 +201,6 @@ protected:
             host.Faults().Add(rule);
         }
     }
-    // A fault that lasts and hits every request leaves nothing to read back.
-    static bool LeavesNothingToRead(const std::string& faults)
-    {
-        return faults.find("times=") == std::string::npos && faults.find("fn=") == std::string::npos &&
-               faults.rfind("delay", 0) != 0;
-    }
     struct Change
     {
         const char* name;
@@ -225,6 +221,8 @@ TEST_F(DeviceCommSettingsFaultTest, EveryBoxSaysWhatTheInstrumentHoldsOrThatItIs
         "The instrument still answers at its former settings: it has not taken the new ones.";
     const std::string unknown = "unknown";
     const std::string lost = "Lost communications";
+    const std::string keptTimeOut = "The instrument refused the new time-out: it keeps the one it had.";
+    int toldRefusals = 0;
     const auto address = [this] { return host.With([](velsim::Instrument& i) { return i.Address(); }); };
     const auto enterAddress = [](Dialog& d) {
         FindControl<QLineEdit>(&d, Dialog::kAddressEdit)->setText("9");
@@ -330,27 +328,34 @@ TEST_F(DeviceCommSettingsFaultTest, EveryBoxSaysWhatTheInstrumentHoldsOrThatItIs
                 boxes->SetAnswer(kMessageBoxIdYes);
                 const std::size_t before = boxes->Requests().size();
                 ASSERT_NO_FATAL_FAILURE(AddFaults(fault, host.Faults().Transactions() + n));
+                std::optional<LineAtBoxes<RecordingMessageSink>> line;
+                line.emplace(*boxes, host.Faults(), ShortLineTimeOuts::kTimeOutMs);
                 dialog->OnOK();
+                const std::vector<bool> silentAtBoxes = line->SilentAtBoxes();
+                line.reset();
                 host.Faults().Clear();
                 if (std::string(fault).rfind("delay", 0) == 0) {
                     QTest::qWait(static_cast<int>(2 * ShortLineTimeOuts::kTimeOutMs));
                 }
                 std::vector<std::string> failures;
+                // Whether the line was silent as each failure box showed.
+                std::vector<bool> silentAtFailures;
                 std::string all;
                 const std::vector<MessageBoxRequest> shown = boxes->Requests();
+                ASSERT_EQ(silentAtBoxes.size(), shown.size() - before);
                 for (std::size_t i = before; i < shown.size(); ++i) {
                     const MessageBoxRequest& box = shown[i];
                     all += box.text.ToUtf8() + "\n--\n";
                     if ((box.style & kMessageBoxIconMask) != kMessageBoxIconQuestion) {
                         failures.push_back(box.text.ToUtf8());
+                        silentAtFailures.push_back(silentAtBoxes[i - before]);
                     }
                 }
                 SCOPED_TRACE(all);
                 const bool held = change.instrumentHolds();
                 const bool followed = change.connectionHolds(facade.GetCurrentConnection(), former);
                 if (failures.size() == 1 && failures[0] == lost && !held) {
-                    EXPECT_TRUE(LeavesNothingToRead(fault))
-                        << "only the lost line told, but the line answered";
+                    EXPECT_TRUE(silentAtFailures[0]) << "only the lost line told, but the line answered";
                     continue;
                 }
                 if (failures.empty() || failures[0] == lost) {
@@ -365,20 +370,24 @@ TEST_F(DeviceCommSettingsFaultTest, EveryBoxSaysWhatTheInstrumentHoldsOrThatItIs
                                 [&](uint32_t id) { return failures[0].rfind(Text(id) + "\n", 0) == 0; }))
                     << failures[0];
                 if (failures[0].find(unknown) != std::string::npos) {
-                    EXPECT_TRUE(LeavesNothingToRead(fault)) << "unknown, but the line answered";
+                    EXPECT_TRUE(silentAtFailures[0]) << "unknown, but the line answered";
                     continue;
                 }
                 ++found;
                 EXPECT_FALSE(held) << "the box says the change failed while the instrument took it";
-                // The instrument's refusal keeps what it had; any other failure is read back.
-                if (failures[0].find("Modbus Exception") == std::string::npos) {
-                    EXPECT_NE(failures[0].find(change.heldText(failures[0])), std::string::npos)
-                        << failures[0];
-                }
+                // A refusal is told as the instrument gave it, with what it keeps; any other failure
+                // says what was read back.
+                const bool refusal = failures[0].find("Modbus Exception") != std::string::npos;
+                const std::string heldText = change.heldText(failures[0]);
+                EXPECT_NE(failures[0].find(refusal && heldText != notTaken ? keptTimeOut : heldText),
+                          std::string::npos)
+                    << failures[0];
+                toldRefusals += refusal ? 1 : 0;
             }
         }
     }
     EXPECT_GT(found, 0);
+    EXPECT_GT(toldRefusals, 0);
 }
 
 } // namespace device_comm_settings_faults

@@ -3,6 +3,7 @@
 // writes to the instrument's registers.
 #include "ProbeSetupFixture.h"
 
+#include "support/ScopedLanguage.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/setup/CDlgPopupEditSalinity.h"
 #include "ui/setup/CDlgPopupSensorAdditional.h"
@@ -180,6 +181,33 @@ TEST_F(OxygenSensorSettingsTest, TheProbeSetupShowsAndWritesThePowerOnDefaults)
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
     EXPECT_FLOAT_EQ(Float(40120), 30.0f);
     EXPECT_FLOAT_EQ(Float(40124), 980.25f);
+}
+
+// The probe set-up names its two defaults in the selected language.
+TEST_F(OxygenSensorSettingsTest, TheProbeSetupNamesItsDefaultsInTheLanguage)
+{
+    struct Case
+    {
+        TestLanguage language;
+        const char* barometric;
+        const char* salinity;
+    };
+    const Case cases[] = {
+        {{0, u'.', "English"}, "Default Barometric Value:", "Default Salinity Value:"},
+        {{1, u'.', "Japanese"}, "既定の気圧値:", "既定の塩分値:"},
+        {{5, u',', "German"}, "Standard-Luftdruckwert:", "Standard-Salinitätswert:"},
+        {{14, u',', "Russian"}, "Барометрическое значение по умолчанию:", "Значение солености по умолчанию:"},
+    };
+    for (const Case& c : cases) {
+        const ScopedLanguage language(c.language);
+        ProbeSetup dialog(facade);
+        QStringList labels;
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+            labels << label->text();
+        }
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(c.barometric))) << c.language.name;
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(c.salinity))) << c.language.name;
+    }
 }
 
 TEST_F(OxygenSensorSettingsTest, AFailedSalinityWriteSaysSoAndKeepsTheProbeSetupOpen)

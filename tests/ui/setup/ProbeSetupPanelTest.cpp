@@ -30,10 +30,6 @@ namespace {
 
 using Panel = CDlgMain_ProbeSetup;
 
-// What a box says after the instrument refused its read-back (its refusal's code follows).
-const std::string kReadBackRefused =
-    "The instrument refused the read-back of what it now holds.\nError: 8101";
-
 // The box of a factory reset that took, on a serial line.
 const std::string kRestoredAtFactorySettings = "The instrument has restored its factory defaults. The "
                                                "program now talks to it at address 1, 19200 baud, 8 "
@@ -615,7 +611,8 @@ TEST_F(ProbeSetupTest, SetClockAfterAReconnectWaitsForTheNewConnectionsClock)
 
 // Set Clock with a fault from its first transaction on: one box that says the clock was set where the
 // read-back shows the new time, else one with the code that says what the instrument's clock now reads
-// (as read back from it) or that this is unknown, which only a fault on every request may leave.
+// (as read back from it), that it refused the time and keeps its own (as the instrument gave its
+// refusal), or that this is unknown, which it says only where the line is silent as the box shows.
 class SetClockFaultTest : public WithShortLineTimeOuts<ProbeSetupTest>
 {
 protected:
@@ -649,6 +646,8 @@ TEST_F(SetClockFaultTest, EveryBoxSaysWhatTheClockNowReadsOrThatItIsUnknown)
     int year = 2001;
     const std::string set = "The instrument's clock has been set: it now reads ";
     int told = 0;
+    const std::string refused = "The instrument refused the new time: its clock keeps the time it had.";
+    int toldRefused = 0;
     for (const char* fault : {"silence", "silence,times=2", "delay:200", "delay:200,times=2", "drop:3",
                               "drop:3,times=2", "badcrc", "badcrc,times=2", "busy", "exception:4",
                               "exception:4,times=1", "exception:4,fn=16", "busy,fn=16", "badcrc,fn=16"}) {
@@ -658,7 +657,11 @@ TEST_F(SetClockFaultTest, EveryBoxSaysWhatTheClockNowReadsOrThatItIsUnknown)
         time->setTime(QTime(12, 0, 0));
         AddFault(fault);
         const std::size_t before = boxes->Requests().size();
+        std::optional<LineAtBoxes<RecordingMessageSink>> line;
+        line.emplace(*boxes, host.Faults(), ShortLineTimeOuts::kTimeOutMs);
         Click(Panel::kSetClockButton);
+        const bool silentAtBox = line->SilentAtOnlyBox();
+        line.reset();
         host.Faults().Clear();
         const std::vector<std::string> all = BoxTexts();
         const std::vector<std::string> shown(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
@@ -686,10 +689,14 @@ TEST_F(SetClockFaultTest, EveryBoxSaysWhatTheClockNowReadsOrThatItIsUnknown)
         }
         EXPECT_EQ(shown[0].rfind(Text(571) + "\nError: ", 0), 0u) << shown[0];
         if (shown[0].find(unknown) != std::string::npos) {
-            const std::string row(fault);
-            EXPECT_TRUE(row.find("times=") == std::string::npos && row.find("fn=") == std::string::npos &&
-                        row.rfind("delay", 0) != 0)
-                << "unknown, but the line answered: " << shown[0];
+            EXPECT_TRUE(silentAtBox) << "unknown, but the line answered: " << shown[0];
+            continue;
+        }
+        if (shown[0].find(refused) != std::string::npos) {
+            ++toldRefused;
+            EXPECT_FALSE(silentAtBox) << "a refusal, but the line was silent: " << shown[0];
+            EXPECT_NE(shown[0].find("Modbus Exception"), std::string::npos) << shown[0];
+            EXPECT_NE(heldYear, year) << "the instrument took the time it refused";
             continue;
         }
         ++readBack;
@@ -699,6 +706,7 @@ TEST_F(SetClockFaultTest, EveryBoxSaysWhatTheClockNowReadsOrThatItIsUnknown)
     }
     EXPECT_GT(readBack, 0);
     EXPECT_GT(told, 0);
+    EXPECT_GT(toldRefused, 0);
 }
 
 // A German program says a garbled answer in German, in the code line too.
@@ -711,9 +719,10 @@ TEST_F(SetClockFaultTest, AFailureInGermanIsToldInGerman)
     host.Faults().Clear();
     const std::vector<std::string> texts = BoxTexts();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].rfind(Text(571) + "\nError: 81010134\nungültige CRC der Antwort.\n\n", 0), 0u)
+    EXPECT_EQ(texts[0].rfind(Text(571) + "\nFehler: 81010134\nungültige CRC der Antwort.\n\n", 0), 0u)
         << texts[0];
     EXPECT_EQ(texts[0].find("invalid"), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[0].find("Error"), std::string::npos) << texts[0];
 }
 
 } // namespace probe_setup_clock
@@ -722,7 +731,8 @@ namespace probe_setup_device_name {
 
 // Set Name with a fault from its write on (a lasting fault reaches the read-back after it): no box
 // when the instrument holds the new name; otherwise one box with the code that says the name it holds
-// (as the test instrument's registers hold it) or that this is unknown.
+// (as the test instrument's registers hold it), that it refused the name and keeps its own, or that this
+// is unknown, which it says only where the line is silent as the box shows.
 class DeviceNameFaultTest : public WithShortLineTimeOuts<ProbeSetupTest>
 {
 protected:
@@ -749,6 +759,8 @@ TEST_F(DeviceNameFaultTest, EveryBoxSaysTheNameTheInstrumentHoldsOrThatItIsUnkno
     ASSERT_TRUE(edit->isEnabled());
     const std::string unknown =
         "The instrument's name could not be read back: whether it took the new name is unknown.";
+    const std::string refused = "The instrument refused the new name: it keeps its former name.";
+    int toldRefused = 0;
     int readBack = 0;
     int row = 0;
     for (const char* fault : {"silence", "silence,times=2", "delay:200,times=2", "drop:3,times=2", "badcrc",
@@ -783,9 +795,11 @@ TEST_F(DeviceNameFaultTest, EveryBoxSaysTheNameTheInstrumentHoldsOrThatItIsUnkno
             EXPECT_TRUE(silentAtBox) << "unknown, but the line answered: " << shown[0];
             continue;
         }
-        if (shown[0].find(kReadBackRefused) != std::string::npos) {
+        if (shown[0].find(refused) != std::string::npos) {
+            ++toldRefused;
             EXPECT_FALSE(silentAtBox) << "a refusal, but the line was silent: " << shown[0];
-            EXPECT_NE(held, name) << "the instrument took the name it refused";
+            EXPECT_NE(shown[0].find("Modbus Exception"), std::string::npos) << shown[0];
+            EXPECT_EQ(held, before) << "the instrument took the name it refused";
             continue;
         }
         ++readBack;
@@ -794,6 +808,7 @@ TEST_F(DeviceNameFaultTest, EveryBoxSaysTheNameTheInstrumentHoldsOrThatItIsUnkno
             << shown[0] << "\n--- the instrument: " << held << " (before: " << before << ")";
     }
     EXPECT_GT(readBack, 0);
+    EXPECT_GT(toldRefused, 0);
 }
 
 } // namespace probe_setup_device_name
