@@ -536,7 +536,7 @@ bool CListCtrlEx::Print(const QString& title, bool titleFullWidth, bool titleFra
     EnsureColumnState();
     QPrinter printer(QPrinter::HighResolution);
     printer.setFromTo(1, 1);
-    if (!GetPromptSink().ShowPrintDialog(this, printer)) {
+    if (!GetPromptSink().ChoosePrinter(this, printer)) {
         return true;
     }
     printer.setDocName(QCoreApplication::applicationName() + QStringLiteral(" Document"));

@@ -132,11 +132,18 @@ bool CTWDlgWizardFrame::OnInitDialog()
 
 void CTWDlgWizardFrame::PlaceButtons()
 {
+    // Buttons lower than the tallest (the OK image beside the arrows) stand on the row's centre line,
+    // not on its top.
+    int rowHeight = 0;
+    for (const ButtonSlot& slot : kButtonSlots) {
+        rowHeight = std::max(rowHeight, FindControl<QWidget>(this, slot.id)->height());
+    }
     int neighbourLeft = -kButtonGap; // the right-hand neighbour's left edge, as a margin
     for (const ButtonSlot& slot : kButtonSlots) {
         const int margin = std::max(slot.margin, neighbourLeft + kButtonGap);
         PlaceInButtonBand(slot.id, kButtonBandOffset, margin);
-        const QWidget* button = FindControl<QWidget>(this, slot.id);
+        QWidget* button = FindControl<QWidget>(this, slot.id);
+        button->move(button->x(), button->y() + (rowHeight - button->height()) / 2);
         neighbourLeft = margin + int(std::ceil(button->width() / Dpi().GetFactorX()));
     }
 }

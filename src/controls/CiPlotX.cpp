@@ -6,6 +6,7 @@
 #include "foundation/CWideString.h"
 
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPrinter>
@@ -71,6 +72,35 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// The room the labels of an X axis have, in pixels, as the plot was last laid out (0: not known yet):
+// the axis's length and the width of its widest label with the gap beside it.
+struct TickRoom
+{
+    int length = 0;
+    int label = 0;
+
+    // The ticks whose labels stand that far apart: the multiples of the step's smallest multiple that
+    // leaves them room, so that a narrow plot (a large desktop scale) never runs its labels together.
+    QVector<double> Thin(const QVector<double>& ticks, double step, const QCPRange& range) const
+    {
+        if (length <= 0 || label <= 0 || step <= 0 || range.size() <= 0 || ticks.size() < 2) {
+            return ticks;
+        }
+        const double apart = step / range.size() * length;
+        const auto every = static_cast<qint64>(std::ceil(label / apart));
+        if (every <= 1) {
+            return ticks;
+        }
+        QVector<double> kept;
+        for (const double tick : ticks) {
+            if (static_cast<qint64>(std::llround(tick / step)) % every == 0) {
+                kept.append(tick);
+            }
+        }
+        return kept;
+    }
+};
+
 // The tickers expose the label they draw, so that callers see what the axis shows.
 class NumberTicker : public QCPAxisTicker
 {
@@ -81,8 +111,13 @@ public:
     }
     // Set on X axes: the owner's tick-label handler.
     std::function<void(double value, QString& label)> custom;
+    TickRoom room;
 
 protected:
+    QVector<double> createTickVector(double tickStep, const QCPRange& range) override
+    {
+        return room.Thin(QCPAxisTicker::createTickVector(tickStep, range), tickStep, range);
+    }
     QString getTickLabel(double tick, const QLocale& locale, QChar format, int precision) override
     {
         const auto make = [&] {
@@ -117,8 +152,13 @@ class DateTimeTicker : public QCPAxisTickerDateTime
 public:
     DateTimeTicker() { setDateTimeSpec(Qt::UTC); }
     QString Label(double key, const QLocale& locale) { return getTickLabel(key, locale, QChar('g'), 0); }
+    TickRoom room;
 
 protected:
+    QVector<double> createTickVector(double tickStep, const QCPRange& range) override
+    {
+        return room.Thin(QCPAxisTickerDateTime::createTickVector(tickStep, range), tickStep, range);
+    }
     // Keys are UTC seconds: made as UTC, a label asks the C library's zone nothing (each local-time
     // step of the base class runs tzset, a file check, twice a label on every replot).
     QString getTickLabel(double tick, const QLocale& locale, QChar /*format*/, int /*precision*/) override
@@ -268,11 +308,27 @@ CiPlotX::CiPlotX(QWidget* parent) : QWidget(parent), m_plot(new QCustomPlot(this
     m_cursor->setVisible(false);
     m_cursorLine = new QCPItemStraightLine(m_plot);
     m_cursorLine->setVisible(false);
+    // The legend stands in a column of its own beside the data area, at its top, so that it never
+    // covers a point; the column is out of the layout while the legend is hidden, and then ours.
+    QCPAxisRect* dataArea = m_plot->axisRect();
+    m_plot->plotLayout()->take(dataArea);
+    m_plot->plotLayout()->simplify();
+    m_body = new QCPLayoutGrid;
+    m_plot->plotLayout()->addElement(0, 0, m_body);
+    m_body->addElement(0, 0, dataArea);
+    m_legendColumn = new QCPLayoutGrid;
+    dataArea->insetLayout()->take(m_plot->legend);
+    m_legendColumn->addElement(0, 0, m_plot->legend);
+    m_legendColumn->addElement(1, 0, new QCPLayoutElement(m_plot));
+    m_legendColumn->setRowStretchFactor(0, 0.001);
+    m_body->addElement(0, 1, m_legendColumn);
+    m_body->setColumnStretchFactor(1, 0.001);
     m_plot->legend->setVisible(true);
     // Channels enter the legend with items of our own (BindChannelToAxes), not QCustomPlot's.
     m_plot->setAutoAddPlottableToLegend(false);
 
     connect(m_plot, &QCustomPlot::beforeReplot, this, &CiPlotX::SyncChannelData);
+    connect(m_plot, &QCustomPlot::beforeReplot, this, &CiPlotX::MeasureTickRoom);
     connect(m_plot, &QCustomPlot::mousePress, this, &CiPlotX::OnMousePress);
     connect(m_plot, &QCustomPlot::mouseRelease, this, &CiPlotX::OnMouseRelease);
     connect(m_plot, &QCustomPlot::mouseMove, this, &CiPlotX::OnMouseMove);
@@ -284,6 +340,9 @@ CiPlotX::~CiPlotX()
 {
     if (!IsTitleVisible()) {
         delete m_title;
+    }
+    if (!IsLegendVisible()) {
+        delete m_legendColumn;
     }
 }
 
@@ -676,6 +735,30 @@ void CiPlotX::SyncChannelData()
     }
 }
 
+void CiPlotX::MeasureTickRoom()
+{
+    for (const auto& state : m_xAxes) {
+        QCPAxis* axis = state->axis;
+        const QCPRange range = axis->range();
+        const QLocale locale = m_plot->locale();
+        const QString format = axis->numberFormat();
+        const auto label = [&](double value) {
+            return state->ShowsDates()
+                       ? state->dates->Label(value, locale)
+                       : state->numbers->Label(value, locale, format.isEmpty() ? QChar('g') : format[0],
+                                               axis->numberPrecision());
+        };
+        const QFontMetrics metrics(axis->tickLabelFont());
+        int widest = 0;
+        for (const double value : {range.lower, range.center(), range.upper}) {
+            widest = std::max(widest, metrics.boundingRect(QRect(), Qt::AlignCenter, label(value)).width());
+        }
+        const TickRoom room{axis->axisRect()->width(), widest + 2 * metrics.averageCharWidth()};
+        state->numbers->room = room;
+        state->dates->room = room;
+    }
+}
+
 // ---- X and Y axes ------------------------------------------------------------------------------------------
 
 CiPlotX::AxisState* CiPlotX::FindAxis(Axis kind, int index) const
@@ -1025,6 +1108,17 @@ void CiPlotX::TrackNewestPoint(double key)
 
 void CiPlotX::SetLegendVisible(bool visible)
 {
+    // A hidden legend would still keep its column: the column goes with it.
+    if (visible == IsLegendVisible()) {
+        return;
+    }
+    if (visible) {
+        m_body->addElement(0, 1, m_legendColumn);
+        m_body->setColumnStretchFactor(1, 0.001);
+    } else {
+        m_body->take(m_legendColumn);
+        m_body->simplify();
+    }
     m_plot->legend->setVisible(visible);
     Changed();
 }
@@ -1255,7 +1349,7 @@ bool CiPlotX::Print(bool* printerFailed)
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
-    if (!GetPromptSink().ShowPrintDialog(this, printer)) {
+    if (!GetPromptSink().ChoosePrinter(this, printer)) {
         return false;
     }
     SyncChannelData();

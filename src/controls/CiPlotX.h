@@ -43,6 +43,7 @@ class QCPAxis;
 class QCPGraph;
 class QCPItemStraightLine;
 class QCPItemTracer;
+class QCPLayoutGrid;
 class QCPTextElement;
 class QCustomPlot;
 
@@ -265,6 +266,8 @@ private:
     void ApplyFonts();
     void Changed();
     void SyncChannelData();
+    // Tells the X axes' tickers how much room their labels have, from the last layout.
+    void MeasureTickRoom();
     void StopTracking();
     void TrackNewestPoint(double key);
     void ZoomAbout(int x, int y, double factor);
@@ -277,6 +280,9 @@ private:
 
     QCustomPlot* m_plot = nullptr;
     QCPTextElement* m_title = nullptr;
+    // The data area with the legend's column beside it.
+    QCPLayoutGrid* m_body = nullptr;
+    QCPLayoutGrid* m_legendColumn = nullptr;
     QCPItemTracer* m_cursor = nullptr;
     // The graph of the channel the data cursor follows (none: no channel of that name).
     QCPGraph* m_cursorGraph = nullptr;

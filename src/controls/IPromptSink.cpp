@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QPrinterInfo>
 
 #include <atomic>
 #include <utility>
@@ -92,6 +93,23 @@ int IPromptSink::ShowBox(QWidget* owner, const QString& text, uint32_t style, co
 bool IPromptSink::ShowPrintDialog(QWidget* /*owner*/, QPrinter& /*printer*/, const PrintPrompt& /*prompt*/)
 {
     return false;
+}
+
+QStringList IPromptSink::PrinterNames() const
+{
+    return QPrinterInfo::availablePrinterNames();
+}
+
+bool IPromptSink::ChoosePrinter(QWidget* owner, QPrinter& printer, const PrintPrompt& prompt)
+{
+    if (!prompt.offerPrintToFile && PrinterNames().isEmpty()) {
+        ShowBox(owner,
+                ProgramTextString(u"No printer is set up on this computer. Save the report to a file with "
+                                  u"Save As... instead."),
+                kMessageBoxIconInformation);
+        return false;
+    }
+    return ShowPrintDialog(owner, printer, prompt);
 }
 
 bool IPromptSink::ShowColorDialog(QWidget* /*owner*/, QColor& /*color*/)

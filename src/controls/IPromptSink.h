@@ -7,6 +7,7 @@
 #include "foundation/IMessageSink.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -32,6 +33,12 @@ public:
     // set up to print, false for Cancel. Called on the user-interface thread only; the base answers
     // Cancel, as there is nobody to ask.
     virtual bool ShowPrintDialog(QWidget* owner, QPrinter& printer, const PrintPrompt& prompt = {});
+    // The printers set up on this computer, by name. User-interface thread only.
+    virtual QStringList PrinterNames() const;
+    // What every Print command asks: the print prompt, unless it could print on nothing (no printer, and
+    // printing into a file not offered); then a box over the owner says so and points to saving instead.
+    // True when the printer is set up to print, false for Cancel or no printer.
+    bool ChoosePrinter(QWidget* owner, QPrinter& printer, const PrintPrompt& prompt = {});
 
     // The colour prompt over the owner, opened full with the colour given. True and the chosen colour
     // in it for OK; false for Cancel, the colour unchanged. User-interface thread only; the base answers

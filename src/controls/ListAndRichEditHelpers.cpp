@@ -32,7 +32,7 @@ void SelectSensorListFont(CListCtrlEx& list, ISettings& settings)
 int PrintRichEditContents(bool askPrinter, const QTextEdit& control, QWidget* owner)
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (askPrinter && !GetPromptSink().ShowPrintDialog(owner, printer)) {
+    if (askPrinter && !GetPromptSink().ChoosePrinter(owner, printer)) {
         return 0;
     }
     printer.setDocName(QCoreApplication::applicationName());

@@ -79,7 +79,7 @@ bool CPopupSkin::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-PopupFoot AddPopupFoot(QDialog* dialog, QBoxLayout* layout)
+PopupFoot AddPopupFoot(QDialog* dialog, QBoxLayout* layout, bool withCancel)
 {
     // What the dialog laid out keeps its margins; the band runs along the whole bottom edge, with OK and
     // Cancel on it, so that nothing of it shows as a strip of its own under the buttons.
@@ -106,10 +106,13 @@ PopupFoot AddPopupFoot(QDialog* dialog, QBoxLayout* layout)
     buttons->addStretch(1);
     auto* ok = new CBitmapButtonEx(banner);
     SetControlId(ok, kIdOk);
-    auto* cancel = new CBitmapButtonEx(banner);
-    SetControlId(cancel, kIdCancel);
     buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    CBitmapButtonEx* cancel = nullptr;
+    if (withCancel) {
+        cancel = new CBitmapButtonEx(banner);
+        SetControlId(cancel, kIdCancel);
+        buttons->addWidget(cancel);
+    }
     layout->addWidget(banner);
     CPopupSkin::Apply(dialog, ok, cancel, banner);
     banner->setFixedHeight(banner->height());

@@ -36,12 +36,12 @@ private:
 };
 
 // The foot of a pop-up, added to the dialog's layout (which should hold all else by then): the banner
-// along the whole bottom edge with OK and Cancel on it at the right (ids kIdOk and kIdCancel); the
-// dialog is skinned with them.
+// along the whole bottom edge with OK and Cancel on it at the right (ids kIdOk and kIdCancel; Cancel
+// null without it); the dialog is skinned with them.
 struct PopupFoot
 {
     CBitmapButtonEx* ok;
     CBitmapButtonEx* cancel;
     CImageExt* banner;
 };
-PopupFoot AddPopupFoot(QDialog* dialog, QBoxLayout* layout);
+PopupFoot AddPopupFoot(QDialog* dialog, QBoxLayout* layout, bool withCancel = true);

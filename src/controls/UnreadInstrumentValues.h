@@ -1,8 +1,11 @@
 #pragma once
 // The reads of the instrument that fill a dialog. A value whose read failed is neither shown nor
 // written: the dialog leaves its field empty and writes it only once the user has entered one. After
-// the reads, Tell() shows one box of the failures nobody has shown yet: the facade shows its own but
-// a time-out or an invalid answer, and a read on the Modbus channel shows nothing.
+// the reads, Tell() shows one box of the failures nobody has shown yet. The facade shows a box of its own
+// for most failures, but none for a time-out or an invalid answer, none without an instrument, and none
+// for a failure inside it; a read on the Modbus channel shows nothing.
+
+#include "services/CMVesk.h"
 
 #include <QStringList>
 
@@ -13,7 +16,11 @@ class QWidget;
 class UnreadInstrumentValues
 {
 public:
-    // A read through the facade; true when it gave its value.
+    UnreadInstrumentValues();
+
+    // A read through the facade; true when it gave its value. A wrapper that gives 0x830100a5 for every
+    // failure is judged by its own report (made between the previous read of this object, or its
+    // making, and this call), and the box names the failure's own code.
     bool FacadeRead(uint32_t code, const QString& failureText);
     // A read on the Modbus channel; true when it gave its value.
     bool ChannelRead(uint32_t code, const QString& failureText);
@@ -23,4 +30,5 @@ public:
 
 private:
     QStringList m_untold;
+    uint64_t m_reportsSeen = 0; // the last facade report this object has judged
 };

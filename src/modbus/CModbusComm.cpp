@@ -162,8 +162,10 @@ std::shared_ptr<CModbusComm> CModbusComm::Create(ModbusClock clock)
 CModbusComm::CModbusComm(ModbusClock clock)
     : m_clock(std::move(clock)), m_autoWakeUp(GetAutoWakeUpNetwork() != 0),
       m_busyResponseDelay(GetBusyResponseDelay()), m_busyRetryLimit(GetBusyRetryLimit()),
-      m_lastTraffic(m_clock.ticks), m_gapAge(m_clock.ticks), m_quietSince(m_clock.ticks)
+      m_lastTraffic(m_clock.ticks), m_gapAge(m_clock.ticks), m_quietSince(m_clock.ticks),
+      m_epoch(m_clock.ticks)
 {
+    m_epoch.Start();
     m_wakeUpThreshold.fill(kDefaultWakeUpThresholdMs);
     // Every serial read of the channel ends RTU frames on the silence the settings give.
     InstallSerialTimingSetting();
@@ -289,6 +291,7 @@ uint32_t CModbusComm::ReleaseTransport()
 {
     return Guarded([&]() -> uint32_t {
         m_transport.reset();
+        m_owed.Clear();
         return 0;
     });
 }
@@ -500,6 +503,7 @@ CModbusComm::AnswerCheck CModbusComm::CheckAnswerStands(uint32_t windowMs, CProg
     if (!next.IsEmpty()) {
         // The instrument answers one request behind: what was taken belongs to an earlier frame.
         TraceFailure(u"late answer taken and discarded", kMbInvalidResponseLength);
+        m_owed.PayLate(nullptr, m_epoch.GetElapsedMs());
         m_unansweredInRow = 0;
         m_quietWindowMs = windowMs;
         m_quietSince.Start();
@@ -535,6 +539,7 @@ bool CModbusComm::AwaitQuietLine(CProgressStatus* cancel)
             break;
         }
         TraceFailure(u"late answer discarded", 0);
+        m_owed.PayLate(nullptr, m_epoch.GetElapsedMs());
         m_unansweredInRow = 0;
         m_quietSince.Start();
     }
@@ -628,6 +633,13 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
             continue;
         }
         m_lastTraffic.Start();
+        const uint32_t sentMs = m_epoch.GetElapsedMs();
+        // The frame's answer may still come after its time-out (serial framings).
+        const auto owe = [&] {
+            if (m_mode != kModbusIp) {
+                m_owed.Owe(m_message.GetRequest(), sentMs, readTimeout);
+            }
+        };
         if (m_message.IsNoAnswer()) {
             return result;
         }
@@ -651,6 +663,9 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
         // Report Slave ID answers have one fixed length: a time-out is no answer.
         if (result != 0 && m_message.IsFixedLength()) {
             TraceFailure(u"no slave id answer", result);
+            if (answer.IsEmpty()) {
+                owe();
+            }
             AwaitLateAnswer(readTimeout);
             ++attempts;
             continue;
@@ -660,6 +675,7 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
                 result = kMbInvalidResponseLength;
             }
             TraceFailure(u"no answer", result);
+            owe();
             AwaitLateAnswer(readTimeout);
             ++attempts;
             continue;
@@ -668,6 +684,8 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
         result = m_message.SetResponse(answer);
         if (result != 0) {
             TraceFailure(u"answer refused", result);
+            // Garbled: the answer of the oldest frame owed, if any.
+            m_owed.PayLate(nullptr, m_epoch.GetElapsedMs());
             // The instrument has answered, if garbled: no late answer to a long command follows, so the
             // line need stay quiet only as long as after an ordinary read.
             AwaitLateAnswer(
@@ -678,8 +696,22 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
         if (!m_message.IsException() && !EchoesRequest(m_message)) {
             result = kMbInvalidResponseLength;
             TraceFailure(u"answer to another request", result);
+            m_owed.PayLate(&m_message.GetResponse(), m_epoch.GetElapsedMs());
+            owe();
             AwaitLateAnswer(readTimeout);
             ++attempts;
+            continue;
+        }
+        if (m_mode != kModbusIp && !m_message.IsException() &&
+            m_owed.Attribute(m_message.GetRequest(), m_message.GetResponse(), m_epoch.GetElapsedMs()) ==
+                OwedAnswers::Owner::OtherRequest) {
+            // It fits an earlier request still owed as well: no value of another request is returned. The
+            // request goes out again once the line is quiet without using up an attempt (each refusal
+            // pays an owed request, so this ends), and a late answer found after it below uses one.
+            result = kMbInvalidResponseLength;
+            TraceFailure(u"answer may be another request's", result);
+            AwaitLateAnswer(readTimeout);
+            lateAnswerSeen = true;
             continue;
         }
         result = m_message.IsException() ? m_message.GetExceptionCode() : 0;

@@ -24,14 +24,18 @@
 //   ASCII carry nothing that tells: so from then on every answer taken must be followed by a quiet
 //   read time-out. A frame within it shows the answer was a late one: both are dropped, the line is
 //   waited quiet and the request sent again (the first time in a transaction without using up an
-//   attempt). The first answer that stands brings the channel back to its normal pace. Modbus-IP
-//   tells a late answer by its transaction id; every retry is the same frame.
+//   attempt). The first answer that stands brings the channel back to its normal pace. A line may also
+//   answer much later than that: every frame whose answer did not come stays owed (OwedAnswers), and an
+//   answer that would fit an earlier other request still owed is refused as one the channel cannot
+//   tell from that one's. Modbus-IP tells a late answer by its transaction id; every retry is the same
+//   frame.
 // - Every wait goes through the channel's clock, so tests with a fake transport run in zero time.
 // - Register numbers: 30001..39999 input registers (function 4, read only), 40001..49999 holding
 //   registers (functions 3 and 16); 32-bit and floating-point values high word first.
 
 #include "modbus/CMBMsg.h"
 #include "modbus/ModbusRecords.h"
+#include "modbus/OwedAnswers.h"
 #include "foundation/CByteBuffer.h"
 #include "foundation/CDynArray.h"
 #include "foundation/CStopWatch.h"
@@ -287,6 +291,8 @@ private:
     CStopWatch m_lastTraffic;
     CStopWatch m_gapAge;
     CStopWatch m_quietSince; // running while the line may still carry a late answer
+    CStopWatch m_epoch;      // the channel's time line, for the owed answers
+    OwedAnswers m_owed;      // serial framings: the frames whose answers may still come
     uint32_t m_quietWindowMs = 0;
     // The line may run one answer behind: set by a missed or refused answer in a serial framing,
     // cleared by an answer after which the line stayed quiet for the read time-out.

@@ -183,10 +183,29 @@ CConnectionParams CMVesk::GetCurrentConnection() const
     return m_currentConnection;
 }
 
+namespace {
+
+CMVesk::FailureReport& ThreadFailureReport()
+{
+    thread_local CMVesk::FailureReport report;
+    return report;
+}
+
+} // namespace
+
+CMVesk::FailureReport CMVesk::LastFailureReport()
+{
+    return ThreadFailureReport();
+}
+
 void CMVesk::ReportError(const CWideString& text, uint32_t code, uint32_t boxType, bool quiet,
                          const CWideString& held)
 {
-    if (quiet && IsQuietFailure(code)) {
+    FailureReport& report = ThreadFailureReport();
+    ++report.sequence;
+    report.code = code;
+    report.shown = !(quiet && IsQuietFailure(code));
+    if (!report.shown) {
         return;
     }
     CWideString boxText = FailureText(text, code);

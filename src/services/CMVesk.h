@@ -88,6 +88,15 @@ public:
                             const CWideString& held = CWideString());
     // The failures a quiet report keeps to itself: a read time-out and an invalid answer.
     static bool IsQuietFailure(uint32_t code);
+    // The last ReportError of the calling thread, counted: its code and whether it showed its box. A
+    // wrapper that returns 0x830100a5 for every failure tells through it what the failure was.
+    struct FailureReport
+    {
+        uint64_t sequence = 0; // 0: none yet
+        uint32_t code = 0;
+        bool shown = false;
+    };
+    static FailureReport LastFailureReport();
     // The text of ReportError's box, without what was held.
     static CWideString FailureText(const CWideString& text, uint32_t code);
     // What a failed factory reset's box adds of where the instrument was found; null: nothing.

@@ -8,7 +8,13 @@
 #include "app/CMainFrame.h"
 #include "app/CVelmoraView.h"
 #include "app/LanguageSelection.h"
+#include "controls/BitmapResources.h"
+#include "controls/CBitmapButtonEx.h"
+#include "controls/CDpiTools.h"
+#include "controls/CImageExt.h"
 #include "controls/CListCtrlEx.h"
+#include "controls/ControlIds.h"
+#include "controls/PopupSkin.h"
 #include "foundation/CDynArray.h"
 #include "services/GraphTemplate.h"
 #include "services/ILocationMaster.h"
@@ -794,6 +800,44 @@ TEST_P(TranslatedTextsTest, NoShownTextStaysEnglishWhereTheTablesTranslateIt)
     EXPECT_TRUE(findings.empty()) << "English: " << findings;
 }
 
+// A pop-up's band runs along its whole bottom edge, as high as its picture, with the pop-up's OK and
+// Cancel on it: no strip of the window shows under the buttons or the band.
+std::vector<std::string> FootsApartFromTheBottomEdge(const QWidget& window)
+{
+    std::vector<std::string> findings;
+    const int bandHeight = CDpiTools().ScaleSize(LoadBitmapResource(kPopupBannerBitmap).size()).height();
+    for (const CImageExt* band : window.findChildren<CImageExt*>()) {
+        if (GetControlId(band) != kPopupBannerBitmap || !band->isVisibleTo(&window)) {
+            continue;
+        }
+        const QWidget& popup = *band->window();
+        const QRect shown(band->mapTo(&popup, QPoint(0, 0)), band->size());
+        if (shown.left() != 0 || shown.width() != popup.width() || shown.bottom() != popup.height() - 1 ||
+            shown.height() != bandHeight) {
+            findings.push_back("the band stands at " + std::to_string(shown.left()) + "," +
+                               std::to_string(shown.top()) + " " + std::to_string(shown.width()) + "x" +
+                               std::to_string(shown.height()) + " in " + std::to_string(popup.width()) + "x" +
+                               std::to_string(popup.height()));
+        }
+        for (const CBitmapButtonEx* button : popup.findChildren<CBitmapButtonEx*>()) {
+            const int id = GetControlId(button);
+            if ((id == kIdOk || id == kIdCancel) && button->isVisibleTo(&popup) &&
+                !shown.contains(QRect(button->mapTo(&popup, QPoint(0, 0)), button->size()))) {
+                findings.push_back("button " + std::to_string(id) + " is off the band");
+            }
+        }
+    }
+    return findings;
+}
+
+using PopupFootTest = TextsFitTest;
+
+TEST_P(PopupFootTest, EveryPopupsOkAndCancelStandOnTheBandAlongItsBottomEdge)
+{
+    const std::string findings = WalkWindows(&FootsApartFromTheBottomEdge);
+    EXPECT_TRUE(findings.empty()) << "Feet apart: " << findings;
+}
+
 // The eleven languages the program speaks, English among them.
 const auto kLanguages =
     testing::Values(Language{"English", 1033}, Language{"Japanese", 1041}, Language{"French", 1036},
@@ -809,5 +853,7 @@ std::string LanguageName(const testing::TestParamInfo<Language>& info)
 INSTANTIATE_TEST_SUITE_P(Languages, TranslatedTextsTest, kLanguages, LanguageName);
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextsFitTest, kLanguages, LanguageName);
+
+INSTANTIATE_TEST_SUITE_P(Languages, PopupFootTest, testing::Values(Language{"English", 1033}), LanguageName);
 
 } // namespace

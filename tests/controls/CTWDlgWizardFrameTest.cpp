@@ -200,6 +200,21 @@ TEST_F(WizardTest, ButtonsLoadedAfterTheFrameIsShownStayWholeInTheBandAndApart)
     EXPECT_EQ(client.width() - frame.CancelButton().geometry().right() - 1, 207);
 }
 
+TEST_F(WizardTest, AFinishLowerThanTheArrowsStandsLevelWithThemOnTheRowsCentreLine)
+{
+    frame.FinishButton().LoadBitmaps(396, 396, 397, 395, 0);
+    frame.CancelButton().LoadBitmaps(270, 270, 271, 578, 0);
+    frame.NextButton().LoadBitmaps(391, 391, 392, 389, 0);
+    frame.BackButton().LoadBitmaps(261, 261, 262, 259, 0);
+    const QRect next = frame.NextButton().geometry();
+    for (const QWidget* button :
+         {static_cast<QWidget*>(&frame.FinishButton()), static_cast<QWidget*>(&frame.CancelButton()),
+          static_cast<QWidget*>(&frame.BackButton())}) {
+        EXPECT_EQ(button->geometry().center().y(), next.center().y()) << GetControlId(button);
+    }
+    EXPECT_GT(frame.FinishButton().y(), next.y());
+}
+
 TEST(WizardOnePageTest, OnlyFinishIsEnabled)
 {
     std::vector<std::string> log;

@@ -93,6 +93,82 @@ TEST_F(PlotTest, DateAxesKeepDayNumbersAsSecondsFrom1970AndShowTheValueAsItIs)
     EXPECT_EQ(plot.GetAxisTickLabel(Axis::X, 0, 45292.5), "01/01/2024\n12:00:00");
 }
 
+// Date and time labels on a plot as narrow as a graph at a desktop scale of 2 on a 1600 x 1000 screen:
+// neighbouring labels never run together, however many minutes the axis spans.
+TEST_F(PlotTest, DateAndTimeLabelsOfANarrowPlotStandApart)
+{
+    const int channel = AddChannelOnY1();
+    plot.SetAxisLabelKind(Axis::X, 0, CiPlotX::LabelKind::DateTime);
+    plot.SetAxisLabelFormat(Axis::X, 0, "M/D/YYYY\r\nhh:mm:ss AM/PM");
+    // The whole width is the axis's.
+    plot.SetLegendVisible(false);
+    const double start = 46023.0 + 10.0 / 24; // 2026-01-01 10:00:00
+    for (int minute = 0; minute <= 4; ++minute) {
+        plot.AddPoint(channel, start + minute / 1440.0, minute);
+    }
+    for (const int width : {300, 360, 480, 600}) {
+        for (const int minutes : {3, 4, 7, 13, 20, 240}) {
+            SCOPED_TRACE(std::to_string(width) + " pixels, " + std::to_string(minutes) + " minutes");
+            plot.resize(width, 300);
+            plot.SetAxisMin(Axis::X, 0, start);
+            plot.SetAxisSpan(Axis::X, 0, minutes / 1440.0);
+            Replot();
+            Replot();
+            const QCPAxis& axis = *plot.CustomPlot()->xAxis;
+            const QFontMetrics metrics(axis.tickLabelFont());
+            const QVector<double> ticks = axis.tickVector();
+            const QVector<QString> labels = axis.tickVectorLabels();
+            ASSERT_GE(ticks.size(), 2);
+            for (int i = 1; i < ticks.size(); ++i) {
+                const double apart = axis.coordToPixel(ticks[i]) - axis.coordToPixel(ticks[i - 1]);
+                const int halves = (metrics.boundingRect(QRect(), Qt::AlignCenter, labels[i - 1]).width() +
+                                    metrics.boundingRect(QRect(), Qt::AlignCenter, labels[i]).width()) /
+                                   2;
+                EXPECT_GT(apart, halves) << labels[i - 1].toStdString() << " | " << labels[i].toStdString();
+            }
+        }
+    }
+}
+
+// A legend of two channels on a narrow plot whose last points stand in its top right corner: shown, it
+// covers none of them; hidden and shown again, it still covers none.
+TEST_F(PlotTest, TheLegendCoversNoPointOfTheData)
+{
+    plot.resize(400, 250);
+    const int pressure = AddChannelOnY1();
+    plot.SetChannelTitle(pressure, "Pressure ( PSI )");
+    const int temperature = AddChannelOnY1();
+    plot.SetChannelTitle(temperature, "Temperature ( C )");
+    for (int i = 0; i <= 10; ++i) {
+        plot.AddPoint(pressure, i, i);
+        plot.AddPoint(temperature, i, 10 - i * 0.5);
+    }
+    plot.SetAxisMin(Axis::X, 0, 0);
+    plot.SetAxisSpan(Axis::X, 0, 10);
+    plot.SetAxisMin(Axis::Y, 0, 0);
+    plot.SetAxisSpan(Axis::Y, 0, 10);
+    for (const bool hiddenFirst : {false, true}) {
+        SCOPED_TRACE(hiddenFirst ? "shown again" : "shown");
+        if (hiddenFirst) {
+            plot.SetLegendVisible(false);
+            Replot();
+            plot.SetLegendVisible(true);
+        }
+        Replot();
+        const QRect legend = plot.CustomPlot()->legend->outerRect();
+        ASSERT_TRUE(plot.IsLegendVisible());
+        ASSERT_GT(legend.width(), 0);
+        for (const int channel : {pressure, temperature}) {
+            const QCPGraph& graph = *plot.CustomPlot()->graph(channel);
+            for (int i = 0; i <= 10; ++i) {
+                const QPoint point(qRound(graph.keyAxis()->coordToPixel(i)),
+                                   qRound(graph.valueAxis()->coordToPixel(graph.data()->at(i)->value)));
+                EXPECT_FALSE(legend.contains(point)) << "channel " << channel << " point " << i;
+            }
+        }
+    }
+}
+
 // The values are display times already: the labels show them as they are in any zone of the system,
 // on a summer day of a zone with daylight saving too.
 // The labels of one range drawn again after the language's decimal sign or the date format changed: each
@@ -369,6 +445,79 @@ TEST_F(PlotTest, PrintedPageShowsTitlesLegendAndAxisNumbersAtTheirScreenSizes)
     EXPECT_GT(right, page.width * 0.7);
     EXPECT_GT(bottom, page.height * 0.7);
 }
+
+// The data cursor on the sixth of eleven points: on paper it stands on that point too, half way along
+// the time axis, not on the next one; as the marker of a drawn channel and as the line of a hidden one.
+class PrintedCursorTest : public PlotTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(PrintedCursorTest, StandsOnThePointItStandsOnOnScreen)
+{
+    RecordingPromptSink prompts;
+    TempDir folder;
+    const QString pdf = QString::fromStdString((folder.Path() / "graph.pdf").string());
+    prompts.PrintToPdf(pdf);
+    plot.SetLegendVisible(false);
+    const int channel = AddChannelOnY1();
+    plot.SetChannelName(channel, "Level");
+    for (int i = 0; i <= 10; ++i) {
+        plot.AddPoint(channel, i, 5);
+    }
+    plot.SetAxisMin(Axis::X, 0, 0);
+    plot.SetAxisSpan(Axis::X, 0, 10);
+    plot.SetAxisMin(Axis::Y, 0, 0);
+    plot.SetAxisSpan(Axis::Y, 0, 10);
+    plot.SetDataCursorColor(QColor(255, 0, 255));
+    plot.SetDataCursorChannelName("Level");
+    plot.SetChannelVisible(channel, GetParam());
+    Replot();
+    const QPoint onFifth(qRound(plot.ValueToPixel(Axis::X, 0, 5.3)),
+                         qRound(plot.ValueToPixel(Axis::Y, 0, 3)));
+    // From elsewhere first: a move to where the pointer already is reaches nobody.
+    QTest::mouseMove(plot.window()->windowHandle(), plot.CustomPlot()->mapTo(plot.window(), QPoint(1, 1)));
+    QTest::mouseMove(plot.window()->windowHandle(), plot.CustomPlot()->mapTo(plot.window(), onFifth));
+    ASSERT_TRUE(plot.IsDataCursorShown());
+    ASSERT_DOUBLE_EQ(plot.GetPointX(channel, 5), 5);
+    ASSERT_TRUE(plot.Print());
+
+    const QImage page = PdfPageImage(pdf, 1, 72);
+    ASSERT_FALSE(page.isNull());
+    // The cursor's marker: the mean column of its pixels. The time axis: the longest dark row.
+    double cursorSum = 0;
+    int cursorPixels = 0;
+    int axisRow = -1;
+    int axisLeft = 0;
+    int axisRight = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        int runStart = -1;
+        for (int x = 0; x <= page.width(); ++x) {
+            const QColor color = x < page.width() ? page.pixelColor(x, y) : QColor(Qt::white);
+            if (color.red() > 200 && color.blue() > 200 && color.green() < 80) {
+                cursorSum += x;
+                ++cursorPixels;
+            }
+            const bool dark = std::max({color.red(), color.green(), color.blue()}) < 60;
+            if (dark && runStart < 0) {
+                runStart = x;
+            } else if (!dark && runStart >= 0) {
+                if (x - runStart > axisRight - axisLeft) {
+                    axisRow = y;
+                    axisLeft = runStart;
+                    axisRight = x;
+                }
+                runStart = -1;
+            }
+        }
+    }
+    ASSERT_GT(cursorPixels, 0);
+    ASSERT_GE(axisRow, 0);
+    const double cursor = cursorSum / cursorPixels;
+    const double half = axisLeft + (axisRight - axisLeft) / 2.0;
+    EXPECT_NEAR(cursor, half, (axisRight - axisLeft) / 40.0) << "axis " << axisLeft << ".." << axisRight;
+}
+
+INSTANTIATE_TEST_SUITE_P(DrawnAndHidden, PrintedCursorTest, testing::Bool());
 
 TEST_F(PlotTest, AxisNumbersWriteTheLanguagesDecimalSign)
 {

@@ -19,12 +19,14 @@
 #include "ui/calibration/CDlgWizFrame_CalConductivity.h"
 #include "ui/calibration/CDlgWizFrame_CalOlvar.h"
 #include "ui/calibration/CDlgWizFrame_CalPHORP.h"
+#include "ui/calibration/CDlgWizPage_CalSummary.h"
 #include "ui/calibration/CDlgWizardCalibratePressure.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 
@@ -54,7 +56,7 @@ bool SaveWizardPages(CMVesk& vesk, QWidget& frame, const QDir& folder, const cha
 }
 
 // The report of a two-buffer pH calibration that was never run (its points empty), saved as the summary
-// page saves it.
+// page saves it, then printed.
 bool SaveReportImage(CMVesk& vesk, QWidget& frame, const QDir& folder)
 {
     CDlgWizFrame_CalPHORP wizard(vesk, &frame);
@@ -71,6 +73,8 @@ bool SaveReportImage(CMVesk& vesk, QWidget& frame, const QDir& folder)
         return false;
     }
     std::printf("%s\n", path.toLocal8Bit().constData());
+    // Print as the user presses it: on a computer without a printer its box says so (printed here).
+    FindControl<QPushButton>(&wizard.Summary(), CDlgWizPage_CalSummary::kPrintButton)->click();
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Starts the program as velmora does and saves pictures of its windows into the given folder:
 // main-window.png (not connected, My Data), about.png, one picture of each main dialog (named after it),
-// given a ".vml" log as well, the log viewer with it as a graph (mydata-log-graph.png), and
+// given a ".vml" log as well, the log viewer with it as a graph (mydata-log-graph.png, and at 800 x 500
+// mydata-log-graph-small.png), and
 // main-window-connected.png (connected to the instrument of the default connection, Home and the
 // dashboard after a heartbeat), logging-panel.png, logging-summary.png and log-notes.png (the Logging
 // panel of that instrument, its first log's summary and the note dialog). Boxes are not shown: each is printed and answered, the start-up
@@ -126,7 +127,11 @@ bool SaveLogViewer(CVelmoraApp& velmora, const std::filesystem::path& log, const
         return false;
     }
     QApplication::processEvents();
-    return SavePicture(pane, folder, "mydata-log-graph.png");
+    bool saved = SavePicture(pane, folder, "mydata-log-graph.png");
+    // As large as a whole screen of 1600 x 1000 at a desktop scale of 2.
+    pane.resize(800, 500);
+    QApplication::processEvents();
+    return SavePicture(pane, folder, "mydata-log-graph-small.png") && saved;
 }
 
 // The notes of the default site, two stored first when it has none.

@@ -184,7 +184,7 @@ void CDlgWizPage_CalSummary::OnPrint()
     QPrinter printer;
     PrintPrompt prompt;
     prompt.offerPrintToFile = false;
-    if (!GetPromptSink().ShowPrintDialog(this, printer, prompt)) {
+    if (!GetPromptSink().ChoosePrinter(this, printer, prompt)) {
         return;
     }
     printer.setDocName(QStringLiteral("CalReport"));

@@ -245,7 +245,7 @@ bool CDlgMainHomeMeterView::PrintReadings()
     QPrinter printer;
     printer.setDocName(QApplication::applicationName());
     printer.setFromTo(1, 1);
-    const bool chosen = GetPromptSink().ShowPrintDialog(this, printer);
+    const bool chosen = GetPromptSink().ChoosePrinter(this, printer);
     wait.reset();
     if (!chosen) {
         return true;

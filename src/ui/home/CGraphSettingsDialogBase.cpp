@@ -2,7 +2,6 @@
 
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CComboBoxExt.h"
-#include "controls/CImageExt.h"
 #include "controls/CLabel.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/CTransparentGroupBox.h"
@@ -97,7 +96,6 @@ enum : int
     kLoadTemplate = 1162,
     kHiddenList = 1474,
     kShownList = 1476,
-    kBanner = 1857,
 };
 
 // Texts of the shared controls.
@@ -219,7 +217,7 @@ QPushButton* CGraphSettingsDialogBase::AddActionButton(int id, uint32_t textId)
     auto* button = new QPushButton(this);
     SetControlId(button, id);
     SetDlgItemTextById(this, id, textId, 0);
-    m_actionButtons->insertWidget(m_actionButtons->count() - 3, button);
+    m_actionButtons->insertWidget(m_actionButtons->count() - 1, button);
     return button;
 }
 
@@ -285,17 +283,10 @@ void CGraphSettingsDialogBase::BuildControls()
     connect(load, &QPushButton::clicked, this, &CGraphSettingsDialogBase::OnLoadTemplate);
     m_actionButtons->addWidget(load);
     m_actionButtons->addStretch(1);
-    m_ok = new CBitmapButtonEx(this);
-    SetControlId(m_ok, 1);
-    m_cancel = new CBitmapButtonEx(this);
-    SetControlId(m_cancel, 2);
-    m_actionButtons->addWidget(m_ok);
-    m_actionButtons->addWidget(m_cancel);
     layout->addLayout(m_actionButtons);
-    auto* banner = new CImageExt(this);
-    SetControlId(banner, kBanner);
-    layout->addWidget(banner);
-    CPopupSkin::Apply(this, m_ok, m_cancel, banner);
+    const PopupFoot foot = AddPopupFoot(this, layout);
+    m_ok = foot.ok;
+    m_cancel = foot.cancel;
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

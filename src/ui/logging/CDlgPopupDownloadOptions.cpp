@@ -190,7 +190,9 @@ void CDlgPopupDownloadOptions::OnDownloadOptionsOK()
     m_start = start;
     m_end = end;
 
-    CDlgFileTransferProgressDisplay transfer(m_vesk, this);
+    // The choice is made: the options go, so that only the transfer and its boxes stand over the panel.
+    hide();
+    CDlgFileTransferProgressDisplay transfer(m_vesk, parentWidget());
     transfer.SetTransfer(m_logNumber, mode, start, end);
     transfer.SetFiler(m_filer);
     int answer = QDialog::Rejected;

@@ -2,7 +2,6 @@
 
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CDpiTools.h"
-#include "controls/CImageExt.h"
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/PopupSkin.h"
@@ -14,7 +13,7 @@
 
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QHBoxLayout>
+#include <QVBoxLayout>
 
 #include <array>
 
@@ -42,7 +41,6 @@ constexpr uint32_t kTitleText = 1301;
 constexpr int kCaptionPadding = 8;
 constexpr uint32_t kManualText = 39;
 constexpr uint32_t kNoneText = 40;
-constexpr uint32_t kOkToolTipText = 41;
 
 // The local date and time of a set device time, or the given text (empty: nothing) for an unset one.
 QString TimeOrText(const CDeviceTime& time, uint32_t unsetTextId)
@@ -80,20 +78,11 @@ CDlgPopupLoggingSummary::CDlgPopupLoggingSummary(const TWDirectoryRecord_s& reco
         ++line;
     }
     outer->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* close = new CBitmapButtonEx(this);
-    SetControlId(close, kIdCancel);
-    buttons->addWidget(close);
-    outer->addLayout(buttons);
-    auto* banner = new CImageExt(this);
-    SetControlId(banner, kPopupBannerBitmap);
-    outer->addWidget(banner);
 
     SetWindowTextById(this, kTitleText);
-    CPopupSkin::Apply(this, nullptr, nullptr, banner);
-    close->LoadBitmaps(396, 396, 397, 395, 0);
-    close->SetToolTipText(MessageText(kOkToolTipText), true);
+    // One closing button in OK's looks; it is the dialog's Cancel, so Escape does what it does.
+    CBitmapButtonEx* close = AddPopupFoot(this, outer, false).ok;
+    SetControlId(close, kIdCancel);
     for (const SummaryRow& row : kRows) {
         FindControl<CLabel>(this, row.valueId)->SetTransparent(false).SetBkColor(Qt::white).SetBorder(true);
     }

@@ -5,6 +5,7 @@
 #include "controls/ControlIds.h"
 #include "controls/EntryPrompts.h"
 #include "controls/IPromptSink.h"
+#include "controls/UnreadInstrumentValues.h"
 #include "controls/WidgetTexts.h"
 #include "services/CMVesk.h"
 #include "services/GraphTemplate.h"
@@ -30,6 +31,7 @@ namespace {
 
 constexpr int kUnitLabels[] = {1915, 1665, 1951};
 constexpr uint16_t kPressureParameterId = 2;
+constexpr uint32_t kReferenceNotReadText = 416; // "Unable to read current depth reference."
 // A unit stands level with the text of its field.
 constexpr Qt::Alignment kUnitAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 
@@ -164,11 +166,15 @@ void CDlgWizardLogSetupLevelReference::PrefillReferenceFromDevice()
     if (!text.isEmpty() && IsNumericText(true, true, ToWideString(text))) {
         return;
     }
+    // A reference the instrument did not give is not shown as 0: the field stays empty and the user is told.
+    UnreadInstrumentValues reads;
     float reference = 0.0f;
-    if (Host().Vesk().GetLevelReference(reference) != 0) {
-        reference = 0.0f;
+    if (reads.FacadeRead(Host().Vesk().GetLevelReference(reference), MessageText(kReferenceNotReadText))) {
+        m_newReferenceValue->setText(ToQString(CWideString(u"%f", static_cast<double>(reference))));
+    } else {
+        m_newReferenceValue->clear();
     }
-    m_newReferenceValue->setText(ToQString(CWideString(u"%f", static_cast<double>(reference))));
+    reads.Tell(this);
 }
 
 bool CDlgWizardLogSetupLevelReference::ReadLevelSensorPressure(const CLogConfigurationData_s& config,

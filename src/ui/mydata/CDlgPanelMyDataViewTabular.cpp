@@ -299,7 +299,7 @@ QRectF PrintTextArea(const QPrinter& printer)
 bool PrintRichEditText(bool showDialog, const QTextEdit& control, QWidget* owner)
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (showDialog && !GetPromptSink().ShowPrintDialog(owner, printer)) {
+    if (showDialog && !GetPromptSink().ChoosePrinter(owner, printer)) {
         return false;
     }
     printer.setDocName(QCoreApplication::applicationName());

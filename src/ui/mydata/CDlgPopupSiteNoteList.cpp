@@ -2,7 +2,6 @@
 
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CDpiTools.h"
-#include "controls/CImageExt.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/ControlIds.h"
 #include "controls/CTransparentGroupBox.h"
@@ -13,7 +12,6 @@
 #include "sitedb/UnitsAndTimes.h"
 #include "ui/mydata/CDlgPopupSiteNotes.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -50,14 +48,8 @@ CDlgPopupSiteNoteList::CDlgPopupSiteNoteList(QWidget* parent) : QDialog(parent)
     SetControlId(addNote, kAddNoteButton);
     groupLayout->addWidget(addNote, 0, Qt::AlignLeft);
     layout->addWidget(group, 1);
-    auto* ok = new CBitmapButtonEx(this);
-    SetControlId(ok, kIdOk);
-    layout->addWidget(ok, 0, Qt::AlignRight);
-    auto* banner = new CImageExt(this);
-    SetControlId(banner, kPopupBannerBitmap);
-    layout->addWidget(banner);
     SetWindowTextById(this, kNoteListWindowText);
-    CPopupSkin::Apply(this, ok, nullptr, banner);
+    CBitmapButtonEx* ok = AddPopupFoot(this, layout, false).ok;
     resize(CDpiTools().ScaleX(720), CDpiTools().ScaleY(360));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(addNote, &QPushButton::clicked, this, &CDlgPopupSiteNoteList::OnAddNote);

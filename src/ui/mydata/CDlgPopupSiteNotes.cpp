@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -38,7 +39,9 @@ bool IsEnter(const QKeyEvent* key)
 
 CDlgPopupSiteNotes::CDlgPopupSiteNotes(QWidget* parent) : QDialog(parent)
 {
-    auto* grid = new QGridLayout(this);
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    layout->addLayout(grid, 1);
     auto* caption = new CLabel(this);
     SetControlId(caption, kSiteNameCaption);
     auto* name = new CLabel(this);
@@ -64,24 +67,14 @@ CDlgPopupSiteNotes::CDlgPopupSiteNotes(QWidget* parent) : QDialog(parent)
     hint->addWidget(icon);
     hint->addWidget(limit, 1);
     grid->addLayout(hint, 3, 0, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new CBitmapButtonEx(this);
-    SetControlId(ok, kIdOk);
-    auto* cancel = new CBitmapButtonEx(this);
-    SetControlId(cancel, kIdCancel);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, 4, 0, 1, 2);
-    auto* banner = new CImageExt(this);
-    SetControlId(banner, kPopupBannerBitmap);
-    grid->addWidget(banner, 5, 0, 1, 2);
 
     SetWindowTextById(this, kNotesWindowText);
     SetDlgItemTextById(this, kSiteNameCaption, kSiteNameText, 1);
     SetDlgItemTextById(this, kEnterTextLabel, kEnterText, 1);
     SetDlgItemTextById(this, kLimitLabel, kLimitText, 0);
-    CPopupSkin::Apply(this, ok, cancel, banner);
+    const PopupFoot foot = AddPopupFoot(this, layout);
+    CBitmapButtonEx* ok = foot.ok;
+    CBitmapButtonEx* cancel = foot.cancel;
     name->SetTransparent(false);
     m_edit->setFocus();
     connect(ok, &QPushButton::clicked, this, &CDlgPopupSiteNotes::OnOK);

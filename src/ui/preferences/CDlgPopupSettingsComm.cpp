@@ -20,6 +20,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -53,7 +54,9 @@ bool DeviceSettingsDiffer(const CConnectionParams& a, const CConnectionParams& b
 CDlgPopupSettingsComm::CDlgPopupSettingsComm(CMVesk& vesk, ISettings& settings, QWidget* parent)
     : QDialog(parent), m_vesk(vesk), m_settings(settings)
 {
-    auto* grid = new QGridLayout(this);
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    layout->addLayout(grid, 1);
     m_controls = new ConnectionSettingsControls(this, grid, 0, true);
     auto* lineButtons = new QHBoxLayout;
     for (const auto& [id, textId] : {std::pair{kSearchButton, kSearchText}, std::pair{kResetAllButton, kResetAllText}}) {
@@ -84,19 +87,9 @@ CDlgPopupSettingsComm::CDlgPopupSettingsComm(CMVesk& vesk, ISettings& settings, 
     note->setMinimumHeight(lineHeight * 6);
     noteRow->addWidget(note, 1);
     grid->addLayout(noteRow, grid->rowCount(), 0, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new CBitmapButtonEx(this);
-    SetControlId(ok, kIdOk);
-    auto* cancel = new CBitmapButtonEx(this);
-    SetControlId(cancel, kIdCancel);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, grid->rowCount(), 0, 1, 2);
-    auto* banner = new CImageExt(this);
-    SetControlId(banner, kPopupBannerBitmap);
-    grid->addWidget(banner, grid->rowCount(), 0, 1, 2);
-    CPopupSkin::Apply(this, ok, cancel, banner);
+    const PopupFoot foot = AddPopupFoot(this, layout);
+    CBitmapButtonEx* ok = foot.ok;
+    CBitmapButtonEx* cancel = foot.cancel;
     ok->setDefault(true);
 
     connect(ok, &QPushButton::clicked, this, &CDlgPopupSettingsComm::OnOK);

@@ -7,6 +7,7 @@
 #include "controls/ControlIds.h"
 #include "controls/IPromptSink.h"
 #include "controls/InstrumentSequence.h"
+#include "controls/LongWait.h"
 #include "controls/LostLineDialogs.h"
 #include "controls/UnreadInstrumentValues.h"
 #include "controls/WidgetTexts.h"
@@ -22,6 +23,7 @@
 #include "ui/setup/CDlgWizardLevelSetupConversionType.h"
 #include "ui/setup/CDlgWizardLevelSetupLevelReference.h"
 #include "ui/setup/CDlgWizardLevelSetupMeasurementMode.h"
+#include "ui/setup/ReadBackAfterFailure.h"
 
 #include <QKeyEvent>
 
@@ -172,23 +174,26 @@ void CDlgWizardLevelSetupBase::ReadInstrument()
         return;
     }
     UnreadInstrumentValues reads;
-    uint16_t mode = 0;
-    m_modeUnread = !reads.FacadeRead(m_vesk.GetLevelMeasurementMode(mode), MessageText(kModeNotReadText));
-    if (!m_modeUnread) {
-        m_config.measurementMode = mode;
-    }
-    float gravity = 0.0f;
-    if (reads.FacadeRead(m_vesk.GetSpecificGravity(gravity), MessageText(kGravityNotReadText))) {
-        m_config.specificGravity = gravity;
-    } else {
-        m_gravityPage->SetGravityUnread();
-    }
-    m_config.waterType = 4;
-    float reference = 0.0f;
-    if (reads.FacadeRead(m_vesk.GetLevelReference(reference), MessageText(kReferenceNotReadText))) {
-        m_config.levelReferenceValue = reference;
-    } else {
-        m_referencePage->SetReferenceUnread();
+    {
+        const LongWait wait(this, ProgramTextString(u"Reading the level set-up from the instrument..."));
+        uint16_t mode = 0;
+        m_modeUnread = !reads.FacadeRead(m_vesk.GetLevelMeasurementMode(mode), MessageText(kModeNotReadText));
+        if (!m_modeUnread) {
+            m_config.measurementMode = mode;
+        }
+        float gravity = 0.0f;
+        if (reads.FacadeRead(m_vesk.GetSpecificGravity(gravity), MessageText(kGravityNotReadText))) {
+            m_config.specificGravity = gravity;
+        } else {
+            m_gravityPage->SetGravityUnread();
+        }
+        m_config.waterType = 4;
+        float reference = 0.0f;
+        if (reads.FacadeRead(m_vesk.GetLevelReference(reference), MessageText(kReferenceNotReadText))) {
+            m_config.levelReferenceValue = reference;
+        } else {
+            m_referencePage->SetReferenceUnread();
+        }
     }
     reads.Tell(this);
 }
@@ -294,7 +299,7 @@ bool CDlgWizardLevelSetupBase::ReportFinishFailure(uint32_t code)
     return lineGone;
 }
 
-QString CDlgWizardLevelSetupBase::UnknownHeldText() const
+QString CDlgWizardLevelSetupBase::UnknownHeldText(uint32_t readBack) const
 {
     const SetupWrites_s written = m_vesk.LastSetupWrites();
     QString lines;
@@ -311,8 +316,9 @@ QString CDlgWizardLevelSetupBase::UnknownHeldText() const
         lines += BoxValueLine(kReferenceName, BoxNumberText(m_config.levelReferenceValue));
     }
     return BoxAcknowledgedText(lines) + QStringLiteral("\n\n") +
-           QString::fromUtf16(ProgramText(
-               u"What the instrument now holds could not be read back: run the level set-up again."));
+           ReadBackFailureText(
+               readBack,
+               u"What the instrument now holds could not be read back: run the level set-up again.");
 }
 
 QString CDlgWizardLevelSetupBase::HeldText(bool& lineLost) const
@@ -326,9 +332,10 @@ QString CDlgWizardLevelSetupBase::HeldText(bool& lineLost) const
         readBack = m_vesk.ReadHeldLevelConfiguration(m_config, held);
     }
     if (readBack != 0) {
-        // A time-out whose read-back gets no answer either: the line is lost.
+        // A time-out whose read-back gets no answer either: the line is lost. A refused read-back is
+        // named as the instrument gave it.
         lineLost = IsLostLineResult(readBack);
-        return UnknownHeldText();
+        return UnknownHeldText(readBack);
     }
     const bool dynamic = m_config.waterType == kDynamicWaterType;
     QString text = QString::fromUtf16(ProgramText(u"The instrument now holds:"));

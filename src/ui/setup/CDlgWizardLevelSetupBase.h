@@ -55,8 +55,10 @@ private:
     bool ReportFinishFailure(uint32_t code);
     // What the read-back found; lineLost is set when it got no answer.
     QString HeldText(bool& lineLost) const;
-    // What the instrument acknowledged of this Finish, and that what it now holds is unknown.
-    QString UnknownHeldText() const;
+    // What the instrument acknowledged of this Finish, and that what it now holds is unknown: the
+    // read-back's refusal as the instrument gave it, or (no read-back, or no answer to it) that it could
+    // not be read back.
+    QString UnknownHeldText(uint32_t readBack = 0) const;
     bool IsDepthOnly() const { return m_config.measurementMode == 3; }
 
     CMVesk& m_vesk;

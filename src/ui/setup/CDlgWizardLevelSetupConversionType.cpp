@@ -6,9 +6,12 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
+#include "controls/LongWait.h"
+#include "controls/UnreadInstrumentValues.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/IMessageSink.h"
 #include "modbus/CModbusComm.h"
+#include "modbus/ModbusResultCodes.h"
 #include "services/CMVesk.h"
 #include "sitedb/CLevelConfigurationData_s.h"
 #include "sitedb/MessageTexts.h"
@@ -23,6 +26,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -230,14 +235,12 @@ void CDlgWizardLevelSetupConversionType::OnConfigure()
     }
 }
 
-bool CDlgWizardLevelSetupConversionType::DynamicModeIsOn() const
+uint32_t CDlgWizardLevelSetupConversionType::ReadDynamicMode(uint16_t& mode) const
 {
     const std::shared_ptr<CModbusComm> channel = m_vesk.GetChannel();
-    uint16_t mode = 0;
-    return channel &&
-           channel->ReadUShort(m_vesk.GetDeviceAddress(), kDynamicModeRegister, mode, kDynamicModeTimeoutMs,
-                               kDynamicModeRetries) == 0 &&
-           mode != 0;
+    return channel ? channel->ReadUShort(m_vesk.GetDeviceAddress(), kDynamicModeRegister, mode,
+                                         kDynamicModeTimeoutMs, kDynamicModeRetries)
+                   : kMbNoConnection;
 }
 
 bool CDlgWizardLevelSetupConversionType::UpdatePage(int leaving)
@@ -246,6 +249,9 @@ bool CDlgWizardLevelSetupConversionType::UpdatePage(int leaving)
         return true;
     }
     if (leaving == 0) {
+        std::optional<LongWait> wait(std::in_place, this,
+                                     ProgramTextString(u"Reading the level set-up from the instrument..."));
+        // The wizard has told a gravity it could not read: a failure of this read keeps the page as it was.
         float gravity = 0.0f;
         if (m_vesk.GetSpecificGravity(gravity) == 0) {
             m_config->specificGravity = gravity;
@@ -258,18 +264,29 @@ bool CDlgWizardLevelSetupConversionType::UpdatePage(int leaving)
             ShowGravity(m_config->specificGravity);
             SelectChoice(static_cast<uint16_t>(SpecificGravityToChoice(m_config->specificGravity)));
         }
+        // A dynamic density the instrument may use but did not tell is told, so that a fixed choice is not
+        // taken for what it holds.
+        UnreadInstrumentValues reads;
         if (m_deviceType == kDynamicFactorSonde) {
             float factor = 0.0f;
-            if (m_vesk.GetDynamicSpecificGravityFactor(factor) == 0) {
+            if (reads.FacadeRead(m_vesk.GetDynamicSpecificGravityFactor(factor),
+                                 ProgramTextString(u"Unable to get dynamic specific gravity factor."))) {
                 m_config->dynamicSpecificGravityFactor = factor;
                 if (factor != 0.0f) {
                     SelectChoice(kDynamicDensityChoice);
                 }
             }
-        } else if (m_deviceType == kMultiSensorSonde && DynamicModeIsOn()) {
-            SelectChoice(kDynamicDensityChoice);
+        } else if (m_deviceType == kMultiSensorSonde) {
+            uint16_t mode = 0;
+            if (reads.ChannelRead(ReadDynamicMode(mode),
+                                  ProgramTextString(u"Unable to read whether dynamic density is on.")) &&
+                mode != 0) {
+                SelectChoice(kDynamicDensityChoice);
+            }
         }
+        wait.reset();
         m_initialised = true;
+        reads.Tell(this);
         return true;
     }
     const uint16_t choice = CheckedChoice();

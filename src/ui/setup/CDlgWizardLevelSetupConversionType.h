@@ -70,7 +70,8 @@ private:
     bool RefuseOutsideRange(float low, float high);
     void ShowGravity(float value);
     void SetEditWritable(bool writable);
-    bool DynamicModeIsOn() const;
+    // The multi-sensor sonde's dynamic density mode (0: off); the channel's result.
+    uint32_t ReadDynamicMode(uint16_t& mode) const;
 
     CMVesk& m_vesk;
     uint16_t m_deviceType = 0;

@@ -27,6 +27,8 @@ CDlgWizardTdsSetupBase::CDlgWizardTdsSetupBase(CMVesk& vesk, QWidget* parent) : 
     setMinimumWidth(WindowTitleWidth(windowTitle()));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The band adjoins the page: no strip of the bare window between them.
+    layout->setSpacing(0);
     m_page = new CDlgPopupSensorSetup_TDS(vesk, this);
     layout->addWidget(m_page, 1);
 

@@ -1,7 +1,8 @@
 #pragma once
 // A prompt sink for tests, installed while it lives: boxes are recorded and answered with the queued
 // buttons in turn, then with a set button;
-// the print prompt answers with a PDF printer on the given file, or Cancel without one; the colour
+// the print prompt answers with a PDF printer on the given file, or Cancel without one, on a computer
+// with one printer set up unless told it has none; the colour
 // prompt answers with the queued colours, then Cancel; the file prompts answer with a set path; the
 // folder prompt answers with a set folder (Cancel while none is set) and records where it opened. A
 // hook, when set, is called with each box as it is recorded, while the program waits for its answer.
@@ -11,6 +12,7 @@
 #include <QColor>
 #include <QPrinter>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <functional>
@@ -56,6 +58,10 @@ public:
         printer.setOutputFileName(m_pdfPath);
         return true;
     }
+
+    QStringList PrinterNames() const override { return m_printers; }
+    // The computer has no printer set up.
+    void WithoutPrinters() { m_printers.clear(); }
 
     bool ShowColorDialog(QWidget* /*owner*/, QColor& color) override
     {
@@ -121,6 +127,7 @@ private:
     std::function<void(const MessageBoxRequest&)> m_boxHook;
     IPromptSink* m_previous;
     QString m_pdfPath;
+    QStringList m_printers{QStringLiteral("Test printer")};
     std::vector<MessageBoxRequest> m_boxes;
     int m_printPrompts = 0;
     std::vector<bool> m_printToFileOffered;

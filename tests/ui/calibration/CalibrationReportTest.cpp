@@ -1,11 +1,13 @@
 #include "CalibrationFixture.h"
 
 #include "controls/ControlIds.h"
+#include "support/ScopedLanguage.h"
 #include "ui/calibration/CDlgWizFrame_CalConductivity.h"
 #include "ui/calibration/CDlgWizFrame_CalPHORP.h"
 #include "ui/calibration/CalReportLayout.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include <tiffio.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -160,6 +163,9 @@ protected:
         });
     }
 
+    void
+    CalibrateConductivity(const std::function<void(CDlgWizFrame_Cal&, CDlgWizPage_CalSummary&)>& onSummary);
+
     QString m_shown;
 };
 
@@ -194,7 +200,10 @@ TEST_F(CalibrationReportTest, APHReportIsPrintedAndSavedWithEveryLineWhole)
     ExpectCalibrationReportedWhole(driver, "pH/mV");
 }
 
-TEST_F(CalibrationReportTest, AConductivityReportIsPrintedAndSavedWithEveryLineWhole)
+// The conductivity sensor of a sonde reading the 1400 uS/cm standard, calibrated from the panel; the
+// summary page is handed on, the wizard closed afterwards if it is still open.
+void CalibrationReportTest::CalibrateConductivity(
+    const std::function<void(CDlgWizFrame_Cal&, CDlgWizPage_CalSummary&)>& onSummary)
 {
     velsim::InstrumentDescription sonde = velsim::InstrumentDescription::Defaults(10);
     std::vector<velsim::ParameterDescription>& parameters = sonde.sensors[0].parameters;
@@ -216,9 +225,42 @@ TEST_F(CalibrationReportTest, AConductivityReportIsPrintedAndSavedWithEveryLineW
         ASSERT_TRUE(wizard.FinishButton().isEnabled());
         wizard.FinishButton().click();
         NextCycle();
-        PrintFromSummaryAndClose(wizard, wizard.Summary());
+        onSummary(wizard, wizard.Summary());
+        if (wizard.isVisible()) {
+            wizard.reject();
+        }
     });
-    ExpectCalibrationReportedWhole(driver, "Cell Constant");
+    EXPECT_TRUE(panel->CalibrateSelectedSensor());
+    ASSERT_TRUE(driver.Acted());
+}
+
+TEST_F(CalibrationReportTest, AConductivityReportIsPrintedAndSavedWithEveryLineWhole)
+{
+    CalibrateConductivity([&](CDlgWizFrame_Cal& wizard, CDlgWizPage_CalSummary& summary) {
+        PrintFromSummary(wizard, summary);
+    });
+    EXPECT_TRUE(m_shown.contains("Cell Constant")) << m_shown.toStdString();
+    ExpectReportWhole();
+}
+
+// Print on a computer without a printer: the print prompt could offer nothing, so a box says so in the
+// user's language and points to saving the report.
+TEST_F(CalibrationReportTest, PrintWithoutAPrinterSaysSoAndPointsToSaveAs)
+{
+    const ScopedLanguage german(kTestLanguages[2]);
+    prompts.WithoutPrinters();
+    CalibrateConductivity([&](CDlgWizFrame_Cal& /*wizard*/, CDlgWizPage_CalSummary& summary) {
+        const size_t before = prompts.Boxes().size();
+        FindControl<QPushButton>(&summary, CDlgWizPage_CalSummary::kPrintButton)->click();
+        ASSERT_EQ(prompts.Boxes().size(), before + 1);
+        EXPECT_EQ(
+            prompts.Boxes().back().text.ToUtf8(),
+            "Auf diesem Computer ist kein Drucker eingerichtet. Speichern Sie den Bericht stattdessen mit "
+            "Speichern unter... in einer Datei.");
+        EXPECT_EQ(prompts.PrintPrompts(), 0);
+        EXPECT_FALSE(QFile::exists(Pdf()));
+        EXPECT_TRUE(FindControl<QPushButton>(&summary, CDlgWizPage_CalSummary::kSaveButton)->isVisible());
+    });
 }
 
 // A report line too long for the frame at 12 points: the body font shrinks until it fits, the title

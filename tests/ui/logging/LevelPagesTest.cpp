@@ -8,6 +8,7 @@
 #include "foundation/DecimalSign.h"
 #include "sitedb/MessageTexts.h"
 #include "support/ScopedLanguage.h"
+#include "support/SimFaults.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/logging/CDlgWizardLogSetupConversionAdvanced.h"
 #include "ui/logging/CDlgWizardLogSetupLevelReference.h"
@@ -169,6 +170,47 @@ TEST_F(LevelPagesTest, TheReferenceChoicesStoreTheirModeAndReminder)
     Type(*page, LevelReferencePage::kNewReferenceEdit, "x");
     FindControl<QAbstractButton>(page.get(), LevelReferencePage::kFirstReadingRadio)->click();
     EXPECT_NE(Text(*page, LevelReferencePage::kNewReferenceEdit), "x");
+}
+
+// Remind me later over an empty reference takes the instrument's own; one it could not read (no answer:
+// the facade keeps quiet; a refusal: its own box) leaves the field empty, told in one box.
+TEST_F(LevelPagesTest, RemindLaterTakesTheInstrumentsReferenceOrSaysItCouldNotBeRead)
+{
+    ConnectTo(1);
+    services.EnableHeartbeatPolling(false);
+    ASSERT_TRUE(services.WaitForLineAfterHeartbeat());
+    LoggingPanelTest::host.With([](velsim::Instrument& i) { i.Bank().SetF32(40104, 1.5f); });
+    LogLevel(5, kLevelMetres);
+    config.levelSetup.measurementMode = 8;
+    config.levelSetup.levelSubCategory = 5;
+    config.levelSetup.levelReferenceMode = 1;
+    struct Case
+    {
+        const char* fault; // from the read of the reference on, for its every attempt
+        const char* shown;
+        bool told;
+    };
+    for (const Case& c : {Case{"", "1.500000", false}, Case{"silence,times=4", "", true},
+                          Case{"drop:3,times=4", "", true}, Case{"exception:4,times=1", "", true}}) {
+        SCOPED_TRACE(c.fault);
+        auto page = MakePage<LevelReferencePage>();
+        page->UpdatePage(0);
+        Type(*page, LevelReferencePage::kNewReferenceEdit, "");
+        const std::size_t before = BoxTexts().size();
+        if (*c.fault != 0) {
+            AddFaultFromNow(LoggingPanelTest::host, c.fault);
+        }
+        FindControl<QAbstractButton>(page.get(), LevelReferencePage::kRemindLaterRadio)->click();
+        LoggingPanelTest::host.Faults().Clear();
+        EXPECT_EQ(Text(*page, LevelReferencePage::kNewReferenceEdit), QString::fromLatin1(c.shown));
+        const std::vector<QString> all = BoxTexts();
+        const std::vector<QString> shown(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        ASSERT_EQ(shown.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_TRUE(shown[0].startsWith("Unable to read current depth reference."))
+                << shown[0].toStdString();
+        }
+    }
 }
 
 // The new reference takes the language's decimal sign, typed key by key, and "."; a text that is not

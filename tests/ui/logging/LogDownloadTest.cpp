@@ -101,6 +101,21 @@ protected:
         }
         return files;
     }
+    // The download's windows on screen, by class, options first.
+    static std::vector<std::string> ShownDownloadWindows()
+    {
+        std::vector<std::string> shown;
+        for (const bool options : {true, false}) {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->isVisible() &&
+                    (options ? qobject_cast<CDlgPopupDownloadOptions*>(window) != nullptr
+                             : qobject_cast<CDlgFileTransferProgressDisplay*>(window) != nullptr)) {
+                    shown.push_back(window->metaObject()->className());
+                }
+            }
+        }
+        return shown;
+    }
     // Runs the Download command on the log with the mode chosen in the options dialog; the transfer
     // dialog is left to finish by itself unless onTransfer acts on it.
     int Download(uint16_t logNumber, int modeControl,
@@ -735,12 +750,7 @@ TEST_F(LogDownloadTest, DownloadCompleteStandsAloneWithTheOptionsAndProgressWind
     bool noted = false;
     PromptsNotingWhatIsFiledAtDownloadComplete boxes([&] {
         noted = true;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->isVisible() && (qobject_cast<CDlgPopupDownloadOptions*>(window) ||
-                                        qobject_cast<CDlgFileTransferProgressDisplay*>(window))) {
-                shownAtBox.push_back(window->metaObject()->className());
-            }
-        }
+        shownAtBox = ShownDownloadWindows();
     });
     ASSERT_EQ(Download(1, CDlgPopupDownloadOptions::kAllData), 1);
     EXPECT_TRUE(noted);
@@ -902,6 +912,28 @@ TEST_F(LogDownloadTest, ADroppedLineGivesMessage489WithTheCodeAndItsTextAndFiles
     EXPECT_TRUE(shown);
     EXPECT_TRUE(FilesIn(SiteData()).empty());
     EXPECT_TRUE(DownloadsInTemp().empty());
+}
+
+// Once OK has started the transfer, the options are gone: the progress stands alone over the panel, and
+// the error box of a dropped line stands over the progress only.
+TEST_F(LogDownloadTest, TheOptionsGoOnceTheTransferStartsAndStayGoneBehindItsErrorBox)
+{
+    ShowPanelWith({Log(1, u"Dropped", 14, Minutes(kStart, 40))});
+    velsim::FaultRule rule;
+    std::string error;
+    ASSERT_TRUE(velsim::FaultPlan::Parse("drop:5,times=1", rule, error)) << error;
+    std::vector<std::string> shownAtTransfer;
+    std::vector<std::vector<std::string>> shownAtBoxes;
+    prompts.OnEachBox([&](const MessageBoxRequest&) { shownAtBoxes.push_back(ShownDownloadWindows()); });
+    Download(1, CDlgPopupDownloadOptions::kAllData, [&](CDlgFileTransferProgressDisplay& /*transfer*/) {
+        host.Faults().Add(rule);
+        shownAtTransfer = ShownDownloadWindows();
+    });
+    prompts.OnEachBox({});
+    EXPECT_EQ(shownAtTransfer, std::vector<std::string>{"CDlgFileTransferProgressDisplay"});
+    ASSERT_EQ(shownAtBoxes.size(), 1u);
+    EXPECT_EQ(shownAtBoxes[0], std::vector<std::string>{"CDlgFileTransferProgressDisplay"});
+    EXPECT_TRUE(ShownDownloadWindows().empty());
 }
 
 TEST_F(LogDownloadTest, TwoDownloadsOfOneLogLeaveOneMergedFileAndArchiveTheDownloads)

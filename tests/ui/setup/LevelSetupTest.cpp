@@ -1,5 +1,6 @@
 // The level set-up against the test instrument: the specific gravity page, the reference page and the
-// reference reminder, and the wizard that leads through the pages and writes the record at Finish.
+// reference reminder, and the wizard that reads the instrument as it opens, leads through the pages and
+// writes the record at Finish, each on a faulty line too.
 #include "ProbeSetupFixture.h"
 
 #include "controls/CDpiTools.h"
@@ -10,8 +11,10 @@
 #include "foundation/SystemStringTable.h"
 #include "foundation/TextConversion.h"
 #include "foundation/TextFormat.h"
+#include "modbus/CModbusComm.h"
 #include "services/GraphTemplate.h"
 #include "sitedb/CLevelConfigurationData_s.h"
+#include "support/LineAtBoxes.h"
 #include "support/ScopedLanguage.h"
 #include "support/ShortLineTimeOuts.h"
 #include "support/SimFaults.h"
@@ -30,8 +33,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <chrono>
 #include <functional>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -830,6 +835,261 @@ TEST_F(LevelWizardTest, TheButtonsSitWhereTheyBelongScaledByTheScreen)
     SetScreenLogicalDpiOverride(QSizeF());
 }
 
+// Level set-up opening with a fault at each read --------------------------------------------------------
+
+// The wizard opens on an instrument that holds depth to water (4), the gravity 1.012 and the reference 1.5,
+// with the fault from each transaction of its opening on. Every field shows what the instrument holds or is
+// empty, and then the one box shown at the opening names it; a field that shows its value is not named.
+class LevelFillFaultTest : public WithShortLineTimeOuts<LevelWizardTest>
+{
+protected:
+    void SetUp() override
+    {
+        WithShortLineTimeOuts<LevelWizardTest>::SetUp();
+        // The table counts the transactions of the opening alone.
+        facade.EnableHeartbeatPolling(false);
+        ASSERT_TRUE(facade.WaitForLineAfterHeartbeat());
+    }
+    struct Shown
+    {
+        std::vector<std::string> boxesAtOpening;
+        uint16_t mode = 0;             // the mode page's choice, 0: none
+        float gravityAtOpening = 0.0f; // the wizard's, 0.999 when unread
+        QString reference;             // the reference page's field
+        QString gravity;               // the gravity page's field
+    };
+    // The transactions of an opening without fault.
+    uint64_t OpeningTransactions()
+    {
+        PutBackHeld();
+        const uint64_t before = host.Faults().Transactions();
+        {
+            const LevelWizard wizard(facade);
+        }
+        return host.Faults().Transactions() - before;
+    }
+    void PutBackHeld()
+    {
+        SetLevelMode(4);
+        SetF32(kGravityRegister, 1.012f);
+        SetF32(kReferenceRegister, 1.5f);
+    }
+    // Opens the wizard with the fault from the n-th transaction on, and looks at each page once the line
+    // answers again (the pages then read what they read themselves).
+    Shown OpenWith(const std::string& fault, uint64_t n)
+    {
+        PutBackHeld();
+        Shown shown;
+        velsim::FaultRule rule;
+        std::string error;
+        EXPECT_TRUE(velsim::FaultPlan::Parse(fault, rule, error)) << error;
+        rule.from = host.Faults().Transactions() + n;
+        host.Faults().Add(rule);
+        const std::size_t before = BoxTexts().size();
+        RunWizard([&](LevelWizard& w) {
+            host.Faults().Clear();
+            shown.boxesAtOpening = NewBoxTexts(before);
+            shown.mode =
+                static_cast<uint16_t>(CDlgWizardLevelSetupMeasurementMode::GetSelectedMode(&w.ModePage()));
+            shown.gravityAtOpening = w.GetConfigData().specificGravity;
+            if (fault.rfind("delay", 0) == 0) {
+                // The late answers still on their way are not taken for the pages' own reads.
+                QTest::qWait(static_cast<int>(8 * ShortLineTimeOuts::kTimeOutMs));
+            }
+            ChooseOutput(w, 4);
+            Next(w);
+            shown.reference = Edit(w.ReferencePage(), LevelReferencePage::kReferenceEdit).text();
+            Back(w);
+            ChooseOutput(w, 3);
+            Next(w);
+            shown.gravity = Edit(w.GravityPage(), LevelGravityPage::kGravityEdit).text();
+            w.reject();
+        });
+        return shown;
+    }
+    // Every value as the instrument holds it, or empty and named in a box at the opening.
+    void ExpectHeldOrTold(const Shown& shown)
+    {
+        struct Value
+        {
+            const char* name;
+            uint32_t textId;
+        };
+        const Value mode{"mode", 401}, gravity{"gravity", 405}, reference{"reference", 416};
+        // The facade shows its own box of a failure it names (a garbled answer, a refusal); the
+        // wizard's one box names the rest. Each value at most once.
+        std::string box;
+        for (const std::string& b : shown.boxesAtOpening) {
+            box += b + "\n";
+        }
+        const auto named = [&](const Value& v) { return box.find(Text(v.textId)) != std::string::npos; };
+        const auto check = [&](const Value& v, bool held, bool empty) {
+            EXPECT_TRUE(held || empty) << v.name << " shows a value the instrument does not hold";
+            const std::string text = Text(v.textId);
+            const std::size_t first = box.find(text);
+            EXPECT_TRUE(first == std::string::npos || box.find(text, first + 1) == std::string::npos)
+                << v.name << " told twice: " << box;
+        };
+        check(mode, shown.mode == 4, shown.mode == 0);
+        // A value left empty is named, one read is not.
+        EXPECT_EQ(named(mode), shown.mode != 4) << box;
+        EXPECT_EQ(named(reference), shown.reference != QStringLiteral("1.5")) << box;
+        EXPECT_EQ(named(gravity), shown.gravityAtOpening != 1.012f) << box;
+        check(reference, shown.reference == QStringLiteral("1.5"), shown.reference.isEmpty());
+        check(gravity, shown.gravityAtOpening == 1.012f, shown.gravityAtOpening == 0.999f);
+        // The gravity page reads the gravity again as it opens.
+        EXPECT_EQ(shown.gravity, QStringLiteral("1.012000"));
+    }
+    void RunTable(std::initializer_list<const char*> faults)
+    {
+        const uint64_t transactions = OpeningTransactions();
+        ASSERT_GE(transactions, 3u);
+        int unreadRows = 0;
+        for (const char* fault : faults) {
+            for (uint64_t n = 0; n < transactions; ++n) {
+                SCOPED_TRACE(std::string(fault) + " from transaction " + std::to_string(n));
+                const Shown shown = OpenWith(fault, n);
+                ExpectHeldOrTold(shown);
+                unreadRows += shown.boxesAtOpening.empty() ? 0 : 1;
+            }
+        }
+        // The faults did leave values unread.
+        EXPECT_GT(unreadRows, 0);
+    }
+};
+
+TEST_F(LevelFillFaultTest, ALastingFaultLeavesEveryValueShownAsHeldOrEmptyAndTold)
+{
+    // Bytes dropped for good leave a pseudo-terminal as silent as silence does: only their short form is
+    // a row of its own.
+    RunTable({"silence", "badcrc", "delay:600"});
+}
+
+TEST_F(LevelFillFaultTest, AShortFaultLeavesEveryValueShownAsHeldOrEmptyAndTold)
+{
+    RunTable({"silence,times=1", "silence,times=2", "badcrc,times=2", "drop:3,times=2", "delay:600,times=2",
+              "exception:4,times=1"});
+}
+
+// Every answer six read time-outs late while the heartbeat reads too: the answers that come while the
+// wizard waits are other requests' (the gravity's for the reference, another word's for the mode), and no
+// page shows one.
+TEST_F(LevelFillFaultTest, WithEveryAnswerLateAndTheHeartbeatReadingNoPageShowsAnotherRequestsAnswer)
+{
+    facade.EnableHeartbeatPolling(true);
+    const Shown shown = OpenWith("delay:600", 0);
+    ExpectHeldOrTold(shown);
+}
+
+// Every answer from the gravity's on as late as two sendings of a request and the waits after them, and
+// half a wait more (read time-out 500 ms, one retry): the instrument answers its requests in turn, so the gravity's
+// answer comes while the wizard waits for the reference, which it would fit, and the next answer long
+// after. The reference page shows the instrument's reference or none, never the gravity.
+class LevelLateAnswerTest : public LevelFillFaultTest
+{
+protected:
+    void SetUp() override
+    {
+        LevelFillFaultTest::SetUp();
+        for (const char16_t* name : {u"Read Register TO", u"Write Register TO"}) {
+            CRegistryKey key;
+            ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, kModbusCommKey), ERROR_SUCCESS);
+            ASSERT_EQ(key.SetDWORDValue(name, kTimeOutMs), ERROR_SUCCESS);
+        }
+        // The device takes its time-outs when it is made.
+        facade.Disconnect();
+        ASSERT_EQ(facade.Connect(Settings().GetDefaultConnection()), 0u);
+        facade.EnableHeartbeatPolling(false);
+        ASSERT_TRUE(facade.WaitForLineAfterHeartbeat());
+    }
+    static constexpr uint32_t kTimeOutMs = 500;
+};
+
+TEST_F(LevelLateAnswerTest, TheGravitysLateAnswerIsNotShownAsTheReference)
+{
+    // A sending's wait as this line makes it: one unanswered read. After a time-out the line is waited
+    // quiet as long.
+    const std::shared_ptr<CModbusComm> channel = facade.GetChannel();
+    ASSERT_TRUE(channel);
+    AddFaultFromNow(host, "silence,times=1");
+    const auto before = std::chrono::steady_clock::now();
+    float unread = 0.0f;
+    ASSERT_NE(channel->ReadFloat(facade.GetDeviceAddress(), kGravityRegister, unread, kTimeOutMs, 0), 0u);
+    const auto wait = static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count());
+    host.Faults().Clear();
+    const uint32_t late = 4 * wait + wait / 2;
+    const Shown shown = OpenWith("delay:" + std::to_string(late), 1);
+    ExpectHeldOrTold(shown);
+}
+
+// The opening reads, and the gravity page's reads of a sonde's dynamic density, wait under the notice
+// that names them.
+TEST_F(LevelFillFaultTest, TheReadsWaitUnderTheNoticeThatNamesThem)
+{
+    const auto noticeWhileAsked = [&](const std::function<void()>& act) {
+        AddFaultFromNow(host, "delay:200,times=1");
+        const uint64_t frames = host.Frames();
+        QString seen = QStringLiteral("(no request)");
+        std::thread watcher([&] {
+            if (host.WaitForFrames(frames + 1, std::chrono::seconds(10))) {
+                seen = LongWait::ShownOperation();
+            }
+        });
+        act();
+        watcher.join();
+        host.Faults().Clear();
+        return seen;
+    };
+    const QString reading = QStringLiteral("Reading the level set-up from the instrument...");
+    EXPECT_EQ(noticeWhileAsked([&] { const LevelWizard wizard(facade); }), reading);
+    CLevelConfigurationData_s record;
+    LevelGravityPage page(facade);
+    page.SetConfigData(&record);
+    EXPECT_EQ(noticeWhileAsked([&] { page.UpdatePage(0); }), reading);
+    EXPECT_TRUE(LongWait::ShownOperation().isEmpty());
+}
+
+// A sonde's dynamic density that could not be read is told, and the page does not open on it: the
+// factor of the sonde that takes one (5), the dynamic mode of the multi-sensor sonde (18).
+class LevelDynamicFillTest : public WithShortLineTimeOuts<LevelSetupTest>
+{
+protected:
+    void ExpectToldFor(uint16_t typeId, const char* text)
+    {
+        Serve(typeId, 0);
+        facade.EnableHeartbeatPolling(false);
+        ASSERT_TRUE(facade.WaitForLineAfterHeartbeat());
+        SetF32(kSondeFactorRegister, 1.05f);
+        SetWord(LevelGravityPage::kDynamicModeRegister, 1);
+        for (const char* fault : {"silence", "drop:3", "badcrc"}) {
+            SCOPED_TRACE(fault);
+            CLevelConfigurationData_s record;
+            LevelGravityPage page(facade);
+            page.SetConfigData(&record);
+            // The gravity is read first, the dynamic density after it.
+            AddFaultFromNow(host, std::string(fault) + ",from=1");
+            const std::size_t before = BoxTexts().size();
+            ASSERT_TRUE(page.UpdatePage(0));
+            host.Faults().Clear();
+            const std::vector<std::string> shown = NewBoxTexts(before);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].rfind(text, 0), 0u) << shown[0];
+            EXPECT_FALSE(Checked(page, 6));
+        }
+    }
+};
+
+TEST_F(LevelDynamicFillTest, ASondesDynamicFactorThatCouldNotBeReadIsTold)
+{
+    ExpectToldFor(5, "Unable to get dynamic specific gravity factor.");
+}
+
+TEST_F(LevelDynamicFillTest, AMultiSensorSondesDynamicModeThatCouldNotBeReadIsTold)
+{
+    ExpectToldFor(18, "Unable to read whether dynamic density is on.");
+}
+
 } // namespace
 
 // Level set-up Finish with a fault from every transaction of its sequence ---------------------------------
@@ -1161,12 +1421,17 @@ TableCount LevelFinishFaultTest::RunTable(std::initializer_list<Fault> faults)
     const std::string unknown =
         "What the instrument now holds could not be read back: run the level set-up again.";
     const std::string partly = "The sensor is only partly set up: run the level set-up again.";
+    const std::string refusedReadBack = "The instrument refused the read-back of what it now holds.";
     for (const Fault fault : faults) {
         for (uint64_t n = 0; n < transactions; ++n) {
             const std::string spec = std::string(fault.kind) + (fault.lasting ? "" : ",times=2");
             SCOPED_TRACE(spec + " from transaction " + std::to_string(n));
             PutBackOldSetup();
+            std::optional<LineAtBoxes<RecordingMessageSink>> line;
+            line.emplace(*boxes, host.Faults(), ShortLineTimeOuts::kTimeOutMs);
             const std::vector<std::string> shown = FinishWith(spec, n, accepted);
+            const bool silentAtBox = line->SilentAtOnlyBox();
+            line.reset();
             if (spec.rfind("delay", 0) == 0) {
                 // A late answer still on its way is not taken for the next row's first request.
                 QTest::qWait(static_cast<int>(2 * ShortLineTimeOuts::kTimeOutMs));
@@ -1183,14 +1448,20 @@ TableCount LevelFinishFaultTest::RunTable(std::initializer_list<Fault> faults)
             }
             const std::string& box = shown[0];
             EXPECT_EQ(box.rfind(Text(465) + "\nOriginal Error: [", 0), 0u) << box;
+            const bool refusal = spec.rfind("busy", 0) == 0 || spec.rfind("exception", 0) == 0;
+            if (refusal) {
+                // The refusal as the instrument gave it.
+                EXPECT_NE(box.find("Modbus Exception"), std::string::npos) << box;
+            }
             if (box.find(unknown) != std::string::npos) {
-                // Unknown only where the read-back's last request got no answer it could use: it fell
-                // inside the fault's transactions.
-                const uint64_t from = m_start + n;
-                const uint64_t last = m_end - 1;
-                EXPECT_TRUE(last >= from && (fault.lasting || last < from + 2))
-                    << "the read-back's last request (" << last - m_start << ") was answered\n"
-                    << box;
+                // Unknown only where the line gave nothing to read back: a busy or exception answer is
+                // an answer.
+                EXPECT_TRUE(silentAtBox) << "unknown, but the line answered: " << box;
+                continue;
+            }
+            if (box.find(refusedReadBack) != std::string::npos) {
+                EXPECT_TRUE(refusal) << box;
+                EXPECT_FALSE(silentAtBox) << box;
                 continue;
             }
             ++count.readBack;

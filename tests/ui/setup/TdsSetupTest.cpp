@@ -64,6 +64,18 @@ TEST_F(TdsSetupTest, TheReadFactorIsShownAndFinishWritesItBack)
     EXPECT_TRUE(BoxTexts().empty());
 }
 
+// The band with Finish and Cancel adjoins the page and runs to the bottom edge: no strip of the bare
+// window shows between them.
+TEST_F(TdsSetupTest, TheButtonBandAdjoinsThePageAndTheBottomEdge)
+{
+    RunWizard([&](Wizard& w) {
+        const QWidget& band = *FindControl<QWidget>(&w, Wizard::kBandImage);
+        EXPECT_EQ(band.y(), w.Page().geometry().bottom() + 1);
+        EXPECT_EQ(band.geometry().bottom(), w.height() - 1);
+        w.reject();
+    });
+}
+
 TEST_F(TdsSetupTest, FactorsOutsideTheRangeAreRefusedAndTheEndsPass)
 {
     struct Case
