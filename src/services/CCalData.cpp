@@ -11,6 +11,7 @@
 #include "foundation/TextConversion.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/TextFormat.h"
+#include "modbus/ModbusResultCodes.h"
 
 #include <optional>
 #include <system_error>
@@ -28,19 +29,11 @@ CWideString DateOnly(const CDeviceTime& time)
     return FormatDateLocale(time.ToSystemTime());
 }
 
-// An exception answer: the instrument refused the write, so it did not take it.
-bool IsRefusal(uint32_t result)
-{
-    constexpr uint32_t kFirstException = 0x81010001;
-    constexpr uint32_t kLastException = 0x810100FF;
-    return result >= kFirstException && result <= kLastException;
-}
-
 // What a failed calibration-mode-off write leaves: a refused one keeps the sensor in calibration mode;
 // after a lost or garbled answer it may still be in it. The next connect to the instrument takes it out.
 std::u16string LeftInCalibrationModeLine(uint32_t calibrationModeOff)
 {
-    return IsRefusal(calibrationModeOff)
+    return IsExceptionAnswerCode(calibrationModeOff)
                ? ProgramText(u"The sensor stays in calibration mode: the next connection to the instrument "
                              u"takes it out of it.")
                : ProgramText(u"The sensor may still be in calibration mode: calibrate it again once the "
@@ -151,7 +144,7 @@ uint32_t CCalData::CountedWrite(uint32_t result)
     if (result == 0) {
         ++m_acknowledgedWrites;
     } else {
-        m_failedWriteRefused = IsRefusal(result);
+        m_failedWriteRefused = IsExceptionAnswerCode(result);
     }
     return result;
 }

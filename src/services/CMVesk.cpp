@@ -499,28 +499,7 @@ COleDateTime CMVesk::GetManufactureDate()
     return date;
 }
 
-uint32_t CMVesk::ReadTdsFactor(float* factor)
-{
-    const std::shared_ptr<TWSystem::CDeviceComm> device = ReadyDevice();
-    if (!device || !factor) {
-        return kServiceInvalidDeviceType;
-    }
-    try {
-        TWSystem::ISensor_ConductivityPTL* sensor = ConductivitySensorOf(*device);
-        if (!sensor) {
-            return kServiceInvalidDeviceType;
-        }
-        uint32_t result = sensor->GetTDSFactor(*factor);
-        if (FacadeFailed(result)) {
-            ReportError(ProgramText(u"Failed to read TDS factor."), result, kMessageBoxIconError, true);
-        }
-        return result;
-    } catch (...) {
-        return kServiceUnknownError;
-    }
-}
-
-uint32_t CMVesk::WriteTdsFactor(float factor)
+uint32_t CMVesk::WithConductivitySensor(const std::function<uint32_t(TWSystem::ISensor_ConductivityPTL&)>& op)
 {
     const std::shared_ptr<TWSystem::CDeviceComm> device = ReadyDevice();
     if (!device) {
@@ -528,18 +507,34 @@ uint32_t CMVesk::WriteTdsFactor(float factor)
     }
     try {
         TWSystem::ISensor_ConductivityPTL* sensor = ConductivitySensorOf(*device);
-        if (!sensor) {
-            return kServiceInvalidDeviceType;
-        }
-        uint32_t result = sensor->SetTDSFactor(factor);
-        if (FacadeFailed(result)) {
-            // Not quiet: the set-up closes after the write, so an unanswered one must not pass as done.
-            ReportError(ProgramText(u"Failed to write TDS factor."), result, kMessageBoxIconError, false);
-        }
-        return result;
+        return sensor ? op(*sensor) : kServiceInvalidDeviceType;
     } catch (...) {
         return kServiceUnknownError;
     }
+}
+
+uint32_t CMVesk::ReadTdsFactor(float* factor)
+{
+    const uint32_t result = ReadTdsFactorFromInstrument(factor);
+    if (FacadeFailed(result) && result != kServiceInvalidDeviceType && result != kServiceUnknownError) {
+        ReportError(ProgramText(u"Failed to read TDS factor."), result, kMessageBoxIconError, true);
+    }
+    return result;
+}
+
+uint32_t CMVesk::ReadTdsFactorFromInstrument(float* factor)
+{
+    if (!factor) {
+        return kServiceInvalidDeviceType;
+    }
+    return WithConductivitySensor(
+        [&](TWSystem::ISensor_ConductivityPTL& sensor) { return sensor.GetTDSFactor(*factor); });
+}
+
+uint32_t CMVesk::WriteTdsFactor(float factor)
+{
+    return WithConductivitySensor(
+        [&](TWSystem::ISensor_ConductivityPTL& sensor) { return sensor.SetTDSFactor(factor); });
 }
 
 uint32_t CMVesk::ReadLevel(float* level, uint16_t* unitId)

@@ -124,8 +124,10 @@ public:
     CWideString GetSiteName();
     COleDateTime GetManufactureDate();
     // The TDS factor of the instrument's conductivity sensor, whichever family holds it; 0x830100a6
-    // without a box when it has none. A failed write is shown even when the answer never came.
+    // without a box when it has none. The read reports its failure; the read from the instrument and
+    // the write report nothing (the caller's box tells a failed write with the factor read back).
     uint32_t ReadTdsFactor(float* factor);
+    uint32_t ReadTdsFactorFromInstrument(float* factor);
     uint32_t WriteTdsFactor(float factor);
     uint32_t ReadLevel(float* level, uint16_t* unitId);
     bool HasAnalogOutputSupport();
@@ -301,7 +303,10 @@ public:
     int UpdateFirmware(const CWideString& path);
     // After a failed UpdateFirmware: the instrument was left in its boot code (the box said so).
     bool FirmwareLeftInBootCode();
+    // The instrument's refusal of the settings' file is shown, a failure of the line is not (the caller
+    // tells it); the code is returned.
     uint32_t ReadSdi12Configuration(uint16_t* address, std::vector<CSensorPortParameter_s>& pairs);
+    // Reports nothing (the caller's box tells a failure); the code is returned.
     uint32_t WriteSdi12Configuration(char16_t address, const std::vector<CSensorPortParameter_s>& pairs);
 
     // Log files on disk, under the program's log-file lock; no instrument needed ----------------------------
@@ -358,8 +363,16 @@ public:
     // nothing.
     uint32_t ReadAnalogOutputSetupFromInstrument(AnalogOutputSetup& setup);
     uint32_t GetSupportedUnits(uint16_t port, uint16_t parameter, CDynArray<uint16_t>& units);
+    // Writes the record's unit and passes the code; reports nothing (the caller's box tells a failure
+    // with the unit read back).
     uint32_t SetParameterUnit(CSensorPortParameter_s parameter);
+    // The parameter's unit as the instrument holds it now (never the cache); reports nothing.
+    uint32_t ReadParameterUnitFromInstrument(uint16_t port, uint16_t parameterNumber, uint16_t& unitId);
+    // Writes the record's sentinel value and passes the code; reports nothing (the caller's box tells a
+    // failure with the value read back).
     uint32_t SetSentinelValue(CSensorPortParameter_s parameter);
+    // The parameter's sentinel value as the instrument holds it now (never the cache); reports nothing.
+    uint32_t ReadSentinelValueFromInstrument(uint16_t port, uint16_t parameterNumber, float& value);
     uint32_t GetSentinelValue(CSensorPortParameter_s* parameter);
     uint32_t GetAlarmParameter(uint16_t port, uint16_t& parameter);
     uint32_t SetAlarmParameter(uint16_t port, uint16_t parameter);
@@ -367,6 +380,15 @@ public:
                            float (&values)[8]);
     uint32_t SetAlarmSetup(uint16_t port, uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4,
                            const float (&values)[8]);
+    // The sensor's alarm parameter, enable bits and eight values as the instrument holds them now (its
+    // header read again, never the cache); reports nothing.
+    uint32_t ReadAlarmSettingsFromInstrument(uint16_t port, uint16_t& parameter, uint32_t& enableWord,
+                                             float (&values)[8]);
+    // Writes the sensor's alarm parameter, then its enable bits and values, stopping at the first
+    // failure, whose code is returned; reports nothing (the caller's box tells it with what was read
+    // back).
+    uint32_t WriteAlarmSettings(uint16_t port, uint16_t parameter, uint32_t enableWord,
+                                const float (&values)[8]);
     // "No active log" counts as success; the instrument is then put back online.
     uint32_t Calibrate(uint32_t first, uint32_t second);
     uint32_t GetSensorData(std::vector<CSensor_s>& sensors);
@@ -395,6 +417,8 @@ private:
     // under the device lock, so a disconnect on another thread after the test never frees it under the
     // call (the call then fails on the closed channel).
     std::shared_ptr<TWSystem::CDeviceComm> ReadyDevice() const;
+    // The operation on the connected instrument's conductivity sensor; 0x830100a6 without one.
+    uint32_t WithConductivitySensor(const std::function<uint32_t(TWSystem::ISensor_ConductivityPTL&)>& op);
 
     // How a wrapper turns the services result into its own.
     enum class Outcome

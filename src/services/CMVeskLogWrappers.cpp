@@ -4,6 +4,7 @@
 #include "services/CMVeskWrappers.h"
 
 #include "foundation/IMessageSink.h"
+#include "modbus/ModbusResultCodes.h"
 #include "services/IViewNotifier.h"
 #include "services/ServiceTextIds.h"
 #include "sitedb/CLocation.h"
@@ -591,20 +592,23 @@ uint32_t CMVesk::ReadSdi12Configuration(uint16_t* address, std::vector<CSensorPo
         CWideString path;
         uint32_t result = m_services->ReadSdi12ConfigurationFile(path);
         if (FacadeFailed(result)) {
-            ReportError(LoadMessageText(kTextNoSdi12), result, kMessageBoxIconError, true);
-            return kServiceUnknownError;
+            // Only a refusal says the instrument has no SDI-12: a lost or garbled answer says nothing of it.
+            if (IsExceptionAnswerCode(result)) {
+                ReportError(LoadMessageText(kTextNoSdi12), result, kMessageBoxIconError, false);
+            }
+            return result;
         }
         uint16_t count = 0;
         result = m_services->ReadSdi12ParameterCount(path, count);
         if (FacadeFailed(result)) {
             ReportError(LoadMessageText(kTextSdi12Count), result, kMessageBoxIconError, true);
-            return kServiceUnknownError;
+            return result;
         }
         char16_t sdi12Address = 0;
         result = m_services->ReadSdi12ParameterList(path, sdi12Address, pairs);
         if (FacadeFailed(result)) {
             ReportError(LoadMessageText(kTextSdi12Information), result, kMessageBoxIconError, true);
-            return kServiceUnknownError;
+            return result;
         }
         *address = sdi12Address;
         std::error_code ignored;
@@ -617,7 +621,7 @@ uint32_t CMVesk::ReadSdi12Configuration(uint16_t* address, std::vector<CSensorPo
 
 uint32_t CMVesk::WriteSdi12Configuration(char16_t address, const std::vector<CSensorPortParameter_s>& pairs)
 {
-    return Wrap({.textId = 595, .exceptionCode = kFacadeUnexpected},
+    return Wrap({.outcome = Outcome::PassCode, .exceptionCode = kFacadeUnexpected},
                 [&](CMVeskServices& s) { return s.WriteSdi12Configuration(address, pairs); });
 }
 

@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint32_t kTextCouldNotCalibrate = 551;
 constexpr uint32_t kTextSupportedUnits = 368;
-constexpr uint32_t kTextSetParameterUnit = 365;
 constexpr uint32_t kTextSentinelValue = 617;
 
 // The analog wrappers make no check (the services test the connection) and hold literal texts, shown in
@@ -217,19 +216,31 @@ uint32_t CMVesk::GetSupportedUnits(uint16_t port, uint16_t parameter, CDynArray<
 
 uint32_t CMVesk::SetParameterUnit(CSensorPortParameter_s parameter)
 {
-    return Wrap({.exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
-        return ReportFormattedFailure(
-            s.SetParameterUnit(parameter.sensorPort, parameter.parameterNumber, parameter.unitId),
-            kTextSetParameterUnit, parameter.parameterNumber);
+    return Wrap({.outcome = Outcome::PassCode, .exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
+        return s.SetParameterUnit(parameter.sensorPort, parameter.parameterNumber, parameter.unitId);
+    });
+}
+
+uint32_t CMVesk::ReadParameterUnitFromInstrument(uint16_t port, uint16_t parameterNumber, uint16_t& unitId)
+{
+    return Wrap({.outcome = Outcome::PassCode, .exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
+        const uint32_t result = s.RereadSensorHeader(port);
+        return result != 0 ? result : s.GetParameterUnit(port, parameterNumber, unitId);
     });
 }
 
 uint32_t CMVesk::SetSentinelValue(CSensorPortParameter_s parameter)
 {
-    return Wrap({.exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
-        return ReportFormattedFailure(
-            s.SetSentinelValue(parameter.sensorPort, parameter.parameterNumber, parameter.sentinelValue),
-            kTextSentinelValue, parameter.parameterNumber);
+    return Wrap({.outcome = Outcome::PassCode, .exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
+        return s.SetSentinelValue(parameter.sensorPort, parameter.parameterNumber, parameter.sentinelValue);
+    });
+}
+
+uint32_t CMVesk::ReadSentinelValueFromInstrument(uint16_t port, uint16_t parameterNumber, float& value)
+{
+    return Wrap({.outcome = Outcome::PassCode, .exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
+        const uint32_t result = s.RereadSensorHeader(port);
+        return result != 0 ? result : s.GetSentinelValue(port, parameterNumber, value);
     });
 }
 
@@ -269,6 +280,34 @@ uint32_t CMVesk::SetAlarmSetup(uint16_t port, uint32_t w1, uint32_t w2, uint32_t
 {
     return Wrap({.textId = 545, .exceptionCode = kFacadeUnexpected},
                 [&](CMVeskServices& s) { return s.SetAlarmSetup(port, w1, w2, w3, w4, values); });
+}
+
+uint32_t CMVesk::ReadAlarmSettingsFromInstrument(uint16_t port, uint16_t& parameter, uint32_t& enableWord,
+                                                 float (&values)[8])
+{
+    return Wrap({.outcome = Outcome::PassCode, .exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
+        uint32_t unused = 0;
+        uint32_t result = s.RereadSensorHeader(port);
+        if (result == 0) {
+            result = s.GetAlarmParameter(port, parameter);
+        }
+        if (result == 0) {
+            result = s.GetAlarmSetup(port, unused, unused, unused, enableWord, values);
+        }
+        return result;
+    });
+}
+
+uint32_t CMVesk::WriteAlarmSettings(uint16_t port, uint16_t parameter, uint32_t enableWord,
+                                    const float (&values)[8])
+{
+    return Wrap({.outcome = Outcome::PassCode, .exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
+        uint32_t result = s.SetAlarmParameter(port, parameter);
+        if (result == 0) {
+            result = s.SetAlarmSetup(port, 0, 0, 0, enableWord, values);
+        }
+        return result;
+    });
 }
 
 uint32_t CMVesk::Calibrate(uint32_t first, uint32_t second)

@@ -345,6 +345,9 @@ public:
     virtual uint32_t GetFastestSampleRate(uint16_t port, uint16_t& rate);
     virtual uint32_t GetAlarmParameter(uint16_t port, uint16_t& parameter);
     virtual uint32_t SetAlarmParameter(uint16_t port, uint16_t parameter);
+    // Reads the sensor's header (its alarm parameter and set-up among it) from the instrument again, and
+    // its parameter blocks on next use; a failed read leaves them to be read on next use.
+    virtual uint32_t RereadSensorHeader(uint16_t port);
     // w4 carries the enable bits; w1 to w3 have no register on the instrument (left as given). The
     // eight values go to the instrument in the order v7, v8, v3, v4, v5, v6, v1, v2.
     virtual uint32_t GetAlarmSetup(uint16_t port, uint32_t& w1, uint32_t& w2, uint32_t& w3, uint32_t& w4,

@@ -21,6 +21,7 @@
 #include "modbus/CModbusComm.h"
 #include "modbus/ModbusCommSettings.h"
 #include "services/ServiceResultCodes.h"
+#include "texts/ProgramTexts.h"
 #include "transport/CIPComm.h"
 #include "transport/CModemComm.h"
 #include "transport/CSerialComm.h"
@@ -149,8 +150,9 @@ uint32_t CMVeskServices::Connect(CConnectionParams& connection, TWSlaveIdRecord_
 uint32_t CMVeskServices::FallBackToCommonSettings(CConnectionParams& connection, TWSlaveIdRecord_s& slaveId,
                                                   uint32_t failure)
 {
-    CWideString question(u"Failed to connect at settings: %s\nDo you want to try other common settings?",
-                         connection.GetDescription());
+    CWideString question(
+        ProgramText(u"Failed to connect at settings: %s\nDo you want to try other common settings?"),
+        connection.GetDescription());
     if (ShowMessageBox(question, kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxIdYes) {
         return failure;
     }

@@ -249,6 +249,11 @@ uint32_t CMVeskServices::SetAlarmParameter(uint16_t port, uint16_t parameter)
     return Checked([&] { return m_device->SetSensorAlarmParameter(port, parameter); });
 }
 
+uint32_t CMVeskServices::RereadSensorHeader(uint16_t port)
+{
+    return Checked([&] { return m_device->RefreshSensorHeader(port); });
+}
+
 uint32_t CMVeskServices::GetAlarmSetup(uint16_t port, uint32_t&, uint32_t&, uint32_t&, uint32_t& w4,
                                        float (&v)[8])
 {

@@ -3,6 +3,7 @@
 // sticky discovery retry count, the search and the reset broadcast.
 
 #include "DeviceServicesSupport.h"
+#include "support/ScopedLanguage.h"
 
 #include "foundation/ErrorTexts.h"
 #include "foundation/ResultCodes.h"
@@ -193,6 +194,24 @@ TEST_F(ServicesConnect, DecliningTheFallBackReturnsTheFailureNotConnected)
     EXPECT_FALSE(services.IsConnected());
     EXPECT_EQ(sink.Requests().size(), 1u);
     EXPECT_EQ(connection.deviceAddress, 1);
+}
+
+TEST_F(ServicesConnect, TheFallBackQuestionReadsInTheLanguage)
+{
+    SetModbusCommValue(u"SlaveIdDiscovery TO", 60);
+    velsim::InstrumentDescription desc = Instrument(1);
+    desc.device.address = 2;
+    ServeOnPty(desc, velsim::Framing::Ascii);
+    sink.SetAnswer(kMessageBoxIdNo);
+    const ScopedLanguage german(kTestLanguages[2]);
+
+    CConnectionParams connection = SerialConnection();
+    TWSlaveIdRecord_s id;
+    EXPECT_NE(services.Connect(connection, id) & 0x80000000u, 0u);
+    ASSERT_EQ(sink.Requests().size(), 1u);
+    EXPECT_EQ(sink.Requests()[0].text.ToUtf8(),
+              "Verbindung mit diesen Einstellungen fehlgeschlagen: Comm: 301 Addr: 1 (RTU,19200,8,E,1)\n"
+              "Factory Defaults\nMöchten Sie andere übliche Einstellungen versuchen?");
 }
 
 TEST_F(ServicesConnect, AnInstrumentInItsBootCodeConnectsWithTheWarning)

@@ -67,7 +67,7 @@ constexpr NumberRule kPacketRule{kPacketNotNumberText, 20, 1024, kPacketRangeTex
 
 constexpr char16_t kModemInvalidText[] = u"Modem selection is invalid";
 constexpr char16_t kPhoneInvalidText[] = u"Phone number entered is invalid";
-constexpr char kLinkPasswordLabel[] = "Lomrin Password:";
+constexpr char16_t kLinkPasswordLabel[] = u"Lomrin Password:";
 constexpr char kDevicePasswordLabel[] = "Device Password:";
 
 bool IsUnsignedNumber(const QString& text)
@@ -182,7 +182,7 @@ ConnectionSettingsControls::ConnectionSettingsControls(QWidget* owner, QGridLayo
     AddRow(grid, row++, 1989, 1202, m_delay);
     AddRow(grid, row++, 1867, 1366, m_packetSize);
     AddRow(grid, row++, 2145, 0, m_linkPassword);
-    SetDlgItemTextWithSuffix(owner, 2145, QString::fromLatin1(kLinkPasswordLabel), 0);
+    SetDlgItemTextWithSuffix(owner, 2145, ProgramTextString(kLinkPasswordLabel), 0);
     AddRow(grid, row++, 2144, 0, m_devicePassword);
     SetDlgItemTextWithSuffix(owner, 2144, QString::fromLatin1(kDevicePasswordLabel), 0);
     // The device password only travels with the record; nobody types it here.

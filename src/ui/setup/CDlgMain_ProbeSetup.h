@@ -122,9 +122,10 @@ private:
     // has been told).
     bool ReportSetClockFailure(uint32_t code, uint32_t sentUtc, const QElapsedTimer& sinceSent);
     // After a failed name write: nothing when the instrument holds the new name (only its answer was
-    // lost), else one box with the code and the name read back, or that it is unknown; true when the
-    // line is lost (the main view has been told).
-    bool ReportSetNameFailure(const CWideString& name, uint32_t code);
+    // lost), else one box with the code and the name read back, or that it is unknown, and the field
+    // shows the name held (read back, or the former one that a refusal keeps); true when the line is lost
+    // (the main view has been told).
+    bool ReportSetNameFailure(const CWideString& name, const QString& former, uint32_t code);
 
     // Active-log status 1..5 or 10..13 in the last heartbeat reading.
     bool IsLogActive() const;

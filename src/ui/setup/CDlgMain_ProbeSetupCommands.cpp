@@ -13,6 +13,7 @@
 #include "device/CDeviceComm.h"
 #include "device/Catalogue.h"
 #include "foundation/CDeviceTime.h"
+#include "modbus/ModbusResultCodes.h"
 #include "services/CMVesk.h"
 #include "services/ISettings.h"
 #include "services/ServiceResultCodes.h"
@@ -137,13 +138,16 @@ void CDlgMain_ProbeSetup::SetDeviceName()
         edit->setFocus();
         return;
     }
+    // The name the instrument held before: the connection read it, and a failed write leaves it kept.
+    const QString former = ToQString(m_vesk.GetDeviceName());
     InstrumentSequence sequence(this, m_vesk, ProgramTextString(u"Writing the instrument's name..."));
-    if (const uint32_t result = m_vesk.SetDeviceName(name); result != 0 && ReportSetNameFailure(name, result)) {
+    if (const uint32_t result = m_vesk.SetDeviceName(name);
+        result != 0 && ReportSetNameFailure(name, former, result)) {
         sequence.LineLost();
     }
 }
 
-bool CDlgMain_ProbeSetup::ReportSetNameFailure(const CWideString& name, uint32_t code)
+bool CDlgMain_ProbeSetup::ReportSetNameFailure(const CWideString& name, const QString& former, uint32_t code)
 {
     constexpr int kStoredNameLength = 32;
     const QString wanted = ToQString(name).left(kStoredNameLength);
@@ -161,6 +165,13 @@ bool CDlgMain_ProbeSetup::ReportSetNameFailure(const CWideString& name, uint32_t
             : ReadBackFailureText(
                   code, readBack, u"The instrument refused the new name: it keeps its former name.",
                   u"The instrument's name could not be read back: whether it took the new name is unknown.");
+    // The field shows the name the instrument holds where that is known; else the typed one stays, to
+    // be set again.
+    if (readBack == 0) {
+        m_name->setText(ToQString(read));
+    } else if (IsExceptionAnswerCode(code)) {
+        m_name->setText(former);
+    }
     GetPromptSink().ShowBox(
         this, ErrorMessageBoxText(MessageText(kSetNameFailedText), code) + QStringLiteral("\n\n") + held,
         kMessageBoxIconError);

@@ -123,6 +123,7 @@ CDlgPopupEditBaro::CDlgPopupEditBaro(QWidget* parent)
 void CDlgPopupEditBaro::SetBaroValue(double millibars)
 {
     m_value.SetValue(millibars, BaroElevationValue_s::kPressure, kMillibars);
+    m_hasValue = true;
 }
 
 double CDlgPopupEditBaro::GetBaroValue() const
@@ -144,6 +145,10 @@ void CDlgPopupEditBaro::InitDialog()
     ShowPressure();
     ShowElevation();
     UpdateOk();
+    // The user types at once into the field of the entry mode.
+    QLineEdit* field = m_pressureEntry ? m_pressureEdit : m_elevationEdit;
+    field->setFocus();
+    field->selectAll();
 }
 
 int CDlgPopupEditBaro::exec()
@@ -182,6 +187,7 @@ void CDlgPopupEditBaro::OnPressureEdited()
     m_pressureText = FilterNumericText(m_pressureText, m_pressureEdit->text(), false, true, kEntryLimit);
     const std::optional<double> pressure = BaroEntryNumber(m_pressureText);
     if (pressure && m_value.SetValue(*pressure, BaroElevationValue_s::kPressure, m_pressureUnit)) {
+        m_hasValue = true;
         ShowElevation();
     } else {
         m_elevationText.clear();
@@ -200,6 +206,7 @@ void CDlgPopupEditBaro::OnElevationEdited()
     m_elevationText = FilterNumericText(m_elevationText, m_elevationEdit->text(), true, true, kEntryLimit);
     const std::optional<double> elevation = BaroEntryNumber(m_elevationText);
     if (elevation && m_value.SetValue(*elevation, BaroElevationValue_s::kElevation, m_elevationUnit)) {
+        m_hasValue = true;
         ShowPressure();
     } else {
         m_pressureText.clear();
@@ -263,15 +270,19 @@ void CDlgPopupEditBaro::BuildRangeTexts()
 
 void CDlgPopupEditBaro::ShowPressure()
 {
-    m_pressureText = FormatSignificantDigits(
-        m_value.GetValue(BaroElevationValue_s::kPressure, m_pressureUnit), kDisplayDigits);
+    m_pressureText =
+        m_hasValue ? FormatSignificantDigits(
+                         m_value.GetValue(BaroElevationValue_s::kPressure, m_pressureUnit), kDisplayDigits)
+                   : QString();
     m_pressureEdit->setText(m_pressureText);
 }
 
 void CDlgPopupEditBaro::ShowElevation()
 {
-    m_elevationText = FormatSignificantDigits(
-        m_value.GetValue(BaroElevationValue_s::kElevation, m_elevationUnit), kDisplayDigits);
+    m_elevationText =
+        m_hasValue ? FormatSignificantDigits(
+                         m_value.GetValue(BaroElevationValue_s::kElevation, m_elevationUnit), kDisplayDigits)
+                   : QString();
     m_elevationEdit->setText(m_elevationText);
 }
 

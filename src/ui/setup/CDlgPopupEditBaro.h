@@ -45,7 +45,8 @@ public:
 
     explicit CDlgPopupEditBaro(QWidget* parent = nullptr);
 
-    // Before exec(): the current pressure in millibars.
+    // Before exec(): the current pressure in millibars. Without it (a value the instrument did not give)
+    // both fields open empty.
     void SetBaroValue(double millibars);
     // After Accepted: the entered pressure in millibars.
     double GetBaroValue() const;
@@ -68,6 +69,7 @@ private:
     void UpdateOk();
 
     BaroElevationValue_s m_value;
+    bool m_hasValue = false;
     uint16_t m_pressureUnit = 21;
     uint16_t m_elevationUnit = 35;
     bool m_pressureEntry = true;

@@ -4,10 +4,13 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
+#include "controls/IPromptSink.h"
+#include "controls/InstrumentSequence.h"
 #include "controls/LiteralTexts.h"
 #include "controls/LongWait.h"
 #include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
+#include "controls/UnreadInstrumentValues.h"
 #include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
 #include "families/CGravlockComm.h"
@@ -15,6 +18,7 @@
 #include "modbus/CModbusComm.h"
 #include "modbus/ModbusResultCodes.h"
 #include "services/CMVesk.h"
+#include "texts/ProgramTexts.h"
 #include "ui/setup/CDlgPopupEditBaro.h"
 #include "ui/setup/CDlgPopupEditSalinity.h"
 
@@ -25,6 +29,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
 
 namespace {
 
@@ -156,35 +161,34 @@ bool CDlgPopupSensorAdditional::LoadFromDevice(std::shared_ptr<TWSystem::CDevice
     if (!oxygen) {
         return false;
     }
-    for (uint32_t result :
-         {oxygen->GetLiveBarometricPressure(m_barometric), oxygen->GetLiveSalinity(m_salinity)}) {
-        if (result != 0) {
-            ReportFailure(result, this);
-            return false;
-        }
-    }
+    // Each value read stands on its own: one that could not be read shows empty and is told.
+    UnreadInstrumentValues reads;
+    m_barometricKnown =
+        reads.ChannelRead(oxygen->GetLiveBarometricPressure(m_barometric),
+                          ProgramTextString(u"The barometric value could not be read from the instrument."));
+    m_salinityKnown =
+        reads.ChannelRead(oxygen->GetLiveSalinity(m_salinity),
+                          ProgramTextString(u"The salinity value could not be read from the instrument."));
+    m_correctionKnown = true;
     if (m_deviceTypeId == kMultiSensorSonde) {
         const std::shared_ptr<TWSystem::CGravlockComm> sonde = m_device->AsGravlockComm();
         const std::shared_ptr<CModbusComm> channel = m_vesk.GetChannel();
         if (!sonde) {
             return false;
         }
-        if (!channel) {
-            ReportFailure(kMbNoConnection, this);
-            return false;
-        }
         uint16_t switches[2] = {0, 0};
         const uint16_t registers[2] = {kSalinityCorrectionRegister, kBarometricCompensationRegister};
-        for (int i = 0; i < 2; ++i) {
-            const uint32_t result = channel->ReadUShort(m_device->GetDeviceAddress(), registers[i],
-                                                        switches[i], kRegisterTimeoutMs, kRegisterRetries);
-            if (result != 0) {
-                ReportFailure(result, this);
-                return false;
-            }
+        uint32_t result = channel ? 0 : kMbNoConnection;
+        for (int i = 0; i < 2 && result == 0; ++i) {
+            result = channel->ReadUShort(m_device->GetDeviceAddress(), registers[i], switches[i],
+                                         kRegisterTimeoutMs, kRegisterRetries);
         }
-        m_automaticCorrection = (IsOxygenSensor() ? switches[0] : switches[1]) != 0;
+        m_correctionKnown = reads.ChannelRead(
+            result,
+            ProgramTextString(u"The automatic correction setting could not be read from the instrument."));
+        m_automaticCorrection = m_correctionKnown && (IsOxygenSensor() ? switches[0] : switches[1]) != 0;
     }
+    reads.Tell(this);
     m_loaded = true;
     return true;
 }
@@ -197,7 +201,11 @@ bool CDlgPopupSensorAdditional::InitDialog()
     m_automatic->setVisible(m_deviceTypeId == kMultiSensorSonde);
     m_automatic->setText(LiteralText(
         QString::fromLatin1(IsOxygenSensor() ? kSalinityCorrectionText : kBarometricCompensationText)));
-    m_automatic->setChecked(m_automaticCorrection);
+    // A switch that could not be read is shown neither on nor off until the user sets it.
+    m_automatic->setTristate(!m_correctionKnown);
+    m_automatic->setCheckState(!m_correctionKnown      ? Qt::PartiallyChecked
+                               : m_automaticCorrection ? Qt::Checked
+                                                       : Qt::Unchecked);
     m_row2Label->setVisible(IsOxygenSensor());
     m_row2Value->setVisible(IsOxygenSensor());
     m_row2Edit->setVisible(IsOxygenSensor());
@@ -224,18 +232,25 @@ bool CDlgPopupSensorAdditional::IsOxygenSensor() const
 
 void CDlgPopupSensorAdditional::ShowValues()
 {
+    const QString salinity = m_salinityKnown ? ValueText(m_salinity) : QString();
+    const QString barometric = m_barometricKnown ? ValueText(m_barometric) : QString();
     if (IsOxygenSensor()) {
-        m_row1Value->setText(ValueText(m_salinity));
-        m_row2Value->setText(ValueText(m_barometric));
+        m_row1Value->setText(salinity);
+        m_row2Value->setText(barometric);
     } else {
-        m_row1Value->setText(ValueText(m_barometric));
+        m_row1Value->setText(barometric);
     }
 }
 
 void CDlgPopupSensorAdditional::ApplyRowRule()
 {
-    m_automaticCorrection = m_automatic->isChecked();
-    if (m_deviceTypeId != kMultiSensorSonde) {
+    if (m_automatic->checkState() != Qt::PartiallyChecked) {
+        // Set by the user once clicked: from then on only on or off.
+        m_automatic->setTristate(false);
+        m_correctionKnown = true;
+    }
+    m_automaticCorrection = m_automatic->checkState() == Qt::Checked;
+    if (m_deviceTypeId != kMultiSensorSonde || !m_correctionKnown) {
         return;
     }
     // The oxygen sensor's salinity is typed while the sonde does not correct it itself; a pressure
@@ -264,11 +279,14 @@ void CDlgPopupSensorAdditional::OnEditRow2()
 bool CDlgPopupSensorAdditional::EditSalinity()
 {
     CDlgPopupEditSalinity dialog(this);
-    dialog.SetSalinityValue(m_salinity);
+    if (m_salinityKnown) {
+        dialog.SetSalinityValue(m_salinity);
+    }
     if (dialog.exec() != QDialog::Accepted) {
         return false;
     }
     m_salinity = static_cast<float>(dialog.GetSalinityValue());
+    m_salinityKnown = true;
     m_salinityPowerOnDefault = dialog.IsPowerOnDefault();
     return true;
 }
@@ -276,11 +294,14 @@ bool CDlgPopupSensorAdditional::EditSalinity()
 bool CDlgPopupSensorAdditional::EditBarometric()
 {
     CDlgPopupEditBaro dialog(this);
-    dialog.SetBaroValue(m_barometric);
+    if (m_barometricKnown) {
+        dialog.SetBaroValue(m_barometric);
+    }
     if (dialog.exec() != QDialog::Accepted) {
         return false;
     }
     m_barometric = static_cast<float>(dialog.GetBaroValue());
+    m_barometricKnown = true;
     m_barometricPowerOnDefault = dialog.IsPowerOnDefault();
     return true;
 }
@@ -288,16 +309,19 @@ bool CDlgPopupSensorAdditional::EditBarometric()
 void CDlgPopupSensorAdditional::OnOk()
 {
     {
-        const LongWait wait(this, ProgramTextString(u"Writing the sensor's additional settings..."));
-        m_automaticCorrection = m_automatic->isChecked();
-        const uint32_t result = WriteToDevice();
-        ReportFailure(result, this);
+        InstrumentSequence sequence(this, m_vesk,
+                                    ProgramTextString(u"Writing the sensor's additional settings..."));
+        const char16_t* failed = nullptr;
+        if (const uint32_t result = WriteToDevice(failed); IsNegative(result)) {
+            GetPromptSink().ShowBox(this, ToQString(CMVesk::FailureText(ProgramText(failed), result)),
+                                    kMessageBoxOk | kMessageBoxIconError);
+        }
     }
     // What was written stays written; the dialog closes all the same.
     accept();
 }
 
-uint32_t CDlgPopupSensorAdditional::WriteToDevice()
+uint32_t CDlgPopupSensorAdditional::WriteToDevice(const char16_t*& failed)
 {
     if (!m_device || !TWSystem::CDeviceComm::IsDeviceComm(m_device.get())) {
         return 0;
@@ -306,29 +330,38 @@ uint32_t CDlgPopupSensorAdditional::WriteToDevice()
     if (!oxygen) {
         return 0;
     }
-    if (const uint32_t result = oxygen->SetLiveBarometricPressure(m_barometric); result != 0) {
-        return result;
-    }
-    if (const uint32_t result = oxygen->SetLiveSalinity(m_salinity); result != 0) {
-        return result;
-    }
-    if (m_barometricPowerOnDefault) {
-        if (const uint32_t result = oxygen->SetDefaultBarometricPressure(m_barometric); result != 0) {
+    // Values that are unknown are not written over what the instrument holds.
+    const char16_t* const barometricText = u"The barometric value could not be written to the instrument.";
+    const char16_t* const salinityText = u"The salinity value could not be written to the instrument.";
+    const struct
+    {
+        bool due;
+        const char16_t* text;
+        std::function<uint32_t()> write;
+    } steps[] = {
+        {m_barometricKnown, barometricText, [&] { return oxygen->SetLiveBarometricPressure(m_barometric); }},
+        {m_salinityKnown, salinityText, [&] { return oxygen->SetLiveSalinity(m_salinity); }},
+        {m_barometricPowerOnDefault, barometricText,
+         [&] { return oxygen->SetDefaultBarometricPressure(m_barometric); }},
+        {m_salinityPowerOnDefault, salinityText, [&] { return oxygen->SetDefaultSalinity(m_salinity); }},
+    };
+    for (const auto& step : steps) {
+        if (!step.due) {
+            continue;
+        }
+        if (const uint32_t result = step.write(); result != 0) {
+            failed = step.text;
             return result;
         }
     }
-    if (m_salinityPowerOnDefault) {
-        if (const uint32_t result = oxygen->SetDefaultSalinity(m_salinity); result != 0) {
-            return result;
-        }
-    }
-    if (m_deviceTypeId != kMultiSensorSonde) {
+    if (m_deviceTypeId != kMultiSensorSonde || !m_correctionKnown) {
         return 0;
     }
     const std::shared_ptr<TWSystem::CGravlockComm> sonde = m_device->AsGravlockComm();
     if (!sonde) {
         return 0;
     }
+    failed = u"The automatic correction setting could not be written to the instrument.";
     const std::shared_ptr<CModbusComm> channel = m_vesk.GetChannel();
     if (!channel) {
         return kMbNoConnection;

@@ -4,8 +4,9 @@
 // automatic correction from its own conductivity sensor or pressure measurement. Everything is read
 // in LoadFromDevice and written on OK, on the user-interface thread.
 //
-// Use: construct, LoadFromDevice(vesk.GetDevice(), sensorTypeId), exec(). A failed load ends exec()
-// with 0 at once, unshown.
+// Use: construct, LoadFromDevice(vesk.GetDevice(), sensorTypeId), exec(). A device or sensor of another
+// type ends exec() with 0 at once, unshown. A value that could not be read is named in one box and shows
+// empty (the switch neither on nor off); OK writes it only once the user has entered it.
 
 #include <QDialog>
 #include <QString>
@@ -46,6 +47,7 @@ public:
 
     // Reads the values for device types 12, 19 and 18 and sensor types 42, 32, 33 and 34; false (a
     // device error shown, the type tests silent) otherwise. Holds the device until the dialog goes.
+    // Values whose reads failed are told in one box and left unknown.
     bool LoadFromDevice(std::shared_ptr<TWSystem::CDeviceComm> device, uint16_t sensorTypeId);
     // Shows what was loaded; false when nothing was. exec() calls it first.
     bool InitDialog();
@@ -60,7 +62,8 @@ private:
     bool EditSalinity();
     bool EditBarometric();
     void OnOk();
-    uint32_t WriteToDevice();
+    // The first failing write's code, and the text that names it.
+    uint32_t WriteToDevice(const char16_t*& failed);
     void BuildControls();
     void ShowValues();
 
@@ -74,6 +77,10 @@ private:
     bool m_barometricPowerOnDefault = false;
     bool m_salinityPowerOnDefault = false;
     bool m_loaded = false;
+    // Whether the instrument gave the value, or the user entered one over it.
+    bool m_salinityKnown = false;
+    bool m_barometricKnown = false;
+    bool m_correctionKnown = false;
 
     QCheckBox* m_automatic = nullptr;
     QLabel* m_row1Label = nullptr;

@@ -5,6 +5,8 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/EntryPrompts.h"
+#include "controls/IPromptSink.h"
+#include "controls/InstrumentSequence.h"
 #include "controls/LongWait.h"
 #include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
@@ -15,11 +17,13 @@
 #include "services/CMVesk.h"
 #include "services/GraphTemplate.h"
 #include "sitedb/MessageTexts.h"
+#include "texts/ProgramTexts.h"
 #include "ui/home/CDlgMainHome.h"
 #include "ui/setup/CDlgPopupSensorAdditional.h"
 #include "ui/setup/CDlgPopup_SensorSetup_Zephal.h"
 #include "ui/setup/CDlgWizardLevelSetupBase.h"
 #include "ui/setup/CDlgWizardTdsSetupBase.h"
+#include "ui/setup/ReadBackAfterFailure.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
@@ -35,6 +39,8 @@ constexpr uint32_t kParameterText = 1034;
 constexpr uint32_t kUnitsText = 1035;
 constexpr uint32_t kSentinelText = 1036;
 constexpr uint32_t kConfigureText = 1037;
+constexpr uint32_t kUnitFailedText = 365;
+constexpr uint32_t kSentinelFailedText = 617;
 
 constexpr uint16_t kTdsParameter = 13;
 constexpr uint16_t kOxygenSaturationParameter = 21;
@@ -262,20 +268,62 @@ void CDlgPopupSensorSetup::OnUnitChosen()
     }
     CSensorPortParameter_s written = *record;
     written.unitId = static_cast<uint16_t>(m_units->GetSelectedItemData());
-    uint32_t result = 0;
+    bool taken = true;
     {
-        const LongWait wait(this, ProgramTextString(u"Writing the parameter's unit..."));
-        result = m_vesk.SetParameterUnit(written);
+        InstrumentSequence sequence(this, m_vesk, ProgramTextString(u"Writing the parameter's unit..."));
+        if (const uint32_t result = m_vesk.SetParameterUnit(written); result != 0) {
+            bool lineGone = false;
+            taken = !ReportUnitFailure(*record, written.unitId, result, lineGone);
+            if (lineGone) {
+                sequence.LineLost();
+            }
+        }
     }
-    if (result != 0) {
-        // The list goes back to the unit the instrument held before.
-        m_units->SelectByItemData(record->unitId);
+    if (!taken) {
         return;
     }
     record->unitId = written.unitId;
     m_vesk.GetSentinelValue(record);
     ShowSentinelValue();
     MessageBoxFormat(kMessageBoxOk | kMessageBoxIconInformation, kUnitSetText);
+}
+
+bool CDlgPopupSensorSetup::ReportUnitFailure(CSensorPortParameter_s& record, uint16_t wanted, uint32_t code,
+                                             bool& lineGone)
+{
+    // The write may have been taken although its answer was lost, or the reads after it failed: the list
+    // shows the unit the instrument now holds, or none when that is unknown. A line that is gone is not
+    // asked again.
+    uint16_t held = 0;
+    const uint32_t readBack = ReadBackAfterFailure(
+        this, m_vesk, code,
+        [&] {
+            return m_vesk.ReadParameterUnitFromInstrument(record.sensorPort, record.parameterNumber, held);
+        },
+        lineGone);
+    if (readBack == 0 && held == wanted) {
+        return false;
+    }
+    QString heldText;
+    if (readBack == 0) {
+        record.unitId = held;
+        FillUnitList();
+        heldText = QString::fromUtf16(ProgramText(u"The parameter's unit is now %1."))
+                       .arg(ToQString(GetUnitName(held)));
+    } else {
+        m_units->setCurrentIndex(-1);
+        heldText = ReadBackFailureText(readBack, u"The parameter's unit could not be read back: whether the "
+                                                 u"instrument took the new unit is unknown.");
+    }
+    CWideString failure;
+    failure.Format(LoadMessageText(kUnitFailedText).GetBuffer(), record.parameterNumber);
+    GetPromptSink().ShowBox(this,
+                            ToQString(CMVesk::FailureText(failure, code)) + QStringLiteral("\n\n") + heldText,
+                            kMessageBoxIconError);
+    if (lineGone) {
+        TellLineLost();
+    }
+    return true;
 }
 
 void CDlgPopupSensorSetup::OnSet()
@@ -292,14 +340,60 @@ void CDlgPopupSensorSetup::OnSet()
     if (value == record->sentinelValue || m_sentinel->text() == m_shownSentinel) {
         return;
     }
-    const LongWait wait(this, ProgramTextString(u"Writing the sentinel value..."));
+    InstrumentSequence sequence(this, m_vesk, ProgramTextString(u"Writing the sentinel value..."));
     // The record keeps what the instrument holds: a refused write leaves the old value to compare with.
     CSensorPortParameter_s written = *record;
     written.sentinelValue = value;
-    if (m_vesk.SetSentinelValue(written) == 0) {
-        record->sentinelValue = value;
-        ShowSentinelValue();
+    if (const uint32_t result = m_vesk.SetSentinelValue(written); result != 0) {
+        bool lineGone = false;
+        const bool told = ReportSentinelFailure(*record, value, result, lineGone);
+        if (lineGone) {
+            sequence.LineLost();
+        }
+        if (told) {
+            return;
+        }
     }
+    record->sentinelValue = value;
+    ShowSentinelValue();
+}
+
+bool CDlgPopupSensorSetup::ReportSentinelFailure(CSensorPortParameter_s& record, float wanted, uint32_t code,
+                                                 bool& lineGone)
+{
+    // As for the unit: the box says the value the instrument now holds, or that it is unknown. The edit
+    // keeps the typed value, so that Set sends it again.
+    float held = 0.0f;
+    const uint32_t readBack = ReadBackAfterFailure(
+        this, m_vesk, code,
+        [&] {
+            return m_vesk.ReadSentinelValueFromInstrument(record.sensorPort, record.parameterNumber, held);
+        },
+        lineGone);
+    if (readBack == 0 && held == wanted) {
+        return false;
+    }
+    QString heldText;
+    if (readBack == 0) {
+        record.sentinelValue = held;
+        CWideString text;
+        heldText = QString::fromUtf16(ProgramText(u"The parameter's sentinel value is now %1."))
+                       .arg(FormatParameterValue(record.parameterId, held, text) != 0
+                                ? ToQString(text)
+                                : ToQString(CWideString(u"%g", static_cast<double>(held))));
+    } else {
+        heldText = ReadBackFailureText(readBack, u"The parameter's sentinel value could not be read back: "
+                                                 u"whether the instrument took the new value is unknown.");
+    }
+    CWideString failure;
+    failure.Format(LoadMessageText(kSentinelFailedText).GetBuffer(), record.parameterNumber);
+    GetPromptSink().ShowBox(this,
+                            ToQString(CMVesk::FailureText(failure, code)) + QStringLiteral("\n\n") + heldText,
+                            kMessageBoxIconError);
+    if (lineGone) {
+        TellLineLost();
+    }
+    return true;
 }
 
 void CDlgPopupSensorSetup::OnConfigure()
@@ -357,4 +451,7 @@ void CDlgPopupSensorSetup::OnAdditionalSettings()
     CDlgPopupSensorAdditional additional(m_vesk, this);
     additional.LoadFromDevice(std::move(device), first->sensorTypeId);
     additional.exec();
+    // As after Configure: the set-up window takes the keyboard back after the settings' last box.
+    activateWindow();
+    m_parameters->setFocus();
 }

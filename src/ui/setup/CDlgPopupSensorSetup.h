@@ -53,6 +53,11 @@ private:
     CSensorPortParameter_s* SelectedRecord();
     void OnParameterChosen();
     void OnUnitChosen();
+    // The box of a failed unit write, after the record and the list take the unit read back; false
+    // when the instrument holds the unit written.
+    bool ReportUnitFailure(CSensorPortParameter_s& record, uint16_t wanted, uint32_t code, bool& lineGone);
+    // The same for a failed sentinel write; false when the instrument holds the value written.
+    bool ReportSentinelFailure(CSensorPortParameter_s& record, float wanted, uint32_t code, bool& lineGone);
     void OnSet();
     void OnConfigure();
     void OnAdditionalSettings();

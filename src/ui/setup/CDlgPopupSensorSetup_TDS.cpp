@@ -6,6 +6,8 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
+#include "controls/IPromptSink.h"
+#include "controls/InstrumentSequence.h"
 #include "controls/LongWait.h"
 #include "controls/UnreadInstrumentValues.h"
 #include "controls/WidgetTexts.h"
@@ -14,6 +16,8 @@
 #include "services/CMVesk.h"
 #include "sitedb/CLogConfigurationData_s.h"
 #include "sitedb/MessageTexts.h"
+#include "texts/ProgramTexts.h"
+#include "ui/setup/ReadBackAfterFailure.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -73,12 +77,15 @@ void CDlgPopupSensorSetup_TDS::ReadTdsFactor()
             factor = kDefaultFactor;
         }
         m_factor = factor;
+        m_factorKnown = true;
         if (m_config) {
             m_config->tdsFactor = factor;
         }
         ShowFactor();
-    } else if (!m_config) {
-        // The instrument's factor is unknown: nothing is shown, and Finish writes only a typed one.
+    } else {
+        // The instrument's factor is unknown: nothing is shown, not even the configuration's, and Next
+        // or Finish takes only a typed one.
+        m_factorKnown = false;
         m_edit->clear();
     }
     reads.Tell(this);
@@ -87,6 +94,9 @@ void CDlgPopupSensorSetup_TDS::ReadTdsFactor()
 bool CDlgPopupSensorSetup_TDS::UpdatePage(int leaving)
 {
     if (leaving == 0) {
+        if (!m_factorKnown) {
+            return true;
+        }
         if (m_config) {
             m_factor = m_config->tdsFactor;
         }
@@ -96,6 +106,7 @@ bool CDlgPopupSensorSetup_TDS::UpdatePage(int leaving)
     float factor = 0.0f;
     if (ReadFactorFromEdit(factor) && IsFloatInRange(factor, kLowestFactor, kHighestFactor)) {
         m_factor = factor;
+        m_factorKnown = true;
         // Only a factor in range reaches the configuration, so a refused one never reaches a log set-up.
         if (m_config) {
             m_config->tdsFactor = factor;
@@ -112,8 +123,40 @@ uint32_t CDlgPopupSensorSetup_TDS::WriteTdsFactor()
 {
     float factor = m_factor;
     ReadFactorFromEdit(factor);
-    const LongWait wait(this, ProgramTextString(u"Writing the TDS factor..."));
-    return m_vesk.WriteTdsFactor(factor);
+    InstrumentSequence sequence(this, m_vesk, ProgramTextString(u"Writing the TDS factor..."));
+    const uint32_t result = m_vesk.WriteTdsFactor(factor);
+    if (result != 0 && ReportWriteFailure(factor, result)) {
+        sequence.LineLost();
+    }
+    return result;
+}
+
+bool CDlgPopupSensorSetup_TDS::ReportWriteFailure(float written, uint32_t code)
+{
+    // The write may have been taken although its answer was lost or garbled: the user learns the factor
+    // the instrument now holds, or that this is unknown. A line that is gone is not asked again.
+    float held = 0.0f;
+    bool lineGone = false;
+    const uint32_t readBack = ReadBackAfterFailure(
+        this, m_vesk, code, [&] { return m_vesk.ReadTdsFactorFromInstrument(&held); }, lineGone);
+    if (readBack == 0 && held == written) {
+        return false;
+    }
+    const QString heldText =
+        readBack == 0
+            ? QString::fromUtf16(ProgramText(u"The instrument's TDS factor is now %1."))
+                  .arg(QString::fromStdU16String(FormatTextOf(u"%.3f", static_cast<double>(held))))
+            : ReadBackFailureText(readBack, u"The instrument's TDS factor could not be read back: it "
+                                            u"may have taken the new factor.");
+    GetPromptSink().ShowBox(
+        this,
+        ToQString(CMVesk::FailureText(ProgramText(u"Failed to write TDS factor."), code)) +
+            QStringLiteral("\n\n") + heldText,
+        kMessageBoxIconError);
+    if (lineGone) {
+        TellLineLost();
+    }
+    return lineGone;
 }
 
 void CDlgPopupSensorSetup_TDS::ShowFactor()

@@ -31,12 +31,14 @@ public:
     // The configuration whose TDS factor the page edits (not owned; null for the instrument only).
     void SetConfigData(CLogConfigurationData_s* config) { m_config = config; }
     // Reads the instrument's factor into the edit and the configuration; a factor outside the range
-    // (0: never set) gives the default. A failed read is told in a box; it leaves the edit empty, or
-    // with a configuration that configuration's factor.
+    // (0: never set) gives the default. A failed read is told in a box; it leaves the edit empty until
+    // the user types a factor, and the configuration's factor is not shown for it.
     void ReadTdsFactor();
-    // 0: fills the page. 1: reads and checks it; false (after the range box) keeps the user on the page.
+    // 0: fills the page. 1: reads and checks it; false (after the range box) keeps the user on the page,
+    // as an empty edit does.
     bool UpdatePage(int leaving);
-    // Writes the edit's factor to the instrument; the facade's result.
+    // Writes the edit's factor to the instrument; the facade's result. A failure is told in one box with
+    // the factor read back, or none when the instrument holds the factor written.
     uint32_t WriteTdsFactor();
 
 protected:
@@ -44,6 +46,8 @@ protected:
 
 private:
     void ShowFactor();
+    // The box of a failed write; true when the line is found lost.
+    bool ReportWriteFailure(float written, uint32_t code);
     bool ReadFactorFromEdit(float& factor) const;
 
     CMVesk& m_vesk;
@@ -51,4 +55,6 @@ private:
     QPixmap m_background;
     CLogConfigurationData_s* m_config = nullptr;
     float m_factor = kDefaultFactor;
+    // False after a failed read until the user's factor has passed the check.
+    bool m_factorKnown = true;
 };

@@ -7,15 +7,20 @@
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
 #include "controls/EntryPrompts.h"
+#include "controls/IPromptSink.h"
+#include "controls/InstrumentSequence.h"
 #include "controls/LongWait.h"
 #include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
+#include "controls/UnreadInstrumentValues.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/IMessageSink.h"
 #include "services/CMVesk.h"
 #include "sitedb/CSensorPortParameter_s.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
+#include "texts/ProgramTexts.h"
+#include "ui/setup/ReadBackAfterFailure.h"
 #include "ui/setup/SetupControls.h"
 
 #include <QCheckBox>
@@ -24,12 +29,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
 
 constexpr uint32_t kCaptionText = 950;
+constexpr uint32_t kConfigureFailedText = 545;
 constexpr int kSensorLabel = 1935;
 constexpr int kAlarmParameterLabel = 1619;
 constexpr int kWarningGroup = 1779;
@@ -66,6 +73,12 @@ QString ValueText(float value)
 bool Failed(uint32_t result)
 {
     return static_cast<int32_t>(result) < 0;
+}
+
+// An unknown side shows partly checked, which a check box also counts as checked.
+bool Ticked(const QCheckBox* box)
+{
+    return box->checkState() == Qt::Checked;
 }
 
 } // namespace
@@ -136,6 +149,7 @@ void CDlgPopupSetupAlarmConfiguration::BuildControls()
     }
 
     const PopupFoot foot = AddPopupFoot(this, layout);
+    m_ok = foot.ok;
     connect(foot.ok, &QPushButton::clicked, this, &CDlgPopupSetupAlarmConfiguration::OnOkClicked);
     connect(foot.cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_sensorList, &QComboBox::activated, this, &CDlgPopupSetupAlarmConfiguration::OnSensorChange);
@@ -156,6 +170,7 @@ bool CDlgPopupSetupAlarmConfiguration::InitDialog()
     m_sensorList->setCurrentIndex(m_sensorList->count() > 0 ? 0 : -1);
     LoadIntoControls(ChosenPort());
     ShowAlarmValues();
+    EnableOk();
     return true;
 }
 
@@ -172,28 +187,48 @@ bool CDlgPopupSetupAlarmConfiguration::ReadAlarmSettings()
         return false;
     }
     m_records.clear();
-    for (const CSensor_s& sensor : sensors) {
-        SensorAlarmRecord record;
-        record.port = sensor.sensorPort;
-        uint32_t unused1 = 0, unused2 = 0, unused3 = 0, enableWord = 0;
-        float values[2 * kSideCount] = {};
-        if (Failed(m_vesk.GetAlarmParameter(sensor.sensorPort, record.alarmParameter)) ||
-            Failed(m_vesk.GetAlarmSetup(sensor.sensorPort, unused1, unused2, unused3, enableWord, values))) {
-            return false;
+    UnreadInstrumentValues reads;
+    {
+        // Each sensor's settings come from the instrument, never from what was kept of it at connect.
+        const LongWait wait(this, ProgramTextString(u"Reading the alarm settings..."));
+        for (const CSensor_s& sensor : sensors) {
+            SensorAlarmRecord record;
+            record.port = sensor.sensorPort;
+            m_sensorList->AddStringWithData(ToQString(sensor.sensorTypeText), sensor.sensorPort);
+            record.read = reads.ChannelRead(
+                ReadRecord(record),
+                QString::fromUtf16(ProgramText(u"The alarm settings of %1 could not be read."))
+                    .arg(ToQString(sensor.sensorTypeText)));
+            m_records.push_back(record);
         }
-        for (int side = 0; side < kSideCount; ++side) {
-            record.enabled[side] = (enableWord & kSides[side].enableBit) != 0;
-        }
-        std::copy(std::begin(values), std::end(values), record.values.begin());
-        m_records.push_back(record);
-        m_sensorList->AddStringWithData(ToQString(sensor.sensorTypeText), sensor.sensorPort);
     }
+    reads.Tell(this);
     return true;
 }
 
-void CDlgPopupSetupAlarmConfiguration::WriteAlarmSettings()
+uint32_t CDlgPopupSetupAlarmConfiguration::ReadRecord(SensorAlarmRecord& record)
 {
-    for (const SensorAlarmRecord& record : m_records) {
+    uint32_t enableWord = 0;
+    float values[2 * kSideCount] = {};
+    const uint32_t result =
+        m_vesk.ReadAlarmSettingsFromInstrument(record.port, record.alarmParameter, enableWord, values);
+    if (result != 0) {
+        return result;
+    }
+    for (int side = 0; side < kSideCount; ++side) {
+        record.enabled[side] = (enableWord & kSides[side].enableBit) != 0;
+    }
+    std::copy(std::begin(values), std::end(values), record.values.begin());
+    return 0;
+}
+
+bool CDlgPopupSetupAlarmConfiguration::WriteAlarmSettings(bool& lineGone)
+{
+    for (SensorAlarmRecord& record : m_records) {
+        // Settings that could not be read are not written back over what the instrument holds.
+        if (!record.read) {
+            continue;
+        }
         uint32_t enableWord = 0;
         for (int side = 0; side < kSideCount; ++side) {
             if (record.enabled[side]) {
@@ -202,11 +237,63 @@ void CDlgPopupSetupAlarmConfiguration::WriteAlarmSettings()
         }
         float values[2 * kSideCount];
         std::copy(record.values.begin(), record.values.end(), values);
-        if (Failed(m_vesk.SetAlarmParameter(record.port, record.alarmParameter)) ||
-            Failed(m_vesk.SetAlarmSetup(record.port, 0, 0, 0, enableWord, values))) {
-            return;
+        const uint32_t result =
+            m_vesk.WriteAlarmSettings(record.port, record.alarmParameter, enableWord, values);
+        if (result != 0 && !ReportWriteFailure(record, result, lineGone)) {
+            return false;
         }
     }
+    return true;
+}
+
+bool CDlgPopupSetupAlarmConfiguration::ReportWriteFailure(SensorAlarmRecord& record, uint32_t code,
+                                                          bool& lineGone)
+{
+    // The write may have been taken although an answer was lost or late, or stopped half-way: the user
+    // learns what the sensor now holds, or that this is unknown. A line that is gone is not asked again.
+    SensorAlarmRecord held;
+    held.port = record.port;
+    const uint32_t readBack = ReadBackAfterFailure(
+        this, m_vesk, code, [&] { return ReadRecord(held); }, lineGone);
+    if (readBack == 0 && held.alarmParameter == record.alarmParameter && held.enabled == record.enabled &&
+        held.values == record.values) {
+        return true;
+    }
+    QString heldText;
+    if (readBack == 0) {
+        held.read = true;
+        record = held;
+        heldText = QString::fromUtf16(ProgramText(u"The dialog now shows the alarm settings that the "
+                                                  u"instrument holds for %1."))
+                       .arg(SensorName(record.port));
+    } else {
+        // Unknown now: the sensor's settings are no longer shown nor written.
+        record.read = false;
+        heldText = ReadBackFailureText(readBack, u"The alarm settings could not be read back: whether the "
+                                                 u"instrument took them is unknown.");
+    }
+    GetPromptSink().ShowBox(this,
+                            ErrorMessageBoxText(MessageText(kConfigureFailedText), code) +
+                                QStringLiteral("\n\n") + heldText,
+                            kMessageBoxIconError);
+    if (lineGone) {
+        TellLineLost();
+    }
+    return false;
+}
+
+QString CDlgPopupSetupAlarmConfiguration::SensorName(uint16_t port) const
+{
+    const int index = m_sensorList->findData(QVariant::fromValue<qlonglong>(port));
+    return index >= 0 ? m_sensorList->itemText(index) : QString();
+}
+
+void CDlgPopupSetupAlarmConfiguration::EnableOk()
+{
+    // OK writes only settings that were read: with none of them it has nothing to do.
+    const bool anyRead = std::any_of(m_records.begin(), m_records.end(),
+                                     [](const SensorAlarmRecord& record) { return record.read; });
+    m_ok->setEnabled(m_records.empty() || anyRead);
 }
 
 uint16_t CDlgPopupSetupAlarmConfiguration::ChosenPort() const
@@ -234,25 +321,31 @@ void CDlgPopupSetupAlarmConfiguration::LoadIntoControls(uint16_t port)
     if (!record) {
         return;
     }
+    // Settings that could not be read show as unknown: no side ticked or clear, no value, no parameter.
     for (int side = 0; side < kSideCount; ++side) {
-        m_enables[side]->setChecked(record->enabled[side]);
+        m_enables[side]->setTristate(!record->read);
+        m_enables[side]->setCheckState(!record->read           ? Qt::PartiallyChecked
+                                       : record->enabled[side] ? Qt::Checked
+                                                               : Qt::Unchecked);
+        m_enables[side]->setEnabled(record->read);
     }
     for (size_t i = 0; i < m_edits.size(); ++i) {
-        m_edits[i]->setText(ValueText(record->values[i]));
+        m_edits[i]->setText(record->read ? ValueText(record->values[i]) : QString());
     }
-    FillAlarmParameterList(port, record->alarmParameter);
+    FillAlarmParameterList(port, record->read ? record->alarmParameter : 0);
+    m_parameterList->setEnabled(record->read);
 }
 
 void CDlgPopupSetupAlarmConfiguration::StoreFromControls(uint16_t port)
 {
     SensorAlarmRecord* record = RecordOf(port);
     const intptr_t parameter = m_parameterList->GetSelectedItemData();
-    if (!record || parameter <= 0) {
+    if (!record || !record->read || parameter <= 0) {
         return;
     }
     record->alarmParameter = static_cast<uint16_t>(parameter);
     for (int side = 0; side < kSideCount; ++side) {
-        record->enabled[side] = m_enables[side]->isChecked();
+        record->enabled[side] = Ticked(m_enables[side]);
     }
     // The limit check has read the texts of the enabled sides. A text as shown keeps the full value
     // behind it (the six digits shown would round it), and a text that is no number keeps it too.
@@ -313,7 +406,7 @@ void CDlgPopupSetupAlarmConfiguration::ShowAlarmValues()
 void CDlgPopupSetupAlarmConfiguration::EnableSideEdits()
 {
     for (int side = 0; side < kSideCount; ++side) {
-        const bool enabled = m_enables[side]->isChecked();
+        const bool enabled = Ticked(m_enables[side]);
         m_edits[2 * side]->setEnabled(enabled);
         m_edits[2 * side + 1]->setEnabled(enabled);
     }
@@ -323,13 +416,13 @@ bool CDlgPopupSetupAlarmConfiguration::ValidateAlarmSetpoints()
 {
     std::array<float, 2 * kSideCount> values{};
     for (int side = 0; side < kSideCount; ++side) {
-        if (m_enables[side]->isChecked() && (!ReadFloatEntry(m_edits[2 * side], values[2 * side]) ||
-                                             !ReadFloatEntry(m_edits[2 * side + 1], values[2 * side + 1]))) {
+        if (Ticked(m_enables[side]) && (!ReadFloatEntry(m_edits[2 * side], values[2 * side]) ||
+                                        !ReadFloatEntry(m_edits[2 * side + 1], values[2 * side + 1]))) {
             return false;
         }
     }
     for (int side = 0; side < kSideCount; ++side) {
-        if (m_enables[side]->isChecked() &&
+        if (Ticked(m_enables[side]) &&
             !LimitsInOrder(static_cast<Side>(side), values[2 * side], values[2 * side + 1])) {
             MessageBoxFormat(kMessageBoxIconError, kSides[side].orderText);
             m_edits[2 * side]->setFocus();
@@ -374,10 +467,22 @@ void CDlgPopupSetupAlarmConfiguration::OnOkClicked()
     if (!ValidateAlarmSetpoints()) {
         return;
     }
+    StoreFromControls(ChosenPort());
+    bool written = false;
     {
-        const LongWait wait(this, ProgramTextString(u"Writing the alarm settings..."));
-        StoreFromControls(ChosenPort());
-        WriteAlarmSettings();
+        InstrumentSequence sequence(this, m_vesk, ProgramTextString(u"Writing the alarm settings..."));
+        bool lineGone = false;
+        written = WriteAlarmSettings(lineGone);
+        if (lineGone) {
+            sequence.LineLost();
+        }
     }
-    accept();
+    if (written) {
+        accept();
+        return;
+    }
+    // The dialog stays on what the instrument now holds, to try again or cancel.
+    LoadIntoControls(ChosenPort());
+    ShowAlarmValues();
+    EnableOk();
 }

@@ -3,7 +3,9 @@
 // parameters against a warning and an alarm pair of limits, each side with its enable, set point and
 // reset value. The settings of all sensors are read at start and kept per sensor while the user moves
 // between them; OK checks the limits of the shown sensor and writes every sensor's settings back.
-// A start whose reading fails ends the dialog before it shows.
+// A start whose sensor list cannot be had ends the dialog before it shows. A sensor whose settings
+// could not be read shows none of them, is told in one box and is not written; a write that fails
+// keeps the dialog open on what the instrument then holds.
 
 #include <QDialog>
 
@@ -69,6 +71,7 @@ private:
     struct SensorAlarmRecord
     {
         uint16_t port = 0;
+        bool read = false; // the settings below are the instrument's (or the user's over them)
         uint16_t alarmParameter = 0;
         std::array<bool, kSideCount> enabled{};
         std::array<float, 2 * kSideCount> values{}; // set point, reset of each side
@@ -76,7 +79,15 @@ private:
 
     void BuildControls();
     bool ReadAlarmSettings();
-    void WriteAlarmSettings();
+    // Fills the record from the instrument; the read's code.
+    uint32_t ReadRecord(SensorAlarmRecord& record);
+    // True when every sensor's settings were written (or found taken after a lost answer).
+    bool WriteAlarmSettings(bool& lineGone);
+    // After a failed write: the record takes what the instrument now holds, the box tells it; true
+    // when the instrument holds what was written.
+    bool ReportWriteFailure(SensorAlarmRecord& record, uint32_t code, bool& lineGone);
+    QString SensorName(uint16_t port) const;
+    void EnableOk();
     SensorAlarmRecord* RecordOf(uint16_t port);
     void LoadIntoControls(uint16_t port);
     void StoreFromControls(uint16_t port);
@@ -94,6 +105,7 @@ private:
     void OnOkClicked();
 
     CMVesk& m_vesk;
+    QWidget* m_ok = nullptr;
     CComboBoxExt* m_sensorList = nullptr;
     CComboBoxExt* m_parameterList = nullptr;
     std::array<QCheckBox*, kSideCount> m_enables{};

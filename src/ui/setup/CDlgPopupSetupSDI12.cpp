@@ -5,15 +5,20 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
+#include "controls/IPromptSink.h"
+#include "controls/InstrumentSequence.h"
 #include "controls/LongWait.h"
 #include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
+#include "controls/UnreadInstrumentValues.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/IMessageSink.h"
+#include "modbus/ModbusResultCodes.h"
 #include "services/CMVesk.h"
 #include "services/CSensor_s.h"
 #include "sitedb/CSensorPortParameter_s.h"
 #include "sitedb/MessageTexts.h"
+#include "texts/ProgramTexts.h"
 #include "ui/setup/SetupControls.h"
 
 #include <QApplication>
@@ -26,9 +31,12 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 constexpr uint32_t kCaptionText = 1090;
+constexpr uint32_t kSaveFailedText = 595;
 constexpr uint32_t kAddressText = 173;
 constexpr uint32_t kNoParameterText = 174;
 
@@ -144,10 +152,19 @@ bool CDlgPopupSetupSDI12::InitDialog()
     m_listedPort = static_cast<uint16_t>(std::max<intptr_t>(m_sensorList->GetSelectedItemData(), 0));
     FillParameterList(m_listedPort);
 
-    const LongWait wait(this, ProgramTextString(u"Reading the SDI-12 settings..."));
+    std::optional<LongWait> wait(std::in_place, this, ProgramTextString(u"Reading the SDI-12 settings..."));
     uint16_t address = 0;
     std::vector<CSensorPortParameter_s> stored;
-    if (m_vesk.ReadSdi12Configuration(&address, stored) != 0) {
+    if (const uint32_t result = m_vesk.ReadSdi12Configuration(&address, stored); result != 0) {
+        // The dialog does not open on settings it could not read. The facade has told a refusal; a
+        // failure of the line is told here.
+        wait.reset();
+        if (!IsExceptionAnswerCode(result)) {
+            UnreadInstrumentValues reads;
+            reads.ChannelRead(
+                result, ProgramTextString(u"The SDI-12 settings could not be read from the instrument."));
+            reads.Tell(this);
+        }
         return false;
     }
     m_address->setText(address ? QString(QChar(address)) : QString());
@@ -297,9 +314,21 @@ void CDlgPopupSetupSDI12::OnSdi12SetupOK()
         m_add->setFocus();
         return;
     }
+    uint32_t result = 0;
     {
-        const LongWait wait(this, ProgramTextString(u"Writing the SDI-12 settings..."));
-        m_vesk.WriteSdi12Configuration(address[0].unicode(), m_outputs);
+        const InstrumentSequence sequence(this, m_vesk, ProgramTextString(u"Writing the SDI-12 settings..."));
+        result = m_vesk.WriteSdi12Configuration(address[0].unicode(), m_outputs);
     }
-    accept();
+    if (result == 0) {
+        accept();
+        return;
+    }
+    // The dialog stays open to try again or cancel. A refused write left the settings as they were; one
+    // whose answer was lost or garbled may have been taken.
+    QString text = ToQString(CMVesk::FailureText(LoadMessageText(kSaveFailedText), result));
+    if (!IsExceptionAnswerCode(result)) {
+        text += QStringLiteral("\n\n") + ProgramTextString(u"The instrument's answer was lost: whether it "
+                                                           u"took the new SDI-12 settings is unknown.");
+    }
+    GetPromptSink().ShowBox(this, text, kMessageBoxOk | kMessageBoxIconError);
 }

@@ -5,6 +5,8 @@
 #include "controls/ControlIds.h"
 #include "controls/EntryPrompts.h"
 #include "controls/IPromptSink.h"
+#include "controls/InstrumentSequence.h"
+#include "controls/LongWait.h"
 #include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
 #include "controls/UnreadInstrumentValues.h"
@@ -15,6 +17,8 @@
 
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -74,6 +78,8 @@ void CDlgPopup_SensorSetup_Zephal::InitDialog()
     const std::shared_ptr<CModbusComm> channel = m_vesk.GetChannel();
     const uint8_t address = m_vesk.GetDeviceAddress();
     UnreadInstrumentValues reads;
+    std::optional<LongWait> wait(std::in_place, this,
+                                 ProgramTextString(u"Reading the probe's default values..."));
     // A value that could not be read stays empty: OK writes only what was read or typed.
     const auto show = [&](uint16_t reg, float& kept, QLineEdit* edit, const char16_t* failureText) {
         float value = 0.0f;
@@ -91,6 +97,7 @@ void CDlgPopup_SensorSetup_Zephal::InitDialog()
          u"Failed to read the salinity value from the Olvar unit");
     show(kDefaultBarometricRegister, m_defaultBarometric, m_barometricEdit,
          u"Failed to read the barometric value from the Olvar unit");
+    wait.reset();
     reads.Tell(this);
 }
 
@@ -111,6 +118,8 @@ void CDlgPopup_SensorSetup_Zephal::OnOk()
     m_defaultSalinity = salinity;
     const std::shared_ptr<CModbusComm> channel = m_vesk.GetChannel();
     const uint8_t address = m_vesk.GetDeviceAddress();
+    const InstrumentSequence sequence(this, m_vesk,
+                                      ProgramTextString(u"Writing the probe's default values..."));
     const auto write = [&](uint16_t reg, float value) {
         return channel && channel->WriteFloat(address, reg, value, kRegisterTimeoutMs, kRegisterRetries) == 0;
     };

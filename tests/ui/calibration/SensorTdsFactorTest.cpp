@@ -181,12 +181,13 @@ TEST_P(SensorTdsFactorTest, AWriteTheInstrumentRefusesOrNeverAnswersIsShownInABo
         const char* fault;
         const char* box;
     };
-    const Case cases[] = {
-        {"exception:4,fn=16",
-         "Failed to write TDS factor.\nOriginal Error: [81010004] Modbus Exception - Slave "
-         "device failure."},
-        {"silence,fn=16",
-         "Failed to write TDS factor.\nOriginal Error: [81000006] SerialComm - read timeout"}};
+    // The instrument answers the read-back: the box says the factor it kept.
+    const Case cases[] = {{"exception:4,fn=16",
+                           "Failed to write TDS factor.\nOriginal Error: [81010004] Modbus Exception - Slave "
+                           "device failure.\n\nThe instrument's TDS factor is now %.3f."},
+                          {"silence,fn=16",
+                           "Failed to write TDS factor.\nOriginal Error: [81000006] SerialComm - read timeout"
+                           "\n\nThe instrument's TDS factor is now %.3f."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         const float before = HeldFactor();
@@ -199,7 +200,7 @@ TEST_P(SensorTdsFactorTest, AWriteTheInstrumentRefusesOrNeverAnswersIsShownInABo
         });
         EXPECT_FLOAT_EQ(HeldFactor(), before);
         ASSERT_EQ(BoxTexts().size(), boxes + 1);
-        EXPECT_EQ(BoxTexts().back().toStdString(), c.box);
+        EXPECT_EQ(BoxTexts().back().toStdString(), QString::asprintf(c.box, double(before)).toStdString());
     }
 }
 

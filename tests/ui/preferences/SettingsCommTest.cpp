@@ -7,9 +7,11 @@
 #include "ui/preferences/CDlgPopupSettingsBaudRate.h"
 #include "ui/preferences/CDlgPopupSettingsComm.h"
 #include "ui/preferences/ConnectionSettingsControls.h"
+#include "support/ScopedLanguage.h"
 #include "support/qt/ModalDialogDriver.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -297,6 +299,14 @@ TEST_F(SettingsCommTest, IpCommunicationsWithModbusRtuToAModbusIpInstrumentSaysW
               "Unable to connect to device.\nOriginal Error: [810A0005] IPCOMM - read timeout.\n\nThe "
               "instrument may expect Modbus-IP framing: this connection sends Modbus-RTU over TCP/IP. Choose "
               "the mode \"Modbus-IP\" in its communication settings.");
+}
+
+// The telemetry link's password label reads in the language, as the labels around it do.
+TEST_F(SettingsCommTest, TheLinkPasswordLabelReadsInTheLanguage)
+{
+    const ScopedLanguage russian(kTestLanguages[3]);
+    CDlgPopupSettingsComm dialog(facade, Settings());
+    EXPECT_EQ(FindControl<QLabel>(&dialog, 2145)->text().toStdString(), "Пароль Lomrin:");
 }
 
 TEST_F(SettingsCommTest, EnterInAFieldPressesOk)

@@ -2,7 +2,9 @@
 // kept per sensor while the user moves between sensors, and OK writing every sensor back.
 #include "ProbeSetupFixture.h"
 
+#include "support/LineAtBoxes.h"
 #include "support/ScopedLanguage.h"
+#include "support/ShortLineTimeOuts.h"
 
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/setup/CDlgPopupSetupAlarmConfiguration.h"
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -248,3 +251,258 @@ TEST_F(AlarmSetupTest, LimitsNeverSetShowEmptyAndOkKeepsThemUnset)
         EXPECT_EQ(written.values[i], before.values[i]) << i;
     }
 }
+
+namespace alarm_line_faults {
+
+using Alarm = CDlgPopupSetupAlarmConfiguration;
+
+// The dialog on two sensors whose alarms the instrument's registers hold behind what was read at connect,
+// the line faulted from a transaction of its reads or of OK's writes: each sensor shows what its
+// registers hold or nothing of them, one box names what could not be read, OK writes only what was
+// read, and a write that fails says what the instrument then holds.
+class AlarmLineFaultTest : public WithShortLineTimeOuts<AlarmSetupTest>
+{
+protected:
+    static constexpr uint16_t kEnableOffset = 20;
+    static constexpr uint16_t kHighAlarmSetOffset = 21;
+    static constexpr uint16_t kHighAlarmResetOffset = 23;
+    static constexpr uint16_t kPorts[] = {1, 2};
+
+    void Connect()
+    {
+        ServeTwoSensors();
+        facade.EnableHeartbeatPolling(false);
+        // The high alarm of port p at 10 p, reset 10 p - 1: not what the connection read.
+        for (const uint16_t port : kPorts) {
+            host.With([&](velsim::Instrument& i) {
+                const uint16_t base = i.Sensors().BaseOf(port);
+                i.Bank().Set(static_cast<uint16_t>(base + kEnableOffset), 1);
+                i.Bank().SetF32(static_cast<uint16_t>(base + kHighAlarmSetOffset), 10.0f * port);
+                i.Bank().SetF32(static_cast<uint16_t>(base + kHighAlarmResetOffset), 10.0f * port - 1);
+            });
+        }
+    }
+    void Disconnect()
+    {
+        facade.Disconnect();
+        server.Stop();
+        panel.reset();
+    }
+    void AddFaultFrom(uint64_t transaction, const std::string& description)
+    {
+        velsim::FaultRule rule;
+        std::string error;
+        ASSERT_TRUE(velsim::FaultPlan::Parse(description, rule, error)) << error;
+        rule.from = host.Faults().Transactions() + transaction;
+        host.Faults().Add(rule);
+    }
+    struct Held
+    {
+        uint16_t enable;
+        float set, reset;
+    };
+    Held HeldHighAlarm(uint16_t port)
+    {
+        return host.With([&](velsim::Instrument& i) {
+            const uint16_t base = i.Sensors().BaseOf(port);
+            return Held{i.Bank().Get(static_cast<uint16_t>(base + kEnableOffset)),
+                        i.Bank().GetF32(static_cast<uint16_t>(base + kHighAlarmSetOffset)),
+                        i.Bank().GetF32(static_cast<uint16_t>(base + kHighAlarmResetOffset))};
+        });
+    }
+    static QCheckBox* HighAlarmBox(Alarm& d)
+    {
+        return FindControl<QCheckBox>(&d, Alarm::kSides[Alarm::kHighAlarm].enableBox);
+    }
+    static QLineEdit* HighAlarmSet(Alarm& d)
+    {
+        return Edit(d, Alarm::kSides[Alarm::kHighAlarm].setPointEdit);
+    }
+    static QString Shown(float value) { return QString::asprintf("%g", double(value)); }
+    std::vector<std::string> BoxesSince(std::size_t before) const
+    {
+        const std::vector<std::string> all = BoxTexts();
+        return {all.begin() + static_cast<std::ptrdiff_t>(before), all.end()};
+    }
+    static std::size_t Count(const std::string& text, const std::string& part)
+    {
+        std::size_t count = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+    struct Row
+    {
+        uint64_t transaction;
+        const char* fault;
+    };
+    static std::vector<Row> Rows(std::initializer_list<uint64_t> transactions)
+    {
+        std::vector<Row> rows;
+        for (const uint64_t t : transactions) {
+            for (const char* fault : {"silence", "silence,times=1", "delay:300,times=1", "badcrc,times=1",
+                                      "drop:3,times=1", "busy", "exception:4,times=1"}) {
+                rows.push_back({t, fault});
+            }
+        }
+        return rows;
+    }
+    void SettleLateAnswers(const Row& row)
+    {
+        if (std::string(row.fault).rfind("delay", 0) == 0) {
+            QTest::qWait(static_cast<int>(4 * ShortLineTimeOuts::kTimeOutMs));
+        }
+    }
+};
+
+TEST_F(AlarmLineFaultTest, ASensorWhoseSettingsCouldNotBeReadShowsNoneIsToldAndIsNotWritten)
+{
+    int unreadRows = 0;
+    for (const Row& row : Rows({0, 1})) {
+        SCOPED_TRACE(std::to_string(row.transaction) + ": " + row.fault);
+        Connect();
+        const std::size_t before = BoxTexts().size();
+        AddFaultFrom(row.transaction, row.fault);
+        std::vector<bool> read;
+        bool okEnabled = false;
+        const int result = RunDialog([&](Alarm& d) {
+            host.Faults().Clear();
+            SettleLateAnswers(row);
+            for (int entry = 0; entry < 2; ++entry) {
+                PickSensor(d, entry);
+                const float held = 10.0f * kPorts[entry];
+                const bool shown = HighAlarmBox(d)->checkState() == Qt::Checked;
+                read.push_back(shown);
+                if (shown) {
+                    EXPECT_EQ(HighAlarmSet(d)->text(), Shown(held)) << entry;
+                    HighAlarmSet(d)->setText(Shown(held + 1));
+                } else {
+                    EXPECT_EQ(HighAlarmBox(d)->checkState(), Qt::PartiallyChecked) << entry;
+                    EXPECT_FALSE(HighAlarmBox(d)->isEnabled()) << entry;
+                    EXPECT_TRUE(HighAlarmSet(d)->text().isEmpty()) << entry;
+                    EXPECT_FALSE(HighAlarmSet(d)->isEnabled()) << entry;
+                }
+            }
+            okEnabled = FindControl<QAbstractButton>(&d, kIdOk)->isEnabled();
+            ClickOk(d);
+            if (d.isVisible()) {
+                d.reject();
+            }
+        });
+        ASSERT_EQ(read.size(), 2u);
+        const int unread = (read[0] ? 0 : 1) + (read[1] ? 0 : 1);
+        unreadRows += unread > 0 ? 1 : 0;
+        EXPECT_EQ(okEnabled, unread < 2);
+        EXPECT_EQ(result, unread < 2 ? QDialog::Accepted : QDialog::Rejected);
+        const std::vector<std::string> shown = BoxesSince(before);
+        if (unread == 0) {
+            EXPECT_TRUE(shown.empty()) << shown.front();
+        } else {
+            ASSERT_EQ(shown.size(), 1u);
+            const std::string name = ToQString(facade.GetSensorTextById(1)).toStdString();
+            EXPECT_EQ(
+                Count(shown[0], "The alarm settings of " + name + " could not be read.\nOriginal Error: ["),
+                static_cast<std::size_t>(unread))
+                << shown[0];
+        }
+        // A sensor read takes the typed set point; one not read keeps what it held.
+        for (int entry = 0; entry < 2; ++entry) {
+            const Held held = HeldHighAlarm(kPorts[entry]);
+            EXPECT_EQ(held.enable, 1u) << entry;
+            EXPECT_EQ(held.set, 10.0f * kPorts[entry] + (read[entry] ? 1 : 0)) << entry;
+            EXPECT_EQ(held.reset, 10.0f * kPorts[entry] - 1) << entry;
+        }
+        Disconnect();
+    }
+    EXPECT_GT(unreadRows, 0);
+}
+
+TEST_F(AlarmLineFaultTest, AFailedWriteSaysWhatTheInstrumentHoldsOrThatItIsUnknown)
+{
+    const std::string unknown = "The alarm settings could not be read back: whether the instrument took them "
+                                "is unknown.";
+    const std::string nowShows = "The dialog now shows the alarm settings that the instrument holds for ";
+    int readBack = 0;
+    std::vector<Row> rows = Rows({0, 3});
+    rows.push_back({1, "silence"});
+    rows.push_back({1, "badcrc,times=1"});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.transaction) + ": " + row.fault);
+        Connect();
+        const std::size_t before = BoxTexts().size();
+        std::optional<LineAtBoxes<RecordingMessageSink>> line;
+        std::vector<QString> shownAfter;
+        bool stayed = false;
+        RunDialog([&](Alarm& d) {
+            for (int entry = 0; entry < 2; ++entry) {
+                PickSensor(d, entry);
+                HighAlarmSet(d)->setText(Shown(10.0f * kPorts[entry] + 1));
+            }
+            line.emplace(*boxes, host.Faults(), ShortLineTimeOuts::kTimeOutMs);
+            AddFaultFrom(row.transaction, row.fault);
+            ClickOk(d);
+            host.Faults().Clear();
+            SettleLateAnswers(row);
+            stayed = d.isVisible();
+            if (stayed) {
+                for (int entry = 0; entry < 2; ++entry) {
+                    PickSensor(d, entry);
+                    shownAfter.push_back(
+                        HighAlarmBox(d)->checkState() == Qt::Checked ? HighAlarmSet(d)->text() : QString());
+                }
+                d.reject();
+            }
+        });
+        const std::vector<std::string> shown = BoxesSince(before);
+        std::vector<Held> held;
+        bool took = true;
+        for (const uint16_t port : kPorts) {
+            held.push_back(HeldHighAlarm(port));
+            took = took && held.back().set == 10.0f * port + 1 && held.back().enable == 1;
+        }
+        const bool silentAtBox = line && line->SilentAtOnlyBox();
+        line.reset();
+        Disconnect();
+        if (shown.empty()) {
+            EXPECT_TRUE(took) << "no box, but the instrument holds " << held[0].set << " and " << held[1].set;
+            EXPECT_FALSE(stayed);
+            continue;
+        }
+        EXPECT_EQ(shown.size(), 1u) << shown.back();
+        EXPECT_FALSE(took) << "the box says the write failed while the instrument took it: " << shown[0];
+        EXPECT_EQ(shown[0].rfind("Failed to configure alarming.", 0), 0u) << shown[0];
+        if (shown[0].find(unknown) != std::string::npos) {
+            EXPECT_TRUE(silentAtBox) << "unknown, but the line answered: " << shown[0];
+            continue;
+        }
+        if (shown[0].find(nowShows) != std::string::npos) {
+            ++readBack;
+            // The sensor whose write failed shows what its registers hold; one not written yet keeps what
+            // the user typed.
+            ASSERT_TRUE(stayed);
+            ASSERT_EQ(shownAfter.size(), 2u);
+            bool failedOne = true;
+            for (int entry = 0; entry < 2; ++entry) {
+                const QString holds = held[entry].enable == 1 ? Shown(held[entry].set) : QString();
+                const QString typed = Shown(10.0f * kPorts[entry] + 1);
+                if (failedOne && holds != typed) {
+                    EXPECT_EQ(shownAfter[entry], holds) << entry;
+                    failedOne = false;
+                } else {
+                    EXPECT_TRUE(shownAfter[entry] == holds || shownAfter[entry] == typed)
+                        << entry << ": " << shownAfter[entry].toStdString();
+                }
+            }
+            continue;
+        }
+        // The instrument refused the read-back: the box names its answer.
+        EXPECT_NE(shown[0].find("The instrument refused the read-back of what it now holds.\nError: 8101"),
+                  std::string::npos)
+            << shown[0];
+        EXPECT_FALSE(silentAtBox) << shown[0];
+    }
+    EXPECT_GT(readBack, 0);
+}
+
+} // namespace alarm_line_faults

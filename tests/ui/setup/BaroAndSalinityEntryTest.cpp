@@ -12,6 +12,7 @@
 #include "ui/setup/CDlgPopupEditSalinity.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,6 +93,36 @@ TEST_F(BaroEntryTest, AFirstUseEntersAPressureInMillibarsBesideMetres)
     // The units in use are written back at once.
     EXPECT_EQ(sensors.GetInt(QStringLiteral("LastBaroUnitsId"), 0), 21);
     EXPECT_EQ(sensors.GetInt(QStringLiteral("LastElevUnitsId"), 0), 35);
+}
+
+// The field of the stored entry mode has the keyboard when the dialog opens: typing replaces its text.
+TEST_F(BaroEntryTest, TheFieldOfTheEntryModeHasTheFocusWithItsTextSelected)
+{
+    for (const int mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(sensors.WriteInt(QStringLiteral("UseBaroType"), mode));
+        Baro& d = Open();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        auto* field = Control<QLineEdit>(d, mode == 1 ? Baro::kPressureEdit : Baro::kElevationEdit);
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("950"));
+        EXPECT_EQ(field->text(), QStringLiteral("950"));
+    }
+}
+
+// A pressure the instrument did not give shows in neither field, and OK waits for one typed.
+TEST_F(BaroEntryTest, WithoutAGivenPressureBothFieldsOpenEmpty)
+{
+    dialog = std::make_unique<Baro>();
+    dialog->InitDialog();
+    dialog->show();
+    EXPECT_TRUE(Text(*dialog, Baro::kPressureEdit).isEmpty());
+    EXPECT_TRUE(Text(*dialog, Baro::kElevationEdit).isEmpty());
+    EXPECT_FALSE(OkEnabled(*dialog));
+    Type(*dialog, Baro::kPressureEdit, "1000");
+    EXPECT_TRUE(OkEnabled(*dialog));
+    EXPECT_DOUBLE_EQ(dialog->GetBaroValue(), 1000.0);
 }
 
 TEST_F(BaroEntryTest, AnElevationDerivesThePressureOrEmptiesItOutOfRange)

@@ -8,9 +8,12 @@
 #include "support/SimFaults.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
+#include "ui/setup/CDlgPopupSensorAdditional.h"
 #include "ui/setup/CDlgPopupSensorSetup_TDS.h"
+#include "ui/setup/CDlgPopupSetupAlarmConfiguration.h"
 #include "ui/setup/CDlgPopupSetupAnalog.h"
 #include "ui/setup/CDlgPopupSetupSDI12.h"
+#include "ui/setup/CDlgPopup_SensorSetup_Zephal.h"
 #include "ui/setup/CDlgWizardTdsSetupBase.h"
 
 #include <QLineEdit>
@@ -45,6 +48,20 @@ protected:
         act();
         watcher.join();
         host.Faults().Clear();
+        return seen;
+    }
+    // The notice of a modal dialog's button once it shows (made with the facade alone).
+    template <class Dialog> QString NoticeOfOk(int button)
+    {
+        Dialog dialog(facade);
+        QString seen = QStringLiteral("(not shown)");
+        ModalDialogDriver<Dialog> driver([&](Dialog& shown) {
+            seen = NoticeWhileTheLineIsAsked([&] { FindControl<QAbstractButton>(&shown, button)->click(); });
+            if (shown.isVisible()) {
+                shown.reject();
+            }
+        });
+        dialog.exec();
         return seen;
     }
     // The notice of a modal dialog's reads before it shows; the dialog is closed once it shows.
@@ -105,6 +122,43 @@ TEST_F(LineWaitNoticeTest, EachDialogNamesItsWaitOnTheLine)
              return seen;
          },
          "Writing the TDS factor..."},
+        {"alarm set-up opening", 1,
+         [this] {
+             return NoticeOfOpening<CDlgPopupSetupAlarmConfiguration>(
+                 [this] { return std::make_unique<CDlgPopupSetupAlarmConfiguration>(facade); });
+         },
+         "Reading the alarm settings..."},
+        {"alarm set-up OK", 1, [this] { return NoticeOfOk<CDlgPopupSetupAlarmConfiguration>(kIdOk); },
+         "Writing the alarm settings..."},
+        {"optical DO probe set-up opening", 12,
+         [this] {
+             return NoticeOfOpening<CDlgPopup_SensorSetup_Zephal>(
+                 [this] { return std::make_unique<CDlgPopup_SensorSetup_Zephal>(facade); });
+         },
+         "Reading the probe's default values..."},
+        {"optical DO probe set-up OK", 12, [this] { return NoticeOfOk<CDlgPopup_SensorSetup_Zephal>(kIdOk); },
+         "Writing the probe's default values..."},
+        {"additional settings opening", 12,
+         [this] {
+             return NoticeWhileTheLineIsAsked([&] {
+                 CDlgPopupSensorAdditional dialog(facade);
+                 dialog.LoadFromDevice(facade.GetDevice(), 42);
+             });
+         },
+         "Reading the sensor's additional settings..."},
+        {"additional settings OK", 12,
+         [this] {
+             CDlgPopupSensorAdditional dialog(facade);
+             dialog.LoadFromDevice(facade.GetDevice(), 42);
+             QString seen;
+             ModalDialogDriver<CDlgPopupSensorAdditional> driver([&](CDlgPopupSensorAdditional& shown) {
+                 seen =
+                     NoticeWhileTheLineIsAsked([&] { FindControl<QAbstractButton>(&shown, kIdOk)->click(); });
+             });
+             dialog.exec();
+             return seen;
+         },
+         "Writing the sensor's additional settings..."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 #include "ProbeSetupFixture.h"
 
 #include "support/ScopedLanguage.h"
+#include "support/ShortLineTimeOuts.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/setup/CDlgPopupEditSalinity.h"
 #include "ui/setup/CDlgPopupSensorAdditional.h"
@@ -304,3 +305,106 @@ TEST_F(OxygenSensorSettingsTest, ADefaultTheProbeSetupCouldNotReadIsNeitherShown
 }
 
 } // namespace
+
+namespace oxygen_read_faults {
+
+using Additional = CDlgPopupSensorAdditional;
+
+class AdditionalReadFaultTest : public WithShortLineTimeOuts<OxygenSensorSettingsTest>
+{
+};
+
+// The DO settings with the line faulted from each read (the probe's two values, the sonde's switch):
+// the dialog opens all the same, each value shows what its register holds or is empty, one box names
+// what could not be read, and OK writes only what was read (the registers changed behind the dialog
+// keep their new values where unread).
+TEST_F(AdditionalReadFaultTest, AValueThatCouldNotBeReadShowsEmptyIsNamedInOneBoxAndIsNotWritten)
+{
+    constexpr uint16_t kSalinity = 40118, kBarometric = 40122, kCorrection = 47001;
+    const std::string names[] = {"The barometric value could not be read from the instrument.",
+                                 "The salinity value could not be read from the instrument.",
+                                 "The automatic correction setting could not be read from the instrument."};
+    struct Row
+    {
+        uint16_t device;
+        uint64_t transaction;
+        const char* fault;
+    };
+    // The probe reads its two values; the sonde reads its two switches after them.
+    const Row rows[] = {{12, 0, "silence"},
+                        {12, 0, "exception:4,times=1"},
+                        {12, 0, "badcrc,times=1"},
+                        {12, 1, "exception:4,times=1"},
+                        {12, 1, "badcrc,times=1"},
+                        {18, 2, "silence"},
+                        {18, 2, "exception:4,times=1"},
+                        {18, 3, "badcrc,times=1"}};
+    int rowsWithUnread = 0;
+    for (const Row& row : rows) {
+        const char* fault = row.fault;
+        SCOPED_TRACE(std::to_string(row.device) + " " + std::to_string(row.transaction) + ": " + fault);
+        const bool sonde = row.device == 18;
+        const uint64_t transaction = row.transaction;
+        Serve(row.device);
+        SetFloat(kSalinity, 12.0f);
+        SetFloat(kBarometric, 1000.5f);
+        SetRegister(kCorrection, 1);
+        const std::size_t before = BoxTexts().size();
+        velsim::FaultRule rule;
+        std::string error;
+        ASSERT_TRUE(velsim::FaultPlan::Parse(fault, rule, error)) << error;
+        rule.from = host.Faults().Transactions() + transaction;
+        host.Faults().Add(rule);
+        Additional dialog(facade);
+        EXPECT_TRUE(dialog.LoadFromDevice(facade.GetDevice(), kOxygenSensor));
+        host.Faults().Clear();
+        bool known[3] = {};
+        ModalDialogDriver<Additional> driver([&](Additional& d) {
+            const QString salinity = Control<QLineEdit>(d, Additional::kRow1Value)->text();
+            const QString barometric = Control<QLineEdit>(d, Additional::kRow2Value)->text();
+            const Qt::CheckState correction =
+                Control<QCheckBox>(d, Additional::kAutomaticCorrectionCheck)->checkState();
+            known[0] = !barometric.isEmpty();
+            known[1] = !salinity.isEmpty();
+            known[2] = correction != Qt::PartiallyChecked;
+            // The sonde keeps its values in its sensor's block: only the probe's are checked here.
+            if (known[0] && !sonde) {
+                EXPECT_EQ(barometric, QStringLiteral("1000.5000"));
+            }
+            if (known[1] && !sonde) {
+                EXPECT_EQ(salinity, QStringLiteral("12.0000"));
+            }
+            if (known[2] && sonde) {
+                EXPECT_EQ(correction, Qt::Checked);
+            }
+            // Behind the dialog the instrument takes other values: OK writes back only what it read.
+            SetFloat(kSalinity, 20.0f);
+            SetFloat(kBarometric, 900.0f);
+            SetRegister(kCorrection, 0);
+            Click(d, kIdOk);
+        });
+        EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+        EXPECT_TRUE(driver.Acted());
+        if (sonde) {
+            EXPECT_EQ(Register(kCorrection), known[2] ? 1 : 0);
+        } else {
+            EXPECT_FLOAT_EQ(Float(kBarometric), known[0] ? 1000.5f : 900.0f);
+            EXPECT_FLOAT_EQ(Float(kSalinity), known[1] ? 12.0f : 20.0f);
+        }
+        const std::vector<std::string> all = BoxTexts();
+        const std::vector<std::string> shown(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        const bool anyUnread = !known[0] || !known[1] || !known[2];
+        rowsWithUnread += anyUnread ? 1 : 0;
+        ASSERT_EQ(shown.size(), anyUnread ? 1u : 0u);
+        for (int k = 0; k < 3 && anyUnread; ++k) {
+            EXPECT_EQ(shown[0].find(names[k] + "\nOriginal Error: [") != std::string::npos, !known[k])
+                << k << ": " << shown[0];
+        }
+        facade.Disconnect();
+        server.Stop();
+        panel.reset();
+    }
+    EXPECT_GT(rowsWithUnread, 0);
+}
+
+} // namespace oxygen_read_faults

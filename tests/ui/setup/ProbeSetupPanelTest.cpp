@@ -753,7 +753,7 @@ protected:
     }
 };
 
-TEST_F(DeviceNameFaultTest, EveryBoxSaysTheNameTheInstrumentHoldsOrThatItIsUnknown)
+TEST_F(DeviceNameFaultTest, EveryBoxAndTheFieldSayTheNameTheInstrumentHoldsOrThatItIsUnknown)
 {
     auto* edit = Control<QLineEdit>(Panel::kNameEdit);
     ASSERT_TRUE(edit->isEnabled());
@@ -800,12 +800,14 @@ TEST_F(DeviceNameFaultTest, EveryBoxSaysTheNameTheInstrumentHoldsOrThatItIsUnkno
             EXPECT_FALSE(silentAtBox) << "a refusal, but the line was silent: " << shown[0];
             EXPECT_NE(shown[0].find("Modbus Exception"), std::string::npos) << shown[0];
             EXPECT_EQ(held, before) << "the instrument took the name it refused";
+            EXPECT_EQ(edit->text().toStdString(), held) << "the field keeps the refused name";
             continue;
         }
         ++readBack;
         EXPECT_NE(held, name) << "the box says the name failed while the instrument took it";
         EXPECT_NE(shown[0].find("The instrument's name is now \"" + held + "\"."), std::string::npos)
             << shown[0] << "\n--- the instrument: " << held << " (before: " << before << ")";
+        EXPECT_EQ(edit->text().toStdString(), held) << "the field shows another name than the instrument's";
     }
     EXPECT_GT(readBack, 0);
     EXPECT_GT(toldRefused, 0);

@@ -2,6 +2,8 @@
 // dropped at load, the output list's buttons, and OK writing what a new read gives back.
 #include "ProbeSetupFixture.h"
 
+#include "support/ShortLineTimeOuts.h"
+#include "support/SimFaults.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/setup/CDlgPopupSetupSDI12.h"
 
@@ -154,3 +156,73 @@ TEST_F(Sdi12SetupTest, AnEmptyOutputListIsRefused)
 }
 
 } // namespace
+
+namespace sdi12_line_faults {
+
+using Sdi12 = CDlgPopupSetupSDI12;
+
+class Sdi12LineFaultTest : public WithShortLineTimeOuts<ProbeSetupTest>
+{
+};
+
+// Settings that could not be read keep the dialog closed with one box that says so, also where the line
+// gave no answer; a write that fails keeps it open with one box, and one whose answer was lost says that
+// what the instrument took is unknown.
+TEST_F(Sdi12LineFaultTest, EveryFailureOfTheReadOrTheWriteIsToldInOneBox)
+{
+    struct Case
+    {
+        bool atOk;
+        const char* fault;
+        const char* box; // the start of the one box
+    };
+    const Case cases[] = {
+        {false, "silence",
+         "The SDI-12 settings could not be read from the instrument.\nOriginal Error: [81000006]"},
+        {false, "badcrc", "The SDI-12 settings could not be read from the instrument.\nOriginal Error: ["},
+        {false, "exception:4", "This device does not support SDI-12.\nOriginal Error: [81010004]"},
+        {true, "silence", "Unable to save SDI-12 configuration.\nOriginal Error: [81000006]"},
+        {true, "badcrc", "Unable to save SDI-12 configuration.\nOriginal Error: ["},
+        {true, "exception:4", "Unable to save SDI-12 configuration.\nOriginal Error: [81010004]"},
+    };
+    const std::string unknown =
+        "The instrument's answer was lost: whether it took the new SDI-12 settings is unknown.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.atOk ? "OK " : "opening ") + c.fault);
+        velsim::InstrumentDescription desc = Instrument();
+        desc.device.sdi12Pairs = {{1, 1}};
+        desc.device.sdi12Address = u'0';
+        ServeOnPtyWith(desc);
+        facade.EnableHeartbeatPolling(false);
+        const std::size_t before = BoxTexts().size();
+        if (!c.atOk) {
+            AddFaultFromNow(host, c.fault);
+        }
+        Sdi12 dialog(facade);
+        bool stayed = false;
+        ModalDialogDriver<Sdi12> driver([&](Sdi12& d) {
+            AddFaultFromNow(host, c.fault);
+            FindControl<QAbstractButton>(&d, kIdOk)->click();
+            host.Faults().Clear();
+            stayed = d.isVisible();
+            d.reject();
+        });
+        const int result = dialog.exec();
+        host.Faults().Clear();
+        EXPECT_EQ(driver.Acted(), c.atOk);
+        EXPECT_EQ(result, QDialog::Rejected);
+        if (c.atOk) {
+            EXPECT_TRUE(stayed);
+        }
+        const std::vector<std::string> all = BoxTexts();
+        ASSERT_EQ(all.size(), before + 1);
+        EXPECT_EQ(all.back().rfind(c.box, 0), 0u) << all.back();
+        const bool noAnswer = std::string(c.fault) != "exception:4";
+        EXPECT_EQ(all.back().find(unknown) != std::string::npos, c.atOk && noAnswer) << all.back();
+        facade.Disconnect();
+        server.Stop();
+        panel.reset();
+    }
+}
+
+} // namespace sdi12_line_faults

@@ -6,7 +6,9 @@
 #include "device/Catalogue.h"
 #include "services/FakeHomePollClock.h"
 #include "services/GraphTemplate.h"
+#include "support/LineAtBoxes.h"
 #include "support/ScopedLanguage.h"
+#include "support/ShortLineTimeOuts.h"
 #include "support/SimFaults.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/home/CDlgMainHome.h"
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -208,6 +211,165 @@ TEST_F(SensorSetupTest, TheUnitsListShowsTheHeldUnitAmongTheOfferedOnesAndAChose
     }
 }
 
+// A unit chosen with the line faulted from each transaction of its write and the reads after it: the list
+// shows the unit the instrument's register holds, with the unit-set box when that is the chosen one and
+// otherwise one box that says the held unit, or that it is unknown where the line gave nothing to read.
+class SensorSetupFaultTest : public WithShortLineTimeOuts<SensorSetupTest>
+{
+};
+
+TEST_F(SensorSetupFaultTest, TheListShowsTheUnitTheInstrumentHoldsAndOneBoxSaysWhatHappened)
+{
+    const std::string unknown =
+        "The parameter's unit could not be read back: whether the instrument took the new unit is unknown.";
+    CWideString failure;
+    failure.Format(LoadMessageText(365).GetBuffer(), 1);
+    const std::string failed = failure.ToUtf8() + "\nOriginal Error: [";
+    int takenAfterLostAnswer = 0;
+    int heldOld = 0;
+    struct Row
+    {
+        uint64_t transaction;
+        const char* fault;
+    };
+    std::vector<Row> rows;
+    for (const char* fault : {"silence", "silence,times=1", "delay:300,times=1", "badcrc,times=1",
+                              "drop:3,times=1", "busy", "exception:4,times=1"}) {
+        rows.push_back({0, fault});
+    }
+    // The reads of the header and the parameter block after the write.
+    for (const uint64_t transaction : {1, 2}) {
+        for (const char* fault : {"silence,times=1", "badcrc,times=1", "exception:4,times=1"}) {
+            rows.push_back({transaction, fault});
+        }
+    }
+    for (const auto& [transaction, fault] : rows) {
+        SCOPED_TRACE(std::to_string(transaction) + ": " + fault);
+        ServeLevelLogger();
+        facade.EnableHeartbeatPolling(false);
+        auto dialog = Open();
+        CComboBoxExt& units = Combo(*dialog, SensorSetupDialog::kUnitCombo);
+        ASSERT_EQ(units.GetSelectedItemData(), kSetupPsi);
+        const std::size_t before = BoxTexts().size();
+        std::optional<LineAtBoxes<RecordingMessageSink>> line;
+        line.emplace(*boxes, host.Faults(), ShortLineTimeOuts::kTimeOutMs);
+        velsim::FaultRule rule;
+        std::string error;
+        ASSERT_TRUE(velsim::FaultPlan::Parse(fault, rule, error)) << error;
+        rule.from = host.Faults().Transactions() + transaction;
+        host.Faults().Add(rule);
+        Choose(*dialog, SensorSetupDialog::kUnitCombo, units.findData(kSetupKiloPascal));
+        host.Faults().Clear();
+        if (std::string(fault).rfind("delay", 0) == 0) {
+            QTest::qWait(static_cast<int>(4 * ShortLineTimeOuts::kTimeOutMs));
+        }
+        const bool silentAtBox = line->SilentAtOnlyBox();
+        line.reset();
+        const uint16_t held = Word(kSetupPortBlock + 3);
+        const qlonglong shownUnit = units.currentIndex() < 0 ? -1 : units.GetSelectedItemData();
+        const std::vector<std::string> all = BoxTexts();
+        const std::vector<std::string> shown(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        dialog.reset();
+        facade.Disconnect();
+        server.Stop();
+        panel.reset();
+        ASSERT_EQ(shown.size(), 1u);
+        if (shown[0] == Text(SensorSetupDialog::kUnitSetText)) {
+            EXPECT_EQ(held, kSetupKiloPascal);
+            EXPECT_EQ(shownUnit, kSetupKiloPascal);
+            const std::string f(fault);
+            takenAfterLostAnswer += transaction == 0 && (f.find("badcrc") == 0 || f.find("drop") == 0);
+            continue;
+        }
+        EXPECT_EQ(shown[0].rfind(failed, 0), 0u) << shown[0];
+        if (shown[0].find(unknown) != std::string::npos) {
+            EXPECT_TRUE(silentAtBox) << "unknown, but the line answered: " << shown[0];
+            EXPECT_EQ(shownUnit, -1) << "the list shows a unit that was not read back";
+            continue;
+        }
+        if (shown[0].find("The instrument refused the read-back of what it now holds.") !=
+            std::string::npos) {
+            EXPECT_FALSE(silentAtBox) << shown[0];
+            EXPECT_EQ(shownUnit, -1);
+            continue;
+        }
+        EXPECT_NE(held, kSetupKiloPascal) << "the box says the write failed while the instrument took it";
+        heldOld += held == kSetupPsi;
+        EXPECT_EQ(shownUnit, held);
+        const std::string holds = "The parameter's unit is now " + GetUnitName(held).ToUtf8() + ".";
+        EXPECT_NE(shown[0].find(holds), std::string::npos) << shown[0] << "\n--- the instrument: " << holds;
+        boxes.emplace(kMessageBoxIdOk);
+    }
+    EXPECT_GT(takenAfterLostAnswer, 0);
+    EXPECT_GT(heldOld, 0);
+}
+
+// Set with the line faulted from the sentinel's write: no box where the instrument took the value, else
+// one box that says the value the instrument's register holds, or that it is unknown where the line gave
+// nothing to read back.
+TEST_F(SensorSetupFaultTest, AFailedSentinelWriteSaysTheValueTheInstrumentHolds)
+{
+    constexpr float kTyped = -1234.5f;
+    const std::string unknown =
+        "The parameter's sentinel value could not be read back: whether the instrument "
+        "took the new value is unknown.";
+    CWideString failure;
+    failure.Format(LoadMessageText(617).GetBuffer(), 1);
+    const std::string failed = failure.ToUtf8() + "\nOriginal Error: [";
+    int takenAfterLostAnswer = 0;
+    int heldOld = 0;
+    for (const char* fault : {"silence", "silence,times=1", "delay:300,times=1", "badcrc,times=1",
+                              "drop:3,times=1", "exception:4,times=1"}) {
+        SCOPED_TRACE(fault);
+        ServeLevelLogger();
+        facade.EnableHeartbeatPolling(false);
+        auto dialog = Open();
+        const std::size_t before = BoxTexts().size();
+        std::optional<LineAtBoxes<RecordingMessageSink>> line;
+        line.emplace(*boxes, host.Faults(), ShortLineTimeOuts::kTimeOutMs);
+        Sentinel(*dialog).setText(QStringLiteral("-1234.5"));
+        AddFaultFromNow(host, fault);
+        Button(*dialog, SensorSetupDialog::kSetButton).click();
+        host.Faults().Clear();
+        if (std::string(fault).rfind("delay", 0) == 0) {
+            QTest::qWait(static_cast<int>(4 * ShortLineTimeOuts::kTimeOutMs));
+        }
+        const bool silentAtBox = line->SilentAtOnlyBox();
+        line.reset();
+        const float held =
+            host.With([](velsim::Instrument& i) { return i.Bank().GetF32(kSetupPortBlock + 5); });
+        const std::vector<std::string> all = BoxTexts();
+        const std::vector<std::string> shown(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        dialog.reset();
+        facade.Disconnect();
+        server.Stop();
+        panel.reset();
+        if (shown.empty()) {
+            EXPECT_EQ(held, kTyped) << "no box, but the instrument holds " << held;
+            const std::string f(fault);
+            takenAfterLostAnswer += f.find("badcrc") == 0 || f.find("drop") == 0;
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].rfind(failed, 0), 0u) << shown[0];
+        if (shown[0].find(unknown) != std::string::npos) {
+            EXPECT_TRUE(silentAtBox) << "unknown, but the line answered: " << shown[0];
+            continue;
+        }
+        if (shown[0].find("The instrument refused the read-back of what it now holds.") !=
+            std::string::npos) {
+            EXPECT_FALSE(silentAtBox) << shown[0];
+            continue;
+        }
+        EXPECT_NE(held, kTyped) << "the box says the write failed while the instrument took it";
+        heldOld += held == -99999.0f;
+        EXPECT_NE(shown[0].find("The parameter's sentinel value is now -99999"), std::string::npos)
+            << shown[0];
+    }
+    EXPECT_GT(takenAfterLostAnswer, 0);
+    EXPECT_GT(heldOld, 0);
+}
+
 // A TDS write the instrument refuses: after its box and the TDS set-up have closed, the sensor set-up
 // is the active window again, so that its keys (Escape) work without a click.
 TEST_F(SensorSetupTest, AfterAFailedTdsWriteTheSetUpIsTheActiveWindowAgain)
@@ -236,6 +398,34 @@ TEST_F(SensorSetupTest, AfterAFailedTdsWriteTheSetUpIsTheActiveWindowAgain)
     EXPECT_TRUE(finished);
     ASSERT_FALSE(BoxTexts().empty());
     EXPECT_EQ(BoxTexts().back().rfind("Failed to write TDS factor.", 0), 0u) << BoxTexts().back();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), dialog.get());
+}
+
+// A write of the additional settings the instrument refuses: one box names the value, and after it the
+// sensor set-up is the active window again.
+TEST_F(SensorSetupTest, AfterAFailedAdditionalSettingsWriteTheSetUpIsTheActiveWindowAgain)
+{
+    ServeOnPtyWith(Instrument(18));
+    facade.EnableHeartbeatPolling(false);
+    auto dialog = Open(1);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    bool closed = false;
+    ModalDialogDriver<CDlgPopupSensorAdditional> driver([&](CDlgPopupSensorAdditional& additional) {
+        AddFaultFromNow(host, "exception:4,fn=16");
+        FindControl<QAbstractButton>(&additional, kIdOk)->click();
+        host.Faults().Clear();
+        closed = !additional.isVisible();
+    });
+    const std::size_t before = BoxTexts().size();
+    Button(*dialog, SensorSetupDialog::kAdditionalButton).click();
+    ASSERT_TRUE(driver.Acted());
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(BoxTexts().size(), before + 1);
+    EXPECT_EQ(BoxTexts().back(),
+              "The barometric value could not be written to the instrument.\nOriginal Error: "
+              "[81010004] Modbus Exception - Slave device failure.");
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), dialog.get());
 }

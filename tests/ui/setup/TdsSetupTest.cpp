@@ -7,6 +7,7 @@
 #include "foundation/TextConversion.h"
 #include "foundation/TextFormat.h"
 #include "sitedb/CLogConfigurationData_s.h"
+#include "support/LineAtBoxes.h"
 #include "support/ScopedLanguage.h"
 #include "support/ShortLineTimeOuts.h"
 #include "support/SimFaults.h"
@@ -15,6 +16,7 @@
 #include "ui/setup/CDlgWizardTdsSetupBase.h"
 
 #include <QLineEdit>
+#include <QTest>
 
 #include <functional>
 #include <optional>
@@ -263,6 +265,120 @@ TEST_F(TdsReadFaultTest, AFactorThatCouldNotBeReadIsNeitherShownNorWrittenAndThe
             boxes.emplace(kMessageBoxIdOk);
         }
     }
+}
+
+// The log set-up's TDS page after a failed read: the factor of the configuration is not shown for the
+// instrument's, and Next takes only a typed factor, so the log cannot set 0.65 over the held 0.8.
+TEST_F(TdsReadFaultTest, TheLogSetUpsPageShowsNoFactorAfterAFailedReadAndNextTakesOnlyATypedOne)
+{
+    const std::string range = "Please enter a value for TDS factor between 0.001 and 10.000.";
+    for (const uint16_t type : {5, 18}) {
+        for (const char* fault : {"silence", "exception:4", "badcrc", "drop:3"}) {
+            SCOPED_TRACE(std::to_string(type) + " " + fault);
+            ServeOnPtyWith(Instrument(type));
+            ASSERT_EQ(facade.WriteTdsFactor(0.8f), 0u);
+            facade.StopHeartbeat();
+            CLogConfigurationData_s config;
+            ASSERT_FLOAT_EQ(config.tdsFactor, TdsPage::kDefaultFactor);
+            TdsPage page(facade);
+            page.SetConfigData(&config);
+            AddFaultFromNow(host, fault);
+            page.ReadTdsFactor();
+            host.Faults().Clear();
+            ASSERT_EQ(BoxTexts().size(), 1u);
+            EXPECT_EQ(BoxTexts()[0].rfind("Failed to read TDS factor.\nOriginal Error: [", 0), 0u)
+                << BoxTexts()[0];
+            QLineEdit* edit = FindControl<QLineEdit>(&page, TdsPage::kFactorEdit);
+            ASSERT_TRUE(page.UpdatePage(0));
+            EXPECT_TRUE(edit->text().isEmpty()) << edit->text().toStdString();
+            EXPECT_FALSE(page.UpdatePage(1));
+            EXPECT_EQ(BoxTexts().back(), range);
+            edit->setText(QStringLiteral("0.9"));
+            EXPECT_TRUE(page.UpdatePage(1));
+            EXPECT_FLOAT_EQ(config.tdsFactor, 0.9f);
+            // Back on the page, the typed factor shows again.
+            ASSERT_TRUE(page.UpdatePage(0));
+            EXPECT_EQ(edit->text(), QStringLiteral("0.900"));
+            facade.Disconnect();
+            server.Stop();
+            panel.reset();
+            boxes.emplace(kMessageBoxIdOk);
+        }
+    }
+}
+
+// Finish with the line faulted from each transaction of the write: no box where the instrument took the
+// factor, else one box that says the factor it now holds, or that it may have taken it where the line
+// gave nothing to read back.
+TEST_F(TdsReadFaultTest, AFailedWriteSaysTheFactorTheInstrumentHoldsOrThatItMayHaveTakenIt)
+{
+    constexpr uint16_t kTdsFactorRegister = 40152;
+    const std::string unknown =
+        "The instrument's TDS factor could not be read back: it may have taken the new "
+        "factor.";
+    int takenAfterLostAnswer = 0;
+    for (const uint64_t transaction : {0, 1}) {
+        for (const char* fault : {"silence", "silence,times=1", "delay:300,times=1", "badcrc,times=1",
+                                  "drop:3,times=1", "busy", "exception:4,times=1"}) {
+            SCOPED_TRACE(std::to_string(transaction) + ": " + fault);
+            ServeOnPtyWith(Instrument(5));
+            ASSERT_EQ(facade.WriteTdsFactor(0.8f), 0u);
+            facade.EnableHeartbeatPolling(false);
+            const std::size_t before = BoxTexts().size();
+            std::optional<LineAtBoxes<RecordingMessageSink>> line;
+            Wizard wizard(facade);
+            ModalDialogDriver<Wizard> driver([&](Wizard& w) {
+                FindControl<QLineEdit>(&w, TdsPage::kFactorEdit)->setText(QStringLiteral("0.9"));
+                line.emplace(*boxes, host.Faults(), ShortLineTimeOuts::kTimeOutMs);
+                velsim::FaultRule rule;
+                std::string error;
+                ASSERT_TRUE(velsim::FaultPlan::Parse(fault, rule, error)) << error;
+                rule.from = host.Faults().Transactions() + transaction;
+                host.Faults().Add(rule);
+                FindControl<QAbstractButton>(&w, Wizard::kFinishButton)->click();
+                host.Faults().Clear();
+            });
+            EXPECT_EQ(wizard.exec(), QDialog::Accepted);
+            EXPECT_TRUE(driver.Acted());
+            if (std::string(fault).rfind("delay", 0) == 0) {
+                QTest::qWait(static_cast<int>(4 * ShortLineTimeOuts::kTimeOutMs));
+            }
+            const bool silentAtBox = line && line->SilentAtOnlyBox();
+            line.reset();
+            const float held =
+                host.With([](velsim::Instrument& i) { return i.Bank().GetF32(kTdsFactorRegister); });
+            const std::vector<std::string> all = BoxTexts();
+            const std::vector<std::string> shown(all.begin() + static_cast<std::ptrdiff_t>(before),
+                                                 all.end());
+            facade.Disconnect();
+            server.Stop();
+            panel.reset();
+            if (shown.empty()) {
+                EXPECT_FLOAT_EQ(held, 0.9f) << "no box, but the instrument holds " << held;
+                takenAfterLostAnswer +=
+                    std::string(fault).find("badcrc") == 0 || std::string(fault).find("drop") == 0;
+                continue;
+            }
+            ASSERT_EQ(shown.size(), 1u) << shown.back();
+            EXPECT_EQ(shown[0].rfind("Failed to write TDS factor.\nOriginal Error: [", 0), 0u) << shown[0];
+            if (shown[0].find(unknown) != std::string::npos) {
+                EXPECT_TRUE(silentAtBox) << "unknown, but the line answered: " << shown[0];
+                continue;
+            }
+            if (shown[0].find("The instrument refused the read-back of what it now holds.") !=
+                std::string::npos) {
+                EXPECT_FALSE(silentAtBox) << shown[0];
+                continue;
+            }
+            EXPECT_NE(held, 0.9f) << "the box says the write failed while the instrument took it: "
+                                  << shown[0];
+            const std::string holds = "The instrument's TDS factor is now " +
+                                      Utf16ToUtf8(FormatTextOf(u"%.3f", static_cast<double>(held))) + ".";
+            EXPECT_NE(shown[0].find(holds), std::string::npos)
+                << shown[0] << "\n--- the instrument: " << holds;
+        }
+    }
+    EXPECT_GT(takenAfterLostAnswer, 0);
 }
 
 } // namespace tds_read_faults
