@@ -213,7 +213,7 @@ uint32_t CMVeskServices::WriteLogConfiguration(uint16_t fileNumber, CLogConfigur
         if ((result = FillLogHeaderInfo(record)) != 0) {
             return result;
         }
-        if (HasDeviceModelTrait(m_slaveId.deviceTypeId, kModelTdsFactor)) {
+        if (HasDeviceModelTrait(m_slaveId.deviceTypeId, kModelTdsFactor) && record.tdsFactorKnown) {
             const std::shared_ptr<TWSystem::ISensor_PressureTempLevel> sensor = GetSensorInterface();
             TWSystem::ISensor_ConductivityPTL* conductivity = sensor ? sensor->AsConductivityPTL() : nullptr;
             if (!conductivity) {

@@ -126,6 +126,7 @@ CLogConfigurationData_s& CLogConfigurationData_s::operator=(const CLogConfigurat
     site = other.site;
     logName = other.logName;
     tdsFactor = other.tdsFactor;
+    tdsFactorKnown = other.tdsFactorKnown;
     parameters.clear();
     AppendCopies(other.parameters, parameters);
     logType = other.logType;

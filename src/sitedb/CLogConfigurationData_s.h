@@ -109,6 +109,9 @@ public:
     CLocation site;
     CWideString logName = u"";
     float tdsFactor = 0.65f;
+    // Whether tdsFactor is the instrument's own or one the user entered (not stored): a factor that
+    // could not be read from the instrument is not written to it when the log is programmed.
+    bool tdsFactorKnown = true;
     std::vector<std::unique_ptr<WizardParameter_s>> parameters;
     uint16_t logType = 1; // 1 linear .. 6 event
     uint16_t logTypeVersion = 1;

@@ -141,6 +141,27 @@ TEST_F(ServicesLogFiles, ExportOfALogWithoutRowsSaysSo)
     EXPECT_TRUE(std::filesystem::exists(exported));
 }
 
+// An instrument whose log set-up carries the TDS factor: a factor the wizard could not read from it is
+// not written over the one it holds; one it read or the user entered is.
+TEST_F(ServicesLogFiles, ALogSetUpWritesTheTdsFactorOnlyWhereItIsKnown)
+{
+    constexpr uint16_t kTdsFactorRegister = 40152;
+    for (const bool known : {false, true}) {
+        SCOPED_TRACE(known ? "known" : "unread");
+        Serve(Instrument(5));
+        ASSERT_EQ(ConnectTcp(), 0u);
+        host.With([](velsim::Instrument& i) { i.Bank().SetF32(kTdsFactorRegister, 0.8f); });
+        CLogConfigurationData_s record = LinearRecord();
+        record.tdsFactor = 0.65f;
+        record.tdsFactorKnown = known;
+        ASSERT_EQ(services.WriteLogConfiguration(3, record), 0u);
+        EXPECT_FLOAT_EQ(host.With([](velsim::Instrument& i) { return i.Bank().GetF32(kTdsFactorRegister); }),
+                        known ? 0.65f : 0.8f);
+        services.Disconnect();
+        server.Stop();
+    }
+}
+
 TEST_F(ServicesLogFiles, WriteLogConfigurationFromFileStampsTheGivenGuid)
 {
     Serve(Instrument(1));

@@ -80,12 +80,16 @@ void CDlgPopupSensorSetup_TDS::ReadTdsFactor()
         m_factorKnown = true;
         if (m_config) {
             m_config->tdsFactor = factor;
+            m_config->tdsFactorKnown = true;
         }
         ShowFactor();
     } else {
         // The instrument's factor is unknown: nothing is shown, not even the configuration's, and Next
         // or Finish takes only a typed one.
         m_factorKnown = false;
+        if (m_config) {
+            m_config->tdsFactorKnown = false;
+        }
         m_edit->clear();
     }
     reads.Tell(this);
@@ -110,6 +114,7 @@ bool CDlgPopupSensorSetup_TDS::UpdatePage(int leaving)
         // Only a factor in range reaches the configuration, so a refused one never reaches a log set-up.
         if (m_config) {
             m_config->tdsFactor = factor;
+            m_config->tdsFactorKnown = true;
         }
         return true;
     }
