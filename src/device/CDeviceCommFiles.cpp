@@ -264,10 +264,10 @@ uint32_t CDeviceComm::FileWriteTransfer(TWFileSetupRecord_s& record, const CByte
             m_transferStatus->SetBytesDone(offset);
         }
         Trace(1) << u" - xfer ended - bytes: " << offset << u" HR: " << kTraceHex << result << kTraceEnd;
-        // The idle commits what was written: a refusal of it (a full log directory) is the write's
-        // failure. A lost answer to it leaves the outcome to what the instrument is found to hold.
+        // The instrument takes the written file at the idle command: a file it was never told to take
+        // is no success.
         const uint32_t idle = ReturnFileTransferToIdle(fileNumber);
-        return result == 0 && IsExceptionAnswerCode(idle) ? idle : result;
+        return result != 0 ? result : idle;
     });
 }
 

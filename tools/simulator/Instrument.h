@@ -73,6 +73,9 @@ public:
     const std::vector<uint16_t>& DeviceCommandsSeen() const { return m_deviceCommands; }
     // The instrument's clock now.
     DeviceTime DeviceNow() const;
+    // The SDI-12 set-up it holds: its address and the (sensor port, parameter) pairs it puts out.
+    char16_t Sdi12Address() const { return m_sdi12Address; }
+    const std::vector<std::pair<uint16_t, uint16_t>>& Sdi12Pairs() const { return m_sdi12Pairs; }
 
 private:
     // IFileContent

@@ -2,11 +2,14 @@
 
 #include "controls/CBitmapButtonEx.h"
 #include "controls/DialogUtilities.h"
+#include "controls/IPromptSink.h"
 #include "controls/LongWait.h"
 #include "controls/PopupSkin.h"
 #include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
 #include "device/DeviceModels.h"
+#include "foundation/IMessageSink.h"
+#include "ui/setup/DiagnosticsFields.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -37,13 +40,23 @@ bool CDlgFamilyDiagnosticsBase::InitDialog()
     }
     m_initialised = true;
     setWindowTitle(Title());
+    uint32_t failure = 0;
     {
         const LongWait wait(this, ProgramTextString(u"Reading the diagnostics..."));
+        const DiagnosticsReadFailures failures;
         ReadValues();
+        failure = failures.First();
     }
     ArrangeByType();
     m_values.Show(this);
     ShowFamilyValues();
+    // A value that could not be read shows an empty field: one box says so, with the first failure.
+    if (failure != 0) {
+        GetPromptSink().ShowBox(
+            this,
+            ErrorMessageBoxText(ProgramTextString(u"Unable to read the instrument's settings."), failure),
+            kMessageBoxOk | kMessageBoxIconError);
+    }
     return true;
 }
 

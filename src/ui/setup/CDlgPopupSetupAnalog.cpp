@@ -7,6 +7,7 @@
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
 #include "controls/EntryPrompts.h"
+#include "controls/HeldBoxes.h"
 #include "controls/IPromptSink.h"
 #include "controls/InstrumentSequence.h"
 #include "controls/LongWait.h"
@@ -150,11 +151,40 @@ bool CDlgPopupSetupAnalog::InitDialog()
         Failed(m_vesk.RefreshSensorParameters(m_parameters, false))) {
         return false;
     }
-    // What could not be read is not shown: no sensor or parameter chosen, empty scale edits. OK writes
-    // only what was read or what the user chose and typed meanwhile.
-    if (Failed(m_vesk.GetAnalogParameterNumber(m_analogPort, m_analogParameter))) {
-        m_analogPort = 0;
-        m_analogParameter = 0;
+    // What could not be read is not shown: no sensor or parameter chosen, empty scale edits, neither
+    // radio ticked. OK writes only what was read or what the user chose and typed meanwhile. The reads'
+    // failures are told in one box after them: the facade's own boxes are kept for it, and a failure it
+    // keeps to itself (no answer, a garbled one) is told by the dialog's own text.
+    QStringList failures;
+    {
+        const HeldBoxes held;
+        bool allRead = true;
+        if (Failed(m_vesk.GetAnalogParameterNumber(m_analogPort, m_analogParameter))) {
+            m_analogPort = 0;
+            m_analogParameter = 0;
+            allRead = false;
+        }
+        float fullScale = 0.0f;
+        float zeroScale = 0.0f;
+        if (Failed(m_vesk.GetAnalogScaling(fullScale, zeroScale))) {
+            allRead = false;
+        } else {
+            m_zeroScale->setText(ValueText(zeroScale));
+            m_fullScale->setText(ValueText(fullScale));
+        }
+        // The instrument keeps a "disabled" word: 0 is an enabled output. A word that could not be read
+        // leaves both radios clear: the state is unknown and OK writes it only when the user chose one.
+        uint32_t disabled = 0;
+        if (!Failed(m_vesk.GetAnalogOutputState(disabled))) {
+            m_enable->setChecked(disabled == 0);
+            m_disable->setChecked(disabled != 0);
+        } else {
+            allRead = false;
+        }
+        failures = held.Texts();
+        if (!allRead) {
+            failures.append(ProgramTextString(u"Failed to read analog settings from device"));
+        }
     }
     m_sensorList->clear();
     for (const CSensor_s& sensor : sensors) {
@@ -162,23 +192,10 @@ bool CDlgPopupSetupAnalog::InitDialog()
     }
     m_sensorList->setCurrentIndex(m_sensorList->findData(QVariant::fromValue<qlonglong>(m_analogPort)));
     FillParameterList(m_analogParameter);
-
-    float fullScale = 0.0f;
-    float zeroScale = 0.0f;
-    if (Failed(m_vesk.GetAnalogScaling(fullScale, zeroScale))) {
-        GetPromptSink().ShowBox(this, ProgramTextString(u"Failed to read analog settings from device"),
-                                kMessageBoxOk | kMessageBoxIconError);
-    } else {
-        m_zeroScale->setText(ValueText(zeroScale));
-        m_fullScale->setText(ValueText(fullScale));
-    }
     ShowParameterUnits();
-    // The instrument keeps a "disabled" word: 0 is an enabled output. A word that could not be read
-    // leaves both radios clear: the state is unknown and OK writes it only when the user chose one.
-    uint32_t disabled = 0;
-    if (!Failed(m_vesk.GetAnalogOutputState(disabled))) {
-        m_enable->setChecked(disabled == 0);
-        m_disable->setChecked(disabled != 0);
+    if (!failures.isEmpty()) {
+        GetPromptSink().ShowBox(this, failures.join(QStringLiteral("\n\n")),
+                                kMessageBoxOk | kMessageBoxIconError);
     }
     // Asked once: a failed read at OK must not drop the switch the user chose.
     m_switchable = m_vesk.HasAnalogOutputSupport();

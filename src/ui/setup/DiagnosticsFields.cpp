@@ -85,6 +85,34 @@ QPushButton* AddCacheTimeoutRow(QWidget* owner, QGridLayout* grid, int row, Qt::
     return set;
 }
 
+namespace {
+
+DiagnosticsReadFailures*& LivingReadFailures()
+{
+    static DiagnosticsReadFailures* living = nullptr;
+    return living;
+}
+
+} // namespace
+
+DiagnosticsReadFailures::DiagnosticsReadFailures() : m_outer(LivingReadFailures())
+{
+    LivingReadFailures() = this;
+}
+
+DiagnosticsReadFailures::~DiagnosticsReadFailures()
+{
+    LivingReadFailures() = m_outer;
+}
+
+void DiagnosticsReadFailures::Note(uint32_t result)
+{
+    DiagnosticsReadFailures* living = LivingReadFailures();
+    if (living && result != 0 && living->m_first == 0) {
+        living->m_first = result;
+    }
+}
+
 QString WholeNumberText(const std::optional<uint32_t>& value)
 {
     return value ? QString::number(*value) : QString();

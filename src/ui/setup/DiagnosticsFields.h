@@ -68,10 +68,31 @@ DiagnosticsSettings NewDiagnosticsSettings(QWidget* owner);
 // (row, 2) with the alignment given.
 QPushButton* AddCacheTimeoutRow(QWidget* owner, QGridLayout* grid, int row, Qt::Alignment setAlignment = {});
 
+// The first failure of the reads made while it lives (a dialog's reading), so that the dialog tells
+// once that values could not be read and why. ReadValue notes each failure. User-interface thread only.
+class DiagnosticsReadFailures
+{
+public:
+    DiagnosticsReadFailures();
+    ~DiagnosticsReadFailures();
+    DiagnosticsReadFailures(const DiagnosticsReadFailures&) = delete;
+    DiagnosticsReadFailures& operator=(const DiagnosticsReadFailures&) = delete;
+
+    // The first failing read's code; 0 when every read gave its value.
+    uint32_t First() const { return m_first; }
+    // Notes a read's result on the one that lives; nothing without one.
+    static void Note(uint32_t result);
+
+private:
+    DiagnosticsReadFailures* const m_outer;
+    uint32_t m_first = 0;
+};
+
 // A read's value when the read succeeded (result 0), else none. The value is taken by reference, so
 // ReadValue(device.GetX(v), v) sees what the read put into v.
 template <typename T> std::optional<T> ReadValue(uint32_t result, const T& value)
 {
+    DiagnosticsReadFailures::Note(result);
     return result == 0 ? std::optional<T>(value) : std::nullopt;
 }
 

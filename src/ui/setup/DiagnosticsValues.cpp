@@ -18,10 +18,11 @@ using Device = TWSystem::CDeviceComm;
 template <typename T> std::optional<uint32_t> Take(Device& device, uint32_t (Device::*read)(T&))
 {
     T value = 0;
-    if ((device.*read)(value) != 0) {
+    const std::optional<T> taken = ReadValue((device.*read)(value), value);
+    if (!taken) {
         return std::nullopt;
     }
-    return value;
+    return *taken;
 }
 
 struct Source

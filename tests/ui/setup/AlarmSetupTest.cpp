@@ -2,6 +2,7 @@
 // kept per sensor while the user moves between sensors, and OK writing every sensor back.
 #include "ProbeSetupFixture.h"
 
+#include "controls/WidgetTexts.h"
 #include "support/LineAtBoxes.h"
 #include "support/ScopedLanguage.h"
 #include "support/ShortLineTimeOuts.h"

@@ -263,7 +263,13 @@ TEST_F(AnalogSetupTest, WhatCouldNotBeReadIsNeitherShownNorWritten)
         });
         const std::vector<std::string> texts = BoxTexts();
         ASSERT_FALSE(texts.empty());
-        EXPECT_EQ(std::count(texts.begin(), texts.end(), "Failed to read analog settings from device"), 1);
+        // One box says what could not be read.
+        EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                                [](const std::string& text) {
+                                    return text.find("Failed to read analog settings from device") !=
+                                           std::string::npos;
+                                }),
+                  1);
         if (!c.parameterUnread) {
             EXPECT_EQ(texts.back(), "Please enter a number.");
         }

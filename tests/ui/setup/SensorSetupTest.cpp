@@ -3,6 +3,7 @@
 #include "ProbeSetupFixture.h"
 
 #include "controls/CComboBoxExt.h"
+#include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
 #include "services/FakeHomePollClock.h"
 #include "services/GraphTemplate.h"
