@@ -451,6 +451,11 @@ private:
     uint32_t RunLogCommand(uint16_t fileNumber, uint32_t textId,
                            uint32_t (CMVeskServices::*command)(uint16_t), uint32_t unclearStatus = 0,
                            const char16_t* unknownFollowUp = nullptr);
+    // The log's state read before a command that depends on it: 0, or 0x830100a5 after one box of the
+    // command's text, the code and that the command was not sent (followed by unknownFollowUp when
+    // given), a read time-out included; a read left unanswered counts the line lost (CountLostLine).
+    uint32_t ReadStateForLogCommand(uint16_t fileNumber, uint32_t textId, uint16_t& status,
+                                    const char16_t* unknownFollowUp = nullptr);
     // Loads the failure text of the code (special codes first) and reports it; a time-out or a garbled
     // answer shows no box.
     static void ReportFailure(const WrapperRule& rule, uint32_t code);
@@ -466,6 +471,9 @@ private:
     void HeartbeatThreadProc(IViewNotifier* notifier, uint32_t intervalMs);
     // True when the reading counted as a lost connection or the thread is to end.
     bool ReadHeartbeat(IViewNotifier* notifier);
+    // A reading that the instrument left unanswered: the line is taken as lost, and the views are told
+    // (the main view's lost-line box); WaitForLineAfterHeartbeat is false from now on.
+    void CountLostLine(IViewNotifier* notifier);
     bool HeartbeatShouldEnd() const;
     void ClearLists();
     template <typename Read> double ReadCoordinate(Read&& read);

@@ -139,16 +139,21 @@ bool CMVesk::ReadHeartbeat(IViewNotifier* notifier)
         if (result == kMbSlaveBusy) {
             return false;
         }
-        {
-            std::lock_guard lock(m_facadeLock);
-            ++m_failureCount;
-        }
-        if (notifier) {
-            notifier->PostDeviceDisconnected();
-        }
+        CountLostLine(notifier);
         return true;
     } catch (...) {
         return false;
+    }
+}
+
+void CMVesk::CountLostLine(IViewNotifier* notifier)
+{
+    {
+        std::lock_guard lock(m_facadeLock);
+        ++m_failureCount;
+    }
+    if (notifier) {
+        notifier->PostDeviceDisconnected();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "sitedb/LogFileLock.h"
 #include "sitedb/MessageTexts.h"
 #include "texts/ProgramTexts.h"
+#include "transport/TransportResultCodes.h"
 
 #include <filesystem>
 #include <system_error>
@@ -135,6 +136,8 @@ uint32_t CMVesk::RunLogCommand(uint16_t fileNumber, uint32_t textId,
         return kServiceInvalidDeviceType;
     }
     try {
+        // A line that falls silent ends the command and its read-back at once.
+        const SilentLineStop silentLineStop(m_services->GetChannel());
         const uint32_t result = ((*m_services).*command)(fileNumber);
         if (!FacadeFailed(result)) {
             return 0;
@@ -153,6 +156,38 @@ uint32_t CMVesk::RunLogCommand(uint16_t fileNumber, uint32_t textId,
     }
 }
 
+uint32_t CMVesk::ReadStateForLogCommand(uint16_t fileNumber, uint32_t textId, uint16_t& status,
+                                        const char16_t* unknownFollowUp)
+{
+    uint32_t result = 0;
+    try {
+        const SilentLineStop silentLineStop(m_services->GetChannel());
+        result = m_services->GetLogFileStatus(fileNumber, status);
+    } catch (...) {
+        return kServiceUnknownError;
+    }
+    if (!FacadeFailed(result)) {
+        return 0;
+    }
+    if (result == kServiceDeviceNotConnected) {
+        ReportError(LoadMessageText(kTextDeviceNotConnected), result, kMessageBoxIconError, true);
+        return kServiceUnknownError;
+    }
+    // Not quiet: on a line that stopped answering this box is the command's only word before the
+    // lost-line box.
+    CWideString notSent(ProgramText(u"The log's state could not be read: the command was not sent."));
+    if (unknownFollowUp) {
+        notSent = notSent + u" " + ProgramText(unknownFollowUp);
+    }
+    ReportError(LoadMessageText(textId), result, kMessageBoxIconError, false, notSent);
+    if (TWTools::IsReadTimeoutCode(result)) {
+        // No attempt of the read was answered: as with a heartbeat reading, the line is lost, and the
+        // lost-line box follows this one at once.
+        CountLostLine(GetViewNotifier());
+    }
+    return kServiceUnknownError;
+}
+
 uint32_t CMVesk::StartLog(uint16_t fileNumber)
 {
     return RunLogCommand(fileNumber, 470, &CMVeskServices::StartLog);
@@ -164,9 +199,12 @@ uint32_t CMVesk::StopLog(uint16_t fileNumber)
         return kServiceInvalidDeviceType;
     }
     try {
+        // A stop that was not sent, or whose answer and read-back were lost, leaves a log that may go on
+        // filling the memory.
+        constexpr const char16_t* kMayStillRun = u"The log may still be running.";
         uint16_t status = 0;
-        if (FacadeFailed(GetLogFileStatus(fileNumber, status))) {
-            return kServiceUnknownError;
+        if (const uint32_t read = ReadStateForLogCommand(fileNumber, 473, status, kMayStillRun); read != 0) {
+            return read;
         }
         if (status < kStatusReady || status > kStatusSuspended) {
             return kServiceInvalidStatus;
@@ -175,9 +213,7 @@ uint32_t CMVesk::StopLog(uint16_t fileNumber)
             kMessageBoxIdYes) {
             return 0;
         }
-        // A stop whose answer and read-back were lost leaves a log that may go on filling the memory.
-        const uint32_t result =
-            RunLogCommand(fileNumber, 473, &CMVeskServices::StopLog, 0, u"The log may still be running.");
+        const uint32_t result = RunLogCommand(fileNumber, 473, &CMVeskServices::StopLog, 0, kMayStillRun);
         return FacadeFailed(result) ? result : ClearLevelReferenceReminder();
     } catch (...) {
         return kServiceUnknownError;
@@ -190,8 +226,8 @@ uint32_t CMVesk::SuspendLog(uint16_t fileNumber)
         return kServiceInvalidDeviceType;
     }
     uint16_t status = 0;
-    if (FacadeFailed(GetLogFileStatus(fileNumber, status))) {
-        return kServiceUnknownError;
+    if (const uint32_t read = ReadStateForLogCommand(fileNumber, 475, status); read != 0) {
+        return read;
     }
     if (status != kStatusRunning) {
         return kServiceInvalidStatus;
@@ -218,8 +254,8 @@ uint32_t CMVesk::DeleteLog(uint16_t fileNumber)
     try {
         NotifiedWaitCursor waitCursor;
         uint16_t status = 0;
-        if (FacadeFailed(GetLogFileStatus(fileNumber, status))) {
-            return kServiceUnknownError;
+        if (const uint32_t read = ReadStateForLogCommand(fileNumber, 481, status); read != 0) {
+            return read;
         }
         uint16_t active = 0;
         const bool deletingActive =

@@ -200,34 +200,29 @@ uint32_t CMVeskServices::ReadSlaveId(TWSlaveIdRecord_s& slaveId)
     });
 }
 
-uint32_t CMVeskServices::ReadPortOneParameter1(float& value, uint16_t& unitId)
+uint32_t CMVeskServices::ReadPortParameterOfKind(uint16_t port, uint32_t kind, float& value, uint16_t& unitId)
 {
     return Checked([&] {
         uint16_t parameter = 0;
         uint16_t quality = 0;
-        MapReadingKindToParameter(2, parameter);
-        return m_device->ReadSensorValue(1, parameter, value, quality, unitId, false);
+        MapReadingKindToParameter(kind, parameter);
+        return m_device->ReadSensorValue(port, parameter, value, quality, unitId, false);
     });
+}
+
+uint32_t CMVeskServices::ReadPortOneParameter1(float& value, uint16_t& unitId)
+{
+    return ReadPortParameterOfKind(1, 2, value, unitId);
 }
 
 uint32_t CMVeskServices::ReadPortOneParameter2(float& value, uint16_t& unitId)
 {
-    return Checked([&] {
-        uint16_t parameter = 0;
-        uint16_t quality = 0;
-        MapReadingKindToParameter(1, parameter);
-        return m_device->ReadSensorValue(1, parameter, value, quality, unitId, false);
-    });
+    return ReadPortParameterOfKind(1, 1, value, unitId);
 }
 
 uint32_t CMVeskServices::ReadPortOneParameter3(float& value, uint16_t& unitId)
 {
-    return Checked([&] {
-        uint16_t parameter = 0;
-        uint16_t quality = 0;
-        MapReadingKindToParameter(3, parameter);
-        return m_device->ReadSensorValue(1, parameter, value, quality, unitId, false);
-    });
+    return ReadPortParameterOfKind(1, 3, value, unitId);
 }
 
 uint32_t CMVeskServices::GetSerialNumber(uint32_t& serialNumber)
@@ -343,16 +338,6 @@ bool CMVeskServices::TalkAt(const CConnectionParams& connection)
     return true;
 }
 
-namespace {
-
-// An exception answer: the instrument received the request and refused it.
-bool IsExceptionAnswer(uint32_t code)
-{
-    return (code & 0xFFFFFF00u) == kMbExceptionBase;
-}
-
-} // namespace
-
 bool CMVeskServices::AnswersAt(const CConnectionParams& connection)
 {
     if (!TalkAt(connection)) {
@@ -362,7 +347,7 @@ bool CMVeskServices::AnswersAt(const CConnectionParams& connection)
     // A refusal is an answer too: the instrument heard the request at these settings.
     const uint32_t result = m_channel->ReportSlaveId(connection.deviceAddress, record, GetReadRegisterTO(),
                                                      connection.retryCount);
-    return result == 0 || IsExceptionAnswer(result);
+    return result == 0 || IsExceptionAnswerCode(result);
 }
 
 namespace {
@@ -444,7 +429,7 @@ bool CMVeskServices::FoundAtChangedConnection(uint32_t failure, const CConnectio
                                               const std::function<std::optional<bool>()>& holdsChange)
 {
     m_lineChangeOutcome = LineChangeOutcome::NotLooked;
-    if (IsExceptionAnswer(failure)) {
+    if (IsExceptionAnswerCode(failure)) {
         return false;
     }
     switch (FindWhereInstrumentAnswers(changed, holdsChange)) {

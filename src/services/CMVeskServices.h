@@ -391,6 +391,8 @@ public:
     TWSlaveIdRecord_s GetSlaveIdRecord() const;
 
 private:
+    // The reading of that kind (MapReadingKindToParameter) of the sensor on that port.
+    uint32_t ReadPortParameterOfKind(uint16_t port, uint32_t kind, float& value, uint16_t& unitId);
     // The connection as a factory reset leaves it: address 1, on a serial line 19200 8E1 RTU.
     CConnectionParams FactoryConnection() const;
     // Talks at the connection's address and line settings from now on (no transaction); false when this

@@ -18,6 +18,10 @@ constexpr uint16_t kLastLogNumber = 999;
 constexpr uint16_t kLevelModeNoReference = 3;
 constexpr uint16_t kLevelReferenceModeSet = 3;
 constexpr uint16_t kWaterTypeDynamic = 6;
+// Reading kinds of a level sensor's parameters.
+constexpr uint32_t kTemperatureReading = 1;
+constexpr uint32_t kPressureReading = 2;
+constexpr uint32_t kLevelReading = 3;
 
 } // namespace
 
@@ -172,14 +176,20 @@ uint32_t CMVeskServices::FillLogHeaderInfo(CLogConfigurationData_s& record)
         if (!record.HasLevelParameter() || !LevelModeHasReference(level.measurementMode)) {
             return 0u;
         }
+        // The readings of the level parameter's own sensor: on the multiparameter sonde it is not the
+        // sensor on port 1.
+        const uint16_t port = record.GetLevelParameterConnection();
         float levelValue = 0.0f;
         uint16_t levelUnit = 0;
-        ReadPortOneParameter3(levelValue, levelUnit);
+        ReadPortParameterOfKind(port, kLevelReading, levelValue, levelUnit);
         float reference = 0.0f, offset = 0.0f, pressure = 0.0f, temperature = 0.0f;
         uint16_t pressureUnit = 0, temperatureUnit = 0;
         if ((result = GetLevelReference(reference)) != 0 || (result = GetPressureOffset(offset)) != 0 ||
-            (result = ReadPortOneParameter1(pressure, pressureUnit)) != 0 ||
-            (result = ReadPortOneParameter2(temperature, temperatureUnit)) != 0) {
+            (result = ReadPortParameterOfKind(port, kPressureReading, pressure, pressureUnit)) != 0) {
+            return result;
+        }
+        result = ReadPortParameterOfKind(port, kTemperatureReading, temperature, temperatureUnit);
+        if (result != 0) {
             return result;
         }
         level.reservedValue = reference;

@@ -7,9 +7,13 @@
 #include "app/QtPromptSink.h"
 #include "controls/CCheckedTreeCtrl.h"
 #include "controls/CListCtrlEx.h"
+#include "controls/LongWait.h"
+#include "controls/WidgetTexts.h"
 #include "modbus/ModbusCommSettings.h"
+#include "platform/SerialPortTable.h"
 #include "services/ILocationMaster.h"
 #include "sitedb/CLocation.h"
+#include "support/ScopedLanguage.h"
 #include "support/SimFaults.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/calibration/CDlgMainCalibrate.h"
@@ -423,6 +427,176 @@ TEST_F(CommandOnSilentLineTest, AStopOnASilentLineSaysTheLogMayStillRunAndTheNex
 TEST_F(CommandOnSilentLineTest, DeleteGivenWhileTheHeartbeatWaitsIsNamedInTheLostLineBox)
 {
     GiveCommandWhileTheHeartbeatWaits(14, kMessageBoxIdOk, &CDlgMainLogging::DeleteLog, u"Delete the log");
+}
+
+// A log command on a serial line whose instrument has stopped answering between two heartbeat readings.
+// The command's own box says what became of it (not sent when the log's state could not be read first,
+// or sent and its outcome unknown), and for a stop that the log may still be running; it shows under the
+// notice that names the command, and the lost-line box follows it at once, with nothing more asked of
+// the line.
+struct SilentSerialCommand
+{
+    size_t language; // in kTestLanguages
+    uint16_t state;
+    // The directory the panel read is older than the instrument's directory cache keeps: the command
+    // reads the log's state from the instrument first.
+    bool stateFromInstrument;
+    void (CDlgMainLogging::*command)();
+    int answer; // to the command's question, if it asks one
+    uint32_t failureText;
+    const char16_t* notice;
+    const char16_t* outcome;
+    bool mayStillRun;
+};
+
+constexpr const char16_t* kNotSent = u"The log's state could not be read: the command was not sent.";
+constexpr const char16_t* kUnknown =
+    u"The log's state could not be read back: whether the instrument carried out the command is unknown.";
+
+class CommandOnSilentSerialLineTest : public CommandOnSilentLineTest
+{
+protected:
+    // The stop's memory-and-battery note goes first, with the file command's time-out.
+    static constexpr CommSetting kFileCommand{u"File Write Cmd TO", 200, 2000};
+    void SetUp() override
+    {
+        CommandOnSilentLineTest::SetUp();
+        SetDword(HKEY_LOCAL_MACHINE, kModbusCommKey, kFileCommand.name, kFileCommand.shortValue);
+    }
+    void TearDown() override
+    {
+        CommandOnSilentLineTest::TearDown();
+        SetDword(HKEY_LOCAL_MACHINE, kModbusCommKey, kFileCommand.name, kFileCommand.defaultValue);
+        platform::SetExtraSerialPortPaths({});
+    }
+
+    // The Logging panel over a serial line to an instrument on a pseudo-terminal that holds the one log
+    // "Well 3" in `state`; the heartbeat reads once a minute. Null when the panel or its list did not come.
+    CDlgMainLogging* ShowLogNumber3OnSerialLine(uint16_t state)
+    {
+        SetDword(HKEY_CURRENT_USER, u"Software\\Tarnix\\Vel-mora\\General Settings", u"DashboardInterval",
+                 60000);
+        velsim::InstrumentDescription instrument = Instrument(1);
+        velsim::LogDescription log;
+        log.fileNumber = 3;
+        log.name = u"Well 3";
+        log.site = u"North field";
+        log.status = state;
+        log.channels = {{1, 1}};
+        instrument.logs = {log};
+        std::string error;
+        velsim::ServerOptions options;
+        options.line = velsim::ServerOptions::Line::Pty;
+        options.framing = velsim::Framing::Rtu;
+        if (!m_host.Install(instrument, error) || !m_server.Start(options, error)) {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+        platform::SetExtraSerialPortPaths({m_server.PtyPath()});
+        CConnectionParams connection = Settings().GetDefaultConnection();
+        connection.connectionMethod = kConnectionSerial;
+        connection.serialPort = platform::kFirstExtraSerialPort;
+        connection.SetFactoryDefaultSerial();
+        connection.retryCount = 1;
+        connection.defaultConnection = 1;
+        if (!Settings().SetDefaultConnection(connection) || !ConnectAnswering({})) {
+            return nullptr;
+        }
+        m_boxes.QueueAnswers({kMessageBoxIdNo});
+        QCoreApplication::sendPostedEvents(&View());
+        if (!View().SwitchMainPanel(kLoggingPanelIndex)) {
+            return nullptr;
+        }
+        auto* panel = qobject_cast<CDlgMainLogging*>(View().Panel(kLoggingPanelIndex));
+        return panel != nullptr && panel->RefreshLogList(3, true) == 1 ? panel : nullptr;
+    }
+
+    void GiveCommandOnTheSilentLine(const SilentSerialCommand& c)
+    {
+        const ScopedLanguage language(kTestLanguages[c.language]);
+        CDlgMainLogging* panel = ShowLogNumber3OnSerialLine(c.state);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(panel->GetSelectedLogNumber(), 3);
+        if (c.stateFromInstrument) {
+            m_vesk.GetDevice()->SetLogDirCacheRefreshInterval(0);
+        }
+        struct Seen
+        {
+            std::string notice;
+            uint64_t transactions;
+        };
+        std::vector<Seen> seen;
+        m_boxes.OnEachBox([&](const MessageBoxRequest&) {
+            seen.push_back({LongWait::ShownOperation().toStdString(), m_host.Faults().Transactions()});
+        });
+        const size_t boxesBefore = m_boxes.Requests().size();
+        m_boxes.QueueAnswers({c.answer});
+        AddFaultFromNow(m_host, "silence");
+        (panel->*c.command)();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_vesk.IsConnected(); }, 20000));
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        const uint64_t transactionsAtEnd = m_host.Faults().Transactions();
+        m_boxes.OnEachBox({});
+        m_host.Faults().Clear();
+
+        std::vector<std::string> shown;
+        std::vector<Seen> seenShown;
+        const std::vector<MessageBoxRequest> boxes = m_boxes.Requests();
+        for (size_t i = boxesBefore; i < boxes.size(); ++i) {
+            if ((boxes[i].style & kMessageBoxIconMask) != kMessageBoxIconQuestion) {
+                shown.push_back(boxes[i].text.ToUtf8());
+                seenShown.push_back(seen.at(i - boxesBefore));
+            }
+        }
+        SCOPED_TRACE(Joined(shown));
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0].rfind(MessageText(c.failureText).toStdString() + "\n", 0), 0u);
+        EXPECT_NE(shown[0].find(ShownProgramText(c.outcome)), std::string::npos);
+        EXPECT_EQ(shown[0].find(ShownProgramText(u"The log may still be running.")) != std::string::npos,
+                  c.mayStillRun);
+        EXPECT_EQ(seenShown[0].notice, ShownProgramText(c.notice));
+        EXPECT_EQ(shown[1], MessageText(kConnectionLostText).toStdString());
+        EXPECT_EQ(seenShown[1].transactions, seenShown[0].transactions)
+            << "the line was asked between the boxes";
+        EXPECT_EQ(transactionsAtEnd, seenShown[0].transactions);
+        const uint16_t held = m_host.With([](velsim::Instrument& i) { return i.Logs().Find(3)->status; });
+        EXPECT_EQ(held, c.state);
+    }
+
+    static constexpr uint32_t kConnectionLostText = 384;
+};
+
+TEST_F(CommandOnSilentSerialLineTest, AStopWhoseLogStateMeetsNoAnswerSaysItWasNotSentInGerman)
+{
+    GiveCommandOnTheSilentLine({2, 12, true, &CDlgMainLogging::StopLog, kMessageBoxIdYes, 473,
+                                u"Stopping the log...", kNotSent, true});
+}
+
+TEST_F(CommandOnSilentSerialLineTest, AStopThatMeetsNoAnswerSaysTheLogMayStillRun)
+{
+    GiveCommandOnTheSilentLine({0, 12, false, &CDlgMainLogging::StopLog, kMessageBoxIdYes, 473,
+                                u"Stopping the log...", kUnknown, true});
+}
+
+TEST_F(CommandOnSilentSerialLineTest, APauseWhoseLogStateMeetsNoAnswerSaysItWasNotSent)
+{
+    GiveCommandOnTheSilentLine({0, 12, true, &CDlgMainLogging::PauseLog, kMessageBoxIdYes, 475,
+                                u"Pausing the log...", kNotSent, false});
+}
+
+TEST_F(CommandOnSilentSerialLineTest, AResumeThatMeetsNoAnswerSaysItsOutcomeIsUnknownInGerman)
+{
+    GiveCommandOnTheSilentLine({2, 13, false, &CDlgMainLogging::ResumeLog, kMessageBoxIdYes, 477,
+                                u"Resuming the log...", kUnknown, false});
+}
+
+TEST_F(CommandOnSilentSerialLineTest, ADeleteThatMeetsNoAnswerSaysItsOutcomeIsUnknown)
+{
+    GiveCommandOnTheSilentLine({0, 14, false, &CDlgMainLogging::DeleteLog, kMessageBoxIdOk, 481,
+                                u"Deleting the log...", kUnknown, false});
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadFor, LostLineAfterFailureTest, testing::ValuesIn(kReadingTimes),

@@ -374,6 +374,50 @@ TEST_F(ServicesOperations, FillLogHeaderInfoComputesTheDepthOfProbeInPsiTerms)
     }
 }
 
+// The level reference settings of a new level log come from the level parameter's own sensor: on the
+// multiparameter sonde the first sensor measures dissolved oxygen.
+TEST_F(ServicesOperations, FillLogHeaderInfoReadsTheLevelParametersOwnSensor)
+{
+    struct Case
+    {
+        uint16_t deviceType;
+        size_t sensor; // the level sensor among the described sensors
+        uint16_t port; // its port
+    };
+    for (const Case& c : {Case{1, 0, 1}, Case{18, 2, 3}}) {
+        SCOPED_TRACE(c.deviceType);
+        velsim::InstrumentDescription desc = Instrument(c.deviceType);
+        velsim::SensorDescription& sensor = desc.sensors.at(c.sensor);
+        ASSERT_EQ(sensor.port, c.port);
+        // Pressure, temperature and level, as a level sensor numbers them.
+        sensor.parameters.at(0).value = 5.5f;
+        sensor.parameters.at(0).unitId = 17;
+        sensor.parameters.at(1).value = 9.25f;
+        sensor.parameters.at(1).unitId = 1;
+        sensor.parameters.at(2).unitId = 38;
+        CaseInstrument instrument(clock);
+        ASSERT_NO_FATAL_FAILURE(ConnectToCase(instrument, desc));
+
+        CLogConfigurationData_s record;
+        WizardParameter_s level;
+        level.sensorConnection = c.port;
+        level.parameterNumber = 3;
+        level.parameterId = 4;
+        level.unitsId = 35; // metres
+        record.AddParameter(level);
+        record.levelSetup.measurementMode = 4;
+        record.levelSetup.specificGravity = 1.0f;
+        ASSERT_EQ(services.FillLogHeaderInfo(record), 0u);
+        EXPECT_FLOAT_EQ(record.levelSetup.referencePressure, 5.5f);
+        EXPECT_EQ(record.levelSetup.referencePressureUnitId, 17);
+        EXPECT_FLOAT_EQ(record.levelSetup.referenceTemperature, 9.25f);
+        EXPECT_EQ(record.levelSetup.referenceTemperatureUnitId, 1);
+        EXPECT_EQ(record.levelSetup.reservedWord, 38);
+        EXPECT_NEAR(record.levelSetup.depthOfProbe, 5.5f * 0.70307f, 1e-4f);
+        services.Disconnect();
+    }
+}
+
 TEST_F(ServicesOperations, SaveLevelConfigurationWithModeThreeWritesGravityAndModeOnly)
 {
     velsim::InstrumentDescription desc = Instrument(1);

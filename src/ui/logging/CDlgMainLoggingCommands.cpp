@@ -19,6 +19,7 @@
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
 #include "ui/home/CDlgMainHome.h"
+#include "ui/home/HomeLineLoss.h"
 #include "ui/logging/CDlgPopupLogNotes.h"
 #include "ui/logging/CDlgPopupLoggingSummary.h"
 #include "ui/logging/CDlgWizardLogSetupBase.h"
@@ -68,8 +69,19 @@ bool IsRunningOrSuspended(uint32_t state)
     return state == 12 || state == 13;
 }
 
+// After a failed command: the line is gone (it fell silent, the transport lost it, or the facade found
+// a reading unanswered), not merely late with one answer.
+bool LineGoneAfter(CMVesk& vesk, uint32_t result)
+{
+    return static_cast<int32_t>(result) < 0 &&
+           (!vesk.IsDeviceReady() || vesk.LineFellSilent() ||
+            (IsLostLineResult(result) && !IsReadTimeoutResult(result)) || !vesk.WaitForLineAfterHeartbeat());
+}
+
 // A command on the instrument as one long wait whose notice names it, however long the line keeps it.
-// Empty when it was not sent: the heartbeat had found the line lost, and the lost-line box names it.
+// Empty when it was not sent (the heartbeat had found the line lost, and the lost-line box names it) or
+// when its box was followed by the line found lost: nothing more is asked of the line, and the lost-line
+// box comes at once.
 template <class Command>
 std::optional<uint32_t> NamedWait(QWidget* owner, CMVesk& vesk, const char16_t* operation,
                                   const char16_t* commandName, Command&& command)
@@ -78,7 +90,13 @@ std::optional<uint32_t> NamedWait(QWidget* owner, CMVesk& vesk, const char16_t* 
     if (!sequence.LineTakesCommand(ProgramTextString(commandName))) {
         return std::nullopt;
     }
-    return command();
+    const uint32_t result = command();
+    if (LineGoneAfter(vesk, result)) {
+        sequence.LineLost();
+        TellLineLost();
+        return std::nullopt;
+    }
+    return result;
 }
 
 // A log command's result after which the facade has shown its one box (what the instrument now holds

@@ -638,3 +638,34 @@ TEST_F(LogSetupWizardTest, NewFromTheToolBarShowsTheNormalCursorAndSelectsTheNew
     EXPECT_EQ(panel->GetSelectedLogNumber(), made);
     EXPECT_TRUE(page->Button(CDlgControlPanelLogging::kEditButton)->isEnabled());
 }
+
+// New with one stopped and two deleted logs where the instrument holds at most two: the wizard opens,
+// but the instrument keeps its deleted logs' entries and refuses the set-up's commit. Finish says that
+// its log directory is full, in one box, and nothing else changed on the instrument.
+TEST_F(LogSetupWizardTest, FinishOnAFullLogDirectorySaysSoAndChangesNothing)
+{
+    velsim::InstrumentDescription desc =
+        Instrument({Log(1, u"Kept", 14), Log(2, u"Gone", 15), Log(3, u"Gone too", 15)});
+    desc.device.maxLogs = 2;
+    ShowWith(desc);
+    const QString siteBefore = ToQString(services.GetSiteName());
+    bool stayedOpen = false;
+    ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
+        WalkToSummary(w);
+        w.OnFinish();
+        stayedOpen = w.isVisible();
+        w.OnCancelWizard();
+    });
+    EXPECT_EQ(panel->NewLog(), 1);
+    ASSERT_TRUE(driver.Acted());
+
+    const std::vector<QString> shown = BoxTexts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].startsWith(MessageText(460) + "\nOriginal Error: [810100A2] "))
+        << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("\nThe log is not on the instrument.")) << shown[0].toStdString();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(NewestLog(), 3);
+    EXPECT_EQ(host.With([](velsim::Instrument& i) { return i.Logs().Logs().size(); }), 3u);
+    EXPECT_EQ(ToQString(services.GetSiteName()), siteBefore);
+}

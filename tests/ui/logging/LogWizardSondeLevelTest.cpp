@@ -35,6 +35,7 @@ constexpr uint16_t kTds = 5;
 constexpr uint16_t kSalinity = 6;
 constexpr uint16_t kDepth = 3;
 constexpr uint16_t kMetres = 35;
+constexpr uint16_t kPsi = 17;
 
 struct Channel
 {
@@ -267,6 +268,15 @@ TEST_P(LogWizardSondeLevel, TheDepthAloneTakesTheLevelOutputInItsUnit)
         }
     }
     EXPECT_EQ(unitOf({kPressurePort, kDepth, 0}), kMetres);
+    if (c.hasReference) {
+        // The reference conditions the wizard keeps of its Finish: the pressure sensor's 4.35 PSI and
+        // the depth's unit, not the first sensor's dissolved oxygen and saturation.
+        const CLevelConfigurationData_s& kept = wizard->Configuration().levelSetup;
+        EXPECT_FLOAT_EQ(kept.referencePressure, 4.35f);
+        EXPECT_EQ(kept.referencePressureUnitId, kPsi);
+        EXPECT_EQ(kept.reservedWord, kMetres);
+        EXPECT_NEAR(kept.depthOfProbe, 3.06, 0.02);
+    }
     CLogConfigurationData_s programmed;
     const uint16_t logNumber = wizard->GetLogNumber();
     ASSERT_EQ(services.GetLogConfiguration(logNumber, programmed), 0u);
