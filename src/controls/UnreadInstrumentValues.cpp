@@ -5,10 +5,30 @@
 #include "foundation/IMessageSink.h"
 #include "services/ServiceResultCodes.h"
 
-UnreadInstrumentValues::UnreadInstrumentValues() : m_reportsSeen(CMVesk::LastFailureReport().sequence) {}
+UnreadInstrumentValues::UnreadInstrumentValues()
+    : m_held(std::in_place), m_reportsSeen(CMVesk::LastFailureReport().sequence)
+{
+}
+
+UnreadInstrumentValues::~UnreadInstrumentValues()
+{
+    Tell(nullptr);
+}
+
+void UnreadInstrumentValues::TakeHeldBoxes()
+{
+    if (!m_held) {
+        return;
+    }
+    const QStringList& texts = m_held->Texts();
+    for (; m_heldTaken < texts.size(); ++m_heldTaken) {
+        m_failures.append(texts[m_heldTaken]);
+    }
+}
 
 bool UnreadInstrumentValues::FacadeRead(uint32_t code, const QString& failureText)
 {
+    TakeHeldBoxes();
     const CMVesk::FailureReport report = CMVesk::LastFailureReport();
     const bool reported = report.sequence != m_reportsSeen;
     m_reportsSeen = report.sequence;
@@ -26,26 +46,29 @@ bool UnreadInstrumentValues::FacadeRead(uint32_t code, const QString& failureTex
                code != kServiceInvalidDeviceType;
     }
     if (!told) {
-        m_untold.append(ToQString(CMVesk::FailureText(ToWideString(failureText), failure)));
+        m_failures.append(ToQString(CMVesk::FailureText(ToWideString(failureText), failure)));
     }
     return false;
 }
 
 bool UnreadInstrumentValues::ChannelRead(uint32_t code, const QString& failureText)
 {
+    TakeHeldBoxes();
     if (code == 0) {
         return true;
     }
-    m_untold.append(ToQString(CMVesk::FailureText(ToWideString(failureText), code)));
+    m_failures.append(ToQString(CMVesk::FailureText(ToWideString(failureText), code)));
     return false;
 }
 
 void UnreadInstrumentValues::Tell(QWidget* owner)
 {
-    if (m_untold.isEmpty()) {
+    TakeHeldBoxes();
+    m_held.reset();
+    if (m_failures.isEmpty()) {
         return;
     }
-    GetPromptSink().ShowBox(owner, m_untold.join(QStringLiteral("\n\n")),
+    GetPromptSink().ShowBox(owner, m_failures.join(QStringLiteral("\n\n")),
                             kMessageBoxOk | kMessageBoxIconError);
-    m_untold.clear();
+    m_failures.clear();
 }

@@ -19,6 +19,7 @@
 #include "sitedb/CSensorPortParameter_s.h"
 #include "sitedb/MessageTexts.h"
 #include "texts/ProgramTexts.h"
+#include "ui/setup/ReadBackAfterFailure.h"
 #include "ui/setup/SetupControls.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -324,11 +326,35 @@ void CDlgPopupSetupSDI12::OnSdi12SetupOK()
         return;
     }
     // The dialog stays open to try again or cancel. A refused write left the settings as they were; one
-    // whose answer was lost or garbled may have been taken.
+    // whose answer was lost or garbled may have been taken, so the instrument is asked what it now holds.
     QString text = ToQString(CMVesk::FailureText(LoadMessageText(kSaveFailedText), result));
+    bool lineGone = false;
     if (!IsExceptionAnswerCode(result)) {
-        text += QStringLiteral("\n\n") + ProgramTextString(u"The instrument's answer was lost: whether it "
-                                                           u"took the new SDI-12 settings is unknown.");
+        uint16_t heldAddress = 0;
+        std::vector<CSensorPortParameter_s> held;
+        const uint32_t readBack = ReadBackAfterFailure(
+            this, m_vesk, result, [&] { return m_vesk.ReadSdi12Configuration(&heldAddress, held); },
+            lineGone);
+        if (readBack == 0 && heldAddress == address[0].unicode() &&
+            std::equal(held.begin(), held.end(), m_outputs.begin(), m_outputs.end(), SameParameter)) {
+            // The instrument took it all; only an answer was lost.
+            accept();
+            return;
+        }
+        text += QStringLiteral("\n\n");
+        if (readBack == 0) {
+            text += QString::fromUtf16(
+                        ProgramText(u"The instrument now holds SDI-12 address %1 with %2 outputs."))
+                        .arg(heldAddress ? QString(QChar(heldAddress)) : QString())
+                        .arg(held.size());
+        } else {
+            text +=
+                ReadBackFailureText(readBack, u"The instrument's answer was lost: whether it took the new "
+                                              u"SDI-12 settings is unknown.");
+        }
     }
     GetPromptSink().ShowBox(this, text, kMessageBoxOk | kMessageBoxIconError);
+    if (lineGone) {
+        TellLineLost();
+    }
 }
