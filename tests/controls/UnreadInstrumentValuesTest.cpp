@@ -1,7 +1,6 @@
-// The fill reads' helper judges each failed read by whether the facade showed a box for it: the quiet
-// failures (a time-out, an invalid answer), a failure without a box (no instrument, a failure inside the
-// facade) and every failure on the channel go into the one box, named by their own code; a failure the
-// facade showed is not told again.
+// The fill reads' helper tells every failed read in one box: the quiet failures (a time-out, an invalid
+// answer), a failure without a box (no instrument, a failure inside the facade) and every failure on the
+// channel named by their own code, and the facade's own box of a refusal held back and joined to it.
 
 #include "controls/UnreadInstrumentValues.h"
 #include "controls/WidgetTexts.h"
@@ -27,13 +26,13 @@ struct Case
     const char* told;    // the code the helper's box names; null: no box
 };
 
-TEST(UnreadInstrumentValuesTest, EveryFailureNobodyShowedIsToldOnceByItsOwnCode)
+TEST(UnreadInstrumentValuesTest, EveryFailureIsToldOnceByItsOwnCode)
 {
     const Case cases[] = {
         {"a time-out behind the wrapper's unknown error", true, TWTools::kSerialReadTimeout,
          kServiceUnknownError, "[81000006]"},
         {"an invalid answer behind it", true, kInvalidAnswer, kServiceUnknownError, "[81010133]"},
-        {"a refusal the facade showed", true, kSlaveFailure, kServiceUnknownError, nullptr},
+        {"a refusal the facade showed", true, kSlaveFailure, kServiceUnknownError, "[81010004]"},
         {"a time-out passed through", false, 0, TWTools::kSerialReadTimeout, "[81000006]"},
         {"a refusal passed through, shown by the facade", false, 0, kSlaveFailure, nullptr},
         {"a failure inside the facade", false, 0, kServiceUnknownError, "[830100A5]"},
@@ -71,14 +70,14 @@ TEST(UnreadInstrumentValuesTest, EachReadIsJudgedByItsOwnReportAndAllGoIntoOneBo
     CMVesk::ReportError(u"Third.", kSlaveFailure, kMessageBoxIconError, true);
     EXPECT_FALSE(reads.FacadeRead(kServiceUnknownError, QStringLiteral("Third.")));
     EXPECT_FALSE(reads.ChannelRead(kInvalidAnswer, QStringLiteral("Fourth.")));
-    // The facade showed its own box of the refusal.
-    ASSERT_EQ(prompts.Boxes().size(), 1u);
+    // The facade's own box of the refusal is held back for the one box.
+    ASSERT_EQ(prompts.Boxes().size(), 0u);
     reads.Tell(nullptr);
-    ASSERT_EQ(prompts.Boxes().size(), 2u);
+    ASSERT_EQ(prompts.Boxes().size(), 1u);
     const QString box = ToQString(prompts.Boxes().back().text);
     EXPECT_TRUE(box.startsWith(QStringLiteral("First.\n"))) << box.toStdString();
     EXPECT_FALSE(box.contains(QStringLiteral("Second."))) << box.toStdString();
-    EXPECT_FALSE(box.contains(QStringLiteral("Third."))) << box.toStdString();
+    EXPECT_EQ(box.count(QStringLiteral("Third.")), 1) << box.toStdString();
     EXPECT_TRUE(box.contains(QStringLiteral("\n\nFourth.\n"))) << box.toStdString();
 }
 
