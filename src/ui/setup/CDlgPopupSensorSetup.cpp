@@ -291,6 +291,19 @@ void CDlgPopupSensorSetup::OnUnitChosen()
     MessageBoxFormat(kMessageBoxOk | kMessageBoxIconInformation, kUnitSetText);
 }
 
+void CDlgPopupSensorSetup::ShowWriteFailure(uint32_t failureText, uint16_t parameterNumber, uint32_t code,
+                                            const QString& heldText, bool lineGone)
+{
+    CWideString failure;
+    failure.Format(LoadMessageText(failureText).GetBuffer(), parameterNumber);
+    GetPromptSink().ShowBox(this,
+                            ToQString(CMVesk::FailureText(failure, code)) + QStringLiteral("\n\n") + heldText,
+                            kMessageBoxIconError);
+    if (lineGone) {
+        TellLineLost();
+    }
+}
+
 bool CDlgPopupSensorSetup::ReportUnitFailure(CSensorPortParameter_s& record, uint16_t wanted, uint32_t code,
                                              bool& lineGone)
 {
@@ -318,14 +331,7 @@ bool CDlgPopupSensorSetup::ReportUnitFailure(CSensorPortParameter_s& record, uin
         heldText = ReadBackFailureText(readBack, u"The parameter's unit could not be read back: whether the "
                                                  u"instrument took the new unit is unknown.");
     }
-    CWideString failure;
-    failure.Format(LoadMessageText(kUnitFailedText).GetBuffer(), record.parameterNumber);
-    GetPromptSink().ShowBox(this,
-                            ToQString(CMVesk::FailureText(failure, code)) + QStringLiteral("\n\n") + heldText,
-                            kMessageBoxIconError);
-    if (lineGone) {
-        TellLineLost();
-    }
+    ShowWriteFailure(kUnitFailedText, record.parameterNumber, code, heldText, lineGone);
     return true;
 }
 
@@ -388,14 +394,7 @@ bool CDlgPopupSensorSetup::ReportSentinelFailure(CSensorPortParameter_s& record,
         heldText = ReadBackFailureText(readBack, u"The parameter's sentinel value could not be read back: "
                                                  u"whether the instrument took the new value is unknown.");
     }
-    CWideString failure;
-    failure.Format(LoadMessageText(kSentinelFailedText).GetBuffer(), record.parameterNumber);
-    GetPromptSink().ShowBox(this,
-                            ToQString(CMVesk::FailureText(failure, code)) + QStringLiteral("\n\n") + heldText,
-                            kMessageBoxIconError);
-    if (lineGone) {
-        TellLineLost();
-    }
+    ShowWriteFailure(kSentinelFailedText, record.parameterNumber, code, heldText, lineGone);
     return true;
 }
 

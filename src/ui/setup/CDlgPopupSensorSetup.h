@@ -58,6 +58,10 @@ private:
     bool ReportUnitFailure(CSensorPortParameter_s& record, uint16_t wanted, uint32_t code, bool& lineGone);
     // The same for a failed sentinel write; false when the instrument holds the value written.
     bool ReportSentinelFailure(CSensorPortParameter_s& record, float wanted, uint32_t code, bool& lineGone);
+    // The one box of a failed write (the message of failureText for the parameter, the code) with what
+    // the instrument holds; a lost line is handed to the main view after it.
+    void ShowWriteFailure(uint32_t failureText, uint16_t parameterNumber, uint32_t code,
+                          const QString& heldText, bool lineGone);
     void OnSet();
     void OnConfigure();
     void OnAdditionalSettings();
