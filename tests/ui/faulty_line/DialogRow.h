@@ -1,0 +1,240 @@
+#pragma once
+// The rows of the table of dialogs on a faulty line: what a row is, the fixture its dialog runs in, one
+// run of a row as the checks see it, and the helpers the rows share. Each group of dialogs has its rows
+// in its own file; DialogsOnFaultyLineTest.cpp lists them and runs every row through every fault.
+
+#include "setup/ProbeSetupFixture.h"
+
+#include "controls/LongWait.h"
+#include "support/ShortLineTimeOuts.h"
+#include "support/qt/ModalDialogDriver.h"
+
+#include <QLineEdit>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace dialogs_on_faulty_line {
+
+// Named values: the fields of a dialog as it shows them, or the instrument's registers as the dialog
+// would show them.
+using Values = std::map<std::string, std::string>;
+
+inline std::string Utf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+class DialogRun;
+
+// One dialog of the table.
+struct DialogRow
+{
+    const char* name;
+    uint16_t typeId;
+    // The instrument's registers before each run (distinct values, so that a default or another
+    // request's answer shows).
+    std::function<void(velsim::Instrument&)> setUp;
+    // What the instrument holds, by the names of the dialog's fields, as the dialog shows it.
+    std::function<Values(velsim::Instrument&)> held;
+    // What the user enters before OK or Finish, by field; the other fields stay as they opened.
+    Values typed;
+    // Opens the dialog, tells the run its fields once it is up (Opened), enters `typed` and presses
+    // OK or Finish through the run (Press); a dialog still up after it is cancelled.
+    std::function<void(DialogRun&)> run;
+    // How a box names a field's held value, where it differs from the field (empty: the field's text).
+    std::function<std::string(const std::string& field, const std::string& value)> boxForm = {};
+    // The box after OK that says the instrument took what was entered, where the dialog shows one.
+    std::function<std::string()> tookText = {};
+    // What the instrument is made with besides its type's defaults.
+    std::function<void(velsim::InstrumentDescription&)> describe = {};
+};
+
+// The fixture: the Device Setup panel's instrument on a pseudo-terminal, short time-outs, the
+// heartbeat off so that every transaction is the dialog's.
+class DialogsOnFaultyLine : public WithShortLineTimeOuts<ProbeSetupTest>
+{
+public:
+    void Connect(const DialogRow& row)
+    {
+        // The registers are set before the connection reads what it keeps.
+        velsim::InstrumentDescription desc = Instrument(row.typeId);
+        if (row.describe) {
+            row.describe(desc);
+        }
+        ASSERT_NO_FATAL_FAILURE(StartOnPty(desc));
+        if (row.setUp) {
+            host.With(row.setUp);
+        }
+        StoreDefaultOnPty();
+        ASSERT_NO_FATAL_FAILURE(ConnectAndMakePanel());
+        facade.EnableHeartbeatPolling(false);
+        ASSERT_TRUE(facade.WaitForLineAfterHeartbeat());
+    }
+    void Disconnect()
+    {
+        panel.reset();
+        facade.Disconnect();
+        server.Stop();
+        boxes.emplace(kMessageBoxIdOk);
+    }
+    Values Held(const DialogRow& row)
+    {
+        return host.With([&](velsim::Instrument& i) { return row.held(i); });
+    }
+
+    using ProbeSetupTest::boxes;
+    using ProbeSetupTest::facade;
+    using ProbeSetupTest::host;
+    using ProbeSetupTest::panel;
+    using ProbeSetupTest::Settings;
+};
+
+// One run of a row: the phases of the dialog (opening, the user's turn, OK), what it showed, the boxes
+// of each phase and, from the instrument's side, the notice on screen at each request.
+class DialogRun
+{
+public:
+    DialogRun(DialogsOnFaultyLine& fixture, const DialogRow& row) : fixture(fixture), row(row) {}
+
+    // The dialog (or its next page) is up: its fields as they show.
+    void Opened(const Values& fields)
+    {
+        shown.insert(fields.begin(), fields.end());
+        opened = true;
+        transactionsAtOpen = fixture.host.Faults().Transactions();
+        boxesAtOpen = fixture.boxes->Requests().size();
+        SetPhase(kUser);
+    }
+    // The user presses OK or Finish; a disabled button is no press.
+    void Press(QAbstractButton* button)
+    {
+        if (button->isEnabled()) {
+            Act([button] { button->click(); });
+        }
+    }
+    // The user's act that writes (a choice that is written at once, say).
+    void Act(const std::function<void()>& act)
+    {
+        pressed = true;
+        SetPhase(kPressing);
+        act();
+        SetPhase(kUser);
+    }
+    QString Typed(const std::string& field) const { return QString::fromStdString(row.typed.at(field)); }
+
+    enum Phase
+    {
+        kOpening,
+        kUser,
+        kPressing,
+        kDone
+    };
+    void SetPhase(Phase phase)
+    {
+        std::lock_guard lock(m_mutex);
+        m_phase = phase;
+        m_lastUnnamed = false;
+        m_phaseStart = std::chrono::steady_clock::now();
+    }
+    // A request the instrument received while the dialog waited on the line for longer than a second
+    // with no notice on screen; empty when there was none.
+    std::string UnnamedLongWait() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_unnamedWait;
+    }
+    // The watcher reads the notice just after a request came, when the dialog may have ended the wait
+    // it made it in: only two requests in a row with no notice, in one phase, make a wait without it.
+    void NoteRequest()
+    {
+        const QString notice = LongWait::ShownOperation();
+        std::lock_guard lock(m_mutex);
+        const auto waited = std::chrono::steady_clock::now() - m_phaseStart;
+        const bool waiting = m_phase == kOpening || m_phase == kPressing;
+        const bool unnamed = waiting && notice.isEmpty();
+        if (unnamed && m_lastUnnamed && m_lastPhase == m_phase && waited > std::chrono::seconds(1) &&
+            m_unnamedWait.empty()) {
+            m_unnamedWait =
+                std::string(m_phase == kOpening ? "opening" : "OK") + ", after " +
+                std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()) + " ms";
+        }
+        m_lastUnnamed = unnamed;
+        m_lastPhase = m_phase;
+    }
+
+    DialogsOnFaultyLine& fixture;
+    const DialogRow& row;
+    Values shown;
+    bool opened = false;
+    bool pressed = false;
+    std::size_t boxesAtOpen = 0;
+    uint64_t transactionsAtOpen = 0; // the instrument's count, when the dialog was last up
+
+private:
+    mutable std::mutex m_mutex;
+    Phase m_phase = kOpening;
+    std::chrono::steady_clock::time_point m_phaseStart = std::chrono::steady_clock::now();
+    std::string m_unnamedWait;
+    bool m_lastUnnamed = false;
+    Phase m_lastPhase = kOpening;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// What the rows share.
+
+template <class T = QWidget> T* Item(QWidget& w, int id)
+{
+    return FindControl<T>(&w, id);
+}
+inline QString EditText(QWidget& w, int id)
+{
+    return Item<QLineEdit>(w, id)->text();
+}
+inline std::string FloatText(float value, const char* format = "%g")
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, static_cast<double>(value));
+    return text;
+}
+// Runs a modal dialog of the type: act runs once it is up; a dialog still up after act is cancelled.
+template <class Dialog> void RunModal(Dialog& dialog, const std::function<void(Dialog&)>& act)
+{
+    ModalDialogDriver<Dialog> driver([&](Dialog& shown) {
+        act(shown);
+        if (shown.isVisible()) {
+            shown.reject();
+        }
+    });
+    dialog.exec();
+}
+
+inline std::string NumberText(float value)
+{
+    return QString::number(value, 'g', 6).toStdString();
+}
+
+// The same text, or the same number however many digits the field gives it.
+bool SameValue(const std::string& shown, const std::string& held);
+
+// ---------------------------------------------------------------------------------------------------
+// The rows, by group.
+
+// The Device Setup page and the set-up dialogs opened from it (SetupDialogRows.cpp).
+DialogRow AnalogRow();
+DialogRow DeviceNameRow();
+DialogRow SetClockRow();
+DialogRow AlarmRow();
+DialogRow TdsRow();
+DialogRow LevelRow();
+DialogRow CommunicationRow();
+DialogRow DiagnosticsRow();
+DialogRow SensorUnitRow();
+DialogRow OxygenProbeRow();
+DialogRow Sdi12Row();
+
+} // namespace dialogs_on_faulty_line
