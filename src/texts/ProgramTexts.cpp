@@ -3718,6 +3718,34 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Skriver niveaureferencen..."},
        {kChineseSimplified, u"正在写入液位参考..."},
        {kChineseTraditional, u"正在寫入液位參考..."}}}},
+    {u"The instrument's level reference is now %1.",
+     {{{kGerman, u"Die Pegelreferenz des Geräts ist jetzt %1."},
+       {kFrench, u"La référence de niveau de l'instrument est maintenant %1."},
+       {kRussian, u"Опорный уровень прибора теперь %1."},
+       {kJapanese, u"機器のレベル基準は現在 %1 です。"},
+       {kSpanish, u"La referencia de nivel del instrumento es ahora %1."},
+       {kItalian, u"Il riferimento di livello dello strumento è ora %1."},
+       {kPortuguese, u"A referência de nível do instrumento é agora %1."},
+       {kDanish, u"Instrumentets niveaureference er nu %1."},
+       {kChineseSimplified, u"仪器的液位参考现在为 %1。"},
+       {kChineseTraditional, u"儀器的液位參考現在為 %1。"}}}},
+    {u"The instrument's level reference could not be read back: whether it took the new reference is unknown.",
+     {{{kGerman, u"Die Pegelreferenz des Geräts konnte nicht zurückgelesen werden: ob es die neue Referenz "
+                 u"übernommen hat, ist unbekannt."},
+       {kFrench, u"La référence de niveau de l'instrument n'a pas pu être relue : on ne sait pas s'il a pris "
+                 u"la nouvelle référence."},
+       {kRussian, u"Не удалось прочитать опорный уровень прибора: принял ли он новое значение, неизвестно."},
+       {kJapanese, u"機器のレベル基準を読み戻せませんでした。新しい基準が設定されたかどうかは不明です。"},
+       {kSpanish, u"No se pudo volver a leer la referencia de nivel del instrumento: se desconoce si tomó la "
+                  u"nueva referencia."},
+       {kItalian, u"Non è stato possibile rileggere il riferimento di livello dello strumento: non si sa se "
+                  u"abbia preso il nuovo riferimento."},
+       {kPortuguese, u"Não foi possível reler a referência de nível do instrumento: não se sabe se aceitou a "
+                     u"nova referência."},
+       {kDanish, u"Instrumentets niveaureference kunne ikke læses tilbage: om det fik den nye reference, er "
+                 u"ukendt."},
+       {kChineseSimplified, u"无法回读仪器的液位参考：不知道仪器是否已接受新参考值。"},
+       {kChineseTraditional, u"無法回讀儀器的液位參考：不知道儀器是否已接受新參考值。"}}}},
     {u"Reading the diagnostics...",
      {{{kGerman, u"Die Diagnosewerte werden gelesen..."},
        {kFrench, u"Lecture des diagnostics..."},

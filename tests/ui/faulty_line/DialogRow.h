@@ -237,4 +237,9 @@ DialogRow SensorUnitRow();
 DialogRow OxygenProbeRow();
 DialogRow Sdi12Row();
 
+// The calibration wizards opened from the calibration panel (CalibrationRows.cpp).
+DialogRow PressureAdjustmentRow();
+DialogRow ConductivityReferenceRow();
+DialogRow OlvarBarometerRow();
+
 } // namespace dialogs_on_faulty_line

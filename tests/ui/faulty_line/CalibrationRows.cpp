@@ -1,0 +1,178 @@
+// The calibration wizards opened from the calibration panel, as rows of the table of dialogs on a faulty
+// line: the pages that fill themselves from the instrument and the steps that write to it.
+#include "faulty_line/DialogRow.h"
+
+#include "device/CDeviceComm.h"
+#include "services/FakeHomePollClock.h"
+#include "ui/calibration/CDlgWizFrame_CalConductivity.h"
+#include "ui/calibration/CDlgWizFrame_CalOlvar.h"
+#include "ui/calibration/CDlgWizardCalibratePressure.h"
+
+#include <QCoreApplication>
+#include <QRadioButton>
+#include <QTest>
+
+#include <vector>
+
+namespace dialogs_on_faulty_line {
+
+// The test files of a program are built together: this file's names keep to their own namespace.
+namespace cal {
+
+constexpr uint16_t kLevelModeRegister = 40056;
+constexpr uint16_t kLevelReferenceRegister = 40104;
+constexpr uint16_t kSpecCondReferenceRegister = 40132;
+constexpr uint16_t kLiveBarometricRegister = 40122;
+
+// The engine's reading thread on a clock that moves only when the row lets it: a cycle's reads come
+// when the row asks for them.
+class EngineCycles
+{
+public:
+    // Until the engine waits for its next cycle or the wizard has closed (an engine that failed has its
+    // box and ends the calibration).
+    bool WaitForCycle(QWidget& wizard, std::size_t waits)
+    {
+        QTest::qWaitFor([&] { return clock.Waits().size() >= waits || !wizard.isVisible(); }, 5000);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        return clock.Waits().size() >= waits && wizard.isVisible();
+    }
+    bool First(QWidget& wizard) { return WaitForCycle(wizard, 1); }
+    bool Next(QWidget& wizard)
+    {
+        const std::size_t waits = clock.Waits().size();
+        clock.ReleaseWait();
+        return WaitForCycle(wizard, waits + 1);
+    }
+
+    FakeHomePollClock clock{1700000000};
+};
+
+// The sensor of port 1 as the calibration panel hands it to a wizard.
+TWSystem::ISensor_Interface* SensorOfPortOne(CMVesk& facade)
+{
+    const std::shared_ptr<TWSystem::CDeviceComm> device = facade.GetDevice();
+    TWSystem::ISensor_Interface* sensor = nullptr;
+    if (!device || static_cast<int32_t>(device->GetSensorInterface(1, 0, sensor)) < 0) {
+        return nullptr;
+    }
+    return sensor;
+}
+
+// Runs the wizard frame on port 1's sensor; act runs once it is up; a wizard still up after it is
+// cancelled.
+template <class Frame> void RunWizard(DialogRun& run, const std::function<void(Frame&, EngineCycles&)>& act)
+{
+    TWSystem::ISensor_Interface* sensor = SensorOfPortOne(run.fixture.facade);
+    ASSERT_NE(sensor, nullptr);
+    EngineCycles engine;
+    Frame wizard(run.fixture.facade, nullptr, &engine.clock);
+    wizard.AttachSensor(sensor);
+    RunModal<Frame>(wizard, [&](Frame& w) { act(w, engine); });
+}
+
+} // namespace cal
+
+// Pressure adjustment of a level logger that logs depth to water: the level reference it holds, and a
+// new one the user gives.
+DialogRow PressureAdjustmentRow()
+{
+    using Dialog = CDlgWizardCalibratePressure;
+    return {"PressureAdjustment",
+            1,
+            [](velsim::Instrument& i) {
+                i.Bank().Set(cal::kLevelModeRegister, 4);
+                i.Sensors().SetLevelParameterId(1, 4);
+                i.Bank().SetF32(cal::kLevelReferenceRegister, 1.5f);
+            },
+            [](velsim::Instrument& i) {
+                return Values{{"mode", std::to_string(i.Bank().Get(cal::kLevelModeRegister))},
+                              {"reference", NumberText(i.Bank().GetF32(cal::kLevelReferenceRegister))}};
+            },
+            {{"reference", "2.25"}},
+            [](DialogRun& run) {
+                std::vector<CSensor_s> sensors;
+                run.fixture.facade.CopySensorList(sensors);
+                ASSERT_FALSE(sensors.empty());
+                const CSensor_s sensor = sensors.front();
+                Dialog dialog(run.fixture.facade, run.fixture.Settings());
+                dialog.SetSensor(&sensor);
+                RunModal<Dialog>(dialog, [&](Dialog& d) {
+                    // The adjustment is offered where the instrument's mode was read as depth to water.
+                    auto* adjust = Item<QRadioButton>(d, Dialog::kAdjustRadio);
+                    run.Opened({{"mode", adjust->isEnabled() ? "4" : ""},
+                                {"reference", Utf8(EditText(d, Dialog::kCurrentReferenceEdit))}});
+                    if (!adjust->isEnabled()) {
+                        return;
+                    }
+                    adjust->click();
+                    Item<QLineEdit>(d, Dialog::kNewReferenceEdit)->setText(run.Typed("reference"));
+                    run.Press(Item<QAbstractButton>(d, kIdOk));
+                });
+            }};
+}
+
+// The conductivity wizard's first page: the reference temperature the sensor holds, and the other one
+// the user chooses (written at once).
+DialogRow ConductivityReferenceRow()
+{
+    using Wizard = CDlgWizFrame_CalConductivity;
+    using Step1 = CDlgWizPage_CalCondStep1;
+    return {"ConductivityReference",
+            10,
+            [](velsim::Instrument& i) { i.Bank().SetF32(cal::kSpecCondReferenceRegister, 25.0f); },
+            [](velsim::Instrument& i) {
+                return Values{{"reference", FloatText(i.Bank().GetF32(cal::kSpecCondReferenceRegister))}};
+            },
+            {{"reference", "20"}},
+            [](DialogRun& run) {
+                cal::RunWizard<Wizard>(run, [&](Wizard& w, cal::EngineCycles& engine) {
+                    auto* ref20 = Item<QRadioButton>(w.Step1(), Step1::kRefTemp20Radio);
+                    auto* ref25 = Item<QRadioButton>(w.Step1(), Step1::kRefTemp25Radio);
+                    run.Opened({{"reference", ref20->isChecked()   ? "20"
+                                              : ref25->isChecked() ? "25"
+                                                                   : ""}});
+                    if (!engine.First(w) || !ref20->isEnabled()) {
+                        return;
+                    }
+                    run.Act([&] { ref20->click(); });
+                });
+            }};
+}
+
+// The optical DO wizard's barometer page: the live barometric pressure the probe read, and the one the
+// user gives (written at Next).
+DialogRow OlvarBarometerRow()
+{
+    using Wizard = CDlgWizFrame_CalOlvar;
+    using Baro = CDlgWizPage_CalOlvarStep2_Baro;
+    return {"OlvarBarometer",
+            12,
+            [](velsim::Instrument& i) { i.Bank().SetF32(cal::kLiveBarometricRegister, 990.5f); },
+            [](velsim::Instrument& i) {
+                return Values{{"barometric", NumberText(i.Bank().GetF32(cal::kLiveBarometricRegister))}};
+            },
+            {{"barometric", "1002.5"}},
+            [](DialogRun& run) {
+                cal::RunWizard<Wizard>(run, [&](Wizard& w, cal::EngineCycles& engine) {
+                    // The set-up page reads nothing: it is up while the engine reads.
+                    run.Opened({});
+                    if (!engine.First(w) || !engine.Next(w) || !w.NextButton().isEnabled()) {
+                        return;
+                    }
+                    w.NextButton().click();
+                    if (w.GetActivePage() != &w.Step2()) {
+                        return;
+                    }
+                    auto* pressure = Item<QLineEdit>(w.Step2(), Baro::kPressureEdit);
+                    run.Opened({{"barometric", Utf8(pressure->text())}});
+                    pressure->clear();
+                    QTest::keyClicks(pressure, run.Typed("barometric"));
+                    run.Press(&w.NextButton());
+                });
+            },
+            [](const std::string&, const std::string& value) { return value; }};
+}
+
+} // namespace dialogs_on_faulty_line
