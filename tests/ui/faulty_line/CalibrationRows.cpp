@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <utility>
+
 #include <vector>
 
 namespace dialogs_on_faulty_line {
@@ -60,14 +62,40 @@ TWSystem::ISensor_Interface* SensorOfPortOne(CMVesk& facade)
     return sensor;
 }
 
-// Runs the wizard frame on port 1's sensor; act runs once it is up; a wizard still up after it is
-// cancelled.
-template <class Frame> void RunWizard(DialogRun& run, const std::function<void(Frame&, EngineCycles&)>& act)
+// Calls back once, when the widget first shows.
+class OnFirstShow : public QObject
+{
+public:
+    OnFirstShow(QWidget& widget, std::function<void()> shown) : m_shown(std::move(shown))
+    {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && m_shown) {
+            std::exchange(m_shown, nullptr)();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_shown;
+};
+
+// Runs the wizard frame on port 1's sensor. Its first page's fields are told the run as it shows (the
+// engine may end the calibration before the user's turn); act runs once it is up; a wizard still up
+// after it is cancelled.
+template <class Frame>
+void RunWizard(DialogRun& run, const std::function<Values(Frame&)>& firstPage,
+               const std::function<void(Frame&, EngineCycles&)>& act)
 {
     TWSystem::ISensor_Interface* sensor = SensorOfPortOne(run.fixture.facade);
     ASSERT_NE(sensor, nullptr);
     EngineCycles engine;
     Frame wizard(run.fixture.facade, nullptr, &engine.clock);
+    const OnFirstShow shown(wizard, [&] { run.Opened(firstPage(wizard)); });
     wizard.AttachSensor(sensor);
     RunModal<Frame>(wizard, [&](Frame& w) { act(w, engine); });
 }
@@ -127,12 +155,13 @@ DialogRow ConductivityReferenceRow()
             },
             {{"reference", "20"}},
             [](DialogRun& run) {
-                cal::RunWizard<Wizard>(run, [&](Wizard& w, cal::EngineCycles& engine) {
+                const auto fields = [](Wizard& w) {
+                    const bool at20 = Item<QRadioButton>(w.Step1(), Step1::kRefTemp20Radio)->isChecked();
+                    const bool at25 = Item<QRadioButton>(w.Step1(), Step1::kRefTemp25Radio)->isChecked();
+                    return Values{{"reference", at20 ? "20" : at25 ? "25" : ""}};
+                };
+                cal::RunWizard<Wizard>(run, fields, [&](Wizard& w, cal::EngineCycles& engine) {
                     auto* ref20 = Item<QRadioButton>(w.Step1(), Step1::kRefTemp20Radio);
-                    auto* ref25 = Item<QRadioButton>(w.Step1(), Step1::kRefTemp25Radio);
-                    run.Opened({{"reference", ref20->isChecked()   ? "20"
-                                              : ref25->isChecked() ? "25"
-                                                                   : ""}});
                     if (!engine.First(w) || !ref20->isEnabled()) {
                         return;
                     }
@@ -155,9 +184,9 @@ DialogRow OlvarBarometerRow()
             },
             {{"barometric", "1002.5"}},
             [](DialogRun& run) {
-                cal::RunWizard<Wizard>(run, [&](Wizard& w, cal::EngineCycles& engine) {
-                    // The set-up page reads nothing: it is up while the engine reads.
-                    run.Opened({});
+                // The set-up page reads nothing: it is up while the engine reads.
+                const auto noFields = [](Wizard&) { return Values{}; };
+                cal::RunWizard<Wizard>(run, noFields, [&](Wizard& w, cal::EngineCycles& engine) {
                     if (!engine.First(w) || !engine.Next(w) || !w.NextButton().isEnabled()) {
                         return;
                     }
