@@ -260,8 +260,8 @@ uint32_t CCalData::WaitBeforeNextCycle(uint32_t periodMs, uint32_t elapsedMs)
 
 bool CCalData::EnterCalibrationTimeouts(uint16_t ms)
 {
-    if (SetCalibrationTimeouts(true, ms) != 0) {
-        PostToOwner(WM_CALDATA_ERROR);
+    if (const uint32_t result = SetCalibrationTimeouts(true, ms); result != 0) {
+        PostError(result);
         return false;
     }
     return true;
@@ -269,8 +269,8 @@ bool CCalData::EnterCalibrationTimeouts(uint16_t ms)
 
 bool CCalData::RefreshSensorHeader(uint16_t port)
 {
-    if (m_device->RefreshSensorHeader(port) != 0) {
-        PostToOwner(WM_CALDATA_ERROR);
+    if (const uint32_t result = m_device->RefreshSensorHeader(port); result != 0) {
+        PostError(result);
         return false;
     }
     return true;
@@ -410,6 +410,21 @@ void CCalData::PostToOwner(uint32_t message) const
     if (m_owner) {
         m_owner->Post(message);
     }
+}
+
+void CCalData::PostError(uint32_t code)
+{
+    {
+        std::lock_guard guard(m_baseLock);
+        m_errorCode = code;
+    }
+    PostToOwner(WM_CALDATA_ERROR);
+}
+
+uint32_t CCalData::GetErrorCode() const
+{
+    std::lock_guard guard(m_baseLock);
+    return m_errorCode;
 }
 
 void CCalData::SetStandardUnitText(const CWideString& text)

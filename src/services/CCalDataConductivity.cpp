@@ -326,7 +326,7 @@ bool CCalDataConductivity::ReadCycle()
                                                  actual.valueUnit, 0);
     }
     if (result != 0) {
-        PostToOwner(WM_CALDATA_ERROR);
+        PostError(result);
         return false;
     }
     ConvertReading(specific.temperature, specific.temperatureUnit, kCelsius);
@@ -338,7 +338,7 @@ bool CCalDataConductivity::ReadCycle()
     m_allReadings.Append(specific);
     if (state == kCalStateCollect) {
         if (actual.valueStatus != kSensorStatusCalibrating) {
-            PostToOwner(WM_CALDATA_ERROR);
+            PostError(0);
             return false;
         }
         m_calibrationHistory.Append(actual);

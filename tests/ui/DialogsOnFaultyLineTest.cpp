@@ -84,7 +84,8 @@ const std::vector<DialogRow>& Rows()
     static const std::vector<DialogRow> rows = {
         AnalogRow(),        DeviceNameRow(),  SetClockRow(),   AlarmRow(),       TdsRow(),  LevelRow(),
         CommunicationRow(), DiagnosticsRow(), SensorUnitRow(), OxygenProbeRow(), Sdi12Row(),
-        PressureAdjustmentRow(), ConductivityReferenceRow(), OlvarBarometerRow()};
+        PressureAdjustmentRow(), ConductivityReferenceRow(), OlvarBarometerRow(),
+        CalibrationModeRow()};
     return rows;
 }
 

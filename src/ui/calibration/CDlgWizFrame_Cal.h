@@ -49,6 +49,10 @@ public:
     // The calibration ends with one box: true for the first caller, which shows its box and cancels;
     // from then on the pages hear no more of the engine.
     bool BeginEnding();
+    // A commit or a restore of the defaults has begun to write the sensor's calibration: until then it
+    // keeps the calibration it had, whatever fails.
+    void NoteCalibrationWrite() { m_calibrationWritten = true; }
+    bool CalibrationWritten() const { return m_calibrationWritten; }
 
 protected:
     // The derived frame's engine and its pages in order.
@@ -72,6 +76,7 @@ private:
     std::shared_ptr<TWSystem::CDeviceComm> m_device;
     bool m_ending = false;
     bool m_engineEnded = false;
+    bool m_calibrationWritten = false;
     // The engine's messages, handed to every page in turn.
     ThreadHandOver<uint32_t> m_posted{[this](uint32_t message) { Dispatch(message); }};
 };

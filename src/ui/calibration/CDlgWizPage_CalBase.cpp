@@ -1,10 +1,12 @@
 #include "ui/calibration/CDlgWizPage_CalBase.h"
 
+#include "controls/DialogUtilities.h"
 #include "controls/IPromptSink.h"
 #include "controls/LongWait.h"
 #include "controls/NumericTextFilter.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/MessageBoxes.h"
+#include "services/CCalData.h"
 #include "services/CMVesk.h"
 #include "services/ICalDataOwner.h"
 #include "ui/calibration/CDlgWizFrame_Cal.h"
@@ -54,7 +56,19 @@ void CDlgWizPage_CalBase::OnCalError()
     if (!IsActivePage()) {
         return;
     }
-    EndCalibration(ProgramTextString(u"Error occurred.\nTerminating calibration."));
+    // The line's failure is named where it gave one, and what the sensor holds where nothing was
+    // written to its calibration.
+    const QString text = ProgramTextString(u"Error occurred.\nTerminating calibration.");
+    const uint32_t code = m_calFrame.Engine().GetErrorCode();
+    if (code == 0) {
+        EndCalibration(text);
+        return;
+    }
+    QString failure = ErrorMessageBoxText(text, code);
+    if (!m_calFrame.CalibrationWritten()) {
+        failure += QStringLiteral("\n\n") + ProgramTextString(u"The sensor keeps the calibration it had.");
+    }
+    EndCalibration(failure);
 }
 
 void CDlgWizPage_CalBase::EndCalibration(const QString& text)
@@ -138,6 +152,7 @@ bool CDlgWizPage_CalBase::ConfirmRestoreDefaults(const QString& sensorName,
         return false;
     }
     uint32_t result = 0;
+    m_calFrame.NoteCalibrationWrite();
     {
         const LongWait wait(this, ProgramTextString(u"Restoring the calibration defaults..."));
         result = restore();

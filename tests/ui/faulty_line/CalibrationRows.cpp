@@ -25,6 +25,16 @@ constexpr uint16_t kLevelModeRegister = 40056;
 constexpr uint16_t kLevelReferenceRegister = 40104;
 constexpr uint16_t kSpecCondReferenceRegister = 40132;
 constexpr uint16_t kLiveBarometricRegister = 40122;
+constexpr uint16_t kCellOffsetRegister = 40128;
+constexpr uint16_t kCellConstantRegister = 40130;
+// The quality word of the actual conductivity, the sonde's first parameter.
+constexpr uint16_t kActualQualityRegister = 43000 + 37 + 4;
+
+// The sensor's cell constant and offset as the commit's box says them.
+std::string CellText(float value)
+{
+    return FloatText(value, "%.4f");
+}
 
 // The engine's reading thread on a clock that moves only when the row lets it: a cycle's reads come
 // when the row asks for them.
@@ -35,7 +45,8 @@ public:
     // box and ends the calibration).
     bool WaitForCycle(QWidget& wizard, std::size_t waits)
     {
-        QTest::qWaitFor([&] { return clock.Waits().size() >= waits || !wizard.isVisible(); }, 5000);
+        static_cast<void>(
+            QTest::qWaitFor([&] { return clock.Waits().size() >= waits || !wizard.isVisible(); }, 5000));
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents();
         return clock.Waits().size() >= waits && wizard.isVisible();
@@ -167,6 +178,42 @@ DialogRow ConductivityReferenceRow()
                     }
                     run.Act([&] { ref20->click(); });
                 });
+            }};
+}
+
+// The conductivity wizard's Next from its first page: the sensor is put into calibration mode (its
+// calibration read first, to be kept) and the stabilisation page prompts for the standard; Cancel
+// then takes the sensor out of it. The stabilisation's readings and the commit take many more
+// transactions, at the calibration's long time-outs: CalibrationCommitFaultTest runs the commit
+// through its faults.
+DialogRow CalibrationModeRow()
+{
+    using Wizard = CDlgWizFrame_CalConductivity;
+    return {"CalibrationMode",
+            10,
+            [](velsim::Instrument& i) {
+                i.Bank().SetF32(cal::kCellConstantRegister, 1.25f);
+                i.Bank().SetF32(cal::kCellOffsetRegister, 0.5f);
+            },
+            [](velsim::Instrument& i) {
+                return Values{{"cell constant", cal::CellText(i.Bank().GetF32(cal::kCellConstantRegister))},
+                              {"cell offset", cal::CellText(i.Bank().GetF32(cal::kCellOffsetRegister))},
+                              {"mode", i.Bank().Get(cal::kActualQualityRegister) == kSensorStatusCalibrating
+                                           ? "calibrating"
+                                           : "measuring"}};
+            },
+            {},
+            [](DialogRun& run) {
+                const auto noFields = [](Wizard&) { return Values{}; };
+                cal::RunWizard<Wizard>(run, noFields, [&](Wizard& w, cal::EngineCycles& engine) {
+                    if (engine.First(w) && w.NextButton().isEnabled()) {
+                        run.Act([&] { w.NextButton().click(); });
+                    }
+                });
+            },
+            // A sensor left in calibration mode is told as such.
+            [](const std::string& field, const std::string& value) {
+                return field == "mode" && value == "calibrating" ? std::string("calibration mode") : value;
             }};
 }
 

@@ -241,5 +241,6 @@ DialogRow Sdi12Row();
 DialogRow PressureAdjustmentRow();
 DialogRow ConductivityReferenceRow();
 DialogRow OlvarBarometerRow();
+DialogRow CalibrationModeRow();
 
 } // namespace dialogs_on_faulty_line
