@@ -90,6 +90,7 @@ public:
                             // engine that reads nothing back
         bool read = false;  // every value the commit writes was read
         bool mixed = false; // some values read as the commit wrote them, others as they were before
+        uint32_t failure = 0; // the failed read's code, where the engine keeps it
     };
     // After a failed commit: what the sensor now holds of the calibration, read back from it. A value
     // the commit never came to write that reads as the new one counts for neither side.

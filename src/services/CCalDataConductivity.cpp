@@ -254,8 +254,10 @@ CCalData::HeldCalibration_s CCalDataConductivity::ReadHeldCalibration()
     std::lock_guard guard(m_engineLock);
     float constant = 0.0f;
     float offset = 0.0f;
-    if (!m_sensor || m_sensor->GetCellConstant(constant) != 0 || m_sensor->GetCellOffset(offset) != 0) {
-        return {.text = UnreadableHeldCalibration()};
+    uint32_t result = kNullArgument;
+    if (!m_sensor || (result = m_sensor->GetCellConstant(constant)) != 0 ||
+        (result = m_sensor->GetCellOffset(offset)) != 0) {
+        return {.text = UnreadableHeldCalibration(), .failure = result};
     }
     // The offset is written first, then the constant.
     HeldJudgement judgement = JudgeHeld();

@@ -85,7 +85,7 @@ const std::vector<DialogRow>& Rows()
         AnalogRow(),        DeviceNameRow(),  SetClockRow(),   AlarmRow(),       TdsRow(),  LevelRow(),
         CommunicationRow(), DiagnosticsRow(), SensorUnitRow(), OxygenProbeRow(), Sdi12Row(),
         PressureAdjustmentRow(), ConductivityReferenceRow(), OlvarBarometerRow(),
-        CalibrationModeRow()};
+        CalibrationModeRow(), CalibrationRestoreRow()};
     return rows;
 }
 

@@ -31,8 +31,8 @@ public:
     CDlgWizFrame_Cal(CMVesk& vesk, QWidget* parent);
     ~CDlgWizFrame_Cal() override;
 
-    // Adds the pages, keeps the sensor and starts the engine with the connected device; the engine's
-    // result. Called once, before exec().
+    // Adds the pages and keeps the sensor and the connected device; the engine starts with them once the
+    // pages are set up. 0. Called once, before exec().
     uint32_t AttachSensor(TWSystem::ISensor_Interface* sensor);
 
     CCalData& Engine() const { return *m_engine; }

@@ -2,6 +2,7 @@
 
 #include "controls/DialogUtilities.h"
 #include "controls/IPromptSink.h"
+#include "controls/InstrumentSequence.h"
 #include "controls/LongWait.h"
 #include "controls/NumericTextFilter.h"
 #include "controls/WidgetTexts.h"
@@ -10,10 +11,13 @@
 #include "services/CMVesk.h"
 #include "services/ICalDataOwner.h"
 #include "ui/calibration/CDlgWizFrame_Cal.h"
+#include "ui/home/HomeLineLoss.h"
+#include "ui/setup/ReadBackAfterFailure.h"
 
 #include <QLineEdit>
 
 #include <memory>
+#include <optional>
 
 CDlgWizPage_CalBase::CDlgWizPage_CalBase(CDlgWizFrame_Cal& frame, const QString& title, int backgroundBitmap)
     : CDlgWizardPage(&frame), m_calFrame(frame), m_title(title), m_backgroundBitmap(backgroundBitmap)
@@ -151,18 +155,43 @@ bool CDlgWizPage_CalBase::ConfirmRestoreDefaults(const QString& sensorName,
             kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxIdYes) {
         return false;
     }
-    uint32_t result = 0;
     m_calFrame.NoteCalibrationWrite();
-    {
-        const LongWait wait(this, ProgramTextString(u"Restoring the calibration defaults..."));
-        result = restore();
-    }
+    std::optional<InstrumentSequence> sequence(std::in_place, this, m_calFrame.Vesk(),
+                                               ProgramTextString(u"Restoring the calibration defaults..."));
+    const uint32_t result = restore();
     if (static_cast<int32_t>(result) >= 0) {
+        sequence.reset();
         // The wizard closes next: the user learns that the restore was made.
         Box(ProgramTextString(u"The calibration defaults were restored for\n%1.").arg(sensorName),
             kMessageBoxIconInformation);
         return true;
     }
-    ShowErrorCodeMessageBox(u"Failed to restore calibration defaults.", result, this);
+    // What the restore wrote before its failure stays written: the user learns what the sensor holds.
+    // A line that is gone is not asked again (a time-out leaves it there).
+    QString text = ErrorMessageBoxText(ProgramTextString(u"Failed to restore calibration defaults."), result);
+    CCalData::HeldCalibration_s held;
+    if (!IsLostLineResult(result) || IsReadTimeoutResult(result)) {
+        const InstrumentSequence readBack(this, m_calFrame.Vesk(),
+                                          ProgramTextString(u"Reading back what the instrument now holds..."));
+        held = m_calFrame.Engine().ReadHeldCalibration();
+    } else {
+        held.text = CCalData::UnreadableHeldCalibration();
+    }
+    if (!held.read && held.failure != 0) {
+        // A refused read-back is named as the instrument gave it.
+        text += QStringLiteral("\n\n") +
+                ReadBackFailureText(held.failure, u"What the sensor now holds could not be read back: "
+                                                  u"whether it took the factory calibration is unknown.");
+    } else if (!held.text.IsEmpty()) {
+        text += QStringLiteral("\n\n") + ToQString(held.text);
+    }
+    const bool lineLost = IsLostLineResult(result) && held.text == CCalData::UnreadableHeldCalibration();
+    if (lineLost) {
+        sequence->LineLost();
+    }
+    Box(text, kMessageBoxIconError);
+    if (lineLost) {
+        TellLineLost();
+    }
     return false;
 }

@@ -217,6 +217,36 @@ DialogRow CalibrationModeRow()
             }};
 }
 
+// The conductivity wizard's restore of the factory calibration: ticked on its first page, Finish and
+// Yes; the sonde is given the factory cell constant and offset.
+DialogRow CalibrationRestoreRow()
+{
+    using Wizard = CDlgWizFrame_CalConductivity;
+    return {"CalibrationRestore",
+            10,
+            [](velsim::Instrument& i) {
+                i.Bank().SetF32(cal::kCellConstantRegister, 1.25f);
+                i.Bank().SetF32(cal::kCellOffsetRegister, 0.5f);
+            },
+            [](velsim::Instrument& i) {
+                return Values{{"cell constant", cal::CellText(i.Bank().GetF32(cal::kCellConstantRegister))},
+                              {"cell offset", cal::CellText(i.Bank().GetF32(cal::kCellOffsetRegister))}};
+            },
+            {{"cell constant", cal::CellText(1.0f)}, {"cell offset", cal::CellText(0.0f)}},
+            [](DialogRun& run) {
+                run.fixture.boxes->SetAnswer(kMessageBoxIdYes);
+                const auto noFields = [](Wizard&) { return Values{}; };
+                cal::RunWizard<Wizard>(run, noFields, [&](Wizard& w, cal::EngineCycles& engine) {
+                    if (!engine.First(w)) {
+                        return;
+                    }
+                    Item<QAbstractButton>(w.Step1(), CDlgWizPage_CalCondStep1::kRestoreBox)->click();
+                    run.Press(&w.FinishButton());
+                });
+            },
+            [](const std::string&, const std::string& value) { return value; }};
+}
+
 // The optical DO wizard's barometer page: the live barometric pressure the probe read, and the one the
 // user gives (written at Next).
 DialogRow OlvarBarometerRow()

@@ -242,5 +242,6 @@ DialogRow PressureAdjustmentRow();
 DialogRow ConductivityReferenceRow();
 DialogRow OlvarBarometerRow();
 DialogRow CalibrationModeRow();
+DialogRow CalibrationRestoreRow();
 
 } // namespace dialogs_on_faulty_line
