@@ -171,8 +171,8 @@ bool CDlgWizPage_CalBase::ConfirmRestoreDefaults(const QString& sensorName,
     QString text = ErrorMessageBoxText(ProgramTextString(u"Failed to restore calibration defaults."), result);
     CCalData::HeldCalibration_s held;
     if (!IsLostLineResult(result) || IsReadTimeoutResult(result)) {
-        const InstrumentSequence readBack(this, m_calFrame.Vesk(),
-                                          ProgramTextString(u"Reading back what the instrument now holds..."));
+        const InstrumentSequence readBack(
+            this, m_calFrame.Vesk(), ProgramTextString(u"Reading back what the instrument now holds..."));
         held = m_calFrame.Engine().ReadHeldCalibration();
     } else {
         held.text = CCalData::UnreadableHeldCalibration();

@@ -119,9 +119,10 @@ bool CDlgWizPage_CalCondStep1::OnInitDialog()
     std::optional<LongWait> wait(std::in_place, this,
                                  ProgramTextString(u"Reading the sensor's reference temperature..."));
     const bool read =
-        sensor && reads.ChannelRead(sensor->GetSpecCondCoefficients(reference, alpha, beta),
-                                    ProgramTextString(u"The sensor's reference temperature could not be read."));
-    // The engine's first reads may hold the instrument: the log's state waits for them under the notice.
+        sensor &&
+        reads.ChannelRead(sensor->GetSpecCondCoefficients(reference, alpha, beta),
+                          ProgramTextString(u"The sensor's reference temperature could not be read."));
+    // The log's state is asked with the reference, under the one notice.
     const bool logging = Frame().Device() && Frame().Device()->IsLoggingActive(true);
     wait.reset();
     reads.Tell(this);
@@ -197,8 +198,8 @@ void CDlgWizPage_CalCondStep1::OnRefTemp(float celsius)
     update();
 }
 
-bool CDlgWizPage_CalCondStep1::ReportReferenceFailure(TWSystem::ISensor_ConductivityPTL& sensor, float celsius,
-                                                      uint32_t code)
+bool CDlgWizPage_CalCondStep1::ReportReferenceFailure(TWSystem::ISensor_ConductivityPTL& sensor,
+                                                      float celsius, uint32_t code)
 {
     // A write whose answer was lost may have been taken: the user learns the reference the sensor now
     // holds, or that this is unknown; the radios show it (none where it is unknown or neither). A line
@@ -208,7 +209,8 @@ bool CDlgWizPage_CalCondStep1::ReportReferenceFailure(TWSystem::ISensor_Conducti
     CDynArray<float> beta;
     bool lineGone = false;
     const uint32_t readBack = ReadBackAfterFailure(
-        this, Frame().Vesk(), code, [&] { return sensor.GetSpecCondCoefficients(held, alpha, beta); }, lineGone);
+        this, Frame().Vesk(), code, [&] { return sensor.GetSpecCondCoefficients(held, alpha, beta); },
+        lineGone);
     if (readBack == 0 && held == celsius) {
         return true; // it took the reference; only its answer was lost
     }
@@ -225,10 +227,9 @@ bool CDlgWizPage_CalCondStep1::ReportReferenceFailure(TWSystem::ISensor_Conducti
             : ReadBackFailureText(readBack, u"The sensor's reference temperature could not be read back: "
                                             u"whether it took the new one is unknown.");
     const char16_t* failure = IsExceptionAnswerCode(code) ? kReferenceRefusedText : kReferenceNotWrittenText;
-    GetPromptSink().ShowBox(this,
-                            ErrorMessageBoxText(ToQString(ProgramText(failure)), code) + QStringLiteral("\n\n") +
-                                heldText,
-                            kMessageBoxIconError);
+    GetPromptSink().ShowBox(
+        this, ErrorMessageBoxText(ToQString(ProgramText(failure)), code) + QStringLiteral("\n\n") + heldText,
+        kMessageBoxIconError);
     if (lineGone) {
         TellLineLost();
     }

@@ -300,10 +300,10 @@ bool CDlgWizPage_CalOlvarStep2_Baro::ReportWriteFailure(uint32_t code)
     TWSystem::ISensor_Zephal* probe = sensor ? sensor->AsZephal() : nullptr;
     float held = 0.0f;
     bool lineGone = false;
-    const uint32_t readBack =
-        probe ? ReadBackAfterFailure(
-                    this, Frame().Vesk(), code, [&] { return probe->GetLiveBarometricPressure(held); }, lineGone)
-              : code;
+    const uint32_t readBack = probe ? ReadBackAfterFailure(
+                                          this, Frame().Vesk(), code,
+                                          [&] { return probe->GetLiveBarometricPressure(held); }, lineGone)
+                                    : code;
     const QString heldText =
         readBack == 0
             ? QString::fromUtf16(ProgramText(u"The probe's live barometric pressure is now %1 mbar."))

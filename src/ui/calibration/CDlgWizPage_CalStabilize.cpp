@@ -102,7 +102,8 @@ bool CDlgWizPage_CalStabilize::OnSetActive(int /*direction*/)
     // Calibration mode is on before the first reading is collected; a refused Begin has shown its
     // box and leaves the page stopped, with Cancel.
     std::optional<InstrumentSequence> sequence(
-        std::in_place, this, Frame().Vesk(), ProgramTextString(u"Putting the sensor into calibration mode..."));
+        std::in_place, this, Frame().Vesk(),
+        ProgramTextString(u"Putting the sensor into calibration mode..."));
     const uint32_t begun = m_engine.Begin();
     sequence.reset();
     if (begun != 0) {

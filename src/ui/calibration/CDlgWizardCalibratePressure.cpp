@@ -19,8 +19,8 @@
 #include "services/ISettings.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
-#include "ui/calibration/CalPageControls.h"
 #include "texts/ProgramTexts.h"
+#include "ui/calibration/CalPageControls.h"
 #include "ui/logging/CDlgPopupLogNotes.h"
 #include "ui/setup/LevelReferenceRange.h"
 #include "ui/setup/ReadBackAfterFailure.h"
@@ -222,9 +222,11 @@ bool CDlgWizardCalibratePressure::SetUp()
     // What could not be read is told in one box; the mode and the reference are read only with the
     // sensor's parameters.
     UnreadInstrumentValues reads;
-    std::optional<LongWait> wait(std::in_place, this, ProgramTextString(u"Reading the instrument's settings..."));
+    std::optional<LongWait> wait(std::in_place, this,
+                                 ProgramTextString(u"Reading the instrument's settings..."));
     std::vector<CSensorPortParameter_s> parameters;
-    if (!reads.FacadeRead(m_vesk.RefreshSensorParameters(parameters, true), MessageText(kCouldNotReadSensor))) {
+    if (!reads.FacadeRead(m_vesk.RefreshSensorParameters(parameters, true),
+                          MessageText(kCouldNotReadSensor))) {
         wait.reset();
         reads.Tell(this);
         return false;
@@ -412,14 +414,15 @@ bool CDlgWizardCalibratePressure::ReportReferenceFailure(float written, uint32_t
     const QString heldText =
         readBack == 0
             ? QString::fromUtf16(ProgramText(u"The instrument's level reference is now %1."))
-                  .arg(NumberText(m_levelFormat, held) + QLatin1Char(' ') + ToQString(GetUnitName(m_level.unitId)))
-            : ReadBackFailureText(readBack, u"The instrument's level reference could not be read back: whether "
-                                            u"it took the new reference is unknown.");
-    GetPromptSink().ShowBox(
-        this,
-        ToQString(CMVesk::FailureText(LoadMessageText(kReferenceNotSet), code)) + QStringLiteral("\n\n") +
-            heldText,
-        kMessageBoxIconError);
+                  .arg(NumberText(m_levelFormat, held) + QLatin1Char(' ') +
+                       ToQString(GetUnitName(m_level.unitId)))
+            : ReadBackFailureText(readBack,
+                                  u"The instrument's level reference could not be read back: whether "
+                                  u"it took the new reference is unknown.");
+    GetPromptSink().ShowBox(this,
+                            ToQString(CMVesk::FailureText(LoadMessageText(kReferenceNotSet), code)) +
+                                QStringLiteral("\n\n") + heldText,
+                            kMessageBoxIconError);
     if (lineGone) {
         TellLineLost();
     }
