@@ -83,7 +83,8 @@ const std::vector<DialogRow>& Rows()
 {
     static const std::vector<DialogRow> rows = {
         AnalogRow(),        DeviceNameRow(),  SetClockRow(),   AlarmRow(),       TdsRow(),  LevelRow(),
-        CommunicationRow(), DiagnosticsRow(), SensorUnitRow(), OxygenProbeRow(), Sdi12Row()};
+        CommunicationRow(), DiagnosticsRow(), SensorUnitRow(), OxygenProbeRow(), Sdi12Row(),
+        HomeReadingsRow(),  DashboardSiteRow(), DashboardTimeSyncRow()};
     return rows;
 }
 
@@ -218,7 +219,10 @@ protected:
         for (const auto& [field, text] : run.shown) {
             fields += " " + field + "=\"" + text + "\"";
         }
-        if (anyEmpty) {
+        if (row.polled) {
+            EXPECT_TRUE(all.empty()) << "a polled panel shows no box of its own for a failed reading;"
+                                     << fields << boxText(0, all.size());
+        } else if (anyEmpty) {
             EXPECT_EQ(run.boxesAtOpen, 1u)
                 << "a field opened empty: one box says which values could not be read;" << fields
                 << boxText(0, run.boxesAtOpen);
