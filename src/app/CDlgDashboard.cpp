@@ -406,10 +406,11 @@ void CDlgDashboard::OnSiteSelected(int index)
         ConvertLengthUnits(&elevation, kUnitFeet, kUnitMetres);
     }
     if (!name.View().empty()) {
+        site.name = name;
         site.elevation = elevation;
         InstrumentSequence sequence(this, m_vesk,
                                     ProgramTextString(u"Writing the site to the instrument..."));
-        if (const uint32_t result = m_vesk.WriteSiteInfo(name, site.latitude, site.longitude, elevation);
+        if (const uint32_t result = m_vesk.WriteSiteInfo(site.name, site.latitude, site.longitude, site.elevation);
             result != 0 && ReportSiteWriteFailure(site, result)) {
             sequence.LineLost();
         }
