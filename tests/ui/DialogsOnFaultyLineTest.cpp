@@ -83,7 +83,9 @@ const std::vector<DialogRow>& Rows()
 {
     static const std::vector<DialogRow> rows = {
         AnalogRow(),        DeviceNameRow(),  SetClockRow(),   AlarmRow(),       TdsRow(),  LevelRow(),
-        CommunicationRow(), DiagnosticsRow(), SensorUnitRow(), OxygenProbeRow(), Sdi12Row()};
+        CommunicationRow(), DiagnosticsRow(), SensorUnitRow(), OxygenProbeRow(), Sdi12Row(),
+        SondeDiagnosticsRow(), OxygenProbeDiagnosticsRow(), ControlUnitDiagnosticsRow(), PagedDiagnosticsRow(),
+        BluetoothCableRow(), ClearStatusRow()};
     return rows;
 }
 

@@ -46,6 +46,7 @@ constexpr uint32_t kSetTimeFailedText = 571;
 constexpr uint32_t kSetNameFailedText = 562;
 constexpr uint32_t kPollingBlocksUpdateText = 882;
 constexpr uint32_t kStatusClearedText = 139;
+constexpr uint32_t kClearStatusFailedText = 573;
 constexpr uint32_t kPollingBlocksResetText = 761;
 constexpr uint32_t kRemoteResetText = 1349;
 constexpr uint32_t kActiveLogResetText = 772;
@@ -301,9 +302,52 @@ void CDlgMain_ProbeSetup::ClearStatus()
         MessageBoxFormat(kMessageBoxIconWarning, kPollingBlocksUpdateText);
         return;
     }
-    if (m_vesk.ClearDeviceStatus() == 0) {
-        MessageBoxFormat(kMessageBoxIconInformation, kStatusClearedText);
+    InstrumentSequence sequence(this, m_vesk, ProgramTextString(u"Clearing the instrument's status..."));
+    uint32_t result = 0;
+    QString facadeBox;
+    {
+        const HeldBoxes held;
+        result = m_vesk.ClearDeviceStatus();
+        if (!held.Texts().isEmpty()) {
+            facadeBox = held.Texts().front();
+        }
     }
+    if (result == 0) {
+        MessageBoxFormat(kMessageBoxIconInformation, kStatusClearedText);
+    } else if (ReportClearStatusFailure(result, facadeBox)) {
+        sequence.LineLost();
+    }
+}
+
+bool CDlgMain_ProbeSetup::ReportClearStatusFailure(uint32_t code, const QString& facadeBox)
+{
+    const std::shared_ptr<TWSystem::CDeviceComm> device = m_vesk.GetDevice();
+    uint32_t status = 0;
+    bool lineGone = false;
+    const uint32_t readBack = ReadBackAfterFailure(
+        this, m_vesk, code,
+        [&] { return device ? device->GetDeviceStatus(status) : kServiceInvalidDeviceType; }, lineGone);
+    if (readBack == 0) {
+        PaintStatusLamps(status);
+    }
+    const QString lit = readBack == 0 ? LitLampNames(status) : QString();
+    if (readBack == 0 && lit.isEmpty()) {
+        // The instrument cleared its status; only its answer was lost.
+        MessageBoxFormat(kMessageBoxIconInformation, kStatusClearedText);
+        return false;
+    }
+    const QString held =
+        readBack == 0
+            ? QString::fromUtf16(ProgramText(u"The instrument's status still lights: %1.")).arg(lit)
+            : ReadBackFailureText(readBack, u"The instrument's status could not be read back: whether it was "
+                                            u"cleared is unknown.");
+    const QString failure =
+        facadeBox.isEmpty() ? ErrorMessageBoxText(MessageText(kClearStatusFailedText), code) : facadeBox;
+    GetPromptSink().ShowBox(this, failure + QStringLiteral("\n\n") + held, kMessageBoxIconError);
+    if (lineGone) {
+        TellLineLost();
+    }
+    return lineGone;
 }
 
 void CDlgMain_ProbeSetup::FactoryReset()

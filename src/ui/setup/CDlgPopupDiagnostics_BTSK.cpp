@@ -8,6 +8,8 @@
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
 #include "controls/IPromptSink.h"
+#include "controls/InstrumentSequence.h"
+#include "controls/UnreadInstrumentValues.h"
 #include "controls/LiteralTexts.h"
 #include "controls/LongWait.h"
 #include "controls/PopupSkin.h"
@@ -18,6 +20,9 @@
 #include "foundation/LocaleFormat.h"
 #include "foundation/TextFormat.h"
 #include "foundation/TimeZone.h"
+#include "modbus/ModbusResultCodes.h"
+#include "texts/ProgramTexts.h"
+#include "ui/setup/ReadBackAfterFailure.h"
 #include "ui/setup/SetupControls.h"
 
 #include <QComboBox>
@@ -228,6 +233,41 @@ int CDlgPopupDiagnostics_BTSK::exec()
     return ExecWhenReady(*this, InitDialog());
 }
 
+bool CDlgPopupDiagnostics_BTSK::PasskeyTaken(uint16_t passkey, uint32_t failure)
+{
+    uint16_t held = 0;
+    bool lineGone = false;
+    const uint32_t readBack =
+        ReadBackAfterFailure(this, failure, [&] { return m_cable->ReadPasskey(held); }, lineGone);
+    if (readBack == 0 && held == passkey) {
+        m_passkey = passkey;
+        return true;
+    }
+    if (readBack == 0) {
+        m_passkey = held;
+    }
+    // The edit shows the key the cable holds where that is known; else the typed one stays, to be set
+    // again.
+    if (readBack == 0 || IsExceptionAnswerCode(failure)) {
+        m_passkeyEdit->setText(Text(FormatTextOf(u"%u", m_passkey)));
+    }
+    const QString now =
+        readBack == 0
+            ? QString::fromUtf16(ProgramText(u"The cable's pass key is now %1.")).arg(held)
+            : ReadBackFailureText(failure, readBack,
+                                  u"The instrument refused the new pass key: it keeps its former one.",
+                                  u"The cable's pass key could not be read back: whether it took the new one is "
+                                  u"unknown.");
+    GetPromptSink().ShowBox(this,
+                            ErrorMessageBoxText(ProgramTextString(u"Failed to set pass key."), failure) +
+                                QStringLiteral("\n\n") + now,
+                            kMessageBoxIconError);
+    if (lineGone) {
+        TellLineLost();
+    }
+    return false;
+}
+
 void CDlgPopupDiagnostics_BTSK::ShowFailure(const char16_t* text, uint32_t result)
 {
     ShowErrorMessageBox(ProgramTextString(text), result, this);
@@ -235,27 +275,26 @@ void CDlgPopupDiagnostics_BTSK::ShowFailure(const char16_t* text, uint32_t resul
 
 void CDlgPopupDiagnostics_BTSK::ReadCableSettings()
 {
-    if (const uint32_t result = m_cable->ReadBatteryVoltage(m_batteryVoltage); result == 0) {
+    // A value that could not be read stays empty; one box names each.
+    UnreadInstrumentValues unread;
+    if (unread.ChannelRead(m_cable->ReadBatteryVoltage(m_batteryVoltage),
+                           ProgramTextString(u"Failed to read battery voltage."))) {
         m_battery->setText(Text(FormatTextOf(u"%u", m_batteryVoltage)));
-    } else {
-        ShowFailure(u"Failed to read battery voltage.", result);
     }
-    if (const uint32_t result = m_cable->ReadPasskey(m_passkey); result == 0) {
+    if (unread.ChannelRead(m_cable->ReadPasskey(m_passkey), ProgramTextString(u"Failed to read pass key."))) {
         m_passkeyEdit->setText(Text(FormatTextOf(u"%u", m_passkey)));
     } else {
         m_passkey = 0;
-        ShowFailure(u"Failed to read pass key.", result);
     }
     m_schedule.RemoveAll();
     CDynArray<uint32_t> utc;
-    if (const uint32_t result = m_cable->ReadScanSchedule(utc); result == 0) {
+    if (unread.ChannelRead(m_cable->ReadScanSchedule(utc), ProgramTextString(u"Failed to read schedule."))) {
         m_schedule = ScheduleUtcToLocal(utc, GetSystemTimeNow());
         for (uint32_t j = 0; j < std::min<uint32_t>(m_schedule.GetCount(), kSlotCount); ++j) {
             m_slots->SetCheck(static_cast<int>(j), m_schedule[j] != 0);
         }
-    } else {
-        ShowFailure(u"Failed to read schedule.", result);
     }
+    unread.Tell(this);
 }
 
 CDynArray<uint32_t> CDlgPopupDiagnostics_BTSK::ScheduleUtcToLocal(const CDynArray<uint32_t>& utc,
@@ -336,8 +375,7 @@ void CDlgPopupDiagnostics_BTSK::accept()
     }
     bool passkeyWritten = false;
     if (passkey != m_passkey) {
-        if (const uint32_t result = m_cable->WritePasskey(passkey); result != 0) {
-            ShowFailure(u"Failed to set pass key.", result);
+        if (const uint32_t result = m_cable->WritePasskey(passkey); result != 0 && !PasskeyTaken(passkey, result)) {
             return;
         }
         passkeyWritten = true;

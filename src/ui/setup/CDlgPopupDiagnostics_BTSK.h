@@ -69,6 +69,9 @@ private:
     void SetAllTicks(bool ticked);
     // The ticks as local slots (1 ticked).
     CDynArray<uint32_t> TickedSchedule() const;
+    // After a failed pass key write: true when the cable holds the new key (only the answer was lost),
+    // else one box with the failure and the key read back, or that it refused or is unknown.
+    bool PasskeyTaken(uint16_t passkey, uint32_t failure);
     // Shows a box with the code and its error text.
     void ShowFailure(const char16_t* text, uint32_t result);
 

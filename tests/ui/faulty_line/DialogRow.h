@@ -237,4 +237,13 @@ DialogRow SensorUnitRow();
 DialogRow OxygenProbeRow();
 DialogRow Sdi12Row();
 
+// The diagnostics of the instrument families and the Device Setup page's commands
+// (DiagnosticsAndToolsRows.cpp).
+DialogRow SondeDiagnosticsRow();
+DialogRow OxygenProbeDiagnosticsRow();
+DialogRow ControlUnitDiagnosticsRow();
+DialogRow PagedDiagnosticsRow();
+DialogRow BluetoothCableRow();
+DialogRow ClearStatusRow();
+
 } // namespace dialogs_on_faulty_line
