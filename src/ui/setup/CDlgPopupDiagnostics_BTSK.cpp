@@ -9,7 +9,6 @@
 #include "controls/DialogUtilities.h"
 #include "controls/IPromptSink.h"
 #include "controls/InstrumentSequence.h"
-#include "controls/UnreadInstrumentValues.h"
 #include "controls/LiteralTexts.h"
 #include "controls/LongWait.h"
 #include "controls/PopupSkin.h"
@@ -32,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace {
@@ -275,26 +275,33 @@ void CDlgPopupDiagnostics_BTSK::ShowFailure(const char16_t* text, uint32_t resul
 
 void CDlgPopupDiagnostics_BTSK::ReadCableSettings()
 {
-    // A value that could not be read stays empty; one box names each.
-    UnreadInstrumentValues unread;
-    if (unread.ChannelRead(m_cable->ReadBatteryVoltage(m_batteryVoltage),
-                           ProgramTextString(u"Failed to read battery voltage."))) {
+    // A value that could not be read stays empty; one box names each with its code.
+    QStringList failures;
+    const auto read = [&failures](uint32_t result, const char16_t* failureText) {
+        if (result != 0) {
+            failures.append(ErrorMessageBoxText(ProgramTextString(failureText), result));
+        }
+        return result == 0;
+    };
+    if (read(m_cable->ReadBatteryVoltage(m_batteryVoltage), u"Failed to read battery voltage.")) {
         m_battery->setText(Text(FormatTextOf(u"%u", m_batteryVoltage)));
     }
-    if (unread.ChannelRead(m_cable->ReadPasskey(m_passkey), ProgramTextString(u"Failed to read pass key."))) {
+    if (read(m_cable->ReadPasskey(m_passkey), u"Failed to read pass key.")) {
         m_passkeyEdit->setText(Text(FormatTextOf(u"%u", m_passkey)));
     } else {
         m_passkey = 0;
     }
     m_schedule.RemoveAll();
     CDynArray<uint32_t> utc;
-    if (unread.ChannelRead(m_cable->ReadScanSchedule(utc), ProgramTextString(u"Failed to read schedule."))) {
+    if (read(m_cable->ReadScanSchedule(utc), u"Failed to read schedule.")) {
         m_schedule = ScheduleUtcToLocal(utc, GetSystemTimeNow());
         for (uint32_t j = 0; j < std::min<uint32_t>(m_schedule.GetCount(), kSlotCount); ++j) {
             m_slots->SetCheck(static_cast<int>(j), m_schedule[j] != 0);
         }
     }
-    unread.Tell(this);
+    if (!failures.isEmpty()) {
+        GetPromptSink().ShowBox(this, failures.join(QStringLiteral("\n\n")), kMessageBoxIconError);
+    }
 }
 
 CDynArray<uint32_t> CDlgPopupDiagnostics_BTSK::ScheduleUtcToLocal(const CDynArray<uint32_t>& utc,

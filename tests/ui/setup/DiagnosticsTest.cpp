@@ -503,14 +503,17 @@ TEST_F(PagedDiagnosticsTest, FailedPageReadsShowEmptyFieldsAndResetReportsItsFai
                          CCtrlPage_DiagsCond::kFirstBetaEdit}) {
         EXPECT_EQ(dialog.ConductivityPage()->ValueText(id), QString()) << id;
     }
-    FindControl<QPushButton>(&dialog, Paged::kResetButton)->click();
+    // One box tells that the page's values could not be read.
     ASSERT_EQ(BoxTexts().size(), 1u);
-    EXPECT_EQ(BoxTexts()[0].rfind("Failed to clear message counters.\nError: ", 0), 0u) << BoxTexts()[0];
+    EXPECT_EQ(BoxTexts()[0].rfind("Unable to read the instrument's settings.\nError: ", 0), 0u) << BoxTexts()[0];
+    FindControl<QPushButton>(&dialog, Paged::kResetButton)->click();
+    ASSERT_EQ(BoxTexts().size(), 2u);
+    EXPECT_EQ(BoxTexts()[1].rfind("Failed to clear message counters.\nError: ", 0), 0u) << BoxTexts()[1];
     EXPECT_EQ(Field(&dialog, Paged::kGoodMessagesEdit), QString());
     host.Faults().Clear();
     FindControl<QPushButton>(&dialog, Paged::kResetButton)->click();
-    ASSERT_EQ(BoxTexts().size(), 2u);
-    EXPECT_EQ(BoxTexts()[1], "Message counters cleared.");
+    ASSERT_EQ(BoxTexts().size(), 3u);
+    EXPECT_EQ(BoxTexts()[2], "Message counters cleared.");
     EXPECT_FALSE(Field(&dialog, Paged::kGoodMessagesEdit).isEmpty());
 }
 
