@@ -1,6 +1,7 @@
 #include "ui/setup/DiagnosticsValues.h"
 
 #include "controls/ControlIds.h"
+#include "controls/DialogUtilities.h"
 #include "controls/IPromptSink.h"
 #include "controls/InstrumentSequence.h"
 #include "controls/EntryPrompts.h"
@@ -88,11 +89,17 @@ void DiagnosticsValues::ShowIn(QWidget* owner, DiagnosticsValue value, int editI
 
 void DiagnosticsValues::ResetCounters(TWSystem::CDeviceComm& device, QWidget* owner)
 {
-    const LongWait wait(owner, ProgramTextString(u"Clearing the message counters..."));
-    device.ClearMessageCounters();
-    ReadCounters(device);
+    uint32_t result = 0;
+    {
+        const LongWait wait(owner, ProgramTextString(u"Clearing the message counters..."));
+        result = device.ClearMessageCounters();
+        ReadCounters(device);
+    }
     for (const DiagnosticsValue value : kCounters) {
         ShowIn(owner, value, kSources[Index(value)].row.editId);
+    }
+    if (result != 0) {
+        ShowErrorMessageBox(ProgramTextString(u"Failed to clear message counters."), result, owner);
     }
 }
 

@@ -49,8 +49,8 @@ public:
     void Show(QWidget* owner) const;
     // Shows the value in the owner's edit of that id.
     void ShowIn(QWidget* owner, DiagnosticsValue value, int editId) const;
-    // Clears the device's message counters (a failure is not reported), then reads them again and shows
-    // them in their rows.
+    // Clears the device's message counters, then reads them again and shows them in their rows; a clear
+    // that failed is told in one box with its code, over the counters read after it.
     void ResetCounters(TWSystem::CDeviceComm& device, QWidget* owner);
     // Writes the entry of the owner's cache time-out edit. An entry that is no number of 0 to 65535 is
     // refused with the entry's message; one that `accept` refuses (it tells the user why) is kept but

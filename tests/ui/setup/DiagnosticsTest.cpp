@@ -367,6 +367,53 @@ TEST_F(DiagnosticsTest, ResetClearsTheMessageCountersAndShowsThemAgain)
     }
 }
 
+// A Reset the instrument refuses is told, with its code, over the counters read after it (still
+// uncleared); a line that answers nothing leaves them empty.
+TEST_F(DiagnosticsTest, AFailedResetIsToldOverTheCountersReadAfterIt)
+{
+    struct Case
+    {
+        uint16_t type;
+        std::unique_ptr<CDlgFamilyDiagnosticsBase> (*open)();
+    };
+    const Case cases[] = {
+        {1, [] { return std::unique_ptr<CDlgFamilyDiagnosticsBase>(new Pellix); }},
+        {5, [] { return std::unique_ptr<CDlgFamilyDiagnosticsBase>(new Sonde); }},
+        {12, [] { return std::unique_ptr<CDlgFamilyDiagnosticsBase>(new Zephal); }},
+        {0x8001, [] { return std::unique_ptr<CDlgFamilyDiagnosticsBase>(new Quenby); }},
+    };
+    for (const Case& c : cases) {
+        for (const bool lasting : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.type) + (lasting ? " lasting" : " once"));
+            boxes.emplace(kMessageBoxIdOk);
+            auto device = ConnectTo(c.type);
+            ASSERT_TRUE(device);
+            const std::unique_ptr<CDlgFamilyDiagnosticsBase> dialog = c.open();
+            ASSERT_EQ(dialog->AttachDevice(device), 0u);
+            ASSERT_TRUE(dialog->InitDialog());
+            const uint32_t before = Field(dialog.get(), 1463).toUInt();
+            velsim::FaultRule rule;
+            rule.kind = velsim::FaultKind::Exception;
+            rule.value = 4;
+            rule.from = host.Faults().Transactions();
+            if (!lasting) {
+                rule.times = 1;
+            }
+            host.Faults().Add(rule);
+            Click(dialog.get(), kDiagnosticsResetButton);
+            host.Faults().Clear();
+            ASSERT_EQ(BoxTexts().size(), 1u);
+            EXPECT_EQ(BoxTexts()[0].rfind("Failed to clear message counters.\nError: 81010004", 0), 0u)
+                << BoxTexts()[0];
+            if (lasting) {
+                EXPECT_EQ(Field(dialog.get(), 1463), QString());
+            } else {
+                EXPECT_GE(Field(dialog.get(), 1463).toUInt(), before);
+            }
+        }
+    }
+}
+
 TEST_F(DiagnosticsTest, EachFamilyDialogRefusesAnotherFamily)
 {
     auto logger = ConnectTo(1);
