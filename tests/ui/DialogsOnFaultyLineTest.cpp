@@ -85,7 +85,7 @@ const std::vector<DialogRow>& Rows()
         AnalogRow(),        DeviceNameRow(),  SetClockRow(),   AlarmRow(),       TdsRow(),  LevelRow(),
         CommunicationRow(), DiagnosticsRow(), SensorUnitRow(), OxygenProbeRow(), Sdi12Row(),
         SondeDiagnosticsRow(), OxygenProbeDiagnosticsRow(), ControlUnitDiagnosticsRow(), PagedDiagnosticsRow(),
-        BluetoothCableRow(), ClearStatusRow()};
+        BluetoothCableRow(), ClearStatusRow(), GoOfflineRow()};
     return rows;
 }
 

@@ -241,4 +241,31 @@ DialogRow ClearStatusRow()
             [] { return LoadMessageText(139).ToUtf8(); }};
 }
 
+// Go Offline of the Device Setup page, for a logger of the register map that has it.
+DialogRow GoOfflineRow()
+{
+    using Panel = CDlgMain_ProbeSetup;
+    constexpr uint16_t kStatusRegister = 49100;
+    constexpr uint32_t kOfflineBit = 0x200;
+    return {"GoOffline",
+            1,
+            {},
+            [](velsim::Instrument& i) {
+                return Values{{"state", (i.Bank().GetU32(kStatusRegister) & kOfflineBit) != 0 ? "offline" : "online"}};
+            },
+            {{"state", "offline"}},
+            [](DialogRun& run) {
+                run.Opened({});
+                run.Press(Item<QAbstractButton>(*run.fixture.panel, Panel::kGoOfflineButton));
+            },
+            // A box names the state as the page shows it.
+            [](const std::string&, const std::string& value) {
+                constexpr uint32_t kOfflineText = 124;
+                constexpr uint32_t kOnlineText = 125;
+                return LoadMessageText(value == "offline" ? kOfflineText : kOnlineText).ToUtf8().substr(1);
+            },
+            {},
+            [](velsim::InstrumentDescription& desc) { desc.device.registerMap = 2; }};
+}
+
 } // namespace dialogs_on_faulty_line

@@ -245,5 +245,6 @@ DialogRow ControlUnitDiagnosticsRow();
 DialogRow PagedDiagnosticsRow();
 DialogRow BluetoothCableRow();
 DialogRow ClearStatusRow();
+DialogRow GoOfflineRow();
 
 } // namespace dialogs_on_faulty_line
