@@ -84,8 +84,9 @@ const std::vector<DialogRow>& Rows()
     static const std::vector<DialogRow> rows = {
         AnalogRow(),        DeviceNameRow(),  SetClockRow(),   AlarmRow(),       TdsRow(),  LevelRow(),
         CommunicationRow(), DiagnosticsRow(), SensorUnitRow(), OxygenProbeRow(), Sdi12Row(),
-        SondeDiagnosticsRow(), OxygenProbeDiagnosticsRow(), ControlUnitDiagnosticsRow(), PagedDiagnosticsRow(),
-        BluetoothCableRow(), ClearStatusRow(), GoOfflineRow()};
+        // The diagnostics of the other families and the Device Setup page's commands.
+        SondeDiagnosticsRow(), OxygenProbeDiagnosticsRow(), ControlUnitDiagnosticsRow(),
+        PagedDiagnosticsRow(), BluetoothCableRow(), ClearStatusRow(), GoOfflineRow()};
     return rows;
 }
 

@@ -284,11 +284,10 @@ void CDlgMain_ProbeSetup::ToggleOnline()
                   .arg(MessageText(offline ? kOfflineStateText : kOnlineStateText).trimmed())
             : ReadBackFailureText(readBack, u"The instrument's state could not be read back: whether it is "
                                             u"online is unknown.");
-    const QString failure = facadeBox.isEmpty()
-                                ? ErrorMessageBoxText(MessageText(goOffline ? kGoOfflineFailedText
-                                                                            : kGoOnlineFailedText),
-                                                      result)
-                                : facadeBox;
+    const QString failure =
+        facadeBox.isEmpty()
+            ? ErrorMessageBoxText(MessageText(goOffline ? kGoOfflineFailedText : kGoOnlineFailedText), result)
+            : facadeBox;
     if (ShowCommandFailure(failure, held, lineGone)) {
         sequence.LineLost();
     }

@@ -197,19 +197,21 @@ void CDlgPopUpDiagnostics_Zephal::OnSetDefault(Stored which)
     SetFieldText(this, kStoredRows[which].editId, FloatNumberText(m_stored[which]));
     const QString now =
         readBack == 0
-            ? QString::fromUtf16(ProgramText(baro ? u"The instrument's default barometric pressure is now %1 mBar."
-                                                  : u"The instrument's default salinity is now %1 PSU."))
+            ? QString::fromUtf16(
+                  ProgramText(baro ? u"The instrument's default barometric pressure is now %1 mBar."
+                                   : u"The instrument's default salinity is now %1 PSU."))
                   .arg(FloatNumberText(held))
-            : ReadBackFailureText(result, readBack,
-                                  u"The instrument refused the new default value: it keeps its former one.",
-                                  u"The instrument's default value could not be read back: whether it took the "
-                                  u"new one is unknown.");
-    GetPromptSink().ShowBox(this,
-                            ErrorMessageBoxText(ProgramTextString(baro ? u"Failed to set default baro pressure."
-                                                                       : u"Failed to set default salinity value."),
-                                                result) +
-                                QStringLiteral("\n\n") + now,
-                            kMessageBoxIconError);
+            : ReadBackFailureText(
+                  result, readBack, u"The instrument refused the new default value: it keeps its former one.",
+                  u"The instrument's default value could not be read back: whether it took the "
+                  u"new one is unknown.");
+    GetPromptSink().ShowBox(
+        this,
+        ErrorMessageBoxText(ProgramTextString(baro ? u"Failed to set default baro pressure."
+                                                   : u"Failed to set default salinity value."),
+                            result) +
+            QStringLiteral("\n\n") + now,
+        kMessageBoxIconError);
     if (lineGone) {
         TellLineLost();
     }

@@ -237,8 +237,8 @@ bool CDlgPopupDiagnostics_BTSK::PasskeyTaken(uint16_t passkey, uint32_t failure)
 {
     uint16_t held = 0;
     bool lineGone = false;
-    const uint32_t readBack =
-        ReadBackAfterFailure(this, failure, [&] { return m_cable->ReadPasskey(held); }, lineGone);
+    const uint32_t readBack = ReadBackAfterFailure(
+        this, failure, [&] { return m_cable->ReadPasskey(held); }, lineGone);
     if (readBack == 0 && held == passkey) {
         m_passkey = passkey;
         return true;
@@ -254,10 +254,10 @@ bool CDlgPopupDiagnostics_BTSK::PasskeyTaken(uint16_t passkey, uint32_t failure)
     const QString now =
         readBack == 0
             ? QString::fromUtf16(ProgramText(u"The cable's pass key is now %1.")).arg(held)
-            : ReadBackFailureText(failure, readBack,
-                                  u"The instrument refused the new pass key: it keeps its former one.",
-                                  u"The cable's pass key could not be read back: whether it took the new one is "
-                                  u"unknown.");
+            : ReadBackFailureText(
+                  failure, readBack, u"The instrument refused the new pass key: it keeps its former one.",
+                  u"The cable's pass key could not be read back: whether it took the new one is "
+                  u"unknown.");
     GetPromptSink().ShowBox(this,
                             ErrorMessageBoxText(ProgramTextString(u"Failed to set pass key."), failure) +
                                 QStringLiteral("\n\n") + now,
@@ -382,7 +382,8 @@ void CDlgPopupDiagnostics_BTSK::accept()
     }
     bool passkeyWritten = false;
     if (passkey != m_passkey) {
-        if (const uint32_t result = m_cable->WritePasskey(passkey); result != 0 && !PasskeyTaken(passkey, result)) {
+        if (const uint32_t result = m_cable->WritePasskey(passkey);
+            result != 0 && !PasskeyTaken(passkey, result)) {
             return;
         }
         passkeyWritten = true;

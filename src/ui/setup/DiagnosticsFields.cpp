@@ -120,7 +120,8 @@ void TellUnreadDiagnostics(QWidget* owner, uint32_t firstFailure)
     if (firstFailure != 0) {
         GetPromptSink().ShowBox(
             owner,
-            ErrorMessageBoxText(ProgramTextString(u"Unable to read the instrument's settings."), firstFailure),
+            ErrorMessageBoxText(ProgramTextString(u"Unable to read the instrument's settings."),
+                                firstFailure),
             kMessageBoxOk | kMessageBoxIconError);
     }
 }

@@ -2,9 +2,9 @@
 
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
+#include "controls/EntryPrompts.h"
 #include "controls/IPromptSink.h"
 #include "controls/InstrumentSequence.h"
-#include "controls/EntryPrompts.h"
 #include "controls/LongWait.h"
 #include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
@@ -138,7 +138,8 @@ bool DiagnosticsValues::SetCacheTimeout(TWSystem::CDeviceComm& device, QWidget* 
         readBack == 0
             ? QString::fromUtf16(ProgramText(u"The instrument's cache time-out is now %1 ms.")).arg(held)
             : ReadBackFailureText(
-                  result, readBack, u"The instrument refused the new cache time-out: it keeps its former one.",
+                  result, readBack,
+                  u"The instrument refused the new cache time-out: it keeps its former one.",
                   u"The instrument's cache time-out could not be read back: whether it took the new one is "
                   u"unknown.");
     const QString text = QString::fromStdU16String(

@@ -73,10 +73,11 @@ DialogRow SondeDiagnosticsRow()
             {{"cache time-out", "900"}},
             [](DialogRun& run) {
                 RunDiagnosticsFromPage<Sonde>(run, [&](Sonde& d) {
-                    run.Opened({{"cell offset", Utf8(EditText(d, Sonde::kCellOffsetEdit))},
-                                {"cell constant", Utf8(EditText(d, Sonde::kCellConstantEdit))},
-                                {"TDS factor", Utf8(EditText(d, Sonde::kTdsFactorEdit))},
-                                {"cache time-out", Utf8(EditText(d, diagnostics_rows::kCacheTimeout.editId))}});
+                    run.Opened(
+                        {{"cell offset", Utf8(EditText(d, Sonde::kCellOffsetEdit))},
+                         {"cell constant", Utf8(EditText(d, Sonde::kCellConstantEdit))},
+                         {"TDS factor", Utf8(EditText(d, Sonde::kTdsFactorEdit))},
+                         {"cache time-out", Utf8(EditText(d, diagnostics_rows::kCacheTimeout.editId))}});
                     EnterAndSet(run, d, diagnostics_rows::kCacheTimeout.editId, kDiagnosticsSetButton,
                                 "cache time-out");
                 });
@@ -105,9 +106,10 @@ DialogRow OxygenProbeDiagnosticsRow()
             {{"barometric", "980"}},
             [](DialogRun& run) {
                 RunDiagnosticsFromPage<Probe>(run, [&](Probe& d) {
-                    run.Opened({{"salinity", Utf8(EditText(d, Probe::kDefaultSalinityEdit))},
-                                {"barometric", Utf8(EditText(d, Probe::kDefaultBaroEdit))},
-                                {"cache time-out", Utf8(EditText(d, diagnostics_rows::kCacheTimeout.editId))}});
+                    run.Opened(
+                        {{"salinity", Utf8(EditText(d, Probe::kDefaultSalinityEdit))},
+                         {"barometric", Utf8(EditText(d, Probe::kDefaultBaroEdit))},
+                         {"cache time-out", Utf8(EditText(d, diagnostics_rows::kCacheTimeout.editId))}});
                     EnterAndSet(run, d, Probe::kDefaultBaroEdit, Probe::kSetDefaultBaroButton, "barometric");
                 });
             }};
@@ -132,8 +134,9 @@ DialogRow ControlUnitDiagnosticsRow()
             {{"cache time-out", "900"}},
             [](DialogRun& run) {
                 RunDiagnosticsFromPage<Unit>(run, [&](Unit& d) {
-                    run.Opened({{"external voltage", Utf8(EditText(d, diagnostics_rows::kExternalVoltage.editId))},
-                                {"cache time-out", Utf8(EditText(d, diagnostics_rows::kCacheTimeout.editId))}});
+                    run.Opened(
+                        {{"external voltage", Utf8(EditText(d, diagnostics_rows::kExternalVoltage.editId))},
+                         {"cache time-out", Utf8(EditText(d, diagnostics_rows::kCacheTimeout.editId))}});
                     EnterAndSet(run, d, diagnostics_rows::kCacheTimeout.editId, kDiagnosticsSetButton,
                                 "cache time-out");
                 });
@@ -227,7 +230,9 @@ DialogRow ClearStatusRow()
             1,
             // A calibration warning: the Sensor Calibration lamp is lit.
             [](velsim::Instrument& i) { i.Bank().SetU32(kStatusRegister, 0x0010); },
-            [](velsim::Instrument& i) { return Values{{"status", std::to_string(i.Bank().GetU32(kStatusRegister))}}; },
+            [](velsim::Instrument& i) {
+                return Values{{"status", std::to_string(i.Bank().GetU32(kStatusRegister))}};
+            },
             {{"status", "0"}},
             [](DialogRun& run) {
                 run.Opened({});
@@ -251,7 +256,8 @@ DialogRow GoOfflineRow()
             1,
             {},
             [](velsim::Instrument& i) {
-                return Values{{"state", (i.Bank().GetU32(kStatusRegister) & kOfflineBit) != 0 ? "offline" : "online"}};
+                return Values{
+                    {"state", (i.Bank().GetU32(kStatusRegister) & kOfflineBit) != 0 ? "offline" : "online"}};
             },
             {{"state", "offline"}},
             [](DialogRun& run) {

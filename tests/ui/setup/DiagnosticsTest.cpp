@@ -552,7 +552,8 @@ TEST_F(PagedDiagnosticsTest, FailedPageReadsShowEmptyFieldsAndResetReportsItsFai
     }
     // One box tells that the page's values could not be read.
     ASSERT_EQ(BoxTexts().size(), 1u);
-    EXPECT_EQ(BoxTexts()[0].rfind("Unable to read the instrument's settings.\nError: ", 0), 0u) << BoxTexts()[0];
+    EXPECT_EQ(BoxTexts()[0].rfind("Unable to read the instrument's settings.\nError: ", 0), 0u)
+        << BoxTexts()[0];
     FindControl<QPushButton>(&dialog, Paged::kResetButton)->click();
     ASSERT_EQ(BoxTexts().size(), 2u);
     EXPECT_EQ(BoxTexts()[1].rfind("Failed to clear message counters.\nError: ", 0), 0u) << BoxTexts()[1];
