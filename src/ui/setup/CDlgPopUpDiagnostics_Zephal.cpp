@@ -10,6 +10,7 @@
 #include "controls/WidgetTexts.h"
 #include "families/CZephalComm.h"
 #include "foundation/TextFormat.h"
+#include "modbus/ModbusResultCodes.h"
 #include "texts/ProgramTexts.h"
 #include "ui/setup/DiagnosticsFields.h"
 #include "ui/setup/ReadBackAfterFailure.h"
@@ -161,9 +162,25 @@ void CDlgPopUpDiagnostics_Zephal::ShowFamilyValues()
 
 void CDlgPopUpDiagnostics_Zephal::OnSetCacheTimeout()
 {
-    if (Values().SetCacheTimeout(*m_probe, this)) {
+    if (!Values().SetCacheTimeout(*m_probe, this)) {
+        return;
+    }
+    uint32_t result = 0;
+    {
         const LongWait wait(this, ProgramTextString(u"Writing the cache time-out..."));
-        m_probe->SetCurrentLoopSampleInterval(m_firmwareVersion < kFastLoopFirmware ? 60 : 1);
+        result = m_probe->SetCurrentLoopSampleInterval(m_firmwareVersion < kFastLoopFirmware ? 60 : 1);
+    }
+    if (result != 0) {
+        // The probe has no read of the interval: a refusal keeps the former one, else it is unknown.
+        const char16_t* held =
+            IsExceptionAnswerCode(result)
+                ? u"The instrument refused the new current-loop sample interval: it keeps its former one."
+                : u"Whether the instrument took the new current-loop sample interval is unknown.";
+        GetPromptSink().ShowBox(
+            this,
+            ErrorMessageBoxText(ProgramTextString(u"Failed to set the current-loop sample interval."), result) +
+                QStringLiteral("\n\n") + ProgramTextString(held),
+            kMessageBoxIconError);
     }
 }
 

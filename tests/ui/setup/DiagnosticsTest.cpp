@@ -251,6 +251,35 @@ TEST_F(DiagnosticsTest, TheDoProbeSetsItsCurrentLoopIntervalByFirmwareAfterAGood
     }
 }
 
+// The interval the probe refuses after a good cache write is told; the probe keeps its former one.
+TEST_F(DiagnosticsTest, TheDoProbeSaysWhenItRefusesItsCurrentLoopInterval)
+{
+    auto device = ConnectTo(12);
+    ASSERT_TRUE(device);
+    Zephal dialog;
+    ASSERT_EQ(dialog.AttachDevice(device), 0u);
+    ASSERT_TRUE(dialog.InitDialog());
+    velsim::FaultRule rule;
+    rule.kind = velsim::FaultKind::Exception;
+    rule.value = 4;
+    // The cache time-out's write is answered; the interval's after it is refused.
+    rule.from = host.Faults().Transactions() + 1;
+    rule.times = 1;
+    host.Faults().Add(rule);
+    Enter(&dialog, kCacheEdit, QStringLiteral("1500"));
+    Click(&dialog, kDiagnosticsSetButton);
+    host.Faults().Clear();
+    EXPECT_EQ(CacheTimeout(*device), 1500);
+    EXPECT_EQ(Register(47002), 0);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0].rfind("Failed to set the current-loop sample interval.\nError: 81010004", 0), 0u)
+        << BoxTexts()[0];
+    EXPECT_NE(BoxTexts()[0].find("The instrument refused the new current-loop sample interval: it keeps its "
+                                 "former one."),
+              std::string::npos)
+        << BoxTexts()[0];
+}
+
 TEST_F(DiagnosticsTest, TheDoProbeWritesItsDefaultBarometricPressureAndSalinity)
 {
     auto device = ConnectTo(12);
