@@ -3547,6 +3547,75 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Kablets adgangsnøgle kunne ikke læses tilbage: om det tog den nye, er ukendt."},
        {kChineseSimplified, u"无法读回电缆的配对密钥：不知道它是否接受了新密钥。"},
        {kChineseTraditional, u"無法讀回纜線的配對金鑰：不知道它是否接受了新金鑰。"}}}},
+    {u"The cable keeps its former wake schedule: the list still shows the one you set.",
+     {{{kGerman,
+        u"Das Kabel behält seinen bisherigen Weckplan: Die Liste zeigt weiterhin den, den Sie eingestellt "
+        u"haben."},
+       {kFrench,
+        u"Le câble garde son ancien programme de réveil : la liste montre toujours celui que vous avez "
+        u"défini."},
+       {kRussian,
+        u"Кабель сохраняет прежнее расписание пробуждения: в списке по-прежнему то, что задали вы."},
+       {kJapanese,
+        u"ケーブルは以前のウェイクスケジュールのままです。一覧には設定したスケジュールが表示されたままです。"},
+       {kSpanish,
+        u"El cable conserva su programa de activación anterior: la lista sigue mostrando el que usted "
+        u"definió."},
+       {kItalian,
+        u"Il cavo mantiene la programmazione di risveglio precedente: l'elenco mostra ancora quella "
+        u"impostata."},
+       {kPortuguese,
+        u"O cabo mantém a programação de ativação anterior: a lista ainda mostra a que você definiu."},
+       {kDanish, u"Kablet beholder sin tidligere vækkeplan: listen viser stadig den, du har indstillet."},
+       {kChineseSimplified, u"电缆保持原来的唤醒计划：列表仍显示您设置的计划。"},
+       {kChineseTraditional, u"纜線保持原來的喚醒排程：清單仍顯示您設定的排程。"}}}},
+    {u"The cable now holds another wake schedule than its former one or the one you set: the list still "
+     u"shows the one you set.",
+     {{{kGerman,
+        u"Das Kabel hat jetzt einen anderen Weckplan als seinen bisherigen oder den eingestellten: Die "
+        u"Liste zeigt weiterhin den, den Sie eingestellt haben."},
+       {kFrench,
+        u"Le câble contient maintenant un autre programme de réveil que l'ancien ou celui que vous avez "
+        u"défini : la liste montre toujours celui que vous avez défini."},
+       {kRussian,
+        u"В кабеле теперь другое расписание пробуждения, чем прежнее или заданное вами: в списке "
+        u"по-прежнему то, что задали вы."},
+       {kJapanese,
+        u"ケーブルには以前のものとも設定したものとも異なるウェイクスケジュールが入っています。一覧には設定したスケジュールが表示されたままです。"},
+       {kSpanish,
+        u"El cable tiene ahora un programa de activación distinto del anterior y del que usted definió: la "
+        u"lista sigue mostrando el que usted definió."},
+       {kItalian,
+        u"Il cavo contiene ora una programmazione di risveglio diversa da quella precedente e da quella "
+        u"impostata: l'elenco mostra ancora quella impostata."},
+       {kPortuguese,
+        u"O cabo agora tem uma programação de ativação diferente da anterior e da que você definiu: a "
+        u"lista ainda mostra a que você definiu."},
+       {kDanish,
+        u"Kablet har nu en anden vækkeplan end sin tidligere og den, du har indstillet: listen viser "
+        u"stadig den, du har indstillet."},
+       {kChineseSimplified, u"电缆现在保存的唤醒计划既不是原来的也不是您设置的：列表仍显示您设置的计划。"},
+       {kChineseTraditional,
+        u"纜線現在儲存的喚醒排程既不是原來的也不是您設定的：清單仍顯示您設定的排程。"}}}},
+    {u"The cable's wake schedule could not be read back: whether it took the new one is unknown.",
+     {{{kGerman,
+        u"Der Weckplan des Kabels konnte nicht zurückgelesen werden: Ob es den neuen übernommen hat, ist "
+        u"unbekannt."},
+       {kFrench,
+        u"Le programme de réveil du câble n'a pas pu être relu : on ne sait pas s'il a pris le nouveau."},
+       {kRussian, u"Не удалось считать расписание пробуждения кабеля: неизвестно, принял ли он новое."},
+       {kJapanese,
+        u"ケーブルのウェイクスケジュールを読み戻せませんでした。新しいスケジュールを受け付けたかどうかは不明です。"},
+       {kSpanish,
+        u"No se pudo volver a leer el programa de activación del cable: se desconoce si aceptó el nuevo."},
+       {kItalian,
+        u"Non è stato possibile rileggere la programmazione di risveglio del cavo: non si sa se ha "
+        u"accettato quella nuova."},
+       {kPortuguese,
+        u"Não foi possível ler de volta a programação de ativação do cabo: não se sabe se aceitou a nova."},
+       {kDanish, u"Kablets vækkeplan kunne ikke læses tilbage: om det tog den nye, er ukendt."},
+       {kChineseSimplified, u"无法读回电缆的唤醒计划：不知道它是否接受了新计划。"},
+       {kChineseTraditional, u"無法讀回纜線的喚醒排程：不知道它是否接受了新排程。"}}}},
     {u"Clearing the instrument's status...",
      {{{kGerman, u"Der Gerätestatus wird gelöscht..."},
        {kFrench, u"Effacement de l'état de l'instrument..."},

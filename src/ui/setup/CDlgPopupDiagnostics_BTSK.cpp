@@ -268,9 +268,44 @@ bool CDlgPopupDiagnostics_BTSK::PasskeyTaken(uint16_t passkey, uint32_t failure)
     return false;
 }
 
-void CDlgPopupDiagnostics_BTSK::ShowFailure(const char16_t* text, uint32_t result)
+bool CDlgPopupDiagnostics_BTSK::ScheduleTaken(const CDynArray<uint32_t>& utc, uint32_t failure)
 {
-    ShowErrorMessageBox(ProgramTextString(text), result, this);
+    const auto same = [](const CDynArray<uint32_t>& a, const CDynArray<uint32_t>& b) {
+        for (uint32_t j = 0; j < static_cast<uint32_t>(kSlotCount); ++j) {
+            if ((j < a.GetCount() && a[j] != 0) != (j < b.GetCount() && b[j] != 0)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    CDynArray<uint32_t> held;
+    bool lineGone = false;
+    const uint32_t readBack =
+        ReadBackAfterFailure(this, failure, [&] { return m_cable->ReadScanSchedule(held); }, lineGone);
+    if (readBack == 0 && same(held, utc)) {
+        return true;
+    }
+    // The schedule goes out a word at a time: a failure part way leaves the cable with parts of both.
+    QString now;
+    if (readBack == 0) {
+        const bool former = m_schedule.GetCount() == static_cast<uint32_t>(kSlotCount) &&
+                            same(ScheduleUtcToLocal(held, GetSystemTimeNow()), m_schedule);
+        now = ProgramTextString(former ? u"The cable keeps its former wake schedule: the list still shows the "
+                                         u"one you set."
+                                       : u"The cable now holds another wake schedule than its former one or "
+                                         u"the one you set: the list still shows the one you set.");
+    } else {
+        now = ReadBackFailureText(readBack, u"The cable's wake schedule could not be read back: whether it took "
+                                            u"the new one is unknown.");
+    }
+    GetPromptSink().ShowBox(this,
+                            ErrorMessageBoxText(ProgramTextString(u"Failed to set schedule."), failure) +
+                                QStringLiteral("\n\n") + now,
+                            kMessageBoxIconError);
+    if (lineGone) {
+        TellLineLost();
+    }
+    return false;
 }
 
 void CDlgPopupDiagnostics_BTSK::ReadCableSettings()
@@ -398,8 +433,7 @@ void CDlgPopupDiagnostics_BTSK::accept()
     }
     if (changed) {
         CDynArray<uint32_t> utc = ScheduleLocalToUtc(local, GetLocalTimeNow());
-        if (const uint32_t result = m_cable->WriteScanSchedule(utc); result != 0) {
-            ShowFailure(u"Failed to set schedule.", result);
+        if (const uint32_t result = m_cable->WriteScanSchedule(utc); result != 0 && !ScheduleTaken(utc, result)) {
             return;
         }
     }
