@@ -3557,7 +3557,8 @@ constexpr ProgramTextRow kRows[] = {
        {kRussian,
         u"Кабель сохраняет прежнее расписание пробуждения: в списке по-прежнему то, что задали вы."},
        {kJapanese,
-        u"ケーブルは以前のウェイクスケジュールのままです。一覧には設定したスケジュールが表示されたままです。"},
+        u"ケーブルは以前のウェイクスケジュールのままです。"
+        u"一覧には設定したスケジュールが表示されたままです。"},
        {kSpanish,
         u"El cable conserva su programa de activación anterior: la lista sigue mostrando el que usted "
         u"definió."},
@@ -3581,7 +3582,8 @@ constexpr ProgramTextRow kRows[] = {
         u"В кабеле теперь другое расписание пробуждения, чем прежнее или заданное вами: в списке "
         u"по-прежнему то, что задали вы."},
        {kJapanese,
-        u"ケーブルには以前のものとも設定したものとも異なるウェイクスケジュールが入っています。一覧には設定したスケジュールが表示されたままです。"},
+        u"ケーブルには以前のものとも設定したものとも異なるウェイクスケジュールが入っています。"
+        u"一覧には設定したスケジュールが表示されたままです。"},
        {kSpanish,
         u"El cable tiene ahora un programa de activación distinto del anterior y del que usted definió: la "
         u"lista sigue mostrando el que usted definió."},
@@ -3605,7 +3607,8 @@ constexpr ProgramTextRow kRows[] = {
         u"Le programme de réveil du câble n'a pas pu être relu : on ne sait pas s'il a pris le nouveau."},
        {kRussian, u"Не удалось считать расписание пробуждения кабеля: неизвестно, принял ли он новое."},
        {kJapanese,
-        u"ケーブルのウェイクスケジュールを読み戻せませんでした。新しいスケジュールを受け付けたかどうかは不明です。"},
+        u"ケーブルのウェイクスケジュールを読み戻せませんでした。"
+        u"新しいスケジュールを受け付けたかどうかは不明です。"},
        {kSpanish,
         u"No se pudo volver a leer el programa de activación del cable: se desconoce si aceptó el nuevo."},
        {kItalian,
