@@ -174,11 +174,11 @@ void CDlgPopUpDiagnostics_Zephal::OnSetCacheTimeout()
         // The probe has no read of the interval: a refusal keeps the former one, else it is unknown.
         const char16_t* held =
             IsExceptionAnswerCode(result)
-                ? u"The instrument refused the new current-loop sample interval: it keeps its former one."
-                : u"Whether the instrument took the new current-loop sample interval is unknown.";
+                ? u"The instrument refused the new loop sample interval: it keeps its former one."
+                : u"Whether the instrument took the new loop sample interval is unknown.";
         GetPromptSink().ShowBox(
             this,
-            ErrorMessageBoxText(ProgramTextString(u"Failed to set the current-loop sample interval."), result) +
+            ErrorMessageBoxText(ProgramTextString(u"Failed to set the loop sample interval."), result) +
                 QStringLiteral("\n\n") + ProgramTextString(held),
             kMessageBoxIconError);
     }

@@ -272,9 +272,9 @@ TEST_F(DiagnosticsTest, TheDoProbeSaysWhenItRefusesItsCurrentLoopInterval)
     EXPECT_EQ(CacheTimeout(*device), 1500);
     EXPECT_EQ(Register(47002), 0);
     ASSERT_EQ(BoxTexts().size(), 1u);
-    EXPECT_EQ(BoxTexts()[0].rfind("Failed to set the current-loop sample interval.\nError: 81010004", 0), 0u)
+    EXPECT_EQ(BoxTexts()[0].rfind("Failed to set the loop sample interval.\nError: 81010004", 0), 0u)
         << BoxTexts()[0];
-    EXPECT_NE(BoxTexts()[0].find("The instrument refused the new current-loop sample interval: it keeps its "
+    EXPECT_NE(BoxTexts()[0].find("The instrument refused the new loop sample interval: it keeps its "
                                  "former one."),
               std::string::npos)
         << BoxTexts()[0];
