@@ -4,7 +4,7 @@
 
 #include "controls/ControlIds.h"
 #include "families/CBlueToothSkellet.h"
-#include "ui/setup/CCtrlPage_DiagsOlvar.h"
+#include "ui/setup/CCtrlPage_DiagsLevel.h"
 #include "ui/setup/CDlgPopUpDiagnostics.h"
 #include "ui/setup/CDlgPopUpDiagnostics_OVR2.h"
 #include "ui/setup/CDlgPopUpDiagnostics_Quenby.h"
@@ -143,40 +143,40 @@ DialogRow ControlUnitDiagnosticsRow()
             }};
 }
 
-// The multi-sensor sonde's paged diagnostics, opening on its optical DO page: the cache time-out and
-// external voltage, and the DO sensor's defaults.
+// The paged diagnostics, here of a level logger, which has the page of fewest reads (the multi-sensor
+// sonde's first page has three times as many): the cache time-out and external voltage, and the level
+// page's gravity and reference.
 DialogRow PagedDiagnosticsRow()
 {
     using Paged = CDlgPopUpDiagnostics;
-    constexpr uint16_t kExternalVoltage = 47004;
-    // The DO sensor's defaults, in its block on port 1.
-    const auto sensorRegister = [](velsim::Instrument& i, uint16_t reg) {
-        return static_cast<uint16_t>(i.Sensors().BaseOf(1) + reg - 40001);
-    };
-    constexpr int kDefaultBaroEdit = 2182;
-    constexpr int kDefaultSalinityEdit = 2183;
+    using LevelPage = CCtrlPage_DiagsLevel;
+    constexpr uint16_t kExternalVoltage = 47001;
+    constexpr uint16_t kGravity = 40100;
+    constexpr uint16_t kReference = 40104;
     return {"PagedDiagnostics",
-            18,
-            [sensorRegister](velsim::Instrument& i) {
+            6,
+            [](velsim::Instrument& i) {
                 i.Bank().Set(kExternalVoltage, 12150);
                 i.Bank().Set(kCacheTimeoutRegister, 1500);
-                i.Bank().SetF32(sensorRegister(i, 40120), 11.0f);
-                i.Bank().SetF32(sensorRegister(i, 40124), 990.0f);
+                i.Bank().SetF32(kGravity, 1.012f);
+                i.Bank().SetF32(kReference, 1.5f);
             },
-            [sensorRegister](velsim::Instrument& i) {
+            [](velsim::Instrument& i) {
                 return Values{{"external voltage", std::to_string(i.Bank().Get(kExternalVoltage))},
                               {"cache time-out", CacheTimeoutText(i)},
-                              {"salinity", NumberText(i.Bank().GetF32(sensorRegister(i, 40120)))},
-                              {"barometric", NumberText(i.Bank().GetF32(sensorRegister(i, 40124)))}};
+                              {"gravity", NumberText(i.Bank().GetF32(kGravity))},
+                              {"reference", NumberText(i.Bank().GetF32(kReference))}};
             },
             {},
             [](DialogRun& run) {
-                RunDiagnosticsFromPage<Paged>(run, [&](Paged& d) {
-                    CCtrlPage_DiagsOlvar& page = *d.OlvarPage();
+                Paged dialog(run.fixture.panel.get());
+                ASSERT_EQ(dialog.AttachDevice(run.fixture.facade.GetDevice()), 0u);
+                RunModal<Paged>(dialog, [&](Paged& d) {
+                    LevelPage& page = *d.LevelPage();
                     run.Opened({{"external voltage", Utf8(EditText(d, Paged::kExternalVoltageEdit))},
                                 {"cache time-out", Utf8(EditText(d, Paged::kCacheTimeoutEdit))},
-                                {"salinity", Utf8(EditText(page, kDefaultSalinityEdit))},
-                                {"barometric", Utf8(EditText(page, kDefaultBaroEdit))}});
+                                {"gravity", Utf8(EditText(page, LevelPage::kSpecificGravityEdit))},
+                                {"reference", Utf8(EditText(page, LevelPage::kLevelReferenceEdit))}});
                 });
             }};
 }
