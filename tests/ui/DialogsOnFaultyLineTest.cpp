@@ -84,7 +84,11 @@ const std::vector<DialogRow>& Rows()
     static const std::vector<DialogRow> rows = {
         AnalogRow(),        DeviceNameRow(),  SetClockRow(),   AlarmRow(),       TdsRow(),  LevelRow(),
         CommunicationRow(), DiagnosticsRow(), SensorUnitRow(), OxygenProbeRow(), Sdi12Row(),
-        HomeReadingsRow(),  DashboardSiteRow(), DashboardTimeSyncRow()};
+        // The diagnostics of the other families and the Device Setup page's commands.
+        SondeDiagnosticsRow(), OxygenProbeDiagnosticsRow(), ControlUnitDiagnosticsRow(),
+        PagedDiagnosticsRow(), BluetoothCableRow(), ClearStatusRow(), GoOfflineRow(),
+        // The Home panel's readings and the dashboard's commands.
+        HomeReadingsRow(), DashboardSiteRow(), DashboardTimeSyncRow()};
     return rows;
 }
 

@@ -91,7 +91,6 @@ public:
     }
 
     using ProbeSetupTest::boxes;
-    using ProbeSetupTest::BoxTexts;
     using ProbeSetupTest::facade;
     using ProbeSetupTest::host;
     using ProbeSetupTest::notifier;
@@ -241,6 +240,16 @@ DialogRow DiagnosticsRow();
 DialogRow SensorUnitRow();
 DialogRow OxygenProbeRow();
 DialogRow Sdi12Row();
+
+// The diagnostics of the instrument families and the Device Setup page's commands
+// (DiagnosticsAndToolsRows.cpp).
+DialogRow SondeDiagnosticsRow();
+DialogRow OxygenProbeDiagnosticsRow();
+DialogRow ControlUnitDiagnosticsRow();
+DialogRow PagedDiagnosticsRow();
+DialogRow BluetoothCableRow();
+DialogRow ClearStatusRow();
+DialogRow GoOfflineRow();
 
 // The Home panel's readings and the dashboard's commands (HomeRows.cpp).
 DialogRow HomeReadingsRow();
