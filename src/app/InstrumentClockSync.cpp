@@ -1,59 +1,15 @@
 #include "app/InstrumentClockSync.h"
 
-#include "controls/DialogUtilities.h"
-#include "controls/IPromptSink.h"
 #include "controls/InstrumentSequence.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/CDeviceTime.h"
 #include "services/CMVesk.h"
-#include "sitedb/MessageTexts.h"
-#include "sitedb/UnitsAndTimes.h"
-#include "texts/ProgramTexts.h"
-#include "ui/setup/ReadBackAfterFailure.h"
+#include "ui/setup/ClockSetFailure.h"
 
 #include <QElapsedTimer>
 
 namespace {
-
 constexpr uint32_t kTimeSyncFailedText = 553;
-
-// The write may have been taken although its answer was lost or late: the user learns what the clock now
-// reads, or that this is unknown. A line that is gone is not asked again. True when the line is lost.
-bool ReportSyncFailure(QWidget* owner, CMVesk& vesk, uint32_t code, uint32_t sentUtc,
-                       const QElapsedTimer& sinceSent)
-{
-    QString held;
-    SYSTEMTIME utc{};
-    bool lineGone = false;
-    const uint32_t readBack = ReadBackAfterFailure(
-        owner, vesk, code, [&] { return vesk.ReadDeviceTimeFromInstrument(utc); }, lineGone);
-    if (readBack == 0) {
-        const CWideString shown = FormatDateTimeText(COleDateTime(UtcToDisplayTime(utc)), false, false);
-        // The clock runs on while the write and the read take their time; a second's slack each way.
-        const int64_t sinceWrite = static_cast<int64_t>(CDeviceTime(utc).GetSeconds()) - sentUtc;
-        if (sinceWrite >= -1 && sinceWrite <= sinceSent.elapsed() / 1000 + 1) {
-            GetPromptSink().ShowBox(
-                owner,
-                QString::fromUtf16(ProgramText(u"The instrument's clock has been set: it now reads %1."))
-                    .arg(ToQString(shown)),
-                kMessageBoxIconInformation);
-            return false;
-        }
-        held = QString::fromUtf16(ProgramText(u"The instrument's clock now reads %1.")).arg(ToQString(shown));
-    } else {
-        held = ReadBackFailureText(
-            code, readBack, u"The instrument refused the new time: its clock keeps the time it had.",
-            u"The instrument's clock could not be read back: whether it took the new time is unknown.");
-    }
-    GetPromptSink().ShowBox(
-        owner, ErrorMessageBoxText(MessageText(kTimeSyncFailedText), code) + QStringLiteral("\n\n") + held,
-        kMessageBoxIconError);
-    if (lineGone) {
-        TellLineLost();
-    }
-    return lineGone;
-}
-
 } // namespace
 
 void SynchronizeInstrumentClock(QWidget* owner, CMVesk& vesk)
@@ -63,7 +19,7 @@ void SynchronizeInstrumentClock(QWidget* owner, CMVesk& vesk)
     QElapsedTimer sinceSent;
     sinceSent.start();
     if (const uint32_t result = vesk.SynchronizeDeviceTime();
-        result != 0 && ReportSyncFailure(owner, vesk, result, sentUtc, sinceSent)) {
+        result != 0 && ReportClockSetFailure(owner, vesk, kTimeSyncFailedText, result, sentUtc, sinceSent)) {
         sequence.LineLost();
     }
 }
