@@ -52,6 +52,9 @@ struct DialogRow
     std::function<std::string()> tookText = {};
     // What the instrument is made with besides its type's defaults.
     std::function<void(velsim::InstrumentDescription&)> describe = {};
+    // The boxes name their codes also as the facade does ("Original Error: [XXXXXXXX]"), and the checks
+    // read those besides "Error: XXXXXXXX".
+    bool facadeCodes = false;
 };
 
 // The fixture: the Device Setup panel's instrument on a pseudo-terminal, short time-outs, the
@@ -236,5 +239,9 @@ DialogRow DiagnosticsRow();
 DialogRow SensorUnitRow();
 DialogRow OxygenProbeRow();
 DialogRow Sdi12Row();
+
+// The sensor set-up's other dialogs (MoreSetupRows.cpp).
+DialogRow AdditionalSettingsRow();
+DialogRow SensorSentinelRow();
 
 } // namespace dialogs_on_faulty_line

@@ -1,0 +1,119 @@
+// The sensor set-up's other dialogs as rows of the table of dialogs on a faulty line: the optical DO
+// sensor's additional settings with their two entry dialogs, and the sentinel value of the sensor set-up.
+#include "faulty_line/DialogRow.h"
+
+#include "services/GraphTemplate.h"
+#include "ui/setup/CDlgPopupEditBaro.h"
+#include "ui/setup/CDlgPopupEditSalinity.h"
+#include "ui/setup/CDlgPopupSensorAdditional.h"
+#include "ui/setup/CDlgPopupSensorSetup.h"
+
+#include <QRadioButton>
+
+namespace dialogs_on_faulty_line {
+
+// The optical DO probe's current salinity and barometric pressure.
+constexpr uint16_t kLiveSalinityRegister = 40118;
+constexpr uint16_t kLiveBarometricRegister = 40122;
+constexpr uint16_t kOxygenSensorType = 42;
+
+// Types a value into an entry dialog's field and presses its OK; an entry it refuses is cancelled.
+template <class Entry> void EnterValue(Entry& entry, int editId, const QString& text)
+{
+    auto* edit = Item<QLineEdit>(entry, editId);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    Item<QAbstractButton>(entry, kIdOk)->click();
+    if (entry.isVisible()) {
+        entry.reject();
+    }
+}
+
+// The probe's additional settings: the user enters a salinity and a barometric pressure through their
+// entry dialogs and presses OK, which writes both.
+DialogRow AdditionalSettingsRow()
+{
+    using Additional = CDlgPopupSensorAdditional;
+    return {"AdditionalSettings",
+            12,
+            [](velsim::Instrument& i) {
+                i.Bank().SetF32(kLiveSalinityRegister, 12.0f);
+                i.Bank().SetF32(kLiveBarometricRegister, 1000.5f);
+            },
+            [](velsim::Instrument& i) {
+                return Values{{"salinity", NumberText(i.Bank().GetF32(kLiveSalinityRegister))},
+                              {"barometric", NumberText(i.Bank().GetF32(kLiveBarometricRegister))}};
+            },
+            {{"salinity", "35"}, {"barometric", "1013.25"}},
+            [](DialogRun& run) {
+                Additional dialog(run.fixture.facade);
+                dialog.LoadFromDevice(run.fixture.facade.GetDevice(), kOxygenSensorType);
+                RunModal<Additional>(dialog, [&](Additional& d) {
+                    run.Opened({{"salinity", Utf8(EditText(d, Additional::kRow1Value))},
+                                {"barometric", Utf8(EditText(d, Additional::kRow2Value))}});
+                    {
+                        ModalDialogDriver<CDlgPopupEditSalinity> entry([&](CDlgPopupEditSalinity& s) {
+                            EnterValue(s, CDlgPopupEditSalinity::kSalinityEdit, run.Typed("salinity"));
+                        });
+                        Item<QAbstractButton>(d, Additional::kRow1Edit)->click();
+                    }
+                    {
+                        ModalDialogDriver<CDlgPopupEditBaro> entry([&](CDlgPopupEditBaro& b) {
+                            Item<QRadioButton>(b, CDlgPopupEditBaro::kPressureModeRadio)->click();
+                            EnterValue(b, CDlgPopupEditBaro::kPressureEdit, run.Typed("barometric"));
+                        });
+                        Item<QAbstractButton>(d, Additional::kRow2Edit)->click();
+                    }
+                    EXPECT_EQ(Utf8(EditText(d, Additional::kRow1Value)), "35.0000");
+                    EXPECT_EQ(Utf8(EditText(d, Additional::kRow2Value)), "1013.2500");
+                    run.Press(Item<QAbstractButton>(d, kIdOk));
+                });
+            },
+            // The box's line of what the instrument holds, as the dialog's row shows it.
+            [](const std::string& field, const std::string& value) {
+                const std::string label = field == "salinity" ? "Current salinity value (PSU):"
+                                                              : "Current barometric value (mbar):";
+                return label + "\t" + FloatText(std::stof(value), "%0.4f");
+            },
+            {},
+            {},
+            true};
+}
+
+// The sensor set-up's sentinel value of the level logger's pressure: the user types one and presses Set.
+constexpr uint16_t kPressureSentinelRegister = 43000 + 37 + 5;
+
+DialogRow SensorSentinelRow()
+{
+    using Setup = CDlgPopupSensorSetup;
+    return {"SensorSentinel",
+            1,
+            [](velsim::Instrument& i) { i.Bank().SetF32(kPressureSentinelRegister, -99999.0f); },
+            [](velsim::Instrument& i) {
+                return Values{{"sentinel", NumberText(i.Bank().GetF32(kPressureSentinelRegister))}};
+            },
+            {{"sentinel", "-1234.5"}},
+            [](DialogRun& run) {
+                BuildParameterDigitSettings();
+                Setup dialog(run.fixture.facade);
+                dialog.SetPortNumber(1);
+                dialog.show();
+                auto* sentinel = Item<QLineEdit>(dialog, Setup::kSentinelEdit);
+                run.Opened({{"sentinel", Utf8(sentinel->text())}});
+                if (!sentinel->isEnabled()) {
+                    return;
+                }
+                sentinel->setText(run.Typed("sentinel"));
+                run.Press(Item<QAbstractButton>(dialog, Setup::kSetButton));
+            },
+            // The box gives the value in the parameter's digits: the number's own digits lead it.
+            [](const std::string&, const std::string& value) {
+                return "The parameter's sentinel value is now " + value;
+            },
+            {},
+            {},
+            true};
+}
+
+} // namespace dialogs_on_faulty_line
