@@ -81,10 +81,20 @@ private:
 
 const std::vector<DialogRow>& Rows()
 {
-    static const std::vector<DialogRow> rows = {
-        AnalogRow(), DeviceNameRow(),         SetClockRow(),      AlarmRow(),      TdsRow(),
-        LevelRow(),  CommunicationRow(),      DiagnosticsRow(),   SensorUnitRow(), OxygenProbeRow(),
-        Sdi12Row(),  AdditionalSettingsRow(), SensorSentinelRow()};
+    static const std::vector<DialogRow> rows = {AnalogRow(),
+                                                DeviceNameRow(),
+                                                SetClockRow(),
+                                                AlarmRow(),
+                                                TdsRow(),
+                                                LevelRow(),
+                                                CommunicationRow(),
+                                                DiagnosticsRow(),
+                                                SensorUnitRow(),
+                                                OxygenProbeRow(),
+                                                Sdi12Row(),
+                                                AdditionalSettingsRow(),
+                                                AdditionalSettingsSondeRow(),
+                                                SensorSentinelRow()};
     return rows;
 }
 

@@ -386,34 +386,31 @@ std::vector<CDlgPopupSensorAdditional::WriteStep> CDlgPopupSensorAdditional::Wri
     if (m_deviceTypeId != kMultiSensorSonde || !m_correctionKnown || !m_device->AsGravlockComm()) {
         return steps;
     }
-    // The sonde's two switches: the one of this sensor as set, the other off.
+    // The sonde's switch of this sensor's correction. The other sensor's switch is not shown here and
+    // stays as the instrument holds it.
     const std::shared_ptr<CModbusComm> channel = m_vesk.GetChannel();
     const uint16_t address = m_device->GetDeviceAddress();
-    auto switchStep = [&](uint16_t reg, const char* text, uint16_t value) {
-        QString name = LiteralText(QString::fromLatin1(text));
-        name.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return WriteStep{
-            true, u"The automatic correction setting could not be written to the instrument.",
-            name + QLatin1Char(':'),
-            [channel, address, reg, value] {
-                return channel
-                           ? channel->WriteUShortAt(address, reg, value, kRegisterTimeoutMs, kRegisterRetries)
+    const uint16_t reg = IsOxygenSensor() ? kSalinityCorrectionRegister : kBarometricCompensationRegister;
+    const uint16_t value = m_automaticCorrection ? 1 : 0;
+    QString name = LiteralText(
+        QString::fromLatin1(IsOxygenSensor() ? kSalinityCorrectionText : kBarometricCompensationText));
+    name.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    steps.push_back(WriteStep{
+        true, u"The automatic correction setting could not be written to the instrument.",
+        name + QLatin1Char(':'),
+        [channel, address, reg, value] {
+            return channel ? channel->WriteUShortAt(address, reg, value, kRegisterTimeoutMs, kRegisterRetries)
                            : kMbNoConnection;
-            },
-            [channel, address, reg, value](QString& shown, bool& asWritten) {
-                uint16_t held = 0;
-                const uint32_t result =
-                    channel ? channel->ReadUShort(address, reg, held, kRegisterTimeoutMs, kRegisterRetries)
-                            : kMbNoConnection;
-                shown = ProgramTextString(held != 0 ? u"On" : u"Off");
-                asWritten = (held != 0) == (value != 0);
-                return result;
-            }};
-    };
-    steps.push_back(switchStep(kSalinityCorrectionRegister, kSalinityCorrectionText,
-                               IsOxygenSensor() && m_automaticCorrection ? 1 : 0));
-    steps.push_back(switchStep(kBarometricCompensationRegister, kBarometricCompensationText,
-                               !IsOxygenSensor() && m_automaticCorrection ? 1 : 0));
+        },
+        [channel, address, reg, value](QString& shown, bool& asWritten) {
+            uint16_t held = 0;
+            const uint32_t result =
+                channel ? channel->ReadUShort(address, reg, held, kRegisterTimeoutMs, kRegisterRetries)
+                        : kMbNoConnection;
+            shown = ProgramTextString(held != 0 ? u"On" : u"Off");
+            asWritten = (held != 0) == (value != 0);
+            return result;
+        }});
     return steps;
 }
 

@@ -242,6 +242,7 @@ DialogRow Sdi12Row();
 
 // The sensor set-up's other dialogs (MoreSetupRows.cpp).
 DialogRow AdditionalSettingsRow();
+DialogRow AdditionalSettingsSondeRow();
 DialogRow SensorSentinelRow();
 
 } // namespace dialogs_on_faulty_line

@@ -8,6 +8,7 @@
 #include "ui/setup/CDlgPopupSensorAdditional.h"
 #include "ui/setup/CDlgPopupSensorSetup.h"
 
+#include <QCheckBox>
 #include <QRadioButton>
 
 namespace dialogs_on_faulty_line {
@@ -79,6 +80,80 @@ DialogRow AdditionalSettingsRow()
             {},
             {},
             true};
+}
+
+// The multi-sensor sonde's DO sensor (port 1) keeps its values in its sensor block, and the sonde its
+// two correction switches: the salinity from its conductivity sensor, the barometric pressure from its
+// own pressure measurement.
+constexpr uint16_t kSalinityCorrectionRegister = 47001;
+constexpr uint16_t kBarometricCompensationRegister = 47002;
+
+uint16_t SondeOxygenRegister(velsim::Instrument& i, uint16_t probeRegister)
+{
+    return static_cast<uint16_t>(i.Sensors().BaseOf(1) + probeRegister - 40001);
+}
+
+std::string SwitchText(uint16_t value)
+{
+    return value != 0 ? "on" : "off";
+}
+
+// The sonde's additional settings of its DO sensor: the user enters a salinity and switches the
+// automatic salinity correction on; the barometric compensation the dialog does not show is on.
+DialogRow AdditionalSettingsSondeRow()
+{
+    using Additional = CDlgPopupSensorAdditional;
+    return {
+        "AdditionalSettingsSonde",
+        18,
+        [](velsim::Instrument& i) {
+            i.Bank().SetF32(SondeOxygenRegister(i, kLiveSalinityRegister), 12.0f);
+            i.Bank().SetF32(SondeOxygenRegister(i, kLiveBarometricRegister), 1000.5f);
+            i.Bank().Set(kSalinityCorrectionRegister, 0);
+            i.Bank().Set(kBarometricCompensationRegister, 1);
+        },
+        [](velsim::Instrument& i) {
+            return Values{
+                {"salinity", NumberText(i.Bank().GetF32(SondeOxygenRegister(i, kLiveSalinityRegister)))},
+                {"barometric", NumberText(i.Bank().GetF32(SondeOxygenRegister(i, kLiveBarometricRegister)))},
+                {"salinity correction", SwitchText(i.Bank().Get(kSalinityCorrectionRegister))},
+                {"barometric compensation", SwitchText(i.Bank().Get(kBarometricCompensationRegister))}};
+        },
+        {{"salinity", "35"}, {"salinity correction", "on"}},
+        [](DialogRun& run) {
+            Additional dialog(run.fixture.facade);
+            dialog.LoadFromDevice(run.fixture.facade.GetDevice(), kOxygenSensorType);
+            RunModal<Additional>(dialog, [&](Additional& d) {
+                auto* correction = Item<QCheckBox>(d, Additional::kAutomaticCorrectionCheck);
+                const Qt::CheckState state = correction->checkState();
+                run.Opened({{"salinity", Utf8(EditText(d, Additional::kRow1Value))},
+                            {"barometric", Utf8(EditText(d, Additional::kRow2Value))},
+                            {"salinity correction", state == Qt::PartiallyChecked ? ""
+                                                    : state == Qt::Checked        ? "on"
+                                                                                  : "off"}});
+                if (Item<QAbstractButton>(d, Additional::kRow1Edit)->isEnabled()) {
+                    ModalDialogDriver<CDlgPopupEditSalinity> entry([&](CDlgPopupEditSalinity& s) {
+                        EnterValue(s, CDlgPopupEditSalinity::kSalinityEdit, run.Typed("salinity"));
+                    });
+                    Item<QAbstractButton>(d, Additional::kRow1Edit)->click();
+                }
+                // The correction is switched on as the last entry: its row then takes no entry.
+                for (int clicks = 0; clicks < 3 && correction->checkState() != Qt::Checked; ++clicks) {
+                    correction->click();
+                }
+                run.Press(Item<QAbstractButton>(d, kIdOk));
+            });
+        },
+        [](const std::string& field, const std::string& value) {
+            if (field == "salinity") {
+                return "Current salinity value (PSU):\t" + FloatText(std::stof(value), "%0.4f");
+            }
+            return std::string("Enable automatic salinity correction from the conductivity sensor:\t") +
+                   (value == "on" ? "On" : "Off");
+        },
+        {},
+        {},
+        true};
 }
 
 // The sensor set-up's sentinel value of the level logger's pressure: the user types one and presses Set.

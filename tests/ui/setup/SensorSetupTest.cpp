@@ -515,8 +515,7 @@ TEST_F(SensorSetupTest, AfterAFailedAdditionalSettingsWriteTheSetUpIsTheActiveWi
               "[81010004] Modbus Exception - Slave device failure.\n\nThe instrument now holds:"
               "\nCurrent barometric value (mbar):\t" +
                   barometric + "\nCurrent salinity value (PSU):\t" + salinity +
-                  "\nEnable automatic salinity correction from the conductivity sensor:\tOff"
-                  "\nEnable automatic barometric compensation:\tOff");
+                  "\nEnable automatic salinity correction from the conductivity sensor:\tOff");
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), dialog.get());
 }
