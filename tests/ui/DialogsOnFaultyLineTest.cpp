@@ -81,20 +81,14 @@ private:
 
 const std::vector<DialogRow>& Rows()
 {
-    static const std::vector<DialogRow> rows = {AnalogRow(),
-                                                DeviceNameRow(),
-                                                SetClockRow(),
-                                                AlarmRow(),
-                                                TdsRow(),
-                                                LevelRow(),
-                                                CommunicationRow(),
-                                                DiagnosticsRow(),
-                                                SensorUnitRow(),
-                                                OxygenProbeRow(),
-                                                Sdi12Row(),
-                                                AdditionalSettingsRow(),
-                                                AdditionalSettingsSondeRow(),
-                                                SensorSentinelRow()};
+    static const std::vector<DialogRow> rows = {
+        AnalogRow(),        DeviceNameRow(),  SetClockRow(),   AlarmRow(),       TdsRow(),  LevelRow(),
+        CommunicationRow(), DiagnosticsRow(), SensorUnitRow(), OxygenProbeRow(), Sdi12Row(),
+        // The diagnostics of the other families and the Device Setup page's commands.
+        SondeDiagnosticsRow(), OxygenProbeDiagnosticsRow(), ControlUnitDiagnosticsRow(),
+        PagedDiagnosticsRow(), BluetoothCableRow(), ClearStatusRow(), GoOfflineRow(),
+        // The sensor set-up's other dialogs.
+        AdditionalSettingsRow(), AdditionalSettingsSondeRow(), SensorSentinelRow()};
     return rows;
 }
 

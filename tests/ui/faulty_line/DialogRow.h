@@ -240,6 +240,16 @@ DialogRow SensorUnitRow();
 DialogRow OxygenProbeRow();
 DialogRow Sdi12Row();
 
+// The diagnostics of the instrument families and the Device Setup page's commands
+// (DiagnosticsAndToolsRows.cpp).
+DialogRow SondeDiagnosticsRow();
+DialogRow OxygenProbeDiagnosticsRow();
+DialogRow ControlUnitDiagnosticsRow();
+DialogRow PagedDiagnosticsRow();
+DialogRow BluetoothCableRow();
+DialogRow ClearStatusRow();
+DialogRow GoOfflineRow();
+
 // The sensor set-up's other dialogs (MoreSetupRows.cpp).
 DialogRow AdditionalSettingsRow();
 DialogRow AdditionalSettingsSondeRow();
