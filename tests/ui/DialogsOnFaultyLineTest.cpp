@@ -82,10 +82,18 @@ private:
 const std::vector<DialogRow>& Rows()
 {
     static const std::vector<DialogRow> rows = {
-        AnalogRow(),        DeviceNameRow(),  SetClockRow(),   AlarmRow(),       TdsRow(),  LevelRow(),
-        CommunicationRow(), DiagnosticsRow(), SensorUnitRow(), OxygenProbeRow(), Sdi12Row(),
-        PressureAdjustmentRow(), ConductivityReferenceRow(), OlvarBarometerRow(),
-        CalibrationModeRow(), CalibrationRestoreRow()};
+        AnalogRow(), DeviceNameRow(), SetClockRow(), AlarmRow(), TdsRow(), LevelRow(), CommunicationRow(),
+        DiagnosticsRow(), SensorUnitRow(), OxygenProbeRow(), Sdi12Row(),
+        // The diagnostics of the other families and the Device Setup page's commands.
+        SondeDiagnosticsRow(), OxygenProbeDiagnosticsRow(), ControlUnitDiagnosticsRow(),
+        PagedDiagnosticsRow(), BluetoothCableRow(), ClearStatusRow(), GoOfflineRow(),
+        // The Home panel's readings and the dashboard's commands.
+        HomeReadingsRow(), DashboardSiteRow(), DashboardTimeSyncRow(),
+        // The sensor set-up's other dialogs.
+        AdditionalSettingsRow(), AdditionalSettingsSondeRow(), SensorSentinelRow(),
+        // The calibration wizards.
+        PressureAdjustmentRow(), ConductivityReferenceRow(), OlvarBarometerRow(), CalibrationModeRow(),
+        CalibrationRestoreRow()};
     return rows;
 }
 
@@ -104,15 +112,21 @@ bool SameValue(const std::string& shown, const std::string& held)
     return shownIsNumber && heldIsNumber && std::abs(a - b) <= 1e-5 * std::max(1.0, std::abs(b));
 }
 
-// The codes of a box's "Error: XXXXXXXX" lines.
+// The codes of a box's "Error: XXXXXXXX" lines, and of the facade's "Original Error: [XXXXXXXX]".
 std::vector<uint32_t> BoxCodes(const std::string& box)
 {
     std::vector<uint32_t> codes;
-    static const std::regex code("Error: ([0-9A-Fa-f]{8})");
+    static const std::regex code("Error: \\[?([0-9A-Fa-f]{8})");
     for (auto it = std::sregex_iterator(box.begin(), box.end(), code); it != std::sregex_iterator(); ++it) {
         codes.push_back(static_cast<uint32_t>(std::stoul((*it)[1].str(), nullptr, 16)));
     }
     return codes;
+}
+// A box that says what the instrument now holds is unknown: it is, or it could not be read back.
+bool SaysUnknown(const std::string& box)
+{
+    return box.find("unknown") != std::string::npos ||
+           box.find("could not be read back") != std::string::npos;
 }
 const std::string kReadBackRefused = "The instrument refused the read-back of what it now holds.";
 const std::string kRefusedKeepsFormer = "The instrument refused the new ";
@@ -220,7 +234,10 @@ protected:
         for (const auto& [field, text] : run.shown) {
             fields += " " + field + "=\"" + text + "\"";
         }
-        if (anyEmpty) {
+        if (row.polled) {
+            EXPECT_TRUE(all.empty()) << "a polled panel shows no box of its own for a failed reading;"
+                                     << fields << boxText(0, all.size());
+        } else if (anyEmpty) {
             EXPECT_EQ(run.boxesAtOpen, 1u)
                 << "a field opened empty: one box says which values could not be read;" << fields
                 << boxText(0, run.boxesAtOpen);
@@ -231,8 +248,7 @@ protected:
         auto toldAfterOk = [&](const std::string& field, const std::string& value) {
             const std::string form = row.boxForm ? row.boxForm(field, value) : value;
             for (std::size_t i = run.boxesAtOpen; i < all.size(); ++i) {
-                if (all[i].find("unknown") != std::string::npos ||
-                    all[i].find(kReadBackRefused) != std::string::npos ||
+                if (SaysUnknown(all[i]) || all[i].find(kReadBackRefused) != std::string::npos ||
                     (!form.empty() && all[i].find(form) != std::string::npos)) {
                     return true;
                 }
@@ -263,7 +279,7 @@ protected:
         for (std::size_t i = 0; i < all.size(); ++i) {
             const std::string& box = all[i];
             const bool silentHere = i < silent.size() && silent[i];
-            if (box.find("unknown") != std::string::npos) {
+            if (SaysUnknown(box)) {
                 EXPECT_TRUE(silentHere) << "the box says it is unknown, but the line answered: " << box;
             }
             for (uint32_t code : BoxCodes(box)) {
@@ -291,8 +307,8 @@ protected:
                         << after.at(field) << ": " << box;
                 }
             }
-            if (i >= run.boxesAtOpen && run.pressed && box.find("unknown") == std::string::npos &&
-                !readBackRefused && !keepsFormer && !BoxCodes(box).empty()) {
+            if (i >= run.boxesAtOpen && run.pressed && !SaysUnknown(box) && !readBackRefused &&
+                !keepsFormer && !BoxCodes(box).empty()) {
                 for (const auto& [field, value] : row.typed) {
                     if (after.at(field) == value) {
                         continue;
