@@ -83,7 +83,8 @@ const std::vector<DialogRow>& Rows()
 {
     static const std::vector<DialogRow> rows = {
         AnalogRow(),        DeviceNameRow(),  SetClockRow(),   AlarmRow(),       TdsRow(),  LevelRow(),
-        CommunicationRow(), DiagnosticsRow(), SensorUnitRow(), OxygenProbeRow(), Sdi12Row()};
+        CommunicationRow(), DiagnosticsRow(), SensorUnitRow(), OxygenProbeRow(), Sdi12Row(),
+        LogSetupLevelRow(), LogSetupTdsRow()};
     return rows;
 }
 

@@ -237,4 +237,8 @@ DialogRow SensorUnitRow();
 DialogRow OxygenProbeRow();
 DialogRow Sdi12Row();
 
+// Logging > New, the log set-up wizard (LogWizardRows.cpp).
+DialogRow LogSetupLevelRow();
+DialogRow LogSetupTdsRow();
+
 } // namespace dialogs_on_faulty_line
