@@ -79,7 +79,14 @@ constexpr int kLineLost = -3;
 constexpr uint32_t kSiteNameLabel = 10059;
 constexpr uint32_t kLogNameLabel = 10074;
 constexpr uint32_t kLevelReferenceLabel = 10184;
+constexpr uint32_t kTdsFactorLabel = 10167;
 constexpr uint16_t kDynamicWaterType = 6;
+
+// A TDS factor as its page shows it.
+QString TdsFactorText(float factor)
+{
+    return QString::fromStdU16String(FormatTextOf(u"%.3f", static_cast<double>(factor)));
+}
 
 int Box(QWidget* owner, uint32_t textId, uint32_t style)
 {
@@ -694,6 +701,9 @@ QString CDlgWizardLogSetupBase::HeldLogSetupText(const CMVesk::HeldLogSetup_s& h
             text += BoxValueLine(kLevelReferenceLabel, ReferenceText(held.level.levelReferenceValue));
         }
     }
+    if (held.tdsRead) {
+        text += BoxValueLine(kTdsFactorLabel, TdsFactorText(held.tdsFactor));
+    }
     return text;
 }
 
@@ -732,6 +742,9 @@ QString CDlgWizardLogSetupBase::AcknowledgedText(const CMVesk::LogProgramming_s&
         if (written.reference) {
             lines += BoxValueLine(kLevelReferenceLabel, ReferenceText(level.levelReferenceValue));
         }
+    }
+    if (written.tdsFactor) {
+        lines += BoxValueLine(kTdsFactorLabel, TdsFactorText(m_config.tdsFactor));
     }
     if (outcome.logWritten) {
         lines += BoxValueLine(kLogNameLabel, ToQString(m_config.logName));
