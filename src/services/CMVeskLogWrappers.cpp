@@ -478,7 +478,8 @@ uint32_t CMVesk::ReadHeldLogSetup(uint16_t fileNumber, const CLogConfigurationDa
                     if (!writesTds) {
                         return 0u;
                     }
-                    const std::shared_ptr<TWSystem::ISensor_PressureTempLevel> sensor = s.GetSensorInterface();
+                    const std::shared_ptr<TWSystem::ISensor_PressureTempLevel> sensor =
+                        s.GetSensorInterface();
                     TWSystem::ISensor_ConductivityPTL* conductivity =
                         sensor ? sensor->AsConductivityPTL() : nullptr;
                     if (!conductivity) {

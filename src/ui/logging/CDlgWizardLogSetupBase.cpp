@@ -183,7 +183,8 @@ void CDlgWizardLogSetupBase::SetCommonDefaults()
 bool CDlgWizardLogSetupBase::InitConfiguration(UnreadInstrumentValues& reads)
 {
     if (m_editMode) {
-        if (!reads.FacadeRead(m_vesk.GetLogConfiguration(m_logNumber, m_config), MessageText(kLogNotReadText))) {
+        if (!reads.FacadeRead(m_vesk.GetLogConfiguration(m_logNumber, m_config),
+                              MessageText(kLogNotReadText))) {
             return false;
         }
         const COleDateTime start = DefaultLogStartTime(Now());

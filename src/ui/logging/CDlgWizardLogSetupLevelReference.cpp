@@ -180,7 +180,7 @@ void CDlgWizardLogSetupLevelReference::PrefillReferenceFromDevice()
 }
 
 uint32_t CDlgWizardLogSetupLevelReference::ReadLevelSensorPressure(const CLogConfigurationData_s& config,
-                                                                    float& pressure, uint16_t& unit)
+                                                                   float& pressure, uint16_t& unit)
 {
     // The depth is that of the level parameter's own sensor: on the multiparameter sonde it is not the
     // first one.

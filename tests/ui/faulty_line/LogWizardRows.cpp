@@ -91,8 +91,9 @@ std::string LogSetupBoxForm(const std::string& field, const std::string& value)
         return value.empty() ? "The log is not on the instrument." : "Log Name:\t" + value + " (";
     }
     if (field == "mode") {
-        return value == "3" ? "Level Measurement Mode:\tDepth of Probe"
-                            : value == "4" ? "Level Measurement Mode:\tDepth To Water" : "Level Measurement Mode:";
+        return value == "3"   ? "Level Measurement Mode:\tDepth of Probe"
+               : value == "4" ? "Level Measurement Mode:\tDepth To Water"
+                              : "Level Measurement Mode:";
     }
     if (field == "gravity") {
         return "Specific Gravity:\t" + value;
@@ -154,7 +155,8 @@ bool ParametersToStartStop(DialogRun& run, Wizard& w, const std::vector<int>& pa
     if (!Next(run, w) || w.GetStep() != kStepLoggingMethod) {
         return false;
     }
-    Item<QAbstractButton>(*w.PageOfStep(kStepLoggingMethod), CDlgWizardLogSetupLoggingMethod::kMethodRadios[0])
+    Item<QAbstractButton>(*w.PageOfStep(kStepLoggingMethod),
+                          CDlgWizardLogSetupLoggingMethod::kMethodRadios[0])
         ->click();
     return Next(run, w) && w.GetStep() == kStepSampling && Next(run, w) && w.GetStep() == kStepStartStop &&
            Next(run, w);
@@ -194,7 +196,6 @@ void RunWizard(DialogRun& run, const std::function<void(Wizard&)>& walk)
     wizard.exec();
 }
 
-
 // A level logger's new log of pressure and level: the site the instrument holds is proposed, the mode
 // page shows the level output the instrument's level parameter gives; the user chooses another site, the
 // depth to water with a new reference and fresh water, and Finish writes them with the log.
@@ -216,7 +217,11 @@ DialogRow LevelRow()
                               {"gravity", NumberText(i.Bank().GetF32(kGravityRegister))},
                               {"reference", NumberText(i.Bank().GetF32(kReferenceRegister))}};
             },
-            {{"site", "Well field"}, {"log", "Well7"}, {"mode", "4"}, {"gravity", "0.999"}, {"reference", "2.25"}},
+            {{"site", "Well field"},
+             {"log", "Well7"},
+             {"mode", "4"},
+             {"gravity", "0.999"},
+             {"reference", "2.25"}},
             [](DialogRun& run) {
                 RunWizard(run, [&](Wizard& w) {
                     if (!BasicInformation(run, w) || !ParametersToStartStop(run, w, {1, 3}) ||
@@ -233,11 +238,13 @@ DialogRow LevelRow()
                     run.Opened({});
                     QWidget& referencePage = *w.PageOfStep(kStepLevelReference);
                     Item<QAbstractButton>(referencePage, ReferencePage::kNewReferenceRadio)->click();
-                    Item<QLineEdit>(referencePage, ReferencePage::kNewReferenceEdit)->setText(run.Typed("reference"));
+                    Item<QLineEdit>(referencePage, ReferencePage::kNewReferenceEdit)
+                        ->setText(run.Typed("reference"));
                     if (!Next(run, w) || w.GetStep() != kStepSpecificGravity) {
                         return;
                     }
-                    Item<QAbstractButton>(*w.PageOfStep(kStepSpecificGravity), GravityPage::kWaterTypeRadios[0])
+                    Item<QAbstractButton>(*w.PageOfStep(kStepSpecificGravity),
+                                          GravityPage::kWaterTypeRadios[0])
                         ->click();
                     if (Next(run, w)) {
                         run.Opened({});
@@ -254,39 +261,40 @@ DialogRow LevelRow()
 // types another, and Finish writes it with the log.
 DialogRow TdsRow()
 {
-    return {"LogSetupTds",
-            10,
-            [](velsim::Instrument& i) {
-                i.Bank().SetText(kSiteNameRegister, u"North field", 32);
-                i.Bank().SetF32(kTdsFactorRegister, 0.8f);
-            },
-            [](velsim::Instrument& i) {
-                return Values{{"site", SiteHeld(i)},
-                              {"log", LogHeld(i)},
-                              {"factor", FloatText(i.Bank().GetF32(kTdsFactorRegister), "%.3f")}};
-            },
-            {{"site", "Well field"}, {"log", "Well7"}, {"factor", "0.720"}},
-            [](DialogRun& run) {
-                RunWizard(run, [&](Wizard& w) {
-                    // The total dissolved solids alone: the TDS page follows the start and stop.
-                    if (!BasicInformation(run, w) || !ParametersToStartStop(run, w, {5}) ||
-                        w.GetStep() != kStepTdsFactor) {
-                        return;
-                    }
-                    QWidget& page = *w.PageOfStep(kStepTdsFactor);
-                    run.Opened({{"factor", Utf8(EditText(page, CDlgPopupSensorSetup_TDS::kFactorEdit))}});
-                    Item<QLineEdit>(page, CDlgPopupSensorSetup_TDS::kFactorEdit)->setText(run.Typed("factor"));
-                    if (Next(run, w)) {
-                        run.Opened({});
-                        PressFinish(run, w);
-                    }
-                });
-            },
-            [](const std::string& field, const std::string& value) {
-                return field == "factor" ? "TDS Factor:\t" + value : LogSetupBoxForm(field, value);
-            },
-            {},
-            NoLogs};
+    return {
+        "LogSetupTds",
+        10,
+        [](velsim::Instrument& i) {
+            i.Bank().SetText(kSiteNameRegister, u"North field", 32);
+            i.Bank().SetF32(kTdsFactorRegister, 0.8f);
+        },
+        [](velsim::Instrument& i) {
+            return Values{{"site", SiteHeld(i)},
+                          {"log", LogHeld(i)},
+                          {"factor", FloatText(i.Bank().GetF32(kTdsFactorRegister), "%.3f")}};
+        },
+        {{"site", "Well field"}, {"log", "Well7"}, {"factor", "0.720"}},
+        [](DialogRun& run) {
+            RunWizard(run, [&](Wizard& w) {
+                // The total dissolved solids alone: the TDS page follows the start and stop.
+                if (!BasicInformation(run, w) || !ParametersToStartStop(run, w, {5}) ||
+                    w.GetStep() != kStepTdsFactor) {
+                    return;
+                }
+                QWidget& page = *w.PageOfStep(kStepTdsFactor);
+                run.Opened({{"factor", Utf8(EditText(page, CDlgPopupSensorSetup_TDS::kFactorEdit))}});
+                Item<QLineEdit>(page, CDlgPopupSensorSetup_TDS::kFactorEdit)->setText(run.Typed("factor"));
+                if (Next(run, w)) {
+                    run.Opened({});
+                    PressFinish(run, w);
+                }
+            });
+        },
+        [](const std::string& field, const std::string& value) {
+            return field == "factor" ? "TDS Factor:\t" + value : LogSetupBoxForm(field, value);
+        },
+        {},
+        NoLogs};
 }
 
 } // namespace log_wizard_rows

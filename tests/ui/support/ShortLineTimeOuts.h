@@ -66,13 +66,10 @@ private:
         const char16_t* name;
         uint32_t defaultMs;
     };
-    static constexpr FileTimeOut kFileTimeOuts[] = {{u"File Write Cfg Cmd TO", 10000},
-                                                    {u"File Write Cfg Commit TO", 90000},
-                                                    {u"File Read Cmd TO", 2000},
-                                                    {u"File Write Cmd TO", 2000},
-                                                    {u"File Read Blk TO", 2000},
-                                                    {u"File Write Blk TO", 3000},
-                                                    {u"File Delete Cmd TO", 90000}};
+    static constexpr FileTimeOut kFileTimeOuts[] = {
+        {u"File Write Cfg Cmd TO", 10000}, {u"File Write Cfg Commit TO", 90000}, {u"File Read Cmd TO", 2000},
+        {u"File Write Cmd TO", 2000},      {u"File Read Blk TO", 2000},          {u"File Write Blk TO", 3000},
+        {u"File Delete Cmd TO", 90000}};
 
     static void Set(const char16_t* name, uint32_t value)
     {
