@@ -2007,25 +2007,22 @@ constexpr ProgramTextRow kRows[] = {
        {kChineseTraditional, u"此儀器上沒有可用的感測器。"}}}},
     {u"The instrument may expect Modbus-IP framing: this connection sends %s over TCP/IP. Choose the mode "
      u"\"Modbus-IP\" in its communication settings.",
-     {{{kGerman,
-        u"Das Gerät erwartet möglicherweise Modbus-IP-Rahmen: Diese Verbindung sendet %s über TCP/IP. "
-        u"Wählen Sie in ihren Kommunikationseinstellungen den Modus \"Modbus-IP\"."},
+     {{{kGerman, u"Das Gerät erwartet möglicherweise Modbus-IP-Rahmen: Diese Verbindung sendet %s über TCP/IP. "
+                 u"Wählen Sie in ihren Kommunikationseinstellungen den Modus \"Modbus-IP\"."},
        {kFrench, u"L'instrument attend peut-être des trames Modbus-IP : cette connexion envoie du %s sur "
                  u"TCP/IP. Choisissez le mode \"Modbus-IP\" dans ses réglages de communication."},
        {kRussian, u"Возможно, прибор ожидает кадры Modbus-IP: это подключение передаёт %s по TCP/IP. "
                   u"Выберите режим \"Modbus-IP\" в его параметрах связи."},
        {kJapanese, u"機器は Modbus-IP のフレームを想定している可能性があります。この接続は TCP/IP で %s "
                    u"を送信しています。通信設定でモード \"Modbus-IP\" を選択してください。"},
-       {kSpanish,
-        u"Es posible que el instrumento espere tramas Modbus-IP: esta conexión envía %s por TCP/IP. "
-        u"Elija el modo \"Modbus-IP\" en sus ajustes de comunicación."},
+       {kSpanish, u"Es posible que el instrumento espere tramas Modbus-IP: esta conexión envía %s por TCP/IP. "
+                  u"Elija el modo \"Modbus-IP\" en sus ajustes de comunicación."},
        {kItalian, u"Lo strumento potrebbe attendere frame Modbus-IP: questa connessione invia %s su TCP/IP. "
                   u"Scegliere la modalità \"Modbus-IP\" nelle sue impostazioni di comunicazione."},
        {kPortuguese, u"O instrumento pode esperar quadros Modbus-IP: esta conexão envia %s por TCP/IP. "
                      u"Escolha o modo \"Modbus-IP\" nas configurações de comunicação dela."},
-       {kDanish,
-        u"Instrumentet forventer muligvis Modbus-IP-rammer: denne forbindelse sender %s over TCP/IP. "
-        u"Vælg tilstanden \"Modbus-IP\" i dens kommunikationsindstillinger."},
+       {kDanish, u"Instrumentet forventer muligvis Modbus-IP-rammer: denne forbindelse sender %s over TCP/IP. "
+                 u"Vælg tilstanden \"Modbus-IP\" i dens kommunikationsindstillinger."},
        {kChineseSimplified, u"仪器可能需要 Modbus-IP 帧：此连接通过 TCP/IP 发送 %s。请在其通信设置中选择模式"
                             u"“Modbus-IP”。"},
        {kChineseTraditional, u"儀器可能需要 Modbus-IP 訊框：此連線透過 TCP/IP 傳送 %s。請在其通訊設定中選擇"
@@ -2033,17 +2030,13 @@ constexpr ProgramTextRow kRows[] = {
     {u"Failed to connect at settings: %s\nDo you want to try other common settings?",
      {{{kGerman, u"Verbindung mit diesen Einstellungen fehlgeschlagen: %s\nMöchten Sie andere übliche "
                  u"Einstellungen versuchen?"},
-       {kFrench,
-        u"Échec de la connexion avec les réglages : %s\nVoulez-vous essayer d'autres réglages courants ?"},
-       {kRussian,
-        u"Не удалось подключиться с параметрами: %s\nПопробовать другие распространённые параметры?"},
+       {kFrench, u"Échec de la connexion avec les réglages : %s\nVoulez-vous essayer d'autres réglages courants ?"},
+       {kRussian, u"Не удалось подключиться с параметрами: %s\nПопробовать другие распространённые параметры?"},
        {kJapanese, u"次の設定で接続できませんでした: %s\n他の一般的な設定を試しますか?"},
        {kSpanish, u"No se pudo conectar con los ajustes: %s\n¿Desea probar otros ajustes habituales?"},
        {kItalian, u"Connessione non riuscita con le impostazioni: %s\nProvare altre impostazioni comuni?"},
-       {kPortuguese,
-        u"Falha ao conectar com as configurações: %s\nDeseja tentar outras configurações comuns?"},
-       {kDanish,
-        u"Kunne ikke forbinde med indstillingerne: %s\nVil du prøve andre almindelige indstillinger?"},
+       {kPortuguese, u"Falha ao conectar com as configurações: %s\nDeseja tentar outras configurações comuns?"},
+       {kDanish, u"Kunne ikke forbinde med indstillingerne: %s\nVil du prøve andre almindelige indstillinger?"},
        {kChineseSimplified, u"无法以下列设置连接：%s\n是否尝试其他常用设置？"},
        {kChineseTraditional, u"無法以下列設定連線：%s\n是否嘗試其他常用設定？"}}}},
     {u"Unable to find connection settings - using default",
@@ -2146,25 +2139,20 @@ constexpr ProgramTextRow kRows[] = {
        {kChineseSimplified, u"参数的单位现在为 %1。"},
        {kChineseTraditional, u"參數的單位現在為 %1。"}}}},
     {u"The parameter's unit could not be read back: whether the instrument took the new unit is unknown.",
-     {{{kGerman,
-        u"Die Einheit des Parameters konnte nicht zurückgelesen werden: ob das Gerät die neue Einheit "
-        u"übernommen hat, ist unbekannt."},
+     {{{kGerman, u"Die Einheit des Parameters konnte nicht zurückgelesen werden: ob das Gerät die neue Einheit "
+                 u"übernommen hat, ist unbekannt."},
        {kFrench, u"Impossible de relire l'unité du paramètre : on ne sait pas si l'instrument a pris la "
                  u"nouvelle unité."},
        {kRussian, u"Не удалось прочитать единицу параметра обратно: неизвестно, принял ли прибор новую "
                   u"единицу."},
-       {kJapanese,
-        u"パラメーターの単位を読み戻せませんでした。機器が新しい単位を受け入れたかどうかは不明です。"},
-       {kSpanish,
-        u"No se pudo volver a leer la unidad del parámetro: se desconoce si el instrumento aceptó la "
-        u"nueva unidad."},
-       {kItalian,
-        u"Impossibile rileggere l'unità del parametro: non si sa se lo strumento abbia accettato la "
-        u"nuova unità."},
+       {kJapanese, u"パラメーターの単位を読み戻せませんでした。機器が新しい単位を受け入れたかどうかは不明です。"},
+       {kSpanish, u"No se pudo volver a leer la unidad del parámetro: se desconoce si el instrumento aceptó la "
+                  u"nueva unidad."},
+       {kItalian, u"Impossibile rileggere l'unità del parametro: non si sa se lo strumento abbia accettato la "
+                  u"nuova unità."},
        {kPortuguese, u"Não foi possível reler a unidade do parâmetro: não se sabe se o instrumento aceitou a "
                      u"nova unidade."},
-       {kDanish,
-        u"Parameterens enhed kunne ikke læses tilbage: om instrumentet tog den nye enhed, vides ikke."},
+       {kDanish, u"Parameterens enhed kunne ikke læses tilbage: om instrumentet tog den nye enhed, vides ikke."},
        {kChineseSimplified, u"无法回读参数的单位：不知道仪器是否已接受新单位。"},
        {kChineseTraditional, u"無法回讀參數的單位：不知道儀器是否已接受新單位。"}}}},
     {u"The parameter's sentinel value is now %1.",
@@ -2180,22 +2168,18 @@ constexpr ProgramTextRow kRows[] = {
        {kChineseTraditional, u"參數的哨兵值現在為 %1。"}}}},
     {u"The parameter's sentinel value could not be read back: whether the instrument took the new value is "
      u"unknown.",
-     {{{kGerman,
-        u"Der Sentinel-Wert des Parameters konnte nicht zurückgelesen werden: ob das Gerät den neuen "
-        u"Wert übernommen hat, ist unbekannt."},
+     {{{kGerman, u"Der Sentinel-Wert des Parameters konnte nicht zurückgelesen werden: ob das Gerät den neuen "
+                 u"Wert übernommen hat, ist unbekannt."},
        {kFrench, u"Impossible de relire la valeur sentinelle du paramètre : on ne sait pas si l'instrument a "
                  u"pris la nouvelle valeur."},
-       {kRussian,
-        u"Не удалось прочитать контрольное значение параметра обратно: неизвестно, принял ли прибор "
-        u"новое значение."},
+       {kRussian, u"Не удалось прочитать контрольное значение параметра обратно: неизвестно, принял ли прибор "
+                  u"новое значение."},
        {kJapanese, u"パラメーターのセンチネル値を読み戻せませんでした。機器が新しい値を受け入れたかどうかは"
                    u"不明です。"},
-       {kSpanish,
-        u"No se pudo volver a leer el valor centinela del parámetro: se desconoce si el instrumento "
-        u"aceptó el nuevo valor."},
-       {kItalian,
-        u"Impossibile rileggere il valore sentinella del parametro: non si sa se lo strumento abbia "
-        u"accettato il nuovo valore."},
+       {kSpanish, u"No se pudo volver a leer el valor centinela del parámetro: se desconoce si el instrumento "
+                  u"aceptó el nuevo valor."},
+       {kItalian, u"Impossibile rileggere il valore sentinella del parametro: non si sa se lo strumento abbia "
+                  u"accettato il nuovo valore."},
        {kPortuguese, u"Não foi possível reler o valor sentinela do parâmetro: não se sabe se o instrumento "
                      u"aceitou o novo valor."},
        {kDanish, u"Parameterens sentinelværdi kunne ikke læses tilbage: om instrumentet tog den nye værdi, "
@@ -2236,9 +2220,8 @@ constexpr ProgramTextRow kRows[] = {
        {kChineseSimplified, u"仪器的 TDS 系数现在为 %1。"},
        {kChineseTraditional, u"儀器的 TDS 係數現在為 %1。"}}}},
     {u"The instrument's TDS factor could not be read back: it may have taken the new factor.",
-     {{{kGerman,
-        u"Der TDS-Faktor des Geräts konnte nicht zurückgelesen werden: Das Gerät hat den neuen Faktor "
-        u"möglicherweise übernommen."},
+     {{{kGerman, u"Der TDS-Faktor des Geräts konnte nicht zurückgelesen werden: Das Gerät hat den neuen Faktor "
+                 u"möglicherweise übernommen."},
        {kFrench, u"Impossible de relire le facteur TDS de l'instrument : il a peut-être pris le nouveau "
                  u"facteur."},
        {kRussian, u"Не удалось прочитать коэффициент TDS прибора обратно: возможно, прибор принял новый "
@@ -2708,6 +2691,32 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Det, instrumentet nu indeholder, kunne ikke læses tilbage."},
        {kChineseSimplified, u"无法读回仪器现在保存的内容。"},
        {kChineseTraditional, u"無法讀回儀器現在保存的內容。"}}}},
+    {u"The instrument's site is now \"%1\" at latitude %2, longitude %3 and elevation %4 m.",
+     {{{kGerman, u"Der Standort des Geräts ist jetzt \"%1\" bei Breite %2, Länge %3 und Höhe %4 m."},
+       {kFrench, u"Le site de l'instrument est maintenant \"%1\" à la latitude %2, la longitude %3 et "
+                 u"l'altitude %4 m."},
+       {kRussian, u"Место прибора сейчас \"%1\": широта %2, долгота %3, высота %4 м."},
+       {kJapanese, u"機器のサイトは現在 \"%1\"(緯度 %2、経度 %3、標高 %4 m)です。"},
+       {kSpanish, u"El sitio del instrumento es ahora \"%1\" en latitud %2, longitud %3 y elevación %4 m."},
+       {kItalian, u"Il sito dello strumento è ora \"%1\" a latitudine %2, longitudine %3 e quota %4 m."},
+       {kPortuguese, u"O local do instrumento é agora \"%1\" na latitude %2, longitude %3 e elevação %4 m."},
+       {kDanish, u"Instrumentets sted er nu \"%1\" på breddegrad %2, længdegrad %3 og højde %4 m."},
+       {kChineseSimplified, u"仪器的站点现在是 \"%1\"，纬度 %2，经度 %3，海拔 %4 m。"},
+       {kChineseTraditional, u"儀器的站點現在是 \"%1\"，緯度 %2，經度 %3，海拔 %4 m。"}}}},
+    {u"The instrument's site could not be read back: whether it took the new site is unknown.",
+     {{{kGerman, u"Der Standort des Geräts konnte nicht zurückgelesen werden: Ob es den neuen Standort "
+                 u"übernommen hat, ist unbekannt."},
+       {kFrench, u"Le site de l'instrument n'a pas pu être relu : on ne sait pas s'il a pris le nouveau site."},
+       {kRussian, u"Не удалось прочитать место прибора: неизвестно, принял ли он новое место."},
+       {kJapanese, u"機器のサイトを読み戻せませんでした。新しいサイトが設定されたかどうかは不明です。"},
+       {kSpanish, u"No se pudo volver a leer el sitio del instrumento: se desconoce si tomó el nuevo sitio."},
+       {kItalian, u"Non è stato possibile rileggere il sito dello strumento: non si sa se abbia preso il "
+                  u"nuovo sito."},
+       {kPortuguese, u"Não foi possível ler de volta o local do instrumento: não se sabe se ele aceitou o "
+                     u"novo local."},
+       {kDanish, u"Instrumentets sted kunne ikke læses tilbage: om det tog det nye sted, er ukendt."},
+       {kChineseSimplified, u"无法读回仪器的站点：不知道它是否已采用新站点。"},
+       {kChineseTraditional, u"無法讀回儀器的站點：不知道它是否已採用新站點。"}}}},
     {u"The instrument's clock now reads %1.",
      {{{kGerman, u"Die Uhr des Geräts zeigt jetzt %1."},
        {kFrench, u"L'horloge de l'instrument indique maintenant %1."},
@@ -3404,6 +3413,339 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Instrumentets navn kunne ikke læses tilbage: om det fik det nye navn, er ukendt."},
        {kChineseSimplified, u"无法读回仪器的名称：它是否采用了新名称未知。"},
        {kChineseTraditional, u"無法讀回儀器的名稱：它是否採用了新名稱未知。"}}}},
+    {u"The instrument's cache time-out is now %1 ms.",
+     {{{kGerman, u"Der Cache-Timeout des Geräts beträgt jetzt %1 ms."},
+       {kFrench, u"Le délai du cache de l'instrument est maintenant de %1 ms."},
+       {kRussian, u"Тайм-аут кэша прибора теперь %1 мс."},
+       {kJapanese, u"機器のキャッシュタイムアウトは現在 %1 ms です。"},
+       {kSpanish, u"El tiempo de espera de la caché del instrumento es ahora %1 ms."},
+       {kItalian, u"Il timeout della cache dello strumento è ora %1 ms."},
+       {kPortuguese, u"O tempo limite do cache do instrumento agora é %1 ms."},
+       {kDanish, u"Instrumentets cache-timeout er nu %1 ms."},
+       {kChineseSimplified, u"仪器的缓存超时现在为 %1 毫秒。"},
+       {kChineseTraditional, u"儀器的快取逾時現在為 %1 毫秒。"}}}},
+    {u"The instrument refused the new cache time-out: it keeps its former one.",
+     {{{kGerman, u"Das Gerät hat den neuen Cache-Timeout abgelehnt: Es behält den bisherigen."},
+       {kFrench, u"L'instrument a refusé le nouveau délai du cache : il garde le précédent."},
+       {kRussian, u"Прибор отклонил новый тайм-аут кэша: он сохраняет прежний."},
+       {kJapanese, u"機器は新しいキャッシュタイムアウトを拒否しました。以前の値のままです。"},
+       {kSpanish, u"El instrumento rechazó el nuevo tiempo de espera de la caché: conserva el anterior."},
+       {kItalian, u"Lo strumento ha rifiutato il nuovo timeout della cache: mantiene quello precedente."},
+       {kPortuguese, u"O instrumento recusou o novo tempo limite do cache: mantém o anterior."},
+       {kDanish, u"Instrumentet afviste den nye cache-timeout: det beholder den tidligere."},
+       {kChineseSimplified, u"仪器拒绝了新的缓存超时：它保持原来的值。"},
+       {kChineseTraditional, u"儀器拒絕了新的快取逾時：它保持原來的值。"}}}},
+    {u"The instrument's cache time-out could not be read back: whether it took the new one is unknown.",
+     {{{kGerman,
+        u"Der Cache-Timeout des Geräts konnte nicht zurückgelesen werden: Ob es den neuen übernommen hat, "
+        u"ist unbekannt."},
+       {kFrench,
+        u"Le délai du cache de l'instrument n'a pas pu être relu : on ne sait pas s'il a pris le nouveau."},
+       {kRussian, u"Не удалось считать тайм-аут кэша прибора: неизвестно, принял ли он новый."},
+       {kJapanese,
+        u"機器のキャッシュタイムアウトを読み戻せませんでした。新しい値を受け付けたかどうかは不明です。"},
+       {kSpanish,
+        u"No se pudo volver a leer el tiempo de espera de la caché del instrumento: se desconoce si "
+        u"aceptó el nuevo."},
+       {kItalian,
+        u"Non è stato possibile rileggere il timeout della cache dello strumento: non si sa se ha "
+        u"accettato quello nuovo."},
+       {kPortuguese,
+        u"Não foi possível ler de volta o tempo limite do cache do instrumento: não se sabe se aceitou o "
+        u"novo."},
+       {kDanish, u"Instrumentets cache-timeout kunne ikke læses tilbage: om det tog den nye, er ukendt."},
+       {kChineseSimplified, u"无法读回仪器的缓存超时：不知道它是否接受了新值。"},
+       {kChineseTraditional, u"無法讀回儀器的快取逾時：不知道它是否接受了新值。"}}}},
+    {u"Failed to set the loop sample interval.",
+     {{{kGerman, u"Das Abtastintervall der Stromschleife konnte nicht eingestellt werden."},
+       {kFrench, u"Impossible de régler l'intervalle d'échantillonnage de la boucle de courant."},
+       {kRussian, u"Не удалось задать интервал опроса токовой петли."},
+       {kJapanese, u"電流ループのサンプル間隔を設定できませんでした。"},
+       {kSpanish, u"No se pudo ajustar el intervalo de muestreo del lazo de corriente."},
+       {kItalian, u"Impossibile impostare l'intervallo di campionamento del loop di corrente."},
+       {kPortuguese, u"Não foi possível definir o intervalo de amostragem do laço de corrente."},
+       {kDanish, u"Strømsløjfens prøveinterval kunne ikke indstilles."},
+       {kChineseSimplified, u"无法设置电流环采样间隔。"},
+       {kChineseTraditional, u"無法設定電流迴路取樣間隔。"}}}},
+    {u"The instrument refused the new loop sample interval: it keeps its former one.",
+     {{{kGerman,
+        u"Das Gerät hat das neue Abtastintervall der Stromschleife abgelehnt: Es behält das bisherige."},
+       {kFrench,
+        u"L'instrument a refusé le nouvel intervalle d'échantillonnage de la boucle de courant : il garde "
+        u"le précédent."},
+       {kRussian, u"Прибор отклонил новый интервал опроса токовой петли: он сохраняет прежний."},
+       {kJapanese, u"機器は新しい電流ループのサンプル間隔を拒否しました。以前の値のままです。"},
+       {kSpanish,
+        u"El instrumento rechazó el nuevo intervalo de muestreo del lazo de corriente: conserva el "
+        u"anterior."},
+       {kItalian,
+        u"Lo strumento ha rifiutato il nuovo intervallo di campionamento del loop di corrente: mantiene "
+        u"quello precedente."},
+       {kPortuguese,
+        u"O instrumento recusou o novo intervalo de amostragem do laço de corrente: mantém o anterior."},
+       {kDanish, u"Instrumentet afviste det nye prøveinterval for strømsløjfen: det beholder det tidligere."},
+       {kChineseSimplified, u"仪器拒绝了新的电流环采样间隔：它保持原来的值。"},
+       {kChineseTraditional, u"儀器拒絕了新的電流迴路取樣間隔：它保持原來的值。"}}}},
+    {u"Whether the instrument took the new loop sample interval is unknown.",
+     {{{kGerman, u"Ob das Gerät das neue Abtastintervall der Stromschleife übernommen hat, ist unbekannt."},
+       {kFrench,
+        u"On ne sait pas si l'instrument a pris le nouvel intervalle d'échantillonnage de la boucle de "
+        u"courant."},
+       {kRussian, u"Неизвестно, принял ли прибор новый интервал опроса токовой петли."},
+       {kJapanese, u"機器が新しい電流ループのサンプル間隔を受け付けたかどうかは不明です。"},
+       {kSpanish,
+        u"Se desconoce si el instrumento aceptó el nuevo intervalo de muestreo del lazo de corriente."},
+       {kItalian,
+        u"Non si sa se lo strumento abbia accettato il nuovo intervallo di campionamento del loop di "
+        u"corrente."},
+       {kPortuguese,
+        u"Não se sabe se o instrumento aceitou o novo intervalo de amostragem do laço de corrente."},
+       {kDanish, u"Om instrumentet tog det nye prøveinterval for strømsløjfen, er ukendt."},
+       {kChineseSimplified, u"不知道仪器是否接受了新的电流环采样间隔。"},
+       {kChineseTraditional, u"不知道儀器是否接受了新的電流迴路取樣間隔。"}}}},
+    {u"The instrument's default barometric pressure is now %1 mBar.",
+     {{{kGerman, u"Der Standard-Luftdruck des Geräts beträgt jetzt %1 mBar."},
+       {kFrench, u"La pression barométrique par défaut de l'instrument est maintenant de %1 mBar."},
+       {kRussian, u"Барометрическое давление прибора по умолчанию теперь %1 мбар."},
+       {kJapanese, u"機器の既定の気圧は現在 %1 mBar です。"},
+       {kSpanish, u"La presión barométrica predeterminada del instrumento es ahora %1 mBar."},
+       {kItalian, u"La pressione barometrica predefinita dello strumento è ora %1 mBar."},
+       {kPortuguese, u"A pressão barométrica padrão do instrumento agora é %1 mBar."},
+       {kDanish, u"Instrumentets standardlufttryk er nu %1 mBar."},
+       {kChineseSimplified, u"仪器的默认气压现在为 %1 mBar。"},
+       {kChineseTraditional, u"儀器的預設氣壓現在為 %1 mBar。"}}}},
+    {u"The instrument's default salinity is now %1 PSU.",
+     {{{kGerman, u"Der Standard-Salzgehalt des Geräts beträgt jetzt %1 PSU."},
+       {kFrench, u"La salinité par défaut de l'instrument est maintenant de %1 PSU."},
+       {kRussian, u"Солёность прибора по умолчанию теперь %1 PSU."},
+       {kJapanese, u"機器の既定の塩分は現在 %1 PSU です。"},
+       {kSpanish, u"La salinidad predeterminada del instrumento es ahora %1 PSU."},
+       {kItalian, u"La salinità predefinita dello strumento è ora %1 PSU."},
+       {kPortuguese, u"A salinidade padrão do instrumento agora é %1 PSU."},
+       {kDanish, u"Instrumentets standardsalinitet er nu %1 PSU."},
+       {kChineseSimplified, u"仪器的默认盐度现在为 %1 PSU。"},
+       {kChineseTraditional, u"儀器的預設鹽度現在為 %1 PSU。"}}}},
+    {u"The instrument refused the new default value: it keeps its former one.",
+     {{{kGerman, u"Das Gerät hat den neuen Standardwert abgelehnt: Es behält den bisherigen."},
+       {kFrench, u"L'instrument a refusé la nouvelle valeur par défaut : il garde la précédente."},
+       {kRussian, u"Прибор отклонил новое значение по умолчанию: он сохраняет прежнее."},
+       {kJapanese, u"機器は新しい既定値を拒否しました。以前の値のままです。"},
+       {kSpanish, u"El instrumento rechazó el nuevo valor predeterminado: conserva el anterior."},
+       {kItalian, u"Lo strumento ha rifiutato il nuovo valore predefinito: mantiene quello precedente."},
+       {kPortuguese, u"O instrumento recusou o novo valor padrão: mantém o anterior."},
+       {kDanish, u"Instrumentet afviste den nye standardværdi: det beholder den tidligere."},
+       {kChineseSimplified, u"仪器拒绝了新的默认值：它保持原来的值。"},
+       {kChineseTraditional, u"儀器拒絕了新的預設值：它保持原來的值。"}}}},
+    {u"The instrument's default value could not be read back: whether it took the new one is unknown.",
+     {{{kGerman,
+        u"Der Standardwert des Geräts konnte nicht zurückgelesen werden: Ob es den neuen übernommen hat, "
+        u"ist unbekannt."},
+       {kFrench,
+        u"La valeur par défaut de l'instrument n'a pas pu être relue : on ne sait pas s'il a pris la "
+        u"nouvelle."},
+       {kRussian, u"Не удалось считать значение прибора по умолчанию: неизвестно, принял ли он новое."},
+       {kJapanese, u"機器の既定値を読み戻せませんでした。新しい値を受け付けたかどうかは不明です。"},
+       {kSpanish,
+        u"No se pudo volver a leer el valor predeterminado del instrumento: se desconoce si aceptó el "
+        u"nuevo."},
+       {kItalian,
+        u"Non è stato possibile rileggere il valore predefinito dello strumento: non si sa se ha "
+        u"accettato quello nuovo."},
+       {kPortuguese,
+        u"Não foi possível ler de volta o valor padrão do instrumento: não se sabe se aceitou o novo."},
+       {kDanish, u"Instrumentets standardværdi kunne ikke læses tilbage: om det tog den nye, er ukendt."},
+       {kChineseSimplified, u"无法读回仪器的默认值：不知道它是否接受了新值。"},
+       {kChineseTraditional, u"無法讀回儀器的預設值：不知道它是否接受了新值。"}}}},
+    {u"The cable's pass key is now %1.",
+     {{{kGerman, u"Der Kennschlüssel des Kabels ist jetzt %1."},
+       {kFrench, u"La clé d'accès du câble est maintenant %1."},
+       {kRussian, u"Ключ доступа кабеля теперь %1."},
+       {kJapanese, u"ケーブルのパスキーは現在 %1 です。"},
+       {kSpanish, u"La clave de acceso del cable es ahora %1."},
+       {kItalian, u"La chiave di accesso del cavo è ora %1."},
+       {kPortuguese, u"A chave de acesso do cabo agora é %1."},
+       {kDanish, u"Kablets adgangsnøgle er nu %1."},
+       {kChineseSimplified, u"电缆的配对密钥现在为 %1。"},
+       {kChineseTraditional, u"纜線的配對金鑰現在為 %1。"}}}},
+    {u"The instrument refused the new pass key: it keeps its former one.",
+     {{{kGerman, u"Das Gerät hat den neuen Kennschlüssel abgelehnt: Es behält den bisherigen."},
+       {kFrench, u"L'instrument a refusé la nouvelle clé d'accès : il garde la précédente."},
+       {kRussian, u"Прибор отклонил новый ключ доступа: он сохраняет прежний."},
+       {kJapanese, u"機器は新しいパスキーを拒否しました。以前のパスキーのままです。"},
+       {kSpanish, u"El instrumento rechazó la nueva clave de acceso: conserva la anterior."},
+       {kItalian, u"Lo strumento ha rifiutato la nuova chiave di accesso: mantiene quella precedente."},
+       {kPortuguese, u"O instrumento recusou a nova chave de acesso: mantém a anterior."},
+       {kDanish, u"Instrumentet afviste den nye adgangsnøgle: det beholder den tidligere."},
+       {kChineseSimplified, u"仪器拒绝了新的配对密钥：它保持原来的密钥。"},
+       {kChineseTraditional, u"儀器拒絕了新的配對金鑰：它保持原來的金鑰。"}}}},
+    {u"The cable's pass key could not be read back: whether it took the new one is unknown.",
+     {{{kGerman,
+        u"Der Kennschlüssel des Kabels konnte nicht zurückgelesen werden: Ob es den neuen übernommen hat, "
+        u"ist unbekannt."},
+       {kFrench, u"La clé d'accès du câble n'a pas pu être relue : on ne sait pas s'il a pris la nouvelle."},
+       {kRussian, u"Не удалось считать ключ доступа кабеля: неизвестно, принял ли он новый."},
+       {kJapanese,
+        u"ケーブルのパスキーを読み戻せませんでした。新しいパスキーを受け付けたかどうかは不明です。"},
+       {kSpanish, u"No se pudo volver a leer la clave de acceso del cable: se desconoce si aceptó la nueva."},
+       {kItalian,
+        u"Non è stato possibile rileggere la chiave di accesso del cavo: non si sa se ha accettato quella "
+        u"nuova."},
+       {kPortuguese,
+        u"Não foi possível ler de volta a chave de acesso do cabo: não se sabe se aceitou a nova."},
+       {kDanish, u"Kablets adgangsnøgle kunne ikke læses tilbage: om det tog den nye, er ukendt."},
+       {kChineseSimplified, u"无法读回电缆的配对密钥：不知道它是否接受了新密钥。"},
+       {kChineseTraditional, u"無法讀回纜線的配對金鑰：不知道它是否接受了新金鑰。"}}}},
+    {u"The cable keeps its former wake schedule: the list still shows the one you set.",
+     {{{kGerman,
+        u"Das Kabel behält seinen bisherigen Weckplan: Die Liste zeigt weiterhin den, den Sie eingestellt "
+        u"haben."},
+       {kFrench,
+        u"Le câble garde son ancien programme de réveil : la liste montre toujours celui que vous avez "
+        u"défini."},
+       {kRussian,
+        u"Кабель сохраняет прежнее расписание пробуждения: в списке по-прежнему то, что задали вы."},
+       {kJapanese,
+        u"ケーブルは以前のウェイクスケジュールのままです。"
+        u"一覧には設定したスケジュールが表示されたままです。"},
+       {kSpanish,
+        u"El cable conserva su programa de activación anterior: la lista sigue mostrando el que usted "
+        u"definió."},
+       {kItalian,
+        u"Il cavo mantiene la programmazione di risveglio precedente: l'elenco mostra ancora quella "
+        u"impostata."},
+       {kPortuguese,
+        u"O cabo mantém a programação de ativação anterior: a lista ainda mostra a que você definiu."},
+       {kDanish, u"Kablet beholder sin tidligere vækkeplan: listen viser stadig den, du har indstillet."},
+       {kChineseSimplified, u"电缆保持原来的唤醒计划：列表仍显示您设置的计划。"},
+       {kChineseTraditional, u"纜線保持原來的喚醒排程：清單仍顯示您設定的排程。"}}}},
+    {u"The cable now holds another wake schedule than its former one or the one you set: the list still "
+     u"shows the one you set.",
+     {{{kGerman,
+        u"Das Kabel hat jetzt einen anderen Weckplan als seinen bisherigen oder den eingestellten: Die "
+        u"Liste zeigt weiterhin den, den Sie eingestellt haben."},
+       {kFrench,
+        u"Le câble contient maintenant un autre programme de réveil que l'ancien ou celui que vous avez "
+        u"défini : la liste montre toujours celui que vous avez défini."},
+       {kRussian,
+        u"В кабеле теперь другое расписание пробуждения, чем прежнее или заданное вами: в списке "
+        u"по-прежнему то, что задали вы."},
+       {kJapanese,
+        u"ケーブルには以前のものとも設定したものとも異なるウェイクスケジュールが入っています。"
+        u"一覧には設定したスケジュールが表示されたままです。"},
+       {kSpanish,
+        u"El cable tiene ahora un programa de activación distinto del anterior y del que usted definió: la "
+        u"lista sigue mostrando el que usted definió."},
+       {kItalian,
+        u"Il cavo contiene ora una programmazione di risveglio diversa da quella precedente e da quella "
+        u"impostata: l'elenco mostra ancora quella impostata."},
+       {kPortuguese,
+        u"O cabo agora tem uma programação de ativação diferente da anterior e da que você definiu: a "
+        u"lista ainda mostra a que você definiu."},
+       {kDanish,
+        u"Kablet har nu en anden vækkeplan end sin tidligere og den, du har indstillet: listen viser "
+        u"stadig den, du har indstillet."},
+       {kChineseSimplified, u"电缆现在保存的唤醒计划既不是原来的也不是您设置的：列表仍显示您设置的计划。"},
+       {kChineseTraditional,
+        u"纜線現在儲存的喚醒排程既不是原來的也不是您設定的：清單仍顯示您設定的排程。"}}}},
+    {u"The cable's wake schedule could not be read back: whether it took the new one is unknown.",
+     {{{kGerman,
+        u"Der Weckplan des Kabels konnte nicht zurückgelesen werden: Ob es den neuen übernommen hat, ist "
+        u"unbekannt."},
+       {kFrench,
+        u"Le programme de réveil du câble n'a pas pu être relu : on ne sait pas s'il a pris le nouveau."},
+       {kRussian, u"Не удалось считать расписание пробуждения кабеля: неизвестно, принял ли он новое."},
+       {kJapanese,
+        u"ケーブルのウェイクスケジュールを読み戻せませんでした。"
+        u"新しいスケジュールを受け付けたかどうかは不明です。"},
+       {kSpanish,
+        u"No se pudo volver a leer el programa de activación del cable: se desconoce si aceptó el nuevo."},
+       {kItalian,
+        u"Non è stato possibile rileggere la programmazione di risveglio del cavo: non si sa se ha "
+        u"accettato quella nuova."},
+       {kPortuguese,
+        u"Não foi possível ler de volta a programação de ativação do cabo: não se sabe se aceitou a nova."},
+       {kDanish, u"Kablets vækkeplan kunne ikke læses tilbage: om det tog den nye, er ukendt."},
+       {kChineseSimplified, u"无法读回电缆的唤醒计划：不知道它是否接受了新计划。"},
+       {kChineseTraditional, u"無法讀回纜線的喚醒排程：不知道它是否接受了新排程。"}}}},
+    {u"Clearing the instrument's status...",
+     {{{kGerman, u"Der Gerätestatus wird gelöscht..."},
+       {kFrench, u"Effacement de l'état de l'instrument..."},
+       {kRussian, u"Сброс состояния прибора..."},
+       {kJapanese, u"機器のステータスをクリアしています..."},
+       {kSpanish, u"Borrando el estado del instrumento..."},
+       {kItalian, u"Cancellazione dello stato dello strumento..."},
+       {kPortuguese, u"Limpando o status do instrumento..."},
+       {kDanish, u"Rydder instrumentets status..."},
+       {kChineseSimplified, u"正在清除仪器状态..."},
+       {kChineseTraditional, u"正在清除儀器狀態..."}}}},
+    {u"The instrument's status still lights: %1.",
+     {{{kGerman, u"Der Gerätestatus zeigt weiterhin: %1."},
+       {kFrench, u"L'état de l'instrument signale encore : %1."},
+       {kRussian, u"Состояние прибора по-прежнему показывает: %1."},
+       {kJapanese, u"機器のステータスはまだ次を示しています: %1。"},
+       {kSpanish, u"El estado del instrumento sigue indicando: %1."},
+       {kItalian, u"Lo stato dello strumento segnala ancora: %1."},
+       {kPortuguese, u"O status do instrumento ainda indica: %1."},
+       {kDanish, u"Instrumentets status viser stadig: %1."},
+       {kChineseSimplified, u"仪器状态仍然显示：%1。"},
+       {kChineseTraditional, u"儀器狀態仍然顯示：%1。"}}}},
+    {u"The instrument's status could not be read back: whether it was cleared is unknown.",
+     {{{kGerman, u"Der Gerätestatus konnte nicht zurückgelesen werden: Ob er gelöscht wurde, ist unbekannt."},
+       {kFrench, u"L'état de l'instrument n'a pas pu être relu : on ne sait pas s'il a été effacé."},
+       {kRussian, u"Не удалось считать состояние прибора: неизвестно, было ли оно сброшено."},
+       {kJapanese, u"機器のステータスを読み戻せませんでした。クリアされたかどうかは不明です。"},
+       {kSpanish, u"No se pudo volver a leer el estado del instrumento: se desconoce si se borró."},
+       {kItalian,
+        u"Non è stato possibile rileggere lo stato dello strumento: non si sa se è stato cancellato."},
+       {kPortuguese, u"Não foi possível ler de volta o status do instrumento: não se sabe se foi limpo."},
+       {kDanish, u"Instrumentets status kunne ikke læses tilbage: om den blev ryddet, er ukendt."},
+       {kChineseSimplified, u"无法读回仪器状态：不知道是否已清除。"},
+       {kChineseTraditional, u"無法讀回儀器狀態：不知道是否已清除。"}}}},
+    {u"Taking the instrument offline...",
+     {{{kGerman, u"Das Gerät wird offline geschaltet..."},
+       {kFrench, u"Mise hors ligne de l'instrument..."},
+       {kRussian, u"Перевод прибора в автономный режим..."},
+       {kJapanese, u"機器をオフラインにしています..."},
+       {kSpanish, u"Desconectando el instrumento..."},
+       {kItalian, u"Messa offline dello strumento..."},
+       {kPortuguese, u"Colocando o instrumento offline..."},
+       {kDanish, u"Sætter instrumentet offline..."},
+       {kChineseSimplified, u"正在使仪器脱机..."},
+       {kChineseTraditional, u"正在使儀器離線..."}}}},
+    {u"Putting the instrument online...",
+     {{{kGerman, u"Das Gerät wird online geschaltet..."},
+       {kFrench, u"Mise en ligne de l'instrument..."},
+       {kRussian, u"Перевод прибора в рабочий режим..."},
+       {kJapanese, u"機器をオンラインにしています..."},
+       {kSpanish, u"Conectando el instrumento..."},
+       {kItalian, u"Messa online dello strumento..."},
+       {kPortuguese, u"Colocando o instrumento online..."},
+       {kDanish, u"Sætter instrumentet online..."},
+       {kChineseSimplified, u"正在使仪器联机..."},
+       {kChineseTraditional, u"正在使儀器連線..."}}}},
+    {u"The instrument is now %1.",
+     {{{kGerman, u"Das Gerät ist jetzt %1."},
+       {kFrench, u"L'instrument est maintenant %1."},
+       {kRussian, u"Прибор теперь: %1."},
+       {kJapanese, u"機器は現在 %1 です。"},
+       {kSpanish, u"El instrumento está ahora %1."},
+       {kItalian, u"Lo strumento è ora %1."},
+       {kPortuguese, u"O instrumento agora está %1."},
+       {kDanish, u"Instrumentet er nu %1."},
+       {kChineseSimplified, u"仪器现在为%1。"},
+       {kChineseTraditional, u"儀器現在為%1。"}}}},
+    {u"The instrument's state could not be read back: whether it is online is unknown.",
+     {{{kGerman,
+        u"Der Zustand des Geräts konnte nicht zurückgelesen werden: Ob es online ist, ist unbekannt."},
+       {kFrench, u"L'état de l'instrument n'a pas pu être relu : on ne sait pas s'il est en ligne."},
+       {kRussian, u"Не удалось считать состояние прибора: неизвестно, находится ли он в рабочем режиме."},
+       {kJapanese, u"機器の状態を読み戻せませんでした。オンラインかどうかは不明です。"},
+       {kSpanish, u"No se pudo volver a leer el estado del instrumento: se desconoce si está conectado."},
+       {kItalian, u"Non è stato possibile rileggere lo stato dello strumento: non si sa se è online."},
+       {kPortuguese, u"Não foi possível ler de volta o estado do instrumento: não se sabe se está online."},
+       {kDanish, u"Instrumentets tilstand kunne ikke læses tilbage: om det er online, er ukendt."},
+       {kChineseSimplified, u"无法读回仪器状态：不知道它是否联机。"},
+       {kChineseTraditional, u"無法讀回儀器狀態：不知道它是否連線。"}}}},
     {u"The instrument still answers at its former settings: it has not taken the new ones.",
      {{{kGerman, u"Das Gerät antwortet weiter mit seinen bisherigen Einstellungen: die neuen hat es nicht "
                  u"übernommen."},
@@ -3550,15 +3892,13 @@ constexpr ProgramTextRow kRows[] = {
        {kChineseSimplified, u"无法从仪器读取 SDI-12 设置。"},
        {kChineseTraditional, u"無法從儀器讀取 SDI-12 設定。"}}}},
     {u"The instrument's answer was lost: whether it took the new SDI-12 settings is unknown.",
-     {{{kGerman,
-        u"Die Antwort des Geräts ging verloren: ob es die neuen SDI-12-Einstellungen übernommen hat, "
-        u"ist unbekannt."},
+     {{{kGerman, u"Die Antwort des Geräts ging verloren: ob es die neuen SDI-12-Einstellungen übernommen hat, "
+                 u"ist unbekannt."},
        {kFrench, u"La réponse de l'instrument a été perdue : on ne sait pas s'il a pris les nouveaux "
                  u"paramètres SDI-12."},
        {kRussian, u"Ответ прибора потерян: неизвестно, принял ли он новые настройки SDI-12."},
        {kJapanese, u"機器の応答が失われました。新しい SDI-12 設定が受け入れられたかどうかは不明です。"},
-       {kSpanish,
-        u"Se perdió la respuesta del instrumento: se desconoce si aceptó los nuevos ajustes SDI-12."},
+       {kSpanish, u"Se perdió la respuesta del instrumento: se desconoce si aceptó los nuevos ajustes SDI-12."},
        {kItalian, u"La risposta dello strumento è andata persa: non si sa se abbia accettato le nuove "
                   u"impostazioni SDI-12."},
        {kPortuguese, u"A resposta do instrumento foi perdida: não se sabe se aceitou as novas configurações "
@@ -4073,70 +4413,57 @@ constexpr ProgramTextRow kRows[] = {
         u"无法完整读取设置文件“%s”。其损坏行中的设置不会使用，其余设置保留。其原样副本保存为“%s”。"},
        {kChineseTraditional,
         u"無法完整讀取設定檔「%s」。其損壞行中的設定不會使用，其餘設定保留。其原樣副本保存為「%s」。"}}}},
-    {u"The site database \"%s\" is damaged and is left as it is, so no site can be added or changed. A copy "
-     u"of "
+    {u"The site database \"%s\" is damaged and is left as it is, so no site can be added or changed. A copy of "
      u"it is kept as \"%s\". The help says how to get the sites back.",
      {{{kGerman,
         u"Die Standortdatenbank \"%s\" ist beschädigt und bleibt, wie sie ist; daher kann kein Standort "
-        u"hinzugefügt oder geändert werden. Eine Kopie davon ist unter \"%s\" abgelegt. Die Hilfe "
-        u"beschreibt, "
+        u"hinzugefügt oder geändert werden. Eine Kopie davon ist unter \"%s\" abgelegt. Die Hilfe beschreibt, "
         u"wie Sie die Standorte zurückerhalten."},
-       {kFrench,
-        u"La base de données des sites \"%s\" est endommagée et reste telle quelle : aucun site ne peut "
-        u"être ajouté ni modifié. Une copie en est conservée sous \"%s\". L'aide explique comment "
-        u"récupérer les sites."},
+       {kFrench, u"La base de données des sites \"%s\" est endommagée et reste telle quelle : aucun site ne peut "
+                 u"être ajouté ni modifié. Une copie en est conservée sous \"%s\". L'aide explique comment "
+                 u"récupérer les sites."},
        {kRussian, u"База данных объектов \"%s\" повреждена и оставлена как есть, поэтому объекты нельзя "
                   u"добавлять или изменять. Её копия сохранена как \"%s\". В справке описано, как вернуть "
                   u"объекты."},
-       {kJapanese,
-        u"サイト データベース \"%s\" は破損しているため、そのままにします。サイトの追加や変更はできません。"
-        u"そのコピーを \"%s\" として保存しました。サイトを取り戻す方法はヘルプを参照してください。"},
-       {kSpanish,
-        u"La base de datos de sitios \"%s\" está dañada y se deja como está, por lo que no se puede "
-        u"añadir ni cambiar ningún sitio. Se guarda una copia como \"%s\". La ayuda explica cómo "
-        u"recuperar los sitios."},
-       {kItalian,
-        u"Il database dei siti \"%s\" è danneggiato e viene lasciato com'è, quindi nessun sito può "
-        u"essere aggiunto o modificato. Una sua copia è conservata come \"%s\". La guida spiega come "
-        u"recuperare i siti."},
-       {kPortuguese,
-        u"O banco de dados de locais \"%s\" está danificado e é deixado como está, portanto nenhum "
-        u"local pode ser adicionado ou alterado. Uma cópia dele é mantida como \"%s\". A ajuda "
-        u"explica como recuperar os locais."},
-       {kDanish,
-        u"Lokalitetsdatabasen \"%s\" er beskadiget og bliver ladt, som den er, så ingen lokalitet kan "
-        u"tilføjes eller ændres. En kopi af den gemmes som \"%s\". Hjælpen beskriver, hvordan du får "
-        u"lokaliteterne tilbage."},
-       {kChineseSimplified, u"站点数据库“%s”已损坏，将保持原样，因此无法添加或更改站点。其副本保存为“%s”。"
-                            u"帮助中说明了如何找回站点。"},
+       {kJapanese, u"サイト データベース \"%s\" は破損しているため、そのままにします。サイトの追加や変更はできません。"
+                   u"そのコピーを \"%s\" として保存しました。サイトを取り戻す方法はヘルプを参照してください。"},
+       {kSpanish, u"La base de datos de sitios \"%s\" está dañada y se deja como está, por lo que no se puede "
+                  u"añadir ni cambiar ningún sitio. Se guarda una copia como \"%s\". La ayuda explica cómo "
+                  u"recuperar los sitios."},
+       {kItalian, u"Il database dei siti \"%s\" è danneggiato e viene lasciato com'è, quindi nessun sito può "
+                  u"essere aggiunto o modificato. Una sua copia è conservata come \"%s\". La guida spiega come "
+                  u"recuperare i siti."},
+       {kPortuguese, u"O banco de dados de locais \"%s\" está danificado e é deixado como está, portanto nenhum "
+                     u"local pode ser adicionado ou alterado. Uma cópia dele é mantida como \"%s\". A ajuda "
+                     u"explica como recuperar os locais."},
+       {kDanish, u"Lokalitetsdatabasen \"%s\" er beskadiget og bliver ladt, som den er, så ingen lokalitet kan "
+                 u"tilføjes eller ændres. En kopi af den gemmes som \"%s\". Hjælpen beskriver, hvordan du får "
+                 u"lokaliteterne tilbage."},
+       {kChineseSimplified,
+        u"站点数据库“%s”已损坏，将保持原样，因此无法添加或更改站点。其副本保存为“%s”。"
+        u"帮助中说明了如何找回站点。"},
        {kChineseTraditional,
         u"站點資料庫「%s」已損壞，將保持原樣，因此無法新增或變更站點。其副本保存為「%s」。"
         u"說明中介紹了如何找回站點。"}}}},
-    {u"The site database \"%s\" is damaged and is left as it is, so no site can be added or changed. The "
-     u"help "
+    {u"The site database \"%s\" is damaged and is left as it is, so no site can be added or changed. The help "
      u"says how to get the sites back.",
      {{{kGerman,
         u"Die Standortdatenbank \"%s\" ist beschädigt und bleibt, wie sie ist; daher kann kein Standort "
         u"hinzugefügt oder geändert werden. Die Hilfe beschreibt, wie Sie die Standorte zurückerhalten."},
-       {kFrench,
-        u"La base de données des sites \"%s\" est endommagée et reste telle quelle : aucun site ne peut "
-        u"être ajouté ni modifié. L'aide explique comment récupérer les sites."},
+       {kFrench, u"La base de données des sites \"%s\" est endommagée et reste telle quelle : aucun site ne peut "
+                 u"être ajouté ni modifié. L'aide explique comment récupérer les sites."},
        {kRussian, u"База данных объектов \"%s\" повреждена и оставлена как есть, поэтому объекты нельзя "
                   u"добавлять или изменять. В справке описано, как вернуть объекты."},
-       {kJapanese,
-        u"サイト データベース \"%s\" は破損しているため、そのままにします。サイトの追加や変更はできません。"
-        u"サイトを取り戻す方法はヘルプを参照してください。"},
-       {kSpanish,
-        u"La base de datos de sitios \"%s\" está dañada y se deja como está, por lo que no se puede "
-        u"añadir ni cambiar ningún sitio. La ayuda explica cómo recuperar los sitios."},
+       {kJapanese, u"サイト データベース \"%s\" は破損しているため、そのままにします。サイトの追加や変更はできません。"
+                   u"サイトを取り戻す方法はヘルプを参照してください。"},
+       {kSpanish, u"La base de datos de sitios \"%s\" está dañada y se deja como está, por lo que no se puede "
+                  u"añadir ni cambiar ningún sitio. La ayuda explica cómo recuperar los sitios."},
        {kItalian, u"Il database dei siti \"%s\" è danneggiato e viene lasciato com'è, quindi nessun sito può "
                   u"essere aggiunto o modificato. La guida spiega come recuperare i siti."},
-       {kPortuguese,
-        u"O banco de dados de locais \"%s\" está danificado e é deixado como está, portanto nenhum "
-        u"local pode ser adicionado ou alterado. A ajuda explica como recuperar os locais."},
-       {kDanish,
-        u"Lokalitetsdatabasen \"%s\" er beskadiget og bliver ladt, som den er, så ingen lokalitet kan "
-        u"tilføjes eller ændres. Hjælpen beskriver, hvordan du får lokaliteterne tilbage."},
+       {kPortuguese, u"O banco de dados de locais \"%s\" está danificado e é deixado como está, portanto nenhum "
+                     u"local pode ser adicionado ou alterado. A ajuda explica como recuperar os locais."},
+       {kDanish, u"Lokalitetsdatabasen \"%s\" er beskadiget og bliver ladt, som den er, så ingen lokalitet kan "
+                 u"tilføjes eller ændres. Hjælpen beskriver, hvordan du får lokaliteterne tilbage."},
        {kChineseSimplified,
         u"站点数据库“%s”已损坏，将保持原样，因此无法添加或更改站点。帮助中说明了如何找回站点。"},
        {kChineseTraditional,
@@ -4425,8 +4752,7 @@ constexpr ProgramTextRow kRows[] = {
        {kChineseSimplified, u"无法将盐度值写入仪器。"},
        {kChineseTraditional, u"無法將鹽度值寫入儀器。"}}}},
     {u"The automatic correction setting could not be written to the instrument.",
-     {{{kGerman,
-        u"Die Einstellung der automatischen Korrektur konnte nicht in das Gerät geschrieben werden."},
+     {{{kGerman, u"Die Einstellung der automatischen Korrektur konnte nicht in das Gerät geschrieben werden."},
        {kFrench, u"Impossible d'écrire le réglage de correction automatique dans l'instrument."},
        {kRussian, u"Не удалось записать настройку автоматической коррекции в прибор."},
        {kJapanese, u"機器に自動補正の設定を書き込めませんでした。"},
@@ -4436,6 +4762,25 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Indstillingen for automatisk korrektion kunne ikke skrives til instrumentet."},
        {kChineseSimplified, u"无法将自动校正设置写入仪器。"},
        {kChineseTraditional, u"無法將自動校正設定寫入儀器。"}}}},
+    {u"The additional settings could not be read back: whether the instrument took them is unknown.",
+     {{{kGerman,
+        u"Die zusätzlichen Einstellungen konnten nicht zurückgelesen werden: ob das Gerät sie übernommen "
+        u"hat, ist unbekannt."},
+       {kFrench,
+        u"Impossible de relire les paramètres supplémentaires : on ne sait pas si l'instrument les a pris."},
+       {kRussian,
+        u"Не удалось прочитать дополнительные настройки обратно: неизвестно, принял ли их прибор."},
+       {kJapanese, u"追加設定を読み戻せませんでした。機器が設定を受け入れたかどうかは不明です。"},
+       {kSpanish, u"No se pudieron volver a leer los ajustes adicionales: se desconoce si el instrumento "
+                  u"los aceptó."},
+       {kItalian, u"Impossibile rileggere le impostazioni aggiuntive: non si sa se lo strumento le abbia "
+                  u"accettate."},
+       {kPortuguese, u"Não foi possível reler as configurações adicionais: não se sabe se o instrumento as "
+                     u"aceitou."},
+       {kDanish,
+        u"De yderligere indstillinger kunne ikke læses tilbage: om instrumentet tog imod dem, vides ikke."},
+       {kChineseSimplified, u"无法回读附加设置：不知道仪器是否已接受。"},
+       {kChineseTraditional, u"無法回讀附加設定：不知道儀器是否已接受。"}}}},
     {u"Current salinity value (PSU):",
      {{{kGerman, u"Aktueller Salinitätswert (PSU):"},
        {kFrench, u"Salinité actuelle (PSU) :"},

@@ -84,6 +84,12 @@ const std::vector<DialogRow>& Rows()
     static const std::vector<DialogRow> rows = {
         AnalogRow(),        DeviceNameRow(),  SetClockRow(),   AlarmRow(),       TdsRow(),  LevelRow(),
         CommunicationRow(), DiagnosticsRow(), SensorUnitRow(), OxygenProbeRow(), Sdi12Row(),
+        // The diagnostics of the other families and the Device Setup page's commands.
+        SondeDiagnosticsRow(), OxygenProbeDiagnosticsRow(), ControlUnitDiagnosticsRow(),
+        PagedDiagnosticsRow(), BluetoothCableRow(), ClearStatusRow(), GoOfflineRow(),
+        // The Home panel's readings and the dashboard's commands.
+        HomeReadingsRow(), DashboardSiteRow(), DashboardTimeSyncRow(),
+        // Logging > New, the log set-up wizard.
         LogSetupLevelRow(), LogSetupTdsRow()};
     return rows;
 }
@@ -219,7 +225,10 @@ protected:
         for (const auto& [field, text] : run.shown) {
             fields += " " + field + "=\"" + text + "\"";
         }
-        if (anyEmpty) {
+        if (row.polled) {
+            EXPECT_TRUE(all.empty()) << "a polled panel shows no box of its own for a failed reading;"
+                                     << fields << boxText(0, all.size());
+        } else if (anyEmpty) {
             EXPECT_EQ(run.boxesAtOpen, 1u)
                 << "a field opened empty: one box says which values could not be read;" << fields
                 << boxText(0, run.boxesAtOpen);

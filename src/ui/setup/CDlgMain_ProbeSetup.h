@@ -8,7 +8,6 @@
 
 #include "services/FirmwareFiles.h"
 
-#include <QElapsedTimer>
 #include <QWidget>
 
 #include <array>
@@ -120,12 +119,25 @@ private:
     // sent (sentUtc, seconds of the device clock) give or take the seconds since; else the failure with
     // its code and the clock read back, or that it is unknown. True when the line is lost (the main view
     // has been told).
-    bool ReportSetClockFailure(uint32_t code, uint32_t sentUtc, const QElapsedTimer& sinceSent);
     // After a failed name write: nothing when the instrument holds the new name (only its answer was
     // lost), else one box with the code and the name read back, or that it is unknown, and the field
     // shows the name held (read back, or the former one that a refusal keeps); true when the line is lost
     // (the main view has been told).
     bool ReportSetNameFailure(const CWideString& name, const QString& former, uint32_t code);
+
+    // After a failed Clear Status: nothing more than the cleared box when the status read back is clear
+    // (only the answer was lost), else one box with the failure and the lamps the status read back
+    // lights, or that this is unknown; the lamps show the status read back. True when the line is lost
+    // (the main view has been told). facadeBox: the facade's own box of the failure, or empty.
+    bool ReportClearStatusFailure(uint32_t code, const QString& facadeBox);
+    // The read-back of the status word after a failed command (ReadBackAfterFailure); the lamps and
+    // states show a status read.
+    uint32_t ReadBackStatus(uint32_t code, uint32_t& status, bool& lineGone);
+    // The one box of a failed command: its failure and what the instrument now holds. True when the line
+    // is lost (the main view has been told).
+    bool ShowCommandFailure(const QString& failure, const QString& held, bool lineGone);
+    // The names of the lamps the status word lights, comma separated; empty for none.
+    static QString LitLampNames(uint32_t status);
 
     // Active-log status 1..5 or 10..13 in the last heartbeat reading.
     bool IsLogActive() const;

@@ -52,6 +52,9 @@ struct DialogRow
     std::function<std::string()> tookText = {};
     // What the instrument is made with besides its type's defaults.
     std::function<void(velsim::InstrumentDescription&)> describe = {};
+    // A panel that polls: a value it could not read is marked in place (its field empty) and a lost
+    // line is told by the notice to the main view, so no failure shows a box of the panel's own.
+    bool polled = false;
 };
 
 // The fixture: the Device Setup panel's instrument on a pseudo-terminal, short time-outs, the
@@ -90,6 +93,7 @@ public:
     using ProbeSetupTest::boxes;
     using ProbeSetupTest::facade;
     using ProbeSetupTest::host;
+    using ProbeSetupTest::notifier;
     using ProbeSetupTest::panel;
     using ProbeSetupTest::Settings;
 };
@@ -236,6 +240,21 @@ DialogRow DiagnosticsRow();
 DialogRow SensorUnitRow();
 DialogRow OxygenProbeRow();
 DialogRow Sdi12Row();
+
+// The diagnostics of the instrument families and the Device Setup page's commands
+// (DiagnosticsAndToolsRows.cpp).
+DialogRow SondeDiagnosticsRow();
+DialogRow OxygenProbeDiagnosticsRow();
+DialogRow ControlUnitDiagnosticsRow();
+DialogRow PagedDiagnosticsRow();
+DialogRow BluetoothCableRow();
+DialogRow ClearStatusRow();
+DialogRow GoOfflineRow();
+
+// The Home panel's readings and the dashboard's commands (HomeRows.cpp).
+DialogRow HomeReadingsRow();
+DialogRow DashboardSiteRow();
+DialogRow DashboardTimeSyncRow();
 
 // Logging > New, the log set-up wizard (LogWizardRows.cpp).
 DialogRow LogSetupLevelRow();
