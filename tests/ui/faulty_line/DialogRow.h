@@ -55,9 +55,6 @@ struct DialogRow
     // A panel that polls: a value it could not read is marked in place (its field empty) and a lost
     // line is told by the notice to the main view, so no failure shows a box of the panel's own.
     bool polled = false;
-    // The boxes name their codes also as the facade does ("Original Error: [XXXXXXXX]"), and the checks
-    // read those besides "Error: XXXXXXXX".
-    bool facadeCodes = false;
 };
 
 // The fixture: the Device Setup panel's instrument on a pseudo-terminal, short time-outs, the
