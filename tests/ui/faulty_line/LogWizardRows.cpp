@@ -70,15 +70,26 @@ std::string SiteHeld(velsim::Instrument& i)
     return QString::fromStdU16String(i.Bank().GetText(kSiteNameRegister, 32)).toStdString();
 }
 
-// The name of the log the instrument lists, empty when it lists none.
+// The name of the log the instrument lists, with "(deleted)" for one that Cancel deleted; empty when it
+// lists none.
 std::string LogHeld(velsim::Instrument& i)
 {
+    std::string held;
     for (const velsim::SimLog& log : i.Logs().Logs()) {
+        const std::string name = QString::fromStdU16String(log.settings.name).toStdString();
         if (log.status != kDeletedLog) {
-            return QString::fromStdU16String(log.settings.name).toStdString();
+            return name;
         }
+        held = name + " (deleted)";
     }
-    return {};
+    return held;
+}
+
+// The level reference the instrument uses: none (empty) in a mode without one.
+std::string ReferenceHeld(velsim::Instrument& i)
+{
+    const uint16_t mode = i.Bank().Get(kLevelModeRegister);
+    return mode == 4 || mode == 5 ? NumberText(i.Bank().GetF32(kReferenceRegister)) : std::string();
 }
 
 // How the box of a failed Finish names what the instrument holds.
@@ -88,7 +99,11 @@ std::string LogSetupBoxForm(const std::string& field, const std::string& value)
         return "Site Name:\t" + value;
     }
     if (field == "log") {
-        return value.empty() ? "The log is not on the instrument." : "Log Name:\t" + value + " (";
+        if (value.empty()) {
+            return "The log is not on the instrument.";
+        }
+        // The box of a failed Finish says that Cancel, which ends the run, deletes the log it wrote.
+        return value.ends_with(" (deleted)") ? "Cancel deletes the log." : "Log Name:\t" + value + " (";
     }
     if (field == "mode") {
         return value == "3"   ? "Level Measurement Mode:\tDepth of Probe"
@@ -99,7 +114,7 @@ std::string LogSetupBoxForm(const std::string& field, const std::string& value)
         return "Specific Gravity:\t" + value;
     }
     if (field == "reference") {
-        return "Level Reference Value:\t" + value + " (";
+        return value.empty() ? std::string() : "Level Reference Value:\t" + value + " (";
     }
     return value;
 }
@@ -215,7 +230,7 @@ DialogRow LevelRow()
                               {"log", LogHeld(i)},
                               {"mode", std::to_string(i.Bank().Get(kLevelModeRegister))},
                               {"gravity", NumberText(i.Bank().GetF32(kGravityRegister))},
-                              {"reference", NumberText(i.Bank().GetF32(kReferenceRegister))}};
+                              {"reference", ReferenceHeld(i)}};
             },
             {{"site", "Well field"},
              {"log", "Well7"},
