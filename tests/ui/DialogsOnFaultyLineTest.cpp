@@ -93,7 +93,9 @@ const std::vector<DialogRow>& Rows()
         AdditionalSettingsRow(), AdditionalSettingsSondeRow(), SensorSentinelRow(),
         // The calibration wizards.
         PressureAdjustmentRow(), ConductivityReferenceRow(), OlvarBarometerRow(), CalibrationModeRow(),
-        CalibrationRestoreRow()};
+        CalibrationRestoreRow(),
+        // Logging > New, the log set-up wizard.
+        LogSetupLevelRow(), LogSetupTdsRow()};
     return rows;
 }
 

@@ -268,4 +268,8 @@ DialogRow OlvarBarometerRow();
 DialogRow CalibrationModeRow();
 DialogRow CalibrationRestoreRow();
 
+// Logging > New, the log set-up wizard (LogWizardRows.cpp).
+DialogRow LogSetupLevelRow();
+DialogRow LogSetupTdsRow();
+
 } // namespace dialogs_on_faulty_line
