@@ -21,8 +21,11 @@ void UnreadInstrumentValues::TakeHeldBoxes()
         return;
     }
     const QStringList& texts = m_held->Texts();
+    // The facade's box of a read made again that failed again is one failure.
     for (; m_heldTaken < texts.size(); ++m_heldTaken) {
-        m_failures.append(texts[m_heldTaken]);
+        if (!m_failures.contains(texts[m_heldTaken])) {
+            m_failures.append(texts[m_heldTaken]);
+        }
     }
 }
 
@@ -65,8 +68,6 @@ void UnreadInstrumentValues::Tell(QWidget* owner)
 {
     TakeHeldBoxes();
     m_held.reset();
-    // A read made again that failed again is one failure.
-    m_failures.removeDuplicates();
     if (m_failures.isEmpty()) {
         return;
     }
