@@ -83,7 +83,9 @@ const std::vector<DialogRow>& Rows()
 {
     static const std::vector<DialogRow> rows = {
         AnalogRow(),        DeviceNameRow(),  SetClockRow(),   AlarmRow(),       TdsRow(),  LevelRow(),
-        CommunicationRow(), DiagnosticsRow(), SensorUnitRow(), OxygenProbeRow(), Sdi12Row()};
+        CommunicationRow(), DiagnosticsRow(), SensorUnitRow(), OxygenProbeRow(), Sdi12Row(),
+        LogStartRow(),      LogPauseRow(),    LogResumeRow(),  LogStopRow(),     LogDeleteRow(),
+        LogUndeleteRow(),   LogNotesRow(),    LogSummaryRow()};
     return rows;
 }
 
@@ -246,9 +248,13 @@ protected:
         }
         // After OK: no box, or only the row's box that says it took, only where the instrument took what
         // was entered.
+        auto asks = [&](const std::string& box) {
+            return std::any_of(row.questions.begin(), row.questions.end(),
+                               [&](uint32_t id) { return box == LoadMessageText(id).ToUtf8(); });
+        };
         bool otherBox = false;
         for (std::size_t i = run.boxesAtOpen; i < all.size(); ++i) {
-            otherBox = otherBox || !row.tookText || all[i] != row.tookText();
+            otherBox = otherBox || (!asks(all[i]) && (!row.tookText || all[i] != row.tookText()));
         }
         if (run.pressed && !otherBox) {
             for (const auto& [field, value] : row.typed) {

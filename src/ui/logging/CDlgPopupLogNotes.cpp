@@ -5,10 +5,12 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/IPromptSink.h"
+#include "controls/LongWait.h"
 #include "controls/PopupSkin.h"
 #include "controls/WidgetTexts.h"
 #include "services/CMVesk.h"
 #include "sitedb/MessageTexts.h"
+#include "texts/ProgramTexts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -105,16 +107,42 @@ void CDlgPopupLogNotes::AddLogNote()
     text.remove(QLatin1Char('\n'));
     text.remove(QLatin1Char('\r'));
     if (!text.isEmpty()) {
-        uint16_t logNumber = 0;
-        const uint32_t result = m_vesk.GetActiveLogFileNumber(&logNumber);
-        if (result == 0) {
-            m_vesk.WriteLogFileNote(logNumber, ToWideString(text));
-        } else {
-            // Without the active log's number the note cannot be written: said, not passed over.
-            CMVesk::ReportError(LoadMessageText(kNoteNotWrittenText), result, kMessageBoxIconError, false);
-        }
+        WriteNote(ToWideString(text));
     }
     accept();
+}
+
+void CDlgPopupLogNotes::WriteNote(const CWideString& text)
+{
+    const LongWait wait(this, ProgramTextString(u"Writing the note to the instrument..."));
+    uint16_t logNumber = 0;
+    const uint32_t result = m_vesk.GetActiveLogFileNumber(&logNumber);
+    if (result != 0) {
+        // Without the active log's number the note cannot be written: said, not passed over.
+        CMVesk::ReportError(LoadMessageText(kNoteNotWrittenText), result, kMessageBoxIconError, false);
+        return;
+    }
+    if (logNumber == 0) {
+        // The last reading named an active log, but the instrument's answer for its number was lost or
+        // refused: no log to write the note to.
+        GetPromptSink().ShowBox(this,
+                                MessageText(kNoteNotWrittenText) + QStringLiteral("\n\n") +
+                                    ProgramTextString(u"The active log's number could not be read: the note "
+                                                      u"was not written."),
+                                kMessageBoxIconError);
+        return;
+    }
+    const uint64_t reportsBefore = CMVesk::LastFailureReport().sequence;
+    if (m_vesk.WriteLogFileNote(logNumber, text) == 0) {
+        return;
+    }
+    // The facade's box tells a refusal; a failure it kept to itself (no answer, a garbled one) is told here,
+    // and then what the log holds is unknown.
+    const CMVesk::FailureReport report = CMVesk::LastFailureReport();
+    if (report.sequence != reportsBefore && !report.shown) {
+        CMVesk::ReportError(LoadMessageText(kNoteNotWrittenText), report.code, kMessageBoxIconError, false,
+                            ProgramText(u"Whether the log now holds the note is unknown."));
+    }
 }
 
 bool CDlgPopupLogNotes::eventFilter(QObject* watched, QEvent* event)

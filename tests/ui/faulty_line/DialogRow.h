@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace dialogs_on_faulty_line {
 
@@ -52,6 +53,9 @@ struct DialogRow
     std::function<std::string()> tookText = {};
     // What the instrument is made with besides its type's defaults.
     std::function<void(velsim::InstrumentDescription&)> describe = {};
+    // The questions the dialog asks before it writes (their message ids): a box that asks one tells no
+    // failure.
+    std::vector<uint32_t> questions = {};
 };
 
 // The fixture: the Device Setup panel's instrument on a pseudo-terminal, short time-outs, the
@@ -90,6 +94,7 @@ public:
     using ProbeSetupTest::boxes;
     using ProbeSetupTest::facade;
     using ProbeSetupTest::host;
+    using ProbeSetupTest::notifier;
     using ProbeSetupTest::panel;
     using ProbeSetupTest::Settings;
 };
@@ -236,5 +241,15 @@ DialogRow DiagnosticsRow();
 DialogRow SensorUnitRow();
 DialogRow OxygenProbeRow();
 DialogRow Sdi12Row();
+
+// The Logging panel's commands on the instrument and its pop-ups (LoggingRows.cpp).
+DialogRow LogStartRow();
+DialogRow LogPauseRow();
+DialogRow LogResumeRow();
+DialogRow LogStopRow();
+DialogRow LogDeleteRow();
+DialogRow LogUndeleteRow();
+DialogRow LogNotesRow();
+DialogRow LogSummaryRow();
 
 } // namespace dialogs_on_faulty_line
