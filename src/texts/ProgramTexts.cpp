@@ -2007,25 +2007,22 @@ constexpr ProgramTextRow kRows[] = {
        {kChineseTraditional, u"此儀器上沒有可用的感測器。"}}}},
     {u"The instrument may expect Modbus-IP framing: this connection sends %s over TCP/IP. Choose the mode "
      u"\"Modbus-IP\" in its communication settings.",
-     {{{kGerman,
-        u"Das Gerät erwartet möglicherweise Modbus-IP-Rahmen: Diese Verbindung sendet %s über TCP/IP. "
-        u"Wählen Sie in ihren Kommunikationseinstellungen den Modus \"Modbus-IP\"."},
+     {{{kGerman, u"Das Gerät erwartet möglicherweise Modbus-IP-Rahmen: Diese Verbindung sendet %s über TCP/IP. "
+                 u"Wählen Sie in ihren Kommunikationseinstellungen den Modus \"Modbus-IP\"."},
        {kFrench, u"L'instrument attend peut-être des trames Modbus-IP : cette connexion envoie du %s sur "
                  u"TCP/IP. Choisissez le mode \"Modbus-IP\" dans ses réglages de communication."},
        {kRussian, u"Возможно, прибор ожидает кадры Modbus-IP: это подключение передаёт %s по TCP/IP. "
                   u"Выберите режим \"Modbus-IP\" в его параметрах связи."},
        {kJapanese, u"機器は Modbus-IP のフレームを想定している可能性があります。この接続は TCP/IP で %s "
                    u"を送信しています。通信設定でモード \"Modbus-IP\" を選択してください。"},
-       {kSpanish,
-        u"Es posible que el instrumento espere tramas Modbus-IP: esta conexión envía %s por TCP/IP. "
-        u"Elija el modo \"Modbus-IP\" en sus ajustes de comunicación."},
+       {kSpanish, u"Es posible que el instrumento espere tramas Modbus-IP: esta conexión envía %s por TCP/IP. "
+                  u"Elija el modo \"Modbus-IP\" en sus ajustes de comunicación."},
        {kItalian, u"Lo strumento potrebbe attendere frame Modbus-IP: questa connessione invia %s su TCP/IP. "
                   u"Scegliere la modalità \"Modbus-IP\" nelle sue impostazioni di comunicazione."},
        {kPortuguese, u"O instrumento pode esperar quadros Modbus-IP: esta conexão envia %s por TCP/IP. "
                      u"Escolha o modo \"Modbus-IP\" nas configurações de comunicação dela."},
-       {kDanish,
-        u"Instrumentet forventer muligvis Modbus-IP-rammer: denne forbindelse sender %s over TCP/IP. "
-        u"Vælg tilstanden \"Modbus-IP\" i dens kommunikationsindstillinger."},
+       {kDanish, u"Instrumentet forventer muligvis Modbus-IP-rammer: denne forbindelse sender %s over TCP/IP. "
+                 u"Vælg tilstanden \"Modbus-IP\" i dens kommunikationsindstillinger."},
        {kChineseSimplified, u"仪器可能需要 Modbus-IP 帧：此连接通过 TCP/IP 发送 %s。请在其通信设置中选择模式"
                             u"“Modbus-IP”。"},
        {kChineseTraditional, u"儀器可能需要 Modbus-IP 訊框：此連線透過 TCP/IP 傳送 %s。請在其通訊設定中選擇"
@@ -2033,17 +2030,13 @@ constexpr ProgramTextRow kRows[] = {
     {u"Failed to connect at settings: %s\nDo you want to try other common settings?",
      {{{kGerman, u"Verbindung mit diesen Einstellungen fehlgeschlagen: %s\nMöchten Sie andere übliche "
                  u"Einstellungen versuchen?"},
-       {kFrench,
-        u"Échec de la connexion avec les réglages : %s\nVoulez-vous essayer d'autres réglages courants ?"},
-       {kRussian,
-        u"Не удалось подключиться с параметрами: %s\nПопробовать другие распространённые параметры?"},
+       {kFrench, u"Échec de la connexion avec les réglages : %s\nVoulez-vous essayer d'autres réglages courants ?"},
+       {kRussian, u"Не удалось подключиться с параметрами: %s\nПопробовать другие распространённые параметры?"},
        {kJapanese, u"次の設定で接続できませんでした: %s\n他の一般的な設定を試しますか?"},
        {kSpanish, u"No se pudo conectar con los ajustes: %s\n¿Desea probar otros ajustes habituales?"},
        {kItalian, u"Connessione non riuscita con le impostazioni: %s\nProvare altre impostazioni comuni?"},
-       {kPortuguese,
-        u"Falha ao conectar com as configurações: %s\nDeseja tentar outras configurações comuns?"},
-       {kDanish,
-        u"Kunne ikke forbinde med indstillingerne: %s\nVil du prøve andre almindelige indstillinger?"},
+       {kPortuguese, u"Falha ao conectar com as configurações: %s\nDeseja tentar outras configurações comuns?"},
+       {kDanish, u"Kunne ikke forbinde med indstillingerne: %s\nVil du prøve andre almindelige indstillinger?"},
        {kChineseSimplified, u"无法以下列设置连接：%s\n是否尝试其他常用设置？"},
        {kChineseTraditional, u"無法以下列設定連線：%s\n是否嘗試其他常用設定？"}}}},
     {u"Unable to find connection settings - using default",
@@ -2146,25 +2139,20 @@ constexpr ProgramTextRow kRows[] = {
        {kChineseSimplified, u"参数的单位现在为 %1。"},
        {kChineseTraditional, u"參數的單位現在為 %1。"}}}},
     {u"The parameter's unit could not be read back: whether the instrument took the new unit is unknown.",
-     {{{kGerman,
-        u"Die Einheit des Parameters konnte nicht zurückgelesen werden: ob das Gerät die neue Einheit "
-        u"übernommen hat, ist unbekannt."},
+     {{{kGerman, u"Die Einheit des Parameters konnte nicht zurückgelesen werden: ob das Gerät die neue Einheit "
+                 u"übernommen hat, ist unbekannt."},
        {kFrench, u"Impossible de relire l'unité du paramètre : on ne sait pas si l'instrument a pris la "
                  u"nouvelle unité."},
        {kRussian, u"Не удалось прочитать единицу параметра обратно: неизвестно, принял ли прибор новую "
                   u"единицу."},
-       {kJapanese,
-        u"パラメーターの単位を読み戻せませんでした。機器が新しい単位を受け入れたかどうかは不明です。"},
-       {kSpanish,
-        u"No se pudo volver a leer la unidad del parámetro: se desconoce si el instrumento aceptó la "
-        u"nueva unidad."},
-       {kItalian,
-        u"Impossibile rileggere l'unità del parametro: non si sa se lo strumento abbia accettato la "
-        u"nuova unità."},
+       {kJapanese, u"パラメーターの単位を読み戻せませんでした。機器が新しい単位を受け入れたかどうかは不明です。"},
+       {kSpanish, u"No se pudo volver a leer la unidad del parámetro: se desconoce si el instrumento aceptó la "
+                  u"nueva unidad."},
+       {kItalian, u"Impossibile rileggere l'unità del parametro: non si sa se lo strumento abbia accettato la "
+                  u"nuova unità."},
        {kPortuguese, u"Não foi possível reler a unidade do parâmetro: não se sabe se o instrumento aceitou a "
                      u"nova unidade."},
-       {kDanish,
-        u"Parameterens enhed kunne ikke læses tilbage: om instrumentet tog den nye enhed, vides ikke."},
+       {kDanish, u"Parameterens enhed kunne ikke læses tilbage: om instrumentet tog den nye enhed, vides ikke."},
        {kChineseSimplified, u"无法回读参数的单位：不知道仪器是否已接受新单位。"},
        {kChineseTraditional, u"無法回讀參數的單位：不知道儀器是否已接受新單位。"}}}},
     {u"The parameter's sentinel value is now %1.",
@@ -2180,22 +2168,18 @@ constexpr ProgramTextRow kRows[] = {
        {kChineseTraditional, u"參數的哨兵值現在為 %1。"}}}},
     {u"The parameter's sentinel value could not be read back: whether the instrument took the new value is "
      u"unknown.",
-     {{{kGerman,
-        u"Der Sentinel-Wert des Parameters konnte nicht zurückgelesen werden: ob das Gerät den neuen "
-        u"Wert übernommen hat, ist unbekannt."},
+     {{{kGerman, u"Der Sentinel-Wert des Parameters konnte nicht zurückgelesen werden: ob das Gerät den neuen "
+                 u"Wert übernommen hat, ist unbekannt."},
        {kFrench, u"Impossible de relire la valeur sentinelle du paramètre : on ne sait pas si l'instrument a "
                  u"pris la nouvelle valeur."},
-       {kRussian,
-        u"Не удалось прочитать контрольное значение параметра обратно: неизвестно, принял ли прибор "
-        u"новое значение."},
+       {kRussian, u"Не удалось прочитать контрольное значение параметра обратно: неизвестно, принял ли прибор "
+                  u"новое значение."},
        {kJapanese, u"パラメーターのセンチネル値を読み戻せませんでした。機器が新しい値を受け入れたかどうかは"
                    u"不明です。"},
-       {kSpanish,
-        u"No se pudo volver a leer el valor centinela del parámetro: se desconoce si el instrumento "
-        u"aceptó el nuevo valor."},
-       {kItalian,
-        u"Impossibile rileggere il valore sentinella del parametro: non si sa se lo strumento abbia "
-        u"accettato il nuovo valore."},
+       {kSpanish, u"No se pudo volver a leer el valor centinela del parámetro: se desconoce si el instrumento "
+                  u"aceptó el nuevo valor."},
+       {kItalian, u"Impossibile rileggere il valore sentinella del parametro: non si sa se lo strumento abbia "
+                  u"accettato il nuovo valore."},
        {kPortuguese, u"Não foi possível reler o valor sentinela do parâmetro: não se sabe se o instrumento "
                      u"aceitou o novo valor."},
        {kDanish, u"Parameterens sentinelværdi kunne ikke læses tilbage: om instrumentet tog den nye værdi, "
@@ -2236,9 +2220,8 @@ constexpr ProgramTextRow kRows[] = {
        {kChineseSimplified, u"仪器的 TDS 系数现在为 %1。"},
        {kChineseTraditional, u"儀器的 TDS 係數現在為 %1。"}}}},
     {u"The instrument's TDS factor could not be read back: it may have taken the new factor.",
-     {{{kGerman,
-        u"Der TDS-Faktor des Geräts konnte nicht zurückgelesen werden: Das Gerät hat den neuen Faktor "
-        u"möglicherweise übernommen."},
+     {{{kGerman, u"Der TDS-Faktor des Geräts konnte nicht zurückgelesen werden: Das Gerät hat den neuen Faktor "
+                 u"möglicherweise übernommen."},
        {kFrench, u"Impossible de relire le facteur TDS de l'instrument : il a peut-être pris le nouveau "
                  u"facteur."},
        {kRussian, u"Не удалось прочитать коэффициент TDS прибора обратно: возможно, прибор принял новый "
@@ -3562,15 +3545,13 @@ constexpr ProgramTextRow kRows[] = {
        {kChineseSimplified, u"无法从仪器读取 SDI-12 设置。"},
        {kChineseTraditional, u"無法從儀器讀取 SDI-12 設定。"}}}},
     {u"The instrument's answer was lost: whether it took the new SDI-12 settings is unknown.",
-     {{{kGerman,
-        u"Die Antwort des Geräts ging verloren: ob es die neuen SDI-12-Einstellungen übernommen hat, "
-        u"ist unbekannt."},
+     {{{kGerman, u"Die Antwort des Geräts ging verloren: ob es die neuen SDI-12-Einstellungen übernommen hat, "
+                 u"ist unbekannt."},
        {kFrench, u"La réponse de l'instrument a été perdue : on ne sait pas s'il a pris les nouveaux "
                  u"paramètres SDI-12."},
        {kRussian, u"Ответ прибора потерян: неизвестно, принял ли он новые настройки SDI-12."},
        {kJapanese, u"機器の応答が失われました。新しい SDI-12 設定が受け入れられたかどうかは不明です。"},
-       {kSpanish,
-        u"Se perdió la respuesta del instrumento: se desconoce si aceptó los nuevos ajustes SDI-12."},
+       {kSpanish, u"Se perdió la respuesta del instrumento: se desconoce si aceptó los nuevos ajustes SDI-12."},
        {kItalian, u"La risposta dello strumento è andata persa: non si sa se abbia accettato le nuove "
                   u"impostazioni SDI-12."},
        {kPortuguese, u"A resposta do instrumento foi perdida: não se sabe se aceitou as novas configurações "
@@ -4096,70 +4077,57 @@ constexpr ProgramTextRow kRows[] = {
         u"无法完整读取设置文件“%s”。其损坏行中的设置不会使用，其余设置保留。其原样副本保存为“%s”。"},
        {kChineseTraditional,
         u"無法完整讀取設定檔「%s」。其損壞行中的設定不會使用，其餘設定保留。其原樣副本保存為「%s」。"}}}},
-    {u"The site database \"%s\" is damaged and is left as it is, so no site can be added or changed. A copy "
-     u"of "
+    {u"The site database \"%s\" is damaged and is left as it is, so no site can be added or changed. A copy of "
      u"it is kept as \"%s\". The help says how to get the sites back.",
      {{{kGerman,
         u"Die Standortdatenbank \"%s\" ist beschädigt und bleibt, wie sie ist; daher kann kein Standort "
-        u"hinzugefügt oder geändert werden. Eine Kopie davon ist unter \"%s\" abgelegt. Die Hilfe "
-        u"beschreibt, "
+        u"hinzugefügt oder geändert werden. Eine Kopie davon ist unter \"%s\" abgelegt. Die Hilfe beschreibt, "
         u"wie Sie die Standorte zurückerhalten."},
-       {kFrench,
-        u"La base de données des sites \"%s\" est endommagée et reste telle quelle : aucun site ne peut "
-        u"être ajouté ni modifié. Une copie en est conservée sous \"%s\". L'aide explique comment "
-        u"récupérer les sites."},
+       {kFrench, u"La base de données des sites \"%s\" est endommagée et reste telle quelle : aucun site ne peut "
+                 u"être ajouté ni modifié. Une copie en est conservée sous \"%s\". L'aide explique comment "
+                 u"récupérer les sites."},
        {kRussian, u"База данных объектов \"%s\" повреждена и оставлена как есть, поэтому объекты нельзя "
                   u"добавлять или изменять. Её копия сохранена как \"%s\". В справке описано, как вернуть "
                   u"объекты."},
-       {kJapanese,
-        u"サイト データベース \"%s\" は破損しているため、そのままにします。サイトの追加や変更はできません。"
-        u"そのコピーを \"%s\" として保存しました。サイトを取り戻す方法はヘルプを参照してください。"},
-       {kSpanish,
-        u"La base de datos de sitios \"%s\" está dañada y se deja como está, por lo que no se puede "
-        u"añadir ni cambiar ningún sitio. Se guarda una copia como \"%s\". La ayuda explica cómo "
-        u"recuperar los sitios."},
-       {kItalian,
-        u"Il database dei siti \"%s\" è danneggiato e viene lasciato com'è, quindi nessun sito può "
-        u"essere aggiunto o modificato. Una sua copia è conservata come \"%s\". La guida spiega come "
-        u"recuperare i siti."},
-       {kPortuguese,
-        u"O banco de dados de locais \"%s\" está danificado e é deixado como está, portanto nenhum "
-        u"local pode ser adicionado ou alterado. Uma cópia dele é mantida como \"%s\". A ajuda "
-        u"explica como recuperar os locais."},
-       {kDanish,
-        u"Lokalitetsdatabasen \"%s\" er beskadiget og bliver ladt, som den er, så ingen lokalitet kan "
-        u"tilføjes eller ændres. En kopi af den gemmes som \"%s\". Hjælpen beskriver, hvordan du får "
-        u"lokaliteterne tilbage."},
-       {kChineseSimplified, u"站点数据库“%s”已损坏，将保持原样，因此无法添加或更改站点。其副本保存为“%s”。"
-                            u"帮助中说明了如何找回站点。"},
+       {kJapanese, u"サイト データベース \"%s\" は破損しているため、そのままにします。サイトの追加や変更はできません。"
+                   u"そのコピーを \"%s\" として保存しました。サイトを取り戻す方法はヘルプを参照してください。"},
+       {kSpanish, u"La base de datos de sitios \"%s\" está dañada y se deja como está, por lo que no se puede "
+                  u"añadir ni cambiar ningún sitio. Se guarda una copia como \"%s\". La ayuda explica cómo "
+                  u"recuperar los sitios."},
+       {kItalian, u"Il database dei siti \"%s\" è danneggiato e viene lasciato com'è, quindi nessun sito può "
+                  u"essere aggiunto o modificato. Una sua copia è conservata come \"%s\". La guida spiega come "
+                  u"recuperare i siti."},
+       {kPortuguese, u"O banco de dados de locais \"%s\" está danificado e é deixado como está, portanto nenhum "
+                     u"local pode ser adicionado ou alterado. Uma cópia dele é mantida como \"%s\". A ajuda "
+                     u"explica como recuperar os locais."},
+       {kDanish, u"Lokalitetsdatabasen \"%s\" er beskadiget og bliver ladt, som den er, så ingen lokalitet kan "
+                 u"tilføjes eller ændres. En kopi af den gemmes som \"%s\". Hjælpen beskriver, hvordan du får "
+                 u"lokaliteterne tilbage."},
+       {kChineseSimplified,
+        u"站点数据库“%s”已损坏，将保持原样，因此无法添加或更改站点。其副本保存为“%s”。"
+        u"帮助中说明了如何找回站点。"},
        {kChineseTraditional,
         u"站點資料庫「%s」已損壞，將保持原樣，因此無法新增或變更站點。其副本保存為「%s」。"
         u"說明中介紹了如何找回站點。"}}}},
-    {u"The site database \"%s\" is damaged and is left as it is, so no site can be added or changed. The "
-     u"help "
+    {u"The site database \"%s\" is damaged and is left as it is, so no site can be added or changed. The help "
      u"says how to get the sites back.",
      {{{kGerman,
         u"Die Standortdatenbank \"%s\" ist beschädigt und bleibt, wie sie ist; daher kann kein Standort "
         u"hinzugefügt oder geändert werden. Die Hilfe beschreibt, wie Sie die Standorte zurückerhalten."},
-       {kFrench,
-        u"La base de données des sites \"%s\" est endommagée et reste telle quelle : aucun site ne peut "
-        u"être ajouté ni modifié. L'aide explique comment récupérer les sites."},
+       {kFrench, u"La base de données des sites \"%s\" est endommagée et reste telle quelle : aucun site ne peut "
+                 u"être ajouté ni modifié. L'aide explique comment récupérer les sites."},
        {kRussian, u"База данных объектов \"%s\" повреждена и оставлена как есть, поэтому объекты нельзя "
                   u"добавлять или изменять. В справке описано, как вернуть объекты."},
-       {kJapanese,
-        u"サイト データベース \"%s\" は破損しているため、そのままにします。サイトの追加や変更はできません。"
-        u"サイトを取り戻す方法はヘルプを参照してください。"},
-       {kSpanish,
-        u"La base de datos de sitios \"%s\" está dañada y se deja como está, por lo que no se puede "
-        u"añadir ni cambiar ningún sitio. La ayuda explica cómo recuperar los sitios."},
+       {kJapanese, u"サイト データベース \"%s\" は破損しているため、そのままにします。サイトの追加や変更はできません。"
+                   u"サイトを取り戻す方法はヘルプを参照してください。"},
+       {kSpanish, u"La base de datos de sitios \"%s\" está dañada y se deja como está, por lo que no se puede "
+                  u"añadir ni cambiar ningún sitio. La ayuda explica cómo recuperar los sitios."},
        {kItalian, u"Il database dei siti \"%s\" è danneggiato e viene lasciato com'è, quindi nessun sito può "
                   u"essere aggiunto o modificato. La guida spiega come recuperare i siti."},
-       {kPortuguese,
-        u"O banco de dados de locais \"%s\" está danificado e é deixado como está, portanto nenhum "
-        u"local pode ser adicionado ou alterado. A ajuda explica como recuperar os locais."},
-       {kDanish,
-        u"Lokalitetsdatabasen \"%s\" er beskadiget og bliver ladt, som den er, så ingen lokalitet kan "
-        u"tilføjes eller ændres. Hjælpen beskriver, hvordan du får lokaliteterne tilbage."},
+       {kPortuguese, u"O banco de dados de locais \"%s\" está danificado e é deixado como está, portanto nenhum "
+                     u"local pode ser adicionado ou alterado. A ajuda explica como recuperar os locais."},
+       {kDanish, u"Lokalitetsdatabasen \"%s\" er beskadiget og bliver ladt, som den er, så ingen lokalitet kan "
+                 u"tilføjes eller ændres. Hjælpen beskriver, hvordan du får lokaliteterne tilbage."},
        {kChineseSimplified,
         u"站点数据库“%s”已损坏，将保持原样，因此无法添加或更改站点。帮助中说明了如何找回站点。"},
        {kChineseTraditional,
@@ -4448,8 +4416,7 @@ constexpr ProgramTextRow kRows[] = {
        {kChineseSimplified, u"无法将盐度值写入仪器。"},
        {kChineseTraditional, u"無法將鹽度值寫入儀器。"}}}},
     {u"The automatic correction setting could not be written to the instrument.",
-     {{{kGerman,
-        u"Die Einstellung der automatischen Korrektur konnte nicht in das Gerät geschrieben werden."},
+     {{{kGerman, u"Die Einstellung der automatischen Korrektur konnte nicht in das Gerät geschrieben werden."},
        {kFrench, u"Impossible d'écrire le réglage de correction automatique dans l'instrument."},
        {kRussian, u"Не удалось записать настройку автоматической коррекции в прибор."},
        {kJapanese, u"機器に自動補正の設定を書き込めませんでした。"},
