@@ -8,6 +8,7 @@
 #include "controls/LongWait.h"
 #include "controls/PopupSkin.h"
 #include "controls/WidgetTexts.h"
+#include "modbus/ModbusResultCodes.h"
 #include "services/CMVesk.h"
 #include "sitedb/MessageTexts.h"
 #include "texts/ProgramTexts.h"
@@ -136,13 +137,27 @@ void CDlgPopupLogNotes::WriteNote(const CWideString& text)
     if (m_vesk.WriteLogFileNote(logNumber, text) == 0) {
         return;
     }
-    // The facade's box tells a refusal; a failure it kept to itself (no answer, a garbled one) is told here,
-    // and then what the log holds is unknown.
+    // The facade's box tells a refusal; a failure it kept to itself (no answer, a garbled one) may have
+    // left the note written: the box here says what the log holds.
     const CMVesk::FailureReport report = CMVesk::LastFailureReport();
     if (report.sequence != reportsBefore && !report.shown) {
         CMVesk::ReportError(LoadMessageText(kNoteNotWrittenText), report.code, kMessageBoxIconError, false,
-                            ProgramText(u"Whether the log now holds the note is unknown."));
+                            HeldNoteText(logNumber, text));
     }
+}
+
+CWideString CDlgPopupLogNotes::HeldNoteText(uint16_t logNumber, const CWideString& text)
+{
+    const LongWait wait(this, ProgramTextString(u"Reading back what the instrument now holds..."));
+    bool holds = false;
+    const uint32_t read = m_vesk.ReadLogEndsWithNote(logNumber, text, holds);
+    if (read == 0) {
+        return ProgramText(holds ? u"The log now holds the note." : u"The log does not hold the note.");
+    }
+    if (IsExceptionAnswerCode(read)) {
+        return ProgramText(u"The instrument refused the read-back of what it now holds.");
+    }
+    return ProgramText(u"Whether the log now holds the note is unknown.");
 }
 
 bool CDlgPopupLogNotes::eventFilter(QObject* watched, QEvent* event)

@@ -30,6 +30,8 @@ protected:
 private:
     // Writes the note into the instrument's active log; a failure shows one box.
     void WriteNote(const CWideString& text);
+    // After a write that got no answer: whether the log holds the note, as read back from the instrument.
+    CWideString HeldNoteText(uint16_t logNumber, const CWideString& text);
     // Refuses what would take the text past its limit, typed or pasted.
     void LimitInsertion(int position, int removed, int added);
 

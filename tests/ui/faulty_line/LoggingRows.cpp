@@ -31,6 +31,8 @@ constexpr uint32_t kStopQuestion = 472;
 constexpr uint32_t kDeleteQuestion = 81;
 // The note a log holds before the user adds one.
 constexpr const char16_t* kFormerNote = u"Pump on";
+// The note the user adds.
+constexpr const char* kNote = "Level checked";
 
 // The instrument holds the one log of the row in that state; a stopped or deleted log has data.
 std::function<void(velsim::InstrumentDescription&)> WithLog(uint16_t state)
@@ -209,7 +211,7 @@ DialogRow LogNotesRow()
             return Values{{"note", notes.empty() ? std::string()
                                                  : QString::fromStdU16String(notes.back()).toStdString()}};
         },
-        {{"note", "Level checked"}},
+        {{"note", kNote}},
         [](DialogRun& run) {
             LoggingPanel shown(run);
             Panel& panel = shown.panel;
@@ -230,7 +232,10 @@ DialogRow LogNotesRow()
             panel.RunCommand(kLogCommandAddNote);
         },
         // A box says whether the log holds the note, never the note itself.
-        [](const std::string&, const std::string&) { return std::string(); },
+        [](const std::string&, const std::string& value) {
+            return std::string(value == kNote ? "The log now holds the note."
+                                              : "The log does not hold the note.");
+        },
         {},
         WithLog(12)};
 }
