@@ -504,8 +504,8 @@ uint32_t CFamilyDeviceComm::LogEndsWithTextNote(uint16_t fileNumber, const CWide
             return RegisterMapVersion() < 3
                        ? DownloadLogRegisterProtocol(fileNumber, cfg, notes, data, false, true, false, true,
                                                      CDeviceTime(), CDeviceTime::Last())
-                       : DownloadLogExtended(fileNumber, cfg, notes, data, false, true, false, true, CDeviceTime(),
-                                             CDeviceTime::Last());
+                       : DownloadLogExtended(fileNumber, cfg, notes, data, false, true, false, true,
+                                             CDeviceTime(), CDeviceTime::Last());
         });
         if (result != 0) {
             return result;
