@@ -4,7 +4,6 @@
 #include "faulty_line/DialogRow.h"
 
 #include "controls/CBitmapButtonEx.h"
-#include "controls/CLabel.h"
 #include "controls/CListCtrlEx.h"
 #include "sitedb/MessageTexts.h"
 #include "ui/logging/CDlgControlPanelLogging.h"
