@@ -3891,7 +3891,7 @@ constexpr ProgramTextRow kRows[] = {
        {kJapanese, u"機器の状態を読み取っています..."},
        {kSpanish, u"Leyendo el estado del instrumento..."},
        {kItalian, u"Lettura dello stato dello strumento..."},
-       {kPortuguese, u"Lendo o estado do instrumento..."},
+       {kPortuguese, u"Lendo o status do instrumento..."},
        {kDanish, u"Læser instrumentets status..."},
        {kChineseSimplified, u"正在读取仪器状态..."},
        {kChineseTraditional, u"正在讀取儀器狀態..."}}}},
