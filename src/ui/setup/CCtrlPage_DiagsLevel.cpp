@@ -39,8 +39,9 @@ void CCtrlPage_DiagsLevel::LoadValues(TWSystem::ISensor_PressureTempLevel* senso
     const LongWait wait(this, ProgramTextString(u"Reading the diagnostics..."));
     uint16_t pressureUnit = 0;
     uint16_t levelUnit = 0;
-    sensor->GetPressureUnits(pressureUnit);
-    sensor->GetLevelUnits(levelUnit);
+    // A unit that could not be read shows as unknown in its labels; the dialog's box tells.
+    DiagnosticsReadFailures::Note(sensor->GetPressureUnits(pressureUnit));
+    DiagnosticsReadFailures::Note(sensor->GetLevelUnits(levelUnit));
     float value = 0.0f;
     SetValueText(kSpecificGravityEdit, FixedNumberText(ReadValue(sensor->GetSpecificGravity(value), value)));
     SetValueText(kPressureOffsetEdit, FixedNumberText(ReadValue(sensor->GetPressureOffset(value), value)));

@@ -65,7 +65,7 @@ void CCtrlPage_DiagsOlvar::LoadValues(TWSystem::ISensor_Zephal* sensor)
         SetValueText(r.editId, FixedNumberText(ReadValue(sensor->GetValue(r.value, value), value)));
     }
     uint32_t state = 0;
-    if (sensor->GetSensorState(state) == 0) {
+    if (ReadValue(sensor->GetSensorState(state), state)) {
         // The edit breaks lines at "\n" alone.
         SetValueText(kCapStatusEdit,
                      CapStatusText(state).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));

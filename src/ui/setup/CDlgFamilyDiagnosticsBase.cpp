@@ -2,13 +2,11 @@
 
 #include "controls/CBitmapButtonEx.h"
 #include "controls/DialogUtilities.h"
-#include "controls/IPromptSink.h"
 #include "controls/LongWait.h"
 #include "controls/PopupSkin.h"
 #include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
 #include "device/DeviceModels.h"
-#include "foundation/IMessageSink.h"
 #include "ui/setup/DiagnosticsFields.h"
 
 #include <QPushButton>
@@ -51,12 +49,7 @@ bool CDlgFamilyDiagnosticsBase::InitDialog()
     m_values.Show(this);
     ShowFamilyValues();
     // A value that could not be read shows an empty field: one box says so, with the first failure.
-    if (failure != 0) {
-        GetPromptSink().ShowBox(
-            this,
-            ErrorMessageBoxText(ProgramTextString(u"Unable to read the instrument's settings."), failure),
-            kMessageBoxOk | kMessageBoxIconError);
-    }
+    TellUnreadDiagnostics(this, failure);
     return true;
 }
 

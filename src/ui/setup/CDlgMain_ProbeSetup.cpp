@@ -428,6 +428,17 @@ int CDlgMain_ProbeSetup::LampBitmapFor(size_t lamp, uint32_t status)
     return (status & rule.warningBits) != 0 ? kAmberLamp : kGreyLamp;
 }
 
+QString CDlgMain_ProbeSetup::LitLampNames(uint32_t status)
+{
+    QStringList names;
+    for (size_t i = 0; i < kLampRules.size(); ++i) {
+        if (LampBitmapFor(i, status) != kGreyLamp) {
+            names.append(MessageText(kLampRules[i].textId));
+        }
+    }
+    return names.join(QStringLiteral(", "));
+}
+
 void CDlgMain_ProbeSetup::PaintStatusLamps(uint32_t status)
 {
     for (size_t i = 0; i < m_lamps.size(); ++i) {

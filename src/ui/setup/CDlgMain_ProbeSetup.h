@@ -127,6 +127,20 @@ private:
     // (the main view has been told).
     bool ReportSetNameFailure(const CWideString& name, const QString& former, uint32_t code);
 
+    // After a failed Clear Status: nothing more than the cleared box when the status read back is clear
+    // (only the answer was lost), else one box with the failure and the lamps the status read back
+    // lights, or that this is unknown; the lamps show the status read back. True when the line is lost
+    // (the main view has been told). facadeBox: the facade's own box of the failure, or empty.
+    bool ReportClearStatusFailure(uint32_t code, const QString& facadeBox);
+    // The read-back of the status word after a failed command (ReadBackAfterFailure); the lamps and
+    // states show a status read.
+    uint32_t ReadBackStatus(uint32_t code, uint32_t& status, bool& lineGone);
+    // The one box of a failed command: its failure and what the instrument now holds. True when the line
+    // is lost (the main view has been told).
+    bool ShowCommandFailure(const QString& failure, const QString& held, bool lineGone);
+    // The names of the lamps the status word lights, comma separated; empty for none.
+    static QString LitLampNames(uint32_t status);
+
     // Active-log status 1..5 or 10..13 in the last heartbeat reading.
     bool IsLogActive() const;
     // Any connection but a serial port.

@@ -46,6 +46,12 @@ constexpr uint32_t kSetTimeFailedText = 571;
 constexpr uint32_t kSetNameFailedText = 562;
 constexpr uint32_t kPollingBlocksUpdateText = 882;
 constexpr uint32_t kStatusClearedText = 139;
+constexpr uint32_t kClearStatusFailedText = 573;
+constexpr uint32_t kGoOnlineFailedText = 451;
+constexpr uint32_t kGoOfflineFailedText = 453;
+constexpr uint32_t kOfflineStateText = 124;
+constexpr uint32_t kOnlineStateText = 125;
+constexpr uint32_t kStatusOfflineBit = 0x200;
 constexpr uint32_t kPollingBlocksResetText = 761;
 constexpr uint32_t kRemoteResetText = 1349;
 constexpr uint32_t kActiveLogResetText = 772;
@@ -247,13 +253,65 @@ bool CDlgMain_ProbeSetup::ReportSetClockFailure(uint32_t code, uint32_t sentUtc,
 
 void CDlgMain_ProbeSetup::ToggleOnline()
 {
-    if (m_online) {
-        if (m_vesk.SetDeviceOffline() == 0) {
-            ShowOnlineState(1);
+    const bool goOffline = m_online;
+    InstrumentSequence sequence(this, m_vesk,
+                                ProgramTextString(goOffline ? u"Taking the instrument offline..."
+                                                            : u"Putting the instrument online..."));
+    uint32_t result = 0;
+    QString facadeBox;
+    {
+        const HeldBoxes held;
+        result = goOffline ? m_vesk.SetDeviceOffline() : m_vesk.SetDeviceOnline();
+        if (!held.Texts().isEmpty()) {
+            facadeBox = held.Texts().front();
         }
-    } else if (m_vesk.SetDeviceOnline() == 0) {
-        ShowOnlineState(0);
     }
+    if (result == 0) {
+        ShowOnlineState(goOffline ? 1 : 0);
+        return;
+    }
+    uint32_t status = 0;
+    bool lineGone = false;
+    const uint32_t readBack = ReadBackStatus(result, status, lineGone);
+    const bool offline = (status & kStatusOfflineBit) != 0;
+    if (readBack == 0 && offline == goOffline) {
+        // The instrument took the command; only its answer was lost.
+        return;
+    }
+    const QString held =
+        readBack == 0
+            ? QString::fromUtf16(ProgramText(u"The instrument is now %1."))
+                  .arg(MessageText(offline ? kOfflineStateText : kOnlineStateText).trimmed())
+            : ReadBackFailureText(readBack, u"The instrument's state could not be read back: whether it is "
+                                            u"online is unknown.");
+    const QString failure =
+        facadeBox.isEmpty()
+            ? ErrorMessageBoxText(MessageText(goOffline ? kGoOfflineFailedText : kGoOnlineFailedText), result)
+            : facadeBox;
+    if (ShowCommandFailure(failure, held, lineGone)) {
+        sequence.LineLost();
+    }
+}
+
+uint32_t CDlgMain_ProbeSetup::ReadBackStatus(uint32_t code, uint32_t& status, bool& lineGone)
+{
+    const std::shared_ptr<TWSystem::CDeviceComm> device = m_vesk.GetDevice();
+    const uint32_t readBack = ReadBackAfterFailure(
+        this, m_vesk, code,
+        [&] { return device ? device->GetDeviceStatus(status) : kServiceInvalidDeviceType; }, lineGone);
+    if (readBack == 0) {
+        PaintStatusLamps(status);
+    }
+    return readBack;
+}
+
+bool CDlgMain_ProbeSetup::ShowCommandFailure(const QString& failure, const QString& held, bool lineGone)
+{
+    GetPromptSink().ShowBox(this, failure + QStringLiteral("\n\n") + held, kMessageBoxIconError);
+    if (lineGone) {
+        TellLineLost();
+    }
+    return lineGone;
 }
 
 void CDlgMain_ProbeSetup::TogglePowerManagement()
@@ -301,9 +359,42 @@ void CDlgMain_ProbeSetup::ClearStatus()
         MessageBoxFormat(kMessageBoxIconWarning, kPollingBlocksUpdateText);
         return;
     }
-    if (m_vesk.ClearDeviceStatus() == 0) {
-        MessageBoxFormat(kMessageBoxIconInformation, kStatusClearedText);
+    InstrumentSequence sequence(this, m_vesk, ProgramTextString(u"Clearing the instrument's status..."));
+    uint32_t result = 0;
+    QString facadeBox;
+    {
+        const HeldBoxes held;
+        result = m_vesk.ClearDeviceStatus();
+        if (!held.Texts().isEmpty()) {
+            facadeBox = held.Texts().front();
+        }
     }
+    if (result == 0) {
+        MessageBoxFormat(kMessageBoxIconInformation, kStatusClearedText);
+    } else if (ReportClearStatusFailure(result, facadeBox)) {
+        sequence.LineLost();
+    }
+}
+
+bool CDlgMain_ProbeSetup::ReportClearStatusFailure(uint32_t code, const QString& facadeBox)
+{
+    uint32_t status = 0;
+    bool lineGone = false;
+    const uint32_t readBack = ReadBackStatus(code, status, lineGone);
+    const QString lit = readBack == 0 ? LitLampNames(status) : QString();
+    if (readBack == 0 && lit.isEmpty()) {
+        // The instrument cleared its status; only its answer was lost.
+        MessageBoxFormat(kMessageBoxIconInformation, kStatusClearedText);
+        return false;
+    }
+    const QString held =
+        readBack == 0
+            ? QString::fromUtf16(ProgramText(u"The instrument's status still lights: %1.")).arg(lit)
+            : ReadBackFailureText(readBack, u"The instrument's status could not be read back: whether it was "
+                                            u"cleared is unknown.");
+    const QString failure =
+        facadeBox.isEmpty() ? ErrorMessageBoxText(MessageText(kClearStatusFailedText), code) : facadeBox;
+    return ShowCommandFailure(failure, held, lineGone);
 }
 
 void CDlgMain_ProbeSetup::FactoryReset()

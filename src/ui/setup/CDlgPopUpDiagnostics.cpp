@@ -204,9 +204,16 @@ bool CDlgPopUpDiagnostics::OnInitDialog()
         AddAnchor(b, margins.left() + i * button.width(), margins.top() - button.height(), -1, -1);
     }
 
-    ReadCounters();
-    EnableButtonsByFamily();
-    ShowPage(m_firstPage);
+    // The footer's values and the first page are one reading: one box tells what could not be read.
+    uint32_t failure = 0;
+    {
+        const DiagnosticsReadFailures failures;
+        ReadCounters();
+        EnableButtonsByFamily();
+        ShowPageReading(m_firstPage);
+        failure = failures.First();
+    }
+    TellUnreadDiagnostics(this, failure);
     return true;
 }
 
@@ -280,6 +287,17 @@ QWidget* CDlgPopUpDiagnostics::PageWidget(int page) const
 }
 
 void CDlgPopUpDiagnostics::ShowPage(int page)
+{
+    uint32_t failure = 0;
+    {
+        const DiagnosticsReadFailures failures;
+        ShowPageReading(page);
+        failure = failures.First();
+    }
+    TellUnreadDiagnostics(this, failure);
+}
+
+void CDlgPopUpDiagnostics::ShowPageReading(int page)
 {
     for (int i = 0; i < 4; ++i) {
         PageWidget(i)->hide();

@@ -54,8 +54,8 @@ public:
     // 0x80004005.
     uint32_t AttachDevice(std::shared_ptr<TWSystem::CDeviceComm> device);
 
-    // Shows page 0 to 3 (reading it on its first showing); nothing is shown for a page whose sensor the
-    // device lacks, or for another number.
+    // Shows page 0 to 3 (reading it on its first showing, one box telling of values that could not be
+    // read); nothing is shown for a page whose sensor the device lacks, or for another number.
     void ShowPage(int page);
     // The page shown, or -1.
     int CurrentPage() const;
@@ -76,6 +76,8 @@ private:
     void EnableButtonsByFamily();
     void OnResetCounters();
     void ShowCounters();
+    // ShowPage without its box: the caller tells the page's failed reads.
+    void ShowPageReading(int page);
     QWidget* PageWidget(int page) const;
 
     std::shared_ptr<TWSystem::CDeviceComm> m_view;

@@ -1,11 +1,8 @@
 #include "ui/setup/CDlgPopUpDiagnostics_Pellix.h"
 
 #include "controls/ControlIds.h"
-#include "controls/IPromptSink.h"
 #include "device/CDeviceComm.h"
 #include "families/CPellixComm.h"
-#include "foundation/ErrorTexts.h"
-#include "foundation/TextFormat.h"
 #include "ui/setup/DiagnosticsFields.h"
 
 #include <QGridLayout>
@@ -135,9 +132,5 @@ void CDlgPopUpDiagnostics_Pellix::ShowFamilyValues()
 
 void CDlgPopUpDiagnostics_Pellix::OnSetCacheTimeout()
 {
-    Values().SetCacheTimeout(View(), this, {}, [this](uint32_t result) {
-        const QString text = QString::fromStdU16String(
-            FormatTextOf(u"Failed to set cache time out. Error: %08X (%s)", result, GetErrorText(result)));
-        GetPromptSink().ShowBox(this, text, kMessageBoxIconError);
-    });
+    Values().SetCacheTimeout(View(), this);
 }

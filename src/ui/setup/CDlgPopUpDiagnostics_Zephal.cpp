@@ -4,11 +4,16 @@
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
 #include "controls/EntryPrompts.h"
+#include "controls/IPromptSink.h"
+#include "controls/InstrumentSequence.h"
 #include "controls/LongWait.h"
 #include "controls/WidgetTexts.h"
 #include "families/CZephalComm.h"
 #include "foundation/TextFormat.h"
+#include "modbus/ModbusResultCodes.h"
+#include "texts/ProgramTexts.h"
 #include "ui/setup/DiagnosticsFields.h"
+#include "ui/setup/ReadBackAfterFailure.h"
 #include "ui/setup/SetupControls.h"
 
 #include <QGridLayout>
@@ -140,7 +145,7 @@ void CDlgPopUpDiagnostics_Zephal::ReadValues()
         m_stored[i] = ReadValue(sensor.GetValue(kStoredRows[i].value, value), value);
     }
     uint32_t state = 0;
-    if (sensor.GetSensorState(state) == 0) {
+    if (ReadValue(sensor.GetSensorState(state), state)) {
         m_capStatus = CapStatusText(state);
     }
 }
@@ -157,9 +162,25 @@ void CDlgPopUpDiagnostics_Zephal::ShowFamilyValues()
 
 void CDlgPopUpDiagnostics_Zephal::OnSetCacheTimeout()
 {
-    if (Values().SetCacheTimeout(*m_probe, this)) {
+    if (!Values().SetCacheTimeout(*m_probe, this)) {
+        return;
+    }
+    uint32_t result = 0;
+    {
         const LongWait wait(this, ProgramTextString(u"Writing the cache time-out..."));
-        m_probe->SetCurrentLoopSampleInterval(m_firmwareVersion < kFastLoopFirmware ? 60 : 1);
+        result = m_probe->SetCurrentLoopSampleInterval(m_firmwareVersion < kFastLoopFirmware ? 60 : 1);
+    }
+    if (result != 0) {
+        // The probe has no read of the interval: a refusal keeps the former one, else it is unknown.
+        const char16_t* held =
+            IsExceptionAnswerCode(result)
+                ? u"The instrument refused the new loop sample interval: it keeps its former one."
+                : u"Whether the instrument took the new loop sample interval is unknown.";
+        GetPromptSink().ShowBox(
+            this,
+            ErrorMessageBoxText(ProgramTextString(u"Failed to set the loop sample interval."), result) +
+                QStringLiteral("\n\n") + ProgramTextString(held),
+            kMessageBoxIconError);
     }
 }
 
@@ -171,15 +192,44 @@ void CDlgPopUpDiagnostics_Zephal::OnSetDefault(Stored which)
         return;
     }
     m_stored[which] = value;
-    const LongWait wait(this, ProgramTextString(u"Writing the default value..."));
     const bool baro = which == kDefaultBaro;
-    const uint32_t result =
-        baro ? m_probe->SetDefaultBarometricPressure(value) : m_probe->SetDefaultSalinity(value);
-    if (result != 0) {
-        ShowErrorMessageBox(ProgramTextString(baro ? u"Failed to set default baro pressure."
+    uint32_t result = 0;
+    {
+        const LongWait wait(this, ProgramTextString(u"Writing the default value..."));
+        result = baro ? m_probe->SetDefaultBarometricPressure(value) : m_probe->SetDefaultSalinity(value);
+    }
+    if (result == 0) {
+        return;
+    }
+    // The write may have been taken although its answer was lost: the probe is asked what it holds.
+    float held = 0.0f;
+    bool lineGone = false;
+    TWSystem::ISensor_Zephal& sensor = *m_probe;
+    const uint32_t readBack = ReadBackAfterFailure(
+        this, result, [&] { return sensor.GetValue(kStoredRows[which].value, held); }, lineGone);
+    if (readBack == 0 && held == value) {
+        return;
+    }
+    m_stored[which] = readBack == 0 ? std::optional<float>(held) : kept;
+    SetFieldText(this, kStoredRows[which].editId, FloatNumberText(m_stored[which]));
+    const QString now =
+        readBack == 0
+            ? QString::fromUtf16(
+                  ProgramText(baro ? u"The instrument's default barometric pressure is now %1 mBar."
+                                   : u"The instrument's default salinity is now %1 PSU."))
+                  .arg(FloatNumberText(held))
+            : ReadBackFailureText(
+                  result, readBack, u"The instrument refused the new default value: it keeps its former one.",
+                  u"The instrument's default value could not be read back: whether it took the "
+                  u"new one is unknown.");
+    GetPromptSink().ShowBox(
+        this,
+        ErrorMessageBoxText(ProgramTextString(baro ? u"Failed to set default baro pressure."
                                                    : u"Failed to set default salinity value."),
-                            result, this);
-        m_stored[which] = kept;
-        SetFieldText(this, kStoredRows[which].editId, FloatNumberText(m_stored[which]));
+                            result) +
+            QStringLiteral("\n\n") + now,
+        kMessageBoxIconError);
+    if (lineGone) {
+        TellLineLost();
     }
 }

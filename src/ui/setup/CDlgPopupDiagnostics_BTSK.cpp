@@ -8,6 +8,7 @@
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
 #include "controls/IPromptSink.h"
+#include "controls/InstrumentSequence.h"
 #include "controls/LiteralTexts.h"
 #include "controls/LongWait.h"
 #include "controls/PopupSkin.h"
@@ -18,6 +19,9 @@
 #include "foundation/LocaleFormat.h"
 #include "foundation/TextFormat.h"
 #include "foundation/TimeZone.h"
+#include "modbus/ModbusResultCodes.h"
+#include "texts/ProgramTexts.h"
+#include "ui/setup/ReadBackAfterFailure.h"
 #include "ui/setup/SetupControls.h"
 
 #include <QComboBox>
@@ -27,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace {
@@ -228,33 +233,109 @@ int CDlgPopupDiagnostics_BTSK::exec()
     return ExecWhenReady(*this, InitDialog());
 }
 
-void CDlgPopupDiagnostics_BTSK::ShowFailure(const char16_t* text, uint32_t result)
+bool CDlgPopupDiagnostics_BTSK::PasskeyTaken(uint16_t passkey, uint32_t failure)
 {
-    ShowErrorMessageBox(ProgramTextString(text), result, this);
+    uint16_t held = 0;
+    bool lineGone = false;
+    const uint32_t readBack = ReadBackAfterFailure(
+        this, failure, [&] { return m_cable->ReadPasskey(held); }, lineGone);
+    if (readBack == 0 && held == passkey) {
+        m_passkey = passkey;
+        return true;
+    }
+    if (readBack == 0) {
+        m_passkey = held;
+    }
+    // The edit shows the key the cable holds where that is known; else the typed one stays, to be set
+    // again.
+    if (readBack == 0 || IsExceptionAnswerCode(failure)) {
+        m_passkeyEdit->setText(Text(FormatTextOf(u"%u", m_passkey)));
+    }
+    const QString now =
+        readBack == 0
+            ? QString::fromUtf16(ProgramText(u"The cable's pass key is now %1.")).arg(held)
+            : ReadBackFailureText(
+                  failure, readBack, u"The instrument refused the new pass key: it keeps its former one.",
+                  u"The cable's pass key could not be read back: whether it took the new one is "
+                  u"unknown.");
+    GetPromptSink().ShowBox(this,
+                            ErrorMessageBoxText(ProgramTextString(u"Failed to set pass key."), failure) +
+                                QStringLiteral("\n\n") + now,
+                            kMessageBoxIconError);
+    if (lineGone) {
+        TellLineLost();
+    }
+    return false;
+}
+
+bool CDlgPopupDiagnostics_BTSK::ScheduleTaken(const CDynArray<uint32_t>& utc, uint32_t failure)
+{
+    const auto same = [](const CDynArray<uint32_t>& a, const CDynArray<uint32_t>& b) {
+        for (uint32_t j = 0; j < static_cast<uint32_t>(kSlotCount); ++j) {
+            if ((j < a.GetCount() && a[j] != 0) != (j < b.GetCount() && b[j] != 0)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    CDynArray<uint32_t> held;
+    bool lineGone = false;
+    const uint32_t readBack =
+        ReadBackAfterFailure(this, failure, [&] { return m_cable->ReadScanSchedule(held); }, lineGone);
+    if (readBack == 0 && same(held, utc)) {
+        return true;
+    }
+    // The schedule goes out a word at a time: a failure part way leaves the cable with parts of both.
+    QString now;
+    if (readBack == 0) {
+        const bool former = m_schedule.GetCount() == static_cast<uint32_t>(kSlotCount) &&
+                            same(ScheduleUtcToLocal(held, GetSystemTimeNow()), m_schedule);
+        now = ProgramTextString(former ? u"The cable keeps its former wake schedule: the list still shows the "
+                                         u"one you set."
+                                       : u"The cable now holds another wake schedule than its former one or "
+                                         u"the one you set: the list still shows the one you set.");
+    } else {
+        now = ReadBackFailureText(readBack, u"The cable's wake schedule could not be read back: whether it took "
+                                            u"the new one is unknown.");
+    }
+    GetPromptSink().ShowBox(this,
+                            ErrorMessageBoxText(ProgramTextString(u"Failed to set schedule."), failure) +
+                                QStringLiteral("\n\n") + now,
+                            kMessageBoxIconError);
+    if (lineGone) {
+        TellLineLost();
+    }
+    return false;
 }
 
 void CDlgPopupDiagnostics_BTSK::ReadCableSettings()
 {
-    if (const uint32_t result = m_cable->ReadBatteryVoltage(m_batteryVoltage); result == 0) {
+    // A value that could not be read stays empty; one box names each with its code.
+    QStringList failures;
+    const auto read = [&failures](uint32_t result, const char16_t* failureText) {
+        if (result != 0) {
+            failures.append(ErrorMessageBoxText(ProgramTextString(failureText), result));
+        }
+        return result == 0;
+    };
+    if (read(m_cable->ReadBatteryVoltage(m_batteryVoltage), u"Failed to read battery voltage.")) {
         m_battery->setText(Text(FormatTextOf(u"%u", m_batteryVoltage)));
-    } else {
-        ShowFailure(u"Failed to read battery voltage.", result);
     }
-    if (const uint32_t result = m_cable->ReadPasskey(m_passkey); result == 0) {
+    if (read(m_cable->ReadPasskey(m_passkey), u"Failed to read pass key.")) {
         m_passkeyEdit->setText(Text(FormatTextOf(u"%u", m_passkey)));
     } else {
         m_passkey = 0;
-        ShowFailure(u"Failed to read pass key.", result);
     }
     m_schedule.RemoveAll();
     CDynArray<uint32_t> utc;
-    if (const uint32_t result = m_cable->ReadScanSchedule(utc); result == 0) {
+    if (read(m_cable->ReadScanSchedule(utc), u"Failed to read schedule.")) {
         m_schedule = ScheduleUtcToLocal(utc, GetSystemTimeNow());
         for (uint32_t j = 0; j < std::min<uint32_t>(m_schedule.GetCount(), kSlotCount); ++j) {
             m_slots->SetCheck(static_cast<int>(j), m_schedule[j] != 0);
         }
-    } else {
-        ShowFailure(u"Failed to read schedule.", result);
+    }
+    if (!failures.isEmpty()) {
+        GetPromptSink().ShowBox(this, failures.join(QStringLiteral("\n\n")), kMessageBoxIconError);
     }
 }
 
@@ -336,8 +417,8 @@ void CDlgPopupDiagnostics_BTSK::accept()
     }
     bool passkeyWritten = false;
     if (passkey != m_passkey) {
-        if (const uint32_t result = m_cable->WritePasskey(passkey); result != 0) {
-            ShowFailure(u"Failed to set pass key.", result);
+        if (const uint32_t result = m_cable->WritePasskey(passkey);
+            result != 0 && !PasskeyTaken(passkey, result)) {
             return;
         }
         passkeyWritten = true;
@@ -352,8 +433,7 @@ void CDlgPopupDiagnostics_BTSK::accept()
     }
     if (changed) {
         CDynArray<uint32_t> utc = ScheduleLocalToUtc(local, GetLocalTimeNow());
-        if (const uint32_t result = m_cable->WriteScanSchedule(utc); result != 0) {
-            ShowFailure(u"Failed to set schedule.", result);
+        if (const uint32_t result = m_cable->WriteScanSchedule(utc); result != 0 && !ScheduleTaken(utc, result)) {
             return;
         }
     }

@@ -69,8 +69,13 @@ private:
     void SetAllTicks(bool ticked);
     // The ticks as local slots (1 ticked).
     CDynArray<uint32_t> TickedSchedule() const;
-    // Shows a box with the code and its error text.
-    void ShowFailure(const char16_t* text, uint32_t result);
+    // After a failed pass key write: true when the cable holds the new key (only the answer was lost),
+    // else one box with the failure and the key read back, or that it refused or is unknown.
+    bool PasskeyTaken(uint16_t passkey, uint32_t failure);
+    // After a failed schedule write: true when the cable holds the schedule written (only an answer was
+    // lost), else one box with the failure and the schedule it holds (its former one, another), or that
+    // this is unknown.
+    bool ScheduleTaken(const CDynArray<uint32_t>& utc, uint32_t failure);
 
     std::shared_ptr<TWSystem::CBlueToothSkellet> m_cable;
     bool m_initialised = false;

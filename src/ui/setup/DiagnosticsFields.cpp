@@ -2,6 +2,8 @@
 
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
+#include "controls/DialogUtilities.h"
+#include "controls/IPromptSink.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/TextFormat.h"
 #include "ui/setup/SetupControls.h"
@@ -110,6 +112,17 @@ void DiagnosticsReadFailures::Note(uint32_t result)
     DiagnosticsReadFailures* living = LivingReadFailures();
     if (living && result != 0 && living->m_first == 0) {
         living->m_first = result;
+    }
+}
+
+void TellUnreadDiagnostics(QWidget* owner, uint32_t firstFailure)
+{
+    if (firstFailure != 0) {
+        GetPromptSink().ShowBox(
+            owner,
+            ErrorMessageBoxText(ProgramTextString(u"Unable to read the instrument's settings."),
+                                firstFailure),
+            kMessageBoxOk | kMessageBoxIconError);
     }
 }
 

@@ -88,6 +88,9 @@ private:
     uint32_t m_first = 0;
 };
 
+// The one box of a dialog's reading that left values empty, with the first failure; nothing for 0.
+void TellUnreadDiagnostics(QWidget* owner, uint32_t firstFailure);
+
 // A read's value when the read succeeded (result 0), else none. The value is taken by reference, so
 // ReadValue(device.GetX(v), v) sees what the read put into v.
 template <typename T> std::optional<T> ReadValue(uint32_t result, const T& value)

@@ -1,11 +1,18 @@
 #include "ui/setup/DiagnosticsValues.h"
 
 #include "controls/ControlIds.h"
+#include "controls/DialogUtilities.h"
 #include "controls/EntryPrompts.h"
+#include "controls/IPromptSink.h"
+#include "controls/InstrumentSequence.h"
 #include "controls/LongWait.h"
 #include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
+#include "foundation/ErrorTexts.h"
+#include "foundation/TextFormat.h"
+#include "texts/ProgramTexts.h"
 #include "ui/setup/DiagnosticsFields.h"
+#include "ui/setup/ReadBackAfterFailure.h"
 
 #include <QLineEdit>
 
@@ -82,17 +89,22 @@ void DiagnosticsValues::ShowIn(QWidget* owner, DiagnosticsValue value, int editI
 
 void DiagnosticsValues::ResetCounters(TWSystem::CDeviceComm& device, QWidget* owner)
 {
-    const LongWait wait(owner, ProgramTextString(u"Clearing the message counters..."));
-    device.ClearMessageCounters();
-    ReadCounters(device);
+    uint32_t result = 0;
+    {
+        const LongWait wait(owner, ProgramTextString(u"Clearing the message counters..."));
+        result = device.ClearMessageCounters();
+        ReadCounters(device);
+    }
     for (const DiagnosticsValue value : kCounters) {
         ShowIn(owner, value, kSources[Index(value)].row.editId);
+    }
+    if (result != 0) {
+        ShowErrorMessageBox(ProgramTextString(u"Failed to clear message counters."), result, owner);
     }
 }
 
 bool DiagnosticsValues::SetCacheTimeout(TWSystem::CDeviceComm& device, QWidget* owner,
-                                        const std::function<bool(uint16_t)>& accept,
-                                        const std::function<void(uint32_t)>& failed)
+                                        const std::function<bool(uint16_t)>& accept)
 {
     const int editId = rows::kCacheTimeout.editId;
     std::optional<uint32_t>& shown = (*this)[DiagnosticsValue::kCacheTimeout];
@@ -105,15 +117,36 @@ bool DiagnosticsValues::SetCacheTimeout(TWSystem::CDeviceComm& device, QWidget* 
     if (accept && !accept(timeout)) {
         return false;
     }
-    const LongWait wait(owner, ProgramTextString(u"Writing the cache time-out..."));
-    const uint32_t result = device.SetMeasurementCacheTimeout(timeout);
+    uint32_t result = 0;
+    {
+        const LongWait wait(owner, ProgramTextString(u"Writing the cache time-out..."));
+        result = device.SetMeasurementCacheTimeout(timeout);
+    }
     if (result == 0) {
         return true;
     }
-    if (failed) {
-        failed(result);
+    uint16_t held = 0;
+    bool lineGone = false;
+    const uint32_t readBack = ReadBackAfterFailure(
+        owner, result, [&] { return device.GetMeasurementCacheTimeout(held); }, lineGone);
+    if (readBack == 0 && held == timeout) {
+        return true;
     }
-    shown = kept;
+    shown = readBack == 0 ? std::optional<uint32_t>(held) : kept;
     ShowIn(owner, DiagnosticsValue::kCacheTimeout, editId);
+    const QString now =
+        readBack == 0
+            ? QString::fromUtf16(ProgramText(u"The instrument's cache time-out is now %1 ms.")).arg(held)
+            : ReadBackFailureText(
+                  result, readBack,
+                  u"The instrument refused the new cache time-out: it keeps its former one.",
+                  u"The instrument's cache time-out could not be read back: whether it took the new one is "
+                  u"unknown.");
+    const QString text = QString::fromStdU16String(
+        FormatTextOf(u"Failed to set cache time out. Error: %08X (%s)", result, GetErrorText(result)));
+    GetPromptSink().ShowBox(owner, text + QStringLiteral("\n\n") + now, kMessageBoxIconError);
+    if (lineGone) {
+        TellLineLost();
+    }
     return false;
 }

@@ -49,16 +49,17 @@ public:
     void Show(QWidget* owner) const;
     // Shows the value in the owner's edit of that id.
     void ShowIn(QWidget* owner, DiagnosticsValue value, int editId) const;
-    // Clears the device's message counters (a failure is not reported), then reads them again and shows
-    // them in their rows.
+    // Clears the device's message counters, then reads them again and shows them in their rows; a clear
+    // that failed is told in one box with its code, over the counters read after it.
     void ResetCounters(TWSystem::CDeviceComm& device, QWidget* owner);
     // Writes the entry of the owner's cache time-out edit. An entry that is no number of 0 to 65535 is
     // refused with the entry's message; one that `accept` refuses (it tells the user why) is kept but
-    // not written. A failed write is passed to `failed`, then the value kept before the entry shows
-    // again. True when the entry was written.
+    // not written. After a failed write the time-out is read back: one box gives the failure and what
+    // the instrument now holds (or that it refused, or that this is unknown), and the edit shows the
+    // value held, or the one kept before the entry. A write whose answer alone was lost, the read-back
+    // showing the entry, counts as written. True when the entry was written.
     bool SetCacheTimeout(TWSystem::CDeviceComm& device, QWidget* owner,
-                         const std::function<bool(uint16_t)>& accept = {},
-                         const std::function<void(uint32_t)>& failed = {});
+                         const std::function<bool(uint16_t)>& accept = {});
 
     std::optional<uint32_t>& operator[](DiagnosticsValue value) { return m_values[Index(value)]; }
     const std::optional<uint32_t>& operator[](DiagnosticsValue value) const { return m_values[Index(value)]; }

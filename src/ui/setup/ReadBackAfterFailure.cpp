@@ -21,6 +21,19 @@ uint32_t ReadBackAfterFailure(QWidget* owner, CMVesk& vesk, uint32_t failure,
     return result;
 }
 
+uint32_t ReadBackAfterFailure(QWidget* owner, uint32_t failure, const std::function<uint32_t()>& read,
+                              bool& lineGone)
+{
+    lineGone = IsLostLineResult(failure) && !IsReadTimeoutResult(failure);
+    if (lineGone) {
+        return failure;
+    }
+    const LongWait wait(owner, ProgramTextString(u"Reading back what the instrument now holds..."));
+    const uint32_t result = read();
+    lineGone = IsLostLineResult(result);
+    return result;
+}
+
 QString ReadBackFailureText(uint32_t readBack, const char16_t* unknownText)
 {
     if (IsExceptionAnswerCode(readBack)) {

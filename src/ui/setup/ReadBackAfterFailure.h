@@ -14,6 +14,9 @@ class QWidget;
 // The read's code, or the failure's where no read was made; lineGone says whether the line is lost.
 uint32_t ReadBackAfterFailure(QWidget* owner, CMVesk& vesk, uint32_t failure,
                               const std::function<uint32_t()>& read, bool& lineGone);
+// The same for a dialog that holds the device alone, outside the facade: the read is the long wait.
+uint32_t ReadBackAfterFailure(QWidget* owner, uint32_t failure, const std::function<uint32_t()>& read,
+                              bool& lineGone);
 // The box's line for a read-back that failed: the instrument's refusal as it gave it (an exception
 // answer: it answers), else the unknown text given (the line gave no answer).
 QString ReadBackFailureText(uint32_t readBack, const char16_t* unknownText);

@@ -242,6 +242,16 @@ DialogRow SensorUnitRow();
 DialogRow OxygenProbeRow();
 DialogRow Sdi12Row();
 
+// The diagnostics of the instrument families and the Device Setup page's commands
+// (DiagnosticsAndToolsRows.cpp).
+DialogRow SondeDiagnosticsRow();
+DialogRow OxygenProbeDiagnosticsRow();
+DialogRow ControlUnitDiagnosticsRow();
+DialogRow PagedDiagnosticsRow();
+DialogRow BluetoothCableRow();
+DialogRow ClearStatusRow();
+DialogRow GoOfflineRow();
+
 // The Logging panel's commands on the instrument and its pop-ups (LoggingRows.cpp).
 DialogRow LogStartRow();
 DialogRow LogPauseRow();

@@ -356,6 +356,9 @@ TEST_F(BluetoothCableSettingsTest, AFailedScheduleWriteKeepsTheDialogOpenAndTheK
     PressOk();
     ASSERT_EQ(BoxTexts().size(), 1u);
     EXPECT_EQ(BoxTexts()[0].rfind("Failed to set schedule.\nError: ", 0), 0u) << BoxTexts()[0];
+    EXPECT_NE(BoxTexts()[0].find("The cable keeps its former wake schedule: the list still shows the one you set."),
+              std::string::npos)
+        << BoxTexts()[0];
     EXPECT_NE(dialog->result(), QDialog::Accepted);
     line->ClearRequests();
     PressOk();
@@ -363,6 +366,30 @@ TEST_F(BluetoothCableSettingsTest, AFailedScheduleWriteKeepsTheDialogOpenAndTheK
     EXPECT_EQ(Register(kScheduleRegister), 0xFFFF);
     EXPECT_EQ(BoxTexts().back(), "Skellet updated successfully");
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
+}
+
+// The schedule goes out a word at a time: a word refused part way leaves the cable with the first words
+// of the new schedule, and the box says it holds neither.
+TEST_F(BluetoothCableSettingsTest, AScheduleWrittenPartWaySaysTheCableHoldsNeitherSchedule)
+{
+    OpenOn(1234);
+    FindControl<QPushButton>(&*dialog, Cable::kSelectAllButton)->click();
+    velsim::FaultRule rule;
+    rule.kind = velsim::FaultKind::Exception;
+    rule.value = 4;
+    rule.from = host.Faults().Transactions() + 2;
+    rule.times = 1;
+    host.Faults().Add(rule);
+    PressOk();
+    EXPECT_EQ(Register(kScheduleRegister), 0xFFFF);
+    EXPECT_EQ(Register(kScheduleRegister + 2), 0);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0].rfind("Failed to set schedule.\nError: 81010004", 0), 0u) << BoxTexts()[0];
+    EXPECT_NE(BoxTexts()[0].find("The cable now holds another wake schedule than its former one or the one you "
+                                 "set: the list still shows the one you set."),
+              std::string::npos)
+        << BoxTexts()[0];
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
 }
 
 TEST_F(BluetoothCableSettingsTest, AScheduleThatCouldNotBeReadIsWrittenOnlyAfterTheUserSetTicks)

@@ -251,6 +251,35 @@ TEST_F(DiagnosticsTest, TheDoProbeSetsItsCurrentLoopIntervalByFirmwareAfterAGood
     }
 }
 
+// The interval the probe refuses after a good cache write is told; the probe keeps its former one.
+TEST_F(DiagnosticsTest, TheDoProbeSaysWhenItRefusesItsCurrentLoopInterval)
+{
+    auto device = ConnectTo(12);
+    ASSERT_TRUE(device);
+    Zephal dialog;
+    ASSERT_EQ(dialog.AttachDevice(device), 0u);
+    ASSERT_TRUE(dialog.InitDialog());
+    velsim::FaultRule rule;
+    rule.kind = velsim::FaultKind::Exception;
+    rule.value = 4;
+    // The cache time-out's write is answered; the interval's after it is refused.
+    rule.from = host.Faults().Transactions() + 1;
+    rule.times = 1;
+    host.Faults().Add(rule);
+    Enter(&dialog, kCacheEdit, QStringLiteral("1500"));
+    Click(&dialog, kDiagnosticsSetButton);
+    host.Faults().Clear();
+    EXPECT_EQ(CacheTimeout(*device), 1500);
+    EXPECT_EQ(Register(47002), 0);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0].rfind("Failed to set the loop sample interval.\nError: 81010004", 0), 0u)
+        << BoxTexts()[0];
+    EXPECT_NE(BoxTexts()[0].find("The instrument refused the new loop sample interval: it keeps its "
+                                 "former one."),
+              std::string::npos)
+        << BoxTexts()[0];
+}
+
 TEST_F(DiagnosticsTest, TheDoProbeWritesItsDefaultBarometricPressureAndSalinity)
 {
     auto device = ConnectTo(12);
@@ -364,6 +393,53 @@ TEST_F(DiagnosticsTest, ResetClearsTheMessageCountersAndShowsThemAgain)
         ASSERT_FALSE(commands.empty());
         EXPECT_EQ(commands.back(), 0xD006);
         EXPECT_LT(Field(dialog.get(), 1463).toUInt(), before);
+    }
+}
+
+// A Reset the instrument refuses is told, with its code, over the counters read after it (still
+// uncleared); a line that answers nothing leaves them empty.
+TEST_F(DiagnosticsTest, AFailedResetIsToldOverTheCountersReadAfterIt)
+{
+    struct Case
+    {
+        uint16_t type;
+        std::unique_ptr<CDlgFamilyDiagnosticsBase> (*open)();
+    };
+    const Case cases[] = {
+        {1, [] { return std::unique_ptr<CDlgFamilyDiagnosticsBase>(new Pellix); }},
+        {5, [] { return std::unique_ptr<CDlgFamilyDiagnosticsBase>(new Sonde); }},
+        {12, [] { return std::unique_ptr<CDlgFamilyDiagnosticsBase>(new Zephal); }},
+        {0x8001, [] { return std::unique_ptr<CDlgFamilyDiagnosticsBase>(new Quenby); }},
+    };
+    for (const Case& c : cases) {
+        for (const bool lasting : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.type) + (lasting ? " lasting" : " once"));
+            boxes.emplace(kMessageBoxIdOk);
+            auto device = ConnectTo(c.type);
+            ASSERT_TRUE(device);
+            const std::unique_ptr<CDlgFamilyDiagnosticsBase> dialog = c.open();
+            ASSERT_EQ(dialog->AttachDevice(device), 0u);
+            ASSERT_TRUE(dialog->InitDialog());
+            const uint32_t before = Field(dialog.get(), 1463).toUInt();
+            velsim::FaultRule rule;
+            rule.kind = velsim::FaultKind::Exception;
+            rule.value = 4;
+            rule.from = host.Faults().Transactions();
+            if (!lasting) {
+                rule.times = 1;
+            }
+            host.Faults().Add(rule);
+            Click(dialog.get(), kDiagnosticsResetButton);
+            host.Faults().Clear();
+            ASSERT_EQ(BoxTexts().size(), 1u);
+            EXPECT_EQ(BoxTexts()[0].rfind("Failed to clear message counters.\nError: 81010004", 0), 0u)
+                << BoxTexts()[0];
+            if (lasting) {
+                EXPECT_EQ(Field(dialog.get(), 1463), QString());
+            } else {
+                EXPECT_GE(Field(dialog.get(), 1463).toUInt(), before);
+            }
+        }
     }
 }
 
@@ -503,14 +579,18 @@ TEST_F(PagedDiagnosticsTest, FailedPageReadsShowEmptyFieldsAndResetReportsItsFai
                          CCtrlPage_DiagsCond::kFirstBetaEdit}) {
         EXPECT_EQ(dialog.ConductivityPage()->ValueText(id), QString()) << id;
     }
-    FindControl<QPushButton>(&dialog, Paged::kResetButton)->click();
+    // One box tells that the page's values could not be read.
     ASSERT_EQ(BoxTexts().size(), 1u);
-    EXPECT_EQ(BoxTexts()[0].rfind("Failed to clear message counters.\nError: ", 0), 0u) << BoxTexts()[0];
+    EXPECT_EQ(BoxTexts()[0].rfind("Unable to read the instrument's settings.\nError: ", 0), 0u)
+        << BoxTexts()[0];
+    FindControl<QPushButton>(&dialog, Paged::kResetButton)->click();
+    ASSERT_EQ(BoxTexts().size(), 2u);
+    EXPECT_EQ(BoxTexts()[1].rfind("Failed to clear message counters.\nError: ", 0), 0u) << BoxTexts()[1];
     EXPECT_EQ(Field(&dialog, Paged::kGoodMessagesEdit), QString());
     host.Faults().Clear();
     FindControl<QPushButton>(&dialog, Paged::kResetButton)->click();
-    ASSERT_EQ(BoxTexts().size(), 2u);
-    EXPECT_EQ(BoxTexts()[1], "Message counters cleared.");
+    ASSERT_EQ(BoxTexts().size(), 3u);
+    EXPECT_EQ(BoxTexts()[2], "Message counters cleared.");
     EXPECT_FALSE(Field(&dialog, Paged::kGoodMessagesEdit).isEmpty());
 }
 
