@@ -5,6 +5,7 @@
 #include "app/CDlgControlPanel.h"
 #include "app/CDlgDashboard.h"
 #include "app/CDlgPanelMainTabBar.h"
+#include "app/InstrumentClockSync.h"
 #include "app/MainViewSupport.h"
 #include "controls/IPromptSink.h"
 #include "controls/InstrumentSequence.h"
@@ -236,7 +237,7 @@ void CVelmoraView::CheckDeviceClock()
     if (GetTimeSyncTolerance() < difference &&
         ShowBox(this, MessageText(kClockNotSyncedText), kMessageBoxYesNo | kMessageBoxIconQuestion) ==
             kMessageBoxIdYes) {
-        vesk.SynchronizeDeviceTime();
+        SynchronizeInstrumentClock(this, vesk);
     }
 }
 

@@ -269,6 +269,8 @@ public:
     uint32_t ReadDeviceTimeFromInstrument(CDeviceTime& time);
     uint32_t ReadSoftwareRegisterFromInstrument(uint32_t& value);
     uint32_t ReadDeviceNameFromInstrument(CWideString& name);
+    uint32_t ReadSiteFromInstrument(CWideString& name, double& latitude, double& longitude,
+                                    double& elevation);
     // Sets the clock to the current UTC time and, when asked, notes the manual time sync in the active
     // log (that note's result is not reported).
     uint32_t SetDeviceTimeWithNote(bool writeNote);

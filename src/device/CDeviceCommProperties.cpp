@@ -443,6 +443,39 @@ uint32_t CDeviceComm::ReadDeviceNameFromInstrument(CWideString& name)
     });
 }
 
+uint32_t CDeviceComm::ReadSiteFromInstrument(CWideString& name, double& latitude, double& longitude,
+                                             double& elevation)
+{
+    name = CWideString(u"");
+    latitude = longitude = elevation = 0.0;
+    return Guarded(true, [&]() -> uint32_t {
+        uint32_t result = Channel().ReadString(m_address, Reg(RegisterEntry::SiteName), 32, name,
+                                               m_readTimeout, m_retryCount);
+        const struct
+        {
+            RegisterEntry entry;
+            double* value;
+        } reads[] = {{RegisterEntry::Latitude, &latitude},
+                     {RegisterEntry::Longitude, &longitude},
+                     {RegisterEntry::Elevation, &elevation}};
+        for (const auto& read : reads) {
+            if (result == 0) {
+                result = Channel().ReadDouble(m_address, Reg(read.entry), *read.value, m_readTimeout,
+                                              m_retryCount);
+            }
+        }
+        if (result != 0) {
+            Trace(1) << u" - failed to read device site - " << kTraceHex << result << kTraceEnd;
+            return result;
+        }
+        m_cache->siteName = name;
+        m_cache->latitude = latitude;
+        m_cache->longitude = longitude;
+        m_cache->elevation = elevation;
+        return 0u;
+    });
+}
+
 uint32_t CDeviceComm::ReadSoftwareRegisterFromInstrument(uint32_t& value)
 {
     value = 0;

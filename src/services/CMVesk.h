@@ -193,12 +193,18 @@ public:
     uint32_t SetDeviceTime(const COleDateTime& time);
     // The clock as the instrument holds it now (one transaction, never the cache), UTC.
     uint32_t ReadDeviceTimeFromInstrument(SYSTEMTIME& utc);
+    // Sets the clock to the PC's; reports nothing (the caller's box tells the failure and the clock read
+    // back).
     uint32_t SynchronizeDeviceTime();
     // statusBit9: bit 9 of the status word after a good read, else false.
     uint32_t GetDeviceStatus(bool& statusBit9);
     uint32_t ClearDeviceStatus();
     uint32_t GetMaxLogs(uint16_t& maxLogs);
     uint32_t SetSiteInfo(const CWideString& name, double latitude, double longitude, double elevation);
+    // The same; reports nothing (the caller's box tells the failure and the site read back).
+    uint32_t WriteSiteInfo(const CWideString& name, double latitude, double longitude, double elevation);
+    // The site's name and coordinates as the instrument holds them now (never the cache).
+    uint32_t ReadSiteFromInstrument(CLocation& site);
     // After a connect: adds the instrument's site to the site database when missing, and asks which
     // side to update when the stored coordinates differ. 0; -1 a site could not be created or changed,
     // or the database could not be loaded; -99 no instrument ready.

@@ -260,7 +260,8 @@ uint32_t CMVesk::ReadDeviceTimeFromInstrument(SYSTEMTIME& utc)
 
 uint32_t CMVesk::SynchronizeDeviceTime()
 {
-    return Wrap({.textId = 553, .outcome = Outcome::PassCode, .exceptionCode = kFacadeUnexpected},
+    // The caller's one box says the failure with its code and what the clock now reads.
+    return Wrap({.outcome = Outcome::PassCode, .exceptionCode = kFacadeUnexpected},
                 [&](CMVeskServices& s) { return s.SynchronizeDeviceTime(); });
 }
 
@@ -291,17 +292,38 @@ uint32_t CMVesk::GetMaxLogs(uint16_t& maxLogs)
                 [&](CMVeskServices& s) { return s.GetMaxLogs(maxLogs); });
 }
 
+namespace {
+
+CLocation SiteOf(const CWideString& name, double latitude, double longitude, double elevation)
+{
+    CLocation site;
+    site.name = name;
+    site.latitude = latitude;
+    site.longitude = longitude;
+    site.elevation = elevation;
+    return site;
+}
+
+} // namespace
+
 uint32_t CMVesk::SetSiteInfo(const CWideString& name, double latitude, double longitude, double elevation)
 {
-    return Wrap({.textId = 381, .outcome = Outcome::PassCode, .exceptionCode = kServiceUnknownError},
-                [&](CMVeskServices& s) {
-                    CLocation site;
-                    site.name = name;
-                    site.latitude = latitude;
-                    site.longitude = longitude;
-                    site.elevation = elevation;
-                    return s.SetSiteInfo(site);
-                });
+    return Wrap(
+        {.textId = 381, .outcome = Outcome::PassCode, .exceptionCode = kServiceUnknownError},
+        [&](CMVeskServices& s) { return s.SetSiteInfo(SiteOf(name, latitude, longitude, elevation)); });
+}
+
+uint32_t CMVesk::WriteSiteInfo(const CWideString& name, double latitude, double longitude, double elevation)
+{
+    return Wrap(
+        {.outcome = Outcome::PassCode, .exceptionCode = kServiceUnknownError},
+        [&](CMVeskServices& s) { return s.SetSiteInfo(SiteOf(name, latitude, longitude, elevation)); });
+}
+
+uint32_t CMVesk::ReadSiteFromInstrument(CLocation& site)
+{
+    return Wrap({.outcome = Outcome::PassCode, .exceptionCode = kServiceUnknownError},
+                [&](CMVeskServices& s) { return s.ReadSiteFromInstrument(site); });
 }
 
 uint32_t CMVesk::SetDeviceOnline()

@@ -549,6 +549,13 @@ uint32_t CMVeskServices::SetSiteInfo(CLocation site)
     });
 }
 
+uint32_t CMVeskServices::ReadSiteFromInstrument(CLocation& site)
+{
+    return Checked([&] {
+        return m_device->ReadSiteFromInstrument(site.name, site.latitude, site.longitude, site.elevation);
+    });
+}
+
 uint32_t CMVeskServices::GetDeviceTime(SYSTEMTIME& utc)
 {
     return Checked([&] {

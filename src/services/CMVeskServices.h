@@ -200,6 +200,8 @@ public:
     virtual uint32_t ReadDeviceNameFromInstrument(CWideString& name);
     virtual uint32_t GetSiteInfo(CLocation& site);
     virtual uint32_t SetSiteInfo(CLocation site);
+    // From the instrument, never the cache: the name and coordinates.
+    virtual uint32_t ReadSiteFromInstrument(CLocation& site);
     virtual uint32_t GetDeviceTime(SYSTEMTIME& utc);
     // From the instrument, never the cache.
     virtual uint32_t ReadDeviceTimeFromInstrument(SYSTEMTIME& utc);

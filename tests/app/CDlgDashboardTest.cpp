@@ -9,6 +9,8 @@
 #include "ui/logging/CDlgControlPanelLogging.h"
 #include "ui/logging/CDlgMainLogging.h"
 
+#include "support/SimFaults.h"
+
 #include <QComboBox>
 #include <QFontMetrics>
 
@@ -111,6 +113,29 @@ TEST_F(MainViewTest, ASiteChosenInTheListGoesToTheDeviceInMetres)
     EXPECT_EQ(ToQString(m_vesk.GetSiteName()), QStringLiteral("River Gauge"));
     EXPECT_NEAR(m_vesk.GetAltitude(), 30.48, 0.01);
     EXPECT_NEAR(m_vesk.GetLatitude(), 47.25, 1e-4);
+}
+
+// A site the instrument refuses to take: one box names the refusal and the site it holds, read back.
+TEST_F(MainViewTest, ASiteTheInstrumentRefusesIsToldWithTheSiteItHolds)
+{
+    Serve(Instrument(1));
+    ASSERT_TRUE(ConnectAnswering({}));
+    AddSite(u"River Gauge", 100.0, 38);
+    ASSERT_TRUE(View().FillDashboardSiteCombo());
+    QComboBox& combo = SiteCombo(View());
+    const int index = combo.findText(QStringLiteral("River Gauge"));
+    ASSERT_GE(index, 0);
+    AddFaultFromNow(m_host, "exception:4,fn=16");
+    const size_t boxesBefore = m_boxes.Requests().size();
+    combo.setCurrentIndex(index);
+    emit combo.activated(index);
+    m_host.Faults().Clear();
+
+    ASSERT_EQ(m_boxes.Requests().size(), boxesBefore + 1);
+    EXPECT_EQ(BoxTexts().back(), "Unable to set site name.\nError: 81010004\nModbus Exception - Slave device "
+                                 "failure.\n\nThe instrument's site is now \"Test site\" at latitude 52.0907, "
+                                 "longitude 5.1214 and elevation 2.5 m.");
+    EXPECT_EQ(ToQString(m_vesk.GetSiteName()), QStringLiteral("Test site"));
 }
 
 TEST_F(MainViewTest, ASiteGoneFromTheDatabaseIsNotWrittenToTheDevice)

@@ -132,6 +132,32 @@ TEST_F(MainViewTest, ADriftingClockSynchronisedStaysDarkBlue)
     EXPECT_EQ(View().Dashboard()->DeviceClockColor(), QColor(0, 69, 138));
 }
 
+// A sync the instrument refuses: one box names the refusal and says what the clock, read back, now reads;
+// the dashboard still shows it off.
+TEST_F(MainViewTest, ARefusedSyncAfterTheConnectSaysWhatTheClockNowReads)
+{
+    velsim::InstrumentDescription desc = Instrument(1);
+    desc.device.clockOffsetSeconds = 30;
+    Serve(desc);
+    m_boxes.OnEachBox([this](const MessageBoxRequest& box) {
+        if (box.text.ToUtf8() == kClockQuestion) {
+            AddFaultFromNow(m_host, "exception:4,fn=16,times=1");
+        }
+    });
+    ASSERT_TRUE(ConnectAnswering({kSiteNotFoundSeen, kMessageBoxIdYes}));
+    m_boxes.OnEachBox({});
+    ASSERT_TRUE(BoxShown(kClockQuestion));
+    const std::string box = BoxTexts().back();
+    EXPECT_EQ(box.rfind("Unable to set synchronize device time.\nError: 81010004\nModbus Exception - Slave "
+                        "device failure.\n\nThe instrument's clock now reads ",
+                        0),
+              0u)
+        << box;
+    ASSERT_TRUE(WaitForDashboardRefresh());
+    ASSERT_TRUE(WaitForDashboardRefresh());
+    EXPECT_EQ(View().Dashboard()->DeviceClockColor(), QColor(255, 0, 0));
+}
+
 TEST_F(MainViewTest, AClockInStepAsksNothing)
 {
     Serve(Instrument(1));

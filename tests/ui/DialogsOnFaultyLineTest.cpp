@@ -87,6 +87,8 @@ const std::vector<DialogRow>& Rows()
         // The diagnostics of the other families and the Device Setup page's commands.
         SondeDiagnosticsRow(), OxygenProbeDiagnosticsRow(), ControlUnitDiagnosticsRow(),
         PagedDiagnosticsRow(), BluetoothCableRow(), ClearStatusRow(), GoOfflineRow(),
+        // The Home panel's readings and the dashboard's commands.
+        HomeReadingsRow(), DashboardSiteRow(), DashboardTimeSyncRow(),
         // The Logging panel's commands and pop-ups.
         LogStartRow(),      LogPauseRow(),    LogResumeRow(),  LogStopRow(),     LogDeleteRow(),
         LogUndeleteRow(),   LogNotesRow(),    LogSummaryRow()};
@@ -224,7 +226,10 @@ protected:
         for (const auto& [field, text] : run.shown) {
             fields += " " + field + "=\"" + text + "\"";
         }
-        if (anyEmpty) {
+        if (row.polled) {
+            EXPECT_TRUE(all.empty()) << "a polled panel shows no box of its own for a failed reading;"
+                                     << fields << boxText(0, all.size());
+        } else if (anyEmpty) {
             EXPECT_EQ(run.boxesAtOpen, 1u)
                 << "a field opened empty: one box says which values could not be read;" << fields
                 << boxText(0, run.boxesAtOpen);

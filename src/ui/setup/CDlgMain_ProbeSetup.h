@@ -8,7 +8,6 @@
 
 #include "services/FirmwareFiles.h"
 
-#include <QElapsedTimer>
 #include <QWidget>
 
 #include <array>
@@ -120,7 +119,6 @@ private:
     // sent (sentUtc, seconds of the device clock) give or take the seconds since; else the failure with
     // its code and the clock read back, or that it is unknown. True when the line is lost (the main view
     // has been told).
-    bool ReportSetClockFailure(uint32_t code, uint32_t sentUtc, const QElapsedTimer& sinceSent);
     // After a failed name write: nothing when the instrument holds the new name (only its answer was
     // lost), else one box with the code and the name read back, or that it is unknown, and the field
     // shows the name held (read back, or the former one that a refusal keeps); true when the line is lost

@@ -32,9 +32,11 @@
 #include "ui/setup/CDlgPopupSetupAlarmConfiguration.h"
 #include "ui/setup/CDlgPopupSetupAnalog.h"
 #include "ui/setup/CDlgPopupSetupSDI12.h"
+#include "ui/setup/ClockSetFailure.h"
 #include "ui/setup/FirmwareVersionList.h"
 #include "ui/setup/ReadBackAfterFailure.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -205,50 +207,14 @@ void CDlgMain_ProbeSetup::SetDeviceClock()
         QElapsedTimer sinceSent;
         sinceSent.start();
         if (const uint32_t result = m_vesk.SetDeviceTime(clock);
-            result != 0 && ReportSetClockFailure(result, sentUtc, sinceSent)) {
+            result != 0 &&
+            ReportClockSetFailure(this, m_vesk, kSetTimeFailedText, result, sentUtc, sinceSent)) {
             sequence.LineLost();
         }
     }
     // The next heartbeat shows the instrument's clock again.
     m_date->RunClock(0);
     m_time->RunClock(0);
-}
-
-bool CDlgMain_ProbeSetup::ReportSetClockFailure(uint32_t code, uint32_t sentUtc,
-                                                const QElapsedTimer& sinceSent)
-{
-    // The write may have been taken although its answer was lost or late: the user learns what the
-    // clock now reads, or that this is unknown. A line that is gone is not asked again.
-    QString held;
-    SYSTEMTIME utc{};
-    bool lineGone = false;
-    const uint32_t readBack = ReadBackAfterFailure(
-        this, m_vesk, code, [&] { return m_vesk.ReadDeviceTimeFromInstrument(utc); }, lineGone);
-    if (readBack == 0) {
-        const CWideString shown = FormatDateTimeText(COleDateTime(UtcToDisplayTime(utc)), false, false);
-        // The clock runs on while the write and the read take their time; a second's slack each way.
-        const int64_t sinceWrite = static_cast<int64_t>(CDeviceTime(utc).GetSeconds()) - sentUtc;
-        if (sinceWrite >= -1 && sinceWrite <= sinceSent.elapsed() / 1000 + 1) {
-            GetPromptSink().ShowBox(
-                this,
-                QString::fromUtf16(ProgramText(u"The instrument's clock has been set: it now reads %1."))
-                    .arg(ToQString(shown)),
-                kMessageBoxIconInformation);
-            return false;
-        }
-        held = QString::fromUtf16(ProgramText(u"The instrument's clock now reads %1.")).arg(ToQString(shown));
-    } else {
-        held = ReadBackFailureText(
-            code, readBack, u"The instrument refused the new time: its clock keeps the time it had.",
-            u"The instrument's clock could not be read back: whether it took the new time is unknown.");
-    }
-    GetPromptSink().ShowBox(
-        this, ErrorMessageBoxText(MessageText(kSetTimeFailedText), code) + QStringLiteral("\n\n") + held,
-        kMessageBoxIconError);
-    if (lineGone) {
-        TellLineLost();
-    }
-    return lineGone;
 }
 
 void CDlgMain_ProbeSetup::ToggleOnline()

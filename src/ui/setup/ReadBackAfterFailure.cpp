@@ -2,36 +2,45 @@
 
 #include "controls/DialogUtilities.h"
 #include "controls/InstrumentSequence.h"
+#include "controls/LongWait.h"
 #include "controls/WidgetTexts.h"
 #include "modbus/ModbusResultCodes.h"
 #include "texts/ProgramTexts.h"
 #include "ui/home/HomeLineLoss.h"
 
-uint32_t ReadBackAfterFailure(QWidget* owner, CMVesk& vesk, uint32_t failure,
-                              const std::function<uint32_t()>& read, bool& lineGone)
+namespace {
+// The read under the wait that waiting() makes, unless the failure has already lost the line.
+template <class Waiting>
+uint32_t ReadBackUnder(uint32_t failure, const std::function<uint32_t()>& read, bool& lineGone,
+                       const Waiting& waiting)
 {
     lineGone = IsLostLineResult(failure) && !IsReadTimeoutResult(failure);
     if (lineGone) {
         return failure;
     }
-    const InstrumentSequence sequence(owner, vesk,
-                                      ProgramTextString(u"Reading back what the instrument now holds..."));
+    const auto wait = waiting();
     const uint32_t result = read();
     lineGone = IsLostLineResult(result);
     return result;
 }
 
+QString ReadingBackText()
+{
+    return ProgramTextString(u"Reading back what the instrument now holds...");
+}
+} // namespace
+
+uint32_t ReadBackAfterFailure(QWidget* owner, CMVesk& vesk, uint32_t failure,
+                              const std::function<uint32_t()>& read, bool& lineGone)
+{
+    return ReadBackUnder(failure, read, lineGone,
+                         [&] { return InstrumentSequence(owner, vesk, ReadingBackText()); });
+}
+
 uint32_t ReadBackAfterFailure(QWidget* owner, uint32_t failure, const std::function<uint32_t()>& read,
                               bool& lineGone)
 {
-    lineGone = IsLostLineResult(failure) && !IsReadTimeoutResult(failure);
-    if (lineGone) {
-        return failure;
-    }
-    const LongWait wait(owner, ProgramTextString(u"Reading back what the instrument now holds..."));
-    const uint32_t result = read();
-    lineGone = IsLostLineResult(result);
-    return result;
+    return ReadBackUnder(failure, read, lineGone, [&] { return LongWait(owner, ReadingBackText()); });
 }
 
 QString ReadBackFailureText(uint32_t readBack, const char16_t* unknownText)

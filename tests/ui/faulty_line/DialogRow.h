@@ -53,6 +53,9 @@ struct DialogRow
     std::function<std::string()> tookText = {};
     // What the instrument is made with besides its type's defaults.
     std::function<void(velsim::InstrumentDescription&)> describe = {};
+    // A panel that polls: a value it could not read is marked in place (its field empty) and a lost
+    // line is told by the notice to the main view, so no failure shows a box of the panel's own.
+    bool polled = false;
     // The questions the dialog asks before it writes (their message ids): a box that asks one tells no
     // failure.
     std::vector<uint32_t> questions = {};
@@ -251,6 +254,11 @@ DialogRow PagedDiagnosticsRow();
 DialogRow BluetoothCableRow();
 DialogRow ClearStatusRow();
 DialogRow GoOfflineRow();
+
+// The Home panel's readings and the dashboard's commands (HomeRows.cpp).
+DialogRow HomeReadingsRow();
+DialogRow DashboardSiteRow();
+DialogRow DashboardTimeSyncRow();
 
 // The Logging panel's commands on the instrument and its pop-ups (LoggingRows.cpp).
 DialogRow LogStartRow();

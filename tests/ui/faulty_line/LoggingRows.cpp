@@ -132,16 +132,19 @@ std::function<void(DialogRun&)> CommandThroughButton(int button, bool second, in
 DialogRow CommandRow(const char* name, uint16_t before, uint16_t after, int button, bool second,
                      uint32_t question = 0, int answer = kMessageBoxIdOk)
 {
-    return {name,
-            1,
-            {},
-            HeldState,
-            {{"state", StateText(after)}},
-            CommandThroughButton(button, second, answer),
-            StateInBox,
-            {},
-            WithLog(before),
-            question != 0 ? std::vector<uint32_t>{question} : std::vector<uint32_t>{}};
+    DialogRow row = {name,
+                     1,
+                     {},
+                     HeldState,
+                     {{"state", StateText(after)}},
+                     CommandThroughButton(button, second, answer),
+                     StateInBox,
+                     {},
+                     WithLog(before)};
+    if (question != 0) {
+        row.questions = {question};
+    }
+    return row;
 }
 
 // The texts of the user notes a log holds, in order.
