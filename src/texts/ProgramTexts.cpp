@@ -4807,6 +4807,25 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Indstillingen for automatisk korrektion kunne ikke skrives til instrumentet."},
        {kChineseSimplified, u"无法将自动校正设置写入仪器。"},
        {kChineseTraditional, u"無法將自動校正設定寫入儀器。"}}}},
+    {u"The additional settings could not be read back: whether the instrument took them is unknown.",
+     {{{kGerman,
+        u"Die zusätzlichen Einstellungen konnten nicht zurückgelesen werden: ob das Gerät sie übernommen "
+        u"hat, ist unbekannt."},
+       {kFrench,
+        u"Impossible de relire les paramètres supplémentaires : on ne sait pas si l'instrument les a pris."},
+       {kRussian,
+        u"Не удалось прочитать дополнительные настройки обратно: неизвестно, принял ли их прибор."},
+       {kJapanese, u"追加設定を読み戻せませんでした。機器が設定を受け入れたかどうかは不明です。"},
+       {kSpanish, u"No se pudieron volver a leer los ajustes adicionales: se desconoce si el instrumento "
+                  u"los aceptó."},
+       {kItalian, u"Impossibile rileggere le impostazioni aggiuntive: non si sa se lo strumento le abbia "
+                  u"accettate."},
+       {kPortuguese, u"Não foi possível reler as configurações adicionais: não se sabe se o instrumento as "
+                     u"aceitou."},
+       {kDanish,
+        u"De yderligere indstillinger kunne ikke læses tilbage: om instrumentet tog imod dem, vides ikke."},
+       {kChineseSimplified, u"无法回读附加设置：不知道仪器是否已接受。"},
+       {kChineseTraditional, u"無法回讀附加設定：不知道儀器是否已接受。"}}}},
     {u"Current salinity value (PSU):",
      {{{kGerman, u"Aktueller Salinitätswert (PSU):"},
        {kFrench, u"Salinité actuelle (PSU) :"},

@@ -89,6 +89,8 @@ const std::vector<DialogRow>& Rows()
         PagedDiagnosticsRow(), BluetoothCableRow(), ClearStatusRow(), GoOfflineRow(),
         // The Home panel's readings and the dashboard's commands.
         HomeReadingsRow(), DashboardSiteRow(), DashboardTimeSyncRow(),
+        // The sensor set-up's other dialogs.
+        AdditionalSettingsRow(), AdditionalSettingsSondeRow(), SensorSentinelRow(),
         // The Logging panel's commands and pop-ups.
         LogStartRow(),      LogPauseRow(),    LogResumeRow(),  LogStopRow(),     LogDeleteRow(),
         LogUndeleteRow(),   LogNotesRow(),    LogSummaryRow()};
@@ -110,11 +112,13 @@ bool SameValue(const std::string& shown, const std::string& held)
     return shownIsNumber && heldIsNumber && std::abs(a - b) <= 1e-5 * std::max(1.0, std::abs(b));
 }
 
-// The codes of a box's "Error: XXXXXXXX" lines.
-std::vector<uint32_t> BoxCodes(const std::string& box)
+// The codes of a box's "Error: XXXXXXXX" lines, and of its "Error: [XXXXXXXX]" lines where asked.
+std::vector<uint32_t> BoxCodes(const std::string& box, bool facadeCodes)
 {
     std::vector<uint32_t> codes;
-    static const std::regex code("Error: ([0-9A-Fa-f]{8})");
+    static const std::regex plain("Error: ([0-9A-Fa-f]{8})");
+    static const std::regex either("Error: \\[?([0-9A-Fa-f]{8})");
+    const std::regex& code = facadeCodes ? either : plain;
     for (auto it = std::sregex_iterator(box.begin(), box.end(), code); it != std::sregex_iterator(); ++it) {
         codes.push_back(static_cast<uint32_t>(std::stoul((*it)[1].str(), nullptr, 16)));
     }
@@ -279,7 +283,7 @@ protected:
             if (box.find("unknown") != std::string::npos) {
                 EXPECT_TRUE(silentHere) << "the box says it is unknown, but the line answered: " << box;
             }
-            for (uint32_t code : BoxCodes(box)) {
+            for (uint32_t code : BoxCodes(box, row.facadeCodes)) {
                 if (IsRefusalCode(code)) {
                     EXPECT_TRUE(fault && (fault->kind == Fault::Busy || fault->kind == Fault::Refused))
                         << "the box names a refusal the instrument never gave: " << box;
@@ -305,7 +309,7 @@ protected:
                 }
             }
             if (i >= run.boxesAtOpen && run.pressed && box.find("unknown") == std::string::npos &&
-                !readBackRefused && !keepsFormer && !BoxCodes(box).empty()) {
+                !readBackRefused && !keepsFormer && !BoxCodes(box, row.facadeCodes).empty()) {
                 for (const auto& [field, value] : row.typed) {
                     if (after.at(field) == value) {
                         continue;

@@ -202,6 +202,7 @@ void CDlgPopupDeviceCommunicationSettings::InitSettings()
         return;
     }
     m_current = current;
+    m_settingsRead = true;
     // An index the list does not hold leaves it without a selection.
     const std::pair<CComboBoxExt*, uint16_t> selections[] = {{m_baud, current.baud},
                                                              {m_dataBits, current.dataBits},
@@ -256,10 +257,12 @@ bool CDlgPopupDeviceCommunicationSettings::ValidateSettings()
     if (address < kLowestAddress || address > kHighestAddress) {
         return RefuseEdit(m_address, kAddressRangeText);
     }
-    if (eos < kLowestEos || eos > kHighestEos) {
+    // A time-out left as the instrument holds it stands as it is, inside the range or not: the user
+    // changes the other settings without having to change it.
+    if ((eos < kLowestEos || eos > kHighestEos) && !IsHeldTimeout(eos, m_currentEos)) {
         return RefuseEdit(m_eos, kEosRangeText);
     }
-    if (eom < kLowestEom || eom > kHighestEom) {
+    if ((eom < kLowestEom || eom > kHighestEom) && !IsHeldTimeout(eom, m_currentEom)) {
         return RefuseEditFormat(m_eom, kEomRangeText, static_cast<int>(kLowestEom), static_cast<int>(kHighestEom));
     }
     m_newAddress = static_cast<uint16_t>(address);
@@ -268,6 +271,11 @@ bool CDlgPopupDeviceCommunicationSettings::ValidateSettings()
     m_new = {SelectedIndex(*m_baud), SelectedIndex(*m_dataBits), SelectedIndex(*m_parity),
              SelectedIndex(*m_stopBits), SelectedIndex(*m_mode)};
     return true;
+}
+
+bool CDlgPopupDeviceCommunicationSettings::IsHeldTimeout(uint64_t value, uint32_t held) const
+{
+    return m_settingsRead && value == held;
 }
 
 void CDlgPopupDeviceCommunicationSettings::OnOK()

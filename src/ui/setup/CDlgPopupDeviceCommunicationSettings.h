@@ -58,6 +58,8 @@ private:
     bool RefuseEdit(QLineEdit* edit, uint32_t textId);
     template <typename... Args> bool RefuseEditFormat(QLineEdit* edit, uint32_t textId, const Args&... args);
     void OfferToSaveConnection(bool addressTaken, bool serialTaken);
+    // Whether the time-out is the one the instrument was read to hold.
+    bool IsHeldTimeout(uint64_t value, uint32_t held) const;
 
     CMVesk& m_vesk;
     ISettings& m_settings;
@@ -75,6 +77,7 @@ private:
     SerialIndexes m_current;
     uint32_t m_currentEos = 0;
     uint32_t m_currentEom = 0;
+    bool m_settingsRead = false;
     uint16_t m_newAddress = 0;
     SerialIndexes m_new;
     uint32_t m_newEos = 0;

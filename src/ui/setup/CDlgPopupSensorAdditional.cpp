@@ -21,6 +21,7 @@
 #include "texts/ProgramTexts.h"
 #include "ui/setup/CDlgPopupEditBaro.h"
 #include "ui/setup/CDlgPopupEditSalinity.h"
+#include "ui/setup/ReadBackAfterFailure.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -311,69 +312,145 @@ void CDlgPopupSensorAdditional::OnOk()
     {
         InstrumentSequence sequence(this, m_vesk,
                                     ProgramTextString(u"Writing the sensor's additional settings..."));
-        const char16_t* failed = nullptr;
-        if (const uint32_t result = WriteToDevice(failed); IsNegative(result)) {
-            GetPromptSink().ShowBox(this, ToQString(CMVesk::FailureText(ProgramText(failed), result)),
-                                    kMessageBoxOk | kMessageBoxIconError);
+        const std::vector<WriteStep> steps = WriteSteps();
+        for (const WriteStep& step : steps) {
+            if (!step.due) {
+                continue;
+            }
+            const uint32_t result = step.write();
+            if (result == 0) {
+                continue;
+            }
+            if (!IsNegative(result)) {
+                break;
+            }
+            // The writes stop here: the box says what the instrument holds of all they were to set.
+            bool lineGone = false;
+            const QString held = HeldAfterFailure(steps, result, lineGone);
+            if (!held.isEmpty()) {
+                GetPromptSink().ShowBox(
+                    this,
+                    ToQString(CMVesk::FailureText(ProgramText(step.failureText), result)) +
+                        QStringLiteral("\n\n") + held,
+                    kMessageBoxOk | kMessageBoxIconError);
+            }
+            if (lineGone) {
+                sequence.LineLost();
+                TellLineLost();
+            }
+            break;
         }
     }
     // What was written stays written; the dialog closes all the same.
     accept();
 }
 
-uint32_t CDlgPopupSensorAdditional::WriteToDevice(const char16_t*& failed)
+std::vector<CDlgPopupSensorAdditional::WriteStep> CDlgPopupSensorAdditional::WriteSteps()
 {
+    std::vector<WriteStep> steps;
     if (!m_device || !TWSystem::CDeviceComm::IsDeviceComm(m_device.get())) {
-        return 0;
+        return steps;
     }
     TWSystem::ISensor_Zephal* oxygen = m_device->GetZephalInterface();
     if (!oxygen) {
-        return 0;
+        return steps;
     }
+    using Value = TWSystem::ISensor_Zephal::Value;
+    auto floatStep = [oxygen](bool due, const char16_t* failureText, const QString& name, Value which,
+                              float value) {
+        return WriteStep{due, failureText, name,
+                         [oxygen, which, value] { return oxygen->SetValue(which, value); },
+                         [oxygen, which, value](QString& shown, bool& asWritten) {
+                             float held = 0.0f;
+                             const uint32_t result = oxygen->GetValue(which, held);
+                             shown = ValueText(held);
+                             asWritten = held == value;
+                             return result;
+                         }};
+    };
     // Values that are unknown are not written over what the instrument holds.
     const char16_t* const barometricText = u"The barometric value could not be written to the instrument.";
     const char16_t* const salinityText = u"The salinity value could not be written to the instrument.";
-    const struct
-    {
-        bool due;
-        const char16_t* text;
-        std::function<uint32_t()> write;
-    } steps[] = {
-        {m_barometricKnown, barometricText, [&] { return oxygen->SetLiveBarometricPressure(m_barometric); }},
-        {m_salinityKnown, salinityText, [&] { return oxygen->SetLiveSalinity(m_salinity); }},
-        {m_barometricPowerOnDefault, barometricText,
-         [&] { return oxygen->SetDefaultBarometricPressure(m_barometric); }},
-        {m_salinityPowerOnDefault, salinityText, [&] { return oxygen->SetDefaultSalinity(m_salinity); }},
-    };
-    for (const auto& step : steps) {
-        if (!step.due) {
-            continue;
-        }
-        if (const uint32_t result = step.write(); result != 0) {
-            failed = step.text;
-            return result;
-        }
+    steps.push_back(floatStep(m_barometricKnown, barometricText,
+                              LiteralText(QString::fromLatin1(kBarometricLabelText)),
+                              Value::LiveBarometricPressure, m_barometric));
+    steps.push_back(floatStep(m_salinityKnown, salinityText,
+                              LiteralText(QString::fromLatin1(kSalinityLabelText)), Value::LiveSalinity,
+                              m_salinity));
+    steps.push_back(floatStep(m_barometricPowerOnDefault, barometricText,
+                              ProgramTextString(u"Default Barometric Value:"),
+                              Value::DefaultBarometricPressure, m_barometric));
+    steps.push_back(floatStep(m_salinityPowerOnDefault, salinityText,
+                              ProgramTextString(u"Default Salinity Value:"), Value::DefaultSalinity,
+                              m_salinity));
+    if (m_deviceTypeId != kMultiSensorSonde || !m_correctionKnown || !m_device->AsGravlockComm()) {
+        return steps;
     }
-    if (m_deviceTypeId != kMultiSensorSonde || !m_correctionKnown) {
-        return 0;
-    }
-    const std::shared_ptr<TWSystem::CGravlockComm> sonde = m_device->AsGravlockComm();
-    if (!sonde) {
-        return 0;
-    }
-    failed = u"The automatic correction setting could not be written to the instrument.";
+    // The sonde's switch of this sensor's correction. The other sensor's switch is not shown here and
+    // stays as the instrument holds it.
     const std::shared_ptr<CModbusComm> channel = m_vesk.GetChannel();
-    if (!channel) {
-        return kMbNoConnection;
-    }
-    const uint16_t salinityCorrection = IsOxygenSensor() && m_automaticCorrection ? 1 : 0;
-    const uint16_t barometricCompensation = !IsOxygenSensor() && m_automaticCorrection ? 1 : 0;
     const uint16_t address = m_device->GetDeviceAddress();
-    if (const uint32_t result = channel->WriteUShortAt(
-            address, kSalinityCorrectionRegister, salinityCorrection, kRegisterTimeoutMs, kRegisterRetries);
-        result != 0) {
-        return result;
+    const uint16_t reg = IsOxygenSensor() ? kSalinityCorrectionRegister : kBarometricCompensationRegister;
+    const uint16_t value = m_automaticCorrection ? 1 : 0;
+    QString name = LiteralText(
+        QString::fromLatin1(IsOxygenSensor() ? kSalinityCorrectionText : kBarometricCompensationText));
+    name.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    steps.push_back(WriteStep{
+        true, u"The automatic correction setting could not be written to the instrument.",
+        name + QLatin1Char(':'),
+        [channel, address, reg, value] {
+            return channel ? channel->WriteUShortAt(address, reg, value, kRegisterTimeoutMs, kRegisterRetries)
+                           : kMbNoConnection;
+        },
+        [channel, address, reg, value](QString& shown, bool& asWritten) {
+            uint16_t held = 0;
+            const uint32_t result =
+                channel ? channel->ReadUShort(address, reg, held, kRegisterTimeoutMs, kRegisterRetries)
+                        : kMbNoConnection;
+            shown = ProgramTextString(held != 0 ? u"On" : u"Off");
+            asWritten = (held != 0) == (value != 0);
+            return result;
+        }});
+    return steps;
+}
+
+QString CDlgPopupSensorAdditional::HeldAfterFailure(const std::vector<WriteStep>& steps, uint32_t failure,
+                                                    bool& lineGone)
+{
+    // A write may have been taken although its answer was lost, and those after it were not made: the
+    // box says what the instrument now holds of each, or that this is unknown. A line that is gone is
+    // not asked again.
+    QString lines;
+    bool allAsWritten = true;
+    const uint32_t readBack = ReadBackAfterFailure(
+        this, m_vesk, failure,
+        [&]() -> uint32_t {
+            for (const WriteStep& step : steps) {
+                if (!step.due) {
+                    continue;
+                }
+                QString shown;
+                bool asWritten = false;
+                if (const uint32_t result = step.readBack(shown, asWritten); result != 0) {
+                    return result;
+                }
+                allAsWritten = allAsWritten && asWritten;
+                lines += QLatin1Char('\n') + step.name + QLatin1Char('\t') + shown;
+            }
+            return 0;
+        },
+        lineGone);
+    if (readBack == 0 && allAsWritten) {
+        return QString();
     }
-    return channel->WriteUShortAt(address, kBarometricCompensationRegister, barometricCompensation,
-                                  kRegisterTimeoutMs, kRegisterRetries);
+    QString text;
+    if (!lines.isEmpty()) {
+        text = QString::fromUtf16(ProgramText(u"The instrument now holds:")) + lines;
+    }
+    if (readBack != 0) {
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) +
+                ReadBackFailureText(readBack, u"The additional settings could not be read back: whether the "
+                                              u"instrument took them is unknown.");
+    }
+    return text;
 }

@@ -6,13 +6,16 @@
 //
 // Use: construct, LoadFromDevice(vesk.GetDevice(), sensorTypeId), exec(). A device or sensor of another
 // type ends exec() with 0 at once, unshown. A value that could not be read is named in one box and shows
-// empty (the switch neither on nor off); OK writes it only once the user has entered it.
+// empty (the switch neither on nor off); OK writes it only once the user has entered it. A write that
+// fails ends the writes; one box names it and what the instrument now holds, and the dialog closes.
 
 #include <QDialog>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class CMVesk;
 class QCheckBox;
@@ -62,8 +65,20 @@ private:
     bool EditSalinity();
     bool EditBarometric();
     void OnOk();
-    // The first failing write's code, and the text that names it.
-    uint32_t WriteToDevice(const char16_t*& failed);
+    // One value OK writes: whether it is due, the text naming its failure, the write, and the read of
+    // what the instrument holds (its text as the box shows it, and whether it is the value written).
+    struct WriteStep
+    {
+        bool due;
+        const char16_t* failureText;
+        QString name;
+        std::function<uint32_t()> write;
+        std::function<uint32_t(QString& shown, bool& asWritten)> readBack;
+    };
+    std::vector<WriteStep> WriteSteps();
+    // The box after a failed write: the values due, as read back, or that they are unknown; empty when
+    // the instrument holds every value written. lineGone says whether the line is lost.
+    QString HeldAfterFailure(const std::vector<WriteStep>& steps, uint32_t failure, bool& lineGone);
     void BuildControls();
     void ShowValues();
 

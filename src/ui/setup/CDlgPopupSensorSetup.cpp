@@ -10,6 +10,7 @@
 #include "controls/LongWait.h"
 #include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
+#include "controls/UnreadInstrumentValues.h"
 #include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
 #include "device/DeviceModels.h"
@@ -31,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -160,6 +162,7 @@ void CDlgPopupSensorSetup::FillParameterList()
         return;
     }
     m_records = std::move(records);
+    m_unreadSentinels.clear();
     m_parameters->clear();
     for (const CSensorPortParameter_s& record : m_records) {
         if (record.sensorPort == m_port) {
@@ -226,10 +229,25 @@ void CDlgPopupSensorSetup::ShowSentinelValue()
         return;
     }
     CWideString text;
-    m_shownSentinel = FormatParameterValue(record->parameterId, record->sentinelValue, text) != 0
+    m_shownSentinel = IsSentinelUnread(*record) ? QString()
+                      : FormatParameterValue(record->parameterId, record->sentinelValue, text) != 0
                           ? ToQString(text)
                           : MessageText(10046);
     m_sentinel->setText(m_shownSentinel);
+}
+
+bool CDlgPopupSensorSetup::IsSentinelUnread(const CSensorPortParameter_s& record) const
+{
+    return std::find(m_unreadSentinels.begin(), m_unreadSentinels.end(), record.parameterNumber) !=
+           m_unreadSentinels.end();
+}
+
+void CDlgPopupSensorSetup::SetSentinelUnread(const CSensorPortParameter_s& record, bool unread)
+{
+    std::erase(m_unreadSentinels, record.parameterNumber);
+    if (unread) {
+        m_unreadSentinels.push_back(record.parameterNumber);
+    }
 }
 
 void CDlgPopupSensorSetup::ApplyEnabling()
@@ -269,6 +287,8 @@ void CDlgPopupSensorSetup::OnUnitChosen()
     CSensorPortParameter_s written = *record;
     written.unitId = static_cast<uint16_t>(m_units->GetSelectedItemData());
     bool taken = true;
+    // The sentinel's read after the unit: a failure the facade keeps to itself (a time-out) is told too.
+    std::optional<UnreadInstrumentValues> sentinelRead;
     {
         InstrumentSequence sequence(this, m_vesk, ProgramTextString(u"Writing the parameter's unit..."));
         if (const uint32_t result = m_vesk.SetParameterUnit(written); result != 0) {
@@ -279,15 +299,21 @@ void CDlgPopupSensorSetup::OnUnitChosen()
             }
         }
         if (taken) {
-            // The sentinel value follows the unit: its read is part of the same wait.
+            // The sentinel value follows the unit: its read is part of the same wait. One that could not
+            // be read is not shown in the former unit.
             record->unitId = written.unitId;
-            m_vesk.GetSentinelValue(record);
+            sentinelRead.emplace();
+            CWideString failure;
+            failure.Format(LoadMessageText(kSentinelFailedText).GetBuffer(), record->parameterNumber);
+            SetSentinelUnread(*record,
+                              !sentinelRead->FacadeRead(m_vesk.GetSentinelValue(record), ToQString(failure)));
         }
     }
     if (!taken) {
         return;
     }
     ShowSentinelValue();
+    sentinelRead->Tell(this);
     MessageBoxFormat(kMessageBoxOk | kMessageBoxIconInformation, kUnitSetText);
 }
 
@@ -346,7 +372,9 @@ void CDlgPopupSensorSetup::OnSet()
         return;
     }
     // The shown text is the stored value in the parameter's digits: sent back it would only round it.
-    if (value == record->sentinelValue || m_sentinel->text() == m_shownSentinel) {
+    // A value not read is no value to compare with.
+    if (!IsSentinelUnread(*record) &&
+        (value == record->sentinelValue || m_sentinel->text() == m_shownSentinel)) {
         return;
     }
     InstrumentSequence sequence(this, m_vesk, ProgramTextString(u"Writing the sentinel value..."));
@@ -364,6 +392,7 @@ void CDlgPopupSensorSetup::OnSet()
         }
     }
     record->sentinelValue = value;
+    SetSentinelUnread(*record, false);
     ShowSentinelValue();
 }
 
@@ -385,6 +414,7 @@ bool CDlgPopupSensorSetup::ReportSentinelFailure(CSensorPortParameter_s& record,
     QString heldText;
     if (readBack == 0) {
         record.sentinelValue = held;
+        SetSentinelUnread(record, false);
         CWideString text;
         heldText = QString::fromUtf16(ProgramText(u"The parameter's sentinel value is now %1."))
                        .arg(FormatParameterValue(record.parameterId, held, text) != 0

@@ -47,7 +47,10 @@ private:
     void InitDialog();
     void FillParameterList();
     void FillUnitList();
+    // The record's sentinel value, or an empty field where the instrument's could not be read.
     void ShowSentinelValue();
+    bool IsSentinelUnread(const CSensorPortParameter_s& record) const;
+    void SetSentinelUnread(const CSensorPortParameter_s& record, bool unread);
     void ApplyEnabling();
     // The record of the chosen parameter; null without one.
     CSensorPortParameter_s* SelectedRecord();
@@ -80,4 +83,6 @@ private:
     QString m_shownSentinel;
     std::vector<CSensorPortParameter_s> m_records;
     std::vector<CDeviceParameterUnit_s> m_unitRecords;
+    // The parameter numbers of the port whose sentinel value the instrument did not give after a change.
+    std::vector<uint16_t> m_unreadSentinels;
 };

@@ -135,6 +135,51 @@ TEST_F(DeviceCommSettingsTest, RtuWithSevenDataBitsIsRefusedOnlyWhenSomethingCha
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Text(1341)}));
 }
 
+// The test instrument holds an end-of-message time-out of 0, outside the range a new one must keep. Left
+// as it is, it stands: OK unchanged closes the dialog with nothing written, and a new end-of-session
+// time-out is written beside it. A time-out the user types must keep the range, also 0 where the
+// instrument holds another.
+TEST_F(DeviceCommSettingsTest, ATimeOutLeftAsTheInstrumentHoldsItStandsAndATypedOneKeepsTheRange)
+{
+    struct Case
+    {
+        const char* name;
+        uint16_t heldEom;
+        const char* eos;
+        const char* eom;
+        std::vector<std::string> boxes;
+        bool closes;
+        uint16_t eosAfter;
+        uint16_t eomAfter;
+    };
+    const std::string eomRange = "Please enter a value for device EOM timeout between 1000 and 5000.";
+    const Case cases[] = {
+        {"nothing changed", 0, "5000", "0", {}, true, 5000, 0},
+        {"a new end-of-session time-out", 0, "6000", "0", {Text(770), Text(771)}, true, 6000, 0},
+        {"999 typed over 0", 0, "5000", "999", {eomRange}, false, 5000, 0},
+        {"0 typed over 1500", 1500, "5000", "0", {eomRange}, false, 5000, 1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.With([&](velsim::Instrument& i) {
+            i.Bank().Set(49202, c.heldEom);
+            i.Bank().Set(49203, 5000);
+        });
+        ASSERT_EQ(facade.GetDevice()->UpdateCache(), 0u);
+        boxes.emplace(kMessageBoxIdYes);
+        dialog = std::make_unique<Dialog>(facade, Settings());
+        EXPECT_EQ(FindControl<QLineEdit>(dialog.get(), Dialog::kEomEdit)->text(), QString::number(c.heldEom));
+        Enter(Dialog::kEosEdit, QString::fromLatin1(c.eos));
+        Enter(Dialog::kEomEdit, QString::fromLatin1(c.eom));
+        dialog->show();
+        dialog->OnOK();
+        EXPECT_EQ(BoxTexts(), c.boxes);
+        EXPECT_EQ(dialog->isVisible(), !c.closes);
+        EXPECT_EQ(Register(49203), c.eosAfter);
+        EXPECT_EQ(Register(49202), c.eomAfter);
+    }
+}
+
 TEST_F(DeviceCommSettingsTest, OkWaitsUntilEveryListHasASetting)
 {
     // An instrument whose parity bits say none of the list's settings.

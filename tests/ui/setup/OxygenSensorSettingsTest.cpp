@@ -123,6 +123,35 @@ TEST_F(OxygenSensorSettingsTest, OnTheSondeTheSalinityCorrectionSwitchesTheSalin
     EXPECT_TRUE(BoxTexts().empty());
 }
 
+// Each sensor's settings set its own correction switch: the other one, which its dialog does not show,
+// keeps what the instrument holds.
+TEST_F(OxygenSensorSettingsTest, OnTheSondeEachSensorsSettingsLeaveTheOtherSensorsSwitchAsItIs)
+{
+    struct Case
+    {
+        uint16_t sensor;
+        uint16_t shownSwitch;
+        uint16_t otherSwitch;
+    };
+    for (const Case& c : {Case{kOxygenSensor, 47001, 47002}, Case{kPressureSensor, 47002, 47001}}) {
+        SCOPED_TRACE(c.sensor);
+        Serve(18);
+        SetRegister(c.shownSwitch, 0);
+        SetRegister(c.otherSwitch, 1);
+        const int result = RunAdditional(c.sensor, [&](Additional& d) {
+            Click(d, Additional::kAutomaticCorrectionCheck);
+            Click(d, kIdOk);
+        });
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_EQ(Register(c.shownSwitch), 1);
+        EXPECT_EQ(Register(c.otherSwitch), 1);
+        EXPECT_TRUE(BoxTexts().empty());
+        facade.Disconnect();
+        server.Stop();
+        panel.reset();
+    }
+}
+
 TEST_F(OxygenSensorSettingsTest, OnTheSondeAPressureSensorShowsOnlyTheBarometricRow)
 {
     Serve(18);

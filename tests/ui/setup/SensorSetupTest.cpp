@@ -13,6 +13,7 @@
 #include "support/SimFaults.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/home/CDlgMainHome.h"
+#include "ui/setup/CDlgPopupEditSalinity.h"
 #include "ui/setup/CDlgPopupSensorAdditional.h"
 #include "ui/setup/CDlgPopupSensorSetup.h"
 #include "ui/setup/CDlgWizardLevelSetupBase.h"
@@ -22,6 +23,7 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -371,6 +373,73 @@ TEST_F(SensorSetupFaultTest, AFailedSentinelWriteSaysTheValueTheInstrumentHolds)
     EXPECT_GT(heldOld, 0);
 }
 
+// A unit the instrument took, with the line faulted at the read of the sentinel value that follows it:
+// the sentinel field is empty where that read failed (silent, refused or garbled), and one box says the
+// value could not be read, rather than the field keeping the value in the former unit; Set then writes
+// what the user types, also the number the field showed before. Where the read gets its answer, the
+// field shows the value in the new unit.
+TEST_F(SensorSetupFaultTest, ASentinelNotReadAfterAUnitChangeIsNotShownInTheFormerUnit)
+{
+    CWideString failure;
+    failure.Format(LoadMessageText(617).GetBuffer(), 1);
+    const std::string readFailed = failure.ToUtf8() + "\nOriginal Error: [";
+    struct Row
+    {
+        // From the unit's write (0): the reads after it (1, 2), the unit's read-back (3, 4), the
+        // sentinel's read.
+        uint64_t transaction;
+        const char* fault;
+        bool sentinelRead;
+    };
+    const Row rows[] = {{4, "silence,times=2", false},
+                        {3, "exception:4,times=2", false},
+                        {4, "badcrc,times=2", false},
+                        {5, "silence,times=4", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.transaction) + ": " + row.fault);
+        ServeLevelLogger();
+        facade.EnableHeartbeatPolling(false);
+        auto dialog = Open();
+        CComboBoxExt& units = Combo(*dialog, SensorSetupDialog::kUnitCombo);
+        ASSERT_EQ(units.GetSelectedItemData(), kSetupPsi);
+        const QString former = Sentinel(*dialog).text();
+        // The instrument reports the sentinel in the new unit.
+        host.With([](velsim::Instrument& i) { i.Bank().SetF32(kSetupPortBlock + 5, -689.5f); });
+        const std::size_t before = BoxTexts().size();
+        velsim::FaultRule rule;
+        std::string error;
+        ASSERT_TRUE(velsim::FaultPlan::Parse(row.fault, rule, error)) << error;
+        rule.from = host.Faults().Transactions() + row.transaction;
+        host.Faults().Add(rule);
+        Choose(*dialog, SensorSetupDialog::kUnitCombo, units.findData(kSetupKiloPascal));
+        host.Faults().Clear();
+        EXPECT_EQ(Word(kSetupPortBlock + 3), kSetupKiloPascal);
+        EXPECT_EQ(units.GetSelectedItemData(), kSetupKiloPascal);
+        const std::vector<std::string> all = BoxTexts();
+        const std::vector<std::string> told(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        if (row.sentinelRead) {
+            EXPECT_TRUE(Sentinel(*dialog).text().startsWith(QStringLiteral("-689.5")))
+                << Sentinel(*dialog).text().toStdString();
+            EXPECT_EQ(told, std::vector<std::string>{Text(SensorSetupDialog::kUnitSetText)});
+        } else {
+            EXPECT_EQ(Sentinel(*dialog).text().toStdString(), "");
+            ASSERT_EQ(told.size(), 2u);
+            EXPECT_EQ(told[0].rfind(readFailed, 0), 0u) << told[0];
+            EXPECT_EQ(told[1], Text(SensorSetupDialog::kUnitSetText));
+            Sentinel(*dialog).setText(former);
+            Button(*dialog, SensorSetupDialog::kSetButton).click();
+            EXPECT_FLOAT_EQ(
+                host.With([](velsim::Instrument& i) { return i.Bank().GetF32(kSetupPortBlock + 5); }),
+                -99999.0f);
+        }
+        dialog.reset();
+        facade.Disconnect();
+        server.Stop();
+        panel.reset();
+        boxes.emplace(kMessageBoxIdOk);
+    }
+}
+
 // A TDS write the instrument refuses: after its box and the TDS set-up have closed, the sensor set-up
 // is the active window again, so that its keys (Escape) work without a click.
 TEST_F(SensorSetupTest, AfterAFailedTdsWriteTheSetUpIsTheActiveWindowAgain)
@@ -403,7 +472,8 @@ TEST_F(SensorSetupTest, AfterAFailedTdsWriteTheSetUpIsTheActiveWindowAgain)
     EXPECT_EQ(QApplication::activeWindow(), dialog.get());
 }
 
-// A write of the additional settings the instrument refuses: one box names the value, and after it the
+// A write of the additional settings the instrument refuses, after the user entered a new salinity: one
+// box names the value and what the instrument holds of each value OK was to write, and after it the
 // sensor set-up is the active window again.
 TEST_F(SensorSetupTest, AfterAFailedAdditionalSettingsWriteTheSetUpIsTheActiveWindowAgain)
 {
@@ -413,7 +483,21 @@ TEST_F(SensorSetupTest, AfterAFailedAdditionalSettingsWriteTheSetUpIsTheActiveWi
     dialog->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     bool closed = false;
+    std::string salinity;
+    std::string barometric;
     ModalDialogDriver<CDlgPopupSensorAdditional> driver([&](CDlgPopupSensorAdditional& additional) {
+        salinity =
+            FindControl<QLineEdit>(&additional, CDlgPopupSensorAdditional::kRow1Value)->text().toStdString();
+        barometric =
+            FindControl<QLineEdit>(&additional, CDlgPopupSensorAdditional::kRow2Value)->text().toStdString();
+        ModalDialogDriver<CDlgPopupEditSalinity> entry([](CDlgPopupEditSalinity& s) {
+            auto* edit = FindControl<QLineEdit>(&s, CDlgPopupEditSalinity::kSalinityEdit);
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("35"));
+            FindControl<QAbstractButton>(&s, kIdOk)->click();
+        });
+        FindControl<QAbstractButton>(&additional, CDlgPopupSensorAdditional::kRow1Edit)->click();
+        EXPECT_TRUE(entry.Acted());
         AddFaultFromNow(host, "exception:4,fn=16");
         FindControl<QAbstractButton>(&additional, kIdOk)->click();
         host.Faults().Clear();
@@ -424,9 +508,14 @@ TEST_F(SensorSetupTest, AfterAFailedAdditionalSettingsWriteTheSetUpIsTheActiveWi
     ASSERT_TRUE(driver.Acted());
     EXPECT_TRUE(closed);
     ASSERT_EQ(BoxTexts().size(), before + 1);
+    ASSERT_FALSE(salinity.empty());
+    ASSERT_FALSE(barometric.empty());
     EXPECT_EQ(BoxTexts().back(),
               "The barometric value could not be written to the instrument.\nOriginal Error: "
-              "[81010004] Modbus Exception - Slave device failure.");
+              "[81010004] Modbus Exception - Slave device failure.\n\nThe instrument now holds:"
+              "\nCurrent barometric value (mbar):\t" +
+                  barometric + "\nCurrent salinity value (PSU):\t" + salinity +
+                  "\nEnable automatic salinity correction from the conductivity sensor:\tOff");
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), dialog.get());
 }
