@@ -4,6 +4,7 @@
 #include "controls/CImageExt.h"
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
+#include "controls/HeldBoxes.h"
 #include "controls/IPromptSink.h"
 #include "controls/LongWait.h"
 #include "controls/PopupSkin.h"
@@ -134,16 +135,30 @@ void CDlgPopupLogNotes::WriteNote(const CWideString& text)
         return;
     }
     const uint64_t reportsBefore = CMVesk::LastFailureReport().sequence;
-    if (m_vesk.WriteLogFileNote(logNumber, text) == 0) {
+    uint32_t written = 0;
+    QStringList refusal;
+    {
+        // The facade's box of a refusal is kept: the one box below adds what the log now holds.
+        const HeldBoxes kept;
+        written = m_vesk.WriteLogFileNote(logNumber, text);
+        refusal = kept.Texts();
+    }
+    if (written == 0) {
         return;
     }
-    // The facade's box tells a refusal; a failure it kept to itself (no answer, a garbled one) may have
-    // left the note written: the box here says what the log holds.
-    const CMVesk::FailureReport report = CMVesk::LastFailureReport();
-    if (report.sequence != reportsBefore && !report.shown) {
-        CMVesk::ReportError(LoadMessageText(kNoteNotWrittenText), report.code, kMessageBoxIconError, false,
-                            HeldNoteText(logNumber, text));
+    // A lost answer or a refusal may come after the instrument took the note: the one box says what the
+    // log holds.
+    const CWideString held = HeldNoteText(logNumber, text);
+    if (!refusal.isEmpty()) {
+        GetPromptSink().ShowBox(
+            this, refusal.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + ToQString(held),
+            kMessageBoxIconError);
+        return;
     }
+    const CMVesk::FailureReport report = CMVesk::LastFailureReport();
+    CMVesk::ReportError(LoadMessageText(kNoteNotWrittenText),
+                        report.sequence != reportsBefore ? report.code : written, kMessageBoxIconError, false,
+                        held);
 }
 
 CWideString CDlgPopupLogNotes::HeldNoteText(uint16_t logNumber, const CWideString& text)
