@@ -38,6 +38,11 @@ function(velmora_add_suite_batches suite tests)
     set_tests_properties("${name}" PROPERTIES
                          WORKING_DIRECTORY "${VELMORA_TEST_WORKING_DIRECTORY}"
                          ENVIRONMENT "VELMORA_TEST_DATA=${VELMORA_TEST_DATA}")
+    if(NOT alone EQUAL -1)
+      # The suites run one test a process are the fault tables, which mostly wait on the line: they
+      # carry a label of their own, so that more of them can run at once than there are cores.
+      set_tests_properties("${name}" PROPERTIES LABELS line-waits)
+    endif()
   endforeach()
 endfunction()
 

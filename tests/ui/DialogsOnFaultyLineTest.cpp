@@ -82,8 +82,8 @@ private:
 const std::vector<DialogRow>& Rows()
 {
     static const std::vector<DialogRow> rows = {
-        AnalogRow(),        DeviceNameRow(),  SetClockRow(),   AlarmRow(),       TdsRow(),  LevelRow(),
-        CommunicationRow(), DiagnosticsRow(), SensorUnitRow(), OxygenProbeRow(), Sdi12Row(),
+        AnalogRow(), DeviceNameRow(), SetClockRow(), AlarmRow(), TdsRow(), LevelRow(), CommunicationRow(),
+        DiagnosticsRow(), SensorUnitRow(), OxygenProbeRow(), Sdi12Row(),
         // The diagnostics of the other families and the Device Setup page's commands.
         SondeDiagnosticsRow(), OxygenProbeDiagnosticsRow(), ControlUnitDiagnosticsRow(),
         PagedDiagnosticsRow(), BluetoothCableRow(), ClearStatusRow(), GoOfflineRow(),
@@ -112,17 +112,21 @@ bool SameValue(const std::string& shown, const std::string& held)
     return shownIsNumber && heldIsNumber && std::abs(a - b) <= 1e-5 * std::max(1.0, std::abs(b));
 }
 
-// The codes of a box's "Error: XXXXXXXX" lines, and of its "Error: [XXXXXXXX]" lines where asked.
-std::vector<uint32_t> BoxCodes(const std::string& box, bool facadeCodes)
+// The codes of a box's "Error: XXXXXXXX" lines, and of the facade's "Original Error: [XXXXXXXX]".
+std::vector<uint32_t> BoxCodes(const std::string& box)
 {
     std::vector<uint32_t> codes;
-    static const std::regex plain("Error: ([0-9A-Fa-f]{8})");
-    static const std::regex either("Error: \\[?([0-9A-Fa-f]{8})");
-    const std::regex& code = facadeCodes ? either : plain;
+    static const std::regex code("Error: \\[?([0-9A-Fa-f]{8})");
     for (auto it = std::sregex_iterator(box.begin(), box.end(), code); it != std::sregex_iterator(); ++it) {
         codes.push_back(static_cast<uint32_t>(std::stoul((*it)[1].str(), nullptr, 16)));
     }
     return codes;
+}
+// A box that says what the instrument now holds is unknown: it is, or it could not be read back.
+bool SaysUnknown(const std::string& box)
+{
+    return box.find("unknown") != std::string::npos ||
+           box.find("could not be read back") != std::string::npos;
 }
 const std::string kReadBackRefused = "The instrument refused the read-back of what it now holds.";
 const std::string kRefusedKeepsFormer = "The instrument refused the new ";
@@ -244,8 +248,7 @@ protected:
         auto toldAfterOk = [&](const std::string& field, const std::string& value) {
             const std::string form = row.boxForm ? row.boxForm(field, value) : value;
             for (std::size_t i = run.boxesAtOpen; i < all.size(); ++i) {
-                if (all[i].find("unknown") != std::string::npos ||
-                    all[i].find(kReadBackRefused) != std::string::npos ||
+                if (SaysUnknown(all[i]) || all[i].find(kReadBackRefused) != std::string::npos ||
                     (!form.empty() && all[i].find(form) != std::string::npos)) {
                     return true;
                 }
@@ -280,10 +283,10 @@ protected:
         for (std::size_t i = 0; i < all.size(); ++i) {
             const std::string& box = all[i];
             const bool silentHere = i < silent.size() && silent[i];
-            if (box.find("unknown") != std::string::npos) {
+            if (SaysUnknown(box)) {
                 EXPECT_TRUE(silentHere) << "the box says it is unknown, but the line answered: " << box;
             }
-            for (uint32_t code : BoxCodes(box, row.facadeCodes)) {
+            for (uint32_t code : BoxCodes(box)) {
                 if (IsRefusalCode(code)) {
                     EXPECT_TRUE(fault && (fault->kind == Fault::Busy || fault->kind == Fault::Refused))
                         << "the box names a refusal the instrument never gave: " << box;
@@ -308,8 +311,8 @@ protected:
                         << after.at(field) << ": " << box;
                 }
             }
-            if (i >= run.boxesAtOpen && run.pressed && box.find("unknown") == std::string::npos &&
-                !readBackRefused && !keepsFormer && !BoxCodes(box, row.facadeCodes).empty()) {
+            if (i >= run.boxesAtOpen && run.pressed && !SaysUnknown(box) && !readBackRefused &&
+                !keepsFormer && !BoxCodes(box).empty()) {
                 for (const auto& [field, value] : row.typed) {
                     if (after.at(field) == value) {
                         continue;

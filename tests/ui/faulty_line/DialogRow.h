@@ -56,9 +56,6 @@ struct DialogRow
     // A panel that polls: a value it could not read is marked in place (its field empty) and a lost
     // line is told by the notice to the main view, so no failure shows a box of the panel's own.
     bool polled = false;
-    // The boxes name their codes also as the facade does ("Original Error: [XXXXXXXX]"), and the checks
-    // read those besides "Error: XXXXXXXX".
-    bool facadeCodes = false;
     // The questions the dialog asks before it writes (their message ids): a box that asks one tells no
     // failure.
     std::vector<uint32_t> questions = {};

@@ -141,7 +141,6 @@ DialogRow CommandRow(const char* name, uint16_t before, uint16_t after, int butt
                      StateInBox,
                      {},
                      WithLog(before)};
-    row.facadeCodes = true;
     if (question != 0) {
         row.questions = {question};
     }
@@ -204,7 +203,7 @@ DialogRow LogUndeleteRow()
 DialogRow LogNotesRow()
 {
     using Notes = CDlgPopupLogNotes;
-    DialogRow row = {
+    return {
         "LogNotes",
         1,
         {},
@@ -241,47 +240,43 @@ DialogRow LogNotesRow()
         },
         {},
         WithLog(12)};
-    row.facadeCodes = true;
-    return row;
 }
 
 // The logging summary of the log: what the list read of it as the panel opened.
 DialogRow LogSummaryRow()
 {
     using Summary = CDlgPopupLoggingSummary;
-    DialogRow row = {"LogSummary",
-                     1,
-                     {},
-                     [](velsim::Instrument& i) {
-                         const velsim::SimLog* log = i.Logs().Find(kLog);
-                         return Values{{"state", log ? StateText(log->status) : std::string()},
-                                       {"name", kLogName},
-                                       {"site", "North field"}};
-                     },
-                     {},
-                     [](DialogRun& run) {
-                         LoggingPanel shown(run);
-                         Panel& panel = shown.panel;
-                         panel.RefreshLogList();
-                         if (panel.Directory().GetCount() == 0) {
-                             return;
-                         }
-                         panel.SelectLogByNumber(kLog);
-                         ModalDialogDriver<Summary> driver([&](Summary& d) {
-                             // Each value follows one blank.
-                             auto value = [&](int id) { return Utf8(d.ValueText(id).mid(1)); };
-                             run.Opened({{"state", value(Summary::kStatusValue)},
-                                         {"name", value(Summary::kLogNameValue)},
-                                         {"site", value(Summary::kSiteNameValue)}});
-                             d.reject();
-                         });
-                         panel.RunCommand(kLogCommandProperties);
-                     },
-                     {},
-                     {},
-                     WithLog(14)};
-    row.facadeCodes = true;
-    return row;
+    return {"LogSummary",
+            1,
+            {},
+            [](velsim::Instrument& i) {
+                const velsim::SimLog* log = i.Logs().Find(kLog);
+                return Values{{"state", log ? StateText(log->status) : std::string()},
+                              {"name", kLogName},
+                              {"site", "North field"}};
+            },
+            {},
+            [](DialogRun& run) {
+                LoggingPanel shown(run);
+                Panel& panel = shown.panel;
+                panel.RefreshLogList();
+                if (panel.Directory().GetCount() == 0) {
+                    return;
+                }
+                panel.SelectLogByNumber(kLog);
+                ModalDialogDriver<Summary> driver([&](Summary& d) {
+                    // Each value follows one blank.
+                    auto value = [&](int id) { return Utf8(d.ValueText(id).mid(1)); };
+                    run.Opened({{"state", value(Summary::kStatusValue)},
+                                {"name", value(Summary::kLogNameValue)},
+                                {"site", value(Summary::kSiteNameValue)}});
+                    d.reject();
+                });
+                panel.RunCommand(kLogCommandProperties);
+            },
+            {},
+            {},
+            WithLog(14)};
 }
 
 } // namespace dialogs_on_faulty_line

@@ -76,11 +76,7 @@ DialogRow AdditionalSettingsRow()
                 const std::string label = field == "salinity" ? "Current salinity value (PSU):"
                                                               : "Current barometric value (mbar):";
                 return label + "\t" + FloatText(std::stof(value), "%0.4f");
-            },
-            {},
-            {},
-            false,
-            true};
+            }};
 }
 
 // The multi-sensor sonde's DO sensor (port 1) keeps its values in its sensor block, and the sonde its
@@ -151,11 +147,7 @@ DialogRow AdditionalSettingsSondeRow()
             }
             return std::string("Enable automatic salinity correction from the conductivity sensor:\t") +
                    (value == "on" ? "On" : "Off");
-        },
-        {},
-        {},
-        false,
-        true};
+        }};
 }
 
 // The sensor set-up's sentinel value of the level logger's pressure: the user types one and presses Set.
@@ -187,11 +179,7 @@ DialogRow SensorSentinelRow()
             // The box gives the value in the parameter's digits: the number's own digits lead it.
             [](const std::string&, const std::string& value) {
                 return "The parameter's sentinel value is now " + value;
-            },
-            {},
-            {},
-            false,
-            true};
+            }};
 }
 
 } // namespace dialogs_on_faulty_line

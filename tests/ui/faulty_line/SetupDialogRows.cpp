@@ -4,6 +4,7 @@
 
 #include "controls/CComboBoxExt.h"
 #include "controls/CDateTimeCtrlEx.h"
+#include "device/Catalogue.h"
 #include "ui/setup/CDlgPopUpDiagnostics_Pellix.h"
 #include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
 #include "ui/setup/CDlgPopupSensorSetup.h"
@@ -353,7 +354,11 @@ DialogRow SensorUnitRow()
                     emit units->activated(index);
                 });
             },
-            {},
+            // The box names the unit the instrument holds by its name.
+            [](const std::string&, const std::string& unit) {
+                return "The parameter's unit is now " +
+                       GetUnitName(static_cast<uint16_t>(std::stoi(unit))).ToUtf8();
+            },
             [] { return LoadMessageText(Setup::kUnitSetText).ToUtf8(); }};
 }
 
