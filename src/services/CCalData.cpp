@@ -1,5 +1,6 @@
 #include "services/CCalData.h"
 
+#include "services/CMVesk.h"
 #include "services/CalStandardNameTable.h"
 
 #include "device/CDeviceComm.h"
@@ -38,6 +39,17 @@ std::u16string LeftInCalibrationModeLine(uint32_t calibrationModeOff)
                              u"takes it out of it.")
                : ProgramText(u"The sensor may still be in calibration mode: calibrate it again once the "
                              u"instrument answers.");
+}
+
+// What a failed read-back of the put-back says: the instrument's refusal as it gave it (it answers), else
+// that it could not be read back.
+CWideString PutBackReadFailure(uint32_t code)
+{
+    if (IsExceptionAnswerCode(code)) {
+        return CMVesk::FailureText(ProgramText(u"The instrument refused the read-back of what it now holds."),
+                                   code);
+    }
+    return CWideString(ProgramText(u"What the instrument now holds could not be read back."));
 }
 
 } // namespace
@@ -260,8 +272,8 @@ uint32_t CCalData::WaitBeforeNextCycle(uint32_t periodMs, uint32_t elapsedMs)
 
 bool CCalData::EnterCalibrationTimeouts(uint16_t ms)
 {
-    if (SetCalibrationTimeouts(true, ms) != 0) {
-        PostToOwner(WM_CALDATA_ERROR);
+    if (const uint32_t result = SetCalibrationTimeouts(true, ms); result != 0) {
+        PostError(result);
         return false;
     }
     return true;
@@ -269,8 +281,8 @@ bool CCalData::EnterCalibrationTimeouts(uint16_t ms)
 
 bool CCalData::RefreshSensorHeader(uint16_t port)
 {
-    if (m_device->RefreshSensorHeader(port) != 0) {
-        PostToOwner(WM_CALDATA_ERROR);
+    if (const uint32_t result = m_device->RefreshSensorHeader(port); result != 0) {
+        PostError(result);
         return false;
     }
     return true;
@@ -354,15 +366,15 @@ CWideString CCalData::ReadPutBackHeld(bool cacheTimeoutFailed, bool eosFailed)
     const auto append = [&text](const std::u16string& line) { text += (text.empty() ? u"" : u"\n") + line; };
     if (cacheTimeoutFailed) {
         uint16_t ms = 0;
-        if (device.GetMeasurementCacheTimeout(ms) != 0) {
-            return CWideString(ProgramText(u"What the instrument now holds could not be read back."));
+        if (const uint32_t result = device.GetMeasurementCacheTimeout(ms); result != 0) {
+            return PutBackReadFailure(result);
         }
         append(FormatTextOf(ProgramText(u"The measurement cache time-out now reads %u ms."), uint32_t{ms}));
     }
     if (eosFailed) {
         uint16_t ms = 0;
-        if (device.ReadEosFromInstrument(ms) != 0) {
-            return CWideString(ProgramText(u"What the instrument now holds could not be read back."));
+        if (const uint32_t result = device.ReadEosFromInstrument(ms); result != 0) {
+            return PutBackReadFailure(result);
         }
         append(FormatTextOf(ProgramText(u"The end-of-message time-out now reads %u ms."), uint32_t{ms}));
     }
@@ -410,6 +422,21 @@ void CCalData::PostToOwner(uint32_t message) const
     if (m_owner) {
         m_owner->Post(message);
     }
+}
+
+void CCalData::PostError(uint32_t code)
+{
+    {
+        std::lock_guard guard(m_baseLock);
+        m_errorCode = code;
+    }
+    PostToOwner(WM_CALDATA_ERROR);
+}
+
+uint32_t CCalData::GetErrorCode() const
+{
+    std::lock_guard guard(m_baseLock);
+    return m_errorCode;
 }
 
 void CCalData::SetStandardUnitText(const CWideString& text)

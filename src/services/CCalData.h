@@ -90,6 +90,7 @@ public:
                             // engine that reads nothing back
         bool read = false;  // every value the commit writes was read
         bool mixed = false; // some values read as the commit wrote them, others as they were before
+        uint32_t failure = 0; // the failed read's code, where the engine keeps it
     };
     // After a failed commit: what the sensor now holds of the calibration, read back from it. A value
     // the commit never came to write that reads as the new one counts for neither side.
@@ -102,6 +103,8 @@ public:
     // Ends the reading thread, whose end takes the sensor out of calibration mode and writes back the
     // saved time-outs; the first failure of that, 0 when all went. UI thread, once the wizard closes.
     uint32_t End();
+    // The code of the reading thread's last failure that the line gave; 0 when there was none.
+    uint32_t GetErrorCode() const;
     // After a put-back that failed: whether the sensor stays (or may stay) in calibration mode, then the
     // lines that say what the instrument now holds of the time-outs it was to get back, read from it;
     // empty when all went.
@@ -117,6 +120,9 @@ public:
     int32_t GetState() const;
     void SetStability(int32_t grade);
     void PostToOwner(uint32_t message) const;
+    // The reading thread's failure, posted to the owner; the code the line gave (0: none, a reading the
+    // calibration cannot take) is kept for its box.
+    void PostError(uint32_t code);
     // The unit of a user-defined standard ("µS/cm", "mV"); empty for a built-in standard.
     void SetStandardUnitText(const CWideString& text);
     CWideString GetStandardUnitText() const;
@@ -249,6 +255,7 @@ private:
     uint32_t m_acknowledgedWrites = 0; // of the last commit
     bool m_failedWriteRefused = false; // its failed write was refused by the instrument (not lost)
     uint32_t m_putBackResult = 0;      // of the reading thread's end
+    uint32_t m_errorCode = 0;          // of the reading thread's last failure
     CWideString m_putBackHeld;         // what a failed put-back left, as read back
     CalibrationLeftOn_s m_leftOn;
     // Reads back the time-outs whose put-back failed; the lines for the user.

@@ -254,8 +254,10 @@ CCalData::HeldCalibration_s CCalDataConductivity::ReadHeldCalibration()
     std::lock_guard guard(m_engineLock);
     float constant = 0.0f;
     float offset = 0.0f;
-    if (!m_sensor || m_sensor->GetCellConstant(constant) != 0 || m_sensor->GetCellOffset(offset) != 0) {
-        return {.text = UnreadableHeldCalibration()};
+    uint32_t result = kNullArgument;
+    if (!m_sensor || (result = m_sensor->GetCellConstant(constant)) != 0 ||
+        (result = m_sensor->GetCellOffset(offset)) != 0) {
+        return {.text = UnreadableHeldCalibration(), .failure = result};
     }
     // The offset is written first, then the constant.
     HeldJudgement judgement = JudgeHeld();
@@ -326,7 +328,7 @@ bool CCalDataConductivity::ReadCycle()
                                                  actual.valueUnit, 0);
     }
     if (result != 0) {
-        PostToOwner(WM_CALDATA_ERROR);
+        PostError(result);
         return false;
     }
     ConvertReading(specific.temperature, specific.temperatureUnit, kCelsius);
@@ -338,7 +340,7 @@ bool CCalDataConductivity::ReadCycle()
     m_allReadings.Append(specific);
     if (state == kCalStateCollect) {
         if (actual.valueStatus != kSensorStatusCalibrating) {
-            PostToOwner(WM_CALDATA_ERROR);
+            PostError(0);
             return false;
         }
         m_calibrationHistory.Append(actual);

@@ -314,7 +314,7 @@ bool CCalDataOlvar::ReadCycle()
                                                         saturation.valueStatus, saturation.valueUnit, 0)) ==
                           0);
     if (result != 0) {
-        PostToOwner(WM_CALDATA_ERROR);
+        PostError(result);
         return false;
     }
     ConvertReading(oxygen.temperature, oxygen.temperatureUnit, kCelsius);
@@ -330,7 +330,7 @@ bool CCalDataOlvar::ReadCycle()
     }
     if (state == kCalStateCollect) {
         if (oxygen.valueStatus != kSensorStatusCalibrating) {
-            PostToOwner(WM_CALDATA_ERROR);
+            PostError(0);
             return false;
         }
         std::lock_guard guard(m_engineLock);

@@ -518,7 +518,7 @@ bool CCalDataPHORP::ReadCycle()
                       (result = m_sensor->ReadPHMillivolts(millivolts.value, millivolts.valueStatus,
                                                            millivolts.valueUnit, 0)) == 0);
     if (result != 0) {
-        PostToOwner(WM_CALDATA_ERROR);
+        PostError(result);
         return false;
     }
     double celsius = ph.temperature;
@@ -536,7 +536,7 @@ bool CCalDataPHORP::ReadCycle()
     m_orpHistory.Append(orp);
     if (state == kCalStateCollect) {
         if (orpCalibration.valueStatus != kSensorStatusCalibrating || millivolts.valueStatus != kSensorStatusCalibrating) {
-            PostToOwner(WM_CALDATA_ERROR);
+            PostError(0);
             return false;
         }
         m_orpCalibrationHistory.Append(orpCalibration);

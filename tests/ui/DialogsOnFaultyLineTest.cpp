@@ -91,6 +91,9 @@ const std::vector<DialogRow>& Rows()
         HomeReadingsRow(), DashboardSiteRow(), DashboardTimeSyncRow(),
         // The sensor set-up's other dialogs.
         AdditionalSettingsRow(), AdditionalSettingsSondeRow(), SensorSentinelRow(),
+        // The calibration wizards.
+        PressureAdjustmentRow(), ConductivityReferenceRow(), OlvarBarometerRow(), CalibrationModeRow(),
+        CalibrationRestoreRow(),
         // The Logging panel's commands and pop-ups.
         LogStartRow(),      LogPauseRow(),    LogResumeRow(),  LogStopRow(),     LogDeleteRow(),
         LogUndeleteRow(),   LogNotesRow(),    LogSummaryRow()};

@@ -1,6 +1,7 @@
 #include "ui/calibration/CDlgWizFrame_Cal.h"
 
 #include "controls/IPromptSink.h"
+#include "controls/LongWait.h"
 #include "controls/LostLineDialogs.h"
 #include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
@@ -36,7 +37,7 @@ uint32_t CDlgWizFrame_Cal::AttachSensor(TWSystem::ISensor_Interface* sensor)
     }
     m_sensor = sensor;
     m_device = m_vesk.GetDevice();
-    return m_engine ? m_engine->Start(m_device, sensor, this) : 0;
+    return 0;
 }
 
 bool CDlgWizFrame_Cal::OnInitDialog()
@@ -47,6 +48,11 @@ bool CDlgWizFrame_Cal::OnInitDialog()
     CancelButton().LoadBitmaps(270, 270, 271, 578, 0);
     NextButton().LoadBitmaps(391, 391, 392, 389, 0);
     BackButton().LoadBitmaps(261, 261, 262, 259, 0);
+    // The engine reads once the pages have read what they show: a page's reads do not wait behind the
+    // engine's first cycle, nor its notice end while the engine still holds the line.
+    if (m_engine && m_sensor) {
+        m_engine->Start(m_device, m_sensor, this);
+    }
     // The first page has set the focus; true lets the window come up.
     return true;
 }
@@ -96,7 +102,12 @@ void CDlgWizFrame_Cal::done(int result)
 {
     if (m_engine && !m_engineEnded) {
         m_engineEnded = true;
-        const uint32_t putBack = m_engine->End();
+        uint32_t putBack = 0;
+        {
+            // The engine's last cycle and the put-back of the instrument's settings come first.
+            const LongWait wait(this, ProgramTextString(u"Taking the sensor out of calibration mode..."));
+            putBack = m_engine->End();
+        }
         if (const CalibrationLeftOn_s leftOn = m_engine->LeftOn(); leftOn.Any()) {
             m_vesk.NoteCalibrationLeftOn(leftOn);
         }

@@ -31,8 +31,8 @@ public:
     CDlgWizFrame_Cal(CMVesk& vesk, QWidget* parent);
     ~CDlgWizFrame_Cal() override;
 
-    // Adds the pages, keeps the sensor and starts the engine with the connected device; the engine's
-    // result. Called once, before exec().
+    // Adds the pages and keeps the sensor and the connected device; the engine starts with them once the
+    // pages are set up. 0. Called once, before exec().
     uint32_t AttachSensor(TWSystem::ISensor_Interface* sensor);
 
     CCalData& Engine() const { return *m_engine; }
@@ -49,6 +49,10 @@ public:
     // The calibration ends with one box: true for the first caller, which shows its box and cancels;
     // from then on the pages hear no more of the engine.
     bool BeginEnding();
+    // A commit or a restore of the defaults has begun to write the sensor's calibration: until then it
+    // keeps the calibration it had, whatever fails.
+    void NoteCalibrationWrite() { m_calibrationWritten = true; }
+    bool CalibrationWritten() const { return m_calibrationWritten; }
 
 protected:
     // The derived frame's engine and its pages in order.
@@ -72,6 +76,7 @@ private:
     std::shared_ptr<TWSystem::CDeviceComm> m_device;
     bool m_ending = false;
     bool m_engineEnded = false;
+    bool m_calibrationWritten = false;
     // The engine's messages, handed to every page in turn.
     ThreadHandOver<uint32_t> m_posted{[this](uint32_t message) { Dispatch(message); }};
 };

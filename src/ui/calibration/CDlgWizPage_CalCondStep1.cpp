@@ -3,16 +3,21 @@
 #include "controls/AppProfileSection.h"
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
+#include "controls/IPromptSink.h"
+#include "controls/InstrumentSequence.h"
 #include "controls/LongWait.h"
+#include "controls/UnreadInstrumentValues.h"
 #include "controls/WidgetTexts.h"
 #include "device/CDeviceComm.h"
 #include "device/DeviceResultCodes.h"
 #include "families/ISensor_Interface.h"
+#include "modbus/ModbusResultCodes.h"
 #include "services/CCalDataConductivity.h"
 #include "sitedb/UnitsAndTimes.h"
 #include "texts/ProgramTexts.h"
 #include "ui/calibration/CDlgWizFrame_Cal.h"
 #include "ui/calibration/CalPageControls.h"
+#include "ui/setup/ReadBackAfterFailure.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -20,6 +25,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -39,9 +46,17 @@ bool IsBuiltIn(int32_t code)
 constexpr const char16_t* kReferenceRefusedText =
     u"The sensor did not take the new reference temperature; it keeps the one it had.";
 
+constexpr const char16_t* kReferenceNotWrittenText =
+    u"The new reference temperature could not be written to the sensor.";
+
 QString ReferenceText(float celsius)
 {
     return celsius == 20.0f ? QStringLiteral("@20\u00b0 C") : QStringLiteral("@25\u00b0 C");
+}
+
+bool IsReferenceChoice(float celsius)
+{
+    return celsius == 25.0f || celsius == 20.0f;
 }
 
 } // namespace
@@ -99,8 +114,20 @@ bool CDlgWizPage_CalCondStep1::OnInitDialog()
     float reference = 0.0f;
     float alpha = 0.0f;
     CDynArray<float> beta;
-    if (sensor && static_cast<int32_t>(sensor->GetSpecCondCoefficients(reference, alpha, beta)) >= 0) {
-        if (reference == 25.0f || reference == 20.0f) {
+    // A reference that could not be read checks neither radio, and one box says so.
+    UnreadInstrumentValues reads;
+    std::optional<LongWait> wait(std::in_place, this,
+                                 ProgramTextString(u"Reading the sensor's reference temperature..."));
+    const bool read =
+        sensor &&
+        reads.ChannelRead(sensor->GetSpecCondCoefficients(reference, alpha, beta),
+                          ProgramTextString(u"The sensor's reference temperature could not be read."));
+    // The log's state is asked with the reference, under the one notice.
+    const bool logging = Frame().Device() && Frame().Device()->IsLoggingActive(true);
+    wait.reset();
+    reads.Tell(this);
+    if (read) {
+        if (IsReferenceChoice(reference)) {
             CheckReferenceRadio(reference);
             SetReferenceLabels(reference);
             m_engine.SetStandardReferenceTemperature(reference);
@@ -117,12 +144,8 @@ bool CDlgWizPage_CalCondStep1::OnInitDialog()
                 Qt::QueuedConnection);
         }
     }
-    m_ref20->setEnabled(true);
-    m_ref25->setEnabled(true);
-    if (Frame().Device() && Frame().Device()->IsLoggingActive(true)) {
-        m_ref20->setEnabled(false);
-        m_ref25->setEnabled(false);
-    }
+    m_ref20->setEnabled(!logging);
+    m_ref25->setEnabled(!logging);
     for (int32_t code : kBuiltInCodes) {
         m_standards->addItem(CalStandardText(code), code);
     }
@@ -165,10 +188,7 @@ void CDlgWizPage_CalCondStep1::OnRefTemp(float celsius)
         sensor &&
         static_cast<int32_t>(result = sensor->GetSpecCondCoefficients(reference, alpha, beta)) >= 0 &&
         static_cast<int32_t>(result = sensor->SetSpecCondCoefficients(celsius, alpha, beta)) >= 0;
-    if (!written) {
-        // The sensor keeps its reference: so do the radios, the labels and the engine; the user learns why.
-        CheckReferenceRadio(m_checkedReference);
-        ShowErrorMessageBox(ToQString(ProgramText(kReferenceRefusedText)), result, this);
+    if (!written && !(sensor && ReportReferenceFailure(*sensor, celsius, result))) {
         return;
     }
     CheckReferenceRadio(celsius);
@@ -176,6 +196,44 @@ void CDlgWizPage_CalCondStep1::OnRefTemp(float celsius)
     m_engine.SetStandardReferenceTemperature(celsius);
     ApplyCompensationReference();
     update();
+}
+
+bool CDlgWizPage_CalCondStep1::ReportReferenceFailure(TWSystem::ISensor_ConductivityPTL& sensor,
+                                                      float celsius, uint32_t code)
+{
+    // A write whose answer was lost may have been taken: the user learns the reference the sensor now
+    // holds, or that this is unknown; the radios show it (none where it is unknown or neither). A line
+    // that is gone is not asked again.
+    float held = 0.0f;
+    float alpha = 0.0f;
+    CDynArray<float> beta;
+    bool lineGone = false;
+    const uint32_t readBack = ReadBackAfterFailure(
+        this, Frame().Vesk(), code, [&] { return sensor.GetSpecCondCoefficients(held, alpha, beta); },
+        lineGone);
+    if (readBack == 0 && held == celsius) {
+        return true; // it took the reference; only its answer was lost
+    }
+    if (readBack == 0 && held == m_checkedReference) {
+        CheckReferenceRadio(m_checkedReference);
+    } else {
+        // The engine takes the reference as it was until the user chooses one the sensor takes.
+        CheckReferenceRadio(readBack == 0 && IsReferenceChoice(held) ? held : 0.0f);
+    }
+    const QString heldText =
+        readBack == 0
+            ? QString::fromUtf16(ProgramText(u"The sensor's reference temperature is now %1."))
+                  .arg(QString::number(static_cast<double>(held)) + QStringLiteral("\u00b0 C"))
+            : ReadBackFailureText(readBack, u"The sensor's reference temperature could not be read back: "
+                                            u"whether it took the new one is unknown.");
+    const char16_t* failure = IsExceptionAnswerCode(code) ? kReferenceRefusedText : kReferenceNotWrittenText;
+    GetPromptSink().ShowBox(
+        this, ErrorMessageBoxText(ToQString(ProgramText(failure)), code) + QStringLiteral("\n\n") + heldText,
+        kMessageBoxIconError);
+    if (lineGone) {
+        TellLineLost();
+    }
+    return false;
 }
 
 void CDlgWizPage_CalCondStep1::ApplyCompensationReference()

@@ -11,6 +11,10 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 
+namespace TWSystem {
+class ISensor_ConductivityPTL;
+} // namespace TWSystem
+
 class CDlgWizPage_CalCondStep1 : public CDlgWizPage_CalRestoreBase
 {
     Q_OBJECT
@@ -47,6 +51,9 @@ private:
     void SetReferenceLabels(float celsius);
     // 20 or 25 checks that radio, anything else none.
     void CheckReferenceRadio(float celsius);
+    // One box of a failed write of the reference temperature (the code), with what the sensor now holds
+    // as read back, or that this is unknown; true when the read-back shows that it took the new one.
+    bool ReportReferenceFailure(TWSystem::ISensor_ConductivityPTL& sensor, float celsius, uint32_t code);
     int32_t SelectedCode() const;
 
     CCalDataConductivity& m_engine;

@@ -4,13 +4,17 @@
 #include "controls/ControlIds.h"
 #include "controls/DialogUtilities.h"
 #include "controls/IPromptSink.h"
+#include "controls/InstrumentSequence.h"
 #include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
+#include "families/ISensor_Interface.h"
 #include "foundation/TextFormat.h"
 #include "services/CCalDataOlvar.h"
 #include "texts/ProgramTexts.h"
+#include "ui/calibration/CDlgWizFrame_Cal.h"
 #include "ui/calibration/CalPageControls.h"
 #include "ui/setup/BaroEntryTexts.h"
+#include "ui/setup/ReadBackAfterFailure.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -276,10 +280,41 @@ void CDlgWizPage_CalOlvarStep2_Baro::ChangeUnit(uint32_t kind, uint16_t& unit, u
 
 bool CDlgWizPage_CalOlvarStep2_Baro::OnWizardNextOrBack()
 {
-    const double mbar = m_value.GetValue(BaroElevationValue_s::kPressure, kMillibar);
-    if (static_cast<int32_t>(m_engine.SetLiveBarometricPressure(static_cast<float>(mbar))) < 0) {
-        Box(ProgramTextString(u"Failed to update live baro reading."), kMessageBoxIconError);
+    const float mbar = static_cast<float>(m_value.GetValue(BaroElevationValue_s::kPressure, kMillibar));
+    InstrumentSequence sequence(this, Frame().Vesk(),
+                                ProgramTextString(u"Writing the barometric pressure to the probe..."));
+    if (const uint32_t result = m_engine.SetLiveBarometricPressure(mbar); static_cast<int32_t>(result) < 0) {
+        if (ReportWriteFailure(result)) {
+            sequence.LineLost();
+        }
         return false;
     }
     return true;
+}
+
+bool CDlgWizPage_CalOlvarStep2_Baro::ReportWriteFailure(uint32_t code)
+{
+    // A write whose answer was lost may have been taken: the user learns the pressure the probe now
+    // holds, or that this is unknown. Next writes it again; a line that is gone is not asked again.
+    TWSystem::ISensor_Interface* sensor = Frame().Sensor();
+    TWSystem::ISensor_Zephal* probe = sensor ? sensor->AsZephal() : nullptr;
+    float held = 0.0f;
+    bool lineGone = false;
+    const uint32_t readBack = probe ? ReadBackAfterFailure(
+                                          this, Frame().Vesk(), code,
+                                          [&] { return probe->GetLiveBarometricPressure(held); }, lineGone)
+                                    : code;
+    const QString heldText =
+        readBack == 0
+            ? QString::fromUtf16(ProgramText(u"The probe's live barometric pressure is now %1 mbar."))
+                  .arg(FormatSignificantDigits(held, 6))
+            : ReadBackFailureText(readBack, u"The probe's live barometric pressure could not be read back: "
+                                            u"whether it took the new one is unknown.");
+    Box(ErrorMessageBoxText(ProgramTextString(u"Failed to update live baro reading."), code) +
+            QStringLiteral("\n\n") + heldText,
+        kMessageBoxIconError);
+    if (lineGone) {
+        TellLineLost();
+    }
+    return lineGone;
 }

@@ -57,6 +57,9 @@ private:
     void ChangeUnit(uint32_t kind, uint16_t& unit, uint16_t newUnit, const QString& profileValue);
     void EnableNavigation(bool enable);
     void SetText(QLineEdit* edit, const QString& text);
+    // One box of a failed write of the live pressure (the code), with what the probe now holds as read
+    // back, or that this is unknown; true when the line is found lost.
+    bool ReportWriteFailure(uint32_t code);
 
     CCalDataOlvar& m_engine;
     BaroElevationValue_s m_value;

@@ -101,7 +101,12 @@ bool CDlgWizPage_CalStabilize::OnSetActive(int /*direction*/)
     }
     // Calibration mode is on before the first reading is collected; a refused Begin has shown its
     // box and leaves the page stopped, with Cancel.
-    if (m_engine.Begin() != 0) {
+    std::optional<InstrumentSequence> sequence(
+        std::in_place, this, Frame().Vesk(),
+        ProgramTextString(u"Putting the sensor into calibration mode..."));
+    const uint32_t begun = m_engine.Begin();
+    sequence.reset();
+    if (begun != 0) {
         EnableCancelButton();
         return true;
     }
@@ -205,6 +210,7 @@ void CDlgWizPage_CalStabilize::OnCommitNow()
     // The commit, its read-back and its box are one sequence on the line.
     std::optional<InstrumentSequence> sequence(
         std::in_place, this, Frame().Vesk(), ProgramTextString(u"Writing the calibration to the sensor..."));
+    Frame().NoteCalibrationWrite();
     const uint32_t result = m_engine.Commit();
     if (static_cast<int32_t>(result) >= 0 || result == kServiceCalReadingsEqual) {
         sequence.reset();

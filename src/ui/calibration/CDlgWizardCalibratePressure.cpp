@@ -4,9 +4,12 @@
 #include "controls/CBitmapButtonEx.h"
 #include "controls/ControlIds.h"
 #include "controls/EntryPrompts.h"
+#include "controls/HeldBoxes.h"
 #include "controls/IPromptSink.h"
+#include "controls/InstrumentSequence.h"
 #include "controls/LongWait.h"
 #include "controls/LostLineDialogs.h"
+#include "controls/UnreadInstrumentValues.h"
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
@@ -16,9 +19,11 @@
 #include "services/ISettings.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
+#include "texts/ProgramTexts.h"
 #include "ui/calibration/CalPageControls.h"
 #include "ui/logging/CDlgPopupLogNotes.h"
 #include "ui/setup/LevelReferenceRange.h"
+#include "ui/setup/ReadBackAfterFailure.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -28,6 +33,8 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -49,6 +56,9 @@ constexpr uint32_t kCouldNotSetTimer = 182;   // "Could not set timer!"
 constexpr uint32_t kPressureAdjusted = 184;   // "Pressure sensor adjusted."
 constexpr uint32_t kLevelEmpty = 185;         // "The level value cannot be empty."
 constexpr uint32_t kLevelAdjusted = 187;      // "Level reference adjusted."
+constexpr uint32_t kModeNotRead = 401;        // "Unable to read Level Measurement Mode."
+constexpr uint32_t kReferenceNotRead = 416;   // "Unable to read current depth reference."
+constexpr uint32_t kReferenceNotSet = 418;    // "Unable to set current depth reference."
 
 constexpr uint16_t kPressureParameter = 2;
 
@@ -67,6 +77,20 @@ QString FormatOf(uint16_t parameterId)
     CWideString format(u"%.3f");
     GetParameterNumberFormat(parameterId, format);
     return ToQString(format);
+}
+
+// A call of the facade whose own box of a refusal is held (the dialog's one box tells the failure): the
+// failure's own code, as the facade reported it, or the call's result.
+template <class Call> uint32_t WithFacadeBoxHeld(Call&& call)
+{
+    const uint64_t reports = CMVesk::LastFailureReport().sequence;
+    uint32_t result = 0;
+    {
+        const HeldBoxes held;
+        result = call();
+    }
+    const CMVesk::FailureReport report = CMVesk::LastFailureReport();
+    return static_cast<int32_t>(result) < 0 && report.sequence != reports ? report.code : result;
 }
 
 } // namespace
@@ -195,9 +219,16 @@ bool CDlgWizardCalibratePressure::SetUp()
     if (!m_vesk.IsDeviceReady() || !m_sensor) {
         return false;
     }
+    // What could not be read is told in one box; the mode and the reference are read only with the
+    // sensor's parameters.
+    UnreadInstrumentValues reads;
+    std::optional<LongWait> wait(std::in_place, this,
+                                 ProgramTextString(u"Reading the instrument's settings..."));
     std::vector<CSensorPortParameter_s> parameters;
-    if (static_cast<int32_t>(m_vesk.RefreshSensorParameters(parameters, true)) < 0) {
-        GetPromptSink().ShowBox(this, MessageText(kCouldNotReadSensor), kMessageBoxIconError);
+    if (!reads.FacadeRead(m_vesk.RefreshSensorParameters(parameters, true),
+                          MessageText(kCouldNotReadSensor))) {
+        wait.reset();
+        reads.Tell(this);
         return false;
     }
     for (const CSensorPortParameter_s& parameter : parameters) {
@@ -212,6 +243,22 @@ bool CDlgWizardCalibratePressure::SetUp()
     }
     m_levelFormat = FormatOf(m_level.parameterId);
     m_pressureFormat = FormatOf(kPressureParameter);
+    // Zeroing only, unless the instrument logs depth to water or elevation; also when no mode is known.
+    m_mode = 0;
+    uint16_t mode = 0;
+    if (reads.FacadeRead(m_vesk.GetLevelMeasurementMode(mode), MessageText(kModeNotRead))) {
+        m_mode = mode;
+    }
+    m_currentReference->clear();
+    if (LevelModeAdjusts()) {
+        float reference = 0.0f;
+        if (reads.FacadeRead(m_vesk.GetLevelReference(reference), MessageText(kReferenceNotRead))) {
+            m_currentReference->setText(NumberText(m_levelFormat, reference));
+        }
+    }
+    wait.reset();
+    reads.Tell(this);
+
     ShowCurrentValue();
     m_timer.start(kRefreshMs);
     if (!m_timer.isActive()) {
@@ -223,19 +270,8 @@ bool CDlgWizardCalibratePressure::SetUp()
     uint32_t stored = 1;
     m_settings.GetPressureSensorCalibrateOption(stored);
     int operation = stored == 0 ? 0 : 1;
-
-    // Zeroing only, unless the instrument logs depth to water or elevation; also when no mode is known.
-    m_mode = 0;
-    uint16_t mode = 0;
-    if (static_cast<int32_t>(m_vesk.GetLevelMeasurementMode(mode)) >= 0) {
-        m_mode = mode;
-    }
     if (LevelModeAdjusts()) {
         m_adjust->setEnabled(true);
-        float reference = 0.0f;
-        if (static_cast<int32_t>(m_vesk.GetLevelReference(reference)) >= 0) {
-            m_currentReference->setText(NumberText(m_levelFormat, reference));
-        }
         m_newReference->clear();
         const QString unit = ToQString(GetUnitName(m_level.unitId));
         m_newReferenceUnit->setText(unit);
@@ -331,21 +367,66 @@ bool CDlgWizardCalibratePressure::PerformAdjustment()
     if (!AcceptLevelReference(m_newReference, value, m_level.unitId)) {
         return false;
     }
-    bool written = false;
     {
-        const LongWait wait(this, ProgramTextString(u"Writing the level reference..."));
-        written = static_cast<int32_t>(m_vesk.SetLevelReference(value)) >= 0;
-        float reference = 0.0f;
-        if (written && static_cast<int32_t>(m_vesk.GetLevelReference(reference)) >= 0) {
-            m_currentReference->setText(NumberText(m_levelFormat, reference));
+        InstrumentSequence sequence(this, m_vesk, ProgramTextString(u"Writing the level reference..."));
+        const uint32_t result = WithFacadeBoxHeld([&] { return m_vesk.SetLevelReference(value); });
+        if (static_cast<int32_t>(result) < 0) {
+            bool lineGone = false;
+            const bool took = ReportReferenceFailure(value, result, lineGone);
+            if (lineGone) {
+                sequence.LineLost();
+            }
+            if (!took) {
+                return false;
+            }
+        } else {
+            // The field shows the reference the instrument now holds, or nothing.
+            float reference = 0.0f;
+            if (static_cast<int32_t>(m_vesk.GetLevelReference(reference)) >= 0) {
+                m_currentReference->setText(NumberText(m_levelFormat, reference));
+            } else {
+                m_currentReference->clear();
+            }
         }
     }
-    if (written) {
-        GetPromptSink().ShowBox(this, MessageText(kLevelAdjusted), kMessageBoxIconInformation);
-        m_newReference->clear();
-        PromptForNote();
-    }
+    GetPromptSink().ShowBox(this, MessageText(kLevelAdjusted), kMessageBoxIconInformation);
+    m_newReference->clear();
+    PromptForNote();
     return true;
+}
+
+bool CDlgWizardCalibratePressure::ReportReferenceFailure(float written, uint32_t code, bool& lineGone)
+{
+    // The write may have been taken although its answer was lost or garbled: the user learns the
+    // reference the instrument now holds, or that this is unknown. A line that is gone is not asked again.
+    float held = 0.0f;
+    const uint32_t readBack = ReadBackAfterFailure(
+        this, m_vesk, code, [&] { return WithFacadeBoxHeld([&] { return m_vesk.GetLevelReference(held); }); },
+        lineGone);
+    if (readBack == 0) {
+        m_currentReference->setText(NumberText(m_levelFormat, held));
+        if (held == written) {
+            return true; // the instrument took it; only its answer was lost
+        }
+    } else {
+        m_currentReference->clear();
+    }
+    const QString heldText =
+        readBack == 0
+            ? QString::fromUtf16(ProgramText(u"The instrument's level reference is now %1."))
+                  .arg(NumberText(m_levelFormat, held) + QLatin1Char(' ') +
+                       ToQString(GetUnitName(m_level.unitId)))
+            : ReadBackFailureText(readBack,
+                                  u"The instrument's level reference could not be read back: whether "
+                                  u"it took the new reference is unknown.");
+    GetPromptSink().ShowBox(this,
+                            ToQString(CMVesk::FailureText(LoadMessageText(kReferenceNotSet), code)) +
+                                QStringLiteral("\n\n") + heldText,
+                            kMessageBoxIconError);
+    if (lineGone) {
+        TellLineLost();
+    }
+    return false;
 }
 
 void CDlgWizardCalibratePressure::PromptForNote()

@@ -72,6 +72,9 @@ private:
     void UpdateNoteOption();
     bool HasActiveLog() const;
     void PromptForNote();
+    // One box of a failed write of the level reference, with what the instrument now holds as read
+    // back (the field shows it too), or that this is unknown; true when the read-back shows it took.
+    bool ReportReferenceFailure(float written, uint32_t code, bool& lineGone);
     bool LevelModeAdjusts() const { return m_mode == 4 || m_mode == 5; }
 
     CMVesk& m_vesk;

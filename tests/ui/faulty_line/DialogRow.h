@@ -265,6 +265,13 @@ DialogRow AdditionalSettingsRow();
 DialogRow AdditionalSettingsSondeRow();
 DialogRow SensorSentinelRow();
 
+// The calibration wizards opened from the calibration panel (CalibrationRows.cpp).
+DialogRow PressureAdjustmentRow();
+DialogRow ConductivityReferenceRow();
+DialogRow OlvarBarometerRow();
+DialogRow CalibrationModeRow();
+DialogRow CalibrationRestoreRow();
+
 // The Logging panel's commands on the instrument and its pop-ups (LoggingRows.cpp).
 DialogRow LogStartRow();
 DialogRow LogPauseRow();

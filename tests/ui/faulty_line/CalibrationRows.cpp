@@ -1,0 +1,284 @@
+// The calibration wizards opened from the calibration panel, as rows of the table of dialogs on a faulty
+// line: the pages that fill themselves from the instrument and the steps that write to it.
+#include "faulty_line/DialogRow.h"
+
+#include "device/CDeviceComm.h"
+#include "services/FakeHomePollClock.h"
+#include "ui/calibration/CDlgWizFrame_CalConductivity.h"
+#include "ui/calibration/CDlgWizFrame_CalOlvar.h"
+#include "ui/calibration/CDlgWizardCalibratePressure.h"
+
+#include <QCoreApplication>
+#include <QRadioButton>
+#include <QTest>
+
+#include <utility>
+
+#include <vector>
+
+namespace dialogs_on_faulty_line {
+
+// The test files of a program are built together: this file's names keep to their own namespace.
+namespace cal {
+
+constexpr uint16_t kLevelModeRegister = 40056;
+constexpr uint16_t kLevelReferenceRegister = 40104;
+constexpr uint16_t kSpecCondReferenceRegister = 40132;
+constexpr uint16_t kLiveBarometricRegister = 40122;
+constexpr uint16_t kCellOffsetRegister = 40128;
+constexpr uint16_t kCellConstantRegister = 40130;
+// The quality word of the actual conductivity, the sonde's first parameter.
+constexpr uint16_t kActualQualityRegister = 43000 + 37 + 4;
+
+// The sensor's cell constant and offset as the commit's box says them.
+std::string CellText(float value)
+{
+    return FloatText(value, "%.4f");
+}
+
+// The engine's reading thread on a clock that moves only when the row lets it: a cycle's reads come
+// when the row asks for them.
+class EngineCycles
+{
+public:
+    // Until the engine waits for its next cycle or the wizard has closed (an engine that failed has its
+    // box and ends the calibration).
+    bool WaitForCycle(QWidget& wizard, std::size_t waits)
+    {
+        static_cast<void>(
+            QTest::qWaitFor([&] { return clock.Waits().size() >= waits || !wizard.isVisible(); }, 5000));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        return clock.Waits().size() >= waits && wizard.isVisible();
+    }
+    bool First(QWidget& wizard) { return WaitForCycle(wizard, 1); }
+    bool Next(QWidget& wizard)
+    {
+        const std::size_t waits = clock.Waits().size();
+        clock.ReleaseWait();
+        return WaitForCycle(wizard, waits + 1);
+    }
+
+    FakeHomePollClock clock{1700000000};
+};
+
+// The sensor of port 1 as the calibration panel hands it to a wizard.
+TWSystem::ISensor_Interface* SensorOfPortOne(CMVesk& facade)
+{
+    const std::shared_ptr<TWSystem::CDeviceComm> device = facade.GetDevice();
+    TWSystem::ISensor_Interface* sensor = nullptr;
+    if (!device || static_cast<int32_t>(device->GetSensorInterface(1, 0, sensor)) < 0) {
+        return nullptr;
+    }
+    return sensor;
+}
+
+// Calls back once, when the widget first shows.
+class OnFirstShow : public QObject
+{
+public:
+    OnFirstShow(QWidget& widget, std::function<void()> shown) : m_shown(std::move(shown))
+    {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && m_shown) {
+            std::exchange(m_shown, nullptr)();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_shown;
+};
+
+// Runs the wizard frame on port 1's sensor. Its first page's fields are told the run as it shows (the
+// engine may end the calibration before the user's turn); act runs once it is up; a wizard still up
+// after it is cancelled.
+template <class Frame>
+void RunWizard(DialogRun& run, const std::function<Values(Frame&)>& firstPage,
+               const std::function<void(Frame&, EngineCycles&)>& act)
+{
+    TWSystem::ISensor_Interface* sensor = SensorOfPortOne(run.fixture.facade);
+    ASSERT_NE(sensor, nullptr);
+    EngineCycles engine;
+    Frame wizard(run.fixture.facade, nullptr, &engine.clock);
+    const OnFirstShow shown(wizard, [&] { run.Opened(firstPage(wizard)); });
+    wizard.AttachSensor(sensor);
+    RunModal<Frame>(wizard, [&](Frame& w) { act(w, engine); });
+}
+
+} // namespace cal
+
+// Pressure adjustment of a level logger that logs depth to water: the level reference it holds, and a
+// new one the user gives.
+DialogRow PressureAdjustmentRow()
+{
+    using Dialog = CDlgWizardCalibratePressure;
+    return {"PressureAdjustment",
+            1,
+            [](velsim::Instrument& i) {
+                i.Bank().Set(cal::kLevelModeRegister, 4);
+                i.Sensors().SetLevelParameterId(1, 4);
+                i.Bank().SetF32(cal::kLevelReferenceRegister, 1.5f);
+            },
+            [](velsim::Instrument& i) {
+                return Values{{"mode", std::to_string(i.Bank().Get(cal::kLevelModeRegister))},
+                              {"reference", NumberText(i.Bank().GetF32(cal::kLevelReferenceRegister))}};
+            },
+            {{"reference", "2.25"}},
+            [](DialogRun& run) {
+                std::vector<CSensor_s> sensors;
+                run.fixture.facade.CopySensorList(sensors);
+                ASSERT_FALSE(sensors.empty());
+                const CSensor_s sensor = sensors.front();
+                Dialog dialog(run.fixture.facade, run.fixture.Settings());
+                dialog.SetSensor(&sensor);
+                RunModal<Dialog>(dialog, [&](Dialog& d) {
+                    // The adjustment is offered where the instrument's mode was read as depth to water.
+                    auto* adjust = Item<QRadioButton>(d, Dialog::kAdjustRadio);
+                    run.Opened({{"mode", adjust->isEnabled() ? "4" : ""},
+                                {"reference", Utf8(EditText(d, Dialog::kCurrentReferenceEdit))}});
+                    if (!adjust->isEnabled()) {
+                        return;
+                    }
+                    adjust->click();
+                    Item<QLineEdit>(d, Dialog::kNewReferenceEdit)->setText(run.Typed("reference"));
+                    run.Press(Item<QAbstractButton>(d, kIdOk));
+                });
+            }};
+}
+
+// The conductivity wizard's first page: the reference temperature the sensor holds, and the other one
+// the user chooses (written at once).
+DialogRow ConductivityReferenceRow()
+{
+    using Wizard = CDlgWizFrame_CalConductivity;
+    using Step1 = CDlgWizPage_CalCondStep1;
+    return {"ConductivityReference",
+            10,
+            [](velsim::Instrument& i) { i.Bank().SetF32(cal::kSpecCondReferenceRegister, 25.0f); },
+            [](velsim::Instrument& i) {
+                return Values{{"reference", FloatText(i.Bank().GetF32(cal::kSpecCondReferenceRegister))}};
+            },
+            {{"reference", "20"}},
+            [](DialogRun& run) {
+                const auto fields = [](Wizard& w) {
+                    const bool at20 = Item<QRadioButton>(w.Step1(), Step1::kRefTemp20Radio)->isChecked();
+                    const bool at25 = Item<QRadioButton>(w.Step1(), Step1::kRefTemp25Radio)->isChecked();
+                    return Values{{"reference", at20 ? "20" : at25 ? "25" : ""}};
+                };
+                cal::RunWizard<Wizard>(run, fields, [&](Wizard& w, cal::EngineCycles& engine) {
+                    auto* ref20 = Item<QRadioButton>(w.Step1(), Step1::kRefTemp20Radio);
+                    if (!engine.First(w) || !ref20->isEnabled()) {
+                        return;
+                    }
+                    run.Act([&] { ref20->click(); });
+                });
+            }};
+}
+
+// The conductivity wizard's Next from its first page: the sensor is put into calibration mode (its
+// calibration read first, to be kept) and the stabilisation page prompts for the standard; Cancel
+// then takes the sensor out of it. The stabilisation's readings and the commit take many more
+// transactions, at the calibration's long time-outs: CalibrationCommitFaultTest runs the commit
+// through its faults.
+DialogRow CalibrationModeRow()
+{
+    using Wizard = CDlgWizFrame_CalConductivity;
+    return {"CalibrationMode",
+            10,
+            [](velsim::Instrument& i) {
+                i.Bank().SetF32(cal::kCellConstantRegister, 1.25f);
+                i.Bank().SetF32(cal::kCellOffsetRegister, 0.5f);
+            },
+            [](velsim::Instrument& i) {
+                return Values{{"cell constant", cal::CellText(i.Bank().GetF32(cal::kCellConstantRegister))},
+                              {"cell offset", cal::CellText(i.Bank().GetF32(cal::kCellOffsetRegister))},
+                              {"mode", i.Bank().Get(cal::kActualQualityRegister) == kSensorStatusCalibrating
+                                           ? "calibrating"
+                                           : "measuring"}};
+            },
+            {},
+            [](DialogRun& run) {
+                const auto noFields = [](Wizard&) { return Values{}; };
+                cal::RunWizard<Wizard>(run, noFields, [&](Wizard& w, cal::EngineCycles& engine) {
+                    if (engine.First(w) && w.NextButton().isEnabled()) {
+                        run.Act([&] { w.NextButton().click(); });
+                    }
+                });
+            },
+            // A sensor left in calibration mode is told as such.
+            [](const std::string& field, const std::string& value) {
+                return field == "mode" && value == "calibrating" ? std::string("calibration mode") : value;
+            }};
+}
+
+// The conductivity wizard's restore of the factory calibration: ticked on its first page, Finish and
+// Yes; the sonde is given the factory cell constant and offset.
+DialogRow CalibrationRestoreRow()
+{
+    using Wizard = CDlgWizFrame_CalConductivity;
+    return {"CalibrationRestore",
+            10,
+            [](velsim::Instrument& i) {
+                i.Bank().SetF32(cal::kCellConstantRegister, 1.25f);
+                i.Bank().SetF32(cal::kCellOffsetRegister, 0.5f);
+            },
+            [](velsim::Instrument& i) {
+                return Values{{"cell constant", cal::CellText(i.Bank().GetF32(cal::kCellConstantRegister))},
+                              {"cell offset", cal::CellText(i.Bank().GetF32(cal::kCellOffsetRegister))}};
+            },
+            {{"cell constant", cal::CellText(1.0f)}, {"cell offset", cal::CellText(0.0f)}},
+            [](DialogRun& run) {
+                run.fixture.boxes->SetAnswer(kMessageBoxIdYes);
+                const auto noFields = [](Wizard&) { return Values{}; };
+                cal::RunWizard<Wizard>(run, noFields, [&](Wizard& w, cal::EngineCycles& engine) {
+                    if (!engine.First(w)) {
+                        return;
+                    }
+                    Item<QAbstractButton>(w.Step1(), CDlgWizPage_CalCondStep1::kRestoreBox)->click();
+                    run.Press(&w.FinishButton());
+                });
+            },
+            [](const std::string&, const std::string& value) { return value; }};
+}
+
+// The optical DO wizard's barometer page: the live barometric pressure the probe read, and the one the
+// user gives (written at Next).
+DialogRow OlvarBarometerRow()
+{
+    using Wizard = CDlgWizFrame_CalOlvar;
+    using Baro = CDlgWizPage_CalOlvarStep2_Baro;
+    return {"OlvarBarometer",
+            12,
+            [](velsim::Instrument& i) { i.Bank().SetF32(cal::kLiveBarometricRegister, 990.5f); },
+            [](velsim::Instrument& i) {
+                return Values{{"barometric", NumberText(i.Bank().GetF32(cal::kLiveBarometricRegister))}};
+            },
+            {{"barometric", "1002.5"}},
+            [](DialogRun& run) {
+                // The set-up page reads nothing: it is up while the engine reads.
+                const auto noFields = [](Wizard&) { return Values{}; };
+                cal::RunWizard<Wizard>(run, noFields, [&](Wizard& w, cal::EngineCycles& engine) {
+                    if (!engine.First(w) || !engine.Next(w) || !w.NextButton().isEnabled()) {
+                        return;
+                    }
+                    w.NextButton().click();
+                    if (w.GetActivePage() != &w.Step2()) {
+                        return;
+                    }
+                    auto* pressure = Item<QLineEdit>(w.Step2(), Baro::kPressureEdit);
+                    run.Opened({{"barometric", Utf8(pressure->text())}});
+                    pressure->clear();
+                    QTest::keyClicks(pressure, run.Typed("barometric"));
+                    run.Press(&w.NextButton());
+                });
+            },
+            [](const std::string&, const std::string& value) { return value; }};
+}
+
+} // namespace dialogs_on_faulty_line
