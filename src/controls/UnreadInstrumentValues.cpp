@@ -65,6 +65,8 @@ void UnreadInstrumentValues::Tell(QWidget* owner)
 {
     TakeHeldBoxes();
     m_held.reset();
+    // A read made again that failed again is one failure.
+    m_failures.removeDuplicates();
     if (m_failures.isEmpty()) {
         return;
     }

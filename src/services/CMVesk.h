@@ -282,10 +282,12 @@ public:
         CWideString logName;     // its name, when present
         bool levelRead = false;  // the record has a level parameter and its set-up was read
         CLevelConfigurationData_s level;
+        bool tdsRead = false; // the record writes the TDS factor and the factor was read
+        float tdsFactor = 0.0f;
     };
-    // Reads the site name, the log of the number from the directory (not the cache) and, for a record
-    // with a level parameter, the level set-up it writes; no box. 0, or the first failing read's code
-    // (the state is then unknown).
+    // Reads the site name, the log of the number from the directory (not the cache), for a record with a
+    // level parameter the level set-up it writes and for one that writes the TDS factor that; no box. 0, or
+    // the first failing read's code (the state is then unknown).
     uint32_t ReadHeldLogSetup(uint16_t fileNumber, const CLogConfigurationData_s& record,
                               HeldLogSetup_s& held);
     // The whole input of a new log's set-up whose Finish lost the line, kept for the next new log's

@@ -3,6 +3,8 @@
 
 #include "services/CMVeskWrappers.h"
 
+#include "device/DeviceModels.h"
+#include "families/ISensor_Interface.h"
 #include "foundation/IMessageSink.h"
 #include "modbus/ModbusResultCodes.h"
 #include "services/IViewNotifier.h"
@@ -446,8 +448,9 @@ uint32_t CMVesk::ReadHeldLogSetup(uint16_t fileNumber, const CLogConfigurationDa
                                   HeldLogSetup_s& held)
 {
     held = HeldLogSetup_s{};
+    const bool writesTds = HasDeviceModelTrait(GetDeviceType(), kModelTdsFactor) && record.tdsFactorKnown;
     return Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kServiceUnknownError},
-                [&](CMVeskServices& s) {
+                [&, writesTds](CMVeskServices& s) {
                     const auto hold = s.Hold();
                     CLocation site;
                     uint32_t result = s.GetSiteInfo(site);
@@ -466,13 +469,26 @@ uint32_t CMVesk::ReadHeldLogSetup(uint16_t fileNumber, const CLogConfigurationDa
                             held.logName = entry.logName;
                         }
                     }
-                    if (!record.HasLevelParameter()) {
+                    if (record.HasLevelParameter()) {
+                        if ((result = s.ReadHeldLevelConfiguration(record.levelSetup, held.level)) != 0) {
+                            return result;
+                        }
+                        held.levelRead = true;
+                    }
+                    if (!writesTds) {
                         return 0u;
                     }
-                    if ((result = s.ReadHeldLevelConfiguration(record.levelSetup, held.level)) != 0) {
+                    const std::shared_ptr<TWSystem::ISensor_PressureTempLevel> sensor =
+                        s.GetSensorInterface();
+                    TWSystem::ISensor_ConductivityPTL* conductivity =
+                        sensor ? sensor->AsConductivityPTL() : nullptr;
+                    if (!conductivity) {
+                        return kServiceInvalidDeviceType;
+                    }
+                    if ((result = conductivity->GetTDSFactor(held.tdsFactor)) != 0) {
                         return result;
                     }
-                    held.levelRead = true;
+                    held.tdsRead = true;
                     return 0u;
                 });
 }

@@ -67,6 +67,7 @@ struct SetupWrites_s
     bool reminder = false;   // the level reference reminder, as reminderOn says
     bool reminderOn = false; // the last reminder write set it (else cleared it)
     bool reference = false;
+    bool tdsFactor = false; // the TDS factor of the conductivity sensor, on a model whose log set-up has it
 };
 
 // What the log summary tells of a log file besides its channels and rows.

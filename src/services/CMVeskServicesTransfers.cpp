@@ -222,6 +222,7 @@ uint32_t CMVeskServices::WriteLogConfiguration(uint16_t fileNumber, CLogConfigur
             if ((result = conductivity->SetTDSFactor(record.tdsFactor)) != 0) {
                 return result;
             }
+            written.tdsFactor = true;
         }
         CFamilyDeviceComm* family = Family();
         if (!family) {

@@ -94,6 +94,8 @@ const std::vector<DialogRow>& Rows()
         // The calibration wizards.
         PressureAdjustmentRow(), ConductivityReferenceRow(), OlvarBarometerRow(), CalibrationModeRow(),
         CalibrationRestoreRow(),
+        // Logging > New, the log set-up wizard.
+        LogSetupLevelRow(), LogSetupTdsRow(),
         // The Logging panel's commands and pop-ups.
         LogStartRow(),      LogPauseRow(),    LogResumeRow(),  LogStopRow(),     LogDeleteRow(),
         LogUndeleteRow(),   LogNotesRow(),    LogSummaryRow()};

@@ -5,6 +5,7 @@
 #include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
 #include "controls/InstrumentSequence.h"
+#include "controls/UnreadInstrumentValues.h"
 #include "controls/WidgetTexts.h"
 #include "device/DeviceModels.h"
 #include "foundation/MessageBoxes.h"
@@ -39,12 +40,15 @@
 #include "ui/setup/BoxValueLines.h"
 #include "ui/setup/CDlgPopupSensorSetup_TDS.h"
 #include "ui/setup/CDlgWizardSpConductivitySetup.h"
+#include "ui/setup/ReadBackAfterFailure.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -64,6 +68,9 @@ constexpr uint16_t kFeetUnit = 38;
 constexpr uint16_t kMetresUnit = 35;
 constexpr int kEntriesNotStored = 31;
 constexpr uint32_t kOriginalErrorText = 369;
+constexpr uint32_t kLogNotReadText = 456;
+constexpr uint32_t kLogTypesNotReadText = 505;
+constexpr uint32_t kNoNewLogNumberText = 509;
 // A state or code the wizard stays open on.
 constexpr int kStayOpen = -1;
 // A Finish that lost the line: the wizard closes after its box.
@@ -72,7 +79,14 @@ constexpr int kLineLost = -3;
 constexpr uint32_t kSiteNameLabel = 10059;
 constexpr uint32_t kLogNameLabel = 10074;
 constexpr uint32_t kLevelReferenceLabel = 10184;
+constexpr uint32_t kTdsFactorLabel = 10167;
 constexpr uint16_t kDynamicWaterType = 6;
+
+// A TDS factor as its page shows it.
+QString TdsFactorText(float factor)
+{
+    return QString::fromStdU16String(FormatTextOf(u"%.3f", static_cast<double>(factor)));
+}
 
 int Box(QWidget* owner, uint32_t textId, uint32_t style)
 {
@@ -114,14 +128,19 @@ SYSTEMTIME CDlgWizardLogSetupBase::Now()
 bool CDlgWizardLogSetupBase::OnInitDialog()
 {
     CTWDialog::OnInitDialog();
-    if (!InitConfiguration()) {
-        m_initFailed = true;
-        return false;
+    {
+        // The reads that fill the wizard wait under one notice, and what failed is told in one box.
+        const LongWait wait(this, ProgramTextString(u"Reading the instrument's logs and log types..."));
+        UnreadInstrumentValues reads;
+        m_initFailed = !InitConfiguration(reads);
+        if (!m_initFailed) {
+            m_initialising = true;
+            CreatePages();
+            m_initialising = false;
+        }
+        reads.Tell(this);
     }
-    m_initialising = true;
-    CreatePages();
-    m_initialising = false;
-    if (m_endedDuringInit) {
+    if (m_initFailed || m_endedDuringInit) {
         return false;
     }
     CreateButtons();
@@ -161,10 +180,11 @@ void CDlgWizardLogSetupBase::SetCommonDefaults()
     m_config.wrap = 0;
 }
 
-bool CDlgWizardLogSetupBase::InitConfiguration()
+bool CDlgWizardLogSetupBase::InitConfiguration(UnreadInstrumentValues& reads)
 {
     if (m_editMode) {
-        if (m_vesk.GetLogConfiguration(m_logNumber, m_config) != 0) {
+        if (!reads.FacadeRead(m_vesk.GetLogConfiguration(m_logNumber, m_config),
+                              MessageText(kLogNotReadText))) {
             return false;
         }
         const COleDateTime start = DefaultLogStartTime(Now());
@@ -182,7 +202,7 @@ bool CDlgWizardLogSetupBase::InitConfiguration()
         SetDefaultStartStopTimes();
         LoadLastUsedEntries(m_config.logType);
         uint16_t newLog = kNewLog;
-        if (m_vesk.CheckNewLogAllowed(newLog) != 0) {
+        if (!reads.FacadeRead(m_vesk.CheckNewLogAllowed(newLog), MessageText(kNoNewLogNumberText))) {
             return false;
         }
         if (m_config.HasLevelParameter()) {
@@ -195,11 +215,16 @@ bool CDlgWizardLogSetupBase::InitConfiguration()
             RemoveUnsupportedLogParameters(m_vesk, &m_config);
         }
     }
-    if (!m_vesk.IsLogTypeSupported(m_config.logType)) {
-        CDynArray<SupportedFileType_s> types;
-        if (m_vesk.GetSupportedLogTypes(types) == 0 && types.GetCount() > 0) {
-            m_config.SetLogType(static_cast<uint16_t>(types[0].logType));
-        }
+    // Without the instrument's log types no logging method can be offered.
+    CDynArray<SupportedFileType_s> types;
+    if (!reads.FacadeRead(m_vesk.GetSupportedLogTypes(types), MessageText(kLogTypesNotReadText))) {
+        return false;
+    }
+    const bool supported = std::any_of(types.begin(), types.end(), [this](const SupportedFileType_s& type) {
+        return type.logType == m_config.logType;
+    });
+    if (!supported && types.GetCount() > 0) {
+        m_config.SetLogType(static_cast<uint16_t>(types[0].logType));
     }
     return true;
 }
@@ -635,9 +660,8 @@ int CDlgWizardLogSetupBase::ReportFinishFailure(const CMVesk::LogProgramming_s& 
         ToQString(outcome.failureText) + QLatin1Char('\n') + ToQString(codeLine) + QStringLiteral("\n\n");
     if (readBack != 0) {
         text += AcknowledgedText(outcome) + QStringLiteral("\n\n") +
-                QString::fromUtf16(
-                    ProgramText(u"What the instrument now holds could not be read back: its set-up "
-                                u"is unknown. Run the set-up again."));
+                ReadBackFailureText(readBack, u"What the instrument now holds could not be read back: its "
+                                              u"set-up is unknown. Run the set-up again.");
     } else {
         text += HeldLogSetupText(held);
         if (held.logPresent && m_programmedLog == logNumber && !lost) {
@@ -678,6 +702,9 @@ QString CDlgWizardLogSetupBase::HeldLogSetupText(const CMVesk::HeldLogSetup_s& h
             text += BoxValueLine(kLevelReferenceLabel, ReferenceText(held.level.levelReferenceValue));
         }
     }
+    if (held.tdsRead) {
+        text += BoxValueLine(kTdsFactorLabel, TdsFactorText(held.tdsFactor));
+    }
     return text;
 }
 
@@ -716,6 +743,9 @@ QString CDlgWizardLogSetupBase::AcknowledgedText(const CMVesk::LogProgramming_s&
         if (written.reference) {
             lines += BoxValueLine(kLevelReferenceLabel, ReferenceText(level.levelReferenceValue));
         }
+    }
+    if (written.tdsFactor) {
+        lines += BoxValueLine(kTdsFactorLabel, TdsFactorText(m_config.tdsFactor));
     }
     if (outcome.logWritten) {
         lines += BoxValueLine(kLogNameLabel, ToQString(m_config.logName));

@@ -36,6 +36,7 @@ class CDlgWizardSpConductivitySetup;
 class ISettings;
 class QLabel;
 class QStackedLayout;
+class UnreadInstrumentValues;
 
 class CDlgWizardLogSetupBase : public CTWDialog, public ILogSetupWizardHost
 {
@@ -93,7 +94,8 @@ protected:
     void reject() override;
 
 private:
-    bool InitConfiguration();
+    // The configuration to start from; false when the instrument could not give it (told in reads).
+    bool InitConfiguration(UnreadInstrumentValues& reads);
     void SetDefaultStartStopTimes();
     void SetCommonDefaults();
     void CreatePages();

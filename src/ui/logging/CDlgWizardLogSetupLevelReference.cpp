@@ -5,6 +5,7 @@
 #include "controls/ControlIds.h"
 #include "controls/EntryPrompts.h"
 #include "controls/IPromptSink.h"
+#include "controls/LongWait.h"
 #include "controls/UnreadInstrumentValues.h"
 #include "controls/WidgetTexts.h"
 #include "services/CMVesk.h"
@@ -32,6 +33,7 @@ namespace {
 constexpr int kUnitLabels[] = {1915, 1665, 1951};
 constexpr uint16_t kPressureParameterId = 2;
 constexpr uint32_t kReferenceNotReadText = 416; // "Unable to read current depth reference."
+constexpr uint32_t kPressureNotReadText = 388;  // "Unable to read Pressure."
 // A unit stands level with the text of its field.
 constexpr Qt::Alignment kUnitAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 
@@ -163,7 +165,7 @@ void CDlgWizardLogSetupLevelReference::OnRemindLater()
 void CDlgWizardLogSetupLevelReference::PrefillReferenceFromDevice()
 {
     const QString text = m_newReferenceValue->text().trimmed();
-    if (!text.isEmpty() && IsNumericText(true, true, ToWideString(text))) {
+    if (m_filling || (!text.isEmpty() && IsNumericText(true, true, ToWideString(text)))) {
         return;
     }
     // A reference the instrument did not give is not shown as 0: the field stays empty and the user is told.
@@ -177,8 +179,8 @@ void CDlgWizardLogSetupLevelReference::PrefillReferenceFromDevice()
     reads.Tell(this);
 }
 
-bool CDlgWizardLogSetupLevelReference::ReadLevelSensorPressure(const CLogConfigurationData_s& config,
-                                                                float& pressure, uint16_t& unit)
+uint32_t CDlgWizardLogSetupLevelReference::ReadLevelSensorPressure(const CLogConfigurationData_s& config,
+                                                                   float& pressure, uint16_t& unit)
 {
     // The depth is that of the level parameter's own sensor: on the multiparameter sonde it is not the
     // first one.
@@ -188,13 +190,13 @@ bool CDlgWizardLogSetupLevelReference::ReadLevelSensorPressure(const CLogConfigu
     vesk.RefreshSensorParameters(parameters, false);
     for (const CSensorPortParameter_s& parameter : parameters) {
         if (parameter.sensorPort == port && parameter.parameterId == kPressureParameterId) {
-            return vesk.ReadPressureReadingOf(port, parameter.parameterNumber, pressure, unit) == 0;
+            return vesk.ReadPressureReadingOf(port, parameter.parameterNumber, pressure, unit);
         }
     }
-    return vesk.ReadPressureReading(pressure, unit) == 0;
+    return vesk.ReadPressureReading(pressure, unit);
 }
 
-bool CDlgWizardLogSetupLevelReference::UpdateLiveReading()
+bool CDlgWizardLogSetupLevelReference::UpdateLiveReading(UnreadInstrumentValues* reads)
 {
     CMVesk& vesk = Host().Vesk();
     CLogConfigurationData_s* config = Config();
@@ -203,7 +205,8 @@ bool CDlgWizardLogSetupLevelReference::UpdateLiveReading()
     }
     float pressure = 0.0f;
     uint16_t pressureUnit = 0;
-    if (!ReadLevelSensorPressure(*config, pressure, pressureUnit)) {
+    const uint32_t code = ReadLevelSensorPressure(*config, pressure, pressureUnit);
+    if (reads ? !reads->FacadeRead(code, MessageText(kPressureNotReadText)) : code != 0) {
         return false;
     }
     const float gravity = config->levelSetup.specificGravity;
@@ -267,6 +270,7 @@ bool CDlgWizardLogSetupLevelReference::UpdatePage(int mode)
             }
         }
         m_currentReading->setReadOnly(true);
+        m_filling = true;
         if (level.levelReferenceMode == 3) {
             OnSetNow();
         } else {
@@ -275,11 +279,23 @@ bool CDlgWizardLogSetupLevelReference::UpdatePage(int mode)
         if (level.remindMeLater == 1) {
             OnRemindLater();
         }
+        m_filling = false;
         SetDlgItemTextById(this, kDescriptionLabel, level.levelSubCategory == 5 ? 626 : 627, 0);
         m_newReferenceValue->setText(ReferenceValueText(level.levelReferenceValue));
         m_firstReadingValue->setText(ReferenceValueText(level.levelOffset));
         m_resumeWhenShown = false;
-        if (UpdateLiveReading()) {
+        bool live = false;
+        {
+            // The depth of an earlier visit is no reading of now: a failed read leaves the field empty.
+            const LongWait wait(this, ProgramTextString(u"Reading the current depth..."));
+            UnreadInstrumentValues reads;
+            live = UpdateLiveReading(&reads);
+            if (!live) {
+                m_currentReading->clear();
+            }
+            reads.Tell(this);
+        }
+        if (live) {
             m_refresh.start(kRefreshMs, this);
         }
         return true;

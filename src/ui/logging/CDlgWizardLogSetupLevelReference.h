@@ -14,6 +14,7 @@
 class CLogConfigurationData_s;
 class QLineEdit;
 class QRadioButton;
+class UnreadInstrumentValues;
 
 class CDlgWizardLogSetupLevelReference : public CDlgWizardLogSetupPage
 {
@@ -37,8 +38,8 @@ public:
 
     bool UpdatePage(int mode) override;
     // The live depth from the instrument's pressure into the current-reading edit; false when no
-    // instrument is ready or the read fails.
-    bool UpdateLiveReading();
+    // instrument is ready or the read fails (then reads, when given, keeps the failure).
+    bool UpdateLiveReading(UnreadInstrumentValues* reads = nullptr);
     bool IsRefreshing() const { return m_refresh.isActive(); }
 
 protected:
@@ -53,12 +54,14 @@ private:
     void OnRemindLater();
     void CheckAlone(QRadioButton* radio);
     void PrefillReferenceFromDevice();
-    // The pressure of the level parameter's sensor; false when it cannot be read.
-    bool ReadLevelSensorPressure(const CLogConfigurationData_s& config, float& pressure, uint16_t& unit);
+    // The pressure of the level parameter's sensor; the facade's code.
+    uint32_t ReadLevelSensorPressure(const CLogConfigurationData_s& config, float& pressure, uint16_t& unit);
 
     QString m_readingFormat = QStringLiteral("%.3f");
     QBasicTimer m_refresh;
     bool m_resumeWhenShown = false;
+    // While the page fills, the stored reference goes into the edit after the choice is set.
+    bool m_filling = false;
     QRadioButton* m_newReference;
     QRadioButton* m_firstReading;
     QRadioButton* m_remindLater;

@@ -106,6 +106,8 @@ struct FaultCase
     // The requests after the fault's last hit that its late answer may still hold up: the instrument
     // answers in turn, and each request it holds up waits out a time-out first.
     uint64_t heldUp = 0;
+    // The instrument refuses every request from the fault on (a lasting busy or exception answer).
+    bool refuses = false;
 };
 
 class LogSetupFinishFaultTable : public LogWizardTest
@@ -337,6 +339,14 @@ protected:
                                        "The log was not written", "The log was written"}) {
             EXPECT_FALSE(box.contains(falseClaim)) << falseClaim;
         }
+        const QString refused = Program(u"The instrument refused the read-back of what it now holds.");
+        if (box.contains(refused)) {
+            // The instrument still answers, refusing: the box says so, not that its set-up is unknown.
+            EXPECT_TRUE(c.refuses) << "the line gave no refusal";
+            EXPECT_FALSE(box.contains(unknown));
+            EXPECT_FALSE(box.contains(Program(u"The instrument now holds:")));
+            return;
+        }
         if (!box.contains(unknown) && !box.contains(Program(u"The instrument now holds:"))) {
             // A failure before the first write (the new log's number not read): the instrument is as it was.
             EXPECT_EQ(held.site, kInstalledSite);
@@ -347,6 +357,7 @@ protected:
         if (box.contains(unknown)) {
             EXPECT_FALSE(c.lineAnswersAfter)
                 << "the line answers: the read-back tells what the instrument holds";
+            EXPECT_FALSE(c.refuses) << "the instrument refused the read-back: it answers";
             EXPECT_FALSE(box.contains(Program(u"The instrument now holds:")));
             ASSERT_EQ(run.transactionsAtBox.size(), 1u);
             const uint64_t last = run.transactionsAtBox[0] - 1;
@@ -436,8 +447,8 @@ const FaultCase kFaultCases[] = {
     {"Drop", "drop:3", true, false},
     {"BadCrc", "badcrc", false, false},
     {"BadCrcOnce", "badcrc,times=1", false, true},
-    {"Busy", "busy", false, false},
-    {"Exception", "exception:4", false, false},
+    {"Busy", "busy", false, false, 0, true},
+    {"Exception", "exception:4", false, false, 0, true},
     {"ExceptionOnce", "exception:4,times=1", false, true},
 };
 
@@ -716,8 +727,8 @@ TEST_F(LogSetupFinishFaultTable, OnASilentLineTheAcknowledgedNumbersAreInTheLang
 }
 
 // The instrument refuses the log's blocks, so the previous site goes back, and the directory read of the
-// read-back after it is refused too: the box names the units and the level set-up the instrument took, and
-// no new site, for it holds the old.
+// read-back after it is refused too: the box names the units and the level set-up the instrument took, no
+// new site, for it holds the old, and the refused read-back.
 TEST_F(LogSetupFinishFaultTable, ASitePutBackIsNotNamedAsAcknowledged)
 {
     Run clean;
@@ -727,8 +738,12 @@ TEST_F(LogSetupFinishFaultTable, ASitePutBackIsNotNamedAsAcknowledged)
     const QString& box = run.boxes[0];
     SCOPED_TRACE(box.toStdString());
     EXPECT_EQ(run.held.site, kInstalledSite);
-    EXPECT_TRUE(box.endsWith(Program(u"What the instrument now holds could not be read back: its set-up is "
-                                     u"unknown. Run the set-up again.")));
+    // The instrument answered the read-back with its refusal: what it holds is not unknown for want of an
+    // answer, it refused to say.
+    EXPECT_TRUE(box.endsWith("\n\n" + Program(u"The instrument refused the read-back of what it now holds.") +
+                             "\nError: 81010004\nModbus Exception - Slave device failure."));
+    EXPECT_FALSE(box.contains(Program(u"What the instrument now holds could not be read back: its set-up is "
+                                      u"unknown. Run the set-up again.")));
     EXPECT_TRUE(box.contains("\n\n" + Program(u"Before the failure the instrument acknowledged:") +
                              "\nPressure:\tPSI"
                              "\nLevel Depth To Water:\tm"

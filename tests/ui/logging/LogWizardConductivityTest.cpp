@@ -4,6 +4,10 @@
 
 #include "LogWizardFixture.h"
 
+#include "support/SimFaults.h"
+
+#include "ui/setup/CDlgPopupSensorSetup_TDS.h"
+
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -119,6 +123,65 @@ TEST_P(LogWizardConductivity, TheReportNamesTheCompensationTheSensorHoldsAndTheT
 
 INSTANTIATE_TEST_SUITE_P(Methods, LogWizardConductivity, ::testing::ValuesIn(kMethodCases),
                          [](const ::testing::TestParamInfo<MethodCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A Finish that fails on a conductivity sonde: the one box says which TDS factor the instrument now holds,
+// the one it held when the failure came before the factor was written, else the one typed.
+struct FailedFinishCase
+{
+    const char* name;
+    const char* fault;
+    const char* heldFactor;
+};
+
+const FailedFinishCase kFailedFinishCases[] = {
+    // The site is written first.
+    {"SiteRefused", "exception:4,fn=16,times=1", "0.800"},
+    // The log's blocks follow the factor.
+    {"LogBlocksRefused", "exception:4,fn=101", "0.720"},
+};
+
+void PrintTo(const FailedFinishCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LogWizardTdsFinishFailure : public LogWizardTest, public ::testing::WithParamInterface<FailedFinishCase>
+{
+};
+
+TEST_P(LogWizardTdsFinishFailure, TheBoxNamesTheFactorTheInstrumentHolds)
+{
+    const FailedFinishCase& c = GetParam();
+    velsim::InstrumentDescription desc = velsim::InstrumentDescription::Defaults(10);
+    desc.logs.clear();
+    ShowWith(desc);
+    constexpr uint16_t kTdsFactorRegister = 40152;
+    host.With([](velsim::Instrument& i) { i.Bank().SetF32(kTdsFactorRegister, 0.8f); });
+    RunWizard([&](CDlgWizardLogSetupBase& w) {
+        WalkToSampling(w, 1, {kTotalDissolvedSolids});
+        w.OnNext();
+        ASSERT_EQ(w.GetStep(), kStepStartStop);
+        w.OnNext();
+        ASSERT_EQ(w.GetStep(), kStepTdsFactor);
+        log_wizard::SetText(*w.PageOfStep(kStepTdsFactor), CDlgPopupSensorSetup_TDS::kFactorEdit, "0.720");
+        w.OnNext();
+        ASSERT_EQ(w.GetStep(), kStepSummary);
+        AddFaultFromNow(host, c.fault);
+        w.OnFinish();
+        host.Faults().Clear();
+    });
+    const float held = host.With([](velsim::Instrument& i) { return i.Bank().GetF32(kTdsFactorRegister); });
+    EXPECT_EQ(QString::asprintf("%.3f", double(held)), c.heldFactor);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    const QString box = BoxTexts()[0];
+    EXPECT_TRUE(box.contains("The instrument now holds:")) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("\nTDS Factor:\t") + c.heldFactor)) << box.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LogWizardTdsFinishFailure, ::testing::ValuesIn(kFailedFinishCases),
+                         [](const ::testing::TestParamInfo<FailedFinishCase>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -43,6 +43,8 @@ public:
         // The getters keep the last value read: read the defaults once.
         GetReadRegisterTO();
         GetWriteRegisterTO();
+        GetFileWriteCfgCmdTO();
+        GetFileWriteCfgCommitTO();
         GetFileReadCmdTO();
         GetFileWriteCmdTO();
         GetFileReadBlkTO();
@@ -58,17 +60,16 @@ public:
 private:
     NoInterMessageGap m_noGap;
 
-    // The file commands and blocks (a note, a directory record, a delete) wait as long.
+    // The file commands and blocks (a log set-up, a note, a directory record, a delete) wait as long.
     struct FileTimeOut
     {
         const char16_t* name;
         uint32_t defaultMs;
     };
-    static constexpr FileTimeOut kFileTimeOuts[] = {{u"File Read Cmd TO", 2000},
-                                                    {u"File Write Cmd TO", 2000},
-                                                    {u"File Read Blk TO", 2000},
-                                                    {u"File Write Blk TO", 3000},
-                                                    {u"File Delete Cmd TO", 90000}};
+    static constexpr FileTimeOut kFileTimeOuts[] = {
+        {u"File Write Cfg Cmd TO", 10000}, {u"File Write Cfg Commit TO", 90000}, {u"File Read Cmd TO", 2000},
+        {u"File Write Cmd TO", 2000},      {u"File Read Blk TO", 2000},          {u"File Write Blk TO", 3000},
+        {u"File Delete Cmd TO", 90000}};
 
     static void Set(const char16_t* name, uint32_t value)
     {
