@@ -103,6 +103,9 @@ public:
     uint32_t WriteNoteToLog(uint16_t fileNumber, const CTWStdNote& note);
     // kNullArgument for a null text.
     uint32_t WriteTextNoteToLog(uint16_t fileNumber, const CWideString& text);
+    // After a note's write failed: whether the last user note the log holds is that text (its notes
+    // block read whole).
+    uint32_t LogEndsWithTextNote(uint16_t fileNumber, const CWideString& text, bool& holds);
     uint32_t WriteMemoryBatteryNote() override;
 
 protected:

@@ -14,6 +14,8 @@
 #include "logfile/LogFileResults.h"
 #include "logfile/LogFileWriter.h"
 
+#include <algorithm>
+
 namespace TWSystem {
 
 namespace {
@@ -476,6 +478,52 @@ uint32_t CFamilyDeviceComm::WriteTextNoteToLog(uint16_t fileNumber, const CWideS
             return result;
         }
         return WriteNoteToLog(fileNumber, note);
+    } catch (...) {
+        return kDevUnexpectedException;
+    }
+}
+
+uint32_t CFamilyDeviceComm::LogEndsWithTextNote(uint16_t fileNumber, const CWideString& text, bool& holds)
+{
+    holds = false;
+    if (const uint32_t result = CheckObject(); result != 0) {
+        return result;
+    }
+    try {
+        CTWUserNote_Text note;
+        CByteBuffer written;
+        if (const uint32_t result = note.Create(text); result != 0) {
+            return result;
+        }
+        if (const uint32_t result = BuildUserNotePayload(written, note); result != 0) {
+            return result;
+        }
+        CByteBuffer notes;
+        const uint32_t result = RunTransfer([&]() {
+            CByteBuffer cfg, data;
+            return RegisterMapVersion() < 3
+                       ? DownloadLogRegisterProtocol(fileNumber, cfg, notes, data, false, true, false, true,
+                                                     CDeviceTime(), CDeviceTime::Last())
+                       : DownloadLogExtended(fileNumber, cfg, notes, data, false, true, false, true,
+                                             CDeviceTime(), CDeviceTime::Last());
+        });
+        if (result != 0) {
+            return result;
+        }
+        // Each record: its length (the body's plus 8), the time (6 bytes), its type (0 the user's), the body.
+        constexpr uint32_t kRecordHead = 8;
+        constexpr uint8_t kUserNote = 0;
+        const uint8_t* bytes = notes.GetData();
+        const uint32_t size = notes.GetLength();
+        for (uint32_t at = 0; at + kRecordHead <= size && bytes[at] >= kRecordHead && at + bytes[at] <= size;
+             at += bytes[at]) {
+            if (bytes[at + 7] == kUserNote) {
+                const uint32_t length = bytes[at] - kRecordHead;
+                holds = length == written.GetLength() &&
+                        std::equal(bytes + at + kRecordHead, bytes + at + bytes[at], written.GetData());
+            }
+        }
+        return 0;
     } catch (...) {
         return kDevUnexpectedException;
     }

@@ -297,6 +297,8 @@ public:
     void KeepUnfinishedLogSetup(const CLogConfigurationData_s& input);
     std::optional<CLogConfigurationData_s> TakeUnfinishedLogSetup();
     uint32_t WriteLogFileNote(uint16_t fileNumber, const CWideString& text);
+    // After a failed WriteLogFileNote: whether the log's last user note is that text; no box.
+    uint32_t ReadLogEndsWithNote(uint16_t fileNumber, const CWideString& text, bool& holds);
     uint32_t DownloadLogFile(uint16_t fileNumber, const CWideString& path);
     uint32_t DownloadLogFileRange(uint16_t fileNumber, const COleDateTime& start, const COleDateTime& end,
                                   const CWideString& path);

@@ -522,6 +522,15 @@ uint32_t CMVesk::WriteLogFileNote(uint16_t fileNumber, const CWideString& text)
                 [&](CMVeskServices& s) { return s.WriteLogFileNote(fileNumber, text); });
 }
 
+uint32_t CMVesk::ReadLogEndsWithNote(uint16_t fileNumber, const CWideString& text, bool& holds)
+{
+    return Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
+        // A line that falls silent ends the read-back at once.
+        const SilentLineStop silentLineStop(s.GetChannel());
+        return s.LogEndsWithTextNote(fileNumber, text, holds);
+    });
+}
+
 // The downloads run on the download dialog's worker, which shows the outcome itself.
 uint32_t CMVesk::DownloadLogFile(uint16_t fileNumber, const CWideString& path)
 {

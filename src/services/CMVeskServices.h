@@ -286,6 +286,8 @@ public:
     virtual uint32_t DownloadLogFileSince(uint16_t fileNumber, const COleDateTime& start,
                                           const CWideString& path);
     virtual uint32_t WriteLogFileNote(uint16_t fileNumber, const CWideString& text);
+    // Whether the last user note of the log is that text, read from the instrument.
+    uint32_t LogEndsWithTextNote(uint16_t fileNumber, const CWideString& text, bool& holds);
     virtual uint32_t GetSupportedLogTypes(CDynArray<SupportedFileType_s>& types);
     // The log identifier of the log's configuration block.
     virtual uint32_t ReadLogGuid(uint16_t fileNumber, GUID& guid);

@@ -337,6 +337,14 @@ uint32_t CMVeskServices::WriteLogFileNote(uint16_t fileNumber, const CWideString
     });
 }
 
+uint32_t CMVeskServices::LogEndsWithTextNote(uint16_t fileNumber, const CWideString& text, bool& holds)
+{
+    return Checked([&] {
+        CFamilyDeviceComm* family = Family();
+        return family ? family->LogEndsWithTextNote(fileNumber, text, holds) : kDevInvalidObject;
+    });
+}
+
 uint32_t CMVeskServices::GetSupportedLogTypes(CDynArray<SupportedFileType_s>& types)
 {
     types.RemoveAll();

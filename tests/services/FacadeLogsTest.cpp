@@ -201,6 +201,21 @@ TEST_F(FacadeLogs, DeleteKeepsTheWaitCursorAndRemovesTheLog)
     EXPECT_TRUE(sink.Requests().empty());
 }
 
+// The read-back after a note's write: the log's last user note, as the instrument holds it.
+TEST_F(FacadeLogs, TheLogsLastNoteIsReadBackFromTheInstrument)
+{
+    ConnectWithDemoLog(kRunning);
+    bool holds = true;
+    ASSERT_EQ(facade.ReadLogEndsWithNote(1, u"Level checked", holds), 0u);
+    EXPECT_FALSE(holds);
+    ASSERT_EQ(facade.WriteLogFileNote(1, u"Level checked"), 0u);
+    ASSERT_EQ(facade.ReadLogEndsWithNote(1, u"Level checked", holds), 0u);
+    EXPECT_TRUE(holds);
+    ASSERT_EQ(facade.ReadLogEndsWithNote(1, u"Level check", holds), 0u);
+    EXPECT_FALSE(holds);
+    EXPECT_TRUE(sink.Requests().empty());
+}
+
 TEST_F(FacadeLogs, AnExceptionForTheActiveLogReadsAsFileNumberZero)
 {
     ConnectWithDemoLog(14);

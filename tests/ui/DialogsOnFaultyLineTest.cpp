@@ -95,7 +95,10 @@ const std::vector<DialogRow>& Rows()
         PressureAdjustmentRow(), ConductivityReferenceRow(), OlvarBarometerRow(), CalibrationModeRow(),
         CalibrationRestoreRow(),
         // Logging > New, the log set-up wizard.
-        LogSetupLevelRow(), LogSetupTdsRow()};
+        LogSetupLevelRow(), LogSetupTdsRow(),
+        // The Logging panel's commands and pop-ups.
+        LogStartRow(),      LogPauseRow(),    LogResumeRow(),  LogStopRow(),     LogDeleteRow(),
+        LogUndeleteRow(),   LogNotesRow(),    LogSummaryRow()};
     return rows;
 }
 
@@ -266,9 +269,13 @@ protected:
         }
         // After OK: no box, or only the row's box that says it took, only where the instrument took what
         // was entered.
+        auto asks = [&](const std::string& box) {
+            return std::any_of(row.questions.begin(), row.questions.end(),
+                               [&](uint32_t id) { return box == LoadMessageText(id).ToUtf8(); });
+        };
         bool otherBox = false;
         for (std::size_t i = run.boxesAtOpen; i < all.size(); ++i) {
-            otherBox = otherBox || !row.tookText || all[i] != row.tookText();
+            otherBox = otherBox || (!asks(all[i]) && (!row.tookText || all[i] != row.tookText()));
         }
         if (run.pressed && !otherBox) {
             for (const auto& [field, value] : row.typed) {

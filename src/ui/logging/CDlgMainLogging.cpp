@@ -6,6 +6,7 @@
 #include "controls/IMainView.h"
 #include "controls/ListAndRichEditHelpers.h"
 #include "controls/LongWait.h"
+#include "controls/UnreadInstrumentValues.h"
 #include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
 #include "foundation/SystemSettings.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -87,6 +89,7 @@ constexpr std::array<MenuItemRow, 14> kMenuItems{{
 }};
 
 constexpr uint32_t kManualText = 39;
+constexpr uint32_t kReadLogListFailedText = 398;
 constexpr int kMenuKeyOffset = 10;
 
 // The local date and time of a set device time; empty for an unset one (1970-01-01 00:00:00 UTC).
@@ -241,9 +244,20 @@ int CDlgMainLogging::RefreshLogList(uint16_t selectLogNumber, bool fromInstrumen
     m_directory.RemoveAll();
     {
         const LongWait wait(this, ProgramTextString(u"Reading the log list..."));
-        if (m_vesk.ReadLogDirectory(m_directory, m_useCache && !fromInstrument, reportFailure) != 0) {
-            // The services have shown why; the list stays empty.
+        std::optional<UnreadInstrumentValues> unread;
+        if (reportFailure) {
+            unread.emplace();
+        }
+        const uint32_t result =
+            m_vesk.ReadLogDirectory(m_directory, m_useCache && !fromInstrument, reportFailure);
+        if (result != 0) {
+            // The list stays empty, and says why: the facade's box, or ours of a failure it kept to itself
+            // (a time-out, a garbled answer), which would leave an empty list looking like no logs.
             m_directory.RemoveAll();
+            if (unread) {
+                unread->FacadeRead(result, MessageText(kReadLogListFailedText));
+                unread->Tell(this);
+            }
             return 0;
         }
         SortDirectoryRecords(m_directory);
@@ -370,6 +384,9 @@ void CDlgMainLogging::OnSelectionChanged()
 {
     const TWDirectoryRecord_s* record = SelectedRecord();
     const int state = record ? static_cast<int>(record->status) : kNoLogSelected;
+    // The commands' states ask the instrument (its status, its logs' room): on a slow line that wait is
+    // named.
+    const LongWait wait(this, ProgramTextString(u"Reading the instrument's status..."));
     const bool offline = IsDeviceOffline();
     const bool supportsLogging = m_vesk.SupportsDataLogging();
     UpdateControlPanelButtons(state, offline, supportsLogging);

@@ -4,11 +4,15 @@
 #include "controls/CImageExt.h"
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
+#include "controls/HeldBoxes.h"
 #include "controls/IPromptSink.h"
+#include "controls/LongWait.h"
 #include "controls/PopupSkin.h"
 #include "controls/WidgetTexts.h"
+#include "modbus/ModbusResultCodes.h"
 #include "services/CMVesk.h"
 #include "sitedb/MessageTexts.h"
+#include "texts/ProgramTexts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -105,16 +109,70 @@ void CDlgPopupLogNotes::AddLogNote()
     text.remove(QLatin1Char('\n'));
     text.remove(QLatin1Char('\r'));
     if (!text.isEmpty()) {
-        uint16_t logNumber = 0;
-        const uint32_t result = m_vesk.GetActiveLogFileNumber(&logNumber);
-        if (result == 0) {
-            m_vesk.WriteLogFileNote(logNumber, ToWideString(text));
-        } else {
-            // Without the active log's number the note cannot be written: said, not passed over.
-            CMVesk::ReportError(LoadMessageText(kNoteNotWrittenText), result, kMessageBoxIconError, false);
-        }
+        WriteNote(ToWideString(text));
     }
     accept();
+}
+
+void CDlgPopupLogNotes::WriteNote(const CWideString& text)
+{
+    const LongWait wait(this, ProgramTextString(u"Writing the note to the instrument..."));
+    uint16_t logNumber = 0;
+    const uint32_t result = m_vesk.GetActiveLogFileNumber(&logNumber);
+    if (result != 0) {
+        // Without the active log's number the note cannot be written: said, not passed over.
+        CMVesk::ReportError(LoadMessageText(kNoteNotWrittenText), result, kMessageBoxIconError, false);
+        return;
+    }
+    if (logNumber == 0) {
+        // The last reading named an active log, but the instrument's answer for its number was lost or
+        // refused: no log to write the note to.
+        GetPromptSink().ShowBox(this,
+                                MessageText(kNoteNotWrittenText) + QStringLiteral("\n\n") +
+                                    ProgramTextString(u"The active log's number could not be read: the note "
+                                                      u"was not written."),
+                                kMessageBoxIconError);
+        return;
+    }
+    const uint64_t reportsBefore = CMVesk::LastFailureReport().sequence;
+    uint32_t written = 0;
+    QStringList refusal;
+    {
+        // The facade's box of a refusal is kept: the one box below adds what the log now holds.
+        const HeldBoxes kept;
+        written = m_vesk.WriteLogFileNote(logNumber, text);
+        refusal = kept.Texts();
+    }
+    if (written == 0) {
+        return;
+    }
+    // A lost answer or a refusal may come after the instrument took the note: the one box says what the
+    // log holds.
+    const CWideString held = HeldNoteText(logNumber, text);
+    if (!refusal.isEmpty()) {
+        GetPromptSink().ShowBox(
+            this, refusal.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + ToQString(held),
+            kMessageBoxIconError);
+        return;
+    }
+    const CMVesk::FailureReport report = CMVesk::LastFailureReport();
+    CMVesk::ReportError(LoadMessageText(kNoteNotWrittenText),
+                        report.sequence != reportsBefore ? report.code : written, kMessageBoxIconError, false,
+                        held);
+}
+
+CWideString CDlgPopupLogNotes::HeldNoteText(uint16_t logNumber, const CWideString& text)
+{
+    const LongWait wait(this, ProgramTextString(u"Reading back what the instrument now holds..."));
+    bool holds = false;
+    const uint32_t read = m_vesk.ReadLogEndsWithNote(logNumber, text, holds);
+    if (read == 0) {
+        return ProgramText(holds ? u"The log now holds the note." : u"The log does not hold the note.");
+    }
+    if (IsExceptionAnswerCode(read)) {
+        return ProgramText(u"The instrument refused the read-back of what it now holds.");
+    }
+    return ProgramText(u"Whether the log now holds the note is unknown.");
 }
 
 bool CDlgPopupLogNotes::eventFilter(QObject* watched, QEvent* event)

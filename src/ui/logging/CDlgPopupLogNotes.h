@@ -3,6 +3,8 @@
 // Line breaks are dropped; Enter in the text neither breaks the line nor closes the dialog, elsewhere it
 // is OK. The note always goes to the active log, which the dialog checks again on OK.
 
+#include "foundation/CWideString.h"
+
 #include <QDialog>
 
 class CMVesk;
@@ -26,6 +28,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Writes the note into the instrument's active log; a failure shows one box.
+    void WriteNote(const CWideString& text);
+    // After a write that got no answer: whether the log holds the note, as read back from the instrument.
+    CWideString HeldNoteText(uint16_t logNumber, const CWideString& text);
     // Refuses what would take the text past its limit, typed or pasted.
     void LimitInsertion(int position, int removed, int added);
 

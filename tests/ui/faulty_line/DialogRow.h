@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace dialogs_on_faulty_line {
 
@@ -55,6 +56,9 @@ struct DialogRow
     // A panel that polls: a value it could not read is marked in place (its field empty) and a lost
     // line is told by the notice to the main view, so no failure shows a box of the panel's own.
     bool polled = false;
+    // The questions the dialog asks before it writes (their message ids): a box that asks one tells no
+    // failure.
+    std::vector<uint32_t> questions = {};
 };
 
 // The fixture: the Device Setup panel's instrument on a pseudo-terminal, short time-outs, the
@@ -271,5 +275,15 @@ DialogRow CalibrationRestoreRow();
 // Logging > New, the log set-up wizard (LogWizardRows.cpp).
 DialogRow LogSetupLevelRow();
 DialogRow LogSetupTdsRow();
+
+// The Logging panel's commands on the instrument and its pop-ups (LoggingRows.cpp).
+DialogRow LogStartRow();
+DialogRow LogPauseRow();
+DialogRow LogResumeRow();
+DialogRow LogStopRow();
+DialogRow LogDeleteRow();
+DialogRow LogUndeleteRow();
+DialogRow LogNotesRow();
+DialogRow LogSummaryRow();
 
 } // namespace dialogs_on_faulty_line
