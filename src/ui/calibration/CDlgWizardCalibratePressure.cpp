@@ -56,6 +56,7 @@ constexpr uint32_t kCouldNotSetTimer = 182;   // "Could not set timer!"
 constexpr uint32_t kPressureAdjusted = 184;   // "Pressure sensor adjusted."
 constexpr uint32_t kLevelEmpty = 185;         // "The level value cannot be empty."
 constexpr uint32_t kLevelAdjusted = 187;      // "Level reference adjusted."
+constexpr uint32_t kCouldNotCalibrate = 551;  // "Could not calibrate!"
 constexpr uint32_t kModeNotRead = 401;        // "Unable to read Level Measurement Mode."
 constexpr uint32_t kReferenceNotRead = 416;   // "Unable to read current depth reference."
 constexpr uint32_t kReferenceNotSet = 418;    // "Unable to set current depth reference."
@@ -339,6 +340,7 @@ bool CDlgWizardCalibratePressure::PerformAdjustment()
         return false;
     }
     if (m_zero->isChecked()) {
+        const uint64_t reports = CMVesk::LastFailureReport().sequence;
         uint32_t result = 0;
         {
             const LongWait wait(this, ProgramTextString(u"Adjusting the pressure sensor..."));
@@ -347,6 +349,18 @@ bool CDlgWizardCalibratePressure::PerformAdjustment()
         if (static_cast<int32_t>(result) >= 0) {
             GetPromptSink().ShowBox(this, MessageText(kPressureAdjusted), kMessageBoxIconInformation);
             PromptForNote();
+            return true;
+        }
+        // The facade tells a refusal; an answer that never came it keeps to itself.
+        const CMVesk::FailureReport report = CMVesk::LastFailureReport();
+        if (report.sequence != reports && !report.shown) {
+            GetPromptSink().ShowBox(
+                this,
+                ToQString(CMVesk::FailureText(ToWideString(MessageText(kCouldNotCalibrate)), report.code)) +
+                    QStringLiteral("\n\n") +
+                    ProgramTextString(
+                        u"The instrument gave no answer: whether it zeroed its pressure reading is unknown."),
+                kMessageBoxIconError);
         }
         return true;
     }

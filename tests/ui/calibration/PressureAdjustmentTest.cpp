@@ -4,6 +4,8 @@
 #include "controls/WidgetTexts.h"
 #include "sitedb/MessageTexts.h"
 #include "support/ScopedLanguage.h"
+#include "support/ShortLineTimeOuts.h"
+#include "support/SimFaults.h"
 #include "ui/calibration/CDlgWizardCalibratePressure.h"
 
 #include <QLineEdit>
@@ -185,4 +187,48 @@ TEST_F(PressureAdjustmentTest, CancelStoresNothingAndWithoutAnInstrumentTheDialo
     EXPECT_FALSE(dialog.IsRefreshing());
 }
 
+// Zeroing on a faulty line: a refusal is told as the instrument gave it, and an answer that never came
+// says that whether the reading was zeroed is unknown; one box either way.
+class PressureZeroFaultTest : public WithShortLineTimeOuts<PressureAdjustmentTest>
+{
+protected:
+    // Zeroes with the fault on the instrument's writes (the dialog's live reading goes on); the one box
+    // OK gave, or the boxes if it gave more or none.
+    std::string ZeroWith(const char* fault)
+    {
+        ConnectInMode(3);
+        CDlgWizardCalibratePressure dialog(facade, Settings());
+        dialog.SetSensor(&sensor);
+        std::size_t before = 0;
+        ModalDialogDriver<CDlgWizardCalibratePressure> driver([&](CDlgWizardCalibratePressure& d) {
+            before = BoxTexts().size();
+            AddFaultFromNow(host, fault);
+            FindControl<QPushButton>(&d, kIdOk)->click();
+            host.Faults().Clear();
+        });
+        dialog.exec();
+        std::string boxes;
+        for (std::size_t i = before; i < BoxTexts().size(); ++i) {
+            boxes += (boxes.empty() ? "" : "\n--- box: ") + BoxTexts()[i].toStdString();
+        }
+        EXPECT_EQ(BoxTexts().size(), before + 1) << boxes;
+        return boxes;
+    }
+};
+
+TEST_F(PressureZeroFaultTest, ZeroingThatGetsNoAnswerSaysWhetherItZeroedIsUnknown)
+{
+    const std::string box = ZeroWith("silence,fn=16");
+    EXPECT_EQ(box.rfind(MessageText(551).toStdString(), 0), 0u) << box;
+    EXPECT_NE(box.find("read timeout"), std::string::npos) << box;
+    EXPECT_NE(box.find("whether it zeroed its pressure reading is unknown"), std::string::npos) << box;
+}
+
+TEST_F(PressureZeroFaultTest, ZeroingTheInstrumentRefusesNamesTheRefusal)
+{
+    const std::string box = ZeroWith("exception:4,fn=16");
+    EXPECT_EQ(box.rfind(MessageText(551).toStdString(), 0), 0u) << box;
+    EXPECT_NE(box.find("Slave device failure"), std::string::npos) << box;
+    EXPECT_EQ(box.find("unknown"), std::string::npos) << box;
+}
 } // namespace
