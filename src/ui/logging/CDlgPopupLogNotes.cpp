@@ -9,10 +9,10 @@
 #include "controls/LongWait.h"
 #include "controls/PopupSkin.h"
 #include "controls/WidgetTexts.h"
-#include "modbus/ModbusResultCodes.h"
 #include "services/CMVesk.h"
 #include "sitedb/MessageTexts.h"
 #include "texts/ProgramTexts.h"
+#include "ui/setup/ReadBackAfterFailure.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -146,33 +146,30 @@ void CDlgPopupLogNotes::WriteNote(const CWideString& text)
     if (written == 0) {
         return;
     }
+    const CMVesk::FailureReport report = CMVesk::LastFailureReport();
+    const uint32_t failure = report.sequence != reportsBefore ? report.code : written;
     // A lost answer or a refusal may come after the instrument took the note: the one box says what the
     // log holds.
-    const CWideString held = HeldNoteText(logNumber, text);
+    const QString held = HeldNoteText(logNumber, text, failure);
     if (!refusal.isEmpty()) {
-        GetPromptSink().ShowBox(
-            this, refusal.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + ToQString(held),
-            kMessageBoxIconError);
+        GetPromptSink().ShowBox(this, refusal.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + held,
+                                kMessageBoxIconError);
         return;
     }
-    const CMVesk::FailureReport report = CMVesk::LastFailureReport();
-    CMVesk::ReportError(LoadMessageText(kNoteNotWrittenText),
-                        report.sequence != reportsBefore ? report.code : written, kMessageBoxIconError, false,
-                        held);
+    CMVesk::ReportError(LoadMessageText(kNoteNotWrittenText), failure, kMessageBoxIconError, false,
+                        ToWideString(held));
 }
 
-CWideString CDlgPopupLogNotes::HeldNoteText(uint16_t logNumber, const CWideString& text)
+QString CDlgPopupLogNotes::HeldNoteText(uint16_t logNumber, const CWideString& text, uint32_t failure)
 {
-    const LongWait wait(this, ProgramTextString(u"Reading back what the instrument now holds..."));
     bool holds = false;
-    const uint32_t read = m_vesk.ReadLogEndsWithNote(logNumber, text, holds);
+    bool lineGone = false;
+    const uint32_t read = ReadBackAfterFailure(
+        this, m_vesk, failure, [&] { return m_vesk.ReadLogEndsWithNote(logNumber, text, holds); }, lineGone);
     if (read == 0) {
-        return ProgramText(holds ? u"The log now holds the note." : u"The log does not hold the note.");
+        return ProgramTextString(holds ? u"The log now holds the note." : u"The log does not hold the note.");
     }
-    if (IsExceptionAnswerCode(read)) {
-        return ProgramText(u"The instrument refused the read-back of what it now holds.");
-    }
-    return ProgramText(u"Whether the log now holds the note is unknown.");
+    return ReadBackFailureText(read, u"Whether the log now holds the note is unknown.");
 }
 
 bool CDlgPopupLogNotes::eventFilter(QObject* watched, QEvent* event)

@@ -31,7 +31,7 @@ private:
     // Writes the note into the instrument's active log; a failure shows one box.
     void WriteNote(const CWideString& text);
     // After a write that got no answer: whether the log holds the note, as read back from the instrument.
-    CWideString HeldNoteText(uint16_t logNumber, const CWideString& text);
+    QString HeldNoteText(uint16_t logNumber, const CWideString& text, uint32_t failure);
     // Refuses what would take the text past its limit, typed or pasted.
     void LimitInsertion(int position, int removed, int added);
 
