@@ -81,8 +81,9 @@ public:
 
     // Log download into a ".vml" at path, written only when the whole transfer succeeded (the path
     // keeps what it held otherwise). Start 0 and a stop at the upper limit read the whole log.
-    // writeDownloadNote: a Download note goes into the log first; allNotes: every note whatever the
-    // range, and the file gets an all-notes note last.
+    // writeDownloadNote: once the log is saved whole, a Download note goes into the log (its outcome is
+    // DownloadNoteResult); allNotes: every note whatever the range, and the file gets an all-notes note
+    // last.
     uint32_t ReadLogFile(uint16_t fileNumber, const CDeviceTime& start, const CDeviceTime& stop,
                          const CWideString& path, bool writeDownloadNote, bool readData, bool allNotes);
     uint32_t ReadLogFileAll(uint16_t fileNumber, const CWideString& path, bool writeDownloadNote,
@@ -106,6 +107,10 @@ public:
     // After a note's write failed: whether the last user note the log holds is that text (its notes
     // block read whole).
     uint32_t LogEndsWithTextNote(uint16_t fileNumber, const CWideString& text, bool& holds);
+    // The write of the last download's note: 0 when it was written or none was asked for.
+    uint32_t DownloadNoteResult() const { return m_downloadNoteResult; }
+    // After that write failed: whether the last user note the log holds is that note.
+    uint32_t LogEndsWithDownloadNote(uint16_t fileNumber, bool& holds);
     uint32_t WriteMemoryBatteryNote() override;
 
 protected:
@@ -175,11 +180,17 @@ private:
     uint32_t DownloadBlocks(uint16_t fileNumber, const CDeviceTime& start, const CDeviceTime& stop,
                             bool readData, bool allNotes, CByteBuffer& cfg, CByteBuffer& notes,
                             CByteBuffer& data);
+    // The Download note's write; its body is kept for the read-back.
     uint32_t WriteDownloadNote(uint16_t fileNumber, const CDeviceTime& start, const CDeviceTime& stop);
+    uint32_t LogEndsWithNoteBody(uint16_t fileNumber, const CByteBuffer& written, bool& holds);
     uint32_t SendConfigurationBlock(uint16_t fileNumber, const CByteBuffer& block);
     void WriteFactoryCalExpiredNotes(uint16_t fileNumber);
     uint32_t FillChannelTags(CTWLogFileCfg& cfg);
     uint32_t FillEventTags(CTWLogFileCfg& cfg);
+
+    // Written by the download on its worker, read after it ended.
+    uint32_t m_downloadNoteResult = 0;
+    CByteBuffer m_downloadNote;
 };
 
 } // namespace TWSystem

@@ -90,36 +90,27 @@ uint32_t CFamilyDeviceComm::ReadLogFile(uint16_t fileNumber, const CDeviceTime& 
         CByteBuffer cfg;
         CByteBuffer notes;
         CByteBuffer data;
-        uint32_t result = 0;
+        m_downloadNoteResult = 0;
+        m_downloadNote.Free();
+        std::lock_guard transferGuard(TransferLock());
+        // In progress from the start, so that a cancel posted at any point of the download counts.
+        struct InProgress
         {
-            std::lock_guard transferGuard(TransferLock());
-            // In progress from the start, so that a cancel posted at any point of the download counts.
-            struct InProgress
+            CFamilyDeviceComm& device;
+            explicit InProgress(CFamilyDeviceComm& d) : device(d) { device.TransferActiveFlag().Set(true); }
+            ~InProgress()
             {
-                CFamilyDeviceComm& device;
-                explicit InProgress(CFamilyDeviceComm& d) : device(d)
-                {
-                    device.TransferActiveFlag().Set(true);
-                }
-                ~InProgress()
-                {
-                    device.SetTransferStage(0);
-                    device.TransferActiveFlag().Set(false);
-                }
-            } inProgress(*this);
-            GetTransferStatus().Start();
-            GetProgressStatus().Reset();
-            SetTransferStage(kStageStarting);
-            if (writeDownloadNote) {
-                result = WriteDownloadNote(fileNumber, start, stop);
+                device.SetTransferStage(0);
+                device.TransferActiveFlag().Set(false);
             }
-            if (result == 0) {
-                result = IsCancelRequested()
-                             ? kDevCancelled
-                             : DownloadBlocks(fileNumber, start, stop, readData, allNotes, cfg, notes, data);
-            }
-            GetTransferStatus().SetStage(result);
-        }
+        } inProgress(*this);
+        GetTransferStatus().Start();
+        GetProgressStatus().Reset();
+        SetTransferStage(kStageStarting);
+        uint32_t result = IsCancelRequested()
+                              ? kDevCancelled
+                              : DownloadBlocks(fileNumber, start, stop, readData, allNotes, cfg, notes, data);
+        GetTransferStatus().SetStage(result);
         Trace(1) << u"Read log file complete. Id: " << fileNumber << u" Result: " << kTraceHex << result
                  << kTraceEnd;
         // A failed or cancelled transfer commits nothing: the path keeps what it held.
@@ -145,6 +136,11 @@ uint32_t CFamilyDeviceComm::ReadLogFile(uint16_t fileNumber, const CDeviceTime& 
                 log.Save();
             }
         }
+        if (writeDownloadNote) {
+            // Only a download saved whole is noted in the instrument's log: a note of a download that
+            // failed would say the log was downloaded. The note's outcome does not change the result.
+            m_downloadNoteResult = WriteDownloadNote(fileNumber, start, stop);
+        }
         return 0;
     });
 }
@@ -166,15 +162,26 @@ uint32_t CFamilyDeviceComm::WriteDownloadNote(uint16_t fileNumber, const CDevice
         return kDevCancelled;
     }
     // Straight to the note record, not through the note wrapper: that would clear the cancel word and
-    // the in-progress flag of this download. The note's own result does not stop the download.
+    // the in-progress flag of this download.
     CTWUserNote_Download note;
-    CByteBuffer body;
-    if (note.Create(battery, memory, start.ToSystemTime(), stop.ToSystemTime()) == 0 &&
-        BuildUserNotePayload(body, note) == 0) {
-        WriteNoteRecord(fileNumber, body);
+    if (const uint32_t result = note.Create(battery, memory, start.ToSystemTime(), stop.ToSystemTime());
+        result != 0) {
+        return result;
     }
-    SetTransferStage(kStageStarting);
-    return 0;
+    if (const uint32_t result = BuildUserNotePayload(m_downloadNote, note); result != 0) {
+        m_downloadNote.Free();
+        return result;
+    }
+    return WriteNoteRecord(fileNumber, m_downloadNote);
+}
+
+uint32_t CFamilyDeviceComm::LogEndsWithDownloadNote(uint16_t fileNumber, bool& holds)
+{
+    holds = false;
+    if (m_downloadNote.IsEmpty()) {
+        return CheckObject() != 0 ? kDevInvalidObject : kNullArgument;
+    }
+    return LogEndsWithNoteBody(fileNumber, m_downloadNote, holds);
 }
 
 uint32_t CFamilyDeviceComm::DownloadBlocks(uint16_t fileNumber, const CDeviceTime& start,
@@ -498,6 +505,19 @@ uint32_t CFamilyDeviceComm::LogEndsWithTextNote(uint16_t fileNumber, const CWide
         if (const uint32_t result = BuildUserNotePayload(written, note); result != 0) {
             return result;
         }
+        return LogEndsWithNoteBody(fileNumber, written, holds);
+    } catch (...) {
+        return kDevUnexpectedException;
+    }
+}
+
+uint32_t CFamilyDeviceComm::LogEndsWithNoteBody(uint16_t fileNumber, const CByteBuffer& written, bool& holds)
+{
+    holds = false;
+    if (const uint32_t result = CheckObject(); result != 0) {
+        return result;
+    }
+    try {
         CByteBuffer notes;
         const uint32_t result = RunTransfer([&]() {
             CByteBuffer cfg, data;

@@ -303,6 +303,10 @@ public:
     uint32_t DownloadLogFileRange(uint16_t fileNumber, const COleDateTime& start, const COleDateTime& end,
                                   const CWideString& path);
     uint32_t DownloadLogFileSince(uint16_t fileNumber, const COleDateTime& start, const CWideString& path);
+    // After a download: the write of its Download note (0: written); no box. After a failed one: whether
+    // the log's last user note is that note; no box.
+    uint32_t DownloadNoteResult();
+    uint32_t ReadLogEndsWithDownloadNote(uint16_t fileNumber, bool& holds);
     // The log's identifier from the instrument; no box on failure.
     uint32_t ReadLogGuid(uint16_t fileNumber, GUID& guid);
     uint32_t GetDownloadInfo(uint16_t& percent, uint32_t& totalBytes, uint32_t& bytesDone,

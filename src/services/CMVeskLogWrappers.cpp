@@ -551,6 +551,21 @@ uint32_t CMVesk::DownloadLogFileSince(uint16_t fileNumber, const COleDateTime& s
                 [&](CMVeskServices& s) { return s.DownloadLogFileSince(fileNumber, start, path); });
 }
 
+uint32_t CMVesk::DownloadNoteResult()
+{
+    return Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kFacadeUnexpected},
+                [&](CMVeskServices& s) { return s.DownloadNoteResult(); });
+}
+
+uint32_t CMVesk::ReadLogEndsWithDownloadNote(uint16_t fileNumber, bool& holds)
+{
+    return Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kFacadeUnexpected}, [&](CMVeskServices& s) {
+        // A line that falls silent ends the read-back at once.
+        const SilentLineStop silentLineStop(s.GetChannel());
+        return s.LogEndsWithDownloadNote(fileNumber, holds);
+    });
+}
+
 uint32_t CMVesk::ReadLogGuid(uint16_t fileNumber, GUID& guid)
 {
     return Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kFacadeUnexpected},

@@ -288,6 +288,10 @@ public:
     virtual uint32_t WriteLogFileNote(uint16_t fileNumber, const CWideString& text);
     // Whether the last user note of the log is that text, read from the instrument.
     uint32_t LogEndsWithTextNote(uint16_t fileNumber, const CWideString& text, bool& holds);
+    // The write of the last download's Download note (0: written); after a failed one, whether the log's
+    // last user note is that note, read from the instrument.
+    uint32_t DownloadNoteResult();
+    uint32_t LogEndsWithDownloadNote(uint16_t fileNumber, bool& holds);
     virtual uint32_t GetSupportedLogTypes(CDynArray<SupportedFileType_s>& types);
     // The log identifier of the log's configuration block.
     virtual uint32_t ReadLogGuid(uint16_t fileNumber, GUID& guid);

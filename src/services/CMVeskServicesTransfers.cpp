@@ -345,6 +345,22 @@ uint32_t CMVeskServices::LogEndsWithTextNote(uint16_t fileNumber, const CWideStr
     });
 }
 
+uint32_t CMVeskServices::DownloadNoteResult()
+{
+    return Checked([&] {
+        CFamilyDeviceComm* family = Family();
+        return family ? family->DownloadNoteResult() : kDevInvalidObject;
+    });
+}
+
+uint32_t CMVeskServices::LogEndsWithDownloadNote(uint16_t fileNumber, bool& holds)
+{
+    return Checked([&] {
+        CFamilyDeviceComm* family = Family();
+        return family ? family->LogEndsWithDownloadNote(fileNumber, holds) : kDevInvalidObject;
+    });
+}
+
 uint32_t CMVeskServices::GetSupportedLogTypes(CDynArray<SupportedFileType_s>& types)
 {
     types.RemoveAll();

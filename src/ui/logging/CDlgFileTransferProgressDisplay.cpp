@@ -2,6 +2,7 @@
 
 #include "controls/CBitmapButtonEx.h"
 #include "controls/ControlIds.h"
+#include "controls/DialogUtilities.h"
 #include "controls/IPromptSink.h"
 #include "controls/PopupSkin.h"
 #include "controls/WaitCursor.h"
@@ -12,6 +13,8 @@
 #include "services/PrivateTempFolder.h"
 #include "services/ServiceResultCodes.h"
 #include "ui/logging/DownloadFiling.h"
+#include "ui/setup/CWorkerTickDialog.h"
+#include "ui/setup/ReadBackAfterFailure.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,7 +75,8 @@ CDlgFileTransferProgressDisplay::CDlgFileTransferProgressDisplay(CMVesk& vesk, Q
     CPopupSkin::Apply(this, nullptr, cancel, nullptr);
     connect(cancel, &QAbstractButton::clicked, this, &CDlgFileTransferProgressDisplay::reject);
     setMinimumWidth(std::max(360, WindowTitleWidth(windowTitle())));
-    m_timer.setInterval(kTimerMs);
+    // The period of the program's progress dialogs (a second; tests shorten it).
+    m_timer.setInterval(CWorkerTickDialog::TickInterval());
     connect(&m_timer, &QTimer::timeout, this, &CDlgFileTransferProgressDisplay::OnTransferTimer);
 }
 
@@ -111,7 +115,9 @@ void CDlgFileTransferProgressDisplay::RunWorker()
     m_watch.Start();
     {
         std::unique_lock lock(m_waitLock);
-        m_wake.wait_for(lock, std::chrono::milliseconds(kStartDelayMs), [this] { return m_cancelled; });
+        // One tick before the line is busy, so that the window is up first.
+        m_wake.wait_for(lock, std::chrono::milliseconds(CWorkerTickDialog::TickInterval()),
+                        [this] { return m_cancelled; });
         if (m_cancelled) {
             m_result = kResultCancelled;
             m_done = true;
@@ -210,10 +216,15 @@ void CDlgFileTransferProgressDisplay::OnDownloadFinished()
             done(kFailed);
             return;
         }
-        const QString complete = Format(ProgramTextString(u"Download Complete - Total Elapsed Time: %s"),
-                                        {ToWideString(ElapsedText())});
+        QString complete = Format(ProgramTextString(u"Download Complete - Total Elapsed Time: %s"),
+                                  {ToWideString(ElapsedText())});
+        const QString note = result == 0 ? DownloadNoteFailureText() : QString();
+        if (!note.isEmpty()) {
+            complete += QStringLiteral("\n\n") + note;
+        }
         // The box stands alone: the download's windows are not left drawn behind it.
-        prompts.ShowBox(HideDownloadWindows(), complete, kMessageBoxIconInformation);
+        prompts.ShowBox(HideDownloadWindows(), complete,
+                        note.isEmpty() ? kMessageBoxIconInformation : kMessageBoxIconWarning);
         done(QDialog::Accepted);
         return;
     }
@@ -233,6 +244,29 @@ void CDlgFileTransferProgressDisplay::OnDownloadFinished()
                         Format(MessageText(kOriginalErrorText), {result, codeText}),
                     kMessageBoxIconError);
     done(kFailed);
+}
+
+QString CDlgFileTransferProgressDisplay::DownloadNoteFailureText()
+{
+    const uint32_t written = m_vesk.DownloadNoteResult();
+    if (written == 0) {
+        return {};
+    }
+    // A lost answer or a refusal may come after the instrument took the note: the box says what the log
+    // holds.
+    bool holds = false;
+    bool lineGone = false;
+    const uint32_t read = ReadBackAfterFailure(
+        this, m_vesk, written, [&] { return m_vesk.ReadLogEndsWithDownloadNote(m_logNumber, holds); },
+        lineGone);
+    const QString held =
+        read == 0 ? ProgramTextString(holds ? u"The instrument's log holds the download note."
+                                            : u"The instrument's log does not hold the download note.")
+                  : ReadBackFailureText(read, u"Whether the instrument's log holds the download note is unknown.");
+    return ErrorMessageBoxText(
+               ProgramTextString(u"The download note could not be written into the instrument's log."),
+               written) +
+           QStringLiteral("\n\n") + held;
 }
 
 QWidget* CDlgFileTransferProgressDisplay::HideDownloadWindows()

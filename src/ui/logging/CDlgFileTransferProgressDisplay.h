@@ -34,8 +34,6 @@ public:
     static constexpr int kEstimateText = 2042;
     static constexpr int kProgressBar = 1484;
     static constexpr int kTimerId = 21123;
-    static constexpr int kTimerMs = 1000;
-    static constexpr int kStartDelayMs = 1000;
     static constexpr int kFailed = 3;
     static constexpr uint32_t kResultCancelled = 0x8101013F;
     static constexpr uint32_t kResultNotConnected = 0x83010065;
@@ -65,6 +63,9 @@ private:
     void RunWorker();
     void StopWorker();
     void OnDownloadFinished();
+    // After a download that completed: empty when its Download note went into the instrument's log,
+    // else what failed and what the log holds, read back.
+    QString DownloadNoteFailureText();
     // Hides this window and the dialogs it stands over (the download options); answers the window that
     // stays on the screen below them, to own the closing box.
     QWidget* HideDownloadWindows();

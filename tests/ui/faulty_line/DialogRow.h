@@ -140,7 +140,9 @@ public:
         kOpening,
         kUser,
         kPressing,
-        kDone
+        kDone,
+        // A window of the dialog shows the wait's progress (a transfer's): it names the wait.
+        kProgress
     };
     void SetPhase(Phase phase)
     {
@@ -285,5 +287,9 @@ DialogRow LogDeleteRow();
 DialogRow LogUndeleteRow();
 DialogRow LogNotesRow();
 DialogRow LogSummaryRow();
+
+// The Logging panel's Download: its options, the transfer and its progress, the filing and the download
+// note (DownloadRows.cpp).
+DialogRow LogDownloadRow();
 
 } // namespace dialogs_on_faulty_line

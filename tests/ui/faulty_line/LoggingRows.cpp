@@ -1,13 +1,9 @@
 // The Logging panel's commands on the instrument and its pop-ups that read or write it, as rows of the
 // table of dialogs on a faulty line. Each row builds the panel and its tool-bar page on the table's
 // connection: the list is read as the panel opens, the log is selected, and the user gives the command.
-#include "faulty_line/DialogRow.h"
+#include "faulty_line/LoggingPanelRows.h"
 
 #include "controls/CBitmapButtonEx.h"
-#include "controls/CListCtrlEx.h"
-#include "sitedb/MessageTexts.h"
-#include "ui/logging/CDlgControlPanelLogging.h"
-#include "ui/logging/CDlgMainLogging.h"
 #include "ui/logging/CDlgPopupLogNotes.h"
 #include "ui/logging/CDlgPopupLoggingSummary.h"
 
@@ -19,49 +15,17 @@ namespace dialogs_on_faulty_line {
 
 namespace {
 
-using Panel = CDlgMainLogging;
-using Page = CDlgControlPanelLogging;
+using namespace logging_rows;
 
-constexpr uint16_t kLog = 3;
-constexpr const char* kLogName = "Well 3";
-constexpr uint32_t kDataTime = 1709294400; // 2024-03-01 12:00:00 UTC
-constexpr int kStatusColumn = 7;
 constexpr uint32_t kStopQuestion = 472;
 constexpr uint32_t kDeleteQuestion = 81;
-// The note a log holds before the user adds one.
-constexpr const char16_t* kFormerNote = u"Pump on";
 // The note the user adds.
 constexpr const char* kNote = "Level checked";
-
-// The instrument holds the one log of the row in that state; a stopped or deleted log has data.
-std::function<void(velsim::InstrumentDescription&)> WithLog(uint16_t state)
-{
-    return [state](velsim::InstrumentDescription& desc) {
-        velsim::LogDescription log;
-        log.fileNumber = kLog;
-        log.name = QString::fromLatin1(kLogName).toStdU16String();
-        log.site = u"North field";
-        log.status = state;
-        log.channels = {{1, 1}};
-        log.start = velsim::DeviceTime{kDataTime - 3600, 0};
-        if (state == 14 || state == 15) {
-            log.rows.push_back({velsim::DeviceTime{kDataTime, 0}, {1.5f}});
-        }
-        log.notes.push_back({velsim::DeviceTime{kDataTime - 1800, 0}, kFormerNote});
-        desc.logs = {log};
-    };
-}
-
-std::string StateText(uint32_t state)
-{
-    return LogStateText(state).ToUtf8();
-}
 
 // The log's state as the instrument holds it, as the list and the boxes name it.
 Values HeldState(velsim::Instrument& i)
 {
-    const velsim::SimLog* log = i.Logs().Find(kLog);
-    return Values{{"state", log ? StateText(log->status) : std::string()}};
+    return Values{{"state", HeldStateText(i)}};
 }
 
 // A box that says what the instrument now holds of the log names its state so.
@@ -69,31 +33,6 @@ std::string StateInBox(const std::string&, const std::string& value)
 {
     return std::string("\"") + kLogName + "\": " + value + ".";
 }
-
-// The log's state as the list shows it; empty when the list has no row of it.
-std::string StateCell(const Panel& panel)
-{
-    const auto& directory = panel.Directory();
-    for (uint32_t row = 0; row < directory.GetCount(); ++row) {
-        if (directory[row].fileNumber == kLog) {
-            return Utf8(panel.List().GetItemText(static_cast<int>(row), kStatusColumn));
-        }
-    }
-    return {};
-}
-
-// The Logging panel on the table's connection, with its tool-bar page, as the main view shows them.
-struct LoggingPanel
-{
-    explicit LoggingPanel(DialogRun& run) : panel(run.fixture.facade, run.fixture.Settings()), page(panel)
-    {
-        panel.resize(1000, 400);
-        panel.show();
-        panel.DeleteCopiedLogConfiguration();
-    }
-    Panel panel;
-    Page page;
-};
 
 // The panel opens with the list of the instrument's logs, the user selects the log and presses the
 // tool-bar button of the command (on its second image set when `second`); after it the list shows the
