@@ -150,8 +150,8 @@ TEST_F(LogDownload, NewDataSinceATimeReadsTheIntervalToTheLastDeviceTime)
         ASSERT_TRUE(device);
         const std::filesystem::path path = Folder() / "summer.vml";
         ASSERT_EQ(device->ReadLogFile(5, CDeviceTime(1, 0), stop, Path(path), true, true, true), 0u);
-        EXPECT_EQ(SetupCommands(), (std::vector<uint16_t>{kCmdReadCfg, 0, kCmdReadNotes, 0, kCmdReadDataInterval,
-                                                          0, kCmdWriteNote, 0}));
+        EXPECT_EQ(SetupCommands(), (std::vector<uint16_t>{kCmdReadCfg, 0, kCmdReadNotes, 0,
+                                                          kCmdReadDataInterval, 0, kCmdWriteNote, 0}));
         const velsim::Bytes expected = {0xF0, 0x08, 0x00, 0x05, 0,    0,    0,    0,    0x00, 0x00,
                                         0x00, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00};
         EXPECT_EQ(Pdus(102).at(4), expected);

@@ -260,9 +260,10 @@ QString CDlgFileTransferProgressDisplay::DownloadNoteFailureText()
         this, m_vesk, written, [&] { return m_vesk.ReadLogEndsWithDownloadNote(m_logNumber, holds); },
         lineGone);
     const QString held =
-        read == 0 ? ProgramTextString(holds ? u"The instrument's log holds the download note."
-                                            : u"The instrument's log does not hold the download note.")
-                  : ReadBackFailureText(read, u"Whether the instrument's log holds the download note is unknown.");
+        read == 0
+            ? ProgramTextString(holds ? u"The instrument's log holds the download note."
+                                      : u"The instrument's log does not hold the download note.")
+            : ReadBackFailureText(read, u"Whether the instrument's log holds the download note is unknown.");
     return ErrorMessageBoxText(
                ProgramTextString(u"The download note could not be written into the instrument's log."),
                written) +

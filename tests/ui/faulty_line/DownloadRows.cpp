@@ -180,33 +180,33 @@ void DownloadAllData(DialogRun& run)
 
 DialogRow LogDownloadRow()
 {
-    DialogRow row = {
-        "LogDownload",
-        1,
-        // Each run starts with no download on the PC.
-        [](velsim::Instrument&) {
-            for (const fs::path& file : LogFilesIn(SiteData())) {
-                std::error_code error;
-                fs::remove(file, error);
-            }
-        },
-        [](velsim::Instrument& i) {
-            return Values{{"state", HeldStateText(i)}, {"download", HeldDownload(i)}};
-        },
-        {{"download", kFiledAndNoted}},
-        DownloadAllData,
-        // A box after a complete download whose note the instrument did not take says so.
-        [](const std::string&, const std::string& value) {
-            return std::string(value == "the log, no download note"
-                                   ? "The instrument's log does not hold the download note."
-                                   : "");
-        },
-        [] {
-            return QString::fromStdU16String(ProgramText(u"Download Complete - Total Elapsed Time: %s"))
-                .replace(QStringLiteral("%s"), QStringLiteral("00:00:00"))
-                .toStdString();
-        },
-        WithLog(14)};
+    DialogRow row = {"LogDownload",
+                     1,
+                     // Each run starts with no download on the PC.
+                     [](velsim::Instrument&) {
+                         for (const fs::path& file : LogFilesIn(SiteData())) {
+                             std::error_code error;
+                             fs::remove(file, error);
+                         }
+                     },
+                     [](velsim::Instrument& i) {
+                         return Values{{"state", HeldStateText(i)}, {"download", HeldDownload(i)}};
+                     },
+                     {{"download", kFiledAndNoted}},
+                     DownloadAllData,
+                     // A box after a complete download whose note the instrument did not take says so.
+                     [](const std::string&, const std::string& value) {
+                         return std::string(value == "the log, no download note"
+                                                ? "The instrument's log does not hold the download note."
+                                                : "");
+                     },
+                     [] {
+                         return QString::fromStdU16String(
+                                    ProgramText(u"Download Complete - Total Elapsed Time: %s"))
+                             .replace(QStringLiteral("%s"), QStringLiteral("00:00:00"))
+                             .toStdString();
+                     },
+                     WithLog(14)};
     row.questions = {kViewNowQuestion};
     return row;
 }
