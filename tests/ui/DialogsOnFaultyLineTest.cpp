@@ -100,7 +100,7 @@ const std::vector<DialogRow>& Rows()
         LogStartRow(),      LogPauseRow(),    LogResumeRow(),  LogStopRow(),     LogDeleteRow(),
         LogUndeleteRow(),   LogNotesRow(),    LogSummaryRow(),
         // The Logging panel's Download.
-        LogDownloadRow()};
+        LogDownloadRow(), LogDownloadNewDataRow()};
     return rows;
 }
 

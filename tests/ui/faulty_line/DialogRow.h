@@ -291,5 +291,6 @@ DialogRow LogSummaryRow();
 // The Logging panel's Download: its options, the transfer and its progress, the filing and the download
 // note (DownloadRows.cpp).
 DialogRow LogDownloadRow();
+DialogRow LogDownloadNewDataRow();
 
 } // namespace dialogs_on_faulty_line

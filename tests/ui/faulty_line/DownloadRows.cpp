@@ -138,9 +138,9 @@ std::string HeldDownload(velsim::Instrument& i)
     return file + ", " + notes;
 }
 
-// The Download command from the panel's button, all data; the list shows the log's state before and
-// after as the instrument holds it.
-void DownloadAllData(DialogRun& run)
+// The Download command from the panel's button with the mode's option; the list shows the log's state
+// before and after as the instrument holds it.
+void Download(DialogRun& run, int mode)
 {
     LoggingPanel shown(run);
     Panel& panel = shown.panel;
@@ -152,7 +152,7 @@ void DownloadAllData(DialogRun& run)
     }
     std::unique_ptr<ModalDialogDriver<Transfer>> progress;
     ModalDialogDriver<Options> options([&](Options& d) {
-        Item<QRadioButton>(d, Options::kAllData)->setChecked(true);
+        Item<QRadioButton>(d, mode)->setChecked(true);
         // The progress window names the wait while it is up.
         progress = std::make_unique<ModalDialogDriver<Transfer>>([&run](Transfer& t) {
             run.SetPhase(DialogRun::kProgress);
@@ -176,11 +176,11 @@ void DownloadAllData(DialogRun& run)
         << "after the download the list shows the log " << cell << ", the instrument holds it " << held;
 }
 
-} // namespace
-
-DialogRow LogDownloadRow()
+// The row of a download with the mode's option: the instrument's one stopped log, with its identifier,
+// is downloaded whole, as the PC holds none of it yet.
+DialogRow DownloadRow(const char* name, int mode)
 {
-    DialogRow row = {"LogDownload",
+    DialogRow row = {name,
                      1,
                      // Each run starts with no download on the PC.
                      [](velsim::Instrument&) {
@@ -193,7 +193,7 @@ DialogRow LogDownloadRow()
                          return Values{{"state", HeldStateText(i)}, {"download", HeldDownload(i)}};
                      },
                      {{"download", kFiledAndNoted}},
-                     DownloadAllData,
+                     [mode](DialogRun& run) { Download(run, mode); },
                      // A box after a complete download whose note the instrument did not take says so.
                      [](const std::string&, const std::string& value) {
                          return std::string(value == "the log, no download note"
@@ -206,9 +206,26 @@ DialogRow LogDownloadRow()
                              .replace(QStringLiteral("%s"), QStringLiteral("00:00:00"))
                              .toStdString();
                      },
-                     WithLog(14)};
+                     [](velsim::InstrumentDescription& desc) {
+                         WithLog(14)(desc);
+                         desc.logs.front().logGuid = velsim::NewGuid();
+                     }};
     row.questions = {kViewNowQuestion};
     return row;
+}
+
+} // namespace
+
+// All data: the transfer alone.
+DialogRow LogDownloadRow()
+{
+    return DownloadRow("LogDownload", Options::kAllData);
+}
+
+// New data only: OK reads the log's identifier first.
+DialogRow LogDownloadNewDataRow()
+{
+    return DownloadRow("LogDownloadNewData", Options::kNewData);
 }
 
 } // namespace dialogs_on_faulty_line
