@@ -553,7 +553,8 @@ uint32_t CMVesk::DownloadLogFileSince(uint16_t fileNumber, const COleDateTime& s
 
 uint32_t CMVesk::DownloadNoteResult()
 {
-    return Wrap({.outcome = Outcome::ZeroOrCode, .exceptionCode = kFacadeUnexpected},
+    // What the download found, kept: asking needs no answering instrument.
+    return Wrap({.needsReady = false, .outcome = Outcome::ZeroOrCode, .exceptionCode = kFacadeUnexpected},
                 [&](CMVeskServices& s) { return s.DownloadNoteResult(); });
 }
 
