@@ -271,6 +271,8 @@ DialogRow ConductivityReferenceRow();
 DialogRow OlvarBarometerRow();
 DialogRow CalibrationModeRow();
 DialogRow CalibrationRestoreRow();
+DialogRow PHORPRestoreRow();
+DialogRow OlvarRestoreRow();
 
 // Logging > New, the log set-up wizard (LogWizardRows.cpp).
 DialogRow LogSetupLevelRow();
