@@ -124,8 +124,8 @@ uint16_t PHORPRegister(velsim::Instrument& i, uint16_t offset)
 
 // The optical DO probe's calibration registers that the restore writes, by the read-back's names.
 const std::vector<std::pair<std::string, uint16_t>> kOlvarCalibration = {
-    {"DO 100%", 40126},     {"temperature 100%", 40128}, {"salinity 100%", 40130}, {"barometric 100%", 40132},
-    {"DO 0%", 40134},       {"temperature 0%", 40136},   {"slope", 40138},         {"offset", 40140}};
+    {"DO 100%", 40126}, {"temperature 100%", 40128}, {"salinity 100%", 40130}, {"barometric 100%", 40132},
+    {"DO 0%", 40134},   {"temperature 0%", 40136},   {"slope", 40138},         {"offset", 40140}};
 
 // A wizard whose first page restores the factory calibration: the choice made, Finish and Yes.
 template <class Frame>
