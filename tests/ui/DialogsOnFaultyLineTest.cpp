@@ -100,7 +100,9 @@ const std::vector<DialogRow>& Rows()
         LogStartRow(),      LogPauseRow(),    LogResumeRow(),  LogStopRow(),     LogDeleteRow(),
         LogUndeleteRow(),   LogNotesRow(),    LogSummaryRow(),
         // The calibration wizards' restores of the factory calibration.
-        PHORPRestoreRow(), OlvarRestoreRow()};
+        PHORPRestoreRow(), OlvarRestoreRow(),
+        // The pressure sensor zeroed.
+        PressureZeroRow()};
     return rows;
 }
 

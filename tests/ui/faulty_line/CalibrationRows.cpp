@@ -31,6 +31,24 @@ constexpr uint16_t kCellConstantRegister = 40130;
 // The quality word of the actual conductivity, the sonde's first parameter.
 constexpr uint16_t kActualQualityRegister = 43000 + 37 + 4;
 
+constexpr uint16_t kPressureOffsetRegister = 40102;
+// The level logger's pressure, its sensor's first parameter.
+uint16_t PressureValueRegister(velsim::Instrument& i)
+{
+    return static_cast<uint16_t>(i.Sensors().BaseOf(1) + velsim::SensorBank::kHeaderSize);
+}
+// Whether the sensor whose parameter value is at the register is in calibration mode, by its quality.
+std::string ModeOf(velsim::Instrument& i, uint16_t valueRegister)
+{
+    return i.Bank().Get(static_cast<uint16_t>(valueRegister + 4)) == kSensorStatusCalibrating ? "calibrating"
+                                                                                              : "measuring";
+}
+// A sensor left in calibration mode is told as such.
+std::string ModeForm(const std::string& field, const std::string& value)
+{
+    return field == "mode" && value == "calibrating" ? std::string("calibration mode") : value;
+}
+
 // The sensor's cell constant and offset as the commit's box says them.
 std::string CellText(float value)
 {
@@ -186,6 +204,38 @@ DialogRow PressureAdjustmentRow()
             }};
 }
 
+// Zeroing the pressure of a level logger: the sensor in calibration mode, its pressure read and written
+// as the pressure offset, calibration mode off.
+DialogRow PressureZeroRow()
+{
+    using Dialog = CDlgWizardCalibratePressure;
+    return {"PressureZero",
+            1,
+            [](velsim::Instrument& i) {
+                i.Bank().SetF32(cal::PressureValueRegister(i), 3.5f);
+                i.Bank().SetF32(cal::kPressureOffsetRegister, 0.75f);
+            },
+            [](velsim::Instrument& i) {
+                return Values{{"offset", NumberText(i.Bank().GetF32(cal::kPressureOffsetRegister))},
+                              {"mode", cal::ModeOf(i, cal::PressureValueRegister(i))}};
+            },
+            {{"offset", "3.5"}, {"mode", "measuring"}},
+            [](DialogRun& run) {
+                std::vector<CSensor_s> sensors;
+                run.fixture.facade.CopySensorList(sensors);
+                ASSERT_FALSE(sensors.empty());
+                const CSensor_s sensor = sensors.front();
+                Dialog dialog(run.fixture.facade, run.fixture.Settings());
+                dialog.SetSensor(&sensor);
+                RunModal<Dialog>(dialog, [&](Dialog& d) {
+                    run.Opened({});
+                    Item<QRadioButton>(d, Dialog::kZeroRadio)->click();
+                    run.Press(Item<QAbstractButton>(d, kIdOk));
+                });
+            },
+            cal::ModeForm};
+}
+
 // The conductivity wizard's first page: the reference temperature the sensor holds, and the other one
 // the user chooses (written at once).
 DialogRow ConductivityReferenceRow()
@@ -245,10 +295,7 @@ DialogRow CalibrationModeRow()
                     }
                 });
             },
-            // A sensor left in calibration mode is told as such.
-            [](const std::string& field, const std::string& value) {
-                return field == "mode" && value == "calibrating" ? std::string("calibration mode") : value;
-            }};
+            cal::ModeForm};
 }
 
 // The conductivity wizard's restore of the factory calibration: ticked on its first page, Finish and
