@@ -65,7 +65,7 @@ bool SaveUnreadAlarmSetUp(CVelmoraApp& velmora, QWidget& frame, const QDir& fold
 }
 
 // A note the instrument refuses: the box says so and what the log holds, read back.
-bool SaveRefusedNote(CVelmoraApp& velmora, QWidget& frame, PicturingPromptSink& boxes)
+bool SaveRefusedNote(CVelmoraApp& velmora, PicturingPromptSink& boxes)
 {
     velsim::InstrumentDescription description = velsim::InstrumentDescription::Defaults(1);
     velsim::LogDescription log;
@@ -121,5 +121,5 @@ bool SaveFaultyLineWindows(CVelmoraApp& velmora, QWidget& frame, const QDir& fol
 {
     PicturingPromptSink boxes(folder);
     bool saved = SaveUnreadAlarmSetUp(velmora, frame, folder, boxes);
-    return SaveRefusedNote(velmora, frame, boxes) && saved;
+    return SaveRefusedNote(velmora, boxes) && saved;
 }
