@@ -4,6 +4,7 @@
 #include "controls/CBitmapButtonEx.h"
 #include "controls/ControlIds.h"
 #include "controls/EntryPrompts.h"
+#include "controls/FacadeFailureWatch.h"
 #include "controls/HeldBoxes.h"
 #include "controls/IPromptSink.h"
 #include "controls/InstrumentSequence.h"
@@ -85,14 +86,13 @@ QString FormatOf(uint16_t parameterId)
 // failure's own code, as the facade reported it, or the call's result.
 template <class Call> uint32_t WithFacadeBoxHeld(Call&& call)
 {
-    const uint64_t reports = CMVesk::LastFailureReport().sequence;
+    const FacadeFailureWatch watch;
     uint32_t result = 0;
     {
         const HeldBoxes held;
         result = call();
     }
-    const CMVesk::FailureReport report = CMVesk::LastFailureReport();
-    return static_cast<int32_t>(result) < 0 && report.sequence != reports ? report.code : result;
+    return static_cast<int32_t>(result) < 0 ? watch.FailureCode(result) : result;
 }
 
 } // namespace
