@@ -99,6 +99,10 @@ const std::vector<DialogRow>& Rows()
         // The Logging panel's commands and pop-ups.
         LogStartRow(),      LogPauseRow(),    LogResumeRow(),  LogStopRow(),     LogDeleteRow(),
         LogUndeleteRow(),   LogNotesRow(),    LogSummaryRow(),
+        // The calibration wizards' restores of the factory calibration.
+        PHORPRestoreRow(), OlvarRestoreRow(),
+        // The pressure sensor zeroed.
+        PressureZeroRow(),
         // The Logging panel's Download.
         LogDownloadRow(), LogDownloadNewDataRow()};
     return rows;
