@@ -285,5 +285,7 @@ DialogRow LogDeleteRow();
 DialogRow LogUndeleteRow();
 DialogRow LogNotesRow();
 DialogRow LogSummaryRow();
+DialogRow LogCopyRow();
+DialogRow LogPasteRow();
 
 } // namespace dialogs_on_faulty_line

@@ -5,6 +5,8 @@
 
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CListCtrlEx.h"
+#include "logfile/LogFileWriter.h"
+#include "sitedb/CLogConfigurationData_s.h"
 #include "sitedb/MessageTexts.h"
 #include "ui/logging/CDlgControlPanelLogging.h"
 #include "ui/logging/CDlgMainLogging.h"
@@ -14,6 +16,8 @@
 #include "LogBlocks.h"
 
 #include <QPlainTextEdit>
+
+#include <optional>
 
 namespace dialogs_on_faulty_line {
 
@@ -167,6 +171,49 @@ std::vector<std::u16string> UserNotes(const velsim::SimLog& log)
     return notes;
 }
 
+// The copied set-up file, when it exists.
+std::optional<CWideString> CopiedSetUp(DialogRun& run)
+{
+    CWideString path;
+    if (run.fixture.Settings().GetCopiedLogPath(path) != 1) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+constexpr uint16_t kSiteRegister = 49051;
+
+std::string SiteNameHeld(velsim::Instrument& i)
+{
+    return QString::fromStdU16String(i.Bank().GetText(kSiteRegister, 32)).toStdString();
+}
+
+// The log the paste made: the name and state of the one log beside the copied one; empty when there is
+// none.
+std::string PastedLogHeld(velsim::Instrument& i)
+{
+    for (const velsim::SimLog& log : i.Logs().Logs()) {
+        if (log.fileNumber != kLog && log.status != 15) {
+            return QString::fromStdU16String(log.settings.name).toStdString() + " (" + StateText(log.status) +
+                   ")";
+        }
+    }
+    return {};
+}
+
+// The pasted log as the list shows it, as PastedLogHeld names it; empty when the list has no row of it.
+std::string PastedLogCell(const Panel& panel)
+{
+    const auto& directory = panel.Directory();
+    for (uint32_t row = 0; row < directory.GetCount(); ++row) {
+        if (directory[row].fileNumber != kLog && directory[row].status != 15) {
+            return directory[row].logName.ToUtf8() + " (" +
+                   Utf8(panel.List().GetItemText(static_cast<int>(row), kStatusColumn)) + ")";
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 DialogRow LogStartRow()
@@ -275,6 +322,91 @@ DialogRow LogSummaryRow()
                 panel.RunCommand(kLogCommandProperties);
             },
             {},
+            {},
+            WithLog(14)};
+}
+
+// Copy of the stopped log's set-up: the configuration read from the instrument into the copied set-up
+// file, which then offers Paste.
+DialogRow LogCopyRow()
+{
+    return {"LogCopy",
+            1,
+            {},
+            HeldState,
+            {},
+            [](DialogRun& run) {
+                LoggingPanel shown(run);
+                Panel& panel = shown.panel;
+                panel.RefreshLogList();
+                run.Opened({{"state", StateCell(panel)}});
+                if (panel.Directory().GetCount() == 0) {
+                    return;
+                }
+                panel.SelectLogByNumber(kLog);
+                const std::size_t boxes = run.fixture.boxes->Requests().size();
+                const int lostLines = run.fixture.notifier.DeviceDisconnects();
+                run.Act([&] { panel.RunCommand(kLogCommandCopy); });
+                // The copy is whole, or there is none and a box or the lost line has said why.
+                const std::optional<CWideString> copied = CopiedSetUp(run);
+                if (run.fixture.boxes->Requests().size() != boxes ||
+                    run.fixture.notifier.DeviceDisconnects() != lostLines) {
+                    EXPECT_FALSE(copied) << "a failed copy left a copied set-up to paste";
+                    return;
+                }
+                ASSERT_TRUE(copied) << "no box, but no copied set-up";
+                CLogConfigurationData_s setup;
+                ASSERT_EQ(run.fixture.facade.GetLogConfigurationFromFile(setup, *copied), 0u);
+                EXPECT_EQ(setup.logName.ToUtf8(), kLogName);
+            },
+            {},
+            {},
+            WithLog(14)};
+}
+
+// Paste of a stopped log's set-up, copied earlier: the site the set-up names and a new log of it, which
+// the list then shows as the instrument holds it.
+DialogRow LogPasteRow()
+{
+    return {"LogPaste",
+            1,
+            [](velsim::Instrument& i) { i.Bank().SetText(kSiteRegister, u"Avon", 32); },
+            [](velsim::Instrument& i) { return Values{{"site", SiteNameHeld(i)}, {"log", PastedLogHeld(i)}}; },
+            {{"site", "North field"}, {"log", std::string(kLogName) + " (" + StateText(10) + ")"}},
+            [](DialogRun& run) {
+                LoggingPanel shown(run);
+                Panel& panel = shown.panel;
+                // The copy made earlier: the stopped log's configuration as the instrument gives it.
+                const velsim::Bytes block = run.fixture.host.With(
+                    [](velsim::Instrument& i) { return i.Logs().Find(kLog)->configBlock; });
+                CWideString path;
+                ASSERT_GE(run.fixture.Settings().GetCopiedLogPath(path), 0);
+                LogFileWriter writer;
+                ASSERT_EQ(writer.Create(path), 0u);
+                ASSERT_EQ(writer.WriteConfiguration(static_cast<uint32_t>(block.size()), block.data()), 0u);
+                ASSERT_EQ(writer.Close(), 0u);
+                panel.RefreshLogList();
+                run.Opened({});
+                if (panel.Directory().GetCount() == 0) {
+                    return;
+                }
+                const int lostLines = run.fixture.notifier.DeviceDisconnects();
+                run.Act([&] { panel.RunCommand(kLogCommandPaste); });
+                if (run.fixture.notifier.DeviceDisconnects() != lostLines) {
+                    return;
+                }
+                const std::string cell = PastedLogCell(panel);
+                const std::string held = run.fixture.Held(run.row).at("log");
+                EXPECT_TRUE(cell.empty() || cell == held)
+                    << "after the paste the list shows " << cell << ", the instrument holds " << held;
+            },
+            // What the instrument holds of the site and the log, as the box names it.
+            [](const std::string& field, const std::string& value) {
+                if (field == "site") {
+                    return "Site Name:\t" + value;
+                }
+                return value.empty() ? std::string("The log is not on the instrument.") : "Log Name:\t" + value;
+            },
             {},
             WithLog(14)};
 }
