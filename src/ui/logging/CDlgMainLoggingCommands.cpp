@@ -126,7 +126,8 @@ void ReportPasteFailure(CDlgMainLogging& panel, CMVesk& vesk, InstrumentSequence
     CMVesk::HeldLogSetup_s held;
     const uint32_t readBack = ReadBackLogSetup(&panel, vesk, outcome, logNumber, setup, held);
     const bool lost = LogSetupLineLost(vesk, outcome, readBack);
-    GetPromptSink().ShowBox(&panel, LogSetupFailureText(setup, outcome, readBack, held), kMessageBoxIconError);
+    GetPromptSink().ShowBox(&panel, LogSetupFailureText(setup, outcome, readBack, held),
+                            kMessageBoxIconError);
     if (lost) {
         sequence.LineLost();
         TellLineLost();

@@ -113,7 +113,8 @@ QString LogSetupFailureText(const CLogConfigurationData_s& setup, const CMVesk::
 }
 
 uint32_t ReadBackLogSetup(QWidget* owner, CMVesk& vesk, const CMVesk::LogProgramming_s& outcome,
-                          uint16_t logNumber, const CLogConfigurationData_s& setup, CMVesk::HeldLogSetup_s& held)
+                          uint16_t logNumber, const CLogConfigurationData_s& setup,
+                          CMVesk::HeldLogSetup_s& held)
 {
     held = CMVesk::HeldLogSetup_s{};
     if (outcome.lineSilent) {

@@ -14,7 +14,8 @@ class QWidget;
 // fell silent is asked nothing more (each request would wait out its time-out), and the write's code
 // stands for the read's. 0 when held is what the instrument holds.
 uint32_t ReadBackLogSetup(QWidget* owner, CMVesk& vesk, const CMVesk::LogProgramming_s& outcome,
-                          uint16_t logNumber, const CLogConfigurationData_s& setup, CMVesk::HeldLogSetup_s& held);
+                          uint16_t logNumber, const CLogConfigurationData_s& setup,
+                          CMVesk::HeldLogSetup_s& held);
 // After the failed write and its read-back: the line is lost. A time-out is a transport's failure too,
 // so the line counts as lost only when the read-back got no answer either.
 bool LogSetupLineLost(CMVesk& vesk, const CMVesk::LogProgramming_s& outcome, uint32_t readBack);

@@ -32,6 +32,8 @@ constexpr uint32_t kDataTime = 1709294400; // 2024-03-01 12:00:00 UTC
 constexpr int kStatusColumn = 7;
 constexpr uint32_t kStopQuestion = 472;
 constexpr uint32_t kDeleteQuestion = 81;
+constexpr uint32_t kNoSupportedParameterText = 896;
+constexpr uint32_t kLogTypeNotSupportedText = 897;
 // The note a log holds before the user adds one.
 constexpr const char16_t* kFormerNote = u"Pump on";
 // The note the user adds.
@@ -368,47 +370,58 @@ DialogRow LogCopyRow()
 // the list then shows as the instrument holds it.
 DialogRow LogPasteRow()
 {
-    return {"LogPaste",
-            1,
-            [](velsim::Instrument& i) { i.Bank().SetText(kSiteRegister, u"Avon", 32); },
-            [](velsim::Instrument& i) { return Values{{"site", SiteNameHeld(i)}, {"log", PastedLogHeld(i)}}; },
-            {{"site", "North field"}, {"log", std::string(kLogName) + " (" + StateText(10) + ")"}},
-            [](DialogRun& run) {
-                LoggingPanel shown(run);
-                Panel& panel = shown.panel;
-                // The copy made earlier: the stopped log's configuration as the instrument gives it.
-                const velsim::Bytes block = run.fixture.host.With(
-                    [](velsim::Instrument& i) { return i.Logs().Find(kLog)->configBlock; });
-                CWideString path;
-                ASSERT_GE(run.fixture.Settings().GetCopiedLogPath(path), 0);
-                LogFileWriter writer;
-                ASSERT_EQ(writer.Create(path), 0u);
-                ASSERT_EQ(writer.WriteConfiguration(static_cast<uint32_t>(block.size()), block.data()), 0u);
-                ASSERT_EQ(writer.Close(), 0u);
-                panel.RefreshLogList();
-                run.Opened({});
-                if (panel.Directory().GetCount() == 0) {
-                    return;
+    return {
+        "LogPaste",
+        1,
+        [](velsim::Instrument& i) { i.Bank().SetText(kSiteRegister, u"Avon", 32); },
+        [](velsim::Instrument& i) {
+            return Values{{"site", SiteNameHeld(i)}, {"log", PastedLogHeld(i)}};
+        },
+        {{"site", "North field"}, {"log", std::string(kLogName) + " (" + StateText(10) + ")"}},
+        [](DialogRun& run) {
+            LoggingPanel shown(run);
+            Panel& panel = shown.panel;
+            // The copy made earlier: the stopped log's configuration as the instrument gives it.
+            const velsim::Bytes block =
+                run.fixture.host.With([](velsim::Instrument& i) { return i.Logs().Find(kLog)->configBlock; });
+            CWideString path;
+            ASSERT_GE(run.fixture.Settings().GetCopiedLogPath(path), 0);
+            LogFileWriter writer;
+            ASSERT_EQ(writer.Create(path), 0u);
+            ASSERT_EQ(writer.WriteConfiguration(static_cast<uint32_t>(block.size()), block.data()), 0u);
+            ASSERT_EQ(writer.Close(), 0u);
+            panel.RefreshLogList();
+            run.Opened({});
+            if (panel.Directory().GetCount() == 0) {
+                return;
+            }
+            const int lostLines = run.fixture.notifier.DeviceDisconnects();
+            run.Act([&] { panel.RunCommand(kLogCommandPaste); });
+            // The instrument logs the set-up's parameters in its log type: a check that could not
+            // read it never says otherwise.
+            for (const MessageBoxRequest& box : run.fixture.boxes->Requests()) {
+                for (uint32_t unsupported : {kNoSupportedParameterText, kLogTypeNotSupportedText}) {
+                    EXPECT_NE(box.text, LoadMessageText(unsupported))
+                        << "the box says the instrument does not support the set-up";
                 }
-                const int lostLines = run.fixture.notifier.DeviceDisconnects();
-                run.Act([&] { panel.RunCommand(kLogCommandPaste); });
-                if (run.fixture.notifier.DeviceDisconnects() != lostLines) {
-                    return;
-                }
-                const std::string cell = PastedLogCell(panel);
-                const std::string held = run.fixture.Held(run.row).at("log");
-                EXPECT_TRUE(cell.empty() || cell == held)
-                    << "after the paste the list shows " << cell << ", the instrument holds " << held;
-            },
-            // What the instrument holds of the site and the log, as the box names it.
-            [](const std::string& field, const std::string& value) {
-                if (field == "site") {
-                    return "Site Name:\t" + value;
-                }
-                return value.empty() ? std::string("The log is not on the instrument.") : "Log Name:\t" + value;
-            },
-            {},
-            WithLog(14)};
+            }
+            if (run.fixture.notifier.DeviceDisconnects() != lostLines) {
+                return;
+            }
+            const std::string cell = PastedLogCell(panel);
+            const std::string held = run.fixture.Held(run.row).at("log");
+            EXPECT_TRUE(cell.empty() || cell == held)
+                << "after the paste the list shows " << cell << ", the instrument holds " << held;
+        },
+        // What the instrument holds of the site and the log, as the box names it.
+        [](const std::string& field, const std::string& value) {
+            if (field == "site") {
+                return "Site Name:\t" + value;
+            }
+            return value.empty() ? std::string("The log is not on the instrument.") : "Log Name:\t" + value;
+        },
+        {},
+        WithLog(14)};
 }
 
 } // namespace dialogs_on_faulty_line
