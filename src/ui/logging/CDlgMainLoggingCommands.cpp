@@ -4,6 +4,7 @@
 
 #include "ui/logging/CDlgMainLogging.h"
 
+#include "controls/FacadeFailureWatch.h"
 #include "controls/HeldBoxes.h"
 #include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
@@ -347,7 +348,7 @@ void CDlgMainLogging::CopyLogConfiguration()
         Box(this, kNoTempFolderText, kMessageBoxIconError);
         return;
     }
-    const uint64_t reports = CMVesk::LastFailureReport().sequence;
+    const FacadeFailureWatch watch;
     const std::optional<uint32_t> result =
         NamedWait(this, m_vesk, u"Copying the log set-up from the instrument...", u"Copy the log set-up",
                   [&] { return m_vesk.ReadLogConfigurationFile(logNumber, path); });
@@ -359,8 +360,8 @@ void CDlgMainLogging::CopyLogConfiguration()
         return;
     }
     // A time-out that did not lose the line has shown no box of the services' own.
-    const CMVesk::FailureReport report = CMVesk::LastFailureReport();
-    if (report.sequence == reports || !report.shown) {
+    const std::optional<CMVesk::FailureReport> report = watch.Report();
+    if (!report || !report->shown) {
         CMVesk::ReportError(LoadMessageText(kLogNotReadText), *result, kMessageBoxIconError, false);
     }
 }
@@ -412,7 +413,7 @@ void CDlgMainLogging::PasteLogConfiguration()
         return;
     }
     CDynArray<SupportedFileType_s> types;
-    const uint64_t reports = CMVesk::LastFailureReport().sequence;
+    const FacadeFailureWatch watch;
     uint32_t typesRead = 0;
     {
         // The services' box of the read is told in the one box below.
@@ -421,8 +422,7 @@ void CDlgMainLogging::PasteLogConfiguration()
     }
     if (IsFailure(typesRead)) {
         // The read's own code, which the services' result does not keep.
-        const CMVesk::FailureReport report = CMVesk::LastFailureReport();
-        unchecked.code = report.sequence != reports ? report.code : typesRead;
+        unchecked.code = watch.FailureCode(typesRead);
         unchecked.failureText = LoadMessageText(kLogTypesNotReadText);
         ReportPasteFailure(*this, m_vesk, sequence, setup, unchecked, newLogNumber);
         return;

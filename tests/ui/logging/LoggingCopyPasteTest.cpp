@@ -122,8 +122,8 @@ TEST_F(LoggingCopyPasteTest, ASiteTheInstrumentRefusesIsNotFollowedByALog)
     EXPECT_EQ(host.With([](velsim::Instrument& i) { return i.Logs().Logs().size(); }), 1u);
     // One box, which says what the instrument holds as read back after the refusal.
     ASSERT_EQ(BoxTexts().size(), 1u);
-    EXPECT_TRUE(BoxTexts()[0].contains("The instrument now holds:\nSite Name:\t" + former + "\nThe log is not on "
-                                       "the instrument."))
+    EXPECT_TRUE(BoxTexts()[0].contains("The instrument now holds:\nSite Name:\t" + former +
+                                       "\nThe log is not on the instrument."))
         << BoxTexts()[0].toStdString();
 }
 
