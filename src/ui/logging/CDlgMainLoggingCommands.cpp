@@ -412,23 +412,20 @@ void CDlgMainLogging::PasteLogConfiguration()
         Box(this, kNoSupportedParameterText, kMessageBoxIconError);
         return;
     }
-    CDynArray<SupportedFileType_s> types;
     const FacadeFailureWatch watch;
-    uint32_t typesRead = 0;
+    bool supported = false;
     {
-        // The services' box of the read is told in the one box below.
+        // The services' box of a failed read of the log types is told in the one box below.
         const HeldBoxes told;
-        typesRead = m_vesk.GetSupportedLogTypes(types);
+        supported = m_vesk.IsLogTypeSupported(setup.logType);
     }
-    if (IsFailure(typesRead)) {
-        // The read's own code, which the services' result does not keep.
-        unchecked.code = watch.FailureCode(typesRead);
+    if (const std::optional<CMVesk::FailureReport> failure = watch.Report()) {
+        unchecked.code = failure->code;
         unchecked.failureText = LoadMessageText(kLogTypesNotReadText);
         ReportPasteFailure(*this, m_vesk, sequence, setup, unchecked, newLogNumber);
         return;
     }
-    if (std::none_of(types.begin(), types.end(),
-                     [&](const SupportedFileType_s& type) { return type.logType == setup.logType; })) {
+    if (!supported) {
         Box(this, kLogTypeNotSupportedText, kMessageBoxIconError);
         return;
     }
