@@ -285,5 +285,6 @@ DialogRow LogDeleteRow();
 DialogRow LogUndeleteRow();
 DialogRow LogNotesRow();
 DialogRow LogSummaryRow();
+DialogRow LogRestartRow();
 
 } // namespace dialogs_on_faulty_line

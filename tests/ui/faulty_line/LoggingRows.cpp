@@ -15,6 +15,8 @@
 
 #include <QPlainTextEdit>
 
+#include <algorithm>
+
 namespace dialogs_on_faulty_line {
 
 namespace {
@@ -147,6 +149,17 @@ DialogRow CommandRow(const char* name, uint16_t before, uint16_t after, int butt
     return row;
 }
 
+// Whether the log holds the note the instrument leaves when it restarts the log: a running log runs on
+// after a restart, so its state cannot tell.
+bool HoldsRestartNote(const velsim::SimLog& log)
+{
+    // A record: its length, the time (6 bytes), the type (8: a log command), then the command word.
+    constexpr uint8_t kCommandNote = 8;
+    return std::any_of(log.notes.begin(), log.notes.end(), [](const velsim::Bytes& record) {
+        return record.size() >= 10 && record[7] == kCommandNote && record[8] == 0xF0 && record[9] == 0x11;
+    });
+}
+
 // The texts of the user notes a log holds, in order.
 std::vector<std::u16string> UserNotes(const velsim::SimLog& log)
 {
@@ -197,6 +210,47 @@ DialogRow LogDeleteRow()
 DialogRow LogUndeleteRow()
 {
     return CommandRow("LogUndelete", 15, 14, Page::kDeleteButton, true);
+}
+
+// Restart of the running log: it runs on, and the instrument notes the restart in it.
+DialogRow LogRestartRow()
+{
+    DialogRow row = CommandRow("LogRestart", 12, 12, Page::kRestartButton, false);
+    row.held = [](velsim::Instrument& i) {
+        Values held = HeldState(i);
+        const velsim::SimLog* log = i.Logs().Find(kLog);
+        held["restarted"] = log && HoldsRestartNote(*log) ? "yes" : "no";
+        return held;
+    };
+    row.typed["restarted"] = "yes";
+    // The log's state is named as the other commands name it; whether the log was restarted, the state
+    // cannot tell, so the run checks what the box says of it.
+    row.boxForm = [](const std::string& field, const std::string& value) {
+        return field == "restarted" ? std::string() : StateInBox(field, value);
+    };
+    row.run = [command = row.run](DialogRun& run) {
+        const std::size_t earlier = run.fixture.boxes->Requests().size();
+        command(run);
+        const std::string restarted = run.fixture.Held(run.row).at("restarted");
+        const std::string running = StateInBox("state", StateText(12));
+        const std::string refusedIt = "It refused the command, so it did not carry it out.";
+        const std::string unclear = "Whether it carried out the command cannot be told from that state.";
+        const std::vector<MessageBoxRequest> boxes = run.fixture.boxes->Requests();
+        for (std::size_t i = earlier; i < boxes.size(); ++i) {
+            const std::string box = boxes[i].text.ToUtf8();
+            if (box.find(running) == std::string::npos) {
+                continue;
+            }
+            // The log read back running: an exception answer says the instrument did not restart it,
+            // any other failure leaves that open.
+            const bool refused = box.find("Error: [8101") != std::string::npos;
+            EXPECT_NE(box.find(refused ? refusedIt : unclear), std::string::npos) << box;
+            if (refused) {
+                EXPECT_EQ(restarted, "no") << "the box says the instrument refused the restart: " << box;
+            }
+        }
+    };
+    return row;
 }
 
 // Add Note of the running log: the note the instrument's log holds last.
