@@ -84,6 +84,17 @@ TEST_F(LogCommands, EachCommandMovesTheCacheAsTheInstrumentMovesTheLog)
     }
 }
 
+TEST_F(LogCommands, ARestartStartsAPendingLogAtOnce)
+{
+    velsim::InstrumentDescription desc = TwoLogs(3, 11);
+    desc.logs[0].start = velsim::DeviceTime{4102444800, 0}; // 2100-01-01
+    auto device = Open(desc);
+    ASSERT_TRUE(device);
+    ASSERT_EQ(LogStatus(3), 11);
+    ASSERT_EQ(device->RestartLog(3), 0u);
+    EXPECT_EQ(LogStatus(3), 12);
+}
+
 TEST_F(LogCommands, ARefusedCommandLeavesTheCacheAsItWas)
 {
     // A stopped log can be neither suspended nor restarted: the instrument answers the exception of a
