@@ -98,7 +98,8 @@ const std::vector<DialogRow>& Rows()
         LogSetupLevelRow(), LogSetupTdsRow(),
         // The Logging panel's commands and pop-ups.
         LogStartRow(),      LogPauseRow(),    LogResumeRow(),  LogStopRow(),     LogDeleteRow(),
-        LogUndeleteRow(),   LogNotesRow(),    LogSummaryRow(), LogRestartRow()};
+        LogUndeleteRow(),   LogNotesRow(),    LogSummaryRow(), LogRestartRow(),
+        LogResumeFromMenuRow()};
     return rows;
 }
 

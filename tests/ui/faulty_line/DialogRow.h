@@ -286,5 +286,6 @@ DialogRow LogUndeleteRow();
 DialogRow LogNotesRow();
 DialogRow LogSummaryRow();
 DialogRow LogRestartRow();
+DialogRow LogResumeFromMenuRow();
 
 } // namespace dialogs_on_faulty_line

@@ -5,6 +5,7 @@
 
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CListCtrlEx.h"
+#include "controls/ControlIds.h"
 #include "sitedb/MessageTexts.h"
 #include "ui/logging/CDlgControlPanelLogging.h"
 #include "ui/logging/CDlgMainLogging.h"
@@ -13,6 +14,7 @@
 
 #include "LogBlocks.h"
 
+#include <QMenu>
 #include <QPlainTextEdit>
 
 #include <algorithm>
@@ -97,12 +99,15 @@ struct LoggingPanel
     Page page;
 };
 
-// The panel opens with the list of the instrument's logs, the user selects the log and presses the
-// tool-bar button of the command (on its second image set when `second`); after it the list shows the
-// log's state as the instrument holds it, or no row of it, unless the line was found lost.
-std::function<void(DialogRun&)> CommandThroughButton(int button, bool second, int answer)
+// How the user gives the command once the log is selected: the act, or none where it is not offered.
+using CommandOffer = std::function<std::function<void()>(LoggingPanel&)>;
+
+// The panel opens with the list of the instrument's logs, the user selects the log and gives the
+// command; after it the list shows the log's state as the instrument holds it, or no row of it, unless
+// the line was found lost.
+std::function<void(DialogRun&)> CommandGiven(const CommandOffer& offer, int answer)
 {
-    return [button, second, answer](DialogRun& run) {
+    return [offer, answer](DialogRun& run) {
         run.fixture.boxes->SetAnswer(answer);
         LoggingPanel shown(run);
         Panel& panel = shown.panel;
@@ -112,12 +117,12 @@ std::function<void(DialogRun&)> CommandThroughButton(int button, bool second, in
             return;
         }
         panel.SelectLogByNumber(kLog);
-        CBitmapButtonEx* pressed = shown.page.Button(button);
-        if (pressed->GetAlternateImage() != second) {
+        const std::function<void()> give = offer(shown);
+        if (!give) {
             return;
         }
         const int lostLines = run.fixture.notifier.DeviceDisconnects();
-        run.Press(pressed);
+        run.Act(give);
         if (run.fixture.notifier.DeviceDisconnects() != lostLines) {
             // The main view takes the panel away with the lost line.
             return;
@@ -128,6 +133,35 @@ std::function<void(DialogRun&)> CommandThroughButton(int button, bool second, in
             << "after the command the list shows the log " << cell << ", the instrument holds it "
             << held.at("state");
     };
+}
+
+// The tool-bar button of the command (on its second image set when `second`).
+std::function<void(DialogRun&)> CommandThroughButton(int button, bool second, int answer)
+{
+    return CommandGiven(
+        [button, second](LoggingPanel& shown) -> std::function<void()> {
+            CBitmapButtonEx* pressed = shown.page.Button(button);
+            if (pressed->GetAlternateImage() != second || !pressed->isEnabled()) {
+                return {};
+            }
+            return [pressed] { pressed->click(); };
+        },
+        answer);
+}
+
+// The command's item of the list's context menu.
+std::function<void(DialogRun&)> CommandThroughMenu(int command, int answer)
+{
+    return CommandGiven(
+        [command](LoggingPanel& shown) -> std::function<void()> {
+            for (QAction* action : shown.panel.ContextMenu().actions()) {
+                if (GetControlId(action) == command && action->isEnabled()) {
+                    return [action] { action->trigger(); };
+                }
+            }
+            return {};
+        },
+        answer);
 }
 
 // The user answers the command's question (its message id) with `answer`.
@@ -195,6 +229,14 @@ DialogRow LogPauseRow()
 DialogRow LogResumeRow()
 {
     return CommandRow("LogResume", 13, 12, Page::kStartButton, false);
+}
+
+// Resume of the context menu: the Start button resumes through another command.
+DialogRow LogResumeFromMenuRow()
+{
+    DialogRow row = CommandRow("LogResumeFromMenu", 13, 12, Page::kStartButton, false);
+    row.run = CommandThroughMenu(kLogCommandResume, kMessageBoxIdOk);
+    return row;
 }
 
 DialogRow LogStopRow()
