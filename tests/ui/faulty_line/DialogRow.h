@@ -290,5 +290,7 @@ DialogRow LogNotesRow();
 DialogRow LogSummaryRow();
 DialogRow LogCopyRow();
 DialogRow LogPasteRow();
+DialogRow LogRestartRow();
+DialogRow LogResumeFromMenuRow();
 
 } // namespace dialogs_on_faulty_line
