@@ -98,7 +98,9 @@ const std::vector<DialogRow>& Rows()
         LogSetupLevelRow(), LogSetupTdsRow(),
         // The Logging panel's commands and pop-ups.
         LogStartRow(),      LogPauseRow(),    LogResumeRow(),  LogStopRow(),     LogDeleteRow(),
-        LogUndeleteRow(),   LogNotesRow(),    LogSummaryRow()};
+        LogUndeleteRow(),   LogNotesRow(),    LogSummaryRow(),
+        // The Device Setup page's power management and the dashboard's site list.
+        PowerManagementRow(), DashboardSiteListRow()};
     return rows;
 }
 
