@@ -266,7 +266,8 @@ uint32_t CDlgMain_ProbeSetup::ReadBackStatus(uint32_t code, uint32_t& status, bo
     const std::shared_ptr<TWSystem::CDeviceComm> device = m_vesk.GetDevice();
     const uint32_t readBack = ReadBackAfterFailure(
         this, m_vesk, code,
-        [&] { return device ? device->GetDeviceStatus(status) : kServiceInvalidDeviceType; }, lineGone);
+        [&] { return device ? device->ReadDeviceStatusFromInstrument(status) : kServiceInvalidDeviceType; },
+        lineGone);
     if (readBack == 0) {
         PaintStatusLamps(status);
     }

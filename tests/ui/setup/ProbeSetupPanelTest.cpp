@@ -11,6 +11,7 @@
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedLanguage.h"
 #include "support/ShortLineTimeOuts.h"
+#include "support/SimFaults.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "support/qt/PickerTyping.h"
 #include "ui/home/CDlgMainHome.h"
@@ -977,3 +978,89 @@ INSTANTIATE_TEST_SUITE_P(Maps, FactoryResetFaultTable, testing::Values(uint16_t{
                          });
 
 } // namespace probe_setup_factory_reset
+
+namespace probe_setup_power_management {
+
+// Turning power management off with the write refused or unanswered: one box in the program's language
+// with the failure and its code, and that the instrument keeps power management on (as read back from
+// it), or that this is unknown where the line is silent.
+struct PowerManagementFailure
+{
+    TestLanguage language;
+    const char* fault;
+    // How the page's state label and the box name power management on, in the language.
+    const char* enabled;
+    bool silent;
+};
+
+class PowerManagementFaultTest : public WithShortLineTimeOuts<ProbeSetupTest>,
+                                 public testing::WithParamInterface<PowerManagementFailure>
+{
+protected:
+    void SetUp() override
+    {
+        WithShortLineTimeOuts<ProbeSetupTest>::SetUp();
+        velsim::InstrumentDescription desc = Instrument();
+        desc.device.registerMap = 2;
+        ServeOnPtyWith(desc);
+        // The box follows from the command's own transactions.
+        facade.EnableHeartbeatPolling(false);
+    }
+    bool HeldOff()
+    {
+        constexpr uint16_t kStatusRegister = 49100;
+        return host.With(
+            [](velsim::Instrument& i) { return (i.Bank().GetU32(kStatusRegister) & 0x100) != 0; });
+    }
+};
+
+TEST_P(PowerManagementFaultTest, OneBoxSaysThatPowerManagementStaysOnOrThatThisIsUnknown)
+{
+    const PowerManagementFailure& c = GetParam();
+    const ScopedLanguage language(c.language);
+    boxes->QueueAnswers({kMessageBoxIdYes, kMessageBoxIdYes});
+    AddFaultFromNow(host, c.fault);
+    std::optional<LineAtBoxes<RecordingMessageSink>> line;
+    line.emplace(*boxes, host.Faults(), ShortLineTimeOuts::kTimeOutMs);
+    Click(Panel::kPowerManagementButton);
+    const std::vector<bool> silentAtBoxes = line->SilentAtBoxes();
+    line.reset();
+    host.Faults().Clear();
+
+    // The two questions, then the one box.
+    const std::vector<std::string> texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 3u);
+    const std::string& box = texts[2];
+    EXPECT_EQ(silentAtBoxes.back(), c.silent) << box;
+    EXPECT_EQ(box.rfind(ShownProgramText(u"Failed to disable power management.") + "\n", 0), 0u) << box;
+    EXPECT_TRUE(std::regex_search(box, std::regex("\\b81[0-9A-F]{6}\\b"))) << box;
+    EXPECT_FALSE(HeldOff());
+    const std::string unknown = ShownProgramText(
+        u"The instrument's power management could not be read back: whether it took the change is unknown.");
+    if (c.silent) {
+        EXPECT_NE(box.find("\n\n" + unknown), std::string::npos) << box;
+        return;
+    }
+    const QString now = QString::fromUtf16(ProgramText(u"The instrument's power management is now %1."));
+    const std::string held = now.arg(QString::fromUtf8(c.enabled)).toStdString();
+    EXPECT_EQ(box.substr(box.size() - std::min(box.size(), held.size() + 2)), "\n\n" + held) << box;
+    EXPECT_EQ(Control<QLabel>(Panel::kPowerManagementState)->text().trimmed(), QString::fromUtf8(c.enabled));
+}
+
+const TestLanguage kJapanese{1, u'.', "Japanese"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, PowerManagementFaultTest,
+    testing::Values(PowerManagementFailure{kTestLanguages[0], "exception:4,fn=16", "Enabled", false},
+                    PowerManagementFailure{kTestLanguages[2], "exception:4,fn=16", "Aktiviert", false},
+                    PowerManagementFailure{kTestLanguages[3], "exception:4,fn=16", "Включено", false},
+                    PowerManagementFailure{kJapanese, "exception:4,fn=16", "有効", false},
+                    PowerManagementFailure{kTestLanguages[0], "silence,startfn=16", "Enabled", true},
+                    PowerManagementFailure{kTestLanguages[2], "silence,startfn=16", "Aktiviert", true},
+                    PowerManagementFailure{kTestLanguages[3], "silence,startfn=16", "Включено", true},
+                    PowerManagementFailure{kJapanese, "silence,startfn=16", "有効", true}),
+    [](const testing::TestParamInfo<PowerManagementFailure>& info) {
+        return std::string(info.param.language.name) + (info.param.silent ? "Silent" : "Refused");
+    });
+
+} // namespace probe_setup_power_management
