@@ -461,7 +461,7 @@ constexpr uint32_t kPowerDisabledText = 122;
 
 // The power management of the Device Setup page, for a logger of the register map that has it: the
 // command reads the state, asks twice before it turns power management off, and sends the command. The
-// dialog is up with the state it read once the user answers its last question, which sends it.
+// page is up with the state read once the user answers the last question, which sends the command.
 DialogRow PowerManagementRow()
 {
     using Panel = CDlgMain_ProbeSetup;
@@ -478,6 +478,8 @@ DialogRow PowerManagementRow()
             {{"power management", "off"}},
             [](DialogRun& run) {
                 Panel& panel = *run.fixture.panel;
+                // The state is read from the instrument, not from the copy of the heartbeat's last reading.
+                ASSERT_EQ(run.fixture.facade.GetDevice()->SetCacheRefreshInterval(0), 0u);
                 run.fixture.boxes->SetAnswer(kMessageBoxIdYes);
                 const CWideString lastQuestion = ProgramText(u"Are you sure?");
                 const AnsweredBoxes answered(*run.fixture.boxes, [&](const MessageBoxRequest& box) {
