@@ -99,6 +99,10 @@ const std::vector<DialogRow>& Rows()
         // The Logging panel's commands and pop-ups.
         LogStartRow(),      LogPauseRow(),    LogResumeRow(),  LogStopRow(),     LogDeleteRow(),
         LogUndeleteRow(),   LogNotesRow(),    LogSummaryRow(),
+        // The calibration wizards' restores of the factory calibration.
+        PHORPRestoreRow(), OlvarRestoreRow(),
+        // The pressure sensor zeroed.
+        PressureZeroRow(),
         // The Device Setup page's power management and the dashboard's site list.
         PowerManagementRow(), DashboardSiteListRow()};
     return rows;

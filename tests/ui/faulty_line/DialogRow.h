@@ -273,6 +273,9 @@ DialogRow ConductivityReferenceRow();
 DialogRow OlvarBarometerRow();
 DialogRow CalibrationModeRow();
 DialogRow CalibrationRestoreRow();
+DialogRow PHORPRestoreRow();
+DialogRow OlvarRestoreRow();
+DialogRow PressureZeroRow();
 
 // Logging > New, the log set-up wizard (LogWizardRows.cpp).
 DialogRow LogSetupLevelRow();
