@@ -98,7 +98,7 @@ const std::vector<DialogRow>& Rows()
         LogSetupLevelRow(), LogSetupTdsRow(),
         // The Logging panel's commands and pop-ups.
         LogStartRow(),      LogPauseRow(),    LogResumeRow(),  LogStopRow(),     LogDeleteRow(),
-        LogUndeleteRow(),   LogNotesRow(),    LogSummaryRow(),
+        LogUndeleteRow(),   LogNotesRow(),    LogSummaryRow(), LogRestartRow(),  LogResumeFromMenuRow(),
         // The calibration wizards' restores of the factory calibration.
         PHORPRestoreRow(), OlvarRestoreRow(),
         // The pressure sensor zeroed.

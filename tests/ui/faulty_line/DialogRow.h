@@ -290,5 +290,7 @@ DialogRow LogDeleteRow();
 DialogRow LogUndeleteRow();
 DialogRow LogNotesRow();
 DialogRow LogSummaryRow();
+DialogRow LogRestartRow();
+DialogRow LogResumeFromMenuRow();
 
 } // namespace dialogs_on_faulty_line
