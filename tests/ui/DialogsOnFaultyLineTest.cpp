@@ -104,7 +104,9 @@ const std::vector<DialogRow>& Rows()
         // The pressure sensor zeroed.
         PressureZeroRow(),
         // The Logging panel's copy and paste of a log set-up.
-        LogCopyRow(), LogPasteRow()};
+        LogCopyRow(), LogPasteRow(),
+        // The Device Setup page's power management and the dashboard's site list.
+        PowerManagementRow(), DashboardSiteListRow()};
     return rows;
 }
 

@@ -244,6 +244,7 @@ DialogRow DiagnosticsRow();
 DialogRow SensorUnitRow();
 DialogRow OxygenProbeRow();
 DialogRow Sdi12Row();
+DialogRow PowerManagementRow();
 
 // The diagnostics of the instrument families and the Device Setup page's commands
 // (DiagnosticsAndToolsRows.cpp).
@@ -258,6 +259,7 @@ DialogRow GoOfflineRow();
 // The Home panel's readings and the dashboard's commands (HomeRows.cpp).
 DialogRow HomeReadingsRow();
 DialogRow DashboardSiteRow();
+DialogRow DashboardSiteListRow();
 DialogRow DashboardTimeSyncRow();
 
 // The sensor set-up's other dialogs (MoreSetupRows.cpp).
