@@ -286,4 +286,7 @@ DialogRow LogUndeleteRow();
 DialogRow LogNotesRow();
 DialogRow LogSummaryRow();
 
+// The dialogs a connection shows of itself (ConnectionRows.cpp).
+DialogRow LevelReminderRow();
+
 } // namespace dialogs_on_faulty_line
