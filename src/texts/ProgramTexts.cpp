@@ -4638,6 +4638,36 @@ constexpr ProgramTextRow kRows[] = {
                  u"er ukendt."},
        {kChineseSimplified, u"无法读回仪器的模拟输出：它是否采用了新设置未知。"},
        {kChineseTraditional, u"無法讀回儀器的類比輸出：它是否採用了新設定未知。"}}}},
+    {u"The instrument's analog output could not be read back: whether it is held is unknown.",
+     {{{kGerman, u"Der Analogausgang des Geräts konnte nicht zurückgelesen werden: ob er gehalten wird, ist "
+                 u"unbekannt."},
+       {kFrench, u"La sortie analogique de l'instrument n'a pas pu être relue : on ne sait pas si elle est "
+                 u"maintenue."},
+       {kRussian, u"Не удалось прочитать настройки аналогового выхода прибора: удерживается ли он, "
+                  u"неизвестно."},
+       {kJapanese, u"機器のアナログ出力を読み戻せませんでした。出力が保持されているかどうかは不明です。"},
+       {kSpanish, u"No se pudo volver a leer la salida analógica del instrumento: se desconoce si está "
+                  u"retenida."},
+       {kItalian, u"Non è stato possibile rileggere l'uscita analogica dello strumento: non si sa se sia "
+                  u"bloccata."},
+       {kPortuguese, u"Não foi possível reler a saída analógica do instrumento: não se sabe se está retida."},
+       {kDanish, u"Instrumentets analoge udgang kunne ikke læses tilbage: om den holdes, er ukendt."},
+       {kChineseSimplified, u"无法读回仪器的模拟输出：它是否处于保持状态未知。"},
+       {kChineseTraditional, u"無法讀回儀器的類比輸出：它是否處於保持狀態未知。"}}}},
+    {u"The output may still be held: press Hold again to release it.",
+     {{{kGerman, u"Der Ausgang wird möglicherweise noch gehalten: Drücken Sie erneut auf Halten, um ihn "
+                 u"freizugeben."},
+       {kFrench, u"La sortie est peut-être encore maintenue : appuyez de nouveau sur Maintenir pour la "
+                 u"libérer."},
+       {kRussian, u"Выход, возможно, всё ещё удерживается: нажмите «Удержать» ещё раз, чтобы освободить "
+                  u"его."},
+       {kJapanese, u"出力はまだ保持されている可能性があります。解除するにはもう一度［保持］を押してください。"},
+       {kSpanish, u"Es posible que la salida siga retenida: pulse Hold de nuevo para liberarla."},
+       {kItalian, u"L'uscita potrebbe essere ancora bloccata: premere di nuovo Hold per rilasciarla."},
+       {kPortuguese, u"A saída pode ainda estar retida: pressione Manter novamente para liberá-la."},
+       {kDanish, u"Udgangen holdes måske stadig: tryk på Fasthold igen for at frigive den."},
+       {kChineseSimplified, u"输出可能仍处于保持状态：再次按“保持”可将其释放。"},
+       {kChineseTraditional, u"輸出可能仍處於保持狀態：再次按「保持」可將其釋放。"}}}},
     {u"parameter %1 on sensor port %2",
      {{{kGerman, u"Parameter %1 an Sensoranschluss %2"},
        {kFrench, u"le paramètre %1 du port de capteur %2"},

@@ -100,7 +100,9 @@ const std::vector<DialogRow>& Rows()
         LogStartRow(),      LogPauseRow(),    LogResumeRow(),  LogStopRow(),     LogDeleteRow(),
         LogUndeleteRow(),   LogNotesRow(),    LogSummaryRow(),
         // The dialogs a connection shows of itself.
-        LevelReminderRow()};
+        LevelReminderRow(),
+        // The set-up dialogs' commands that act on the instrument at once.
+        AnalogHoldRow()};
     return rows;
 }
 

@@ -289,4 +289,7 @@ DialogRow LogSummaryRow();
 // The dialogs a connection shows of itself (ConnectionRows.cpp).
 DialogRow LevelReminderRow();
 
+// The set-up dialogs' commands that act on the instrument at once (SetupCommandRows.cpp).
+DialogRow AnalogHoldRow();
+
 } // namespace dialogs_on_faulty_line
