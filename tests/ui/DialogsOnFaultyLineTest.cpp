@@ -102,7 +102,9 @@ const std::vector<DialogRow>& Rows()
         // The dialogs a connection shows of itself.
         LevelReminderRow(),
         // The set-up dialogs' commands that act on the instrument at once.
-        AnalogHoldRow()};
+        AnalogHoldRow(),
+        // The preferences that reach the connected instrument.
+        PreferencesCommunicationRow()};
     return rows;
 }
 

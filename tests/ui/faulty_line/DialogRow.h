@@ -292,4 +292,7 @@ DialogRow LevelReminderRow();
 // The set-up dialogs' commands that act on the instrument at once (SetupCommandRows.cpp).
 DialogRow AnalogHoldRow();
 
+// The preferences that reach the connected instrument (PreferencesRows.cpp).
+DialogRow PreferencesCommunicationRow();
+
 } // namespace dialogs_on_faulty_line
