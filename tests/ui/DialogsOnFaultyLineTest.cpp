@@ -104,7 +104,9 @@ const std::vector<DialogRow>& Rows()
         // The set-up dialogs' commands that act on the instrument at once.
         AnalogHoldRow(),
         // The preferences that reach the connected instrument.
-        PreferencesCommunicationRow()};
+        PreferencesCommunicationRow(),
+        // The My Data forms that write to the connected instrument.
+        MyDataSiteRow()};
     return rows;
 }
 

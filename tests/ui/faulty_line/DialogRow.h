@@ -295,4 +295,7 @@ DialogRow AnalogHoldRow();
 // The preferences that reach the connected instrument (PreferencesRows.cpp).
 DialogRow PreferencesCommunicationRow();
 
+// The My Data forms that write to the connected instrument (MyDataRows.cpp).
+DialogRow MyDataSiteRow();
+
 } // namespace dialogs_on_faulty_line
