@@ -39,9 +39,9 @@ constexpr uint32_t kReferenceText = 1118;
 constexpr uint32_t kReadingText = 1119;
 constexpr uint32_t kInstructionText = 1120;
 constexpr int kRefreshMs = 2000;
-constexpr uint32_t kReadingFailedText = 392;   // "Unable to read level."
-constexpr uint32_t kReferenceNotSetText = 418; // "Unable to set current depth reference."
-constexpr uint32_t kReminderNotClearedText = 556;
+constexpr uint32_t kReadingFailedText = 392;      // "Unable to read level."
+constexpr uint32_t kReferenceNotSetText = 418;    // "Unable to set current depth reference."
+constexpr uint32_t kReminderNotClearedText = 556; // "Unable to clear level reference reminder."
 constexpr uint32_t kReferenceName = 10184;
 
 CLabel* MakeLabel(QWidget* dialog, int id)
