@@ -98,7 +98,11 @@ const std::vector<DialogRow>& Rows()
         LogSetupLevelRow(), LogSetupTdsRow(),
         // The Logging panel's commands and pop-ups.
         LogStartRow(),      LogPauseRow(),    LogResumeRow(),  LogStopRow(),     LogDeleteRow(),
-        LogUndeleteRow(),   LogNotesRow(),    LogSummaryRow(),
+        LogUndeleteRow(),   LogNotesRow(),    LogSummaryRow(), LogRestartRow(),  LogResumeFromMenuRow(),
+        // The calibration wizards' restores of the factory calibration.
+        PHORPRestoreRow(), OlvarRestoreRow(),
+        // The pressure sensor zeroed.
+        PressureZeroRow(),
         // The dialogs a connection shows of itself.
         LevelReminderRow(),
         // The set-up dialogs' commands that act on the instrument at once.

@@ -271,6 +271,9 @@ DialogRow ConductivityReferenceRow();
 DialogRow OlvarBarometerRow();
 DialogRow CalibrationModeRow();
 DialogRow CalibrationRestoreRow();
+DialogRow PHORPRestoreRow();
+DialogRow OlvarRestoreRow();
+DialogRow PressureZeroRow();
 
 // Logging > New, the log set-up wizard (LogWizardRows.cpp).
 DialogRow LogSetupLevelRow();
@@ -285,6 +288,8 @@ DialogRow LogDeleteRow();
 DialogRow LogUndeleteRow();
 DialogRow LogNotesRow();
 DialogRow LogSummaryRow();
+DialogRow LogRestartRow();
+DialogRow LogResumeFromMenuRow();
 
 // The dialogs a connection shows of itself (ConnectionRows.cpp).
 DialogRow LevelReminderRow();

@@ -5,6 +5,7 @@
 
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CListCtrlEx.h"
+#include "controls/ControlIds.h"
 #include "sitedb/MessageTexts.h"
 #include "ui/logging/CDlgControlPanelLogging.h"
 #include "ui/logging/CDlgMainLogging.h"
@@ -13,7 +14,10 @@
 
 #include "LogBlocks.h"
 
+#include <QMenu>
 #include <QPlainTextEdit>
+
+#include <algorithm>
 
 namespace dialogs_on_faulty_line {
 
@@ -95,12 +99,15 @@ struct LoggingPanel
     Page page;
 };
 
-// The panel opens with the list of the instrument's logs, the user selects the log and presses the
-// tool-bar button of the command (on its second image set when `second`); after it the list shows the
-// log's state as the instrument holds it, or no row of it, unless the line was found lost.
-std::function<void(DialogRun&)> CommandThroughButton(int button, bool second, int answer)
+// How the user gives the command once the log is selected: the act, or none where it is not offered.
+using CommandOffer = std::function<std::function<void()>(LoggingPanel&)>;
+
+// The panel opens with the list of the instrument's logs, the user selects the log and gives the
+// command; after it the list shows the log's state as the instrument holds it, or no row of it, unless
+// the line was found lost.
+std::function<void(DialogRun&)> CommandGiven(const CommandOffer& offer, int answer)
 {
-    return [button, second, answer](DialogRun& run) {
+    return [offer, answer](DialogRun& run) {
         run.fixture.boxes->SetAnswer(answer);
         LoggingPanel shown(run);
         Panel& panel = shown.panel;
@@ -110,12 +117,12 @@ std::function<void(DialogRun&)> CommandThroughButton(int button, bool second, in
             return;
         }
         panel.SelectLogByNumber(kLog);
-        CBitmapButtonEx* pressed = shown.page.Button(button);
-        if (pressed->GetAlternateImage() != second) {
+        const std::function<void()> give = offer(shown);
+        if (!give) {
             return;
         }
         const int lostLines = run.fixture.notifier.DeviceDisconnects();
-        run.Press(pressed);
+        run.Act(give);
         if (run.fixture.notifier.DeviceDisconnects() != lostLines) {
             // The main view takes the panel away with the lost line.
             return;
@@ -126,6 +133,35 @@ std::function<void(DialogRun&)> CommandThroughButton(int button, bool second, in
             << "after the command the list shows the log " << cell << ", the instrument holds it "
             << held.at("state");
     };
+}
+
+// The tool-bar button of the command (on its second image set when `second`).
+std::function<void(DialogRun&)> CommandThroughButton(int button, bool second, int answer)
+{
+    return CommandGiven(
+        [button, second](LoggingPanel& shown) -> std::function<void()> {
+            CBitmapButtonEx* pressed = shown.page.Button(button);
+            if (pressed->GetAlternateImage() != second || !pressed->isEnabled()) {
+                return {};
+            }
+            return [pressed] { pressed->click(); };
+        },
+        answer);
+}
+
+// The command's item of the list's context menu.
+std::function<void(DialogRun&)> CommandThroughMenu(int command, int answer)
+{
+    return CommandGiven(
+        [command](LoggingPanel& shown) -> std::function<void()> {
+            for (QAction* action : shown.panel.ContextMenu().actions()) {
+                if (GetControlId(action) == command && action->isEnabled()) {
+                    return [action] { action->trigger(); };
+                }
+            }
+            return {};
+        },
+        answer);
 }
 
 // The user answers the command's question (its message id) with `answer`.
@@ -145,6 +181,17 @@ DialogRow CommandRow(const char* name, uint16_t before, uint16_t after, int butt
         row.questions = {question};
     }
     return row;
+}
+
+// Whether the log holds the note the instrument leaves when it restarts the log: a running log runs on
+// after a restart, so its state cannot tell.
+bool HoldsRestartNote(const velsim::SimLog& log)
+{
+    // A record: its length, the time (6 bytes), the type (8: a log command), then the command word.
+    constexpr uint8_t kCommandNote = 8;
+    return std::any_of(log.notes.begin(), log.notes.end(), [](const velsim::Bytes& record) {
+        return record.size() >= 10 && record[7] == kCommandNote && record[8] == 0xF0 && record[9] == 0x11;
+    });
 }
 
 // The texts of the user notes a log holds, in order.
@@ -184,6 +231,14 @@ DialogRow LogResumeRow()
     return CommandRow("LogResume", 13, 12, Page::kStartButton, false);
 }
 
+// Resume of the context menu: the Start button resumes through another command.
+DialogRow LogResumeFromMenuRow()
+{
+    DialogRow row = CommandRow("LogResumeFromMenu", 13, 12, Page::kStartButton, false);
+    row.run = CommandThroughMenu(kLogCommandResume, kMessageBoxIdOk);
+    return row;
+}
+
 DialogRow LogStopRow()
 {
     return CommandRow("LogStop", 12, 14, Page::kStopButton, false, kStopQuestion, kMessageBoxIdYes);
@@ -197,6 +252,47 @@ DialogRow LogDeleteRow()
 DialogRow LogUndeleteRow()
 {
     return CommandRow("LogUndelete", 15, 14, Page::kDeleteButton, true);
+}
+
+// Restart of the running log: it runs on, and the instrument notes the restart in it.
+DialogRow LogRestartRow()
+{
+    DialogRow row = CommandRow("LogRestart", 12, 12, Page::kRestartButton, false);
+    row.held = [](velsim::Instrument& i) {
+        Values held = HeldState(i);
+        const velsim::SimLog* log = i.Logs().Find(kLog);
+        held["restarted"] = log && HoldsRestartNote(*log) ? "yes" : "no";
+        return held;
+    };
+    row.typed["restarted"] = "yes";
+    // The log's state is named as the other commands name it; whether the log was restarted, the state
+    // cannot tell, so the run checks what the box says of it.
+    row.boxForm = [](const std::string& field, const std::string& value) {
+        return field == "restarted" ? std::string() : StateInBox(field, value);
+    };
+    row.run = [command = row.run](DialogRun& run) {
+        const std::size_t earlier = run.fixture.boxes->Requests().size();
+        command(run);
+        const std::string restarted = run.fixture.Held(run.row).at("restarted");
+        const std::string running = StateInBox("state", StateText(12));
+        const std::string refusedIt = "It refused the command, so it did not carry it out.";
+        const std::string unclear = "Whether it carried out the command cannot be told from that state.";
+        const std::vector<MessageBoxRequest> boxes = run.fixture.boxes->Requests();
+        for (std::size_t i = earlier; i < boxes.size(); ++i) {
+            const std::string box = boxes[i].text.ToUtf8();
+            if (box.find(running) == std::string::npos) {
+                continue;
+            }
+            // The log read back running: an exception answer says the instrument did not restart it,
+            // any other failure leaves that open.
+            const bool refused = box.find("Error: [8101") != std::string::npos;
+            EXPECT_NE(box.find(refused ? refusedIt : unclear), std::string::npos) << box;
+            if (refused) {
+                EXPECT_EQ(restarted, "no") << "the box says the instrument refused the restart: " << box;
+            }
+        }
+    };
+    return row;
 }
 
 // Add Note of the running log: the note the instrument's log holds last.
