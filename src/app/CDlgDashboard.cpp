@@ -8,7 +8,6 @@
 #include "controls/CLabel.h"
 #include "controls/CStaticProgressBarEx.h"
 #include "controls/ControlIds.h"
-#include "controls/DialogUtilities.h"
 #include "controls/IPromptSink.h"
 #include "controls/WidgetTexts.h"
 #include "device/DeviceModels.h"

@@ -295,4 +295,16 @@ DialogRow LogPasteRow();
 DialogRow LogRestartRow();
 DialogRow LogResumeFromMenuRow();
 
+// The dialogs a connection shows of itself (ConnectionRows.cpp).
+DialogRow LevelReminderRow();
+
+// The set-up dialogs' commands that act on the instrument at once (SetupCommandRows.cpp).
+DialogRow AnalogHoldRow();
+
+// The preferences that reach the connected instrument (PreferencesRows.cpp).
+DialogRow PreferencesCommunicationRow();
+
+// The My Data forms that write to the connected instrument (MyDataRows.cpp).
+DialogRow MyDataSiteRow();
+
 } // namespace dialogs_on_faulty_line
