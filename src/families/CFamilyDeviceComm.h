@@ -81,9 +81,9 @@ public:
 
     // Log download into a ".vml" at path, written only when the whole transfer succeeded (the path
     // keeps what it held otherwise). Start 0 and a stop at the upper limit read the whole log.
-    // writeDownloadNote: once the log is saved whole, a Download note goes into the log (its outcome is
-    // DownloadNoteResult); allNotes: every note whatever the range, and the file gets an all-notes note
-    // last.
+    // writeDownloadNote: a Download note goes into the log first (its outcome is DownloadNoteResult; the
+    // download goes on whatever it is); allNotes: every note whatever the range, and the file gets an
+    // all-notes note last.
     uint32_t ReadLogFile(uint16_t fileNumber, const CDeviceTime& start, const CDeviceTime& stop,
                          const CWideString& path, bool writeDownloadNote, bool readData, bool allNotes);
     uint32_t ReadLogFileAll(uint16_t fileNumber, const CWideString& path, bool writeDownloadNote,
@@ -180,7 +180,8 @@ private:
     uint32_t DownloadBlocks(uint16_t fileNumber, const CDeviceTime& start, const CDeviceTime& stop,
                             bool readData, bool allNotes, CByteBuffer& cfg, CByteBuffer& notes,
                             CByteBuffer& data);
-    // The Download note's write; its body is kept for the read-back.
+    // The Download note's write: its outcome and body are kept for the caller and the read-back; it
+    // answers only whether the download was cancelled.
     uint32_t WriteDownloadNote(uint16_t fileNumber, const CDeviceTime& start, const CDeviceTime& stop);
     uint32_t LogEndsWithNoteBody(uint16_t fileNumber, const CByteBuffer& written, bool& holds);
     uint32_t SendConfigurationBlock(uint16_t fileNumber, const CByteBuffer& block);

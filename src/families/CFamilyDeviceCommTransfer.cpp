@@ -92,25 +92,37 @@ uint32_t CFamilyDeviceComm::ReadLogFile(uint16_t fileNumber, const CDeviceTime& 
         CByteBuffer data;
         m_downloadNoteResult = 0;
         m_downloadNote.Free();
-        std::lock_guard transferGuard(TransferLock());
-        // In progress from the start, so that a cancel posted at any point of the download counts.
-        struct InProgress
+        uint32_t result = 0;
         {
-            CFamilyDeviceComm& device;
-            explicit InProgress(CFamilyDeviceComm& d) : device(d) { device.TransferActiveFlag().Set(true); }
-            ~InProgress()
+            std::lock_guard transferGuard(TransferLock());
+            // In progress from the start, so that a cancel posted at any point of the download counts.
+            struct InProgress
             {
-                device.SetTransferStage(0);
-                device.TransferActiveFlag().Set(false);
+                CFamilyDeviceComm& device;
+                explicit InProgress(CFamilyDeviceComm& d) : device(d)
+                {
+                    device.TransferActiveFlag().Set(true);
+                }
+                ~InProgress()
+                {
+                    device.SetTransferStage(0);
+                    device.TransferActiveFlag().Set(false);
+                }
+            } inProgress(*this);
+            GetTransferStatus().Start();
+            GetProgressStatus().Reset();
+            SetTransferStage(kStageStarting);
+            if (writeDownloadNote) {
+                // Before the transfer, so that the downloaded file holds the note of its own download.
+                result = WriteDownloadNote(fileNumber, start, stop);
             }
-        } inProgress(*this);
-        GetTransferStatus().Start();
-        GetProgressStatus().Reset();
-        SetTransferStage(kStageStarting);
-        uint32_t result = IsCancelRequested()
-                              ? kDevCancelled
-                              : DownloadBlocks(fileNumber, start, stop, readData, allNotes, cfg, notes, data);
-        GetTransferStatus().SetStage(result);
+            if (result == 0) {
+                result = IsCancelRequested()
+                             ? kDevCancelled
+                             : DownloadBlocks(fileNumber, start, stop, readData, allNotes, cfg, notes, data);
+            }
+            GetTransferStatus().SetStage(result);
+        }
         Trace(1) << u"Read log file complete. Id: " << fileNumber << u" Result: " << kTraceHex << result
                  << kTraceEnd;
         // A failed or cancelled transfer commits nothing: the path keeps what it held.
@@ -136,11 +148,6 @@ uint32_t CFamilyDeviceComm::ReadLogFile(uint16_t fileNumber, const CDeviceTime& 
                 log.Save();
             }
         }
-        if (writeDownloadNote) {
-            // Only a download saved whole is noted in the instrument's log: a note of a download that
-            // failed would say the log was downloaded. The note's outcome does not change the result.
-            m_downloadNoteResult = WriteDownloadNote(fileNumber, start, stop);
-        }
         return 0;
     });
 }
@@ -162,17 +169,20 @@ uint32_t CFamilyDeviceComm::WriteDownloadNote(uint16_t fileNumber, const CDevice
         return kDevCancelled;
     }
     // Straight to the note record, not through the note wrapper: that would clear the cancel word and
-    // the in-progress flag of this download.
+    // the in-progress flag of this download. The note's own outcome, kept for the caller, does not stop
+    // the download.
     CTWUserNote_Download note;
-    if (const uint32_t result = note.Create(battery, memory, start.ToSystemTime(), stop.ToSystemTime());
-        result != 0) {
-        return result;
+    m_downloadNoteResult = note.Create(battery, memory, start.ToSystemTime(), stop.ToSystemTime());
+    if (m_downloadNoteResult == 0) {
+        m_downloadNoteResult = BuildUserNotePayload(m_downloadNote, note);
     }
-    if (const uint32_t result = BuildUserNotePayload(m_downloadNote, note); result != 0) {
+    if (m_downloadNoteResult == 0) {
+        m_downloadNoteResult = WriteNoteRecord(fileNumber, m_downloadNote);
+    } else {
         m_downloadNote.Free();
-        return result;
     }
-    return WriteNoteRecord(fileNumber, m_downloadNote);
+    SetTransferStage(kStageStarting);
+    return 0;
 }
 
 uint32_t CFamilyDeviceComm::LogEndsWithDownloadNote(uint16_t fileNumber, bool& holds)

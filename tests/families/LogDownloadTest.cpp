@@ -96,8 +96,7 @@ TEST_F(LogDownload, WholeLogOnTheFileSetupPath)
     ASSERT_TRUE(device);
     const std::filesystem::path path = Folder() / "summer.vml";
     ASSERT_EQ(device->ReadLogFileAll(5, Path(path), true, true), 0u);
-    // The download note goes into the log once the file is whole.
-    EXPECT_EQ(Wire(), "SF002 B S0 SF004 B S0 SF007 B S0 SF006 W S0");
+    EXPECT_EQ(Wire(), "SF006 W S0 SF002 B S0 SF004 B S0 SF007 B S0");
     EXPECT_EQ(device->DownloadNoteResult(), 0u);
     EXPECT_EQ(UserNoteSubtypes(5).back(), uint32_t{kUserNoteDownload});
 
@@ -107,12 +106,15 @@ TEST_F(LogDownload, WholeLogOnTheFileSetupPath)
     CDeviceTime first;
     ASSERT_EQ(log.GetDataRowTime(0, first), 0u);
     EXPECT_EQ(first.GetYear(), 2024);
-    // The file holds the notes the log held, and the mark that it holds all of them last.
     CDynArray<CTWLogNotesRecord> notes;
     ASSERT_EQ(log.GetNoteRecords(notes), 0u);
-    ASSERT_EQ(notes.GetCount(), 2u);
-    EXPECT_EQ(notes[0].GetNoteType(), uint32_t{kNoteUser});
-    EXPECT_EQ(notes[0].GetUserNoteSubtype(), uint32_t{kUserNoteText});
+    ASSERT_GE(notes.GetCount(), 3u);
+    bool hasDownloadNote = false;
+    for (const CTWLogNotesRecord& note : notes) {
+        hasDownloadNote = hasDownloadNote ||
+                          (note.GetNoteType() == kNoteUser && note.GetUserNoteSubtype() == kUserNoteDownload);
+    }
+    EXPECT_TRUE(hasDownloadNote);
     const CTWLogNotesRecord& last = notes[notes.GetCount() - 1];
     EXPECT_EQ(last.GetNoteType(), uint32_t{kNoteUser});
     EXPECT_EQ(last.GetUserNoteSubtype(), uint32_t{kUserNoteAllLogNotes});
@@ -150,11 +152,11 @@ TEST_F(LogDownload, NewDataSinceATimeReadsTheIntervalToTheLastDeviceTime)
         ASSERT_TRUE(device);
         const std::filesystem::path path = Folder() / "summer.vml";
         ASSERT_EQ(device->ReadLogFile(5, CDeviceTime(1, 0), stop, Path(path), true, true, true), 0u);
-        EXPECT_EQ(SetupCommands(), (std::vector<uint16_t>{kCmdReadCfg, 0, kCmdReadNotes, 0,
-                                                          kCmdReadDataInterval, 0, kCmdWriteNote, 0}));
+        EXPECT_EQ(SetupCommands(), (std::vector<uint16_t>{kCmdWriteNote, 0, kCmdReadCfg, 0, kCmdReadNotes, 0,
+                                                          kCmdReadDataInterval, 0}));
         const velsim::Bytes expected = {0xF0, 0x08, 0x00, 0x05, 0,    0,    0,    0,    0x00, 0x00,
                                         0x00, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00};
-        EXPECT_EQ(Pdus(102).at(4), expected);
+        EXPECT_EQ(Pdus(102).at(6), expected);
         CTWLogFile log;
         ASSERT_FALSE(log.Load(Path(path), kLoadFull) & 0x80000000u);
         EXPECT_EQ(log.GetDataRowCount(), 24u);
@@ -173,8 +175,8 @@ TEST_F(LogDownload, ARunningLogIsSuspendedForTheDownloadOnly)
     const Case cases[] = {
         {"running",
          12,
-         {0xF012, kCmdReadCfg, 0, kCmdReadNotes, 0, kCmdReadData, 0, 0xF013, kCmdWriteNote, 0}},
-        {"suspended by the user", 13, {kCmdReadCfg, 0, kCmdReadNotes, 0, kCmdReadData, 0, kCmdWriteNote, 0}},
+         {kCmdWriteNote, 0, 0xF012, kCmdReadCfg, 0, kCmdReadNotes, 0, kCmdReadData, 0, 0xF013}},
+        {"suspended by the user", 13, {kCmdWriteNote, 0, kCmdReadCfg, 0, kCmdReadNotes, 0, kCmdReadData, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,9 +208,11 @@ TEST_F(LogDownload, AFailedOrCancelledDownloadLeavesTheFileAsItWas)
     {
         DropFromTheThirdDataBlock,
         CancelDuringTheNotes,
+        CancelDuringTheDownloadNote,
     };
     for (const uint16_t map : {1, 3}) {
-        for (const Stop stop : {Stop::DropFromTheThirdDataBlock, Stop::CancelDuringTheNotes}) {
+        for (const Stop stop : {Stop::DropFromTheThirdDataBlock, Stop::CancelDuringTheNotes,
+                                Stop::CancelDuringTheDownloadNote}) {
             SCOPED_TRACE("map " + std::to_string(map) + " case " + std::to_string(static_cast<int>(stop)));
             velsim::InstrumentDescription desc = TwoLogs(map);
             desc.device.packetSize = 64; // many small blocks
@@ -237,6 +241,10 @@ TEST_F(LogDownload, AFailedOrCancelledDownloadLeavesTheFileAsItWas)
                 if (r.Function() == 100 && block == kCmdReadNotes && stop == Stop::CancelDuringTheNotes) {
                     EXPECT_EQ(device->CancelFileTransfer(), 0u);
                 }
+                if ((r.Function() == 101 || r.Function() == 102) && block == kCmdWriteNote &&
+                    stop == Stop::CancelDuringTheDownloadNote) {
+                    EXPECT_EQ(device->CancelFileTransfer(), 0u);
+                }
             });
             const uint32_t result = device->ReadLogFileAll(5, Path(path), true, true);
             line->SetHook({});
@@ -250,39 +258,45 @@ TEST_F(LogDownload, AFailedOrCancelledDownloadLeavesTheFileAsItWas)
             EXPECT_EQ(Contents(path), "the older download");
             EXPECT_EQ(FilesIn(folder), 1u);
             EXPECT_FALSE(device->IsTransferActive());
-            // Nothing downloaded, nothing noted in the log.
-            EXPECT_EQ(UserNoteSubtypes(5), std::vector<uint32_t>{kUserNoteText});
         }
     }
 }
 
-// The download is whole once its note is written: a cancel then keeps it, and the note's result says
-// whether the log holds the note.
-TEST_F(LogDownload, ACancelDuringTheDownloadNoteKeepsTheWholeDownload)
+// A note the instrument refuses does not stop the download: the file is whole, without the note, and
+// the note's outcome and the read-back of the log say that it was not written.
+TEST_F(LogDownload, ARefusedDownloadNoteLeavesTheDownloadWhole)
 {
     for (const uint16_t map : {1, 3}) {
         SCOPED_TRACE("map " + std::to_string(map));
         auto device = Open(TwoLogs(map));
         ASSERT_TRUE(device);
-        const std::filesystem::path path = Folder() / ("summer" + std::to_string(map) + ".vml");
         line->SetHook([&](const SimLine::Request& r) {
             const bool noteSetup = r.Function() == 102 && r.Word(1) == kCmdWriteNote;
             const bool noteCommand =
                 r.Function() == 16 && r.Word(1) == kFileCommandRegister - 40001 && r.Word(6) == kCmdWriteNote;
             if (noteSetup || noteCommand) {
-                EXPECT_EQ(device->CancelFileTransfer(), 0u);
+                host.Faults().Add(
+                    velsim::FaultRule{velsim::FaultKind::Exception, 4, host.Faults().Transactions(), 1});
             }
         });
+        const std::filesystem::path path = Folder() / ("summer" + std::to_string(map) + ".vml");
         EXPECT_EQ(device->ReadLogFileAll(5, Path(path), true, true), 0u);
         line->SetHook({});
+        host.Faults().Clear();
+        EXPECT_EQ(device->DownloadNoteResult(), kMbExceptionBase + 4);
+        EXPECT_EQ(UserNoteSubtypes(5), std::vector<uint32_t>{kUserNoteText});
+        bool holds = true;
+        ASSERT_EQ(device->LogEndsWithDownloadNote(5, holds), 0u);
+        EXPECT_FALSE(holds);
+
         CTWLogFile log;
         ASSERT_FALSE(log.Load(Path(path), kLoadFull) & 0x80000000u);
         EXPECT_EQ(log.GetDataRowCount(), 24u);
-        EXPECT_EQ(device->DownloadNoteResult() == 0, UserNoteSubtypes(5).back() == kUserNoteDownload);
-        // The note's write is read back from the log.
-        bool holds = false;
-        ASSERT_EQ(device->LogEndsWithDownloadNote(5, holds), 0u);
-        EXPECT_EQ(holds, UserNoteSubtypes(5).back() == kUserNoteDownload);
+        CDynArray<CTWLogNotesRecord> notes;
+        ASSERT_EQ(log.GetNoteRecords(notes), 0u);
+        for (const CTWLogNotesRecord& note : notes) {
+            EXPECT_FALSE(note.GetNoteType() == kNoteUser && note.GetUserNoteSubtype() == kUserNoteDownload);
+        }
         EXPECT_FALSE(device->IsTransferActive());
     }
 }

@@ -1,8 +1,9 @@
 // The Logging panel's Download as a row of the table of dialogs on a faulty line: the list is read as
 // the panel opens, the user selects the log, presses Download and OK in the options (all data); the
-// progress window runs the transfer, the download is filed in "Site Data", and the download note goes
-// into the instrument's log. What the row holds is the log as the PC keeps it and the download notes of
-// the instrument's log.
+// progress window writes the download note into the instrument's log, runs the transfer, and the
+// download is filed in "Site Data". What the row holds is the log as the PC keeps it: the instrument's
+// log, with the note of its own download, or no file at all (a failed transfer may leave the note in
+// the instrument's log: it records the attempt).
 #include "faulty_line/LoggingPanelRows.h"
 
 #include "controls/CBitmapButtonEx.h"
@@ -17,6 +18,7 @@
 
 #include <QRadioButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -30,8 +32,8 @@ using Transfer = CDlgFileTransferProgressDisplay;
 namespace fs = std::filesystem;
 
 constexpr uint32_t kViewNowQuestion = 91;
-// What the row holds of a download that went well: the PC keeps the log, the instrument notes it.
-constexpr const char* kFiledAndNoted = "the log, a download note";
+// What the row holds of a download that went well: the PC keeps the log with the note of its download.
+constexpr const char* kFiledAndNoted = "the log with its download note";
 
 fs::path SiteData()
 {
@@ -58,14 +60,12 @@ bool IsUserNote(const velsim::Bytes& record, uint32_t subtype)
     return record.size() > 10 && record[7] == TWSystem::kNoteUser && record[10] == subtype;
 }
 
-// The notes of the instrument's log but its download notes, record after record.
-velsim::Bytes NotesBesideDownloadNotes(const velsim::SimLog& log)
+// The notes of the instrument's log, record after record.
+velsim::Bytes NotesOf(const velsim::SimLog& log)
 {
     velsim::Bytes notes;
     for (const velsim::Bytes& record : log.notes) {
-        if (!IsUserNote(record, TWSystem::kUserNoteDownload)) {
-            notes.insert(notes.end(), record.begin(), record.end());
-        }
+        notes.insert(notes.end(), record.begin(), record.end());
     }
     return notes;
 }
@@ -91,8 +91,8 @@ velsim::Bytes ToBytes(const CByteBuffer& buffer)
 }
 
 // A log file of the PC against the instrument's log: "the log" when it holds the configuration, the
-// notes and the data the instrument's log holds (but for the download notes written after its
-// transfer), else what differs.
+// notes (the download's own note among them, written before the transfer) and the data the
+// instrument's log holds, with its download note or without one, else what differs.
 std::string FileAgainstLog(const fs::path& file, velsim::Instrument& i)
 {
     velsim::SimLog* log = i.Logs().Find(kLog);
@@ -107,17 +107,25 @@ std::string FileAgainstLog(const fs::path& file, velsim::Instrument& i)
     if (ToBytes(cfg) != log->configBlock) {
         differs += " configuration";
     }
-    if (NotesBesideAllNotesMark(notes) != NotesBesideDownloadNotes(*log)) {
+    if (NotesBesideAllNotesMark(notes) != NotesOf(*log)) {
         differs += " notes";
     }
     if (ToBytes(data) != i.Logs().DataBlock(kLog, std::nullopt)) {
         differs += " data";
     }
-    return differs.empty() ? "the log" : "a file whose" + differs + " differ";
+    if (!differs.empty()) {
+        return "a file whose" + differs + " differ";
+    }
+    // The instrument's log held no download note before this download.
+    const auto downloadNotes =
+        std::count_if(log->notes.begin(), log->notes.end(),
+                      [](const velsim::Bytes& r) { return IsUserNote(r, TWSystem::kUserNoteDownload); });
+    return downloadNotes == 0   ? "the log without a download note"
+           : downloadNotes == 1 ? kFiledAndNoted
+                                : "the log with " + std::to_string(downloadNotes) + " download notes";
 }
 
-// The log as the PC keeps it (in "Site Data", or a download left in the private folder) and the
-// download notes of the instrument's log.
+// The log as the PC keeps it: in "Site Data", or a download left in the private folder.
 std::string HeldDownload(velsim::Instrument& i)
 {
     const std::vector<fs::path> files = LogFilesIn(SiteData());
@@ -127,15 +135,7 @@ std::string HeldDownload(velsim::Instrument& i)
     if (!DownloadFiling::DownloadsLeftBehind().empty()) {
         file += " and a download left in the private folder";
     }
-    const velsim::SimLog* log = i.Logs().Find(kLog);
-    size_t downloadNotes = 0;
-    for (const velsim::Bytes& record : log ? log->notes : std::vector<velsim::Bytes>{}) {
-        downloadNotes += IsUserNote(record, TWSystem::kUserNoteDownload) ? 1 : 0;
-    }
-    const std::string notes = downloadNotes == 0   ? "no download note"
-                              : downloadNotes == 1 ? "a download note"
-                                                   : std::to_string(downloadNotes) + " download notes";
-    return file + ", " + notes;
+    return file;
 }
 
 // The Download command from the panel's button with the mode's option; the list shows the log's state
@@ -196,7 +196,7 @@ DialogRow DownloadRow(const char* name, int mode)
                      [mode](DialogRun& run) { Download(run, mode); },
                      // A box after a complete download whose note the instrument did not take says so.
                      [](const std::string&, const std::string& value) {
-                         return std::string(value == "the log, no download note"
+                         return std::string(value == "the log without a download note"
                                                 ? "The instrument's log does not hold the download note."
                                                 : "");
                      },
