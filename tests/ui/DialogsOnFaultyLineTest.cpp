@@ -102,7 +102,11 @@ const std::vector<DialogRow>& Rows()
         // The calibration wizards' restores of the factory calibration.
         PHORPRestoreRow(), OlvarRestoreRow(),
         // The pressure sensor zeroed.
-        PressureZeroRow()};
+        PressureZeroRow(),
+        // The pH/ORP and optical DO wizards' stabilisation pages put the sensor into calibration mode.
+        PHORPCalibrationModeRow(), OlvarCalibrationModeRow(),
+        // The multi-sensor sonde's diagnostics pages.
+        SondeOlvarDiagnosticsRow(), SondeConductivityDiagnosticsRow(), SondePHORPDiagnosticsRow()};
     return rows;
 }
 
