@@ -202,7 +202,21 @@ struct SondePage
     CDlgPopUpDiagnostics::Page page;
     uint16_t port;
     std::vector<SondeValue> values;
+    // The DO page's cap status, from the quality of the sensor's oxygen reading.
+    bool capStatus = false;
 };
+
+// The quality word of the port's first parameter; a worn cap is its status 5.
+uint16_t QualityRegister(velsim::Instrument& i, uint16_t port)
+{
+    return static_cast<uint16_t>(i.Sensors().BaseOf(port) + velsim::SensorBank::kHeaderSize + 4);
+}
+constexpr uint16_t kWornCapQuality = 5;
+std::string CapStatusOf(velsim::Instrument& i, uint16_t port)
+{
+    const uint32_t state = TWSystem::CZephalSensorView::StateOfStatus(i.Bank().Get(QualityRegister(i, port)));
+    return Utf8(CapStatusText(state).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
 
 uint16_t SondeRegister(velsim::Instrument& i, const SondePage& page, const SondeValue& value)
 {
@@ -234,7 +248,8 @@ const SondePage& OlvarPage()
                                  {"salinity 100%", 2189, OlvarOffset(Value::CalReadingSalinity100)},
                                  {"barometric 100%", 2190, OlvarOffset(Value::CalReadingBarometricPressure100)},
                                  {"DO 0%", 2191, OlvarOffset(Value::CalReadingDO0)},
-                                 {"temperature 0%", 2192, OlvarOffset(Value::CalReadingTemperature0)}}};
+                                 {"temperature 0%", 2192, OlvarOffset(Value::CalReadingTemperature0)}},
+                                true};
     return page;
 }
 const SondePage& ConductivityPage()
@@ -309,12 +324,18 @@ DialogRow SondePageRow(const SondePage& page)
                         i.Bank().SetF32(SondeRegister(i, page, v), value += 0.5f);
                     }
                 }
+                if (page.capStatus) {
+                    i.Bank().Set(QualityRegister(i, page.port), kWornCapQuality);
+                }
             },
             [&page](velsim::Instrument& i) {
                 Values held;
                 for (const SondeValue& v : page.values) {
                     held[v.name] = v.word ? std::to_string(i.Bank().Get(SondeRegister(i, page, v)))
                                           : FloatText(i.Bank().GetF32(SondeRegister(i, page, v)), "%.4f");
+                }
+                if (page.capStatus) {
+                    held["cap status"] = CapStatusOf(i, page.port);
                 }
                 return held;
             },
@@ -334,6 +355,10 @@ DialogRow SondePageRow(const SondePage& page)
                     Values fields;
                     for (const SondeValue& v : page.values) {
                         fields[v.name] = Utf8(EditText(shown, v.editId));
+                    }
+                    if (page.capStatus) {
+                        fields["cap status"] =
+                            Utf8(Item<QPlainTextEdit>(shown, CCtrlPage_DiagsOlvar::kCapStatusEdit)->toPlainText());
                     }
                     run.Opened(fields);
                 });
