@@ -234,22 +234,23 @@ uint16_t OlvarOffset(TWSystem::ISensor_Zephal::Value value)
 const SondePage& OlvarPage()
 {
     using Value = TWSystem::ISensor_Zephal::Value;
-    static const SondePage page{"SondeOlvarDiagnostics",
-                                CDlgPopUpDiagnostics::kOlvarPage,
-                                1,
-                                {{"default barometric", 2182, OlvarOffset(Value::DefaultBarometricPressure)},
-                                 {"live barometric", 2151, OlvarOffset(Value::LiveBarometricPressure)},
-                                 {"default salinity", 2183, OlvarOffset(Value::DefaultSalinity)},
-                                 {"live salinity", 2184, OlvarOffset(Value::LiveSalinity)},
-                                 {"slope", 2185, OlvarOffset(Value::CalSlope)},
-                                 {"offset", 2186, OlvarOffset(Value::CalOffset)},
-                                 {"DO 100%", 2187, OlvarOffset(Value::CalReadingDO100)},
-                                 {"temperature 100%", 2188, OlvarOffset(Value::CalReadingTemperature100)},
-                                 {"salinity 100%", 2189, OlvarOffset(Value::CalReadingSalinity100)},
-                                 {"barometric 100%", 2190, OlvarOffset(Value::CalReadingBarometricPressure100)},
-                                 {"DO 0%", 2191, OlvarOffset(Value::CalReadingDO0)},
-                                 {"temperature 0%", 2192, OlvarOffset(Value::CalReadingTemperature0)}},
-                                true};
+    static const SondePage page{
+        "SondeOlvarDiagnostics",
+        CDlgPopUpDiagnostics::kOlvarPage,
+        1,
+        {{"default barometric", 2182, OlvarOffset(Value::DefaultBarometricPressure)},
+         {"live barometric", 2151, OlvarOffset(Value::LiveBarometricPressure)},
+         {"default salinity", 2183, OlvarOffset(Value::DefaultSalinity)},
+         {"live salinity", 2184, OlvarOffset(Value::LiveSalinity)},
+         {"slope", 2185, OlvarOffset(Value::CalSlope)},
+         {"offset", 2186, OlvarOffset(Value::CalOffset)},
+         {"DO 100%", 2187, OlvarOffset(Value::CalReadingDO100)},
+         {"temperature 100%", 2188, OlvarOffset(Value::CalReadingTemperature100)},
+         {"salinity 100%", 2189, OlvarOffset(Value::CalReadingSalinity100)},
+         {"barometric 100%", 2190, OlvarOffset(Value::CalReadingBarometricPressure100)},
+         {"DO 0%", 2191, OlvarOffset(Value::CalReadingDO0)},
+         {"temperature 0%", 2192, OlvarOffset(Value::CalReadingTemperature0)}},
+        true};
     return page;
 }
 const SondePage& ConductivityPage()
@@ -357,8 +358,8 @@ DialogRow SondePageRow(const SondePage& page)
                         fields[v.name] = Utf8(EditText(shown, v.editId));
                     }
                     if (page.capStatus) {
-                        fields["cap status"] =
-                            Utf8(Item<QPlainTextEdit>(shown, CCtrlPage_DiagsOlvar::kCapStatusEdit)->toPlainText());
+                        fields["cap status"] = Utf8(
+                            Item<QPlainTextEdit>(shown, CCtrlPage_DiagsOlvar::kCapStatusEdit)->toPlainText());
                     }
                     run.Opened(fields);
                 });
