@@ -293,5 +293,9 @@ DialogRow LogDeleteRow();
 DialogRow LogUndeleteRow();
 DialogRow LogNotesRow();
 DialogRow LogSummaryRow();
+DialogRow LogCopyRow();
+DialogRow LogPasteRow();
+DialogRow LogRestartRow();
+DialogRow LogResumeFromMenuRow();
 
 } // namespace dialogs_on_faulty_line
