@@ -114,7 +114,11 @@ const std::vector<DialogRow>& Rows()
         // The preferences that reach the connected instrument.
         PreferencesCommunicationRow(),
         // The My Data forms that write to the connected instrument.
-        MyDataSiteRow()};
+        MyDataSiteRow(),
+        // The pH/ORP and optical DO wizards' stabilisation pages put the sensor into calibration mode.
+        PHORPCalibrationModeRow(), OlvarCalibrationModeRow(),
+        // The multi-sensor sonde's diagnostics pages.
+        SondeOlvarDiagnosticsRow(), SondeConductivityDiagnosticsRow(), SondePHORPDiagnosticsRow()};
     return rows;
 }
 
