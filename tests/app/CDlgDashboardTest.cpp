@@ -173,6 +173,24 @@ TEST_F(MainViewTest, StoredCoordinatesTheInstrumentRefusesFromTheSiteListAreTold
     EXPECT_NEAR(m_vesk.GetLatitude(), 52.0907, 1e-4);
 }
 
+// The instrument's site is stored with other coordinates; at the connection the user has them sent to the
+// instrument (No), which refuses them: one box names the refusal and the site it holds, read back.
+TEST_F(MainViewTest, StoredCoordinatesTheInstrumentRefusesAtTheConnectionAreToldWithTheSiteItHolds)
+{
+    Serve(Instrument(1));
+    AddSite(u"Test site", 100.0, 38);
+    AddFaultFromNow(m_host, "exception:4,fn=16");
+    ASSERT_TRUE(ConnectAnswering({kMessageBoxIdNo}));
+    m_host.Faults().Clear();
+
+    EXPECT_TRUE(BoxShown(MessageText(586).toStdString()));
+    EXPECT_TRUE(BoxShown("Unable to set site name.\nError: 81010004\nModbus Exception - Slave device "
+                         "failure.\n\nThe instrument's site is now \"Test site\" at latitude 52.0907, "
+                         "longitude 5.1214 and elevation 2.5 m."))
+        << testing::PrintToString(BoxTexts());
+    EXPECT_NEAR(m_vesk.GetLatitude(), 52.0907, 1e-4);
+}
+
 TEST_F(MainViewTest, ASiteGoneFromTheDatabaseIsNotWrittenToTheDevice)
 {
     Serve(Instrument(1));
