@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -59,6 +60,9 @@ struct DialogRow
     // The questions the dialog asks before it writes (their message ids): a box that asks one tells no
     // failure.
     std::vector<uint32_t> questions = {};
+    // Up while a window of the dialog's own shows how far its wait has come (an upload's progress
+    // window): it names the wait in the notice's place.
+    const std::atomic<bool>* progressShown = nullptr;
 };
 
 // The fixture: the Device Setup panel's instrument on a pseudo-terminal, short time-outs, the
@@ -100,6 +104,8 @@ public:
     using ProbeSetupTest::notifier;
     using ProbeSetupTest::panel;
     using ProbeSetupTest::Settings;
+    using ProbeSetupTest::ShortenUploadTimeOuts;
+    using ProbeSetupTest::WriteImage;
 };
 
 // One run of a row: the phases of the dialog (opening, the user's turn, OK), what it showed, the boxes
@@ -164,7 +170,8 @@ public:
         std::lock_guard lock(m_mutex);
         const auto waited = std::chrono::steady_clock::now() - m_phaseStart;
         const bool waiting = m_phase == kOpening || m_phase == kPressing;
-        const bool unnamed = waiting && notice.isEmpty();
+        const bool progress = row.progressShown && row.progressShown->load();
+        const bool unnamed = waiting && notice.isEmpty() && !progress;
         if (unnamed && m_lastUnnamed && m_lastPhase == m_phase && waited > std::chrono::seconds(1) &&
             m_unnamedWait.empty()) {
             m_unnamedWait =
@@ -288,5 +295,8 @@ DialogRow LogDeleteRow();
 DialogRow LogUndeleteRow();
 DialogRow LogNotesRow();
 DialogRow LogSummaryRow();
+
+// The Device Setup page's firmware update (FirmwareRows.cpp).
+DialogRow FirmwareUploadRow();
 
 } // namespace dialogs_on_faulty_line
