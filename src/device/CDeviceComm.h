@@ -488,11 +488,11 @@ public:
     // switched to it, and no new application started).
     bool LeftInBootCode() const { return m_leftInBootCode; }
     // What the instrument was found to run after the last firmware update that failed once it had
-    // begun on the instrument: read back from its identification; not known when it did not answer.
+    // begun on the instrument: read back from its identification.
     struct FirmwareFound
     {
-        bool asked = false; // a read-back was made
-        bool known = false; // and answered
+        bool asked = false;    // a read-back was made
+        uint32_t readBack = 0; // its code: 0 answered
         bool bootCode = false;
         uint16_t version = 0; // times 100, of the application
     };

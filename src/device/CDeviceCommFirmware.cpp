@@ -80,7 +80,10 @@ uint32_t CDeviceComm::FlashFirmware(const CWideString& path)
         }
         if (m_record.runIndicator != 0) {
             if (const uint32_t result = SwitchToBootCode(); result != 0) {
-                ReadBackAfterFailedFlash();
+                // A cancel came after a poll's answer, which says what runs.
+                if (result != kDevCancelled) {
+                    ReadBackAfterFailedFlash();
+                }
                 return result;
             }
         }
@@ -119,12 +122,13 @@ void CDeviceComm::ReadBackAfterFailedFlash()
     // A lost answer may hide a step the instrument carried out (the boot switch, the image taken): its
     // identification says what it runs now. No answer leaves what the sequence came to.
     TWSlaveIdRecord_s record;
-    const bool answered = Channel().ReportSlaveId(m_address, record, m_readTimeout, m_retryCount) == 0;
-    if (answered) {
+    const uint32_t readBack = Channel().ReportSlaveId(m_address, record, m_readTimeout, m_retryCount);
+    if (readBack == 0) {
         m_leftInBootCode = !record.IsApplicationRunning();
     }
     std::lock_guard lock(m_firmwareFoundLock);
-    m_firmwareFound = {true, answered, answered && !record.IsApplicationRunning(), record.firmwareVersion};
+    m_firmwareFound = {true, readBack, readBack == 0 && !record.IsApplicationRunning(),
+                       record.firmwareVersion};
 }
 
 uint32_t CDeviceComm::SwitchToBootCode()

@@ -595,14 +595,17 @@ int CMVesk::UpdateFirmware(const CWideString& path)
             const TWSystem::CDeviceComm::FirmwareFound found = m_services->FirmwareFoundAfterFailure();
             CWideString text = LoadMessageText(kTextDeviceUpdateFailed);
             CWideString held;
-            if (found.asked && !found.known) {
+            if (found.asked && IsExceptionAnswerCode(found.readBack)) {
+                held = FailureText(ProgramText(u"The instrument refused the read-back of what it now holds."),
+                                   found.readBack);
+            } else if (found.asked && found.readBack != 0) {
                 held = ProgramText(u"What firmware the instrument now runs is unknown: it did not answer.");
             } else if (m_services->FirmwareLeftInBootCode()) {
                 text = text + u"\n" +
                        ProgramText(
                            u"The instrument is left in its boot code. Connect again: the recovery offered "
                            u"at the connect loads the firmware and finishes the update.");
-            } else if (found.known) {
+            } else if (found.asked) {
                 char version[16];
                 std::snprintf(version, sizeof version, "%.2f", found.version / 100.0);
                 held = CWideString(FormatTextOf(ProgramText(u"The instrument runs firmware %s."),
@@ -610,7 +613,7 @@ int CMVesk::UpdateFirmware(const CWideString& path)
                                        .c_str());
             }
             m_firmwareRunsAsConnected =
-                !found.asked || (found.known && !found.bootCode && found.version == former);
+                !found.asked || (found.readBack == 0 && !found.bootCode && found.version == former);
             ReportError(text, result, kMessageBoxIconError, false, held);
             return kFirmwareUpdateFailed;
         }

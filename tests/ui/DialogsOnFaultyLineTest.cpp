@@ -351,7 +351,6 @@ TEST_P(DialogsOnFaultyLineTable, FieldsBoxesAndRegistersAgreeWithTheInstrument)
     // fault from a transaction meets every one after it, so it starts at the first, the middle and the
     // last of the opening's and of OK's: a fault of a few requests starts at every one.
     const Count count = RunRow(row, nullptr, 0);
-    std::fprintf(stderr, "DEBUGCOUNT opening=%llu all=%llu\n", (unsigned long long)count.opening, (unsigned long long)count.all);
     ASSERT_GT(count.all, 0u);
     std::vector<uint64_t> starts;
     if (std::string(fault.plan).find("times=") != std::string::npos) {
