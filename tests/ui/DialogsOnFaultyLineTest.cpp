@@ -98,11 +98,23 @@ const std::vector<DialogRow>& Rows()
         LogSetupLevelRow(), LogSetupTdsRow(),
         // The Logging panel's commands and pop-ups.
         LogStartRow(),      LogPauseRow(),    LogResumeRow(),  LogStopRow(),     LogDeleteRow(),
-        LogUndeleteRow(),   LogNotesRow(),    LogSummaryRow(),
+        LogUndeleteRow(),   LogNotesRow(),    LogSummaryRow(), LogRestartRow(),  LogResumeFromMenuRow(),
         // The calibration wizards' restores of the factory calibration.
         PHORPRestoreRow(), OlvarRestoreRow(),
         // The pressure sensor zeroed.
         PressureZeroRow(),
+        // The Logging panel's copy and paste of a log set-up.
+        LogCopyRow(), LogPasteRow(),
+        // The Device Setup page's power management and the dashboard's site list.
+        PowerManagementRow(), DashboardSiteListRow(),
+        // The dialogs a connection shows of itself.
+        LevelReminderRow(),
+        // The set-up dialogs' commands that act on the instrument at once.
+        AnalogHoldRow(),
+        // The preferences that reach the connected instrument.
+        PreferencesCommunicationRow(),
+        // The My Data forms that write to the connected instrument.
+        MyDataSiteRow(),
         // The Device Setup page's firmware update.
         FirmwareUploadRow()};
     return rows;

@@ -251,6 +251,7 @@ DialogRow DiagnosticsRow();
 DialogRow SensorUnitRow();
 DialogRow OxygenProbeRow();
 DialogRow Sdi12Row();
+DialogRow PowerManagementRow();
 
 // The diagnostics of the instrument families and the Device Setup page's commands
 // (DiagnosticsAndToolsRows.cpp).
@@ -265,6 +266,7 @@ DialogRow GoOfflineRow();
 // The Home panel's readings and the dashboard's commands (HomeRows.cpp).
 DialogRow HomeReadingsRow();
 DialogRow DashboardSiteRow();
+DialogRow DashboardSiteListRow();
 DialogRow DashboardTimeSyncRow();
 
 // The sensor set-up's other dialogs (MoreSetupRows.cpp).
@@ -295,6 +297,22 @@ DialogRow LogDeleteRow();
 DialogRow LogUndeleteRow();
 DialogRow LogNotesRow();
 DialogRow LogSummaryRow();
+DialogRow LogCopyRow();
+DialogRow LogPasteRow();
+DialogRow LogRestartRow();
+DialogRow LogResumeFromMenuRow();
+
+// The dialogs a connection shows of itself (ConnectionRows.cpp).
+DialogRow LevelReminderRow();
+
+// The set-up dialogs' commands that act on the instrument at once (SetupCommandRows.cpp).
+DialogRow AnalogHoldRow();
+
+// The preferences that reach the connected instrument (PreferencesRows.cpp).
+DialogRow PreferencesCommunicationRow();
+
+// The My Data forms that write to the connected instrument (MyDataRows.cpp).
+DialogRow MyDataSiteRow();
 
 // The Device Setup page's firmware update (FirmwareRows.cpp).
 DialogRow FirmwareUploadRow();
