@@ -115,6 +115,10 @@ const std::vector<DialogRow>& Rows()
         PreferencesCommunicationRow(),
         // The My Data forms that write to the connected instrument.
         MyDataSiteRow(),
+        // The pH/ORP and optical DO wizards' stabilisation pages put the sensor into calibration mode.
+        PHORPCalibrationModeRow(), OlvarCalibrationModeRow(),
+        // The multi-sensor sonde's diagnostics pages.
+        SondeOlvarDiagnosticsRow(), SondeConductivityDiagnosticsRow(), SondePHORPDiagnosticsRow(),
         // The Device Setup page's firmware update.
         FirmwareUploadRow()};
     return rows;

@@ -153,7 +153,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_phase = phase;
         m_lastUnnamed = false;
-        m_phaseStart = std::chrono::steady_clock::now();
+        m_unnoticedSince = std::chrono::steady_clock::now();
     }
     // A request the instrument received while the dialog waited on the line for longer than a second
     // with no notice on screen; empty when there was none.
@@ -163,15 +163,20 @@ public:
         return m_unnamedWait;
     }
     // The watcher reads the notice just after a request came, when the dialog may have ended the wait
-    // it made it in: only two requests in a row with no notice, in one phase, make a wait without it.
+    // it made it in: only two requests in a row with no notice, in one phase, make a wait without it. The
+    // wait without it is counted from the phase's start or the last request seen under a notice.
     void NoteRequest()
     {
         const QString notice = LongWait::ShownOperation();
         std::lock_guard lock(m_mutex);
-        const auto waited = std::chrono::steady_clock::now() - m_phaseStart;
+        const auto now = std::chrono::steady_clock::now();
         const bool waiting = m_phase == kOpening || m_phase == kPressing;
         const bool progress = row.progressShown && row.progressShown->load();
         const bool unnamed = waiting && notice.isEmpty() && !progress;
+        if (!unnamed) {
+            m_unnoticedSince = now;
+        }
+        const auto waited = now - m_unnoticedSince;
         if (unnamed && m_lastUnnamed && m_lastPhase == m_phase && waited > std::chrono::seconds(1) &&
             m_unnamedWait.empty()) {
             m_unnamedWait =
@@ -193,7 +198,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     Phase m_phase = kOpening;
-    std::chrono::steady_clock::time_point m_phaseStart = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point m_unnoticedSince = std::chrono::steady_clock::now();
     std::string m_unnamedWait;
     bool m_lastUnnamed = false;
     Phase m_lastPhase = kOpening;
@@ -259,6 +264,9 @@ DialogRow SondeDiagnosticsRow();
 DialogRow OxygenProbeDiagnosticsRow();
 DialogRow ControlUnitDiagnosticsRow();
 DialogRow PagedDiagnosticsRow();
+DialogRow SondeOlvarDiagnosticsRow();
+DialogRow SondeConductivityDiagnosticsRow();
+DialogRow SondePHORPDiagnosticsRow();
 DialogRow BluetoothCableRow();
 DialogRow ClearStatusRow();
 DialogRow GoOfflineRow();
@@ -279,6 +287,8 @@ DialogRow PressureAdjustmentRow();
 DialogRow ConductivityReferenceRow();
 DialogRow OlvarBarometerRow();
 DialogRow CalibrationModeRow();
+DialogRow PHORPCalibrationModeRow();
+DialogRow OlvarCalibrationModeRow();
 DialogRow CalibrationRestoreRow();
 DialogRow PHORPRestoreRow();
 DialogRow OlvarRestoreRow();
