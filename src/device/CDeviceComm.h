@@ -488,6 +488,20 @@ public:
     // Whether the last firmware update that failed left the instrument in its boot code (it had
     // switched to it, and no new application started).
     bool LeftInBootCode() const { return m_leftInBootCode; }
+    // What the instrument was found to run after the last firmware update that failed once it had
+    // begun on the instrument: read back from its identification.
+    struct FirmwareFound
+    {
+        bool asked = false;    // a read-back was made
+        uint32_t readBack = 0; // its code: 0 answered
+        bool bootCode = false;
+        uint16_t version = 0; // times 100, of the application
+    };
+    FirmwareFound FirmwareFoundAfterFailure() const
+    {
+        std::lock_guard lock(m_firmwareFoundLock);
+        return m_firmwareFound;
+    }
     // Talks to the instrument at that address from now on (no transaction): where a restore whose
     // answer was lost is looked for.
     void TalkAtAddress(uint16_t address);
@@ -659,6 +673,9 @@ private:
     uint32_t SendIdleRecord(uint16_t fileNumber);
     uint32_t SwitchToBootCode();
     uint32_t FinishFlash();
+    // The instrument's identification after a failed update: what it runs, and whether it is left in
+    // its boot code, where it answers.
+    void ReadBackAfterFailedFlash();
     // The identification copy changed: the lock-free cancel test follows it.
     void RecordChanged()
     {
@@ -676,6 +693,8 @@ private:
     std::atomic<uint32_t> m_reloadAfterRestore{0};
     TimeoutReadBack m_timeoutReadBack; // under the device lock
     std::atomic<bool> m_leftInBootCode{false};
+    mutable std::mutex m_firmwareFoundLock;
+    FirmwareFound m_firmwareFound;
     std::atomic<bool> m_commSettingsWriteSent{false};
     LogCommandReadBack m_logCommandReadBack;
     uint16_t m_address = 0;

@@ -74,8 +74,16 @@ uint32_t CDeviceComm::FlashFirmware(const CWideString& path)
             return kDevInvalidFlashFile;
         }
         m_leftInBootCode = false;
+        {
+            std::lock_guard lock(m_firmwareFoundLock);
+            m_firmwareFound = {};
+        }
         if (m_record.runIndicator != 0) {
             if (const uint32_t result = SwitchToBootCode(); result != 0) {
+                // A cancel came after a poll's answer, which says what runs.
+                if (result != kDevCancelled) {
+                    ReadBackAfterFailedFlash();
+                }
                 return result;
             }
         }
@@ -97,12 +105,30 @@ uint32_t CDeviceComm::FlashFirmware(const CWideString& path)
         if (result != 0) {
             Trace(1) << u"Failed to update the device with new application firmware - " << kTraceHex << result
                      << kTraceEnd;
+            ReadBackAfterFailedFlash();
             return result;
         }
         const uint32_t finished = FinishFlash();
         m_leftInBootCode = finished != 0;
+        if (finished != 0) {
+            ReadBackAfterFailedFlash();
+        }
         return finished;
     });
+}
+
+void CDeviceComm::ReadBackAfterFailedFlash()
+{
+    // A lost answer may hide a step the instrument carried out (the boot switch, the image taken): its
+    // identification says what it runs now. No answer leaves what the sequence came to.
+    TWSlaveIdRecord_s record;
+    const uint32_t readBack = Channel().ReportSlaveId(m_address, record, m_readTimeout, m_retryCount);
+    if (readBack == 0) {
+        m_leftInBootCode = !record.IsApplicationRunning();
+    }
+    std::lock_guard lock(m_firmwareFoundLock);
+    m_firmwareFound = {true, readBack, readBack == 0 && !record.IsApplicationRunning(),
+                       record.firmwareVersion};
 }
 
 uint32_t CDeviceComm::SwitchToBootCode()

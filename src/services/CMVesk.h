@@ -317,8 +317,9 @@ public:
     // the box that says why, 0 done.
     static constexpr int kFirmwareUpdateFailed = -1;
     int UpdateFirmware(const CWideString& path);
-    // After a failed UpdateFirmware: the instrument was left in its boot code (the box said so).
-    bool FirmwareLeftInBootCode();
+    // After a failed UpdateFirmware: the instrument answered that it runs the application it was
+    // connected with (the one the program knows), so that nothing shown of it is stale.
+    bool FirmwareRunsAsConnected();
     // The instrument's refusal of the settings' file is shown, a failure of the line is not (the caller
     // tells it); the code is returned.
     uint32_t ReadSdi12Configuration(uint16_t* address, std::vector<CSensorPortParameter_s>& pairs);
@@ -522,6 +523,8 @@ private:
 
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_polling{false};
+    // Of the last failed firmware update (UpdateFirmware, on the upload's worker).
+    std::atomic<bool> m_firmwareRunsAsConnected{true};
 
     mutable std::mutex m_facadeLock; // the snapshot, the failure count, the unfinished set-up, the
                                      // sensors left in calibration mode

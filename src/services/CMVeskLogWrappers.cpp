@@ -16,6 +16,7 @@
 #include "texts/ProgramTexts.h"
 #include "transport/TransportResultCodes.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -592,33 +593,48 @@ uint32_t CMVesk::GetDownloadInfo(uint16_t& percent, uint32_t& totalBytes, uint32
                 });
 }
 
-bool CMVesk::FirmwareLeftInBootCode()
+bool CMVesk::FirmwareRunsAsConnected()
 {
-    try {
-        return m_services && m_services->FirmwareLeftInBootCode();
-    } catch (...) {
-        return false;
-    }
+    return m_firmwareRunsAsConnected;
 }
 
 int CMVesk::UpdateFirmware(const CWideString& path)
 {
+    m_firmwareRunsAsConnected = true;
     // No readiness test: after a connect to boot code the update must still run.
     if (!m_connected || !m_services) {
         return kWriteNotReady;
     }
     try {
+        const uint16_t former = GetFirmwareVersionNumber();
         uint32_t result = m_services->UpdateFirmware(path);
         if (FacadeFailed(result)) {
-            // Not quiet: the callers leave the saying to this box, a silent line included.
+            // Not quiet: the callers leave the saying to this box, a silent line included. It says what
+            // the instrument's identification gave after the failure: its boot code, or the firmware it
+            // runs; unknown where it did not answer.
+            const TWSystem::CDeviceComm::FirmwareFound found = m_services->FirmwareFoundAfterFailure();
             CWideString text = LoadMessageText(kTextDeviceUpdateFailed);
-            if (m_services->FirmwareLeftInBootCode()) {
+            CWideString held;
+            if (found.asked && IsExceptionAnswerCode(found.readBack)) {
+                held = FailureText(ProgramText(u"The instrument refused the read-back of what it now holds."),
+                                   found.readBack);
+            } else if (found.asked && found.readBack != 0) {
+                held = ProgramText(u"What firmware the instrument now runs is unknown: it did not answer.");
+            } else if (m_services->FirmwareLeftInBootCode()) {
                 text = text + u"\n" +
                        ProgramText(
                            u"The instrument is left in its boot code. Connect again: the recovery offered "
                            u"at the connect loads the firmware and finishes the update.");
+            } else if (found.asked) {
+                char version[16];
+                std::snprintf(version, sizeof version, "%.2f", found.version / 100.0);
+                held = CWideString(FormatTextOf(ProgramText(u"The instrument runs firmware %s."),
+                                                CWideString::FromUtf8(version).GetBuffer())
+                                       .c_str());
             }
-            ReportError(text, result, kMessageBoxIconError, false);
+            m_firmwareRunsAsConnected =
+                !found.asked || (found.readBack == 0 && !found.bootCode && found.version == former);
+            ReportError(text, result, kMessageBoxIconError, false, held);
             return kFirmwareUpdateFailed;
         }
         ReadSlaveId();

@@ -298,6 +298,8 @@ public:
     virtual uint32_t UpdateFirmware(CWideString path);
     // After a failed UpdateFirmware: the instrument was left in its boot code.
     virtual bool FirmwareLeftInBootCode();
+    // After a failed UpdateFirmware: what the instrument's identification then said it runs.
+    virtual TWSystem::CDeviceComm::FirmwareFound FirmwareFoundAfterFailure();
     // Progress of the running transfer, without the lock (a worker holds it for the transfer).
     virtual uint32_t GetTransferStatus(uint16_t& percent, uint32_t& totalBytes, uint32_t& bytesDone,
                                        uint32_t& stage, double& secondsLeft, uint32_t& result);

@@ -378,6 +378,12 @@ bool CMVeskServices::FirmwareLeftInBootCode()
     return device && device->LeftInBootCode();
 }
 
+TWSystem::CDeviceComm::FirmwareFound CMVeskServices::FirmwareFoundAfterFailure()
+{
+    const std::shared_ptr<TWSystem::CDeviceComm> device = GetDevice();
+    return device ? device->FirmwareFoundAfterFailure() : TWSystem::CDeviceComm::FirmwareFound();
+}
+
 uint32_t CMVeskServices::GetTransferStatus(uint16_t& percent, uint32_t& totalBytes, uint32_t& bytesDone,
                                            uint32_t& stage, double& secondsLeft, uint32_t& result)
 {

@@ -120,7 +120,9 @@ const std::vector<DialogRow>& Rows()
         // The multi-sensor sonde's diagnostics pages.
         SondeOlvarDiagnosticsRow(), SondeConductivityDiagnosticsRow(), SondePHORPDiagnosticsRow(),
         // The Logging panel's Download.
-        LogDownloadRow(), LogDownloadNewDataRow()};
+        LogDownloadRow(), LogDownloadNewDataRow(),
+        // The Device Setup page's firmware update.
+        FirmwareUploadRow()};
     return rows;
 }
 

@@ -4,8 +4,32 @@
 #include "ModelTable.h"
 
 #include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <string>
 
 namespace velsim {
+
+namespace {
+
+// The version of a firmware image (x 100), from its header record ":0C0000F0" type version ...; none for
+// an image without one.
+std::optional<uint16_t> ImageVersion(const Bytes& image)
+{
+    const std::string header = "0C0000F0";
+    if (image.size() < 1 + header.size() + 8 || image[0] != ':' ||
+        !std::equal(header.begin(), header.end(), image.begin() + 1)) {
+        return std::nullopt;
+    }
+    const std::string digits(image.begin() + 1 + header.size() + 4, image.begin() + 1 + header.size() + 8);
+    try {
+        return static_cast<uint16_t>(std::stoul(digits, nullptr, 16));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
 
 namespace {
 
@@ -630,6 +654,10 @@ void Instrument::Commit(uint16_t command, uint16_t fileNumber, const Bytes& data
             m_firmware = data;
             ++m_firmwareUpdates;
             m_pendingApplication = true;
+            // The new application reports the version its image's header record names.
+            if (const std::optional<uint16_t> version = ImageVersion(data)) {
+                m_desc.device.firmware = *version;
+            }
         } else {
             StoreSdi12File(data);
         }

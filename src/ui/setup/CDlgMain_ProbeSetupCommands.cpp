@@ -530,9 +530,10 @@ void CDlgMain_ProbeSetup::UpdateDeviceFirmware()
         if (!upload.FailureShown()) {
             MessageBoxFormat(kMessageBoxIconInformation, kUpdateFailedText);
         }
-        if (m_vesk.FirmwareLeftInBootCode() && view) {
-            // The application no longer answers: the panel shows no stale state of it. The box has
-            // told the user to connect again, where the recovery is offered.
+        if (!m_vesk.FirmwareRunsAsConnected() && view) {
+            // The instrument is left in its boot code, runs another firmware or did not say what it
+            // runs: the panel shows no stale state of it. The box has said so; the boot code's recovery
+            // is offered at the next connect.
             const WaitCursor wait;
             view->Disconnect();
             return;

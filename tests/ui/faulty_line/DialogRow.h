@@ -100,6 +100,8 @@ public:
     using ProbeSetupTest::notifier;
     using ProbeSetupTest::panel;
     using ProbeSetupTest::Settings;
+    using ProbeSetupTest::ShortenUploadTimeOuts;
+    using ProbeSetupTest::WriteImage;
 };
 
 // One run of a row: the phases of the dialog (opening, the user's turn, OK), what it showed, the boxes
@@ -141,7 +143,7 @@ public:
         kUser,
         kPressing,
         kDone,
-        // A window of the dialog shows the wait's progress (a transfer's): it names the wait.
+        // A window of the dialog shows the wait's progress (a transfer's, an upload's): it names the wait.
         kProgress
     };
     void SetPhase(Phase phase)
@@ -323,5 +325,8 @@ DialogRow MyDataSiteRow();
 // note (DownloadRows.cpp).
 DialogRow LogDownloadRow();
 DialogRow LogDownloadNewDataRow();
+
+// The Device Setup page's firmware update (FirmwareRows.cpp).
+DialogRow FirmwareUploadRow();
 
 } // namespace dialogs_on_faulty_line
