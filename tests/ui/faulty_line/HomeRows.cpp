@@ -13,6 +13,7 @@
 
 #include "app/CDlgDashboard.h"
 #include "controls/CBitmapButtonEx.h"
+#include "controls/WidgetTexts.h"
 #include "services/ILocationMaster.h"
 #include "sitedb/CLocation.h"
 #include "ui/mydata/CDlgPopUpSiteList.h"
