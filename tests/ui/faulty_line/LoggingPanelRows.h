@@ -74,6 +74,19 @@ struct LoggingPanel
         panel.show();
         panel.DeleteCopiedLogConfiguration();
     }
+    // The panel opens with the list of the instrument's logs, its state cell shown, and the user
+    // selects the log; false when the list has no log.
+    bool OpenOnTheLog(DialogRun& run)
+    {
+        panel.RefreshLogList();
+        run.Opened({{"state", StateCell(panel)}});
+        if (panel.Directory().GetCount() == 0) {
+            return false;
+        }
+        panel.SelectLogByNumber(kLog);
+        return true;
+    }
+
     Panel panel;
     Page page;
 };

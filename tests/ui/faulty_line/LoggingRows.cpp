@@ -55,12 +55,9 @@ std::function<void(DialogRun&)> CommandGiven(const CommandOffer& offer, int answ
         run.fixture.boxes->SetAnswer(answer);
         LoggingPanel shown(run);
         Panel& panel = shown.panel;
-        panel.RefreshLogList();
-        run.Opened({{"state", StateCell(panel)}});
-        if (panel.Directory().GetCount() == 0) {
+        if (!shown.OpenOnTheLog(run)) {
             return;
         }
-        panel.SelectLogByNumber(kLog);
         const std::function<void()> give = offer(shown);
         if (!give) {
             return;
@@ -374,12 +371,9 @@ DialogRow LogCopyRow()
             [](DialogRun& run) {
                 LoggingPanel shown(run);
                 Panel& panel = shown.panel;
-                panel.RefreshLogList();
-                run.Opened({{"state", StateCell(panel)}});
-                if (panel.Directory().GetCount() == 0) {
+                if (!shown.OpenOnTheLog(run)) {
                     return;
                 }
-                panel.SelectLogByNumber(kLog);
                 const std::size_t boxes = run.fixture.boxes->Requests().size();
                 const int lostLines = run.fixture.notifier.DeviceDisconnects();
                 run.Act([&] { panel.RunCommand(kLogCommandCopy); });
