@@ -242,6 +242,9 @@ bool SameValue(const std::string& shown, const std::string& held);
 // The rows, by group.
 
 // The Device Setup page and the set-up dialogs opened from it (SetupDialogRows.cpp).
+// The 4-20 mA output's scaling and switch as the rows of its dialog set them up and read them.
+void SetUpAnalogOutput(velsim::Instrument& i);
+Values HeldAnalogOutput(velsim::Instrument& i);
 DialogRow AnalogRow();
 DialogRow DeviceNameRow();
 DialogRow SetClockRow();

@@ -9,14 +9,6 @@
 
 namespace dialogs_on_faulty_line {
 
-namespace {
-
-constexpr uint16_t kHoldFullScaleRegister = 49503;
-constexpr uint16_t kHoldZeroScaleRegister = 49505;
-constexpr uint16_t kHoldDisabledRegister = 49507;
-
-} // namespace
-
 // The 4-20 mA output's Hold of its zero scale, pressed and released again: the scaling the instrument
 // holds afterwards is the one it held before, or a box says what it now holds. A Hold still down (its
 // release failed) keeps the dialog open; it is closed as the main view closes it when the line is lost.
@@ -25,16 +17,8 @@ DialogRow AnalogHoldRow()
     using Analog = CDlgPopupSetupAnalog;
     return {"AnalogHold",
             1,
-            [](velsim::Instrument& i) {
-                i.Bank().SetF32(kHoldFullScaleRegister, 80.25f);
-                i.Bank().SetF32(kHoldZeroScaleRegister, 4.5f);
-                i.Bank().Set(kHoldDisabledRegister, 1);
-            },
-            [](velsim::Instrument& i) {
-                return Values{{"full scale", FloatText(i.Bank().GetF32(kHoldFullScaleRegister))},
-                              {"zero scale", FloatText(i.Bank().GetF32(kHoldZeroScaleRegister))},
-                              {"output", i.Bank().Get(kHoldDisabledRegister) != 0 ? "off" : "on"}};
-            },
+            SetUpAnalogOutput,
+            HeldAnalogOutput,
             {},
             [](DialogRun& run) {
                 Analog dialog(run.fixture.facade);

@@ -39,22 +39,27 @@ constexpr uint16_t kAnalogFullScale = 49503;
 constexpr uint16_t kAnalogZeroScale = 49505;
 constexpr uint16_t kAnalogDisabled = 49507;
 
+void SetUpAnalogOutput(velsim::Instrument& i)
+{
+    i.Bank().SetF32(kAnalogFullScale, 80.25f);
+    i.Bank().SetF32(kAnalogZeroScale, 4.5f);
+    i.Bank().Set(kAnalogDisabled, 1);
+}
+
+Values HeldAnalogOutput(velsim::Instrument& i)
+{
+    return Values{{"full scale", FloatText(i.Bank().GetF32(kAnalogFullScale))},
+                  {"zero scale", FloatText(i.Bank().GetF32(kAnalogZeroScale))},
+                  {"output", i.Bank().Get(kAnalogDisabled) != 0 ? "off" : "on"}};
+}
+
 DialogRow AnalogRow()
 {
     using Analog = CDlgPopupSetupAnalog;
     return {"AnalogOutput",
             1,
-            [](velsim::Instrument& i) {
-                i.Bank().SetF32(kAnalogFullScale, 80.25f);
-                i.Bank().SetF32(kAnalogZeroScale, 4.5f);
-                i.Bank().Set(kAnalogDisabled, 1);
-            },
-            [](velsim::Instrument& i) {
-                const uint16_t disabled = i.Bank().Get(kAnalogDisabled);
-                return Values{{"full scale", FloatText(i.Bank().GetF32(kAnalogFullScale))},
-                              {"zero scale", FloatText(i.Bank().GetF32(kAnalogZeroScale))},
-                              {"output", disabled != 0 ? "off" : "on"}};
-            },
+            SetUpAnalogOutput,
+            HeldAnalogOutput,
             {{"full scale", "33"}},
             [](DialogRun& run) {
                 Analog dialog(run.fixture.facade);
