@@ -227,12 +227,7 @@ bool CDlgWizPage_CalCondStep1::ReportReferenceFailure(TWSystem::ISensor_Conducti
             : ReadBackFailureText(readBack, u"The sensor's reference temperature could not be read back: "
                                             u"whether it took the new one is unknown.");
     const char16_t* failure = IsExceptionAnswerCode(code) ? kReferenceRefusedText : kReferenceNotWrittenText;
-    GetPromptSink().ShowBox(
-        this, ErrorMessageBoxText(ToQString(ProgramText(failure)), code) + QStringLiteral("\n\n") + heldText,
-        kMessageBoxIconError);
-    if (lineGone) {
-        TellLineLost();
-    }
+    TellFailedWrite(this, ToQString(ProgramText(failure)), code, heldText, lineGone);
     return false;
 }
 

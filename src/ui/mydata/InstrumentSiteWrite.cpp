@@ -38,12 +38,7 @@ bool ReportSiteWriteFailure(QWidget* owner, CMVesk& vesk, const CLocation& wante
             : ReadBackFailureText(readBack,
                                   u"The instrument's site could not be read back: whether it took the "
                                   u"new site is unknown.");
-    GetPromptSink().ShowBox(
-        owner, ErrorMessageBoxText(MessageText(kSiteWriteFailedText), code) + QStringLiteral("\n\n") + now,
-        kMessageBoxIconError);
-    if (lineGone) {
-        TellLineLost();
-    }
+    TellFailedWrite(owner, MessageText(kSiteWriteFailedText), code, now, lineGone);
     return lineGone;
 }
 

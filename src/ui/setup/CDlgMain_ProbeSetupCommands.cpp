@@ -182,12 +182,7 @@ bool CDlgMain_ProbeSetup::ReportSetNameFailure(const CWideString& name, const QS
     } else if (IsExceptionAnswerCode(code)) {
         m_name->setText(former);
     }
-    GetPromptSink().ShowBox(
-        this, ErrorMessageBoxText(MessageText(kSetNameFailedText), code) + QStringLiteral("\n\n") + held,
-        kMessageBoxIconError);
-    if (lineGone) {
-        TellLineLost();
-    }
+    TellFailedWrite(this, MessageText(kSetNameFailedText), code, held, lineGone);
     return lineGone;
 }
 

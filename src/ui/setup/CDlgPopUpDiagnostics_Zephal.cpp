@@ -222,14 +222,8 @@ void CDlgPopUpDiagnostics_Zephal::OnSetDefault(Stored which)
                   result, readBack, u"The instrument refused the new default value: it keeps its former one.",
                   u"The instrument's default value could not be read back: whether it took the "
                   u"new one is unknown.");
-    GetPromptSink().ShowBox(
-        this,
-        ErrorMessageBoxText(ProgramTextString(baro ? u"Failed to set default baro pressure."
-                                                   : u"Failed to set default salinity value."),
-                            result) +
-            QStringLiteral("\n\n") + now,
-        kMessageBoxIconError);
-    if (lineGone) {
-        TellLineLost();
-    }
+    TellFailedWrite(this,
+                    ProgramTextString(baro ? u"Failed to set default baro pressure."
+                                           : u"Failed to set default salinity value."),
+                    result, now, lineGone);
 }

@@ -258,13 +258,7 @@ bool CDlgPopupDiagnostics_BTSK::PasskeyTaken(uint16_t passkey, uint32_t failure)
                   failure, readBack, u"The instrument refused the new pass key: it keeps its former one.",
                   u"The cable's pass key could not be read back: whether it took the new one is "
                   u"unknown.");
-    GetPromptSink().ShowBox(this,
-                            ErrorMessageBoxText(ProgramTextString(u"Failed to set pass key."), failure) +
-                                QStringLiteral("\n\n") + now,
-                            kMessageBoxIconError);
-    if (lineGone) {
-        TellLineLost();
-    }
+    TellFailedWrite(this, ProgramTextString(u"Failed to set pass key."), failure, now, lineGone);
     return false;
 }
 
@@ -298,13 +292,7 @@ bool CDlgPopupDiagnostics_BTSK::ScheduleTaken(const CDynArray<uint32_t>& utc, ui
         now = ReadBackFailureText(readBack, u"The cable's wake schedule could not be read back: whether it took "
                                             u"the new one is unknown.");
     }
-    GetPromptSink().ShowBox(this,
-                            ErrorMessageBoxText(ProgramTextString(u"Failed to set schedule."), failure) +
-                                QStringLiteral("\n\n") + now,
-                            kMessageBoxIconError);
-    if (lineGone) {
-        TellLineLost();
-    }
+    TellFailedWrite(this, ProgramTextString(u"Failed to set schedule."), failure, now, lineGone);
     return false;
 }
 

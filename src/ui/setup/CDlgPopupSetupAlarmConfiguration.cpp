@@ -272,13 +272,7 @@ bool CDlgPopupSetupAlarmConfiguration::ReportWriteFailure(SensorAlarmRecord& rec
         heldText = ReadBackFailureText(readBack, u"The alarm settings could not be read back: whether the "
                                                  u"instrument took them is unknown.");
     }
-    GetPromptSink().ShowBox(this,
-                            ErrorMessageBoxText(MessageText(kConfigureFailedText), code) +
-                                QStringLiteral("\n\n") + heldText,
-                            kMessageBoxIconError);
-    if (lineGone) {
-        TellLineLost();
-    }
+    TellFailedWrite(this, MessageText(kConfigureFailedText), code, heldText, lineGone);
     return false;
 }
 

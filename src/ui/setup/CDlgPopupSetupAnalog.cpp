@@ -432,14 +432,8 @@ bool CDlgPopupSetupAnalog::ReportWriteFailure(const CMVesk::AnalogOutputSetup& w
     const QString text = HeldOutputText(held, readBack,
                                         u"The instrument's analog output could not be read back: whether "
                                         u"it took the new settings is unknown.");
-    GetPromptSink().ShowBox(
-        this,
-        ErrorMessageBoxText(ProgramTextString(u"Unable to write the analog output settings."), code) +
-            QStringLiteral("\n\n") + text,
-        kMessageBoxIconError);
-    if (lineGone) {
-        TellLineLost();
-    }
+    TellFailedWrite(this, ProgramTextString(u"Unable to write the analog output settings."), code, text,
+                    lineGone);
     return true;
 }
 

@@ -39,11 +39,6 @@ bool ReportClockSetFailure(QWidget* owner, CMVesk& vesk, uint32_t failureText, u
             code, readBack, u"The instrument refused the new time: its clock keeps the time it had.",
             u"The instrument's clock could not be read back: whether it took the new time is unknown.");
     }
-    GetPromptSink().ShowBox(
-        owner, ErrorMessageBoxText(MessageText(failureText), code) + QStringLiteral("\n\n") + held,
-        kMessageBoxIconError);
-    if (lineGone) {
-        TellLineLost();
-    }
+    TellFailedWrite(owner, MessageText(failureText), code, held, lineGone);
     return lineGone;
 }

@@ -1,6 +1,7 @@
 #include "ui/setup/ReadBackAfterFailure.h"
 
 #include "controls/DialogUtilities.h"
+#include "controls/IPromptSink.h"
 #include "controls/InstrumentSequence.h"
 #include "controls/LongWait.h"
 #include "controls/WidgetTexts.h"
@@ -59,4 +60,14 @@ QString ReadBackFailureText(uint32_t failure, uint32_t readBack, const char16_t*
         return QString::fromUtf16(ProgramText(keptText));
     }
     return ReadBackFailureText(readBack, unknownText);
+}
+
+void TellFailedWrite(QWidget* owner, const QString& failureText, uint32_t code, const QString& heldText,
+                     bool lineGone)
+{
+    GetPromptSink().ShowBox(owner, ErrorMessageBoxText(failureText, code) + QStringLiteral("\n\n") + heldText,
+                            kMessageBoxIconError);
+    if (lineGone) {
+        TellLineLost();
+    }
 }
