@@ -98,7 +98,9 @@ const std::vector<DialogRow>& Rows()
         LogSetupLevelRow(), LogSetupTdsRow(),
         // The Logging panel's commands and pop-ups.
         LogStartRow(),      LogPauseRow(),    LogResumeRow(),  LogStopRow(),     LogDeleteRow(),
-        LogUndeleteRow(),   LogNotesRow(),    LogSummaryRow()};
+        LogUndeleteRow(),   LogNotesRow(),    LogSummaryRow(),
+        // Logging > Edit, the log set-up wizard on a log the instrument holds.
+        LogEditRow()};
     return rows;
 }
 

@@ -272,9 +272,10 @@ DialogRow OlvarBarometerRow();
 DialogRow CalibrationModeRow();
 DialogRow CalibrationRestoreRow();
 
-// Logging > New, the log set-up wizard (LogWizardRows.cpp).
+// Logging > New and Logging > Edit, the log set-up wizard (LogWizardRows.cpp).
 DialogRow LogSetupLevelRow();
 DialogRow LogSetupTdsRow();
+DialogRow LogEditRow();
 
 // The Logging panel's commands on the instrument and its pop-ups (LoggingRows.cpp).
 DialogRow LogStartRow();

@@ -1,13 +1,11 @@
 // The Logging panel's commands on the instrument and its pop-ups that read or write it, as rows of the
 // table of dialogs on a faulty line. Each row builds the panel and its tool-bar page on the table's
 // connection: the list is read as the panel opens, the log is selected, and the user gives the command.
-#include "faulty_line/DialogRow.h"
+#include "faulty_line/LoggingPanelRows.h"
 
 #include "controls/CBitmapButtonEx.h"
 #include "controls/CListCtrlEx.h"
 #include "sitedb/MessageTexts.h"
-#include "ui/logging/CDlgControlPanelLogging.h"
-#include "ui/logging/CDlgMainLogging.h"
 #include "ui/logging/CDlgPopupLogNotes.h"
 #include "ui/logging/CDlgPopupLoggingSummary.h"
 
@@ -81,19 +79,6 @@ std::string StateCell(const Panel& panel)
     }
     return {};
 }
-
-// The Logging panel on the table's connection, with its tool-bar page, as the main view shows them.
-struct LoggingPanel
-{
-    explicit LoggingPanel(DialogRun& run) : panel(run.fixture.facade, run.fixture.Settings()), page(panel)
-    {
-        panel.resize(1000, 400);
-        panel.show();
-        panel.DeleteCopiedLogConfiguration();
-    }
-    Panel panel;
-    Page page;
-};
 
 // The panel opens with the list of the instrument's logs, the user selects the log and presses the
 // tool-bar button of the command (on its second image set when `second`); after it the list shows the
