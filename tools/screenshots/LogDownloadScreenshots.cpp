@@ -3,9 +3,7 @@
 #include "ScreenshotSupport.h"
 
 #include "app/CVelmoraApp.h"
-#include "app/QtPromptSink.h"
 #include "controls/ControlIds.h"
-#include "controls/IPromptSink.h"
 #include "foundation/CDynArray.h"
 #include "modbus/TWDirectoryRecord.h"
 #include "services/CMVesk.h"
@@ -13,11 +11,9 @@
 #include "ui/logging/CDlgPopupDownloadOptions.h"
 
 #include "Description.h"
-#include "FaultPlan.h"
 
 #include <QDir>
 #include <QLabel>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTimer>
@@ -36,57 +32,6 @@ constexpr const char* kSlowAnswers = "delay:60";
 // The line drops on the first block of the transfer.
 constexpr const char* kDroppedLine = "drop:5,times=1";
 
-// Shows the next box as the program would, saves its picture under the name given and answers every
-// box with its default button, for as long as it is installed.
-class PicturingPromptSink : public IPromptSink
-{
-public:
-    explicit PicturingPromptSink(const QDir& folder) : m_folder(folder), m_previous(SetPromptSink(this)) {}
-    ~PicturingPromptSink() override { SetPromptSink(m_previous); }
-    PicturingPromptSink(const PicturingPromptSink&) = delete;
-    PicturingPromptSink& operator=(const PicturingPromptSink&) = delete;
-
-    void PictureNextBoxAs(const char* name) { m_name = name; }
-    // True when the box asked for was pictured.
-    bool TakeSaved()
-    {
-        const bool saved = m_saved && m_name.isEmpty();
-        m_saved = false;
-        m_name.clear();
-        return saved;
-    }
-
-    int Show(const MessageBoxRequest& request) override
-    {
-        std::printf("box: %s\n", request.text.ToUtf8().c_str());
-        QMessageBox box(static_cast<QWidget*>(request.owner));
-        const MessageBoxLayout layout = SetUpMessageBox(box, request);
-        if (!m_name.isEmpty()) {
-            m_saved = SaveShownPicture(box, m_folder, m_name);
-            m_name.clear();
-        }
-        return layout.buttons[layout.defaultIndex].answer;
-    }
-
-private:
-    QDir m_folder;
-    IPromptSink* m_previous;
-    QString m_name;
-    bool m_saved = false;
-};
-
-bool AddFault(ServedInstrument& instrument, const char* spec)
-{
-    velsim::FaultRule rule;
-    std::string error;
-    if (!velsim::FaultPlan::Parse(spec, rule, error)) {
-        std::fprintf(stderr, "fault %s: %s\n", spec, error.c_str());
-        return false;
-    }
-    instrument.Host().Faults().Add(rule);
-    return true;
-}
-
 // Runs the transfer dialog for the whole log to its end and removes what it downloaded.
 void RunTransfer(CDlgFileTransferProgressDisplay& transfer, uint16_t logNumber)
 {
@@ -101,7 +46,7 @@ void RunTransfer(CDlgFileTransferProgressDisplay& transfer, uint16_t logNumber)
 bool SaveTransferInProgress(ServedInstrument& instrument, uint16_t logNumber, QWidget& frame,
                             const QDir& folder, PicturingPromptSink& boxes)
 {
-    if (!AddFault(instrument, kSlowAnswers)) {
+    if (!instrument.AddFault(kSlowAnswers)) {
         return false;
     }
     CDlgFileTransferProgressDisplay transfer(instrument.Vesk(), &frame);
@@ -129,7 +74,7 @@ bool SaveTransferInProgress(ServedInstrument& instrument, uint16_t logNumber, QW
 bool SaveFailedTransfer(ServedInstrument& instrument, uint16_t logNumber, QWidget& frame,
                         PicturingPromptSink& boxes)
 {
-    if (!AddFault(instrument, kDroppedLine)) {
+    if (!instrument.AddFault(kDroppedLine)) {
         return false;
     }
     boxes.PictureNextBoxAs("download-failed.png");

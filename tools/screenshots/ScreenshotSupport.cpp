@@ -1,12 +1,14 @@
 #include "ScreenshotSupport.h"
 
+#include "app/QtPromptSink.h"
 #include "services/CMVesk.h"
 #include "sitedb/CConnectionParams.h"
 
 #include "Description.h"
+#include "FaultPlan.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <cstdio>
@@ -30,6 +32,36 @@ bool SaveShownPicture(QWidget& window, const QDir& folder, const QString& name)
     const bool saved = SavePicture(window, folder, name);
     window.close();
     return saved;
+}
+
+PicturingPromptSink::PicturingPromptSink(const QDir& folder)
+    : m_folder(folder), m_previous(SetPromptSink(this))
+{
+}
+
+PicturingPromptSink::~PicturingPromptSink()
+{
+    SetPromptSink(m_previous);
+}
+
+bool PicturingPromptSink::TakeSaved()
+{
+    const bool saved = m_saved && m_name.isEmpty();
+    m_saved = false;
+    m_name.clear();
+    return saved;
+}
+
+int PicturingPromptSink::Show(const MessageBoxRequest& request)
+{
+    std::printf("box: %s\n", request.text.ToUtf8().c_str());
+    QMessageBox box(static_cast<QWidget*>(request.owner));
+    const MessageBoxLayout layout = SetUpMessageBox(box, request);
+    if (!m_name.isEmpty()) {
+        m_saved = SaveShownPicture(box, m_folder, m_name);
+        m_name.clear();
+    }
+    return layout.buttons[layout.defaultIndex].answer;
 }
 
 ServedInstrument::ServedInstrument(CMVesk& vesk, uint16_t typeId)
@@ -62,4 +94,17 @@ ServedInstrument::~ServedInstrument()
 {
     m_vesk.Disconnect();
     m_server.Stop();
+}
+
+bool ServedInstrument::AddFault(const char* plan)
+{
+    velsim::FaultRule rule;
+    std::string error;
+    if (!velsim::FaultPlan::Parse(plan, rule, error)) {
+        std::fprintf(stderr, "fault %s: %s\n", plan, error.c_str());
+        return false;
+    }
+    rule.from += m_host.Faults().Transactions();
+    m_host.Faults().Add(rule);
+    return true;
 }

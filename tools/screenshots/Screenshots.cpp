@@ -8,6 +8,7 @@
 // "connect now?" question with No and every other with its first button.
 #include "CalibrationScreenshots.h"
 #include "DiagnosticsScreenshots.h"
+#include "FaultyLineScreenshots.h"
 #include "LevelSetupScreenshots.h"
 #include "LogDownloadScreenshots.h"
 #include "LogWizardPageScreenshots.h"
@@ -378,6 +379,7 @@ int main(int argc, char** argv)
                     saved = SaveSondeConductivityCalibration(velmora.Vesk(), *velmora.GetMainFrame(), folder) && saved;
                     saved = SaveSensorSetupWindows(velmora.Vesk(), *velmora.GetMainFrame(), [&](QWidget& w, const char* name) { return SaveShownPicture(w, folder, name); }) && saved;
                     saved = SaveLogDownloadWindows(velmora, *velmora.GetMainFrame(), folder) && saved;
+                    saved = SaveFaultyLineWindows(velmora, *velmora.GetMainFrame(), folder) && saved;
                     QApplication::exit(saved ? 0 : 1);
                 });
             });

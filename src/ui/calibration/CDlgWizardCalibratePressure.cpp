@@ -4,6 +4,7 @@
 #include "controls/CBitmapButtonEx.h"
 #include "controls/ControlIds.h"
 #include "controls/EntryPrompts.h"
+#include "controls/FacadeFailureWatch.h"
 #include "controls/HeldBoxes.h"
 #include "controls/IPromptSink.h"
 #include "controls/InstrumentSequence.h"
@@ -84,14 +85,13 @@ QString FormatOf(uint16_t parameterId)
 // failure's own code, as the facade reported it, or the call's result.
 template <class Call> uint32_t WithFacadeBoxHeld(Call&& call)
 {
-    const uint64_t reports = CMVesk::LastFailureReport().sequence;
+    const FacadeFailureWatch watch;
     uint32_t result = 0;
     {
         const HeldBoxes held;
         result = call();
     }
-    const CMVesk::FailureReport report = CMVesk::LastFailureReport();
-    return static_cast<int32_t>(result) < 0 && report.sequence != reports ? report.code : result;
+    return static_cast<int32_t>(result) < 0 ? watch.FailureCode(result) : result;
 }
 
 } // namespace
@@ -340,7 +340,7 @@ bool CDlgWizardCalibratePressure::PerformAdjustment()
         return false;
     }
     if (m_zero->isChecked()) {
-        const uint64_t reports = CMVesk::LastFailureReport().sequence;
+        const FacadeFailureWatch watch;
         uint32_t result = 0;
         {
             const LongWait wait(this, ProgramTextString(u"Adjusting the pressure sensor..."));
@@ -352,11 +352,11 @@ bool CDlgWizardCalibratePressure::PerformAdjustment()
             return true;
         }
         // The facade tells a refusal; an answer that never came it keeps to itself.
-        const CMVesk::FailureReport report = CMVesk::LastFailureReport();
-        if (report.sequence != reports && !report.shown) {
+        const std::optional<CMVesk::FailureReport> report = watch.Report();
+        if (report && !report->shown) {
             GetPromptSink().ShowBox(
                 this,
-                ToQString(CMVesk::FailureText(ToWideString(MessageText(kCouldNotCalibrate)), report.code)) +
+                ToQString(CMVesk::FailureText(ToWideString(MessageText(kCouldNotCalibrate)), report->code)) +
                     QStringLiteral("\n\n") +
                     ProgramTextString(
                         u"The instrument gave no answer: whether it zeroed its pressure reading is unknown."),

@@ -4,6 +4,7 @@
 #include "controls/CImageExt.h"
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
+#include "controls/FacadeFailureWatch.h"
 #include "controls/HeldBoxes.h"
 #include "controls/IPromptSink.h"
 #include "controls/LongWait.h"
@@ -134,7 +135,7 @@ void CDlgPopupLogNotes::WriteNote(const CWideString& text)
                                 kMessageBoxIconError);
         return;
     }
-    const uint64_t reportsBefore = CMVesk::LastFailureReport().sequence;
+    const FacadeFailureWatch watch;
     uint32_t written = 0;
     QStringList refusal;
     {
@@ -146,8 +147,7 @@ void CDlgPopupLogNotes::WriteNote(const CWideString& text)
     if (written == 0) {
         return;
     }
-    const CMVesk::FailureReport report = CMVesk::LastFailureReport();
-    const uint32_t failure = report.sequence != reportsBefore ? report.code : written;
+    const uint32_t failure = watch.FailureCode(written);
     // A lost answer or a refusal may come after the instrument took the note: the one box says what the
     // log holds.
     const QString held = HeldNoteText(logNumber, text, failure);

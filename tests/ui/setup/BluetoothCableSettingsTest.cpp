@@ -9,6 +9,7 @@
 #include "support/RecordingMessageSink.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SimDeviceFixture.h"
+#include "support/SimFaults.h"
 #include "support/qt/PickerTyping.h"
 #include "ui/setup/CDlgPopupDiagnostics_BTSK.h"
 
@@ -122,12 +123,7 @@ protected:
         ASSERT_TRUE(device);
         dialog.emplace();
         ASSERT_EQ(dialog->AttachDevice(device), 0u);
-        velsim::FaultRule rule;
-        rule.kind = velsim::FaultKind::Exception;
-        rule.value = 4;
-        rule.from = host.Faults().Transactions() + 2;
-        rule.times = 1;
-        host.Faults().Add(rule);
+        AddFaultFromNow(host, "exception:4,from=2,times=1");
         ASSERT_TRUE(dialog->InitDialog());
         line->ClearRequests();
     }
@@ -347,12 +343,7 @@ TEST_F(BluetoothCableSettingsTest, AFailedScheduleWriteKeepsTheDialogOpenAndTheK
     OpenOn(1234);
     Passkey()->setText(QStringLiteral("77"));
     FindControl<QPushButton>(&*dialog, Cable::kSelectAllButton)->click();
-    velsim::FaultRule rule;
-    rule.kind = velsim::FaultKind::Exception;
-    rule.value = 4;
-    rule.from = host.Faults().Transactions() + 1;
-    rule.times = 1;
-    host.Faults().Add(rule);
+    AddFaultFromNow(host, "exception:4,from=1,times=1");
     PressOk();
     ASSERT_EQ(BoxTexts().size(), 1u);
     EXPECT_EQ(BoxTexts()[0].rfind("Failed to set schedule.\nError: ", 0), 0u) << BoxTexts()[0];
@@ -374,12 +365,7 @@ TEST_F(BluetoothCableSettingsTest, AScheduleWrittenPartWaySaysTheCableHoldsNeith
 {
     OpenOn(1234);
     FindControl<QPushButton>(&*dialog, Cable::kSelectAllButton)->click();
-    velsim::FaultRule rule;
-    rule.kind = velsim::FaultKind::Exception;
-    rule.value = 4;
-    rule.from = host.Faults().Transactions() + 2;
-    rule.times = 1;
-    host.Faults().Add(rule);
+    AddFaultFromNow(host, "exception:4,from=2,times=1");
     PressOk();
     EXPECT_EQ(Register(kScheduleRegister), 0xFFFF);
     EXPECT_EQ(Register(kScheduleRegister + 2), 0);

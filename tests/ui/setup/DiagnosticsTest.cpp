@@ -9,6 +9,7 @@
 #include "support/RecordingMessageSink.h"
 #include "support/ScopedLanguage.h"
 #include "support/SimDeviceFixture.h"
+#include "support/SimFaults.h"
 #include "ui/setup/CCtrlPage_DiagsCond.h"
 #include "ui/setup/CCtrlPage_DiagsOlvar.h"
 #include "ui/setup/CCtrlPage_DiagsPHORP.h"
@@ -73,14 +74,7 @@ protected:
     std::shared_ptr<TWSystem::CDeviceComm> ConnectTo(uint16_t type) { return ConnectTo(Instrument(type)); }
 
     // Every request of the instrument from now on answers with exception 2 (illegal address).
-    void FailEveryRequest()
-    {
-        velsim::FaultRule rule;
-        rule.kind = velsim::FaultKind::Exception;
-        rule.value = 2;
-        rule.from = host.Faults().Transactions();
-        host.Faults().Add(rule);
-    }
+    void FailEveryRequest() { AddFaultFromNow(host, "exception:2"); }
 
     // The instrument's cache time-out as the device reads it.
     static uint16_t CacheTimeout(TWSystem::CDeviceComm& device)
@@ -259,13 +253,8 @@ TEST_F(DiagnosticsTest, TheDoProbeSaysWhenItRefusesItsCurrentLoopInterval)
     Zephal dialog;
     ASSERT_EQ(dialog.AttachDevice(device), 0u);
     ASSERT_TRUE(dialog.InitDialog());
-    velsim::FaultRule rule;
-    rule.kind = velsim::FaultKind::Exception;
-    rule.value = 4;
     // The cache time-out's write is answered; the interval's after it is refused.
-    rule.from = host.Faults().Transactions() + 1;
-    rule.times = 1;
-    host.Faults().Add(rule);
+    AddFaultFromNow(host, "exception:4,from=1,times=1");
     Enter(&dialog, kCacheEdit, QStringLiteral("1500"));
     Click(&dialog, kDiagnosticsSetButton);
     host.Faults().Clear();
