@@ -90,7 +90,7 @@ public:
                             // engine that reads nothing back
         bool read = false;  // every value the commit writes was read
         bool mixed = false; // some values read as the commit wrote them, others as they were before
-        uint32_t failure = 0; // the failed read's code, where the engine keeps it
+        uint32_t failure = 0; // the failed read's code; 0 where no read was made
     };
     // After a failed commit: what the sensor now holds of the calibration, read back from it. A value
     // the commit never came to write that reads as the new one counts for neither side.
@@ -144,6 +144,11 @@ protected:
     static constexpr uint16_t kCelsius = 1;
     // The reading converted to the unit; the unit becomes it also when the conversion is not known.
     static void ConvertReading(float& value, uint16_t& unit, uint16_t to);
+    // A read-back that stopped at a failed read: its code kept, so that the box names a refusal as one.
+    static HeldCalibration_s UnreadHeldCalibration(uint32_t failure)
+    {
+        return {.text = UnreadableHeldCalibration(), .failure = failure};
+    }
     // The first line of the read-back's text, in the language.
     static std::u16string HeldCalibrationHeading() { return ProgramText(u"The sensor now holds:"); }
     // A formatted report text as the core string.

@@ -257,7 +257,7 @@ CCalData::HeldCalibration_s CCalDataConductivity::ReadHeldCalibration()
     uint32_t result = kNullArgument;
     if (!m_sensor || (result = m_sensor->GetCellConstant(constant)) != 0 ||
         (result = m_sensor->GetCellOffset(offset)) != 0) {
-        return {.text = UnreadableHeldCalibration(), .failure = result};
+        return UnreadHeldCalibration(result);
     }
     // The offset is written first, then the constant.
     HeldJudgement judgement = JudgeHeld();

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -194,41 +196,64 @@ CCalData::HeldCalibration_s CCalDataOlvar::ReadHeldCalibration()
 {
     std::lock_guard guard(m_engineLock);
     if (!m_sensor) {
-        return {.text = UnreadableHeldCalibration()};
+        return UnreadHeldCalibration(kNullArgument);
     }
+    using Zephal = TWSystem::ISensor_Zephal;
     std::u16string text = HeldCalibrationHeading();
-    HeldJudgement judgement = JudgeHeld();
-    // Each line with the value the commit writes for it and that write's place in the commit.
-    const auto line = [&](const char16_t* label, uint32_t (TWSystem::ISensor_Zephal::*get)(float&),
-                          float written, uint32_t writePlace) {
+    uint32_t failure = 0;
+    // One line of the read-back; nothing more is read after a failed read.
+    const auto line = [&](const char16_t* label, uint32_t (Zephal::*get)(float&)) -> std::optional<float> {
         float value = 0.0f;
-        if ((m_sensor->*get)(value) != 0) {
-            return false;
+        if (failure != 0 || (failure = (m_sensor->*get)(value)) != 0) {
+            return std::nullopt;
         }
         text += FormatTextOf(u"\n%-28s\t%0.4f", ProgramText(label), value);
-        judgement.Value(writePlace, value == written);
-        return true;
+        return value;
     };
-    using Zephal = TWSystem::ISensor_Zephal;
+    if (m_restoreRequested) {
+        // What the restore writes, in its order.
+        static_cast<void>(line(u"DO (100%):", &Zephal::GetCalReadingDO100) &&
+                          line(u"Temperature (100%):", &Zephal::GetCalReadingTemperature100) &&
+                          line(u"Salinity (100%):", &Zephal::GetCalReadingSalinity100) &&
+                          line(u"Barometric Pressure (100%):", &Zephal::GetCalReadingBarometricPressure100) &&
+                          line(u"DO (0%):", &Zephal::GetCalReadingDO0) &&
+                          line(u"Temperature (0%):", &Zephal::GetCalReadingTemperature0) &&
+                          line(u"Slope:", &Zephal::GetCalSlope) && line(u"Offset:", &Zephal::GetCalOffset));
+        if (failure != 0) {
+            return UnreadHeldCalibration(failure);
+        }
+        return {.text = PeopleText(text), .read = true};
+    }
+    HeldJudgement judgement = JudgeHeld();
+    // Each line with the value the commit writes for it and that write's place in the commit.
+    const auto judged = [&](const char16_t* label, uint32_t (Zephal::*get)(float&), float written,
+                            uint32_t writePlace) {
+        const std::optional<float> value = line(label, get);
+        if (value) {
+            judgement.Value(writePlace, *value == written);
+        }
+        return value.has_value();
+    };
     uint32_t place = 0;
     for (uint16_t i = 0; i < m_pointCount && i < m_pointTargets.size(); ++i) {
-        bool read = true;
         if (m_pointTargets[i] == 100.0f) {
             // Written as pressure, concentration, temperature.
-            read = line(u"DO (100%):", &Zephal::GetCalReadingDO100, m_meanConcentrations[i], place + 1) &&
-                   line(u"Temperature (100%):", &Zephal::GetCalReadingTemperature100, m_meanTemperatures[i],
-                        place + 2) &&
-                   line(u"Barometric Pressure (100%):", &Zephal::GetCalReadingBarometricPressure100,
-                        m_meanBarometricPressure, place);
+            static_cast<void>(
+                judged(u"DO (100%):", &Zephal::GetCalReadingDO100, m_meanConcentrations[i], place + 1) &&
+                judged(u"Temperature (100%):", &Zephal::GetCalReadingTemperature100, m_meanTemperatures[i],
+                       place + 2) &&
+                judged(u"Barometric Pressure (100%):", &Zephal::GetCalReadingBarometricPressure100,
+                       m_meanBarometricPressure, place));
             place += 3;
         } else if (m_pointTargets[i] == 0.0f) {
-            read = line(u"DO (0%):", &Zephal::GetCalReadingDO0, m_meanConcentrations[i], place) &&
-                   line(u"Temperature (0%):", &Zephal::GetCalReadingTemperature0, m_meanTemperatures[i],
-                        place + 1);
+            static_cast<void>(
+                judged(u"DO (0%):", &Zephal::GetCalReadingDO0, m_meanConcentrations[i], place) &&
+                judged(u"Temperature (0%):", &Zephal::GetCalReadingTemperature0, m_meanTemperatures[i],
+                       place + 1));
             place += 2;
         }
-        if (!read) {
-            return {.text = UnreadableHeldCalibration()};
+        if (failure != 0) {
+            return UnreadHeldCalibration(failure);
         }
     }
     return {.text = PeopleText(text), .read = true, .mixed = judgement.Mixed()};

@@ -45,7 +45,8 @@ public:
     // kFailure: the engine keeps no current calibration.
     uint32_t ReadCurrentCalibration() override;
     void BuildReport() override;
-    // The calibration readings of the points this calibration writes, read back from the probe.
+    // The calibration readings of the points this calibration writes, read back from the probe; after
+    // a restore, every value the restore writes.
     HeldCalibration_s ReadHeldCalibration() override;
 
     void SetPointCount(uint16_t count);

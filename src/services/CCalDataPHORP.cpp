@@ -408,65 +408,85 @@ uint32_t CCalDataPHORP::WriteNewCalibration()
 CCalData::HeldCalibration_s CCalDataPHORP::ReadHeldCalibration()
 {
     std::lock_guard guard(m_engineLock);
-    const HeldCalibration_s unreadable{.text = UnreadableHeldCalibration()};
     if (!m_sensor) {
-        return unreadable;
+        return UnreadHeldCalibration(kNullArgument);
     }
     std::u16string text = HeldCalibrationHeading();
     HeldJudgement judgement = JudgeHeld();
-    // A point's fields go to the sensor one after the other: each is judged on its own.
-    const auto judgePoint = [&judgement](uint32_t writePlace, const TWSystem::ISensor_pHORP::CalPoint_s& held,
-                                         const Point& written) {
-        judgement.Value(writePlace, held.value == written.value);
-        judgement.Value(writePlace, held.millivolts == written.millivolts);
-        judgement.Value(writePlace, held.temperature == written.temperature);
-    };
-    if (m_mode == kModePH) {
-        // What the commit writes, in its order: the number of points, each point, then slope and offset
-        // of both segments. A point the sensor counts beyond the new ones is shown, not judged.
-        uint16_t count = 0;
-        if (m_sensor->GetPHCalPointCount(count) != 0) {
-            return unreadable;
-        }
-        judgement.Value(0, count == m_bufferCount);
-        text += FormatTextOf(u"\n%-16s\t%u", ProgramText(u"Points:"), static_cast<uint32_t>(count));
-        for (uint16_t point = 1; point <= count && point <= m_points.size(); ++point) {
-            TWSystem::ISensor_pHORP::CalPoint_s held;
-            if (m_sensor->GetPHCalPoint(point, held) != 0) {
-                return unreadable;
-            }
-            if (point <= m_bufferCount) {
-                judgePoint(point, held, m_points[point - 1u]);
-            }
-            text += FormatTextOf(u"\n%-16s\t%0.4f pH\t%0.4f mV\t%0.4f C",
-                                 FormatTextOf(ProgramText(u"Point %u:"), static_cast<uint32_t>(point)),
-                                 held.value, held.millivolts, held.temperature);
-        }
-        for (uint16_t segment = 1; segment <= 2; ++segment) {
-            float slope = 0.0f;
-            float offset = 0.0f;
-            if (m_sensor->GetPHCalSlope(segment, slope) != 0 || m_sensor->GetPHCalOffset(segment, offset) != 0) {
-                return unreadable;
-            }
-            const uint32_t place = m_bufferCount + 1u + 2u * (segment - 1u);
-            judgement.Value(place, slope == m_slopes[segment - 1u]);
-            judgement.Value(place + 1, offset == m_offsets[segment - 1u]);
-            text += u"\n" + FormatTextOf(ProgramText(u"Line Segment %u"), static_cast<uint32_t>(segment)) +
-                    FormatTextOf(u"\n%-16s\t%0.4f pH/mV\n%-16s\t%0.4f pH", ProgramText(u"Slope:"), slope,
-                                 ProgramText(u"Offset:"), offset);
-        }
-        return {.text = PeopleText(text), .read = true, .mixed = judgement.Mixed()};
+    // The restore puts back the calibration of both channels: both are read back.
+    uint32_t result = 0;
+    if (m_mode != kModeORP) {
+        result = ReadHeldPH(text, judgement);
     }
+    if (result == 0 && m_mode != kModePH) {
+        result = ReadHeldORP(text, judgement);
+    }
+    if (result != 0) {
+        return UnreadHeldCalibration(result);
+    }
+    // A restore wrote none of the commit's values: nothing of them can be mixed.
+    return {.text = PeopleText(text), .read = true, .mixed = m_mode != kModeRestoreDefaults && judgement.Mixed()};
+}
+
+uint32_t CCalDataPHORP::ReadHeldPH(std::u16string& text, HeldJudgement& judgement)
+{
+    // What the commit writes, in its order: the number of points, each point, then slope and offset of
+    // both segments. A point the sensor counts beyond the new ones is shown, not judged; a point's
+    // fields go to the sensor one after the other, so each is judged on its own.
+    uint16_t count = 0;
+    if (const uint32_t result = m_sensor->GetPHCalPointCount(count); result != 0) {
+        return result;
+    }
+    judgement.Value(0, count == m_bufferCount);
+    text += FormatTextOf(u"\n%-16s\t%u", ProgramText(u"Points:"), static_cast<uint32_t>(count));
+    for (uint16_t point = 1; point <= count && point <= m_points.size(); ++point) {
+        TWSystem::ISensor_pHORP::CalPoint_s held;
+        if (const uint32_t result = m_sensor->GetPHCalPoint(point, held); result != 0) {
+            return result;
+        }
+        if (point <= m_bufferCount) {
+            const Point& written = m_points[point - 1u];
+            judgement.Value(point, held.value == written.value);
+            judgement.Value(point, held.millivolts == written.millivolts);
+            judgement.Value(point, held.temperature == written.temperature);
+        }
+        text += FormatTextOf(u"\n%-16s\t%0.4f pH\t%0.4f mV\t%0.4f C",
+                             FormatTextOf(ProgramText(u"Point %u:"), static_cast<uint32_t>(point)), held.value,
+                             held.millivolts, held.temperature);
+    }
+    for (uint16_t segment = 1; segment <= 2; ++segment) {
+        float slope = 0.0f;
+        float offset = 0.0f;
+        uint32_t result = 0;
+        if ((result = m_sensor->GetPHCalSlope(segment, slope)) != 0 ||
+            (result = m_sensor->GetPHCalOffset(segment, offset)) != 0) {
+            return result;
+        }
+        const uint32_t place = m_bufferCount + 1u + 2u * (segment - 1u);
+        judgement.Value(place, slope == m_slopes[segment - 1u]);
+        judgement.Value(place + 1, offset == m_offsets[segment - 1u]);
+        text += u"\n" + FormatTextOf(ProgramText(u"Line Segment %u"), static_cast<uint32_t>(segment)) +
+                FormatTextOf(u"\n%-16s\t%0.4f pH/mV\n%-16s\t%0.4f pH", ProgramText(u"Slope:"), slope,
+                             ProgramText(u"Offset:"), offset);
+    }
+    return 0;
+}
+
+uint32_t CCalDataPHORP::ReadHeldORP(std::u16string& text, HeldJudgement& judgement)
+{
     // Written as the calibration word, the point, the slope and the offset: the point is read too, for
     // a slope that stays 1 tells nothing of what was written.
     TWSystem::ISensor_pHORP::CalPoint_s point;
     float slope = 0.0f;
     float offset = 0.0f;
-    if (m_sensor->GetORPCalPoint(point) != 0 || m_sensor->GetORPCalSlope(slope) != 0 ||
-        m_sensor->GetORPCalOffset(offset) != 0) {
-        return unreadable;
+    uint32_t result = 0;
+    if ((result = m_sensor->GetORPCalPoint(point)) != 0 || (result = m_sensor->GetORPCalSlope(slope)) != 0 ||
+        (result = m_sensor->GetORPCalOffset(offset)) != 0) {
+        return result;
     }
-    judgePoint(1, point, m_points[0]);
+    judgement.Value(1, point.value == m_points[0].value);
+    judgement.Value(1, point.millivolts == m_points[0].millivolts);
+    judgement.Value(1, point.temperature == m_points[0].temperature);
     judgement.Value(2, slope == m_slopes[0]);
     judgement.Value(3, offset == m_offsets[0]);
     text += FormatTextOf(u"\n%-16s\t%0.4f mV\t%0.4f mV\t%0.4f C",
@@ -474,7 +494,7 @@ CCalData::HeldCalibration_s CCalDataPHORP::ReadHeldCalibration()
                          point.temperature);
     text += FormatTextOf(u"\n%-16s\t%0.4f\n%-16s\t%0.4f mV", ProgramText(u"Slope:"), slope,
                          ProgramText(u"Offset:"), offset);
-    return {.text = PeopleText(text), .read = true, .mixed = judgement.Mixed()};
+    return 0;
 }
 
 uint32_t CCalDataPHORP::RestoreDefaults()

@@ -9,6 +9,7 @@
 #include "services/CalStandardNameTable.h"
 
 #include <array>
+#include <string>
 
 namespace TWSystem {
 class ISensor_pHORP;
@@ -39,7 +40,8 @@ public:
     // kFailure: the engine keeps no current calibration.
     uint32_t ReadCurrentCalibration() override;
     void BuildReport() override;
-    // The point count, slopes and offsets (pH) or the slope and offset (ORP) read back from the sensor.
+    // The point count, slopes and offsets (pH) or the slope and offset (ORP) read back from the sensor;
+    // both after a restore.
     HeldCalibration_s ReadHeldCalibration() override;
 
     void SetMode(int32_t mode);
@@ -99,6 +101,10 @@ private:
     uint32_t ComputeFailureCode() const override;
     uint32_t WriteNewCalibration() override;
     void SortPoints();
+    // The read-back's lines of the pH and of the ORP calibration, each value judged by its write; the
+    // first failed read's code, else 0.
+    uint32_t ReadHeldPH(std::u16string& text, HeldJudgement& judgement);
+    uint32_t ReadHeldORP(std::u16string& text, HeldJudgement& judgement);
     const CCalDataHistory* CurrentStepHistory() const;
 
     TWSystem::ISensor_pHORP* m_sensor = nullptr;

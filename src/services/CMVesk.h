@@ -341,6 +341,8 @@ public:
     uint32_t GetSpecificGravity(float& value);
     uint32_t GetLevelReference(float& value);
     uint32_t SetLevelReference(float value);
+    // The level sensor's pressure offset, which zeroing sets.
+    uint32_t GetPressureOffset(float& value);
     uint32_t GetLevelMeasurementMode(uint16_t& mode);
     uint32_t GetDynamicSpecificGravityFactor(float& factor);
     uint32_t EnableAnalogOutput();

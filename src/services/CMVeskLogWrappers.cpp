@@ -105,8 +105,8 @@ private:
     }
 };
 
-// What the instrument was found to hold of the log after a failed command.
-CWideString HeldLogStateText(const TWSystem::CDeviceComm::LogCommandReadBack& readBack,
+// What the instrument was found to hold of the log after the command failed with the result.
+CWideString HeldLogStateText(const TWSystem::CDeviceComm::LogCommandReadBack& readBack, uint32_t result,
                              uint32_t unclearStatus, const char16_t* unknownFollowUp)
 {
     if (!readBack.tried) {
@@ -128,8 +128,11 @@ CWideString HeldLogStateText(const TWSystem::CDeviceComm::LogCommandReadBack& re
                                   LogStateText(readBack.record.status).GetBuffer())
                          .c_str());
     if (unclearStatus != 0 && readBack.record.status == unclearStatus) {
-        text =
-            text + u" " + ProgramText(u"Whether it carried out the command cannot be told from that state.");
+        // The state cannot tell, but an exception answer can: the instrument did not carry it out.
+        text = text + u" " +
+               (IsExceptionAnswerCode(result)
+                    ? ProgramText(u"It refused the command, so it did not carry it out.")
+                    : ProgramText(u"Whether it carried out the command cannot be told from that state."));
     }
     return text;
 }
@@ -156,8 +159,9 @@ uint32_t CMVesk::RunLogCommand(uint16_t fileNumber, uint32_t textId,
         }
         // Not quiet: a lost answer may leave the log otherwise than the code says; the box tells what
         // the instrument holds.
-        ReportError(LoadMessageText(textId), result, kMessageBoxIconError, false,
-                    HeldLogStateText(m_services->LastLogCommandReadBack(), unclearStatus, unknownFollowUp));
+        ReportError(
+            LoadMessageText(textId), result, kMessageBoxIconError, false,
+            HeldLogStateText(m_services->LastLogCommandReadBack(), result, unclearStatus, unknownFollowUp));
         return result;
     } catch (...) {
         return kServiceUnknownError;

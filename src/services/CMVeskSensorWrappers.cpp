@@ -79,6 +79,12 @@ uint32_t CMVesk::GetLevelReference(float& value)
     });
 }
 
+uint32_t CMVesk::GetPressureOffset(float& value)
+{
+    return Wrap({.textId = 408, .exceptionCode = kServiceUnknownError},
+                [&](CMVeskServices& s) { return s.GetPressureOffset(value); });
+}
+
 uint32_t CMVesk::SetLevelReference(float value)
 {
     return Wrap({.textId = 418, .exceptionCode = kServiceUnknownError},

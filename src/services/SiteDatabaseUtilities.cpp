@@ -213,13 +213,13 @@ int DeleteSiteWithFiles(CMVesk& device, const CWideString& siteName)
     return allRemoved ? 1 : 0;
 }
 
-void RemoveUnsupportedLogParameters(CMVesk& device, CLogConfigurationData_s* config)
+uint32_t RemoveUnsupportedLogParameters(CMVesk& device, CLogConfigurationData_s* config)
 {
     if (!config) {
-        return;
+        return 0;
     }
     std::vector<CSensorPortParameter_s> offered;
-    device.RefreshSensorParameters(offered, false);
+    const uint32_t read = device.RefreshSensorParameters(offered, false);
     for (int index = 0; index < config->GetParameterCount();) {
         const WizardParameter_s& parameter = *config->GetParameterAt(index);
         const auto found = std::find_if(offered.begin(), offered.end(), [&](const CSensorPortParameter_s& p) {
@@ -237,6 +237,7 @@ void RemoveUnsupportedLogParameters(CMVesk& device, CLogConfigurationData_s* con
             config->RemoveParameterAt(index);
         }
     }
+    return read;
 }
 
 int FindSensorPortParameterIndex(uint16_t parameterId, CSensorPortParameter_s* out,

@@ -37,8 +37,9 @@ void ShowSiteListReadError(int result);
 // touched and counts as not removed. 1, or 0 when refused or some file stayed (message 703).
 int DeleteSiteWithFiles(CMVesk& device, const CWideString& siteName);
 // Drops every selected parameter whose sensor port and parameter number, or whose unit, the connected
-// device does not report.
-void RemoveUnsupportedLogParameters(CMVesk& device, CLogConfigurationData_s* config);
+// device does not report. The code of the read of the device's parameters (no box): after a failed read
+// none is reported, and so every parameter is dropped.
+uint32_t RemoveUnsupportedLogParameters(CMVesk& device, CLogConfigurationData_s* config);
 // 1 and the version of the connected device's support of that log type (the limits of a log set-up
 // follow it); 0 (version unchanged) when the type is not supported or no device is ready.
 int GetDeviceLogTypes(CMVesk& device, uint16_t logType, uint16_t* version);

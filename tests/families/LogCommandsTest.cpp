@@ -62,7 +62,7 @@ TEST_F(LogCommands, EachCommandMovesTheCacheAsTheInstrumentMovesTheLog)
         uint32_t cachedRecordStatus;
     };
     const Case cases[] = {
-        {"restart", 14, &CDeviceComm::RestartLog, 12, 12}, {"suspend", 12, &CDeviceComm::SuspendLog, 13, 13},
+        {"restart", 12, &CDeviceComm::RestartLog, 12, 12}, {"suspend", 12, &CDeviceComm::SuspendLog, 13, 13},
         {"resume", 13, &CDeviceComm::ResumeLog, 12, 12},   {"stop", 12, &CDeviceComm::StopLog, 14, 14},
         {"restore", 15, &CDeviceComm::RestoreLog, 14, 14},
     };
@@ -84,21 +84,41 @@ TEST_F(LogCommands, EachCommandMovesTheCacheAsTheInstrumentMovesTheLog)
     }
 }
 
+TEST_F(LogCommands, ARestartStartsAPendingLogAtOnce)
+{
+    velsim::InstrumentDescription desc = TwoLogs(3, 11);
+    desc.logs[0].start = velsim::DeviceTime{4102444800, 0}; // 2100-01-01
+    auto device = Open(desc);
+    ASSERT_TRUE(device);
+    ASSERT_EQ(LogStatus(3), 11);
+    ASSERT_EQ(device->RestartLog(3), 0u);
+    EXPECT_EQ(LogStatus(3), 12);
+}
+
 TEST_F(LogCommands, ARefusedCommandLeavesTheCacheAsItWas)
 {
-    auto device = Open(TwoLogs(3));
-    ASSERT_TRUE(device);
-    ASSERT_EQ(device->UpdateCache(), 0u);
-    CDynArray<TWDirectoryRecord_s> records;
-    ASSERT_EQ(device->ReadLogDirectory(records, false), 0u);
-    // A stopped log cannot be suspended: the instrument answers an exception.
-    EXPECT_NE(device->SuspendLog(3), 0u);
-    TWDirectoryRecord_s record;
-    ASSERT_EQ(device->ReadLogDirectoryRecord(3, record, true), 0u);
-    EXPECT_EQ(record.status, 14u);
-    uint32_t status = 0;
-    device->GetActiveLogStatus(status, true);
-    EXPECT_NE(status, 13u);
+    // A stopped log can be neither suspended nor restarted: the instrument answers the exception of a
+    // command out of sequence.
+    constexpr uint32_t kOutOfSequence = kMbExceptionBase + 0xA4;
+    const std::pair<const char*, uint32_t (CDeviceComm::*)(uint16_t)> commands[] = {
+        {"suspend", &CDeviceComm::SuspendLog}, {"restart", &CDeviceComm::RestartLog}};
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        auto device = Open(TwoLogs(3));
+        ASSERT_TRUE(device);
+        ASSERT_EQ(device->UpdateCache(), 0u);
+        CDynArray<TWDirectoryRecord_s> records;
+        ASSERT_EQ(device->ReadLogDirectory(records, false), 0u);
+        EXPECT_EQ(((*device).*command)(3), kOutOfSequence);
+        EXPECT_EQ(LogStatus(3), 14);
+        TWDirectoryRecord_s record;
+        ASSERT_EQ(device->ReadLogDirectoryRecord(3, record, true), 0u);
+        EXPECT_EQ(record.status, 14u);
+        uint32_t status = 0;
+        device->GetActiveLogStatus(status, true);
+        EXPECT_NE(status, 12u);
+        EXPECT_NE(status, 13u);
+    }
 }
 
 TEST_F(LogCommands, DeleteOnTheRegisterPathWaitsLongAndMarksTheDirectoryStale)

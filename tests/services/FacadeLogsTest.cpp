@@ -5,6 +5,7 @@
 
 #include "support/WidePath.h"
 #include "FaultPlan.h"
+#include "modbus/ModbusResultCodes.h"
 #include "sitedb/CLogConfigurationData_s.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,24 @@ TEST_F(FacadeLogs, StopAsksFirstAndSendsNothingWhenDeclined)
     EXPECT_EQ(facade.StopLog(1), 0u);
     ASSERT_EQ(facade.GetLogFileStatus(1, status), 0u);
     EXPECT_NE(status, kRunning);
+}
+
+TEST_F(FacadeLogs, ARefusedRestartSaysTheRunningLogWasNotRestarted)
+{
+    // A restarted log runs on: its state alone cannot tell whether the instrument refused the restart.
+    ConnectWithDemoLog(kRunning);
+    velsim::FaultRule refusal;
+    refusal.kind = velsim::FaultKind::Exception;
+    refusal.value = 4;
+    refusal.from = host.Faults().Transactions();
+    refusal.times = 1;
+    host.Faults().Add(refusal);
+    EXPECT_EQ(facade.RestartLog(1), kMbExceptionBase + 4);
+    ASSERT_EQ(sink.Requests().size(), 1u);
+    const std::string box = BoxTexts().back();
+    EXPECT_EQ(box.rfind("Could not restart log!\nOriginal Error: [81010004]", 0), 0u) << box;
+    EXPECT_NE(box.find(": Running. It refused the command, so it did not carry it out."), std::string::npos)
+        << box;
 }
 
 TEST_F(FacadeLogs, AnEndedLogCannotBeStoppedOrSuspended)

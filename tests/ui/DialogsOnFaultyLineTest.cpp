@@ -98,7 +98,13 @@ const std::vector<DialogRow>& Rows()
         LogSetupLevelRow(), LogSetupTdsRow(),
         // The Logging panel's commands and pop-ups.
         LogStartRow(),      LogPauseRow(),    LogResumeRow(),  LogStopRow(),     LogDeleteRow(),
-        LogUndeleteRow(),   LogNotesRow(),    LogSummaryRow(),
+        LogUndeleteRow(),   LogNotesRow(),    LogSummaryRow(), LogRestartRow(),  LogResumeFromMenuRow(),
+        // The calibration wizards' restores of the factory calibration.
+        PHORPRestoreRow(), OlvarRestoreRow(),
+        // The pressure sensor zeroed.
+        PressureZeroRow(),
+        // The Logging panel's copy and paste of a log set-up.
+        LogCopyRow(), LogPasteRow(),
         // Logging > Edit, the log set-up wizard on a log the instrument holds.
         LogEditRow()};
     return rows;

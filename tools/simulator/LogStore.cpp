@@ -223,9 +223,9 @@ void LogStore::Command(uint16_t word, uint16_t fileNumber)
     };
     switch (word) {
     case 0xF010: // start
-    case 0xF011: // restart
+    case 0xF011: // restart: of a log that is under way (pending or running); a stopped log stays stopped
         if ((word == 0xF010 && log.status != kReady && log.status != kPending) ||
-            (word == 0xF011 && log.status != kSuspended && log.status != kStopped) || otherRunning()) {
+            (word == 0xF011 && log.status != kPending && log.status != kRunning) || otherRunning()) {
             throw ModbusException{kBadLogCommandSequence};
         }
         log.status = kRunning;

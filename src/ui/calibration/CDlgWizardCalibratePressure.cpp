@@ -15,6 +15,7 @@
 #include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
 #include "foundation/TextFormat.h"
+#include "services/CCalData.h"
 #include "services/CMVesk.h"
 #include "services/GraphTemplate.h"
 #include "services/ISettings.h"
@@ -340,28 +341,22 @@ bool CDlgWizardCalibratePressure::PerformAdjustment()
         return false;
     }
     if (m_zero->isChecked()) {
-        const FacadeFailureWatch watch;
         uint32_t result = 0;
         {
-            const LongWait wait(this, ProgramTextString(u"Adjusting the pressure sensor..."));
-            result = m_vesk.Calibrate(m_sensor->sensorPort, m_level.parameterNumber);
+            InstrumentSequence sequence(this, m_vesk, ProgramTextString(u"Adjusting the pressure sensor..."));
+            result = WithFacadeBoxHeld(
+                [&] { return m_vesk.Calibrate(m_sensor->sensorPort, m_level.parameterNumber); });
+            if (static_cast<int32_t>(result) < 0) {
+                bool lineGone = false;
+                ReportZeroFailure(result, lineGone);
+                if (lineGone) {
+                    sequence.LineLost();
+                }
+                return true;
+            }
         }
-        if (static_cast<int32_t>(result) >= 0) {
-            GetPromptSink().ShowBox(this, MessageText(kPressureAdjusted), kMessageBoxIconInformation);
-            PromptForNote();
-            return true;
-        }
-        // The facade tells a refusal; an answer that never came it keeps to itself.
-        const std::optional<CMVesk::FailureReport> report = watch.Report();
-        if (report && !report->shown) {
-            GetPromptSink().ShowBox(
-                this,
-                ToQString(CMVesk::FailureText(ToWideString(MessageText(kCouldNotCalibrate)), report->code)) +
-                    QStringLiteral("\n\n") +
-                    ProgramTextString(
-                        u"The instrument gave no answer: whether it zeroed its pressure reading is unknown."),
-                kMessageBoxIconError);
-        }
+        GetPromptSink().ShowBox(this, MessageText(kPressureAdjusted), kMessageBoxIconInformation);
+        PromptForNote();
         return true;
     }
     const QString text = m_newReference->text().trimmed();
@@ -441,6 +436,50 @@ bool CDlgWizardCalibratePressure::ReportReferenceFailure(float written, uint32_t
         TellLineLost();
     }
     return false;
+}
+
+void CDlgWizardCalibratePressure::ReportZeroFailure(uint32_t code, bool& lineGone)
+{
+    // Zeroing writes the pressure it reads as the offset, in calibration mode: the user learns the
+    // offset the sensor now holds and whether it is still in calibration mode, or that this is unknown.
+    // A line that is gone is not asked again.
+    float held = 0.0f;
+    uint16_t quality = 0;
+    const uint32_t readBack = ReadBackAfterFailure(
+        this, m_vesk, code,
+        [&] {
+            return WithFacadeBoxHeld([&] {
+                float reading = 0.0f;
+                uint16_t unit = 0;
+                uint32_t result = m_vesk.GetPressureOffset(held);
+                if (static_cast<int32_t>(result) >= 0) {
+                    result = m_vesk.ReadSensorValue(m_sensor->sensorPort, m_pressure.parameterNumber, reading,
+                                                    quality, unit);
+                }
+                return result;
+            });
+        },
+        lineGone);
+    QString heldText;
+    if (readBack == 0) {
+        heldText = QString::fromUtf16(ProgramText(u"The sensor's pressure offset is now %1."))
+                       .arg(NumberText(m_pressureFormat, held) + QLatin1Char(' ') +
+                            ToQString(GetUnitName(m_pressure.unitId)));
+        if (quality == kSensorStatusCalibrating) {
+            heldText += QLatin1Char('\n') + ProgramTextString(u"The sensor is still in calibration mode.");
+        }
+    } else {
+        heldText = ReadBackFailureText(
+            readBack, u"The instrument gave no answer: whether it zeroed its pressure reading is unknown.");
+    }
+    GetPromptSink().ShowBox(
+        this,
+        ToQString(CMVesk::FailureText(ToWideString(MessageText(kCouldNotCalibrate)), code)) +
+            QStringLiteral("\n\n") + heldText,
+        kMessageBoxIconError);
+    if (lineGone) {
+        TellLineLost();
+    }
 }
 
 void CDlgWizardCalibratePressure::PromptForNote()

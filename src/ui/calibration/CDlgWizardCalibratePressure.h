@@ -75,6 +75,8 @@ private:
     // One box of a failed write of the level reference, with what the instrument now holds as read
     // back (the field shows it too), or that this is unknown; true when the read-back shows it took.
     bool ReportReferenceFailure(float written, uint32_t code, bool& lineGone);
+    // The same for a failed zeroing: the pressure offset the sensor now holds, or that this is unknown.
+    void ReportZeroFailure(uint32_t code, bool& lineGone);
     bool LevelModeAdjusts() const { return m_mode == 4 || m_mode == 5; }
 
     CMVesk& m_vesk;

@@ -4,10 +4,11 @@
 
 #include "ui/logging/CDlgMainLogging.h"
 
+#include "controls/FacadeFailureWatch.h"
+#include "controls/HeldBoxes.h"
 #include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
 #include "controls/InstrumentSequence.h"
-#include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "controls/WindowMessages.h"
 #include "services/CMVesk.h"
@@ -18,11 +19,13 @@
 #include "sitedb/COleDateTime.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
+#include "texts/ProgramTexts.h"
 #include "ui/home/CDlgMainHome.h"
 #include "ui/home/HomeLineLoss.h"
 #include "ui/logging/CDlgPopupLogNotes.h"
 #include "ui/logging/CDlgPopupLoggingSummary.h"
 #include "ui/logging/CDlgWizardLogSetupBase.h"
+#include "ui/logging/LogSetupFailureText.h"
 #include "ui/setup/LevelReferenceReminder.h"
 
 #include <QDialog>
@@ -50,6 +53,8 @@ constexpr uint32_t kNoTempFolderText = 93;
 constexpr uint32_t kNoCopiedLogText = 94;
 constexpr uint32_t kPastedLogInvalidText = 95;
 constexpr uint32_t kPastedLogTooBigText = 96;
+constexpr uint32_t kLogNotReadText = 456;
+constexpr uint32_t kLogTypesNotReadText = 505;
 constexpr uint32_t kNoSupportedParameterText = 896;
 constexpr uint32_t kLogTypeNotSupportedText = 897;
 constexpr uint32_t kNoSelectionDeleteText = 1360;
@@ -62,6 +67,11 @@ constexpr uint16_t kMetresUnit = 35;
 int Box(QWidget* owner, uint32_t textId, uint32_t style)
 {
     return GetPromptSink().ShowBox(owner, MessageText(textId), style);
+}
+
+bool IsFailure(uint32_t code)
+{
+    return static_cast<int32_t>(code) < 0;
 }
 
 bool IsRunningOrSuspended(uint32_t state)
@@ -105,6 +115,27 @@ bool CommandFailureShown(uint32_t result)
 {
     return static_cast<int32_t>(result) < 0 && result != kServiceInvalidStatus &&
            result != kServiceInvalidDeviceType;
+}
+
+// A paste that failed on the line: one box with the failing step, its code and what the instrument now
+// holds as read back (or that this is unknown); then the list as the instrument holds it, unless the line
+// is lost (the main view is told).
+void ReportPasteFailure(CDlgMainLogging& panel, CMVesk& vesk, InstrumentSequence& sequence,
+                        const CLogConfigurationData_s& setup, const CMVesk::LogProgramming_s& outcome,
+                        uint16_t logNumber)
+{
+    CMVesk::HeldLogSetup_s held;
+    const uint32_t readBack = ReadBackLogSetup(&panel, vesk, outcome, logNumber, setup, held);
+    const bool lost = LogSetupLineLost(vesk, outcome, readBack);
+    GetPromptSink().ShowBox(&panel, LogSetupFailureText(setup, outcome, readBack, held),
+                            kMessageBoxIconError);
+    if (lost) {
+        sequence.LineLost();
+        TellLineLost();
+        return;
+    }
+    // The box has told the failure.
+    panel.RefreshLogList(CDlgMainLogging::kNoLog, true, false);
 }
 
 } // namespace
@@ -311,7 +342,6 @@ void CDlgMainLogging::RestartLog()
 
 void CDlgMainLogging::CopyLogConfiguration()
 {
-    WaitCursor wait;
     const uint16_t logNumber = GetSelectedLogNumber();
     if (logNumber == kNoLog) {
         Box(this, kNoSelectionCopyText, kMessageBoxIconError);
@@ -322,16 +352,39 @@ void CDlgMainLogging::CopyLogConfiguration()
         Box(this, kNoTempFolderText, kMessageBoxIconError);
         return;
     }
-    if (m_vesk.ReadLogConfigurationFile(logNumber, path) == 0) {
+    const FacadeFailureWatch watch;
+    const std::optional<uint32_t> result =
+        NamedWait(this, m_vesk, u"Copying the log set-up from the instrument...", u"Copy the log set-up",
+                  [&] { return m_vesk.ReadLogConfigurationFile(logNumber, path); });
+    if (!result) {
+        return;
+    }
+    if (*result == 0) {
         OnSelectionChanged();
+        return;
+    }
+    // A time-out that did not lose the line has shown no box of the services' own.
+    const std::optional<CMVesk::FailureReport> report = watch.Report();
+    if (!report || !report->shown) {
+        CMVesk::ReportError(LoadMessageText(kLogNotReadText), *result, kMessageBoxIconError, false);
     }
 }
 
 void CDlgMainLogging::PasteLogConfiguration()
 {
-    WaitCursor wait;
+    // The checks that read the instrument and the writes wait under one notice; a failure on the line
+    // is told in one box with what the instrument then holds.
+    InstrumentSequence sequence(this, m_vesk,
+                                ProgramTextString(u"Writing the site and the log to the instrument..."));
+    if (!sequence.LineTakesCommand(ProgramTextString(u"Paste the log set-up"))) {
+        return;
+    }
     uint16_t newLogNumber = 0;
-    if (m_vesk.CheckNewLogAllowed(newLogNumber) != 0) {
+    if (const uint32_t code = m_vesk.CheckNewLogAllowed(newLogNumber); code != 0) {
+        if (LineGoneAfter(m_vesk, code)) {
+            sequence.LineLost();
+            TellLineLost();
+        }
         return;
     }
     CWideString path;
@@ -351,12 +404,32 @@ void CDlgMainLogging::PasteLogConfiguration()
     setup.scheduledStart = 0;
     setup.stopAtTime = 0;
 
-    RemoveUnsupportedLogParameters(m_vesk, &setup);
+    // A check that could not read the instrument names that failure, not a refusal of the set-up.
+    CMVesk::LogProgramming_s unchecked;
+    if (const uint32_t read = RemoveUnsupportedLogParameters(m_vesk, &setup); IsFailure(read)) {
+        unchecked.code = read;
+        unchecked.failureText = ProgramText(u"The instrument's parameters could not be read.");
+        ReportPasteFailure(*this, m_vesk, sequence, setup, unchecked, newLogNumber);
+        return;
+    }
     if (setup.GetParameterCount() == 0) {
         Box(this, kNoSupportedParameterText, kMessageBoxIconError);
         return;
     }
-    if (!m_vesk.IsLogTypeSupported(setup.logType)) {
+    const FacadeFailureWatch watch;
+    bool supported = false;
+    {
+        // The services' box of a failed read of the log types is told in the one box below.
+        const HeldBoxes told;
+        supported = m_vesk.IsLogTypeSupported(setup.logType);
+    }
+    if (const std::optional<CMVesk::FailureReport> failure = watch.Report()) {
+        unchecked.code = failure->code;
+        unchecked.failureText = LoadMessageText(kLogTypesNotReadText);
+        ReportPasteFailure(*this, m_vesk, sequence, setup, unchecked, newLogNumber);
+        return;
+    }
+    if (!supported) {
         Box(this, kLogTypeNotSupportedText, kMessageBoxIconError);
         return;
     }
@@ -364,15 +437,17 @@ void CDlgMainLogging::PasteLogConfiguration()
     if (setup.site.elevationUnit == kFeetUnit) {
         ConvertLengthUnits(&elevation, kFeetUnit, kMetresUnit);
     }
-    // A site the instrument did not take is not followed by a log programmed without it.
-    if (m_vesk.SetSiteInfo(setup.site.name, setup.site.latitude, setup.site.longitude, elevation) != 0) {
-        RefreshLogList();
+    // A site the instrument did not take is not followed by a log programmed without it, and a log it
+    // did not take puts its former site back.
+    const CMVesk::LogProgramming_s outcome = m_vesk.ProgramLogSetup(
+        newLogNumber, setup, setup.site.name, setup.site.latitude, setup.site.longitude, elevation);
+    if (outcome.code != 0) {
+        ReportPasteFailure(*this, m_vesk, sequence, setup, outcome, newLogNumber);
         return;
     }
-    const int state = m_vesk.WriteLogConfiguration(newLogNumber, setup);
-    if (state >= 1 && state <= 4) {
-        MessageBoxFormat(kMessageBoxIconError, kPastedLogInvalidText, static_cast<uint32_t>(state));
-    } else if (state == 5) {
+    if (outcome.state >= 1 && outcome.state <= 4) {
+        MessageBoxFormat(kMessageBoxIconError, kPastedLogInvalidText, static_cast<uint32_t>(outcome.state));
+    } else if (outcome.state == 5) {
         Box(this, kPastedLogTooBigText, kMessageBoxIconError);
     }
     RefreshLogList(kNoLog, true);

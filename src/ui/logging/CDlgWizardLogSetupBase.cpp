@@ -35,6 +35,7 @@
 #include "ui/logging/CDlgWizardLogSetupSpecificGravityMode.h"
 #include "ui/logging/CDlgWizardLogSetupStartStop.h"
 #include "ui/logging/CDlgWizardLogSetupSummary.h"
+#include "ui/logging/LogSetupFailureText.h"
 #include "ui/logging/LogSetupTimes.h"
 #include "ui/logging/LoggingCommandStates.h"
 #include "ui/setup/BoxValueLines.h"
@@ -67,7 +68,6 @@ constexpr uint16_t kRunning = 12;
 constexpr uint16_t kFeetUnit = 38;
 constexpr uint16_t kMetresUnit = 35;
 constexpr int kEntriesNotStored = 31;
-constexpr uint32_t kOriginalErrorText = 369;
 constexpr uint32_t kLogNotReadText = 456;
 constexpr uint32_t kLogTypesNotReadText = 505;
 constexpr uint32_t kNoNewLogNumberText = 509;
@@ -75,19 +75,6 @@ constexpr uint32_t kNoNewLogNumberText = 509;
 constexpr int kStayOpen = -1;
 // A Finish that lost the line: the wizard closes after its box.
 constexpr int kLineLost = -3;
-// The labels of what the instrument holds after a failed Finish (system texts).
-constexpr uint32_t kSiteNameLabel = 10059;
-constexpr uint32_t kLogNameLabel = 10074;
-constexpr uint32_t kLevelReferenceLabel = 10184;
-constexpr uint32_t kTdsFactorLabel = 10167;
-constexpr uint16_t kDynamicWaterType = 6;
-
-// A TDS factor as its page shows it.
-QString TdsFactorText(float factor)
-{
-    return QString::fromStdU16String(FormatTextOf(u"%.3f", static_cast<double>(factor)));
-}
-
 int Box(QWidget* owner, uint32_t textId, uint32_t style)
 {
     return GetPromptSink().ShowBox(owner, MessageText(textId), style);
@@ -635,38 +622,17 @@ int CDlgWizardLogSetupBase::ReportFinishFailure(const CMVesk::LogProgramming_s& 
     // What the instrument holds decides the box, not what the failing step suggests: an answer lost
     // after the instrument acted leaves it otherwise than the code says.
     CMVesk::HeldLogSetup_s held;
-    // A line that fell silent is asked nothing more: each request would wait out its time-out.
-    uint32_t readBack = outcome.lineSilent ? outcome.code : 0;
-    if (!outcome.lineSilent) {
-        const InstrumentSequence sequence(
-            this, m_vesk, ProgramTextString(u"Reading back what the instrument now holds..."));
-        readBack = m_vesk.ReadHeldLogSetup(logNumber, m_config, held);
-    }
+    const uint32_t readBack = ReadBackLogSetup(this, m_vesk, outcome, logNumber, m_config, held);
     if (readBack == 0 && held.logPresent && m_startedAsNewLog && !m_editMode) {
         // The number was free before this Finish: the log is this run's, though its answer was lost.
         m_programmedLog = logNumber;
         m_logNumber = logNumber;
         m_editMode = true;
     }
-    // A time-out is a transport's failure too: the line is lost only when the read-back gets no answer
-    // either.
-    const bool lost = !m_vesk.IsDeviceReady() ||
-                      (readBack != 0 && (IsLostLineResult(readBack) || IsLostLineResult(outcome.code)));
-    CWideString codeText;
-    ErrorCodeToText(outcome.code, codeText);
-    CWideString codeLine;
-    codeLine.Format(LoadMessageText(kOriginalErrorText).GetBuffer(), outcome.code, codeText);
-    QString text =
-        ToQString(outcome.failureText) + QLatin1Char('\n') + ToQString(codeLine) + QStringLiteral("\n\n");
-    if (readBack != 0) {
-        text += AcknowledgedText(outcome) + QStringLiteral("\n\n") +
-                ReadBackFailureText(readBack, u"What the instrument now holds could not be read back: its "
-                                              u"set-up is unknown. Run the set-up again.");
-    } else {
-        text += HeldLogSetupText(held);
-        if (held.logPresent && m_programmedLog == logNumber && !lost) {
-            text += QStringLiteral("\n\n") + QString::fromUtf16(ProgramText(u"Cancel deletes the log."));
-        }
+    const bool lost = LogSetupLineLost(m_vesk, outcome, readBack);
+    QString text = LogSetupFailureText(m_config, outcome, readBack, held);
+    if (readBack == 0 && held.logPresent && m_programmedLog == logNumber && !lost) {
+        text += QStringLiteral("\n\n") + QString::fromUtf16(ProgramText(u"Cancel deletes the log."));
     }
     GetPromptSink().ShowBox(this, text, kMessageBoxIconError);
     return lost ? CloseForLostLine() : kStayOpen;
@@ -683,75 +649,6 @@ int CDlgWizardLogSetupBase::CloseForLostLine()
     m_lineLost = true;
     TellLineLost();
     return kLineLost;
-}
-
-QString CDlgWizardLogSetupBase::HeldLogSetupText(const CMVesk::HeldLogSetup_s& held) const
-{
-    QString text = QString::fromUtf16(ProgramText(u"The instrument now holds:"));
-    text += BoxValueLine(kSiteNameLabel, ToQString(held.siteName));
-    if (held.logPresent) {
-        text += BoxValueLine(kLogNameLabel, ToQString(held.logName) + QStringLiteral(" (") +
-                                                GetLogStatusText(held.logStatus).text + ')');
-    } else {
-        text += QLatin1Char('\n') + QString::fromUtf16(ProgramText(u"The log is not on the instrument."));
-    }
-    if (held.levelRead) {
-        const uint16_t mode = held.level.measurementMode;
-        text += BoxGravityLine(held.level.waterType == kDynamicWaterType, held.level);
-        text += BoxLevelModeLine(mode);
-        if (LevelModeHasReference(mode)) {
-            text += BoxValueLine(kLevelReferenceLabel, ReferenceText(held.level.levelReferenceValue));
-        }
-    }
-    if (held.tdsRead) {
-        text += BoxValueLine(kTdsFactorLabel, TdsFactorText(held.tdsFactor));
-    }
-    return text;
-}
-
-QString CDlgWizardLogSetupBase::ReferenceText(float reference) const
-{
-    const CWideString unit = UnitIdToText(m_config.GetLevelParameterUnit());
-    return QString::fromStdU16String(FormatTextOf(u"%g (%s)", double(reference), unit.GetBuffer()));
-}
-
-QString CDlgWizardLogSetupBase::AcknowledgedText(const CMVesk::LogProgramming_s& outcome) const
-{
-    const CLevelConfigurationData_s& level = m_config.levelSetup;
-    const SetupWrites_s& written = outcome.acknowledged;
-    QString lines;
-    // A site put back after the log failed is the instrument's previous one, not the new.
-    if (outcome.siteWritten && !outcome.siteRestored) {
-        lines += BoxValueLine(kSiteNameLabel, ToQString(m_config.site.name));
-    }
-    auto& parameters = const_cast<CLogConfigurationData_s&>(m_config);
-    for (int i = 0; i < written.units && i < m_config.GetParameterCount(); ++i) {
-        const WizardParameter_s* p = parameters.GetParameterAt(i);
-        lines +=
-            BoxValueLine(ToQString(ParameterIdToText(p->parameterId)), ToQString(UnitIdToText(p->unitsId)));
-    }
-    if (m_config.HasLevelParameter()) {
-        if (written.gravity) {
-            lines += BoxGravityLine(level.waterType == kDynamicWaterType, level);
-        }
-        if (written.mode) {
-            lines += BoxLevelModeLine(level.measurementMode);
-        }
-        // The reminder belongs to an output with a reference, as the reference does.
-        if (written.reminder && LevelModeHasReference(level.measurementMode)) {
-            lines += BoxReminderLine(written.reminderOn);
-        }
-        if (written.reference) {
-            lines += BoxValueLine(kLevelReferenceLabel, ReferenceText(level.levelReferenceValue));
-        }
-    }
-    if (written.tdsFactor) {
-        lines += BoxValueLine(kTdsFactorLabel, TdsFactorText(m_config.tdsFactor));
-    }
-    if (outcome.logWritten) {
-        lines += BoxValueLine(kLogNameLabel, ToQString(m_config.logName));
-    }
-    return BoxAcknowledgedText(lines);
 }
 
 void CDlgWizardLogSetupBase::KeepLastUsedEntries()

@@ -116,11 +116,6 @@ private:
     // (or that its set-up is unknown); kLineLost when the line is gone (the entries are kept and the
     // main view is told), else kStayOpen.
     int ReportFinishFailure(const CMVesk::LogProgramming_s& outcome, uint16_t logNumber);
-    QString HeldLogSetupText(const CMVesk::HeldLogSetup_s& held) const;
-    // What the instrument acknowledged of this Finish, for a box that cannot say what it now holds.
-    QString AcknowledgedText(const CMVesk::LogProgramming_s& outcome) const;
-    // A level reference in the level parameter's unit.
-    QString ReferenceText(float reference) const;
     // Stores the entries for the next wizard without a box: the wizard closes without the instrument.
     void KeepLastUsedEntries();
     // Keeps the entries and tells the main view that the line is lost; kLineLost.

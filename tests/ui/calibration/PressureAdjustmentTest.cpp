@@ -188,7 +188,8 @@ TEST_F(PressureAdjustmentTest, CancelStoresNothingAndWithoutAnInstrumentTheDialo
 }
 
 // Zeroing on a faulty line: a refusal is told as the instrument gave it, and an answer that never came
-// says that whether the reading was zeroed is unknown; one box either way.
+// is followed by a read-back of the offset the sensor now holds; only a line that answers nothing
+// leaves it unknown whether the reading was zeroed. One box either way.
 class PressureZeroFaultTest : public WithShortLineTimeOuts<PressureAdjustmentTest>
 {
 protected:
@@ -216,19 +217,35 @@ protected:
     }
 };
 
-TEST_F(PressureZeroFaultTest, ZeroingThatGetsNoAnswerSaysWhetherItZeroedIsUnknown)
+struct ZeroFaultCase
 {
-    const std::string box = ZeroWith("silence,fn=16");
-    EXPECT_EQ(box.rfind(MessageText(551).toStdString(), 0), 0u) << box;
-    EXPECT_NE(box.find("read timeout"), std::string::npos) << box;
-    EXPECT_NE(box.find("whether it zeroed its pressure reading is unknown"), std::string::npos) << box;
+    const char* fault;
+    const char* cause; // how the box names what the line did
+    const char* held;  // what the box says the sensor now holds
+};
+void PrintTo(const ZeroFaultCase& c, std::ostream* out)
+{
+    *out << c.fault;
 }
 
-TEST_F(PressureZeroFaultTest, ZeroingTheInstrumentRefusesNamesTheRefusal)
+class PressureZeroFaultCases : public PressureZeroFaultTest, public testing::WithParamInterface<ZeroFaultCase>
 {
-    const std::string box = ZeroWith("exception:4,fn=16");
+};
+
+TEST_P(PressureZeroFaultCases, AFailedZeroingNamesTheCauseAndWhatTheSensorNowHolds)
+{
+    const ZeroFaultCase& c = GetParam();
+    const std::string box = ZeroWith(c.fault);
     EXPECT_EQ(box.rfind(MessageText(551).toStdString(), 0), 0u) << box;
-    EXPECT_NE(box.find("Slave device failure"), std::string::npos) << box;
-    EXPECT_EQ(box.find("unknown"), std::string::npos) << box;
+    EXPECT_NE(box.find(c.cause), std::string::npos) << box;
+    EXPECT_NE(box.find(c.held), std::string::npos) << box;
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, PressureZeroFaultCases,
+                         testing::Values(ZeroFaultCase{"silence,fn=16", "read timeout",
+                                                       "The sensor's pressure offset is now"},
+                                         ZeroFaultCase{"exception:4,fn=16", "Slave device failure",
+                                                       "The sensor's pressure offset is now"},
+                                         ZeroFaultCase{"silence", "read timeout",
+                                                       "whether it zeroed its pressure reading is unknown"}));
 } // namespace

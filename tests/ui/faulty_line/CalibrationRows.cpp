@@ -6,6 +6,7 @@
 #include "services/FakeHomePollClock.h"
 #include "ui/calibration/CDlgWizFrame_CalConductivity.h"
 #include "ui/calibration/CDlgWizFrame_CalOlvar.h"
+#include "ui/calibration/CDlgWizFrame_CalPHORP.h"
 #include "ui/calibration/CDlgWizardCalibratePressure.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,24 @@ constexpr uint16_t kCellOffsetRegister = 40128;
 constexpr uint16_t kCellConstantRegister = 40130;
 // The quality word of the actual conductivity, the sonde's first parameter.
 constexpr uint16_t kActualQualityRegister = 43000 + 37 + 4;
+
+constexpr uint16_t kPressureOffsetRegister = 40102;
+// The level logger's pressure, its sensor's first parameter.
+uint16_t PressureValueRegister(velsim::Instrument& i)
+{
+    return static_cast<uint16_t>(i.Sensors().BaseOf(1) + velsim::SensorBank::kHeaderSize);
+}
+// Whether the sensor whose parameter value is at the register is in calibration mode, by its quality.
+std::string ModeOf(velsim::Instrument& i, uint16_t valueRegister)
+{
+    return i.Bank().Get(static_cast<uint16_t>(valueRegister + 4)) == kSensorStatusCalibrating ? "calibrating"
+                                                                                              : "measuring";
+}
+// A sensor left in calibration mode is told as such.
+std::string ModeForm(const std::string& field, const std::string& value)
+{
+    return field == "mode" && value == "calibrating" ? std::string("calibration mode") : value;
+}
 
 // The sensor's cell constant and offset as the commit's box says them.
 std::string CellText(float value)
@@ -62,12 +81,12 @@ public:
     FakeHomePollClock clock{1700000000};
 };
 
-// The sensor of port 1 as the calibration panel hands it to a wizard.
-TWSystem::ISensor_Interface* SensorOfPortOne(CMVesk& facade)
+// The sensor of a port as the calibration panel hands it to a wizard.
+TWSystem::ISensor_Interface* SensorOfPort(CMVesk& facade, uint16_t port)
 {
     const std::shared_ptr<TWSystem::CDeviceComm> device = facade.GetDevice();
     TWSystem::ISensor_Interface* sensor = nullptr;
-    if (!device || static_cast<int32_t>(device->GetSensorInterface(1, 0, sensor)) < 0) {
+    if (!device || static_cast<int32_t>(device->GetSensorInterface(port, 0, sensor)) < 0) {
         return nullptr;
     }
     return sensor;
@@ -95,20 +114,53 @@ private:
     std::function<void()> m_shown;
 };
 
-// Runs the wizard frame on port 1's sensor. Its first page's fields are told the run as it shows (the
+// Runs the wizard frame on the port's sensor. Its first page's fields are told the run as it shows (the
 // engine may end the calibration before the user's turn); act runs once it is up; a wizard still up
 // after it is cancelled.
 template <class Frame>
 void RunWizard(DialogRun& run, const std::function<Values(Frame&)>& firstPage,
-               const std::function<void(Frame&, EngineCycles&)>& act)
+               const std::function<void(Frame&, EngineCycles&)>& act, uint16_t port = 1)
 {
-    TWSystem::ISensor_Interface* sensor = SensorOfPortOne(run.fixture.facade);
+    TWSystem::ISensor_Interface* sensor = SensorOfPort(run.fixture.facade, port);
     ASSERT_NE(sensor, nullptr);
     EngineCycles engine;
     Frame wizard(run.fixture.facade, nullptr, &engine.clock);
     const OnFirstShow shown(wizard, [&] { run.Opened(firstPage(wizard)); });
     wizard.AttachSensor(sensor);
     RunModal<Frame>(wizard, [&](Frame& w) { act(w, engine); });
+}
+
+// The multi-sensor sonde's pH/ORP sensor and the calibration registers of its block that the restore
+// puts back.
+constexpr uint16_t kPHORPPort = 4;
+constexpr uint16_t kPHSlopeOffset = 136;
+constexpr uint16_t kORPOffsetOffset = 153;
+uint16_t PHORPRegister(velsim::Instrument& i, uint16_t offset)
+{
+    return static_cast<uint16_t>(i.Sensors().BaseOf(kPHORPPort) + offset);
+}
+
+// The optical DO probe's calibration registers that the restore writes, by the read-back's names.
+const std::vector<std::pair<std::string, uint16_t>> kOlvarCalibration = {
+    {"DO 100%", 40126}, {"temperature 100%", 40128}, {"salinity 100%", 40130}, {"barometric 100%", 40132},
+    {"DO 0%", 40134},   {"temperature 0%", 40136},   {"slope", 40138},         {"offset", 40140}};
+
+// A wizard whose first page restores the factory calibration: the choice made, Finish and Yes.
+template <class Frame>
+void RunRestore(DialogRun& run, const std::function<void(Frame&)>& choose, uint16_t port = 1)
+{
+    run.fixture.boxes->SetAnswer(kMessageBoxIdYes);
+    const auto noFields = [](Frame&) { return Values{}; };
+    RunWizard<Frame>(
+        run, noFields,
+        [&](Frame& w, EngineCycles& engine) {
+            if (!engine.First(w)) {
+                return;
+            }
+            choose(w);
+            run.Press(&w.FinishButton());
+        },
+        port);
 }
 
 } // namespace cal
@@ -150,6 +202,38 @@ DialogRow PressureAdjustmentRow()
                     run.Press(Item<QAbstractButton>(d, kIdOk));
                 });
             }};
+}
+
+// Zeroing the pressure of a level logger: the sensor in calibration mode, its pressure read and written
+// as the pressure offset, calibration mode off.
+DialogRow PressureZeroRow()
+{
+    using Dialog = CDlgWizardCalibratePressure;
+    return {"PressureZero",
+            1,
+            [](velsim::Instrument& i) {
+                i.Bank().SetF32(cal::PressureValueRegister(i), 3.5f);
+                i.Bank().SetF32(cal::kPressureOffsetRegister, 0.75f);
+            },
+            [](velsim::Instrument& i) {
+                return Values{{"offset", NumberText(i.Bank().GetF32(cal::kPressureOffsetRegister))},
+                              {"mode", cal::ModeOf(i, cal::PressureValueRegister(i))}};
+            },
+            {{"offset", "3.5"}, {"mode", "measuring"}},
+            [](DialogRun& run) {
+                std::vector<CSensor_s> sensors;
+                run.fixture.facade.CopySensorList(sensors);
+                ASSERT_FALSE(sensors.empty());
+                const CSensor_s sensor = sensors.front();
+                Dialog dialog(run.fixture.facade, run.fixture.Settings());
+                dialog.SetSensor(&sensor);
+                RunModal<Dialog>(dialog, [&](Dialog& d) {
+                    run.Opened({});
+                    Item<QRadioButton>(d, Dialog::kZeroRadio)->click();
+                    run.Press(Item<QAbstractButton>(d, kIdOk));
+                });
+            },
+            cal::ModeForm};
 }
 
 // The conductivity wizard's first page: the reference temperature the sensor holds, and the other one
@@ -211,10 +295,7 @@ DialogRow CalibrationModeRow()
                     }
                 });
             },
-            // A sensor left in calibration mode is told as such.
-            [](const std::string& field, const std::string& value) {
-                return field == "mode" && value == "calibrating" ? std::string("calibration mode") : value;
-            }};
+            cal::ModeForm};
 }
 
 // The conductivity wizard's restore of the factory calibration: ticked on its first page, Finish and
@@ -234,14 +315,72 @@ DialogRow CalibrationRestoreRow()
             },
             {{"cell constant", cal::CellText(1.0f)}, {"cell offset", cal::CellText(0.0f)}},
             [](DialogRun& run) {
-                run.fixture.boxes->SetAnswer(kMessageBoxIdYes);
-                const auto noFields = [](Wizard&) { return Values{}; };
-                cal::RunWizard<Wizard>(run, noFields, [&](Wizard& w, cal::EngineCycles& engine) {
-                    if (!engine.First(w)) {
-                        return;
-                    }
+                cal::RunRestore<Wizard>(run, [](Wizard& w) {
                     Item<QAbstractButton>(w.Step1(), CDlgWizPage_CalCondStep1::kRestoreBox)->click();
-                    run.Press(&w.FinishButton());
+                });
+            },
+            [](const std::string&, const std::string& value) { return value; }};
+}
+
+// The pH/ORP wizard's restore of the factory calibration: chosen on its first page, Finish and Yes; the
+// sonde's pH/ORP sensor is given its calibration defaults by one command.
+DialogRow PHORPRestoreRow()
+{
+    using Wizard = CDlgWizFrame_CalPHORP;
+    return {"PHORPRestore",
+            18,
+            [](velsim::Instrument& i) {
+                i.Bank().SetF32(cal::PHORPRegister(i, cal::kPHSlopeOffset), -0.0175f);
+                i.Bank().SetF32(cal::PHORPRegister(i, cal::kORPOffsetOffset), 12.5f);
+            },
+            [](velsim::Instrument& i) {
+                return Values{{"pH slope", cal::CellText(i.Bank().GetF32(cal::PHORPRegister(i, cal::kPHSlopeOffset)))},
+                              {"ORP offset",
+                               cal::CellText(i.Bank().GetF32(cal::PHORPRegister(i, cal::kORPOffsetOffset)))}};
+            },
+            {{"pH slope", cal::CellText(0.0f)}, {"ORP offset", cal::CellText(0.0f)}},
+            [](DialogRun& run) {
+                cal::RunRestore<Wizard>(
+                    run,
+                    [](Wizard& w) {
+                        Item<QAbstractButton>(w.SelectPage(), CDlgWizPage_CalPHORPSelect::kRestoreRadio)->click();
+                    },
+                    cal::kPHORPPort);
+            },
+            [](const std::string&, const std::string& value) { return value; }};
+}
+
+// The optical DO wizard's restore of the factory calibration: ticked on its set-up page, Finish and Yes;
+// the probe is given its default calibration readings, slope and offset.
+DialogRow OlvarRestoreRow()
+{
+    using Wizard = CDlgWizFrame_CalOlvar;
+    return {"OlvarRestore",
+            12,
+            [](velsim::Instrument& i) {
+                float value = 0.5f;
+                for (const auto& [name, reg] : cal::kOlvarCalibration) {
+                    i.Bank().SetF32(reg, value += 1.25f);
+                }
+            },
+            [](velsim::Instrument& i) {
+                Values held;
+                for (const auto& [name, reg] : cal::kOlvarCalibration) {
+                    held[name] = cal::CellText(i.Bank().GetF32(reg));
+                }
+                return held;
+            },
+            {{"DO 100%", cal::CellText(8.0f)},
+             {"temperature 100%", cal::CellText(25.0f)},
+             {"salinity 100%", cal::CellText(0.0f)},
+             {"barometric 100%", cal::CellText(1013.25f)},
+             {"DO 0%", cal::CellText(0.0f)},
+             {"temperature 0%", cal::CellText(25.0f)},
+             {"slope", cal::CellText(1.0f)},
+             {"offset", cal::CellText(0.0f)}},
+            [](DialogRun& run) {
+                cal::RunRestore<Wizard>(run, [](Wizard& w) {
+                    Item<QAbstractButton>(w.Step1(), CDlgWizPage_CalOlvarStep1_Setup::kRestoreBox)->click();
                 });
             },
             [](const std::string&, const std::string& value) { return value; }};

@@ -271,6 +271,9 @@ DialogRow ConductivityReferenceRow();
 DialogRow OlvarBarometerRow();
 DialogRow CalibrationModeRow();
 DialogRow CalibrationRestoreRow();
+DialogRow PHORPRestoreRow();
+DialogRow OlvarRestoreRow();
+DialogRow PressureZeroRow();
 
 // Logging > New and Logging > Edit, the log set-up wizard (LogWizardRows.cpp).
 DialogRow LogSetupLevelRow();
@@ -286,5 +289,9 @@ DialogRow LogDeleteRow();
 DialogRow LogUndeleteRow();
 DialogRow LogNotesRow();
 DialogRow LogSummaryRow();
+DialogRow LogCopyRow();
+DialogRow LogPasteRow();
+DialogRow LogRestartRow();
+DialogRow LogResumeFromMenuRow();
 
 } // namespace dialogs_on_faulty_line

@@ -115,10 +115,16 @@ TEST_F(LoggingCopyPasteTest, ASiteTheInstrumentRefusesIsNotFollowedByALog)
     std::string error;
     ASSERT_TRUE(velsim::FaultPlan::Parse("exception:4,fn=16,times=1", rule, error)) << error;
     host.Faults().Add(rule);
+    const QString former = ToQString(services.GetSiteName());
     panel->PasteLogConfiguration();
     EXPECT_TRUE(ShowedMessage(381));
     EXPECT_EQ(panel->Directory().GetCount(), 1u);
     EXPECT_EQ(host.With([](velsim::Instrument& i) { return i.Logs().Logs().size(); }), 1u);
+    // One box, which says what the instrument holds as read back after the refusal.
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_TRUE(BoxTexts()[0].contains("The instrument now holds:\nSite Name:\t" + former +
+                                       "\nThe log is not on the instrument."))
+        << BoxTexts()[0].toStdString();
 }
 
 TEST_F(LoggingCopyPasteTest, ShowingThePanelAgainDeletesTheCopy)

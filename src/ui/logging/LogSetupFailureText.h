@@ -1,0 +1,25 @@
+#pragma once
+// The box of a log set-up's write that failed (the wizard's Finish, the Logging panel's Paste): the
+// failing step with its code, then what the instrument now holds as read back from it, or, where nothing
+// could be read back, what it acknowledged before the failure and that its set-up is unknown.
+
+#include "services/CMVesk.h"
+
+#include <QString>
+
+struct CLogConfigurationData_s;
+class QWidget;
+
+// The read-back of what the instrument holds after the write failed, as its own long wait; a line that
+// fell silent is asked nothing more (each request would wait out its time-out), and the write's code
+// stands for the read's. 0 when held is what the instrument holds.
+uint32_t ReadBackLogSetup(QWidget* owner, CMVesk& vesk, const CMVesk::LogProgramming_s& outcome,
+                          uint16_t logNumber, const CLogConfigurationData_s& setup,
+                          CMVesk::HeldLogSetup_s& held);
+// After the failed write and its read-back: the line is lost. A time-out is a transport's failure too,
+// so the line counts as lost only when the read-back got no answer either.
+bool LogSetupLineLost(CMVesk& vesk, const CMVesk::LogProgramming_s& outcome, uint32_t readBack);
+
+// readBack: the read-back's code (0: held is what the instrument holds).
+QString LogSetupFailureText(const CLogConfigurationData_s& setup, const CMVesk::LogProgramming_s& outcome,
+                            uint32_t readBack, const CMVesk::HeldLogSetup_s& held);
