@@ -8,9 +8,7 @@
 #include "controls/CLabel.h"
 #include "controls/CStaticProgressBarEx.h"
 #include "controls/ControlIds.h"
-#include "controls/DialogUtilities.h"
 #include "controls/IPromptSink.h"
-#include "controls/InstrumentSequence.h"
 #include "controls/WidgetTexts.h"
 #include "device/DeviceModels.h"
 #include "foundation/TextFormat.h"
@@ -23,9 +21,8 @@
 #include "sitedb/CLocationHeader.h"
 #include "sitedb/MessageTexts.h"
 #include "sitedb/UnitsAndTimes.h"
-#include "texts/ProgramTexts.h"
 #include "ui/mydata/CDlgPopUpSiteList.h"
-#include "ui/setup/ReadBackAfterFailure.h"
+#include "ui/mydata/InstrumentSiteWrite.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -77,7 +74,6 @@ constexpr uint32_t kTimeSyncButtonText = 18;
 constexpr uint32_t kUsedBatteryText = 19;
 constexpr uint32_t kUsedMemoryText = 20;
 constexpr int kBarBackgroundBitmap = 255;
-constexpr uint32_t kSiteWriteFailedText = 381;
 constexpr char16_t kTimeSyncRefusedText[] = u"Time Sync is disabled while a log is running";
 
 const QColor kBarUnfilledColor(50, 200, 0);
@@ -408,47 +404,8 @@ void CDlgDashboard::OnSiteSelected(int index)
     if (!name.View().empty()) {
         site.name = name;
         site.elevation = elevation;
-        InstrumentSequence sequence(this, m_vesk,
-                                    ProgramTextString(u"Writing the site to the instrument..."));
-        if (const uint32_t result = m_vesk.WriteSiteInfo(site.name, site.latitude, site.longitude, site.elevation);
-            result != 0 && ReportSiteWriteFailure(site, result)) {
-            sequence.LineLost();
-        }
+        WriteSiteToInstrument(this, m_vesk, site);
     }
-}
-
-bool CDlgDashboard::ReportSiteWriteFailure(const CLocation& wanted, uint32_t code)
-{
-    // The name and the coordinates go in requests of their own: a failure may leave some of them written,
-    // or all of them with only an answer lost. The box says what the instrument now holds.
-    CLocation held;
-    bool lineGone = false;
-    const uint32_t readBack = ReadBackAfterFailure(
-        this, m_vesk, code, [&] { return m_vesk.ReadSiteFromInstrument(held); }, lineGone);
-    constexpr int kStoredNameLength = 32;
-    if (readBack == 0 && ToQString(held.name) == ToQString(wanted.name).left(kStoredNameLength) &&
-        held.latitude == wanted.latitude && held.longitude == wanted.longitude &&
-        held.elevation == wanted.elevation) {
-        return false;
-    }
-    const auto number = [](double value) { return QString::number(value, 'g', 6); };
-    const QString now =
-        readBack == 0
-            ? QString::fromUtf16(
-                  ProgramText(u"The instrument's site is now \"%1\" at latitude %2, longitude %3 "
-                              u"and elevation %4 m."))
-                  .arg(ToQString(held.name), number(held.latitude), number(held.longitude),
-                       number(held.elevation))
-            : ReadBackFailureText(readBack,
-                                  u"The instrument's site could not be read back: whether it took the "
-                                  u"new site is unknown.");
-    GetPromptSink().ShowBox(
-        this, ErrorMessageBoxText(MessageText(kSiteWriteFailedText), code) + QStringLiteral("\n\n") + now,
-        kMessageBoxIconError);
-    if (lineGone) {
-        TellLineLost();
-    }
-    return lineGone;
 }
 
 void CDlgDashboard::OnSiteButton()

@@ -13,7 +13,6 @@
 class CBitmapButtonEx;
 class CImageExt;
 class CLabel;
-class CLocation;
 class CMVesk;
 class CStaticProgressBarEx;
 class ILocationMaster;
@@ -78,8 +77,6 @@ private:
     void ShowLogState(uint16_t state);
     void FollowDeviceSite();
     void OnSiteSelected(int index);
-    // After a failed write of the site: its box, with the site read back; true when the line is lost.
-    bool ReportSiteWriteFailure(const CLocation& wanted, uint32_t code);
     void OnSiteButton();
     void OnTimeSyncButton();
 

@@ -22,6 +22,7 @@
 #include "texts/ProgramTexts.h"
 #include "ui/home/CDlgMainHome.h"
 #include "ui/mydata/CDlgMainMyData.h"
+#include "ui/mydata/InstrumentSiteWrite.h"
 #include "ui/preferences/CDlgPopupSettingsComm.h"
 #include "ui/setup/CDlgMain_ProbeSetup.h"
 #include "ui/setup/CDlgPopupDeviceFirmwareUpdate.h"
@@ -202,7 +203,9 @@ bool CVelmoraView::OnConnect()
             PutControlPanelLastInTabChain();
             m_currentPanel = kHomePanelIndex;
         }
-        vesk.UpdateSiteAfterConnect();
+        // A site sent to the instrument is read back after a failure, and its box names what it holds.
+        vesk.UpdateSiteAfterConnect(
+            [this, &vesk](const CLocation& site) { WriteSiteToInstrument(this, vesk, site); });
         m_dashboard->FillSiteCombo();
         if (vesk.GetSoftwareBit()) {
             ShowLevelReferenceReminder(vesk, false, 0, this);

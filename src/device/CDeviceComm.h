@@ -269,6 +269,7 @@ public:
     uint32_t ReadDeviceTimeFromInstrument(CDeviceTime& time);
     uint32_t ReadSoftwareRegisterFromInstrument(uint32_t& value);
     uint32_t ReadDeviceNameFromInstrument(CWideString& name);
+    uint32_t ReadDeviceStatusFromInstrument(uint32_t& status);
     uint32_t ReadSiteFromInstrument(CWideString& name, double& latitude, double& longitude,
                                     double& elevation);
     // Sets the clock to the current UTC time and, when asked, notes the manual time sync in the active

@@ -223,6 +223,9 @@ uint32_t CDeviceComm::HoldAnalog(bool zeroEnd)
         }
         result = zeroEnd ? SetAnalogScaling(kHighestFloat, kNearHighestFloat)
                          : SetAnalogScaling(kNearLowestFloat, kLowestFloat);
+        // A hold that failed part-way may have left the output at an end: the scaling is kept all the
+        // same, so that the clear (or the end of the connection) writes it back.
+        m_analogHold = std::move(saved);
         if (result != 0) {
             if (zeroEnd) {
                 Trace(1) << u" - failed to set analog hold" << kTraceEnd;
@@ -231,7 +234,6 @@ uint32_t CDeviceComm::HoldAnalog(bool zeroEnd)
             }
             return result;
         }
-        m_analogHold = std::move(saved);
         Trace(1) << (zeroEnd ? u" - analog zero scale hold active" : u" - analog full scale hold active")
                  << kTraceEnd;
         return result;

@@ -428,6 +428,21 @@ uint32_t CDeviceComm::ReadDeviceTimeFromInstrument(CDeviceTime& time)
     });
 }
 
+uint32_t CDeviceComm::ReadDeviceStatusFromInstrument(uint32_t& status)
+{
+    status = 0;
+    return Guarded(true, [&]() -> uint32_t {
+        const uint32_t result = Channel().ReadULong(m_address, Reg(RegisterEntry::DeviceStatus), status,
+                                                    m_readTimeout, m_retryCount);
+        if (result != 0) {
+            Trace(1) << u" - failed to read device status - " << kTraceHex << result << kTraceEnd;
+            return result;
+        }
+        m_cache->deviceStatus = status;
+        return 0u;
+    });
+}
+
 uint32_t CDeviceComm::ReadDeviceNameFromInstrument(CWideString& name)
 {
     name = CWideString(u"");

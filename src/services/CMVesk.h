@@ -207,8 +207,10 @@ public:
     uint32_t ReadSiteFromInstrument(CLocation& site);
     // After a connect: adds the instrument's site to the site database when missing, and asks which
     // side to update when the stored coordinates differ. 0; -1 a site could not be created or changed,
-    // or the database could not be loaded; -99 no instrument ready.
-    int UpdateSiteAfterConnect();
+    // or the database could not be loaded; -99 no instrument ready. A stored site that the user sends to
+    // the instrument goes through writeSite (its elevation in metres), which tells a failure itself;
+    // without one, through SetSiteInfo and its box.
+    int UpdateSiteAfterConnect(const std::function<void(const CLocation&)>& writeSite = {});
     uint32_t SetDeviceOnline();
     uint32_t SetDeviceOffline();
     uint32_t PutDeviceBackOnline(uint32_t unused);

@@ -116,7 +116,7 @@ int StoreChangedSite(ILocationMaster& sites, const CLocation& site)
 
 } // namespace
 
-int CMVesk::UpdateSiteAfterConnect()
+int CMVesk::UpdateSiteAfterConnect(const std::function<void(const CLocation&)>& writeSite)
 {
     const std::shared_ptr<TWSystem::CDeviceComm> instrument = ReadyDevice();
     if (!instrument) {
@@ -176,7 +176,13 @@ int CMVesk::UpdateSiteAfterConnect()
             } else if (answer == kMessageBoxIdNo) {
                 CLocation stored;
                 if (sites->GetSite(device.name, stored) == kStoreOk) {
-                    SetSiteInfo(stored.name, stored.latitude, stored.longitude, ElevationInMetres(stored));
+                    stored.elevation = ElevationInMetres(stored);
+                    stored.elevationUnit = kUnitMetres;
+                    if (writeSite) {
+                        writeSite(stored);
+                    } else {
+                        SetSiteInfo(stored.name, stored.latitude, stored.longitude, stored.elevation);
+                    }
                 }
             }
         }

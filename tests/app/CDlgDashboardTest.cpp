@@ -10,6 +10,8 @@
 #include "ui/logging/CDlgMainLogging.h"
 
 #include "support/SimFaults.h"
+#include "support/qt/ModalDialogDriver.h"
+#include "ui/mydata/CDlgPopUpSiteList.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -136,6 +138,57 @@ TEST_F(MainViewTest, ASiteTheInstrumentRefusesIsToldWithTheSiteItHolds)
                                  "failure.\n\nThe instrument's site is now \"Test site\" at latitude 52.0907, "
                                  "longitude 5.1214 and elevation 2.5 m.");
     EXPECT_EQ(ToQString(m_vesk.GetSiteName()), QStringLiteral("Test site"));
+}
+
+// The site list opened from the dashboard finds the instrument's site stored with other coordinates; the
+// user has them sent to the instrument (No), which refuses them: one box names the refusal and the site
+// it holds, read back.
+TEST_F(MainViewTest, StoredCoordinatesTheInstrumentRefusesFromTheSiteListAreToldWithTheSiteItHolds)
+{
+    // The site list's modal loop would run the start's question whether to connect.
+    struct NoConnectQuestion
+    {
+        NoConnectQuestion() { GetSettingsInterface()->SetPromptConnectAtStart(0); }
+        ~NoConnectQuestion() { GetSettingsInterface()->SetPromptConnectAtStart(1); }
+    } noConnectQuestion;
+    Serve(Instrument(1));
+    ASSERT_TRUE(ConnectAnswering({}));
+    CLocation stored;
+    ASSERT_EQ(GetLocationMasterInterface()->GetSite(u"Test site", stored), 0);
+    stored.latitude = 47.25;
+    ASSERT_EQ(GetLocationMasterInterface()->UpdateSite(stored), 0);
+    AddFaultFromNow(m_host, "exception:4,fn=16");
+    const size_t boxesBefore = m_boxes.Requests().size();
+    m_boxes.QueueAnswers({kMessageBoxIdNo});
+    ModalDialogDriver<CDlgPopUpSiteList> driver([](CDlgPopUpSiteList& list) { list.reject(); });
+    FindControl<QAbstractButton>(View().Dashboard(), kSiteButtonId)->click();
+    m_host.Faults().Clear();
+
+    ASSERT_EQ(m_boxes.Requests().size(), boxesBefore + 2);
+    EXPECT_EQ(BoxTexts()[boxesBefore], MessageText(586).toStdString());
+    EXPECT_EQ(BoxTexts().back(),
+              "Unable to set site name.\nError: 81010004\nModbus Exception - Slave device "
+              "failure.\n\nThe instrument's site is now \"Test site\" at latitude 52.0907, "
+              "longitude 5.1214 and elevation 2.5 m.");
+    EXPECT_NEAR(m_vesk.GetLatitude(), 52.0907, 1e-4);
+}
+
+// The instrument's site is stored with other coordinates; at the connection the user has them sent to the
+// instrument (No), which refuses them: one box names the refusal and the site it holds, read back.
+TEST_F(MainViewTest, StoredCoordinatesTheInstrumentRefusesAtTheConnectionAreToldWithTheSiteItHolds)
+{
+    Serve(Instrument(1));
+    AddSite(u"Test site", 100.0, 38);
+    AddFaultFromNow(m_host, "exception:4,fn=16");
+    ASSERT_TRUE(ConnectAnswering({kMessageBoxIdNo}));
+    m_host.Faults().Clear();
+
+    EXPECT_TRUE(BoxShown(MessageText(586).toStdString()));
+    EXPECT_TRUE(BoxShown("Unable to set site name.\nError: 81010004\nModbus Exception - Slave device "
+                         "failure.\n\nThe instrument's site is now \"Test site\" at latitude 52.0907, "
+                         "longitude 5.1214 and elevation 2.5 m."))
+        << testing::PrintToString(BoxTexts());
+    EXPECT_NEAR(m_vesk.GetLatitude(), 52.0907, 1e-4);
 }
 
 TEST_F(MainViewTest, ASiteGoneFromTheDatabaseIsNotWrittenToTheDevice)

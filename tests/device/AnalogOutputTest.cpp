@@ -2,6 +2,7 @@
 // and their release, the output switch and the parameter by register map version.
 
 #include "support/SimDeviceFixture.h"
+#include "support/SimFaults.h"
 
 #include "device/DeviceResultCodes.h"
 #include "device/SensorResultCodes.h"
@@ -86,6 +87,22 @@ TEST_F(AnalogOutput, AHoldWritesItsExtremeScalingAndItsClearWritesTheOldOneBack)
     line->ClearRequests();
     EXPECT_EQ(device->ClearAnalogHold(), 0u);
     EXPECT_EQ(line->RequestCount(), 0u);
+}
+
+TEST_F(AnalogOutput, AHoldThatFailedPartWayIsStillReleasedByItsClear)
+{
+    auto device = Open();
+    ASSERT_EQ(device->SetAnalogScaling(50.0f, 4.0f), 0u);
+    // The hold reads the scaling, then writes the zero scale away and the full scale: the full scale's
+    // write is refused, the zero scale already at its end.
+    AddFaultFromNow(host, "exception:4,from=2,times=1");
+    EXPECT_NE(device->HoldAnalogZeroScale(), 0u);
+    EXPECT_EQ(SimFloat(49505), kLowest);
+    EXPECT_TRUE(device->IsAnalogHoldActive());
+    ASSERT_EQ(device->ClearAnalogHold(), 0u);
+    EXPECT_FALSE(device->IsAnalogHoldActive());
+    EXPECT_EQ(SimFloat(49503), 50.0f);
+    EXPECT_EQ(SimFloat(49505), 4.0f);
 }
 
 TEST_F(AnalogOutput, ReleasingTheDeviceEndsItsHold)

@@ -105,6 +105,20 @@ const std::vector<DialogRow>& Rows()
         PressureZeroRow(),
         // The Logging panel's copy and paste of a log set-up.
         LogCopyRow(), LogPasteRow(),
+        // The Device Setup page's power management and the dashboard's site list.
+        PowerManagementRow(), DashboardSiteListRow(),
+        // The dialogs a connection shows of itself.
+        LevelReminderRow(),
+        // The set-up dialogs' commands that act on the instrument at once.
+        AnalogHoldRow(),
+        // The preferences that reach the connected instrument.
+        PreferencesCommunicationRow(),
+        // The My Data forms that write to the connected instrument.
+        MyDataSiteRow(),
+        // The pH/ORP and optical DO wizards' stabilisation pages put the sensor into calibration mode.
+        PHORPCalibrationModeRow(), OlvarCalibrationModeRow(),
+        // The multi-sensor sonde's diagnostics pages.
+        SondeOlvarDiagnosticsRow(), SondeConductivityDiagnosticsRow(), SondePHORPDiagnosticsRow(),
         // Logging > Edit, the log set-up wizard on a log the instrument holds.
         LogEditRow()};
     return rows;

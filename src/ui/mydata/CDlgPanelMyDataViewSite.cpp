@@ -18,6 +18,7 @@
 #include "ui/mydata/CDlgPopupSiteNoteList.h"
 #include "ui/mydata/CDlgPopupSiteNotes.h"
 #include "ui/mydata/FormFocus.h"
+#include "ui/mydata/InstrumentSiteWrite.h"
 #include "ui/mydata/MyDataTreeRequests.h"
 #include "ui/mydata/SiteFormControls.h"
 
@@ -280,11 +281,12 @@ bool CDlgPanelMyDataViewSite::SaveSite()
     if (vesk && vesk->IsDeviceReady()) {
         const CWideString deviceSite = vesk->GetSiteName();
         if (!deviceSite.IsEmpty() && deviceSite.Compare(m_loaded.name) == 0) {
-            double elevation = m_working.elevation;
-            if (m_working.elevationUnit == kElevationFeet) {
-                ConvertLengthUnits(&elevation, kElevationFeet, kElevationMetres);
+            CLocation site = m_working;
+            if (site.elevationUnit == kElevationFeet) {
+                ConvertLengthUnits(&site.elevation, kElevationFeet, kElevationMetres);
             }
-            vesk->SetSiteInfo(m_working.name, m_working.latitude, m_working.longitude, elevation);
+            // A failure is told in its box with what the instrument now holds; the site stays stored.
+            WriteSiteToInstrument(this, *vesk, site);
             if (IMainView* view = GetMainView()) {
                 view->UpdateSiteCommandState();
             }

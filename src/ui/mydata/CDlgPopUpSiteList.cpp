@@ -20,6 +20,7 @@
 #include "sitedb/CLocationHeader.h"
 #include "sitedb/MessageTexts.h"
 #include "ui/mydata/CDlgPopUpSiteEdit.h"
+#include "ui/mydata/InstrumentSiteWrite.h"
 #include "ui/mydata/MyDataTreeRequests.h"
 #include "ui/mydata/SiteFormControls.h"
 
@@ -217,7 +218,9 @@ void CDlgPopUpSiteList::InitControls(const QString& preselect)
     FillSiteList();
     m_list->setFocus();
     if (!preselect.isEmpty()) {
-        if (m_vesk.UpdateSiteAfterConnect() == 0) {
+        // A site sent to the instrument is read back after a failure, and its box names what it holds.
+        if (m_vesk.UpdateSiteAfterConnect(
+                [this](const CLocation& site) { WriteSiteToInstrument(this, m_vesk, site); }) == 0) {
             FillSiteList();
         }
         SelectSite(preselect);

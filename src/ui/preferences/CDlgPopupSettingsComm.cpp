@@ -6,12 +6,14 @@
 #include "controls/ControlIds.h"
 #include "controls/IMainView.h"
 #include "controls/IPromptSink.h"
+#include "controls/InstrumentSequence.h"
 #include "controls/PopupSkin.h"
 #include "controls/WaitCursor.h"
 #include "controls/WidgetTexts.h"
 #include "services/CMVesk.h"
 #include "services/ISettings.h"
 #include "sitedb/MessageTexts.h"
+#include "texts/ProgramTexts.h"
 #include "ui/preferences/ConnectionSettingsControls.h"
 #include "ui/setup/CDlgResetAllDeviceCommSettings.h"
 #include "ui/setup/CDlgSearchForDevice.h"
@@ -153,6 +155,9 @@ void CDlgPopupSettingsComm::OfferChangesToDevice()
     if (MessageBoxFormat(kMessageBoxYesNo | kMessageBoxIconWarning, kChangeDeviceQuestion) != kMessageBoxIdYes) {
         return;
     }
+    // Each write reports its own failure; the three as one wait, the heartbeat held off meanwhile.
+    const InstrumentSequence sequence(
+        this, m_vesk, ProgramTextString(u"Writing the communication settings to the instrument..."));
     m_vesk.ChangeCommSettings(m_result.transmissionModeIndex & 0xFFFF, m_result.baudIndex & 0xFFFF,
                                m_result.dataBitsIndex & 0xFFFF, m_result.parityIndex & 0xFFFF,
                                m_result.stopBitsIndex & 0xFFFF);

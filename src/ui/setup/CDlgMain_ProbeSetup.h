@@ -130,6 +130,11 @@ private:
     // lights, or that this is unknown; the lamps show the status read back. True when the line is lost
     // (the main view has been told). facadeBox: the facade's own box of the failure, or empty.
     bool ReportClearStatusFailure(uint32_t code, const QString& facadeBox);
+    // After a failed power-management command: nothing when the state read back is the one asked for
+    // (only the answer was lost), else one box with the failure and the state read back, or that it is
+    // unknown; the page shows the state read back. True when the line is lost (the main view has been
+    // told).
+    bool ReportPowerManagementFailure(bool disable, uint32_t code);
     // The read-back of the status word after a failed command (ReadBackAfterFailure); the lamps and
     // states show a status read.
     uint32_t ReadBackStatus(uint32_t code, uint32_t& status, bool& lineGone);

@@ -54,6 +54,8 @@ constexpr uint32_t kGoOfflineFailedText = 453;
 constexpr uint32_t kOfflineStateText = 124;
 constexpr uint32_t kOnlineStateText = 125;
 constexpr uint32_t kStatusOfflineBit = 0x200;
+constexpr uint32_t kPowerDisabledStateText = 122;
+constexpr uint32_t kPowerEnabledStateText = 123;
 constexpr uint32_t kPollingBlocksResetText = 761;
 constexpr uint32_t kRemoteResetText = 1349;
 constexpr uint32_t kActiveLogResetText = 772;
@@ -264,7 +266,8 @@ uint32_t CDlgMain_ProbeSetup::ReadBackStatus(uint32_t code, uint32_t& status, bo
     const std::shared_ptr<TWSystem::CDeviceComm> device = m_vesk.GetDevice();
     const uint32_t readBack = ReadBackAfterFailure(
         this, m_vesk, code,
-        [&] { return device ? device->GetDeviceStatus(status) : kServiceInvalidDeviceType; }, lineGone);
+        [&] { return device ? device->ReadDeviceStatusFromInstrument(status) : kServiceInvalidDeviceType; },
+        lineGone);
     if (readBack == 0) {
         PaintStatusLamps(status);
     }
@@ -284,13 +287,18 @@ void CDlgMain_ProbeSetup::TogglePowerManagement()
 {
     const std::shared_ptr<TWSystem::CDeviceComm> device = m_vesk.GetDevice();
     bool enabled = true;
-    const uint32_t read = device ? device->IsPowerManagementEnabled(enabled) : kServiceInvalidDeviceType;
-    if (read != 0) {
-        ShowErrorMessageBox(ProgramTextString(u"Failed to read power management status"), read, this);
-        return;
+    {
+        InstrumentSequence sequence(this, m_vesk,
+                                    ProgramTextString(u"Reading the instrument's power management..."));
+        const uint32_t read = device ? device->IsPowerManagementEnabled(enabled) : kServiceInvalidDeviceType;
+        if (read != 0) {
+            ShowErrorMessageBox(ProgramTextString(u"Failed to read power management status"), read, this);
+            return;
+        }
     }
     auto* button = FindControl<QPushButton>(this, kPowerManagementButton);
-    if (enabled) {
+    const bool disable = enabled;
+    if (disable) {
         const QString warning = QStringLiteral(
             "Warning!!!!  Warning!!!!  Warning!!!!\nDisabling power management will cause the probe to remain "
             "powered up between measurements. This can cause excessive drain on the internal battery if "
@@ -301,22 +309,41 @@ void CDlgMain_ProbeSetup::TogglePowerManagement()
                                     kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxIdYes) {
             return;
         }
-        button->setText(ProgramTextString(u"Disable Power Management"));
-        const uint32_t result = device->DisablePowerManagement();
-        if (result != 0) {
-            ShowErrorMessageBox(ProgramTextString(u"Failed to disable power management."), result, this);
-        } else {
-            ShowPowerManagementState(1);
-        }
-        return;
     }
-    button->setText(ProgramTextString(u"Enable Power Management"));
-    const uint32_t result = device->EnablePowerManagement();
-    if (result != 0) {
-        ShowErrorMessageBox(ProgramTextString(u"Failed to enable power management."), result, this);
-    } else {
-        ShowPowerManagementState(0);
+    button->setText(ProgramTextString(disable ? u"Disable Power Management" : u"Enable Power Management"));
+    InstrumentSequence sequence(this, m_vesk,
+                                ProgramTextString(disable
+                                                      ? u"Turning the instrument's power management off..."
+                                                      : u"Turning the instrument's power management on..."));
+    const uint32_t result = disable ? device->DisablePowerManagement() : device->EnablePowerManagement();
+    if (result == 0) {
+        ShowPowerManagementState(disable ? 1 : 0);
+    } else if (ReportPowerManagementFailure(disable, result)) {
+        sequence.LineLost();
     }
+}
+
+bool CDlgMain_ProbeSetup::ReportPowerManagementFailure(bool disable, uint32_t code)
+{
+    uint32_t status = 0;
+    bool lineGone = false;
+    const uint32_t readBack = ReadBackStatus(code, status, lineGone);
+    const bool off = (status & TWSystem::kStatusPowerManagementDisabled) != 0;
+    if (readBack == 0 && off == disable) {
+        // The instrument took the command; only its answer was lost.
+        return false;
+    }
+    const QString held =
+        readBack == 0
+            ? QString::fromUtf16(ProgramText(u"The instrument's power management is now %1."))
+                  .arg(MessageText(off ? kPowerDisabledStateText : kPowerEnabledStateText).trimmed())
+            : ReadBackFailureText(readBack, u"The instrument's power management could not be read back: "
+                                            u"whether it took the change is unknown.");
+    const QString failure =
+        ErrorMessageBoxText(ProgramTextString(disable ? u"Failed to disable power management."
+                                                      : u"Failed to enable power management."),
+                            code);
+    return ShowCommandFailure(failure, held, lineGone);
 }
 
 void CDlgMain_ProbeSetup::ClearStatus()

@@ -14,12 +14,14 @@
 #include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
 #include "controls/WidgetTexts.h"
+#include "device/CDeviceComm.h"
 #include "foundation/IMessageSink.h"
 #include "services/CMVesk.h"
 #include "services/CSensor_s.h"
 #include "sitedb/CSensorPortParameter_s.h"
 #include "sitedb/MessageTexts.h"
 #include "texts/ProgramTexts.h"
+#include "ui/home/HomeLineLoss.h"
 #include "ui/setup/ReadBackAfterFailure.h"
 #include "ui/setup/SetupControls.h"
 
@@ -34,6 +36,10 @@ namespace {
 
 constexpr uint32_t kCaptionText = 935;
 constexpr uint32_t kEqualValuesText = 625;
+constexpr uint32_t kParameterNotSetText = 422;
+constexpr uint32_t kReleaseFailedText = 430;
+constexpr uint32_t kHoldZeroFailedText = 432;
+constexpr uint32_t kHoldFullFailedText = 434;
 constexpr int kZeroScaleGroup = 1781;
 constexpr int kFullScaleGroup = 1761;
 constexpr int kZeroUnitLabel = 2017;
@@ -293,22 +299,78 @@ void CDlgPopupSetupAnalog::OnHold(QPushButton* hold, QPushButton* other, bool ze
         return;
     }
     const bool down = hold->isChecked();
-    if (!down) {
-        const LongWait wait(this, ProgramTextString(u"Releasing the analog output..."));
-        m_vesk.ClearAnalogHold();
+    {
+        InstrumentSequence sequence(
+            this, m_vesk,
+            ProgramTextString(down ? u"Holding the analog output..." : u"Releasing the analog output..."));
+        uint32_t result = 0;
+        uint32_t failureText = kReleaseFailedText;
+        QString facadeBox;
+        {
+            const HeldBoxes held;
+            if (down) {
+                failureText = kParameterNotSetText;
+                result = m_vesk.SetAnalogParameterNumber(port, parameter);
+                if (result == 0) {
+                    failureText = zeroScale ? kHoldZeroFailedText : kHoldFullFailedText;
+                    result = zeroScale ? m_vesk.HoldAnalogZeroScale() : m_vesk.HoldAnalogFullScale();
+                }
+                // A hold that failed part-way is taken back at once: the output gets its scaling again.
+                if (result != 0 && !(IsLostLineResult(result) && !IsReadTimeoutResult(result))) {
+                    m_vesk.ClearAnalogHold();
+                }
+            } else {
+                result = m_vesk.ClearAnalogHold();
+            }
+            if (!held.Texts().isEmpty()) {
+                facadeBox = held.Texts().front();
+            }
+        }
+        // The button stays down while the output may be held, to be released again.
+        hold->setChecked(IsHoldActive());
+        if (result != 0) {
+            const QString failure = facadeBox.isEmpty()
+                                        ? ToQString(CMVesk::FailureText(LoadMessageText(failureText), result))
+                                        : facadeBox;
+            bool lineGone = false;
+            ReportHoldFailure(failure, result, hold->isChecked(), lineGone);
+            if (lineGone) {
+                sequence.LineLost();
+            }
+        }
     }
+    const bool held = hold->isChecked();
     for (QWidget* control : std::initializer_list<QWidget*>{m_sensorList, m_parameterList, m_zeroScale,
                                                             m_fullScale, m_ok, m_cancel, other}) {
-        control->setEnabled(!down);
+        control->setEnabled(!held);
     }
-    if (down) {
-        const LongWait wait(this, ProgramTextString(u"Holding the analog output..."));
-        m_vesk.SetAnalogParameterNumber(port, parameter);
-        if (zeroScale) {
-            m_vesk.HoldAnalogZeroScale();
-        } else {
-            m_vesk.HoldAnalogFullScale();
-        }
+}
+
+bool CDlgPopupSetupAnalog::IsHoldActive() const
+{
+    const std::shared_ptr<TWSystem::CDeviceComm> device = m_vesk.GetDevice();
+    return device && device->IsAnalogHoldActive();
+}
+
+void CDlgPopupSetupAnalog::ReportHoldFailure(const QString& failure, uint32_t code, bool stillDown,
+                                             bool& lineGone)
+{
+    // A hold or release that failed may have left the output at an end of its range: the user learns
+    // what the output now holds, or that this is unknown. A line that is gone is not asked again.
+    CMVesk::AnalogOutputSetup held;
+    const uint32_t readBack = ReadBackAfterFailure(
+        this, m_vesk, code, [&] { return m_vesk.ReadAnalogOutputSetupFromInstrument(held); }, lineGone);
+    QString text = failure + QStringLiteral("\n\n") +
+                   HeldOutputText(held, readBack,
+                                  u"The instrument's analog output could not be read back: whether it is "
+                                  u"held is unknown.");
+    if (stillDown) {
+        text += QStringLiteral("\n\n") +
+                ProgramTextString(u"The output may still be held: press Hold again to release it.");
+    }
+    GetPromptSink().ShowBox(this, text, kMessageBoxIconError);
+    if (lineGone) {
+        TellLineLost();
     }
 }
 
@@ -367,23 +429,9 @@ bool CDlgPopupSetupAnalog::ReportWriteFailure(const CMVesk::AnalogOutputSetup& w
         // The instrument took it all; only an answer was lost.
         return false;
     }
-    QString text;
-    if (readBack == 0) {
-        const char16_t* form =
-            !held.switchWritten
-                ? u"The instrument's analog output now follows %1, with zero scale %2 and full scale %3."
-            : held.disabled ? u"The instrument's analog output now follows %1, with zero scale %2 and full "
-                              u"scale %3; it is switched off."
-                            : u"The instrument's analog output now follows %1, with zero scale %2 and full "
-                              u"scale %3; it is switched on.";
-        text = QString::fromUtf16(ProgramText(form))
-                   .arg(ParameterText(held.sensorPort, held.parameterId), ValueText(held.zeroScale),
-                        ValueText(held.fullScale));
-    } else {
-        text =
-            ReadBackFailureText(readBack, u"The instrument's analog output could not be read back: whether "
-                                          u"it took the new settings is unknown.");
-    }
+    const QString text = HeldOutputText(held, readBack,
+                                        u"The instrument's analog output could not be read back: whether "
+                                        u"it took the new settings is unknown.");
     GetPromptSink().ShowBox(
         this,
         ErrorMessageBoxText(ProgramTextString(u"Unable to write the analog output settings."), code) +
@@ -393,6 +441,24 @@ bool CDlgPopupSetupAnalog::ReportWriteFailure(const CMVesk::AnalogOutputSetup& w
         TellLineLost();
     }
     return true;
+}
+
+QString CDlgPopupSetupAnalog::HeldOutputText(const CMVesk::AnalogOutputSetup& held, uint32_t readBack,
+                                             const char16_t* unknownText) const
+{
+    if (readBack != 0) {
+        return ReadBackFailureText(readBack, unknownText);
+    }
+    const char16_t* form =
+        !held.switchWritten
+            ? u"The instrument's analog output now follows %1, with zero scale %2 and full scale %3."
+        : held.disabled ? u"The instrument's analog output now follows %1, with zero scale %2 and full "
+                          u"scale %3; it is switched off."
+                        : u"The instrument's analog output now follows %1, with zero scale %2 and full "
+                          u"scale %3; it is switched on.";
+    return QString::fromUtf16(ProgramText(form))
+        .arg(ParameterText(held.sensorPort, held.parameterId), ValueText(held.zeroScale),
+             ValueText(held.fullScale));
 }
 
 QString CDlgPopupSetupAnalog::ParameterText(uint16_t port, uint16_t parameterId) const

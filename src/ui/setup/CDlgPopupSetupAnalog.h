@@ -48,13 +48,20 @@ private:
     void UpdateCommandButtons();
     void ShowParameterUnits();
     bool ChosenParameter(uint16_t& port, uint16_t& parameterId) const;
+    // Holds the output at the button's end, or releases it; the button stays down while the output may
+    // be held, and a failure is told in one box with what the output now holds.
     void OnHold(QPushButton* hold, QPushButton* other, bool zeroScale);
+    bool IsHoldActive() const;
+    void ReportHoldFailure(const QString& failure, uint32_t code, bool stillDown, bool& lineGone);
     void OnSensorChange();
     void OnAnalogSetupOK();
     // The box of a failed write, with what the instrument was then found to hold (or that this is
     // unknown); false (no box) when the read-back shows the instrument took it all. lineGone: the line
     // is lost and the main view has been told.
     bool ReportWriteFailure(const CMVesk::AnalogOutputSetup& wanted, uint32_t code, bool& lineGone);
+    // What the output holds as read back, or the read-back's failure (its refusal, or the unknown text).
+    QString HeldOutputText(const CMVesk::AnalogOutputSetup& held, uint32_t readBack,
+                           const char16_t* unknownText) const;
     // The parameter's name, or its numbers where it is none of the instrument's parameters.
     QString ParameterText(uint16_t port, uint16_t parameterId) const;
 

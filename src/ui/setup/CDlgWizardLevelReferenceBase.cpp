@@ -5,20 +5,32 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/EntryPrompts.h"
+#include "controls/HeldBoxes.h"
+#include "controls/IPromptSink.h"
+#include "controls/InstrumentSequence.h"
+#include "controls/LongWait.h"
 #include "controls/LostLineDialogs.h"
 #include "controls/PopupSkin.h"
+#include "controls/UnreadInstrumentValues.h"
 #include "controls/WidgetTexts.h"
 #include "foundation/IMessageSink.h"
+#include "modbus/ModbusResultCodes.h"
 #include "services/CMVesk.h"
+#include "services/ServiceResultCodes.h"
 #include "sitedb/MessageTexts.h"
+#include "texts/ProgramTexts.h"
+#include "ui/setup/BoxValueLines.h"
 #include "ui/setup/CDlgWizardLevelSetupLevelReference.h"
 #include "ui/setup/LevelReferenceRange.h"
+#include "ui/setup/ReadBackAfterFailure.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -27,6 +39,10 @@ constexpr uint32_t kReferenceText = 1118;
 constexpr uint32_t kReadingText = 1119;
 constexpr uint32_t kInstructionText = 1120;
 constexpr int kRefreshMs = 2000;
+constexpr uint32_t kReadingFailedText = 392;      // "Unable to read level."
+constexpr uint32_t kReferenceNotSetText = 418;    // "Unable to set current depth reference."
+constexpr uint32_t kReminderNotClearedText = 556; // "Unable to clear level reference reminder."
+constexpr uint32_t kReferenceName = 10184;
 
 CLabel* MakeLabel(QWidget* dialog, int id)
 {
@@ -79,14 +95,22 @@ CDlgWizardLevelReferenceBase::CDlgWizardLevelReferenceBase(CMVesk& vesk, uint8_t
     SetDlgItemTextById(this, kReferenceLabel, kReferenceText, 0);
     SetDlgItemTextById(this, kReadingLabel, kReadingText, 0);
     SetDlgItemTextById(this, kInstructionLabel, kInstructionText, 0);
+    // A reading that could not be taken leaves its field empty, and one box says so.
+    UnreadInstrumentValues reads;
+    std::optional<LongWait> wait(std::in_place, this, ProgramTextString(u"Reading the current depth..."));
     m_format = CDlgWizardLevelSetupLevelReference::LevelNumberFormat(m_vesk);
     uint16_t unit = 0;
-    if (CDlgWizardLevelSetupLevelReference::ShowLevelReading(m_vesk, m_format, m_reading, &unit)) {
+    const bool read =
+        CDlgWizardLevelSetupLevelReference::ShowLevelReading(m_vesk, m_format, m_reading, &unit);
+    wait.reset();
+    // The reading tells its failure only in its own report, which the unread values judge it by.
+    if (reads.FacadeRead(read ? 0 : kServiceUnknownError, MessageText(kReadingFailedText))) {
         m_levelUnit = unit;
         const QString unitText = ToQString(UnitIdToText(unit));
         referenceUnit->SetText(unitText);
         readingUnit->SetText(unitText);
     }
+    reads.Tell(this);
     m_refresh.setInterval(kRefreshMs);
     connect(&m_refresh, &QTimer::timeout, this, &CDlgWizardLevelReferenceBase::OnRefresh);
     m_refresh.start();
@@ -126,12 +150,79 @@ void CDlgWizardLevelReferenceBase::OnOk()
     if (!ReadFloatEntry(m_reference, value) || !AcceptLevelReference(m_reference, value, m_levelUnit)) {
         return;
     }
-    if (m_vesk.SetLevelReference(value) != 0 || m_vesk.ClearLevelReferenceReminder() != 0) {
-        return;
+    InstrumentSequence sequence(this, m_vesk, ProgramTextString(u"Writing the level reference..."));
+    uint32_t result = 0;
+    bool referenceTaken = false;
+    QString facadeBox;
+    {
+        const HeldBoxes held;
+        result = m_vesk.SetLevelReference(value);
+        referenceTaken = result == 0;
+        if (referenceTaken) {
+            result = m_vesk.ClearLevelReferenceReminder();
+        }
+        if (!held.Texts().isEmpty()) {
+            facadeBox = held.Texts().front();
+        }
+    }
+    if (result != 0) {
+        bool lineGone = false;
+        const bool took = ReportOkFailure(value, referenceTaken, result, facadeBox, lineGone);
+        if (lineGone) {
+            sequence.LineLost();
+        }
+        if (!took) {
+            return;
+        }
     }
     m_refresh.stop();
     accept();
     MessageBoxFormat(kMessageBoxOk | kMessageBoxIconInformation, kReferenceSetText);
+}
+
+bool CDlgWizardLevelReferenceBase::ReportOkFailure(float written, bool referenceTaken, uint32_t code,
+                                                   const QString& facadeBox, bool& lineGone)
+{
+    // A write whose answer was lost or garbled may have been taken: the user learns the reference and
+    // reminder the instrument now holds, or that this is unknown. A line that is gone is not asked again.
+    CLevelConfigurationData_s wanted;
+    wanted.levelReferenceValue = written;
+    CLevelConfigurationData_s held;
+    const uint32_t readBack = ReadBackAfterFailure(
+        this, m_vesk, code, [&] { return m_vesk.ReadHeldLevelConfiguration(wanted, held); }, lineGone);
+    if (readBack == 0 && held.levelReferenceValue == written && held.remindMeLater == 0) {
+        return true; // the instrument took both; only an answer was lost
+    }
+    QString heldText;
+    if (readBack == 0) {
+        heldText = QString::fromUtf16(ProgramText(u"The instrument now holds:")) +
+                   BoxReminderLine(held.remindMeLater != 0) +
+                   BoxValueLine(kReferenceName, BoxNumberText(held.levelReferenceValue));
+    } else if (!referenceTaken) {
+        heldText = ReadBackFailureText(
+            code, readBack, u"The instrument refused the new level reference: it keeps its former reference.",
+            u"The instrument's level reference could not be read back: whether it took the new reference is "
+            u"unknown.");
+    } else {
+        // The reference was taken; the reminder's clearing failed.
+        heldText = BoxAcknowledgedText(BoxValueLine(kReferenceName, BoxNumberText(written))) +
+                   QStringLiteral("\n\n") +
+                   (IsExceptionAnswerCode(code)
+                        ? ProgramTextString(u"The instrument refused to clear its reminder: it keeps it.") +
+                              BoxReminderLine(true)
+                        : ReadBackFailureText(readBack, u"The instrument's reminder could not be read back: "
+                                                        u"whether it was cleared is unknown."));
+    }
+    const QString failure =
+        facadeBox.isEmpty()
+            ? ToQString(CMVesk::FailureText(
+                  LoadMessageText(referenceTaken ? kReminderNotClearedText : kReferenceNotSetText), code))
+            : facadeBox;
+    GetPromptSink().ShowBox(this, failure + QStringLiteral("\n\n") + heldText, kMessageBoxIconError);
+    if (lineGone) {
+        TellLineLost();
+    }
+    return false;
 }
 
 void CDlgWizardLevelReferenceBase::OnCancel()

@@ -6,6 +6,7 @@
 #include "foundation/CWideString.h"
 
 #include <QDialog>
+#include <QString>
 #include <QTimer>
 
 #include <cstdint>
@@ -46,6 +47,10 @@ protected:
 private:
     // Writes the reference and clears the reminder; any failure (already reported) keeps the dialog open.
     void OnOk();
+    // One box of a failed OK: the failure, and the reference and reminder the instrument now holds or
+    // that this is unknown. True when the read-back finds that the instrument took both.
+    bool ReportOkFailure(float written, bool referenceTaken, uint32_t code, const QString& facadeBox,
+                         bool& lineGone);
     void OnCancel();
     void OnRefresh();
 

@@ -16,6 +16,8 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace {
 
 namespace rows = diagnostics_rows;
@@ -100,6 +102,16 @@ void DiagnosticsValues::ResetCounters(TWSystem::CDeviceComm& device, QWidget* ow
     }
     if (result != 0) {
         ShowErrorMessageBox(ProgramTextString(u"Failed to clear message counters."), result, owner);
+        return;
+    }
+    // A counter whose read after the clear got no answer stays empty: the box says why.
+    if (std::any_of(kCounters.begin(), kCounters.end(),
+                    [&](DiagnosticsValue v) { return !m_values[Index(v)]; })) {
+        GetPromptSink().ShowBox(
+            owner,
+            ProgramTextString(
+                u"The instrument cleared its message counters, but they could not be read again."),
+            kMessageBoxIconWarning);
     }
 }
 

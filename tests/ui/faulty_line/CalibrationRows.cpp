@@ -32,10 +32,10 @@ constexpr uint16_t kCellConstantRegister = 40130;
 constexpr uint16_t kActualQualityRegister = 43000 + 37 + 4;
 
 constexpr uint16_t kPressureOffsetRegister = 40102;
-// The level logger's pressure, its sensor's first parameter.
-uint16_t PressureValueRegister(velsim::Instrument& i)
+// The value of the port's sensor's first parameter (the level logger's pressure).
+uint16_t FirstValueRegister(velsim::Instrument& i, uint16_t port = 1)
 {
-    return static_cast<uint16_t>(i.Sensors().BaseOf(1) + velsim::SensorBank::kHeaderSize);
+    return static_cast<uint16_t>(i.Sensors().BaseOf(port) + velsim::SensorBank::kHeaderSize);
 }
 // Whether the sensor whose parameter value is at the register is in calibration mode, by its quality.
 std::string ModeOf(velsim::Instrument& i, uint16_t valueRegister)
@@ -212,12 +212,12 @@ DialogRow PressureZeroRow()
     return {"PressureZero",
             1,
             [](velsim::Instrument& i) {
-                i.Bank().SetF32(cal::PressureValueRegister(i), 3.5f);
+                i.Bank().SetF32(cal::FirstValueRegister(i), 3.5f);
                 i.Bank().SetF32(cal::kPressureOffsetRegister, 0.75f);
             },
             [](velsim::Instrument& i) {
                 return Values{{"offset", NumberText(i.Bank().GetF32(cal::kPressureOffsetRegister))},
-                              {"mode", cal::ModeOf(i, cal::PressureValueRegister(i))}};
+                              {"mode", cal::ModeOf(i, cal::FirstValueRegister(i))}};
             },
             {{"offset", "3.5"}, {"mode", "measuring"}},
             [](DialogRun& run) {
@@ -293,6 +293,71 @@ DialogRow CalibrationModeRow()
                     if (engine.First(w) && w.NextButton().isEnabled()) {
                         run.Act([&] { w.NextButton().click(); });
                     }
+                });
+            },
+            cal::ModeForm};
+}
+
+// The pH/ORP wizard's Next to its ORP stabilisation page (the ORP path has the fewer set-up pages): the
+// sonde's pH/ORP sensor is put into calibration mode and the page prompts for the solution; Cancel then
+// takes the sensor out of it.
+DialogRow PHORPCalibrationModeRow()
+{
+    using Wizard = CDlgWizFrame_CalPHORP;
+    return {"PHORPCalibrationMode",
+            18,
+            {},
+            [](velsim::Instrument& i) {
+                return Values{{"mode", cal::ModeOf(i, cal::FirstValueRegister(i, cal::kPHORPPort))}};
+            },
+            {},
+            [](DialogRun& run) {
+                const auto noFields = [](Wizard&) { return Values{}; };
+                cal::RunWizard<Wizard>(
+                    run, noFields,
+                    [&](Wizard& w, cal::EngineCycles& engine) {
+                        if (!engine.First(w)) {
+                            return;
+                        }
+                        Item<QAbstractButton>(w.SelectPage(), CDlgWizPage_CalPHORPSelect::kORPRadio)->click();
+                        w.NextButton().click();
+                        QCoreApplication::processEvents();
+                        if (w.GetActivePage() == &w.ORPStep1() && w.NextButton().isEnabled()) {
+                            run.Act([&] { w.NextButton().click(); });
+                        }
+                    },
+                    cal::kPHORPPort);
+            },
+            cal::ModeForm};
+}
+
+// The optical DO wizard's Next from its barometer page to its stabilisation page: the pressure shown is
+// written as it stands, the probe is put into calibration mode and the page prompts for the first point;
+// Cancel then takes the probe out of it.
+DialogRow OlvarCalibrationModeRow()
+{
+    using Wizard = CDlgWizFrame_CalOlvar;
+    using Baro = CDlgWizPage_CalOlvarStep2_Baro;
+    return {"OlvarCalibrationMode",
+            12,
+            [](velsim::Instrument& i) { i.Bank().SetF32(cal::kLiveBarometricRegister, 990.5f); },
+            [](velsim::Instrument& i) {
+                return Values{{"barometric", NumberText(i.Bank().GetF32(cal::kLiveBarometricRegister))},
+                              {"mode", cal::ModeOf(i, cal::FirstValueRegister(i))}};
+            },
+            {},
+            [](DialogRun& run) {
+                const auto noFields = [](Wizard&) { return Values{}; };
+                cal::RunWizard<Wizard>(run, noFields, [&](Wizard& w, cal::EngineCycles& engine) {
+                    if (!engine.First(w) || !engine.Next(w) || !w.NextButton().isEnabled()) {
+                        return;
+                    }
+                    w.NextButton().click();
+                    if (w.GetActivePage() != &w.Step2()) {
+                        return;
+                    }
+                    run.Opened({{"barometric", Utf8(EditText(w.Step2(), Baro::kPressureEdit))}});
+                    run.Press(&w.NextButton());
                 });
             },
             cal::ModeForm};

@@ -4,7 +4,11 @@
 
 #include "controls/ControlIds.h"
 #include "families/CBlueToothSkellet.h"
+#include "families/CZephalSensorView.h"
+#include "ui/setup/CCtrlPage_DiagsCond.h"
 #include "ui/setup/CCtrlPage_DiagsLevel.h"
+#include "ui/setup/CCtrlPage_DiagsOlvar.h"
+#include "ui/setup/CCtrlPage_DiagsPHORP.h"
 #include "ui/setup/CDlgPopUpDiagnostics.h"
 #include "ui/setup/CDlgPopUpDiagnostics_OVR2.h"
 #include "ui/setup/CDlgPopUpDiagnostics_Quenby.h"
@@ -179,6 +183,203 @@ DialogRow PagedDiagnosticsRow()
                                 {"reference", Utf8(EditText(page, LevelPage::kLevelReferenceEdit))}});
                 });
             }};
+}
+
+namespace {
+
+// A value of a page of the multi-sensor sonde's diagnostics: its field and where the port's sensor block
+// keeps it (a float, or a word where `word`).
+struct SondeValue
+{
+    std::string name;
+    int editId;
+    uint16_t offset;
+    bool word = false;
+};
+struct SondePage
+{
+    const char* name;
+    CDlgPopUpDiagnostics::Page page;
+    uint16_t port;
+    std::vector<SondeValue> values;
+    // The DO page's cap status, from the quality of the sensor's oxygen reading.
+    bool capStatus = false;
+};
+
+// The quality word of the port's first parameter; a worn cap is its status 5.
+uint16_t QualityRegister(velsim::Instrument& i, uint16_t port)
+{
+    return static_cast<uint16_t>(i.Sensors().BaseOf(port) + velsim::SensorBank::kHeaderSize + 4);
+}
+constexpr uint16_t kWornCapQuality = 5;
+std::string CapStatusOf(velsim::Instrument& i, uint16_t port)
+{
+    const uint32_t state = TWSystem::CZephalSensorView::StateOfStatus(i.Bank().Get(QualityRegister(i, port)));
+    return Utf8(CapStatusText(state).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+uint16_t SondeRegister(velsim::Instrument& i, const SondePage& page, const SondeValue& value)
+{
+    return static_cast<uint16_t>(i.Sensors().BaseOf(page.port) + value.offset);
+}
+
+// The sensor-block offset of the DO sensor's stored value.
+uint16_t OlvarOffset(TWSystem::ISensor_Zephal::Value value)
+{
+    return static_cast<uint16_t>(TWSystem::CZephalSensorView::ValueRegister(value) - 40001);
+}
+
+// The sonde's pages: the DO page opens first; the others are read at their button. The pH/ORP sensor
+// holds one pH point, so its page reads one point and one segment.
+const SondePage& OlvarPage()
+{
+    using Value = TWSystem::ISensor_Zephal::Value;
+    static const SondePage page{
+        "SondeOlvarDiagnostics",
+        CDlgPopUpDiagnostics::kOlvarPage,
+        1,
+        {{"default barometric", 2182, OlvarOffset(Value::DefaultBarometricPressure)},
+         {"live barometric", 2151, OlvarOffset(Value::LiveBarometricPressure)},
+         {"default salinity", 2183, OlvarOffset(Value::DefaultSalinity)},
+         {"live salinity", 2184, OlvarOffset(Value::LiveSalinity)},
+         {"slope", 2185, OlvarOffset(Value::CalSlope)},
+         {"offset", 2186, OlvarOffset(Value::CalOffset)},
+         {"DO 100%", 2187, OlvarOffset(Value::CalReadingDO100)},
+         {"temperature 100%", 2188, OlvarOffset(Value::CalReadingTemperature100)},
+         {"salinity 100%", 2189, OlvarOffset(Value::CalReadingSalinity100)},
+         {"barometric 100%", 2190, OlvarOffset(Value::CalReadingBarometricPressure100)},
+         {"DO 0%", 2191, OlvarOffset(Value::CalReadingDO0)},
+         {"temperature 0%", 2192, OlvarOffset(Value::CalReadingTemperature0)}},
+        true};
+    return page;
+}
+const SondePage& ConductivityPage()
+{
+    using Page = CCtrlPage_DiagsCond;
+    static const SondePage page = [] {
+        SondePage p{"SondeConductivityDiagnostics",
+                    CDlgPopUpDiagnostics::kConductivityPage,
+                    2,
+                    {{"cell offset", Page::kCellOffsetEdit, 127},
+                     {"cell constant", Page::kCellConstantEdit, 129},
+                     {"TDS factor", Page::kTdsFactorEdit, 151},
+                     {"reference temperature", Page::kReferenceTemperatureEdit, 131},
+                     {"alpha", Page::kAlphaEdit, 133}}};
+        for (int b = 0; b < Page::kBetaCount; ++b) {
+            p.values.push_back(
+                {"beta " + std::to_string(b), Page::kFirstBetaEdit + b, static_cast<uint16_t>(135 + 2 * b)});
+        }
+        return p;
+    }();
+    return page;
+}
+const SondePage& PhOrpPage()
+{
+    using Page = CCtrlPage_DiagsPHORP;
+    static const SondePage page{"SondePHORPDiagnostics",
+                                CDlgPopUpDiagnostics::kPhOrpPage,
+                                4,
+                                {{"pH points", Page::kPointCountEdit, 117, true},
+                                 {"pH 1", Page::kPointEdits[0][0], 118},
+                                 {"pH 1 mV", Page::kPointEdits[0][1], 120},
+                                 {"pH 1 temperature", Page::kPointEdits[0][2], 122},
+                                 {"pH slope", Page::kSegmentEdits[0][0], 136},
+                                 {"pH offset", Page::kSegmentEdits[0][1], 138},
+                                 {"ORP solution", Page::kOrpSolutionEdit, 144, true},
+                                 {"ORP", Page::kOrpPointEdits[0], 145},
+                                 {"ORP mV", Page::kOrpPointEdits[1], 147},
+                                 {"ORP temperature", Page::kOrpPointEdits[2], 149},
+                                 {"ORP slope", Page::kOrpSlopeEdit, 151},
+                                 {"ORP offset", Page::kOrpOffsetEdit, 153}}};
+    return page;
+}
+
+QWidget& PageOf(CDlgPopUpDiagnostics& d, CDlgPopUpDiagnostics::Page page)
+{
+    switch (page) {
+    case CDlgPopUpDiagnostics::kOlvarPage:
+        return *d.OlvarPage();
+    case CDlgPopUpDiagnostics::kConductivityPage:
+        return *d.ConductivityPage();
+    case CDlgPopUpDiagnostics::kLevelPage:
+        return *d.LevelPage();
+    default:
+        return *d.PhOrpPage();
+    }
+}
+
+// A page of the sonde's diagnostics: its values distinct in the instrument, the dialog opened and, for a
+// page other than the first, its button pressed (a line that failed the opening has had its box: the
+// page is read on a line that answered it). The page's fields as it shows them.
+DialogRow SondePageRow(const SondePage& page)
+{
+    using Paged = CDlgPopUpDiagnostics;
+    return {page.name,
+            18,
+            [&page](velsim::Instrument& i) {
+                float value = 1.25f;
+                for (const SondeValue& v : page.values) {
+                    if (v.word) {
+                        i.Bank().Set(SondeRegister(i, page, v), 1);
+                    } else {
+                        i.Bank().SetF32(SondeRegister(i, page, v), value += 0.5f);
+                    }
+                }
+                if (page.capStatus) {
+                    i.Bank().Set(QualityRegister(i, page.port), kWornCapQuality);
+                }
+            },
+            [&page](velsim::Instrument& i) {
+                Values held;
+                for (const SondeValue& v : page.values) {
+                    held[v.name] = v.word ? std::to_string(i.Bank().Get(SondeRegister(i, page, v)))
+                                          : FloatText(i.Bank().GetF32(SondeRegister(i, page, v)), "%.4f");
+                }
+                if (page.capStatus) {
+                    held["cap status"] = CapStatusOf(i, page.port);
+                }
+                return held;
+            },
+            {},
+            [&page](DialogRun& run) {
+                Paged dialog(run.fixture.panel.get());
+                ASSERT_EQ(dialog.AttachDevice(run.fixture.facade.GetDevice()), 0u);
+                RunModal<Paged>(dialog, [&](Paged& d) {
+                    if (page.page != Paged::kOlvarPage) {
+                        if (!run.fixture.boxes->Requests().empty()) {
+                            run.Opened({});
+                            return;
+                        }
+                        Item<QAbstractButton>(d, Paged::kPageButtons[page.page])->click();
+                    }
+                    QWidget& shown = PageOf(d, page.page);
+                    Values fields;
+                    for (const SondeValue& v : page.values) {
+                        fields[v.name] = Utf8(EditText(shown, v.editId));
+                    }
+                    if (page.capStatus) {
+                        fields["cap status"] = Utf8(
+                            Item<QPlainTextEdit>(shown, CCtrlPage_DiagsOlvar::kCapStatusEdit)->toPlainText());
+                    }
+                    run.Opened(fields);
+                });
+            }};
+}
+
+} // namespace
+
+// The multi-sensor sonde's diagnostics pages: DO (read as the dialog opens), conductivity and pH/ORP.
+DialogRow SondeOlvarDiagnosticsRow()
+{
+    return SondePageRow(OlvarPage());
+}
+DialogRow SondeConductivityDiagnosticsRow()
+{
+    return SondePageRow(ConductivityPage());
+}
+DialogRow SondePHORPDiagnosticsRow()
+{
+    return SondePageRow(PhOrpPage());
 }
 
 // The Bluetooth cable's settings: its battery voltage and pass key; OK writes a new pass key. Its wake

@@ -147,7 +147,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_phase = phase;
         m_lastUnnamed = false;
-        m_phaseStart = std::chrono::steady_clock::now();
+        m_unnoticedSince = std::chrono::steady_clock::now();
     }
     // A request the instrument received while the dialog waited on the line for longer than a second
     // with no notice on screen; empty when there was none.
@@ -157,14 +157,19 @@ public:
         return m_unnamedWait;
     }
     // The watcher reads the notice just after a request came, when the dialog may have ended the wait
-    // it made it in: only two requests in a row with no notice, in one phase, make a wait without it.
+    // it made it in: only two requests in a row with no notice, in one phase, make a wait without it. The
+    // wait without it is counted from the phase's start or the last request seen under a notice.
     void NoteRequest()
     {
         const QString notice = LongWait::ShownOperation();
         std::lock_guard lock(m_mutex);
-        const auto waited = std::chrono::steady_clock::now() - m_phaseStart;
+        const auto now = std::chrono::steady_clock::now();
         const bool waiting = m_phase == kOpening || m_phase == kPressing;
         const bool unnamed = waiting && notice.isEmpty();
+        if (!unnamed) {
+            m_unnoticedSince = now;
+        }
+        const auto waited = now - m_unnoticedSince;
         if (unnamed && m_lastUnnamed && m_lastPhase == m_phase && waited > std::chrono::seconds(1) &&
             m_unnamedWait.empty()) {
             m_unnamedWait =
@@ -186,7 +191,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     Phase m_phase = kOpening;
-    std::chrono::steady_clock::time_point m_phaseStart = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point m_unnoticedSince = std::chrono::steady_clock::now();
     std::string m_unnamedWait;
     bool m_lastUnnamed = false;
     Phase m_lastPhase = kOpening;
@@ -244,6 +249,7 @@ DialogRow DiagnosticsRow();
 DialogRow SensorUnitRow();
 DialogRow OxygenProbeRow();
 DialogRow Sdi12Row();
+DialogRow PowerManagementRow();
 
 // The diagnostics of the instrument families and the Device Setup page's commands
 // (DiagnosticsAndToolsRows.cpp).
@@ -251,6 +257,9 @@ DialogRow SondeDiagnosticsRow();
 DialogRow OxygenProbeDiagnosticsRow();
 DialogRow ControlUnitDiagnosticsRow();
 DialogRow PagedDiagnosticsRow();
+DialogRow SondeOlvarDiagnosticsRow();
+DialogRow SondeConductivityDiagnosticsRow();
+DialogRow SondePHORPDiagnosticsRow();
 DialogRow BluetoothCableRow();
 DialogRow ClearStatusRow();
 DialogRow GoOfflineRow();
@@ -258,6 +267,7 @@ DialogRow GoOfflineRow();
 // The Home panel's readings and the dashboard's commands (HomeRows.cpp).
 DialogRow HomeReadingsRow();
 DialogRow DashboardSiteRow();
+DialogRow DashboardSiteListRow();
 DialogRow DashboardTimeSyncRow();
 
 // The sensor set-up's other dialogs (MoreSetupRows.cpp).
@@ -270,6 +280,8 @@ DialogRow PressureAdjustmentRow();
 DialogRow ConductivityReferenceRow();
 DialogRow OlvarBarometerRow();
 DialogRow CalibrationModeRow();
+DialogRow PHORPCalibrationModeRow();
+DialogRow OlvarCalibrationModeRow();
 DialogRow CalibrationRestoreRow();
 DialogRow PHORPRestoreRow();
 DialogRow OlvarRestoreRow();
@@ -293,5 +305,17 @@ DialogRow LogCopyRow();
 DialogRow LogPasteRow();
 DialogRow LogRestartRow();
 DialogRow LogResumeFromMenuRow();
+
+// The dialogs a connection shows of itself (ConnectionRows.cpp).
+DialogRow LevelReminderRow();
+
+// The set-up dialogs' commands that act on the instrument at once (SetupCommandRows.cpp).
+DialogRow AnalogHoldRow();
+
+// The preferences that reach the connected instrument (PreferencesRows.cpp).
+DialogRow PreferencesCommunicationRow();
+
+// The My Data forms that write to the connected instrument (MyDataRows.cpp).
+DialogRow MyDataSiteRow();
 
 } // namespace dialogs_on_faulty_line

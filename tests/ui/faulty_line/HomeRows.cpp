@@ -15,6 +15,7 @@
 #include "controls/CBitmapButtonEx.h"
 #include "services/ILocationMaster.h"
 #include "sitedb/CLocation.h"
+#include "ui/mydata/CDlgPopUpSiteList.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -204,6 +205,21 @@ void AddDashboardSite(const char16_t* name, double latitude, double longitude, d
     EXPECT_EQ(GetLocationMasterInterface()->AddSiteRecord(site), 0);
 }
 
+// The instrument's site: its name and coordinates.
+Values HeldSite(velsim::Instrument& i)
+{
+    return Values{{"site", QString::fromStdU16String(i.Bank().GetText(kSiteNameRegister, 32)).toStdString()},
+                  {"latitude", CoordinateText(i.Bank().GetF64(kLatitudeRegister))},
+                  {"longitude", CoordinateText(i.Bank().GetF64(kLongitudeRegister))},
+                  {"elevation", CoordinateText(i.Bank().GetF64(kElevationRegister))}};
+}
+
+// The box names the site by its name in quotes and each coordinate after its word.
+std::string SiteInBox(const std::string& field, const std::string& value)
+{
+    return field == "site" ? "\"" + value + "\"" : field + " " + value;
+}
+
 DialogRow DashboardSiteRow()
 {
     return {
@@ -215,13 +231,7 @@ DialogRow DashboardSiteRow()
             i.Bank().SetF64(kLongitudeRegister, 5.25);
             i.Bank().SetF64(kElevationRegister, 2.5);
         },
-        [](velsim::Instrument& i) {
-            return Values{
-                {"site", QString::fromStdU16String(i.Bank().GetText(kSiteNameRegister, 32)).toStdString()},
-                {"latitude", CoordinateText(i.Bank().GetF64(kLatitudeRegister))},
-                {"longitude", CoordinateText(i.Bank().GetF64(kLongitudeRegister))},
-                {"elevation", CoordinateText(i.Bank().GetF64(kElevationRegister))}};
-        },
+        HeldSite,
         {{"site", "River Gauge"}, {"latitude", "47.25"}, {"longitude", "-122.5"}, {"elevation", "30.5"}},
         [](DialogRun& run) {
             AddDashboardSite(u"Old Bore", 52.5, 5.25, 2.5);
@@ -239,10 +249,46 @@ DialogRow DashboardSiteRow()
                 emit sites->activated(index);
             });
         },
-        // The box names the site by its name in quotes and each coordinate after its word.
-        [](const std::string& field, const std::string& value) {
-            return field == "site" ? "\"" + value + "\"" : field + " " + value;
-        }};
+        SiteInBox};
+}
+
+// The dashboard's site list: it opens with the instrument's site selected, whose coordinates differ from
+// the site database's; the user answers that the instrument takes the database's (No), and they are
+// written to it.
+DialogRow DashboardSiteListRow()
+{
+    constexpr uint32_t kChooseSideQuestion = 586;
+    DialogRow row = {
+        "DashboardSiteList",
+        1,
+        [](velsim::Instrument& i) {
+            i.Bank().SetText(kSiteNameRegister, u"Lower Weir", 32);
+            i.Bank().SetF64(kLatitudeRegister, 52.5);
+            i.Bank().SetF64(kLongitudeRegister, 5.25);
+            i.Bank().SetF64(kElevationRegister, 2.5);
+        },
+        HeldSite,
+        {{"site", "Lower Weir"}, {"latitude", "47.25"}, {"longitude", "-122.5"}, {"elevation", "30.5"}},
+        [](DialogRun& run) {
+            AddDashboardSite(u"Lower Weir", 47.25, -122.5, 30.5);
+            run.fixture.boxes->SetAnswer(kMessageBoxIdNo);
+            CDlgDashboard dashboard(run.fixture.facade, *GetLocationMasterInterface());
+            dashboard.ShowDeviceInfo(true);
+            dashboard.FillSiteCombo();
+            dashboard.RefreshFromHeartbeat();
+            run.Opened({});
+            ModalDialogDriver<CDlgPopUpSiteList> driver([&](CDlgPopUpSiteList& list) {
+                const int selected = list.List()->GetFirstSelectedItem();
+                EXPECT_EQ(selected < 0 ? std::string() : Utf8(list.List()->GetItemText(selected, 0)),
+                          "Lower Weir")
+                    << "the list opens with the instrument's site selected";
+                list.reject();
+            });
+            run.Act([&] { Item<QAbstractButton>(dashboard, kSiteButtonId)->click(); });
+        },
+        SiteInBox};
+    row.questions = {kChooseSideQuestion};
+    return row;
 }
 
 // The dashboard's time sync: the instrument's clock, a few years behind, set to the PC's.

@@ -4,7 +4,10 @@
 
 #include "controls/CComboBoxExt.h"
 #include "controls/CDateTimeCtrlEx.h"
+#include "controls/IPromptSink.h"
+#include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
+#include "texts/ProgramTexts.h"
 #include "ui/setup/CDlgPopUpDiagnostics_Pellix.h"
 #include "ui/setup/CDlgPopupDeviceCommunicationSettings.h"
 #include "ui/setup/CDlgPopupSensorSetup.h"
@@ -22,6 +25,7 @@
 #include "ModelTable.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
 
@@ -419,6 +423,90 @@ DialogRow Sdi12Row()
             [](velsim::InstrumentDescription& desc) {
                 desc.device.sdi12Pairs = {{1, 1}, {1, 3}};
             }};
+}
+
+namespace {
+
+// Passes each box on to the table's sink and, once it is answered, to the hook; installed while it
+// lives.
+class AnsweredBoxes : public IPromptSink
+{
+public:
+    AnsweredBoxes(IMessageSink& boxes, std::function<void(const MessageBoxRequest&)> hook)
+        : m_boxes(boxes), m_hook(std::move(hook)), m_previous(SetPromptSink(this))
+    {
+    }
+    ~AnsweredBoxes() override { SetPromptSink(m_previous); }
+    AnsweredBoxes(const AnsweredBoxes&) = delete;
+    AnsweredBoxes& operator=(const AnsweredBoxes&) = delete;
+
+    int Show(const MessageBoxRequest& request) override
+    {
+        const int answer = m_boxes.Show(request);
+        m_hook(request);
+        return answer;
+    }
+
+private:
+    IMessageSink& m_boxes;
+    std::function<void(const MessageBoxRequest&)> m_hook;
+    IPromptSink* m_previous;
+};
+
+// The power management as the page's state label shows it: the texts of " Enabled" and " Disabled".
+constexpr uint32_t kPowerEnabledText = 123;
+constexpr uint32_t kPowerDisabledText = 122;
+
+} // namespace
+
+// The power management of the Device Setup page, for a logger of the register map that has it: the
+// command reads the state, asks twice before it turns power management off, and sends the command. The
+// page is up with the state read once the user answers the last question, which sends the command.
+DialogRow PowerManagementRow()
+{
+    using Panel = CDlgMain_ProbeSetup;
+    constexpr uint16_t kStatusRegister = 49100;
+    constexpr uint32_t kPowerManagementOffBit = 0x100;
+    return {"PowerManagement",
+            1,
+            {},
+            [](velsim::Instrument& i) {
+                return Values{
+                    {"power management",
+                     (i.Bank().GetU32(kStatusRegister) & kPowerManagementOffBit) != 0 ? "off" : "on"}};
+            },
+            {{"power management", "off"}},
+            [](DialogRun& run) {
+                Panel& panel = *run.fixture.panel;
+                // The state is read from the instrument, not from the copy of the heartbeat's last reading.
+                ASSERT_EQ(run.fixture.facade.GetDevice()->SetCacheRefreshInterval(0), 0u);
+                run.fixture.boxes->SetAnswer(kMessageBoxIdYes);
+                const CWideString lastQuestion = ProgramText(u"Are you sure?");
+                const AnsweredBoxes answered(*run.fixture.boxes, [&](const MessageBoxRequest& box) {
+                    if (box.text != lastQuestion) {
+                        return;
+                    }
+                    const QString state = Item<QLabel>(panel, Panel::kPowerManagementState)->text();
+                    run.Opened({{"power management", state == MessageText(kPowerEnabledText)    ? "on"
+                                                     : state == MessageText(kPowerDisabledText) ? "off"
+                                                                                                : ""}});
+                    // The answer sends the command.
+                    run.pressed = true;
+                    run.SetPhase(DialogRun::kPressing);
+                });
+                Item<QAbstractButton>(panel, Panel::kPowerManagementButton)->click();
+                run.SetPhase(DialogRun::kUser);
+            },
+            // A box names the state as the page shows it.
+            [](const std::string&, const std::string& value) {
+                return "The instrument's power management is now " +
+                       LoadMessageText(value == "off" ? kPowerDisabledText : kPowerEnabledText)
+                           .ToUtf8()
+                           .substr(1) +
+                       ".";
+            },
+            {},
+            [](velsim::InstrumentDescription& desc) { desc.device.registerMap = 2; }};
 }
 
 } // namespace dialogs_on_faulty_line

@@ -4,6 +4,7 @@
 
 #include "support/LineAtBoxes.h"
 #include "support/ShortLineTimeOuts.h"
+#include "support/SimFaults.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/setup/CDlgPopupSetupAnalog.h"
 
@@ -217,6 +218,39 @@ TEST_F(AnalogSetupTest, AHeldOutputDisablesEverythingElseAndTheDialogStaysOpenUn
     });
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_TRUE(BoxTexts().empty());
+}
+
+// A Hold whose full scale write is refused after its zero scale went to the end of its range: the hold
+// is taken back at once, the button comes up again, and one box says the hold failed and what the
+// output now holds.
+TEST_F(AnalogSetupTest, AHoldRefusedPartWayIsTakenBackAndItsBoxSaysWhatTheOutputHolds)
+{
+    constexpr uint16_t kFullScaleRegister = 49503;
+    constexpr uint16_t kZeroScaleRegister = 49505;
+    ServeOnPtyWith(Instrument());
+    host.With([&](velsim::Instrument& i) {
+        i.Bank().SetF32(kFullScaleRegister, 50.0f);
+        i.Bank().SetF32(kZeroScaleRegister, 4.0f);
+    });
+    facade.EnableHeartbeatPolling(false);
+    ASSERT_TRUE(facade.WaitForLineAfterHeartbeat());
+    RunDialog([&](Analog& d) {
+        auto* hold = Item<QPushButton>(d, Analog::kHoldZeroScale);
+        // The hold writes the output's sensor and parameter, reads the scaling, writes the zero scale
+        // away and then the full scale.
+        AddFaultFromNow(host, "exception:4,from=4,times=1");
+        hold->click();
+        EXPECT_FALSE(hold->isChecked());
+        EXPECT_TRUE(Item(d, kIdCancel)->isEnabled());
+        d.reject();
+    });
+    EXPECT_EQ(host.With([&](velsim::Instrument& i) { return i.Bank().GetF32(kFullScaleRegister); }), 50.0f);
+    EXPECT_EQ(host.With([&](velsim::Instrument& i) { return i.Bank().GetF32(kZeroScaleRegister); }), 4.0f);
+    const std::vector<std::string> texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("Unable to Hold Analog Zero Scale."), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find("81010004"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find("with zero scale 4 and full scale 50."), std::string::npos) << texts[0];
 }
 
 // The output's parameter and scaling unreadable at open (the instrument answers again while the dialog

@@ -432,6 +432,31 @@ TEST_F(DiagnosticsTest, AFailedResetIsToldOverTheCountersReadAfterIt)
     }
 }
 
+// A Reset that cleared the counters but whose reads of them then get no answer: the counters stay
+// empty, and one box says they were cleared but could not be read again.
+TEST_F(DiagnosticsTest, CountersUnreadAfterAResetAreEmptyAndTold)
+{
+    boxes.emplace(kMessageBoxIdOk);
+    auto device = ConnectTo(0x8001);
+    ASSERT_TRUE(device);
+    Quenby dialog;
+    ASSERT_EQ(dialog.AttachDevice(device), 0u);
+    ASSERT_TRUE(dialog.InitDialog());
+    ASSERT_NE(Field(&dialog, 1463), QString());
+    // The clear is a write; the reads after it get no answer.
+    AddFaultFromNow(host, "silence,startfn=3");
+    Click(&dialog, kDiagnosticsResetButton);
+    host.Faults().Clear();
+    const std::vector<uint16_t> commands =
+        host.With([](velsim::Instrument& i) { return i.DeviceCommandsSeen(); });
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back(), 0xD006);
+    EXPECT_EQ(Field(&dialog, 1463), QString());
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{
+                  "The instrument cleared its message counters, but they could not be read again."});
+}
+
 TEST_F(DiagnosticsTest, EachFamilyDialogRefusesAnotherFamily)
 {
     auto logger = ConnectTo(1);

@@ -11,6 +11,7 @@
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedLanguage.h"
 #include "support/ShortLineTimeOuts.h"
+#include "support/SimFaults.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "support/qt/PickerTyping.h"
 #include "ui/home/CDlgMainHome.h"
@@ -977,3 +978,107 @@ INSTANTIATE_TEST_SUITE_P(Maps, FactoryResetFaultTable, testing::Values(uint16_t{
                          });
 
 } // namespace probe_setup_factory_reset
+
+namespace probe_setup_power_management {
+
+// Turning power management off (after the two questions) or on with the write refused or unanswered: one
+// box in the program's language with the failure and its code, and the state the instrument keeps (as
+// read back from it, and as the page then shows it), or that this is unknown where the line is silent.
+struct PowerManagementFailure
+{
+    TestLanguage language;
+    const char* fault;
+    bool offBefore;
+    // How the page's state label and the box name the state the instrument keeps, in the language.
+    const char* kept;
+    bool silent;
+};
+
+constexpr uint16_t kStatusRegister = 49100;
+constexpr uint32_t kPowerManagementOff = 0x100;
+
+class PowerManagementFaultTest : public WithShortLineTimeOuts<ProbeSetupTest>,
+                                 public testing::WithParamInterface<PowerManagementFailure>
+{
+protected:
+    void SetUp() override
+    {
+        WithShortLineTimeOuts<ProbeSetupTest>::SetUp();
+        velsim::InstrumentDescription desc = Instrument();
+        desc.device.registerMap = 2;
+        ASSERT_NO_FATAL_FAILURE(StartOnPty(desc));
+        if (GetParam().offBefore) {
+            host.With([](velsim::Instrument& i) { i.Bank().SetU32(kStatusRegister, kPowerManagementOff); });
+        }
+        StoreDefaultOnPty();
+        ASSERT_NO_FATAL_FAILURE(ConnectAndMakePanel());
+        // The box follows from the command's own transactions.
+        facade.EnableHeartbeatPolling(false);
+    }
+    bool HeldOff()
+    {
+        return host.With([](velsim::Instrument& i) {
+            return (i.Bank().GetU32(kStatusRegister) & kPowerManagementOff) != 0;
+        });
+    }
+};
+
+TEST_P(PowerManagementFaultTest, OneBoxSaysTheStateTheInstrumentKeepsOrThatThisIsUnknown)
+{
+    const PowerManagementFailure& c = GetParam();
+    const ScopedLanguage language(c.language);
+    boxes->QueueAnswers({kMessageBoxIdYes, kMessageBoxIdYes});
+    AddFaultFromNow(host, c.fault);
+    std::optional<LineAtBoxes<RecordingMessageSink>> line;
+    line.emplace(*boxes, host.Faults(), ShortLineTimeOuts::kTimeOutMs);
+    Click(Panel::kPowerManagementButton);
+    const std::vector<bool> silentAtBoxes = line->SilentAtBoxes();
+    line.reset();
+    host.Faults().Clear();
+
+    // Turning it off asks twice first; then the one box.
+    const std::vector<std::string> texts = BoxTexts();
+    ASSERT_EQ(texts.size(), c.offBefore ? 1u : 3u);
+    const std::string& box = texts.back();
+    EXPECT_EQ(silentAtBoxes.back(), c.silent) << box;
+    const std::string failed = ShownProgramText(c.offBefore ? u"Failed to enable power management."
+                                                            : u"Failed to disable power management.");
+    EXPECT_EQ(box.rfind(failed + "\n", 0), 0u) << box;
+    EXPECT_TRUE(std::regex_search(box, std::regex("\\b81[0-9A-F]{6}\\b"))) << box;
+    EXPECT_EQ(HeldOff(), c.offBefore);
+    const std::string unknown = ShownProgramText(
+        u"The instrument's power management could not be read back: whether it took the change is unknown.");
+    if (c.silent) {
+        EXPECT_NE(box.find("\n\n" + unknown), std::string::npos) << box;
+        return;
+    }
+    const QString now = QString::fromUtf16(ProgramText(u"The instrument's power management is now %1."));
+    const std::string held = now.arg(QString::fromUtf8(c.kept)).toStdString();
+    EXPECT_EQ(box.substr(box.size() - std::min(box.size(), held.size() + 2)), "\n\n" + held) << box;
+    EXPECT_EQ(Control<QLabel>(Panel::kPowerManagementState)->text().trimmed(), QString::fromUtf8(c.kept));
+}
+
+const TestLanguage kJapanese{1, u'.', "Japanese"};
+constexpr const char* kRefused = "exception:4,fn=16";
+constexpr const char* kSilentFromTheWrite = "silence,startfn=16";
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, PowerManagementFaultTest,
+    testing::Values(PowerManagementFailure{kTestLanguages[0], kRefused, false, "Enabled", false},
+                    PowerManagementFailure{kTestLanguages[2], kRefused, false, "Aktiviert", false},
+                    PowerManagementFailure{kTestLanguages[3], kRefused, false, "Включено", false},
+                    PowerManagementFailure{kJapanese, kRefused, false, "有効", false},
+                    PowerManagementFailure{kTestLanguages[0], kSilentFromTheWrite, false, "Enabled", true},
+                    PowerManagementFailure{kTestLanguages[2], kSilentFromTheWrite, false, "Aktiviert", true},
+                    PowerManagementFailure{kTestLanguages[3], kSilentFromTheWrite, false, "Включено", true},
+                    PowerManagementFailure{kJapanese, kSilentFromTheWrite, false, "有効", true},
+                    PowerManagementFailure{kTestLanguages[0], kRefused, true, "Disabled", false},
+                    PowerManagementFailure{kTestLanguages[2], kRefused, true, "Deaktiviert", false},
+                    PowerManagementFailure{kTestLanguages[3], kSilentFromTheWrite, true, "Отключено", true},
+                    PowerManagementFailure{kJapanese, kRefused, true, "無効", false}),
+    [](const testing::TestParamInfo<PowerManagementFailure>& info) {
+        return std::string(info.param.language.name) + (info.param.offBefore ? "On" : "Off") +
+               (info.param.silent ? "Silent" : "Refused");
+    });
+
+} // namespace probe_setup_power_management
