@@ -54,6 +54,8 @@ void CDeviceCache::Reset()
     deviceName = u"";
     fileTypesRead = false;
     fileTypes.RemoveAll();
+    ioConfigRead = false;
+    ioConfig = 0;
     logDirectoryStale = true;
     logDirectory.RemoveAll();
     logDirectoryAge.Stop();

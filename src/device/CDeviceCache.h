@@ -73,6 +73,10 @@ public:
     bool fileTypesRead = false;
     CDynArray<SupportedFileType_s> fileTypes;
 
+    // The I/O configuration (SDI-12, analog output, data logging present): the instrument's hardware.
+    bool ioConfigRead = false;
+    uint16_t ioConfig = 0;
+
     uint32_t logDirectoryInterval;
     bool logDirectoryStale = true;
     CDynArray<TWDirectoryRecord_s> logDirectory;

@@ -636,7 +636,8 @@ private:
     using RegisterTable = std::array<uint16_t, static_cast<size_t>(RegisterEntry::Count)>;
 
     uint16_t Reg(RegisterEntry entry) const { return m_registers[static_cast<size_t>(entry)]; }
-    // Whether the I/O configuration register has a feature bit set; called with the device lock held.
+    // Whether the I/O configuration register has a feature bit set, read once per connection; called
+    // with the device lock held.
     uint32_t ReadIoFeature(uint16_t featureBit, bool& present);
     // The communication register as the instrument holds it (never the cache); a failed read is traced.
     // After a failed write of a time-out register: 0 when the instrument holds the value (the cache

@@ -43,6 +43,7 @@ uint32_t CDeviceComm::UpdateCache()
         CDeviceCache& cache = *m_cache;
         cache.initialised = false;
         cache.fileTypesRead = false;
+        cache.ioConfigRead = false;
         cache.logDirectoryStale = true;
         cache.staticStale = true;
         if (!m_record.IsApplicationRunning()) {

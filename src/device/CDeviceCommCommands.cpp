@@ -499,13 +499,21 @@ uint32_t CDeviceComm::GetExceptionMessageCount(uint16_t& count)
 
 uint32_t CDeviceComm::ReadIoFeature(uint16_t featureBit, bool& present)
 {
-    uint16_t config = 0;
-    const uint32_t result = Channel().ReadUShort(m_address, kIoConfigRegister, config, m_readTimeout, m_retryCount);
-    if (result != 0) {
-        Trace(1) << u" - failed to get IO Cfg register - " << kTraceHex << result << kTraceEnd;
-        return result;
+    // Hardware does not change while connected: one read answers every later query, so the command
+    // states that ask on each selection do not meet a failing line for it.
+    CDeviceCache& cache = *m_cache;
+    if (!cache.ioConfigRead) {
+        uint16_t config = 0;
+        const uint32_t result =
+            Channel().ReadUShort(m_address, kIoConfigRegister, config, m_readTimeout, m_retryCount);
+        if (result != 0) {
+            Trace(1) << u" - failed to get IO Cfg register - " << kTraceHex << result << kTraceEnd;
+            return result;
+        }
+        cache.ioConfig = config;
+        cache.ioConfigRead = true;
     }
-    present = (config & featureBit) != 0;
+    present = (cache.ioConfig & featureBit) != 0;
     return 0;
 }
 

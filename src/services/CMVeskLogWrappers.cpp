@@ -114,8 +114,14 @@ CWideString HeldLogStateText(const TWSystem::CDeviceComm::LogCommandReadBack& re
         return CWideString();
     }
     if (readBack.result != 0) {
-        CWideString text(ProgramText(u"The log's state could not be read back: whether the instrument "
-                                     u"carried out the command is unknown."));
+        // An instrument that refused the read-back answers: its refusal is told as it gave it.
+        CWideString text =
+            IsExceptionAnswerCode(readBack.result)
+                ? CMVesk::FailureText(
+                      ProgramText(u"The instrument refused the read-back of what it now holds."),
+                      readBack.result)
+                : CWideString(ProgramText(u"The log's state could not be read back: whether the "
+                                          u"instrument carried out the command is unknown."));
         return unknownFollowUp ? text + u" " + ProgramText(unknownFollowUp) : text;
     }
     CWideString text(FormatTextOf(ProgramText(u"The instrument now holds the log \"%s\": %s."),

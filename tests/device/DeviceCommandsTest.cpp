@@ -225,7 +225,10 @@ TEST_F(DeviceCommands, IoConfigurationQueries)
     auto device = Connect();
     EXPECT_FALSE(device->SupportsSdi12());
     EXPECT_FALSE(device->SupportsDataLogging());
-    EXPECT_EQ(line->RequestCount(), 2u);
+    // One read of the I/O configuration answers both, and every later query of the connection.
+    EXPECT_EQ(line->RequestCount(), 1u);
+    EXPECT_TRUE(device->SupportsAnalogOutput());
+    EXPECT_EQ(line->RequestCount(), 1u);
 
     desc.device.registerMap = 2;
     Install(desc);

@@ -122,7 +122,9 @@ const std::vector<DialogRow>& Rows()
         // The Logging panel's Download.
         LogDownloadRow(), LogDownloadNewDataRow(),
         // The Device Setup page's firmware update.
-        FirmwareUploadRow()};
+        FirmwareUploadRow(),
+        // Logging > Edit, the log set-up wizard on a log the instrument holds.
+        LogEditRow()};
     return rows;
 }
 

@@ -143,12 +143,16 @@ void ReportPasteFailure(CDlgMainLogging& panel, CMVesk& vesk, InstrumentSequence
 int CDlgMainLogging::RunLogSetupWizard(uint16_t logNumber)
 {
     CDlgWizardLogSetupBase wizard(m_vesk, m_settings, logNumber, this);
-    if (wizard.exec() == QDialog::Accepted) {
+    const bool finished = wizard.exec() == QDialog::Accepted;
+    // A wizard cancelled after a Finish that failed once it reached the log may have left the log
+    // otherwise than the list shows it: the list is read again, its failure untold after the wizard's
+    // box, which said what the instrument holds.
+    if (finished || wizard.MayHaveChangedLogs()) {
         if (IMainView* view = GetMainView()) {
             PostRegisteredMessage(view->Panel(kHomePanelIndex), WindowMessage::LogConfigurationChanged);
         }
         // The log the wizard programmed is selected, so its commands are at hand.
-        RefreshLogList(wizard.GetLogNumber(), true);
+        RefreshLogList(wizard.GetLogNumber(), true, finished);
     }
     return 1;
 }

@@ -646,6 +646,7 @@ int CDlgWizardLogSetupBase::CloseForLostLine()
         m_vesk.KeepUnfinishedLogSetup(m_config);
     }
     // As the other panels do: the main view disconnects, and the wizard does not stay over it.
+    m_lineLost = true;
     TellLineLost();
     return kLineLost;
 }
@@ -703,6 +704,8 @@ int CDlgWizardLogSetupBase::ApplyConfiguration()
     if (IMainView* view = GetMainView()) {
         view->UpdateSiteCommandState();
     }
+    // The log's write follows the site's: from then on an answer lost may hide a log written.
+    m_finishReachedLog = m_finishReachedLog || outcome.siteWritten;
     if (outcome.logWritten) {
         // A log this run made is this run's to delete on Cancel, whatever follows; an edited log is
         // the user's. A second Finish reprograms the log instead of making another.

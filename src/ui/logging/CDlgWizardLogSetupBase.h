@@ -80,6 +80,9 @@ public:
     void OnCancelWizard();
     // 0 or more when the log was programmed (or the outcome closes the wizard), negative to stay open.
     int ApplyConfiguration();
+    // A Finish of this run reached the log in the instrument (the log may be written, though a step
+    // after failed) and the line still answers: the instrument's logs may differ from before the run.
+    bool MayHaveChangedLogs() const { return m_finishReachedLog && !m_lineLost; }
 
     LogSetupStep GetStep() const { return m_step; }
     CLogConfigurationData_s& Configuration() { return m_config; }
@@ -131,6 +134,8 @@ private:
     // The log this run programmed; only that one may Cancel delete.
     uint16_t m_programmedLog = kNewLog;
     LogSetupStep m_step = kStepBasicInformation;
+    bool m_finishReachedLog = false;
+    bool m_lineLost = false;
     bool m_initFailed = false;
     bool m_initialising = false;
     std::optional<int> m_endedDuringInit;

@@ -294,9 +294,10 @@ DialogRow PHORPRestoreRow();
 DialogRow OlvarRestoreRow();
 DialogRow PressureZeroRow();
 
-// Logging > New, the log set-up wizard (LogWizardRows.cpp).
+// Logging > New and Logging > Edit, the log set-up wizard (LogWizardRows.cpp).
 DialogRow LogSetupLevelRow();
 DialogRow LogSetupTdsRow();
+DialogRow LogEditRow();
 
 // The Logging panel's commands on the instrument and its pop-ups (LoggingRows.cpp).
 DialogRow LogStartRow();

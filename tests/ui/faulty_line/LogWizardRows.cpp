@@ -1,10 +1,13 @@
-// Logging > New, the log set-up wizard, as rows of the table of dialogs on a faulty line: its pages that
-// fill themselves from the instrument, and Finish, which writes the site and the log set-up.
-#include "faulty_line/DialogRow.h"
+// Logging > New and Logging > Edit, the log set-up wizard, as rows of the table of dialogs on a faulty
+// line: its pages that fill themselves from the instrument (an edited log's from its stored set-up), and
+// Finish, which writes the site and the log set-up.
+#include "faulty_line/LoggingPanelRows.h"
 
 #include "logging/LevelModeRadios.h"
 
+#include "controls/CBitmapButtonEx.h"
 #include "controls/CCheckedTreeCtrl.h"
+#include "controls/WidgetTexts.h"
 #include "services/ILocationMaster.h"
 #include "services/StoreFiles.h"
 #include "sitedb/CLocation.h"
@@ -14,6 +17,7 @@
 #include "ui/logging/CDlgWizardLogSetupLoggingMethod.h"
 #include "ui/logging/CDlgWizardLogSetupSelectParameters.h"
 #include "ui/logging/CDlgWizardLogSetupSpecificGravityMode.h"
+#include "ui/logging/SamplingPageControls.h"
 #include "ui/setup/CDlgPopupSensorSetup_TDS.h"
 #include "ui/setup/CDlgWizardLevelSetupMeasurementMode.h"
 
@@ -312,6 +316,159 @@ DialogRow TdsRow()
         NoLogs};
 }
 
+// The log that Logging > Edit reprograms: a Ready log of the temperature every 65 minutes.
+constexpr uint16_t kEditedLog = 3;
+constexpr uint16_t kEditedLogType = 1;
+constexpr uint32_t kEditedIntervalMinutes = 65;
+constexpr uint16_t kTemperature = 2;
+
+void WithLogToEdit(velsim::InstrumentDescription& desc)
+{
+    velsim::LogDescription log;
+    log.fileNumber = kEditedLog;
+    log.name = u"Well 3";
+    log.site = u"North field";
+    log.status = 10;
+    log.logType = kEditedLogType;
+    log.intervalMs = kEditedIntervalMinutes * 60000;
+    log.channels = {{1, kTemperature}};
+    desc.logs = {log};
+}
+
+// The edited log as the instrument holds it: its name (empty when it holds none of the number), the
+// parameters it logs by number, its logging method and its interval in minutes.
+Values EditedLogHeld(velsim::Instrument& i)
+{
+    Values held{{"site", SiteHeld(i)}, {"log", ""}, {"parameters", ""}, {"method", ""}, {"interval", ""}};
+    const velsim::SimLog* log = i.Logs().Find(kEditedLog);
+    if (log == nullptr || log->status == kDeletedLog) {
+        return held;
+    }
+    held["log"] = QString::fromStdU16String(log->settings.name).toStdString();
+    std::string parameters;
+    for (const auto& [port, number] : log->settings.channels) {
+        parameters += (parameters.empty() ? "" : ",") + std::to_string(port) + "." + std::to_string(number);
+    }
+    held["parameters"] = parameters;
+    held["method"] = std::to_string(log->settings.logType);
+    held["interval"] = std::to_string(log->settings.intervalMs / 60000);
+    return held;
+}
+
+// The parameters the Select parameters page has ticked, as sensor.parameter by their places in its tree,
+// which on this instrument are the port and the parameter number; empty when none.
+std::string TickedParameters(CDlgWizardLogSetupSelectParameters& page)
+{
+    std::string ticked;
+    for (int s = 0; s < page.Tree().topLevelItemCount(); ++s) {
+        QTreeWidgetItem* sensor = page.Tree().topLevelItem(s);
+        for (int c = 0; c < sensor->childCount(); ++c) {
+            if (page.Tree().IsChecked(sensor->child(c))) {
+                ticked += (ticked.empty() ? "" : ",") + std::to_string(s + 1) + "." + std::to_string(c + 1);
+            }
+        }
+    }
+    return ticked;
+}
+
+// The interval the Linear page shows, in minutes; empty when a field is.
+std::string ShownIntervalMinutes(QWidget& page)
+{
+    bool days = false;
+    bool hours = false;
+    bool minutes = false;
+    const int total = EditText(page, DaysHoursMinutesEdits::kDaysEdit).toInt(&days) * 1440 +
+                      EditText(page, DaysHoursMinutesEdits::kHoursEdit).toInt(&hours) * 60 +
+                      EditText(page, DaysHoursMinutesEdits::kMinutesEdit).toInt(&minutes);
+    return days && hours && minutes ? std::to_string(total) : std::string();
+}
+
+// The checked logging method by its log type; empty when none is.
+std::string CheckedMethod(QWidget& page)
+{
+    for (std::size_t i = 0; i < CDlgWizardLogSetupLoggingMethod::kMethodRadios.size(); ++i) {
+        if (Item<QAbstractButton>(page, CDlgWizardLogSetupLoggingMethod::kMethodRadios[i])->isChecked()) {
+            return std::to_string(i + 1);
+        }
+    }
+    return {};
+}
+
+// The edit wizard as the user walks it: each page as it opened, the new site and name on the first, Next
+// to the summary and Finish.
+void EditWalk(DialogRun& run, Wizard& w)
+{
+    auto& basic = PageOf<BasicPage>(w, kStepBasicInformation);
+    auto* sites = Item<QComboBox>(basic, BasicPage::kSiteCombo);
+    auto* name = Item<QLineEdit>(basic, BasicPage::kLogNameEdit);
+    run.Opened({{"site", Utf8(sites->currentText())}, {"log", Utf8(name->text())}});
+    sites->setCurrentText(run.Typed("site"));
+    name->setText(run.Typed("log"));
+    if (!Next(run, w) || w.GetStep() != kStepSelectParameters) {
+        return;
+    }
+    run.Opened({{"parameters",
+                 TickedParameters(PageOf<CDlgWizardLogSetupSelectParameters>(w, kStepSelectParameters))}});
+    if (!Next(run, w) || w.GetStep() != kStepLoggingMethod) {
+        return;
+    }
+    run.Opened({{"method", CheckedMethod(*w.PageOfStep(kStepLoggingMethod))}});
+    if (!Next(run, w) || w.GetStep() != kStepSampling) {
+        return;
+    }
+    run.Opened({{"interval", ShownIntervalMinutes(*w.PageOfStep(kStepSampling))}});
+    if (Next(run, w) && w.GetStep() == kStepStartStop && Next(run, w)) {
+        run.Opened({});
+        PressFinish(run, w);
+    }
+}
+
+// Logging > Edit of a level logger's Ready log of the temperature: the panel lists the log, the user
+// selects it and presses Edit; each page shows what the log's stored set-up holds, the user renames the
+// log and chooses another site, and Finish reprograms the log; the list then names the log as the
+// instrument holds it.
+DialogRow EditRow()
+{
+    return {"LogEdit",
+            1,
+            [](velsim::Instrument& i) { i.Bank().SetText(kSiteNameRegister, u"North field", 32); },
+            EditedLogHeld,
+            {{"site", "Well field"}, {"log", "Well 7"}},
+            [](DialogRun& run) {
+                StartAfresh(run.fixture.facade);
+                logging_rows::LoggingPanel shown(run);
+                CDlgMainLogging& panel = shown.panel;
+                panel.RefreshLogList();
+                panel.SelectLogByNumber(kEditedLog);
+                if (panel.GetSelectedLogNumber() != kEditedLog) {
+                    return;
+                }
+                const int lostLines = run.fixture.notifier.DeviceDisconnects();
+                ModalDialogDriver<Wizard> driver([&](Wizard& w) {
+                    EditWalk(run, w);
+                    if (w.isVisible()) {
+                        w.OnCancelWizard();
+                    }
+                });
+                run.SetPhase(DialogRun::kOpening);
+                shown.page.Button(CDlgControlPanelLogging::kEditButton)->click();
+                if (run.fixture.notifier.DeviceDisconnects() != lostLines || !run.pressed) {
+                    return;
+                }
+                // The list read after Finish names the log as the instrument holds it.
+                const Values held = run.fixture.Held(run.row);
+                for (const TWDirectoryRecord_s& record : panel.Directory()) {
+                    if (record.fileNumber == kEditedLog) {
+                        EXPECT_EQ(Utf8(ToQString(record.logName)), held.at("log"))
+                            << "after Finish the list names the log otherwise than the instrument";
+                    }
+                }
+            },
+            LogSetupBoxForm,
+            {},
+            WithLogToEdit};
+}
+
 } // namespace log_wizard_rows
 
 DialogRow LogSetupLevelRow()
@@ -322,6 +479,11 @@ DialogRow LogSetupLevelRow()
 DialogRow LogSetupTdsRow()
 {
     return log_wizard_rows::TdsRow();
+}
+
+DialogRow LogEditRow()
+{
+    return log_wizard_rows::EditRow();
 }
 
 } // namespace dialogs_on_faulty_line

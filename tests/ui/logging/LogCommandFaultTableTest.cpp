@@ -156,7 +156,9 @@ protected:
             EXPECT_EQ(outcome.held, c.after) << box.toStdString();
             return;
         }
-        if (box.contains(unknown)) {
+        // A read-back the instrument refused says so, as it gave it: it answers, but tells nothing.
+        const QString refused = Program(u"The instrument refused the read-back of what it now holds.");
+        if (box.contains(unknown) || box.contains(refused + QLatin1Char('\n'))) {
             return;
         }
         ++m_readBack;
