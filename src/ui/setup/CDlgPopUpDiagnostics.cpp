@@ -349,16 +349,23 @@ int CDlgPopUpDiagnostics::CurrentPage() const
 
 void CDlgPopUpDiagnostics::OnResetCounters()
 {
-    const LongWait wait(this, ProgramTextString(u"Clearing the message counters..."));
-    const uint32_t result = m_view->ClearMessageCounters();
-    if (result == 0) {
+    uint32_t result = 0;
+    {
+        const LongWait wait(this, ProgramTextString(u"Clearing the message counters..."));
+        result = m_view->ClearMessageCounters();
+        m_values.ReadCounters(*m_view);
+    }
+    ShowCounters();
+    if (result != 0) {
+        ShowErrorMessageBox(ProgramTextString(u"Failed to clear message counters."), result, this);
+    } else if (!m_values.CountersRead()) {
+        // The counters left empty after a clear that took are told in its box.
+        GetPromptSink().ShowBox(this, DiagnosticsValues::CountersNotReadAfterClearText(),
+                                kMessageBoxIconWarning);
+    } else {
         GetPromptSink().ShowBox(this, ProgramTextString(u"Message counters cleared."),
                                 kMessageBoxIconInformation);
-    } else {
-        ShowErrorMessageBox(ProgramTextString(u"Failed to clear message counters."), result, this);
     }
-    m_values.ReadCounters(*m_view);
-    ShowCounters();
 }
 
 void CDlgPopUpDiagnostics::ShowCounters()

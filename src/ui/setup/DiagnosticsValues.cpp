@@ -105,14 +105,21 @@ void DiagnosticsValues::ResetCounters(TWSystem::CDeviceComm& device, QWidget* ow
         return;
     }
     // A counter whose read after the clear got no answer stays empty: the box says why.
-    if (std::any_of(kCounters.begin(), kCounters.end(),
-                    [&](DiagnosticsValue v) { return !m_values[Index(v)]; })) {
-        GetPromptSink().ShowBox(
-            owner,
-            ProgramTextString(
-                u"The instrument cleared its message counters, but they could not be read again."),
-            kMessageBoxIconWarning);
+    if (!CountersRead()) {
+        GetPromptSink().ShowBox(owner, CountersNotReadAfterClearText(), kMessageBoxIconWarning);
     }
+}
+
+bool DiagnosticsValues::CountersRead() const
+{
+    return std::all_of(kCounters.begin(), kCounters.end(),
+                       [&](DiagnosticsValue v) { return m_values[Index(v)].has_value(); });
+}
+
+QString DiagnosticsValues::CountersNotReadAfterClearText()
+{
+    return ProgramTextString(
+        u"The instrument cleared its message counters, but they could not be read again.");
 }
 
 bool DiagnosticsValues::SetCacheTimeout(TWSystem::CDeviceComm& device, QWidget* owner,

@@ -45,6 +45,10 @@ public:
     void Read(TWSystem::CDeviceComm& device, std::initializer_list<DiagnosticsValue> values);
     // The good, bad and exception message counts.
     void ReadCounters(TWSystem::CDeviceComm& device);
+    // Whether the last read of the counts got every one of them.
+    bool CountersRead() const;
+    // The box's text of a clear whose counts could not be read again after it.
+    static QString CountersNotReadAfterClearText();
     // Shows every value read so far in the owner's edit of its row of the shared table.
     void Show(QWidget* owner) const;
     // Shows the value in the owner's edit of that id.

@@ -608,4 +608,23 @@ TEST_F(PagedDiagnosticsTest, FailedPageReadsShowEmptyFieldsAndResetReportsItsFai
     EXPECT_FALSE(Field(&dialog, Paged::kGoodMessagesEdit).isEmpty());
 }
 
+// A clear that took, whose counters get no answer after it: they stay empty and its one box says so.
+TEST_F(PagedDiagnosticsTest, CountersUnreadAfterAResetAreEmptyAndToldInTheResetsBox)
+{
+    auto device = ConnectTo(18);
+    ASSERT_TRUE(device);
+    Paged dialog;
+    ASSERT_EQ(dialog.AttachDevice(device), 0u);
+    ASSERT_TRUE(dialog.Create(nullptr));
+    ASSERT_NE(Field(&dialog, Paged::kGoodMessagesEdit), QString());
+    // The clear is a write; the reads after it get no answer.
+    AddFaultFromNow(host, "silence,startfn=3");
+    FindControl<QPushButton>(&dialog, Paged::kResetButton)->click();
+    host.Faults().Clear();
+    EXPECT_EQ(Field(&dialog, Paged::kGoodMessagesEdit), QString());
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{
+                  "The instrument cleared its message counters, but they could not be read again."});
+}
+
 } // namespace
