@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+class CDlgPopupSetupAnalog;
+
 namespace dialogs_on_faulty_line {
 
 // Named values: the fields of a dialog as it shows them, or the instrument's registers as the dialog
@@ -245,6 +247,8 @@ bool SameValue(const std::string& shown, const std::string& held);
 // The 4-20 mA output's scaling and switch as the rows of its dialog set them up and read them.
 void SetUpAnalogOutput(velsim::Instrument& i);
 Values HeldAnalogOutput(velsim::Instrument& i);
+// The same as the 4-20 mA dialog shows them; a switch neither on nor off is empty.
+Values ShownAnalogOutput(CDlgPopupSetupAnalog& dialog);
 DialogRow AnalogRow();
 DialogRow DeviceNameRow();
 DialogRow SetClockRow();

@@ -23,13 +23,7 @@ DialogRow AnalogHoldRow()
             [](DialogRun& run) {
                 Analog dialog(run.fixture.facade);
                 RunModal<Analog>(dialog, [&](Analog& d) {
-                    const bool on = Item<QRadioButton>(d, Analog::kEnableOutput)->isChecked();
-                    const bool off = Item<QRadioButton>(d, Analog::kDisableOutput)->isChecked();
-                    run.Opened({{"full scale", Utf8(EditText(d, Analog::kFullScaleEdit))},
-                                {"zero scale", Utf8(EditText(d, Analog::kZeroScaleEdit))},
-                                {"output", on    ? "on"
-                                           : off ? "off"
-                                                 : ""}});
+                    run.Opened(ShownAnalogOutput(d));
                     auto* hold = Item<QPushButton>(d, Analog::kHoldZeroScale);
                     run.Press(hold);
                     if (hold->isChecked()) {

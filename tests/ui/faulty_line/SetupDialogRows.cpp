@@ -53,6 +53,18 @@ Values HeldAnalogOutput(velsim::Instrument& i)
                   {"output", i.Bank().Get(kAnalogDisabled) != 0 ? "off" : "on"}};
 }
 
+Values ShownAnalogOutput(CDlgPopupSetupAnalog& dialog)
+{
+    using Analog = CDlgPopupSetupAnalog;
+    const bool on = Item<QRadioButton>(dialog, Analog::kEnableOutput)->isChecked();
+    const bool off = Item<QRadioButton>(dialog, Analog::kDisableOutput)->isChecked();
+    return Values{{"full scale", Utf8(EditText(dialog, Analog::kFullScaleEdit))},
+                  {"zero scale", Utf8(EditText(dialog, Analog::kZeroScaleEdit))},
+                  {"output", on    ? "on"
+                             : off ? "off"
+                                   : ""}};
+}
+
 DialogRow AnalogRow()
 {
     using Analog = CDlgPopupSetupAnalog;
@@ -64,13 +76,7 @@ DialogRow AnalogRow()
             [](DialogRun& run) {
                 Analog dialog(run.fixture.facade);
                 RunModal<Analog>(dialog, [&](Analog& d) {
-                    const bool on = Item<QRadioButton>(d, Analog::kEnableOutput)->isChecked();
-                    const bool off = Item<QRadioButton>(d, Analog::kDisableOutput)->isChecked();
-                    run.Opened({{"full scale", Utf8(EditText(d, Analog::kFullScaleEdit))},
-                                {"zero scale", Utf8(EditText(d, Analog::kZeroScaleEdit))},
-                                {"output", on    ? "on"
-                                           : off ? "off"
-                                                 : ""}});
+                    run.Opened(ShownAnalogOutput(d));
                     Item<QLineEdit>(d, Analog::kFullScaleEdit)->setText(run.Typed("full scale"));
                     run.Press(Item<QAbstractButton>(d, kIdOk));
                 });
