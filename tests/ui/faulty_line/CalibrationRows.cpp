@@ -163,6 +163,28 @@ void RunRestore(DialogRun& run, const std::function<void(Frame&)>& choose, uint1
         port);
 }
 
+// The optical DO probe's live barometric pressure as the rows of its barometer page set it up.
+void SetUpLiveBarometer(velsim::Instrument& i)
+{
+    i.Bank().SetF32(kLiveBarometricRegister, 990.5f);
+}
+
+std::string HeldLiveBarometer(velsim::Instrument& i)
+{
+    return NumberText(i.Bank().GetF32(kLiveBarometricRegister));
+}
+
+// The optical DO wizard from its set-up page to its barometer page, the engine's reads let through;
+// false when the page is not reached.
+bool ToBarometerPage(CDlgWizFrame_CalOlvar& w, EngineCycles& engine)
+{
+    if (!engine.First(w) || !engine.Next(w) || !w.NextButton().isEnabled()) {
+        return false;
+    }
+    w.NextButton().click();
+    return w.GetActivePage() == &w.Step2();
+}
+
 } // namespace cal
 
 // Pressure adjustment of a level logger that logs depth to water: the level reference it holds, and a
@@ -340,20 +362,16 @@ DialogRow OlvarCalibrationModeRow()
     using Baro = CDlgWizPage_CalOlvarStep2_Baro;
     return {"OlvarCalibrationMode",
             12,
-            [](velsim::Instrument& i) { i.Bank().SetF32(cal::kLiveBarometricRegister, 990.5f); },
+            cal::SetUpLiveBarometer,
             [](velsim::Instrument& i) {
-                return Values{{"barometric", NumberText(i.Bank().GetF32(cal::kLiveBarometricRegister))},
+                return Values{{"barometric", cal::HeldLiveBarometer(i)},
                               {"mode", cal::ModeOf(i, cal::FirstValueRegister(i))}};
             },
             {},
             [](DialogRun& run) {
                 const auto noFields = [](Wizard&) { return Values{}; };
                 cal::RunWizard<Wizard>(run, noFields, [&](Wizard& w, cal::EngineCycles& engine) {
-                    if (!engine.First(w) || !engine.Next(w) || !w.NextButton().isEnabled()) {
-                        return;
-                    }
-                    w.NextButton().click();
-                    if (w.GetActivePage() != &w.Step2()) {
+                    if (!cal::ToBarometerPage(w, engine)) {
                         return;
                     }
                     run.Opened({{"barometric", Utf8(EditText(w.Step2(), Baro::kPressureEdit))}});
@@ -459,20 +477,16 @@ DialogRow OlvarBarometerRow()
     using Baro = CDlgWizPage_CalOlvarStep2_Baro;
     return {"OlvarBarometer",
             12,
-            [](velsim::Instrument& i) { i.Bank().SetF32(cal::kLiveBarometricRegister, 990.5f); },
+            cal::SetUpLiveBarometer,
             [](velsim::Instrument& i) {
-                return Values{{"barometric", NumberText(i.Bank().GetF32(cal::kLiveBarometricRegister))}};
+                return Values{{"barometric", cal::HeldLiveBarometer(i)}};
             },
             {{"barometric", "1002.5"}},
             [](DialogRun& run) {
                 // The set-up page reads nothing: it is up while the engine reads.
                 const auto noFields = [](Wizard&) { return Values{}; };
                 cal::RunWizard<Wizard>(run, noFields, [&](Wizard& w, cal::EngineCycles& engine) {
-                    if (!engine.First(w) || !engine.Next(w) || !w.NextButton().isEnabled()) {
-                        return;
-                    }
-                    w.NextButton().click();
-                    if (w.GetActivePage() != &w.Step2()) {
+                    if (!cal::ToBarometerPage(w, engine)) {
                         return;
                     }
                     auto* pressure = Item<QLineEdit>(w.Step2(), Baro::kPressureEdit);
