@@ -428,13 +428,8 @@ bool CDlgWizardCalibratePressure::ReportReferenceFailure(float written, uint32_t
             : ReadBackFailureText(readBack,
                                   u"The instrument's level reference could not be read back: whether "
                                   u"it took the new reference is unknown.");
-    GetPromptSink().ShowBox(this,
-                            ToQString(CMVesk::FailureText(LoadMessageText(kReferenceNotSet), code)) +
-                                QStringLiteral("\n\n") + heldText,
-                            kMessageBoxIconError);
-    if (lineGone) {
-        TellLineLost();
-    }
+    TellFailedWrite(this, ToQString(CMVesk::FailureText(LoadMessageText(kReferenceNotSet), code)), heldText,
+                    lineGone);
     return false;
 }
 
@@ -472,14 +467,8 @@ void CDlgWizardCalibratePressure::ReportZeroFailure(uint32_t code, bool& lineGon
         heldText = ReadBackFailureText(
             readBack, u"The instrument gave no answer: whether it zeroed its pressure reading is unknown.");
     }
-    GetPromptSink().ShowBox(
-        this,
-        ToQString(CMVesk::FailureText(ToWideString(MessageText(kCouldNotCalibrate)), code)) +
-            QStringLiteral("\n\n") + heldText,
-        kMessageBoxIconError);
-    if (lineGone) {
-        TellLineLost();
-    }
+    TellFailedWrite(this, ToQString(CMVesk::FailureText(ToWideString(MessageText(kCouldNotCalibrate)), code)),
+                    heldText, lineGone);
 }
 
 void CDlgWizardCalibratePressure::PromptForNote()

@@ -138,9 +138,6 @@ private:
     // The read-back of the status word after a failed command (ReadBackAfterFailure); the lamps and
     // states show a status read.
     uint32_t ReadBackStatus(uint32_t code, uint32_t& status, bool& lineGone);
-    // The one box of a failed command: its failure and what the instrument now holds. True when the line
-    // is lost (the main view has been told).
-    bool ShowCommandFailure(const QString& failure, const QString& held, bool lineGone);
     // The names of the lamps the status word lights, comma separated; empty for none.
     static QString LitLampNames(uint32_t status);
 

@@ -251,7 +251,8 @@ void CDlgMain_ProbeSetup::ToggleOnline()
         facadeBox.isEmpty()
             ? ErrorMessageBoxText(MessageText(goOffline ? kGoOfflineFailedText : kGoOnlineFailedText), result)
             : facadeBox;
-    if (ShowCommandFailure(failure, held, lineGone)) {
+    TellFailedWrite(this, failure, held, lineGone);
+    if (lineGone) {
         sequence.LineLost();
     }
 }
@@ -267,15 +268,6 @@ uint32_t CDlgMain_ProbeSetup::ReadBackStatus(uint32_t code, uint32_t& status, bo
         PaintStatusLamps(status);
     }
     return readBack;
-}
-
-bool CDlgMain_ProbeSetup::ShowCommandFailure(const QString& failure, const QString& held, bool lineGone)
-{
-    GetPromptSink().ShowBox(this, failure + QStringLiteral("\n\n") + held, kMessageBoxIconError);
-    if (lineGone) {
-        TellLineLost();
-    }
-    return lineGone;
 }
 
 void CDlgMain_ProbeSetup::TogglePowerManagement()
@@ -338,7 +330,8 @@ bool CDlgMain_ProbeSetup::ReportPowerManagementFailure(bool disable, uint32_t co
         ErrorMessageBoxText(ProgramTextString(disable ? u"Failed to disable power management."
                                                       : u"Failed to enable power management."),
                             code);
-    return ShowCommandFailure(failure, held, lineGone);
+    TellFailedWrite(this, failure, held, lineGone);
+    return lineGone;
 }
 
 void CDlgMain_ProbeSetup::ClearStatus()
@@ -382,7 +375,8 @@ bool CDlgMain_ProbeSetup::ReportClearStatusFailure(uint32_t code, const QString&
                                             u"cleared is unknown.");
     const QString failure =
         facadeBox.isEmpty() ? ErrorMessageBoxText(MessageText(kClearStatusFailedText), code) : facadeBox;
-    return ShowCommandFailure(failure, held, lineGone);
+    TellFailedWrite(this, failure, held, lineGone);
+    return lineGone;
 }
 
 void CDlgMain_ProbeSetup::FactoryReset()

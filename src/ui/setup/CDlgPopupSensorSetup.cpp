@@ -322,12 +322,7 @@ void CDlgPopupSensorSetup::ShowWriteFailure(uint32_t failureText, uint16_t param
 {
     CWideString failure;
     failure.Format(LoadMessageText(failureText).GetBuffer(), parameterNumber);
-    GetPromptSink().ShowBox(this,
-                            ToQString(CMVesk::FailureText(failure, code)) + QStringLiteral("\n\n") + heldText,
-                            kMessageBoxIconError);
-    if (lineGone) {
-        TellLineLost();
-    }
+    TellFailedWrite(this, ToQString(CMVesk::FailureText(failure, code)), heldText, lineGone);
 }
 
 bool CDlgPopupSensorSetup::ReportUnitFailure(CSensorPortParameter_s& record, uint16_t wanted, uint32_t code,

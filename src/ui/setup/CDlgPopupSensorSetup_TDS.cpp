@@ -153,14 +153,8 @@ bool CDlgPopupSensorSetup_TDS::ReportWriteFailure(float written, uint32_t code)
                   .arg(QString::fromStdU16String(FormatTextOf(u"%.3f", static_cast<double>(held))))
             : ReadBackFailureText(readBack, u"The instrument's TDS factor could not be read back: it "
                                             u"may have taken the new factor.");
-    GetPromptSink().ShowBox(
-        this,
-        ToQString(CMVesk::FailureText(ProgramText(u"Failed to write TDS factor."), code)) +
-            QStringLiteral("\n\n") + heldText,
-        kMessageBoxIconError);
-    if (lineGone) {
-        TellLineLost();
-    }
+    TellFailedWrite(this, ToQString(CMVesk::FailureText(ProgramText(u"Failed to write TDS factor."), code)),
+                    heldText, lineGone);
     return lineGone;
 }
 

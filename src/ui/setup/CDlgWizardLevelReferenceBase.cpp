@@ -218,10 +218,7 @@ bool CDlgWizardLevelReferenceBase::ReportOkFailure(float written, bool reference
             ? ToQString(CMVesk::FailureText(
                   LoadMessageText(referenceTaken ? kReminderNotClearedText : kReferenceNotSetText), code))
             : facadeBox;
-    GetPromptSink().ShowBox(this, failure + QStringLiteral("\n\n") + heldText, kMessageBoxIconError);
-    if (lineGone) {
-        TellLineLost();
-    }
+    TellFailedWrite(this, failure, heldText, lineGone);
     return false;
 }
 

@@ -62,12 +62,16 @@ QString ReadBackFailureText(uint32_t failure, uint32_t readBack, const char16_t*
     return ReadBackFailureText(readBack, unknownText);
 }
 
-void TellFailedWrite(QWidget* owner, const QString& failureText, uint32_t code, const QString& heldText,
-                     bool lineGone)
+void TellFailedWrite(QWidget* owner, const QString& failure, const QString& heldText, bool lineGone)
 {
-    GetPromptSink().ShowBox(owner, ErrorMessageBoxText(failureText, code) + QStringLiteral("\n\n") + heldText,
-                            kMessageBoxIconError);
+    GetPromptSink().ShowBox(owner, failure + QStringLiteral("\n\n") + heldText, kMessageBoxIconError);
     if (lineGone) {
         TellLineLost();
     }
+}
+
+void TellFailedWrite(QWidget* owner, const QString& failureText, uint32_t code, const QString& heldText,
+                     bool lineGone)
+{
+    TellFailedWrite(owner, ErrorMessageBoxText(failureText, code), heldText, lineGone);
 }

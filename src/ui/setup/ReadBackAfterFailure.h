@@ -24,7 +24,9 @@ QString ReadBackFailureText(uint32_t readBack, const char16_t* unknownText);
 // keeps what it held, as the kept text says.
 QString ReadBackFailureText(uint32_t failure, uint32_t readBack, const char16_t* keptText,
                             const char16_t* unknownText);
-// The one box of a failed write: its text and code, then what was read back of the instrument (the held
-// text); a lost line is told to the main view after it.
+// The one box of a failed write: the failure as told (its text and code), then what was read back of the
+// instrument (the held text); a lost line is told to the main view after it.
+void TellFailedWrite(QWidget* owner, const QString& failure, const QString& heldText, bool lineGone);
+// The same with the failure's text and code in the error box's form.
 void TellFailedWrite(QWidget* owner, const QString& failureText, uint32_t code, const QString& heldText,
                      bool lineGone);
