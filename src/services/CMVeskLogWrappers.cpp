@@ -16,7 +16,6 @@
 #include "texts/ProgramTexts.h"
 #include "transport/TransportResultCodes.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -632,10 +631,8 @@ int CMVesk::UpdateFirmware(const CWideString& path)
                            u"The instrument is left in its boot code. Connect again: the recovery offered "
                            u"at the connect loads the firmware and finishes the update.");
             } else if (found.asked) {
-                char version[16];
-                std::snprintf(version, sizeof version, "%.2f", found.version / 100.0);
                 held = CWideString(FormatTextOf(ProgramText(u"The instrument runs firmware %s."),
-                                                CWideString::FromUtf8(version).GetBuffer())
+                                                FormatTextOf(u"%.2f", found.version / 100.0).c_str())
                                        .c_str());
             }
             m_firmwareRunsAsConnected =
