@@ -259,10 +259,12 @@ QString CDlgFileTransferProgressDisplay::DownloadNoteFailureText()
     const uint32_t read = ReadBackAfterFailure(
         this, m_vesk, written, [&] { return m_vesk.ReadLogEndsWithDownloadNote(m_logNumber, holds); },
         lineGone);
+    if (read == 0 && holds) {
+        return {}; // the instrument took the note; only its answer was lost
+    }
     const QString held =
         read == 0
-            ? ProgramTextString(holds ? u"The instrument's log holds the download note."
-                                      : u"The instrument's log does not hold the download note.")
+            ? ProgramTextString(u"The instrument's log does not hold the download note.")
             : ReadBackFailureText(read, u"Whether the instrument's log holds the download note is unknown.");
     return ErrorMessageBoxText(
                ProgramTextString(u"The download note could not be written into the instrument's log."),
