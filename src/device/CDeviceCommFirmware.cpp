@@ -7,6 +7,7 @@
 #include "device/CDeviceCommInternal.h"
 #include "device/CFileCmdSeq.h"
 #include "device/CFirmwareImage.h"
+#include "foundation/LineClock.h"
 #include "foundation/Paths.h"
 #include "foundation/ResultCodes.h"
 #include "modbus/CMBMsg.h"
@@ -149,7 +150,7 @@ uint32_t CDeviceComm::SwitchToBootCode()
     if (result == 0 && !IsCancelRequested()) {
         // The boot code answers once the instrument restarted into it; the record it gives (run
         // indicator, register map, packet size) is the one the transfer then goes by.
-        CStopWatch stopwatch(m_ticks);
+        CStopWatch stopwatch(m_ticks ? m_ticks : LineClock::Ticks());
         stopwatch.Start();
         const uint32_t delay = GetRebootToBootDelay();
         const uint32_t maxPolls = delay / kBootPollIntervalMs + 1;

@@ -5,13 +5,12 @@
 #include "device/CDeviceCommInternal.h"
 #include "device/CFileCmdSeq.h"
 #include "device/Catalogue.h"
+#include "foundation/LineClock.h"
 #include "foundation/ResultCodes.h"
 #include "foundation/SystemSettings.h"
 #include "modbus/ModbusCommSettings.h"
 #include "modbus/ModbusResultCodes.h"
 
-#include <chrono>
-#include <thread>
 
 namespace TWSystem {
 
@@ -327,7 +326,7 @@ void CDeviceComm::Sleep(uint32_t ms) const
     if (m_sleep) {
         m_sleep(ms);
     } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        LineClock::SleepMs(ms);
     }
 }
 

@@ -11,17 +11,16 @@
 #include "foundation/CDeviceTime.h"
 #include "foundation/CProgressStatus.h"
 #include "foundation/CTraceFile.h"
+#include "foundation/LineClock.h"
 #include "foundation/ResultCodes.h"
 #include "transport/CSerialComm.h"
 #include "transport/TransportCopy.h"
 #include "transport/TransportResultCodes.h"
 
 #include <algorithm>
-#include <chrono>
 #include <iterator>
 #include <limits>
 #include <new>
-#include <thread>
 
 namespace {
 
@@ -159,8 +158,23 @@ std::shared_ptr<CModbusComm> CModbusComm::Create(ModbusClock clock)
     }
 }
 
+namespace {
+
+ModbusClock OnTheLineClock(ModbusClock clock)
+{
+    if (!clock.ticks) {
+        clock.ticks = LineClock::Ticks();
+    }
+    if (!clock.sleep) {
+        clock.sleep = LineClock::SleepMs;
+    }
+    return clock;
+}
+
+} // namespace
+
 CModbusComm::CModbusComm(ModbusClock clock)
-    : m_clock(std::move(clock)), m_autoWakeUp(GetAutoWakeUpNetwork() != 0),
+    : m_clock(OnTheLineClock(std::move(clock))), m_autoWakeUp(GetAutoWakeUpNetwork() != 0),
       m_busyResponseDelay(GetBusyResponseDelay()), m_busyRetryLimit(GetBusyRetryLimit()),
       m_lastTraffic(m_clock.ticks), m_gapAge(m_clock.ticks), m_quietSince(m_clock.ticks),
       m_epoch(m_clock.ticks)
@@ -212,13 +226,8 @@ template <typename F> uint32_t CModbusComm::Guarded(F&& operation) const
 
 void CModbusComm::Sleep(uint32_t ms) const
 {
-    if (ms == 0) {
-        return;
-    }
-    if (m_clock.sleep) {
+    if (ms != 0) {
         m_clock.sleep(ms);
-    } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
 }
 

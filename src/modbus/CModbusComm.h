@@ -29,7 +29,8 @@
 //   answer that would fit an earlier other request still owed is refused as one the channel cannot
 //   tell from that one's. Modbus-IP tells a late answer by its transaction id; every retry is the same
 //   frame.
-// - Every wait goes through the channel's clock, so tests with a fake transport run in zero time.
+// - Every wait goes through the channel's clock, the line's own unless one is given, so tests with a
+//   fake transport or a line in memory run in zero time.
 // - Register numbers: 30001..39999 input registers (function 4, read only), 40001..49999 holding
 //   registers (functions 3 and 16); 32-bit and floating-point values high word first.
 
@@ -56,8 +57,8 @@ class CProgressStatus;
 struct TWCommSettings_s;
 struct TWDirectoryRecord_s;
 
-// The time the channel waits with: a millisecond tick counter and a sleep. Empty members use the
-// system's monotonic clock and a real sleep.
+// The time the channel waits with: a millisecond tick counter and a sleep. Empty members use the line's
+// clock (LineClock.h).
 struct ModbusClock
 {
     TickSource ticks;

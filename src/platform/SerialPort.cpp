@@ -5,6 +5,8 @@
 #include <chrono>
 #include <fcntl.h>
 #include <linux/serial.h>
+#include <map>
+#include <mutex>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -47,7 +49,43 @@ tcflag_t SizeFlag(uint8_t dataBits)
     }
 }
 
+struct DevicesInMemory
+{
+    std::mutex lock;
+    std::map<std::string, std::shared_ptr<ISerialDevice>> byPath;
+};
+
+DevicesInMemory& InMemory()
+{
+    static DevicesInMemory devices;
+    return devices;
+}
+
+std::shared_ptr<ISerialDevice> DeviceInMemory(const std::string& path)
+{
+    DevicesInMemory& devices = InMemory();
+    std::lock_guard guard(devices.lock);
+    const auto found = devices.byPath.find(path);
+    return found == devices.byPath.end() ? nullptr : found->second;
+}
+
 } // namespace
+
+void SetSerialDeviceInMemory(const std::string& path, std::shared_ptr<ISerialDevice> device)
+{
+    DevicesInMemory& devices = InMemory();
+    std::lock_guard guard(devices.lock);
+    if (device) {
+        devices.byPath[path] = std::move(device);
+    } else {
+        devices.byPath.erase(path);
+    }
+}
+
+bool HasSerialDeviceInMemory(const std::string& path)
+{
+    return DeviceInMemory(path) != nullptr;
+}
 
 SerialPort::~SerialPort()
 {
@@ -56,8 +94,14 @@ SerialPort::~SerialPort()
 
 int SerialPort::Open(const std::string& path)
 {
-    if (m_fd >= 0) {
+    if (IsOpen()) {
         return EBUSY;
+    }
+    if (std::shared_ptr<ISerialDevice> device = DeviceInMemory(path)) {
+        m_device = std::move(device);
+        m_deviceLine = SerialLineSettings{};
+        m_path = path;
+        return 0;
     }
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -83,6 +127,11 @@ int SerialPort::Open(const std::string& path)
 
 int SerialPort::Close()
 {
+    if (m_device) {
+        m_device.reset();
+        m_path.clear();
+        return 0;
+    }
     if (m_fd < 0) {
         return 0;
     }
@@ -95,6 +144,10 @@ int SerialPort::Close()
 
 int SerialPort::SetLine(const SerialLineSettings& settings)
 {
+    if (m_device) {
+        m_deviceLine = settings;
+        return 0;
+    }
     if (m_fd < 0) {
         return EBADF;
     }
@@ -129,6 +182,10 @@ int SerialPort::SetLine(const SerialLineSettings& settings)
 
 int SerialPort::GetLine(SerialLineSettings& settings) const
 {
+    if (m_device) {
+        settings = m_deviceLine;
+        return 0;
+    }
     if (m_fd < 0) {
         return EBADF;
     }
@@ -163,6 +220,9 @@ int SerialPort::GetLine(SerialLineSettings& settings) const
 
 int SerialPort::SetModemLine(SerialModemLine line, bool on)
 {
+    if (m_device) {
+        return ENOTTY;
+    }
     if (m_fd < 0) {
         return EBADF;
     }
@@ -172,6 +232,9 @@ int SerialPort::SetModemLine(SerialModemLine line, bool on)
 
 int SerialPort::GetCarrier(bool& present) const
 {
+    if (m_device) {
+        return ENOTTY;
+    }
     if (m_fd < 0) {
         return EBADF;
     }
@@ -186,6 +249,12 @@ int SerialPort::GetCarrier(bool& present) const
 int SerialPort::Read(uint8_t* bytes, size_t n, int timeoutMs, size_t& read, int wakeFd)
 {
     read = 0;
+    if (m_device) {
+        if (IsWoken(wakeFd)) {
+            return ECANCELED;
+        }
+        return n == 0 ? 0 : m_device->Read(bytes, n, timeoutMs, read);
+    }
     if (m_fd < 0) {
         return EBADF;
     }
@@ -234,6 +303,14 @@ int SerialPort::Read(uint8_t* bytes, size_t n, int timeoutMs, size_t& read, int 
 int SerialPort::Write(const uint8_t* bytes, size_t n, int timeoutMs, size_t& written, int wakeFd)
 {
     written = 0;
+    if (m_device) {
+        if (IsWoken(wakeFd)) {
+            return ECANCELED;
+        }
+        const int error = n == 0 ? 0 : m_device->Write(bytes, n);
+        written = error == 0 ? n : 0;
+        return error;
+    }
     if (m_fd < 0) {
         return EBADF;
     }
@@ -278,21 +355,35 @@ int SerialPort::Write(const uint8_t* bytes, size_t n, int timeoutMs, size_t& wri
 
 int SerialPort::FlushInput()
 {
+    if (m_device) {
+        m_device->FlushInput();
+        return 0;
+    }
     return m_fd < 0 ? EBADF : (::ioctl(m_fd, TCFLSH, TCIFLUSH) == 0 ? 0 : errno);
 }
 
 int SerialPort::FlushOutput()
 {
+    // A line in memory takes what is written at once: there is never output to discard.
+    if (m_device) {
+        return 0;
+    }
     return m_fd < 0 ? EBADF : (::ioctl(m_fd, TCFLSH, TCOFLUSH) == 0 ? 0 : errno);
 }
 
 int SerialPort::FlushBoth()
 {
+    if (m_device) {
+        return FlushInput();
+    }
     return m_fd < 0 ? EBADF : (::ioctl(m_fd, TCFLSH, TCIOFLUSH) == 0 ? 0 : errno);
 }
 
 int SerialPort::GetErrorCounts(SerialErrorCounts& counts) const
 {
+    if (m_device) {
+        return ENOTTY;
+    }
     if (m_fd < 0) {
         return EBADF;
     }

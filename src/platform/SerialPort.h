@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -44,6 +45,26 @@ struct SerialErrorCounts
     uint32_t bufferOverrun = 0;
 };
 
+// A line in memory in place of a terminal device: put under a path of its own, it is opened as a port is
+// (the test instrument's line in process). It has no modem lines and keeps no error counts.
+class ISerialDevice
+{
+public:
+    virtual ~ISerialDevice() = default;
+    // As SerialPort::Read: what is there, up to n bytes, waiting at most timeoutMs (negative: no limit) for
+    // the first byte; 0 bytes after a silent time-out.
+    virtual int Read(uint8_t* bytes, size_t n, int timeoutMs, size_t& read) = 0;
+    // Takes all n bytes at once.
+    virtual int Write(const uint8_t* bytes, size_t n) = 0;
+    // Discards what has arrived and not been read.
+    virtual void FlushInput() = 0;
+};
+
+// Puts a device under a path (null: takes it away again); a port opened on that path reaches it. Any
+// thread; a port that has the device open keeps it.
+void SetSerialDeviceInMemory(const std::string& path, std::shared_ptr<ISerialDevice> device);
+bool HasSerialDeviceInMemory(const std::string& path);
+
 class SerialPort
 {
 public:
@@ -57,7 +78,8 @@ public:
     int Open(const std::string& path);
     // 0, or the errno of close(); the port is closed either way.
     int Close();
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_fd >= 0 || m_device; }
+    // -1 for a line in memory.
     int Fd() const { return m_fd; }
     const std::string& Path() const { return m_path; }
 
@@ -87,6 +109,8 @@ public:
 private:
     int m_fd = -1;
     std::string m_path;
+    std::shared_ptr<ISerialDevice> m_device;
+    SerialLineSettings m_deviceLine; // what a line in memory was set to
 };
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/SerialPortTable.h"
 
+#include "platform/SerialPort.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -145,7 +147,7 @@ std::vector<uint16_t> EnumerateSerialPorts(const std::filesystem::path& sysClass
     }
     const std::vector<std::string> extra = GetExtraSerialPortPaths();
     for (size_t i = 0; i < extra.size() && kFirstExtraSerialPort + i <= 0xFFFF; ++i) {
-        if (IsCharacterDevice(extra[i])) {
+        if (IsCharacterDevice(extra[i]) || HasSerialDeviceInMemory(extra[i])) {
             ports.push_back(static_cast<uint16_t>(kFirstExtraSerialPort + i));
         }
     }

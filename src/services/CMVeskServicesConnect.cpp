@@ -16,6 +16,7 @@
 #include "foundation/CTraceStream.h"
 #include "foundation/ErrorTexts.h"
 #include "foundation/IMessageSink.h"
+#include "foundation/LineClock.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/ResultCodes.h"
 #include "modbus/CModbusComm.h"
@@ -26,8 +27,6 @@
 #include "transport/CModemComm.h"
 #include "transport/CSerialComm.h"
 
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -327,7 +326,7 @@ uint32_t CMVeskServices::ConnectDevice(const CConnectionParams& connection, TWSl
         if (m_clock.sleep) {
             m_clock.sleep(kSerialSettleMs);
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kSerialSettleMs));
+            LineClock::SleepMs(kSerialSettleMs);
         }
     }
     m_channel->DisableAutoWakeUp();

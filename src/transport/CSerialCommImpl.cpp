@@ -2,6 +2,7 @@
 
 #include "foundation/ByteFormat.h"
 #include "foundation/CStopWatch.h"
+#include "foundation/LineClock.h"
 #include "foundation/ResultCodes.h"
 #include "platform/SerialPortProbes.h"
 #include "platform/SerialPortTable.h"
@@ -11,12 +12,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <iterator>
-#include <thread>
 #include <vector>
 
 namespace TWTools {
@@ -344,9 +343,9 @@ uint32_t CSerialCommImpl::Read(uint32_t count, CByteBuffer& out, uint32_t timeou
     }
     SetActive(m_readActive, true);
     m_interCharacterTimeouts = 0;
-    CStopWatch packet;
+    CStopWatch packet(LineClock::Ticks());
     packet.Start();
-    CStopWatch interCharacter;
+    CStopWatch interCharacter(LineClock::Ticks());
     bool cancelled = false;
     bool complete = false;
     result = 0;
@@ -418,7 +417,7 @@ int CSerialCommImpl::FillPending(uint32_t waitMs, uint32_t missing, bool frameSt
     if (frameStarted && missing > 1 && baud > 0) {
         const uint64_t lineUs = uint64_t{missing} * kBitsPerCharacter * 1000000 / baud;
         const uint64_t paceUs = std::min<uint64_t>({lineUs, kPaceMaxUs, uint64_t{waitMs} * 1000});
-        std::this_thread::sleep_for(std::chrono::microseconds(paceUs));
+        LineClock::SleepUs(paceUs);
         const int error = m_serial.Read(block, sizeof block, 0, got);
         if (error != 0 || got > 0) {
             m_pending.insert(m_pending.end(), block, block + got);
@@ -547,8 +546,8 @@ uint32_t CSerialCommImpl::Purge(int which)
 void CSerialCommImpl::Drain(uint32_t discarded)
 {
     SetActive(m_readActive, true);
-    Trace(2) << u"  Attempting to drain the read buffer. -TC: " << GetTickCountMs() << kTraceEnd;
-    CStopWatch watch;
+    Trace(2) << u"  Attempting to drain the read buffer. -TC: " << LineClock::NowMs() << kTraceEnd;
+    CStopWatch watch(LineClock::Ticks());
     watch.Start();
     uint8_t block[kDrainBlock];
     while (discarded < kDrainMaxBytes && watch.GetElapsedMs() < kDrainMaxMs) {
@@ -560,7 +559,7 @@ void CSerialCommImpl::Drain(uint32_t discarded)
         discarded += static_cast<uint32_t>(got);
     }
     SetActive(m_readActive, false);
-    Trace(2) << u" - Read buffer discarded: " << discarded << u" bytes - TC: " << GetTickCountMs()
+    Trace(2) << u" - Read buffer discarded: " << discarded << u" bytes - TC: " << LineClock::NowMs()
              << kTraceEnd;
 }
 

@@ -9,16 +9,22 @@
 #include "foundation/IMessageSink.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
 template <class Sink> class LineAtBoxes
 {
 public:
-    LineAtBoxes(Sink& sink, const velsim::FaultPlan& faults, uint32_t waitMs) : m_sink(sink)
+    LineAtBoxes(Sink& sink, const velsim::FaultPlan& faults, uint32_t waitMs)
+        : LineAtBoxes(sink, [&faults, waitMs] { return Silent(faults.RecentFaults(), waitMs); })
     {
-        sink.OnEachBox([this, &faults, waitMs](const MessageBoxRequest&) {
-            const bool silent = Silent(faults.RecentFaults(), waitMs);
+    }
+    // The line tells itself whether it is silent now (a line in memory knows each request's answer).
+    LineAtBoxes(Sink& sink, std::function<bool()> silentNow) : m_sink(sink)
+    {
+        sink.OnEachBox([this, silentNow = std::move(silentNow)](const MessageBoxRequest&) {
+            const bool silent = silentNow();
             std::lock_guard lock(m_mutex);
             m_silent.push_back(silent);
         });

@@ -13,8 +13,6 @@
 #include "support/SimFaults.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <regex>
 #include <string>
@@ -52,31 +50,25 @@ constexpr Fault kFaults[] = {
     {"ExceptionOnce", "exception:4,times=1", Fault::Refused},
 };
 
-// Watches the instrument's requests while it lives, noting each on the run.
+// Notes on the run each request that the dialog's own thread sent, while it lives: a worker's requests
+// (a reading thread's, a transfer's) wait while the dialog stays live, with a progress of their own.
 class RequestWatcher
 {
 public:
-    RequestWatcher(velsim::InstrumentHost& host, DialogRun& run)
-        : m_thread([this, &host, &run] {
-              uint64_t seen = host.Frames();
-              while (!m_stop) {
-                  if (host.WaitForFrames(seen + 1, std::chrono::milliseconds(20))) {
-                      seen = host.Frames();
-                      run.NoteRequest();
-                  }
-              }
-          })
+    RequestWatcher(SimMemoryLine& line, DialogRun& run) : m_line(line)
     {
+        line.SetHook([&run, ui = std::this_thread::get_id()](const SimMemoryLine::Request& request) {
+            if (request.writer == ui) {
+                run.NoteRequest();
+            }
+        });
     }
-    ~RequestWatcher()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
+    ~RequestWatcher() { m_line.SetHook({}); }
+    RequestWatcher(const RequestWatcher&) = delete;
+    RequestWatcher& operator=(const RequestWatcher&) = delete;
 
 private:
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
+    SimMemoryLine& m_line;
 };
 
 const std::vector<DialogRow>& Rows()
@@ -216,17 +208,16 @@ protected:
         DialogRun run(*this, row);
         std::vector<bool> silentAtBoxes;
         {
-            LineAtBoxes<RecordingMessageSink> line(*boxes, host.Faults(), ShortLineTimeOuts::kTimeOutMs);
-            RequestWatcher watcher(host, run);
+            LineAtBoxes<RecordingMessageSink> line(
+                *boxes, [this] { return memoryLine->LastRequestUnanswered(ShortLineTimeOuts::kTimeOutMs); });
+            RequestWatcher watcher(*memoryLine, run);
             row.run(run);
             run.SetPhase(DialogRun::kDone);
             silentAtBoxes = line.SilentAtBoxes();
         }
+        // What is still on its way reaches the instrument before its registers are read.
+        memoryLine->Settle();
         host.Faults().Clear();
-        if (fault && fault->kind == Fault::Late) {
-            // The late answers arrive and are dropped before the registers are read.
-            QTest::qWait(static_cast<int>(3 * ShortLineTimeOuts::kTimeOutMs));
-        }
         const uint64_t transactions = host.Faults().Transactions() - first;
         const Values after = Held(row);
         const std::vector<std::string> all = BoxTexts();

@@ -6,6 +6,7 @@
 #include "setup/ProbeSetupFixture.h"
 
 #include "controls/LongWait.h"
+#include "foundation/LineClock.h"
 #include "support/ShortLineTimeOuts.h"
 #include "support/qt/ModalDialogDriver.h"
 
@@ -75,11 +76,13 @@ public:
         if (row.describe) {
             row.describe(desc);
         }
-        ASSERT_NO_FATAL_FAILURE(StartOnPty(desc));
+        ASSERT_NO_FATAL_FAILURE(ServeOnMemoryLine(desc));
         if (row.setUp) {
             host.With(row.setUp);
         }
         StoreDefaultOnPty();
+        // The heartbeat's first readings come soon; it is off before the dialog opens.
+        SetDashboardInterval(20);
         ASSERT_NO_FATAL_FAILURE(ConnectAndMakePanel());
         facade.EnableHeartbeatPolling(false);
         ASSERT_TRUE(facade.WaitForLineAfterHeartbeat());
@@ -88,7 +91,6 @@ public:
     {
         panel.reset();
         facade.Disconnect();
-        server.Stop();
         boxes.emplace(kMessageBoxIdOk);
     }
     Values Held(const DialogRow& row)
@@ -99,6 +101,8 @@ public:
     using ProbeSetupTest::boxes;
     using ProbeSetupTest::facade;
     using ProbeSetupTest::host;
+    using ProbeSetupTest::lineClock;
+    using ProbeSetupTest::memoryLine;
     using ProbeSetupTest::notifier;
     using ProbeSetupTest::panel;
     using ProbeSetupTest::Settings;
@@ -153,10 +157,10 @@ public:
         std::lock_guard lock(m_mutex);
         m_phase = phase;
         m_lastUnnamed = false;
-        m_unnoticedSince = std::chrono::steady_clock::now();
+        m_unnoticedSince = LineClock::NowUs();
     }
-    // A request the instrument received while the dialog waited on the line for longer than a second
-    // with no notice on screen; empty when there was none.
+    // A request the instrument received while the dialog waited on the line for longer than a second of
+    // line time with no notice on screen; empty when there was none.
     std::string UnnamedLongWait() const
     {
         std::lock_guard lock(m_mutex);
@@ -169,18 +173,16 @@ public:
     {
         const QString notice = LongWait::ShownOperation();
         std::lock_guard lock(m_mutex);
-        const auto now = std::chrono::steady_clock::now();
+        const uint64_t now = LineClock::NowUs();
         const bool waiting = m_phase == kOpening || m_phase == kPressing;
         const bool unnamed = waiting && notice.isEmpty();
         if (!unnamed) {
             m_unnoticedSince = now;
         }
-        const auto waited = now - m_unnoticedSince;
-        if (unnamed && m_lastUnnamed && m_lastPhase == m_phase && waited > std::chrono::seconds(1) &&
-            m_unnamedWait.empty()) {
-            m_unnamedWait =
-                std::string(m_phase == kOpening ? "opening" : "OK") + ", after " +
-                std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()) + " ms";
+        const uint64_t waitedUs = now - m_unnoticedSince;
+        if (unnamed && m_lastUnnamed && m_lastPhase == m_phase && waitedUs > 1'000'000 && m_unnamedWait.empty()) {
+            m_unnamedWait = std::string(m_phase == kOpening ? "opening" : "OK") + ", after " +
+                            std::to_string(waitedUs / 1000) + " ms";
         }
         m_lastUnnamed = unnamed;
         m_lastPhase = m_phase;
@@ -197,7 +199,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     Phase m_phase = kOpening;
-    std::chrono::steady_clock::time_point m_unnoticedSince = std::chrono::steady_clock::now();
+    uint64_t m_unnoticedSince = LineClock::NowUs();
     std::string m_unnamedWait;
     bool m_lastUnnamed = false;
     Phase m_lastPhase = kOpening;

@@ -58,9 +58,7 @@ protected:
     void SetUp() override
     {
         SimOnPtyTest::SetUp();
-        CRegistryKey key;
-        ASSERT_EQ(key.Create(HKEY_CURRENT_USER, u"Software\\Tarnix\\Vel-mora\\General Settings"), ERROR_SUCCESS);
-        ASSERT_EQ(key.SetDWORDValue(u"DashboardInterval", 200), ERROR_SUCCESS);
+        SetDashboardInterval(200);
         m_previousPrompts = SetPromptSink(nullptr);
         boxes.emplace(kMessageBoxIdOk);
         CWorkerTickDialog::SetTickInterval(20);
@@ -82,6 +80,14 @@ protected:
         boxes.reset();
         SetPromptSink(m_previousPrompts);
         SimOnPtyTest::TearDown();
+    }
+
+    // Milliseconds between the heartbeat's readings of the connections made from now on.
+    static void SetDashboardInterval(uint32_t ms)
+    {
+        CRegistryKey key;
+        ASSERT_EQ(key.Create(HKEY_CURRENT_USER, u"Software\\Tarnix\\Vel-mora\\General Settings"), ERROR_SUCCESS);
+        ASSERT_EQ(key.SetDWORDValue(u"DashboardInterval", ms), ERROR_SUCCESS);
     }
 
     static velsim::InstrumentDescription Instrument(uint16_t typeId = 1)

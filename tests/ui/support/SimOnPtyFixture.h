@@ -1,6 +1,7 @@
 #pragma once
-// My Data and preference tests with the test instrument on a pseudo-terminal (serial port 301) and the
-// instrument facade the dialogs reach through the main view; its channel waits take no time.
+// My Data and preference tests with the test instrument on a pseudo-terminal or on a serial line in
+// memory (serial port 301 either way) and the instrument facade the dialogs reach through the main view;
+// its channel's own pauses take no time.
 
 #include "support/MyDataTestSupport.h"
 
@@ -10,12 +11,15 @@
 #include "services/CMVeskServices.h"
 #include "services/CSlaveIdDiscovery.h"
 #include "support/RecordingViewNotifier.h"
+#include "support/SimMemoryLine.h"
+#include "support/SteppedLineClock.h"
 
 #include "Description.h"
 #include "InstrumentHost.h"
 #include "SimServer.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class SimOnPtyTest : public MyDataTest
@@ -32,6 +36,7 @@ protected:
         facade.Disconnect();
         facade.Uninitialize();
         server.Stop();
+        TakeMemoryLineAway();
         platform::SetExtraSerialPortPaths({});
         MyDataTest::TearDown();
     }
@@ -45,6 +50,31 @@ protected:
         options.framing = velsim::Framing::Rtu;
         ASSERT_TRUE(server.Start(options, error)) << error;
         platform::SetExtraSerialPortPaths({server.PtyPath()});
+    }
+
+    // The instrument on a serial line in memory that the program lists as serial port 301, on the line's
+    // own clock: a wait on the line costs no real time, and every run of a case gives the same line.
+    void ServeOnMemoryLine(const velsim::InstrumentDescription& desc)
+    {
+        std::string error;
+        ASSERT_TRUE(host.Install(desc, error)) << error;
+        TakeMemoryLineAway();
+        memoryLine = std::make_shared<SimMemoryLine>(host, lineClock);
+        memoryLine->FollowSleeps();
+        platform::SetSerialDeviceInMemory(kMemoryLinePath, memoryLine);
+        platform::SetExtraSerialPortPaths({kMemoryLinePath});
+        m_lineClockInPlace.emplace(lineClock);
+    }
+    // Called with no connection open.
+    void TakeMemoryLineAway()
+    {
+        if (!memoryLine) {
+            return;
+        }
+        m_lineClockInPlace.reset();
+        lineClock.OnSleep({});
+        platform::SetSerialDeviceInMemory(kMemoryLinePath, nullptr);
+        memoryLine.reset();
     }
 
     // The default serial connection on the instrument's line, stored as the default connection.
@@ -66,10 +96,25 @@ protected:
         ASSERT_TRUE(notifier.WaitFor([](int lifeline, int) { return lifeline >= 1; }));
     }
 
+    static constexpr const char* kMemoryLinePath = "memory:test-instrument";
+    SteppedLineClock lineClock;
+    std::shared_ptr<SimMemoryLine> memoryLine;
     velsim::SystemClock clock;
     velsim::InstrumentHost host{clock};
     velsim::SimServer server{host};
     RecordingViewNotifier notifier;
     CSlaveIdDiscovery discovery;
-    CMVesk facade{[this] { return std::make_unique<CMVeskServices>(ModbusClock{{}, [](uint32_t) {}}, discovery); }};
+    // The channel's pauses take no time on a pseudo-terminal, and line time on the line in memory.
+    CMVesk facade{[this] {
+        return std::make_unique<CMVeskServices>(ModbusClock{{},
+                                                            [this](uint32_t ms) {
+                                                                if (memoryLine) {
+                                                                    LineClock::SleepMs(ms);
+                                                                }
+                                                            }},
+                                                discovery);
+    }};
+
+private:
+    std::optional<ScopedLineClock> m_lineClockInPlace;
 };
