@@ -283,6 +283,15 @@ uint32_t CMBMsg::BuildReadLogDirRecordRequest(uint16_t address, uint16_t recordI
     return ok ? FinishRequest() : kOutOfMemory;
 }
 
+bool CMBMsg::ChangesInstrument(const CByteBuffer& request)
+{
+    if (request.GetLength() < 2) {
+        return false;
+    }
+    const uint8_t function = request.GetData()[1];
+    return function == kFnWriteRegisters || function == kFnWriteFileBlock || function == kFnExtendedFileSetup;
+}
+
 uint8_t CMBMsg::RequestFunction() const
 {
     return m_request.GetLength() > 1 ? m_request.GetData()[1] : 0;

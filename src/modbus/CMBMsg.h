@@ -40,6 +40,10 @@ public:
                                            bool highWordFirst);
     uint32_t BuildReadLogDirRecordRequest(uint16_t address, uint16_t recordIndex);
 
+    // Whether a request (address first) may change what the instrument holds: a write of registers or of a
+    // file block, a file set-up. Its answer lost, it may have been carried out all the same.
+    static bool ChangesInstrument(const CByteBuffer& request);
+
     // Frames the request for the mode (0 RTU, 1 ASCII, 2 Modbus-IP) and keeps a copy of the frame.
     uint32_t BuildFrame(uint32_t mode, CByteBuffer& frame);
     // Bytes the answer to the frame built takes in the mode; 0 for functions without a known length.

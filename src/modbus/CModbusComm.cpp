@@ -605,8 +605,14 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
     uint32_t busyRetries = 0;
     bool busy = false;
     bool lateAnswerSeen = false;
+    bool sent = false;
+    // The failure of the first attempt that went without an answer it could take.
+    uint32_t unanswered = 0;
     CByteBuffer answer;
     for (;;) {
+        if (sent && !busy && unanswered == 0) {
+            unanswered = result;
+        }
         if (attempts > retries && !(busy && busyRetries <= m_busyRetryLimit)) {
             break;
         }
@@ -636,6 +642,7 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
         // Every attempt sends the same frame, in Modbus-IP with the first attempt's transaction id: an
         // answer to an earlier attempt is an answer to this request too.
         result = m_transport->Write(frame, 0);
+        sent = true;
         if (result != 0) {
             TraceFailure(u"frame write failed", result);
             ++attempts;
@@ -746,6 +753,12 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
             return 0;
         }
         if (result != kMbSlaveBusy) {
+            if (unanswered != 0 && CMBMsg::ChangesInstrument(m_message.GetRequest())) {
+                // An attempt before got no answer and may have been carried out: the refusal may be of
+                // the repeat alone, so the request is not told as refused.
+                TraceFailure(u"exception answer to a repeat of an unanswered request", result);
+                return unanswered;
+            }
             TraceFailure(u"exception answer", result);
             return result;
         }

@@ -1,14 +1,19 @@
 #include "modbus/OwedAnswers.h"
 
+#include "modbus/CMBMsg.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-// A request never answered stops being owed after this many read windows, or twice the lateness seen.
-constexpr uint32_t kOwedWindows = 16;
-// A line that dropped more requests than this has lost the older ones.
-constexpr size_t kMaxOwed = 32;
+// A request never answered stops being owed after this many read windows, or twice the lateness seen:
+// long enough for an answer thirty times later than its time-out, which may come before the lateness is
+// known.
+constexpr uint32_t kOwedWindows = 64;
+// A line that dropped more requests than this has lost the older ones. A line that keeps answering late
+// owes every attempt until the answers catch up.
+constexpr size_t kMaxOwed = 256;
 
 bool SameBytes(const CByteBuffer& a, const CByteBuffer& b)
 {
@@ -56,13 +61,19 @@ OwedAnswers::Owner OwedAnswers::Attribute(const CByteBuffer& sent, const CByteBu
         if (!Fits(m_entries[i].request, response)) {
             continue;
         }
-        const bool same = SameBytes(m_entries[i].request, sent);
+        const bool same = SameBytes(m_entries[i].request, sent) && !ChangedAfter(i);
         PayThrough(i, nowMs);
         return same ? Owner::SameRequest : Owner::OtherRequest;
     }
     // The line answers in order: whatever was sent before the answered frame is answered or lost.
     Clear();
     return Owner::Sent;
+}
+
+bool OwedAnswers::ChangedAfter(size_t index) const
+{
+    return std::any_of(m_entries.begin() + static_cast<std::ptrdiff_t>(index) + 1, m_entries.end(),
+                       [](const Entry& e) { return CMBMsg::ChangesInstrument(e.request); });
 }
 
 void OwedAnswers::PayLate(const CByteBuffer* response, uint32_t nowMs)

@@ -27,7 +27,8 @@ public:
     // window.
     void Owe(const CByteBuffer& request, uint32_t sentMs, uint32_t windowMs);
     // A response (address first) that fits the request sent: owed requests up to the one it is given
-    // to are paid. The sent request is not noted: a request refused for an earlier one's answer is sent
+    // to are paid. An earlier sending of the same request counts as another request once a request that
+    // changes the instrument was owed after it: its answer may tell what the instrument held before. The sent request is not noted: a request refused for an earlier one's answer is sent
     // again, and each refusal pays at least one owed request, so a request never answered (lost on
     // the line) costs one refusal and no more.
     Owner Attribute(const CByteBuffer& sent, const CByteBuffer& response, uint32_t nowMs);
@@ -50,6 +51,7 @@ private:
         uint32_t windowMs = 0;
     };
     void Expire(uint32_t nowMs);
+    bool ChangedAfter(size_t index) const;
     // Pays the entries up to the index, learning how late its answer came.
     void PayThrough(size_t index, uint32_t nowMs);
 
