@@ -330,7 +330,8 @@ bool PrintRichEditText(bool showDialog, const QTextEdit& control, QWidget* owner
     }
     const QRectF text = PrintTextArea(printer);
     const double scale = std::min(1.0, text.width() / widest);
-    document->setTextWidth(text.width() / scale);
+    // At that scale the page is as wide as the widest line or wider: the lines as laid out unwrapped are
+    // the lines of the page, and laying them all out again for a text width would change none.
     const ReportPages pages(*document, text.height() / scale);
 
     QPainter painter;
