@@ -323,6 +323,13 @@ CiPlotX::CiPlotX(QWidget* parent) : QWidget(parent), m_plot(new QCustomPlot(this
     m_legendColumn->setRowStretchFactor(0, 0.001);
     m_body->addElement(0, 1, m_legendColumn);
     m_body->setColumnStretchFactor(1, 0.001);
+    // The legend's border is drawn just right of its rectangle: a pixel of room keeps it on the plot,
+    // taken from the room inside the border, so that the data area keeps its width.
+    m_legendColumn->setAutoMargins(QCP::msNone);
+    m_legendColumn->setMargins(QMargins(0, 0, 1, 0));
+    QMargins inside = m_plot->legend->margins();
+    inside.setRight(std::max(0, inside.right() - 1));
+    m_plot->legend->setMargins(inside);
     m_plot->legend->setVisible(true);
     // Channels enter the legend with items of our own (BindChannelToAxes), not QCustomPlot's.
     m_plot->setAutoAddPlottableToLegend(false);

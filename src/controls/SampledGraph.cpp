@@ -5,6 +5,24 @@
 
 namespace {
 
+// The first of the points from .. last - 1 whose key is not below the key (last: none), found by steps
+// that double from the first point on and a binary search inside the last step: as quick as a search of
+// the whole range where the point lies far ahead, and a few reads where it lies close.
+qsizetype FirstKeyFrom(const QCPGraphDataContainer::const_iterator& start, qsizetype from, qsizetype last,
+                       double key)
+{
+    qsizetype below = from;
+    qsizetype step = 1;
+    while (below + step < last && (start + below + step - 1)->key < key) {
+        below += step;
+        step *= 2;
+    }
+    const qsizetype above = std::min(below + step, last);
+    return std::lower_bound(start + below, start + above, key,
+                            [](const QCPGraphData& point, double k) { return point.key < k; }) -
+           start;
+}
+
 // Draws a line thinned to a few points a pixel column as one vertical span a column, filled with the
 // pen's colour and as wide as the pen, without antialiasing. A step to the next column stays within
 // the span of the column it leaves; a longer step (a gap in the data) is drawn as a line. False, with
@@ -259,7 +277,8 @@ bool SampledGraph::PyramidReady() const
 // a column of one point keeps it; a column of several gives its least and greatest value at a quarter
 // and three quarters of the column, with its first value before them where the column before ended
 // more than a column away and its last value after them where the next point is more than a column
-// further on. Each column is found by a binary search for its end and its extremes from the pyramid.
+// further on. Each column's end is searched forward from its start (a column holds few of the points)
+// and its extremes come from the pyramid.
 bool SampledGraph::SampleDense(QVector<QCPGraphData>& lineData, qsizetype first, qsizetype last) const
 {
     if (!IsDense(first, last) || !PyramidReady()) {
@@ -274,9 +293,7 @@ bool SampledGraph::SampleDense(QVector<QCPGraphData>& lineData, qsizetype first,
     const double epsilon = std::abs(intervalStart - axis->pixelToCoord(axis->coordToPixel(intervalStart) + 1.0));
     double lastIntervalEnd = intervalStart;
     for (qsizetype from = first; from < last;) {
-        const auto beyond = std::lower_bound(start + from + 1, start + last, intervalStart + epsilon,
-                                             [](const QCPGraphData& point, double key) { return point.key < key; });
-        const qsizetype to = beyond - start;
+        const qsizetype to = FirstKeyFrom(start, from + 1, last, intervalStart + epsilon);
         if (to - from >= 2) {
             const auto [least, greatest] = m_pyramid.Range(size_t(from), size_t(to), valueAt);
             if (lastIntervalEnd < intervalStart - epsilon) {

@@ -30,6 +30,7 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+constexpr uint32_t kPrintFailedText = 59;
 
 QList<QTextOption::Tab> TabStops(std::initializer_list<int> widths, qreal characterWidth)
 {
@@ -189,9 +190,12 @@ void CDlgWizPage_CalSummary::OnPrint()
     }
     printer.setDocName(QStringLiteral("CalReport"));
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        return;
+    bool printed = painter.begin(&printer);
+    if (printed) {
+        DrawReport(painter, 0);
+        printed = painter.end();
     }
-    DrawReport(painter, 0);
-    painter.end();
+    if (!printed) {
+        GetPromptSink().ShowBox(this, MessageText(kPrintFailedText), kMessageBoxIconError);
+    }
 }

@@ -38,6 +38,7 @@ constexpr uint32_t kTextFaceId = 908;
 constexpr uint32_t kErrorFaceId = 909;
 constexpr uint32_t kErrorPrefixId = 109;
 constexpr uint32_t kLogFileMissingId = 910;
+constexpr uint32_t kPrintFailedId = 59;
 constexpr uint32_t kEmptyDataSection = 0x01020082;
 constexpr int kPointSize = 10;
 constexpr double kPrintMarginInches = 0.5;
@@ -169,7 +170,12 @@ bool CDlgPanelMyDataViewTabular::HasFocus() const
 
 int CDlgPanelMyDataViewTabular::Print()
 {
-    return PrintRichEditText(true, *m_richEdit, this) ? 1 : 0;
+    bool failed = false;
+    const bool printed = PrintRichEditText(true, *m_richEdit, this, &failed);
+    if (failed) {
+        GetPromptSink().ShowBox(this, MessageText(kPrintFailedId), kMessageBoxIconError);
+    }
+    return printed ? 1 : 0;
 }
 
 void CDlgPanelMyDataViewTabular::Copy()
@@ -296,8 +302,13 @@ QRectF PrintTextArea(const QPrinter& printer)
 
 } // namespace
 
-bool PrintRichEditText(bool showDialog, const QTextEdit& control, QWidget* owner)
+bool PrintRichEditText(bool showDialog, const QTextEdit& control, QWidget* owner, bool* printerFailed)
 {
+    bool failed = false;
+    if (!printerFailed) {
+        printerFailed = &failed;
+    }
+    *printerFailed = false;
     QPrinter printer(QPrinter::HighResolution);
     if (showDialog && !GetPromptSink().ChoosePrinter(owner, printer)) {
         return false;
@@ -319,17 +330,20 @@ bool PrintRichEditText(bool showDialog, const QTextEdit& control, QWidget* owner
     }
     const QRectF text = PrintTextArea(printer);
     const double scale = std::min(1.0, text.width() / widest);
-    document->setTextWidth(text.width() / scale);
+    // At that scale the page is as wide as the widest line or wider: the lines as laid out unwrapped are
+    // the lines of the page, and laying them all out again for a text width would change none.
     const ReportPages pages(*document, text.height() / scale);
 
     QPainter painter;
     if (!painter.begin(&printer)) {
+        *printerFailed = true;
         return false;
     }
     painter.setPen(Qt::black);
     for (int index = 0; index < pages.PageCount(); ++index) {
         if (index > 0 && !printer.newPage()) {
             painter.end();
+            *printerFailed = true;
             return false;
         }
         painter.save();
@@ -338,5 +352,6 @@ bool PrintRichEditText(bool showDialog, const QTextEdit& control, QWidget* owner
         pages.DrawPage(painter, index);
         painter.restore();
     }
-    return painter.end();
+    *printerFailed = !painter.end();
+    return !*printerFailed;
 }

@@ -64,5 +64,6 @@ private:
 };
 
 // Prints the text on pages of the printer's printable area in whole inches, half an inch in on every
-// side: through the print prompt when asked (Cancel: false), else on the default printer.
-bool PrintRichEditText(bool showDialog, const QTextEdit& control, QWidget* owner);
+// side: through the print prompt when asked (Cancel: false), else on the default printer. False too when
+// the printer cannot be drawn on or a page not ended (printerFailed then true).
+bool PrintRichEditText(bool showDialog, const QTextEdit& control, QWidget* owner, bool* printerFailed = nullptr);

@@ -19,7 +19,7 @@ class QTextDocument;
 class ReportPages
 {
 public:
-    // The document is laid out without pages (a text width, no page height); the page height is in the
+    // The document is laid out without pages (no page height, any text width); the page height is in the
     // document's units. The document outlives the pages and stays as it is.
     ReportPages(const QTextDocument& document, double pageHeight);
 

@@ -263,6 +263,25 @@ TEST_F(CalibrationReportTest, PrintWithoutAPrinterSaysSoAndPointsToSaveAs)
     });
 }
 
+// A print that cannot start (a PDF in a folder that does not exist) says so in an error box, in the
+// user's language; the report stays on the page to be printed again or saved.
+TEST_F(CalibrationReportTest, APrintThatCannotStartSaysSo)
+{
+    const ScopedLanguage german(kTestLanguages[2]);
+    const QString unreachable = QString::fromStdString((m_temp.Path() / "no folder" / "report.pdf").string());
+    prompts.PrintToPdf(unreachable);
+    CalibrateConductivity([&](CDlgWizFrame_Cal& /*wizard*/, CDlgWizPage_CalSummary& summary) {
+        const size_t before = prompts.Boxes().size();
+        FindControl<QPushButton>(&summary, CDlgWizPage_CalSummary::kPrintButton)->click();
+        EXPECT_EQ(prompts.PrintPrompts(), 1);
+        ASSERT_EQ(prompts.Boxes().size(), before + 1);
+        EXPECT_EQ(prompts.Boxes().back().text.ToUtf8(), "Fehler beim Drucken.");
+        EXPECT_EQ(prompts.Boxes().back().style & kMessageBoxIconMask, kMessageBoxIconError);
+        EXPECT_FALSE(QFile::exists(unreachable));
+        EXPECT_TRUE(summary.isVisible());
+    });
+}
+
 // A report line too long for the frame at 12 points: the body font shrinks until it fits, the title
 // keeps its share; the sizes at full scale round as MulDiv does.
 TEST(CalReportLayoutTest, FontsRoundAsMulDivAndShrinkUntilTheLongestLineFits)

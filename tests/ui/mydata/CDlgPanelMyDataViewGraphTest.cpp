@@ -621,3 +621,85 @@ TEST_F(LogGraphViewTest, APrintOfA150000RowLogIsNoLargerThanThatOfAPageWideLog)
 }
 
 } // namespace
+
+namespace {
+
+// The rectangles of the time axis's tick labels as the plot drew them last: each label's text box
+// centred on its tick, in widget pixels.
+std::vector<QRect> TickLabelRects(const QCPAxis& axis)
+{
+    const QFontMetrics metrics(axis.tickLabelFont());
+    const QVector<double> ticks = axis.tickVector();
+    const QVector<QString> labels = axis.tickVectorLabels();
+    std::vector<QRect> rects;
+    for (qsizetype i = 0; i < ticks.size() && i < labels.size(); ++i) {
+        QRect box = metrics.boundingRect(QRect(), Qt::TextDontClip | Qt::AlignCenter, labels[i]);
+        box.moveCenter(QPoint(qRound(axis.coordToPixel(ticks[i])), 0));
+        rects.push_back(box);
+    }
+    return rects;
+}
+
+// Whether the grabbed plot shows an unbroken vertical line of the colour over the rows, at a column
+// from the widget pixel x on (device pixels at the screen's scale).
+bool ShowsVerticalLine(const QImage& image, int x, int top, int bottom, const QColor& color)
+{
+    const double ratio = image.devicePixelRatio();
+    const int rowFrom = int(std::ceil(top * ratio));
+    const int rowTo = int(std::floor(bottom * ratio));
+    for (int column = int(std::floor(x * ratio)); column < image.width(); ++column) {
+        bool whole = rowTo > rowFrom;
+        for (int row = rowFrom; whole && row <= rowTo; ++row) {
+            whole = image.pixelColor(column, row).rgb() == color.rgb();
+        }
+        if (whole) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An 8,000-row log (90 s a row, eight days and more) in a pane as wide as the My Data panel of a
+// 900 x 700 window and of narrower ones (a maximised window at a desktop scale of 2): no two labels of
+// the time axis run together in any time mode, and the legend's border stands whole inside the plot.
+TEST_F(LogGraphViewTest, TimeLabelsOfALongLogStandApartAndTheLegendIsWhole)
+{
+    for (const uint32_t scale : {1u, 2u, 3u}) {
+        WriteGraphFile([scale](CGraphProperties& graph) { graph.timeAxisScale = scale; });
+        ShowRows([](MyDataLoadedLog& log) {
+            CTarnixLogFileDataRow rows;
+            rows.RemoveAll(3);
+            for (int r = 0; r < 8000; ++r) {
+                const CDeviceTime time(kFirstRowTime + kRowSpacing * r, 0);
+                std::vector<LogDataValue> cells = {
+                    {10.0f + float(r % 100) / 10.0f, 0}, {5.0f, 0}, {100.0f + float(r % 300) / 10.0f, 0}};
+                rows.AddRow(time, cells.data(), 3u);
+            }
+            log.rows = rows;
+        });
+        for (const int width : {420, 560, 700, 900}) {
+            SCOPED_TRACE(testing::Message() << "time mode " << scale << ", " << width << " pixels");
+            // The plot as the resize drew it: one replot.
+            pane->resize(width, 700);
+            QApplication::processEvents();
+            const QCPAxis& axis = *Plot().CustomPlot()->xAxis;
+            const std::vector<QRect> rects = TickLabelRects(axis);
+            EXPECT_GE(rects.size(), width >= 700 ? 2u : 1u);
+            const QVector<QString> labels = axis.tickVectorLabels();
+            for (size_t i = 1; i < rects.size(); ++i) {
+                EXPECT_LT(rects[i - 1].right(), rects[i].left())
+                    << labels[qsizetype(i - 1)].toStdString() << " | " << labels[qsizetype(i)].toStdString();
+            }
+
+            const QCPLegend& legend = *Plot().CustomPlot()->legend;
+            ASSERT_TRUE(Plot().IsLegendVisible());
+            const QRect box = legend.outerRect();
+            const QImage image = Plot().CustomPlot()->grab().toImage();
+            EXPECT_TRUE(ShowsVerticalLine(image, box.right() - 1, box.top() + 2, box.bottom() - 2,
+                                          legend.borderPen().color()))
+                << "the legend's right border is cut: " << box.right() << " of " << Plot().CustomPlot()->width();
+        }
+    }
+}
+
+} // namespace

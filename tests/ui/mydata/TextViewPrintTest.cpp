@@ -11,6 +11,7 @@
 #include "logfile/MetaTagIds.h"
 #include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
+#include "sitedb/MessageTexts.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedLanguage.h"
 #include "support/SystemTimes.h"
@@ -253,6 +254,28 @@ TEST_P(TextViewPrintTest, TwoThousandRowsBelowANotesHeadingAtAPageFoot)
 {
     const ScopedLanguage language(GetParam().language);
     PrintAndCompare(2000, GetParam().notesHeadingAtFoot);
+}
+
+// A print that cannot start (a PDF in a folder that does not exist) says so in an error box in the
+// view's language; Cancel in the print prompt says nothing.
+TEST_P(TextViewPrintTest, APrintThatCannotStartSaysSoAndCancelSaysNothing)
+{
+    const ScopedLanguage language(GetParam().language);
+    CDlgPanelMyDataViewTabular view(m_device);
+    ASSERT_EQ(view.SetLogPath(QString::fromStdString(WriteLog(20, 2).string())), 0u);
+    ASSERT_EQ(view.RefreshText(1), 0u);
+    RecordingPromptSink prompts;
+    EXPECT_EQ(view.Print(), 0); // Cancel
+    EXPECT_TRUE(prompts.Boxes().empty());
+
+    const std::filesystem::path unreachable = m_temp.Path() / "no folder" / "Spring survey.pdf";
+    prompts.PrintToPdf(QString::fromStdString(unreachable.string()));
+    EXPECT_EQ(view.Print(), 0);
+    EXPECT_EQ(prompts.PrintPrompts(), 2);
+    ASSERT_EQ(prompts.Boxes().size(), 1u);
+    EXPECT_EQ(prompts.Boxes().front().text, LoadMessageText(59));
+    EXPECT_EQ(prompts.Boxes().front().style & kMessageBoxIconMask, kMessageBoxIconError);
+    EXPECT_FALSE(std::filesystem::exists(unreachable));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextViewPrintTest, testing::ValuesIn(kLanguages),
