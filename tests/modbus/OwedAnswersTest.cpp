@@ -1,7 +1,8 @@
 // The channel on a serial framing (RTU) over a scripted line, after requests whose answers did not come
 // in time: an answer that would fit an earlier other request still owed is refused and the request sent
-// again; an answer to an earlier sending of the same request is its answer; a request the line lost costs
-// one refusal; what comes long after is no longer taken for an owed one.
+// again; an answer to an earlier sending of the same request is its answer, unless a write was owed
+// between them; a request the line lost costs one refusal; what comes long after is no longer taken for an
+// owed one; a write refused after an unanswered attempt is not told as refused.
 
 #include "modbus/CMBMsg.h"
 #include "modbus/CModbusComm.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,8 +30,9 @@ CByteBuffer Rtu(std::string_view hex)
     return bytes;
 }
 
-// One word read of the register, or two (a 32-bit value), with the retry count; the replies of its
-// frames; the clock moved before it; what it returns and how many frames it sends.
+// One word read of the register, or two (a 32-bit value), or with `written` a one-word write of that
+// value, with the retry count; the replies of its frames; the clock moved before it; what it returns (a
+// read: its value) and how many frames it sends.
 struct Read
 {
     uint16_t reg;
@@ -40,6 +43,7 @@ struct Read
     uint32_t result;
     uint32_t value;
     size_t frames;
+    std::optional<uint16_t> written = std::nullopt;
 };
 
 struct Case
@@ -73,6 +77,7 @@ TEST_F(OwedAnswers, AnAnswerIsTakenOnlyWhereNoOtherRequestOwedCouldHaveIt)
     const CByteBuffer first = Rtu("01 03 02 11 11");
     const CByteBuffer second = Rtu("01 03 02 22 22");
     const CByteBuffer wide = Rtu("01 03 04 33 33 44 44");
+    const CByteBuffer written = Rtu("01 10 00 00 00 01");
     const Case cases[] = {
         {"the late answer of a read that timed out is refused, and the read sent again takes its own",
          {{40001, 1, 0, {Line::Silence()}, 0, timeout, 0, 1},
@@ -90,6 +95,14 @@ TEST_F(OwedAnswers, AnAnswerIsTakenOnlyWhereNoOtherRequestOwedCouldHaveIt)
         {"an answer of another length is no other read's",
          {{40001, 1, 0, {Line::Silence()}, 0, timeout, 0, 1},
           {40002, 2, 0, {Line::Answer(wide)}, 0, 0, 0x33334444, 1}}},
+        {"a read's late answer is not taken for the same read once a write was owed after it",
+         {{40001, 1, 0, {Line::Silence()}, 0, timeout, 0, 1},
+          {40001, 1, 0, {Line::Silence()}, 0, timeout, 0, 1, 0x2222},
+          {40001, 1, 1, {Line::Answer(first), Line::Answer(written), Line::Answer(second)}, 0, 0, 0x2222, 3}}},
+        {"a write whose attempt went unanswered and whose repeat was refused is told by the lost attempt",
+         {{40001, 1, 1, {Line::Silence(), Line::Answer(Rtu("01 90 04"))}, 0, timeout, 0, 2, 0x2222}}},
+        {"a read whose repeat was refused after an unanswered attempt is told as refused",
+         {{40001, 1, 1, {Line::Silence(), Line::Answer(Rtu("01 83 02"))}, 0, kMbExceptionBase + 2, 0, 2}}},
         {"long after a read timed out, its answer is no longer waited for",
          {{40001, 1, 0, {Line::Silence()}, 0, timeout, 0, 1},
           {40002, 1, 0, {Line::Answer(second)}, 60000, 0, 0x2222, 1}}},
@@ -108,7 +121,9 @@ TEST_F(OwedAnswers, AnAnswerIsTakenOnlyWhereNoOtherRequestOwedCouldHaveIt)
             line->ClearEvents();
             uint32_t value = 0;
             uint32_t result = 0;
-            if (r.words == 2) {
+            if (r.written) {
+                result = channel->WriteUShortAt(1, r.reg, *r.written, 500, r.retries);
+            } else if (r.words == 2) {
                 result = channel->ReadULong(1, r.reg, value, 500, r.retries);
             } else {
                 uint16_t word = 0;
