@@ -81,9 +81,10 @@ public:
             host.With(row.setUp);
         }
         StoreDefaultOnPty();
-        // The heartbeat's first readings come soon; it is off before the dialog opens.
-        SetDashboardInterval(20);
-        ASSERT_NO_FATAL_FAILURE(ConnectAndMakePanel());
+        // A heartbeat reading made at once, not waited for; the heartbeat is off before the dialog opens.
+        ASSERT_EQ(facade.Connect(Settings().GetDefaultConnection()), 0u);
+        facade.RefreshHeartbeatReading();
+        ASSERT_NO_FATAL_FAILURE(MakePanel());
         facade.EnableHeartbeatPolling(false);
         ASSERT_TRUE(facade.WaitForLineAfterHeartbeat());
     }

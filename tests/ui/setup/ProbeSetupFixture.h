@@ -126,6 +126,10 @@ protected:
     {
         ASSERT_EQ(facade.Connect(Settings().GetDefaultConnection()), 0u);
         ASSERT_TRUE(WaitForHeartbeats(1));
+        MakePanel();
+    }
+    void MakePanel()
+    {
         panel = std::make_unique<CDlgMain_ProbeSetup>(facade, Settings());
         panel->resize(1000, 700);
         panel->show();
