@@ -139,7 +139,7 @@ protected:
 // database kept damaged the list is empty, and the box names the damage and the copy, not a missing name.
 TEST_F(LogSetupWizardTest, TheFirstPageRefusesNextWithTheBoxThatSaysWhyAndNoBack)
 {
-    ShowWith(Instrument(1));
+    ShowWith(Instrument({}));
     const std::filesystem::path database =
         std::filesystem::path(GetSettingsInterface()->GetConfigurationFolderPath().ToUtf8()) / "Locations.dat";
     const std::string damagedText =
