@@ -56,7 +56,8 @@ void TellDamagedSettingsFile(const DamagedSettingsFile& damaged)
 
 void KeepDamagedSettingsFiles()
 {
-    for (const platform::RegistryHive hive : {platform::RegistryHive::CurrentUser, platform::RegistryHive::LocalMachine}) {
+    for (const platform::RegistryHive hive :
+         {platform::RegistryHive::CurrentUser, platform::RegistryHive::LocalMachine}) {
         (void)platform::RegistryStore::KeepDamage(hive);
     }
 }

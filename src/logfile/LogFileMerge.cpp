@@ -137,8 +137,8 @@ std::set<std::u16string> MergedInNamesOf(const CWideString& path)
             continue;
         }
         names.insert(LastNameOf(value.substr(1, between - 1)));
-        names.insert(LastNameOf(value.substr(between + kBetween.size(),
-                                             value.size() - 1 - between - kBetween.size())));
+        names.insert(LastNameOf(
+            value.substr(between + kBetween.size(), value.size() - 1 - between - kBetween.size())));
     }
     return names;
 }

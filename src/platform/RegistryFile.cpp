@@ -154,7 +154,8 @@ bool IsCutShort(std::string_view data)
     }
     const std::string_view bytes = Trim(data.substr(colon + 1));
     const size_t comma = bytes.rfind(',');
-    return !bytes.empty() && Trim(comma == std::string_view::npos ? bytes : bytes.substr(comma + 1)).size() < 2;
+    return !bytes.empty() &&
+           Trim(comma == std::string_view::npos ? bytes : bytes.substr(comma + 1)).size() < 2;
 }
 
 bool IsWellFormedUtf8(std::string_view text)

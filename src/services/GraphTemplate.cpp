@@ -164,7 +164,8 @@ int LoadDefaultGraphTemplate(CGraphStackProperties* stack)
     }
     // Loading adds graphs to the list: a list loaded before would keep its old first graph.
     *stack = CGraphStackProperties();
-    int loaded = settings && ReadDefaultGraphTemplate(DefaultGraphTemplatePath(*settings), *stack) == kStoreOk;
+    int loaded =
+        settings && ReadDefaultGraphTemplate(DefaultGraphTemplatePath(*settings), *stack) == kStoreOk;
     if (!loaded) {
         stack->BuildDefaultGraphs();
     }

@@ -456,7 +456,8 @@ TEST_F(AppStartTest, ADamagedLineInsideTheSettingsFileIsToldAtTheStartOnce)
             ASSERT_FALSE(copy.empty());
             ASSERT_EQ(boxes.Requests().size(), 1u);
             const std::u16string text = BoxText(boxes.Requests()[0]);
-            EXPECT_EQ(text.rfind(u"The settings file \"" + file.u16string() + u"\"", 0), 0u) << Utf16ToUtf8(text);
+            EXPECT_EQ(text.rfind(u"The settings file \"" + file.u16string() + u"\"", 0), 0u)
+                << Utf16ToUtf8(text);
             EXPECT_NE(text.find(u"\"" + copy.u16string() + u"\""), std::u16string::npos) << Utf16ToUtf8(text);
             // Comm Settings > OK: the same damage is not told again.
             SetDword(HKEY_CURRENT_USER, u"Software\\Tarnix\\Velmora\\Comm", u"Baud Rate", 7);

@@ -498,12 +498,9 @@ TEST_F(RegistryStoreTest, AValueCutAtTheFilesEndIsDamageAndIsNeverWrittenBackAsA
         bool damaged;
     };
     const Case cases[] = {
-        {"\"LocaleId\"=dword:0000", true},
-        {"\"LocaleId\"=dword:0", true},
-        {"\"LocaleId\"=hex:01,0", true},
-        {"\"LocaleId\"=hex(7):61,00,\\\n  00,0", true},
-        {"\"LocaleId\"=dword:00000409", false},
-        {"\"LocaleId\"=hex:01,02", false},
+        {"\"LocaleId\"=dword:0000", true},      {"\"LocaleId\"=dword:0", true},
+        {"\"LocaleId\"=hex:01,0", true},        {"\"LocaleId\"=hex(7):61,00,\\\n  00,0", true},
+        {"\"LocaleId\"=dword:00000409", false}, {"\"LocaleId\"=hex:01,02", false},
         {"\"LocaleId\"=dword:0000\n", false}, // a whole line, as a person may write it
     };
     for (const char* writtenKey : {"Software\\Tarnix", "Software\\Tarnix\\Velmora\\Comm"}) {
@@ -531,7 +528,8 @@ TEST_F(RegistryStoreTest, AValueCutAtTheFilesEndIsDamageAndIsNeverWrittenBackAsA
             if (c.damaged) {
                 // The damaged copy holds the cut value as it stood.
                 EXPECT_EQ(ReadText(Config() / "user.reg.damaged"), head + c.last);
-                EXPECT_EQ(Get(RegistryHive::CurrentUser, "Software\\Tarnix", "Baud").data, Bytes({5, 0, 0, 0}));
+                EXPECT_EQ(Get(RegistryHive::CurrentUser, "Software\\Tarnix", "Baud").data,
+                          Bytes({5, 0, 0, 0}));
             }
         }
     }

@@ -206,7 +206,8 @@ TEST_F(SiteReconciliationTest, TheSiteNotAddedToADamagedDatabaseIsToldOnceForEac
         EXPECT_EQ(facade.UpdateSiteAfterConnect(), -1);
     }
     ASSERT_EQ(BoxTexts().size(), 2u);
-    EXPECT_TRUE(std::u16string_view(BoxTexts()[1].View()).starts_with(u"The instrument's site \"Well 1\" is not added"));
+    EXPECT_TRUE(std::u16string_view(BoxTexts()[1].View())
+                    .starts_with(u"The instrument's site \"Well 1\" is not added"));
 
     // Another damage, kept beside the first, is told with its own copy.
     std::ofstream(ConfigurationFolder() / "Locations.dat") << "damaged again";
@@ -214,7 +215,8 @@ TEST_F(SiteReconciliationTest, TheSiteNotAddedToADamagedDatabaseIsToldOnceForEac
     EXPECT_EQ(facade.UpdateSiteAfterConnect(), -1);
     const auto texts = BoxTexts();
     ASSERT_EQ(texts.size(), 4u);
-    EXPECT_NE(std::u16string_view(texts[3].View()).find(u"Locations.dat.damaged-2\""), std::u16string_view::npos)
+    EXPECT_NE(std::u16string_view(texts[3].View()).find(u"Locations.dat.damaged-2\""),
+              std::u16string_view::npos)
         << Utf16ToUtf8(std::u16string(texts[3].View()));
 }
 

@@ -24,7 +24,6 @@
 #include "ui/logging/CDlgWizardLogSetupSummary.h"
 #include "ui/logging/LogSetupTimes.h"
 
-#include <fstream>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -36,6 +35,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidgetItem>
+#include <fstream>
 
 #include <functional>
 #include <optional>
@@ -141,7 +141,8 @@ TEST_F(LogSetupWizardTest, TheFirstPageRefusesNextWithTheBoxThatSaysWhyAndNoBack
 {
     ShowWith(Instrument({}));
     const std::filesystem::path database =
-        std::filesystem::path(GetSettingsInterface()->GetConfigurationFolderPath().ToUtf8()) / "Locations.dat";
+        std::filesystem::path(GetSettingsInterface()->GetConfigurationFolderPath().ToUtf8()) /
+        "Locations.dat";
     const std::string damagedText =
         "The site database \"" + database.string() +
         "\" is damaged and is left as it is, so no site can be added or changed. A copy of it is kept as \"" +
