@@ -163,20 +163,25 @@ TEST_F(LogSetupWizardTest, TheFirstPageRefusesNextWithTheBoxThatSaysWhyAndNoBack
             std::ofstream(database, std::ios::binary | std::ios::trunc) << "damaged";
         }
         auto wizard = MakeWizard();
-        auto* basic = PageOf<CDlgWizardLogSetupBasicInformation>(*wizard, kStepBasicInformation);
-        auto* sites = FindControl<QComboBox>(basic, CDlgWizardLogSetupBasicInformation::kSiteCombo);
-        if (c.damaged) {
-            EXPECT_EQ(sites->count(), 0);
-        }
-        FindControl<QLineEdit>(basic, CDlgWizardLogSetupBasicInformation::kLogNameEdit)->setText(c.logName);
-        const size_t before = BoxTexts().size();
-        wizard->OnNext();
-        EXPECT_EQ(wizard->GetStep(), kStepBasicInformation);
-        const std::vector<QString> shown = BoxTexts();
-        ASSERT_EQ(shown.size(), before + 1);
-        EXPECT_EQ(shown.back(), c.box);
-        EXPECT_FALSE(FindControl<QWidget>(wizard.get(), CDlgWizardLogSetupBase::kBackButton)->isEnabled());
-        EXPECT_TRUE(FindControl<QWidget>(wizard.get(), CDlgWizardLogSetupBase::kNextButton)->isEnabled());
+        ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
+            auto* basic = PageOf<CDlgWizardLogSetupBasicInformation>(w, kStepBasicInformation);
+            auto* sites = FindControl<QComboBox>(basic, CDlgWizardLogSetupBasicInformation::kSiteCombo);
+            if (c.damaged) {
+                EXPECT_EQ(sites->count(), 0);
+            }
+            FindControl<QLineEdit>(basic, CDlgWizardLogSetupBasicInformation::kLogNameEdit)->setText(c.logName);
+            const size_t before = BoxTexts().size();
+            w.OnNext();
+            EXPECT_EQ(w.GetStep(), kStepBasicInformation);
+            const std::vector<QString> shown = BoxTexts();
+            EXPECT_EQ(shown.size(), before + 1);
+            EXPECT_EQ(shown.back(), c.box);
+            EXPECT_FALSE(FindControl<QWidget>(&w, CDlgWizardLogSetupBase::kBackButton)->isEnabled());
+            EXPECT_TRUE(FindControl<QWidget>(&w, CDlgWizardLogSetupBase::kNextButton)->isEnabled());
+            w.OnCancelWizard();
+        });
+        wizard->exec();
+        EXPECT_TRUE(driver.Acted());
     }
 }
 
