@@ -92,6 +92,8 @@ bool CVelmoraApp::InitInstance(const CWideString& openedFile)
     }
     QApplication::setApplicationName(QString::fromUtf16(kDefaultPromptCaption));
 
+    // A damaged settings file is kept and told before anything runs on the settings it cannot give.
+    KeepDamagedSettingsFiles();
     ReloadSystemSettings();
     SetTextTableHost(std::make_shared<WorkingFolderTextTableHost>());
     m_languageIndex = LanguageIndexForLocaleId(GetLocaleId());

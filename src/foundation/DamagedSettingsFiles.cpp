@@ -1,5 +1,7 @@
 #include "foundation/DamagedSettingsFiles.h"
 
+#include "platform/RegistryStore.h"
+
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -50,4 +52,12 @@ void TellDamagedSettingsFile(const DamagedSettingsFile& damaged)
         teller = Teller();
     }
     teller(damaged);
+}
+
+void KeepDamagedSettingsFiles()
+{
+    for (const platform::RegistryHive hive :
+         {platform::RegistryHive::CurrentUser, platform::RegistryHive::LocalMachine}) {
+        (void)platform::RegistryStore::KeepDamage(hive);
+    }
 }

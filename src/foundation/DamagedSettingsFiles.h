@@ -20,3 +20,8 @@ void SetDamagedSettingsTeller(DamagedSettingsTeller teller);
 
 // Hands a kept copy to the teller, or keeps it for the next one.
 void TellDamagedSettingsFile(const DamagedSettingsFile& damaged);
+
+// Keeps each settings file (both hives) that has lines the program cannot read as its damaged copy now,
+// as its next write would, so that the damage is named and told at the start rather than at the first
+// save; a damage kept before is not kept or told again.
+void KeepDamagedSettingsFiles();

@@ -100,6 +100,78 @@ void KeepGraphSettingsForMergedLog(const CDynArray<CWideString>& mergedFiles, co
     }
 }
 
+// Moves a merged-in file with its graph settings to the archive; one that cannot be moved stays.
+void ArchiveMergedFile(const CWideString& path, const CWideString& archive)
+{
+    if (MoveFileInto(path, archive) && FileExists(GraphSettingsFileOf(path))) {
+        MoveFileInto(GraphSettingsFileOf(path), archive);
+    }
+}
+
+// The file name of a path as a merge names it (written with "/" or, by older copies, "\\").
+std::u16string LastNameOf(std::u16string_view path)
+{
+    const size_t separator = path.find_last_of(u"/\\");
+    return std::u16string(separator == std::u16string_view::npos ? path : path.substr(separator + 1));
+}
+
+// The names of the files merged into the log file: each merge names its two files in an
+// "AppendFile<n>" tag ("\"a\" + \"b\""), and a merged file keeps the tags of the files it was made of.
+std::set<std::u16string> MergedInNamesOf(const CWideString& path)
+{
+    std::set<std::u16string> names;
+    TWSystem::CTWLogFile log;
+    if (LogFailed(log.Load(path, kLoadConfiguration))) {
+        return names;
+    }
+    for (const LogMetaTag& tag : log.GetMetaTags()) {
+        if (!std::u16string_view(tag.Name().View()).starts_with(u"AppendFile")) {
+            continue;
+        }
+        const CWideString text = tag.GetValueAsText();
+        const std::u16string_view value = text.View();
+        constexpr std::u16string_view kBetween = u"\" + \"";
+        const size_t between = value.find(kBetween);
+        if (value.size() < 2 || value.front() != u'"' || value.back() != u'"' ||
+            between == std::u16string_view::npos) {
+            continue;
+        }
+        names.insert(LastNameOf(value.substr(1, between - 1)));
+        names.insert(LastNameOf(
+            value.substr(between + kBetween.size(), value.size() - 1 - between - kBetween.size())));
+    }
+    return names;
+}
+
+// An end of the program inside a merge, after the merged file was written and before the files merged
+// into it went to the archive, leaves the log more than once in the folder. Such a merge is finished
+// here: the files that another file of the log was made of go to the archive and out of files.
+void FinishMergeCutShort(CDynArray<CWideString>& files, const CWideString& archive)
+{
+    std::set<std::u16string> mergedIn;
+    for (const CWideString& path : files) {
+        const std::set<std::u16string> names = MergedInNamesOf(path);
+        const std::u16string own = LastNameOf(path.View());
+        for (const std::u16string& name : names) {
+            if (name != own) {
+                mergedIn.insert(name);
+            }
+        }
+    }
+    if (mergedIn.empty()) {
+        return;
+    }
+    CDynArray<CWideString> left;
+    for (const CWideString& path : files) {
+        if (mergedIn.count(LastNameOf(path.View())) == 0) {
+            left.Add(path);
+        } else if (FolderExists(archive)) {
+            ArchiveMergedFile(path, archive);
+        }
+    }
+    files = left;
+}
+
 } // namespace
 
 CWideString MakeLogFileName(const CWideString& base, const CWideString& folder)
@@ -180,6 +252,7 @@ uint32_t MergeLogFilesWithSameId(const GUID& logGuid, CWideString& mergedPath,
             messages.Add(CWideString(u"Failed to get all log files with same id: %08X", found));
             return found;
         }
+        FinishMergeCutShort(files, archive);
         if (files.IsEmpty()) {
             return kResultOk;
         }
@@ -209,10 +282,7 @@ uint32_t MergeLogFilesWithSameId(const GUID& logGuid, CWideString& mergedPath,
         KeepGraphSettingsForMergedLog(archived, mergedPath);
         if (FolderExists(archive)) {
             for (const CWideString& path : archived) {
-                // A file that cannot be moved stays where it is; the graph settings go with their log.
-                if (MoveFileInto(path, archive) && FileExists(GraphSettingsFileOf(path))) {
-                    MoveFileInto(GraphSettingsFileOf(path), archive);
-                }
+                ArchiveMergedFile(path, archive);
             }
         }
         return kResultOk;

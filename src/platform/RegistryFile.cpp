@@ -140,11 +140,22 @@ bool IsDamagedRootName(std::string_view name)
     });
 }
 
-// A dword of fewer digits than the eight every writer gives. On the last line of a file that lacks its
-// line end it is what is left of a value cut off with the file, not a smaller number.
-bool IsShortDword(std::string_view data)
+// A dword of fewer digits than the eight every writer gives, or a byte list whose last byte has fewer
+// than its two. On the last line of a file that lacks its line end it is what is left of a value cut off
+// with the file, not a smaller number or a shorter list.
+bool IsCutShort(std::string_view data)
 {
-    return StartsWithNoCase(data, "dword:") && Trim(data.substr(6)).size() < 8;
+    if (StartsWithNoCase(data, "dword:")) {
+        return Trim(data.substr(6)).size() < 8;
+    }
+    const size_t colon = data.find(':');
+    if (!StartsWithNoCase(data, "hex") || colon == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view bytes = Trim(data.substr(colon + 1));
+    const size_t comma = bytes.rfind(',');
+    return !bytes.empty() &&
+           Trim(comma == std::string_view::npos ? bytes : bytes.substr(comma + 1)).size() < 2;
 }
 
 bool IsWellFormedUtf8(std::string_view text)
@@ -635,8 +646,15 @@ bool RegistryFile::Parse(std::string_view text, RegistryHive hive, RegistryFile&
             if (!logical.empty()) {
                 ParseNamePart(logical, name, data);
             }
-            if (CheckValueName(name) == ERROR_SUCCESS && ParseData(data, entry.value) &&
-                !(position > text.size() && IsShortDword(data))) {
+            // A value cut off with the file is damage; it is left out of the file as read, so that it
+            // is never written back whole, with a line end, as a value the user did not have (the
+            // damaged copy kept before the rewrite holds it as it stood).
+            const bool parsed = CheckValueName(name) == ERROR_SUCCESS && ParseData(data, entry.value);
+            if (parsed && position > text.size() && IsCutShort(data)) {
+                file.NoteUnreadable(trimmed);
+                continue;
+            }
+            if (parsed) {
                 entry.isValue = true;
                 entry.fold = FoldName(name);
                 entry.name = std::move(name);

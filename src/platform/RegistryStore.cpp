@@ -315,9 +315,10 @@ struct DamageReport
 
 // Runs change on the current content of the hive file under the hive's file lock and writes the file
 // when change reports a change. change returns a Win32 code; a failure writes nothing. A file with
-// unreadable lines is kept as a damaged copy before it is rewritten (see KeepDamagedFile).
+// unreadable lines is kept as a damaged copy before it is rewritten (see KeepDamagedFile), and also
+// when nothing changes if keepUnchanged says so.
 uint32_t ModifyHiveLocked(RegistryHive hive, const std::function<uint32_t(RegistryFile&, bool&)>& change,
-                          std::optional<DamageReport>& damage)
+                          std::optional<DamageReport>& damage, bool keepUnchanged)
 {
     const std::filesystem::path path = RegistryStore::HiveFile(hive);
     std::lock_guard inProcess(g_writeMutex);
@@ -347,13 +348,16 @@ uint32_t ModifyHiveLocked(RegistryHive hive, const std::function<uint32_t(Regist
         auto edited = std::make_shared<RegistryFile>(*current);
         bool changed = false;
         result = change(*edited, changed);
-        if (result != ERROR_SUCCESS || !changed) {
+        if (result != ERROR_SUCCESS || (!changed && !keepUnchanged)) {
             return result;
         }
         std::filesystem::path kept;
         if (current->HasUnreadableLines() && currentText &&
             KeepDamagedFile(path, hive, *current, *currentText, kept)) {
             damage = DamageReport{kept, current->FirstUnreadableLine()};
+        }
+        if (!changed) {
+            return ERROR_SUCCESS;
         }
         auto text = std::make_shared<const std::string>(edited->Serialise(hive));
         result = ReplaceFile(path, hive, *text);
@@ -374,10 +378,11 @@ uint32_t ModifyHiveLocked(RegistryHive hive, const std::function<uint32_t(Regist
     }
 }
 
-uint32_t ModifyHive(RegistryHive hive, const std::function<uint32_t(RegistryFile&, bool&)>& change)
+uint32_t ModifyHive(RegistryHive hive, const std::function<uint32_t(RegistryFile&, bool&)>& change,
+                    bool keepUnchanged = false)
 {
     std::optional<DamageReport> damage;
-    const uint32_t result = ModifyHiveLocked(hive, change, damage);
+    const uint32_t result = ModifyHiveLocked(hive, change, damage, keepUnchanged);
     if (result == ERROR_REGISTRY_CORRUPT) {
         ReportUnreadableHive(RegistryStore::HiveFile(hive));
     }
@@ -458,6 +463,16 @@ std::filesystem::path RegistryStore::MachineDefaultsFile()
         start = end + 1;
     }
     return {};
+}
+
+uint32_t RegistryStore::KeepDamage(RegistryHive hive)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(HiveFile(hive), ec)) {
+        return ERROR_SUCCESS;
+    }
+    return ModifyHive(
+        hive, [](RegistryFile&, bool&) { return ERROR_SUCCESS; }, true);
 }
 
 uint64_t RegistryStore::WriteCount()

@@ -70,6 +70,11 @@ public:
     // own sees by it that the program changed them, whatever the file's time stamps say.
     static uint64_t WriteCount();
 
+    // Keeps a hive file with unreadable lines as its damaged copy and tells the damage reporter, as the
+    // next write would (platform/RegistryDamage.h), but writes nothing: so a damage is told before the
+    // program runs on the settings it cannot read. 0 also for a missing or sound file.
+    static uint32_t KeepDamage(RegistryHive hive);
+
     // 0 when the key exists (it, or a key below it, is in the file), else ERROR_FILE_NOT_FOUND.
     static uint32_t OpenKey(RegistryHive hive, std::string_view path);
     // Creates the key when missing; *created tells which.

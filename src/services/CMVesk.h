@@ -209,7 +209,8 @@ public:
     // side to update when the stored coordinates differ. 0; -1 a site could not be created or changed,
     // or the database could not be loaded; -99 no instrument ready. A stored site that the user sends to
     // the instrument goes through writeSite (its elevation in metres), which tells a failure itself;
-    // without one, through SetSiteInfo and its box.
+    // without one, through SetSiteInfo and its box. While the site database is kept damaged, the box
+    // that the instrument's site is not added says so once for each damage and site in a run.
     int UpdateSiteAfterConnect(const std::function<void(const CLocation&)>& writeSite = {});
     uint32_t SetDeviceOnline();
     uint32_t SetDeviceOffline();
@@ -549,6 +550,9 @@ private:
     // Takes the connected instrument's sensors noted as left in calibration mode out of it and writes
     // back the time-outs noted; what still fails stays noted, and a box says what is left.
     void EndCalibrationModesLeftOn();
+
+    // The box told last that the instrument's site is not added to a damaged site database.
+    CWideString m_siteNotAddedTold;
 
     std::atomic<bool> m_heartbeatRun{false};
     std::mutex m_wakeLock;

@@ -140,7 +140,11 @@ int CMVesk::UpdateSiteAfterConnect(const std::function<void(const CLocation&)>& 
                     ProgramText(u"The instrument's site \"%s\" is not added to the sites of this PC."),
                     device.name)));
                 !damaged.IsEmpty()) {
-                ShowMessageBox(damaged, kMessageBoxIconError);
+                // Every opening of the site list asks again: the same damage is told once.
+                if (damaged != m_siteNotAddedTold) {
+                    m_siteNotAddedTold = damaged;
+                    ShowMessageBox(damaged, kMessageBoxIconError);
+                }
                 return kSiteChangeFailed;
             }
             MessageBoxFormat(kMessageBoxIconInformation, kTextDatabaseMissingAddingDeviceSite);

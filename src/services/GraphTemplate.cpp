@@ -1,10 +1,16 @@
 #include "services/GraphTemplate.h"
 
 #include "device/Catalogue.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/TextConversion.h"
+#include "foundation/TextFormat.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/ISettings.h"
+#include "services/StoreFiles.h"
+#include "services/StoreResultCodes.h"
 #include "sitedb/CGraphChannelProperties.h"
 #include "sitedb/WorkingFolderManagement.h"
+#include "texts/ProgramTexts.h"
 
 #include <algorithm>
 #include <array>
@@ -44,6 +50,44 @@ std::filesystem::path DefaultGraphTemplatePath(ISettings& settings)
 {
     CWideString folder = settings.GetWorkingDirectoryWithSlash();
     return std::filesystem::path((folder + u"Templates/" + kDefaultGraphTemplateName).ToUtf8());
+}
+
+// The fingerprint of the damaged template told last; 0 none.
+uint64_t g_toldTemplateDamage = 0;
+
+// One box for each damage of the template in a run, as for the other stores' files.
+void TellDamagedTemplate(const std::filesystem::path& path, const StoreFileDamage& damage)
+{
+    if (damage.fingerprint == g_toldTemplateDamage) {
+        return;
+    }
+    g_toldTemplateDamage = damage.fingerprint;
+    const std::u16string file = Utf8ToUtf16(path.string());
+    const std::u16string text =
+        damage.copy.empty()
+            ? FormatTextOf(ProgramText(u"The default graph template \"%s\" cannot be read whole and is left "
+                                       u"as it is: the default graphs are used, and the template cannot be "
+                                       u"saved until it is repaired or removed."),
+                           file.c_str())
+            : FormatTextOf(ProgramText(u"The default graph template \"%s\" cannot be read whole: the default "
+                                       u"graphs are used and replace it at the next save. A copy of it is "
+                                       u"kept as \"%s\"."),
+                           file.c_str(), Utf8ToUtf16(damage.copy.string()).c_str());
+    ShowMessageBox(CWideString(text), kMessageBoxIconError);
+}
+
+// Reads the template whole. A damaged one is kept as a damaged copy (once for the same bytes) and
+// told; stack is then empty. kStoreOk, or the read's code.
+int ReadDefaultGraphTemplate(const std::filesystem::path& path, CGraphStackProperties& stack)
+{
+    StoreFileDamage damage;
+    const int result = ReadWholeStoreFile(path, stack, damage);
+    if (result == kStoreUnableToRead) {
+        stack = CGraphStackProperties();
+        TellDamagedTemplate(path, damage);
+        return damage.copy.empty() ? kStoreUnableToRead : kStoreFileNotFound;
+    }
+    return result;
 }
 
 // Reads the records of a kind, appends a default one for every catalogue parameter still missing
@@ -120,7 +164,8 @@ int LoadDefaultGraphTemplate(CGraphStackProperties* stack)
     }
     // Loading adds graphs to the list: a list loaded before would keep its old first graph.
     *stack = CGraphStackProperties();
-    int loaded = settings ? settings->LoadObjectFromFile(DefaultGraphTemplatePath(*settings), *stack) : 0;
+    int loaded =
+        settings && ReadDefaultGraphTemplate(DefaultGraphTemplatePath(*settings), *stack) == kStoreOk;
     if (!loaded) {
         stack->BuildDefaultGraphs();
     }
@@ -143,6 +188,10 @@ int SaveDefaultGraphTemplate(CGraphStackProperties stack)
         return 0;
     }
     const std::filesystem::path path = DefaultGraphTemplatePath(*settings);
+    // A damaged template is kept as its copy before it is written over; without a copy it stays.
+    if (CGraphStackProperties stored; ReadDefaultGraphTemplate(path, stored) == kStoreUnableToRead) {
+        return 0;
+    }
     // A working folder made by hand may lack "Templates".
     EnsureFolderExists(CWideString::FromUtf8(path.parent_path().string()));
     const int saved = settings->SaveObjectToFile(path, stack);

@@ -5166,6 +5166,59 @@ constexpr ProgramTextRow kRows[] = {
                  u"kan ikke gemmes, før den er repareret eller fjernet."},
        {kChineseSimplified, u"无法完整读取连接列表“%s”，将保持原样：在修复或删除它之前无法保存连接。"},
        {kChineseTraditional, u"無法完整讀取連線清單「%s」，將保持原樣：在修復或刪除它之前無法儲存連線。"}}}},
+    {u"The default graph template \"%s\" cannot be read whole: the default graphs are used and replace it at "
+     u"the next save. A copy of it is kept as \"%s\".",
+     {{{kGerman,
+        u"Die Standard-Diagrammvorlage \"%s\" kann nicht vollständig gelesen werden: Die Standarddiagramme "
+        u"werden verwendet und ersetzen sie beim nächsten Speichern. Eine Kopie davon ist unter \"%s\" "
+        u"abgelegt."},
+       {kFrench,
+        u"Le modèle de graphique par défaut \"%s\" ne peut pas être lu en entier : les graphiques par défaut "
+        u"sont utilisés et le remplacent au prochain enregistrement. Une copie en est conservée sous \"%s\"."},
+       {kRussian, u"Шаблон графиков по умолчанию \"%s\" не удаётся прочитать целиком: используются графики по "
+                  u"умолчанию, при следующем сохранении они заменят его. Его копия сохранена как \"%s\"."},
+       {kJapanese, u"既定のグラフ テンプレート \"%s\" を完全に読み取れません。既定のグラフを使用し、次回の保存時に"
+                   u"それで置き換えます。そのコピーを \"%s\" として保存しました。"},
+       {kSpanish,
+        u"La plantilla de gráficos predeterminada \"%s\" no se puede leer completa: se usan los gráficos "
+        u"predeterminados, que la sustituyen al guardar la próxima vez. Se guarda una copia como \"%s\"."},
+       {kItalian, u"Il modello di grafico predefinito \"%s\" non può essere letto per intero: si usano i grafici "
+                  u"predefiniti, che lo sostituiscono al prossimo salvataggio. Una sua copia è conservata come "
+                  u"\"%s\"."},
+       {kPortuguese,
+        u"O modelo de gráfico padrão \"%s\" não pode ser lido por inteiro: os gráficos padrão são usados e o "
+        u"substituem no próximo salvamento. Uma cópia dele é mantida como \"%s\"."},
+       {kDanish, u"Standardgrafskabelonen \"%s\" kan ikke læses helt: standardgraferne bruges og erstatter den "
+                 u"ved næste gemning. En kopi af den gemmes som \"%s\"."},
+       {kChineseSimplified, u"无法完整读取默认图表模板“%s”：使用默认图表，并在下次保存时替换它。其副本保存为“%s”。"},
+       {kChineseTraditional, u"無法完整讀取預設圖表範本「%s」：使用預設圖表，並在下次儲存時取代它。其副本保存為「%s」。"}}}},
+    {u"The default graph template \"%s\" cannot be read whole and is left as it is: the default graphs are "
+     u"used, and the template cannot be saved until it is repaired or removed.",
+     {{{kGerman,
+        u"Die Standard-Diagrammvorlage \"%s\" kann nicht vollständig gelesen werden und bleibt, wie sie ist: "
+        u"Die Standarddiagramme werden verwendet, und die Vorlage kann erst gespeichert werden, wenn sie "
+        u"repariert oder entfernt ist."},
+       {kFrench, u"Le modèle de graphique par défaut \"%s\" ne peut pas être lu en entier et reste tel quel : "
+                 u"les graphiques par défaut sont utilisés, et le modèle ne peut pas être enregistré tant qu'il "
+                 u"n'est pas réparé ou supprimé."},
+       {kRussian, u"Шаблон графиков по умолчанию \"%s\" не удаётся прочитать целиком, он оставлен как есть: "
+                  u"используются графики по умолчанию, а шаблон нельзя сохранить, пока он не исправлен или не "
+                  u"удалён."},
+       {kJapanese, u"既定のグラフ テンプレート \"%s\" を完全に読み取れないため、そのままにします。既定のグラフを"
+                   u"使用し、修復または削除するまでテンプレートを保存できません。"},
+       {kSpanish,
+        u"La plantilla de gráficos predeterminada \"%s\" no se puede leer completa y se deja como está: se usan "
+        u"los gráficos predeterminados y la plantilla no se puede guardar hasta que se repare o se elimine."},
+       {kItalian, u"Il modello di grafico predefinito \"%s\" non può essere letto per intero e viene lasciato "
+                  u"com'è: si usano i grafici predefiniti e il modello non può essere salvato finché non viene "
+                  u"riparato o rimosso."},
+       {kPortuguese, u"O modelo de gráfico padrão \"%s\" não pode ser lido por inteiro e é deixado como está: os "
+                     u"gráficos padrão são usados, e o modelo não pode ser salvo até que seja reparado ou "
+                     u"removido."},
+       {kDanish, u"Standardgrafskabelonen \"%s\" kan ikke læses helt og bliver ladt, som den er: standardgraferne "
+                 u"bruges, og skabelonen kan ikke gemmes, før den er repareret eller fjernet."},
+       {kChineseSimplified, u"无法完整读取默认图表模板“%s”，将保持原样：使用默认图表，在修复或删除它之前无法保存模板。"},
+       {kChineseTraditional, u"無法完整讀取預設圖表範本「%s」，將保持原樣：使用預設圖表，在修復或刪除它之前無法儲存範本。"}}}},
     {u"User defined",
      {{{kGerman, u"Benutzerdefiniert"},
        {kFrench, u"Défini par l'utilisateur"},

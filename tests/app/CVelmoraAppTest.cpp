@@ -426,6 +426,49 @@ TEST_F(AppStartTest, ACutSettingsFileIsToldAtTheStartInOneBoxInTheLanguageWithIt
     SetLocaleId(1033);
 }
 
+// A damaged line inside the settings file, not only a cut at its end, is told at the start in the
+// same one box, and not again when the settings are next saved.
+TEST_F(AppStartTest, ADamagedLineInsideTheSettingsFileIsToldAtTheStartOnce)
+{
+    const char* damages[] = {
+        "(HKEY_CURRENT_USER\\Software\\Tarnix\\Velmora\\Comm]\n\"Serial Port\"=dword:0000012d\n",
+        "[HKEY_CURRENT_USER\\Software\\Tarnix\\Velmora\\Comm]\n\"Serial Port\"=dwXrd:0000012d\n",
+    };
+    const std::filesystem::path file = platform::ConfigFolder() / "user.reg";
+    for (const char* damage : damages) {
+        SCOPED_TRACE(damage);
+        std::string whole;
+        {
+            std::ifstream in(file, std::ios::binary);
+            whole.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        // Before the file's second key, so that sound keys follow the damage.
+        const size_t second = whole.find("\n[", whole.find('['));
+        ASSERT_NE(second, std::string::npos) << whole;
+        std::string damaged = whole;
+        damaged.insert(second + 1, std::string(damage) + "\n");
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+        RecordingMessageSink boxes;
+        {
+            CVelmoraApp app(LockFolder());
+            ASSERT_TRUE(app.InitInstance());
+            const std::filesystem::path copy = platform::LatestDamagedCopyOf(file);
+            ASSERT_FALSE(copy.empty());
+            ASSERT_EQ(boxes.Requests().size(), 1u);
+            const std::u16string text = BoxText(boxes.Requests()[0]);
+            EXPECT_EQ(text.rfind(u"The settings file \"" + file.u16string() + u"\"", 0), 0u)
+                << Utf16ToUtf8(text);
+            EXPECT_NE(text.find(u"\"" + copy.u16string() + u"\""), std::u16string::npos) << Utf16ToUtf8(text);
+            // Comm Settings > OK: the same damage is not told again.
+            SetDword(HKEY_CURRENT_USER, u"Software\\Tarnix\\Velmora\\Comm", u"Baud Rate", 7);
+            EXPECT_EQ(boxes.Requests().size(), 1u);
+            app.ExitInstance();
+            std::filesystem::remove(copy);
+        }
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << whole;
+    }
+}
+
 TEST_F(AppStartTest, TheStartFilesADownloadTheLastRunLeftUnfiledAndSaysSo)
 {
     ScopedEnvironment runtime{"XDG_RUNTIME_DIR", (m_temp.Path() / "runtime").string()};

@@ -484,9 +484,11 @@ TEST_F(RegistryStoreTest, EachDamageIsKeptWholeBeforeItsFirstRewriteAndNoneRepla
     EXPECT_EQ(reporter.reports.size(), 3u);
 }
 
-// A file cut within its last value: a dword with fewer than its eight digits is what is left of a larger
-// number, not the number it reads as. Whole, the same line without its line end is a value.
-TEST_F(RegistryStoreTest, ADwordCutAtTheFilesEndIsDamageAndIsNotReadAsASmallerNumber)
+// A file cut within its last value: a dword with fewer than its eight digits, or a byte list whose last
+// byte has fewer than its two, is what is left of a larger value, not the value it reads as. Whole, the
+// same line without its line end is a value. Whatever key the next write goes to, the file written then
+// never holds the cut value as a whole one for the next start to read.
+TEST_F(RegistryStoreTest, AValueCutAtTheFilesEndIsDamageAndIsNeverWrittenBackAsAValue)
 {
     const std::string head = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Tarnix]\n"
                              "\"Baud\"=dword:00000005\n";
@@ -496,30 +498,39 @@ TEST_F(RegistryStoreTest, ADwordCutAtTheFilesEndIsDamageAndIsNotReadAsASmallerNu
         bool damaged;
     };
     const Case cases[] = {
-        {"\"LocaleId\"=dword:0000", true},
-        {"\"LocaleId\"=dword:0", true},
-        {"\"LocaleId\"=dword:00000409", false},
+        {"\"LocaleId\"=dword:0000", true},      {"\"LocaleId\"=dword:0", true},
+        {"\"LocaleId\"=hex:01,0", true},        {"\"LocaleId\"=hex(7):61,00,\\\n  00,0", true},
+        {"\"LocaleId\"=dword:00000409", false}, {"\"LocaleId\"=hex:01,02", false},
         {"\"LocaleId\"=dword:0000\n", false}, // a whole line, as a person may write it
     };
-    for (const Case& c : cases) {
-        std::filesystem::remove_all(Config());
-        RecordingDamageReporter reporter;
-        WriteText(UserFile(), head + c.last);
-        RegistryValue value;
-        const uint32_t read =
-            RegistryStore::QueryValue(RegistryHive::CurrentUser, "Software\\Tarnix", "LocaleId", value);
-        EXPECT_EQ(read, c.damaged ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS) << c.last;
+    for (const char* writtenKey : {"Software\\Tarnix", "Software\\Tarnix\\Velmora\\Comm"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.last + " then a write into " + writtenKey);
+            std::filesystem::remove_all(Config());
+            RecordingDamageReporter reporter;
+            WriteText(UserFile(), head + c.last);
+            RegistryValue value;
+            const uint32_t read =
+                RegistryStore::QueryValue(RegistryHive::CurrentUser, "Software\\Tarnix", "LocaleId", value);
+            EXPECT_EQ(read, c.damaged ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS);
 
-        ASSERT_EQ(Set(RegistryHive::CurrentUser, "Software\\Tarnix", "B", REG_DWORD, Bytes({2, 0, 0, 0})),
-                  0u);
-        EXPECT_EQ(std::filesystem::exists(Config() / "user.reg.damaged"), c.damaged) << c.last;
-        EXPECT_EQ(reporter.reports.size(), c.damaged ? 1u : 0u) << c.last;
-        if (c.damaged) {
-            EXPECT_EQ(ReadText(Config() / "user.reg.damaged"), head + c.last);
-            // Written back as it stood, never as a whole zero.
-            EXPECT_NE(ReadText(UserFile()).find("\n" + c.last + "\n"), std::string::npos)
+            ASSERT_EQ(Set(RegistryHive::CurrentUser, writtenKey, "B", REG_DWORD, Bytes({2, 0, 0, 0})), 0u);
+            EXPECT_EQ(std::filesystem::exists(Config() / "user.reg.damaged"), c.damaged);
+            EXPECT_EQ(reporter.reports.size(), c.damaged ? 1u : 0u);
+            // What the next start reads.
+            RegistryFile next;
+            ASSERT_TRUE(RegistryFile::Parse(ReadText(UserFile()), RegistryHive::CurrentUser, next));
+            EXPECT_FALSE(next.HasUnreadableLines()) << ReadText(UserFile());
+            ASSERT_NE(next.FindValue(FoldName("Software\\Tarnix"), "BAUD"), nullptr);
+            EXPECT_EQ(next.FindValue(FoldName("Software\\Tarnix"), "BAUD")->data, Bytes({5, 0, 0, 0}));
+            EXPECT_EQ(next.FindValue(FoldName("Software\\Tarnix"), "LOCALEID") != nullptr, !c.damaged)
                 << ReadText(UserFile());
-            EXPECT_EQ(Get(RegistryHive::CurrentUser, "Software\\Tarnix", "Baud").data, Bytes({5, 0, 0, 0}));
+            if (c.damaged) {
+                // The damaged copy holds the cut value as it stood.
+                EXPECT_EQ(ReadText(Config() / "user.reg.damaged"), head + c.last);
+                EXPECT_EQ(Get(RegistryHive::CurrentUser, "Software\\Tarnix", "Baud").data,
+                          Bytes({5, 0, 0, 0}));
+            }
         }
     }
 }

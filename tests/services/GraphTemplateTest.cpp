@@ -2,8 +2,10 @@
 
 #include "services/CMVeskSecondaryServices.h"
 #include "services/GraphTemplate.h"
+#include "support/RecordingMessageSink.h"
 
 #include <cmath>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -152,6 +154,53 @@ TEST_F(GraphTemplateTest, ColoursMoveBetweenTheTemplateAndTheSettingsBothWays)
     EXPECT_NE(LoadDefaultGraphTemplate(&loaded), 0);
     EXPECT_EQ(loaded.FindChannelInGraph(0, 1)->colour, 0x0000FFu);
     EXPECT_EQ(loaded.FindChannelInGraph(0, 2)->colour, 0x00FF00u);
+}
+
+// A damaged template gives the defaults and says so once, with the copy that keeps its bytes; the next
+// save writes the template anew, the copy staying as it was.
+TEST_F(GraphTemplateTest, ADamagedTemplateIsKeptAsACopyAndToldOnceBeforeASaveWritesOverIt)
+{
+    CGraphStackProperties saved;
+    saved.BuildDefaultGraphs();
+    saved.FindChannelInGraph(0, 2)->colour = 0x00FF00;
+    ASSERT_EQ(SaveDefaultGraphTemplate(saved), 1);
+    std::string bytes;
+    {
+        std::ifstream in(TemplateFile(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 40u);
+    bytes.resize(bytes.size() / 2); // cut short
+    std::ofstream(TemplateFile(), std::ios::binary | std::ios::trunc) << bytes;
+    const fs::path copy = TemplateFile().string() + ".damaged";
+
+    RecordingMessageSink boxes;
+    for (int read = 0; read < 3; ++read) {
+        CGraphStackProperties stack;
+        EXPECT_EQ(LoadDefaultGraphTemplate(&stack), 0);
+        CGraphStackProperties defaults;
+        defaults.BuildDefaultGraphs();
+        EXPECT_EQ(stack.GetGraphCount(), defaults.GetGraphCount());
+    }
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].text.ToUtf8(),
+              "The default graph template \"" + TemplateFile().string() +
+                  "\" cannot be read whole: the default graphs are used and replace it at the next save. A "
+                  "copy of it is kept as \"" +
+                  copy.string() + "\".");
+    {
+        std::ifstream in(copy, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+    }
+
+    CGraphStackProperties stack;
+    stack.BuildDefaultGraphs();
+    ASSERT_EQ(SaveDefaultGraphTemplate(stack), 1);
+    CGraphStackProperties loaded;
+    EXPECT_NE(LoadDefaultGraphTemplate(&loaded), 0);
+    EXPECT_EQ(boxes.Requests().size(), 1u);
+    std::ifstream in(copy, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
 }
 
 TEST_F(GraphTemplateTest, FailedSaveLeavesTheColoursAlone)

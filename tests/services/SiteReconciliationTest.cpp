@@ -195,4 +195,29 @@ TEST_F(SiteReconciliationTest, ADamagedDatabaseIsLeftAsItIsAndTheBoxSaysSoAndNam
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "damaged");
 }
 
+// The site list asks at every opening: the box that the instrument's site is not added comes once for
+// the damage, and again for another damage.
+TEST_F(SiteReconciliationTest, TheSiteNotAddedToADamagedDatabaseIsToldOnceForEachDamage)
+{
+    ConnectToWell();
+    fs::create_directories(ConfigurationFolder());
+    std::ofstream(ConfigurationFolder() / "Locations.dat") << "damaged";
+    for (int opening = 0; opening < 3; ++opening) {
+        EXPECT_EQ(facade.UpdateSiteAfterConnect(), -1);
+    }
+    ASSERT_EQ(BoxTexts().size(), 2u);
+    EXPECT_TRUE(std::u16string_view(BoxTexts()[1].View())
+                    .starts_with(u"The instrument's site \"Well 1\" is not added"));
+
+    // Another damage, kept beside the first, is told with its own copy.
+    std::ofstream(ConfigurationFolder() / "Locations.dat") << "damaged again";
+    EXPECT_EQ(facade.UpdateSiteAfterConnect(), -1);
+    EXPECT_EQ(facade.UpdateSiteAfterConnect(), -1);
+    const auto texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_NE(std::u16string_view(texts[3].View()).find(u"Locations.dat.damaged-2\""),
+              std::u16string_view::npos)
+        << Utf16ToUtf8(std::u16string(texts[3].View()));
+}
+
 } // namespace

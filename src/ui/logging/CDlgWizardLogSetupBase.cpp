@@ -499,6 +499,7 @@ void CDlgWizardLogSetupBase::Move(const LogSetupMove& move, bool back)
 {
     if (move.leaveCurrent && !UpdatePageOfStep(m_step, 1)) {
         ShowPage(m_step);
+        UpdateButtons(LogSetupButtonMode(m_step));
         return;
     }
     if (m_step == kStepLoggingMethod && move.target == kStepSampling) {
@@ -528,7 +529,9 @@ void CDlgWizardLogSetupBase::OnNext()
     std::optional<LogSetupMove> move = LogSetupStepMachine::Next(m_step, Facts());
     if (move && move->leaveCurrent) {
         if (!UpdatePageOfStep(m_step, 1)) {
+            // The page stays: so do its buttons (no Back on the first page).
             ShowPage(m_step);
+            UpdateButtons(LogSetupButtonMode(m_step));
             return;
         }
         // What the page stored decides where Next goes: the measurement mode page's choice does.

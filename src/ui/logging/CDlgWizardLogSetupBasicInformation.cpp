@@ -151,7 +151,12 @@ bool CDlgWizardLogSetupBasicInformation::StoreSelectedSite()
     CLocation site;
     if (m_sites->currentIndex() < 0 || !locations ||
         locations->GetSite(ToWideString(m_sites->currentText()), site) != 0) {
-        GetPromptSink().ShowBox(this, MessageText(kNoSiteText), kMessageBoxIconWarning);
+        // An empty list of a database kept damaged is no missing name: the box says why there is no site.
+        if (const CWideString damaged = DamagedSiteDatabaseText(); !damaged.IsEmpty()) {
+            GetPromptSink().ShowBox(this, ToQString(damaged), kMessageBoxIconError);
+        } else {
+            GetPromptSink().ShowBox(this, MessageText(kNoSiteText), kMessageBoxIconWarning);
+        }
         m_sites->setFocus();
         return false;
     }

@@ -226,6 +226,20 @@ int DownloadFiling::StoreDownloadedLog(const CWideString& downloadPath, CWideStr
     return 1;
 }
 
+void DownloadFiling::FinishMergeOf(const QString& download)
+{
+    TWSystem::CTWLogFile log;
+    if (!m_settings.GetAppendLogFiles() || log.Load(ToWideString(download), kLoadConfiguration) != 0) {
+        return;
+    }
+    std::unique_lock lock(GetLogFileLock());
+    CDynArray<CWideString> messages;
+    CWideString mergedPath;
+    if (MergeLogFilesWithSameId(log.GetLogGuid(), mergedPath, messages, CWideString(), CWideString()) == 0) {
+        PostMyDataTreeRebuild();
+    }
+}
+
 std::vector<QString> DownloadFiling::DownloadsLeftBehind()
 {
     std::vector<QString> downloads;
@@ -270,6 +284,7 @@ int DownloadFiling::FileDownloadsLeftBehind()
     for (const QString& download : DownloadsLeftBehind()) {
         if (IsFiledAlready(download.toStdString())) {
             // Filed once is enough: the log-file sync files it under its site.
+            FinishMergeOf(download);
             RemoveFile(download);
         } else if (File(download)) {
             filed << QStringLiteral("%1 (%2)").arg(m_fileName, m_siteName);

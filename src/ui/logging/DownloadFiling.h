@@ -41,7 +41,8 @@ public:
     // Files each download left behind and tells the user in one box what is filed where, and in another
     // what could not be filed and where it is now kept: in the working folder's "Unfiled Downloads"
     // (as "<name>.vml"), so that it is offered only once. One whose bytes "Site Data" or its archive
-    // holds already was filed before the end and is only removed. The number filed.
+    // holds already was filed before the end and is only removed, once a merge of its log that the end
+    // cut short is finished (LogFileMerge.h), so the log stays filed once. The number filed.
     int FileDownloadsLeftBehind();
 
 private:
@@ -50,6 +51,10 @@ private:
     // Moves a download that could not be filed to "Unfiled Downloads": where it is now (where it was
     // when it cannot be moved).
     QString MoveOutOfTheWay(const QString& download) const;
+
+    // Merges the log of a download filed before the end again when AppendLogFiles is on: a merge that
+    // the end cut short is finished.
+    void FinishMergeOf(const QString& download);
 
     // Adds the filed download to its site (made when missing) and tells the My Data tree.
     void FileDownloadUnderSite(const QString& siteName, const QString& fileName);

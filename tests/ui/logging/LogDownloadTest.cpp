@@ -854,6 +854,45 @@ TEST_F(LogDownloadTest, ADownloadFiledBeforeAKillIsFoundAgainAtTheNextStartAndFi
     }
 }
 
+// A program killed inside the merge of a download: the merged file is written, but the files merged into
+// it are still in "Site Data" beside it. The next start finishes the merge: the log is filed once, the
+// files merged into it are in the archive, and no row is lost.
+TEST_F(LogDownloadTest, ADownloadWhoseMergeAKillCutShortIsFiledOnceAtTheNextStart)
+{
+    PutSetting(u"AppendLogFiles", 1);
+    ShowPanelWith({LogWithGuid(1, u"Well7", Minutes(kStart, 5))});
+    ASSERT_EQ(Download(1, CDlgPopupDownloadOptions::kAllData), 1);
+    ASSERT_EQ(FilesIn(SiteData()).size(), 1u);
+    const fs::path earlier = FilesIn(SiteData())[0];
+    {
+        CDlgFileTransferProgressDisplay transfer(services);
+        transfer.SetTransfer(1, 0, COleDateTime(), COleDateTime());
+        ASSERT_EQ(transfer.exec(), QDialog::Accepted);
+    }
+    const std::vector<fs::path> leftBehind = DownloadsInTemp();
+    ASSERT_EQ(leftBehind.size(), 1u);
+    // The download copied into "Site Data" and merged with the earlier file; the kill comes before the
+    // two go to the archive.
+    const fs::path copied = SiteData() / "Well7_copied.vml";
+    fs::copy_file(leftBehind[0], copied);
+    CWideString merged;
+    ASSERT_EQ(TWSystem::CTWLogFile::Append(CWideString::FromUtf8(earlier.string()),
+                                           CWideString::FromUtf8(copied.string()), merged),
+              0u);
+    ASSERT_EQ(FilesIn(SiteData()).size(), 3u);
+
+    EXPECT_EQ(DownloadFiling(services, settings, nullptr).FileDownloadsLeftBehind(), 0);
+
+    EXPECT_TRUE(DownloadsInTemp().empty());
+    const std::vector<fs::path> filed = FilesIn(SiteData());
+    ASSERT_EQ(filed.size(), 1u);
+    EXPECT_EQ(filed[0], fs::path(merged.ToUtf8()));
+    EXPECT_EQ(RowTimesOf(filed[0]), Minutes(kStart, 5));
+    const std::vector<std::string> archive = FileNamesIn(SiteData() / "Archive");
+    EXPECT_NE(std::find(archive.begin(), archive.end(), earlier.filename().string()), archive.end());
+    EXPECT_NE(std::find(archive.begin(), archive.end(), copied.filename().string()), archive.end());
+}
+
 // One box at the first start that names where the download is now kept, in the working folder; the next
 // start offers it no more.
 TEST_F(LogDownloadTest, ADownloadLeftBehindThatCannotBeFiledIsKeptInTheWorkingFolderAndNamedOnce)

@@ -35,6 +35,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidgetItem>
+#include <fstream>
 
 #include <functional>
 #include <optional>
@@ -133,6 +134,56 @@ protected:
     // Years ahead of the instrument's clock, so that a scheduled log waits for its start.
     SYSTEMTIME now = At(2030, 3, 10, 10, 52, 30);
 };
+
+// The first page refuses Next: its box says why, and Back stays off on the first page. With the site
+// database kept damaged the list is empty, and the box names the damage and the copy, not a missing name.
+TEST_F(LogSetupWizardTest, TheFirstPageRefusesNextWithTheBoxThatSaysWhyAndNoBack)
+{
+    ShowWith(Instrument({}));
+    const std::filesystem::path database =
+        std::filesystem::path(GetSettingsInterface()->GetConfigurationFolderPath().ToUtf8()) /
+        "Locations.dat";
+    const std::string damagedText =
+        "The site database \"" + database.string() +
+        "\" is damaged and is left as it is, so no site can be added or changed. A copy of it is kept as \"" +
+        database.string() + ".damaged\". The help says how to get the sites back.";
+    struct Case
+    {
+        bool damaged;
+        const char* logName;
+        QString box;
+    };
+    const Case cases[] = {
+        {false, "", MessageText(204)},
+        {true, "Well7", QString::fromStdString(damagedText)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damaged);
+        if (c.damaged) {
+            std::ofstream(database, std::ios::binary | std::ios::trunc) << "damaged";
+        }
+        auto wizard = MakeWizard();
+        ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
+            auto* basic = PageOf<CDlgWizardLogSetupBasicInformation>(w, kStepBasicInformation);
+            auto* sites = FindControl<QComboBox>(basic, CDlgWizardLogSetupBasicInformation::kSiteCombo);
+            if (c.damaged) {
+                EXPECT_EQ(sites->count(), 0);
+            }
+            FindControl<QLineEdit>(basic, CDlgWizardLogSetupBasicInformation::kLogNameEdit)->setText(c.logName);
+            const size_t before = BoxTexts().size();
+            w.OnNext();
+            EXPECT_EQ(w.GetStep(), kStepBasicInformation);
+            const std::vector<QString> shown = BoxTexts();
+            EXPECT_EQ(shown.size(), before + 1);
+            EXPECT_EQ(shown.back(), c.box);
+            EXPECT_FALSE(FindControl<QWidget>(&w, CDlgWizardLogSetupBase::kBackButton)->isEnabled());
+            EXPECT_TRUE(FindControl<QWidget>(&w, CDlgWizardLogSetupBase::kNextButton)->isEnabled());
+            w.OnCancelWizard();
+        });
+        wizard->exec();
+        EXPECT_TRUE(driver.Acted());
+    }
+}
 
 TEST_F(LogSetupWizardTest, ProposesTheNextWholeHourTenMinutesAheadAndAStopAYearLater)
 {
