@@ -428,7 +428,8 @@ TEST_F(MainFrameTest, AStoredFrameLargerThanTheScreenComesBackInsideIt)
         frame.RestoreMainWindowPlacement(1);
         frame.showNormal();
         const int titleBar = frame.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &frame);
-        EXPECT_TRUE(area.contains(frame.geometry())) << frame.geometry().width() << "x" << frame.geometry().height();
+        EXPECT_TRUE(area.contains(frame.geometry()))
+            << frame.geometry().width() << "x" << frame.geometry().height();
         EXPECT_GE(frame.geometry().top() - titleBar, area.top());
         EXPECT_GE(frame.geometry().width(), frame.minimumWidth());
     }

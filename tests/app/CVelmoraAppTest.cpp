@@ -504,8 +504,8 @@ TEST_F(AppStartTest, TheNoteOfFiledDownloadsComesAloneBeforeTheConnectQuestion)
         10000));
     EXPECT_EQ(boxes.deepest, 1);
     ASSERT_GE(boxes.texts.size(), 2u);
-    EXPECT_EQ(boxes.texts.front().rfind(u"Downloads left unfiled when the program last ended are now filed", 0),
-              0u)
+    EXPECT_EQ(
+        boxes.texts.front().rfind(u"Downloads left unfiled when the program last ended are now filed", 0), 0u)
         << Utf16ToUtf8(boxes.texts.front());
     EXPECT_EQ(boxes.texts.back(), question);
     app.ExitInstance();

@@ -98,7 +98,9 @@ TEST_F(SiteFormsTest, TheSiteDialogCancelsOnEscapeAndSavesOnEnter)
     using Target = std::function<QWidget*(CDlgPopUpSiteEdit&)>;
     const Target nameEdit = [](CDlgPopUpSiteEdit& d) -> QWidget* { return d.Controls().NameEdit(); };
     const Target available = [](CDlgPopUpSiteEdit& d) -> QWidget* { return d.Controls().AvailableList(); };
-    const Target okButton = [](CDlgPopUpSiteEdit& d) -> QWidget* { return FindControl<QPushButton>(&d, kIdOk); };
+    const Target okButton = [](CDlgPopUpSiteEdit& d) -> QWidget* {
+        return FindControl<QPushButton>(&d, kIdOk);
+    };
     const Target cancelButton = [](CDlgPopUpSiteEdit& d) -> QWidget* {
         return FindControl<QPushButton>(&d, kIdCancel);
     };
