@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <vector>
 
-
 // Unit ids that the code names directly.
 inline constexpr uint16_t kUnitCelsius = 1;
 inline constexpr uint16_t kUnitFahrenheit = 2;
