@@ -330,7 +330,7 @@ namespace {
 
 // The normal frame moved to lie in the available area of a screen, title bar included:
 // the screen it overlaps most, else the primary one (a screen that is gone, a frame stored at 0,0).
-QRect OnAVisibleScreen(QRect normal, int titleBarHeight)
+QRect OnAVisibleScreen(QRect normal, int titleBarHeight, QSize minimumSize)
 {
     const QScreen* best = QGuiApplication::primaryScreen();
     int bestOverlap = 0;
@@ -344,8 +344,10 @@ QRect OnAVisibleScreen(QRect normal, int titleBarHeight)
     if (!best) {
         return normal;
     }
-    // A frame larger than the screen keeps its size with its top left corner (and the title bar) shown.
+    // A frame stored on a larger screen, or at a smaller scale, is cut to the area, title bar included;
+    // only the frame's least size may still exceed it, and then its top left corner stays shown.
     const QRect area = best->availableGeometry().adjusted(0, titleBarHeight, 0, 0);
+    normal.setSize(normal.size().boundedTo(area.size()).expandedTo(minimumSize));
     normal.moveLeft(std::max(area.left(), std::min(normal.left(), area.right() + 1 - normal.width())));
     normal.moveTop(std::max(area.top(), std::min(normal.top(), area.bottom() + 1 - normal.height())));
     return normal;
@@ -370,7 +372,7 @@ void CMainFrame::RestoreMainWindowPlacement(uint32_t showCommand)
             const QRect area = screen->availableGeometry();
             QRect normal(QPoint(), (area.size() * 3 / 4).expandedTo(minimumSize()));
             normal.moveCenter(area.center());
-            setGeometry(OnAVisibleScreen(normal, TitleBarHeight()));
+            setGeometry(OnAVisibleScreen(normal, TitleBarHeight(), minimumSize()));
         }
         showMaximized();
         return;
@@ -382,7 +384,7 @@ void CMainFrame::RestoreMainWindowPlacement(uint32_t showCommand)
     const QRect normal(r.left, r.top, r.right - r.left, r.bottom - r.top);
     if (normal.isValid()) {
         // The normal frame before the state: restoring a maximised window brings this frame back.
-        setGeometry(OnAVisibleScreen(normal, TitleBarHeight()));
+        setGeometry(OnAVisibleScreen(normal, TitleBarHeight(), minimumSize()));
     }
     if (placement.showCommand == kShowCommandMaximized) {
         showMaximized();

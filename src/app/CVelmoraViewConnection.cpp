@@ -285,6 +285,10 @@ void CVelmoraView::OnStartupConnectionQuery()
         m_services.application.GetStartupMode() == kStartupModeImportedFile) {
         return;
     }
+    // A note of the start-up (downloads filed, a damaged file) is read first: the questions follow it.
+    if (DeferWhilePromptIsUp(this, [this] { OnStartupConnectionQuery(); })) {
+        return;
+    }
     ISettings& settings = m_services.settings;
     const uint32_t prompt = settings.GetPromptConnectAtStart();
     uint32_t firstRun = 0;

@@ -366,6 +366,36 @@ uint16_t GetParameterFirstUnitId(uint16_t parameterId)
     return kParameters[ParameterRowOf(parameterId)].firstUnit;
 }
 
+std::vector<uint16_t> CatalogueSensorTypeIds()
+{
+    std::vector<uint16_t> ids;
+    for (uint16_t id = 1; id <= kLastConsecutiveSensorType; ++id) {
+        ids.push_back(id);
+    }
+    ids.insert(ids.end(), {46, 47, kBaroAdjustmentSensorType});
+    return ids;
+}
+
+std::vector<uint16_t> CatalogueParameterIds()
+{
+    std::vector<uint16_t> ids;
+    for (uint32_t row = 1; row < kParameterRowCount; ++row) {
+        ids.push_back(ParameterIndexToId(row));
+    }
+    return ids;
+}
+
+std::vector<uint16_t> CatalogueUnitIds()
+{
+    std::vector<uint16_t> ids;
+    for (const UnitRow& row : kUnits) {
+        if (row.id != 0) {
+            ids.push_back(row.id);
+        }
+    }
+    return ids;
+}
+
 uint16_t ParameterIndexToId(uint32_t index)
 {
     if (index <= 30) {

@@ -10,7 +10,7 @@
 #include "foundation/CWideString.h"
 
 #include <cstdint>
-
+#include <vector>
 
 // Unit ids that the code names directly.
 inline constexpr uint16_t kUnitCelsius = 1;
@@ -47,6 +47,11 @@ COLORREF GetParameterDefaultColor(uint16_t parameterId);
 uint16_t GetParameterFirstUnitId(uint16_t parameterId);
 // Table index to parameter id: 0 to 30 unchanged, 31 is 5000, 32 is 5001, anything above is 0.
 uint16_t ParameterIndexToId(uint32_t index);
+// Every id the catalogue names (sensor types, parameters, units), "Unknown" left out: what a window
+// sizes itself for when it must fit any instrument.
+std::vector<uint16_t> CatalogueSensorTypeIds();
+std::vector<uint16_t> CatalogueParameterIds();
+std::vector<uint16_t> CatalogueUnitIds();
 bool IsLevelParameter(uint16_t parameterId);
 
 bool IsQuenbyDeviceType(uint16_t deviceTypeId);

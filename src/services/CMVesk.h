@@ -156,7 +156,7 @@ public:
     // 0 no alarm or warning, 1 warnings only, 2 at least one error.
     int BuildStatusAlarmText(CWideString& out) const;
     // Milliseconds between readings on a connection of that method: "DashboardInterval" when set,
-    // else 5000 on a serial port and 60000 on any other line.
+    // else 5000 on a serial port and on TCP/IP, and 60000 on a modem line.
     static uint32_t HeartbeatIntervalFor(uint32_t connectionMethod);
 
     // Connection, identity and communication settings ------------------------------------------------------

@@ -14,6 +14,8 @@
 
 namespace {
 
+// A TCP/IP connection answers as fast as a serial line and costs nothing per reading: its dashboard
+// clocks move and a lost instrument is found as soon as on a serial line. A call is read seldom.
 constexpr uint32_t kSerialIntervalMs = 5000;
 constexpr uint32_t kOtherLineIntervalMs = 60000;
 // Hyphenated on purpose: a key of its own, apart from the General Settings the settings store writes.
@@ -41,7 +43,9 @@ constexpr const char16_t* kSeparator = u"\n-------------------------------------
 
 uint32_t CMVesk::HeartbeatIntervalFor(uint32_t connectionMethod)
 {
-    uint32_t interval = connectionMethod == kConnectionSerial ? kSerialIntervalMs : kOtherLineIntervalMs;
+    uint32_t interval = connectionMethod == kConnectionSerial || connectionMethod == kConnectionTcpIp
+                            ? kSerialIntervalMs
+                            : kOtherLineIntervalMs;
     CRegistryKey key;
     uint32_t configured = 0;
     if (key.Open(HKEY_CURRENT_USER, kDashboardKey, KEY_READ) == ERROR_SUCCESS &&

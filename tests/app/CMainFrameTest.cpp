@@ -326,9 +326,12 @@ TEST_F(MainFrameTest, NoStoredPlacementShowsMaximised)
 
 TEST_F(MainFrameTest, ClosingStoresTheNormalPlacementAndItComesBack)
 {
+    // A frame that fits the screen, title bar included.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect normal(area.topLeft() + QPoint(0, 40), QSize(area.width(), area.height() * 2 / 3));
     {
         CMainFrame frame(Services());
-        frame.setGeometry(20, 30, 900, 700);
+        frame.setGeometry(normal);
         frame.showNormal();
         frame.close();
     }
@@ -336,12 +339,12 @@ TEST_F(MainFrameTest, ClosingStoresTheNormalPlacementAndItComesBack)
     ASSERT_EQ(GetSettingsInterface()->GetWindowPlacement(stored), 0);
     EXPECT_EQ(stored.showCommand, 1u);
     EXPECT_EQ(stored.flags, 0u);
-    EXPECT_EQ(stored.normalPosition.right - stored.normalPosition.left, 900);
+    EXPECT_EQ(stored.normalPosition.right - stored.normalPosition.left, normal.width());
 
     CMainFrame again(Services());
     again.RestoreMainWindowPlacement(1);
     EXPECT_FALSE(again.isMaximized());
-    EXPECT_EQ(again.geometry().size(), QSize(900, 700));
+    EXPECT_EQ(again.geometry().size(), normal.size());
 }
 
 TEST_F(MainFrameTest, AMaximisedWindowStoresFlagsAndShowCommand)
@@ -399,6 +402,36 @@ TEST_F(MainFrameTest, RestoringAMaximisedWindowGivesItsStoredFrameOnTheScreen)
         EXPECT_GE(frame.geometry().top() - titleBar, area.top()) << corner.y();
         EXPECT_GE(frame.geometry().left(), area.left()) << corner.x();
         EXPECT_TRUE(area.contains(frame.geometry()));
+    }
+}
+
+// A frame stored at scale 1 on this screen, now shown at scale 2, is twice as large as the screen: it
+// comes back inside the available area, title bar included, whether it was closed normal or maximised.
+TEST_F(MainFrameTest, AStoredFrameLargerThanTheScreenComesBackInsideIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case
+    {
+        uint32_t showCommand;
+        uint32_t flags;
+    };
+    for (const Case c : {Case{1, 0}, Case{3, 2}}) {
+        SCOPED_TRACE(c.showCommand);
+        WINDOWPLACEMENT stored;
+        stored.length = 44;
+        stored.flags = c.flags;
+        stored.showCommand = c.showCommand;
+        stored.normalPosition = {area.left() + 10, area.top() + 40, area.left() + 10 + area.width() * 2,
+                                 area.top() + 40 + area.height() * 2};
+        ASSERT_EQ(GetSettingsInterface()->SetWindowPlacement(stored), 0);
+        CMainFrame frame(Services());
+        frame.RestoreMainWindowPlacement(1);
+        frame.showNormal();
+        const int titleBar = frame.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &frame);
+        EXPECT_TRUE(area.contains(frame.geometry()))
+            << frame.geometry().width() << "x" << frame.geometry().height();
+        EXPECT_GE(frame.geometry().top() - titleBar, area.top());
+        EXPECT_GE(frame.geometry().width(), frame.minimumWidth());
     }
 }
 

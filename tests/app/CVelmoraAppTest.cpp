@@ -5,6 +5,7 @@
 #include "app/CVelmoraView.h"
 #include "app/InstanceGuard.h"
 #include "app/LanguageSelection.h"
+#include "controls/IPromptSink.h"
 #include "controls/IWorkingFolderHost.h"
 #include "foundation/MessageStringTable.h"
 #include "foundation/ParamCfg.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
 
 #include <QCoreApplication>
@@ -61,6 +63,37 @@ std::u16string BoxText(const MessageBoxRequest& request)
 }
 
 using AppStartTest = AppFixture;
+
+// Boxes as the screen shows them: while one is up its modal loop runs what is posted meanwhile. Records
+// each box's text and the most boxes up at once; every question is answered No.
+class ModalBoxes : public IMessageSink
+{
+public:
+    ModalBoxes() : m_previous(SetMessageSink(this)) {}
+    ~ModalBoxes() override { SetMessageSink(m_previous); }
+    ModalBoxes(const ModalBoxes&) = delete;
+    ModalBoxes& operator=(const ModalBoxes&) = delete;
+
+    int Show(const MessageBoxRequest& request) override
+    {
+        texts.emplace_back(request.text.View());
+        deepest = std::max(deepest, ++up);
+        {
+            const PromptOnScreen onScreen;
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        --up;
+        return kMessageBoxIdNo;
+    }
+
+    std::vector<std::u16string> texts;
+    int up = 0;
+    int deepest = 0;
+
+private:
+    IMessageSink* m_previous;
+};
 
 TEST_F(AppStartTest, AnotherRunningCopyEndsTheStartWithTheWarningAndNoServices)
 {
@@ -491,6 +524,33 @@ TEST_F(AppStartTest, TheStartFilesADownloadTheLastRunLeftUnfiledAndSaysSo)
     EXPECT_EQ(BoxText(boxes[0]),
               u"Downloads left unfiled when the program last ended are now filed in \"Site Data\":\n" +
                   filed.filename().u16string() + u" (Well 9)");
+    app.ExitInstance();
+}
+
+// After a kill the start files the downloads left behind and asks whether to connect: the note comes
+// first, the question after it has closed, never one box over the other.
+TEST_F(AppStartTest, TheNoteOfFiledDownloadsComesAloneBeforeTheConnectQuestion)
+{
+    ScopedEnvironment runtime{"XDG_RUNTIME_DIR", (m_temp.Path() / "runtime").string()};
+    std::filesystem::create_directories(m_temp.Path() / "runtime");
+    std::filesystem::path privateFolder;
+    ASSERT_TRUE(GetPrivateTempFolder(privateFolder));
+    WriteSiteLog(privateFolder / "downloadKw3Zp8", u"Well 4");
+    SetDword(HKEY_CURRENT_USER, kGeneralSettingsKeyPath, u"PromptConnectAtStart", 1);
+
+    ModalBoxes boxes;
+    CVelmoraApp app(LockFolder());
+    ASSERT_TRUE(app.InitInstance());
+    const std::u16string question = u"Connect to device now?";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::find(boxes.texts.begin(), boxes.texts.end(), question) != boxes.texts.end(); },
+        10000));
+    EXPECT_EQ(boxes.deepest, 1);
+    ASSERT_GE(boxes.texts.size(), 2u);
+    EXPECT_EQ(
+        boxes.texts.front().rfind(u"Downloads left unfiled when the program last ended are now filed", 0), 0u)
+        << Utf16ToUtf8(boxes.texts.front());
+    EXPECT_EQ(boxes.texts.back(), question);
     app.ExitInstance();
 }
 

@@ -136,7 +136,7 @@ TEST_F(FacadeHeartbeat, UninitializeWithARunningHeartbeatStopsItFirst)
 TEST_F(FacadeHeartbeat, TheIntervalIsChosenByTheLineUnlessConfigured)
 {
     EXPECT_EQ(CMVesk::HeartbeatIntervalFor(kConnectionSerial), 5000u);
-    EXPECT_EQ(CMVesk::HeartbeatIntervalFor(kConnectionTcpIp), 60000u);
+    EXPECT_EQ(CMVesk::HeartbeatIntervalFor(kConnectionTcpIp), 5000u);
     EXPECT_EQ(CMVesk::HeartbeatIntervalFor(kConnectionModem), 60000u);
 
     // The settings store's own key (one word) is not the heartbeat's.
@@ -150,6 +150,47 @@ TEST_F(FacadeHeartbeat, TheIntervalIsChosenByTheLineUnlessConfigured)
     EXPECT_EQ(CMVesk::HeartbeatIntervalFor(kConnectionSerial), 0u);
     SetDashboardInterval(2000);
     EXPECT_EQ(CMVesk::HeartbeatIntervalFor(kConnectionTcpIp), 2000u);
+}
+
+// The dashboard on TCP/IP moves as often as on a serial line, and a lost instrument is found as soon.
+// Counted, not timed: a TCP/IP and a serial connection read side by side, each to an instrument of its
+// own, and while the serial line makes three more readings the TCP/IP one makes at least two (readings
+// a minute apart would make one at most).
+TEST_F(FacadeHeartbeat, OnTcpIpTheReadingsComeAsOftenAsOnASerialLine)
+{
+    Serve(Instrument());
+    ASSERT_EQ(facade.Connect(TcpConnection()), 0u);
+    // The TCP/IP heartbeat tells the fixture's notifier from its first reading on.
+    ASSERT_TRUE(WaitForLifelines(1));
+
+    velsim::InstrumentHost serialHost{clock};
+    velsim::SimServer serialServer{serialHost};
+    std::string error;
+    ASSERT_TRUE(serialHost.Install(Instrument(), error)) << error;
+    velsim::ServerOptions onPty;
+    onPty.line = velsim::ServerOptions::Line::Pty;
+    onPty.framing = velsim::Framing::Rtu;
+    ASSERT_TRUE(serialServer.Start(onPty, error)) << error;
+    platform::SetExtraSerialPortPaths({serialServer.PtyPath()});
+    RecordingViewNotifier serialNotifier;
+    CSlaveIdDiscovery serialDiscovery;
+    CMVesk serialFacade{[&serialDiscovery] {
+        return std::make_unique<CMVeskServices>(ModbusClock{{}, [](uint32_t) {}}, serialDiscovery);
+    }};
+    ASSERT_EQ(serialFacade.Initialize(), 0u);
+    ASSERT_EQ(serialFacade.Connect(SerialConnection()), 0u);
+
+    ASSERT_TRUE(serialNotifier.WaitFor([](int lifeline, int) { return lifeline >= 1; }));
+    const int tcpAtFirstSerial = notifier.LifelinePackets();
+    EXPECT_TRUE(serialNotifier.WaitFor([](int lifeline, int) { return lifeline >= 4; }, std::chrono::seconds(60)));
+    const int tcpReadings = notifier.LifelinePackets() - tcpAtFirstSerial;
+    EXPECT_GE(tcpReadings, 2) << "while the serial line read three times";
+    EXPECT_EQ(notifier.DeviceDisconnects(), 0);
+    EXPECT_EQ(serialNotifier.DeviceDisconnects(), 0);
+
+    serialFacade.Disconnect();
+    serialFacade.Uninitialize();
+    serialServer.Stop();
 }
 
 struct AlarmCase

@@ -8,6 +8,7 @@
 #include "controls/ControlIds.h"
 #include "controls/IPromptSink.h"
 #include "controls/WidgetTexts.h"
+#include "device/Catalogue.h"
 #include "services/CMVesk.h"
 #include "sitedb/CLogConfigurationData_s.h"
 #include "sitedb/MessageTexts.h"
@@ -54,7 +55,8 @@ AvailableParameterTreeNodeData_s NodeOf(const QTreeWidgetItem* item)
 
 constexpr uint16_t kLevelParameterIds[] = {3, 4, 5};
 
-bool IsLevelParameter(uint16_t parameterId)
+// A level parameter under any of the names a measurement mode gives it.
+bool IsLevelOutputParameter(uint16_t parameterId)
 {
     return std::find(std::begin(kLevelParameterIds), std::end(kLevelParameterIds), parameterId) !=
            std::end(kLevelParameterIds);
@@ -83,8 +85,7 @@ CDlgWizardLogSetupSelectParameters::CDlgWizardLogSetupSelectParameters(ILogSetup
     // Names are shown whole: the column is as wide as its widest name, scrolled when the tree is narrower.
     m_tree->header()->setStretchLastSection(false);
     m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    // The tree asks for the width of that column, so that the names show without scrolling sideways, up
-    // to two fifths of the page: the list of logged parameters takes the rest.
+    // The tree asks for the width of that column, so that the names show without scrolling sideways.
     connect(m_tree->header(), &QHeaderView::sectionResized, this,
             [this](int, int, int width) { AskTreeWidth(width); });
     grid->addWidget(m_tree, 2, 0, 3, 1);
@@ -172,34 +173,23 @@ void CDlgWizardLogSetupSelectParameters::BuildTree()
 
 void CDlgWizardLogSetupSelectParameters::FitListToTexts()
 {
-    // What each column can show: its heading; the instrument's sensor names; the names of its parameters
-    // (a level parameter under each name a measurement mode gives it); the names of the parameters' units.
+    // What each column can show: its heading; the names of every sensor, parameter and unit of the
+    // catalogue, whatever the instrument: the wizard then has one size for every model, which fits the
+    // names of any of them.
     std::array<QStringList, 3> texts;
     for (int column = 0; column < static_cast<int>(texts.size()); ++column) {
         QString heading;
         m_list->GetColumnTitle(column, heading);
         texts[column] << heading;
     }
-    std::vector<CDeviceParameterUnit_s> units;
-    Host().Vesk().CopyDeviceParameterUnits(units);
-    for (int s = 0; s < m_tree->topLevelItemCount(); ++s) {
-        QTreeWidgetItem* sensor = m_tree->topLevelItem(s);
-        texts[0] << ToQString(Host().Vesk().GetSensorTextById(NodeOf(sensor).sensorConnection));
-        for (int c = 0; c < sensor->childCount(); ++c) {
-            const AvailableParameterTreeNodeData_s node = NodeOf(sensor->child(c));
-            texts[1] << ToQString(ParameterIdToText(node.parameterId));
-            if (IsLevelParameter(node.parameterId)) {
-                for (const uint16_t level : kLevelParameterIds) {
-                    texts[1] << ToQString(ParameterIdToText(level));
-                }
-            }
-            texts[2] << ToQString(UnitIdToText(node.unitsId));
-            for (const CDeviceParameterUnit_s& u : units) {
-                if (u.sensorPort == node.sensorConnection && u.parameterNumber == node.parameterNumber) {
-                    texts[2] << ToQString(UnitIdToText(u.unitId));
-                }
-            }
-        }
+    for (const uint16_t sensorType : CatalogueSensorTypeIds()) {
+        texts[0] << ToQString(SensorTypeIdToText(0, sensorType));
+    }
+    for (const uint16_t parameter : CatalogueParameterIds()) {
+        texts[1] << ToQString(ParameterIdToText(parameter));
+    }
+    for (const uint16_t unit : CatalogueUnitIds()) {
+        texts[2] << ToQString(UnitIdToText(unit));
     }
     const QFontMetrics cells(m_list->font());
     const QFontMetrics headings(m_list->header()->font());
@@ -214,9 +204,10 @@ void CDlgWizardLogSetupSelectParameters::FitListToTexts()
     }
     ApplyColumnWidths();
 
-    // The tree shows the same names behind its check boxes, a parameter one step in from its sensor. It
-    // asks for the widest from the start: the wizard takes its size before the page shows a level under
-    // another mode's name, and a page squeezed later would lay the up and down buttons over the list.
+    // The tree shows the same names behind its check boxes, a parameter one step in from its sensor,
+    // whole. It asks for the widest from the start: the wizard takes its size before the page shows a
+    // level under another mode's name, and a page squeezed later would lay the up and down buttons over
+    // the list.
     const QFontMetrics names(m_tree->font());
     const int box = m_tree->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_tree);
     int treeWidest = 0;
@@ -230,9 +221,7 @@ void CDlgWizardLogSetupSelectParameters::FitListToTexts()
 
 void CDlgWizardLogSetupSelectParameters::AskTreeWidth(int columnWidth)
 {
-    constexpr int kTreeMostWidth = 234;
-    m_tree->setMinimumWidth(
-        std::max(m_tree->minimumWidth(), std::min(columnWidth + 2 * m_tree->frameWidth(), kTreeMostWidth)));
+    m_tree->setMinimumWidth(std::max(m_tree->minimumWidth(), columnWidth + 2 * m_tree->frameWidth()));
 }
 
 void CDlgWizardLogSetupSelectParameters::WidenColumnsFor(int row)
@@ -460,7 +449,7 @@ void CDlgWizardLogSetupSelectParameters::ApplyLevelParameterId()
     CLogConfigurationData_s& config = *Config();
     WizardParameter_s* level = nullptr;
     for (int i = 0; i < config.GetParameterCount() && !level; ++i) {
-        if (IsLevelParameter(config.GetParameterAt(i)->parameterId)) {
+        if (IsLevelOutputParameter(config.GetParameterAt(i)->parameterId)) {
             level = config.GetParameterAt(i);
         }
     }

@@ -24,7 +24,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -76,41 +75,9 @@ CDlgPopUpSiteEdit::CDlgPopUpSiteEdit(QWidget* parent, int mode, const QString& s
     connect(m_controls->SiteList(), &QListWidget::itemDoubleClicked, this, [controls] {
         controls->MoveSelectedConnection(controls->SiteList(), controls->AvailableList());
     });
+    // Enter does what OK does wherever the focus is, but on another button; Escape cancels.
+    ok->setDefault(true);
     FillSiteFields();
-    for (QWidget* child : findChildren<QWidget*>()) {
-        child->installEventFilter(this);
-    }
-}
-
-namespace {
-
-bool IsEnterOrEscape(const QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) {
-        return false;
-    }
-    const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
-}
-
-} // namespace
-
-void CDlgPopUpSiteEdit::keyPressEvent(QKeyEvent* event)
-{
-    if (IsEnterOrEscape(event)) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-bool CDlgPopUpSiteEdit::eventFilter(QObject* watched, QEvent* event)
-{
-    if (IsEnterOrEscape(event)) {
-        event->accept();
-        return event->type() == QEvent::KeyPress;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void CDlgPopUpSiteEdit::FillSiteFields()

@@ -27,11 +27,6 @@ public:
 
     SiteFormControls& Controls() { return *m_controls; }
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    // Enter and Escape are swallowed wherever the focus is, a focused button included.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void FillSiteFields();
     bool ReadSiteRecord();

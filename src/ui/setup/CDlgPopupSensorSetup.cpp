@@ -394,8 +394,8 @@ void CDlgPopupSensorSetup::OnSet()
 bool CDlgPopupSensorSetup::ReportSentinelFailure(CSensorPortParameter_s& record, float wanted, uint32_t code,
                                                  bool& lineGone)
 {
-    // As for the unit: the box says the value the instrument now holds, or that it is unknown. The edit
-    // keeps the typed value, so that Set sends it again.
+    // As for the unit: the box says the value the instrument now holds, and the edit shows it after the
+    // box; when it is unknown the edit keeps the typed value, so that Set sends it again.
     float held = 0.0f;
     const uint32_t readBack = ReadBackAfterFailure(
         this, m_vesk, code,
@@ -420,6 +420,9 @@ bool CDlgPopupSensorSetup::ReportSentinelFailure(CSensorPortParameter_s& record,
                                                  u"whether the instrument took the new value is unknown.");
     }
     ShowWriteFailure(kSentinelFailedText, record.parameterNumber, code, heldText, lineGone);
+    if (readBack == 0) {
+        ShowSentinelValue();
+    }
     return true;
 }
 

@@ -1,7 +1,6 @@
 #include "ui/setup/CDlgWizardSpConductivitySetup.h"
 
 #include "controls/BitmapResources.h"
-#include "controls/CDpiTools.h"
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/WidgetTexts.h"
@@ -52,6 +51,8 @@ void CDlgWizardSpConductivitySetup::paintEvent(QPaintEvent* event)
     if (m_background.isNull()) {
         return;
     }
+    // Inside the log set-up wizard the page takes the wizard's size: its picture stretches to it, so
+    // that no text stands outside it.
     QPainter painter(this);
-    CDpiTools().DrawScaledBitmap(0, 0, painter, m_background);
+    painter.drawPixmap(rect(), m_background);
 }

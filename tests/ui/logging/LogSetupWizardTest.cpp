@@ -19,6 +19,7 @@
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/logging/CDlgWizardLogSetupBase.h"
 #include "ui/logging/CDlgWizardLogSetupBasicInformation.h"
+#include "ui/logging/CDlgWizardLogSetupSamplingRateGeneral.h"
 #include "ui/logging/CDlgWizardLogSetupSelectParameters.h"
 #include "ui/logging/CDlgWizardLogSetupStartStop.h"
 #include "ui/logging/CDlgWizardLogSetupSummary.h"
@@ -33,6 +34,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QStackedLayout>
 #include <QTest>
 #include <QTreeWidgetItem>
 #include <fstream>
@@ -668,6 +670,63 @@ TEST_F(LogSetupWizardTest, TheWizardKeepsItsSizeFromPageToPage)
         });
         EXPECT_EQ(wizard->exec(), QDialog::Rejected);
         EXPECT_TRUE(driver.Acted());
+    }
+}
+
+// One size for every instrument model, in every language: Next and Cancel stand where they stood with
+// another model. The parameter tree shows every name whole, and the specific conductance and TDS pages
+// lay their picture under all of their texts, to the wizard's right edge, as the other pages do.
+TEST_F(LogSetupWizardTest, TheWizardHasOneSizeForEveryModel)
+{
+    for (const TestLanguage& language : kTestLanguages) {
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        std::optional<QSize> first;
+        for (const uint16_t type : {1, 3, 5, 12, 18, 21}) {
+            SCOPED_TRACE(type);
+            services.Disconnect();
+            ShowWith(velsim::InstrumentDescription::Defaults(type));
+            auto wizard = MakeWizard();
+            ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
+                QCoreApplication::processEvents();
+                if (!first) {
+                    first = w.size();
+                }
+                EXPECT_EQ(w.size(), *first);
+                auto* pages = w.findChild<QStackedLayout*>();
+                ASSERT_NE(pages, nullptr);
+
+                auto* parameters = PageOf<CDlgWizardLogSetupSelectParameters>(w, kStepSelectParameters);
+                pages->setCurrentWidget(parameters);
+                QCoreApplication::processEvents();
+                CCheckedTreeCtrl& tree = parameters->Tree();
+                const QAbstractItemView& view = tree;
+                EXPECT_GE(tree.header()->sectionSize(0), view.sizeHintForColumn(0));
+                EXPECT_LE(tree.header()->sectionSize(0), tree.viewport()->width());
+
+                for (const LogSetupStep step : {kStepSpecificConductance, kStepTdsFactor}) {
+                    SCOPED_TRACE(step);
+                    QWidget* page = w.PageOfStep(step);
+                    ASSERT_NE(page, nullptr);
+                    pages->setCurrentWidget(page);
+                    QCoreApplication::processEvents();
+                    EXPECT_EQ(w.size(), *first);
+                    // The picture is one colour along a row: its right end is where the page ends.
+                    const QImage shown = page->grab().toImage();
+                    const int row = shown.height() / 2;
+                    EXPECT_EQ(shown.pixelColor(shown.width() - 2, row), shown.pixelColor(1, row));
+                    for (const QWidget* child : page->findChildren<QWidget*>()) {
+                        if (child->isVisible()) {
+                            EXPECT_LE(child->geometry().right(), page->rect().right())
+                                << child->metaObject()->className();
+                        }
+                    }
+                }
+                w.OnCancelWizard();
+            });
+            wizard->exec();
+            EXPECT_TRUE(driver.Acted());
+        }
     }
 }
 

@@ -91,23 +91,58 @@ TEST_F(SiteFormsTest, ASiteWithoutAPhotoOpensNoFile)
     }
 }
 
-TEST_F(SiteFormsTest, TheSiteDialogSwallowsEnterAndEscapeWhereverTheFocusIs)
+// Add Site answers the keys as every dialog does: Escape cancels wherever the focus is, Enter does what
+// OK does (a refused name keeps the dialog open with its box).
+TEST_F(SiteFormsTest, TheSiteDialogCancelsOnEscapeAndSavesOnEnter)
 {
-    CDlgPopUpSiteEdit dialog(nullptr, CDlgPopUpSiteEdit::kModeNew, QString());
-    dialog.show();
-    dialog.Controls().NameEdit()->setText(QStringLiteral("Keyed"));
-    for (QWidget* target : {static_cast<QWidget*>(dialog.Controls().NameEdit()),
-                            static_cast<QWidget*>(FindControl<QPushButton>(&dialog, kIdOk)),
-                            static_cast<QWidget*>(FindControl<QPushButton>(&dialog, kIdCancel))}) {
+    using Target = std::function<QWidget*(CDlgPopUpSiteEdit&)>;
+    const Target nameEdit = [](CDlgPopUpSiteEdit& d) -> QWidget* { return d.Controls().NameEdit(); };
+    const Target available = [](CDlgPopUpSiteEdit& d) -> QWidget* { return d.Controls().AvailableList(); };
+    const Target okButton = [](CDlgPopUpSiteEdit& d) -> QWidget* {
+        return FindControl<QPushButton>(&d, kIdOk);
+    };
+    const Target cancelButton = [](CDlgPopUpSiteEdit& d) -> QWidget* {
+        return FindControl<QPushButton>(&d, kIdCancel);
+    };
+    struct Case
+    {
+        const char* name;
+        Target target;
+        Qt::Key key;
+        const char16_t* siteName;
+        int result;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"Escape in the name", nameEdit, Qt::Key_Escape, u"Escaped1", QDialog::Rejected, false},
+        {"Escape on OK", okButton, Qt::Key_Escape, u"Escaped2", QDialog::Rejected, false},
+        {"Escape on Cancel", cancelButton, Qt::Key_Escape, u"Escaped3", QDialog::Rejected, false},
+        {"Enter in the name", nameEdit, Qt::Key_Return, u"Entered1", QDialog::Accepted, true},
+        {"keypad Enter in the name", nameEdit, Qt::Key_Enter, u"Entered2", QDialog::Accepted, true},
+        {"Enter in the connection list", available, Qt::Key_Return, u"Entered3", QDialog::Accepted, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDlgPopUpSiteEdit dialog(nullptr, CDlgPopUpSiteEdit::kModeNew, QString());
+        dialog.show();
+        dialog.Controls().NameEdit()->setText(QString::fromUtf16(c.siteName));
+        QWidget* target = c.target(dialog);
         ASSERT_TRUE(target);
-        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-            QTest::keyClick(target, key);
-            EXPECT_TRUE(dialog.isVisible()) << target->metaObject()->className() << " " << key;
-        }
+        target->setFocus();
+        QTest::keyClick(target, c.key);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), c.result);
+        CLocation stored;
+        EXPECT_EQ(Sites().GetSite(c.siteName, stored) == 0, c.stored);
     }
-    EXPECT_EQ(dialog.result(), 0);
-    CLocation stored;
-    EXPECT_NE(Sites().GetSite(u"Keyed", stored), 0);
+
+    const size_t boxesBefore = BoxTexts().size();
+    CDlgPopUpSiteEdit blank(nullptr, CDlgPopUpSiteEdit::kModeNew, QString());
+    blank.show();
+    blank.Controls().NameEdit()->setText(QString());
+    QTest::keyClick(blank.Controls().NameEdit(), Qt::Key_Return);
+    EXPECT_TRUE(blank.isVisible());
+    EXPECT_EQ(BoxTexts().size(), boxesBefore + 1);
 }
 
 TEST_F(SiteFormsTest, EnterInTheGroupNameSavesTheGroup)

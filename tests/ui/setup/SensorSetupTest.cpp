@@ -343,6 +343,7 @@ TEST_F(SensorSetupFaultTest, AFailedSentinelWriteSaysTheValueTheInstrumentHolds)
             host.With([](velsim::Instrument& i) { return i.Bank().GetF32(kSetupPortBlock + 5); });
         const std::vector<std::string> all = BoxTexts();
         const std::vector<std::string> shown(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        const std::string field = Sentinel(*dialog).text().toStdString();
         dialog.reset();
         facade.Disconnect();
         server.Stop();
@@ -368,6 +369,9 @@ TEST_F(SensorSetupFaultTest, AFailedSentinelWriteSaysTheValueTheInstrumentHolds)
         heldOld += held == -99999.0f;
         EXPECT_NE(shown[0].find("The parameter's sentinel value is now -99999"), std::string::npos)
             << shown[0];
+        // After the box the field shows the value the box named, not the refused one typed.
+        EXPECT_NE(shown[0].find("The parameter's sentinel value is now " + field + "."), std::string::npos)
+            << field << " / " << shown[0];
     }
     EXPECT_GT(takenAfterLostAnswer, 0);
     EXPECT_GT(heldOld, 0);
@@ -607,10 +611,13 @@ TEST_F(SensorSetupTest, AValueTheInstrumentRefusedIsSentAgainBySet)
     Button(*dialog, SensorSetupDialog::kSetButton).click();
     EXPECT_FLOAT_EQ(host.With([](velsim::Instrument& i) { return i.Bank().GetF32(kSetupPortBlock + 5); }),
                     stored);
+    // After the box the field shows the value the instrument holds, not the refused one.
+    EXPECT_NE(Sentinel(*dialog).text(), QStringLiteral("-1234.5"));
 
-    // The instrument answers again: the same number is written.
+    // The instrument answers again: the same number typed again is written.
     host.Faults().Clear();
     const uint64_t frames = host.Frames();
+    Sentinel(*dialog).setText(QStringLiteral("-1234.5"));
     Button(*dialog, SensorSetupDialog::kSetButton).click();
     EXPECT_GT(host.Frames(), frames);
     EXPECT_FLOAT_EQ(host.With([](velsim::Instrument& i) { return i.Bank().GetF32(kSetupPortBlock + 5); }),
