@@ -512,6 +512,30 @@ TEST_F(ProbeSetupTest, FirmwareTheInstrumentRefusesSaysOnceItIsLeftInItsBootCode
     EXPECT_FALSE(facade.IsConnected());
 }
 
+// An update the instrument refuses before it leaves its firmware names the version it still runs as
+// Device Setup shows it, "2.10", in every language.
+TEST_F(ProbeSetupTest, TheFailedUpdatesBoxWritesTheVersionTheInstrumentRunsAsDeviceSetupDoes)
+{
+    ShortenUploadTimeOuts();
+    WriteImage("p5-220.bin", 1, 220);
+    velsim::InstrumentDescription desc = Instrument();
+    desc.device.firmware = 210;
+    ServeOnPtyWith(desc);
+    EXPECT_EQ(Control<QLabel>(Panel::kFirmwareVersionValue)->text(), QStringLiteral("2.10"));
+    for (const TestLanguage& language : kTestLanguages) {
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        boxes.emplace(kMessageBoxIdOk);
+        // The write that would switch the instrument to its boot code is refused.
+        AddFault("exception:4,fn=6");
+        panel->UpdateDeviceFirmware();
+        host.Faults().Clear();
+        ASSERT_EQ(BoxTexts().size(), 1u);
+        EXPECT_NE(BoxTexts()[0].find(" 2.10"), std::string::npos) << BoxTexts()[0];
+        EXPECT_EQ(BoxTexts()[0].find("2,10"), std::string::npos) << BoxTexts()[0];
+    }
+}
+
 TEST_F(ProbeSetupTest, AFailedUploadIsReportedOnceWithItsCode)
 {
     ShortenUploadTimeOuts();
