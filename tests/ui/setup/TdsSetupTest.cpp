@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -110,6 +111,33 @@ TEST_F(TdsSetupTest, FactorsOutsideTheRangeAreRefusedAndTheEndsPass)
             ASSERT_EQ(texts.size(), before + 1) << c.text;
             EXPECT_EQ(texts.back(), RangeText()) << c.text;
         }
+    }
+}
+
+// The range box names the factor's range in the language, as its neighbours with their warning icon.
+TEST_F(TdsSetupTest, TheRangeBoxNamesTheFactorsRangeInTheLanguageWithAWarningIcon)
+{
+    const std::pair<int, std::string> cases[] = {
+        {0, "Please enter a value for TDS factor between 0.001 and 10.000."},
+        {2, "Veuillez saisir pour le facteur TDS une valeur comprise entre 0,001 et 10,000."},
+        {5, "Bitte geben Sie für den TDS-Faktor einen Wert zwischen 0,001 und 10,000 ein."},
+        {14, "Пожалуйста, введите значение коэффициента общего содержания растворенных веществ (TDS) от "
+             "0,001 до 10,000."},
+    };
+    for (const auto& [index, shown] : cases) {
+        const TestLanguage& language = *std::find_if(std::begin(kTestLanguages), std::end(kTestLanguages),
+                                                     [&](const TestLanguage& l) { return l.index == index; });
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        boxes.emplace(kMessageBoxIdOk);
+        RunWizard([&](Wizard& w) {
+            Edit(w).setText(QStringLiteral("11"));
+            Finish(w);
+            w.reject();
+        });
+        ASSERT_EQ(boxes->Requests().size(), 1u);
+        EXPECT_EQ(BoxTexts()[0], shown);
+        EXPECT_EQ(boxes->Requests()[0].style & kMessageBoxIconMask, kMessageBoxIconWarning);
     }
 }
 
