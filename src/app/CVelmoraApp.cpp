@@ -78,24 +78,24 @@ CVelmoraApp::~CVelmoraApp()
 
 bool CVelmoraApp::InitInstance(const CWideString& openedFile)
 {
-    // The guard comes before the language: these two warnings are always English.
-    const InstanceState state = m_guard.Acquire(m_lockFolder);
-    if (state == InstanceState::VirtualLogger) {
-        ShowWarning(kVirtualLoggerRunningText);
-        m_guard.Release();
-        return false;
-    }
-    if (state == InstanceState::AnotherInstance) {
-        ShowWarning(FormatTextOf(kAnotherInstanceFormat, kDefaultPromptCaption));
-        m_guard.Release();
-        return false;
-    }
-    QApplication::setApplicationName(QString::fromUtf16(kDefaultPromptCaption));
-
+    // The language comes before the guard, so that a second start is told in the user's language.
     ReloadSystemSettings();
     SetTextTableHost(std::make_shared<WorkingFolderTextTableHost>());
     m_languageIndex = LanguageIndexForLocaleId(GetLocaleId());
     ApplyLanguage(m_languageIndex);
+
+    const InstanceState state = m_guard.Acquire(m_lockFolder);
+    if (state == InstanceState::VirtualLogger) {
+        ShowWarning(ProgramText(kVirtualLoggerRunningText));
+        m_guard.Release();
+        return false;
+    }
+    if (state == InstanceState::AnotherInstance) {
+        ShowWarning(FormatTextOf(ProgramText(kAnotherInstanceFormat), kDefaultPromptCaption));
+        m_guard.Release();
+        return false;
+    }
+    QApplication::setApplicationName(QString::fromUtf16(kDefaultPromptCaption));
 
     TWTools::StartSocketLibrary();
 

@@ -24,12 +24,12 @@ void CDlgResetAllDeviceCommSettings::OnJobDone()
 {
     if (static_cast<int32_t>(GetResultCode()) >= 0) {
         GetPromptSink().ShowBox(this,
-                                QStringLiteral("All device communications settings have now been reset to the "
-                                               "Tarnix factory defaults of 19200,8,E,1,RTU at device address 1."),
+                                ProgramTextString(u"All device communications settings have now been reset to the "
+                                                  u"Tarnix factory defaults of 19200,8,E,1,RTU at device address 1."),
                                 kMessageBoxIconInformation);
         return;
     }
     GetPromptSink().ShowBox(
-        this, QString::asprintf("An error occurred during reset - error code: %08x", GetResultCode()),
+        this, ProgramTextWithCode(u"An error occurred during reset - error code: %08x", GetResultCode()),
         kMessageBoxIconError);
 }

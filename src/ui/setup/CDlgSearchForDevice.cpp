@@ -30,7 +30,7 @@ void CDlgSearchForDevice::OnJobDone()
 {
     if (static_cast<int32_t>(GetResultCode()) < 0) {
         GetPromptSink().ShowBox(
-            this, QString::asprintf("An error occurred during search - error code: %08x", GetResultCode()),
+            this, ProgramTextWithCode(u"An error occurred during search - error code: %08x", GetResultCode()),
             kMessageBoxIconError);
     }
 }
