@@ -1,6 +1,7 @@
 #include "ui/setup/CDlgResetAllDeviceCommSettings.h"
 
 #include "controls/IPromptSink.h"
+#include "controls/WidgetTexts.h"
 #include "services/CMVesk.h"
 
 namespace {

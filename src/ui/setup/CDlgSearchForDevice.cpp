@@ -1,6 +1,7 @@
 #include "ui/setup/CDlgSearchForDevice.h"
 
 #include "controls/IPromptSink.h"
+#include "controls/WidgetTexts.h"
 #include "services/CMVesk.h"
 
 namespace {
