@@ -7049,7 +7049,7 @@ constexpr ProgramTextRow kRows[] = {
        {kJapanese, u"更新一覧をダウンロードできませんでした - エラー: %08X"},
        {kSpanish, u"No se pudo descargar la lista de actualizaciones - Error: %08X"},
        {kItalian, u"Impossibile scaricare l'elenco degli aggiornamenti - Errore: %08X"},
-       {kPortuguese, u"Falha ao baixar a lista de atualizações - Erro: %08X"},
+       {kPortuguese, u"Falha no download da lista de atualizações - Erro: %08X"},
        {kDanish, u"Opdateringslisten kunne ikke hentes - Fejl: %08X"},
        {kChineseSimplified, u"无法下载更新列表 - 错误: %08X"},
        {kChineseTraditional, u"無法下載更新清單 - 錯誤: %08X"}}}},
@@ -7060,18 +7060,22 @@ constexpr ProgramTextRow kRows[] = {
        {kJapanese, u"インストールファイルをダウンロードできませんでした - エラー: %08X"},
        {kSpanish, u"No se pudo descargar el archivo de instalación - Error: %08X"},
        {kItalian, u"Impossibile scaricare il file di installazione - Errore: %08X"},
-       {kPortuguese, u"Falha ao baixar o arquivo de instalação - Erro: %08X"},
+       {kPortuguese, u"Falha no download do arquivo de instalação - Erro: %08X"},
        {kDanish, u"Installationsfilen kunne ikke hentes - Fejl: %08X"},
        {kChineseSimplified, u"无法下载安装文件 - 错误: %08X"},
        {kChineseTraditional, u"無法下載安裝檔案 - 錯誤: %08X"}}}},
     {u"Failed to launch installation with EC: %u. You will have perform install manually",
-     {{{kGerman, u"Die Installation konnte nicht gestartet werden (Fehlercode %u). Bitte installieren Sie manuell."},
-       {kFrench, u"Impossible de lancer l'installation (code d'erreur %u). Vous devrez installer manuellement."},
+     {{{kGerman, u"Die Installation konnte nicht gestartet werden (Fehlercode %u). Bitte installieren Sie "
+                 u"manuell."},
+       {kFrench, u"Impossible de lancer l'installation (code d'erreur %u). Vous devrez installer "
+                 u"manuellement."},
        {kRussian, u"Не удалось запустить установку (код ошибки %u). Выполните установку вручную."},
        {kJapanese, u"インストールを開始できませんでした (エラーコード %u)。手動でインストールしてください。"},
        {kSpanish, u"No se pudo iniciar la instalación (código de error %u). Deberá instalar manualmente."},
-       {kItalian, u"Impossibile avviare l'installazione (codice di errore %u). Sarà necessario installare manualmente."},
-       {kPortuguese, u"Falha ao iniciar a instalação (código de erro %u). Você terá de instalar manualmente."},
+       {kItalian, u"Impossibile avviare l'installazione (codice di errore %u). Sarà necessario installare "
+                  u"manualmente."},
+       {kPortuguese, u"Falha ao iniciar a instalação (código de erro %u). Você terá de instalar "
+                     u"manualmente."},
        {kDanish, u"Installationen kunne ikke startes (fejlkode %u). Du skal installere manuelt."},
        {kChineseSimplified, u"无法启动安装 (错误代码 %u)。您需要手动安装。"},
        {kChineseTraditional, u"無法啟動安裝 (錯誤代碼 %u)。您需要手動安裝。"}}}},
@@ -7098,14 +7102,21 @@ constexpr ProgramTextRow kRows[] = {
        {kChineseSimplified, u"Velmora 5 不能与 Velmora Virtual Pryvel 同时运行。"},
        {kChineseTraditional, u"Velmora 5 不能與 Velmora Virtual Pryvel 同時執行。"}}}},
     {u"Modbus Exception - Attempting to write a register that is read-only during logging.",
-     {{{kGerman, u"Modbus-Ausnahme - Es wird versucht, ein Register zu schreiben, das während des Loggens schreibgeschützt ist."},
-       {kFrench, u"Exception Modbus - Tentative d'écriture d'un registre en lecture seule pendant l'enregistrement."},
-       {kRussian, u"Исключение Modbus - Попытка записи в регистр, доступный только для чтения во время записи журнала."},
+     {{{kGerman, u"Modbus-Ausnahme - Es wird versucht, ein Register zu schreiben, das während des Loggens "
+                 u"schreibgeschützt ist."},
+       {kFrench, u"Exception Modbus - Tentative d'écriture d'un registre en lecture seule pendant "
+                 u"l'enregistrement."},
+       {kRussian, u"Исключение Modbus - Попытка записи в регистр, доступный только для чтения во время "
+                  u"записи журнала."},
        {kJapanese, u"Modbus 例外 - ログ中は読み取り専用のレジスタに書き込もうとしています。"},
-       {kSpanish, u"Excepción Modbus - Intento de escribir un registro que es de solo lectura durante el registro."},
-       {kItalian, u"Eccezione Modbus - tentativo di scrivere un registro di sola lettura durante la registrazione."},
-       {kPortuguese, u"Exceção Modbus - tentativa de gravar um registrador que é somente leitura durante o registro."},
-       {kDanish, u"Modbus-undtagelse - forsøg på at skrive et register, der er skrivebeskyttet under logning."},
+       {kSpanish, u"Excepción Modbus - Intento de escribir un registro que es de solo lectura durante el "
+                  u"registro."},
+       {kItalian, u"Eccezione Modbus - tentativo di scrivere un registro di sola lettura durante la "
+                  u"registrazione."},
+       {kPortuguese, u"Exceção Modbus - tentativa de gravar um registrador que é somente leitura durante o "
+                     u"registro."},
+       {kDanish, u"Modbus-undtagelse - forsøg på at skrive et register, der er skrivebeskyttet under "
+                 u"logning."},
        {kChineseSimplified, u"Modbus 异常 - 正在尝试写入记录期间为只读的寄存器。"},
        {kChineseTraditional, u"Modbus 例外 - 正在嘗試寫入記錄期間為唯讀的暫存器。"}}}},
     {u"Modbus Exception - Data log memory is full.",
@@ -7154,16 +7165,25 @@ constexpr ProgramTextRow kRows[] = {
        {kChineseTraditional, u"Modbus 例外 - 資料記錄命令序列無效。"}}}},
     {u"All device communications settings have now been reset to the Tarnix factory defaults of "
      u"19200,8,E,1,RTU at device address 1.",
-     {{{kGerman, u"Alle Kommunikationseinstellungen des Geräts wurden jetzt auf die Tarnix-Werkseinstellungen 19200,8,E,1,RTU an Geräteadresse 1 zurückgesetzt."},
-       {kFrench, u"Tous les paramètres de communication de l'appareil ont été réinitialisés aux valeurs d'usine Tarnix : 19200,8,E,1,RTU à l'adresse d'appareil 1."},
-       {kRussian, u"Все параметры связи устройства сброшены к заводским настройкам Tarnix: 19200,8,E,1,RTU, адрес устройства 1."},
-       {kJapanese, u"機器のすべての通信設定を Tarnix の工場出荷時の設定 (19200,8,E,1,RTU、機器アドレス 1) にリセットしました。"},
-       {kSpanish, u"Todos los parámetros de comunicación del dispositivo se han restablecido a los valores de fábrica de Tarnix: 19200,8,E,1,RTU en la dirección de dispositivo 1."},
-       {kItalian, u"Tutte le impostazioni di comunicazione del dispositivo sono state ripristinate ai valori di fabbrica Tarnix: 19200,8,E,1,RTU all'indirizzo dispositivo 1."},
-       {kPortuguese, u"Todas as configurações de comunicação do dispositivo foram redefinidas para os padrões de fábrica da Tarnix: 19200,8,E,1,RTU no endereço de dispositivo 1."},
-       {kDanish, u"Alle enhedens kommunikationsindstillinger er nu nulstillet til Tarnix' fabriksindstillinger 19200,8,E,1,RTU på enhedsadresse 1."},
+     {{{kGerman, u"Alle Kommunikationseinstellungen des Geräts wurden jetzt auf die "
+                 u"Tarnix-Werkseinstellungen 19200,8,E,1,RTU an Geräteadresse 1 zurückgesetzt."},
+       {kFrench, u"Tous les paramètres de communication de l'appareil ont été réinitialisés aux valeurs "
+                 u"d'usine Tarnix : 19200,8,E,1,RTU à l'adresse d'appareil 1."},
+       {kRussian, u"Все параметры связи устройства сброшены к заводским настройкам Tarnix: 19200,8,E,1,RTU, "
+                  u"адрес устройства 1."},
+       {kJapanese, u"機器のすべての通信設定を Tarnix の工場出荷時の設定 (19200,8,E,1,RTU、機器アドレス 1) "
+                   u"にリセットしました。"},
+       {kSpanish, u"Todos los parámetros de comunicación del dispositivo se han restablecido a los valores "
+                  u"de fábrica de Tarnix: 19200,8,E,1,RTU en la dirección de dispositivo 1."},
+       {kItalian, u"Tutte le impostazioni di comunicazione del dispositivo sono state ripristinate ai valori "
+                  u"di fabbrica Tarnix: 19200,8,E,1,RTU all'indirizzo dispositivo 1."},
+       {kPortuguese, u"Todas as configurações de comunicação do dispositivo foram redefinidas para os "
+                     u"padrões de fábrica da Tarnix: 19200,8,E,1,RTU no endereço de dispositivo 1."},
+       {kDanish, u"Alle enhedens kommunikationsindstillinger er nu nulstillet til Tarnix' "
+                 u"fabriksindstillinger 19200,8,E,1,RTU på enhedsadresse 1."},
        {kChineseSimplified, u"设备的所有通信设置现已重置为 Tarnix 出厂默认值 19200,8,E,1,RTU，设备地址 1。"},
-       {kChineseTraditional, u"裝置的所有通訊設定現已重設為 Tarnix 出廠預設值 19200,8,E,1,RTU，裝置位址 1。"}}}},
+       {kChineseTraditional, u"裝置的所有通訊設定現已重設為 Tarnix 出廠預設值 19200,8,E,1,RTU，裝置位址 "
+                             u"1。"}}}},
     {u"Well",
      {{{kGerman, u"Brunnen"},
        {kFrench, u"Puits"},

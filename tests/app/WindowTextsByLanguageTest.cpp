@@ -133,10 +133,8 @@ struct DiagramCaptionCase
 };
 
 const DiagramCaptionCase kDepthToWaterCaptions[] = {
-    {1031, "Wasserstandstiefe (DTW)"},
-    {1049, "Глубина до воды (DTW)"},
-    {1040, "Profondità dell'acqua (DTW)"},
-    {3082, "Profundidad hasta el agua (DTW)"},
+    {1031, "Wasserstandstiefe (DTW)"},     {1049, "Глубина до воды (DTW)"},
+    {1040, "Profondità dell'acqua (DTW)"}, {3082, "Profundidad hasta el agua (DTW)"},
     {1033, "Depth to Water (DTW)"},
 };
 

@@ -480,9 +480,10 @@ bool CDlgStdCheckForAppUpdate::LaunchInstaller()
         errorCode = 2; // the desktop's opener is missing
     }
     if (errorCode != 0) {
-        ShowError(this, ProgramTextWithCode(u"Failed to launch installation with EC: %u. You will have perform "
-                                            u"install manually",
-                                            errorCode));
+        ShowError(this,
+                  ProgramTextWithCode(u"Failed to launch installation with EC: %u. You will have perform "
+                                      u"install manually",
+                                      errorCode));
         return false;
     }
     return true;

@@ -24,10 +24,11 @@ uint32_t CDlgResetAllDeviceCommSettings::RunJob(CMVesk& vesk, uint16_t port)
 void CDlgResetAllDeviceCommSettings::OnJobDone()
 {
     if (static_cast<int32_t>(GetResultCode()) >= 0) {
-        GetPromptSink().ShowBox(this,
-                                ProgramTextString(u"All device communications settings have now been reset to the "
-                                                  u"Tarnix factory defaults of 19200,8,E,1,RTU at device address 1."),
-                                kMessageBoxIconInformation);
+        GetPromptSink().ShowBox(
+            this,
+            ProgramTextString(u"All device communications settings have now been reset to the "
+                              u"Tarnix factory defaults of 19200,8,E,1,RTU at device address 1."),
+            kMessageBoxIconInformation);
         return;
     }
     GetPromptSink().ShowBox(

@@ -372,14 +372,16 @@ TEST_F(BluetoothCableSettingsTest, TheFailedKeyAndScheduleBoxesReadInTheLanguage
     };
     const Case cases[] = {
         {0, "Failed to set pass key.\n", "Failed to set schedule.\n"},
-        {5, "Der Kennschlüssel konnte nicht gesetzt werden.\n", "Der Weckplan konnte nicht gesetzt werden.\n"},
+        {5, "Der Kennschlüssel konnte nicht gesetzt werden.\n",
+         "Der Weckplan konnte nicht gesetzt werden.\n"},
         {14, "Не удалось задать ключ доступа.\n", "Не удалось задать расписание пробуждения.\n"},
         {2, "Impossible de définir la clé d'accès.\n", "Impossible de définir le planning de réveil.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
-        const ScopedLanguage scoped(*std::find_if(std::begin(kTestLanguages), std::end(kTestLanguages),
-                                                  [&](const TestLanguage& l) { return l.index == c.language; }));
+        const ScopedLanguage scoped(
+            *std::find_if(std::begin(kTestLanguages), std::end(kTestLanguages),
+                          [&](const TestLanguage& l) { return l.index == c.language; }));
         boxes.emplace(kMessageBoxIdOk);
         OpenOn(1234);
         Passkey()->setText(QStringLiteral("77"));
