@@ -685,8 +685,7 @@ TEST_F(LogSetupWizardTest, TheFullLogDirectoryBoxGivesTheInstrumentsRefusalInThe
         {14, "[810100A2] Исключение Modbus - Каталог журналов данных заполнен."},
     };
     for (const auto& [index, refusal] : cases) {
-        const TestLanguage& language = *std::find_if(std::begin(kTestLanguages), std::end(kTestLanguages),
-                                                     [&](const TestLanguage& l) { return l.index == index; });
+        const TestLanguage& language = TestLanguageOf(index);
         SCOPED_TRACE(language.name);
         const ScopedLanguage scoped(language);
         const size_t before = BoxTexts().size();

@@ -18,8 +18,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <algorithm>
-
 namespace {
 
 using Ids = ConnectionSettingsControls;
@@ -187,8 +185,7 @@ TEST_F(SettingsCommTest, TheFailedSearchsBoxReadsInTheLanguage)
     };
     CDlgPopupSettingsComm dialog(facade, Settings());
     for (const auto& [index, shown] : cases) {
-        const TestLanguage& language = *std::find_if(std::begin(kTestLanguages), std::end(kTestLanguages),
-                                                     [&](const TestLanguage& l) { return l.index == index; });
+        const TestLanguage& language = TestLanguageOf(index);
         const ScopedLanguage scoped(language);
         dialog.OnSearchFinished(0x83010001, CConnectionParams());
         ASSERT_FALSE(BoxTexts().empty()) << language.name;

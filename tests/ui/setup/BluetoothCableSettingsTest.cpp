@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -379,9 +378,7 @@ TEST_F(BluetoothCableSettingsTest, TheFailedKeyAndScheduleBoxesReadInTheLanguage
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
-        const ScopedLanguage scoped(
-            *std::find_if(std::begin(kTestLanguages), std::end(kTestLanguages),
-                          [&](const TestLanguage& l) { return l.index == c.language; }));
+        const ScopedLanguage scoped(TestLanguageOf(c.language));
         boxes.emplace(kMessageBoxIdOk);
         OpenOn(1234);
         Passkey()->setText(QStringLiteral("77"));

@@ -529,8 +529,7 @@ TEST_F(ProbeSetupTest, TheFailedUpdatesBoxWritesTheVersionTheInstrumentRunsAsDev
         {14, "В приборе работает микропрограмма 2.10."},
     };
     for (const auto& [index, runs] : cases) {
-        const TestLanguage& language = *std::find_if(std::begin(kTestLanguages), std::end(kTestLanguages),
-                                                     [&](const TestLanguage& l) { return l.index == index; });
+        const TestLanguage& language = TestLanguageOf(index);
         SCOPED_TRACE(language.name);
         const ScopedLanguage scoped(language);
         boxes.emplace(kMessageBoxIdOk);

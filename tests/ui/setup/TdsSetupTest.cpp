@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -125,8 +124,7 @@ TEST_F(TdsSetupTest, TheRangeBoxNamesTheFactorsRangeInTheLanguageWithAWarningIco
              "0,001 до 10,000."},
     };
     for (const auto& [index, shown] : cases) {
-        const TestLanguage& language = *std::find_if(std::begin(kTestLanguages), std::end(kTestLanguages),
-                                                     [&](const TestLanguage& l) { return l.index == index; });
+        const TestLanguage& language = TestLanguageOf(index);
         SCOPED_TRACE(language.name);
         const ScopedLanguage scoped(language);
         boxes.emplace(kMessageBoxIdOk);
