@@ -43,7 +43,11 @@ install(CODE "
   if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
     find_program(update_mime update-mime-database)
     if(update_mime)
-      execute_process(COMMAND \"\${update_mime}\" \"\${velmora_root}/${CMAKE_INSTALL_DATADIR}/mime\")
+      # Its note that the folder is not searched by the desktop is install.sh's to tell in one line; its
+      # errors still show.
+      execute_process(COMMAND \"\${CMAKE_COMMAND}\" -E env
+                              \"XDG_DATA_DIRS=\${velmora_root}/${CMAKE_INSTALL_DATADIR}:\$ENV{XDG_DATA_DIRS}\"
+                              \"\${update_mime}\" \"\${velmora_root}/${CMAKE_INSTALL_DATADIR}/mime\")
     endif()
     find_program(update_desktop update-desktop-database)
     if(update_desktop)

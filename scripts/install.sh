@@ -13,3 +13,8 @@ scripts/build.sh --progress default velmora velmora-sim
 build=build/default
 cmake --install "$build" --prefix "$prefix" >/dev/null
 echo "Installed into $prefix; start it with $prefix/bin/velmora or from the desktop's menu."
+# The desktop finds the menu entry and the ".vml" type only in the folders it searches.
+searched=":${XDG_DATA_HOME:-$HOME/.local/share}:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}:"
+if [[ "$searched" != *":$prefix/share:"* && "$searched" != *":$prefix/share/:"* ]]; then
+  echo "The desktop does not search $prefix/share: add it to XDG_DATA_DIRS for the menu entry and the .vml type."
+fi

@@ -28,7 +28,9 @@ done < <(printf '%s\n' "${folders[@]}" | sort -ru)
 # the last of those files.
 mime=$prefix/share/mime
 if [[ -d "$mime/packages" ]]; then
-  command -v update-mime-database >/dev/null && update-mime-database "$mime"
+  # Without its note that the folder is not searched by the desktop; its errors still show.
+  command -v update-mime-database >/dev/null &&
+    XDG_DATA_DIRS="$prefix/share:${XDG_DATA_DIRS:-}" update-mime-database "$mime"
 elif [[ -d "$mime" ]]; then
   rm -rf -- "$mime"
 fi

@@ -78,15 +78,20 @@ CVelmoraApp::~CVelmoraApp()
 
 bool CVelmoraApp::InitInstance(const CWideString& openedFile)
 {
-    // The guard comes before the language: these two warnings are always English.
+    // The language comes before the guard, so that a second start is told in the user's language.
+    ReloadSystemSettings();
+    SetTextTableHost(std::make_shared<WorkingFolderTextTableHost>());
+    m_languageIndex = LanguageIndexForLocaleId(GetLocaleId());
+    ApplyLanguage(m_languageIndex);
+
     const InstanceState state = m_guard.Acquire(m_lockFolder);
     if (state == InstanceState::VirtualLogger) {
-        ShowWarning(kVirtualLoggerRunningText);
+        ShowWarning(ProgramText(kVirtualLoggerRunningText));
         m_guard.Release();
         return false;
     }
     if (state == InstanceState::AnotherInstance) {
-        ShowWarning(FormatTextOf(kAnotherInstanceFormat, kDefaultPromptCaption));
+        ShowWarning(FormatTextOf(ProgramText(kAnotherInstanceFormat), kDefaultPromptCaption));
         m_guard.Release();
         return false;
     }
@@ -94,10 +99,6 @@ bool CVelmoraApp::InitInstance(const CWideString& openedFile)
 
     // A damaged settings file is kept and told before anything runs on the settings it cannot give.
     KeepDamagedSettingsFiles();
-    ReloadSystemSettings();
-    SetTextTableHost(std::make_shared<WorkingFolderTextTableHost>());
-    m_languageIndex = LanguageIndexForLocaleId(GetLocaleId());
-    ApplyLanguage(m_languageIndex);
 
     TWTools::StartSocketLibrary();
 

@@ -1,6 +1,7 @@
 #include "controls/WidgetTexts.h"
 
 #include "controls/ControlIds.h"
+#include "foundation/TextFormat.h"
 #include "foundation/TextTables.h"
 #include "sitedb/MessageTexts.h"
 #include "texts/ProgramTexts.h"
@@ -49,6 +50,11 @@ QString MessageText(uint32_t id)
 QString ProgramTextString(const char16_t* english)
 {
     return QString::fromUtf16(ProgramText(english));
+}
+
+QString ProgramTextWithCode(const char16_t* english, uint32_t code)
+{
+    return QString::fromStdU16String(FormatTextOf(ProgramText(english), code));
 }
 
 QString MessageTextWithSuffix(uint32_t id, int suffix)

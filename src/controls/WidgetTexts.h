@@ -21,6 +21,9 @@ CWideString ToWideString(const QString& text);
 QString MessageText(uint32_t id);
 // A text this program adds without a table row, in the selected language (ProgramText).
 QString ProgramTextString(const char16_t* english);
+// A text of the program's table whose one placeholder takes a result or error code, in the selected
+// language.
+QString ProgramTextWithCode(const char16_t* english, uint32_t code);
 // The same with suffix 1 ":" or 2 "..." appended, as the labels of the dialogs take them.
 QString MessageTextWithSuffix(uint32_t id, int suffix);
 

@@ -4,6 +4,7 @@
 #include "services/CMVeskWrappers.h"
 
 #include "device/DeviceModels.h"
+#include "device/DeviceRecords.h"
 #include "families/ISensor_Interface.h"
 #include "foundation/IMessageSink.h"
 #include "modbus/ModbusResultCodes.h"
@@ -632,7 +633,7 @@ int CMVesk::UpdateFirmware(const CWideString& path)
                            u"at the connect loads the firmware and finishes the update.");
             } else if (found.asked) {
                 held = CWideString(FormatTextOf(ProgramText(u"The instrument runs firmware %s."),
-                                                FormatTextOf(u"%.2f", found.version / 100.0).c_str())
+                                                FormatVersionText(found.version).GetBuffer())
                                        .c_str());
             }
             m_firmwareRunsAsConnected =

@@ -1,11 +1,15 @@
 // Texts of the windows in the languages the program speaks, where they stood in English: the program's
 // own literals (the pH/ORP choices, the barometer range), rows their language's table keeps in English
-// (the general settings, the barometer label), and two buttons that read alike (sensor set-up).
+// (the general settings, the barometer label), and two buttons that read alike (sensor set-up); the
+// captions of the level diagram and the warning of a second start.
 #include "AppTestSupport.h"
 
 #include "app/CMainFrame.h"
+#include "app/InstanceGuard.h"
 #include "app/LanguageSelection.h"
+#include "controls/CImageExt.h"
 #include "controls/ControlIds.h"
+#include "controls/LevelModeDiagram.h"
 #include "services/ISettings.h"
 #include "ui/calibration/CDlgWizFrame_CalOlvar.h"
 #include "ui/calibration/CDlgWizFrame_CalPHORP.h"
@@ -17,6 +21,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -117,6 +122,62 @@ TEST_F(WindowTextsByLanguageTest, TextsLeftInEnglishReadInTheLanguage)
         EXPECT_EQ(ShownText(app, c.window, c.controlId).toStdString(), std::string(c.shown))
             << c.what << " in " << c.localeId;
         app.ExitInstance();
+    }
+}
+
+// The caption of the depth to water on the level diagram, where the language's table keeps it in English.
+struct DiagramCaptionCase
+{
+    uint32_t localeId;
+    const char* shown;
+};
+
+const DiagramCaptionCase kDepthToWaterCaptions[] = {
+    {1031, "Wasserstandstiefe (DTW)"},     {1049, "Глубина до воды (DTW)"},
+    {1040, "Profondità dell'acqua (DTW)"}, {3082, "Profundidad hasta el agua (DTW)"},
+    {1033, "Depth to Water (DTW)"},
+};
+
+TEST_F(WindowTextsByLanguageTest, TheLevelDiagramsCaptionsReadInTheLanguage)
+{
+    constexpr int kDepthToWaterMode = 4;
+    for (const DiagramCaptionCase& c : kDepthToWaterCaptions) {
+        SetLocaleId(c.localeId);
+        CVelmoraApp app(LockFolder());
+        m_boxes.QueueAnswers({kMessageBoxIdNo});
+        ASSERT_TRUE(app.InitInstance()) << c.localeId;
+        QWidget page;
+        auto* diagram = new CImageExt(&page);
+        ShowLevelModeDiagram(diagram, kDepthToWaterMode);
+        std::vector<std::string> captions;
+        for (const CImageLabel& label : diagram->GetLabels()) {
+            captions.push_back(label.m_text.toStdString());
+        }
+        EXPECT_NE(std::find(captions.begin(), captions.end(), std::string(c.shown)), captions.end())
+            << c.localeId << ": " << testing::PrintToString(captions);
+        app.ExitInstance();
+    }
+}
+
+// A second start while the program runs is told in the language the program speaks.
+TEST_F(WindowTextsByLanguageTest, TheWarningOfASecondStartReadsInTheLanguage)
+{
+    const std::pair<uint32_t, const char*> cases[] = {
+        {1030, "En anden forekomst af Velmora\u00ae 5 Plus kører allerede."},
+        {1031, "Eine andere Instanz von Velmora\u00ae 5 Plus wird bereits ausgeführt."},
+        {1049, "Другой экземпляр Velmora\u00ae 5 Plus уже запущен."},
+        {1033, "Another instance of Velmora\u00ae 5 Plus is already running."},
+    };
+    for (const auto& [localeId, shown] : cases) {
+        SetLocaleId(localeId);
+        InstanceGuard running;
+        ASSERT_EQ(running.Acquire(LockFolder()), InstanceState::Alone);
+        RecordingMessageSink boxes;
+        CVelmoraApp app(LockFolder());
+        EXPECT_FALSE(app.InitInstance());
+        ASSERT_EQ(boxes.Requests().size(), 1u) << localeId;
+        EXPECT_EQ(boxes.Requests()[0].text.ToUtf8(), std::string(shown)) << localeId;
+        running.Release();
     }
 }
 

@@ -12,9 +12,11 @@ trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix with space"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The install of scripts/install.sh, as a user may also run it.
-cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1 ||
-  { cat "$work/install.log" >&2; fail "the install failed"; }
+# The install of scripts/install.sh, as a user may also run it. Into a prefix the desktop does not search,
+# it tells nothing on its error output: no note of the tools it runs.
+cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>"$work/install.err" ||
+  { cat "$work/install.log" "$work/install.err" >&2; fail "the install failed"; }
+[[ ! -s "$work/install.err" ]] || fail "the install told: $(cat "$work/install.err")"
 
 for file in bin/velmora bin/velmora-sim lib/velmora/velmora lib/velmora/velmora-sim \
             lib/velmora/helpdocs/Default_CSH.htm share/applications/velmora.desktop \
@@ -54,11 +56,18 @@ done
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 
-# A second install over the first: the uninstall removes the two.
-cmake --install "$build_dir" --prefix "$prefix" >"$work/install2.log" 2>&1 ||
-  { cat "$work/install2.log" >&2; fail "the second install failed"; }
+# A second install over the first, beside a damaged type of another program: the MIME tool's error on it
+# still shows. The uninstall removes the two installs.
+printf '<mime-info' >"$prefix/share/mime/packages/damaged.xml"
+cmake --install "$build_dir" --prefix "$prefix" >"$work/install2.log" 2>"$work/install2.err" ||
+  { cat "$work/install2.log" "$work/install2.err" >&2; fail "the second install failed"; }
+if command -v update-mime-database >/dev/null; then
+  grep -q "damaged.xml" "$work/install2.err" || fail "the MIME tool's error did not show: $(cat "$work/install2.err")"
+fi
+rm -f "$prefix/share/mime/packages/damaged.xml"
 
-"$source_dir/scripts/uninstall.sh" "$prefix" >"$work/uninstall.log" 2>&1 ||
-  { cat "$work/uninstall.log" >&2; fail "the uninstall failed"; }
+"$source_dir/scripts/uninstall.sh" "$prefix" >"$work/uninstall.log" 2>"$work/uninstall.err" ||
+  { cat "$work/uninstall.log" "$work/uninstall.err" >&2; fail "the uninstall failed"; }
+[[ ! -s "$work/uninstall.err" ]] || fail "the uninstall told: $(cat "$work/uninstall.err")"
 [[ ! -e "$prefix" ]] || fail "the uninstall left: $(cd "$prefix" && find .)"
 echo "installed, started and uninstalled"

@@ -9,6 +9,7 @@
 #include "foundation/SystemStringTable.h"
 #include "texts/ProgramTexts.h"
 
+#include <stdexcept>
 #include <string>
 
 struct TestLanguage
@@ -20,6 +21,17 @@ struct TestLanguage
 
 inline constexpr TestLanguage kTestLanguages[] = {
     {0, u'.', "English"}, {2, u',', "French"}, {5, u',', "German"}, {14, u',', "Russian"}};
+
+// The test language of a language index; an index none of them has is the test's own fault.
+inline const TestLanguage& TestLanguageOf(int index)
+{
+    for (const TestLanguage& language : kTestLanguages) {
+        if (language.index == index) {
+            return language;
+        }
+    }
+    throw std::invalid_argument("no test language of index " + std::to_string(index));
+}
 
 class ScopedLanguage
 {

@@ -82,7 +82,7 @@ const std::vector<RuJaFacts>& RuJaLanguages()
             "1316, 1321-1323, 1329-1330, 1332-1334, 1336, 1354-1362",
             460,
             "0, 1363-1373",
-            "1331",
+            "",
             "4-6, 10, 79, 81, 91, 95, 107, 141, 150-151, 153-156, 160, 162, 164, 199-200, 202, 440-449, "
             "458-461, "
             "472, 537-538, 581, 583-584, 918, 1203",
@@ -95,7 +95,9 @@ const std::vector<RuJaFacts>& RuJaLanguages()
             {
                 {0, u""},
                 {107, u"\tНевозможно удалить файл %d"},
-                {1331, u"\tПожалуйста введите действительное значение взвешенных веществ %.1f - %.1f"},
+                {1331, u"\tПожалуйста, введите значение коэффициента общего содержания растворенных веществ "
+                       u"(TDS) от "
+                       u"%.3f до %.3f."},
                 {19, u"\tИспользовано батареи = %d%%"},
                 {20, u"\tИспользовано памяти = %d%%"},
                 {1092, u"\t\"\"0-9,A-Z,a-z\"\""},
@@ -410,11 +412,14 @@ protected:
     std::shared_ptr<RecordingTextTableHost> host = std::make_shared<RecordingTextTableHost>(dir.Path());
 };
 
-TEST_F(RussianJapaneseMessageTables, RussianBoxesShowTheTabAndOneDecimalOfTheTdsBounds)
+// The TDS range box names the dissolved solids' factor and shows its bounds as the other languages do.
+TEST_F(RussianJapaneseMessageTables, RussianBoxesShowTheTabAndTheTdsFactorsBounds)
 {
     ASSERT_EQ(SelectMessageStringTable(14), 0u);
-    EXPECT_EQ(FormatTextOf(Text(1331), 0.001, 10.0),
-              u"\tПожалуйста введите действительное значение взвешенных веществ 0.0 - 10.0");
+    EXPECT_EQ(
+        FormatTextOf(Text(1331), 0.001, 10.0),
+        u"\tПожалуйста, введите значение коэффициента общего содержания растворенных веществ (TDS) от 0.001 "
+        u"до 10.000.");
     EXPECT_EQ(FormatTextOf(Text(107), 5), u"\tНевозможно удалить файл 5");
     EXPECT_EQ(FormatTextOf(Text(19), 42), u"\tИспользовано батареи = 42%");
     EXPECT_EQ(Text(1220), u"\t&Файл");

@@ -177,3 +177,31 @@ TEST_F(ProgramTexts, ATableRowKeptInEnglishShowsTheProgramsFormAndATranslatedRow
     SelectProgramTextLanguage(kEnglish);
     EXPECT_EQ(TableRowText(kScheduledStartRow, u"Scheduled Start"), u"Scheduled Start");
 }
+
+// German names the salinity value and the sentinel value one way in every box and dialog: "Salinität",
+// never "Salzgehalt"; "Sentinelwert", never "Sentinel-Wert".
+TEST_F(ProgramTexts, GermanNamesTheSalinityAndTheSentinelValueOneWay)
+{
+    std::vector<std::u16string> german;
+    for (const char16_t* english : ProgramTextEnglishForms()) {
+        german.emplace_back(ProgramTextIn(english, kGerman));
+    }
+    for (const StringTableEntry& row : MessageStrings_German()) {
+        german.emplace_back(row.text.View());
+    }
+    int salinity = 0;
+    int sentinel = 0;
+    for (const std::u16string& text : german) {
+        EXPECT_EQ(text.find(u"Salzgehalt"), std::u16string::npos) << CWideString(text.c_str()).ToUtf8();
+        EXPECT_EQ(text.find(u"Sentinel-Wert"), std::u16string::npos) << CWideString(text.c_str()).ToUtf8();
+        salinity += text.find(u"Salinität") != std::u16string::npos;
+        sentinel += text.find(u"Sentinelwert") != std::u16string::npos;
+    }
+    EXPECT_GE(salinity, 8);
+    EXPECT_GE(sentinel, 4);
+    SelectProgramTextLanguage(kGerman);
+    EXPECT_EQ(Shown(u"Failed to set the salinity value in the Olvar unit"),
+              u"Der Salinitätswert konnte im Olvar-Gerät nicht gesetzt werden");
+    EXPECT_EQ(Shown(u"The parameter's sentinel value is now %1."),
+              u"Der Sentinelwert des Parameters ist jetzt %1.");
+}

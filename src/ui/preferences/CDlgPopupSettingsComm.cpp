@@ -193,7 +193,8 @@ void CDlgPopupSettingsComm::OnSearchFinished(uint32_t code, const CConnectionPar
     if (code == kSearchNotFound) {
         MessageBoxFormat(kMessageBoxIconInformation, kDeviceNotFoundText);
     } else if (code != 0) {
-        GetPromptSink().ShowBox(this, QString::asprintf("Error during search: %08X", code), kMessageBoxIconError);
+        GetPromptSink().ShowBox(this, ProgramTextWithCode(u"Error during search: %08X", code),
+                                kMessageBoxIconError);
     } else {
         MessageBoxFormat(kMessageBoxIconInformation, kDeviceFoundText);
         m_settings.SetDefaultConnection(found);

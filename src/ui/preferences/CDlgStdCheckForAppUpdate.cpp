@@ -193,8 +193,8 @@ bool CDlgStdCheckForAppUpdate::StartWorker(int state)
 {
     const auto stopWith = [this, state](uint32_t code) {
         StopWithMessage(state == kStateList
-                            ? QString::asprintf("Failed to download site map - Error: %08X", code)
-                            : QString::asprintf("Failed to download install file - Error: %08X", code));
+                            ? ProgramTextWithCode(u"Failed to download site map - Error: %08X", code)
+                            : ProgramTextWithCode(u"Failed to download install file - Error: %08X", code));
     };
     if (const uint32_t code = GetCabsFolder(m_cabsFolder); code != 0) {
         stopWith(code);
@@ -342,7 +342,7 @@ void CDlgStdCheckForAppUpdate::StepListWorker()
         return;
     }
     if (outcome.result != 0) {
-        StopWithMessage(QString::asprintf("Failed to download site map - Error: %08X", outcome.result));
+        StopWithMessage(ProgramTextWithCode(u"Failed to download site map - Error: %08X", outcome.result));
         return;
     }
     if (m_listPath.empty() || !std::filesystem::exists(m_listPath)) {
@@ -404,7 +404,7 @@ void CDlgStdCheckForAppUpdate::StepInstallerWorker()
         StopWithMessage(
             outcome.result == platform::kFtpSignatureFailed
                 ? QStringLiteral("The install file failed its signature check.")
-                : QString::asprintf("Failed to download install file - Error: %08X", outcome.result));
+                : ProgramTextWithCode(u"Failed to download install file - Error: %08X", outcome.result));
         return;
     }
     if (m_downloadedInstaller.empty() || !std::filesystem::exists(m_downloadedInstaller) ||
@@ -480,9 +480,10 @@ bool CDlgStdCheckForAppUpdate::LaunchInstaller()
         errorCode = 2; // the desktop's opener is missing
     }
     if (errorCode != 0) {
-        ShowError(this, QString::asprintf("Failed to launch installation with EC: %u. You will have perform "
-                                          "install manually",
-                                          errorCode));
+        ShowError(this,
+                  ProgramTextWithCode(u"Failed to launch installation with EC: %u. You will have perform "
+                                      u"install manually",
+                                      errorCode));
         return false;
     }
     return true;

@@ -320,7 +320,7 @@ int CDlgMain_ProbeSetup::RefreshDeviceSetupPage()
     TWSlaveIdRecord_s record;
     const uint32_t result = device ? device->GetSlaveIdRecord(record) : kServiceInvalidDeviceType;
     if (result != 0) {
-        GetPromptSink().ShowBox(this, QString::asprintf("Failed to read slave id: %08X", result),
+        GetPromptSink().ShowBox(this, ProgramTextWithCode(u"Failed to read slave id: %08X", result),
                                 kMessageBoxIconError);
         return 0;
     }

@@ -117,7 +117,7 @@ bool CDlgPopupSensorSetup_TDS::UpdatePage(int leaving)
         }
         return true;
     }
-    MessageBoxFormat(kMessageBoxOk, kRangeText, static_cast<double>(kLowestFactor),
+    MessageBoxFormat(kMessageBoxOk | kMessageBoxIconWarning, kRangeText, static_cast<double>(kLowestFactor),
                      static_cast<double>(kHighestFactor));
     m_edit->setFocus();
     return false;

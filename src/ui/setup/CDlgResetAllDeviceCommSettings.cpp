@@ -1,6 +1,7 @@
 #include "ui/setup/CDlgResetAllDeviceCommSettings.h"
 
 #include "controls/IPromptSink.h"
+#include "controls/WidgetTexts.h"
 #include "services/CMVesk.h"
 
 namespace {
@@ -23,13 +24,14 @@ uint32_t CDlgResetAllDeviceCommSettings::RunJob(CMVesk& vesk, uint16_t port)
 void CDlgResetAllDeviceCommSettings::OnJobDone()
 {
     if (static_cast<int32_t>(GetResultCode()) >= 0) {
-        GetPromptSink().ShowBox(this,
-                                QStringLiteral("All device communications settings have now been reset to the "
-                                               "Tarnix factory defaults of 19200,8,E,1,RTU at device address 1."),
-                                kMessageBoxIconInformation);
+        GetPromptSink().ShowBox(
+            this,
+            ProgramTextString(u"All device communications settings have now been reset to the "
+                              u"Tarnix factory defaults of 19200,8,E,1,RTU at device address 1."),
+            kMessageBoxIconInformation);
         return;
     }
     GetPromptSink().ShowBox(
-        this, QString::asprintf("An error occurred during reset - error code: %08x", GetResultCode()),
+        this, ProgramTextWithCode(u"An error occurred during reset - error code: %08x", GetResultCode()),
         kMessageBoxIconError);
 }

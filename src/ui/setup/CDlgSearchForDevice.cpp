@@ -1,6 +1,7 @@
 #include "ui/setup/CDlgSearchForDevice.h"
 
 #include "controls/IPromptSink.h"
+#include "controls/WidgetTexts.h"
 #include "services/CMVesk.h"
 
 namespace {
@@ -30,7 +31,7 @@ void CDlgSearchForDevice::OnJobDone()
 {
     if (static_cast<int32_t>(GetResultCode()) < 0) {
         GetPromptSink().ShowBox(
-            this, QString::asprintf("An error occurred during search - error code: %08x", GetResultCode()),
+            this, ProgramTextWithCode(u"An error occurred during search - error code: %08x", GetResultCode()),
             kMessageBoxIconError);
     }
 }

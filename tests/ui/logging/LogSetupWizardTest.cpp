@@ -39,6 +39,7 @@
 #include <QTreeWidgetItem>
 #include <fstream>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -778,4 +779,36 @@ TEST_F(LogSetupWizardTest, FinishOnAFullLogDirectorySaysSoAndChangesNothing)
     EXPECT_EQ(NewestLog(), 3);
     EXPECT_EQ(host.With([](velsim::Instrument& i) { return i.Logs().Logs().size(); }), 3u);
     EXPECT_EQ(ToQString(services.GetSiteName()), siteBefore);
+}
+
+// The instrument's refusal inside the full directory box reads in the language of the box around it.
+TEST_F(LogSetupWizardTest, TheFullLogDirectoryBoxGivesTheInstrumentsRefusalInTheLanguage)
+{
+    velsim::InstrumentDescription desc =
+        Instrument({Log(1, u"Kept", 14), Log(2, u"Gone", 15), Log(3, u"Gone too", 15)});
+    desc.device.maxLogs = 2;
+    ShowWith(desc);
+    const std::pair<int, const char*> cases[] = {
+        {0, "[810100A2] Modbus Exception - Data log directory is full."},
+        {2, "[810100A2] Exception Modbus - Le répertoire des enregistrements est plein."},
+        {5, "[810100A2] Modbus-Ausnahme - Das Daten-Log-Verzeichnis ist voll."},
+        {14, "[810100A2] Исключение Modbus - Каталог журналов данных заполнен."},
+    };
+    for (const auto& [index, refusal] : cases) {
+        const TestLanguage& language = TestLanguageOf(index);
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        const size_t before = BoxTexts().size();
+        ModalDialogDriver<CDlgWizardLogSetupBase> driver([&](CDlgWizardLogSetupBase& w) {
+            WalkToSummary(w);
+            w.OnFinish();
+            w.OnCancelWizard();
+        });
+        EXPECT_EQ(panel->NewLog(), 1);
+        ASSERT_TRUE(driver.Acted());
+        const std::vector<QString> shown = BoxTexts();
+        ASSERT_EQ(shown.size(), before + 1);
+        EXPECT_TRUE(shown.back().startsWith(MessageText(460))) << shown.back().toStdString();
+        EXPECT_TRUE(shown.back().contains(QString::fromUtf8(refusal))) << shown.back().toStdString();
+    }
 }

@@ -6,6 +6,7 @@
 #include "platform/SignatureCheck.h"
 #include "sitedb/UpdateSettings.h"
 #include "support/MyDataTestSupport.h"
+#include "support/ScopedLanguage.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -330,6 +331,27 @@ TEST_F(UpdateCheckTest, NoFileToDownloadIntoStopsWithTheDownloadCodeBeforeAnyTra
     EXPECT_EQ(BoxTexts(), (std::vector<QString>{"Failed to download site map - Error: 81140005"}));
     EXPECT_TRUE(FindControl<QPushButton>(&dialog, CDlgStdCheckForAppUpdate::kStartId)->isEnabled());
     EXPECT_TRUE(FindControl<QPushButton>(&dialog, 1)->isEnabled());
+}
+
+// The stop with its code reads in the language the program speaks.
+TEST_F(UpdateCheckTest, TheStopWithItsCodeReadsInTheLanguage)
+{
+    StartServer();
+    std::filesystem::create_directories(WorkingFolder());
+    std::filesystem::create_directory_symlink("/proc", Cabs());
+    const std::pair<TestLanguage, const char*> cases[] = {
+        {{5, u',', "German"}, "Die Update-Liste konnte nicht heruntergeladen werden - Fehler: 81140005"},
+        {{14, u',', "Russian"}, "Не удалось загрузить список обновлений - ошибка: 81140005"},
+        {{3, u',', "Portuguese"}, "Falha no download da lista de atualizações - Erro: 81140005"},
+    };
+    for (const auto& [language, shown] : cases) {
+        const ScopedLanguage scoped(language);
+        CDlgStdCheckForAppUpdate dialog;
+        Prepare(dialog);
+        RunCheck(dialog);
+        ASSERT_FALSE(BoxTexts().empty()) << language.name;
+        EXPECT_EQ(BoxTexts().back().toStdString(), shown) << language.name;
+    }
 }
 
 TEST_F(UpdateCheckTest, AnUnreadableListingIsSaidAndTheDownloadsGoOn)

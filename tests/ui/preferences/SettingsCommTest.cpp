@@ -174,6 +174,25 @@ TEST_F(SettingsCommTest, ASearchThatFindsNobodySaysSoAndStaysOpen)
     EXPECT_EQ(Settings().GetDefaultConnection().deviceAddress, before.deviceAddress);
 }
 
+// The failed search's box names its code in the language the program speaks.
+TEST_F(SettingsCommTest, TheFailedSearchsBoxReadsInTheLanguage)
+{
+    const std::pair<int, const char*> cases[] = {
+        {0, "Error during search: 83010001"},
+        {2, "Erreur pendant la recherche : 83010001"},
+        {5, "Fehler bei der Suche: 83010001"},
+        {14, "Ошибка при поиске: 83010001"},
+    };
+    CDlgPopupSettingsComm dialog(facade, Settings());
+    for (const auto& [index, shown] : cases) {
+        const TestLanguage& language = TestLanguageOf(index);
+        const ScopedLanguage scoped(language);
+        dialog.OnSearchFinished(0x83010001, CConnectionParams());
+        ASSERT_FALSE(BoxTexts().empty()) << language.name;
+        EXPECT_EQ(BoxTexts().back().toStdString(), shown) << language.name;
+    }
+}
+
 TEST_F(SettingsCommTest, ConnectedThroughTheDefaultLineOkOffersTheChangesToTheInstrument)
 {
     ServeOnPty();

@@ -8,6 +8,7 @@
 #include "foundation/UserLocale.h"
 #include "support/RecordingMessageSink.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ScopedLanguage.h"
 #include "support/SimDeviceFixture.h"
 #include "support/SimFaults.h"
 #include "support/qt/PickerTyping.h"
@@ -357,6 +358,42 @@ TEST_F(BluetoothCableSettingsTest, AFailedScheduleWriteKeepsTheDialogOpenAndTheK
     EXPECT_EQ(Register(kScheduleRegister), 0xFFFF);
     EXPECT_EQ(BoxTexts().back(), "Skellet updated successfully");
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
+}
+
+// The boxes of a refused pass key and a refused schedule say so in the language the program speaks.
+TEST_F(BluetoothCableSettingsTest, TheFailedKeyAndScheduleBoxesReadInTheLanguage)
+{
+    struct Case
+    {
+        int language;
+        const char* failedKey;
+        const char* failedSchedule;
+    };
+    const Case cases[] = {
+        {0, "Failed to set pass key.\n", "Failed to set schedule.\n"},
+        {5, "Der Kennschlüssel konnte nicht gesetzt werden.\n",
+         "Der Weckplan konnte nicht gesetzt werden.\n"},
+        {14, "Не удалось задать ключ доступа.\n", "Не удалось задать расписание пробуждения.\n"},
+        {2, "Impossible de définir la clé d'accès.\n", "Impossible de définir le planning de réveil.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        const ScopedLanguage scoped(TestLanguageOf(c.language));
+        boxes.emplace(kMessageBoxIdOk);
+        OpenOn(1234);
+        Passkey()->setText(QStringLiteral("77"));
+        AddFaultFromNow(host, "exception:4,times=1");
+        PressOk();
+        ASSERT_EQ(BoxTexts().size(), 1u);
+        EXPECT_EQ(BoxTexts()[0].rfind(c.failedKey, 0), 0u) << BoxTexts()[0];
+        boxes.emplace(kMessageBoxIdOk);
+        FindControl<QPushButton>(&*dialog, Cable::kSelectAllButton)->click();
+        AddFaultFromNow(host, "exception:4,from=1,times=1");
+        PressOk();
+        ASSERT_EQ(BoxTexts().size(), 1u);
+        EXPECT_EQ(BoxTexts()[0].rfind(c.failedSchedule, 0), 0u) << BoxTexts()[0];
+        dialog.reset();
+    }
 }
 
 // The schedule goes out a word at a time: a word refused part way leaves the cable with the first words

@@ -6,6 +6,7 @@
 #include "services/CMVeskServices.h"
 #include "sitedb/MessageTexts.h"
 #include "support/RecordingMessageSink.h"
+#include "support/ScopedLanguage.h"
 #include "support/qt/ModalDialogDriver.h"
 #include "ui/setup/CDlgResetAllDeviceCommSettings.h"
 #include "ui/setup/CDlgSearchForDevice.h"
@@ -134,6 +135,26 @@ TEST_F(LineWorkDialogTest, ASearchThatFindsNothingEndsWithOkAndNoBox)
     EXPECT_EQ(progressText, QStringLiteral("Processing 2 of 3 tries"));
     EXPECT_EQ(bar, 66);
     EXPECT_EQ(search.windowTitle(), QStringLiteral("Search In Progress"));
+}
+
+// A search that fails names its code in the language the program speaks.
+TEST_F(LineWorkDialogTest, AFailedSearchsBoxReadsInTheLanguage)
+{
+    const std::pair<TestLanguage, const char*> cases[] = {
+        {{0, u'.', "English"}, "An error occurred during search - error code: 81000006"},
+        {{5, u',', "German"}, "Bei der Suche ist ein Fehler aufgetreten - Fehlercode: 81000006"},
+        {{14, u',', "Russian"}, "При поиске произошла ошибка - код ошибки: 81000006"},
+    };
+    services->result = 0x81000006;
+    services->Release();
+    for (const auto& [language, shown] : cases) {
+        const ScopedLanguage scoped(language);
+        boxes.emplace(kMessageBoxIdOk);
+        CDlgSearchForDevice search(facade);
+        search.exec();
+        ASSERT_EQ(boxes->Requests().size(), 1u) << language.name;
+        EXPECT_EQ(boxes->Requests()[0].text.ToUtf8(), std::string(shown)) << language.name;
+    }
 }
 
 TEST_F(LineWorkDialogTest, NoToTheCancelQuestionRunsOnAndYesCancelsJoinsAndKeepsTheResult)

@@ -512,6 +512,37 @@ TEST_F(ProbeSetupTest, FirmwareTheInstrumentRefusesSaysOnceItIsLeftInItsBootCode
     EXPECT_FALSE(facade.IsConnected());
 }
 
+// An update the instrument refuses before it leaves its firmware names the version it still runs as
+// Device Setup shows it, "2.10", in every language.
+TEST_F(ProbeSetupTest, TheFailedUpdatesBoxWritesTheVersionTheInstrumentRunsAsDeviceSetupDoes)
+{
+    ShortenUploadTimeOuts();
+    WriteImage("p5-220.bin", 1, 220);
+    velsim::InstrumentDescription desc = Instrument();
+    desc.device.firmware = 210;
+    ServeOnPtyWith(desc);
+    EXPECT_EQ(Control<QLabel>(Panel::kFirmwareVersionValue)->text(), QStringLiteral("2.10"));
+    const std::pair<int, const char*> cases[] = {
+        {0, "The instrument runs firmware 2.10."},
+        {2, "L'instrument exécute le micrologiciel 2.10."},
+        {5, "Das Gerät führt die Firmware 2.10 aus."},
+        {14, "В приборе работает микропрограмма 2.10."},
+    };
+    for (const auto& [index, runs] : cases) {
+        const TestLanguage& language = TestLanguageOf(index);
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        boxes.emplace(kMessageBoxIdOk);
+        // The write that would switch the instrument to its boot code is refused.
+        AddFault("exception:4,fn=16");
+        panel->UpdateDeviceFirmware();
+        host.Faults().Clear();
+        ASSERT_EQ(BoxTexts().size(), 1u);
+        EXPECT_EQ(BoxTexts()[0].rfind(Text(136), 0), 0u) << BoxTexts()[0];
+        EXPECT_NE(BoxTexts()[0].find(runs), std::string::npos) << BoxTexts()[0];
+    }
+}
+
 TEST_F(ProbeSetupTest, AFailedUploadIsReportedOnceWithItsCode)
 {
     ShortenUploadTimeOuts();

@@ -113,6 +113,32 @@ TEST_F(TdsSetupTest, FactorsOutsideTheRangeAreRefusedAndTheEndsPass)
     }
 }
 
+// The range box names the factor's range in the language, as its neighbours with their warning icon.
+TEST_F(TdsSetupTest, TheRangeBoxNamesTheFactorsRangeInTheLanguageWithAWarningIcon)
+{
+    const std::pair<int, std::string> cases[] = {
+        {0, "Please enter a value for TDS factor between 0.001 and 10.000."},
+        {2, "Veuillez saisir pour le facteur TDS une valeur comprise entre 0,001 et 10,000."},
+        {5, "Bitte geben Sie für den TDS-Faktor einen Wert zwischen 0,001 und 10,000 ein."},
+        {14, "Пожалуйста, введите значение коэффициента общего содержания растворенных веществ (TDS) от "
+             "0,001 до 10,000."},
+    };
+    for (const auto& [index, shown] : cases) {
+        const TestLanguage& language = TestLanguageOf(index);
+        SCOPED_TRACE(language.name);
+        const ScopedLanguage scoped(language);
+        boxes.emplace(kMessageBoxIdOk);
+        RunWizard([&](Wizard& w) {
+            Edit(w).setText(QStringLiteral("11"));
+            Finish(w);
+            w.reject();
+        });
+        ASSERT_EQ(boxes->Requests().size(), 1u);
+        EXPECT_EQ(BoxTexts()[0], shown);
+        EXPECT_EQ(boxes->Requests()[0].style & kMessageBoxIconMask, kMessageBoxIconWarning);
+    }
+}
+
 // In every language the factor is typed with the language's decimal sign or "."; anything that is not
 // wholly a number, or lies outside the range, gets the range box of the language's table and is not
 // written.
