@@ -1133,8 +1133,9 @@ protected:
     void SetUp() override
     {
         WithShortLineTimeOuts<LevelWizardTest>::SetUp();
-        // The table counts the transactions of Finish alone.
+        // The table counts the transactions of Finish alone: no heartbeat reading is left on the line.
         facade.EnableHeartbeatPolling(false);
+        ASSERT_TRUE(facade.WaitForLineAfterHeartbeat());
     }
     bool OnMemoryLine() const override { return true; }
     std::optional<uint16_t> FastestSampleMs() const override { return 0; }
