@@ -39,8 +39,8 @@ function(velmora_add_suite_batches suite tests)
                          WORKING_DIRECTORY "${VELMORA_TEST_WORKING_DIRECTORY}"
                          ENVIRONMENT "VELMORA_TEST_DATA=${VELMORA_TEST_DATA}")
     if(NOT alone EQUAL -1)
-      # The suites run one test a process are the fault tables, which mostly wait on the line: they
-      # carry a label of their own, so that more of them can run at once than there are cores.
+      # The suites run one test a process are the fault tables, on the line's own clock: they carry a
+      # label of their own, so that they can be run, or left out, together (ctest -L line-waits).
       set_tests_properties("${name}" PROPERTIES LABELS line-waits)
     endif()
   endforeach()

@@ -4,6 +4,7 @@
 
 #include "CalibrationFixture.h"
 
+#include "support/LateAnswerFaults.h"
 #include "support/ScopedLanguage.h"
 #include "support/ShortLineTimeOuts.h"
 #include "support/SimFaults.h"
@@ -21,7 +22,6 @@
 
 #include <array>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -37,6 +37,18 @@ constexpr const char* kFaults[] = {"silence",        "silence,times=2", "delay:2
 constexpr const char* kLaterFaults[] = {"silence,times=2", "badcrc,times=2", "busy", "exception:4,times=2"};
 constexpr uint64_t kTransactionsWithEveryFault = 2;
 
+// Every kind, and late answers at every lateness, lasting and once.
+std::vector<std::string> EveryFault()
+{
+    std::vector<std::string> faults(std::begin(kFaults), std::end(kFaults));
+    for (const bool lasting : {true, false}) {
+        for (const std::string& late : LateAnswerFaults(lasting)) {
+            faults.push_back(late);
+        }
+    }
+    return faults;
+}
+
 const QString kFailed = QStringLiteral("Failed to commit new calibration to sensor.");
 const QString kUnknown = QStringLiteral("What the sensor now holds could not be read back.");
 const QString kPartly = QStringLiteral("The sensor may be only partly calibrated: calibrate it again.");
@@ -44,6 +56,7 @@ const QString kPartly = QStringLiteral("The sensor may be only partly calibrated
 class CalibrationCommitFaultTest : public WithShortLineTimeOuts<CalibrationTest>
 {
 protected:
+    bool OnMemoryLine() const override { return true; }
     void Connect(const velsim::InstrumentDescription& desc)
     {
         ConnectTo(desc);
@@ -51,12 +64,14 @@ protected:
         facade.EnableHeartbeatPolling(false);
     }
 
-    // What one commit showed: the boxes from the commit on, the instrument's transaction count as each
-    // was shown, whether it reached the summary, and the transactions its fault hit (none: empty).
+    // What one commit showed: the boxes from the commit on, the instrument's transaction count and
+    // whether the line was silent as each was shown, whether it reached the summary, and the
+    // transactions its fault hit (none: empty).
     struct Outcome
     {
         std::vector<QString> boxes;
         std::vector<uint64_t> transactionsAtBox;
+        std::vector<bool> silentAtBox;
         bool committed = false;
         uint64_t faultFrom = 0;
         uint64_t faultTimes = 0;
@@ -88,6 +103,7 @@ protected:
         m_start = host.Faults().Transactions();
         prompts.OnEachBox([&](const MessageBoxRequest&) {
             outcome.transactionsAtBox.push_back(host.Faults().Transactions());
+            outcome.silentAtBox.push_back(memoryLine->LastRequestUnanswered(ShortLineTimeOuts::kTimeOutMs));
         });
         Deliver();
         prompts.OnEachBox({});
@@ -96,10 +112,8 @@ protected:
         const std::vector<QString> all = BoxTexts();
         outcome.boxes.assign(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
         outcome.committed = wizard.isVisible() && wizard.GetActivePage() == &wizard.Summary();
-        if (fault.rfind("delay", 0) == 0) {
-            // A late answer still on its way is not taken for the next row's first request.
-            QTest::qWait(static_cast<int>(2 * ShortLineTimeOuts::kTimeOutMs));
-        }
+        // A late answer still on its way is not taken for the next row's first request.
+        memoryLine->Settle();
     }
 
     // Checks one row: a commit that went through shows no box and leaves the new calibration; a failed
@@ -122,9 +136,12 @@ protected:
         EXPECT_TRUE(box.startsWith(kFailed)) << box.toStdString();
         if (box.contains(kUnknown)) {
             EXPECT_TRUE(box.contains(kPartly)) << box.toStdString();
+            // The request fell inside the fault, or the line gave no answer to it in time (a late answer
+            // before it held it up).
             ASSERT_EQ(outcome.transactionsAtBox.size(), 1u);
             const uint64_t last = outcome.transactionsAtBox[0] - 1;
-            EXPECT_TRUE(last >= outcome.faultFrom && last - outcome.faultFrom < outcome.faultTimes)
+            EXPECT_TRUE((last >= outcome.faultFrom && last - outcome.faultFrom < outcome.faultTimes) ||
+                        outcome.silentAtBox[0])
                 << "the last request before the box (" << last - m_start << ") was answered\n"
                 << box.toStdString();
             ++m_unknown;
@@ -249,9 +266,10 @@ protected:
         ASSERT_GE(transactions, 3u);
         for (uint64_t n = 0; n < transactions; ++n) {
             const bool every = n < kTransactionsWithEveryFault;
-            for (const char* fault :
-                 every ? std::span<const char* const>(kFaults) : std::span<const char* const>(kLaterFaults)) {
-                SCOPED_TRACE(std::string(fault) + " from transaction " + std::to_string(n) + " of " +
+            for (const std::string& fault :
+                 every ? EveryFault()
+                       : std::vector<std::string>(std::begin(kLaterFaults), std::end(kLaterFaults))) {
+                SCOPED_TRACE(fault + " from transaction " + std::to_string(n) + " of " +
                              std::to_string(transactions));
                 Outcome outcome;
                 run(fault, n, outcome);

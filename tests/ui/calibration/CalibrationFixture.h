@@ -1,7 +1,8 @@
 #pragma once
-// The Sensor panel and the calibration dialogs against the test instrument on a pseudo-terminal: the
-// polling clock's fake drives the engines' reading threads cycle by cycle, the prompt fake answers the
-// boxes and the file and print prompts, and a modal dialog is acted on through ModalDialogDriver.
+// The Sensor panel and the calibration dialogs against the test instrument on a pseudo-terminal (a fault
+// table's on the serial line in memory): the polling clock's fake drives the engines' reading threads
+// cycle by cycle, the prompt fake answers the boxes and the file and print prompts, and a modal dialog is
+// acted on through ModalDialogDriver.
 
 #include "support/SimOnPtyFixture.h"
 #include "support/qt/ModalDialogDriver.h"
@@ -24,18 +25,25 @@ protected:
     // Serves the description, connects and makes the panel (not shown) with the engines' fake clock.
     void ConnectTo(const velsim::InstrumentDescription& desc)
     {
-        std::string error;
-        ASSERT_TRUE(host.Install(desc, error)) << error;
-        velsim::ServerOptions options;
-        options.line = velsim::ServerOptions::Line::Pty;
-        options.framing = velsim::Framing::Rtu;
-        ASSERT_TRUE(server.Start(options, error)) << error;
-        platform::SetExtraSerialPortPaths({server.PtyPath()});
+        if (OnMemoryLine()) {
+            ASSERT_NO_FATAL_FAILURE(ServeOnMemoryLine(desc));
+        } else {
+            std::string error;
+            ASSERT_TRUE(host.Install(desc, error)) << error;
+            velsim::ServerOptions options;
+            options.line = velsim::ServerOptions::Line::Pty;
+            options.framing = velsim::Framing::Rtu;
+            ASSERT_TRUE(server.Start(options, error)) << error;
+            platform::SetExtraSerialPortPaths({server.PtyPath()});
+        }
         StoreDefaultOnPty();
         ConnectWithDefault();
         panel = std::make_unique<CDlgMainCalibrate>(facade, Settings());
         panel->SetEngineClock(&engineClock);
     }
+
+    // The fault tables meet the instrument on the line in memory: their waits cost no real time.
+    virtual bool OnMemoryLine() const { return false; }
 
     // The panel keeps its column widths in the settings, which go with the base's tear-down.
     void TearDown() override

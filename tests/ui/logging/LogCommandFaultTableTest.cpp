@@ -7,18 +7,14 @@
 
 #include "controls/LongWait.h"
 #include "sitedb/MessageTexts.h"
+#include "support/LateAnswerFaults.h"
 #include "support/ShortLineTimeOuts.h"
 
 #include "FaultPlan.h"
 
-#include <QTest>
-
-#include <chrono>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace log_command_fault_table_test {
@@ -31,8 +27,19 @@ constexpr const char* kFaults[] = {"silence", "silence,times=2", "delay:200,time
                                    "busy",    "exception:4",     "exception:4,times=2"};
 constexpr const char* kLaterFaults[] = {"silence,times=2", "badcrc,times=2", "busy", "exception:4,times=2"};
 constexpr uint64_t kTransactionsWithEveryFault = 2;
-// The loopback TCP port answers within milliseconds.
-constexpr uint32_t kTimeOutMs = 30;
+constexpr uint32_t kTimeOutMs = ShortLineTimeOuts::kTimeOutMs;
+
+// Every kind, and late answers at every lateness, lasting and once.
+std::vector<std::string> EveryFault()
+{
+    std::vector<std::string> faults(std::begin(kFaults), std::end(kFaults));
+    for (const bool lasting : {true, false}) {
+        for (const std::string& late : LateAnswerFaults(lasting, kTimeOutMs)) {
+            faults.push_back(late);
+        }
+    }
+    return faults;
+}
 constexpr uint16_t kLog = 3;
 const QString kLogName = QStringLiteral("Well 3");
 
@@ -59,6 +66,7 @@ protected:
         LoggingPanelTest::TearDown();
         m_timeOuts.reset();
     }
+    bool OnMemoryLine() const override { return true; }
 
     // The instrument with the one log in the command's state, connected anew (a dropped line closes the
     // connection), the heartbeat stopped so that every transaction is the command's, the log selected.
@@ -111,10 +119,8 @@ protected:
         c.run(*panel);
         host.Faults().Clear();
         outcome.transactions = host.Faults().Transactions() - start;
-        if (fault.rfind("delay", 0) == 0) {
-            // A late answer still on its way is not taken for the next row's first request.
-            QTest::qWait(static_cast<int>(8 * kTimeOutMs));
-        }
+        // A late answer still on its way is not taken for the next row's first request.
+        memoryLine->Settle();
         for (size_t i = before; i < prompts.Boxes().size(); ++i) {
             const MessageBoxRequest& box = prompts.Boxes()[i];
             if ((box.style & kMessageBoxIconMask) != kMessageBoxIconQuestion) {
@@ -187,9 +193,10 @@ TEST_P(LogCommandFaultTable, EveryBoxSaysTheLogsStateOnTheInstrumentOrThatItIsUn
     const uint64_t transactions = clean.transactions - clean.refreshTransactions + 1;
     for (uint64_t n = 0; n < transactions; ++n) {
         const bool every = n < kTransactionsWithEveryFault;
-        for (const char* fault :
-             every ? std::span<const char* const>(kFaults) : std::span<const char* const>(kLaterFaults)) {
-            SCOPED_TRACE(std::string(fault) + " from transaction " + std::to_string(n) + " of " +
+        for (const std::string& fault :
+             every ? EveryFault()
+                   : std::vector<std::string>(std::begin(kLaterFaults), std::end(kLaterFaults))) {
+            SCOPED_TRACE(fault + " from transaction " + std::to_string(n) + " of " +
                          std::to_string(transactions));
             const Outcome outcome = RunWith(c, fault, n);
             if (HasFatalFailure()) {
@@ -217,8 +224,8 @@ INSTANTIATE_TEST_SUITE_P(EachCommand, LogCommandFaultTable, testing::ValuesIn(kC
                          });
 
 // A command on a line that stopped answering: while the program waits for its first request's answer,
-// the notice names the command. (The watcher reads the notice while the user-interface thread is held in
-// that wait, after the instrument took the request.)
+// the notice names the command. (It is read as the instrument takes the request, while the user-interface
+// thread waits for its answer.)
 TEST_F(LogCommandFaultTable, ACommandOnASilentLineNamesItselfWhileItWaits)
 {
     struct Case
@@ -242,14 +249,16 @@ TEST_F(LogCommandFaultTable, ACommandOnASilentLineNamesItselfWhileItWaits)
         rule.from = host.Faults().Transactions();
         host.Faults().Add(rule);
         QString seen;
-        const uint64_t frames = host.Frames();
-        std::thread watcher([&] {
-            if (host.WaitForFrames(frames + 1, std::chrono::seconds(10))) {
+        bool first = true;
+        memoryLine->SetHook([&](const SimMemoryLine::Request&) {
+            if (first) {
                 seen = LongWait::ShownOperation();
+                first = false;
             }
         });
         c.command.run(*panel);
-        watcher.join();
+        memoryLine->SetHook({});
+        memoryLine->Settle();
         host.Faults().Clear();
         EXPECT_EQ(seen, QString::fromLatin1(c.notice));
         ASSERT_GT(prompts.Boxes().size(), boxesBefore);

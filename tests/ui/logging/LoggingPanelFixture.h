@@ -4,30 +4,34 @@
 // folders, boxes answered by the test, and a main view that records the Edit command flags and the
 // messages posted to the Home panel.
 
-#include "support/qt/NullMainView.h"
-#include "support/qt/RecordingPromptSink.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/WidgetTexts.h"
+#include "controls/WindowMessages.h"
 #include "foundation/MessageStringTable.h"
 #include "foundation/SystemStringTable.h"
-#include "controls/WindowMessages.h"
-#include "services/MyDataTreeRefreshRequest.h"
+#include "platform/SerialPort.h"
+#include "platform/SerialPortTable.h"
 #include "services/CMVesk.h"
 #include "services/CMVeskSecondaryServices.h"
 #include "services/CMVeskServices.h"
 #include "services/CSettingsStore.h"
 #include "services/CWinRegistryHandler.h"
 #include "services/ILocationMaster.h"
+#include "services/MyDataTreeRefreshRequest.h"
 #include "services/StoreTestSupport.h"
 #include "sitedb/CLocation.h"
+#include "support/qt/NullMainView.h"
+#include "support/qt/RecordingPromptSink.h"
+#include "texts/ProgramTexts.h"
 #include "ui/logging/CDlgControlPanelLogging.h"
 #include "ui/logging/CDlgMainLogging.h"
-#include "texts/ProgramTexts.h"
 
 #include "Description.h"
 #include "InstrumentHost.h"
 #include "SimServer.h"
 #include "support/LoopbackTcpConnection.h"
+#include "support/SimMemoryLine.h"
+#include "support/SteppedLineClock.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -146,6 +150,8 @@ protected:
         services.Disconnect();
         services.Uninitialize();
         server.Stop();
+        TakeMemoryLineAway();
+        platform::SetExtraSerialPortPaths({});
         SelectTextTables(0);
         StoreTest::TearDown();
     }
@@ -182,10 +188,29 @@ protected:
         desc.logs = std::move(logs);
         return desc;
     }
+    // The fault tables meet the instrument on a serial line in memory, on the line's own clock: their
+    // waits cost no real time and every run of a case gives the same line. The others on a TCP port.
+    virtual bool OnMemoryLine() const { return false; }
     void Connect(const velsim::InstrumentDescription& desc)
     {
         std::string error;
         ASSERT_TRUE(host.Install(desc, error)) << error;
+        if (OnMemoryLine()) {
+            if (!memoryLine) {
+                memoryLine = std::make_shared<SimMemoryLine>(host, lineClock);
+                memoryLine->FollowSleeps();
+                platform::SetSerialDeviceInMemory(kMemoryLinePath, memoryLine);
+                platform::SetExtraSerialPortPaths({kMemoryLinePath});
+                m_lineClockInPlace.emplace(lineClock);
+            }
+            CConnectionParams c = settings.GetDefaultConnection();
+            c.connectionMethod = kConnectionSerial;
+            c.serialPort = platform::kFirstExtraSerialPort;
+            c.SetFactoryDefaultSerial();
+            c.retryCount = 1;
+            ASSERT_EQ(services.Connect(c), 0u);
+            return;
+        }
         if (!serverStarted) {
             ASSERT_TRUE(server.Start({}, error)) << error;
             serverStarted = true;
@@ -270,14 +295,39 @@ protected:
         return false;
     }
 
+    // Called with no connection open.
+    void TakeMemoryLineAway()
+    {
+        if (!memoryLine) {
+            return;
+        }
+        m_lineClockInPlace.reset();
+        lineClock.OnSleep({});
+        platform::SetSerialDeviceInMemory(kMemoryLinePath, nullptr);
+        memoryLine.reset();
+    }
+
+    static constexpr const char* kMemoryLinePath = "memory:test-instrument";
     velsim::SystemClock simClock;
     velsim::InstrumentHost host{simClock};
     velsim::SimServer server{host};
     bool serverStarted = false;
+    SteppedLineClock lineClock;
+    std::shared_ptr<SimMemoryLine> memoryLine;
+    std::optional<ScopedLineClock> m_lineClockInPlace;
     RecordingPromptSink prompts{kMessageBoxIdOk};
     LoggingMainView view;
     CSlaveIdDiscovery discovery;
-    CMVesk services{[this] { return std::make_unique<CMVeskServices>(ModbusClock{{}, [](uint32_t) {}}, discovery); }};
+    // The channel's pauses take no time on the TCP port, and line time on the line in memory.
+    CMVesk services{[this] {
+        return std::make_unique<CMVeskServices>(ModbusClock{{},
+                                                            [this](uint32_t ms) {
+                                                                if (memoryLine) {
+                                                                    LineClock::SleepMs(ms);
+                                                                }
+                                                            }},
+                                                discovery);
+    }};
     CWinRegistryHandler registry;
     CSettingsStore settings{registry};
     std::unique_ptr<CDlgMainLogging> panel;

@@ -8,12 +8,14 @@
 #include "controls/LongWait.h"
 #include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
+#include "foundation/LineClock.h"
 #include "foundation/SystemStringTable.h"
 #include "foundation/TextConversion.h"
 #include "foundation/TextFormat.h"
 #include "modbus/CModbusComm.h"
 #include "services/GraphTemplate.h"
 #include "sitedb/CLevelConfigurationData_s.h"
+#include "support/LateAnswerFaults.h"
 #include "support/LineAtBoxes.h"
 #include "support/ScopedLanguage.h"
 #include "support/ShortLineTimeOuts.h"
@@ -33,10 +35,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include <chrono>
 #include <functional>
 #include <map>
-#include <thread>
 
 namespace {
 
@@ -70,8 +70,14 @@ protected:
         if (fastestMs) {
             desc.sensors[0].fastestMs = *fastestMs;
         }
-        ServeOnPtyWith(desc);
+        if (OnMemoryLine()) {
+            ServeOnMemoryLineWith(desc);
+        } else {
+            ServeOnPtyWith(desc);
+        }
     }
+    // The fault tables meet the instrument on the line in memory: their waits cost no real time.
+    virtual bool OnMemoryLine() const { return false; }
     static QString LongUnitName() { return QString::fromStdString(GetUnitName(kLevelFeet).ToUtf8()); }
     static QString ShortUnitName() { return QString::fromStdString(UnitIdToText(kLevelFeet).ToUtf8()); }
 
@@ -850,6 +856,7 @@ protected:
         facade.EnableHeartbeatPolling(false);
         ASSERT_TRUE(facade.WaitForLineAfterHeartbeat());
     }
+    bool OnMemoryLine() const override { return true; }
     struct Shown
     {
         std::vector<std::string> boxesAtOpening;
@@ -892,10 +899,8 @@ protected:
             shown.mode =
                 static_cast<uint16_t>(CDlgWizardLevelSetupMeasurementMode::GetSelectedMode(&w.ModePage()));
             shown.gravityAtOpening = w.GetConfigData().specificGravity;
-            if (fault.rfind("delay", 0) == 0) {
-                // The late answers still on their way are not taken for the pages' own reads.
-                QTest::qWait(static_cast<int>(8 * ShortLineTimeOuts::kTimeOutMs));
-            }
+            // The late answers still on their way are not taken for the pages' own reads.
+            memoryLine->Settle();
             ChooseOutput(w, 4);
             Next(w);
             shown.reference = Edit(w.ReferencePage(), LevelReferencePage::kReferenceEdit).text();
@@ -940,14 +945,14 @@ protected:
         // The gravity page reads the gravity again as it opens.
         EXPECT_EQ(shown.gravity, QStringLiteral("1.012000"));
     }
-    void RunTable(std::initializer_list<const char*> faults)
+    void RunTable(const std::vector<std::string>& faults)
     {
         const uint64_t transactions = OpeningTransactions();
         ASSERT_GE(transactions, 3u);
         int unreadRows = 0;
-        for (const char* fault : faults) {
+        for (const std::string& fault : faults) {
             for (uint64_t n = 0; n < transactions; ++n) {
-                SCOPED_TRACE(std::string(fault) + " from transaction " + std::to_string(n));
+                SCOPED_TRACE(fault + " from transaction " + std::to_string(n));
                 const Shown shown = OpenWith(fault, n);
                 ExpectHeldOrTold(shown);
                 unreadRows += shown.boxesAtOpening.empty() ? 0 : 1;
@@ -960,15 +965,23 @@ protected:
 
 TEST_F(LevelFillFaultTest, ALastingFaultLeavesEveryValueShownAsHeldOrEmptyAndTold)
 {
-    // Bytes dropped for good leave a pseudo-terminal as silent as silence does: only their short form is
-    // a row of its own.
-    RunTable({"silence", "badcrc", "delay:600"});
+    // Bytes dropped for good leave the line as silent as silence does: only their short form is a row of
+    // its own.
+    std::vector<std::string> faults = {"silence", "badcrc", "delay:600"};
+    for (const std::string& late : LateAnswerFaults(true)) {
+        faults.push_back(late);
+    }
+    RunTable(faults);
 }
 
 TEST_F(LevelFillFaultTest, AShortFaultLeavesEveryValueShownAsHeldOrEmptyAndTold)
 {
-    RunTable({"silence,times=1", "silence,times=2", "badcrc,times=2", "drop:3,times=2", "delay:600,times=2",
-              "exception:4,times=1"});
+    std::vector<std::string> faults = {"silence,times=1", "silence,times=2",   "badcrc,times=2",
+                                       "drop:3,times=2",  "delay:600,times=2", "exception:4,times=1"};
+    for (const std::string& late : LateAnswerFaults(false)) {
+        faults.push_back(late);
+    }
+    RunTable(faults);
 }
 
 // Every answer six read time-outs late while the heartbeat reads too: the answers that come while the
@@ -1012,11 +1025,10 @@ TEST_F(LevelLateAnswerTest, TheGravitysLateAnswerIsNotShownAsTheReference)
     const std::shared_ptr<CModbusComm> channel = facade.GetChannel();
     ASSERT_TRUE(channel);
     AddFaultFromNow(host, "silence,times=1");
-    const auto before = std::chrono::steady_clock::now();
+    const uint64_t beforeUs = LineClock::NowUs();
     float unread = 0.0f;
     ASSERT_NE(channel->ReadFloat(facade.GetDeviceAddress(), kGravityRegister, unread, kTimeOutMs, 0), 0u);
-    const auto wait = static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count());
+    const auto wait = static_cast<uint32_t>((LineClock::NowUs() - beforeUs) / 1000);
     host.Faults().Clear();
     const uint32_t late = 4 * wait + wait / 2;
     const Shown shown = OpenWith("delay:" + std::to_string(late), 1);
@@ -1029,15 +1041,17 @@ TEST_F(LevelFillFaultTest, TheReadsWaitUnderTheNoticeThatNamesThem)
 {
     const auto noticeWhileAsked = [&](const std::function<void()>& act) {
         AddFaultFromNow(host, "delay:200,times=1");
-        const uint64_t frames = host.Frames();
         QString seen = QStringLiteral("(no request)");
-        std::thread watcher([&] {
-            if (host.WaitForFrames(frames + 1, std::chrono::seconds(10))) {
+        bool first = true;
+        memoryLine->SetHook([&](const SimMemoryLine::Request&) {
+            if (first) {
                 seen = LongWait::ShownOperation();
+                first = false;
             }
         });
         act();
-        watcher.join();
+        memoryLine->SetHook({});
+        memoryLine->Settle();
         host.Faults().Clear();
         return seen;
     };
@@ -1119,12 +1133,15 @@ protected:
     void SetUp() override
     {
         WithShortLineTimeOuts<LevelWizardTest>::SetUp();
-        // The table counts the transactions of Finish alone.
+        // The table counts the transactions of Finish alone: no heartbeat reading is left on the line.
         facade.EnableHeartbeatPolling(false);
+        ASSERT_TRUE(facade.WaitForLineAfterHeartbeat());
     }
+    bool OnMemoryLine() const override { return true; }
     std::optional<uint16_t> FastestSampleMs() const override { return 0; }
-    // Every fault of the list from every transaction of Finish on.
-    TableCount RunTable(std::initializer_list<Fault> faults);
+    // Every fault of the list from every transaction of Finish on, and the late answers at every
+    // lateness, lasting or once.
+    TableCount RunTable(std::initializer_list<Fault> faults, bool lateLasting);
     // The reminder stays as the last row left it: the program keeps the software register it wrote.
     void PutBackOldSetup()
     {
@@ -1409,7 +1426,7 @@ TEST_F(LevelFinishFaultTest, OnASilentLineTheBoxNamesTheGravityWrittenInTheLangu
 }
 
 // The table runs as two tests side by side: the lasting faults, then the short bursts.
-TableCount LevelFinishFaultTest::RunTable(std::initializer_list<Fault> faults)
+TableCount LevelFinishFaultTest::RunTable(std::initializer_list<Fault> faults, bool lateLasting)
 {
     TableCount count;
     bool accepted = false;
@@ -1422,20 +1439,25 @@ TableCount LevelFinishFaultTest::RunTable(std::initializer_list<Fault> faults)
         "What the instrument now holds could not be read back: run the level set-up again.";
     const std::string partly = "The sensor is only partly set up: run the level set-up again.";
     const std::string refusedReadBack = "The instrument refused the read-back of what it now holds.";
+    std::vector<std::string> specs;
     for (const Fault fault : faults) {
+        specs.push_back(std::string(fault.kind) + (fault.lasting ? "" : ",times=2"));
+    }
+    for (const std::string& late : LateAnswerFaults(lateLasting)) {
+        specs.push_back(late);
+    }
+    for (const std::string& spec : specs) {
         for (uint64_t n = 0; n < transactions; ++n) {
-            const std::string spec = std::string(fault.kind) + (fault.lasting ? "" : ",times=2");
             SCOPED_TRACE(spec + " from transaction " + std::to_string(n));
             PutBackOldSetup();
             std::optional<LineAtBoxes<RecordingMessageSink>> line;
-            line.emplace(*boxes, host.Faults(), ShortLineTimeOuts::kTimeOutMs);
+            line.emplace(*boxes,
+                         [this] { return memoryLine->LastRequestUnanswered(ShortLineTimeOuts::kTimeOutMs); });
             const std::vector<std::string> shown = FinishWith(spec, n, accepted);
             const bool silentAtBox = line->SilentAtOnlyBox();
             line.reset();
-            if (spec.rfind("delay", 0) == 0) {
-                // A late answer still on its way is not taken for the next row's first request.
-                QTest::qWait(static_cast<int>(2 * ShortLineTimeOuts::kTimeOutMs));
-            }
+            // A late answer still on its way is not taken for the next row's first request.
+            memoryLine->Settle();
             if (accepted) {
                 EXPECT_TRUE(shown.empty());
                 EXPECT_FALSE(PartlySet());
@@ -1478,14 +1500,16 @@ TableCount LevelFinishFaultTest::RunTable(std::initializer_list<Fault> faults)
 TEST_F(LevelFinishFaultTest, EveryBoxOfALastingFaultSaysWhatTheInstrumentHoldsOrThatItIsUnknown)
 {
     RunTable({Fault{"silence", true}, Fault{"delay:200", true}, Fault{"badcrc", true}, Fault{"busy", true},
-              Fault{"exception:4", true}});
+              Fault{"exception:4", true}},
+             true);
 }
 
 TEST_F(LevelFinishFaultTest, EveryBoxOfAShortFaultSaysWhatTheInstrumentHoldsOrThatItIsUnknown)
 {
     const TableCount count =
         RunTable({Fault{"silence", false}, Fault{"delay:200", false}, Fault{"drop:3", false},
-                  Fault{"badcrc", false}, Fault{"exception:4", false}});
+                  Fault{"badcrc", false}, Fault{"exception:4", false}},
+                 false);
     // A short burst is where the read-back answers: the table reaches boxes that read back after
     // time-outs and garbled answers, and the half-written set-up told as such.
     EXPECT_GT(count.readBack, 0);

@@ -122,6 +122,13 @@ protected:
         StoreDefaultOnPty();
         ConnectAndMakePanel();
     }
+    // The instrument on the serial line in memory, on the line's own clock, as the default connection.
+    void ServeOnMemoryLineWith(const velsim::InstrumentDescription& desc)
+    {
+        ASSERT_NO_FATAL_FAILURE(ServeOnMemoryLine(desc));
+        StoreDefaultOnPty();
+        ConnectAndMakePanel();
+    }
     void ConnectAndMakePanel()
     {
         ASSERT_EQ(facade.Connect(Settings().GetDefaultConnection()), 0u);

@@ -7,6 +7,7 @@
 #include "foundation/CDeviceTime.h"
 #include "services/FakeHomePollClock.h"
 #include "sitedb/UnitsAndTimes.h"
+#include "support/LateAnswerFaults.h"
 #include "support/LineAtBoxes.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedLanguage.h"
@@ -916,14 +917,20 @@ TEST_P(FactoryResetFaultTable, OneBoxSaysThatItRestoredOrWhereTheInstrumentAnswe
     int toldFollowUp = 0;
     {
         const uint16_t map = GetParam();
-        ASSERT_NO_FATAL_FAILURE(StartOnPty(AtAddress7(map)));
+        ASSERT_NO_FATAL_FAILURE(ServeOnMemoryLine(AtAddress7(map)));
         // The transactions that decide: the start command (map 2 only), the restore command and the
         // idle command after it; then the reads after them.
         const uint64_t deciding = map == 2 ? 3 : 2;
         std::vector<Row> rows;
-        for (const char* fault :
-             {"silence", "silence,times=1", "silence,times=4", "delay:200,times=1", "badcrc,times=1", "busy",
-              "busy,times=4", "exception:4", "exception:4,times=1"}) {
+        std::vector<std::string> faults = {"silence",           "silence,times=1", "silence,times=4",
+                                           "delay:200,times=1", "badcrc,times=1",  "busy",
+                                           "busy,times=4",      "exception:4",     "exception:4,times=1"};
+        for (const bool lasting : {true, false}) {
+            for (const std::string& late : LateAnswerFaults(lasting)) {
+                faults.push_back(late);
+            }
+        }
+        for (const std::string& fault : faults) {
             for (uint64_t n = 0; n < deciding; ++n) {
                 rows.push_back({n, fault});
             }
@@ -952,14 +959,14 @@ TEST_P(FactoryResetFaultTable, OneBoxSaysThatItRestoredOrWhereTheInstrumentAnswe
                 host.Faults().Add(rule);
             }
             std::optional<LineAtBoxes<RecordingMessageSink>> line;
-            line.emplace(*boxes, host.Faults(), ShortLineTimeOuts::kTimeOutMs);
+            line.emplace(*boxes,
+                         [this] { return memoryLine->LastRequestUnanswered(ShortLineTimeOuts::kTimeOutMs); });
             Click(Panel::kFactoryResetButton);
             const std::vector<bool> silentAtBoxes = line->SilentAtBoxes();
             line.reset();
+            // What is still on its way reaches the instrument before the next row.
+            memoryLine->Settle();
             host.Faults().Clear();
-            if (row.faults.find("delay") != std::string::npos) {
-                QTest::qWait(static_cast<int>(2 * ShortLineTimeOuts::kTimeOutMs));
-            }
             const std::vector<std::string> all = BoxTexts();
             ASSERT_GT(all.size(), before);
             EXPECT_EQ(all[before], Text(141));
@@ -996,7 +1003,6 @@ TEST_P(FactoryResetFaultTable, OneBoxSaysThatItRestoredOrWhereTheInstrumentAnswe
                 EXPECT_EQ(restores, 0) << box;
             }
         }
-        server.Stop();
     }
     EXPECT_GT(restored, 0);
     EXPECT_GT(found, 0);
