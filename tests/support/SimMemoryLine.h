@@ -205,7 +205,7 @@ private:
             m_last.answerUs = arrival;
             m_last.garbled = velsim::DecodeFrame(m_framing, answer.bytes, decoded) != velsim::DecodeStatus::Ok;
         }
-        m_answers.push_back({std::move(answer.bytes), arrival});
+        m_answers.push_back({std::move(answer.bytes), arrival, {}});
         m_freeUs = arrival;
     }
 
