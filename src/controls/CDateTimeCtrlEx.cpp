@@ -19,10 +19,36 @@ bool CDateTimeCtrlEx::SetTimeByMode(const QDateTime& time)
     if (!allowed) {
         return false;
     }
+    LeaveNoTime();
     m_settingTime = true;
     setDateTime(time);
     m_settingTime = false;
     return dateTime() == time;
+}
+
+namespace {
+// What an empty picker shows: the spin box's text for its lowest value, which is then its value.
+const QString kNoTimeText = QStringLiteral(" ");
+} // namespace
+
+void CDateTimeCtrlEx::ShowNoTime()
+{
+    m_noTime = true;
+    m_settingTime = true;
+    setSpecialValueText(kNoTimeText);
+    setDateTime(minimumDateTime());
+    m_settingTime = false;
+}
+
+void CDateTimeCtrlEx::LeaveNoTime()
+{
+    if (!m_noTime) {
+        return;
+    }
+    m_noTime = false;
+    m_settingTime = true;
+    setSpecialValueText(QString());
+    m_settingTime = false;
 }
 
 void CDateTimeCtrlEx::RunClock(int run)
@@ -113,6 +139,7 @@ bool CDateTimeCtrlEx::TypeAfternoonHour(QChar digit)
 
 void CDateTimeCtrlEx::StartEditing()
 {
+    LeaveNoTime();
     m_editing = true;
     m_editingCheck.start();
 }

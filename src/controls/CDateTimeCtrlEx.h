@@ -25,6 +25,10 @@ public:
     unsigned GetUpdateMode() const { return m_updateMode; }
     // Sets the time when the mode lets it; false when it did not.
     bool SetTimeByMode(const QDateTime& time);
+    // Shows no time (an empty field) until a time is set or the user edits the picker: it holds no time
+    // that has been read.
+    void ShowNoTime();
+    bool ShowsNoTime() const { return m_noTime; }
     // 1 raises the editing flag and starts the check; anything else stops the check and stores the value.
     void RunClock(int run);
     // Keeps the picker in editing while the focus is on the control (not owned); false, though stored,
@@ -44,6 +48,8 @@ private slots:
 private:
     void StartEditing();
     void OnUserChange();
+    // The picker shows its time again.
+    void LeaveNoTime();
     bool FocusOnPickerOrLinked() const;
     // A digit typed where no field text is selected: unless the caret stands inside the field just after
     // the digit typed before it, the field is selected, so the digit replaces it instead of being
@@ -56,6 +62,7 @@ private:
     QList<QPointer<QWidget>> m_linkedControls;
     unsigned m_updateMode = 0;
     bool m_settingTime = false;
+    bool m_noTime = false;
     // Where the caret stood after the last typed digit; -1 once a click or another key has moved it.
     int m_caretAfterDigit = -1;
     QTimer m_editingCheck;

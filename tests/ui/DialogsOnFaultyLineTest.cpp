@@ -126,7 +126,9 @@ const std::vector<DialogRow>& Rows()
         // The Device Setup page's firmware update.
         FirmwareUploadRow(),
         // Logging > Edit, the log set-up wizard on a log the instrument holds.
-        LogEditRow()};
+        LogEditRow(),
+        // The Device Setup page read again.
+        DeviceSetupPageRow()};
     return rows;
 }
 

@@ -88,8 +88,10 @@ constexpr uint32_t kGoOfflineText = 127;
 constexpr uint32_t kNoExternalPowerText = 128;
 constexpr uint32_t kExternalPowerOnText = 129;
 
-constexpr const char* kEnablePowerManagementText = "Enable Power Management";
-constexpr const char* kDisablePowerManagementText = "Disable Power Management";
+constexpr const char16_t* kEnablePowerManagementText = u"Enable Power Management";
+constexpr const char16_t* kDisablePowerManagementText = u"Disable Power Management";
+constexpr uint32_t kPowerManagementText = 947;
+constexpr int kEllipsisSuffix = 2;
 
 CLabel* MakeLabel(QWidget* parent, int id)
 {
@@ -112,6 +114,7 @@ CDateTimeCtrlEx* MakePicker(QWidget* parent, int id, const QString& format)
 void SetStateLabel(CLabel* label, uint32_t textId, const QColor& color)
 {
     label->SetText(MessageText(textId));
+    label->SetTransparent(false);
     label->SetBkColor(color, QColor(0, 0, 0), 0);
 }
 
@@ -134,7 +137,7 @@ CDlgMain_ProbeSetup::CDlgMain_ProbeSetup(CMVesk& vesk, ISettings& settings, QWid
     ShowPowerManagementState(0);
     ShowOnlineState(0);
     ShowExternalPowerState(0);
-    UpdateSetClockState();
+    ShowNoClock();
 }
 
 CDlgMain_ProbeSetup::~CDlgMain_ProbeSetup() = default;
@@ -327,8 +330,8 @@ int CDlgMain_ProbeSetup::RefreshDeviceSetupPage()
     m_registerMapVersion = record.registerMapVersion;
     m_deviceTypeId = record.deviceTypeId;
     // The instrument may be another one than the pickers last showed (the panel outlives connections):
-    // Set Clock waits for the next heartbeat to show its clock.
-    m_clockShown = false;
+    // they show nothing, and Set Clock waits, until the next heartbeat has shown its clock.
+    ShowNoClock();
     FillDeviceInformation();
     FillFirmwareVersionList();
     UpdateFirmwareButtonState();
@@ -344,9 +347,10 @@ int CDlgMain_ProbeSetup::RefreshDeviceSetupPage()
         bool enabled = true;
         const uint32_t read = device->IsPowerManagementEnabled(enabled);
         if (read == 0) {
-            ShowPowerManagementButton(enabled);
+            // The label agrees with the button: both show the state of the instrument now connected.
+            ShowPowerManagementState(enabled ? 0 : 1);
         } else {
-            ShowErrorMessageBox(ProgramTextString(u"Failed to read power management status"), read, this);
+            TellPowerManagementNotRead(read);
         }
     }
     FindControl<QWidget>(this, kAlarmSetupButton)->setEnabled(m_vesk.GetSensorCount() != 0);
@@ -370,6 +374,14 @@ void CDlgMain_ProbeSetup::FillDeviceInformation()
     for (int id : {kDatePicker, kTimePicker}) {
         FindControl<QWidget>(this, id)->setEnabled(hasClock);
     }
+    UpdateSetClockState();
+}
+
+void CDlgMain_ProbeSetup::ShowNoClock()
+{
+    m_clockShown = false;
+    m_date->ShowNoTime();
+    m_time->ShowNoTime();
     UpdateSetClockState();
 }
 
@@ -457,7 +469,15 @@ void CDlgMain_ProbeSetup::PaintStatusLamps(uint32_t status)
 void CDlgMain_ProbeSetup::ShowPowerManagementButton(bool enabled)
 {
     FindControl<QPushButton>(this, kPowerManagementButton)
-        ->setText(QString::fromLatin1(enabled ? kDisablePowerManagementText : kEnablePowerManagementText));
+        ->setText(ProgramTextString(enabled ? kDisablePowerManagementText : kEnablePowerManagementText));
+}
+
+void CDlgMain_ProbeSetup::TellPowerManagementNotRead(uint32_t code)
+{
+    m_powerState->SetText(QString());
+    m_powerState->SetTransparent(true);
+    SetDlgItemTextById(this, kPowerManagementButton, kPowerManagementText, kEllipsisSuffix);
+    ShowErrorMessageBox(ProgramTextString(u"Failed to read power management status"), code, this);
 }
 
 void CDlgMain_ProbeSetup::ShowPowerManagementState(int state)

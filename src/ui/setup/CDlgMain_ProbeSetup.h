@@ -112,6 +112,11 @@ private:
     void FillFirmwareVersionList();
     void UpdateFirmwareButtonState();
     void ShowPowerManagementButton(bool enabled);
+    // The power-management state could not be read: its label shows none, the button names the command
+    // without a direction (it reads the state before it acts), and an error box says so with the code.
+    void TellPowerManagementNotRead(uint32_t code);
+    // Both pickers empty: they hold no clock of the instrument now connected.
+    void ShowNoClock();
     // Set Clock: for an instrument with a clock, once the pickers have shown its clock (of this
     // connection).
     void UpdateSetClockState();

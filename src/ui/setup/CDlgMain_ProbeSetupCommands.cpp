@@ -279,7 +279,7 @@ void CDlgMain_ProbeSetup::TogglePowerManagement()
                                     ProgramTextString(u"Reading the instrument's power management..."));
         const uint32_t read = device ? device->IsPowerManagementEnabled(enabled) : kServiceInvalidDeviceType;
         if (read != 0) {
-            ShowErrorMessageBox(ProgramTextString(u"Failed to read power management status"), read, this);
+            TellPowerManagementNotRead(read);
             return;
         }
     }

@@ -264,6 +264,7 @@ DialogRow SensorUnitRow();
 DialogRow OxygenProbeRow();
 DialogRow Sdi12Row();
 DialogRow PowerManagementRow();
+DialogRow DeviceSetupPageRow();
 
 // The diagnostics of the instrument families and the Device Setup page's commands
 // (DiagnosticsAndToolsRows.cpp).

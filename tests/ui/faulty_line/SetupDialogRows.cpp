@@ -520,4 +520,49 @@ DialogRow PowerManagementRow()
             [](velsim::InstrumentDescription& desc) { desc.device.registerMap = 2; }};
 }
 
+// The Device Setup page read again, as the main view does when it shows it, for a logger of the register
+// map with power management: the name it shows and the power-management state, by the button's command
+// and by the state label (a state not read shows neither).
+DialogRow DeviceSetupPageRow()
+{
+    using Panel = CDlgMain_ProbeSetup;
+    constexpr uint16_t kStatusRegister = 49100;
+    constexpr uint32_t kPowerManagementOffBit = 0x100;
+    return {
+        "DeviceSetupPage",
+        1,
+        [](velsim::Instrument& i) {
+            i.Bank().SetText(kDeviceNameRegister, u"Well 12", 32);
+            i.Bank().SetU32(kStatusRegister, kPowerManagementOffBit);
+        },
+        [](velsim::Instrument& i) {
+            const std::string state =
+                (i.Bank().GetU32(kStatusRegister) & kPowerManagementOffBit) != 0 ? "off" : "on";
+            return Values{
+                {"name", QString::fromStdU16String(i.Bank().GetText(kDeviceNameRegister, 32)).toStdString()},
+                {"power management button", state},
+                {"power management", state}};
+        },
+        {},
+        [](DialogRun& run) {
+            Panel& panel = *run.fixture.panel;
+            // The state is read from the instrument, not from the copy of the heartbeat's last reading.
+            ASSERT_EQ(run.fixture.facade.GetDevice()->SetCacheRefreshInterval(0), 0u);
+            panel.RefreshDeviceSetupPage();
+            const QString command = Item<QAbstractButton>(panel, Panel::kPowerManagementButton)->text();
+            const QString state = Item<QLabel>(panel, Panel::kPowerManagementState)->text();
+            run.Opened({{"name", Utf8(EditText(panel, Panel::kNameEdit))},
+                        {"power management button",
+                         command == ProgramTextString(u"Disable Power Management")  ? "on"
+                         : command == ProgramTextString(u"Enable Power Management") ? "off"
+                                                                                    : ""},
+                        {"power management", state == MessageText(kPowerEnabledText)    ? "on"
+                                             : state == MessageText(kPowerDisabledText) ? "off"
+                                                                                        : ""}});
+        },
+        {},
+        {},
+        [](velsim::InstrumentDescription& desc) { desc.device.registerMap = 2; }};
+}
+
 } // namespace dialogs_on_faulty_line

@@ -25,6 +25,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -758,6 +759,35 @@ TEST_F(SetClockFaultTest, AFailureInGermanIsToldInGerman)
     EXPECT_EQ(texts[0].find("Error"), std::string::npos) << texts[0];
 }
 
+// The pickers show the clock only once a heartbeat of this connection has read it: before, on a panel
+// made before any reading and after the page is read again for a new connection, they are empty.
+TEST_F(ProbeSetupTest, TheClockPickersAreEmptyUntilAHeartbeatOfThisConnectionHasReadTheClock)
+{
+    ServeOnTcp(Instrument());
+    Panel fresh(facade, Settings());
+    auto shown = [&](int id) { return FindControl<CDateTimeCtrlEx>(&fresh, id)->text().trimmed(); };
+    EXPECT_EQ(shown(Panel::kDatePicker), QString());
+    EXPECT_EQ(shown(Panel::kTimePicker), QString());
+    ASSERT_EQ(fresh.RefreshDeviceSetupPage(), 1);
+    EXPECT_EQ(shown(Panel::kDatePicker), QString());
+    EXPECT_EQ(shown(Panel::kTimePicker), QString());
+    fresh.RefreshDeviceStatus();
+    SYSTEMTIME clock{};
+    ASSERT_TRUE(facade.GetDeviceTime(clock));
+    EXPECT_TRUE(shown(Panel::kDatePicker).contains(QString::number(clock.wYear)))
+        << shown(Panel::kDatePicker).toStdString();
+    EXPECT_FALSE(shown(Panel::kTimePicker).isEmpty());
+
+    facade.Disconnect();
+    ASSERT_EQ(facade.Connect(Settings().GetDefaultConnection()), 0u);
+    ASSERT_EQ(fresh.RefreshDeviceSetupPage(), 1);
+    EXPECT_EQ(shown(Panel::kDatePicker), QString());
+    EXPECT_EQ(shown(Panel::kTimePicker), QString());
+    ASSERT_TRUE(WaitForHeartbeats(1));
+    fresh.RefreshDeviceStatus();
+    EXPECT_TRUE(shown(Panel::kDatePicker).contains(QString::number(clock.wYear)));
+}
+
 } // namespace probe_setup_clock
 
 namespace probe_setup_device_name {
@@ -1117,5 +1147,51 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.language.name) + (info.param.offBefore ? "On" : "Off") +
                (info.param.silent ? "Silent" : "Refused");
     });
+
+// The power-management state refused, as the page is read again and as the button reads it before it
+// acts: the state label and the button no longer show the state shown before (another instrument's,
+// once the panel has outlived a connection), and one box says the state could not be read.
+TEST_F(ProbeSetupTest, APowerManagementStateThatCouldNotBeReadShowsAsNotRead)
+{
+    velsim::InstrumentDescription desc = Instrument();
+    desc.device.registerMap = 2;
+    ASSERT_NO_FATAL_FAILURE(ServeOnMemoryLine(desc));
+    host.With([](velsim::Instrument& i) { i.Bank().SetU32(kStatusRegister, kPowerManagementOff); });
+    StoreDefaultOnPty();
+    ASSERT_NO_FATAL_FAILURE(ConnectAndMakePanel());
+    facade.EnableHeartbeatPolling(false);
+    ASSERT_TRUE(facade.WaitForLineAfterHeartbeat());
+    // The state is read from the instrument, which has power management on now.
+    ASSERT_EQ(facade.GetDevice()->SetCacheRefreshInterval(0), 0u);
+    host.With([](velsim::Instrument& i) { i.Bank().SetU32(kStatusRegister, 0); });
+    auto* button = Control<QAbstractButton>(Panel::kPowerManagementButton);
+    auto* state = Control<QLabel>(Panel::kPowerManagementState);
+
+    const std::pair<const char*, std::function<void()>> reads[] = {
+        {"the page read again", [&] { EXPECT_EQ(panel->RefreshDeviceSetupPage(), 1); }},
+        {"the button", [&] { button->click(); }},
+    };
+    for (const auto& [name, read] : reads) {
+        SCOPED_TRACE(name);
+        // The page shows the heartbeat's last reading: power management off.
+        panel->RefreshDeviceStatus();
+        ASSERT_EQ(button->text(), QStringLiteral("Enable Power Management"));
+        ASSERT_EQ(state->text(), QStringLiteral(" Disabled"));
+        AddFaultFromNow(host, "exception:4");
+        const std::size_t boxesBefore = boxes->Requests().size();
+        const std::vector<uint16_t> commandsBefore = DeviceCommands();
+        read();
+        host.Faults().Clear();
+
+        const std::vector<std::string> texts = BoxTexts();
+        ASSERT_EQ(texts.size(), boxesBefore + 1);
+        EXPECT_EQ(texts.back().rfind("Failed to read power management status\n", 0), 0u) << texts.back();
+        EXPECT_EQ(state->text().trimmed(), QString());
+        EXPECT_EQ(button->text(), QStringLiteral("Power Management..."));
+        EXPECT_TRUE(button->isEnabled());
+        // Nothing was sent.
+        EXPECT_EQ(DeviceCommands(), commandsBefore);
+    }
+}
 
 } // namespace probe_setup_power_management
