@@ -122,6 +122,17 @@ protected:
         StoreDefaultOnPty();
         ConnectAndMakePanel();
     }
+    // The instrument on the serial line in memory, on the line's own clock, the heartbeat stopped once
+    // it has read: every request from then on is the test's.
+    void ServeOnMemoryLineWith(const velsim::InstrumentDescription& desc)
+    {
+        ASSERT_NO_FATAL_FAILURE(ServeOnMemoryLine(desc));
+        StoreDefaultOnPty();
+        SetDashboardInterval(20);
+        ASSERT_NO_FATAL_FAILURE(ConnectAndMakePanel());
+        facade.EnableHeartbeatPolling(false);
+        ASSERT_TRUE(facade.WaitForLineAfterHeartbeat());
+    }
     void ConnectAndMakePanel()
     {
         ASSERT_EQ(facade.Connect(Settings().GetDefaultConnection()), 0u);
