@@ -181,7 +181,8 @@ void CDlgWizardLevelSetupBase::ReadInstrument()
             m_config.measurementMode = mode;
         }
         float gravity = 0.0f;
-        if (reads.FacadeRead(m_vesk.GetSpecificGravity(gravity), MessageText(CDlgWizardLevelSetupConversionType::kGravityNotReadText))) {
+        if (reads.FacadeRead(m_vesk.GetSpecificGravity(gravity),
+                             MessageText(CDlgWizardLevelSetupConversionType::kGravityNotReadText))) {
             m_config.specificGravity = gravity;
         } else {
             m_gravityPage->SetGravityUnread();

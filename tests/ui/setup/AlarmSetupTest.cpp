@@ -555,7 +555,8 @@ TEST_F(AlarmRefusalTest, RefusalsDuringOkAreToldAndLeaveNoAlarmWithAValueNobodyE
                 if (held.enable == 1) {
                     EXPECT_TRUE(held.set == 10.0f * port || held.set == 10.0f * port + 1)
                         << "port " << port << ": an enabled alarm's set point " << held.set;
-                    EXPECT_EQ(held.reset, 10.0f * port - 1) << "port " << port << ": an enabled alarm's reset";
+                    EXPECT_EQ(held.reset, 10.0f * port - 1)
+                        << "port " << port << ": an enabled alarm's reset";
                 }
             }
             Disconnect();

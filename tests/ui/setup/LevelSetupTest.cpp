@@ -1112,7 +1112,8 @@ TEST_F(LevelOnMemoryLineTest, WithEveryAnswerLateNoPageShowsWhatWasNotReadAndFin
     AddFaultFromNow(host, "delay:3000");
     uint16_t shownMode = 0;
     const int result = RunWizard([&](LevelWizard& w) {
-        shownMode = static_cast<uint16_t>(CDlgWizardLevelSetupMeasurementMode::GetSelectedMode(&w.ModePage()));
+        shownMode =
+            static_cast<uint16_t>(CDlgWizardLevelSetupMeasurementMode::GetSelectedMode(&w.ModePage()));
         EXPECT_TRUE(shownMode == 4 || shownMode == 0) << "the mode page shows " << shownMode;
         EXPECT_EQ(Button(w, LevelWizard::kNextButton).isEnabled(), shownMode != 0);
         if (shownMode == 0) {
