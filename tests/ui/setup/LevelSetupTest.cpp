@@ -1079,8 +1079,9 @@ protected:
             ASSERT_TRUE(page.UpdatePage(0));
             host.Faults().Clear();
             const std::vector<std::string> shown = NewBoxTexts(before);
+            // A cut answer may cost the gravity's read too: the one box then names both.
             ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown[0].rfind(text, 0), 0u) << shown[0];
+            EXPECT_NE(shown[0].find(text), std::string::npos) << shown[0];
             EXPECT_FALSE(Checked(page, 6));
         }
     }
