@@ -17,10 +17,7 @@ endif()
 
 function(velmora_add_suite_batches suite tests)
   set(size ${VELMORA_TEST_BATCH_SIZE})
-  list(FIND VELMORA_ONE_A_BATCH_SUITES "${suite}" alone)
-  if(NOT alone EQUAL -1)
-    set(size 1)
-  endif()
+  list(FIND VELMORA_FAULT_TABLE_SUITES "${suite}" table)
   list(LENGTH tests count)
   math(EXPR batches "(${count} + ${size} - 1) / ${size}")
   foreach(batch RANGE 1 ${batches})
@@ -38,9 +35,9 @@ function(velmora_add_suite_batches suite tests)
     set_tests_properties("${name}" PROPERTIES
                          WORKING_DIRECTORY "${VELMORA_TEST_WORKING_DIRECTORY}"
                          ENVIRONMENT "VELMORA_TEST_DATA=${VELMORA_TEST_DATA}")
-    if(NOT alone EQUAL -1)
-      # The suites run one test a process are the fault tables, on the line's own clock: they carry a
-      # label of their own, so that they can be run, or left out, together (ctest -L line-waits).
+    if(NOT table EQUAL -1)
+      # The fault tables, on the line's own clock: a label of their own, so that they can be run, or left
+      # out, together (ctest -L line-waits).
       set_tests_properties("${name}" PROPERTIES LABELS line-waits)
     endif()
   endforeach()

@@ -82,24 +82,24 @@ function(velmora_layer_tests layer)
   velmora_discover_tests(test_${layer})
 endfunction()
 
-# velmora_discover_tests(<test executable> [ONE_A_BATCH <suite>...])
+# velmora_discover_tests(<test executable> [FAULT_TABLES <suite>...])
 # Registers the executable's tests with CTest in batches: the consecutive tests of one suite, at most
 # VELMORA_TEST_BATCH_SIZE to a batch, run in one process (cmake/AddTestBatches.cmake lists them when
 # CTest starts). Each start of a sanitizer-built test program costs about a CPU-second before its first
 # test runs, so one process per test would spend most of the test run starting programs. The suites
-# named after ONE_A_BATCH (long fault tables that mostly wait for the line) run one test a process, side
-# by side. Tests find their fixtures through VELMORA_TEST_DATA. One test on its own: the program with
+# named after FAULT_TABLES (the long fault tables) carry the label line-waits, so that they can be run or
+# left out together. Tests find their fixtures through VELMORA_TEST_DATA. One test on its own: the program with
 # --gtest_filter.
 set(VELMORA_TEST_BATCH_SIZE 8 CACHE STRING "Tests of one suite run in one process")
 function(velmora_discover_tests target)
-  cmake_parse_arguments(ARG "" "" "ONE_A_BATCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "FAULT_TABLES" ${ARGN})
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(VELMORA_TEST_PROGRAM [==[$<TARGET_FILE:${target}>]==])
 set(VELMORA_TEST_WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(VELMORA_TEST_DATA [==[${PROJECT_SOURCE_DIR}/tests/data]==])
 set(VELMORA_TEST_BATCH_SIZE ${VELMORA_TEST_BATCH_SIZE})
-set(VELMORA_ONE_A_BATCH_SUITES [==[${ARG_ONE_A_BATCH}]==])
+set(VELMORA_FAULT_TABLE_SUITES [==[${ARG_FAULT_TABLES}]==])
 include([==[${PROJECT_SOURCE_DIR}/cmake/AddTestBatches.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")

@@ -764,38 +764,56 @@ uint32_t CSensorConnection::SetAlarmConfig(const SensorAlarmConfig_s& config)
             return m_channel->WriteFloat(address, static_cast<uint16_t>(Base() + offset), value, timeout,
                                          retries);
         };
-        // Neutral resets first, so that no set point meets a reset of the old set-up on the way.
-        writeFloat(kHighAlarmResetOffset, kLowestSensorFloat);
-        writeFloat(kHighWarnResetOffset, kLowestSensorFloat);
-        writeFloat(kLowWarnResetOffset, kHighestSensorFloat);
-        writeFloat(kLowAlarmResetOffset, kHighestSensorFloat);
-
-        const struct
-        {
-            uint16_t offset;
-            float value;
-            const char16_t* failure;
-        } writes[] = {
-            {kHighAlarmSetOffset, config.highAlarmSet, u"- failed to write hi alarm setpoint - "},
-            {kHighAlarmResetOffset, config.highAlarmReset, u"- failed to write hi alarm reset - "},
-            {kHighWarnSetOffset, config.highWarnSet, u"- failed to write hi warn setpoint - "},
-            {kHighWarnResetOffset, config.highWarnReset, u"- failed to write hi warn reset - "},
-            {kLowAlarmSetOffset, config.lowAlarmSet, u"- failed to write Lo alarm setpoint - "},
-            {kLowAlarmResetOffset, config.lowAlarmReset, u"- failed to write Lo alarm reset - "},
-            {kLowWarnSetOffset, config.lowWarnSet, u"- failed to write lo warn setpoint - "},
-            {kLowWarnResetOffset, config.lowWarnReset, u"- failed to write lo warn reset - "},
+        const auto writeEnableBits = [&](uint16_t bits) {
+            return m_channel->WriteUShortAt(address, static_cast<uint16_t>(Base() + kAlarmEnableOffset), bits,
+                                            timeout, retries);
         };
+        // The set points and resets of a set-up; the first failure ends them.
+        const auto writeValues = [&](const SensorAlarmConfig_s& values, const char16_t*& failed) -> uint32_t {
+            // Neutral resets first, so that no set point meets a reset of the old set-up on the way.
+            const struct
+            {
+                uint16_t offset;
+                float value;
+                const char16_t* failure;
+            } writes[] = {
+                {kHighAlarmResetOffset, kLowestSensorFloat, u"- failed to write neutral hi alarm reset - "},
+                {kHighWarnResetOffset, kLowestSensorFloat, u"- failed to write neutral hi warn reset - "},
+                {kLowWarnResetOffset, kHighestSensorFloat, u"- failed to write neutral lo warn reset - "},
+                {kLowAlarmResetOffset, kHighestSensorFloat, u"- failed to write neutral lo alarm reset - "},
+                {kHighAlarmSetOffset, values.highAlarmSet, u"- failed to write hi alarm setpoint - "},
+                {kHighAlarmResetOffset, values.highAlarmReset, u"- failed to write hi alarm reset - "},
+                {kHighWarnSetOffset, values.highWarnSet, u"- failed to write hi warn setpoint - "},
+                {kHighWarnResetOffset, values.highWarnReset, u"- failed to write hi warn reset - "},
+                {kLowAlarmSetOffset, values.lowAlarmSet, u"- failed to write Lo alarm setpoint - "},
+                {kLowAlarmResetOffset, values.lowAlarmReset, u"- failed to write Lo alarm reset - "},
+                {kLowWarnSetOffset, values.lowWarnSet, u"- failed to write lo warn setpoint - "},
+                {kLowWarnResetOffset, values.lowWarnReset, u"- failed to write lo warn reset - "},
+            };
+            for (const auto& write : writes) {
+                if (const uint32_t result = writeFloat(write.offset, write.value); result != 0) {
+                    failed = write.failure;
+                    return result;
+                }
+            }
+            return 0;
+        };
+        // No alarm is on while its set point and reset are on their way: one that the sequence stops
+        // half-way never acts on a neutral reset or on half of a set-up, which nobody entered.
+        const bool beforeKnown = m_headerValid;
+        const SensorAlarmConfig_s before = m_header.alarms;
         uint32_t result = 0;
         const char16_t* failure = nullptr;
-        for (const auto& write : writes) {
-            if ((result = writeFloat(write.offset, write.value)) != 0) {
-                failure = write.failure;
-                break;
-            }
+        if (!beforeKnown || before.enableBits != 0) {
+            result = writeEnableBits(0);
+            failure = u"- failed to switch the alarms off - ";
+        }
+        const bool valuesStarted = result == 0;
+        if (result == 0) {
+            result = writeValues(config, failure);
         }
         if (result == 0) {
-            result = m_channel->WriteUShortAt(address, static_cast<uint16_t>(Base() + kAlarmEnableOffset),
-                                              config.enableBits, timeout, retries);
+            result = writeEnableBits(config.enableBits);
             failure = u"- failed to write alarms enable bits - ";
         }
         if (result == 0) {
@@ -803,6 +821,14 @@ uint32_t CSensorConnection::SetAlarmConfig(const SensorAlarmConfig_s& config)
             return 0;
         }
         Trace(1) << u" " << failure << kTraceHex << result << kTraceEnd;
+        if (valuesStarted && beforeKnown) {
+            // The set-up held before is taken back at once; its alarms are on again only once all its
+            // values are.
+            const char16_t* unused = nullptr;
+            if (writeValues(before, unused) == 0) {
+                writeEnableBits(before.enableBits);
+            }
+        }
 
         // Part of the set-up went through: take what the sensor holds now, or read the header again on
         // next use when it cannot be asked.

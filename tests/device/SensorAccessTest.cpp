@@ -404,19 +404,30 @@ TEST_F(SensorAccess, AnAlarmSetUpFailingHalfWayLeavesTheCacheWithWhatTheSensorHo
     const SensorAlarmConfig_s first{0x1, 100.0f, 90.0f, 80.0f, 70.0f, 1.0f, 2.0f, 5.0f, 6.0f};
     ASSERT_EQ(device->SetSensorAlarmConfig(1, first), 0u);
     const SensorAlarmConfig_s second{0x3, 200.0f, 190.0f, 180.0f, 170.0f, 11.0f, 12.0f, 15.0f, 16.0f};
-    // Four neutral resets, high alarm set and reset go through; the high warning set point fails.
+    // The alarms switched off, four neutral resets and the high alarm set point go through; the high
+    // alarm reset fails.
     FailTransaction(6);
     EXPECT_EQ(device->SetSensorAlarmConfig(1, second), kSlaveFailure);
 
-    const SensorAlarmConfig_s onSensor{
-        SimWord(kPort1Base + 20),  SimFloat(kPort1Base + 21), SimFloat(kPort1Base + 23),
-        SimFloat(kPort1Base + 25), SimFloat(kPort1Base + 27), SimFloat(kPort1Base + 35),
-        SimFloat(kPort1Base + 33), SimFloat(kPort1Base + 31), SimFloat(kPort1Base + 29)};
-    EXPECT_EQ(onSensor.highAlarmSet, 200.0f);
-    EXPECT_EQ(onSensor.highWarnSet, 80.0f);
-    EXPECT_EQ(onSensor.highWarnReset, std::numeric_limits<float>::lowest());
+    const auto onSensor = [&] {
+        return SensorAlarmConfig_s{
+            SimWord(kPort1Base + 20),  SimFloat(kPort1Base + 21), SimFloat(kPort1Base + 23),
+            SimFloat(kPort1Base + 25), SimFloat(kPort1Base + 27), SimFloat(kPort1Base + 35),
+            SimFloat(kPort1Base + 33), SimFloat(kPort1Base + 31), SimFloat(kPort1Base + 29)};
+    };
+    // The set-up held before is taken back, its alarm on again: no alarm acts on a neutral reset.
+    EXPECT_EQ(onSensor(), first);
     ASSERT_EQ(device->GetSensorAlarmConfig(1, cached), 0u);
-    EXPECT_EQ(cached, onSensor);
+    EXPECT_EQ(cached, onSensor());
+
+    // A take-back that fails too leaves the alarms off, whatever values it stopped at.
+    FailTransaction(6);
+    FailTransaction(14);
+    EXPECT_EQ(device->SetSensorAlarmConfig(1, second), kSlaveFailure);
+    EXPECT_EQ(SimWord(kPort1Base + 20), 0u);
+    EXPECT_EQ(SimFloat(kPort1Base + 27), std::numeric_limits<float>::lowest());
+    ASSERT_EQ(device->GetSensorAlarmConfig(1, cached), 0u);
+    EXPECT_EQ(cached, onSensor());
 }
 
 TEST_F(SensorAccess, SentinelValuesAndRawRegisters)

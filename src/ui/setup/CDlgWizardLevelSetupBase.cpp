@@ -37,7 +37,6 @@ constexpr uint32_t kLevelNotSavedText = 465; // "Could not save level configurat
 constexpr uint32_t kOriginalErrorText = 369;
 // The facade's texts of the reads that fill the wizard.
 constexpr uint32_t kModeNotReadText = 401;
-constexpr uint32_t kGravityNotReadText = 405;
 constexpr uint32_t kReferenceNotReadText = 416;
 // The names of the values that Finish writes (system texts).
 constexpr uint32_t kReferenceName = 10184;
@@ -182,7 +181,8 @@ void CDlgWizardLevelSetupBase::ReadInstrument()
             m_config.measurementMode = mode;
         }
         float gravity = 0.0f;
-        if (reads.FacadeRead(m_vesk.GetSpecificGravity(gravity), MessageText(kGravityNotReadText))) {
+        if (reads.FacadeRead(m_vesk.GetSpecificGravity(gravity),
+                             MessageText(CDlgWizardLevelSetupConversionType::kGravityNotReadText))) {
             m_config.specificGravity = gravity;
         } else {
             m_gravityPage->SetGravityUnread();

@@ -251,11 +251,14 @@ bool CDlgWizardLevelSetupConversionType::UpdatePage(int leaving)
     if (leaving == 0) {
         std::optional<LongWait> wait(std::in_place, this,
                                      ProgramTextString(u"Reading the level set-up from the instrument..."));
-        // The wizard has told a gravity it could not read: a failure of this read keeps the page as it was.
+        UnreadInstrumentValues reads;
+        // A gravity that could not be read again is not kept as if read, whatever the page showed before:
+        // its field is empty, the failure is told, and Finish takes only a typed gravity.
         float gravity = 0.0f;
-        if (m_vesk.GetSpecificGravity(gravity) == 0) {
+        m_gravityUnread =
+            !reads.FacadeRead(m_vesk.GetSpecificGravity(gravity), MessageText(kGravityNotReadText));
+        if (!m_gravityUnread) {
             m_config->specificGravity = gravity;
-            m_gravityUnread = false;
         }
         if (m_gravityUnread) {
             SelectChoice(kCustomGravityChoice);
@@ -266,7 +269,6 @@ bool CDlgWizardLevelSetupConversionType::UpdatePage(int leaving)
         }
         // A dynamic density the instrument may use but did not tell is told, so that a fixed choice is not
         // taken for what it holds.
-        UnreadInstrumentValues reads;
         if (m_deviceType == kDynamicFactorSonde) {
             float factor = 0.0f;
             if (reads.FacadeRead(m_vesk.GetDynamicSpecificGravityFactor(factor),

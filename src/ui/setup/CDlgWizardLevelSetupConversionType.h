@@ -58,6 +58,8 @@ public:
     // The wizard could not read the instrument's specific gravity: unless the page's own read gets it,
     // no gravity is shown or chosen for the user, and Finish takes only a typed one.
     void SetGravityUnread() { m_gravityUnread = true; }
+    // The facade's text of a specific gravity that could not be read.
+    static constexpr uint32_t kGravityNotReadText = 405;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

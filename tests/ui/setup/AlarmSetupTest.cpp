@@ -50,8 +50,14 @@ protected:
         second.port = 2;
         second.serial += 1;
         desc.sensors.push_back(second);
-        ServeOnPtyWith(desc);
+        if (onMemoryLine) {
+            ServeOnMemoryLineWith(desc, true);
+        } else {
+            ServeOnPtyWith(desc);
+        }
     }
+    // The instrument on the serial line in memory, on the line's own clock, the heartbeat stopped.
+    bool onMemoryLine = false;
 
     // Runs a new dialog, acts on it while it is up; its result.
     int RunDialog(const std::function<void(Alarm&)>& act)
@@ -504,6 +510,72 @@ TEST_F(AlarmLineFaultTest, AFailedWriteSaysWhatTheInstrumentHoldsOrThatItIsUnkno
         EXPECT_FALSE(silentAtBox) << shown[0];
     }
     EXPECT_GT(readBack, 0);
+}
+
+// OK with four requests refused from each of its transactions on, on the serial line in memory: a write
+// that went through without a box holds what was entered on both sensors; a failure is told in one box,
+// and no enabled alarm is left with a set point or reset that nobody entered (the "never set" values
+// written on the way, say).
+class AlarmRefusalTest : public AlarmLineFaultTest
+{
+protected:
+    AlarmRefusalTest() { onMemoryLine = true; }
+};
+
+TEST_F(AlarmRefusalTest, RefusalsDuringOkAreToldAndLeaveNoAlarmWithAValueNobodyEntered)
+{
+    const std::string nowShows = "The dialog now shows the alarm settings that the instrument holds for ";
+    const std::string refused = "The instrument refused the read-back of what it now holds.";
+    int told = 0;
+    for (const char* fault : {"exception:4,times=4", "exception:4,times=1"}) {
+        for (uint64_t transaction = 0; transaction < 32; ++transaction) {
+            SCOPED_TRACE(std::string(fault) + " from transaction " + std::to_string(transaction));
+            Connect();
+            const std::size_t before = BoxTexts().size();
+            bool stayed = false;
+            RunDialog([&](Alarm& d) {
+                for (int entry = 0; entry < 2; ++entry) {
+                    PickSensor(d, entry);
+                    HighAlarmSet(d)->setText(Shown(10.0f * kPorts[entry] + 1));
+                }
+                AddFaultFrom(transaction, fault);
+                ClickOk(d);
+                host.Faults().Clear();
+                stayed = d.isVisible();
+                if (stayed) {
+                    d.reject();
+                }
+            });
+            memoryLine->Settle();
+            const std::vector<std::string> shown = BoxesSince(before);
+            bool took = true;
+            for (const uint16_t port : kPorts) {
+                const Held held = HeldHighAlarm(port);
+                took = took && held.set == 10.0f * port + 1 && held.enable == 1;
+                if (held.enable == 1) {
+                    EXPECT_TRUE(held.set == 10.0f * port || held.set == 10.0f * port + 1)
+                        << "port " << port << ": an enabled alarm's set point " << held.set;
+                    EXPECT_EQ(held.reset, 10.0f * port - 1)
+                        << "port " << port << ": an enabled alarm's reset";
+                }
+            }
+            Disconnect();
+            TakeMemoryLineAway();
+            if (shown.empty()) {
+                EXPECT_TRUE(took) << "no box, but the instrument does not hold what was entered";
+                EXPECT_FALSE(stayed);
+                continue;
+            }
+            ++told;
+            ASSERT_EQ(shown.size(), 1u) << shown.back();
+            EXPECT_TRUE(stayed);
+            EXPECT_EQ(shown[0].rfind("Failed to configure alarming.", 0), 0u) << shown[0];
+            EXPECT_TRUE(shown[0].find(nowShows) != std::string::npos ||
+                        shown[0].find(refused) != std::string::npos)
+                << shown[0];
+        }
+    }
+    EXPECT_GT(told, 0);
 }
 
 } // namespace alarm_line_faults

@@ -71,13 +71,15 @@ protected:
             desc.sensors[0].fastestMs = *fastestMs;
         }
         if (OnMemoryLine()) {
-            ServeOnMemoryLineWith(desc);
+            ServeOnMemoryLineWith(desc, onMemoryLine);
         } else {
             ServeOnPtyWith(desc);
         }
     }
     // The fault tables meet the instrument on the line in memory: their waits cost no real time.
-    virtual bool OnMemoryLine() const { return false; }
+    virtual bool OnMemoryLine() const { return onMemoryLine; }
+    // The instrument on the serial line in memory with the heartbeat stopped once it has read.
+    bool onMemoryLine = false;
     static QString LongUnitName() { return QString::fromStdString(GetUnitName(kLevelFeet).ToUtf8()); }
     static QString ShortUnitName() { return QString::fromStdString(UnitIdToText(kLevelFeet).ToUtf8()); }
 
@@ -1087,8 +1089,9 @@ protected:
             ASSERT_TRUE(page.UpdatePage(0));
             host.Faults().Clear();
             const std::vector<std::string> shown = NewBoxTexts(before);
+            // A cut answer may cost the gravity's read too: the one box then names both.
             ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown[0].rfind(text, 0), 0u) << shown[0];
+            EXPECT_NE(shown[0].find(text), std::string::npos) << shown[0];
             EXPECT_FALSE(Checked(page, 6));
         }
     }
@@ -1102,6 +1105,103 @@ TEST_F(LevelDynamicFillTest, ASondesDynamicFactorThatCouldNotBeReadIsTold)
 TEST_F(LevelDynamicFillTest, AMultiSensorSondesDynamicModeThatCouldNotBeReadIsTold)
 {
     ExpectToldFor(18, "Unable to read whether dynamic density is on.");
+}
+
+// The wizard on the serial line in memory (time-out 500 ms): each run of a test meets the same line.
+class LevelOnMemoryLineTest : public WithShortLineTimeOuts<LevelWizardTest, 500>
+{
+protected:
+    LevelOnMemoryLineTest() { onMemoryLine = true; }
+};
+
+// Every answer six time-outs late: no page shows a value that was not read (another request's late
+// answer, say), the reference page is not skipped, and Finish writes only what a page showed as read or
+// the user entered.
+TEST_F(LevelOnMemoryLineTest, WithEveryAnswerLateNoPageShowsWhatWasNotReadAndFinishWritesNoneOfIt)
+{
+    SetF32(kGravityRegister, 1.012f);
+    AddFaultFromNow(host, "delay:3000");
+    uint16_t shownMode = 0;
+    const int result = RunWizard([&](LevelWizard& w) {
+        shownMode =
+            static_cast<uint16_t>(CDlgWizardLevelSetupMeasurementMode::GetSelectedMode(&w.ModePage()));
+        EXPECT_TRUE(shownMode == 4 || shownMode == 0) << "the mode page shows " << shownMode;
+        EXPECT_EQ(Button(w, LevelWizard::kNextButton).isEnabled(), shownMode != 0);
+        if (shownMode == 0) {
+            ChooseOutput(w, 4);
+        }
+        Next(w);
+        ASSERT_EQ(w.GetStep(), LevelWizard::kReferenceStep);
+        QLineEdit& reference = Edit(w.ReferencePage(), LevelReferencePage::kReferenceEdit);
+        EXPECT_TRUE(reference.text().isEmpty() || reference.text() == QStringLiteral("1.5"))
+            << reference.text().toStdString();
+        reference.setText(QStringLiteral("2.25"));
+        Next(w);
+        ASSERT_EQ(w.GetStep(), LevelWizard::kGravityStep);
+        QLineEdit& gravity = Edit(w.GravityPage(), LevelGravityPage::kGravityEdit);
+        EXPECT_TRUE(gravity.text().isEmpty() || gravity.text() == QStringLiteral("1.012000"))
+            << gravity.text().toStdString();
+        if (gravity.text().isEmpty()) {
+            gravity.setText(QStringLiteral("1.012"));
+        }
+        Finish(w);
+        if (w.isVisible()) {
+            w.reject();
+        }
+    });
+    memoryLine->Settle();
+    host.Faults().Clear();
+    EXPECT_EQ(Word(kLevelModeRegister), 4) << "the wizard ended " << result;
+    EXPECT_FLOAT_EQ(F32(kGravityRegister), 1.012f);
+    const float reference = F32(kReferenceRegister);
+    EXPECT_TRUE(reference == 1.5f || reference == 2.25f) << reference;
+}
+
+// A depth output in French: the gravity page read the instrument's 1.012 when it was first shown; on
+// entering it again the read fails (the instrument now holds 1.5). The page does not keep the earlier
+// value as if read: its field is empty, one box says the gravity could not be read, and Finish asks for
+// a gravity rather than writing one over the held 1.5.
+TEST_F(LevelOnMemoryLineTest, AGravityThatCouldNotBeReadAgainIsNeitherKeptNorWritten)
+{
+    const ScopedLanguage french(kTestLanguages[1]);
+    const std::string notRead = Text(405);
+    const std::string range =
+        Utf16ToUtf8(FormatTextOf(LoadMessageText(LevelGravityPage::kRangeText).View(), 0.1, 10.0));
+    for (const char* fault : {"silence", "exception:4", "badcrc", "delay:3000"}) {
+        SCOPED_TRACE(fault);
+        SetLevelMode(3);
+        SetF32(kGravityRegister, 1.012f);
+        boxes.emplace(kMessageBoxIdOk);
+        std::vector<std::string> atEntry;
+        std::vector<std::string> atFinish;
+        RunWizard([&](LevelWizard& w) {
+            Next(w);
+            ASSERT_EQ(w.GetStep(), LevelWizard::kGravityStep);
+            QLineEdit& gravity = Edit(w.GravityPage(), LevelGravityPage::kGravityEdit);
+            EXPECT_FALSE(gravity.text().isEmpty());
+            Back(w);
+            SetF32(kGravityRegister, 1.5f);
+            AddFaultFromNow(host, fault);
+            std::size_t before = BoxTexts().size();
+            Next(w);
+            memoryLine->Settle();
+            host.Faults().Clear();
+            atEntry = NewBoxTexts(before);
+            ASSERT_EQ(w.GetStep(), LevelWizard::kGravityStep);
+            EXPECT_TRUE(gravity.text().isEmpty()) << gravity.text().toStdString();
+            EXPECT_TRUE(Checked(w.GravityPage(), LevelGravityPage::kCustomGravityChoice));
+            before = BoxTexts().size();
+            Finish(w);
+            atFinish = NewBoxTexts(before);
+            EXPECT_TRUE(w.isVisible());
+            w.reject();
+        });
+        EXPECT_FLOAT_EQ(F32(kGravityRegister), 1.5f);
+        EXPECT_EQ(Word(kLevelModeRegister), 3);
+        ASSERT_EQ(atEntry.size(), 1u);
+        EXPECT_EQ(atEntry[0].rfind(notRead, 0), 0u) << atEntry[0];
+        EXPECT_EQ(atFinish, std::vector<std::string>{range});
+    }
 }
 
 } // namespace

@@ -122,12 +122,17 @@ protected:
         StoreDefaultOnPty();
         ConnectAndMakePanel();
     }
-    // The instrument on the serial line in memory, on the line's own clock, as the default connection.
-    void ServeOnMemoryLineWith(const velsim::InstrumentDescription& desc)
+    // The instrument on the serial line in memory, on the line's own clock, as the default connection;
+    // with stopHeartbeat the heartbeat stops once it has read: every request from then on is the test's.
+    void ServeOnMemoryLineWith(const velsim::InstrumentDescription& desc, bool stopHeartbeat = false)
     {
         ASSERT_NO_FATAL_FAILURE(ServeOnMemoryLine(desc));
         StoreDefaultOnPty();
-        ConnectAndMakePanel();
+        ASSERT_NO_FATAL_FAILURE(ConnectAndMakePanel());
+        if (stopHeartbeat) {
+            facade.EnableHeartbeatPolling(false);
+            ASSERT_TRUE(facade.WaitForLineAfterHeartbeat());
+        }
     }
     void ConnectAndMakePanel()
     {

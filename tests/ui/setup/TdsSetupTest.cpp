@@ -15,6 +15,8 @@
 #include "ui/setup/CDlgPopupSensorSetup_TDS.h"
 #include "ui/setup/CDlgWizardTdsSetupBase.h"
 
+#include "ModelTable.h"
+
 #include <QLineEdit>
 #include <QTest>
 
@@ -405,6 +407,73 @@ TEST_F(TdsReadFaultTest, AFailedWriteSaysTheFactorTheInstrumentHoldsOrThatItMayH
         }
     }
     EXPECT_GT(takenAfterLostAnswer, 0);
+}
+
+// Every answer six time-outs late (time-out 500 ms) on the serial line in memory, on every model with
+// TDS: the opening read gets no answer in time and the user types 0.9. Finish's box never names the
+// opening read's late answer as what the instrument now holds: it names the factor the instrument holds
+// once every request has reached it, or says it may have taken the new one.
+class TdsLateAnswerTest : public WithShortLineTimeOuts<ProbeSetupTest, 500>
+{
+protected:
+    static uint16_t FactorRegister(velsim::Instrument& i, uint16_t type)
+    {
+        constexpr uint16_t kTdsFactorRegister = 40152;
+        return velsim::FamilyOf(type) == velsim::Family::Gravlock
+                   ? static_cast<uint16_t>(i.Sensors().BaseOf(2) + kTdsFactorRegister - 40001)
+                   : kTdsFactorRegister;
+    }
+};
+
+TEST_F(TdsLateAnswerTest, WithEveryAnswerLateTheBoxNeverNamesTheOpeningReadsAnswer)
+{
+    const std::string unknown =
+        "The instrument's TDS factor could not be read back: it may have taken the new factor.";
+    // The user types for a while: the late answers still on their way come meanwhile.
+    for (const uint16_t type : {5, 10, 18}) {
+        for (const uint64_t typingMs : {0, 1000, 2500, 4000, 7000}) {
+            SCOPED_TRACE("type " + std::to_string(type) + ", typing for " + std::to_string(typingMs) + " ms");
+            ServeOnMemoryLineWith(Instrument(type), true);
+            host.With([&](velsim::Instrument& i) { i.Bank().SetF32(FactorRegister(i, type), 0.8f); });
+            AddFaultFromNow(host, "delay:3000");
+            std::vector<std::string> atOpening;
+            Wizard wizard(facade);
+            atOpening = BoxTexts();
+            ModalDialogDriver<Wizard> driver([&](Wizard& w) {
+                QLineEdit* edit = FindControl<QLineEdit>(&w, TdsPage::kFactorEdit);
+                EXPECT_TRUE(edit->text().isEmpty()) << edit->text().toStdString();
+                lineClock.SleepUs(typingMs * 1000);
+                edit->setText(QStringLiteral("0.9"));
+                FindControl<QAbstractButton>(&w, Wizard::kFinishButton)->click();
+            });
+            wizard.exec();
+            EXPECT_TRUE(driver.Acted());
+            memoryLine->Settle();
+            host.Faults().Clear();
+            const float held =
+                host.With([&](velsim::Instrument& i) { return i.Bank().GetF32(FactorRegister(i, type)); });
+            const std::vector<std::string> all = BoxTexts();
+            const std::string holds = "The instrument's TDS factor is now " +
+                                      Utf16ToUtf8(FormatTextOf(u"%.3f", static_cast<double>(held))) + ".";
+            ASSERT_EQ(atOpening.size(), 1u);
+            EXPECT_EQ(atOpening[0].rfind("Failed to read TDS factor.\nOriginal Error: [", 0), 0u)
+                << atOpening[0];
+            if (all.size() == 1) {
+                EXPECT_FLOAT_EQ(held, 0.9f) << "no box, but the instrument holds " << held;
+            }
+            ASSERT_LE(all.size(), 2u) << all.back();
+            const std::string box = all.size() == 2 ? all[1] : holds;
+            if (all.size() == 2) {
+                EXPECT_EQ(box.rfind("Failed to write TDS factor.\nOriginal Error: [", 0), 0u) << box;
+            }
+            EXPECT_TRUE(box.find(holds) != std::string::npos || box.find(unknown) != std::string::npos)
+                << box << "\n--- the instrument: " << holds;
+            facade.Disconnect();
+            panel.reset();
+            TakeMemoryLineAway();
+            boxes.emplace(kMessageBoxIdOk);
+        }
+    }
 }
 
 } // namespace tds_read_faults

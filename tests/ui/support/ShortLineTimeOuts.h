@@ -79,14 +79,15 @@ private:
     }
 };
 
-// A fixture whose connections take the short time-outs: set before the fixture's own SetUp connects, put
-// back after its TearDown.
-template <class Fixture> class WithShortLineTimeOuts : public Fixture
+// A fixture whose connections take the short time-outs (or the ones given): set before the fixture's own
+// SetUp connects, put back after its TearDown.
+template <class Fixture, uint32_t kTimeOutMs = ShortLineTimeOuts::kTimeOutMs>
+class WithShortLineTimeOuts : public Fixture
 {
 protected:
     void SetUp() override
     {
-        m_timeOuts.emplace();
+        m_timeOuts.emplace(kTimeOutMs);
         Fixture::SetUp();
     }
     void TearDown() override
