@@ -122,7 +122,7 @@ const std::vector<DialogRow>& Rows()
         // The multi-sensor sonde's diagnostics pages.
         SondeOlvarDiagnosticsRow(), SondeConductivityDiagnosticsRow(), SondePHORPDiagnosticsRow(),
         // The Logging panel's Download.
-        LogDownloadRow(), LogDownloadNewDataRow(),
+        LogDownloadRow(), LogDownloadNewDataRow(), LogDownloadIntervalRow(),
         // The Device Setup page's firmware update.
         FirmwareUploadRow(),
         // Logging > Edit, the log set-up wizard on a log the instrument holds.

@@ -18,6 +18,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -114,6 +115,14 @@ CDlgMainLogging::CDlgMainLogging(CMVesk& vesk, ISettings& settings, QWidget* par
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Over the list while its last read failed: the empty list is no instrument without logs.
+    m_unreadNote = new QLabel(this);
+    m_unreadNote->setWordWrap(true);
+    m_unreadNote->setMargin(6);
+    m_unreadNote->setCursor(Qt::PointingHandCursor);
+    m_unreadNote->installEventFilter(this);
+    m_unreadNote->hide();
+    layout->addWidget(m_unreadNote);
     m_list = new CListCtrlEx(this);
     SetControlId(m_list, kLogList);
     layout->addWidget(m_list);
@@ -252,14 +261,18 @@ int CDlgMainLogging::RefreshLogList(uint16_t selectLogNumber, bool fromInstrumen
             m_vesk.ReadLogDirectory(m_directory, m_useCache && !fromInstrument, reportFailure);
         if (result != 0) {
             // The list stays empty, and says why: the facade's box, or ours of a failure it kept to itself
-            // (a time-out, a garbled answer), which would leave an empty list looking like no logs.
+            // (a time-out, a garbled answer), which would leave an empty list looking like no logs. After
+            // a command's box the note over the list says it without a second box.
             m_directory.RemoveAll();
             if (unread) {
                 unread->FacadeRead(result, MessageText(kReadLogListFailedText));
                 unread->Tell(this);
             }
+            ShowListUnread(true);
+            OnSelectionChanged();
             return 0;
         }
+        ShowListUnread(false);
         SortDirectoryRecords(m_directory);
         // One zone look-up for the whole list.
         const LocalTimeConversion toDisplay(GetIgnoreDST());
@@ -284,6 +297,16 @@ int CDlgMainLogging::RefreshLogList(uint16_t selectLogNumber, bool fromInstrumen
     m_list->setFocus();
     m_list->viewport()->update();
     return 1;
+}
+
+void CDlgMainLogging::ShowListUnread(bool unread)
+{
+    m_listUnread = unread;
+    if (unread) {
+        m_unreadNote->setText(MessageText(kReadLogListFailedText) + QLatin1Char(' ') +
+                              ProgramTextString(u"Click here or press F5 to read the log list again."));
+    }
+    m_unreadNote->setVisible(unread);
 }
 
 void CDlgMainLogging::SortDirectoryRecords(CDynArray<TWDirectoryRecord_s>& records)
@@ -384,6 +407,22 @@ void CDlgMainLogging::OnSelectionChanged()
 {
     const TWDirectoryRecord_s* record = SelectedRecord();
     const int state = record ? static_cast<int>(record->status) : kNoLogSelected;
+    if (m_listUnread) {
+        // An unread list cannot tell whether a log is active or room is left: no command acts on it.
+        LoggingToolBarState none = ToolBarStateFor(kNoLogSelected, true, false);
+        none.deleteSet.reset();
+        none.startSet.reset();
+        emit ToolBarStateChanged(none);
+        if (IMainView* view = GetMainView()) {
+            view->EnableCopyCommand(false);
+            view->EnablePasteCommand(false);
+            view->EnableDeleteCommand(false);
+        }
+        for (QAction* action : m_menu->actions()) {
+            action->setEnabled(false);
+        }
+        return;
+    }
     // The commands' states ask the instrument (its status, its logs' room): on a slow line that wait is
     // named.
     const LongWait wait(this, ProgramTextString(u"Reading the instrument's status..."));
@@ -480,6 +519,10 @@ void CDlgMainLogging::BringToForeground()
 
 bool CDlgMainLogging::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_unreadNote && event->type() == QEvent::MouseButtonRelease) {
+        RefreshLogList();
+        return true;
+    }
     if (watched != m_list) {
         return QWidget::eventFilter(watched, event);
     }

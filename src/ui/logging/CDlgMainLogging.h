@@ -18,6 +18,7 @@ class CListCtrlEx;
 class LocalTimeConversion;
 class CMVesk;
 class ISettings;
+class QLabel;
 class QMenu;
 
 class CDlgMainLogging : public QWidget
@@ -90,6 +91,10 @@ public:
     QMenu& ContextMenu() const { return *m_menu; }
     const CDynArray<TWDirectoryRecord_s>& Directory() const { return m_directory; }
     bool UsesDirectoryCache() const { return m_useCache; }
+    // True while the last read of the directory failed: the list is empty for want of it, says so, and
+    // the commands that need the list are greyed until it is read.
+    bool ListUnread() const { return m_listUnread; }
+    const QLabel& UnreadNote() const { return *m_unreadNote; }
 
 signals:
     void ToolBarStateChanged(const LoggingToolBarState& state);
@@ -111,11 +116,15 @@ private:
     const TWDirectoryRecord_s* SelectedRecord() const;
     int RunLogSetupWizard(uint16_t logNumber);
     void BringToForeground();
+    // The note over the list and the commands after a read of the directory that failed (or not).
+    void ShowListUnread(bool unread);
 
     CMVesk& m_vesk;
     ISettings& m_settings;
     CDynArray<TWDirectoryRecord_s> m_directory;
     QMenu* m_menu = nullptr;
     CListCtrlEx* m_list = nullptr;
+    QLabel* m_unreadNote = nullptr;
     bool m_useCache = true;
+    bool m_listUnread = false;
 };

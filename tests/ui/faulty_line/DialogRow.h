@@ -337,6 +337,7 @@ DialogRow MyDataSiteRow();
 // note (DownloadRows.cpp).
 DialogRow LogDownloadRow();
 DialogRow LogDownloadNewDataRow();
+DialogRow LogDownloadIntervalRow();
 
 // The Device Setup page's firmware update (FirmwareRows.cpp).
 DialogRow FirmwareUploadRow();

@@ -228,4 +228,10 @@ DialogRow LogDownloadNewDataRow()
     return DownloadRow("LogDownloadNewData", Options::kNewData);
 }
 
+// A time interval: the pickers open on the log's start and stop, so the interval holds all its data.
+DialogRow LogDownloadIntervalRow()
+{
+    return DownloadRow("LogDownloadInterval", Options::kInterval);
+}
+
 } // namespace dialogs_on_faulty_line

@@ -10,6 +10,8 @@
 #include "ui/logging/CDlgControlPanelLogging.h"
 #include "ui/logging/CDlgMainLogging.h"
 
+#include <algorithm>
+
 namespace dialogs_on_faulty_line::logging_rows {
 
 using Panel = CDlgMainLogging;
@@ -51,6 +53,23 @@ inline std::string HeldStateText(velsim::Instrument& i)
 {
     const velsim::SimLog* log = i.Logs().Find(kLog);
     return log ? StateText(log->status) : std::string();
+}
+
+// A box that says what the instrument now holds of the log names its state so.
+inline std::string StateInBox(const std::string&, const std::string& value)
+{
+    return std::string("\"") + kLogName + "\": " + value + ".";
+}
+
+// Whether the log holds the note the instrument leaves when it restarts the log: a running log runs on
+// after a restart, so its state cannot tell.
+inline bool HoldsRestartNote(const velsim::SimLog& log)
+{
+    // A record: its length, the time (6 bytes), the type (8: a log command), then the command word.
+    constexpr uint8_t kCommandNote = 8;
+    return std::any_of(log.notes.begin(), log.notes.end(), [](const velsim::Bytes& record) {
+        return record.size() >= 10 && record[7] == kCommandNote && record[8] == 0xF0 && record[9] == 0x11;
+    });
 }
 
 // The log's state as the list shows it; empty when the list has no row of it.

@@ -37,12 +37,6 @@ Values HeldState(velsim::Instrument& i)
     return Values{{"state", HeldStateText(i)}};
 }
 
-// A box that says what the instrument now holds of the log names its state so.
-std::string StateInBox(const std::string&, const std::string& value)
-{
-    return std::string("\"") + kLogName + "\": " + value + ".";
-}
-
 // How the user gives the command once the log is selected: the act, or none where it is not offered.
 using CommandOffer = std::function<std::function<void()>(LoggingPanel&)>;
 
@@ -122,17 +116,6 @@ DialogRow CommandRow(const char* name, uint16_t before, uint16_t after, int butt
         row.questions = {question};
     }
     return row;
-}
-
-// Whether the log holds the note the instrument leaves when it restarts the log: a running log runs on
-// after a restart, so its state cannot tell.
-bool HoldsRestartNote(const velsim::SimLog& log)
-{
-    // A record: its length, the time (6 bytes), the type (8: a log command), then the command word.
-    constexpr uint8_t kCommandNote = 8;
-    return std::any_of(log.notes.begin(), log.notes.end(), [](const velsim::Bytes& record) {
-        return record.size() >= 10 && record[7] == kCommandNote && record[8] == 0xF0 && record[9] == 0x11;
-    });
 }
 
 // The texts of the user notes a log holds, in order.
