@@ -254,9 +254,12 @@ bool CDlgWizardLevelSetupConversionType::UpdatePage(int leaving)
         UnreadInstrumentValues reads;
         // A gravity that could not be read again is not kept as if read, whatever the page showed before:
         // its field is empty, the failure is told, and Finish takes only a typed gravity.
+        // A gravity the wizard has told unread already is not told again.
+        const bool toldUnread = m_gravityUnread;
         float gravity = 0.0f;
-        m_gravityUnread =
-            !reads.FacadeRead(m_vesk.GetSpecificGravity(gravity), MessageText(kGravityNotReadText));
+        m_gravityUnread = toldUnread ? m_vesk.GetSpecificGravity(gravity) != 0
+                                     : !reads.FacadeRead(m_vesk.GetSpecificGravity(gravity),
+                                                         MessageText(kGravityNotReadText));
         if (!m_gravityUnread) {
             m_config->specificGravity = gravity;
         }
