@@ -10,6 +10,7 @@
 #include "support/SteppedLineClock.h"
 
 #include "platform/SerialPort.h"
+#include "platform/SerialPortTable.h"
 
 #include "Framing.h"
 #include "InstrumentHost.h"
@@ -219,4 +220,40 @@ private:
     std::deque<uint8_t> m_arrived; // arrived, not yet read
     uint64_t m_freeUs = 0;        // the instrument has sent its last answer
     Taken m_last;
+};
+
+// A fixture's line in memory: put in place as the serial port the program lists first among the extra
+// ports, with the line's clock in place, until taken away (with no connection open).
+class MemoryLineInPlace
+{
+public:
+    static constexpr const char* kPath = "memory:test-instrument";
+
+    ~MemoryLineInPlace() { TakeAway(); }
+
+    void PutInPlace(velsim::InstrumentHost& host)
+    {
+        TakeAway();
+        line = std::make_shared<SimMemoryLine>(host, clock);
+        line->FollowSleeps();
+        platform::SetSerialDeviceInMemory(kPath, line);
+        platform::SetExtraSerialPortPaths({kPath});
+        m_clockInPlace.emplace(clock);
+    }
+    void TakeAway()
+    {
+        if (!line) {
+            return;
+        }
+        m_clockInPlace.reset();
+        clock.OnSleep({});
+        platform::SetSerialDeviceInMemory(kPath, nullptr);
+        line.reset();
+    }
+
+    SteppedLineClock clock;
+    std::shared_ptr<SimMemoryLine> line;
+
+private:
+    std::optional<ScopedLineClock> m_clockInPlace;
 };

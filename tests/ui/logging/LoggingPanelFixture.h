@@ -197,11 +197,7 @@ protected:
         ASSERT_TRUE(host.Install(desc, error)) << error;
         if (OnMemoryLine()) {
             if (!memoryLine) {
-                memoryLine = std::make_shared<SimMemoryLine>(host, lineClock);
-                memoryLine->FollowSleeps();
-                platform::SetSerialDeviceInMemory(kMemoryLinePath, memoryLine);
-                platform::SetExtraSerialPortPaths({kMemoryLinePath});
-                m_lineClockInPlace.emplace(lineClock);
+                m_memory.PutInPlace(host);
             }
             CConnectionParams c = settings.GetDefaultConnection();
             c.connectionMethod = kConnectionSerial;
@@ -296,25 +292,15 @@ protected:
     }
 
     // Called with no connection open.
-    void TakeMemoryLineAway()
-    {
-        if (!memoryLine) {
-            return;
-        }
-        m_lineClockInPlace.reset();
-        lineClock.OnSleep({});
-        platform::SetSerialDeviceInMemory(kMemoryLinePath, nullptr);
-        memoryLine.reset();
-    }
+    void TakeMemoryLineAway() { m_memory.TakeAway(); }
 
-    static constexpr const char* kMemoryLinePath = "memory:test-instrument";
     velsim::SystemClock simClock;
     velsim::InstrumentHost host{simClock};
     velsim::SimServer server{host};
     bool serverStarted = false;
-    SteppedLineClock lineClock;
-    std::shared_ptr<SimMemoryLine> memoryLine;
-    std::optional<ScopedLineClock> m_lineClockInPlace;
+    MemoryLineInPlace m_memory;
+    SteppedLineClock& lineClock = m_memory.clock;
+    std::shared_ptr<SimMemoryLine>& memoryLine = m_memory.line;
     RecordingPromptSink prompts{kMessageBoxIdOk};
     LoggingMainView view;
     CSlaveIdDiscovery discovery;

@@ -58,24 +58,10 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(host.Install(desc, error)) << error;
-        TakeMemoryLineAway();
-        memoryLine = std::make_shared<SimMemoryLine>(host, lineClock);
-        memoryLine->FollowSleeps();
-        platform::SetSerialDeviceInMemory(kMemoryLinePath, memoryLine);
-        platform::SetExtraSerialPortPaths({kMemoryLinePath});
-        m_lineClockInPlace.emplace(lineClock);
+        m_memory.PutInPlace(host);
     }
     // Called with no connection open.
-    void TakeMemoryLineAway()
-    {
-        if (!memoryLine) {
-            return;
-        }
-        m_lineClockInPlace.reset();
-        lineClock.OnSleep({});
-        platform::SetSerialDeviceInMemory(kMemoryLinePath, nullptr);
-        memoryLine.reset();
-    }
+    void TakeMemoryLineAway() { m_memory.TakeAway(); }
 
     // The default serial connection on the instrument's line, stored as the default connection.
     CConnectionParams StoreDefaultOnPty()
@@ -96,9 +82,9 @@ protected:
         ASSERT_TRUE(notifier.WaitFor([](int lifeline, int) { return lifeline >= 1; }));
     }
 
-    static constexpr const char* kMemoryLinePath = "memory:test-instrument";
-    SteppedLineClock lineClock;
-    std::shared_ptr<SimMemoryLine> memoryLine;
+    MemoryLineInPlace m_memory;
+    SteppedLineClock& lineClock = m_memory.clock;
+    std::shared_ptr<SimMemoryLine>& memoryLine = m_memory.line;
     velsim::SystemClock clock;
     velsim::InstrumentHost host{clock};
     velsim::SimServer server{host};
@@ -115,6 +101,4 @@ protected:
                                                 discovery);
     }};
 
-private:
-    std::optional<ScopedLineClock> m_lineClockInPlace;
 };
