@@ -28,13 +28,7 @@ protected:
         if (OnMemoryLine()) {
             ASSERT_NO_FATAL_FAILURE(ServeOnMemoryLine(desc));
         } else {
-            std::string error;
-            ASSERT_TRUE(host.Install(desc, error)) << error;
-            velsim::ServerOptions options;
-            options.line = velsim::ServerOptions::Line::Pty;
-            options.framing = velsim::Framing::Rtu;
-            ASSERT_TRUE(server.Start(options, error)) << error;
-            platform::SetExtraSerialPortPaths({server.PtyPath()});
+            ASSERT_NO_FATAL_FAILURE(ServeOnPty(desc));
         }
         StoreDefaultOnPty();
         ConnectWithDefault();

@@ -106,16 +106,7 @@ protected:
         ConnectAndMakePanel();
     }
     // The instrument served in RTU on a pseudo-terminal that the program lists as a serial port.
-    void StartOnPty(const velsim::InstrumentDescription& desc)
-    {
-        std::string error;
-        ASSERT_TRUE(host.Install(desc, error)) << error;
-        velsim::ServerOptions options;
-        options.line = velsim::ServerOptions::Line::Pty;
-        options.framing = velsim::Framing::Rtu;
-        ASSERT_TRUE(server.Start(options, error)) << error;
-        platform::SetExtraSerialPortPaths({server.PtyPath()});
-    }
+    void StartOnPty(const velsim::InstrumentDescription& desc) { ServeOnPty(desc); }
     void ServeOnPtyWith(const velsim::InstrumentDescription& desc)
     {
         ASSERT_NO_FATAL_FAILURE(StartOnPty(desc));

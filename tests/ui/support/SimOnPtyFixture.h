@@ -41,10 +41,12 @@ protected:
         MyDataTest::TearDown();
     }
 
-    void ServeOnPty(uint16_t typeId = 1)
+    void ServeOnPty(uint16_t typeId = 1) { ServeOnPty(velsim::InstrumentDescription::Defaults(typeId)); }
+    // The instrument served in RTU on a pseudo-terminal that the program lists as serial port 301.
+    void ServeOnPty(const velsim::InstrumentDescription& desc)
     {
         std::string error;
-        ASSERT_TRUE(host.Install(velsim::InstrumentDescription::Defaults(typeId), error)) << error;
+        ASSERT_TRUE(host.Install(desc, error)) << error;
         velsim::ServerOptions options;
         options.line = velsim::ServerOptions::Line::Pty;
         options.framing = velsim::Framing::Rtu;
