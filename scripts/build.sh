@@ -3,6 +3,7 @@
 #   scripts/build.sh [--progress] [preset [target...]]
 # With --progress the compiler's output goes to build/<preset>/build.log and only the build's progress is
 # shown; a failed build prints the log's errors.
+# The number of jobs is CMAKE_BUILD_PARALLEL_LEVEL, else one a core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 progress=false
@@ -18,12 +19,12 @@ for target in "$@"; do
 done
 cmake --preset "$preset" >/dev/null
 if ! $progress; then
-  exec cmake --build --preset "$preset" -j "$(nproc)" "${targets[@]}"
+  exec cmake --build --preset "$preset" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "${targets[@]}"
 fi
 
 log=build/$preset/build.log
 set +e
-cmake --build --preset "$preset" -j "$(nproc)" "${targets[@]}" 2>&1 | tee "$log" | awk '
+cmake --build --preset "$preset" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "${targets[@]}" 2>&1 | tee "$log" | awk '
   /^\[[0-9]+\/[0-9]+\]/ {
     split(substr($1, 2), step, "/"); done = step[1] + 0; total = step[2] + 0
     if (tty) { printf "\r  %d of %d steps", done, total; fflush() }
