@@ -67,7 +67,7 @@ std::filesystem::path NumberedName(const std::filesystem::path& path, int n)
 
 CDlgStdCheckForAppUpdate::CDlgStdCheckForAppUpdate(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Check for Updates"));
+    setWindowTitle(ProgramTextString(u"Check for Updates"));
     m_start = new QPushButton(MessageText(998), this);
     m_ok = new QPushButton(MessageText(41), this);
     m_cancel = new QPushButton(MessageText(42), this);
@@ -85,9 +85,9 @@ CDlgStdCheckForAppUpdate::CDlgStdCheckForAppUpdate(QWidget* parent) : QDialog(pa
     m_start->setDefault(true);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Checking web for newer version..."), this));
+    layout->addWidget(new QLabel(ProgramTextString(u"Checking web for newer version..."), this));
     layout->addWidget(m_listProgress);
-    layout->addWidget(new QLabel(QStringLiteral("Downloading new version..."), this));
+    layout->addWidget(new QLabel(ProgramTextString(u"Downloading new version..."), this));
     layout->addWidget(m_installerProgress);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_start);
@@ -275,8 +275,9 @@ CDlgStdCheckForAppUpdate::WorkerOutcome CDlgStdCheckForAppUpdate::DownloadInstal
     WorkerOutcome outcome;
     const CWideString updateFolder = GetWebUpdateDirectory();
     uint64_t size = 0;
-    const uint32_t sized = m_client->GetFileSize(Utf8(CombinePath(updateFolder, m_chosenPackage.packageFolder)),
-                                                 Utf8(m_chosenPackage.packageFileName), size);
+    const uint32_t sized =
+        m_client->GetFileSize(Utf8(CombinePath(updateFolder, m_chosenPackage.packageFolder)),
+                              Utf8(m_chosenPackage.packageFileName), size);
     if (sized == 0) {
         m_totalSize.Set(static_cast<uint32_t>(size));
     } else if (sized == platform::kFtpUnexpectedError) {
@@ -312,7 +313,7 @@ void CDlgStdCheckForAppUpdate::ShowSizeError(const WorkerOutcome& outcome)
 {
     // The download went on without the size; only its percentage suffers.
     if (!outcome.sizeError.isEmpty()) {
-        ShowError(this, QStringLiteral("Unexpected error getting file size:\n%1").arg(outcome.sizeError));
+        ShowError(this, ProgramTextString(u"Unexpected error getting file size:\n%1").arg(outcome.sizeError));
     }
 }
 
@@ -334,11 +335,12 @@ void CDlgStdCheckForAppUpdate::StepListWorker()
     RemoveDownloadFile(); // a list that failed its checks, or that could not be moved
     ShowSizeError(outcome);
     if (!outcome.unexpectedError.isEmpty()) {
-        ShowError(this,
-                  QStringLiteral("Unexpected error downloading site map:\n%1").arg(outcome.unexpectedError));
+        ShowError(
+            this,
+            ProgramTextString(u"Unexpected error downloading site map:\n%1").arg(outcome.unexpectedError));
     }
     if (outcome.result == platform::kFtpSignatureFailed) {
-        StopWithMessage(QStringLiteral("The site map file failed its signature check."));
+        StopWithMessage(ProgramTextString(u"The site map file failed its signature check."));
         return;
     }
     if (outcome.result != 0) {
@@ -346,13 +348,13 @@ void CDlgStdCheckForAppUpdate::StepListWorker()
         return;
     }
     if (m_listPath.empty() || !std::filesystem::exists(m_listPath)) {
-        StopWithMessage(QStringLiteral("The site map file was not found after download."));
+        StopWithMessage(ProgramTextString(u"The site map file was not found after download."));
         return;
     }
     m_listProgress->setValue(100);
     CDynArray<FirmwarePackageInfo_s> firmware;
     if (!LoadPackageList(Wide(m_listPath), m_packageList, firmware)) {
-        StopWithMessage(QStringLiteral("Failed to load site map file after download."));
+        StopWithMessage(ProgramTextString(u"Failed to load site map file after download."));
         return;
     }
     const AppPackageInfo_s* found = nullptr;
@@ -362,15 +364,15 @@ void CDlgStdCheckForAppUpdate::StepListWorker()
         }
     }
     if (!found) {
-        StopWithMessage(QStringLiteral("Failed to find application on web for update."));
+        StopWithMessage(ProgramTextString(u"Failed to find application on web for update."));
         return;
     }
     m_chosenPackage = *found;
     if (CompareVersionStrings(ToWideString(m_currentVersion), m_chosenPackage.packageVersion) >= 0) {
-        StopWithMessage(QStringLiteral("No new updates are available."));
+        StopWithMessage(ProgramTextString(u"No new updates are available."));
         return;
     }
-    const QString question = QStringLiteral("A newer version %1 is available. Download now?")
+    const QString question = ProgramTextString(u"A newer version %1 is available. Download now?")
                                  .arg(ToQString(m_chosenPackage.packageVersion));
     if (GetPromptSink().ShowBox(this, question, kMessageBoxYesNo | kMessageBoxIconQuestion) !=
         kMessageBoxIdYes) {
@@ -395,28 +397,27 @@ void CDlgStdCheckForAppUpdate::StepInstallerWorker()
     m_downloadedInstaller = outcome.placedFile;
     ShowSizeError(outcome);
     if (!outcome.unexpectedError.isEmpty()) {
-        ShowError(
-            this,
-            QStringLiteral("Unexpected error downloading install file:\n%1").arg(outcome.unexpectedError));
+        ShowError(this, ProgramTextString(u"Unexpected error downloading install file:\n%1")
+                            .arg(outcome.unexpectedError));
     }
     if (outcome.result != 0) {
         RemoveDownloadFile();
         StopWithMessage(
             outcome.result == platform::kFtpSignatureFailed
-                ? QStringLiteral("The install file failed its signature check.")
+                ? ProgramTextString(u"The install file failed its signature check.")
                 : ProgramTextWithCode(u"Failed to download install file - Error: %08X", outcome.result));
         return;
     }
     if (m_downloadedInstaller.empty() || !std::filesystem::exists(m_downloadedInstaller) ||
         !PlaceInstaller()) {
         RemoveDownloadFile();
-        StopWithMessage(QStringLiteral("The install file was not found after download."));
+        StopWithMessage(ProgramTextString(u"The install file was not found after download."));
         return;
     }
     m_installerProgress->setValue(100);
-    if (GetPromptSink().ShowBox(this,
-                                QStringLiteral("The installer was successfully downloaded.  Install now?"),
-                                kMessageBoxYesNo | kMessageBoxIconQuestion) == kMessageBoxIdYes) {
+    if (GetPromptSink().ShowBox(
+            this, ProgramTextString(u"The installer was successfully downloaded.  Install now?"),
+            kMessageBoxYesNo | kMessageBoxIconQuestion) == kMessageBoxIdYes) {
         m_installFlag = true;
     }
     m_timer->stop();

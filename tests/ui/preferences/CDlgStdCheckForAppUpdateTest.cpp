@@ -8,6 +8,7 @@
 #include "support/MyDataTestSupport.h"
 #include "support/ScopedLanguage.h"
 
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -109,7 +110,8 @@ protected:
     void StartServer(int bytesPerSecond = 0, bool garbledListing = false)
     {
         std::string error;
-        ASSERT_TRUE(m_peer.Start(m_root.Path(), "Bol-Kern Tramsile Obverak", error, bytesPerSecond, garbledListing))
+        ASSERT_TRUE(
+            m_peer.Start(m_root.Path(), "Bol-Kern Tramsile Obverak", error, bytesPerSecond, garbledListing))
             << error;
         SetValue(HKEY_CURRENT_USER, u"WebUpdateServer", CWideString::FromUtf8(m_peer.Address()));
     }
@@ -354,6 +356,49 @@ TEST_F(UpdateCheckTest, TheStopWithItsCodeReadsInTheLanguage)
     }
 }
 
+// The dialog's own texts and its outcome read in the language too, not in English.
+TEST_F(UpdateCheckTest, TheDialogAndItsOutcomeReadInTheLanguage)
+{
+    WriteList("TarnixFTPSiteMap.txt",
+              "[CDE Version] 1\n[CDE Begin]\n[AppId] 10\n[Package Ver] 5.9.0.0\n[CDE End]\n");
+    StartServer();
+    struct Shown
+    {
+        TestLanguage language;
+        const char* title;
+        const char* listLabel;
+        const char* outcome;
+    };
+    const Shown cases[] = {
+        {{5, u',', "German"},
+         "Nach Updates suchen",
+         "Im Internet wird nach einer neueren Version gesucht...",
+         "Es sind keine neuen Updates verfügbar."},
+        {{14, u',', "Russian"},
+         "Проверка обновлений",
+         "Поиск новой версии в Интернете...",
+         "Новых обновлений нет."},
+        {{1, u'.', "Japanese"},
+         "更新の確認",
+         "新しいバージョンを Web で確認しています...",
+         "新しい更新はありません。"},
+    };
+    for (const Shown& shown : cases) {
+        const ScopedLanguage scoped(shown.language);
+        CDlgStdCheckForAppUpdate dialog;
+        Prepare(dialog, "5.10.0.0");
+        EXPECT_EQ(dialog.windowTitle().toStdString(), shown.title) << shown.language.name;
+        QStringList labels;
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+            labels << label->text();
+        }
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(shown.listLabel))) << labels.join(" | ").toStdString();
+        RunCheck(dialog);
+        ASSERT_FALSE(BoxTexts().empty()) << shown.language.name;
+        EXPECT_EQ(BoxTexts().back().toStdString(), shown.outcome) << shown.language.name;
+    }
+}
+
 TEST_F(UpdateCheckTest, AnUnreadableListingIsSaidAndTheDownloadsGoOn)
 {
     StartServer(0, true);
@@ -364,7 +409,8 @@ TEST_F(UpdateCheckTest, AnUnreadableListingIsSaidAndTheDownloadsGoOn)
     const std::vector<QString> boxes = BoxTexts();
     ASSERT_EQ(boxes.size(), 4u);
     for (const size_t sizeBox : {0u, 2u}) {
-        EXPECT_TRUE(boxes[sizeBox].startsWith("Unexpected error getting file size:\n")) << boxes[sizeBox].toStdString();
+        EXPECT_TRUE(boxes[sizeBox].startsWith("Unexpected error getting file size:\n"))
+            << boxes[sizeBox].toStdString();
         EXPECT_GT(boxes[sizeBox].size(), QString("Unexpected error getting file size:\n").size());
         EXPECT_EQ(prompts.Boxes()[sizeBox].style & kMessageBoxIconMask, kMessageBoxIconError);
     }
