@@ -57,6 +57,12 @@ QString ProgramTextWithCode(const char16_t* english, uint32_t code)
     return QString::fromStdU16String(FormatTextOf(ProgramText(english), code));
 }
 
+QString InvalidNameCharactersText()
+{
+    return ProgramTextString(u"The name cannot contain any of the following characters:") + u'\n' +
+           QString(15, u' ') + QStringLiteral("\\ / : * ? \" < > |");
+}
+
 QString MessageTextWithSuffix(uint32_t id, int suffix)
 {
     QString text = MessageText(id);

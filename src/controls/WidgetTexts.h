@@ -24,6 +24,9 @@ QString ProgramTextString(const char16_t* english);
 // A text of the program's table whose one placeholder takes a result or error code, in the selected
 // language.
 QString ProgramTextWithCode(const char16_t* english, uint32_t code);
+// The box text that names the nine characters a name of a file, log, site or instrument cannot hold, in the
+// selected language.
+QString InvalidNameCharactersText();
 // The same with suffix 1 ":" or 2 "..." appended, as the labels of the dialogs take them.
 QString MessageTextWithSuffix(uint32_t id, int suffix);
 

@@ -1417,6 +1417,51 @@ constexpr ProgramTextRow kRows[] = {
        {kDanish, u"Vælg parameter til kalibrering"},
        {kChineseSimplified, u"选择要校准的参数"},
        {kChineseTraditional, u"選擇要校準的參數"}}}},
+    {u"The name cannot contain any of the following characters:",
+     {{{kGerman, u"Der Name darf keines der folgenden Zeichen enthalten:"},
+       {kFrench, u"Le nom ne peut contenir aucun des caractères suivants :"},
+       {kRussian, u"Имя не может содержать следующие символы:"},
+       {kJapanese, u"名前に次の文字を含めることはできません:"},
+       {kSpanish, u"El nombre no puede contener ninguno de los siguientes caracteres:"},
+       {kItalian, u"Il nome non può contenere nessuno dei seguenti caratteri:"},
+       {kPortuguese, u"O nome não pode conter nenhum dos seguintes caracteres:"},
+       {kDanish, u"Navnet må ikke indeholde nogen af følgende tegn:"},
+       {kChineseSimplified, u"名称不能包含以下任何字符:"},
+       {kChineseTraditional, u"名稱不能包含下列任何字元:"}}}},
+    {u"Specific gravity will be computed dynamically using measured water density (based on salinity) and "
+     u"the gravitational factor computed from the coordinates entered.",
+     {{{kGerman, u"Das spezifische Gewicht wird dynamisch aus der gemessenen Wasserdichte (auf Grundlage der "
+                 u"Salinität) und dem aus den eingegebenen Koordinaten berechneten Schwerefaktor berechnet."},
+       {kFrench,
+        u"La densité relative sera calculée dynamiquement à partir de la masse volumique mesurée de l'eau "
+        u"(selon la salinité) et du facteur gravitationnel calculé à partir des coordonnées saisies."},
+       {kRussian, u"Удельный вес будет вычисляться динамически по измеренной плотности воды (на основе "
+                  u"солёности) и гравитационному коэффициенту, вычисленному по введённым координатам."},
+       {kJapanese, u"比重は、測定した水の密度 (塩分に基づく) "
+                   u"と、入力した座標から計算した重力係数を使って動的に計算されます。"},
+       {kSpanish,
+        u"La gravedad específica se calculará dinámicamente a partir de la densidad del agua medida (según "
+        u"la salinidad) y del factor gravitacional calculado con las coordenadas introducidas."},
+       {kItalian, u"Il peso specifico verrà calcolato dinamicamente dalla densità dell'acqua misurata (in "
+                  u"base alla salinità) e dal fattore gravitazionale calcolato dalle coordinate inserite."},
+       {kPortuguese,
+        u"A gravidade específica será calculada dinamicamente usando a densidade medida da água (com base na "
+        u"salinidade) e o fator gravitacional calculado a partir das coordenadas digitadas."},
+       {kDanish, u"Vægtfylden beregnes dynamisk ud fra den målte vanddensitet (baseret på salinitet) og den "
+                 u"tyngdefaktor, der beregnes ud fra de angivne koordinater."},
+       {kChineseSimplified, u"比重将使用测得的水密度 (基于盐度) 和根据所输入坐标计算的重力系数动态计算。"},
+       {kChineseTraditional, u"比重將使用測得的水密度 (依據鹽度) 與依輸入座標計算的重力係數動態計算。"}}}},
+    {u"This will be used in level/depth calculations.",
+     {{{kGerman, u"Es wird für die Pegel-/Tiefenberechnung verwendet."},
+       {kFrench, u"Elle sera utilisée dans les calculs de niveau/profondeur."},
+       {kRussian, u"Он будет использоваться при расчёте уровня/глубины."},
+       {kJapanese, u"これはレベル/深度の計算に使用されます。"},
+       {kSpanish, u"Se usará en los cálculos de nivel/profundidad."},
+       {kItalian, u"Verrà utilizzato nei calcoli di livello/profondità."},
+       {kPortuguese, u"Ela será usada nos cálculos de nível/profundidade."},
+       {kDanish, u"Den bruges i beregningerne af niveau/dybde."},
+       {kChineseSimplified, u"这将用于水位/深度计算。"},
+       {kChineseTraditional, u"這將用於水位/深度計算。"}}}},
     {u"Enter the latitude and elevation of the site:",
      {{{kGerman, u"Breitengrad und Höhe der Messstelle eingeben:"},
        {kFrench, u"Entrez la latitude et l'altitude du site :"},

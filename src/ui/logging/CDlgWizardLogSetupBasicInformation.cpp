@@ -189,9 +189,8 @@ bool CDlgWizardLogSetupBasicInformation::UpdatePage(int mode)
         return false;
     }
     if (!IsValidFileName(config.logName)) {
-        const QString text = QStringLiteral("The name cannot contain any of the following characters:\n") +
-                             QString(15, QLatin1Char(' ')) + QStringLiteral("\\ / : * ? \" < > |");
-        GetPromptSink().ShowBox(this, text, kMessageBoxIconError, MessageText(kInvalidNameCaption));
+        GetPromptSink().ShowBox(this, InvalidNameCharactersText(), kMessageBoxIconError,
+                                MessageText(kInvalidNameCaption));
         RefuseLogName();
         return false;
     }

@@ -75,9 +75,10 @@ CDlgWizardLogSetupDynamicSpGravity::CDlgWizardLogSetupDynamicSpGravity(QWidget* 
     SetControlId(description, kDescription);
     description->setWordWrap(true);
     description->setText(
-        QStringLiteral("Specific gravity will be computed dynamically using measured water density "
-                       "(based on salinity) and the gravitational factor computed from the "
-                       "coordinates entered.\nThis will be used in level/depth calculations."));
+        ProgramTextString(u"Specific gravity will be computed dynamically using measured water density "
+                          u"(based on salinity) and the gravitational factor computed from the "
+                          u"coordinates entered.") +
+        u'\n' + ProgramTextString(u"This will be used in level/depth calculations."));
     descriptionRow->addWidget(icon, 0, Qt::AlignTop);
     descriptionRow->addWidget(description, 1);
     layout->addLayout(descriptionRow);

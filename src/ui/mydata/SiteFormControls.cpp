@@ -61,9 +61,6 @@ constexpr uint32_t kLongitudeRangeText = 316;
 constexpr uint32_t kElevationRangeText = 318;
 constexpr uint32_t kFeetShortText = 331;
 
-constexpr char16_t kInvalidCharactersText[] =
-    u"The name cannot contain any of the following characters:\n               \\ / : * ? \" < > |";
-
 constexpr int kPhotoWidth = 175;
 constexpr int kPhotoHeight = 145;
 constexpr int kBuiltInSitePicture = 478;
@@ -193,7 +190,7 @@ ShownCoordinate ShowLongitude(double stored)
 void ShowInvalidNameBox(QWidget* owner, InvalidNameBox box)
 {
     const QString caption = MessageText(kInvalidNameText);
-    const QString text = box == InvalidNameBox::CharacterList ? QString::fromUtf16(kInvalidCharactersText) : caption;
+    const QString text = box == InvalidNameBox::CharacterList ? InvalidNameCharactersText() : caption;
     GetPromptSink().ShowBox(owner, text, kMessageBoxIconError, caption);
 }
 

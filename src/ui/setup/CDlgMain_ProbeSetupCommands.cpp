@@ -142,9 +142,8 @@ void CDlgMain_ProbeSetup::SetDeviceName()
     QLineEdit* edit = FindControl<QLineEdit>(this, kNameEdit);
     const CWideString name = ToWideString(edit->text());
     if (IsValidFileName(name) == 0) {
-        const QString text = QStringLiteral("The name cannot contain any of the following characters:\n") +
-                             QString(15, QLatin1Char(' ')) + QStringLiteral("\\ / : * ? \" < > |");
-        GetPromptSink().ShowBox(this, text, kMessageBoxIconError, MessageText(kInvalidNameCaption));
+        GetPromptSink().ShowBox(this, InvalidNameCharactersText(), kMessageBoxIconError,
+                                MessageText(kInvalidNameCaption));
         edit->setFocus();
         return;
     }

@@ -284,6 +284,28 @@ TEST_F(SiteFormsTest, ANameWithAColonGetsTheCharacterListAndTheDialogOnlyItsCapt
     EXPECT_EQ(BoxTexts()[1], QStringLiteral("Invalid Name"));
 }
 
+TEST_F(SiteFormsTest, TheCharacterListBoxReadsInTheLanguage)
+{
+    const struct
+    {
+        int language;
+        const char* firstLine;
+    } cases[] = {{5, "Der Name darf keines der folgenden Zeichen enthalten:\n"},
+                 {14, "Имя не может содержать следующие символы:\n"}};
+    for (const auto& c : cases) {
+        const ScopedLanguage scoped(TestLanguageOf(c.language));
+        const size_t boxesBefore = BoxTexts().size();
+        CDlgPanelMyDataViewSite form;
+        form.LoadForm();
+        form.Controls().NameEdit()->setText(QStringLiteral("a/b"));
+        EXPECT_FALSE(form.ApplySiteForm());
+        ASSERT_EQ(BoxTexts().size(), boxesBefore + 1) << c.language;
+        const QString text = BoxTexts().back();
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.firstLine))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\\ / : * ? \" < > |"))) << text.toStdString();
+    }
+}
+
 TEST_F(SiteFormsTest, ASiteWithLogsKeepsItsNameButItsCoordinatesMayChange)
 {
     AddSite(u"Logged");
