@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <unistd.h>
@@ -95,7 +96,7 @@ CDlgStdCheckForAppUpdate::CDlgStdCheckForAppUpdate(QWidget* parent) : QDialog(pa
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
     layout->addLayout(buttons);
-    setMinimumWidth(360);
+    setMinimumWidth(std::max(360, WindowTitleWidth(windowTitle())));
 
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);
