@@ -416,6 +416,18 @@ uint32_t PrepareKey(std::string_view path, KeyPath& key)
     return result;
 }
 
+// True when the hive's own file (not its read-only defaults) holds the value as it would be written: a
+// write would change nothing, so it needs neither the file's lock nor a read under it.
+bool WritableFileHolds(RegistryHive hive, const KeyPath& key, std::string_view name, const RegistryValue& value)
+{
+    HiveFiles files;
+    if (LoadHive(hive, files) != ERROR_SUCCESS) {
+        return false;
+    }
+    const RegistryValue* held = files.writable->FindValue(key.fold, FoldName(name));
+    return held && held->type == value.type && held->data == value.data;
+}
+
 } // namespace
 
 std::filesystem::path RegistryStore::HiveFile(RegistryHive hive)
@@ -501,6 +513,10 @@ uint32_t RegistryStore::CreateKey(RegistryHive hive, std::string_view path, bool
     if (result != ERROR_SUCCESS) {
         return result;
     }
+    // A key the file holds already needs no write, and so no read of the file under its lock.
+    if (OpenKey(hive, path) == ERROR_SUCCESS) {
+        return ERROR_SUCCESS;
+    }
     const FilePtr defaults = hive == RegistryHive::LocalMachine ? LoadMachineDefaults() : nullptr;
     bool added = false;
     result = ModifyHive(hive, [&](RegistryFile& file, bool& changed) {
@@ -561,6 +577,9 @@ uint32_t RegistryStore::SetValue(RegistryHive hive, std::string_view path, std::
     RegistryValue value;
     value.type = type;
     value.data.assign(data.begin(), data.end());
+    if (WritableFileHolds(hive, key, name, value)) {
+        return ERROR_SUCCESS;
+    }
     return ModifyHive(hive, [&](RegistryFile& file, bool& changed) {
         changed = file.SetValue(key.path, name, value);
         return ERROR_SUCCESS;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -165,6 +166,37 @@ TEST_F(RegistryStoreTest, NamesCompareWithoutCaseAndKeepTheirSpelling)
         RegistryStore::GetSubKeyNames(RegistryHive::CurrentUser, "Software\\Tarnix\\Velmora\\Comm", names),
         ERROR_SUCCESS);
     EXPECT_TRUE(names.empty());
+}
+
+TEST_F(RegistryStoreTest, AWriteThatChangesNothingLeavesTheFileAsItIs)
+{
+    ASSERT_EQ(Set(RegistryHive::CurrentUser, kKey, "LocaleId", REG_DWORD, Bytes({7, 4, 0, 0})), ERROR_SUCCESS);
+    struct stat before = {};
+    ASSERT_EQ(::stat(UserFile().c_str(), &before), 0);
+    const uint64_t writes = RegistryStore::WriteCount();
+
+    EXPECT_EQ(Set(RegistryHive::CurrentUser, kKey, "localeid", REG_DWORD, Bytes({7, 4, 0, 0})), ERROR_SUCCESS);
+    EXPECT_EQ(RegistryStore::CreateKey(RegistryHive::CurrentUser, "Software\\Tarnix\\Velmora"), ERROR_SUCCESS);
+    struct stat after = {};
+    ASSERT_EQ(::stat(UserFile().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(RegistryStore::WriteCount(), writes);
+
+    // The same bytes as another type, and another value, are written.
+    EXPECT_EQ(Set(RegistryHive::CurrentUser, kKey, "LocaleId", REG_BINARY, Bytes({7, 4, 0, 0})), ERROR_SUCCESS);
+    EXPECT_EQ(Get(RegistryHive::CurrentUser, kKey, "LocaleId").type, REG_BINARY);
+    EXPECT_EQ(Set(RegistryHive::CurrentUser, kKey, "LocaleId", REG_DWORD, Bytes({9, 4, 0, 0})), ERROR_SUCCESS);
+    EXPECT_EQ(Get(RegistryHive::CurrentUser, kKey, "LocaleId").data, Bytes({9, 4, 0, 0}));
+    EXPECT_EQ(RegistryStore::WriteCount(), writes + 2);
+
+    // A value that only the machine defaults hold is written into the machine's own file.
+    const std::filesystem::path defaults = m_temp.Path() / "defaults.reg";
+    WriteText(defaults, "REGEDIT4\n\n[Software\\Tarnix\\ModbusComm]\n\"Read Register TO\"=dword:000003e8\n");
+    ScopedEnvironment env("VELMORA_MACHINE_DEFAULTS", defaults.c_str());
+    ASSERT_EQ(Set(RegistryHive::LocalMachine, "Software\\Tarnix\\ModbusComm", "Read Register TO", REG_DWORD,
+                  Bytes({0xe8, 3, 0, 0})),
+              ERROR_SUCCESS);
+    EXPECT_NE(ReadText(Config() / "machine.reg").find("\"Read Register TO\"=dword:000003e8"), std::string::npos);
 }
 
 TEST_F(RegistryStoreTest, AHandEditedFileReadsBackAndKeepsItsComments)
