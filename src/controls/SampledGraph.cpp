@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -23,13 +24,63 @@ qsizetype FirstKeyFrom(const QCPGraphDataContainer::const_iterator& start, qsize
            start;
 }
 
+// The spans of an opaque pen, gathered in device pixels into an image of the graph's own and put on the
+// painter at once: one write a pixel, and a single blend of the rows and columns they cover.
+class SpanCanvas
+{
+public:
+    SpanCanvas(QImage& image, QSize device, QRgb colour) : m_image(image), m_colour(qPremultiply(colour))
+    {
+        if (m_image.size() != device || m_image.format() != QImage::Format_ARGB32_Premultiplied) {
+            m_image = QImage(device, QImage::Format_ARGB32_Premultiplied);
+            m_image.fill(Qt::transparent);
+        }
+    }
+
+    void Fill(QRect span)
+    {
+        span &= m_image.rect();
+        if (span.isEmpty()) {
+            return;
+        }
+        m_covered |= span;
+        const qsizetype stride = m_image.bytesPerLine() / qsizetype(sizeof(QRgb));
+        QRgb* row = reinterpret_cast<QRgb*>(m_image.bits()) + span.top() * stride + span.left();
+        const int width = span.width();
+        for (int y = span.top(); y <= span.bottom(); ++y, row += stride) {
+            std::fill_n(row, width, m_colour);
+        }
+    }
+
+    // Puts the spans on the painter (set to device pixels) and leaves the image clear for the next time.
+    void Put(QCPPainter& painter)
+    {
+        if (m_covered.isEmpty()) {
+            return;
+        }
+        painter.drawImage(m_covered.topLeft(), m_image, m_covered);
+        const qsizetype stride = m_image.bytesPerLine() / qsizetype(sizeof(QRgb));
+        QRgb* row = reinterpret_cast<QRgb*>(m_image.bits()) + m_covered.top() * stride + m_covered.left();
+        for (int y = m_covered.top(); y <= m_covered.bottom(); ++y, row += stride) {
+            std::fill_n(row, m_covered.width(), QRgb(0));
+        }
+    }
+
+private:
+    QImage& m_image;
+    QRgb m_colour;
+    QRect m_covered;
+};
+
 // Draws a line thinned to a few points a pixel column as one vertical span a column, filled with the
 // pen's colour and as wide as the pen, without antialiasing. A step to the next column stays within
 // the span of the column it leaves; a longer step (a gap in the data) is drawn as a line. False, with
 // nothing drawn, where the line holds a point that is not a number. The spans go to whole device
 // pixels at any pixel ratio: each covers the device pixels of its column, and a pen one pixel wide is
-// one device pixel high at the ends, as QCustomPlot draws such a pen on the screen.
-bool DrawColumnSpans(QCPPainter& painter, const QVector<QPointF>& lines, const QPen& pen)
+// one device pixel high at the ends, as QCustomPlot draws such a pen on the screen. An opaque pen's
+// spans, which cover what lies below whatever their order, are gathered in the image and put on the
+// painter at once.
+bool DrawColumnSpans(QCPPainter& painter, const QVector<QPointF>& lines, const QPen& pen, QImage& image)
 {
     for (const QPointF& point : lines) {
         if (!std::isfinite(point.x()) || !std::isfinite(point.y())) {
@@ -43,9 +94,17 @@ bool DrawColumnSpans(QCPPainter& painter, const QVector<QPointF>& lines, const Q
     painter.setAntialiasing(false);
     // The painter's own shift is added to each span; spans and gap lines are drawn in device pixels.
     const QTransform transform = painter.transform();
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QPaintDevice* target = painter.device();
+    const double ratio = target ? target->devicePixelRatioF() : 1.0;
     const bool onePixel = qFuzzyCompare(pen.widthF(), 1.0);
     const int width = onePixel ? 1 : std::max(1, int(std::lround(pen.widthF() * ratio)));
+    std::optional<SpanCanvas> canvas;
+    const bool raster =
+        target && (target->devType() == QInternal::Pixmap || target->devType() == QInternal::Image);
+    if (raster && pen.color().alpha() == 255 &&
+        painter.compositionMode() == QPainter::CompositionMode_SourceOver) {
+        canvas.emplace(image, QSize(target->width(), target->height()), pen.color().rgba());
+    }
     // A logical coordinate as the centre of a device pixel: the same coordinate at a ratio of 1.
     const auto device = [ratio](double coordinate, double shift) {
         return (coordinate + shift + 0.5) * ratio - 0.5;
@@ -56,7 +115,12 @@ bool DrawColumnSpans(QCPPainter& painter, const QVector<QPointF>& lines, const Q
             std::max(int(std::lround((column + transform.dx() + 1) * ratio)) - 1, left + width - 1);
         const int first = int(std::ceil(device(top, transform.dy()) - 0.5)) - (width - 1) / 2;
         const int last = int(std::floor(device(bottom, transform.dy()) + 0.5)) + width / 2;
-        painter.fillRect(QRect(QPoint(left, first), QPoint(right, last)), pen.color());
+        const QRect span(QPoint(left, first), QPoint(right, last));
+        if (canvas) {
+            canvas->Fill(span);
+        } else {
+            painter.fillRect(span, pen.color());
+        }
     };
     const auto toDevice = [&](const QPointF& point) {
         return QPointF((point.x() + transform.dx()) * ratio, (point.y() + transform.dy()) * ratio);
@@ -87,6 +151,9 @@ bool DrawColumnSpans(QCPPainter& painter, const QVector<QPointF>& lines, const Q
         top = bottom = point.y();
     }
     flush(column, top, bottom);
+    if (canvas) {
+        canvas->Put(painter);
+    }
     painter.restore();
     return true;
 }
@@ -201,7 +268,7 @@ void SampledGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lin
     const bool onScreen = !(painter->modes() & (QCPPainter::pmVectorized | QCPPainter::pmNoCaching)) &&
                           painter->transform().type() <= QTransform::TxTranslate;
     if (m_dense && onScreen && mLineStyle == lsLine && mPen.style() == Qt::SolidLine) {
-        if (mPen.color().alpha() == 0 || DrawColumnSpans(*painter, lines, mPen)) {
+        if (mPen.color().alpha() == 0 || DrawColumnSpans(*painter, lines, mPen, m_spans)) {
             return;
         }
     }
