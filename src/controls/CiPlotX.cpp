@@ -1,6 +1,7 @@
 #include "controls/CiPlotX.h"
 
 #include "controls/IPromptSink.h"
+#include "controls/ImageBufferedPlot.h"
 #include "controls/PlotTexts.h"
 #include "controls/SampledGraph.h"
 #include "foundation/CWideString.h"
@@ -285,7 +286,7 @@ struct CiPlotX::Channel
     }
 };
 
-CiPlotX::CiPlotX(QWidget* parent) : QWidget(parent), m_plot(new QCustomPlot(this))
+CiPlotX::CiPlotX(QWidget* parent) : QWidget(parent), m_plot(new ImageBufferedPlot(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

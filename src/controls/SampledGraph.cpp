@@ -24,63 +24,74 @@ qsizetype FirstKeyFrom(const QCPGraphDataContainer::const_iterator& start, qsize
            start;
 }
 
-// The spans of an opaque pen, gathered in device pixels into an image of the graph's own and put on the
-// painter at once: one write a pixel, and a single blend of the rows and columns they cover.
+// An opaque pen's spans written straight into the image the painter draws on, one write a pixel and
+// inside the painter's clip.
 class SpanCanvas
 {
 public:
-    SpanCanvas(QImage& image, QSize device, QRgb colour) : m_image(image), m_colour(qPremultiply(colour))
+    SpanCanvas(QImage& target, QRect clip, QRgb colour)
+        : m_pixels(reinterpret_cast<QRgb*>(target.bits())),
+          m_stride(target.bytesPerLine() / qsizetype(sizeof(QRgb))), m_clip(clip), m_colour(colour)
     {
-        if (m_image.size() != device || m_image.format() != QImage::Format_ARGB32_Premultiplied) {
-            m_image = QImage(device, QImage::Format_ARGB32_Premultiplied);
-            m_image.fill(Qt::transparent);
-        }
     }
 
-    void Fill(QRect span)
+    void Fill(QRect span) const
     {
-        span &= m_image.rect();
+        span &= m_clip;
         if (span.isEmpty()) {
             return;
         }
-        m_covered |= span;
-        const qsizetype stride = m_image.bytesPerLine() / qsizetype(sizeof(QRgb));
-        QRgb* row = reinterpret_cast<QRgb*>(m_image.bits()) + span.top() * stride + span.left();
+        QRgb* row = m_pixels + span.top() * m_stride + span.left();
         const int width = span.width();
-        for (int y = span.top(); y <= span.bottom(); ++y, row += stride) {
+        for (int y = span.top(); y <= span.bottom(); ++y, row += m_stride) {
             std::fill_n(row, width, m_colour);
         }
     }
 
-    // Puts the spans on the painter (set to device pixels) and leaves the image clear for the next time.
-    void Put(QCPPainter& painter)
-    {
-        if (m_covered.isEmpty()) {
-            return;
-        }
-        painter.drawImage(m_covered.topLeft(), m_image, m_covered);
-        const qsizetype stride = m_image.bytesPerLine() / qsizetype(sizeof(QRgb));
-        QRgb* row = reinterpret_cast<QRgb*>(m_image.bits()) + m_covered.top() * stride + m_covered.left();
-        for (int y = m_covered.top(); y <= m_covered.bottom(); ++y, row += stride) {
-            std::fill_n(row, m_covered.width(), QRgb(0));
-        }
-    }
-
 private:
-    QImage& m_image;
+    QRgb* m_pixels;
+    qsizetype m_stride;
+    QRect m_clip;
     QRgb m_colour;
-    QRect m_covered;
 };
+
+// The canvas of an opaque pen's spans where the painter draws on a 32-bit image (as a plot's layers do,
+// ImageBufferedPlot) with no clip or one rectangle: the pen covers what lies below, whatever the order.
+std::optional<SpanCanvas> CanvasFor(QCPPainter& painter, const QPen& pen)
+{
+    QPaintDevice* target = painter.device();
+    if (!target || target->devType() != QInternal::Image || pen.color().alpha() != 255 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        return std::nullopt;
+    }
+    auto& image = *static_cast<QImage*>(target);
+    const QImage::Format format = image.format();
+    if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_RGB32) {
+        return std::nullopt;
+    }
+    if (!painter.hasClipping()) {
+        return SpanCanvas(image, image.rect(), pen.color().rgba());
+    }
+    const QRegion clip = painter.clipRegion();
+    if (clip.rectCount() != 1) {
+        return std::nullopt;
+    }
+    // The clip's device pixels as the raster engine takes them: the rectangle mapped whole.
+    const double ratio = image.devicePixelRatio();
+    const QRect device =
+        (painter.transform() * QTransform::fromScale(ratio, ratio)).mapRect(clip.boundingRect());
+    return SpanCanvas(image, device & image.rect(), pen.color().rgba());
+}
 
 // Draws a line thinned to a few points a pixel column as one vertical span a column, filled with the
 // pen's colour and as wide as the pen, without antialiasing. A step to the next column stays within
 // the span of the column it leaves; a longer step (a gap in the data) is drawn as a line. False, with
 // nothing drawn, where the line holds a point that is not a number. The spans go to whole device
 // pixels at any pixel ratio: each covers the device pixels of its column, and a pen one pixel wide is
-// one device pixel high at the ends, as QCustomPlot draws such a pen on the screen. An opaque pen's
-// spans, which cover what lies below whatever their order, are gathered in the image and put on the
-// painter at once.
-bool DrawColumnSpans(QCPPainter& painter, const QVector<QPointF>& lines, const QPen& pen, QImage& image)
+// one device pixel high at the ends, as QCustomPlot draws such a pen on the screen. An opaque pen's spans
+// go straight into the painter's image where it allows (CanvasFor), else each is filled on the painter.
+bool DrawColumnSpans(QCPPainter& painter, const QVector<QPointF>& lines, const QPen& pen)
 {
     for (const QPointF& point : lines) {
         if (!std::isfinite(point.x()) || !std::isfinite(point.y())) {
@@ -94,17 +105,10 @@ bool DrawColumnSpans(QCPPainter& painter, const QVector<QPointF>& lines, const Q
     painter.setAntialiasing(false);
     // The painter's own shift is added to each span; spans and gap lines are drawn in device pixels.
     const QTransform transform = painter.transform();
-    QPaintDevice* target = painter.device();
-    const double ratio = target ? target->devicePixelRatioF() : 1.0;
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const bool onePixel = qFuzzyCompare(pen.widthF(), 1.0);
     const int width = onePixel ? 1 : std::max(1, int(std::lround(pen.widthF() * ratio)));
-    std::optional<SpanCanvas> canvas;
-    const bool raster =
-        target && (target->devType() == QInternal::Pixmap || target->devType() == QInternal::Image);
-    if (raster && pen.color().alpha() == 255 &&
-        painter.compositionMode() == QPainter::CompositionMode_SourceOver) {
-        canvas.emplace(image, QSize(target->width(), target->height()), pen.color().rgba());
-    }
+    const std::optional<SpanCanvas> canvas = CanvasFor(painter, pen);
     // A logical coordinate as the centre of a device pixel: the same coordinate at a ratio of 1.
     const auto device = [ratio](double coordinate, double shift) {
         return (coordinate + shift + 0.5) * ratio - 0.5;
@@ -151,9 +155,6 @@ bool DrawColumnSpans(QCPPainter& painter, const QVector<QPointF>& lines, const Q
         top = bottom = point.y();
     }
     flush(column, top, bottom);
-    if (canvas) {
-        canvas->Put(painter);
-    }
     painter.restore();
     return true;
 }
@@ -268,7 +269,7 @@ void SampledGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lin
     const bool onScreen = !(painter->modes() & (QCPPainter::pmVectorized | QCPPainter::pmNoCaching)) &&
                           painter->transform().type() <= QTransform::TxTranslate;
     if (m_dense && onScreen && mLineStyle == lsLine && mPen.style() == Qt::SolidLine) {
-        if (mPen.color().alpha() == 0 || DrawColumnSpans(*painter, lines, mPen, m_spans)) {
+        if (mPen.color().alpha() == 0 || DrawColumnSpans(*painter, lines, mPen)) {
             return;
         }
     }

@@ -89,7 +89,6 @@ private:
     mutable bool m_pyramidUsable = false;
     mutable ValueRangePyramid m_pyramid;
     mutable MarkerStamps m_markers;
-    mutable QImage m_spans; // the dense line's column spans on their way to the screen
 };
 
 // Tells a SampledGraph that its data changed; other graphs need not know.

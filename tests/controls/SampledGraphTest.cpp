@@ -1,5 +1,7 @@
 #include "controls/SampledGraph.h"
 
+#include "controls/ImageBufferedPlot.h"
+
 #include "ControlsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +233,30 @@ class SampledGraphPlainTest : public ::testing::TestWithParam<PlainCase>
 {
 };
 
+int PixelsDifferent(const QImage& a, const QImage& b)
+{
+    int different = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            different += a.pixel(x, y) != b.pixel(x, y);
+        }
+    }
+    return different;
+}
+
+// The pixels of the logical area in the graph's colour (blue, not grey or white).
+int InkedPixels(const QImage& picture, const QRect& logical)
+{
+    const QRect area = DevicePixelsOf(logical, picture);
+    int inked = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            inked += qBlue(picture.pixel(x, y)) != qRed(picture.pixel(x, y));
+        }
+    }
+    return inked;
+}
+
 // Our graph drawn through every step of the base class's drawing (our line and marker drawing kept).
 class BaseStepsGraph : public SampledGraph
 {
@@ -270,22 +296,34 @@ TEST_P(SampledGraphPlainTest, AnUnselectedLineAndItsMarkersShowPixelForPixelAsTh
         pictures[shown == &ours ? 0 : 1] = shown->plot.grab().toImage();
     }
     ASSERT_EQ(pictures[0].size(), pictures[1].size());
-    int different = 0;
-    for (int y = 0; y < pictures[0].height(); ++y) {
-        for (int x = 0; x < pictures[0].width(); ++x) {
-            different += pictures[0].pixel(x, y) != pictures[1].pixel(x, y);
-        }
-    }
-    EXPECT_EQ(different, 0);
+    EXPECT_EQ(PixelsDifferent(pictures[0], pictures[1]), 0);
     // The graph was drawn: its colour is in the data area.
-    const QRect area = DevicePixelsOf(ours.plot.axisRect()->rect(), pictures[0]);
-    int inked = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            inked += qBlue(pictures[0].pixel(x, y)) != qRed(pictures[0].pixel(x, y));
-        }
+    EXPECT_GT(InkedPixels(pictures[0], ours.plot.axisRect()->rect()), 500);
+}
+
+// Our graph on the program's plot, whose layers are images that a dense line's spans are written into,
+// and on a plain QCustomPlot, whose layers are pixmaps the spans are filled on: the same picture, the
+// spans kept inside the data area.
+TEST_P(SampledGraphPlainTest, ShowsPixelForPixelOnLayersOfImagesAsOnLayersOfPixmaps)
+{
+    const PlainCase& c = GetParam();
+    ImageBufferedPlot images;
+    QCustomPlot pixmaps;
+    QImage pictures[2];
+    for (QCustomPlot* plot : {static_cast<QCustomPlot*>(&images), &pixmaps}) {
+        plot->resize(600, 300);
+        auto* graph = new SampledGraph(plot->xAxis, plot->yAxis);
+        plot->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(plot));
+        FillWave(*graph, c);
+        plot->xAxis->setRange(c.lower, c.upper);
+        plot->yAxis->setRange(c.valueLower, c.valueUpper);
+        plot->replot(QCustomPlot::rpImmediateRefresh);
+        pictures[plot == &pixmaps ? 1 : 0] = plot->grab().toImage();
     }
-    EXPECT_GT(inked, 500);
+    ASSERT_EQ(pictures[0].size(), pictures[1].size());
+    EXPECT_EQ(PixelsDifferent(pictures[0], pictures[1]), 0);
+    EXPECT_GT(InkedPixels(pictures[0], images.axisRect()->rect()), 500);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -298,7 +336,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PlainCase{"aWidePen", 700, true, false, 2.5, 100, 300, -90, 90},
                       PlainCase{"aDenseLineThinnedPerColumn", 200000, false, false, 1, 1234.5, 187654.3, -90,
                                 90},
-                      PlainCase{"aDenseLineWithMarkers", 20000, true, false, 1, 0, 19999, -90, 90}),
+                      PlainCase{"aDenseLineWithMarkers", 20000, true, false, 1, 0, 19999, -90, 90},
+                      PlainCase{"aDenseLineBeyondTheValueAxis", 200000, false, false, 1, 1234.5, 187654.3,
+                                -30.7, 30.3},
+                      PlainCase{"aDenseLineOfAWidePen", 200000, false, false, 2.5, 1234.5, 187654.3, -90,
+                                90}),
     [](const ::testing::TestParamInfo<PlainCase>& info) { return std::string(info.param.name); });
 
 } // namespace
