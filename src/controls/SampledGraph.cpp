@@ -6,20 +6,34 @@
 
 namespace {
 
-// The first of the points from .. last - 1 whose key is not below the key (last: none), found by steps
-// that double from the first point on and a binary search inside the last step: as quick as a search of
-// the whole range where the point lies far ahead, and a few reads where it lies close.
+// The first of the points from .. last - 1 whose key is not below the key (last: none), searched from a
+// guessed point on: by steps that double away from the guess, forward or back, and a binary search inside
+// the last step. A few reads where the point lies near the guess, as quick as a search of the whole range
+// where it lies far.
 qsizetype FirstKeyFrom(const QCPGraphDataContainer::const_iterator& start, qsizetype from, qsizetype last,
-                       double key)
+                       double key, qsizetype guess)
 {
-    qsizetype below = from;
+    const auto below = [&](qsizetype i) { return (start + i)->key < key; };
+    guess = std::clamp(guess, from, last);
+    qsizetype lower = from;
+    qsizetype upper = last;
     qsizetype step = 1;
-    while (below + step < last && (start + below + step - 1)->key < key) {
-        below += step;
-        step *= 2;
+    if (guess < last && below(guess)) {
+        lower = guess + 1;
+        while (lower + step - 1 < last && below(lower + step - 1)) {
+            lower += step;
+            step *= 2;
+        }
+        upper = std::min(lower + step - 1, last);
+    } else {
+        upper = guess;
+        while (upper - step >= from && !below(upper - step)) {
+            upper -= step;
+            step *= 2;
+        }
+        lower = std::max(upper - step + 1, from);
     }
-    const qsizetype above = std::min(below + step, last);
-    return std::lower_bound(start + below, start + above, key,
+    return std::lower_bound(start + lower, start + upper, key,
                             [](const QCPGraphData& point, double k) { return point.key < k; }) -
            start;
 }
@@ -345,8 +359,8 @@ bool SampledGraph::PyramidReady() const
 // a column of one point keeps it; a column of several gives its least and greatest value at a quarter
 // and three quarters of the column, with its first value before them where the column before ended
 // more than a column away and its last value after them where the next point is more than a column
-// further on. Each column's end is searched forward from its start (a column holds few of the points)
-// and its extremes come from the pyramid.
+// further on. Each column's end is searched from where a column of as many points as the column before
+// would end (a few reads where the keys are evenly spaced), and its extremes come from the pyramid.
 bool SampledGraph::SampleDense(QVector<QCPGraphData>& lineData, qsizetype first, qsizetype last) const
 {
     if (!IsDense(first, last) || !PyramidReady()) {
@@ -360,8 +374,9 @@ bool SampledGraph::SampleDense(QVector<QCPGraphData>& lineData, qsizetype first,
     double intervalStart = columnStart(keyAt(first));
     const double epsilon = std::abs(intervalStart - axis->pixelToCoord(axis->coordToPixel(intervalStart) + 1.0));
     double lastIntervalEnd = intervalStart;
+    qsizetype before = 1; // the points of the column before
     for (qsizetype from = first; from < last;) {
-        const qsizetype to = FirstKeyFrom(start, from + 1, last, intervalStart + epsilon);
+        const qsizetype to = FirstKeyFrom(start, from + 1, last, intervalStart + epsilon, from + before);
         if (to - from >= 2) {
             const auto [least, greatest] = m_pyramid.Range(size_t(from), size_t(to), valueAt);
             if (lastIntervalEnd < intervalStart - epsilon) {
@@ -379,6 +394,7 @@ bool SampledGraph::SampleDense(QVector<QCPGraphData>& lineData, qsizetype first,
             lastIntervalEnd = keyAt(to - 1);
             intervalStart = columnStart(keyAt(to));
         }
+        before = to - from;
         from = to;
     }
     return true;

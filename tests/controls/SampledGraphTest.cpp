@@ -67,16 +67,20 @@ public:
     }
 };
 
-// A dense log: a slow wave with a fast ripple and spikes, a gap in its middle; or a sparse one.
-void FillLog(QCPGraph& graph, int points, bool gap)
+// A dense log: a slow wave with a fast ripple and spikes, a gap in its middle; or a sparse one. The keys
+// are one apart, those of the middle third of the points the spacing apart.
+void FillLog(QCPGraph& graph, int points, bool gap, int middleSpacing)
 {
     QVector<double> keys;
     QVector<double> values;
+    double next = 0;
     for (int i = 0; i < points; ++i) {
+        const double key = next;
+        next += i >= points / 3 && i < points * 2 / 3 ? middleSpacing : 1;
         if (gap && i > points * 4 / 10 && i < points * 5 / 10) {
             continue;
         }
-        keys.append(i);
+        keys.append(key);
         values.append(std::sin(i * 6.0 / points) * 40 + std::sin(i * 0.7) * 8 + (i % 997 == 0 ? 30 : 0));
     }
     graph.setData(keys, values, true);
@@ -150,6 +154,7 @@ struct DrawCase
     bool gap;
     double lower; // the shown range, as fractions of the points
     double upper;
+    int middleSpacing = 1; // the keys of the middle third of the points apart
 };
 
 class SampledGraphDrawTest : public ::testing::TestWithParam<DrawCase>
@@ -161,8 +166,8 @@ TEST_P(SampledGraphDrawTest, ThinsAsTheBaseClassAndDrawsTheSamePictureWithinOneP
     const DrawCase& c = GetParam();
     ShownPlot ours(true);
     ShownPlot theirs(false);
-    FillLog(*ours.graph, c.points, c.gap);
-    FillLog(*theirs.graph, c.points, c.gap);
+    FillLog(*ours.graph, c.points, c.gap, c.middleSpacing);
+    FillLog(*theirs.graph, c.points, c.gap, c.middleSpacing);
     const double lower = c.lower * c.points;
     const double upper = c.upper * c.points;
     const QImage expected = theirs.Draw(lower, upper);
@@ -188,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(Logs, SampledGraphDrawTest,
                                            DrawCase{"denseWithAGap", 300000, true, 0.0, 1.0},
                                            DrawCase{"denseMovedByAFraction", 300000, false, 0.1234, 0.8765},
                                            DrawCase{"sparse", 400, false, 0.0, 1.0},
-                                           DrawCase{"sparseZoomed", 300000, false, 0.5, 0.5006}),
+                                           DrawCase{"sparseZoomed", 300000, false, 0.5, 0.5006},
+                                           DrawCase{"denseThenSparserThenDense", 300000, false, 0.0, 5.0 / 3, 3}),
                          [](const ::testing::TestParamInfo<DrawCase>& info) { return std::string(info.param.name); });
 
 } // namespace
