@@ -2,8 +2,8 @@
 
 namespace {
 
-// A layer's buffer as an image of the device pixels, premultiplied as a pixmap filled with a colour that
-// is not opaque is.
+// A layer's buffer as an image of the device pixels, in the premultiplied format a pixmap takes when it is
+// filled with a colour that is not opaque.
 class ImagePaintBuffer : public QCPAbstractPaintBuffer
 {
 public:
