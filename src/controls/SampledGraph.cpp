@@ -70,12 +70,13 @@ private:
 };
 
 // The canvas of an opaque pen's spans where the painter draws on a 32-bit image (as a plot's layers do,
-// ImageBufferedPlot) with no clip or one rectangle: the pen covers what lies below, whatever the order.
+// ImageBufferedPlot), opaque, with no clip or one rectangle: the pen covers what lies below, whatever the
+// order.
 std::optional<SpanCanvas> CanvasFor(QCPPainter& painter, const QPen& pen)
 {
     QPaintDevice* target = painter.device();
     if (!target || target->devType() != QInternal::Image || pen.color().alpha() != 255 ||
-        painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        painter.opacity() < 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
         return std::nullopt;
     }
     auto& image = *static_cast<QImage*>(target);
