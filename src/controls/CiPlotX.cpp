@@ -1,6 +1,7 @@
 #include "controls/CiPlotX.h"
 
 #include "controls/IPromptSink.h"
+#include "controls/ImageBufferedPlot.h"
 #include "controls/PlotTexts.h"
 #include "controls/SampledGraph.h"
 #include "foundation/CWideString.h"
@@ -285,7 +286,7 @@ struct CiPlotX::Channel
     }
 };
 
-CiPlotX::CiPlotX(QWidget* parent) : QWidget(parent), m_plot(new QCustomPlot(this))
+CiPlotX::CiPlotX(QWidget* parent) : QWidget(parent), m_plot(new ImageBufferedPlot(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -336,6 +337,7 @@ CiPlotX::CiPlotX(QWidget* parent) : QWidget(parent), m_plot(new QCustomPlot(this
 
     connect(m_plot, &QCustomPlot::beforeReplot, this, &CiPlotX::SyncChannelData);
     connect(m_plot, &QCustomPlot::beforeReplot, this, &CiPlotX::MeasureTickRoom);
+    connect(m_plot, &QCustomPlot::afterLayout, this, &CiPlotX::FitTicksToLayout);
     connect(m_plot, &QCustomPlot::mousePress, this, &CiPlotX::OnMousePress);
     connect(m_plot, &QCustomPlot::mouseRelease, this, &CiPlotX::OnMouseRelease);
     connect(m_plot, &QCustomPlot::mouseMove, this, &CiPlotX::OnMouseMove);
@@ -763,6 +765,26 @@ void CiPlotX::MeasureTickRoom()
         const TickRoom room{axis->axisRect()->width(), widest + 2 * metrics.averageCharWidth()};
         state->numbers->room = room;
         state->dates->room = room;
+    }
+}
+
+void CiPlotX::FitTicksToLayout()
+{
+    std::vector<QCPAxisRect*> stale;
+    for (const auto& state : m_xAxes) {
+        QCPAxisRect* rect = state->axis->axisRect();
+        if (state->numbers->room.length == rect->width()) {
+            continue;
+        }
+        state->numbers->room.length = rect->width();
+        state->dates->room.length = rect->width();
+        if (std::find(stale.begin(), stale.end(), rect) == stale.end()) {
+            stale.push_back(rect);
+        }
+    }
+    // Fewer ticks leave the margins as they were: the layout stands.
+    for (QCPAxisRect* rect : stale) {
+        rect->update(QCPLayoutElement::upPreparation);
     }
 }
 

@@ -268,6 +268,9 @@ private:
     void SyncChannelData();
     // Tells the X axes' tickers how much room their labels have, from the last layout.
     void MeasureTickRoom();
+    // After the replot's layout: the ticks of an X axis whose length changed since the last layout (a
+    // resize) are made again for the length it has now.
+    void FitTicksToLayout();
     void StopTracking();
     void TrackNewestPoint(double key);
     void ZoomAbout(int x, int y, double factor);

@@ -2,25 +2,101 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
-// The first of the points from .. last - 1 whose key is not below the key (last: none), found by steps
-// that double from the first point on and a binary search inside the last step: as quick as a search of
-// the whole range where the point lies far ahead, and a few reads where it lies close.
+// The first of the points from .. last - 1 whose key is not below the key (last: none), searched from a
+// guessed point on: by steps that double away from the guess, forward or back, and a binary search inside
+// the last step. A few reads where the point lies near the guess, as quick as a search of the whole range
+// where it lies far.
 qsizetype FirstKeyFrom(const QCPGraphDataContainer::const_iterator& start, qsizetype from, qsizetype last,
-                       double key)
+                       double key, qsizetype guess)
 {
-    qsizetype below = from;
+    const auto below = [&](qsizetype i) { return (start + i)->key < key; };
+    guess = std::clamp(guess, from, last);
+    qsizetype lower = from;
+    qsizetype upper = last;
     qsizetype step = 1;
-    while (below + step < last && (start + below + step - 1)->key < key) {
-        below += step;
-        step *= 2;
+    if (guess < last && below(guess)) {
+        lower = guess + 1;
+        while (lower + step - 1 < last && below(lower + step - 1)) {
+            lower += step;
+            step *= 2;
+        }
+        upper = std::min(lower + step - 1, last);
+    } else {
+        upper = guess;
+        while (upper - step >= from && !below(upper - step)) {
+            upper -= step;
+            step *= 2;
+        }
+        lower = std::max(upper - step + 1, from);
     }
-    const qsizetype above = std::min(below + step, last);
-    return std::lower_bound(start + below, start + above, key,
+    return std::lower_bound(start + lower, start + upper, key,
                             [](const QCPGraphData& point, double k) { return point.key < k; }) -
            start;
+}
+
+// An opaque pen's spans written straight into the image the painter draws on, one write a pixel and
+// inside the painter's clip.
+class SpanCanvas
+{
+public:
+    SpanCanvas(QImage& target, QRect clip, QRgb colour)
+        : m_pixels(reinterpret_cast<QRgb*>(target.bits())),
+          m_stride(target.bytesPerLine() / qsizetype(sizeof(QRgb))), m_clip(clip), m_colour(colour)
+    {
+    }
+
+    void Fill(QRect span) const
+    {
+        span &= m_clip;
+        if (span.isEmpty()) {
+            return;
+        }
+        QRgb* row = m_pixels + span.top() * m_stride + span.left();
+        const int width = span.width();
+        for (int y = span.top(); y <= span.bottom(); ++y, row += m_stride) {
+            std::fill_n(row, width, m_colour);
+        }
+    }
+
+private:
+    QRgb* m_pixels;
+    qsizetype m_stride;
+    QRect m_clip;
+    QRgb m_colour;
+};
+
+// The canvas of an opaque pen's spans where the painter draws on a 32-bit image (as a plot's layers do,
+// ImageBufferedPlot), opaque, with no clip or one rectangle: the pen covers what lies below, whatever the
+// order.
+std::optional<SpanCanvas> CanvasFor(QCPPainter& painter, const QPen& pen)
+{
+    QPaintDevice* target = painter.device();
+    if (!target || target->devType() != QInternal::Image || pen.color().alpha() != 255 ||
+        painter.opacity() < 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        return std::nullopt;
+    }
+    auto& image = *static_cast<QImage*>(target);
+    const QImage::Format format = image.format();
+    if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_RGB32) {
+        return std::nullopt;
+    }
+    if (!painter.hasClipping()) {
+        return SpanCanvas(image, image.rect(), pen.color().rgba());
+    }
+    const QRegion clip = painter.clipRegion();
+    if (clip.rectCount() != 1) {
+        return std::nullopt;
+    }
+    // The clip's device pixels as the raster engine takes them: the rectangle mapped whole.
+    const double ratio = image.devicePixelRatio();
+    const QRect device =
+        (painter.transform() * QTransform::fromScale(ratio, ratio)).mapRect(clip.boundingRect());
+    return SpanCanvas(image, device & image.rect(), pen.color().rgba());
 }
 
 // Draws a line thinned to a few points a pixel column as one vertical span a column, filled with the
@@ -28,7 +104,8 @@ qsizetype FirstKeyFrom(const QCPGraphDataContainer::const_iterator& start, qsize
 // the span of the column it leaves; a longer step (a gap in the data) is drawn as a line. False, with
 // nothing drawn, where the line holds a point that is not a number. The spans go to whole device
 // pixels at any pixel ratio: each covers the device pixels of its column, and a pen one pixel wide is
-// one device pixel high at the ends, as QCustomPlot draws such a pen on the screen.
+// one device pixel high at the ends, as QCustomPlot draws such a pen on the screen. An opaque pen's spans
+// go straight into the painter's image where it allows (CanvasFor), else each is filled on the painter.
 bool DrawColumnSpans(QCPPainter& painter, const QVector<QPointF>& lines, const QPen& pen)
 {
     for (const QPointF& point : lines) {
@@ -46,6 +123,7 @@ bool DrawColumnSpans(QCPPainter& painter, const QVector<QPointF>& lines, const Q
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const bool onePixel = qFuzzyCompare(pen.widthF(), 1.0);
     const int width = onePixel ? 1 : std::max(1, int(std::lround(pen.widthF() * ratio)));
+    const std::optional<SpanCanvas> canvas = CanvasFor(painter, pen);
     // A logical coordinate as the centre of a device pixel: the same coordinate at a ratio of 1.
     const auto device = [ratio](double coordinate, double shift) {
         return (coordinate + shift + 0.5) * ratio - 0.5;
@@ -56,7 +134,12 @@ bool DrawColumnSpans(QCPPainter& painter, const QVector<QPointF>& lines, const Q
             std::max(int(std::lround((column + transform.dx() + 1) * ratio)) - 1, left + width - 1);
         const int first = int(std::ceil(device(top, transform.dy()) - 0.5)) - (width - 1) / 2;
         const int last = int(std::floor(device(bottom, transform.dy()) + 0.5)) + width / 2;
-        painter.fillRect(QRect(QPoint(left, first), QPoint(right, last)), pen.color());
+        const QRect span(QPoint(left, first), QPoint(right, last));
+        if (canvas) {
+            canvas->Fill(span);
+        } else {
+            painter.fillRect(span, pen.color());
+        }
     };
     const auto toDevice = [&](const QPointF& point) {
         return QPointF((point.x() + transform.dx()) * ratio, (point.y() + transform.dy()) * ratio);
@@ -277,8 +360,8 @@ bool SampledGraph::PyramidReady() const
 // a column of one point keeps it; a column of several gives its least and greatest value at a quarter
 // and three quarters of the column, with its first value before them where the column before ended
 // more than a column away and its last value after them where the next point is more than a column
-// further on. Each column's end is searched forward from its start (a column holds few of the points)
-// and its extremes come from the pyramid.
+// further on. Each column's end is searched from where a column of as many points as the column before
+// would end (a few reads where the keys are evenly spaced), and its extremes come from the pyramid.
 bool SampledGraph::SampleDense(QVector<QCPGraphData>& lineData, qsizetype first, qsizetype last) const
 {
     if (!IsDense(first, last) || !PyramidReady()) {
@@ -292,8 +375,9 @@ bool SampledGraph::SampleDense(QVector<QCPGraphData>& lineData, qsizetype first,
     double intervalStart = columnStart(keyAt(first));
     const double epsilon = std::abs(intervalStart - axis->pixelToCoord(axis->coordToPixel(intervalStart) + 1.0));
     double lastIntervalEnd = intervalStart;
+    qsizetype before = 1; // the points of the column before
     for (qsizetype from = first; from < last;) {
-        const qsizetype to = FirstKeyFrom(start, from + 1, last, intervalStart + epsilon);
+        const qsizetype to = FirstKeyFrom(start, from + 1, last, intervalStart + epsilon, from + before);
         if (to - from >= 2) {
             const auto [least, greatest] = m_pyramid.Range(size_t(from), size_t(to), valueAt);
             if (lastIntervalEnd < intervalStart - epsilon) {
@@ -311,6 +395,7 @@ bool SampledGraph::SampleDense(QVector<QCPGraphData>& lineData, qsizetype first,
             lastIntervalEnd = keyAt(to - 1);
             intervalStart = columnStart(keyAt(to));
         }
+        before = to - from;
         from = to;
     }
     return true;

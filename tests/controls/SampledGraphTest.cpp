@@ -1,5 +1,7 @@
 #include "controls/SampledGraph.h"
 
+#include "controls/ImageBufferedPlot.h"
+
 #include "ControlsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -65,16 +67,20 @@ public:
     }
 };
 
-// A dense log: a slow wave with a fast ripple and spikes, a gap in its middle; or a sparse one.
-void FillLog(QCPGraph& graph, int points, bool gap)
+// A dense log: a slow wave with a fast ripple and spikes, a gap in its middle; or a sparse one. The keys
+// are one apart, those of the middle third of the points the spacing apart.
+void FillLog(QCPGraph& graph, int points, bool gap, int middleSpacing)
 {
     QVector<double> keys;
     QVector<double> values;
+    double next = 0;
     for (int i = 0; i < points; ++i) {
+        const double key = next;
+        next += i >= points / 3 && i < points * 2 / 3 ? middleSpacing : 1;
         if (gap && i > points * 4 / 10 && i < points * 5 / 10) {
             continue;
         }
-        keys.append(i);
+        keys.append(key);
         values.append(std::sin(i * 6.0 / points) * 40 + std::sin(i * 0.7) * 8 + (i % 997 == 0 ? 30 : 0));
     }
     graph.setData(keys, values, true);
@@ -148,6 +154,7 @@ struct DrawCase
     bool gap;
     double lower; // the shown range, as fractions of the points
     double upper;
+    int middleSpacing = 1; // the keys of the middle third of the points apart
 };
 
 class SampledGraphDrawTest : public ::testing::TestWithParam<DrawCase>
@@ -159,8 +166,8 @@ TEST_P(SampledGraphDrawTest, ThinsAsTheBaseClassAndDrawsTheSamePictureWithinOneP
     const DrawCase& c = GetParam();
     ShownPlot ours(true);
     ShownPlot theirs(false);
-    FillLog(*ours.graph, c.points, c.gap);
-    FillLog(*theirs.graph, c.points, c.gap);
+    FillLog(*ours.graph, c.points, c.gap, c.middleSpacing);
+    FillLog(*theirs.graph, c.points, c.gap, c.middleSpacing);
     const double lower = c.lower * c.points;
     const double upper = c.upper * c.points;
     const QImage expected = theirs.Draw(lower, upper);
@@ -186,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(Logs, SampledGraphDrawTest,
                                            DrawCase{"denseWithAGap", 300000, true, 0.0, 1.0},
                                            DrawCase{"denseMovedByAFraction", 300000, false, 0.1234, 0.8765},
                                            DrawCase{"sparse", 400, false, 0.0, 1.0},
-                                           DrawCase{"sparseZoomed", 300000, false, 0.5, 0.5006}),
+                                           DrawCase{"sparseZoomed", 300000, false, 0.5, 0.5006},
+                                           DrawCase{"denseThenSparserThenDense", 300000, false, 0.0, 5.0 / 3, 3}),
                          [](const ::testing::TestParamInfo<DrawCase>& info) { return std::string(info.param.name); });
 
 } // namespace
@@ -231,6 +239,30 @@ class SampledGraphPlainTest : public ::testing::TestWithParam<PlainCase>
 {
 };
 
+int PixelsDifferent(const QImage& a, const QImage& b)
+{
+    int different = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            different += a.pixel(x, y) != b.pixel(x, y);
+        }
+    }
+    return different;
+}
+
+// The pixels of the logical area in the graph's colour (blue, not grey or white).
+int InkedPixels(const QImage& picture, const QRect& logical)
+{
+    const QRect area = DevicePixelsOf(logical, picture);
+    int inked = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            inked += qBlue(picture.pixel(x, y)) != qRed(picture.pixel(x, y));
+        }
+    }
+    return inked;
+}
+
 // Our graph drawn through every step of the base class's drawing (our line and marker drawing kept).
 class BaseStepsGraph : public SampledGraph
 {
@@ -270,22 +302,34 @@ TEST_P(SampledGraphPlainTest, AnUnselectedLineAndItsMarkersShowPixelForPixelAsTh
         pictures[shown == &ours ? 0 : 1] = shown->plot.grab().toImage();
     }
     ASSERT_EQ(pictures[0].size(), pictures[1].size());
-    int different = 0;
-    for (int y = 0; y < pictures[0].height(); ++y) {
-        for (int x = 0; x < pictures[0].width(); ++x) {
-            different += pictures[0].pixel(x, y) != pictures[1].pixel(x, y);
-        }
-    }
-    EXPECT_EQ(different, 0);
+    EXPECT_EQ(PixelsDifferent(pictures[0], pictures[1]), 0);
     // The graph was drawn: its colour is in the data area.
-    const QRect area = DevicePixelsOf(ours.plot.axisRect()->rect(), pictures[0]);
-    int inked = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            inked += qBlue(pictures[0].pixel(x, y)) != qRed(pictures[0].pixel(x, y));
-        }
+    EXPECT_GT(InkedPixels(pictures[0], ours.plot.axisRect()->rect()), 500);
+}
+
+// Our graph on the program's plot, whose layers are images that a dense line's spans are written into,
+// and on a plain QCustomPlot, whose layers are pixmaps the spans are filled on: the same picture, the
+// spans kept inside the data area.
+TEST_P(SampledGraphPlainTest, ShowsPixelForPixelOnLayersOfImagesAsOnLayersOfPixmaps)
+{
+    const PlainCase& c = GetParam();
+    ImageBufferedPlot images;
+    QCustomPlot pixmaps;
+    QImage pictures[2];
+    for (QCustomPlot* plot : {static_cast<QCustomPlot*>(&images), &pixmaps}) {
+        plot->resize(600, 300);
+        auto* graph = new SampledGraph(plot->xAxis, plot->yAxis);
+        plot->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(plot));
+        FillWave(*graph, c);
+        plot->xAxis->setRange(c.lower, c.upper);
+        plot->yAxis->setRange(c.valueLower, c.valueUpper);
+        plot->replot(QCustomPlot::rpImmediateRefresh);
+        pictures[plot == &pixmaps ? 1 : 0] = plot->grab().toImage();
     }
-    EXPECT_GT(inked, 500);
+    ASSERT_EQ(pictures[0].size(), pictures[1].size());
+    EXPECT_EQ(PixelsDifferent(pictures[0], pictures[1]), 0);
+    EXPECT_GT(InkedPixels(pictures[0], images.axisRect()->rect()), 500);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -298,7 +342,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PlainCase{"aWidePen", 700, true, false, 2.5, 100, 300, -90, 90},
                       PlainCase{"aDenseLineThinnedPerColumn", 200000, false, false, 1, 1234.5, 187654.3, -90,
                                 90},
-                      PlainCase{"aDenseLineWithMarkers", 20000, true, false, 1, 0, 19999, -90, 90}),
+                      PlainCase{"aDenseLineWithMarkers", 20000, true, false, 1, 0, 19999, -90, 90},
+                      PlainCase{"aDenseLineBeyondTheValueAxis", 200000, false, false, 1, 1234.5, 187654.3,
+                                -30.7, 30.3},
+                      PlainCase{"aDenseLineOfAWidePen", 200000, false, false, 2.5, 1234.5, 187654.3, -90,
+                                90}),
     [](const ::testing::TestParamInfo<PlainCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -659,6 +659,20 @@ bool ShowsVerticalLine(const QImage& image, int x, int top, int bottom, const QC
     return false;
 }
 
+// The log given 8,000 rows of three parameters, 90 s apart (eight days and more).
+void GiveEightThousandRows(MyDataLoadedLog& log)
+{
+    CTarnixLogFileDataRow rows;
+    rows.RemoveAll(3);
+    for (int r = 0; r < 8000; ++r) {
+        const CDeviceTime time(kFirstRowTime + kRowSpacing * r, 0);
+        std::vector<LogDataValue> cells = {
+            {10.0f + float(r % 100) / 10.0f, 0}, {5.0f, 0}, {100.0f + float(r % 300) / 10.0f, 0}};
+        rows.AddRow(time, cells.data(), 3u);
+    }
+    log.rows = rows;
+}
+
 // An 8,000-row log (90 s a row, eight days and more) in a pane as wide as the My Data panel of a
 // 900 x 700 window and of narrower ones (a maximised window at a desktop scale of 2): no two labels of
 // the time axis run together in any time mode, and the legend's border stands whole inside the plot.
@@ -666,17 +680,7 @@ TEST_F(LogGraphViewTest, TimeLabelsOfALongLogStandApartAndTheLegendIsWhole)
 {
     for (const uint32_t scale : {1u, 2u, 3u}) {
         WriteGraphFile([scale](CGraphProperties& graph) { graph.timeAxisScale = scale; });
-        ShowRows([](MyDataLoadedLog& log) {
-            CTarnixLogFileDataRow rows;
-            rows.RemoveAll(3);
-            for (int r = 0; r < 8000; ++r) {
-                const CDeviceTime time(kFirstRowTime + kRowSpacing * r, 0);
-                std::vector<LogDataValue> cells = {
-                    {10.0f + float(r % 100) / 10.0f, 0}, {5.0f, 0}, {100.0f + float(r % 300) / 10.0f, 0}};
-                rows.AddRow(time, cells.data(), 3u);
-            }
-            log.rows = rows;
-        });
+        ShowRows(GiveEightThousandRows);
         for (const int width : {420, 560, 700, 900}) {
             SCOPED_TRACE(testing::Message() << "time mode " << scale << ", " << width << " pixels");
             // The plot as the resize drew it: one replot.
@@ -698,6 +702,45 @@ TEST_F(LogGraphViewTest, TimeLabelsOfALongLogStandApartAndTheLegendIsWhole)
             EXPECT_TRUE(ShowsVerticalLine(image, box.right() - 1, box.top() + 2, box.bottom() - 2,
                                           legend.borderPen().color()))
                 << "the legend's right border is cut: " << box.right() << " of " << Plot().CustomPlot()->width();
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The My Data panel with an 8,000-row log, first wide (a large screen), then narrowed in one step to the
+// size it has in a 900 x 700 window and in a maximised window at a desktop scale of 2 (a 1280 x 800
+// screen: 640 x 400 pixels of the program's own), and widened again: after each single resize the time
+// axis shows its labels apart, every label inside the axis as it stands now.
+TEST_F(LogGraphViewTest, TimeLabelsStandApartAfterOneResizeOfThePanel)
+{
+    for (const uint32_t scale : {1u, 2u, 3u}) {
+        WriteGraphFile([scale](CGraphProperties& graph) { graph.timeAxisScale = scale; });
+        pane->resize(1800, 1000);
+        QApplication::processEvents();
+        ShowRows(GiveEightThousandRows);
+        QApplication::processEvents();
+        for (const QSize size : {QSize(640, 400), QSize(1800, 1000), QSize(700, 560), QSize(420, 400)}) {
+            SCOPED_TRACE(testing::Message() << "time mode " << scale << ", panel " << size.width() << " x "
+                                            << size.height());
+            pane->resize(size);
+            QApplication::processEvents();
+            const QCPAxis& axis = *Plot().CustomPlot()->xAxis;
+            const QRect along = axis.axisRect()->rect();
+            const std::vector<QRect> rects = TickLabelRects(axis);
+            ASSERT_FALSE(rects.empty());
+            const QVector<QString> labels = axis.tickVectorLabels();
+            for (size_t i = 0; i < rects.size(); ++i) {
+                // A label may reach past the axis's ends by half its width at most.
+                EXPECT_GE(rects[i].center().x(), along.left() - 1) << labels[qsizetype(i)].toStdString();
+                EXPECT_LE(rects[i].center().x(), along.right() + 1) << labels[qsizetype(i)].toStdString();
+                if (i > 0) {
+                    EXPECT_LT(rects[i - 1].right(), rects[i].left())
+                        << labels[qsizetype(i - 1)].toStdString() << " | " << labels[qsizetype(i)].toStdString();
+                }
+            }
         }
     }
 }
