@@ -380,7 +380,6 @@ constexpr OpenFault kOpenFaults[] = {
     {"ControlUnitDiagnostics", "Late10xLasting", "a field shows another request's late answer"},
     {"PagedDiagnostics", "Late10xLasting", "a field shows another request's late answer"},
     {"OxygenProbeSetup", "Late30xLasting", "a field shows another request's late answer"},
-    {"ConductivityReference", "Late30xOnce", "the put-back box names not the reference held"},
 };
 
 TEST_P(DialogsOnFaultyLineTable, FieldsBoxesAndRegistersAgreeWithTheInstrument)
