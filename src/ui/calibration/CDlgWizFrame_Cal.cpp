@@ -121,10 +121,19 @@ void CDlgWizFrame_Cal::done(int result)
     CTWDlgWizardFrame::done(result);
 }
 
-QString CDlgWizFrame_Cal::HeldAfterPutBack() const
+QString CDlgWizFrame_Cal::HeldAfterPutBack()
 {
-    const CWideString held = m_engine->GetPutBackHeld();
-    return held.IsEmpty() ? QString() : QStringLiteral("\n\n") + ToQString(held);
+    QString text;
+    if (const CWideString held = m_engine->GetPutBackHeld(); !held.IsEmpty()) {
+        text += QStringLiteral("\n\n") + ToQString(held);
+    }
+    // The box is the wizard's last word on the instrument: a value a page left unknown is told as held.
+    for (CDlgWizPage_CalBase* page : Pages()) {
+        if (const QString unknown = page->ReadBackUnknownWrite(); !unknown.isEmpty()) {
+            text += QStringLiteral("\n\n") + unknown;
+        }
+    }
+    return text;
 }
 
 void CDlgWizFrame_Cal::ReportPutBackFailure(uint32_t code)

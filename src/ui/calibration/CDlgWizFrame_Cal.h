@@ -67,8 +67,9 @@ protected:
 private:
     void Dispatch(uint32_t message);
     void ReportPutBackFailure(uint32_t code);
-    // What the instrument holds of the settings whose put-back failed, as its own paragraph; or nothing.
-    QString HeldAfterPutBack() const;
+    // What the instrument holds of the settings whose put-back failed, and of the values the pages left
+    // unknown, each as its own paragraph; or nothing.
+    QString HeldAfterPutBack();
 
     CMVesk& m_vesk;
     CCalData* m_engine = nullptr;

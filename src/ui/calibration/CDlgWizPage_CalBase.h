@@ -40,6 +40,10 @@ public:
 
     // A set-up page's rule for Next; the stabilisation and summary pages never ask it.
     virtual bool CanGoNext() const { return true; }
+    // What the instrument holds of a value the page wrote at once and told unknown (its answer and
+    // read-back were lost), read back again for the closing box of a wizard whose line answers again;
+    // empty when the page left nothing unknown.
+    virtual QString ReadBackUnknownWrite() { return {}; }
 
 protected:
     virtual void OnNewReading() {}

@@ -191,6 +191,7 @@ void CDlgWizPage_CalCondStep1::OnRefTemp(float celsius)
     if (!written && !(sensor && ReportReferenceFailure(*sensor, celsius, result))) {
         return;
     }
+    m_referenceUnknown = false;
     CheckReferenceRadio(celsius);
     SetReferenceLabels(celsius);
     m_engine.SetStandardReferenceTemperature(celsius);
@@ -211,6 +212,7 @@ bool CDlgWizPage_CalCondStep1::ReportReferenceFailure(TWSystem::ISensor_Conducti
     const uint32_t readBack = ReadBackAfterFailure(
         this, Frame().Vesk(), code, [&] { return sensor.GetSpecCondCoefficients(held, alpha, beta); },
         lineGone);
+    m_referenceUnknown = readBack != 0;
     if (readBack == 0 && held == celsius) {
         return true; // it took the reference; only its answer was lost
     }
@@ -220,15 +222,35 @@ bool CDlgWizPage_CalCondStep1::ReportReferenceFailure(TWSystem::ISensor_Conducti
         // The engine takes the reference as it was until the user chooses one the sensor takes.
         CheckReferenceRadio(readBack == 0 && IsReferenceChoice(held) ? held : 0.0f);
     }
-    const QString heldText =
-        readBack == 0
-            ? QString::fromUtf16(ProgramText(u"The sensor's reference temperature is now %1."))
-                  .arg(QString::number(static_cast<double>(held)) + QStringLiteral("\u00b0 C"))
-            : ReadBackFailureText(readBack, u"The sensor's reference temperature could not be read back: "
-                                            u"whether it took the new one is unknown.");
     const char16_t* failure = IsExceptionAnswerCode(code) ? kReferenceRefusedText : kReferenceNotWrittenText;
-    TellFailedWrite(this, ToQString(ProgramText(failure)), code, heldText, lineGone);
+    TellFailedWrite(this, ToQString(ProgramText(failure)), code, HeldReferenceText(readBack, held), lineGone);
     return false;
+}
+
+QString CDlgWizPage_CalCondStep1::HeldReferenceText(uint32_t readBack, float held)
+{
+    return readBack == 0
+               ? QString::fromUtf16(ProgramText(u"The sensor's reference temperature is now %1."))
+                     .arg(QString::number(static_cast<double>(held)) + QStringLiteral("\u00b0 C"))
+               : ReadBackFailureText(readBack, u"The sensor's reference temperature could not be read back: "
+                                               u"whether it took the new one is unknown.");
+}
+
+QString CDlgWizPage_CalCondStep1::ReadBackUnknownWrite()
+{
+    auto* sensor = dynamic_cast<TWSystem::ISensor_ConductivityPTL*>(Frame().Sensor());
+    if (!m_referenceUnknown || !sensor) {
+        return {};
+    }
+    float held = 0.0f;
+    float alpha = 0.0f;
+    CDynArray<float> beta;
+    bool lineGone = false;
+    const uint32_t readBack = ReadBackAfterFailure(
+        this, Frame().Vesk(), 0, [&] { return sensor->GetSpecCondCoefficients(held, alpha, beta); },
+        lineGone);
+    m_referenceUnknown = readBack != 0;
+    return HeldReferenceText(readBack, held);
 }
 
 void CDlgWizPage_CalCondStep1::ApplyCompensationReference()

@@ -35,6 +35,7 @@ public:
     bool OnWizardNext() override;
 
     bool CanGoNext() const override;
+    QString ReadBackUnknownWrite() override;
     void OnRefTemp20() { OnRefTemp(20.0f); }
     void OnRefTemp25() { OnRefTemp(25.0f); }
     void OnStandardChanged();
@@ -54,10 +55,14 @@ private:
     // One box of a failed write of the reference temperature (the code), with what the sensor now holds
     // as read back, or that this is unknown; true when the read-back shows that it took the new one.
     bool ReportReferenceFailure(TWSystem::ISensor_ConductivityPTL& sensor, float celsius, uint32_t code);
+    // The box's line of the reference the sensor holds as read back (readBack 0), or of the read-back's
+    // failure.
+    static QString HeldReferenceText(uint32_t readBack, float held);
     int32_t SelectedCode() const;
 
     CCalDataConductivity& m_engine;
     float m_checkedReference = 0.0f; // the radio checked, 0 for none
+    bool m_referenceUnknown = false; // a write's outcome was told unknown, and nothing read it since
     QRadioButton* m_ref20 = nullptr;
     QRadioButton* m_ref25 = nullptr;
     QComboBox* m_standards = nullptr;

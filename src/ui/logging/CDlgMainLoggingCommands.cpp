@@ -124,11 +124,9 @@ void ReportPasteFailure(CDlgMainLogging& panel, CMVesk& vesk, InstrumentSequence
                         const CLogConfigurationData_s& setup, const CMVesk::LogProgramming_s& outcome,
                         uint16_t logNumber)
 {
-    CMVesk::HeldLogSetup_s held;
-    const uint32_t readBack = ReadBackLogSetup(&panel, vesk, outcome, logNumber, setup, held);
+    const LogSetupReadBack readBack = ReadBackLogSetup(&panel, vesk, outcome, logNumber, setup);
     const bool lost = LogSetupLineLost(vesk, outcome, readBack);
-    GetPromptSink().ShowBox(&panel, LogSetupFailureText(setup, outcome, readBack, held),
-                            kMessageBoxIconError);
+    GetPromptSink().ShowBox(&panel, LogSetupFailureText(setup, outcome, readBack), kMessageBoxIconError);
     if (lost) {
         sequence.LineLost();
         TellLineLost();

@@ -624,17 +624,17 @@ int CDlgWizardLogSetupBase::ReportFinishFailure(const CMVesk::LogProgramming_s& 
 {
     // What the instrument holds decides the box, not what the failing step suggests: an answer lost
     // after the instrument acted leaves it otherwise than the code says.
-    CMVesk::HeldLogSetup_s held;
-    const uint32_t readBack = ReadBackLogSetup(this, m_vesk, outcome, logNumber, m_config, held);
-    if (readBack == 0 && held.logPresent && m_startedAsNewLog && !m_editMode) {
+    const LogSetupReadBack readBack = ReadBackLogSetup(this, m_vesk, outcome, logNumber, m_config);
+    const bool logHeld = readBack.code == 0 && readBack.held.logPresent;
+    if (logHeld && m_startedAsNewLog && !m_editMode) {
         // The number was free before this Finish: the log is this run's, though its answer was lost.
         m_programmedLog = logNumber;
         m_logNumber = logNumber;
         m_editMode = true;
     }
     const bool lost = LogSetupLineLost(m_vesk, outcome, readBack);
-    QString text = LogSetupFailureText(m_config, outcome, readBack, held);
-    if (readBack == 0 && held.logPresent && m_programmedLog == logNumber && !lost) {
+    QString text = LogSetupFailureText(m_config, outcome, readBack);
+    if (logHeld && m_programmedLog == logNumber && !lost) {
         text += QStringLiteral("\n\n") + QString::fromUtf16(ProgramText(u"Cancel deletes the log."));
     }
     GetPromptSink().ShowBox(this, text, kMessageBoxIconError);

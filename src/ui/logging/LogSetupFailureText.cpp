@@ -2,6 +2,7 @@
 
 #include "controls/InstrumentSequence.h"
 #include "controls/WidgetTexts.h"
+#include "device/DeviceModels.h"
 #include "foundation/TextFormat.h"
 #include "sitedb/CLogConfigurationData_s.h"
 #include "sitedb/MessageTexts.h"
@@ -34,8 +35,9 @@ QString ReferenceText(const CLogConfigurationData_s& setup, float reference)
     return QString::fromStdU16String(FormatTextOf(u"%g (%s)", double(reference), unit.GetBuffer()));
 }
 
-QString HeldLogSetupText(const CLogConfigurationData_s& setup, const CMVesk::HeldLogSetup_s& held)
+QString HeldLogSetupText(const CLogConfigurationData_s& setup, const LogSetupReadBack& readBack)
 {
+    const CMVesk::HeldLogSetup_s& held = readBack.held;
     QString text = QString::fromUtf16(ProgramText(u"The instrument now holds:"));
     text += BoxValueLine(kSiteNameLabel, ToQString(held.siteName));
     if (held.logPresent) {
@@ -54,6 +56,11 @@ QString HeldLogSetupText(const CLogConfigurationData_s& setup, const CMVesk::Hel
     }
     if (held.tdsRead) {
         text += BoxValueLine(kTdsFactorLabel, TdsFactorText(held.tdsFactor));
+    } else if (readBack.tdsCode != 0) {
+        text +=
+            QLatin1Char('\n') + ReadBackFailureText(readBack.tdsCode,
+                                                    u"The instrument's TDS factor could not be read back: it "
+                                                    u"may have taken the new factor.");
     }
     return text;
 }
@@ -101,32 +108,41 @@ QString AcknowledgedText(const CLogConfigurationData_s& setup, const CMVesk::Log
 } // namespace
 
 QString LogSetupFailureText(const CLogConfigurationData_s& setup, const CMVesk::LogProgramming_s& outcome,
-                            uint32_t readBack, const CMVesk::HeldLogSetup_s& held)
+                            const LogSetupReadBack& readBack)
 {
     QString text = ToQString(CMVesk::FailureText(outcome.failureText, outcome.code)) + QStringLiteral("\n\n");
-    if (readBack != 0) {
+    if (readBack.code != 0) {
         return text + AcknowledgedText(setup, outcome) + QStringLiteral("\n\n") +
-               ReadBackFailureText(readBack, u"What the instrument now holds could not be read back: its "
-                                             u"set-up is unknown. Run the set-up again.");
+               ReadBackFailureText(readBack.code,
+                                   u"What the instrument now holds could not be read back: its "
+                                   u"set-up is unknown. Run the set-up again.");
     }
-    return text + HeldLogSetupText(setup, held);
+    return text + HeldLogSetupText(setup, readBack);
 }
 
-uint32_t ReadBackLogSetup(QWidget* owner, CMVesk& vesk, const CMVesk::LogProgramming_s& outcome,
-                          uint16_t logNumber, const CLogConfigurationData_s& setup,
-                          CMVesk::HeldLogSetup_s& held)
+LogSetupReadBack ReadBackLogSetup(QWidget* owner, CMVesk& vesk, const CMVesk::LogProgramming_s& outcome,
+                                  uint16_t logNumber, const CLogConfigurationData_s& setup)
 {
-    held = CMVesk::HeldLogSetup_s{};
+    LogSetupReadBack readBack;
     if (outcome.lineSilent) {
-        return outcome.code;
+        readBack.code = outcome.code;
+        return readBack;
     }
     const InstrumentSequence sequence(owner, vesk,
                                       ProgramTextString(u"Reading back what the instrument now holds..."));
-    return vesk.ReadHeldLogSetup(logNumber, setup, held);
+    CLogConfigurationData_s withoutTds = setup;
+    withoutTds.tdsFactorKnown = false;
+    readBack.code = vesk.ReadHeldLogSetup(logNumber, withoutTds, readBack.held);
+    if (readBack.code == 0 && setup.tdsFactorKnown &&
+        HasDeviceModelTrait(vesk.GetDeviceType(), kModelTdsFactor)) {
+        readBack.tdsCode = vesk.ReadTdsFactorFromInstrument(&readBack.held.tdsFactor);
+        readBack.held.tdsRead = readBack.tdsCode == 0;
+    }
+    return readBack;
 }
 
-bool LogSetupLineLost(CMVesk& vesk, const CMVesk::LogProgramming_s& outcome, uint32_t readBack)
+bool LogSetupLineLost(CMVesk& vesk, const CMVesk::LogProgramming_s& outcome, const LogSetupReadBack& readBack)
 {
     return !vesk.IsDeviceReady() ||
-           (readBack != 0 && (IsLostLineResult(readBack) || IsLostLineResult(outcome.code)));
+           (readBack.code != 0 && (IsLostLineResult(readBack.code) || IsLostLineResult(outcome.code)));
 }

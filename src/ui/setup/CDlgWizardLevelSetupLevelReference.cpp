@@ -6,6 +6,7 @@
 #include "controls/CLabel.h"
 #include "controls/ControlIds.h"
 #include "controls/EntryPrompts.h"
+#include "controls/HeldBoxes.h"
 #include "controls/WidgetTexts.h"
 #include "device/Catalogue.h"
 #include "services/CMVesk.h"
@@ -183,7 +184,7 @@ bool CDlgWizardLevelSetupLevelReference::UpdatePage(int leaving)
     }
     float level = 0.0f;
     uint16_t unit = 0;
-    if (m_vesk.ReadLevel(&level, &unit) == 0) {
+    if (ReadLevelQuietly(level, unit)) {
         m_levelUnit = unit;
         const QString unitName = ToQString(GetUnitName(unit));
         for (const int id : {kReferenceUnitLabel, kReadingUnitLabel, kFirstReadingUnitLabel}) {
@@ -192,7 +193,7 @@ bool CDlgWizardLevelSetupLevelReference::UpdatePage(int leaving)
     }
     SetDlgItemTextById(this, kInstructionLabel, elevation ? kElevationInstruction : kDepthToWaterInstruction,
                        0);
-    if (ShowLevelReading(m_vesk, m_format, m_reading)) {
+    if (ShowLevelReadingQuietly()) {
         m_refresh.start();
     }
     m_reference->setText(m_referenceUnread ? QString()
@@ -202,9 +203,21 @@ bool CDlgWizardLevelSetupLevelReference::UpdatePage(int leaving)
     return true;
 }
 
+bool CDlgWizardLevelSetupLevelReference::ReadLevelQuietly(float& level, uint16_t& unit)
+{
+    const HeldBoxes quiet;
+    return m_vesk.ReadLevel(&level, &unit) == 0;
+}
+
+bool CDlgWizardLevelSetupLevelReference::ShowLevelReadingQuietly()
+{
+    const HeldBoxes quiet;
+    return ShowLevelReading(m_vesk, m_format, m_reading);
+}
+
 void CDlgWizardLevelSetupLevelReference::OnRefresh()
 {
-    if (!ShowLevelReading(m_vesk, m_format, m_reading)) {
+    if (!ShowLevelReadingQuietly()) {
         m_refresh.stop();
     }
 }

@@ -65,6 +65,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The live reading is a help for the user's measurement, not a setting: a reading that fails leaves
+    // the unit labels and the reading field as they were and stops the refresh, with no box of the page's
+    // own (the wizard's one box tells what it could not read of the set-up).
+    bool ReadLevelQuietly(float& level, uint16_t& unit);
+    bool ShowLevelReadingQuietly();
     void OnRefresh();
 
     CMVesk& m_vesk;

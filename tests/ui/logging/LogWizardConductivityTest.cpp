@@ -5,6 +5,7 @@
 #include "LogWizardFixture.h"
 
 #include "support/SimFaults.h"
+#include "support/SimMemoryLine.h"
 
 #include "ui/setup/CDlgPopupSensorSetup_TDS.h"
 
@@ -184,5 +185,69 @@ INSTANTIATE_TEST_SUITE_P(Faults, LogWizardTdsFinishFailure, ::testing::ValuesIn(
                          [](const ::testing::TestParamInfo<FailedFinishCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// On a line in memory whose instrument never answers a request of the TDS factor's register (its write
+// and its read-back), while it answers every other.
+class LogWizardTdsFactorSilent : public LogWizardTest
+{
+protected:
+    bool OnMemoryLine() const override { return true; }
+    void SilenceTheFactor()
+    {
+        memoryLine->SetHook([this](const SimMemoryLine::Request& request) {
+            const uint8_t fn = request.Function();
+            if ((fn == 3 || fn == 16) && request.pdu.size() >= 3 &&
+                (request.pdu[1] << 8 | request.pdu[2]) == kTdsFactorRegister - 40001) {
+                AddFaultFromNow(host, "silence,times=1");
+            }
+        });
+    }
+    void TearDown() override
+    {
+        if (memoryLine) {
+            memoryLine->SetHook({});
+        }
+        LogWizardTest::TearDown();
+    }
+    static constexpr uint16_t kTdsFactorRegister = 40152;
+};
+
+// The read-back found the site and the log list: the box tells them, and of the factor that it could not
+// be read back; it does not call the whole set-up unknown.
+TEST_F(LogWizardTdsFactorSilent, TheFinishBoxTellsTheSiteAndTheLogListReadBackAndTheFactorUnread)
+{
+    velsim::InstrumentDescription desc = velsim::InstrumentDescription::Defaults(10);
+    desc.logs.clear();
+    ShowWith(desc);
+    host.With([](velsim::Instrument& i) { i.Bank().SetF32(kTdsFactorRegister, 0.8f); });
+    const size_t boxesBefore = BoxTexts().size();
+    RunWizard([&](CDlgWizardLogSetupBase& w) {
+        WalkToSampling(w, 1, {kTotalDissolvedSolids});
+        w.OnNext();
+        ASSERT_EQ(w.GetStep(), kStepStartStop);
+        w.OnNext();
+        ASSERT_EQ(w.GetStep(), kStepTdsFactor);
+        log_wizard::SetText(*w.PageOfStep(kStepTdsFactor), CDlgPopupSensorSetup_TDS::kFactorEdit, "0.720");
+        w.OnNext();
+        ASSERT_EQ(w.GetStep(), kStepSummary);
+        SilenceTheFactor();
+        w.OnFinish();
+        memoryLine->SetHook({});
+    });
+    memoryLine->Settle();
+    const float held = host.With([](velsim::Instrument& i) { return i.Bank().GetF32(kTdsFactorRegister); });
+    EXPECT_EQ(QString::asprintf("%.3f", double(held)), "0.800");
+    const bool logListed = host.With([](velsim::Instrument& i) { return !i.Logs().Logs().empty(); });
+    ASSERT_FALSE(logListed);
+    ASSERT_EQ(BoxTexts().size(), boxesBefore + 1);
+    const QString box = BoxTexts().back();
+    EXPECT_FALSE(box.contains(QStringLiteral("set-up is unknown"))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("The instrument now holds:"))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("The log is not on the instrument."))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral(
+        "The instrument's TDS factor could not be read back: it may have taken the new factor.")))
+        << box.toStdString();
+    EXPECT_FALSE(box.contains(QStringLiteral("TDS Factor:\t0.720"))) << box.toStdString();
+}
 
 } // namespace log_wizard_conductivity_test

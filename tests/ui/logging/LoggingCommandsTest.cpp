@@ -3,13 +3,21 @@
 
 #include "LoggingPanelFixture.h"
 
+#include "app/QtPromptSink.h"
 #include "controls/CListCtrlEx.h"
+#include "controls/LongWait.h"
 #include "foundation/TimeZone.h"
+#include "support/SimMemoryLine.h"
 #include "support/qt/ModalDialogDriver.h"
+#include "texts/ProgramTexts.h"
 #include "ui/logging/CDlgWizardLogSetupBase.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTest>
+
+#include <vector>
 
 namespace {
 
@@ -183,5 +191,87 @@ TEST_F(LoggingPanelTest, EditOfAReadyLogInRussianOpensTheWizardWithoutALoadFailu
     for (const QString& text : BoxTexts()) {
         EXPECT_NE(text, QStringLiteral("Unable to load string from string table."));
         EXPECT_FALSE(text.isEmpty());
+    }
+}
+
+// Stop and Delete with the program's own boxes, on the line in memory: the question the user answered is
+// off the screen before the command's first request, and the notice that names the command is up over
+// the panel while the instrument is asked.
+class QuestionBeforeTheWaitTest : public LoggingPanelTest
+{
+protected:
+    bool OnMemoryLine() const override { return true; }
+};
+
+struct QuestionedCommand
+{
+    const char* name;
+    uint16_t before;
+    uint16_t after;
+    void (CDlgMainLogging::*give)();
+    const char* notice;
+};
+
+TEST_F(QuestionBeforeTheWaitTest, TheAnsweredQuestionIsGoneAndTheNoticeNamesTheCommandWhileItIsSent)
+{
+    const QuestionedCommand commands[] = {
+        {"Stop", 12, 14, &CDlgMainLogging::StopLog, "Stopping the log..."},
+        {"Delete", 14, 15, &CDlgMainLogging::DeleteLog, "Deleting the log..."},
+    };
+    for (const QuestionedCommand& c : commands) {
+        SCOPED_TRACE(c.name);
+        panel.reset();
+        page.reset();
+        services.Disconnect();
+        ASSERT_NO_FATAL_FAILURE(Connect(
+            Instrument({Log(3, u"Well 3", c.before,
+                            c.before == 14 ? std::vector<uint32_t>{kT1} : std::vector<uint32_t>{})})));
+        services.StopHeartbeat();
+        MakePanel();
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        ASSERT_EQ(panel->RefreshLogList(), 1);
+        Select(3);
+        QtPromptSink programBoxes;
+        IPromptSink* const recording = SetPromptSink(&programBoxes);
+        bool answered = false;
+        ModalDialogDriver<QMessageBox> user([&](QMessageBox& question) {
+            answered = true;
+            for (QAbstractButton* button : question.buttons()) {
+                const QMessageBox::ButtonRole role = question.buttonRole(button);
+                if (role == QMessageBox::YesRole || role == QMessageBox::AcceptRole) {
+                    button->click();
+                    return;
+                }
+            }
+        });
+        // What the user sees as each of the command's requests is sent, up to the list read after it.
+        struct Seen
+        {
+            bool boxUp;
+            QString notice;
+        };
+        std::vector<Seen> seen;
+        memoryLine->SetHook([&](const SimMemoryLine::Request&) {
+            const QString notice = LongWait::ShownOperation();
+            if (!answered || notice == QString::fromUtf16(ProgramText(u"Reading the log list..."))) {
+                return;
+            }
+            bool boxUp = false;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                boxUp = boxUp || (qobject_cast<QMessageBox*>(window) && window->isVisible());
+            }
+            seen.push_back({boxUp, notice});
+        });
+        (panel.get()->*c.give)();
+        memoryLine->SetHook({});
+        SetPromptSink(recording);
+        ASSERT_TRUE(user.Acted());
+        EXPECT_EQ(InstrumentStatusOf(3), c.after);
+        ASSERT_FALSE(seen.empty());
+        for (const Seen& request : seen) {
+            EXPECT_FALSE(request.boxUp) << "the question is still up while the command is sent";
+            EXPECT_EQ(request.notice.toStdString(), c.notice);
+        }
     }
 }

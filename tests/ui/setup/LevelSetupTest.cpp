@@ -1116,45 +1116,55 @@ protected:
 
 // Every answer six time-outs late: no page shows a value that was not read (another request's late
 // answer, say), the reference page is not skipped, and Finish writes only what a page showed as read or
-// the user entered.
+// the user entered. The user reads each page for a while: the late answers still on their way come
+// meanwhile, at every distance from the next page's requests.
 TEST_F(LevelOnMemoryLineTest, WithEveryAnswerLateNoPageShowsWhatWasNotReadAndFinishWritesNoneOfIt)
 {
-    SetF32(kGravityRegister, 1.012f);
-    AddFaultFromNow(host, "delay:3000");
-    uint16_t shownMode = 0;
-    const int result = RunWizard([&](LevelWizard& w) {
-        shownMode =
-            static_cast<uint16_t>(CDlgWizardLevelSetupMeasurementMode::GetSelectedMode(&w.ModePage()));
-        EXPECT_TRUE(shownMode == 4 || shownMode == 0) << "the mode page shows " << shownMode;
-        EXPECT_EQ(Button(w, LevelWizard::kNextButton).isEnabled(), shownMode != 0);
-        if (shownMode == 0) {
-            ChooseOutput(w, 4);
-        }
-        Next(w);
-        ASSERT_EQ(w.GetStep(), LevelWizard::kReferenceStep);
-        QLineEdit& reference = Edit(w.ReferencePage(), LevelReferencePage::kReferenceEdit);
-        EXPECT_TRUE(reference.text().isEmpty() || reference.text() == QStringLiteral("1.5"))
-            << reference.text().toStdString();
-        reference.setText(QStringLiteral("2.25"));
-        Next(w);
-        ASSERT_EQ(w.GetStep(), LevelWizard::kGravityStep);
-        QLineEdit& gravity = Edit(w.GravityPage(), LevelGravityPage::kGravityEdit);
-        EXPECT_TRUE(gravity.text().isEmpty() || gravity.text() == QStringLiteral("1.012000"))
-            << gravity.text().toStdString();
-        if (gravity.text().isEmpty()) {
-            gravity.setText(QStringLiteral("1.012"));
-        }
-        Finish(w);
-        if (w.isVisible()) {
-            w.reject();
-        }
-    });
-    memoryLine->Settle();
-    host.Faults().Clear();
-    EXPECT_EQ(Word(kLevelModeRegister), 4) << "the wizard ended " << result;
-    EXPECT_FLOAT_EQ(F32(kGravityRegister), 1.012f);
-    const float reference = F32(kReferenceRegister);
-    EXPECT_TRUE(reference == 1.5f || reference == 2.25f) << reference;
+    for (const uint64_t readingMs : {0, 1000, 2500, 4000, 7000}) {
+        SCOPED_TRACE("reading each page for " + std::to_string(readingMs) + " ms");
+        SetLevelMode(4);
+        SetF32(kGravityRegister, 1.012f);
+        SetF32(kReferenceRegister, 1.5f);
+        AddFaultFromNow(host, "delay:3000");
+        const auto read = [&] { lineClock.SleepUs(readingMs * 1000); };
+        uint16_t shownMode = 0;
+        const int result = RunWizard([&](LevelWizard& w) {
+            shownMode =
+                static_cast<uint16_t>(CDlgWizardLevelSetupMeasurementMode::GetSelectedMode(&w.ModePage()));
+            EXPECT_TRUE(shownMode == 4 || shownMode == 0) << "the mode page shows " << shownMode;
+            EXPECT_EQ(Button(w, LevelWizard::kNextButton).isEnabled(), shownMode != 0);
+            if (shownMode == 0) {
+                ChooseOutput(w, 4);
+            }
+            read();
+            Next(w);
+            ASSERT_EQ(w.GetStep(), LevelWizard::kReferenceStep);
+            QLineEdit& reference = Edit(w.ReferencePage(), LevelReferencePage::kReferenceEdit);
+            EXPECT_TRUE(reference.text().isEmpty() || reference.text() == QStringLiteral("1.5"))
+                << reference.text().toStdString();
+            reference.setText(QStringLiteral("2.25"));
+            read();
+            Next(w);
+            ASSERT_EQ(w.GetStep(), LevelWizard::kGravityStep);
+            QLineEdit& gravity = Edit(w.GravityPage(), LevelGravityPage::kGravityEdit);
+            EXPECT_TRUE(gravity.text().isEmpty() || gravity.text() == QStringLiteral("1.012000"))
+                << gravity.text().toStdString();
+            if (gravity.text().isEmpty()) {
+                gravity.setText(QStringLiteral("1.012"));
+            }
+            read();
+            Finish(w);
+            if (w.isVisible()) {
+                w.reject();
+            }
+        });
+        memoryLine->Settle();
+        host.Faults().Clear();
+        EXPECT_EQ(Word(kLevelModeRegister), 4) << "the wizard ended " << result;
+        EXPECT_FLOAT_EQ(F32(kGravityRegister), 1.012f);
+        const float reference = F32(kReferenceRegister);
+        EXPECT_TRUE(reference == 1.5f || reference == 2.25f) << reference;
+    }
 }
 
 // A depth output in French: the gravity page read the instrument's 1.012 when it was first shown; on
