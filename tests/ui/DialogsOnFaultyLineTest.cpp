@@ -375,11 +375,6 @@ struct OpenFault
     const char* what;
 };
 constexpr OpenFault kOpenFaults[] = {
-    {"SondeDiagnostics", "Late10xLasting", "a field shows another request's late answer"},
-    {"OxygenProbeDiagnostics", "Late10xLasting", "a field shows another request's late answer"},
-    {"ControlUnitDiagnostics", "Late10xLasting", "a field shows another request's late answer"},
-    {"PagedDiagnostics", "Late10xLasting", "a field shows another request's late answer"},
-    {"OxygenProbeSetup", "Late30xLasting", "a field shows another request's late answer"},
     {"ConductivityReference", "Late30xOnce", "the put-back box names not the reference held"},
     {"LevelSetup", "Busy", "the reference page tells its unread level in boxes of its own"},
     {"LevelSetup", "ExceptionLasting", "the reference page tells its unread level in boxes of its own"},
