@@ -27,8 +27,8 @@ public:
     // window.
     void Owe(const CByteBuffer& request, uint32_t sentMs, uint32_t windowMs);
     // A response (address first) that fits the request sent: owed requests up to the one it is given
-    // to are paid. An earlier sending of the same request counts as another request once a request that
-    // changes the instrument was owed after it: its answer may tell what the instrument held before. The
+    // to are paid. An earlier sending of the same request counts as another request once another request
+    // that changes the instrument was owed after it: its answer may tell what the instrument held before. The
     // sent request is not noted here: the channel owes it when it refuses the answer, as its own answer
     // is still to come. Each refusal pays an owed request and owes one, so on a line whose every answer
     // is late the channel bounds the refusals of one transaction.
@@ -52,7 +52,9 @@ private:
         uint32_t windowMs = 0;
     };
     void Expire(uint32_t nowMs);
-    bool ChangedAfter(size_t index) const;
+    // Whether a request that changes the instrument, other than a sending of `sent`, was owed after the
+    // entry.
+    bool ChangedAfter(size_t index, const CByteBuffer& sent) const;
     // Pays the entries up to the index, learning how late its answer came.
     void PayThrough(size_t index, uint32_t nowMs);
 
