@@ -1,5 +1,6 @@
 #include "modbus/CModbusComm.h"
 
+#include "modbus/LateAnswerSplit.h"
 #include "modbus/ModbusAnswerLength.h"
 #include "modbus/ModbusCommSettings.h"
 #include "modbus/ModbusResultCodes.h"
@@ -34,6 +35,10 @@ constexpr uint32_t kMaxQuietWindows = 4;
 constexpr uint32_t kLateAnswerReadBytes = 1024;
 // Unanswered requests in a row that make a line silent: the one that timed out and one more try.
 constexpr uint32_t kSilentLineRequests = 2;
+// Answers one transaction refuses as another request's before it gives up as unanswered. Each refusal
+// owes the frame sent as well as it pays an earlier one, so on a line whose every answer is late the
+// refusals alone would never end.
+constexpr uint32_t kMaxLateRefusals = 8;
 
 // Whether a Modbus-IP answer carries the transaction id of the frame sent.
 bool IsAnswerTo(const CByteBuffer& answer, const CByteBuffer& sent)
@@ -90,6 +95,21 @@ bool IsReadTimeout(uint32_t code)
 {
     return code == TWTools::kSerialReadTimeout || code == TWTools::kModemReadTimeout ||
            code == TWTools::kIPReadTimeout;
+}
+
+// What a read of the transport gives when no answer comes in time.
+uint32_t ReadTimeoutOf(const TWTools::IIOAbstract& transport)
+{
+    switch (transport.GetType()) {
+    case TWTools::kTransportTypeModem:
+        return TWTools::kModemReadTimeout;
+    case TWTools::kTransportTypeIP:
+        return TWTools::kIPReadTimeout;
+    case TWTools::kTransportTypeHid:
+        return TWTools::kHidReadTimeout;
+    default:
+        return TWTools::kSerialReadTimeout;
+    }
 }
 
 // Whether a valid normal answer in the message carries what its request implies beyond the address
@@ -502,7 +522,19 @@ void CModbusComm::AwaitLateAnswer(uint32_t windowMs)
     m_wary = true;
 }
 
-CModbusComm::AnswerCheck CModbusComm::CheckAnswerStands(uint32_t windowMs, CProgressStatus* cancel)
+void CModbusComm::PayLateAnswers(const CByteBuffer& bytes)
+{
+    const LateAnswers late = SplitLateAnswers(m_mode, bytes);
+    for (const CByteBuffer& answer : late.answers) {
+        m_owed.PayLate(&answer, m_epoch.GetElapsedMs());
+    }
+    if (late.garbled) {
+        m_owed.PayLate(nullptr, m_epoch.GetElapsedMs());
+    }
+}
+
+CModbusComm::AnswerCheck CModbusComm::CheckAnswerStands(uint32_t sentMs, uint32_t windowMs,
+                                                        CProgressStatus* cancel)
 {
     CByteBuffer next;
     const uint32_t result = m_transport->Read(kLateAnswerReadBytes, next, windowMs, cancel);
@@ -512,7 +544,9 @@ CModbusComm::AnswerCheck CModbusComm::CheckAnswerStands(uint32_t windowMs, CProg
     if (!next.IsEmpty()) {
         // The instrument answers one request behind: what was taken belongs to an earlier frame.
         TraceFailure(u"late answer taken and discarded", kMbInvalidResponseLength);
-        m_owed.PayLate(nullptr, m_epoch.GetElapsedMs());
+        // What was taken was an earlier frame's: the frame sent is owed, and what came pays its own.
+        m_owed.Owe(m_message.GetRequest(), sentMs, windowMs);
+        PayLateAnswers(next);
         m_unansweredInRow = 0;
         m_quietWindowMs = windowMs;
         m_quietSince.Start();
@@ -548,7 +582,7 @@ bool CModbusComm::AwaitQuietLine(CProgressStatus* cancel)
             break;
         }
         TraceFailure(u"late answer discarded", 0);
-        m_owed.PayLate(nullptr, m_epoch.GetElapsedMs());
+        PayLateAnswers(late);
         m_unansweredInRow = 0;
         m_quietSince.Start();
     }
@@ -605,6 +639,7 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
     uint32_t busyRetries = 0;
     bool busy = false;
     bool lateAnswerSeen = false;
+    uint32_t lateRefusals = 0;
     bool sent = false;
     // The failure of the first attempt that went without an answer it could take.
     uint32_t unanswered = 0;
@@ -631,6 +666,17 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
         const uint32_t gap = TakeInterMessageGap();
         if (HadTraffic() && m_lastTraffic.GetElapsedMs() < gap) {
             Sleep(gap);
+        }
+        if (m_mode != kModbusIp && !m_owed.IsEmpty()) {
+            // Answers that came since the line was last read pay the requests they answer before the
+            // purge drops them.
+            CByteBuffer late;
+            m_transport->Read(kLateAnswerReadBytes, late, 0, cancel);
+            if (!late.IsEmpty()) {
+                TraceFailure(u"late answer discarded", 0);
+                PayLateAnswers(late);
+                m_unansweredInRow = 0;
+            }
         }
         if (m_answered) {
             m_transport->PurgeInput();
@@ -700,8 +746,11 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
         result = m_message.SetResponse(answer);
         if (result != 0) {
             TraceFailure(u"answer refused", result);
-            // Garbled: the answer of the oldest frame owed, if any.
-            m_owed.PayLate(nullptr, m_epoch.GetElapsedMs());
+            // Garbled: the answer of the oldest frame owed, if any, and the one sent is still to come.
+            if (!m_owed.IsEmpty()) {
+                m_owed.PayLate(nullptr, m_epoch.GetElapsedMs());
+                owe();
+            }
             // The instrument has answered, if garbled: no late answer to a long command follows, so the
             // line need stay quiet only as long as after an ordinary read.
             AwaitLateAnswer(
@@ -718,21 +767,30 @@ uint32_t CModbusComm::TransactLocked(uint32_t timeoutMs, uint16_t retries, CProg
             ++attempts;
             continue;
         }
-        if (m_mode != kModbusIp && !m_message.IsException() &&
-            m_owed.Attribute(m_message.GetRequest(), m_message.GetResponse(), m_epoch.GetElapsedMs()) ==
-                OwedAnswers::Owner::OtherRequest) {
-            // It fits an earlier request still owed as well: no value of another request is returned. The
-            // request goes out again once the line is quiet without using up an attempt (each refusal
-            // pays an owed request, so this ends), and a late answer found after it below uses one.
-            result = kMbInvalidResponseLength;
-            TraceFailure(u"answer may be another request's", result);
+        const OwedAnswers::Owner owner =
+            m_mode == kModbusIp || m_message.IsException()
+                ? OwedAnswers::Owner::Sent
+                : m_owed.Attribute(m_message.GetRequest(), m_message.GetResponse(), m_epoch.GetElapsedMs());
+        if (owner == OwedAnswers::Owner::OtherRequest) {
+            // It fits an earlier request still owed as well: no value of another request is returned, and
+            // the frame sent is owed in its turn. The request goes out again once the line is quiet without
+            // using up an attempt, and a late answer found after it below uses one. A line that stays that
+            // far behind leaves the request unanswered.
+            TraceFailure(u"answer may be another request's", kMbInvalidResponseLength);
+            owe();
             AwaitLateAnswer(readTimeout);
+            if (++lateRefusals == kMaxLateRefusals) {
+                result = ReadTimeoutOf(*m_transport);
+                TraceFailure(u"every answer another request's", result);
+                return result;
+            }
+            result = kMbInvalidResponseLength;
             lateAnswerSeen = true;
             continue;
         }
         result = m_message.IsException() ? m_message.GetExceptionCode() : 0;
         if (result != kMbSlaveBusy && m_wary) {
-            const AnswerCheck check = CheckAnswerStands(readTimeout, cancel);
+            const AnswerCheck check = CheckAnswerStands(sentMs, readTimeout, cancel);
             if (check == AnswerCheck::Cancelled) {
                 TraceFailure(u"transaction cancelled", kMbTransactionCancelled);
                 return kMbTransactionCancelled;

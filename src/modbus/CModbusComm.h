@@ -27,8 +27,10 @@
 //   attempt). The first answer that stands brings the channel back to its normal pace. A line may also
 //   answer much later than that: every frame whose answer did not come stays owed (OwedAnswers), and an
 //   answer that would fit an earlier other request still owed is refused as one the channel cannot
-//   tell from that one's. Modbus-IP tells a late answer by its transaction id; every retry is the same
-//   frame.
+//   tell from that one's, and the frame sent is owed in its turn. A transaction refuses at most eight
+//   such answers, then fails with the read time-out, as a request that met no answer does: with its
+//   attempts and one repeat after a late answer, it sends at most retries + 10 frames besides busy
+//   retries. Modbus-IP tells a late answer by its transaction id; every retry is the same frame.
 // - Every wait goes through the channel's clock, the line's own unless one is given, so tests with a
 //   fake transport or a line in memory run in zero time.
 // - Register numbers: 30001..39999 input registers (function 4, read only), 40001..49999 holding
@@ -259,8 +261,9 @@ private:
     uint32_t TakeInterMessageGap();
     // After an attempt in a serial framing that met no answer, or one it refused, the instrument may
     // still be answering it: the line must then be quiet for the attempt's read time-out before the
-    // next frame goes out. AwaitQuietLine reads and drops what comes until then; false when the
-    // progress object's cancel ended the wait.
+    // next frame goes out. AwaitQuietLine reads and drops what comes until then, each answer paying the
+    // owed request it answers; false when the progress object's cancel ended the wait. While answers are
+    // owed, what came before a frame is read the same way before the purge.
     void AwaitLateAnswer(uint32_t windowMs);
     bool AwaitQuietLine(CProgressStatus* cancel);
     // While the line may run one answer behind (after a missed or refused answer in a serial framing),
@@ -273,7 +276,9 @@ private:
         Late,
         Cancelled
     };
-    AnswerCheck CheckAnswerStands(uint32_t windowMs, CProgressStatus* cancel);
+    AnswerCheck CheckAnswerStands(uint32_t sentMs, uint32_t windowMs, CProgressStatus* cancel);
+    // Bytes that came while no answer was awaited: each answer among them pays the owed request it fits.
+    void PayLateAnswers(const CByteBuffer& bytes);
     void Sleep(uint32_t ms) const;
     bool HadTraffic() const { return m_lastTraffic.IsRunning(); }
     void TraceFailure(const char16_t* what, uint32_t code);

@@ -61,7 +61,7 @@ OwedAnswers::Owner OwedAnswers::Attribute(const CByteBuffer& sent, const CByteBu
         if (!Fits(m_entries[i].request, response)) {
             continue;
         }
-        const bool same = SameBytes(m_entries[i].request, sent) && !ChangedAfter(i);
+        const bool same = SameBytes(m_entries[i].request, sent) && !ChangedAfter(i, sent);
         PayThrough(i, nowMs);
         return same ? Owner::SameRequest : Owner::OtherRequest;
     }
@@ -70,10 +70,12 @@ OwedAnswers::Owner OwedAnswers::Attribute(const CByteBuffer& sent, const CByteBu
     return Owner::Sent;
 }
 
-bool OwedAnswers::ChangedAfter(size_t index) const
+bool OwedAnswers::ChangedAfter(size_t index, const CByteBuffer& sent) const
 {
-    return std::any_of(m_entries.begin() + static_cast<std::ptrdiff_t>(index) + 1, m_entries.end(),
-                       [](const Entry& e) { return CMBMsg::ChangesInstrument(e.request); });
+    // Another sending of the same write changes nothing its answer could tell.
+    return std::any_of(
+        m_entries.begin() + static_cast<std::ptrdiff_t>(index) + 1, m_entries.end(),
+        [&](const Entry& e) { return CMBMsg::ChangesInstrument(e.request) && !SameBytes(e.request, sent); });
 }
 
 void OwedAnswers::PayLate(const CByteBuffer* response, uint32_t nowMs)

@@ -986,9 +986,10 @@ TEST_F(Channel, FileBlocksHandTheirProgressObjectToTheRead)
     CByteBuffer data;
     channel->ReadFileBlock(1, 0, 4, data, 500, 0, 1, &progress);
     channel->WriteFileBlock(1, 0, HexBytes("01 02"), 500, 0, &progress);
-    // The block's read, the wait for a quiet line after its time-out, the write's answer.
+    // The block's read, the wait for a quiet line after its time-out, the look for its late answer before
+    // the write's purge, the write's answer.
     const std::vector<Line::Event> reads = line->Reads();
-    ASSERT_EQ(reads.size(), 3u);
+    ASSERT_EQ(reads.size(), 4u);
     for (const Line::Event& read : reads) {
         EXPECT_TRUE(read.withCancel);
     }

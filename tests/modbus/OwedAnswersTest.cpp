@@ -1,7 +1,7 @@
 // The channel on a serial framing (RTU) over a scripted line, after requests whose answers did not come
 // in time: an answer that would fit an earlier other request still owed is refused and the request sent
-// again; an answer to an earlier sending of the same request is its answer, unless a write was owed
-// between them; a request the line lost costs one refusal; what comes long after is no longer taken for an
+// again, and the frame refused is owed in its turn; an answer to an earlier sending of the same request is
+// its answer, unless a write was owed between them; a request the line lost costs a refusal; what comes long after is no longer taken for an
 // owed one; a write refused after an unanswered attempt is not told as refused.
 
 #include "modbus/CMBMsg.h"
@@ -87,11 +87,11 @@ TEST_F(OwedAnswers, AnAnswerIsTakenOnlyWhereNoOtherRequestOwedCouldHaveIt)
         {"a read the line lost costs the next like it one refusal",
          {{40001, 1, 0, {Line::Silence()}, 0, timeout, 0, 1},
           {40002, 1, 0, {Line::Answer(second), Line::Answer(second)}, 0, 0, 0x2222, 2}}},
-        {"two reads lost, two refusals, and every one pays",
+        {"two reads lost, two refusals, and every one pays and owes the frame it refused",
          {{40001, 1, 0, {Line::Silence()}, 0, timeout, 0, 1},
           {40003, 1, 0, {Line::Silence()}, 0, timeout, 0, 1},
           {40002, 1, 0, {Line::Answer(first), Line::Answer(first), Line::Answer(second)}, 0, 0, 0x2222, 3},
-          {40004, 1, 0, {Line::Answer(first)}, 0, 0, 0x1111, 1}}},
+          {40004, 1, 0, {Line::Answer(first), Line::Answer(first)}, 0, 0, 0x1111, 2}}},
         {"an answer of another length is no other read's",
          {{40001, 1, 0, {Line::Silence()}, 0, timeout, 0, 1},
           {40002, 2, 0, {Line::Answer(wide)}, 0, 0, 0x33334444, 1}}},
@@ -99,6 +99,9 @@ TEST_F(OwedAnswers, AnAnswerIsTakenOnlyWhereNoOtherRequestOwedCouldHaveIt)
          {{40001, 1, 0, {Line::Silence()}, 0, timeout, 0, 1},
           {40001, 1, 0, {Line::Silence()}, 0, timeout, 0, 1, 0x2222},
           {40001, 1, 1, {Line::Answer(first), Line::Answer(written), Line::Answer(second)}, 0, 0, 0x2222, 3}}},
+        {"a write sent again takes an earlier sending's answer: its other sendings owed change nothing more",
+         {{40001, 1, 1, {Line::Silence(), Line::Silence()}, 0, timeout, 0, 2, 0x2222},
+          {40001, 1, 0, {Line::Answer(written)}, 0, 0, 0, 1, 0x2222}}},
         {"a write whose attempt went unanswered and whose repeat was refused is told by the lost attempt",
          {{40001, 1, 1, {Line::Silence(), Line::Answer(Rtu("01 90 04"))}, 0, timeout, 0, 2, 0x2222}}},
         {"a read whose repeat was refused after an unanswered attempt is told as refused",

@@ -366,31 +366,10 @@ protected:
     }
 };
 
-// Cases the latenesses found whose faults are not mended yet: each is a known fault of its dialog or of the
-// channel, told by its skip, and leaves this list once mended.
-struct OpenFault
-{
-    const char* row;
-    const char* fault;
-    const char* what;
-};
-constexpr OpenFault kOpenFaults[] = {
-    {"SondeDiagnostics", "Late10xLasting", "a field shows another request's late answer"},
-    {"OxygenProbeDiagnostics", "Late10xLasting", "a field shows another request's late answer"},
-    {"ControlUnitDiagnostics", "Late10xLasting", "a field shows another request's late answer"},
-    {"PagedDiagnostics", "Late10xLasting", "a field shows another request's late answer"},
-    {"OxygenProbeSetup", "Late30xLasting", "a field shows another request's late answer"},
-};
-
 TEST_P(DialogsOnFaultyLineTable, FieldsBoxesAndRegistersAgreeWithTheInstrument)
 {
     const DialogRow& row = Rows()[GetParam().row];
     const Fault& fault = kFaults[GetParam().fault];
-    for (const OpenFault& open : kOpenFaults) {
-        if (std::string(open.row) == row.name && std::string(open.fault) == fault.name) {
-            GTEST_SKIP() << "open fault: " << open.what;
-        }
-    }
     // The clean run counts the dialog's transactions; then the fault from each of them on. A lasting
     // fault from a transaction meets every one after it, so it starts at the first, the middle and the
     // last of the opening's and of OK's: a fault of a few requests starts at every one.
