@@ -50,14 +50,8 @@ protected:
         second.port = 2;
         second.serial += 1;
         desc.sensors.push_back(second);
-        if (onMemoryLine) {
-            ServeOnMemoryLineWith(desc, true);
-        } else {
-            ServeOnPtyWith(desc);
-        }
+        ServeWith(desc);
     }
-    // The instrument on the serial line in memory, on the line's own clock, the heartbeat stopped.
-    bool onMemoryLine = false;
 
     // Runs a new dialog, acts on it while it is up; its result.
     int RunDialog(const std::function<void(Alarm&)>& act)
@@ -266,10 +260,12 @@ using Alarm = CDlgPopupSetupAlarmConfiguration;
 // The dialog on two sensors whose alarms the instrument's registers hold behind what was read at connect,
 // the line faulted from a transaction of its reads or of OK's writes: each sensor shows what its
 // registers hold or nothing of them, one box names what could not be read, OK writes only what was
-// read, and a write that fails says what the instrument then holds.
+// read, and a write that fails says what the instrument then holds. On the serial line in memory.
 class AlarmLineFaultTest : public WithShortLineTimeOuts<AlarmSetupTest>
 {
 protected:
+    AlarmLineFaultTest() { onMemoryLine = true; }
+
     static constexpr uint16_t kEnableOffset = 20;
     static constexpr uint16_t kHighAlarmSetOffset = 21;
     static constexpr uint16_t kHighAlarmResetOffset = 23;
@@ -278,7 +274,6 @@ protected:
     void Connect()
     {
         ServeTwoSensors();
-        facade.EnableHeartbeatPolling(false);
         // The high alarm of port p at 10 p, reset 10 p - 1: not what the connection read.
         for (const uint16_t port : kPorts) {
             host.With([&](velsim::Instrument& i) {
@@ -291,9 +286,8 @@ protected:
     }
     void Disconnect()
     {
-        facade.Disconnect();
-        server.Stop();
         panel.reset();
+        DisconnectFromLine();
     }
     void AddFaultFrom(uint64_t transaction, const std::string& description)
     {
@@ -355,12 +349,8 @@ protected:
         }
         return rows;
     }
-    void SettleLateAnswers(const Row& row)
-    {
-        if (std::string(row.fault).rfind("delay", 0) == 0) {
-            QTest::qWait(static_cast<int>(4 * ShortLineTimeOuts::kTimeOutMs));
-        }
-    }
+    // The late answers still on their way arrive.
+    void SettleLateAnswers() { memoryLine->Settle(); }
 };
 
 TEST_F(AlarmLineFaultTest, ASensorWhoseSettingsCouldNotBeReadShowsNoneIsToldAndIsNotWritten)
@@ -375,7 +365,7 @@ TEST_F(AlarmLineFaultTest, ASensorWhoseSettingsCouldNotBeReadShowsNoneIsToldAndI
         bool okEnabled = false;
         const int result = RunDialog([&](Alarm& d) {
             host.Faults().Clear();
-            SettleLateAnswers(row);
+            SettleLateAnswers();
             for (int entry = 0; entry < 2; ++entry) {
                 PickSensor(d, entry);
                 const float held = 10.0f * kPorts[entry];
@@ -446,11 +436,11 @@ TEST_F(AlarmLineFaultTest, AFailedWriteSaysWhatTheInstrumentHoldsOrThatItIsUnkno
                 PickSensor(d, entry);
                 HighAlarmSet(d)->setText(Shown(10.0f * kPorts[entry] + 1));
             }
-            line.emplace(*boxes, host.Faults(), ShortLineTimeOuts::kTimeOutMs);
+            line.emplace(*boxes, MemoryLineSilent(ShortLineTimeOuts::kTimeOutMs));
             AddFaultFrom(row.transaction, row.fault);
             ClickOk(d);
             host.Faults().Clear();
-            SettleLateAnswers(row);
+            SettleLateAnswers();
             stayed = d.isVisible();
             if (stayed) {
                 for (int entry = 0; entry < 2; ++entry) {
@@ -512,15 +502,10 @@ TEST_F(AlarmLineFaultTest, AFailedWriteSaysWhatTheInstrumentHoldsOrThatItIsUnkno
     EXPECT_GT(readBack, 0);
 }
 
-// OK with four requests refused from each of its transactions on, on the serial line in memory: a write
-// that went through without a box holds what was entered on both sensors; a failure is told in one box,
-// and no enabled alarm is left with a set point or reset that nobody entered (the "never set" values
-// written on the way, say).
-class AlarmRefusalTest : public AlarmLineFaultTest
-{
-protected:
-    AlarmRefusalTest() { onMemoryLine = true; }
-};
+// OK with four requests refused from each of its transactions on: a write that went through without a
+// box holds what was entered on both sensors; a failure is told in one box, and no enabled alarm is left
+// with a set point or reset that nobody entered (the "never set" values written on the way, say).
+using AlarmRefusalTest = AlarmLineFaultTest;
 
 TEST_F(AlarmRefusalTest, RefusalsDuringOkAreToldAndLeaveNoAlarmWithAValueNobodyEntered)
 {
@@ -546,7 +531,7 @@ TEST_F(AlarmRefusalTest, RefusalsDuringOkAreToldAndLeaveNoAlarmWithAValueNobodyE
                     d.reject();
                 }
             });
-            memoryLine->Settle();
+            SettleLateAnswers();
             const std::vector<std::string> shown = BoxesSince(before);
             bool took = true;
             for (const uint16_t port : kPorts) {
@@ -560,7 +545,6 @@ TEST_F(AlarmRefusalTest, RefusalsDuringOkAreToldAndLeaveNoAlarmWithAValueNobodyE
                 }
             }
             Disconnect();
-            TakeMemoryLineAway();
             if (shown.empty()) {
                 EXPECT_TRUE(took) << "no box, but the instrument does not hold what was entered";
                 EXPECT_FALSE(stayed);

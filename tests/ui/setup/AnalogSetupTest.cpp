@@ -338,25 +338,23 @@ namespace analog_setup_faults {
 // OK of the analog output set-up with a fault from the n-th transaction of its write on (sensor number,
 // parameter number, the zero scale put out of the way, full scale, zero scale, the "disabled" word): no
 // box when the instrument holds what was written; otherwise one box that says what the instrument's
-// registers then hold, or that this is unknown.
+// registers then hold, or that this is unknown. On the serial line in memory.
 class AnalogOutputFaultTest : public WithShortLineTimeOuts<ProbeSetupTest>
 {
 protected:
+    AnalogOutputFaultTest() { onMemoryLine = true; }
+
     static constexpr uint16_t kFullScaleRegister = 49503;
     static constexpr uint16_t kZeroScaleRegister = 49505;
     static constexpr uint16_t kDisabledRegister = 49507;
 
     // Each row on a connection of its own: a row that loses the line leaves the next one unharmed.
-    void Connect()
-    {
-        ServeOnPtyWith(Instrument());
-        // The table counts the transactions of the write alone.
-        facade.EnableHeartbeatPolling(false);
-    }
+    // The heartbeat stopped: the table counts the transactions of the write alone.
+    void Connect() { ServeWith(Instrument()); }
     void Disconnect()
     {
-        facade.Disconnect();
-        server.Stop();
+        panel.reset();
+        DisconnectFromLine();
     }
     void AddFaultFrom(uint64_t transaction, const std::string& description)
     {
@@ -402,7 +400,7 @@ protected:
             host.With([](velsim::Instrument& i) { i.Bank().Set(kDisabledRegister, 0); });
             const float full = static_cast<float>(20 + ++number);
             const std::size_t before = boxes->Requests().size();
-            LineAtBoxes<RecordingMessageSink> line(*boxes, host.Faults(), ShortLineTimeOuts::kTimeOutMs);
+            LineAtBoxes<RecordingMessageSink> line(*boxes, MemoryLineSilent(ShortLineTimeOuts::kTimeOutMs));
             CDlgPopupSetupAnalog dialog(facade);
             ModalDialogDriver<CDlgPopupSetupAnalog> driver([&](CDlgPopupSetupAnalog& d) {
                 FindControl<QLineEdit>(&d, CDlgPopupSetupAnalog::kZeroScaleEdit)->setText("2");
@@ -418,9 +416,7 @@ protected:
             dialog.exec();
             EXPECT_TRUE(driver.Acted());
             host.Faults().Clear();
-            if (std::string(row.fault).rfind("delay", 0) == 0) {
-                QTest::qWait(static_cast<int>(2 * ShortLineTimeOuts::kTimeOutMs));
-            }
+            memoryLine->Settle();
             const std::vector<std::string> all = BoxTexts();
             const std::vector<std::string> shown(all.begin() + static_cast<std::ptrdiff_t>(before),
                                                  all.end());

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         ProbeSetupTest::SetUp();
-        ServeOnPtyWith(Instrument());
+        ASSERT_NO_FATAL_FAILURE(ServeWith(Instrument()));
         facade.EnableHeartbeatPolling(false);
         dialog = std::make_unique<Dialog>(facade, Settings());
     }
@@ -212,9 +212,12 @@ namespace device_comm_settings_faults {
 // test instrument then holds its address, communication register and time-outs) or that this is
 // unknown, which it says only where the line is silent as the box shows. A lost line may add the
 // lost-communications box after a change it took, or say alone, on a silent line, that it is lost.
+// On the serial line in memory, which takes every rate, as a pseudo-terminal does.
 class DeviceCommSettingsFaultTest : public WithShortLineTimeOuts<DeviceCommSettingsTest>
 {
 protected:
+    DeviceCommSettingsFaultTest() { onMemoryLine = true; }
+
     static constexpr uint16_t kSerialSettingsRegister = 49201;
     static constexpr uint16_t kEomRegister = 49202;
     static constexpr uint16_t kEosRegister = 49203;
@@ -224,14 +227,13 @@ protected:
     {
         dialog.reset();
         panel.reset();
-        facade.Disconnect();
-        std::string error;
-        ASSERT_TRUE(host.Install(Instrument(), error)) << error;
+        DisconnectFromLine();
+        ASSERT_NO_FATAL_FAILURE(ServeOnMemoryLine(Instrument()));
         // An end-of-message time-out the dialog takes as it stands: the rows change nothing else.
         host.With([](velsim::Instrument& i) { i.Bank().Set(kEomRegister, 1000); });
         StoreDefaultOnPty();
         ASSERT_EQ(facade.Connect(Settings().GetDefaultConnection()), 0u);
-        facade.EnableHeartbeatPolling(false);
+        ASSERT_NO_FATAL_FAILURE(StopHeartbeatOnceIdle());
         dialog = std::make_unique<Dialog>(facade, Settings());
     }
     // Faults of the plan's syntax, separated by ";", from the given transaction on.
@@ -337,7 +339,7 @@ TEST_F(DeviceCommSettingsFaultTest, EveryBoxSaysWhatTheInstrumentHoldsOrThatItIs
         {0, "silence,times=4"}};
     std::vector<Row> baudRows = lineRows;
     // The write and the identification request at the new rate garbled: the instrument answers at the
-    // former rate too (the line ignores the rate), holding the new one.
+    // former rate too (the line takes every rate), holding the new one.
     baudRows.push_back({0, "badcrc,times=4"});
     const std::vector<Row> rowsOf[] = {
         lineRows,
@@ -374,14 +376,12 @@ TEST_F(DeviceCommSettingsFaultTest, EveryBoxSaysWhatTheInstrumentHoldsOrThatItIs
                 const std::size_t before = boxes->Requests().size();
                 ASSERT_NO_FATAL_FAILURE(AddFaults(fault, host.Faults().Transactions() + n));
                 std::optional<LineAtBoxes<RecordingMessageSink>> line;
-                line.emplace(*boxes, host.Faults(), ShortLineTimeOuts::kTimeOutMs);
+                line.emplace(*boxes, MemoryLineSilent(ShortLineTimeOuts::kTimeOutMs));
                 dialog->OnOK();
                 const std::vector<bool> silentAtBoxes = line->SilentAtBoxes();
                 line.reset();
                 host.Faults().Clear();
-                if (std::string(fault).rfind("delay", 0) == 0) {
-                    QTest::qWait(static_cast<int>(2 * ShortLineTimeOuts::kTimeOutMs));
-                }
+                memoryLine->Settle();
                 std::vector<std::string> failures;
                 // Whether the line was silent as each failure box showed.
                 std::vector<bool> silentAtFailures;

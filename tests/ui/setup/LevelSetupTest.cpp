@@ -78,8 +78,6 @@ protected:
     }
     // The fault tables meet the instrument on the line in memory: their waits cost no real time.
     virtual bool OnMemoryLine() const { return onMemoryLine; }
-    // The instrument on the serial line in memory with the heartbeat stopped once it has read.
-    bool onMemoryLine = false;
     static QString LongUnitName() { return QString::fromStdString(GetUnitName(kLevelFeet).ToUtf8()); }
     static QString ShortUnitName() { return QString::fromStdString(UnitIdToText(kLevelFeet).ToUtf8()); }
 
@@ -1561,8 +1559,7 @@ TableCount LevelFinishFaultTest::RunTable(std::initializer_list<Fault> faults, b
             SCOPED_TRACE(spec + " from transaction " + std::to_string(n));
             PutBackOldSetup();
             std::optional<LineAtBoxes<RecordingMessageSink>> line;
-            line.emplace(*boxes,
-                         [this] { return memoryLine->LastRequestUnanswered(ShortLineTimeOuts::kTimeOutMs); });
+            line.emplace(*boxes, MemoryLineSilent(ShortLineTimeOuts::kTimeOutMs));
             const std::vector<std::string> shown = FinishWith(spec, n, accepted);
             const bool silentAtBox = line->SilentAtOnlyBox();
             line.reset();

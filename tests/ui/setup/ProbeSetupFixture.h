@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 // Disconnects and connects again with the default connection, as the Connect command does.
@@ -121,9 +122,37 @@ protected:
         StoreDefaultOnPty();
         ASSERT_NO_FATAL_FAILURE(ConnectAndMakePanel());
         if (stopHeartbeat) {
-            facade.EnableHeartbeatPolling(false);
-            ASSERT_TRUE(facade.WaitForLineAfterHeartbeat());
+            ASSERT_NO_FATAL_FAILURE(StopHeartbeatOnceIdle());
         }
+    }
+    // The heartbeat stopped once a reading under way has ended: every request from then on is the test's.
+    void StopHeartbeatOnceIdle()
+    {
+        facade.EnableHeartbeatPolling(false);
+        ASSERT_TRUE(facade.WaitForLineAfterHeartbeat());
+    }
+    // The instrument as the default connection, the panel made: on the serial line in memory with the
+    // heartbeat stopped where the fixture is onMemoryLine (the fault tables: their waits cost no real
+    // time, and a loaded machine changes nothing), else on the pseudo-terminal.
+    void ServeWith(const velsim::InstrumentDescription& desc)
+    {
+        if (onMemoryLine) {
+            ASSERT_NO_FATAL_FAILURE(ServeOnMemoryLineWith(desc, true));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(ServeOnPtyWith(desc));
+        }
+    }
+    // Whether the line in memory is silent now: its last request got no answer within waitMs.
+    std::function<bool()> MemoryLineSilent(uint32_t waitMs)
+    {
+        return [this, waitMs] { return memoryLine->LastRequestUnanswered(waitMs); };
+    }
+    // The connection closed, and the line in memory taken away if there is one.
+    void DisconnectFromLine()
+    {
+        facade.Disconnect();
+        server.Stop();
+        TakeMemoryLineAway();
     }
     void ConnectAndMakePanel()
     {
@@ -205,6 +234,8 @@ protected:
         return image.pixelColor(image.width() - 2, image.height() / 2);
     }
 
+    // The instrument on the serial line in memory with the heartbeat stopped once it has read.
+    bool onMemoryLine = false;
     std::optional<RecordingMessageSink> boxes;
     IPromptSink* m_previousPrompts = nullptr;
     bool m_shortUploadTimeOuts = false;

@@ -647,15 +647,16 @@ TEST_F(ProbeSetupTest, SetClockAfterAReconnectWaitsForTheNewConnectionsClock)
 // read-back shows the new time, else one with the code that says what the instrument's clock now reads
 // (as read back from it), that it refused the time and keeps its own (as the instrument gave its
 // refusal), or that this is unknown, which it says only where the line is silent as the box shows.
+// On the serial line in memory, the heartbeat stopped: the table counts the transactions of Set Clock
+// alone.
 class SetClockFaultTest : public WithShortLineTimeOuts<ProbeSetupTest>
 {
 protected:
+    SetClockFaultTest() { onMemoryLine = true; }
     void SetUp() override
     {
         WithShortLineTimeOuts<ProbeSetupTest>::SetUp();
-        ServeOnPtyWith(Instrument());
-        // The table counts the transactions of Set Clock alone.
-        facade.EnableHeartbeatPolling(false);
+        ASSERT_NO_FATAL_FAILURE(ServeWith(Instrument()));
     }
     // The instrument's clock as the panel shows a time, give or take the seconds the row took.
     std::vector<std::string> InstrumentClockTexts()
@@ -692,16 +693,14 @@ TEST_F(SetClockFaultTest, EveryBoxSaysWhatTheClockNowReadsOrThatItIsUnknown)
         AddFault(fault);
         const std::size_t before = boxes->Requests().size();
         std::optional<LineAtBoxes<RecordingMessageSink>> line;
-        line.emplace(*boxes, host.Faults(), ShortLineTimeOuts::kTimeOutMs);
+        line.emplace(*boxes, MemoryLineSilent(ShortLineTimeOuts::kTimeOutMs));
         Click(Panel::kSetClockButton);
         const bool silentAtBox = line->SilentAtOnlyBox();
         line.reset();
         host.Faults().Clear();
         const std::vector<std::string> all = BoxTexts();
         const std::vector<std::string> shown(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
-        if (std::string(fault).rfind("delay", 0) == 0) {
-            QTest::qWait(static_cast<int>(2 * ShortLineTimeOuts::kTimeOutMs));
-        }
+        memoryLine->Settle();
         const velsim::DeviceTime held = host.With([](velsim::Instrument& i) { return i.DeviceNow(); });
         const int heldYear = CDeviceTime(held.seconds, 0).ToSystemTime().wYear;
         if (shown.empty()) {
@@ -989,8 +988,7 @@ TEST_P(FactoryResetFaultTable, OneBoxSaysThatItRestoredOrWhereTheInstrumentAnswe
                 host.Faults().Add(rule);
             }
             std::optional<LineAtBoxes<RecordingMessageSink>> line;
-            line.emplace(*boxes,
-                         [this] { return memoryLine->LastRequestUnanswered(ShortLineTimeOuts::kTimeOutMs); });
+            line.emplace(*boxes, MemoryLineSilent(ShortLineTimeOuts::kTimeOutMs));
             Click(Panel::kFactoryResetButton);
             const std::vector<bool> silentAtBoxes = line->SilentAtBoxes();
             line.reset();
@@ -1051,6 +1049,7 @@ namespace probe_setup_power_management {
 // Turning power management off (after the two questions) or on with the write refused or unanswered: one
 // box in the program's language with the failure and its code, and the state the instrument keeps (as
 // read back from it, and as the page then shows it), or that this is unknown where the line is silent.
+// On the serial line in memory.
 struct PowerManagementFailure
 {
     TestLanguage language;
@@ -1073,14 +1072,14 @@ protected:
         WithShortLineTimeOuts<ProbeSetupTest>::SetUp();
         velsim::InstrumentDescription desc = Instrument();
         desc.device.registerMap = 2;
-        ASSERT_NO_FATAL_FAILURE(StartOnPty(desc));
+        ASSERT_NO_FATAL_FAILURE(ServeOnMemoryLine(desc));
         if (GetParam().offBefore) {
             host.With([](velsim::Instrument& i) { i.Bank().SetU32(kStatusRegister, kPowerManagementOff); });
         }
         StoreDefaultOnPty();
         ASSERT_NO_FATAL_FAILURE(ConnectAndMakePanel());
         // The box follows from the command's own transactions.
-        facade.EnableHeartbeatPolling(false);
+        ASSERT_NO_FATAL_FAILURE(StopHeartbeatOnceIdle());
     }
     bool HeldOff()
     {
@@ -1097,7 +1096,7 @@ TEST_P(PowerManagementFaultTest, OneBoxSaysTheStateTheInstrumentKeepsOrThatThisI
     boxes->QueueAnswers({kMessageBoxIdYes, kMessageBoxIdYes});
     AddFaultFromNow(host, c.fault);
     std::optional<LineAtBoxes<RecordingMessageSink>> line;
-    line.emplace(*boxes, host.Faults(), ShortLineTimeOuts::kTimeOutMs);
+    line.emplace(*boxes, MemoryLineSilent(ShortLineTimeOuts::kTimeOutMs));
     Click(Panel::kPowerManagementButton);
     const std::vector<bool> silentAtBoxes = line->SilentAtBoxes();
     line.reset();

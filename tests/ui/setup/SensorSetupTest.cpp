@@ -53,7 +53,7 @@ protected:
         velsim::InstrumentDescription desc = Instrument(1);
         desc.sensors[0].parameters[kSetupPressure].unitsMask = 0x0005;
         desc.sensors[0].parameters[kSetupPressure].sentinel = -99999.0f;
-        ServeOnPtyWith(desc);
+        ServeWith(desc);
     }
     std::unique_ptr<SensorSetupDialog> Open(uint16_t port = 1)
     {
@@ -217,8 +217,11 @@ TEST_F(SensorSetupTest, TheUnitsListShowsTheHeldUnitAmongTheOfferedOnesAndAChose
 // A unit chosen with the line faulted from each transaction of its write and the reads after it: the list
 // shows the unit the instrument's register holds, with the unit-set box when that is the chosen one and
 // otherwise one box that says the held unit, or that it is unknown where the line gave nothing to read.
+// On the serial line in memory.
 class SensorSetupFaultTest : public WithShortLineTimeOuts<SensorSetupTest>
 {
+protected:
+    SensorSetupFaultTest() { onMemoryLine = true; }
 };
 
 TEST_F(SensorSetupFaultTest, TheListShowsTheUnitTheInstrumentHoldsAndOneBoxSaysWhatHappened)
@@ -249,13 +252,12 @@ TEST_F(SensorSetupFaultTest, TheListShowsTheUnitTheInstrumentHoldsAndOneBoxSaysW
     for (const auto& [transaction, fault] : rows) {
         SCOPED_TRACE(std::to_string(transaction) + ": " + fault);
         ServeLevelLogger();
-        facade.EnableHeartbeatPolling(false);
         auto dialog = Open();
         CComboBoxExt& units = Combo(*dialog, SensorSetupDialog::kUnitCombo);
         ASSERT_EQ(units.GetSelectedItemData(), kSetupPsi);
         const std::size_t before = BoxTexts().size();
         std::optional<LineAtBoxes<RecordingMessageSink>> line;
-        line.emplace(*boxes, host.Faults(), ShortLineTimeOuts::kTimeOutMs);
+        line.emplace(*boxes, MemoryLineSilent(ShortLineTimeOuts::kTimeOutMs));
         velsim::FaultRule rule;
         std::string error;
         ASSERT_TRUE(velsim::FaultPlan::Parse(fault, rule, error)) << error;
@@ -263,9 +265,7 @@ TEST_F(SensorSetupFaultTest, TheListShowsTheUnitTheInstrumentHoldsAndOneBoxSaysW
         host.Faults().Add(rule);
         Choose(*dialog, SensorSetupDialog::kUnitCombo, units.findData(kSetupKiloPascal));
         host.Faults().Clear();
-        if (std::string(fault).rfind("delay", 0) == 0) {
-            QTest::qWait(static_cast<int>(4 * ShortLineTimeOuts::kTimeOutMs));
-        }
+        memoryLine->Settle();
         const bool silentAtBox = line->SilentAtOnlyBox();
         line.reset();
         const uint16_t held = Word(kSetupPortBlock + 3);
@@ -273,9 +273,8 @@ TEST_F(SensorSetupFaultTest, TheListShowsTheUnitTheInstrumentHoldsAndOneBoxSaysW
         const std::vector<std::string> all = BoxTexts();
         const std::vector<std::string> shown(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
         dialog.reset();
-        facade.Disconnect();
-        server.Stop();
         panel.reset();
+        DisconnectFromLine();
         ASSERT_EQ(shown.size(), 1u);
         if (shown[0] == Text(SensorSetupDialog::kUnitSetText)) {
             EXPECT_EQ(held, kSetupKiloPascal);
@@ -325,18 +324,15 @@ TEST_F(SensorSetupFaultTest, AFailedSentinelWriteSaysTheValueTheInstrumentHolds)
                               "drop:3,times=1", "exception:4,times=1"}) {
         SCOPED_TRACE(fault);
         ServeLevelLogger();
-        facade.EnableHeartbeatPolling(false);
         auto dialog = Open();
         const std::size_t before = BoxTexts().size();
         std::optional<LineAtBoxes<RecordingMessageSink>> line;
-        line.emplace(*boxes, host.Faults(), ShortLineTimeOuts::kTimeOutMs);
+        line.emplace(*boxes, MemoryLineSilent(ShortLineTimeOuts::kTimeOutMs));
         Sentinel(*dialog).setText(QStringLiteral("-1234.5"));
         AddFaultFromNow(host, fault);
         Button(*dialog, SensorSetupDialog::kSetButton).click();
         host.Faults().Clear();
-        if (std::string(fault).rfind("delay", 0) == 0) {
-            QTest::qWait(static_cast<int>(4 * ShortLineTimeOuts::kTimeOutMs));
-        }
+        memoryLine->Settle();
         const bool silentAtBox = line->SilentAtOnlyBox();
         line.reset();
         const float held =
@@ -345,9 +341,8 @@ TEST_F(SensorSetupFaultTest, AFailedSentinelWriteSaysTheValueTheInstrumentHolds)
         const std::vector<std::string> shown(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
         const std::string field = Sentinel(*dialog).text().toStdString();
         dialog.reset();
-        facade.Disconnect();
-        server.Stop();
         panel.reset();
+        DisconnectFromLine();
         if (shown.empty()) {
             EXPECT_EQ(held, kTyped) << "no box, but the instrument holds " << held;
             const std::string f(fault);
@@ -402,7 +397,6 @@ TEST_F(SensorSetupFaultTest, ASentinelNotReadAfterAUnitChangeIsNotShownInTheForm
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.transaction) + ": " + row.fault);
         ServeLevelLogger();
-        facade.EnableHeartbeatPolling(false);
         auto dialog = Open();
         CComboBoxExt& units = Combo(*dialog, SensorSetupDialog::kUnitCombo);
         ASSERT_EQ(units.GetSelectedItemData(), kSetupPsi);
@@ -437,9 +431,8 @@ TEST_F(SensorSetupFaultTest, ASentinelNotReadAfterAUnitChangeIsNotShownInTheForm
                 -99999.0f);
         }
         dialog.reset();
-        facade.Disconnect();
-        server.Stop();
         panel.reset();
+        DisconnectFromLine();
         boxes.emplace(kMessageBoxIdOk);
     }
 }

@@ -242,6 +242,8 @@ using TdsPage = CDlgPopupSensorSetup_TDS;
 // The wizard opened while the factor's read gets no answer or a refusal, on every model with TDS.
 class TdsReadFaultTest : public WithShortLineTimeOuts<ProbeSetupTest>
 {
+protected:
+    TdsReadFaultTest() { onMemoryLine = true; }
 };
 
 // Nothing is shown of the factor, one box tells the failure, and Finish writes nothing until the user
@@ -261,7 +263,7 @@ TEST_F(TdsReadFaultTest, AFactorThatCouldNotBeReadIsNeitherShownNorWrittenAndThe
     for (const uint16_t type : {5, 10, 18, 21}) {
         for (const Case& c : faults) {
             SCOPED_TRACE(std::to_string(type) + " " + c.fault);
-            ServeOnPtyWith(Instrument(type));
+            ServeWith(Instrument(type));
             ASSERT_EQ(facade.WriteTdsFactor(0.8f), 0u);
             // Only the wizard's read meets the fault.
             facade.StopHeartbeat();
@@ -287,9 +289,8 @@ TEST_F(TdsReadFaultTest, AFactorThatCouldNotBeReadIsNeitherShownNorWrittenAndThe
             EXPECT_EQ(facade.ReadTdsFactor(&held), 0u);
             EXPECT_FLOAT_EQ(held, 0.9f);
             EXPECT_EQ(BoxTexts(), (std::vector<std::string>{c.box, range}));
-            facade.Disconnect();
-            server.Stop();
             panel.reset();
+            DisconnectFromLine();
             boxes.emplace(kMessageBoxIdOk);
         }
     }
@@ -303,7 +304,7 @@ TEST_F(TdsReadFaultTest, TheLogSetUpsPageShowsNoFactorAfterAFailedReadAndNextTak
     for (const uint16_t type : {5, 18}) {
         for (const char* fault : {"silence", "exception:4", "badcrc", "drop:3"}) {
             SCOPED_TRACE(std::to_string(type) + " " + fault);
-            ServeOnPtyWith(Instrument(type));
+            ServeWith(Instrument(type));
             ASSERT_EQ(facade.WriteTdsFactor(0.8f), 0u);
             facade.StopHeartbeat();
             CLogConfigurationData_s config;
@@ -327,9 +328,8 @@ TEST_F(TdsReadFaultTest, TheLogSetUpsPageShowsNoFactorAfterAFailedReadAndNextTak
             // Back on the page, the typed factor shows again.
             ASSERT_TRUE(page.UpdatePage(0));
             EXPECT_EQ(edit->text(), QStringLiteral("0.900"));
-            facade.Disconnect();
-            server.Stop();
             panel.reset();
+            DisconnectFromLine();
             boxes.emplace(kMessageBoxIdOk);
         }
     }
@@ -349,15 +349,14 @@ TEST_F(TdsReadFaultTest, AFailedWriteSaysTheFactorTheInstrumentHoldsOrThatItMayH
         for (const char* fault : {"silence", "silence,times=1", "delay:300,times=1", "badcrc,times=1",
                                   "drop:3,times=1", "busy", "exception:4,times=1"}) {
             SCOPED_TRACE(std::to_string(transaction) + ": " + fault);
-            ServeOnPtyWith(Instrument(5));
+            ServeWith(Instrument(5));
             ASSERT_EQ(facade.WriteTdsFactor(0.8f), 0u);
-            facade.EnableHeartbeatPolling(false);
             const std::size_t before = BoxTexts().size();
             std::optional<LineAtBoxes<RecordingMessageSink>> line;
             Wizard wizard(facade);
             ModalDialogDriver<Wizard> driver([&](Wizard& w) {
                 FindControl<QLineEdit>(&w, TdsPage::kFactorEdit)->setText(QStringLiteral("0.9"));
-                line.emplace(*boxes, host.Faults(), ShortLineTimeOuts::kTimeOutMs);
+                line.emplace(*boxes, MemoryLineSilent(ShortLineTimeOuts::kTimeOutMs));
                 velsim::FaultRule rule;
                 std::string error;
                 ASSERT_TRUE(velsim::FaultPlan::Parse(fault, rule, error)) << error;
@@ -368,9 +367,7 @@ TEST_F(TdsReadFaultTest, AFailedWriteSaysTheFactorTheInstrumentHoldsOrThatItMayH
             });
             EXPECT_EQ(wizard.exec(), QDialog::Accepted);
             EXPECT_TRUE(driver.Acted());
-            if (std::string(fault).rfind("delay", 0) == 0) {
-                QTest::qWait(static_cast<int>(4 * ShortLineTimeOuts::kTimeOutMs));
-            }
+            memoryLine->Settle();
             const bool silentAtBox = line && line->SilentAtOnlyBox();
             line.reset();
             const float held =
@@ -378,9 +375,8 @@ TEST_F(TdsReadFaultTest, AFailedWriteSaysTheFactorTheInstrumentHoldsOrThatItMayH
             const std::vector<std::string> all = BoxTexts();
             const std::vector<std::string> shown(all.begin() + static_cast<std::ptrdiff_t>(before),
                                                  all.end());
-            facade.Disconnect();
-            server.Stop();
             panel.reset();
+            DisconnectFromLine();
             if (shown.empty()) {
                 EXPECT_FLOAT_EQ(held, 0.9f) << "no box, but the instrument holds " << held;
                 takenAfterLostAnswer +=
