@@ -148,7 +148,24 @@ void PrintTo(const FailedFinishCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class LogWizardTdsFinishFailure : public LogWizardTest, public ::testing::WithParamInterface<FailedFinishCase>
+// The TDS tests' walk: a linear log of TDS to its summary, with the factor entered.
+class LogWizardTdsTest : public LogWizardTest
+{
+protected:
+    static void WalkTdsLogToSummary(CDlgWizardLogSetupBase& w, const char* factor)
+    {
+        WalkToSampling(w, 1, {kTotalDissolvedSolids});
+        w.OnNext();
+        ASSERT_EQ(w.GetStep(), kStepStartStop);
+        w.OnNext();
+        ASSERT_EQ(w.GetStep(), kStepTdsFactor);
+        log_wizard::SetText(*w.PageOfStep(kStepTdsFactor), CDlgPopupSensorSetup_TDS::kFactorEdit, factor);
+        w.OnNext();
+        ASSERT_EQ(w.GetStep(), kStepSummary);
+    }
+};
+
+class LogWizardTdsFinishFailure : public LogWizardTdsTest, public ::testing::WithParamInterface<FailedFinishCase>
 {
 };
 
@@ -161,14 +178,7 @@ TEST_P(LogWizardTdsFinishFailure, TheBoxNamesTheFactorTheInstrumentHolds)
     constexpr uint16_t kTdsFactorRegister = 40152;
     host.With([](velsim::Instrument& i) { i.Bank().SetF32(kTdsFactorRegister, 0.8f); });
     RunWizard([&](CDlgWizardLogSetupBase& w) {
-        WalkToSampling(w, 1, {kTotalDissolvedSolids});
-        w.OnNext();
-        ASSERT_EQ(w.GetStep(), kStepStartStop);
-        w.OnNext();
-        ASSERT_EQ(w.GetStep(), kStepTdsFactor);
-        log_wizard::SetText(*w.PageOfStep(kStepTdsFactor), CDlgPopupSensorSetup_TDS::kFactorEdit, "0.720");
-        w.OnNext();
-        ASSERT_EQ(w.GetStep(), kStepSummary);
+        ASSERT_NO_FATAL_FAILURE(WalkTdsLogToSummary(w, "0.720"));
         AddFaultFromNow(host, c.fault);
         w.OnFinish();
         host.Faults().Clear();
@@ -188,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, LogWizardTdsFinishFailure, ::testing::ValuesIn(
 
 // On a line in memory whose instrument never answers a request of the TDS factor's register (its write
 // and its read-back), while it answers every other.
-class LogWizardTdsFactorSilent : public LogWizardTest
+class LogWizardTdsFactorSilent : public LogWizardTdsTest
 {
 protected:
     bool OnMemoryLine() const override { return true; }
@@ -207,7 +217,7 @@ protected:
         if (memoryLine) {
             memoryLine->SetHook({});
         }
-        LogWizardTest::TearDown();
+        LogWizardTdsTest::TearDown();
     }
     static constexpr uint16_t kTdsFactorRegister = 40152;
 };
@@ -222,14 +232,7 @@ TEST_F(LogWizardTdsFactorSilent, TheFinishBoxTellsTheSiteAndTheLogListReadBackAn
     host.With([](velsim::Instrument& i) { i.Bank().SetF32(kTdsFactorRegister, 0.8f); });
     const size_t boxesBefore = BoxTexts().size();
     RunWizard([&](CDlgWizardLogSetupBase& w) {
-        WalkToSampling(w, 1, {kTotalDissolvedSolids});
-        w.OnNext();
-        ASSERT_EQ(w.GetStep(), kStepStartStop);
-        w.OnNext();
-        ASSERT_EQ(w.GetStep(), kStepTdsFactor);
-        log_wizard::SetText(*w.PageOfStep(kStepTdsFactor), CDlgPopupSensorSetup_TDS::kFactorEdit, "0.720");
-        w.OnNext();
-        ASSERT_EQ(w.GetStep(), kStepSummary);
+        ASSERT_NO_FATAL_FAILURE(WalkTdsLogToSummary(w, "0.720"));
         SilenceTheFactor();
         w.OnFinish();
         memoryLine->SetHook({});
