@@ -36,7 +36,9 @@ public:
 
         uint8_t Function() const { return pdu.empty() ? 0 : pdu[0]; }
     };
-    // Called with each request as the instrument takes it, on the thread that then waits on the line.
+    // Called with each request as it is written, on the writing thread, which waits on the line for its
+    // answer next: what that thread shows meanwhile (a notice, a phase) is what it shows while it waits,
+    // however late the instrument takes the request.
     using Hook = std::function<void(const Request& request)>;
 
     SimMemoryLine(velsim::InstrumentHost& host, SteppedLineClock& clock,
@@ -74,7 +76,10 @@ public:
         std::lock_guard guard(m_lock);
         const uint64_t now = m_clock.NowUs();
         RunUntil(now);
-        m_requests.push_back({velsim::Bytes(bytes, bytes + n), now, std::this_thread::get_id()});
+        if (m_hook) {
+            m_hook(Decoded(velsim::Bytes(bytes, bytes + n), now));
+        }
+        m_requests.push_back({velsim::Bytes(bytes, bytes + n), now});
         m_last = Taken{};
         m_last.writtenUs = now;
         RunUntil(now);
@@ -133,7 +138,6 @@ private:
     {
         velsim::Bytes bytes;
         uint64_t atUs = 0; // written, or arriving
-        std::thread::id writer;
     };
     // What became of the last request written.
     struct Taken
@@ -142,6 +146,20 @@ private:
         std::optional<uint64_t> answerUs; // its answer arrives then
         bool garbled = false;
     };
+
+    // A request as written now by this thread.
+    Request Decoded(const velsim::Bytes& frame, uint64_t nowUs) const
+    {
+        Request request;
+        velsim::Adu adu;
+        if (velsim::DecodeFrame(m_framing, frame, adu) == velsim::DecodeStatus::Ok) {
+            request.unit = adu.unit;
+            request.pdu = adu.pdu;
+        }
+        request.writtenUs = nowUs;
+        request.writer = std::this_thread::get_id();
+        return request;
+    }
 
     uint64_t StartUs(const Frame& request) const { return std::max(request.atUs, m_freeUs); }
 
@@ -180,17 +198,6 @@ private:
     void Take(const Frame& request)
     {
         const uint64_t start = StartUs(request);
-        velsim::Adu adu;
-        Request seen;
-        if (velsim::DecodeFrame(m_framing, request.bytes, adu) == velsim::DecodeStatus::Ok) {
-            seen.unit = adu.unit;
-            seen.pdu = adu.pdu;
-        }
-        seen.writtenUs = request.atUs;
-        seen.writer = request.writer;
-        if (m_hook) {
-            m_hook(seen);
-        }
         velsim::FrameAnswer answer = m_host.Transact(m_framing, request.bytes);
         const bool last = request.atUs == m_last.writtenUs && m_requests.empty();
         if (answer.bytes.empty()) {
@@ -206,7 +213,7 @@ private:
             m_last.answerUs = arrival;
             m_last.garbled = velsim::DecodeFrame(m_framing, answer.bytes, decoded) != velsim::DecodeStatus::Ok;
         }
-        m_answers.push_back({std::move(answer.bytes), arrival, {}});
+        m_answers.push_back({std::move(answer.bytes), arrival});
         m_freeUs = arrival;
     }
 
