@@ -4,8 +4,10 @@
 // transport, while time moves only when the program waits on the line. Each frame written is a request;
 // the instrument takes the requests in order, each once it has finished sending the answer before it, and
 // an answer arrives after the delay its faults give (a late answer holds up the ones after it, as on a
-// real line). Every run of the same requests and faults gives the same bytes at the same line times,
-// however loaded the machine. Header only: a test that includes it links velmora_simlib.
+// real line). A cut answer (a "drop" fault) leaves the line answering, as a serial line does, or ends it,
+// as a socket closes (DropTheLineOnACut). Every run of the same requests and faults gives the same bytes
+// at the same line times, however loaded the machine. Header only: a test that includes it links
+// velmora_simlib.
 
 #include "support/SteppedLineClock.h"
 
@@ -16,6 +18,7 @@
 #include "InstrumentHost.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -36,7 +39,9 @@ public:
 
         uint8_t Function() const { return pdu.empty() ? 0 : pdu[0]; }
     };
-    // Called with each request as the instrument takes it, on the thread that then waits on the line.
+    // Called with each request as it is written, on the writing thread, which waits on the line for its
+    // answer next: what that thread shows meanwhile (a notice, a phase) is what it shows while it waits,
+    // however late the instrument takes the request.
     using Hook = std::function<void(const Request& request)>;
 
     SimMemoryLine(velsim::InstrumentHost& host, SteppedLineClock& clock,
@@ -58,6 +63,10 @@ public:
                 m_arrived.erase(m_arrived.begin(), m_arrived.begin() + static_cast<std::ptrdiff_t>(read));
                 return 0;
             }
+            // What came before the end is read first; then the port finds its other end gone.
+            if (m_gone) {
+                return EIO;
+            }
             const uint64_t next = NextEventUs();
             if (next == kNever || next > deadline) {
                 if (deadline != kNever) {
@@ -74,7 +83,13 @@ public:
         std::lock_guard guard(m_lock);
         const uint64_t now = m_clock.NowUs();
         RunUntil(now);
-        m_requests.push_back({velsim::Bytes(bytes, bytes + n), now, std::this_thread::get_id()});
+        if (m_gone) {
+            return EIO;
+        }
+        if (m_hook) {
+            m_hook(Decoded(velsim::Bytes(bytes, bytes + n), now));
+        }
+        m_requests.push_back({velsim::Bytes(bytes, bytes + n), now});
         m_last = Taken{};
         m_last.writtenUs = now;
         RunUntil(now);
@@ -92,6 +107,15 @@ public:
     {
         std::lock_guard guard(m_lock);
         m_hook = std::move(hook);
+    }
+
+    // From now on a cut answer ends the line once its bytes have come, as a socket closes after them:
+    // every read and write after them fails, and what was written and not yet taken never reaches the
+    // instrument.
+    void DropTheLineOnACut()
+    {
+        std::lock_guard guard(m_lock);
+        m_dropsOnCut = true;
     }
 
     // The program's sleeps let the instrument catch up: requests taken and answers arriving in step.
@@ -133,7 +157,7 @@ private:
     {
         velsim::Bytes bytes;
         uint64_t atUs = 0; // written, or arriving
-        std::thread::id writer;
+        bool endsTheLine = false; // a cut answer, on a line that drops after it
     };
     // What became of the last request written.
     struct Taken
@@ -143,11 +167,28 @@ private:
         bool garbled = false;
     };
 
+    // A request as written now by this thread.
+    Request Decoded(const velsim::Bytes& frame, uint64_t nowUs) const
+    {
+        Request request;
+        velsim::Adu adu;
+        if (velsim::DecodeFrame(m_framing, frame, adu) == velsim::DecodeStatus::Ok) {
+            request.unit = adu.unit;
+            request.pdu = adu.pdu;
+        }
+        request.writtenUs = nowUs;
+        request.writer = std::this_thread::get_id();
+        return request;
+    }
+
     uint64_t StartUs(const Frame& request) const { return std::max(request.atUs, m_freeUs); }
 
     uint64_t NextEventUs() const
     {
         uint64_t next = kNever;
+        if (m_gone) {
+            return next;
+        }
         if (!m_answers.empty()) {
             next = m_answers.front().atUs;
         }
@@ -166,7 +207,14 @@ private:
             if (answerDue && (!requestDue || m_answers.front().atUs <= StartUs(m_requests.front()))) {
                 const velsim::Bytes& bytes = m_answers.front().bytes;
                 m_arrived.insert(m_arrived.end(), bytes.begin(), bytes.end());
+                const bool ends = m_answers.front().endsTheLine;
                 m_answers.pop_front();
+                if (ends) {
+                    m_gone = true;
+                    m_requests.clear();
+                    m_answers.clear();
+                    return;
+                }
             } else if (requestDue) {
                 Frame request = std::move(m_requests.front());
                 m_requests.pop_front();
@@ -180,24 +228,14 @@ private:
     void Take(const Frame& request)
     {
         const uint64_t start = StartUs(request);
-        velsim::Adu adu;
-        Request seen;
-        if (velsim::DecodeFrame(m_framing, request.bytes, adu) == velsim::DecodeStatus::Ok) {
-            seen.unit = adu.unit;
-            seen.pdu = adu.pdu;
-        }
-        seen.writtenUs = request.atUs;
-        seen.writer = request.writer;
-        if (m_hook) {
-            m_hook(seen);
-        }
         velsim::FrameAnswer answer = m_host.Transact(m_framing, request.bytes);
         const bool last = request.atUs == m_last.writtenUs && m_requests.empty();
         if (answer.bytes.empty()) {
             m_freeUs = start;
             return;
         }
-        if (answer.dropAfter && *answer.dropAfter < answer.bytes.size()) {
+        const bool cut = answer.dropAfter.has_value();
+        if (cut && *answer.dropAfter < answer.bytes.size()) {
             answer.bytes.resize(*answer.dropAfter);
         }
         const uint64_t arrival = start + uint64_t(answer.delayMs) * 1000;
@@ -206,7 +244,7 @@ private:
             m_last.answerUs = arrival;
             m_last.garbled = velsim::DecodeFrame(m_framing, answer.bytes, decoded) != velsim::DecodeStatus::Ok;
         }
-        m_answers.push_back({std::move(answer.bytes), arrival, {}});
+        m_answers.push_back({std::move(answer.bytes), arrival, cut && m_dropsOnCut});
         m_freeUs = arrival;
     }
 
@@ -220,6 +258,8 @@ private:
     std::deque<uint8_t> m_arrived; // arrived, not yet read
     uint64_t m_freeUs = 0;        // the instrument has sent its last answer
     Taken m_last;
+    bool m_dropsOnCut = false;
+    bool m_gone = false; // the line has ended
 };
 
 // A fixture's line in memory: put in place as the serial port the program lists first among the extra

@@ -685,8 +685,13 @@ int CDlgWizardLogSetupBase::ApplyConfiguration()
     }
     uint16_t logNumber = m_logNumber;
     if (!m_editMode) {
-        if (const uint32_t code = m_vesk.CheckNewLogAllowed(logNumber); code != 0) {
-            // Nothing was written; the services said why. A line that no longer answers closes the wizard.
+        UnreadInstrumentValues check;
+        if (const uint32_t code = m_vesk.CheckNewLogAllowed(logNumber);
+            !check.FacadeRead(code, MessageText(kNoNewLogNumberText))) {
+            // Nothing was written; one box says why, the facade's or, for a time-out or a garbled answer
+            // that the facade keeps to itself, the wizard's. A line that no longer answers closes the
+            // wizard.
+            check.Tell(this);
             const bool answers =
                 !IsLostLineResult(code) || (m_vesk.IsDeviceReady() && !m_vesk.LineFellSilent() && [this] {
                     const InstrumentSequence sequence(

@@ -160,16 +160,17 @@ public:
         m_lastUnnamed = false;
         m_unnoticedSince = LineClock::NowUs();
     }
-    // A request the instrument received while the dialog waited on the line for longer than a second of
-    // line time with no notice on screen; empty when there was none.
+    // A request the dialog wrote while it had waited on the line for longer than a second of line time
+    // with no notice on screen; empty when there was none.
     std::string UnnamedLongWait() const
     {
         std::lock_guard lock(m_mutex);
         return m_unnamedWait;
     }
-    // The watcher reads the notice just after a request came, when the dialog may have ended the wait
-    // it made it in: only two requests in a row with no notice, in one phase, make a wait without it. The
-    // wait without it is counted from the phase's start or the last request seen under a notice.
+    // The watcher reads the notice as the dialog's thread writes a request, the wait for its answer next:
+    // what shows then shows all through that wait, however late the instrument takes the request. Two
+    // requests in a row with no notice, in one phase, make a wait without it, counted in line time from
+    // the phase's start or the last request written under a notice.
     void NoteRequest()
     {
         const QString notice = LongWait::ShownOperation();

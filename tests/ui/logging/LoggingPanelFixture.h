@@ -195,6 +195,11 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(host.Install(desc, error)) << error;
+        ConnectToInstalled();
+    }
+    // Connects to the instrument installed, with that many retries of a request that got no answer.
+    void ConnectToInstalled(uint16_t retryCount = 1)
+    {
         if (OnMemoryLine()) {
             if (!memoryLine) {
                 m_memory.PutInPlace(host);
@@ -203,15 +208,16 @@ protected:
             c.connectionMethod = kConnectionSerial;
             c.serialPort = platform::kFirstExtraSerialPort;
             c.SetFactoryDefaultSerial();
-            c.retryCount = 1;
+            c.retryCount = retryCount;
             ASSERT_EQ(services.Connect(c), 0u);
             return;
         }
         if (!serverStarted) {
+            std::string error;
             ASSERT_TRUE(server.Start({}, error)) << error;
             serverStarted = true;
         }
-        ASSERT_EQ(services.Connect(LoopbackTcpConnection(server.Port())), 0u);
+        ASSERT_EQ(services.Connect(LoopbackTcpConnection(server.Port(), retryCount)), 0u);
     }
     void MakePanel()
     {
