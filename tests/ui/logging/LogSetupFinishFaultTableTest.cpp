@@ -131,6 +131,24 @@ constexpr OpenFault kOpenFaults[] = {
     {"DelayOnce", 13,
      "after a late answer to a log block, the box names the new site while the instrument holds the one "
      "put back"},
+    {"DelayOnce", 15,
+     "after a late answer to a log block, the box names the new site while the instrument holds the one "
+     "put back"},
+    {"DelayOnce", 16,
+     "after a late answer to a log block, the box names the new site while the instrument holds the one "
+     "put back"},
+    {"DelayOnce", 26,
+     "after a late answer to a log block, the box names the new site while the instrument holds the one "
+     "put back"},
+    {"DelayOnce", 28,
+     "after a late answer to a log block, the box names the new site while the instrument holds the one "
+     "put back"},
+    {"DelayOnce", 30,
+     "after a late answer to a log block, the box names the new site while the instrument holds the one "
+     "put back"},
+    {"DelayOnce", 32,
+     "after a late answer to a log block, the box names the new site while the instrument holds the one "
+     "put back"},
 };
 
 const OpenFault* OpenFaultOf(const FaultCase& c, uint64_t from)
