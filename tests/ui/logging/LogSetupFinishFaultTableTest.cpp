@@ -25,8 +25,10 @@
 
 #include <gtest/gtest-spi.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <string>
 #include <tuple>
@@ -120,33 +122,15 @@ struct FaultCase
 // output, and must still be wrong; once mended it leaves this list.
 struct OpenFault
 {
-    const char* fault; // the case's name
-    uint64_t from;     // the faulted transaction of Finish
+    const char* fault;                  // the case's name
+    std::initializer_list<uint64_t> at; // the faulted transactions of Finish it is wrong from
     const char* what;
 };
 constexpr OpenFault kOpenFaults[] = {
-    {"BadCrcOnce", 3,
+    {"BadCrcOnce", {3},
      "after the site's write got a garbled answer, the box names the site the device object kept, not the "
      "one the instrument took"},
-    {"DelayOnce", 13,
-     "after a late answer to a log block, the box names the new site while the instrument holds the one "
-     "put back"},
-    {"DelayOnce", 15,
-     "after a late answer to a log block, the box names the new site while the instrument holds the one "
-     "put back"},
-    {"DelayOnce", 16,
-     "after a late answer to a log block, the box names the new site while the instrument holds the one "
-     "put back"},
-    {"DelayOnce", 26,
-     "after a late answer to a log block, the box names the new site while the instrument holds the one "
-     "put back"},
-    {"DelayOnce", 28,
-     "after a late answer to a log block, the box names the new site while the instrument holds the one "
-     "put back"},
-    {"DelayOnce", 30,
-     "after a late answer to a log block, the box names the new site while the instrument holds the one "
-     "put back"},
-    {"DelayOnce", 32,
+    {"DelayOnce", {13, 15, 16, 26, 28, 30, 32},
      "after a late answer to a log block, the box names the new site while the instrument holds the one "
      "put back"},
 };
@@ -154,7 +138,7 @@ constexpr OpenFault kOpenFaults[] = {
 const OpenFault* OpenFaultOf(const FaultCase& c, uint64_t from)
 {
     for (const OpenFault& open : kOpenFaults) {
-        if (std::string(open.fault) == c.name && open.from == from) {
+        if (std::string(open.fault) == c.name && std::find(open.at.begin(), open.at.end(), from) != open.at.end()) {
             return &open;
         }
     }
@@ -162,7 +146,7 @@ const OpenFault* OpenFaultOf(const FaultCase& c, uint64_t from)
 }
 
 // The checks of an open fault's run fail as they did; a run that passes them is mended.
-void ExpectStillOpen(const OpenFault& open, const std::function<void()>& checks)
+void ExpectStillOpen(const OpenFault& open, uint64_t from, const std::function<void()>& checks)
 {
     testing::TestPartResultArray results;
     {
@@ -175,9 +159,9 @@ void ExpectStillOpen(const OpenFault& open, const std::function<void()>& checks)
         failed = failed || results.GetTestPartResult(i).failed();
     }
     EXPECT_TRUE(failed) << "the open fault is mended, take it off the list: " << open.what;
-    testing::Test::RecordProperty(std::string("open fault ") + open.fault + " " + std::to_string(open.from),
+    testing::Test::RecordProperty(std::string("open fault ") + open.fault + " " + std::to_string(from),
                                   open.what);
-    std::cout << "open fault, " << open.fault << " from transaction " << open.from << ": " << open.what
+    std::cout << "open fault, " << open.fault << " from transaction " << from << ": " << open.what
               << "\n";
 }
 
@@ -475,7 +459,7 @@ protected:
             const Run run = FinishWith(walked, c.fault, n);
             boxes += run.boxes.empty() ? 0 : 1;
             if (const OpenFault* open = OpenFaultOf(c, n)) {
-                ExpectStillOpen(*open, [&] { ExpectRightRun(run, c); });
+                ExpectStillOpen(*open, n, [&] { ExpectRightRun(run, c); });
                 continue;
             }
             ExpectRightRun(run, c);
